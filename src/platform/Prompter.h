@@ -1,0 +1,67 @@
+// Prompter: every question the program puts to a person goes through this one interface:
+// message boxes, three-button dialogs, file and folder choosers, colour and font pickers and
+// modal sub-dialogs. The application installs a real one (RealPrompter); tests install a
+// scripted one that answers from a queue and records every question.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+class Prompter {
+public:
+    enum class Icon { None, Note, Caution, Stop, Question };
+
+    struct Message {
+        QString title;
+        QString text;         // the main message
+        QString explanation;  // smaller text under it; may be empty
+        QStringList buttons{QStringLiteral("OK")};
+        int defaultButton = 0;
+        int cancelButton = -1;  // the button Escape presses; -1: none
+        Icon icon = Icon::Note;
+        QWidget* parent = nullptr;
+    };
+
+    struct FileRequest {
+        QString title;
+        QString directory;
+        QString suggestedName;
+        QString filter;  // Qt filter text, e.g. "Settings (*.QuillmarSettings)"
+        QWidget* parent = nullptr;
+    };
+
+    virtual ~Prompter() = default;
+
+    // Shows a message and returns the index of the button pressed, or -1 when dismissed.
+    virtual int message(const Message& m) = 0;
+
+    // The choosers return an empty result when the person cancels.
+    virtual QString openFile(const FileRequest& r) = 0;
+    virtual QStringList openFiles(const FileRequest& r) = 0;
+    virtual QString saveFile(const FileRequest& r) = 0;
+    virtual QString selectFolder(const FileRequest& r) = 0;
+    virtual std::optional<QColor> selectColor(const QColor& initial, const QString& title, QWidget* parent) = 0;
+    virtual std::optional<QFont> selectFont(const QFont& initial, const QString& title, QWidget* parent) = 0;
+
+    // Runs a modal sub-dialog and returns QDialog::exec()'s result.
+    virtual int runModal(QDialog& dialog) = 0;
+};
+
+// The desktop implementation: Qt's standard dialogs.
+class RealPrompter final : public Prompter {
+public:
+    int message(const Message& m) override;
+    QString openFile(const FileRequest& r) override;
+    QStringList openFiles(const FileRequest& r) override;
+    QString saveFile(const FileRequest& r) override;
+    QString selectFolder(const FileRequest& r) override;
+    std::optional<QColor> selectColor(const QColor& initial, const QString& title, QWidget* parent) override;
+    std::optional<QFont> selectFont(const QFont& initial, const QString& title, QWidget* parent) override;
+    int runModal(QDialog& dialog) override;
+};

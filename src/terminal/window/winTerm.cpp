@@ -1,0 +1,10 @@
+#include "terminal/window/winTerm.h"
+
+winTerm::winTerm(QWidget* parent) : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Untitled_%1").arg(ID));
+    resize(700, 480);
+    setMinimumSize(250, 150);
+}
+
+winTerm::~winTerm() = default;

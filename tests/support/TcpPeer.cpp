@@ -1,0 +1,115 @@
+#include "TcpPeer.h"
+
+#include <QTest>
+
+std::unique_ptr<TcpPeer> TcpPeer::listen()
+{
+    std::unique_ptr<TcpPeer> peer(new TcpPeer);
+    peer->m_server = std::make_unique<QTcpServer>();
+    if (!peer->m_server->listen(QHostAddress::LocalHost, 0))
+        return nullptr;
+    TcpPeer* raw = peer.get();
+    QObject::connect(peer->m_server.get(), &QTcpServer::newConnection, peer->m_server.get(), [raw] {
+        while (QTcpSocket* s = raw->m_server->nextPendingConnection()) {
+            if (raw->m_socket) {
+                s->abort();
+                s->deleteLater();
+                continue;
+            }
+            raw->adopt(s);
+        }
+    });
+    return peer;
+}
+
+std::unique_ptr<TcpPeer> TcpPeer::connectTo(quint16 port)
+{
+    std::unique_ptr<TcpPeer> peer(new TcpPeer);
+    auto* s = new QTcpSocket;
+    peer->adopt(s);
+    s->connectToHost(QHostAddress::LocalHost, port);
+    return peer;
+}
+
+TcpPeer::~TcpPeer()
+{
+    if (m_socket) {
+        m_socket->abort();
+        delete m_socket;
+    }
+}
+
+void TcpPeer::adopt(QTcpSocket* socket)
+{
+    m_socket = socket;
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { m_received += socket->readAll(); });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+        m_received += socket->readAll();
+        if (m_socket == socket)
+            m_socket = nullptr;
+        socket->deleteLater();
+    });
+}
+
+quint16 TcpPeer::port() const
+{
+    return m_server ? m_server->serverPort() : 0;
+}
+
+bool TcpPeer::isConnected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool TcpPeer::waitForConnection(int timeoutMs)
+{
+    return QTest::qWaitFor([this] { return isConnected(); }, timeoutMs);
+}
+
+bool TcpPeer::waitForDisconnect(int timeoutMs)
+{
+    return QTest::qWaitFor([this] { return !isConnected(); }, timeoutMs);
+}
+
+bool TcpPeer::waitForBytes(qsizetype count, int timeoutMs)
+{
+    return QTest::qWaitFor([this, count] { return m_received.size() >= count; }, timeoutMs);
+}
+
+QByteArray TcpPeer::take()
+{
+    QByteArray out;
+    std::swap(out, m_received);
+    return out;
+}
+
+void TcpPeer::send(const QByteArray& bytes)
+{
+    if (m_socket) {
+        m_socket->write(bytes);
+        m_socket->flush();
+    }
+}
+
+void TcpPeer::closeConnection()
+{
+    if (m_socket) {
+        m_socket->disconnectFromHost();
+        if (m_socket && m_socket->state() != QAbstractSocket::UnconnectedState)
+            m_socket->waitForDisconnected(1000);
+    }
+}
+
+void TcpPeer::stopListening()
+{
+    if (m_server)
+        m_server->close();
+}
+
+quint16 freeLocalPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}

@@ -1,0 +1,41 @@
+// TcpPeer: the other end of a TCP connection on 127.0.0.1, in the test's own event loop.
+// As a server it listens on an ephemeral port and takes one client at a time; as a client
+// it connects to a port the program listens on. Waits run the event loop with a time-out.
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+
+class TcpPeer {
+public:
+    static std::unique_ptr<TcpPeer> listen();                  // server role, ephemeral port
+    static std::unique_ptr<TcpPeer> connectTo(quint16 port);   // client role
+    ~TcpPeer();
+
+    quint16 port() const;          // the listening port (server role)
+    bool isConnected() const;
+    bool waitForConnection(int timeoutMs = 5000);
+    bool waitForDisconnect(int timeoutMs = 5000);
+    // Waits until at least `count` bytes have arrived since the last take().
+    bool waitForBytes(qsizetype count, int timeoutMs = 5000);
+    QByteArray received() const { return m_received; }
+    QByteArray take();
+    void send(const QByteArray& bytes);
+    void closeConnection();        // drops the current connection; a server keeps listening
+    void stopListening();
+
+private:
+    TcpPeer() = default;
+    void adopt(QTcpSocket* socket);
+
+    std::unique_ptr<QTcpServer> m_server;
+    QPointer<QTcpSocket> m_socket;
+    QByteArray m_received;
+};
+
+// A free TCP port on 127.0.0.1 at the time of the call (for servers the program opens).
+quint16 freeLocalPort();

@@ -1,0 +1,120 @@
+// The shared fixtures themselves: bytes pass both ways through a socat pty pair and a TCP
+// peer, the preferences folder is private, and the scripted prompter answers in order.
+#include "PtyPair.h"
+#include "ScriptedPrompter.h"
+#include "TcpPeer.h"
+#include "TempPrefs.h"
+
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QStandardPaths>
+#include <QTest>
+
+class tst_Fixtures : public QObject {
+    Q_OBJECT
+private slots:
+    void ptyPairCarriesBytesBothWays();
+    void ptyPairVanishesAndComesBack();
+    void tcpPeerCarriesBytesBothWays();
+    void tempPrefsRedirectsFolders();
+    void scriptedPrompterAnswersInOrder();
+};
+
+static bool readUntil(QSerialPort& port, QByteArray& into, qsizetype count)
+{
+    return QTest::qWaitFor([&] {
+        into += port.readAll();
+        return into.size() >= count;
+    }, 5000);
+}
+
+void tst_Fixtures::ptyPairCarriesBytesBothWays()
+{
+    PtyPair pair;
+    QVERIFY(pair.isValid());
+    QSerialPort a(pair.pathA()), b(pair.pathB());
+    QVERIFY2(a.open(QIODevice::ReadWrite), qPrintable(a.errorString()));
+    QVERIFY2(b.open(QIODevice::ReadWrite), qPrintable(b.errorString()));
+    QVERIFY(a.setBaudRate(115200));
+
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all.append(char(i));
+    a.write(all);
+    QByteArray got;
+    QVERIFY(readUntil(b, got, all.size()));
+    QCOMPARE(got, all);
+
+    b.write("reply\r\n");
+    got.clear();
+    QVERIFY(readUntil(a, got, 7));
+    QCOMPARE(got, QByteArray("reply\r\n"));
+}
+
+void tst_Fixtures::ptyPairVanishesAndComesBack()
+{
+    PtyPair pair;
+    QVERIFY(pair.isValid());
+    pair.stop();
+    QVERIFY(!QFileInfo::exists(pair.pathA()));
+    QVERIFY(pair.restart());
+    QVERIFY(QFileInfo::exists(pair.pathA()));
+    QVERIFY(QFileInfo::exists(pair.pathB()));
+}
+
+void tst_Fixtures::tcpPeerCarriesBytesBothWays()
+{
+    auto server = TcpPeer::listen();
+    QVERIFY(server);
+    QVERIFY(server->port() != 0);
+    auto client = TcpPeer::connectTo(server->port());
+    QVERIFY(client->waitForConnection());
+    QVERIFY(server->waitForConnection());
+
+    client->send("hello");
+    QVERIFY(server->waitForBytes(5));
+    QCOMPARE(server->take(), QByteArray("hello"));
+    server->send(QByteArray("\x00\xff\r\n", 4));
+    QVERIFY(client->waitForBytes(4));
+    QCOMPARE(client->take(), QByteArray("\x00\xff\r\n", 4));
+
+    server->closeConnection();
+    QVERIFY(client->waitForDisconnect());
+    // The server keeps listening for the next client.
+    auto second = TcpPeer::connectTo(server->port());
+    QVERIFY(second->waitForConnection());
+    QVERIFY(server->waitForConnection());
+}
+
+void tst_Fixtures::tempPrefsRedirectsFolders()
+{
+    QString inner;
+    {
+        TempPrefs prefs;
+        inner = prefs.root();
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QCOMPARE(config, prefs.configHome());
+        QVERIFY(QFileInfo(prefs.runtimeDir()).isDir());
+        QCOMPARE(QFileInfo(prefs.runtimeDir()).permissions() & 0x0077, QFile::Permissions());
+    }
+    QVERIFY(!QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).startsWith(inner));
+}
+
+void tst_Fixtures::scriptedPrompterAnswersInOrder()
+{
+    ScriptedPrompter p;
+    p.answerButton(QStringLiteral("No"));
+    p.answerFile(QStringLiteral("/tmp/a.txt"));
+    Prompter::Message m;
+    m.text = QStringLiteral("Save?");
+    m.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
+    QCOMPARE(p.message(m), 1);
+    QCOMPARE(p.openFile({}), QStringLiteral("/tmp/a.txt"));
+    QVERIFY(p.unexpected().isEmpty());
+    QCOMPARE(p.message(m), 0);  // nothing queued: the default, noted as unexpected
+    QCOMPARE(p.unexpected().size(), 1);
+    QVERIFY(p.allAnswersUsed());
+}
+
+QTEST_GUILESS_MAIN(tst_Fixtures)
+#include "tst_fixtures.moc"
