@@ -26,6 +26,14 @@ public:
     // Opens one new, untitled terminal window.
     void Event_NewDocument();
 
+    // ---- Preferences and persistent stores (src/prefs/) ----
+
+    // ---- Shared conversions, port and baud-rate lists, file types (src/prefs/, src/system/, src/connection/) ----
+
+    // ---- Application core: documents, sessions, errors, crash report (src/app/) ----
+
+    // ---- Single instance and system integration (src/system/) ----
+
 private:
     Seams m_seams;
 };

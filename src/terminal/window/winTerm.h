@@ -10,4 +10,8 @@ public:
     ~winTerm() override;
 
     int ID = 0;
+
+    // ---- Connection layer (src/connection/winTerm_connection.cpp) ----
+
+    // ---- Terminal settings (src/terminal/settings/winTerm_settings.cpp) ----
 };
