@@ -1,0 +1,10 @@
+// The preferences folder: "Quillmar" under the user's configuration folder. It holds every
+// per-user file of the program (preferences, sessions, recent files, "ports.ini", crash
+// report). ensurePrefsFolder() creates it with mode 0700 when it is missing.
+#pragma once
+
+#include <QString>
+
+QString prefsFolderPath();
+// Creates the folder when needed; returns false when it cannot be made.
+bool ensurePrefsFolder();
