@@ -6,12 +6,12 @@
 //   PreferencesNew pref("Quillmar");          // folder "Quillmar" in the config folder
 //   pref.SetupAppData();                      // copies a file left in the old place
 //   bool read = pref.ReadFile();
-//   bool smart = pref.Get("Pref_SmartPause", true).toString() == "True";
+//   bool smart = PreferencesNew::valueText(pref.Get("Pref_SmartPause", true)) == "True";
 //   pref.Put("Pref_SmartPause", false);
 //   pref.WriteFile();                         // atomic, mode 0600
 //
 // Problems are told to the user through seams().prompter(); the store then carries on in
-// memory. A null file item of the original design is an empty path here.
+// memory. A folder or file that could not be obtained is an empty path.
 #pragma once
 
 #include "prefs/WindowSettings.h"

@@ -3,9 +3,9 @@
 // (SaveSession), reads it back and reopens each window (LoadSession), and keeps the last
 // session of the run in "LastSession.ini" / "LastSession.bak" in the preferences folder.
 //
-//   SessionStore s(prefsDir, app->SessionWindows);
-//   s.AddSession("Modem", "/home/u/modem.QuillmarSettings");
-//   s.SaveSession("/home/u/lab.QuillmarSession");          // atomic
+//   auto s = app->NewSessionStore();           // or SessionStore(prefsDir, ops)
+//   s->AddSession("Modem", "/home/u/modem.QuillmarSettings");
+//   s->SaveSession("/home/u/lab.QuillmarSession");         // atomic
 //
 // Windows are opened and renamed through SessionWindowOps, which the application fills.
 // Temporary settings files of never-saved windows ("_Temp<ms>_<name>.QuillmarSettings" in the
