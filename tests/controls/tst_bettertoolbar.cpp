@@ -8,7 +8,6 @@
 
 #include <QMainWindow>
 #include <QMenu>
-#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
