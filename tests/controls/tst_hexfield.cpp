@@ -18,6 +18,7 @@ private slots:
     void ownerSeesRefusedKeys();
     void focusSelectsText();
     void pasteShortcutIsFiltered();
+    void grabsDifferByStateAndPalette();
 };
 
 void tst_HexField::keyFilter_data()
@@ -124,6 +125,31 @@ void tst_HexField::pasteShortcutIsFiltered()
     QGuiApplication::clipboard()->setText(QStringLiteral("0d 0a ff"));  // bypasses the limit
     QTest::keyClick(&f, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(f.text(), QStringLiteral("0d 0a ff"));
+}
+
+void tst_HexField::grabsDifferByStateAndPalette()
+{
+    HexField f;
+    f.resize(100, 24);
+    f.setText(QStringLiteral("0D 0A"));
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    QList<QImage> shots;
+    for (const QPalette& palette : {QPalette(), dark}) {
+        f.setPalette(palette);
+        f.setEnabled(true);
+        shots << f.grab().toImage();
+        f.setEnabled(false);
+        shots << f.grab().toImage();
+    }
+    for (int i = 0; i < shots.size(); ++i) {
+        QVERIFY(!shots.at(i).isNull());
+        for (int j = 0; j < i; ++j)
+            QVERIFY(shots.at(i) != shots.at(j));
+    }
 }
 
 QTEST_MAIN(tst_HexField)

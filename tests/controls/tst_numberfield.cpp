@@ -34,6 +34,7 @@ private slots:
     void ownerSeesEveryKeyAndCanRefuse();
     void focusSelectsText();
     void pasteShortcutIsFiltered();
+    void grabsDifferByStateAndPalette();
 };
 
 void tst_NumberField::keyFilter_data()
@@ -195,6 +196,31 @@ void tst_NumberField::pasteShortcutIsFiltered()
     QCOMPARE(f.text(), QStringLiteral("12.5"));
     QGuiApplication::clipboard()->clear();
     QVERIFY(!f._EditPaste_Action());
+}
+
+void tst_NumberField::grabsDifferByStateAndPalette()
+{
+    NumberField f;
+    f.resize(100, 24);
+    f.setText(QStringLiteral("9600"));
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(0x80, 0x80, 0x80));
+    QList<QImage> shots;
+    for (const QPalette& palette : {QPalette(), dark}) {
+        f.setPalette(palette);
+        f.setEnabled(true);
+        shots << f.grab().toImage();
+        f.setEnabled(false);
+        shots << f.grab().toImage();
+    }
+    for (int i = 0; i < shots.size(); ++i) {
+        QVERIFY(!shots.at(i).isNull());
+        for (int j = 0; j < i; ++j)
+            QVERIFY(shots.at(i) != shots.at(j));
+    }
 }
 
 QTEST_MAIN(tst_NumberField)
