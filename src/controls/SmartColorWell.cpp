@@ -53,9 +53,11 @@ void SmartColorWell::Event_Open()
     emit Open();
 }
 
-void SmartColorWell::setColor(const QColor& c)
+void SmartColorWell::setColor(const QColor& color)
 {
-    if (c == ColorSelected)
+    // Compared as RGB values: the same colour given as HSV is no change.
+    const QColor c = color.toRgb();
+    if (c == ColorSelected.toRgb())
         return;
     ColorSelected = c;
     lastColorAsHexString = QStringLiteral("?");

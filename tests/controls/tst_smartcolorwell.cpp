@@ -143,6 +143,7 @@ void tst_SmartColorWell::setColorOnlyOnChange()
     QSignalSpy changes(well, &SmartColorWell::ColorChange);
     well->lastColorAsHexString = QStringLiteral("#000000");
     well->setColor(Qt::black);
+    well->setColor(QColor::fromHsv(0, 0, 0));
     QCOMPARE(changes.count(), 0);
     QCOMPARE(well->lastColorAsHexString, QStringLiteral("#000000"));
     well->ColorSelected = Qt::green;  // a direct write emits nothing
