@@ -338,6 +338,16 @@ void tst_SmartColorWell::dimKeepsTheBoxOpaque()
     QVERIFY(qAbs(shot().pixelColor(1, 10).alpha() - 127) <= 1);
     well->AlsoDimColor = true;
     QVERIFY(qAbs(shot().pixelColor(30, 10).alpha() - 127) <= 1);
+
+    // In a background window the whole well fades, whatever AlsoDimColor says.
+    well->setEnabled(true);
+    well->AlsoDimColor = false;
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(qAbs(shot().pixelColor(30, 10).alpha() - 127) <= 1);
+    QVERIFY(qAbs(shot().pixelColor(1, 10).alpha() - 127) <= 1);
 }
 
 QUILLMAR_TEST_MAIN(tst_SmartColorWell)
