@@ -1,0 +1,167 @@
+// Icon pixel work: opacity of tinted glyphs, squaring of toolbar bitmaps and the five
+// recolouring filters.
+#include "controls/IconMaker.h"
+#include "controls/ToolButtonCanvas.h"
+
+#include <QTest>
+
+using IconMaker::Filter;
+
+namespace {
+
+QImage greyGlyph(int w, int h, int level)
+{
+    QImage g(w, h, QImage::Format_RGB32);
+    g.fill(QColor(level, level, level));
+    return g;
+}
+
+PicturePtr glyphPicture(int level)
+{
+    QList<QImage> images;
+    for (int scale = 1; scale <= 3; ++scale) {
+        QImage g = greyGlyph(4 * scale, 4 * scale, level);
+        g.setDevicePixelRatio(scale);
+        images << g;
+    }
+    return std::make_shared<const Picture>(QSize(4, 4), images);
+}
+
+}  // namespace
+
+class tst_IconMaker : public QObject {
+    Q_OBJECT
+private slots:
+    void stateIconOpacity_data();
+    void stateIconOpacity();
+    void stateIconKeepsEveryScale();
+    void noGlyphGivesNoIcon();
+    void transparentGlyphPartsStayTransparent();
+    void toolbarIconIsSquared_data();
+    void toolbarIconIsSquared();
+    void filters_data();
+    void filters();
+    void filterKeepsAlphaAndScale();
+};
+
+void tst_IconMaker::stateIconOpacity_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("pressed");
+    QTest::addColumn<int>("alpha");
+
+    QTest::newRow("black, released light") << 0 << false << false << 175;
+    QTest::newRow("black, released dark") << 0 << true << false << 195;
+    QTest::newRow("black, pressed light") << 0 << false << true << 255;
+    QTest::newRow("black, pressed dark") << 0 << true << true << 255;
+    QTest::newRow("180 vanishes released light") << 180 << false << false << 0;
+    QTest::newRow("180 stays released dark") << 180 << true << false << 15;
+    QTest::newRow("180 stays pressed") << 180 << false << true << 75;
+    QTest::newRow("white is transparent") << 255 << false << true << 0;
+}
+
+void tst_IconMaker::stateIconOpacity()
+{
+    QFETCH(int, level);
+    QFETCH(bool, dark);
+    QFETCH(bool, pressed);
+    QFETCH(int, alpha);
+    const PicturePtr icon = ToolButtonCanvas::CreateIcon(glyphPicture(level), dark, pressed);
+    const QRgb px = icon->imageAt(0).pixel(1, 1);
+    QCOMPARE(qAlpha(px), alpha);
+    if (alpha > 0)  // the fill colour is kept, white included
+        QCOMPARE(qRgb(qRed(px), qGreen(px), qBlue(px)), dark ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+}
+
+void tst_IconMaker::stateIconKeepsEveryScale()
+{
+    const PicturePtr icon = ToolButtonCanvas::CreateIcon(glyphPicture(0), false, true);
+    QCOMPARE(icon->size(), QSize(4, 4));
+    QCOMPARE(icon->imageCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(icon->imageAt(i).size(), QSize(4, 4) * (i + 1));
+        QCOMPARE(icon->imageAt(i).devicePixelRatio(), qreal(i + 1));
+    }
+}
+
+void tst_IconMaker::noGlyphGivesNoIcon()
+{
+    QVERIFY(!ToolButtonCanvas::CreateIcon(nullptr, true, true));
+}
+
+void tst_IconMaker::transparentGlyphPartsStayTransparent()
+{
+    QImage g(2, 1, QImage::Format_ARGB32);
+    g.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    g.setPixel(1, 0, qRgba(0, 0, 0, 255));
+    const QImage out = IconMaker::tint(g, qRgb(0, 0, 0), 0);
+    QCOMPARE(qAlpha(out.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(out.pixel(1, 0)), 255);
+}
+
+void tst_IconMaker::toolbarIconIsSquared_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<int>("blackColumn");  // a column the source covers after squaring
+    QTest::addColumn<int>("whiteColumn");  // a column of the added margin, -1 for none
+
+    QTest::newRow("48 x 40 loses 4 at each side") << QSize(48, 40) << 0 << -1;
+    QTest::newRow("40 x 48 gets 4 at each side") << QSize(40, 48) << 4 << 3;
+    QTest::newRow("square stays") << QSize(10, 10) << 0 << -1;
+}
+
+void tst_IconMaker::toolbarIconIsSquared()
+{
+    QFETCH(QSize, source);
+    QFETCH(int, blackColumn);
+    QFETCH(int, whiteColumn);
+    const QImage sq = IconMaker::squared(greyGlyph(source.width(), source.height(), 0));
+    QCOMPARE(sq.size(), QSize(source.height(), source.height()));
+    QCOMPARE(qGray(sq.pixel(blackColumn, 0)), 0);
+    QCOMPARE(qGray(sq.pixel(sq.width() - 1 - blackColumn, 0)), 0);
+    if (whiteColumn >= 0) {
+        QCOMPARE(qGray(sq.pixel(whiteColumn, 0)), 255);
+        QCOMPARE(qGray(sq.pixel(sq.width() - 1 - whiteColumn, 0)), 255);
+    }
+}
+
+void tst_IconMaker::filters_data()
+{
+    QTest::addColumn<Filter>("filter");
+    QTest::addColumn<QRgb>("in");
+    QTest::addColumn<QRgb>("out");
+
+    QTest::newRow("darker 255, 1, 100") << Filter::Darker << qRgb(255, 1, 100) << qRgb(178, 0, 70);
+    QTest::newRow("low contrast 0, 1, 128") << Filter::LowContrast << qRgb(0, 1, 128) << qRgb(127, 127, 185);
+    QTest::newRow("low contrast 255") << Filter::LowContrast << qRgb(255, 255, 255) << qRgb(244, 244, 244);
+    QTest::newRow("darker low contrast 255") << Filter::DarkerLowContrast << qRgb(255, 0, 255)
+                                             << qRgb(208, 127, 208);
+    QTest::newRow("grayscale 10, 20, 31") << Filter::Grayscale << qRgb(10, 20, 31) << qRgb(20, 20, 20);
+    QTest::newRow("darker grayscale white") << Filter::DarkerGrayscale << qRgb(255, 255, 255)
+                                            << qRgb(178, 178, 178);
+}
+
+void tst_IconMaker::filters()
+{
+    QFETCH(Filter, filter);
+    QFETCH(QRgb, in);
+    QFETCH(QRgb, out);
+    QCOMPARE(IconMaker::filterPixel(filter, in), out);
+}
+
+void tst_IconMaker::filterKeepsAlphaAndScale()
+{
+    QImage rep(6, 6, QImage::Format_ARGB32);
+    rep.fill(qRgba(255, 255, 255, 40));
+    rep.setDevicePixelRatio(2);
+    const PicturePtr source = std::make_shared<const Picture>(QSize(3, 3), QList<QImage>{rep});
+    ToolButtonCanvas button;
+    const PicturePtr darker = button.MakeDarker(source);
+    QCOMPARE(darker->size(), QSize(3, 3));
+    QCOMPARE(darker->imageAt(0).pixel(2, 2), qRgba(178, 178, 178, 40));
+    QVERIFY(!button.MakeGrayscale(nullptr));
+}
+
+QTEST_MAIN(tst_IconMaker)
+#include "tst_iconmaker.moc"

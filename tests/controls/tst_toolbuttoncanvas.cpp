@@ -1,0 +1,236 @@
+// Tool-button canvas: push, toggle and press-action clicks, drags out and back, the owner
+// taking a click, Push, Activate/Deactivate and the pictures it paints.
+#include "controls/Resources.h"
+#include "controls/ToolButtonCanvas.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+void mouse(QWidget* w, QEvent::Type type, QPoint p)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, p, w->mapToGlobal(p), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+QPalette darkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
+    p.setColor(QPalette::WindowText, Qt::white);
+    return p;
+}
+
+}  // namespace
+
+class tst_ToolButtonCanvas : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void pushClickShowsPressedThenSettles();
+    void pushButtonSetOnStaysPressed();
+    void toggleFlipsAndActionSeesNewState();
+    void releaseOutsideRaisesNothing_data();
+    void releaseOutsideRaisesNothing();
+    void actionOnPress();
+    void ownerTakesTheClick();
+    void pushByProgram();
+    void deactivateDrawsDisabled();
+    void appearanceChoosesPictures();
+    void grabsDifferByState();
+    void withoutMaskDrawsNothing();
+
+private:
+    QWidget* host = nullptr;
+    ToolButtonCanvas* button = nullptr;
+};
+
+void tst_ToolButtonCanvas::init()
+{
+    host = new QWidget;
+    host->resize(60, 60);
+    button = new ToolButtonCanvas(host);
+    button->setGeometry(0, 0, 30, 54);
+    button->Mask = Resources::_x_quick_menu();
+    host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(host));
+    QVERIFY(button->isOpen());
+}
+
+void tst_ToolButtonCanvas::cleanup()
+{
+    delete host;
+    host = nullptr;
+}
+
+void tst_ToolButtonCanvas::pushClickShowsPressedThenSettles()
+{
+    QList<bool> valueDuringAction;
+    connect(button, &ToolButtonCanvas::Action, this, [&] { valueDuringAction << button->Value(); });
+    const PicturePtr released = button->currentPicture();
+    mouse(button, QEvent::MouseButtonPress, {10, 10});
+    QVERIFY(button->Value());
+    QVERIFY(button->currentPicture() != released);
+    mouse(button, QEvent::MouseButtonRelease, {10, 10});
+    QCOMPARE(valueDuringAction, QList<bool>{true});
+    QVERIFY(button->Value());  // the pressed picture stays up for a moment
+    QTRY_VERIFY_WITH_TIMEOUT(!button->Value(), 2000);
+    QCOMPARE(button->currentPicture(), released);
+}
+
+void tst_ToolButtonCanvas::pushButtonSetOnStaysPressed()
+{
+    QSignalSpy action(button, &ToolButtonCanvas::Action);
+    button->setValue(true);
+    mouse(button, QEvent::MouseButtonPress, {10, 10});
+    mouse(button, QEvent::MouseButtonRelease, {10, 10});
+    QCOMPARE(action.count(), 0);
+    QTest::qWait(300);  // let the settling run: the settled state is on
+    QVERIFY(button->Value());
+}
+
+void tst_ToolButtonCanvas::toggleFlipsAndActionSeesNewState()
+{
+    button->ButtonType = 1;
+    QList<bool> seen;
+    connect(button, &ToolButtonCanvas::Action, this, [&] { seen << button->Value(); });
+    for (int i = 0; i < 2; ++i) {
+        mouse(button, QEvent::MouseButtonPress, {10, 10});
+        mouse(button, QEvent::MouseButtonRelease, {10, 10});
+        QTRY_COMPARE_WITH_TIMEOUT(button->Value(), i == 0, 2000);
+    }
+    QCOMPARE(seen, (QList<bool>{true, false}));
+}
+
+void tst_ToolButtonCanvas::releaseOutsideRaisesNothing_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("push") << 0;
+    QTest::newRow("toggle") << 1;
+}
+
+void tst_ToolButtonCanvas::releaseOutsideRaisesNothing()
+{
+    QFETCH(int, type);
+    button->ButtonType = type;
+    QSignalSpy action(button, &ToolButtonCanvas::Action);
+    mouse(button, QEvent::MouseButtonPress, {10, 10});
+    mouse(button, QEvent::MouseMove, {100, 10});
+    QVERIFY(!button->Value());  // the drag outside shows the unpressed state
+    mouse(button, QEvent::MouseMove, {10, 10});
+    QVERIFY(button->Value());  // back inside: pressed again
+    mouse(button, QEvent::MouseMove, {100, 10});
+    mouse(button, QEvent::MouseButtonRelease, {100, 10});
+    QCOMPARE(action.count(), 0);
+    QTest::qWait(300);
+    QVERIFY(!button->Value());
+}
+
+void tst_ToolButtonCanvas::actionOnPress()
+{
+    button->ActionOnPress = true;
+    QList<bool> seen;
+    connect(button, &ToolButtonCanvas::Action, this, [&] { seen << button->Value(); });
+    mouse(button, QEvent::MouseButtonPress, {10, 10});
+    QCOMPARE(seen, QList<bool>{true});
+    mouse(button, QEvent::MouseButtonRelease, {200, 200});
+    QCOMPARE(seen.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!button->Value(), 2000);
+}
+
+void tst_ToolButtonCanvas::ownerTakesTheClick()
+{
+    button->MouseDown = [](int, int) { return true; };
+    QSignalSpy action(button, &ToolButtonCanvas::Action);
+    QSignalSpy up(button, &ToolButtonCanvas::MouseUp);
+    mouse(button, QEvent::MouseButtonPress, {10, 10});
+    QVERIFY(!button->Value());
+    mouse(button, QEvent::MouseMove, {100, 10});
+    mouse(button, QEvent::MouseButtonRelease, {100, 70});
+    QCOMPARE(action.count(), 0);
+    QCOMPARE(up.count(), 1);
+    QCOMPARE(up.at(0), (QVariantList{100, 70}));
+}
+
+void tst_ToolButtonCanvas::pushByProgram()
+{
+    QSignalSpy action(button, &ToolButtonCanvas::Action);
+    button->setEnabled(false);
+    button->Push();
+    QCOMPARE(action.count(), 0);
+    button->setEnabled(true);
+    host->setEnabled(false);
+    button->Push();
+    QCOMPARE(action.count(), 0);
+    host->setEnabled(true);
+    button->Push();
+    QCOMPARE(action.count(), 1);
+    QVERIFY(button->Value());
+    QTRY_VERIFY_WITH_TIMEOUT(!button->Value(), 2000);
+}
+
+void tst_ToolButtonCanvas::deactivateDrawsDisabled()
+{
+    const PicturePtr normal = button->currentPicture();
+    button->Deactivate();
+    const PicturePtr disabled = button->currentPicture();
+    QVERIFY(disabled != normal);
+    host->setEnabled(false);
+    button->Activate();
+    QCOMPARE(button->currentPicture(), disabled);  // a disabled parent still dims it
+    host->setEnabled(true);
+    QCOMPARE(button->currentPicture(), normal);
+}
+
+void tst_ToolButtonCanvas::appearanceChoosesPictures()
+{
+    auto colourOf = [](const PicturePtr& p) {
+        const QImage& img = p->imageAt(0);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(img.pixel(x, y)) > 100)
+                    return QColor(img.pixel(x, y)).rgb();
+        return QRgb(0);
+    };
+    QCOMPARE(colourOf(button->currentPicture()), qRgb(0, 0, 0));
+    host->setPalette(darkPalette());
+    QCOMPARE(colourOf(button->currentPicture()), qRgb(255, 255, 255));
+}
+
+void tst_ToolButtonCanvas::grabsDifferByState()
+{
+    QList<QImage> shots;
+    for (bool dark : {false, true}) {
+        host->setPalette(dark ? darkPalette() : QPalette());
+        button->setValue(false);
+        const QImage released = button->grab().toImage();
+        button->setValue(true);
+        const QImage pressed = button->grab().toImage();
+        button->Deactivate();
+        const QImage disabledOn = button->grab().toImage();
+        button->Activate();
+        QVERIFY(!released.isNull());
+        QVERIFY(released != pressed);
+        // Disabled buttons show the released look, whatever their value.
+        QCOMPARE(disabledOn, released);
+        shots << released << pressed;
+    }
+    QVERIFY(shots.at(0) != shots.at(2));
+    QVERIFY(shots.at(1) != shots.at(3));
+}
+
+void tst_ToolButtonCanvas::withoutMaskDrawsNothing()
+{
+    ToolButtonCanvas bare(host);
+    bare.resize(20, 20);
+    bare.show();
+    QVERIFY(bare.isOpen());
+    QVERIFY(!bare.currentPicture());
+    QVERIFY(!bare.grab().isNull());
+}
+
+QTEST_MAIN(tst_ToolButtonCanvas)
+#include "tst_toolbuttoncanvas.moc"
