@@ -70,6 +70,10 @@ public:
     QList<qint64> BaudRates;
     void GetBaudrates();
     SerialPortList* m_serialPortList = nullptr;
+    // Registration of the document types in the registry store (prefs/FileAssociation.h).
+    void AssociateFileTypes();
+    void AssociateFileType(const QString& extension, const QString& description, const QString& iconFileName,
+                           qint64 version);
 
     // ---- Application core: documents, sessions, errors, crash report (src/app/) ----
 
