@@ -17,10 +17,11 @@ struct PortPrefs {
     bool allowNotifications = false;
 };
 
-// The preferences the scans and the monitor follow.
-PortPrefs portPrefs(const App&)
+// The preferences the scans and the monitor follow, read at every use so a change in the
+// preferences window applies at the next scan or tick.
+PortPrefs portPrefs(const App& app)
 {
-    return {};
+    return {app.Pref_SkipPortEnumeration, app.Pref_AutoRefreshSerialPorts, app.Pref_AllowNotifications};
 }
 
 void showStop(const QString& text, const QString& explanation)

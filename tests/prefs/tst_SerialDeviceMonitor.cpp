@@ -168,9 +168,35 @@ void tst_SerialDeviceMonitor::appMonitorRunsEverySecond()
     app->StartDeviceMonitor();  // a second call makes no second timer
     QCOMPARE(app->findChildren<QTimer*>().count(app->DeviceMonitor), 1);
 
-    system->devices = {FakeSerialDevices::device("/dev/ttyUSB0")};
+    // Idle until the preference switches it on (App's preferences start false).
+    system->devices = {FakeSerialDevices::device("/dev/ttyUSB0", "USB Serial")};
+    QVERIFY(!app->Pref_AutoRefreshSerialPorts);
+    const int counted = system->counts;
+    app->DeviceMonitorAction();
+    QCOMPARE(system->counts, counted);
+
+    // Silent without notifications allowed; the lists still follow the system.
+    app->Pref_AutoRefreshSerialPorts = true;
     QTRY_COMPARE_WITH_TIMEOUT(app->Ports().size(), 1, 5000);
     QCOMPARE(app->DeviceList(), QStringList{"/dev/ttyUSB0"});
+    QVERIFY(TestSeams::notifier()->notes.isEmpty());
+
+    app->Pref_AllowNotifications = true;
+    system->devices.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(TestSeams::notifier()->notes.size(), 1, 5000);
+    QCOMPARE(TestSeams::notifier()->notes.at(0), qMakePair(QStringLiteral("Quillmar"), QStringLiteral("Lost Serial Port: /dev/ttyUSB0")));
+    system->devices = {FakeSerialDevices::device("/dev/ttyUSB0", "USB Serial")};
+    QTRY_COMPARE_WITH_TIMEOUT(TestSeams::notifier()->notes.size(), 2, 5000);
+    QCOMPARE(TestSeams::notifier()->notes.at(1),
+             qMakePair(QStringLiteral("Quillmar"), QStringLiteral("Found New Serial Port: /dev/ttyUSB0 (USB Serial)")));
+
+    // Skipping enumeration stops the monitor whatever auto refresh says.
+    app->Pref_SkipPortEnumeration = true;
+    system->devices.clear();
+    app->DeviceMonitorAction();
+    QCOMPARE(TestSeams::notifier()->notes.size(), 2);
+    QCOMPARE(app->Ports().size(), 1);
+    app->DeviceMonitor->stop();
 }
 
 QUILLMAR_TEST_MAIN(tst_SerialDeviceMonitor)
