@@ -48,6 +48,12 @@ SerialPortList::ScanWarning SerialPortList::scan(bool refreshDeviceList)
         if (const auto device = m_enumerator->deviceWithName(line))
             Ports.append(PortObject(device));
     }
+    for (const QString& name : std::as_const(explicitNames)) {
+        if (hasPort(name))
+            continue;
+        if (const auto device = m_enumerator->deviceWithName(name))
+            Ports.append(PortObject(device));
+    }
 
     if (enumerationError)
         return ScanWarning::EnumerationError;
@@ -96,6 +102,8 @@ bool SerialPortList::isPortAvailable(const QString& name)
     const auto device = m_enumerator->deviceWithName(name);
     if (!device || device->ratedSpeed < 0)
         return false;
+    if (!explicitNames.contains(name))
+        explicitNames.append(name);
     scan(false);
     return hasPort(name);
 }
@@ -109,5 +117,5 @@ bool SerialPortList::systemHasPort(const QString& name)
         if (at.lookup == SerialDeviceEnumerator::Lookup::Found)
             names.append(at.device.name);
     }
-    return names.contains(name);
+    return names.contains(name) || SystemSerialDevices::characterDevice(name).has_value();
 }

@@ -1,7 +1,9 @@
 // SerialPortList: the serial ports terminal windows can open (Ports), first the devices the
 // system enumerates in its order, then the names of "ports.ini" that resolve to a device, in
-// file order; nothing is sorted or merged. DeviceList is the device monitor's reference list
-// of names. Names compare exactly (Linux paths are case-sensitive).
+// file order, then the devices named explicitly during the run (a pty path given as a
+// window's port), as long as they exist; nothing is sorted or merged. DeviceList is the
+// device monitor's reference list of names. Names compare exactly (Linux paths are
+// case-sensitive).
 //
 // App owns one (App::serialPortList()) and its GetSerialPorts, GetPortName, GetPortNumber,
 // IsPortAvailable and SystemHasPort call these methods; the plain class lets tests run scans
@@ -26,6 +28,8 @@ public:
 
     QList<PortObject> Ports;
     QStringList DeviceList;
+    // Names that resolved to a device when asked for (isPortAvailable), in the order asked.
+    QStringList explicitNames;
 
     // With skipEnumeration the system is not asked; only "ports.ini" fills the list.
     bool skipEnumeration = false;
@@ -41,7 +45,9 @@ public:
     QString portName(qint64 index) const;
     qint64 portNumber(const QString& name);  // may rescan through isPortAvailable
     bool isPortAvailable(const QString& name);
-    bool systemHasPort(const QString& name);  // asks the system afresh, changes nothing
+    // Asks the system afresh and changes nothing: an enumerated name, or the path of an
+    // existing character device (ptys are never enumerated).
+    bool systemHasPort(const QString& name);
     bool hasPort(const QString& name) const;
 
 private:

@@ -194,16 +194,32 @@ void tst_SerialPortList::portNumberRescansForANewPort()
 {
     m_system->devices = {FakeSerialDevices::device("/dev/ttyFAKE0")};
     m_list->scan(true);
-    // A pty named explicitly resolves, so one silent rescan is made; it is not in the
-    // rescanned list either (not enumerated, not in ports.ini), so the answer is -1.
-    QCOMPARE(m_list->portNumber(m_pty->pathA()), -1);
-    // A device that appeared since the last scan is found by the rescan.
+    // A device that appeared since the last scan is found by one silent rescan.
     m_system->devices.append(FakeSerialDevices::device("/dev/ttyFAKE1"));
     QCOMPARE(m_list->portNumber("/dev/ttyFAKE1"), 1);
     QCOMPARE(m_list->Ports.size(), 2);
-    // Once ports.ini lists the pty, the rescan adds it.
-    writePortsIni(m_prefs->path(), m_pty->pathA().toUtf8());
+    QCOMPARE(m_list->DeviceList, QStringList{"/dev/ttyFAKE0"});  // the reference list stays
+
+    // A pty named explicitly joins the list after the system's devices and stays in it
+    // through later scans while it exists.
     QCOMPARE(m_list->portNumber(m_pty->pathA()), 2);
+    m_list->scan(false);
+    QCOMPARE(names(m_list->Ports), (QStringList{"/dev/ttyFAKE0", "/dev/ttyFAKE1", m_pty->pathA()}));
+    m_pty->stop();
+    m_list->scan(false);
+    QCOMPARE(names(m_list->Ports), (QStringList{"/dev/ttyFAKE0", "/dev/ttyFAKE1"}));
+    QCOMPARE(m_list->portNumber(m_pty->pathA()), -1);
+    QVERIFY(m_pty->restart());
+    QCOMPARE(m_list->portNumber(m_pty->pathA()), 2);
+
+    // Listed in ports.ini as well, it is not added a second time.
+    writePortsIni(m_prefs->path(), m_pty->pathA().toUtf8());
+    m_list->scan(false);
+    QCOMPARE(names(m_list->Ports), (QStringList{"/dev/ttyFAKE0", "/dev/ttyFAKE1", m_pty->pathA()}));
+
+    // A name that resolves to nothing is not remembered.
+    QCOMPARE(m_list->portNumber("/nonexistent/tty"), -1);
+    QVERIFY(!m_list->explicitNames.contains("/nonexistent/tty"));
 }
 
 void tst_SerialPortList::negativeSpeedIsNotAvailable()
@@ -219,13 +235,18 @@ void tst_SerialPortList::negativeSpeedIsNotAvailable()
 
 void tst_SerialPortList::systemHasPortChangesNothing()
 {
-    writePortsIni(m_prefs->path(), m_pty->pathA().toUtf8());
+    writePortsIni(m_prefs->path(), QByteArray("/dev/ttyLISTED\n"));
+    m_system->devices = {FakeSerialDevices::device("/dev/ttyLISTED")};
     m_list->scan(true);
     m_system->devices = {FakeSerialDevices::device("/dev/ttyFAKE0")};
     QVERIFY(m_list->systemHasPort("/dev/ttyFAKE0"));
-    QVERIFY(!m_list->systemHasPort(m_pty->pathA()));  // ports.ini is not read
-    QCOMPARE(names(m_list->Ports), QStringList{m_pty->pathA()});
-    QCOMPARE(m_list->DeviceList, QStringList{});
+    QVERIFY(!m_list->systemHasPort("/dev/ttyLISTED"));  // ports.ini is not read
+    // A pty is never enumerated; the system has it while its path is a device.
+    QVERIFY(m_list->systemHasPort(m_pty->pathA()));
+    m_pty->stop();
+    QVERIFY(!m_list->systemHasPort(m_pty->pathA()));
+    QCOMPARE(names(m_list->Ports), (QStringList{"/dev/ttyLISTED", "/dev/ttyLISTED"}));
+    QCOMPARE(m_list->DeviceList, QStringList{"/dev/ttyLISTED"});
 }
 
 void tst_SerialPortList::descriptorsFromDevices()
