@@ -4,12 +4,15 @@
 #pragma once
 
 #include "platform/Seams.h"
+#include "prefs/SessionWindowOps.h"
+#include "prefs/WindowSettings.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class IPC_Socket;
@@ -21,6 +24,10 @@ class caffeineDrip;
 class winTerm;
 
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
+
+class PreferencesNew;
+class RecentFiles;
+class SessionStore;
 
 class App : public QApplication {
     Q_OBJECT
@@ -42,6 +49,74 @@ public:
     void Event_NewDocument();
 
     // ---- Preferences and persistent stores (src/prefs/) ----
+
+    // The stores of the run, made by CreatePrefsStores() at start-up: Pref (with its
+    // SetupAppData), mSessionStore and mRecentFiles (with its Load). Connect
+    // mRecentFiles' MenuItemSelected to the opening of a recent document.
+    void CreatePrefsStores();
+    std::shared_ptr<PreferencesNew> Pref;
+    std::shared_ptr<SessionStore> mSessionStore;
+    std::shared_ptr<RecentFiles> mRecentFiles;
+    // A fresh store for a session file, reopening windows through SessionWindows.
+    std::shared_ptr<SessionStore> NewSessionStore();
+
+    // Fills the Pref_ properties from the store (first start: asks, then writes the file);
+    // WritePrefs puts them all back and writes the file.
+    void ReadPrefs();
+    void WritePrefs();
+    void SetupAppData();
+    // The key that scrambles the stored proxy password: "Pref_ProxyPasswordKey" when the
+    // preferences file names one, else the key every earlier file was written with.
+    QByteArray ProxyScrambleKey() const;
+
+    // Appends the trimmed content of a settings file to text (after a line end); false
+    // when it cannot be read, with a warning unless an automation command is running.
+    bool ReadSettings(const QString& file, QString& text);
+    // The text of "default.QuillmarSettings" or "default.stc", next to the program first,
+    // then in the preferences folder; "" when there is none.
+    QString ReadDefaultSettings();
+
+    // Filled by the subsystems that own these; an empty one is skipped.
+    SessionWindowOps SessionWindows;                 // open a settings file, detach a temp window
+    std::function<void()> associateFileTypesHook;    // program path or version changed
+    std::function<void()> showPreferencesWindowHook; // modal preferences window at first start
+    std::function<void(bool)> showRemoteMenuHook;    // Remote menu shown when the socket is on
+    std::function<bool()> scriptIsRunningHook;       // an automation command runs: stay silent
+
+    QString Pref_ExecutableFile;
+    QString Pref_Version;
+    WindowSettings Pref_WinHelp;
+    bool Pref_AutoRefreshSerialPorts = false;
+    bool Pref_RestoreLastSession = false;
+    bool Pref_SkipSave = false;
+    bool Pref_AutoSave = false;
+    bool Pref_SmartPause = true;
+    bool Pref_DefaultIncludePort = false;
+    bool Pref_DefaultIncludeWindowPos = false;
+    bool Pref_TxMacroUseFkeys = false;
+    bool Pref_HelpUseBrowser = false;
+    bool Pref_UseScrollKeys = false;
+    bool Pref_DisableShortCuts = false;
+    bool Pref_AllowNotifications = false;
+    qint64 Pref_PrintMode = 0;
+    bool Pref_AvoidUIFlicker = false;
+    qint64 Pref_DateTimeFormat = 0;
+    bool Pref_RemoteSocketEnable = false;
+    qint64 Pref_RemoteSocketPort = 50001;
+    bool Pref_HTTPSocketEnable = false;
+    qint64 Pref_HTTPSocketPort = 0;
+    bool Pref_AppleScriptEnable = false;
+    bool Pref_UpdateCheck = false;
+    bool Pref_UpdateCheckBeta = false;
+    bool Pref_UseProxy = false;
+    QString Pref_ProxyIP;
+    qint64 Pref_ProxyPort = 0;
+    bool Pref_UseProxyAuthentication = false;
+    QString Pref_ProxyUsername;
+    QString Pref_ProxyPassword;  // plain in memory only; never log it
+    QString Pref_UserEmail;
+    bool Pref_SkipPortEnumeration = false;
+    bool Pref_RemoteSocketUsePollTimer = false;
 
     // ---- Shared conversions, port and baud-rate lists, file types (src/prefs/, src/system/, src/connection/) ----
 
