@@ -3,6 +3,7 @@
 // (Event_Open) and the opening of documents and windows.
 #pragma once
 
+#include "connection/TCPconfig.h"
 #include "platform/Seams.h"
 #include "prefs/SessionWindowOps.h"
 #include "prefs/WindowSettings.h"
@@ -28,6 +29,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcApp)
 class PreferencesNew;
 class RecentFiles;
 class SessionStore;
+class EncodingsStore;
+class PortObject;
+class SerialPortList;
+class QTimer;
 
 class App : public QApplication {
     Q_OBJECT
@@ -119,6 +124,41 @@ public:
     bool Pref_RemoteSocketUsePollTimer = false;
 
     // ---- Shared conversions, port and baud-rate lists, file types (src/prefs/, src/system/, src/connection/) ----
+    // Hex text, line ends, time stamps and TCP port names (prefs/HexText.h, prefs/TimeStamp.h,
+    // connection/TCPconfig.h hold the same functions for code without an App).
+    static QString hexadecimal(QByteArrayView bytes);
+    static QByteArray plain(QStringView hex);
+    static QByteArray plain(QByteArrayView hex);
+    static QByteArray CR2CRLF(QByteArrayView text);
+    // kind 0 date and time, 1 time, 2 time with ms; format 0 SQL, 1 locale long, 2 locale short.
+    // An invalid date stands for now (the clock seam).
+    static QString GetTimeStamp(int kind, int format, const QDateTime& date = QDateTime(), int nanosecond = -1);
+    static std::optional<TCPconfig> GetTCPconfig(const QString& portName);
+
+    // The 256-colour palette of ANSI escapes, filled by GenerateANSIcolors (prefs/AnsiPalette.h).
+    QList<QColor> ANSIcolors;
+    void GenerateANSIcolors();
+    // The text encodings offered by name (prefs/EncodingsStore.h); built on first use.
+    static const EncodingsStore& encodingsStore();
+
+    // Serial ports (prefs/SerialPortList.h): the list, its lookups, and the 1000 ms device
+    // monitor that StartDeviceMonitor creates as start-up's last step.
+    SerialPortList& serialPortList();
+    QList<PortObject>& Ports();
+    QStringList& DeviceList();
+    void GetSerialPorts(bool showWarnings, bool refreshDeviceList);
+    QString GetPortName(qint64 index);
+    qint64 GetPortNumber(const QString& name);
+    bool IsPortAvailable(const QString& name);
+    bool SystemHasPort(const QString& name);
+    QTimer* DeviceMonitor = nullptr;
+    void StartDeviceMonitor();
+    void DeviceMonitorAction();
+    void Notify();
+    // Baud rates offered by the port settings (prefs/BaudRateList.h), ascending.
+    QList<qint64> BaudRates;
+    void GetBaudrates();
+    SerialPortList* m_serialPortList = nullptr;
 
     // ---- Application core: documents, sessions, errors, crash report (src/app/) ----
     static constexpr int MajorVersion = 2;
