@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/TerminalLink.h"
 #include "automation/TerminalStore.h"
 #include "platform/NamedMutex.h"
 #include "system/IPC_Socket.h"
@@ -20,6 +21,14 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     WebsiteUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/"));
     DonationUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/donate?purpose=Quillmar%20Development"));
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
+    scriptIsRunningHook = [this] { return ScriptIsRunning; };
+    SessionWindows.openDocument = [this](const QString& path) -> QWidget* { return ReadFolderItem(path, false); };
+    SessionWindows.detachFromTemp = [](QWidget* window, const QString& name) {
+        if (auto* w = qobject_cast<winTerm*>(window)) {
+            TerminalLink::SetDocument(w, QString());
+            w->setWindowTitle(name);
+        }
+    };
 }
 
 App::~App()

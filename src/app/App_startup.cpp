@@ -4,6 +4,10 @@
 #include "app/Globals.h"
 #include "automation/TerminalStore.h"
 #include "platform/NamedMutex.h"
+#include "prefs/EncodingsStore.h"
+#include "prefs/PreferencesNew.h"
+#include "prefs/RecentFiles.h"
+#include "prefs/SessionStore.h"
 #include "system/IPC_Socket.h"
 
 #include <QTimer>
@@ -29,18 +33,30 @@ void App::Event_Open()
         mIPCSocketSubclass->Connect(IPCConnectWaitMs);  // neither failure nor time-out is told
     qCInfo(lcApp) << (first ? "first instance" : "later instance") << "connected:" << mIPCSocketSubclass->IsConnected();
 
+    CreatePrefsStores();  // Pref with its folder, mSessionStore, mRecentFiles (loaded)
     mTerminalStore = new TerminalStore(this);
+    encodingsStore();
+    connect(mRecentFiles.get(), &RecentFiles::MenuItemSelected, this, &App::OpenRecentDocument);
 
     NonPrintChar = QStringLiteral(".");
     npChars.clear();
     for (int c = 0; c < 32; ++c)
         if (c != 10 && c != 13 && c != 27)
             npChars << c;
+    GenerateANSIcolors();
 
-    if (!CheckPrefsVersion(2))
+    if (!CheckPrefsVersion(PreferencesNew::Version))
         return;
 
     setQuitOnLastWindowClosed(true);
+    ReadPrefs();
+    if (showRemoteMenuHook)
+        showRemoteMenuHook(Pref_RemoteSocketEnable);
+    GetSerialPorts(first, true);
+    GetBaudrates();
+    // The update check and the remote-control servers of a first instance come with their
+    // subsystems; nothing is started for them yet.
+    StartDeviceMonitor();
 }
 
 bool App::CheckPrefsVersion(int version)
@@ -89,8 +105,14 @@ void App::QuitApp()
 
 void App::Event_Close()
 {
+    if (Pref_RestoreLastSession && mSessionStore)
+        mSessionStore->SaveLastSession();
+    if (mRecentFiles)
+        mRecentFiles->Save();
     if (mMutex) {
         mMutex->leave();
         mMutex.reset();
     }
+    if (Pref)
+        WritePrefs();
 }

@@ -35,8 +35,8 @@ QStringList CrashReport::callStackLines() const
 
 QByteArray CrashReport::fileText() const
 {
-    const QString crlf = QStringLiteral("\r\n");
-    return (informationLines().join(crlf) + crlf + callStackLines().join(crlf) + crlf + crlf + crlf).toUtf8();
+    const QString eol = QStringLiteral("\n");
+    return (informationLines().join(eol) + eol + callStackLines().join(eol) + eol + eol + eol).toUtf8();
 }
 
 bool CrashReport::appendTo(const QString& file) const

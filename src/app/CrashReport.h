@@ -1,6 +1,6 @@
 // CrashReport: the text of a crash report. The information lines (date, exception type,
 // system, version, build date, system ID, then each open terminal with its connection state
-// and settings), the call-stack lines, and the file text: both lists with CR LF line ends
+// and settings), the call-stack lines, and the file text: both lists, one line each,
 // and two empty lines after the report, appended to "crash_report.txt".
 #pragma once
 

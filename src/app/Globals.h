@@ -43,7 +43,7 @@ bool FontAvailable(const QString& name);
 
 // The classic message box: code = button set (0..7) + icon (16 stop, 32 question, 48
 // caution, 64 note) + default button (0, 256, 512, 768). The prompt's first paragraph (up
-// to two CR LF in a row) is the message, the second the explanation. Returns 1 "OK",
+// to an empty line) is the message, the second the explanation. Returns 1 "OK",
 // 2 "Cancel", 3 "Abort", 4 "Retry", 5 "Ignore", 6 "Yes", 7 "No", 0 for an empty caption
 // and -1 for any other caption.
 int MsgBoxNew(const QString& prompt, int code, const QString& title);

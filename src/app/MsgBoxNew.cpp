@@ -44,7 +44,9 @@ namespace Globals {
 
 int MsgBoxNew(const QString& prompt, int code, const QString& title)
 {
-    const QStringList parts = prompt.split(QStringLiteral("\r\n\r\n"));
+    QString text = prompt;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList parts = text.split(QStringLiteral("\n\n"));
     MyMessageDialog d;
     d.Icon = iconOf(code);
     const int set = code & 7;

@@ -15,9 +15,9 @@ QString& feedbackAddress()
 
 QByteArray encodedPart(const QStringList& lines, bool lineEndsAfter)
 {
-    QString text = lines.join(QStringLiteral("\r\n"));
+    QString text = lines.join(QLatin1Char('\n'));
     if (lineEndsAfter)
-        text += QStringLiteral("\r\n\r\n");
+        text += QStringLiteral("\n\n");
     return QUrl::toPercentEncoding(text);
 }
 

@@ -74,10 +74,11 @@ void tst_MsgBoxNew::promptParagraphs_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("explanation");
     QTest::newRow("one paragraph") << "No serial port specified." << "No serial port specified." << "";
-    QTest::newRow("two") << "No serial port specified.\r\n\r\nWould you like to select one now?"
+    QTest::newRow("two") << "No serial port specified.\n\nWould you like to select one now?"
                          << "No serial port specified." << "Would you like to select one now?";
-    QTest::newRow("three: the third is dropped") << "a\r\n\r\nb\r\n\r\nc" << "a" << "b";
-    QTest::newRow("bare line feeds are not split") << "a\n\nb" << "a\n\nb" << "";
+    QTest::newRow("three: the third is dropped") << "a\n\nb\n\nc" << "a" << "b";
+    QTest::newRow("CR LF line ends") << "a\r\nx\r\n\r\nb" << "a\nx" << "b";
+    QTest::newRow("single line end is no paragraph") << "a\nb" << "a\nb" << "";
 }
 
 void tst_MsgBoxNew::promptParagraphs()

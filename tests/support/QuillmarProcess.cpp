@@ -1,5 +1,8 @@
 #include "QuillmarProcess.h"
 
+#include "prefs/PreferencesNew.h"
+
+#include <QFile>
 #include <QTest>
 
 QuillmarProcess::QuillmarProcess() : m_env(QProcessEnvironment::systemEnvironment())
@@ -17,8 +20,18 @@ QuillmarProcess::~QuillmarProcess()
     }
 }
 
+void QuillmarProcess::seedPreferences()
+{
+    PreferencesNew pref(QStringLiteral("Quillmar"));
+    if (QFile::exists(pref.PrefsFile()))
+        return;
+    pref.Put(QStringLiteral("Pref_AllowNotifications"), false);  // a store with no key is not written
+    pref.WriteFile();
+}
+
 bool QuillmarProcess::start(const QStringList& arguments)
 {
+    seedPreferences();
     m_process.setProcessEnvironment(m_env);
     m_process.start(qEnvironmentVariable("QUILLMAR_BINARY"), arguments);
     return m_process.waitForStarted(5000);

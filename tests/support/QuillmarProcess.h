@@ -20,7 +20,10 @@ public:
     QuillmarProcess& operator=(const QuillmarProcess&) = delete;
 
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
+    // Starts the program; a preferences file is written first when there is none, so the
+    // program does not stop to ask for its first preferences.
     bool start(const QStringList& arguments = {});
+    static void seedPreferences();
     // Waits until the output holds needle (the whole output so far is kept).
     bool waitForOutput(const QByteArray& needle, int timeoutMs = 10000);
     // Waits for the end; false on time-out.
