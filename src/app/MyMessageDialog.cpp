@@ -1,5 +1,6 @@
 #include "app/MyMessageDialog.h"
 
+#include "app/App.h"
 #include "app/Globals.h"
 #include "app/TerminalLink.h"
 #include "platform/Seams.h"
@@ -29,6 +30,14 @@ const MyMessageDialog::Button* MyMessageDialog::ShowModalWithin(QWidget* parent)
 
 const MyMessageDialog::Button* MyMessageDialog::show(QWidget* parent)
 {
+    // An automation command never waits for a person: it gets the default answer.
+    if (App* app = App::instance(); app && app->ScriptIsRunning) {
+        for (const Button* b : {&ActionButton, &AlternateActionButton, &CancelButton})
+            if (b->Visible && b->Default)
+                return b;
+        return nullptr;
+    }
+
     // A terminal kept on top would hide the message.
     for (winTerm* w : Globals::Terminals())
         Globals::TopMost(w, false);

@@ -2,7 +2,8 @@
 // the classic message box, questions). It has a title, a message, an explanation, an icon
 // and three buttons (action, alternate action, cancel). While it is shown no terminal
 // window stays on top; when the dialog object goes away, the terminals whose keep-on-top
-// setting is on are put back on top. It is shown through the Prompter seam.
+// setting is on are put back on top. It is shown through the Prompter seam; while an
+// automation command runs it is not shown and its default button counts as pressed.
 //
 //   MyMessageDialog d;
 //   d.Message = "..."; d.ActionButton.Caption = "Close";

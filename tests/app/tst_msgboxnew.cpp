@@ -12,6 +12,7 @@ private slots:
     void promptParagraphs_data();
     void promptParagraphs();
     void plainForm();
+    void automationGetsTheDefault();
 };
 
 void tst_MsgBoxNew::codeTable_data()
@@ -98,6 +99,17 @@ void tst_MsgBoxNew::plainForm()
     const Prompter::Message& m = TestSeams::prompter()->messages().first();
     QCOMPARE(m.text, QStringLiteral("\"Preferences\": Incorrect Version"));
     QCOMPARE(m.buttons, QStringList{QStringLiteral("OK")});
+}
+
+void tst_MsgBoxNew::automationGetsTheDefault()
+{
+    App::instance()->ScriptIsRunning = true;
+    const int withDefault = Globals::MsgBoxNew(QStringLiteral("Save?"), 4 + 256, QStringLiteral("t"));
+    const int withoutDefault = Globals::MsgBoxNew(QStringLiteral("Save?"), 3 + 768, QStringLiteral("t"));
+    App::instance()->ScriptIsRunning = false;
+    QCOMPARE(withDefault, 7);
+    QCOMPARE(withoutDefault, 0);
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
 QUILLMAR_TEST_MAIN(tst_MsgBoxNew)
