@@ -16,6 +16,7 @@ private slots:
     void init();
     void cleanup();
     void laterInstancesHandOverSettingsFiles();
+    void laterInstanceOpensASessionItself();
     void killedFirstInstanceLeavesNothingBehind();
     void garbageOnTheChannelIsIgnored_data();
     void garbageOnTheChannelIsIgnored();
@@ -76,6 +77,27 @@ void tst_SingleInstance::laterInstancesHandOverSettingsFiles()
     QVERIFY(handOver(first, settingsFile(QStringLiteral("modem"))));
     QVERIFY(handOver(first, settingsFile(QStringLiteral("blank name"))));
     QCOMPARE(first.process().state(), QProcess::Running);
+}
+
+void tst_SingleInstance::laterInstanceOpensASessionItself()
+{
+    QuillmarProcess first;
+    QVERIFY(first.start());
+    QVERIFY(first.waitForOutput("window shown"));
+
+    const QString settings = settingsFile(QStringLiteral("in session"));
+    const QString session = m_prefs->root() + QStringLiteral("/docs/lab.QuillmarSession");
+    QFile f(session);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("in session\t" + QFile::encodeName(settings) + "\n");
+    f.close();
+
+    QuillmarProcess later;
+    QVERIFY(later.start({session}));
+    QVERIFY2(later.waitForOutput("opened \"" + QFile::encodeName(settings) + '"'), later.output().constData());
+    QVERIFY(later.output().contains("later instance connected: true"));
+    QCOMPARE(later.process().state(), QProcess::Running);
+    QVERIFY(!first.output().contains("opened"));
 }
 
 void tst_SingleInstance::killedFirstInstanceLeavesNothingBehind()
