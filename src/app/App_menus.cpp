@@ -5,11 +5,13 @@
 #include "app/MyMessageDialog.h"
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
+#include "prefs/RecentFiles.h"
 #include "terminal/window/winTerm.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMenuBar>
 #include <array>
 
@@ -132,6 +134,8 @@ bool App::_SessionShowSessionLocation_Action()
 
 void App::Event_EnableMenuItems(QMenuBar* bar)
 {
+    if (QAction* recent = item(bar, "FileOpenRecent"); recent && recent->menu() && mRecentFiles)
+        mRecentFiles->GenerateMenu(recent->menu());
     if (!Globals::Windows().isEmpty())
         setEnabled(item(bar, "FileCloseAll"), true);
     // The remote-control socket is not set up by this program yet: its items read "Disabled".

@@ -1,9 +1,12 @@
 // In-process start-up: the first window opens untitled and the seams are the test doubles.
 #include "TestMain.h"
 #include "prefs/PreferencesNew.h"
+#include "prefs/RecentFiles.h"
 #include "terminal/window/winTerm.h"
 
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 
 class tst_Startup : public QObject {
@@ -12,6 +15,7 @@ private slots:
     void firstWindowIsUntitled();
     void tablesAfterStartup();
     void wrongPreferencesVersionQuits();
+    void applicationMenuState();
 };
 
 void tst_Startup::firstWindowIsUntitled()
@@ -56,6 +60,38 @@ void tst_Startup::wrongPreferencesVersionQuits()
     QVERIFY(app->quitRequested());
     QCOMPARE(TestSeams::prompter()->messages().size(), 1);
     QCOMPARE(TestSeams::prompter()->messages().first().text, QStringLiteral("\"Preferences\": Incorrect Version"));
+}
+
+void tst_Startup::applicationMenuState()
+{
+    App* app = App::instance();
+    QMenuBar bar;
+    QMenu* file = bar.addMenu(QStringLiteral("File"));
+    QMenu* recent = file->addMenu(QStringLiteral("Open Recent"));
+    recent->menuAction()->setObjectName(QStringLiteral("FileOpenRecent"));
+    for (const char* name : {"FileCloseAll", "RemoteStatus", "RemoteDisconnect", "SessionSaveSession", "SessionShowSessionLocation"}) {
+        QAction* a = file->addAction(QString::fromLatin1(name));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(false);
+    }
+    const auto enabled = [&bar](const char* name) { return bar.findChild<QAction*>(QLatin1String(name))->isEnabled(); };
+
+    app->SessionDocument.clear();
+    app->Event_EnableMenuItems(&bar);
+    QVERIFY(!enabled("FileCloseAll"));  // no window open
+    QVERIFY(enabled("SessionSaveSession"));
+    QVERIFY(!enabled("SessionShowSessionLocation"));
+    QVERIFY(!enabled("RemoteStatus"));
+    QCOMPARE(bar.findChild<QAction*>(QStringLiteral("RemoteStatus"))->text(), QStringLiteral("Disabled"));
+
+    winTerm* w = app->NewTerminal();
+    app->mRecentFiles->Add(app->Pref->PrefsFile());
+    app->SessionDocument = QStringLiteral("/tmp/x.QuillmarSession");
+    app->Event_EnableMenuItems(&bar);
+    QVERIFY(enabled("FileCloseAll"));
+    QVERIFY(enabled("SessionShowSessionLocation"));
+    QVERIFY(!recent->actions().isEmpty());
+    delete w;
 }
 
 QUILLMAR_TEST_MAIN(tst_Startup)
