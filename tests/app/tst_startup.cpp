@@ -1,17 +1,27 @@
 // In-process start-up: the first window opens untitled and the seams are the test doubles.
 #include "TestMain.h"
+#include "prefs/PreferencesNew.h"
+#include "prefs/RecentFiles.h"
 #include "terminal/window/winTerm.h"
+
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
 
 class tst_Startup : public QObject {
     Q_OBJECT
 private slots:
     void firstWindowIsUntitled();
+    void tablesAfterStartup();
+    void wrongPreferencesVersionQuits();
+    void applicationMenuState();
 };
 
 void tst_Startup::firstWindowIsUntitled()
 {
     QVERIFY(TestSeams::prompter());
-    App::instance()->Event_Open();
+    App::instance()->Start();
     winTerm* w = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* t = qobject_cast<winTerm*>(top))
@@ -23,6 +33,65 @@ void tst_Startup::firstWindowIsUntitled()
     QPointer<winTerm> guard(w);
     w->close();
     QTRY_VERIFY(guard.isNull());
+}
+
+void tst_Startup::tablesAfterStartup()
+{
+    App* app = App::instance();
+    QVERIFY(app->isFirstInstance());
+    QVERIFY(app->Pref && app->mSessionStore && app->mRecentFiles && app->mTerminalStore);
+    QList<int> expected;
+    for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 29, 30, 31})
+        expected << c;
+    QCOMPARE(app->npChars, expected);
+    QCOMPARE(app->NonPrintChar, QStringLiteral("."));
+    QCOMPARE(app->ANSIcolors.size(), 256);
+    QVERIFY(app->DeviceMonitor && app->DeviceMonitor->isActive());
+    QVERIFY(QFile::exists(app->Pref->PrefsFile()));  // first start writes the preferences
+}
+
+void tst_Startup::wrongPreferencesVersionQuits()
+{
+    TestSeams::reset();
+    App* app = App::instance();
+    QVERIFY(app->CheckPrefsVersion(2));
+    QVERIFY(!app->quitRequested());
+    QVERIFY(!app->CheckPrefsVersion(3));
+    QVERIFY(app->quitRequested());
+    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+    QCOMPARE(TestSeams::prompter()->messages().first().text, QStringLiteral("\"Preferences\": Incorrect Version"));
+}
+
+void tst_Startup::applicationMenuState()
+{
+    App* app = App::instance();
+    QMenuBar bar;
+    QMenu* file = bar.addMenu(QStringLiteral("File"));
+    QMenu* recent = file->addMenu(QStringLiteral("Open Recent"));
+    recent->menuAction()->setObjectName(QStringLiteral("FileOpenRecent"));
+    for (const char* name : {"FileCloseAll", "RemoteStatus", "RemoteDisconnect", "SessionSaveSession", "SessionShowSessionLocation"}) {
+        QAction* a = file->addAction(QString::fromLatin1(name));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(false);
+    }
+    const auto enabled = [&bar](const char* name) { return bar.findChild<QAction*>(QLatin1String(name))->isEnabled(); };
+
+    app->SessionDocument.clear();
+    app->Event_EnableMenuItems(&bar);
+    QVERIFY(!enabled("FileCloseAll"));  // no window open
+    QVERIFY(enabled("SessionSaveSession"));
+    QVERIFY(!enabled("SessionShowSessionLocation"));
+    QVERIFY(!enabled("RemoteStatus"));
+    QCOMPARE(bar.findChild<QAction*>(QStringLiteral("RemoteStatus"))->text(), QStringLiteral("Disabled"));
+
+    winTerm* w = app->NewTerminal();
+    app->mRecentFiles->Add(app->Pref->PrefsFile());
+    app->SessionDocument = QStringLiteral("/tmp/x.QuillmarSession");
+    app->Event_EnableMenuItems(&bar);
+    QVERIFY(enabled("FileCloseAll"));
+    QVERIFY(enabled("SessionShowSessionLocation"));
+    QVERIFY(!recent->actions().isEmpty());
+    delete w;
 }
 
 QUILLMAR_TEST_MAIN(tst_Startup)
