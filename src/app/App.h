@@ -3,6 +3,7 @@
 // (Event_Open) and the opening of documents and windows.
 #pragma once
 
+#include "connection/TCPconfig.h"
 #include "platform/Seams.h"
 
 #include <QApplication>
@@ -29,6 +30,16 @@ public:
     // ---- Preferences and persistent stores (src/prefs/) ----
 
     // ---- Shared conversions, port and baud-rate lists, file types (src/prefs/, src/system/, src/connection/) ----
+    // Hex text, line ends, time stamps and TCP port names (prefs/HexText.h, prefs/TimeStamp.h,
+    // connection/TCPconfig.h hold the same functions for code without an App).
+    static QString hexadecimal(QByteArrayView bytes);
+    static QByteArray plain(QStringView hex);
+    static QByteArray plain(QByteArrayView hex);
+    static QByteArray CR2CRLF(QByteArrayView text);
+    // kind 0 date and time, 1 time, 2 time with ms; format 0 SQL, 1 locale long, 2 locale short.
+    // An invalid date stands for now (the clock seam).
+    static QString GetTimeStamp(int kind, int format, const QDateTime& date = QDateTime(), int nanosecond = -1);
+    static std::optional<TCPconfig> GetTCPconfig(const QString& portName);
 
     // ---- Application core: documents, sessions, errors, crash report (src/app/) ----
 
