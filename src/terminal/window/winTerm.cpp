@@ -8,3 +8,18 @@ winTerm::winTerm(QWidget* parent) : QMainWindow(parent)
 }
 
 winTerm::~winTerm() = default;
+
+void winTerm::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+}
+
+void winTerm::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+}
+
+bool winTerm::eventFilter(QObject* watched, QEvent* event)
+{
+    return QMainWindow::eventFilter(watched, event);
+}

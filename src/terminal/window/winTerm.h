@@ -1,9 +1,105 @@
-// winTerm: one terminal window, owning one connection and its views.
+// winTerm: one terminal window, owning one connection and its views. Its settings and
+// run-time state are the plain structs it inherits (one per concern, fields under their
+// own names); its controls are typed members reached through accessors named after them;
+// its menu items are reached by name and 42 of them are bound to its menu actions.
+//
+// Every subsystem that gives the window behaviour declares its methods in its own section
+// below and defines them in its own folder (src/connection/winTerm_connection.cpp, ...).
+// Construction: new winTerm runs Layout, CreateControls, AddMenuHandlers, the controls'
+// Open handlers and Event_Open; the creator then loads settings with LoadSettings.
 #pragma once
 
-#include <QMainWindow>
+#include "terminal/window/CaptureState.h"
+#include "terminal/window/ChartState.h"
+#include "terminal/window/ConnectionState.h"
+#include "terminal/window/ReceiveState.h"
+#include "terminal/window/TransmitState.h"
+#include "terminal/window/ViewState.h"
+#include "terminal/window/WindowState.h"
 
-class winTerm : public QMainWindow {
+#include <QMainWindow>
+#include <QVariantMap>
+#include <qcoro/qcorotask.h>
+
+class AnchorSurface;
+class BetterToolBar;
+class CoopToken;
+class DataConnection;
+class Figure;
+class Graph;
+class LED;
+class NewBevelButton;
+class NewEditField;
+class ProgressWheel;
+class ToolButtonCanvas;
+class Trace;
+class TransmitThread;
+class WinMenuItem;
+class QAction;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QPainter;
+class QPrinter;
+class QScrollBar;
+class QTableWidget;
+class QTextDocumentFragment;
+class QTextEdit;
+class QTimer;
+
+// The 99 items of the menu bar, in the order of their accessors (from the last menu to the
+// first, each menu's own item before its entries, entries from the bottom up). wNon and
+// UntitledSeparator have accessors of their own kind and are not listed here.
+#define QM_WINTERM_MENU_ITEMS(X)                                                              \
+    X(HelpMenu) X(AppleAbout) X(UntitledSeparator3) X(HelpVisitWebsite) X(HelpDonate)           \
+    X(HelpCheckforUpdate) X(UntitledSeparator2) X(HelpHelp) X(WindowMenu) X(RemoteMenu)          \
+    X(RemoteDisconnect) X(RemoteStatus) X(ViewMenu) X(EditClearData) X(ViewRXBuffer)             \
+    X(UntitledSeparator4) X(ViewTimeStamps) X(ViewScroll) X(UntitledSeparator11)                 \
+    X(ViewZoomChart) X(ZoomChartZoomAll) X(UntitledSeparator10) X(ZoomChartZoomoutY)             \
+    X(ZoomChartZoominY) X(ZoomChartZoomoutX) X(ZoomChartZoominX) X(ViewWrapText) X(sepView)      \
+    X(ViewChart) X(ViewHex) X(ViewPlainText) X(MacrosMenu) X(MacroSeparator)                     \
+    X(MacrosManageMacros) X(ConnectionMenu) X(ConnectionCapturetoTextfile)                       \
+    X(CapturetoTextfileStop) X(CapturetoTextfilePause) X(CapturetoTextFileAppend)                \
+    X(CapturetoTextfileStart) X(UntitledSeparator14) X(ConnectionReceiveAgain)                   \
+    X(ConnectionReceiveFiles) X(ConnectionSendAgain) X(ConnectionSendFiles)                      \
+    X(UntitledSeparator15) X(ConnectionSendString) X(UntitledSeparator8)                         \
+    X(ConnectionToggleBreak) X(ConnectionToggleDTR) X(ConnectionToggleRTS)                       \
+    X(sepToggleLineStates) X(ConnectionFlushSerialPort) X(ConnectionSendBreak)                   \
+    X(ConnectionResetPort) X(ConnectionOptions) X(UntitledSeparator5) X(ConnectionConnect)       \
+    X(EditMenu) X(EditFind) X(FindFindNext) X(FindFind) X(UntitledSeparator9) X(EditSelectAll)   \
+    X(UntitledMenu1) X(EditClear) X(EditPaste) X(EditCopy) X(EditCut) X(UntitledMenu2)           \
+    X(EditUndo) X(SessionMenu) X(SessionShowSessionLocation) X(UntitledSeparator13)              \
+    X(SessionSaveSessionAs) X(SessionSaveSession) X(UntitledSeparator12) X(SessionOpenSession)   \
+    X(FileMenu) X(FileQuit) X(UntitledSeparator1) X(FilePreferences) X(UntitledSeparator6)       \
+    X(FilePageSetup) X(FilePrint) X(UntitledSeparator7) X(FileOpenSettingsLocation)              \
+    X(UntitledMenu4) X(FileSaveAsDefault) X(FileSaveAs) X(FileSave) X(UntitledSeparator0)        \
+    X(FileCloseAll) X(FileCloseWindow) X(FileOpenRecent) X(FileOpen) X(FileNewTerm)
+
+// The 42 menu commands the window handles, in binding order; each name is registered for
+// _<name>_Action. Names are matched to items without regard to case (ZoomChartZoomInY
+// serves the item ZoomChartZoominY).
+#define QM_WINTERM_MENU_HANDLERS(X)                                                           \
+    X(FileCloseWindow) X(ConnectionSendString) X(ConnectionOptions) X(FileSave) X(FileSaveAs)   \
+    X(ConnectionSendFiles) X(CapturetoTextfilePause) X(CapturetoTextfileStart)                   \
+    X(CapturetoTextfileStop) X(EditPaste) X(EditClearData) X(ViewScroll) X(ConnectionSendBreak)  \
+    X(FileSaveAsDefault) X(ConnectionConnect) X(ConnectionFlushSerialPort)                       \
+    X(ConnectionResetPort) X(ViewWrapText) X(FilePrint) X(FilePageSetup) X(ConnectionToggleDTR)  \
+    X(ConnectionToggleRTS) X(ViewTimeStamps) X(MacrosManageMacros) X(FindFind) X(FindFindNext)   \
+    X(ConnectionToggleBreak) X(ZoomChartZoomAll) X(ZoomChartZoomInY) X(ZoomChartZoominX)         \
+    X(ZoomChartZoomoutX) X(ZoomChartZoomoutY) X(ViewPlainText) X(ViewHex) X(ViewChart)           \
+    X(EditCopy) X(EditSelectAll) X(FileOpenSettingsLocation) X(CapturetoTextFileAppend)          \
+    X(ConnectionReceiveFiles) X(ConnectionSendAgain) X(ConnectionReceiveAgain)
+
+class winTerm : public QMainWindow,
+                public ConnectionState,
+                public TransmitState,
+                public ReceiveState,
+                public ViewState,
+                public CaptureState,
+                public ChartState,
+                public WindowState {
     Q_OBJECT
 public:
     explicit winTerm(QWidget* parent = nullptr);
@@ -11,7 +107,404 @@ public:
 
     int ID = 0;
 
+    // ---- Terminal window: construction, controls, window events, menus (src/terminal/window/) ----
+
+    // Construction steps, run once by the constructor in this order.
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+
+    // The window's content area (below the menu bar and toolbar), laid out for 700 x 480.
+    QWidget* content() const;
+    // Closes the window; appQuitting tells the close check that the application quits.
+    bool closeTerminal(bool appQuitting);
+
+    // Control accessors: the same object on every call.
+    BetterToolBar* mWinTermToolBar() const;
+    QTimer* ConnectionTimer() const;
+    NewEditField* txtDataWrap() const;
+    QLineEdit* txtLine() const;
+    TransmitThread* txThread() const;
+    QTableWidget* listData() const;
+    NewEditField* txtDataNoWrap() const;
+    QWidget* InvisibleCanvas() const;
+    QTextEdit* PrintArea() const;
+    DataConnection* tPort() const;
+    QTimer* DeviceMonitor() const;
+    QWidget* cvData() const;
+    Figure* figData() const;
+    TransmitThread* txMacroThread() const;
+    QScrollBar* figScrollX() const;
+    QScrollBar* figScrollY() const;
+    QLabel* labTX() const;
+    LED* LEDTX() const;
+    QLabel* labLineStat(int index) const;
+    LED* LEDStat(int index) const;
+    QLabel* labStatus(int index) const;
+    QLabel* labRX() const;
+    LED* LEDRX() const;
+    ProgressWheel* wheelStatus() const;
+    ToolButtonCanvas* popStatus() const;
+    NewBevelButton* btnHistory() const;
+    // The element index of a member of labLineStat, LEDStat or labStatus; -1 for others.
+    static int controlIndex(const QObject* control);
+
+    // Menu-item accessors: the item of that name in this window's menu bar.
+#define QM_DECLARE_MENU_ITEM(name) QAction* name() const;
+    QM_WINTERM_MENU_ITEMS(QM_DECLARE_MENU_ITEM)
+#undef QM_DECLARE_MENU_ITEM
+    WinMenuItem* wNon() const;
+    QAction* UntitledSeparator(int index) const;
+
+    // Binds the 42 menu commands of target (this window) by name.
+    void AddMenuHandlers(winTerm* target);
+    // Runs the handler registered under name, compared without regard to case; false when
+    // none is registered or the handler left the command unhandled.
+    bool HandleMenuCommand(const QString& name);
+    // The names registered by AddMenuHandlers, in binding order.
+    QStringList menuHandlerNames() const;
+
+    // Menu actions: true when the window handled the command.
+#define QM_DECLARE_MENU_HANDLER(name) bool _##name##_Action();
+    QM_WINTERM_MENU_HANDLERS(QM_DECLARE_MENU_HANDLER)
+#undef QM_DECLARE_MENU_HANDLER
+
+    // Window events (behaviour in src/terminal/commands/winTerm_events.cpp).
+    void Event_EnableMenuItems();
+    void Event_Close();
+    void Event_Open();
+    bool Event_CancelClose(bool appQuitting);  // true keeps the window open
+    void Event_ContentsChanged();
+    void Event_Activate();
+    void Event_Maximize();
+    void Event_Minimize();
+    void Event_Resized();
+    void Event_Resizing();
+    void Event_ScaleFactorChanged();
+
+    // Control event handlers whose whole work is handing on or nothing.
+    void mWinTermToolBar_Open(BetterToolBar* toolbar);
+    bool txtDataWrap_KeyDown(NewEditField* view, QKeyEvent* key);
+    void txtDataWrap_DropObject(NewEditField* view, const QMimeData* item, int action);
+    bool txtDataWrap_ContextualMenuAction(NewEditField* view, QAction* item);
+    bool txtDataWrap_ConstructContextualMenu(NewEditField* view, QMenu* base, int x, int y);
+    bool txtDataNoWrap_KeyDown(NewEditField* view, QKeyEvent* key);
+    void txtDataNoWrap_DropObject(NewEditField* view, const QMimeData* item, int action);
+    bool txtDataNoWrap_ContextualMenuAction(NewEditField* view, QAction* item);
+    bool txtDataNoWrap_ConstructContextualMenu(NewEditField* view, QMenu* base, int x, int y);
+    void listData_DropObject(QTableWidget* list, const QMimeData* item, int action);
+    bool listData_KeyDown(QTableWidget* list, QKeyEvent* key);
+    void listData_DoubleClick(QTableWidget* list);
+    bool listData_ContextualMenuAction(QTableWidget* list, QAction* item);
+    bool listData_ConstructContextualMenu(QTableWidget* list, QMenu* base, int x, int y);
+    bool InvisibleCanvas_MouseDown(QWidget* canvas, int x, int y);
+    bool cvData_KeyDown(QWidget* canvas, QKeyEvent* key);
+    void cvData_DropObject(QWidget* canvas, const QMimeData* item, int action);
+    void figData_MouseMove(Figure* chart, int x, int y);
+    bool figData_MouseOverBox(Figure* chart, Graph* graph, int x, int y, double a, double b);
+    bool figData_MouseOverGraph(Figure* chart, Graph* graph, int x, int y);
+    bool figData_MouseOverTrace(Figure* chart, Graph* graph, Trace* trace, int x, int y, double a, double b, int n);
+    bool figData_MouseDownTrace(Figure* chart, Graph* graph, Trace* trace, int x, int y, double a, double b, int n);
+    bool figData_MouseDownGraph(Figure* chart, Graph* graph, int x, int y);
+    void figData_MouseDownFigure(Figure* chart, int x, int y);
+    bool figData_MouseDownBox(Figure* chart, Graph* graph, int x, int y, double a, double b);
+    void figData_DropObject(Figure* chart, const QMimeData* item, int action);
+    bool figData_KeyDown(Figure* chart, QKeyEvent* key);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenuBar();
+    void createStatusLabel(int index, const QString& text, const QRect& geometry, bool bold, const QString& tooltip);
+    void createLineStateIndicator(int index);
+    void bindControlEvents(QWidget* control);
+    void runControlOpenHandlers();
+    QAction* menuItem(const char* name) const;
+    int takeWindowId();
+    void freeWindowId();
+
+    AnchorSurface* m_content = nullptr;
+    BetterToolBar* m_mWinTermToolBar = nullptr;
+    QTimer* m_ConnectionTimer = nullptr;
+    NewEditField* m_txtDataWrap = nullptr;
+    QLineEdit* m_txtLine = nullptr;
+    TransmitThread* m_txThread = nullptr;
+    QTableWidget* m_listData = nullptr;
+    NewEditField* m_txtDataNoWrap = nullptr;
+    QWidget* m_InvisibleCanvas = nullptr;
+    QTextEdit* m_PrintArea = nullptr;
+    DataConnection* m_tPort = nullptr;
+    QTimer* m_DeviceMonitor = nullptr;
+    QWidget* m_cvData = nullptr;
+    Figure* m_figData = nullptr;
+    TransmitThread* m_txMacroThread = nullptr;
+    QScrollBar* m_figScrollX = nullptr;
+    QScrollBar* m_figScrollY = nullptr;
+    QLabel* m_labTX = nullptr;
+    LED* m_LEDTX = nullptr;
+    QLabel* m_labLineStat[6] = {};
+    LED* m_LEDStat[6] = {};
+    QLabel* m_labStatus[3] = {};
+    QLabel* m_labRX = nullptr;
+    LED* m_LEDRX = nullptr;
+    ProgressWheel* m_wheelStatus = nullptr;
+    ToolButtonCanvas* m_popStatus = nullptr;
+    NewBevelButton* m_btnHistory = nullptr;
+    QHash<QString, bool (winTerm::*)()> m_menuHandlers;  // keys in lower case
+    QStringList m_menuHandlerNames;
+    QTimer* m_resizedTimer = nullptr;
+    bool m_hasWindowId = false;
+
+public:
     // ---- Connection layer (src/connection/winTerm_connection.cpp) ----
+    void Connected();
+    void Disconnected(bool closedByError);
+    bool SetupSerialPort();
+    void SetStatusLabels();
+    void DoConnect();
+    void DoDisconnect();
+    void DoOptions(bool modal);
+    void EnableConnectButton();
+    void DisableConnectButton();
+    void SetLED(int lineIndex, bool active, bool force);
+    void CheckLineStates(bool force);
+    void ProcessError();
+    void SetPortOptions();
+    void SetRTS(bool state);
+    void SetDTR(bool state);
+    bool GetDTR();
+    bool GetRTS();
+    bool GetCTS();
+    bool GetDSR();
+    bool GetDCD();
+    bool GetRI();
+    void ConnectionTimerAction();
+    void DeviceMonitorAction(bool closedByError);
+    void ConnectionTimer_Action(QTimer* timer);
+    void DeviceMonitor_Action(QTimer* timer);
+    void tPort_DataReceived(DataConnection* connection);
+    void tPort_Error(DataConnection* connection, int errorNumber);
+    void tPort_LineStateChanged(DataConnection* connection, const QList<int>& changedLines);
+    void tPort_Connected(DataConnection* connection);
+    void labTX_MouseUp(QLabel* label, int x, int y);
+    bool labTX_MouseDown(QLabel* label, int x, int y);
+    void LEDTX_MouseUp(LED* led, int x, int y);
+    bool LEDTX_MouseDown(LED* led, int x, int y);
+    void labLineStat_MouseUp(QLabel* label, int x, int y);
+    bool labLineStat_MouseDown(QLabel* label, int x, int y);
+    void LEDStat_MouseUp(LED* led, int x, int y);
+    bool LEDStat_MouseDown(LED* led, int x, int y);
+    void popStatus_Action(ToolButtonCanvas* button);
 
     // ---- Terminal settings (src/terminal/settings/winTerm_settings.cpp) ----
+    QString c_BaudRate_val2str(int baudRate);
+    QString c_DataBits_val2Str(int dataBits);
+    QString c_Parity_val2str(int parity, bool longForm);
+    QString c_StopBits_val2str(int stopBits);
+    int c_BaudRate_str2val(const QString& text);
+    int c_DataBits_str2val(const QString& text);
+    int c_Parity_str2val(const QString& text);
+    int c_StopBits_str2val(const QString& text);
+    bool c_str2bool(const QString& text);
+    QString c_bool2str(bool value);
+    int c_EnterKeyEmulation_str2val(const QString& text);
+    QString c_EnterKeyEmulation_val2str(int value);
+    int c_TerminalMode_str2val(const QString& text);
+    QString c_TerminalMode_val2str(int mode);
+    int c_ViewerMode_str2val(const QString& text);
+    QString c_ViewerMode_val2str(int view);
+    void ApplySettings(const QString& settings);
+    QString RetrieveSettings(bool excludeWindowPos, bool excludePort);
+    bool SaveSettings(const QString& name, bool saveAs, bool asDefault);
+    void DoSave();
+    void ApplyPreferences();
+    int GetSerialBaudRate(int baudRate);
+    bool LoadSettings(const QString& file, bool defaultSettings);
+    void ApplyTextSize();
+    void ShowInvisibleCanvas();
+    void ShowLocalModalWindow(QWidget* dialog, bool modal);
+    void HideInvisibleCanvas();
+    void SetTextAreaColor();
+    void GetBaudRates();
+    void StoreSession();
+    QString WindowTitle();
+    static bool IsATempDocument(const QString& file);
+    void ApplyFontSettings();
+    bool ChangeFontSize(int view, int steps);
+    void SetTerminalMode(int mode);
+    void UpdateWindowPos();
+    void LogError(const QString& title, const QString& message, const QString& detail);
+    QString ExtractSettings(const QString& key, QString& settings);
+    void RestoreSettings(const QString& key, const QString& lines, QString& settings);
+    bool ParameterExists(const QString& key);
+    void ShowControlDimensions();
+
+    // ---- Receive and display pipeline (src/terminal/receive/) ----
+    bool PauseDisplay() const;
+    void PauseDisplay(bool pause);
+    int RefreshInterval() const;
+    void RefreshInterval(int ms);
+    void SetRefreshInterval(int ms);
+    void Capture(const QByteArray& data, const QString& label, bool atOnce);
+    void DisplayData(const QByteArray& data);
+    void DoClear();
+    void SwitchViewerMode(int view);
+    void DoRefresh();
+    void DoBell(const QByteArray& received);
+    void GetReceivedData(const QByteArray& injected = QByteArray());
+    void StopCapture();
+    bool StartCapture(const QString& file, bool append);
+    void ResumeCapture();
+    void PauseCapture();
+    int c_CaptureFormat_str2val(const QString& text);
+    QString c_CaptureFormat_val2str(int format);
+    int c_TimeStampFormat_str2val(const QString& text);
+    QString c_TimeStampFormat_val2str(int format);
+    QByteArray DeleteANSIescapes(const QByteArray& text, bool keepFormatting);
+    QByteArray ReplaceSpaces(const QByteArray& text, int shortestRun);
+    QByteArray ExpandTABtext(const QByteArray& text, int columnWidth);  // the FormatTABtext operation
+    QByteArray Spaces(int count, const QString& encoding = QString());
+    void ScrollTextArea();
+    QByteArray RemoveMSB(const QByteArray& text);
+    void DoStartCapture();
+    void DoPauseDisplay(bool pause);
+    void DoRXDataTimeStamp(QByteArray& data);
+    QByteArray SpecialCharacterHandling(const QByteArray& text, bool forCapture);
+    void DoEscClear(QByteArray& data, const QByteArray& clearSequence, bool clearViews);
+    void DisplayPlain(const QByteArray& data);
+    void DisplayHex(const QByteArray& data);
+    void DisplayRaster(const QByteArray& data);
+    void DoTimestamps(bool on);
+    int GetMaxNumHexChars();
+    void AppendTextData(const QByteArray& data);
+    int c_TimeReference_str2val(const QString& text);
+    QString c_TimeReference_val2str(int reference);
+    void DoHomeDisplay();
+    QTextDocumentFragment StyleTextData(const QByteArray& text, const QString& encoding);
+    void DoAppendCapture();
+    void ApplyKeywordFormatting();
+    void UpdateKeywordFormatting();
+    void SaveText(const QString& text);
+    void Receive(const QByteArray& data);
+    void DoPlayRXSound();
+    void StartAutoCapture(bool defaultSettings);
+    void ForwardData(const QByteArray& data, const QString& direction);
+    void ForwardTXData(const QByteArray& data);
+    void txtDataWrap_Open(NewEditField* view);
+    bool txtDataWrap_MouseWheel(NewEditField* view, int x, int y, int deltaX, int deltaY);
+    void txtDataWrap_SelChange(NewEditField* view);
+    void txtDataNoWrap_Open(NewEditField* view);
+    bool txtDataNoWrap_MouseWheel(NewEditField* view, int x, int y, int deltaX, int deltaY);
+    void txtDataNoWrap_SelChange(NewEditField* view);
+    bool listData_CellTextPaint(QTableWidget* list, QPainter* g, int row, int column, int x, int y);
+    bool listData_CellBackgroundPaint(QTableWidget* list, QPainter* g, int row, int column);
+    bool listData_CellClick(QTableWidget* list, int row, int column, int x, int y);
+    bool listData_MouseDown(QTableWidget* list, int x, int y);
+    void listData_Open(QTableWidget* list);
+    bool listData_MouseWheel(QTableWidget* list, int x, int y, int deltaX, int deltaY);
+    void listData_MouseDrag(QTableWidget* list, int x, int y);
+    void listData_MouseUp(QTableWidget* list, int x, int y);
+    void cvData_Open(QWidget* canvas);
+    void cvData_Paint(QWidget* canvas, QPainter* g, const QRegion& areas);
+    void cvData_ScaleFactorChanged(QWidget* canvas);
+
+    // ---- Transmit, keyboard and macros (src/terminal/transmit/) ----
+    void SendTextFile(const QString& file);
+    void Send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw);
+    bool KeyPressed(QKeyEvent* key);
+    void PasteText();
+    QByteArray EmulateEnterKey(const QByteArray& text);
+    void ResetTXHistory();
+    void AddToHistory(const QString& line);
+    void UpdateLine();
+    double SymbolTime();
+    void DoSetBreak();
+    void DoClearBreak();
+    void SendBreak(double seconds);
+    void DoFlush();
+    void ProcessFileDrop(const QMimeData* item);
+    void DoXonXoff(const QByteArray& received);
+    void SetRXTXLEDs();
+    QCoro::Task<bool> Xmit(const QByteArray& data, bool localEchoAllowed, const CoopToken& token);
+    bool LineModeKeyPressed(QKeyEvent* key);
+    QString GetCTRLchar(const QString& key);
+    void StartTXthread();
+    void KillTXthread();
+    void DoReset();
+    void SendTxMacro(const QString& macro);
+    void BuildMacrosMenu(QMenu* menu, bool withShortcuts);
+    void DoTxMacro(const QString& macro, const QString& label);
+    void DoToggleBreak();
+    void DoTxMacroFromStr(const QString& record);
+    void AbortMacro();
+    QByteArray EmulateNumPadEnterKey(const QByteArray& text);
+    void DoLocalEcho(const QByteArray& sent);
+    void txtLine_TextChange(QLineEdit* field);
+    void txtLine_Open(QLineEdit* field);
+    bool txtLine_KeyDown(QLineEdit* field, QKeyEvent* key);
+    QCoro::Task<> txThread_Run(TransmitThread* thread, CoopToken token);
+    QCoro::Task<> txMacroThread_Run(TransmitThread* thread, CoopToken token);
+    void btnHistory_MenuSelected(NewBevelButton* button, QAction* item);
+    bool btnHistory_MouseDown(NewBevelButton* button, int x, int y);
+
+    // ---- Terminal commands, toolbar, printing and find (src/terminal/commands/) ----
+    bool ShowToolbar() const;
+    void ShowToolbar(bool show);
+    void PrintPlain(QPainter* page, QPrinter* setup);
+    bool DoPrint(bool showDialog);
+    bool DoPageSetup();
+    void PrintHex(QPainter* page, QPrinter* setup);
+    QTextEdit* CloneTextArea(QTextEdit* source, double scale);
+    void DoFind();
+    void InitializeToolbar();
+    void UpdateCaptureButtons();
+    void UpdateConnButtons();
+    void UpdateMacroButton();
+    void UpdatePauseButtons();
+    void UpdateTimeStampButtons();
+    void UpdateViewButtons();
+    void InitializeToolButtons();
+    int ConvertListBoxPosToDataIndex(QTableWidget* list, int x, int y, bool includeBlank);
+    void ApplySelection(int first, int last);
+    bool ShowQuickMenu(const QPoint& position);
+    bool PlainTextConstructContextMenu(NewEditField* view, QMenu* base);
+    void PlainTextContextMenuAction(NewEditField* view, QAction* item);
+    void HexViewContextMenuAction(QTableWidget* list, QAction* item);
+    bool HexViewConstructContextMenu(QTableWidget* list, QMenu* base);
+    void DoCopy();
+    QByteArray GetHexSelection();
+    void PrintPlain_New(QPainter* page, QPrinter* setup);
+    void PrintHTML();
+    void mWinTermToolBar_Action(BetterToolBar* toolbar, QAction* item);
+    void mWinTermToolBar_DropDownMenuAction(BetterToolBar* toolbar, QAction* item, QAction* menuItem);
+
+    // ---- File transfer (src/filetransfer/) ----
+    void FileXferStatusUpdateHandler(multiModem* transfer, const QList<QVariantMap>& updates);
+    void DoSendFiles(bool again);
+    void DoReceiveFiles(bool again);
+    int c_FileXferMode_str2val(const QString& text);
+    QString c_FileXferMode_val2str(int mode);
+    void SendFiles(const QStringList& files, int mode);
+    void ReceiveFiles(const QString& target, int mode);
+
+    // ---- Terminal chart view (src/terminal/chartview/) ----
+    void DisplayChart(const QByteArray& text, bool limitsOnly);
+    void PrintGraph(QPainter* page);
+    int c_ChartXAxisDataSource_str2val(const QString& text);
+    QString c_ChartXAxisDataSource_val2str(int source);
+    void ZoomGraph(int step, bool restoreAutoLimits);
+    void SetChartColors();
+    void DoCopyChartData(bool withTimeStamps);
+    QString GetChartData(bool withTimeStamps);
+    void figData_Open(Figure* chart);
+    bool figData_ContextualMenuAction(Figure* chart, QAction* item);
+    bool figData_ConstructContextualMenu(Figure* chart, QMenu* base, int x, int y);
+    bool figData_MouseDown(Figure* chart, int x, int y);
+    bool figData_MouseWheel(Figure* chart, int x, int y, int deltaX, int deltaY);
+    void figScrollX_ValueChanged(QScrollBar* bar);
+    void figScrollY_ValueChanged(QScrollBar* bar);
 };

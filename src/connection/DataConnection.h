@@ -1,0 +1,129 @@
+// DataConnection: the one connection of a terminal window, over a serial port, a TCP client,
+// a TCP server (one accepted client at a time) or the NULL device, chosen by ConnectionType
+// at every call. It lives on the GUI thread; arrivals, errors, a made TCP connection and
+// line changes are signals (DataReceived, Error, Connected, LineStateChanged), never polled.
+//
+//   tPort->setConnectionType(DataConnection::TCP); tPort->setTCPAddress("127.0.0.1");
+//   tPort->setTCPPort(23); tPort->Connect();   // returns with the outcome known
+//   if (!tPort->TCPisConnected()) ... tPort->TCPLastErrorCode() ...
+//
+// The serial settings, output levels and line reads act on the serial port whatever the
+// type, as the window's line operations expect. A serial open failure throws IOException.
+// Error codes: serial ones as SerialBackend lists them; socket ones 22 refused, 64 host
+// down, 102 closed remotely, 103 host not found, 104 dropped, 105 port in use, 107 invalid
+// port (ErrorUtilities texts).
+#pragma once
+
+#include "connection/SerialBackend.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+class DataConnection : public QObject {
+    Q_OBJECT
+public:
+    enum ConnectionTypes { Serial = 0, TCP = 1, NULLdevice = 2 };
+
+    // Without a backend the real serial port is used.
+    explicit DataConnection(QObject* parent = nullptr, std::unique_ptr<SerialBackend> serial = {});
+    ~DataConnection() override;
+
+    // Replaces the serial port (tests put a fake one behind a window's connection).
+    void setSerialBackend(std::unique_ptr<SerialBackend> serial);
+    SerialBackend& serialBackend() const { return *m_serial; }
+
+    int ConnectionType() const { return m_connectionType; }
+    void setConnectionType(int type) { m_connectionType = type; }
+
+    // ---- operations, dispatched by type ----
+    void Connect();  // throws IOException for a serial port that cannot be opened
+    void Close();
+    void Poll();
+    QByteArray Read(qint64 count);
+    QByteArray ReadAll();
+    QByteArray LookAhead();
+    void Write(const QByteArray& data);
+    void Flush();
+    bool EndOfFile();
+    void SetBreak();
+    void ClearBreak();
+    void XmitWait();
+    void LeaveDTROnClose() {}
+    qint64 RXBytesAvailable() const;
+    qint64 TXBytesLeftToSend() const;
+
+    // ---- serial port (not redirected: always the serial port) ----
+    QString Device;            // device path
+    SerialSettings Settings;   // applied at open and by Reset
+    void Reset();              // puts Settings and the output levels into force on an open port
+    bool IsSerialOpen() const { return m_serial->isOpen(); }
+    void setRequestToSend(bool on);
+    void setDataTerminalReady(bool on);
+    bool RequestToSend() const { return m_serial->requestToSend(); }
+    bool DataTerminalReady() const { return m_serial->dataTerminalReady(); }
+    bool ClearToSend() const { return m_serial->clearToSend(); }
+    bool DataSetReady() const { return m_serial->dataSetReady(); }
+    bool DataCarrierDetect() const { return m_serial->dataCarrierDetect(); }
+    bool RingIndicator() const { return m_serial->ringIndicator(); }
+
+    // ---- TCP ----
+    QString TCPAddress() const { return m_tcpAddress; }
+    void setTCPAddress(const QString& address) { m_tcpAddress = address; }
+    int TCPPort() const { return m_tcpPort; }
+    void setTCPPort(int port) { m_tcpPort = port; }
+    bool TCPisServer() const { return m_tcpIsServer; }
+    void setTCPisServer(bool server) { m_tcpIsServer = server; }
+    bool TCPisListening() const { return m_tcpIsListening; }
+    void setTCPisListening(bool listening) { m_tcpIsListening = listening; }
+    bool TCPisConnected() const;
+    int TCPLastErrorCode() const { return m_tcpError; }
+    QString TCPRemoteAddress() const;
+    int ConnectionTimeout = 3;  // seconds: the ping's and a client connect's limit
+
+    // ---- NULL ----
+    bool NULLconnected = false;
+
+    // Reachability test before a client connect: -1 no statistics in the output (ping
+    // missing or failed), 0 every packet lost, 1 otherwise. Runs `ping` with an argument
+    // list through the command runner while the event loop keeps running.
+    static int Ping(const QString& host, int timeout);
+    // Reads ping's output: the -1 / 0 / 1 of Ping.
+    static int PingVerdict(const QByteArray& output);
+    // The program's code for a socket error.
+    static int socketErrorCode(int qtSocketError);
+
+signals:
+    void DataReceived();
+    void Error(int errorNumber);
+    void Connected();
+    void LineStateChanged();
+
+private:
+    void connectTcp();
+    void listenTcp();
+    void adoptPeer(QTcpSocket* socket);
+    void dropPeer();
+    void onSocketError(int qtSocketError);
+    QTcpSocket* socket() const;
+    void scheduleDataReceived();
+
+    std::unique_ptr<SerialBackend> m_serial;
+    int m_connectionType = Serial;
+    QString m_tcpAddress;
+    int m_tcpPort = 0;
+    bool m_tcpIsServer = false;
+    bool m_tcpIsListening = false;
+    int m_tcpError = 0;
+    bool m_requestToSend = true;
+    bool m_dataTerminalReady = true;
+    QTcpSocket* m_client = nullptr;     // client mode: one for the object's life
+    QTcpServer* m_server = nullptr;     // server mode: listens until a peer connects
+    QPointer<QTcpSocket> m_peer;        // server mode: the accepted peer
+    bool m_quiet = false;               // no Error while we close the socket ourselves
+};

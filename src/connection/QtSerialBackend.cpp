@@ -1,0 +1,149 @@
+#include "connection/QtSerialBackend.h"
+
+namespace {
+
+// Codes outside these tables fall back to the first entry (8 data bits, no parity, one stop bit).
+constexpr QSerialPort::DataBits kDataBits[] = {QSerialPort::Data8, QSerialPort::Data5, QSerialPort::Data6,
+                                               QSerialPort::Data7, QSerialPort::Data8};
+constexpr QSerialPort::Parity kParity[] = {QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity,
+                                           QSerialPort::SpaceParity, QSerialPort::MarkParity};
+constexpr QSerialPort::StopBits kStopBits[] = {QSerialPort::OneStop, QSerialPort::OneAndHalfStop,
+                                               QSerialPort::TwoStop};
+
+template <typename T, std::size_t N>
+T pick(const T (&table)[N], int index, int offset = 0)
+{
+    const int i = index + offset;
+    return (i >= 0 && i < int(N)) ? table[i] : table[0];
+}
+
+}  // namespace
+
+QtSerialBackend::QtSerialBackend(QObject* parent) : SerialBackend(parent)
+{
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialBackend::dataReceived);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &QtSerialBackend::onError);
+}
+
+int QtSerialBackend::errorCode(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::NoError:
+    case QSerialPort::TimeoutError:
+    case QSerialPort::NotOpenError:
+        return 0;
+    case QSerialPort::DeviceNotFoundError:
+        return 101;
+    case QSerialPort::PermissionError:
+    case QSerialPort::OpenError:
+        return 100;
+    case QSerialPort::UnsupportedOperationError:
+        return 25;
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+        return 22;  // the device went away under the open port
+    case QSerialPort::UnknownError:
+        break;
+    }
+    return 1;
+}
+
+bool QtSerialBackend::applySettings(const SerialSettings& s)
+{
+    // 1.5 stop bits and DTR/DSR flow control do not exist on Linux: the former is refused
+    // by the port (reported as invalid options), the latter only holds DTR low (set by the window).
+    bool ok = m_port.setBaudRate(s.baud > 0 ? s.baud : 9600);
+    ok = m_port.setDataBits(pick(kDataBits, s.dataBits, 1)) && ok;
+    ok = m_port.setParity(pick(kParity, s.parity)) && ok;
+    ok = m_port.setStopBits(pick(kStopBits, s.stopBits)) && ok;
+    QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
+    if (s.flowCTS)
+        flow = QSerialPort::HardwareControl;
+    else if (s.flowXON)
+        flow = QSerialPort::SoftwareControl;
+    ok = m_port.setFlowControl(flow) && ok;
+    return ok;
+}
+
+bool QtSerialBackend::open(const QString& device, const SerialSettings& settings, int& code, QString& text)
+{
+    if (m_port.isOpen())
+        m_port.close();
+    m_port.setPortName(device);
+    m_opening = true;
+    bool ok = m_port.open(QIODevice::ReadWrite);
+    if (ok && !applySettings(settings)) {
+        ok = false;
+        code = 102;
+        text = m_port.errorString();
+        m_port.close();
+    } else if (!ok) {
+        code = errorCode(m_port.error());
+        if (code == 0)
+            code = 1;
+        text = m_port.errorString();
+    }
+    if (ok) {
+        // A pty answers the modem-line request with an error; remember that once.
+        m_port.pinoutSignals();
+        m_hasModemLines = m_port.error() == QSerialPort::NoError;
+    }
+    m_port.clearError();
+    m_opening = false;
+    return ok;
+}
+
+void QtSerialBackend::close()
+{
+    if (m_port.isOpen())
+        m_port.close();
+    m_port.clearError();
+}
+
+void QtSerialBackend::apply(const SerialSettings& settings)
+{
+    if (m_port.isOpen())
+        applySettings(settings);
+}
+
+void QtSerialBackend::write(const QByteArray& data)
+{
+    if (m_port.isOpen())
+        m_port.write(data);
+}
+
+void QtSerialBackend::setBreak(bool on)
+{
+    if (m_port.isOpen() && m_hasModemLines)
+        m_port.setBreakEnabled(on);
+}
+
+void QtSerialBackend::setRequestToSend(bool on)
+{
+    // Under RTS/CTS flow control the driver owns RTS; Qt refuses the write then.
+    if (m_port.isOpen() && m_hasModemLines && m_port.flowControl() != QSerialPort::HardwareControl)
+        m_port.setRequestToSend(on);
+}
+
+void QtSerialBackend::setDataTerminalReady(bool on)
+{
+    if (m_port.isOpen() && m_hasModemLines)
+        m_port.setDataTerminalReady(on);
+}
+
+bool QtSerialBackend::line(QSerialPort::PinoutSignal pin) const
+{
+    if (!m_port.isOpen() || !m_hasModemLines)
+        return false;
+    return (m_port.pinoutSignals() & pin) != 0;
+}
+
+void QtSerialBackend::onError(QSerialPort::SerialPortError error)
+{
+    if (m_opening)
+        return;  // open() reports its own failure
+    const int code = errorCode(error);
+    if (code != 0)
+        emit errorOccurred(code);
+}

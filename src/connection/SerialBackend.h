@@ -1,0 +1,60 @@
+// SerialBackend: the serial port behind a DataConnection. DataConnection talks to the port
+// only through this interface, so the real port (QtSerialBackend over QSerialPort) and the
+// test double (which also has modem lines, break and framing errors that a pty lacks) are
+// interchangeable. Error codes are the program's serial codes (ErrorUtilities texts):
+// 22 device lost, 25 control request refused, 100 access denied, 101 not found,
+// 102 invalid options, 103 break, 104 framing error.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+// Framing and flow settings as the window keeps them: data bits as index 0..3 for 5..8,
+// parity 0 none 1 odd 2 even 3 space 4 mark, stop bits 0 one 1 one and a half 2 two.
+struct SerialSettings {
+    qint32 baud = 9600;  // bits per second
+    int dataBits = 3;
+    int parity = 0;
+    int stopBits = 0;
+    bool flowCTS = false;
+    bool flowDTR = false;
+    bool flowXON = false;
+};
+
+class SerialBackend : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~SerialBackend() override = default;
+
+    // Opens the device with the settings; on failure returns false and fills code and text.
+    virtual bool open(const QString& device, const SerialSettings& settings, int& code, QString& text) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // Puts new settings into force on an open port (failures come as errorOccurred).
+    virtual void apply(const SerialSettings& settings) = 0;
+
+    virtual qint64 bytesAvailable() const = 0;
+    virtual qint64 bytesToWrite() const = 0;
+    virtual QByteArray read(qint64 count) = 0;
+    virtual QByteArray peek(qint64 count) = 0;
+    virtual void write(const QByteArray& data) = 0;
+    virtual void flush() = 0;
+
+    virtual void setBreak(bool on) = 0;
+    virtual void setRequestToSend(bool on) = 0;
+    virtual void setDataTerminalReady(bool on) = 0;
+    // Levels of the six lines; false on a closed port or a device without modem lines.
+    virtual bool requestToSend() const = 0;
+    virtual bool dataTerminalReady() const = 0;
+    virtual bool clearToSend() const = 0;
+    virtual bool dataSetReady() const = 0;
+    virtual bool dataCarrierDetect() const = 0;
+    virtual bool ringIndicator() const = 0;
+
+signals:
+    void dataReceived();
+    void errorOccurred(int code);
+    void lineStateChanged();
+};

@@ -1,0 +1,422 @@
+// DataConnection over its four transports with real peers: a socat pty pair, TCP on
+// 127.0.0.1 (client and server) and the NULL device; the fake serial port covers what a
+// pty lacks (modem lines, break, settings codes).
+#include "FakeSerialBackend.h"
+#include "PtyPair.h"
+#include "SilentPort.h"
+#include "TcpPeer.h"
+#include "TestMain.h"
+#include "connection/DataConnection.h"
+#include "connection/IOException.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryFile>
+
+class tst_DataConnection : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { TestSeams::reset(); }
+
+    void serialPassesBytesBothWaysAtTheSetRate();
+    void serialOpenFailuresCarryTheirCode_data();
+    void serialOpenFailuresCarryTheirCode();
+    void serialLostDeviceRaisesError();
+
+    void tcpClientPassesBytesAndReportsThePeerLeaving();
+    void tcpClientRefused();
+    void tcpClientTimesOutOnASilentPort();
+    void tcpClientRefusesBadEndpoints_data();
+    void tcpClientRefusesBadEndpoints();
+    void tcpClientSkipsConnectWhenPingLosesAll();
+    void pingVerdict_data();
+    void pingVerdict();
+
+    void tcpServerTakesOneClientAndListensAgain();
+    void tcpServerPortInUse();
+    void pollRepeatsDataReceivedOnlyForUnreadBytes();
+
+    void nullDeviceDoesNothing();
+    void serialSettingsAndLinesThroughFake();
+};
+
+// ---- serial on a pty pair ----
+
+void tst_DataConnection::serialPassesBytesBothWaysAtTheSetRate()
+{
+    PtyPair pair;
+    QVERIFY(pair.isValid());
+    DataConnection a;
+    a.Device = pair.pathA();
+    a.Settings.baud = 57600;
+    a.Connect();
+    QVERIFY(a.IsSerialOpen());
+
+    QProcess stty;
+    stty.start(QStringLiteral("stty"), {QStringLiteral("-F"), pair.pathA()});
+    QVERIFY(stty.waitForFinished(5000));
+    QVERIFY2(stty.readAllStandardOutput().contains("speed 57600 baud"), "rate not in force");
+
+    DataConnection b;
+    b.Device = pair.pathB();
+    b.Connect();
+    QSignalSpy arrived(&b, &DataConnection::DataReceived);
+    a.Write("hello\r\n");
+    QByteArray got;
+    QVERIFY(QTest::qWaitFor([&] { got += b.ReadAll(); return got.size() >= 7; }, 5000));
+    QCOMPARE(got, QByteArray("hello\r\n"));
+    QVERIFY(arrived.count() > 0);
+
+    b.Write(QByteArray("\x00\xff back", 7));
+    got.clear();
+    QVERIFY(QTest::qWaitFor([&] { got += a.ReadAll(); return got.size() >= 7; }, 5000));
+    QCOMPARE(got, QByteArray("\x00\xff back", 7));
+
+    // A pty has no modem lines: reading them is quiet and false.
+    QSignalSpy errors(&a, &DataConnection::Error);
+    QVERIFY(!a.ClearToSend());
+    a.setRequestToSend(false);
+    a.SetBreak();
+    a.ClearBreak();
+    QCOMPARE(errors.count(), 0);
+    a.Close();
+    QVERIFY(!a.IsSerialOpen());
+}
+
+void tst_DataConnection::serialOpenFailuresCarryTheirCode_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("code");
+    QTest::newRow("missing device") << "missing" << 101;
+    QTest::newRow("not a device") << "file" << 25;
+    QTest::newRow("opened by another") << "busy" << 100;
+}
+
+void tst_DataConnection::serialOpenFailuresCarryTheirCode()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, code);
+    PtyPair pair;
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    DataConnection holder;
+    DataConnection c;
+    if (kind == "missing") {
+        c.Device = pair.pathA() + "-none";
+    } else if (kind == "file") {
+        c.Device = file.fileName();
+    } else {
+        holder.Device = pair.pathA();
+        holder.Connect();
+        c.Device = pair.pathA();
+    }
+    try {
+        c.Connect();
+        QFAIL("opened");
+    } catch (const IOException& e) {
+        QCOMPARE(e.ErrorNumber, code);
+        QVERIFY(!e.Message.isEmpty());
+    }
+    QVERIFY(!c.IsSerialOpen());
+}
+
+void tst_DataConnection::serialLostDeviceRaisesError()
+{
+    PtyPair pair;
+    DataConnection a;
+    a.Device = pair.pathA();
+    a.Connect();
+    QSignalSpy errors(&a, &DataConnection::Error);
+    pair.stop();
+    QVERIFY(errors.wait(5000));
+    QCOMPARE(errors.first().first().toInt(), 22);
+}
+
+// ---- TCP client ----
+
+static void aimAt(DataConnection& c, const QString& host, int port, bool server = false)
+{
+    c.setConnectionType(DataConnection::TCP);
+    c.setTCPAddress(host);
+    c.setTCPPort(port);
+    c.setTCPisServer(server);
+}
+
+void tst_DataConnection::tcpClientPassesBytesAndReportsThePeerLeaving()
+{
+    auto peer = TcpPeer::listen();
+    QVERIFY(peer);
+    DataConnection c;
+    QSignalSpy connected(&c, &DataConnection::Connected);
+    aimAt(c, "127.0.0.1", peer->port());
+    c.Connect();
+    QVERIFY(c.TCPisConnected());
+    QCOMPARE(c.TCPLastErrorCode(), 0);
+    QCOMPARE(connected.count(), 1);
+    QVERIFY(peer->waitForConnection());
+
+    c.Write("ping?");
+    QVERIFY(peer->waitForBytes(5));
+    QCOMPARE(peer->take(), QByteArray("ping?"));
+    QSignalSpy arrived(&c, &DataConnection::DataReceived);
+    peer->send("pong!");
+    QVERIFY(arrived.wait(5000));
+    QCOMPARE(c.LookAhead(), QByteArray("pong!"));
+    QCOMPARE(c.RXBytesAvailable(), 5);
+    QCOMPARE(c.Read(2), QByteArray("po"));
+    QCOMPARE(c.ReadAll(), QByteArray("ng!"));
+    QVERIFY(c.EndOfFile());
+
+    QSignalSpy errors(&c, &DataConnection::Error);
+    peer->closeConnection();
+    QVERIFY(errors.wait(5000));
+    QCOMPARE(errors.first().first().toInt(), 102);
+    QVERIFY(!c.TCPisConnected());
+}
+
+void tst_DataConnection::tcpClientRefused()
+{
+    DataConnection c;
+    aimAt(c, "127.0.0.1", freeLocalPort());
+    c.Connect();
+    QVERIFY(!c.TCPisConnected());
+    QCOMPARE(c.TCPLastErrorCode(), 22);
+}
+
+void tst_DataConnection::tcpClientTimesOutOnASilentPort()
+{
+    SilentPort silent;
+    QVERIFY(silent.isValid());
+    DataConnection c;
+    aimAt(c, "127.0.0.1", silent.port());
+    c.ConnectionTimeout = 1;
+    // Other work goes on during the wait.
+    bool ticked = false;
+    QTimer::singleShot(100, &c, [&] { ticked = true; });
+    QElapsedTimer t;
+    t.start();
+    c.Connect();
+    QVERIFY(!c.TCPisConnected());
+    QCOMPARE(c.TCPLastErrorCode(), 0);
+    QVERIFY(ticked);
+    QVERIFY2(t.elapsed() < 3000, "connect outlived its time-out");
+}
+
+void tst_DataConnection::tcpClientRefusesBadEndpoints_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("code");
+    QTest::newRow("port 0") << "127.0.0.1" << 0 << 107;
+    QTest::newRow("port 70000") << "127.0.0.1" << 70000 << 107;
+    QTest::newRow("host is an option") << "-x" << 23 << 103;
+    QTest::newRow("no host") << "" << 23 << 103;
+}
+
+void tst_DataConnection::tcpClientRefusesBadEndpoints()
+{
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(int, code);
+    DataConnection c;
+    aimAt(c, host, port);
+    c.Connect();
+    QVERIFY(!c.TCPisConnected());
+    QCOMPARE(c.TCPLastErrorCode(), code);
+    QVERIFY(TestSeams::commandRunner()->commands.isEmpty());  // ping never ran
+}
+
+void tst_DataConnection::tcpClientSkipsConnectWhenPingLosesAll()
+{
+    auto peer = TcpPeer::listen();
+    CommandResult lost;
+    lost.started = true;
+    lost.exitCode = 1;
+    lost.output = "--- 127.0.0.1 PING STATISTICS ---\n1 packets transmitted, 0 received, 100.0% packet loss\n";
+    TestSeams::commandRunner()->results.push_back(lost);
+    DataConnection c;
+    aimAt(c, "127.0.0.1", peer->port());
+    c.ConnectionTimeout = 2;
+    c.Connect();
+    QVERIFY(!c.TCPisConnected());
+    QCOMPARE(c.TCPLastErrorCode(), 0);
+    QCOMPARE(TestSeams::commandRunner()->commands.value(0),
+             QStringList({"ping", "-c", "1", "-W", "2", "127.0.0.1"}));
+    QVERIFY(!peer->waitForConnection(300));
+}
+
+void tst_DataConnection::pingVerdict_data()
+{
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<int>("verdict");
+    QTest::newRow("not installed") << QByteArray() << -1;
+    QTest::newRow("no statistics") << QByteArray("ping: unknown host") << -1;
+    QTest::newRow("answered") << QByteArray("--- h ping statistics ---\n1 packets transmitted, 1 received, 0% packet loss") << 1;
+    QTest::newRow("all lost") << QByteArray("--- h ping statistics ---\n1 packets transmitted, 0 received, 100% packet loss") << 0;
+    QTest::newRow("all lost, decimal") << QByteArray("--- h Ping Statistics ---\n100.0% packet loss") << 0;
+}
+
+void tst_DataConnection::pingVerdict()
+{
+    QFETCH(QByteArray, output);
+    QFETCH(int, verdict);
+    QCOMPARE(DataConnection::PingVerdict(output), verdict);
+}
+
+// ---- TCP server ----
+
+void tst_DataConnection::tcpServerTakesOneClientAndListensAgain()
+{
+    const quint16 port = freeLocalPort();
+    DataConnection s;
+    aimAt(s, "", port, true);
+    QSignalSpy connected(&s, &DataConnection::Connected);
+    s.Connect();
+    QVERIFY(s.TCPisListening());
+    QVERIFY(!s.TCPisConnected());
+
+    auto client = TcpPeer::connectTo(port);
+    QVERIFY(connected.wait(5000));
+    QVERIFY(s.TCPisConnected());
+    QVERIFY(!s.TCPisListening());
+    QCOMPARE(s.TCPRemoteAddress(), QString("127.0.0.1"));
+
+    auto second = TcpPeer::connectTo(port);  // one client at a time
+    QVERIFY(!second->waitForConnection(300) || second->waitForDisconnect(3000));
+
+    QSignalSpy arrived(&s, &DataConnection::DataReceived);
+    client->send("in");
+    QVERIFY(arrived.wait(5000));
+    QCOMPARE(s.ReadAll(), QByteArray("in"));
+    s.Write("out");
+    QVERIFY(client->waitForBytes(3));
+
+    QSignalSpy errors(&s, &DataConnection::Error);
+    client->closeConnection();
+    QVERIFY(errors.wait(5000));
+    QCOMPARE(errors.first().first().toInt(), 102);
+    s.Connect();  // what error processing does for a server
+    QVERIFY(s.TCPisListening());
+    auto again = TcpPeer::connectTo(port);
+    QVERIFY(connected.wait(5000));
+
+    s.Close();
+    QVERIFY(!s.TCPisListening());
+    QVERIFY(again->waitForDisconnect());
+}
+
+void tst_DataConnection::tcpServerPortInUse()
+{
+    auto taken = TcpPeer::listen();
+    DataConnection s;
+    aimAt(s, "", taken->port(), true);
+    s.Connect();
+    QVERIFY(!s.TCPisListening());
+    QCOMPARE(s.TCPLastErrorCode(), 105);
+
+    DataConnection zero;
+    aimAt(zero, "", 0, true);
+    zero.Connect();
+    QVERIFY(!zero.TCPisListening());
+    QCOMPARE(zero.TCPLastErrorCode(), 107);
+}
+
+void tst_DataConnection::pollRepeatsDataReceivedOnlyForUnreadBytes()
+{
+    auto peer = TcpPeer::listen();
+    DataConnection c;
+    aimAt(c, "127.0.0.1", peer->port());
+    c.Connect();
+    QVERIFY(peer->waitForConnection());
+    QSignalSpy arrived(&c, &DataConnection::DataReceived);
+    c.Poll();
+    QTest::qWait(20);
+    QCOMPARE(arrived.count(), 0);
+
+    peer->send("x");
+    QVERIFY(arrived.wait(5000));
+    arrived.clear();
+    c.Poll();
+    QCOMPARE(arrived.count(), 0);  // raised later, from the event loop
+    QVERIFY(arrived.wait(1000));
+}
+
+// ---- NULL ----
+
+void tst_DataConnection::nullDeviceDoesNothing()
+{
+    auto fake = std::make_unique<FakeSerialBackend>();
+    FakeSerialBackend* serial = fake.get();
+    DataConnection c(nullptr, std::move(fake));
+    c.setConnectionType(DataConnection::NULLdevice);
+    c.Connect();
+    QVERIFY(c.NULLconnected);
+    QVERIFY(!serial->isOpen());
+    c.Write("gone");
+    c.Flush();
+    c.Poll();
+    c.SetBreak();
+    c.XmitWait();
+    c.LeaveDTROnClose();
+    QCOMPARE(c.Read(10), QByteArray());
+    QCOMPARE(c.ReadAll(), QByteArray());
+    QCOMPARE(c.LookAhead(), QByteArray());
+    QVERIFY(c.EndOfFile());
+    QCOMPARE(c.RXBytesAvailable(), 0);
+    QCOMPARE(c.TXBytesLeftToSend(), 0);
+    QVERIFY(serial->written.isEmpty());
+    QVERIFY(!serial->breakOn);
+    c.Close();
+    QVERIFY(!c.NULLconnected);
+}
+
+// ---- settings and lines through the fake ----
+
+void tst_DataConnection::serialSettingsAndLinesThroughFake()
+{
+    auto fake = std::make_unique<FakeSerialBackend>();
+    FakeSerialBackend* serial = fake.get();
+    DataConnection c(nullptr, std::move(fake));
+    c.Device = "/dev/ttyFAKE";
+    c.Settings.baud = 115200;
+    c.Settings.flowCTS = true;
+    c.setRequestToSend(false);
+    c.setDataTerminalReady(true);
+    c.Connect();
+    QCOMPARE(serial->openedDevice, QString("/dev/ttyFAKE"));
+    QCOMPARE(serial->applied.baud, 115200);
+    QVERIFY(serial->applied.flowCTS);
+    QVERIFY(!c.RequestToSend());
+    QVERIFY(c.DataTerminalReady());
+
+    QSignalSpy lines(&c, &DataConnection::LineStateChanged);
+    serial->setInputLines(true, false, true, false);
+    QCOMPARE(lines.count(), 1);
+    QVERIFY(c.ClearToSend() && !c.DataSetReady() && c.DataCarrierDetect() && !c.RingIndicator());
+
+    c.SetBreak();
+    QVERIFY(serial->breakOn);
+    c.ClearBreak();
+    QVERIFY(!serial->breakOn);
+
+    // Outputs toggled by hand return to the configured levels at a reset.
+    serial->rts = true;
+    c.Settings.baud = 300;
+    c.Reset();
+    QCOMPARE(serial->applied.baud, 300);
+    QVERIFY(!serial->rts);
+
+    QSignalSpy errors(&c, &DataConnection::Error);
+    serial->raiseError(104);
+    QCOMPARE(errors.first().first().toInt(), 104);
+
+    // Break and flow pins are serial only.
+    c.setConnectionType(DataConnection::TCP);
+    c.SetBreak();
+    QVERIFY(!serial->breakOn);
+    QVERIFY(c.IsSerialOpen());  // switching the type leaves the port open
+}
+
+QUILLMAR_TEST_MAIN(tst_DataConnection)
+#include "tst_dataconnection.moc"

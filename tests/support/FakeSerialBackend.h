@@ -1,0 +1,74 @@
+// FakeSerialBackend: a serial port in memory, for what a pty cannot do: modem lines, break,
+// framing errors and refused settings. The test drives the input lines and incoming bytes
+// and reads what the program wrote and set. Put it behind a connection with
+// DataConnection::setSerialBackend.
+#pragma once
+
+#include "connection/SerialBackend.h"
+
+#include <QStringList>
+
+class FakeSerialBackend final : public SerialBackend {
+    Q_OBJECT
+public:
+    using SerialBackend::SerialBackend;
+
+    // Test side.
+    bool openFails = false;
+    int openErrorCode = 101;
+    QString openedDevice;
+    SerialSettings applied;   // settings in force
+    int applyCount = 0;
+    QByteArray written;
+    bool breakOn = false;
+    bool rts = false, dtr = false, cts = false, dsr = false, dcd = false, ri = false;
+
+    void receive(const QByteArray& bytes) { m_in += bytes; emit dataReceived(); }
+    void raiseError(int code) { emit errorOccurred(code); }
+    void setInputLines(bool c, bool d, bool cd, bool r)
+    {
+        cts = c; dsr = d; dcd = cd; ri = r;
+        emit lineStateChanged();
+    }
+
+    // SerialBackend.
+    bool open(const QString& device, const SerialSettings& settings, int& code, QString& text) override
+    {
+        if (openFails) {
+            code = openErrorCode;
+            text = QStringLiteral("refused by the fake");
+            return false;
+        }
+        openedDevice = device;
+        m_open = true;
+        apply(settings);
+        return true;
+    }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    void apply(const SerialSettings& settings) override { applied = settings; ++applyCount; }
+    qint64 bytesAvailable() const override { return m_in.size(); }
+    qint64 bytesToWrite() const override { return 0; }
+    QByteArray read(qint64 count) override
+    {
+        QByteArray out = m_in.left(count);
+        m_in.remove(0, out.size());
+        return out;
+    }
+    QByteArray peek(qint64 count) override { return m_in.left(count); }
+    void write(const QByteArray& data) override { if (m_open) written += data; }
+    void flush() override {}
+    void setBreak(bool on) override { if (m_open) breakOn = on; }
+    void setRequestToSend(bool on) override { if (m_open) rts = on; }
+    void setDataTerminalReady(bool on) override { if (m_open) dtr = on; }
+    bool requestToSend() const override { return m_open && rts; }
+    bool dataTerminalReady() const override { return m_open && dtr; }
+    bool clearToSend() const override { return m_open && cts; }
+    bool dataSetReady() const override { return m_open && dsr; }
+    bool dataCarrierDetect() const override { return m_open && dcd; }
+    bool ringIndicator() const override { return m_open && ri; }
+
+private:
+    bool m_open = false;
+    QByteArray m_in;
+};
