@@ -11,6 +11,8 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
+class EncodingsStore;
+
 class App : public QApplication {
     Q_OBJECT
 public:
@@ -40,6 +42,12 @@ public:
     // An invalid date stands for now (the clock seam).
     static QString GetTimeStamp(int kind, int format, const QDateTime& date = QDateTime(), int nanosecond = -1);
     static std::optional<TCPconfig> GetTCPconfig(const QString& portName);
+
+    // The 256-colour palette of ANSI escapes, filled by GenerateANSIcolors (prefs/AnsiPalette.h).
+    QList<QColor> ANSIcolors;
+    void GenerateANSIcolors();
+    // The text encodings offered by name (prefs/EncodingsStore.h); built on first use.
+    static const EncodingsStore& encodingsStore();
 
     // ---- Application core: documents, sessions, errors, crash report (src/app/) ----
 
