@@ -12,6 +12,9 @@
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
 class EncodingsStore;
+class PortObject;
+class SerialPortList;
+class QTimer;
 
 class App : public QApplication {
     Q_OBJECT
@@ -48,6 +51,29 @@ public:
     void GenerateANSIcolors();
     // The text encodings offered by name (prefs/EncodingsStore.h); built on first use.
     static const EncodingsStore& encodingsStore();
+
+    // Serial ports (prefs/SerialPortList.h): the list, its lookups, and the 1000 ms device
+    // monitor that StartDeviceMonitor creates as start-up's last step.
+    SerialPortList& serialPortList();
+    QList<PortObject>& Ports();
+    QStringList& DeviceList();
+    void GetSerialPorts(bool showWarnings, bool refreshDeviceList);
+    QString GetPortName(qint64 index);
+    qint64 GetPortNumber(const QString& name);
+    bool IsPortAvailable(const QString& name);
+    bool SystemHasPort(const QString& name);
+    QTimer* DeviceMonitor = nullptr;
+    void StartDeviceMonitor();
+    void DeviceMonitorAction();
+    void Notify();
+    // Baud rates offered by the port settings (prefs/BaudRateList.h), ascending.
+    QList<qint64> BaudRates;
+    void GetBaudrates();
+    SerialPortList* m_serialPortList = nullptr;
+    // Registration of the document types in the registry store (prefs/FileAssociation.h).
+    void AssociateFileTypes();
+    void AssociateFileType(const QString& extension, const QString& description, const QString& iconFileName,
+                           qint64 version);
 
     // ---- Application core: documents, sessions, errors, crash report (src/app/) ----
 
