@@ -119,6 +119,9 @@ public:
     QWidget* content() const;
     // Closes the window; appQuitting tells the close check that the application quits.
     bool closeTerminal(bool appQuitting);
+    // The window's changed (unsaved settings) state; a change runs Event_ContentsChanged.
+    bool Changed() const { return m_changed; }
+    void Changed(bool changed);
 
     // Control accessors: the same object on every call.
     BetterToolBar* mWinTermToolBar() const;
@@ -258,6 +261,8 @@ private:
     QStringList m_menuHandlerNames;
     QTimer* m_resizedTimer = nullptr;
     bool m_hasWindowId = false;
+    bool m_changed = false;
+    bool m_closingForQuit = false;
 
 public:
     // ---- Connection layer (src/connection/winTerm_connection.cpp) ----
@@ -288,7 +293,7 @@ public:
     void DeviceMonitor_Action(QTimer* timer);
     void tPort_DataReceived(DataConnection* connection);
     void tPort_Error(DataConnection* connection, int errorNumber);
-    void tPort_LineStateChanged(DataConnection* connection, const QList<int>& changedLines);
+    void tPort_LineStateChanged(DataConnection* connection);
     void tPort_Connected(DataConnection* connection);
     void labTX_MouseUp(QLabel* label, int x, int y);
     bool labTX_MouseDown(QLabel* label, int x, int y);

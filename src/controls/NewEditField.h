@@ -1,0 +1,59 @@
+// NewEditField: the styled text area in which a terminal window shows received data as plain
+// text. It keeps a link to its window (mWinTerm, set by the window when the view opens),
+// turns the Edit menu's Paste into a send of the clipboard (PasteRequested, which the window
+// connects to its paste-and-send) and refuses Cut and Clear, so received text is never
+// edited through the menu. GetHTML renders the styled text as an HTML page for printing.
+//
+// GetHTML's text work is a static function over style runs, so it can be checked without a
+// widget:
+//   NewEditField::GetHTML({{"a  b", Qt::black}}, "Courier", false);
+#pragma once
+
+#include "terminal/window/winTerm.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QTextEdit>
+
+class QTextDocument;
+
+class NewEditField : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit NewEditField(QWidget* parent = nullptr);
+
+    QPointer<winTerm> mWinTerm;
+
+    // One stretch of text in one style; line endings may fall inside it.
+    struct StyleRun {
+        QString text;
+        QColor color;
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool operator==(const StyleRun&) const = default;
+    };
+
+    // True: handled, the text area does nothing itself.
+    bool _EditPaste_Action();
+    bool _EditCut_Action() { return true; }
+    bool _EditClear_Action() { return true; }
+
+    QString GetHTML(bool print) const;
+    static QString GetHTML(const QList<StyleRun>& runs, const QString& fontName, bool print);
+    // The document's text as runs: neighbouring fragments of equal style are joined, and a
+    // paragraph end becomes a line ending inside the run before it. Text without a colour
+    // of its own takes defaultColor.
+    static QList<StyleRun> styleRuns(const QTextDocument* document, const QColor& defaultColor);
+    // The escaped text of one run, before its style tags.
+    static QString escapeRunText(const QString& text);
+    // "#RRGGBB" for an opaque colour, "&hAARRGGBB" otherwise (alpha 00 is opaque).
+    static QString colorText(const QColor& color);
+
+signals:
+    void PasteRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};

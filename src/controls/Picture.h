@@ -1,0 +1,48 @@
+// Picture: one image held at several display scales (1x, 2x, 3x), as the program's named
+// pictures and the icons made from them are. Each representation is a QImage whose device
+// pixel ratio is its scale; the picture as a whole has one size in points. Pictures are
+// shared read-only through PicturePtr, so every user of a cached picture holds the same
+// object.
+//
+//   PicturePtr p = Picture::open({"a.png", "a@2x.png", "a@3x.png"});
+//   p->draw(painter, QPointF(0, 0));   // the representation that fits the painter's device
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QStringList>
+#include <memory>
+
+class QIcon;
+class QPainter;
+class QPointF;
+
+class Picture;
+using PicturePtr = std::shared_ptr<const Picture>;
+
+class Picture {
+public:
+    Picture(QSize pointSize, QList<QImage> images);
+
+    // The files in the order of scales 1, 2 and 3; missing or unreadable files are
+    // skipped. None when no file could be read.
+    static PicturePtr open(const QStringList& files);
+
+    QSize size() const { return m_size; }
+    int width() const { return m_size.width(); }
+    int height() const { return m_size.height(); }
+    int imageCount() const { return int(m_images.size()); }
+    const QImage& imageAt(int i) const { return m_images.at(i); }
+
+    // The representation whose scale best fits the given device pixel ratio: the smallest
+    // one at or above it, else the largest.
+    const QImage& best(qreal devicePixelRatio) const;
+    // Draws the picture at its size in points with its top-left corner at p.
+    void draw(QPainter& painter, const QPointF& p) const;
+    QIcon toIcon() const;
+
+private:
+    QSize m_size;
+    QList<QImage> m_images;
+};

@@ -1,0 +1,228 @@
+#include "controls/ToolButtonCanvas.h"
+
+#include "controls/Appearance.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+ToolButtonCanvas::ToolButtonCanvas(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+PicturePtr ToolButtonCanvas::CreateIcon(const PicturePtr& mask, bool dark, bool pressed)
+{
+    // Released pictures are brightened before the glyph becomes opacity, so they are fainter.
+    const int offset = pressed ? 0 : (dark ? 60 : 80);
+    return IconMaker::tinted(mask, dark ? qRgb(255, 255, 255) : qRgb(0, 0, 0), offset, false);
+}
+
+void ToolButtonCanvas::setValue(bool v)
+{
+    mValue = v;
+    mToggleState = v;
+    repaint();
+}
+
+void ToolButtonCanvas::Initialize()
+{
+    mToggleState = false;
+    mValue = false;
+    mReleased = CreateIcon(Mask, false, false);
+    mReleasedDark = CreateIcon(Mask, true, false);
+    mPressed = CreateIcon(Mask, false, true);
+    mPressedDark = CreateIcon(Mask, true, true);
+    mMouseOverReleased = CreateIcon(Mask, false, false);
+    mMouseOverPressed = CreateIcon(Mask, false, true);
+    mMouseOverReleasedDark = CreateIcon(Mask, true, false);
+    mMouseOverPressedDark = CreateIcon(Mask, true, true);
+    mReleasedDisabled = CreateIcon(Mask, false, false);
+    mReleasedDisabledDark = CreateIcon(Mask, true, false);
+    mPressedDisabled = CreateIcon(Mask, false, false);
+    mPressedDisabledDark = CreateIcon(Mask, true, false);
+    repaint();
+}
+
+void ToolButtonCanvas::Event_Open()
+{
+    Initialize();
+    activated = true;
+    emit Open();
+}
+
+void ToolButtonCanvas::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_opened) {
+        m_opened = true;
+        Event_Open();
+    }
+}
+
+PicturePtr ToolButtonCanvas::currentPicture() const
+{
+    const QWidget* parent = parentWidget();
+    const bool disabled = !activated || !isEnabled() || (parent && !parent->isEnabled());
+    const bool dark = Appearance::isDark(this);
+    if (disabled) {
+        if (mValue)
+            return dark ? mPressedDisabledDark : mPressedDisabled;
+        return dark ? mReleasedDisabledDark : mReleasedDisabled;
+    }
+    if (mValue) {
+        if (mMouseIsOver)
+            return dark ? mMouseOverPressedDark : mMouseOverPressed;
+        return dark ? mPressedDark : mPressed;
+    }
+    if (mMouseIsOver)
+        return dark ? mMouseOverReleasedDark : mMouseOverReleased;
+    return dark ? mReleasedDark : mReleased;
+}
+
+void ToolButtonCanvas::paintEvent(QPaintEvent*)
+{
+    const PicturePtr pic = currentPicture();
+    if (!pic)  // no Mask was given: there is nothing to draw
+        return;
+    QPainter painter(this);
+    pic->draw(painter, QPointF((width() - pic->width()) / 2.0, (height() - pic->height()) / 2.0));
+}
+
+void ToolButtonCanvas::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    mMouseDown = MouseDown ? MouseDown(p.x(), p.y()) : false;
+    if (!mMouseDown)
+        PressButton();
+    event->accept();
+}
+
+void ToolButtonCanvas::PressButton()
+{
+    switch (ButtonType) {
+    case 0:
+    case 2:  // latching: pressed like a push button while off; once on it stays on
+        if (!Value()) {
+            mValue = true;
+            mDoAction = true;
+        }
+        break;
+    case 1:
+        mValue = !Value();
+        mDoAction = true;
+        break;
+    default:
+        break;
+    }
+    mDragValue = mValue;
+    repaint();
+    if (ActionOnPress && mDoAction) {
+        emit Action();
+        mDoAction = false;
+    }
+}
+
+void ToolButtonCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (mMouseDown || ActionOnPress)
+        return;
+    const QPoint p = event->position().toPoint();
+    const bool in = inside(p.x(), p.y());
+    mMouseIsOver = in && mMouseOverReleased;
+    const bool wanted = in ? mDragValue : !mDragValue;
+    if (mValue != wanted) {
+        mValue = wanted;
+        repaint();
+    }
+}
+
+void ToolButtonCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (mMouseDown) {
+        emit MouseUp(p.x(), p.y());
+        return;
+    }
+    if (ActionOnPress || inside(p.x(), p.y()))
+        ReleaseButton();
+}
+
+void ToolButtonCanvas::ReleaseButton()
+{
+    if (!ActionOnPress && mDoAction) {
+        emit Action();
+        mDoAction = false;
+    }
+    if (ButtonType == 1)
+        mToggleState = !mToggleState;
+    else if (ButtonType == 2)
+        mToggleState = true;
+    QTimer::singleShot(200, this, &ToolButtonCanvas::mRelease);
+}
+
+void ToolButtonCanvas::mRelease()
+{
+    mValue = mToggleState;
+    repaint();
+}
+
+void ToolButtonCanvas::enterEvent(QEnterEvent*)
+{
+    if (!mMouseOverReleased)
+        return;
+    mMouseIsOver = true;
+    repaint();
+}
+
+void ToolButtonCanvas::leaveEvent(QEvent*)
+{
+    if (!mMouseOverReleased)
+        return;
+    mMouseIsOver = false;
+    repaint();
+}
+
+void ToolButtonCanvas::Push()
+{
+    const QWidget* parent = parentWidget();
+    if (!isEnabled() || (parent && !parent->isEnabled()))
+        return;
+    PressButton();
+    ReleaseButton();
+}
+
+void ToolButtonCanvas::Activate()
+{
+    activated = true;
+    repaint();
+}
+
+void ToolButtonCanvas::Deactivate()
+{
+    activated = false;
+    repaint();
+}
+
+PicturePtr ToolButtonCanvas::filtered(const PicturePtr& source, IconMaker::Filter filter) const
+{
+    if (!source)
+        return nullptr;
+    const QImage& s = source->best(devicePixelRatioF());
+    const QImage d = IconMaker::applyFilter(s, filter);
+    const QSize points = (QSizeF(d.size()) / d.devicePixelRatio()).toSize();
+    return std::make_shared<const Picture>(points, QList<QImage>{d});
+}
+
+PicturePtr ToolButtonCanvas::MakeDarker(const PicturePtr& s) const { return filtered(s, IconMaker::Filter::Darker); }
+PicturePtr ToolButtonCanvas::MakeGrayscale(const PicturePtr& s) const { return filtered(s, IconMaker::Filter::Grayscale); }
+PicturePtr ToolButtonCanvas::MakeLowContrast(const PicturePtr& s) const { return filtered(s, IconMaker::Filter::LowContrast); }
+PicturePtr ToolButtonCanvas::MakeDarkerGrayscale(const PicturePtr& s) const
+{
+    return filtered(s, IconMaker::Filter::DarkerGrayscale);
+}
+PicturePtr ToolButtonCanvas::MakeDarkerLowContrast(const PicturePtr& s) const
+{
+    return filtered(s, IconMaker::Filter::DarkerLowContrast);
+}
