@@ -22,6 +22,7 @@
 #include <qcoro/qcorotask.h>
 
 class AnchorSurface;
+struct WinTermControlDesign;
 class BetterToolBar;
 class CoopToken;
 class DataConnection;
@@ -224,6 +225,8 @@ private:
     void buildMenuBar();
     void createStatusLabel(int index, const QString& text, const QRect& geometry, bool bold, const QString& tooltip);
     void createLineStateIndicator(int index);
+    LED* createLED(LED* led, const WinTermControlDesign& design, const char* tooltip);
+    NewEditField* createPlainView(const char* name, bool wrap);
     void bindControlEvents(QWidget* control);
     void runControlOpenHandlers();
     QAction* menuItem(const char* name) const;
