@@ -32,3 +32,4 @@ bool winTerm::txtDataWrap_MouseWheel(NewEditField*, int, int, int, int) { return
 bool winTerm::txtDataNoWrap_MouseWheel(NewEditField*, int, int, int, int) { return false; }
 void winTerm::txtDataWrap_SelChange(NewEditField*) {}
 void winTerm::txtDataNoWrap_SelChange(NewEditField*) {}
+void winTerm::cvData_ScaleFactorChanged(QWidget*) {}

@@ -29,6 +29,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <bitset>
 
 namespace {
@@ -180,6 +181,12 @@ winTerm::winTerm(QWidget* parent) : QMainWindow(parent)
     layout()->activate();
     resize(size() + DesignSize - m_content->size());
     show();
+    if (QWindow* native = windowHandle()) {
+        connect(native, &QWindow::screenChanged, this, [this] {
+            Event_ScaleFactorChanged();
+            cvData_ScaleFactorChanged(m_cvData);
+        });
+    }
 }
 
 winTerm::~winTerm()
@@ -568,6 +575,11 @@ int winTerm::takeWindowId()
     }
     ID = -1;
     return -1;
+}
+
+bool winTerm::windowIdInUse(int id)
+{
+    return id >= 0 && id < int(g_usedWindowIds.size()) && g_usedWindowIds.test(id);
 }
 
 void winTerm::freeWindowId()

@@ -151,6 +151,8 @@ public:
     ProgressWheel* wheelStatus() const;
     ToolButtonCanvas* popStatus() const;
     NewBevelButton* btnHistory() const;
+    // Whether an open window holds the window ID.
+    static bool windowIdInUse(int id);
     // The element index of a member of labLineStat, LEDStat or labStatus; -1 for others.
     static int controlIndex(const QObject* control);
 
