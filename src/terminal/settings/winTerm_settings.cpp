@@ -128,9 +128,15 @@ void winTerm::ApplySettings(const QString& settings)
 
 bool winTerm::ParameterExists(const QString& key)
 {
+    // A key is known while the writer emits a line for it. The empty "TxMacro" line that
+    // stands for an empty macro list does not count: without macros the key is unknown.
     for (const QString& line : SettingsText::lines(RetrieveSettings(false, false))) {
-        if (line.split(u'=').first().trimmed().compare(key, Qt::CaseInsensitive) == 0)
-            return true;
+        const QStringList pieces = line.split(u'=');
+        if (pieces.first().trimmed().compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        if (key.compare(u"TxMacro", Qt::CaseInsensitive) == 0 && TxMacros.isEmpty())
+            return false;
+        return true;
     }
     return false;
 }
@@ -215,7 +221,7 @@ bool winTerm::SaveSettings(const QString& name, bool saveAs, bool asDefault)
     }
 
     if (!asDefault) {
-        setWindowModified(false);
+        Changed(false);
         setWindowTitle(QFileInfo(Document).fileName());
         if (!IsATempDocument(Document))
             N::addRecentFile(Document);
@@ -259,7 +265,7 @@ bool winTerm::LoadSettings(const QString& file, bool defaultSettings)
         RestoreSettings(QStringLiteral("KeywordFormat"), keywords, text);
     }
     ApplySettings(text);
-    setWindowModified(false);
+    Changed(false);
     if (!defaultSettings) {
         Document = file;
         setWindowTitle(QFileInfo(file).fileName());
@@ -288,7 +294,7 @@ bool winTerm::LoadSettings(const QString& file, bool defaultSettings)
                     if (answer == 6) {
                         setFocus();
                         DoOptions(true);
-                        if (isWindowModified())
+                        if (Changed())
                             mayConnect = true;
                         else
                             PortName = N::defaultPortName();
@@ -370,10 +376,10 @@ void winTerm::StoreSession()
     Document = QDir(prefsFolderPath())
                    .filePath(QStringLiteral("_Temp%1_").arg(stamp) + SettingsRules::safeNamePart(name) +
                              kSettingsExtension);
-    const bool changed = isWindowModified();
+    const bool changed = Changed();
     if (SaveSettings(QString(), false, false))
         N::addSession(name, Document);
-    setWindowModified(changed);
+    Changed(changed);
 }
 
 // ---- Baud rates ----
