@@ -201,17 +201,32 @@ bool winTerm::SaveSettings(const QString& name, bool saveAs, bool asDefault)
 
     const QString text = asDefault ? RetrieveSettings(!N::prefs().DefaultIncludeWindowPos, !N::prefs().DefaultIncludePort)
                                    : RetrieveSettings(false, false);
-    // Written whole or not at all: a failed write leaves the previous file as it was.
-    QSaveFile file(target);
+    // The text goes out as its UTF-8 bytes (ASCII text is unchanged), written whole or not
+    // at all: a failed write leaves the previous file as it was. A device or pipe named as
+    // the document is written in place, never replaced by a new file.
+    const QByteArray bytes = text.toUtf8();
     errno = 0;
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        ok = file.write(text.toUtf8()) == text.toUtf8().size();
-        ok = file.commit() && ok;
+    bool ok = false;
+    int error = 0;
+    const QFileInfo info(target);
+    if (info.exists() && !info.isFile()) {
+        QFile file(target);
+        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+        error = errno;
+    } else {
+        // Flushed before the commit: a commit does not notice a write that failed in its
+        // own final flush, and would put the cut-short file in place of the old one.
+        QSaveFile file(target);
+        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+        error = errno;
+        if (ok) {
+            ok = file.commit() && file.error() == QFileDevice::NoError;
+            error = errno;
+        } else {
+            file.cancelWriting();
+        }
     }
     if (!ok) {
-        const int error = errno;
-        file.cancelWriting();
         if (!ScriptIsRunning) {
             N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error writing settings file."),
                             nativePath(target) + QStringLiteral(" could not be written.") + errorSuffix(error), nullptr,
