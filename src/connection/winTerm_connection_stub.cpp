@@ -40,3 +40,8 @@ void winTerm::tPort_Error(DataConnection*, int errorNumber)
 }
 void winTerm::tPort_LineStateChanged(DataConnection*) {}
 void winTerm::tPort_Connected(DataConnection* connection) { connection->setTCPisListening(false); }
+bool winTerm::LEDTX_MouseDown(LED*, int, int) { return PortOpen; }
+void winTerm::LEDTX_MouseUp(LED*, int, int) {}
+bool winTerm::LEDStat_MouseDown(LED*, int, int) { return PortOpen; }
+void winTerm::LEDStat_MouseUp(LED*, int, int) {}
+void winTerm::popStatus_Action(ToolButtonCanvas*) {}

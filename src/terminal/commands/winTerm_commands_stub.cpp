@@ -13,3 +13,5 @@ bool winTerm::PlainTextConstructContextMenu(NewEditField*, QMenu*) { return fals
 void winTerm::PlainTextContextMenuAction(NewEditField*, QAction*) {}
 void winTerm::InitializeToolButtons() {}
 void winTerm::UpdateViewButtons() {}
+void winTerm::mWinTermToolBar_Action(BetterToolBar*, QAction*) {}
+void winTerm::mWinTermToolBar_DropDownMenuAction(BetterToolBar*, QAction*, QAction*) {}

@@ -3,6 +3,7 @@
 // command unhandled.
 #include "terminal/window/winTerm.h"
 
+#include "controls/NewEditField.h"
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
 #include "terminal/receive/CircularStringBuffer.h"
@@ -192,7 +193,7 @@ bool winTerm::_FindFindNext_Action()
 {
     bool searchable = true;
     if (ViewerMode == 0)
-        searchable = RXBuffer && RXBuffer->length() > 0 && !SearchString.isEmpty();
+        searchable = txtData && !txtData->toPlainText().isEmpty() && !SearchString.isEmpty();
     else if (ViewerMode == 1)
         searchable = listData()->rowCount() > 0 && !SearchString.isEmpty();
     if (searchable) {

@@ -28,3 +28,8 @@ bool winTerm::listData_MouseDown(QTableWidget*, int, int) { return false; }
 void winTerm::listData_MouseDrag(QTableWidget*, int, int) {}
 void winTerm::listData_MouseUp(QTableWidget*, int, int) {}
 bool winTerm::listData_MouseWheel(QTableWidget*, int, int, int, int) { return false; }
+bool winTerm::txtDataWrap_MouseWheel(NewEditField*, int, int, int, int) { return false; }
+bool winTerm::txtDataNoWrap_MouseWheel(NewEditField*, int, int, int, int) { return false; }
+void winTerm::txtDataWrap_SelChange(NewEditField*) {}
+void winTerm::txtDataNoWrap_SelChange(NewEditField*) {}
+void winTerm::cvData_ScaleFactorChanged(QWidget*) {}

@@ -4,6 +4,7 @@
 #include "terminal/window/winTerm.h"
 
 #include "chart/Figure.h"
+#include "controls/NewEditField.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -40,9 +41,8 @@ void winTerm::SwitchViewerMode(int view)
         view = 0;
     ViewerMode = view;
     txtData = WrapPlainText ? txtDataWrap() : txtDataNoWrap();
-    QWidget* plain = reinterpret_cast<QWidget*>(txtData);
-    QWidget* views[] = {reinterpret_cast<QWidget*>(txtDataWrap()), reinterpret_cast<QWidget*>(txtDataNoWrap()),
-                        listData(), figData(), cvData()};
+    QWidget* plain = txtData;
+    QWidget* views[] = {txtDataWrap(), txtDataNoWrap(), listData(), figData(), cvData()};
     QWidget* shown = view == 0 ? plain : view == 1 ? static_cast<QWidget*>(listData())
                                      : view == 2 ? static_cast<QWidget*>(figData())
                                                  : cvData();
@@ -95,4 +95,32 @@ void winTerm::SetRefreshInterval(int ms)
     ConnectionTimer()->stop();
     ConnectionTimer()->setInterval(qMax(1, ms));
     ConnectionTimer()->start();
+}
+
+// Both plain views open the same way: linked to the window, on the hex view's place, in
+// the window's text font and colours, taking dropped files and text.
+static void openPlainView(winTerm* window, NewEditField* view)
+{
+    view->mWinTerm = window;
+    view->move(window->listData()->pos());
+    QFont f(window->TextFont.isEmpty() ? QStringLiteral("Courier") : window->TextFont);
+    f.setPointSize(window->TextFontSize > 0 ? window->TextFontSize : 12);
+    view->setFont(f);
+    QPalette pal = view->palette();
+    pal.setColor(QPalette::Text, window->TextFontColor);
+    pal.setColor(QPalette::Base, window->TextBackgroundColor);
+    view->setPalette(pal);
+    view->setAcceptDrops(true);
+    view->move(view->x(), 0);
+    view->resize(view->width(), view->height() - 1);
+}
+
+void winTerm::txtDataWrap_Open(NewEditField* view)
+{
+    openPlainView(this, view);
+}
+
+void winTerm::txtDataNoWrap_Open(NewEditField* view)
+{
+    openPlainView(this, view);
 }

@@ -38,3 +38,5 @@ QCoro::Task<> winTerm::txMacroThread_Run(TransmitThread*, CoopToken)
 {
     co_return;
 }
+void winTerm::btnHistory_MenuSelected(NewBevelButton*, QAction*) {}
+bool winTerm::btnHistory_MouseDown(NewBevelButton*, int, int) { return false; }

@@ -2,7 +2,15 @@
 
 #include "chart/Figure.h"
 #include "connection/DataConnection.h"
+#include "controls/BetterToolBar.h"
+#include "controls/BetterToolbarButton.h"
+#include "controls/LED.h"
+#include "controls/LEDStat.h"
+#include "controls/NewBevelButton.h"
+#include "controls/NewEditField.h"
 #include "controls/ProgressWheel.h"
+#include "controls/Resources.h"
+#include "controls/ToolButtonCanvas.h"
 #include "menus/MainMenuDefinition.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/window/AnchorSurface.h"
@@ -21,6 +29,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <bitset>
 
 namespace {
@@ -33,8 +42,10 @@ constexpr Qt::Edges LT = Qt::LeftEdge | Qt::TopEdge;
 constexpr Qt::Edges LB = Qt::LeftEdge | Qt::BottomEdge;
 constexpr Qt::Edges RB = Qt::RightEdge | Qt::BottomEdge;
 
+}  // namespace
+
 // Designed geometry of the window's visible controls, in creation order.
-struct ControlDesign {
+struct WinTermControlDesign {
     const char* name;
     int index;  // element of a control array, -1 for none
     QRect rect;
@@ -43,6 +54,9 @@ struct ControlDesign {
     bool enabled;
     int tab;
 };
+
+namespace {
+using ControlDesign = WinTermControlDesign;
 
 const ControlDesign kDesign[] = {
     {"txtDataWrap", -1, {724, -1, 702, 426}, LTRB, true, true, 6},
@@ -167,6 +181,12 @@ winTerm::winTerm(QWidget* parent) : QMainWindow(parent)
     layout()->activate();
     resize(size() + DesignSize - m_content->size());
     show();
+    if (QWindow* native = windowHandle()) {
+        connect(native, &QWindow::screenChanged, this, [this] {
+            Event_ScaleFactorChanged();
+            cvData_ScaleFactorChanged(m_cvData);
+        });
+    }
 }
 
 winTerm::~winTerm()
@@ -223,7 +243,7 @@ void winTerm::CreateControls()
 
 // Places a new control on the content area with its designed geometry and anchors.
 template <typename W>
-static W* place(AnchorSurface* surface, W* control, const ControlDesign& d)
+static W* place(AnchorSurface* surface, W* control, const WinTermControlDesign& d)
 {
     control->setObjectName(QString::fromLatin1(d.name));
     if (d.index >= 0)
@@ -237,18 +257,36 @@ static W* place(AnchorSurface* surface, W* control, const ControlDesign& d)
 
 void winTerm::_CreateControls0()
 {
-    // 1: the toolbar (created by the controls of the custom-control library).
+    // 1
+    m_mWinTermToolBar = new BetterToolBar(this);
+    m_mWinTermToolBar->setObjectName(QStringLiteral("mWinTermToolBar"));
+    m_mWinTermToolBar->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, m_mWinTermToolBar);
+    connect(m_mWinTermToolBar, &BetterToolBar::Action, this,
+            [this](BetterToolbarButton* item) { mWinTermToolBar_Action(m_mWinTermToolBar, item); });
+    connect(m_mWinTermToolBar, &BetterToolBar::DropDownMenuAction, this, [this](BetterToolbarButton* item, QAction* entry) {
+        mWinTermToolBar_DropDownMenuAction(m_mWinTermToolBar, item, entry);
+    });
+
     // 2
     m_ConnectionTimer = new QTimer(this);
     m_ConnectionTimer->setObjectName(QStringLiteral("ConnectionTimer"));
     m_ConnectionTimer->setInterval(100);
     connect(m_ConnectionTimer, &QTimer::timeout, this, [this] { ConnectionTimer_Action(m_ConnectionTimer); });
 
+    // 3
+    m_txtDataWrap = createPlainView("txtDataWrap", true);
+
     // 4
     m_txtLine = place(m_content, new QLineEdit(m_content), design("txtLine"));
     m_txtLine->setFont(QFont(QStringLiteral("Courier"), 12));
     m_txtLine->setPlaceholderText(QString::fromLatin1(kInputHint));
-    m_txtLine->setStyleSheet(QStringLiteral("QLineEdit { color: #000000; background: #FFFFFF; }"));
+    {
+        QPalette pal = m_txtLine->palette();
+        pal.setColor(QPalette::Text, QColor(0x00, 0x00, 0x00));
+        pal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+        m_txtLine->setPalette(pal);
+    }
     m_txtLine->setFrame(true);
     connect(m_txtLine, &QLineEdit::textChanged, this, [this] { txtLine_TextChange(m_txtLine); });
     bindControlEvents(m_txtLine);
@@ -271,6 +309,9 @@ void winTerm::_CreateControls0()
     m_listData->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_listData->setItemDelegate(new HexCellDelegate(this, m_listData));
     bindControlEvents(m_listData);
+
+    // 7
+    m_txtDataNoWrap = createPlainView("txtDataNoWrap", false);
 
     // 8
     m_InvisibleCanvas = place(m_content, new QWidget(m_content), design("InvisibleCanvas"));
@@ -357,12 +398,14 @@ void winTerm::_CreateControls0()
     // 17, 19, 21, 23 with their LEDs; 25 to 30
     m_labTX = place(m_content, new QLabel(QStringLiteral("TX"), m_content), design("labTX"));
     m_labTX->setToolTip(QString::fromLatin1(kTxTooltip));
+    m_LEDTX = createLED(new LED(m_content), design("LEDTX"), kTxTooltip);
     for (int i : {4, 2, 0})
         createLineStateIndicator(i);
     createStatusLabel(2, QStringLiteral("Display Paused"), design("labStatus", 2).rect, false,
                       QString::fromLatin1(kStatusTooltips[2]));
     m_labRX = place(m_content, new QLabel(QStringLiteral("RX"), m_content), design("labRX"));
     m_labRX->setToolTip(QString::fromLatin1(kRxTooltip));
+    m_LEDRX = createLED(new LED(m_content), design("LEDRX"), kRxTooltip);
     for (QLabel* l : {m_labTX, m_labRX}) {
         QFont f = statusFont();
         f.setBold(l == m_labTX);
@@ -381,6 +424,30 @@ void winTerm::_CreateControls1()
     createLineStateIndicator(1);
     m_wheelStatus = place(m_content, new ProgressWheel(m_content), design("wheelStatus"));
     m_wheelStatus->setToolTip(QString::fromLatin1(kWheelTooltip));
+
+    m_popStatus = new ToolButtonCanvas(m_content);
+    m_popStatus->Mask = Resources::_x_quick_menu();
+    place(m_content, m_popStatus, design("popStatus"));
+    m_popStatus->ButtonType = 0;
+    m_popStatus->DisabledStyle = 0;
+    m_popStatus->setValue(false);
+    m_popStatus->ActionOnPress = false;
+    m_popStatus->setFocusPolicy(Qt::NoFocus);
+    m_popStatus->setToolTip(QString::fromLatin1(kQuickMenuTooltip));
+    connect(m_popStatus, &ToolButtonCanvas::Action, this, [this] { popStatus_Action(m_popStatus); });
+
+    m_btnHistory = place(m_content, new NewBevelButton(m_content), design("btnHistory"));
+    m_btnHistory->setCaption(QString());
+    m_btnHistory->setCaptionAlignment(0);
+    m_btnHistory->setButtonStyle(0);
+    m_btnHistory->setMenuStyle(1);
+    m_btnHistory->setValue(false);
+    m_btnHistory->ActionOnPress = false;
+    m_btnHistory->mMenuOpen = false;
+    m_btnHistory->setFocusPolicy(Qt::NoFocus);
+    m_btnHistory->MouseDown = [this](int x, int y) { return btnHistory_MouseDown(m_btnHistory, x, y); };
+    connect(m_btnHistory, &NewBevelButton::MenuSelected, this,
+            [this](QAction* item) { btnHistory_MenuSelected(m_btnHistory, item); });
     createStatusLabel(0, QStringLiteral("Port Information"), design("labStatus", 0).rect, false,
                       QString::fromLatin1(kStatusTooltips[0]));
     createStatusLabel(1, QStringLiteral("Disconnected"), design("labStatus", 1).rect, false,
@@ -416,13 +483,51 @@ void winTerm::createLineStateIndicator(int index)
     label->setAutoFillBackground(true);
     m_labLineStat[index] = label;
     bindControlEvents(label);
+    m_LEDStat[index] = createLED(new ::LEDStat(index, m_content), design("LEDStat", index), d.tooltip);
+}
+
+LED* winTerm::createLED(LED* led, const WinTermControlDesign& d, const char* tooltip)
+{
+    place(m_content, led, d);
+    led->setToolTip(QString::fromLatin1(tooltip));
+    led->setFocusPolicy(Qt::NoFocus);
+    bindControlEvents(led);
+    return led;
+}
+
+NewEditField* winTerm::createPlainView(const char* name, bool wrap)
+{
+    auto* view = place(m_content, new NewEditField(m_content), design(name));
+    view->setFont(QFont(QStringLiteral("Courier"), 12));
+    QPalette pal = view->palette();
+    pal.setColor(QPalette::Text, QColor(0x00, 0x00, 0x00));
+    pal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+    view->setPalette(pal);
+    view->setFrameShape(QFrame::StyledPanel);
+    view->setReadOnly(false);
+    view->setTabChangesFocus(false);
+    view->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    view->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setAlignment(Qt::AlignLeft);
+    view->setFocusPolicy(Qt::StrongFocus);
+    connect(view, &NewEditField::PasteRequested, this, &winTerm::PasteText);
+    if (wrap)
+        connect(view, &QTextEdit::selectionChanged, this, [this, view] { txtDataWrap_SelChange(view); });
+    else
+        connect(view, &QTextEdit::selectionChanged, this, [this, view] { txtDataNoWrap_SelChange(view); });
+    bindControlEvents(view);
+    return view;
 }
 
 void winTerm::runControlOpenHandlers()
 {
     // In creation order; the views then lie on top of each other where the hex view is.
+    mWinTermToolBar_Open(m_mWinTermToolBar);
+    txtDataWrap_Open(m_txtDataWrap);
     txtLine_Open(m_txtLine);
     listData_Open(m_listData);
+    txtDataNoWrap_Open(m_txtDataNoWrap);
     cvData_Open(m_cvData);
     figData_Open(m_figData);
 }
@@ -470,6 +575,11 @@ int winTerm::takeWindowId()
     }
     ID = -1;
     return -1;
+}
+
+bool winTerm::windowIdInUse(int id)
+{
+    return id >= 0 && id < int(g_usedWindowIds.size()) && g_usedWindowIds.test(id);
 }
 
 void winTerm::freeWindowId()

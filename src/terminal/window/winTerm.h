@@ -22,6 +22,7 @@
 #include <qcoro/qcorotask.h>
 
 class AnchorSurface;
+struct WinTermControlDesign;
 class BetterToolBar;
 class CoopToken;
 class DataConnection;
@@ -150,6 +151,8 @@ public:
     ProgressWheel* wheelStatus() const;
     ToolButtonCanvas* popStatus() const;
     NewBevelButton* btnHistory() const;
+    // Whether an open window holds the window ID.
+    static bool windowIdInUse(int id);
     // The element index of a member of labLineStat, LEDStat or labStatus; -1 for others.
     static int controlIndex(const QObject* control);
 
@@ -224,6 +227,8 @@ private:
     void buildMenuBar();
     void createStatusLabel(int index, const QString& text, const QRect& geometry, bool bold, const QString& tooltip);
     void createLineStateIndicator(int index);
+    LED* createLED(LED* led, const WinTermControlDesign& design, const char* tooltip);
+    NewEditField* createPlainView(const char* name, bool wrap);
     void bindControlEvents(QWidget* control);
     void runControlOpenHandlers();
     QAction* menuItem(const char* name) const;

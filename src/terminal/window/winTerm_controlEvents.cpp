@@ -4,6 +4,8 @@
 #include "terminal/window/winTerm.h"
 
 #include "chart/Figure.h"
+#include "controls/LED.h"
+#include "controls/NewEditField.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -43,16 +45,22 @@ QPoint wheelSteps(const QWheelEvent* e)
 
 bool winTerm::eventFilter(QObject* watched, QEvent* event)
 {
-    // Mouse events of the hex list arrive at its viewport.
+    // Mouse, wheel, drop and context-menu events of the list and the text views arrive at
+    // their viewports.
     QObject* control = watched;
-    if (m_listData && watched == m_listData->viewport())
-        control = m_listData;
+    for (QAbstractScrollArea* area : {static_cast<QAbstractScrollArea*>(m_listData),
+                                      static_cast<QAbstractScrollArea*>(m_txtDataWrap),
+                                      static_cast<QAbstractScrollArea*>(m_txtDataNoWrap)})
+        if (area && watched == area->viewport())
+            control = area;
+    auto* plainView = control == m_txtDataWrap ? m_txtDataWrap : control == m_txtDataNoWrap ? m_txtDataNoWrap : nullptr;
 
     const QEvent::Type type = event->type();
 
     if (type == QEvent::DragEnter || type == QEvent::DragMove) {
         auto* e = static_cast<QDropEvent*>(event);
-        if (acceptsDrop(e->mimeData()) && (control == m_cvData || control == m_figData || control == m_listData)) {
+        if (acceptsDrop(e->mimeData())
+            && (plainView || control == m_cvData || control == m_figData || control == m_listData)) {
             e->acceptProposedAction();
             return true;
         }
@@ -60,7 +68,11 @@ bool winTerm::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::Drop) {
         auto* e = static_cast<QDropEvent*>(event);
         const int action = int(e->dropAction());
-        if (control == m_cvData)
+        if (plainView == m_txtDataWrap && plainView)
+            txtDataWrap_DropObject(plainView, e->mimeData(), action);
+        else if (plainView)
+            txtDataNoWrap_DropObject(plainView, e->mimeData(), action);
+        else if (control == m_cvData)
             cvData_DropObject(m_cvData, e->mimeData(), action);
         else if (control == m_figData)
             figData_DropObject(m_figData, e->mimeData(), action);
@@ -76,6 +88,8 @@ bool winTerm::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (control == m_txtLine)
             return txtLine_KeyDown(m_txtLine, key);
+        if (plainView)
+            return plainView == m_txtDataWrap ? txtDataWrap_KeyDown(plainView, key) : txtDataNoWrap_KeyDown(plainView, key);
         if (control == m_listData)
             return listData_KeyDown(m_listData, key);
         if (control == m_cvData)
@@ -90,6 +104,10 @@ bool winTerm::eventFilter(QObject* watched, QEvent* event)
         const QPoint steps = wheelSteps(e);
         if (control == m_listData)
             return listData_MouseWheel(m_listData, pos.x(), pos.y(), steps.x(), steps.y());
+        if (plainView == m_txtDataWrap && plainView)
+            return txtDataWrap_MouseWheel(plainView, pos.x(), pos.y(), steps.x(), steps.y());
+        if (plainView)
+            return txtDataNoWrap_MouseWheel(plainView, pos.x(), pos.y(), steps.x(), steps.y());
         if (control == m_figData)
             return figData_MouseWheel(m_figData, pos.x(), pos.y(), steps.x(), steps.y());
     }
@@ -101,6 +119,16 @@ bool winTerm::eventFilter(QObject* watched, QEvent* event)
             if (listData_ConstructContextualMenu(m_listData, &menu, e->pos().x(), e->pos().y()))
                 if (QAction* chosen = menu.exec(e->globalPos()))
                     listData_ContextualMenuAction(m_listData, chosen);
+            return true;
+        }
+        if (plainView) {
+            const bool wrap = plainView == m_txtDataWrap;
+            const bool built = wrap ? txtDataWrap_ConstructContextualMenu(plainView, &menu, e->pos().x(), e->pos().y())
+                                    : txtDataNoWrap_ConstructContextualMenu(plainView, &menu, e->pos().x(), e->pos().y());
+            if (built)
+                if (QAction* chosen = menu.exec(e->globalPos()))
+                    wrap ? txtDataWrap_ContextualMenuAction(plainView, chosen)
+                         : txtDataNoWrap_ContextualMenuAction(plainView, chosen);
             return true;
         }
         if (control == m_figData) {
@@ -162,6 +190,19 @@ bool winTerm::eventFilter(QObject* watched, QEvent* event)
                 if (press)
                     return labLineStat_MouseDown(label, p.x(), p.y());
                 labLineStat_MouseUp(label, p.x(), p.y());
+                return true;
+            }
+            auto* led = qobject_cast<LED*>(control);
+            if (led && led == m_LEDTX) {
+                if (press)
+                    return LEDTX_MouseDown(led, p.x(), p.y());
+                LEDTX_MouseUp(led, p.x(), p.y());
+                return true;
+            }
+            if (led && controlIndex(led) >= 0 && led == LEDStat(controlIndex(led))) {
+                if (press)
+                    return LEDStat_MouseDown(led, p.x(), p.y());
+                LEDStat_MouseUp(led, p.x(), p.y());
                 return true;
             }
         }
