@@ -128,9 +128,15 @@ void winTerm::ApplySettings(const QString& settings)
 
 bool winTerm::ParameterExists(const QString& key)
 {
+    // A key is known while the writer emits a line for it. The empty "TxMacro" line that
+    // stands for an empty macro list does not count: without macros the key is unknown.
     for (const QString& line : SettingsText::lines(RetrieveSettings(false, false))) {
-        if (line.split(u'=').first().trimmed().compare(key, Qt::CaseInsensitive) == 0)
-            return true;
+        const QStringList pieces = line.split(u'=');
+        if (pieces.first().trimmed().compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        if (key.compare(u"TxMacro", Qt::CaseInsensitive) == 0 && TxMacros.isEmpty())
+            return false;
+        return true;
     }
     return false;
 }
@@ -195,17 +201,32 @@ bool winTerm::SaveSettings(const QString& name, bool saveAs, bool asDefault)
 
     const QString text = asDefault ? RetrieveSettings(!N::prefs().DefaultIncludeWindowPos, !N::prefs().DefaultIncludePort)
                                    : RetrieveSettings(false, false);
-    // Written whole or not at all: a failed write leaves the previous file as it was.
-    QSaveFile file(target);
+    // The text goes out as its UTF-8 bytes (ASCII text is unchanged), written whole or not
+    // at all: a failed write leaves the previous file as it was. A device or pipe named as
+    // the document is written in place, never replaced by a new file.
+    const QByteArray bytes = text.toUtf8();
     errno = 0;
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) {
-        ok = file.write(text.toUtf8()) == text.toUtf8().size();
-        ok = file.commit() && ok;
+    bool ok = false;
+    int error = 0;
+    const QFileInfo info(target);
+    if (info.exists() && !info.isFile()) {
+        QFile file(target);
+        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+        error = errno;
+    } else {
+        // Flushed before the commit: a commit does not notice a write that failed in its
+        // own final flush, and would put the cut-short file in place of the old one.
+        QSaveFile file(target);
+        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+        error = errno;
+        if (ok) {
+            ok = file.commit() && file.error() == QFileDevice::NoError;
+            error = errno;
+        } else {
+            file.cancelWriting();
+        }
     }
     if (!ok) {
-        const int error = errno;
-        file.cancelWriting();
         if (!ScriptIsRunning) {
             N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error writing settings file."),
                             nativePath(target) + QStringLiteral(" could not be written.") + errorSuffix(error), nullptr,
@@ -215,7 +236,7 @@ bool winTerm::SaveSettings(const QString& name, bool saveAs, bool asDefault)
     }
 
     if (!asDefault) {
-        setWindowModified(false);
+        Changed(false);
         setWindowTitle(QFileInfo(Document).fileName());
         if (!IsATempDocument(Document))
             N::addRecentFile(Document);
@@ -259,7 +280,7 @@ bool winTerm::LoadSettings(const QString& file, bool defaultSettings)
         RestoreSettings(QStringLiteral("KeywordFormat"), keywords, text);
     }
     ApplySettings(text);
-    setWindowModified(false);
+    Changed(false);
     if (!defaultSettings) {
         Document = file;
         setWindowTitle(QFileInfo(file).fileName());
@@ -288,7 +309,7 @@ bool winTerm::LoadSettings(const QString& file, bool defaultSettings)
                     if (answer == 6) {
                         setFocus();
                         DoOptions(true);
-                        if (isWindowModified())
+                        if (Changed())
                             mayConnect = true;
                         else
                             PortName = N::defaultPortName();
@@ -370,10 +391,10 @@ void winTerm::StoreSession()
     Document = QDir(prefsFolderPath())
                    .filePath(QStringLiteral("_Temp%1_").arg(stamp) + SettingsRules::safeNamePart(name) +
                              kSettingsExtension);
-    const bool changed = isWindowModified();
+    const bool changed = Changed();
     if (SaveSettings(QString(), false, false))
         N::addSession(name, Document);
-    setWindowModified(changed);
+    Changed(changed);
 }
 
 // ---- Baud rates ----
