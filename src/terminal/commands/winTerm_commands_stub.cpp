@@ -15,3 +15,6 @@ void winTerm::InitializeToolButtons() {}
 void winTerm::UpdateViewButtons() {}
 void winTerm::mWinTermToolBar_Action(BetterToolBar*, QAction*) {}
 void winTerm::mWinTermToolBar_DropDownMenuAction(BetterToolBar*, QAction*, QAction*) {}
+void winTerm::UpdateConnButtons() {}
+void winTerm::UpdatePauseButtons() {}
+bool winTerm::ShowQuickMenu(const QPoint&) { return false; }

@@ -3,6 +3,8 @@
 // on. The receive pipeline's own files replace this one.
 #include "terminal/window/winTerm.h"
 
+#include "connection/DataConnection.h"
+
 #include <QPainter>
 
 void winTerm::DoAppendCapture() {}
@@ -33,3 +35,19 @@ bool winTerm::txtDataNoWrap_MouseWheel(NewEditField*, int, int, int, int) { retu
 void winTerm::txtDataWrap_SelChange(NewEditField*) {}
 void winTerm::txtDataNoWrap_SelChange(NewEditField*) {}
 void winTerm::cvData_ScaleFactorChanged(QWidget*) {}
+
+// The least the connection timer needs: take what the connection holds into the count and
+// the receive buffer.
+void winTerm::GetReceivedData(const QByteArray& injected)
+{
+    if (!PortOpen || !RXDataAvailable || WaitingForRemoteEcho || !tPort())
+        return;
+    RXDataAvailable = false;
+    const QByteArray data = injected + tPort()->ReadAll();
+    ByteCountRX += quint64(data.size());
+    if (!RXBuffer)
+        RXBuffer = std::make_unique<CircularStringBuffer>(RXBufferSize);
+    RXBuffer->append(data);
+}
+void winTerm::ApplyKeywordFormatting() {}
+void winTerm::DoPlayRXSound() {}

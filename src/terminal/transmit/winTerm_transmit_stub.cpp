@@ -5,6 +5,12 @@
 
 #include "terminal/transmit/TransmitThread.h"
 
+#include "app/App.h"
+#include "connection/DataConnection.h"
+#include "controls/LED.h"
+#include "platform/Clock.h"
+#include "platform/Seams.h"
+
 #include <QLineEdit>
 
 bool winTerm::KeyPressed(QKeyEvent*) { return false; }
@@ -13,7 +19,13 @@ void winTerm::ProcessFileDrop(const QMimeData*) {}
 void winTerm::SendBreak(double) {}
 void winTerm::DoFlush() {}
 void winTerm::DoReset() {}
-void winTerm::DoToggleBreak() {}
+void winTerm::DoToggleBreak()
+{
+    if (BreakIsSet)
+        DoClearBreak();
+    else
+        DoSetBreak();
+}
 
 void winTerm::ResetTXHistory()
 {
@@ -40,3 +52,62 @@ QCoro::Task<> winTerm::txMacroThread_Run(TransmitThread*, CoopToken)
 }
 void winTerm::btnHistory_MenuSelected(NewBevelButton*, QAction*) {}
 bool winTerm::btnHistory_MouseDown(NewBevelButton*, int, int) { return false; }
+
+// The least the connection layer needs of the send path: breaks, the activity LEDs and
+// queued bytes written out as they are.
+void winTerm::DoSetBreak()
+{
+    BreakIsSet = true;
+    if (tPort())
+        tPort()->SetBreak();
+}
+
+void winTerm::DoClearBreak()
+{
+    BreakIsSet = false;
+    if (tPort() && PortOpen)
+        tPort()->ClearBreak();
+}
+
+void winTerm::KillTXthread()
+{
+    if (txThread())
+        txThread()->cancel();
+    if (mWinSendProgress)
+        mWinSendProgress->close();
+}
+
+void winTerm::StartTXthread()
+{
+    if (BreakIsSet || !tPort() || !PortOpen)
+        return;
+    const QByteArray data = std::exchange(TxBuffer, QByteArray());
+    tPort()->Write(data);
+    ByteCountTX += quint64(data.size());
+}
+
+void winTerm::SetRXTXLEDs()
+{
+    DataConnection* port = tPort();
+    if (!port || !PortOpen || port->TCPisListening()) {
+        if (LEDRX())
+            LEDRX()->Update(-1, false);
+        if (LEDTX())
+            LEDTX()->Update(-1, false);
+        return;
+    }
+    const double nowMs = double(seams().clock().microseconds()) / 1000.0;
+    if (LEDRX())
+        LEDRX()->Update(nowMs < GotRXerrStamp + ErrLEDduration ? 20 : (RXDataAvailable ? 0 : 1), false);
+    const bool halted = TxFlowHaltedCTS || TxFlowHaltedXOFF;
+    int tx = 1;
+    if (BreakIsSet)
+        tx = halted ? 20 : 0;
+    else if (halted)
+        tx = 21;
+    else if (port->TXBytesLeftToSend() > 0 || mLEDTX == 0)
+        tx = 0;
+    if (LEDTX())
+        LEDTX()->Update(tx, false);
+    mLEDTX = 1;
+}

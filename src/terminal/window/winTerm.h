@@ -18,6 +18,7 @@
 #include "terminal/window/WindowState.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
@@ -49,6 +50,7 @@ class QTableWidget;
 class QTextDocumentFragment;
 class QTextEdit;
 class QTimer;
+struct StatusLabelInputs;
 
 // The 99 items of the menu bar, in the order of their accessors (from the last menu to the
 // first, each menu's own item before its entries, entries from the bottom up). wNon and
@@ -309,6 +311,15 @@ public:
     void LEDStat_MouseUp(LED* led, int x, int y);
     bool LEDStat_MouseDown(LED* led, int x, int y);
     void popStatus_Action(ToolButtonCanvas* button);
+    // Connection-layer helpers.
+    void reportConnectionError(const QString& message, const QString& explanation);
+    void scheduleReconnect(int delayMs);  // the window's one automatic-reconnect timer
+    bool millisecondTimeStamps() const;
+    void toggleOutputLine(int index);
+    StatusLabelInputs statusLabelInputs();
+    QTimer* mReconnectTimer = nullptr;
+    // Makes the connection options dialog for a window; set by the dialog's module.
+    static inline std::function<QWidget*(winTerm*)> createConnectionOptions;
 
     // ---- Terminal settings (src/terminal/settings/winTerm_settings.cpp) ----
     QString c_BaudRate_val2str(int baudRate);
