@@ -1,11 +1,11 @@
 // Placeholder bodies of the terminal window's transmit and keyboard operations that the
 // window's construction, controls and commands call, doing the least their callers rely
 // on. The transmit subsystem's own files replace this one.
+// They are weak, so a definition of the owning subsystem takes their place.
 #include "terminal/window/winTerm.h"
 
 #include "terminal/transmit/TransmitThread.h"
 
-#include "app/App.h"
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
 #include "platform/Clock.h"
@@ -13,13 +13,15 @@
 
 #include <QLineEdit>
 
-bool winTerm::KeyPressed(QKeyEvent*) { return false; }
-void winTerm::PasteText() {}
-void winTerm::ProcessFileDrop(const QMimeData*) {}
-void winTerm::SendBreak(double) {}
-void winTerm::DoFlush() {}
-void winTerm::DoReset() {}
-void winTerm::DoToggleBreak()
+#define QM_PENDING __attribute__((weak))
+
+QM_PENDING bool winTerm::KeyPressed(QKeyEvent*) { return false; }
+QM_PENDING void winTerm::PasteText() {}
+QM_PENDING void winTerm::ProcessFileDrop(const QMimeData*) {}
+QM_PENDING void winTerm::SendBreak(double) {}
+QM_PENDING void winTerm::DoFlush() {}
+QM_PENDING void winTerm::DoReset() {}
+QM_PENDING void winTerm::DoToggleBreak()
 {
     if (BreakIsSet)
         DoClearBreak();
@@ -27,49 +29,49 @@ void winTerm::DoToggleBreak()
         DoSetBreak();
 }
 
-void winTerm::ResetTXHistory()
+QM_PENDING void winTerm::ResetTXHistory()
 {
     TXHistory.clear();
     TXHistoryIndex = -1;
 }
 
-bool winTerm::txtLine_KeyDown(QLineEdit*, QKeyEvent*) { return false; }
+QM_PENDING bool winTerm::txtLine_KeyDown(QLineEdit*, QKeyEvent*) { return false; }
 
-void winTerm::txtLine_TextChange(QLineEdit* field)
+QM_PENDING void winTerm::txtLine_TextChange(QLineEdit* field)
 {
     if (TXHistoryIndex == -1)
         CurrentLine = field->text();
 }
 
-QCoro::Task<> winTerm::txThread_Run(TransmitThread*, CoopToken)
+QM_PENDING QCoro::Task<> winTerm::txThread_Run(TransmitThread*, CoopToken)
 {
     co_return;
 }
 
-QCoro::Task<> winTerm::txMacroThread_Run(TransmitThread*, CoopToken)
+QM_PENDING QCoro::Task<> winTerm::txMacroThread_Run(TransmitThread*, CoopToken)
 {
     co_return;
 }
-void winTerm::btnHistory_MenuSelected(NewBevelButton*, QAction*) {}
-bool winTerm::btnHistory_MouseDown(NewBevelButton*, int, int) { return false; }
+QM_PENDING void winTerm::btnHistory_MenuSelected(NewBevelButton*, QAction*) {}
+QM_PENDING bool winTerm::btnHistory_MouseDown(NewBevelButton*, int, int) { return false; }
 
 // The least the connection layer needs of the send path: breaks, the activity LEDs and
 // queued bytes written out as they are.
-void winTerm::DoSetBreak()
+QM_PENDING void winTerm::DoSetBreak()
 {
     BreakIsSet = true;
     if (tPort())
         tPort()->SetBreak();
 }
 
-void winTerm::DoClearBreak()
+QM_PENDING void winTerm::DoClearBreak()
 {
     BreakIsSet = false;
     if (tPort() && PortOpen)
         tPort()->ClearBreak();
 }
 
-void winTerm::KillTXthread()
+QM_PENDING void winTerm::KillTXthread()
 {
     if (txThread())
         txThread()->cancel();
@@ -77,7 +79,7 @@ void winTerm::KillTXthread()
         mWinSendProgress->close();
 }
 
-void winTerm::StartTXthread()
+QM_PENDING void winTerm::StartTXthread()
 {
     if (BreakIsSet || !tPort() || !PortOpen)
         return;
@@ -86,7 +88,7 @@ void winTerm::StartTXthread()
     ByteCountTX += quint64(data.size());
 }
 
-void winTerm::SetRXTXLEDs()
+QM_PENDING void winTerm::SetRXTXLEDs()
 {
     DataConnection* port = tPort();
     if (!port || !PortOpen || port->TCPisListening()) {
