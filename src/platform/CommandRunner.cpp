@@ -2,12 +2,16 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <memory>
 #include <qcoro/qcoroprocess.h>
 
 QCoro::Task<CommandResult> RealCommandRunner::run(QString program, QStringList arguments, int timeoutMs)
 {
     CommandResult result;
+    // A missing program would otherwise cost the whole start time-out.
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        co_return result;
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));

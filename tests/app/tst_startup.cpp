@@ -29,7 +29,7 @@ void tst_Startup::firstWindowIsUntitled()
     QVERIFY(w);
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QCOMPARE(w->windowTitle(), QStringLiteral("Untitled_0"));
-    QCOMPARE(w->size(), QSize(700, 480));
+    QCOMPARE(w->content()->size(), QSize(700, 480));
     QPointer<winTerm> guard(w);
     w->close();
     QTRY_VERIFY(guard.isNull());

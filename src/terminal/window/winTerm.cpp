@@ -1,25 +1,653 @@
 #include "terminal/window/winTerm.h"
 
-winTerm::winTerm(QWidget* parent) : QMainWindow(parent)
+#include "chart/Figure.h"
+#include "connection/DataConnection.h"
+#include "controls/BetterToolBar.h"
+#include "controls/BetterToolbarButton.h"
+#include "controls/LED.h"
+#include "controls/LEDStat.h"
+#include "controls/NewBevelButton.h"
+#include "controls/NewEditField.h"
+#include "controls/ProgressWheel.h"
+#include "controls/Resources.h"
+#include "controls/ToolButtonCanvas.h"
+#include "menus/MainMenuDefinition.h"
+#include "terminal/transmit/TransmitThread.h"
+#include "terminal/window/AnchorSurface.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSerialPortInfo>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
+#include <bitset>
+
+namespace {
+
+constexpr QSize DesignSize(700, 480);
+constexpr Qt::Edges LTRB = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
+constexpr Qt::Edges LRB = Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge;
+constexpr Qt::Edges TRB = Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
+constexpr Qt::Edges LT = Qt::LeftEdge | Qt::TopEdge;
+constexpr Qt::Edges LB = Qt::LeftEdge | Qt::BottomEdge;
+constexpr Qt::Edges RB = Qt::RightEdge | Qt::BottomEdge;
+
+}  // namespace
+
+// Designed geometry of the window's visible controls, in creation order.
+struct WinTermControlDesign {
+    const char* name;
+    int index;  // element of a control array, -1 for none
+    QRect rect;
+    Qt::Edges edges;
+    bool visible;
+    bool enabled;
+    int tab;
+};
+
+namespace {
+using ControlDesign = WinTermControlDesign;
+
+const ControlDesign kDesign[] = {
+    {"txtDataWrap", -1, {724, -1, 702, 426}, LTRB, true, true, 6},
+    {"txtLine", -1, {724, 439, 678, 22}, LRB, false, true, 7},
+    {"listData", -1, {-1, -1, 702, 426}, LTRB, false, false, 3},
+    {"txtDataNoWrap", -1, {1449, -1, 702, 426}, LTRB, true, true, 12},
+    {"InvisibleCanvas", -1, {-37, -53, 24, 25}, LT, true, true, 13},
+    {"PrintArea", -1, {-132, -128, 100, 100}, LT, false, true, 14},
+    {"cvData", -1, {-1, 519, 702, 426}, LTRB, false, true, 15},
+    {"figData", -1, {724, 519, 702, 426}, LTRB, true, true, 16},
+    {"figScrollX", -1, {724, 942, 687, 16}, LRB, false, true, 17},
+    {"figScrollY", -1, {1423, 519, 16, 411}, TRB, false, true, 18},
+    {"labTX", -1, {491, 435, 32, 16}, RB, true, true, 19},
+    {"LEDTX", -1, {470, 435, 16, 16}, RB, true, true, 20},
+    {"labLineStat", 4, {659, 435, 32, 16}, RB, true, true, 21},
+    {"LEDStat", 4, {638, 435, 16, 16}, RB, true, true, 22},
+    {"labLineStat", 2, {603, 435, 32, 16}, RB, true, true, 23},
+    {"LEDStat", 2, {582, 435, 16, 16}, RB, true, true, 24},
+    {"labLineStat", 0, {547, 435, 32, 16}, RB, true, true, 25},
+    {"LEDStat", 0, {526, 435, 16, 16}, RB, true, true, 26},
+    {"labStatus", 2, {355, 435, 102, 16}, RB, true, true, 27},
+    {"labRX", -1, {491, 453, 32, 16}, RB, true, true, 29},
+    {"LEDRX", -1, {470, 453, 16, 16}, RB, true, true, 30},
+    {"labLineStat", 5, {659, 453, 32, 16}, RB, true, true, 31},
+    {"LEDStat", 5, {638, 453, 16, 16}, RB, true, true, 32},
+    {"labLineStat", 3, {603, 453, 32, 16}, RB, true, true, 33},
+    {"LEDStat", 3, {582, 453, 16, 16}, RB, true, true, 34},
+    {"labLineStat", 1, {547, 453, 32, 16}, RB, true, true, 35},
+    {"LEDStat", 1, {526, 453, 16, 16}, RB, true, true, 36},
+    {"wheelStatus", -1, {441, 453, 16, 16}, RB, false, true, 37},
+    {"popStatus", -1, {0, 426, 30, 54}, LB, true, true, 40},
+    {"btnHistory", -1, {1402, 439, 22, 22}, RB, false, true, 41},
+    {"labStatus", 0, {30, 435, 324, 16}, LRB, true, true, 28},
+    {"labStatus", 1, {30, 453, 405, 16}, LRB, true, true, 38},
+};
+
+const ControlDesign& design(const char* name, int index = -1)
 {
-    setWindowTitle(QStringLiteral("Untitled_%1").arg(ID));
-    resize(700, 480);
-    setMinimumSize(250, 150);
+    for (const ControlDesign& d : kDesign)
+        if (qstrcmp(d.name, name) == 0 && d.index == index)
+            return d;
+    Q_UNREACHABLE();
 }
 
-winTerm::~winTerm() = default;
+// Line-state indicators: label text, bold (the lines a click toggles) and tooltip, by index.
+struct LineStateDesign {
+    const char* text;
+    bool bold;
+    const char* tooltip;
+};
+
+const LineStateDesign kLineStates[6] = {
+    {"RTS", true, "RTS - Request To Send\r\n\r\nThis bit can be toggled manually."},
+    {"CTS", false, "CTS - Clear To Send"},
+    {"DTR", true,
+     "DTR - Data Terminal Ready\r\n\r\nThis bit can be toggled manually (except on Windows when\r\nDTR Flow Control is "
+     "enabled)."},
+    {"DSR", false, "DSR - Data Set Ready"},
+    {"DCD", false, "DCD - Data Carrier Detect"},
+    {"RI", false, "RI - Ring Indicator"},
+};
+
+const char* const kTxTooltip =
+    "Transmit Data Indicator\r\n\r\nTurns red if transmission is halted due to flow control\r\n\r\nThe TX line can be "
+    "toggled manually to assert/deassert a serial BREAK signal.";
+const char* const kRxTooltip = "Receive Data Indicator";
+const char* const kStatusTooltips[3] = {
+    "Serial Port Information\r\n\r\nSerial port name and settings",
+    "Serial Port Status\r\n\r\nConnection status and receive/transmit byte counts\r\n\r\nDuring file capture, also "
+    "displays capture status",
+    "Display Status",
+};
+const char* const kWheelTooltip =
+    "Serial Transmit Status\r\n\r\nA spinning wheel indicates that the Serial Transmit Thread is running,";
+const char* const kQuickMenuTooltip =
+    "Quick Menu\r\n\r\nprovides quick access to baud rate selection, capture options, etc.";
+const char* const kInputHint = "Type a command here. Terminate by pressing ENTER.";
+
+// Window IDs 0 to 255, lowest free first.
+std::bitset<256> g_usedWindowIds;
+
+// Hands the hex view's cell drawing to the window; what the window leaves undrawn the list
+// draws itself.
+class HexCellDelegate : public QStyledItemDelegate {
+public:
+    HexCellDelegate(winTerm* window, QTableWidget* list) : QStyledItemDelegate(list), m_window(window), m_list(list) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        painter->translate(option.rect.topLeft());
+        const bool background = m_window->listData_CellBackgroundPaint(m_list, painter, index.row(), index.column());
+        const bool text = m_window->listData_CellTextPaint(m_list, painter, index.row(), index.column(), 0, 0);
+        painter->restore();
+        if (!background && !text)
+            QStyledItemDelegate::paint(painter, option, index);
+    }
+
+private:
+    winTerm* m_window;
+    QTableWidget* m_list;
+};
+
+QFont statusFont()
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(11);
+    return f;
+}
+
+}  // namespace
+
+winTerm::winTerm(QWidget* parent) : QMainWindow(parent)
+{
+    Layout();
+    CreateControls();
+    AddMenuHandlers(this);
+    runControlOpenHandlers();
+    Event_Open();
+
+    // The designed 700 x 480 is the content area, below the menu bar and the toolbar.
+    layout()->activate();
+    resize(size() + DesignSize - m_content->size());
+    show();
+    if (QWindow* native = windowHandle()) {
+        connect(native, &QWindow::screenChanged, this, [this] {
+            Event_ScaleFactorChanged();
+            cvData_ScaleFactorChanged(m_cvData);
+        });
+    }
+}
+
+winTerm::~winTerm()
+{
+    freeWindowId();
+}
+
+void winTerm::Layout()
+{
+    buildMenuBar();
+    m_content = new AnchorSurface(this);
+    m_content->setObjectName(QStringLiteral("content"));
+    m_content->resize(DesignSize);
+    m_content->setMinimumSize(250, 150);
+    m_content->setMaximumSize(32000, 32000);
+    setCentralWidget(m_content);
+    setWindowTitle(QStringLiteral("Quillmar"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint | Qt::WindowFullscreenButtonHint);
+    menuBar()->setVisible(true);
+
+    m_resizedTimer = new QTimer(this);
+    m_resizedTimer->setSingleShot(true);
+    m_resizedTimer->setInterval(150);
+    connect(m_resizedTimer, &QTimer::timeout, this, &winTerm::Event_Resized);
+    connect(m_content, &AnchorSurface::resized, this, [this] {
+        Event_Resizing();
+        m_resizedTimer->start();
+    });
+}
+
+void winTerm::buildMenuBar()
+{
+    buildMainMenu(menuBar());
+    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
+        connect(menu, &QMenu::aboutToShow, this, &winTerm::Event_EnableMenuItems);
+    for (QAction* action : menuBar()->findChildren<QAction*>()) {
+        if (action->menu() || action->isSeparator())
+            continue;
+        connect(action, &QAction::triggered, this, [this, action] { HandleMenuCommand(action->objectName()); });
+    }
+}
+
+QWidget* winTerm::content() const
+{
+    return m_content;
+}
+
+void winTerm::CreateControls()
+{
+    _CreateControls0();
+    _CreateControls1();
+}
+
+// Places a new control on the content area with its designed geometry and anchors.
+template <typename W>
+static W* place(AnchorSurface* surface, W* control, const WinTermControlDesign& d)
+{
+    control->setObjectName(QString::fromLatin1(d.name));
+    if (d.index >= 0)
+        control->setProperty("index", d.index);
+    control->setGeometry(d.rect);
+    control->setVisible(d.visible);
+    control->setEnabled(d.enabled);
+    surface->anchor(control, d.edges);
+    return control;
+}
+
+void winTerm::_CreateControls0()
+{
+    // 1
+    m_mWinTermToolBar = new BetterToolBar(this);
+    m_mWinTermToolBar->setObjectName(QStringLiteral("mWinTermToolBar"));
+    m_mWinTermToolBar->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, m_mWinTermToolBar);
+    connect(m_mWinTermToolBar, &BetterToolBar::Action, this,
+            [this](BetterToolbarButton* item) { mWinTermToolBar_Action(m_mWinTermToolBar, item); });
+    connect(m_mWinTermToolBar, &BetterToolBar::DropDownMenuAction, this, [this](BetterToolbarButton* item, QAction* entry) {
+        mWinTermToolBar_DropDownMenuAction(m_mWinTermToolBar, item, entry);
+    });
+
+    // 2
+    m_ConnectionTimer = new QTimer(this);
+    m_ConnectionTimer->setObjectName(QStringLiteral("ConnectionTimer"));
+    m_ConnectionTimer->setInterval(100);
+    connect(m_ConnectionTimer, &QTimer::timeout, this, [this] { ConnectionTimer_Action(m_ConnectionTimer); });
+
+    // 3
+    m_txtDataWrap = createPlainView("txtDataWrap", true);
+
+    // 4
+    m_txtLine = place(m_content, new QLineEdit(m_content), design("txtLine"));
+    m_txtLine->setFont(QFont(QStringLiteral("Courier"), 12));
+    m_txtLine->setPlaceholderText(QString::fromLatin1(kInputHint));
+    {
+        QPalette pal = m_txtLine->palette();
+        pal.setColor(QPalette::Text, QColor(0x00, 0x00, 0x00));
+        pal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+        m_txtLine->setPalette(pal);
+    }
+    m_txtLine->setFrame(true);
+    connect(m_txtLine, &QLineEdit::textChanged, this, [this] { txtLine_TextChange(m_txtLine); });
+    bindControlEvents(m_txtLine);
+
+    // 5
+    m_txThread = new TransmitThread(this, 5);
+    m_txThread->setObjectName(QStringLiteral("txThread"));
+    m_txThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return txThread_Run(t, token); });
+
+    // 6
+    m_listData = place(m_content, new QTableWidget(0, 2, m_content), design("listData"));
+    m_listData->horizontalHeader()->hide();
+    m_listData->verticalHeader()->hide();
+    m_listData->setShowGrid(false);
+    m_listData->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listData->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_listData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_listData->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_listData->setItemDelegate(new HexCellDelegate(this, m_listData));
+    bindControlEvents(m_listData);
+
+    // 7
+    m_txtDataNoWrap = createPlainView("txtDataNoWrap", false);
+
+    // 8
+    m_InvisibleCanvas = place(m_content, new QWidget(m_content), design("InvisibleCanvas"));
+    m_InvisibleCanvas->setAttribute(Qt::WA_TranslucentBackground);
+    m_InvisibleCanvas->setFocusPolicy(Qt::NoFocus);
+    bindControlEvents(m_InvisibleCanvas);
+
+    // 9
+    m_PrintArea = new QTextEdit(m_content);
+    {
+        QPalette pal = m_PrintArea->palette();
+        pal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+        pal.setColor(QPalette::Text, QColor(0x00, 0x00, 0x00));
+        m_PrintArea->setPalette(pal);
+    }
+    place(m_content, m_PrintArea, design("PrintArea"));
+    m_PrintArea->setAcceptRichText(true);
+    m_PrintArea->setTabChangesFocus(true);
+    m_PrintArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    // 10: the connection, serial at 57600 8N1 without flow control until settings apply.
+    m_tPort = new DataConnection(this);
+    m_tPort->setObjectName(QStringLiteral("tPort"));
+    m_tPort->setConnectionType(DataConnection::Serial);
+    m_tPort->ConnectionTimeout = 3;
+    m_tPort->Settings.baud = 57600;
+    m_tPort->Settings.dataBits = 3;
+    m_tPort->Settings.parity = 0;
+    m_tPort->Settings.stopBits = 0;
+    m_tPort->Settings.flowCTS = false;
+    m_tPort->Settings.flowDTR = false;
+    m_tPort->Settings.flowXON = false;
+    m_tPort->setDataTerminalReady(false);
+    m_tPort->setRequestToSend(false);
+    m_tPort->setTCPAddress(QString());
+    m_tPort->setTCPPort(0);
+    m_tPort->setTCPisServer(false);
+    m_tPort->setTCPisListening(false);
+    connect(m_tPort, &DataConnection::DataReceived, this, [this] { tPort_DataReceived(m_tPort); });
+    connect(m_tPort, &DataConnection::Error, this, [this](int error) { tPort_Error(m_tPort, error); });
+    connect(m_tPort, &DataConnection::LineStateChanged, this, [this] { tPort_LineStateChanged(m_tPort); });
+    connect(m_tPort, &DataConnection::Connected, this, [this] { tPort_Connected(m_tPort); });
+
+    // 11
+    m_DeviceMonitor = new QTimer(this);
+    m_DeviceMonitor->setObjectName(QStringLiteral("DeviceMonitor"));
+    m_DeviceMonitor->setInterval(200);
+    connect(m_DeviceMonitor, &QTimer::timeout, this, [this] { DeviceMonitor_Action(m_DeviceMonitor); });
+
+    // 12
+    m_cvData = place(m_content, new QWidget(m_content), design("cvData"));
+    m_cvData->setFocusPolicy(Qt::StrongFocus);
+    m_cvData->setAcceptDrops(true);
+    bindControlEvents(m_cvData);
+
+    // 13
+    m_figData = place(m_content, new Figure(m_content), design("figData"));
+    m_figData->AntiAlias = true;
+    m_figData->EnableMouseEvents = true;
+    m_figData->ScalingFactor = 0.0f;
+    m_figData->setFocusPolicy(Qt::ClickFocus);
+    m_figData->setMouseTracking(true);
+    bindControlEvents(m_figData);
+
+    // 14
+    m_txMacroThread = new TransmitThread(this, 1);
+    m_txMacroThread->setObjectName(QStringLiteral("txMacroThread"));
+    m_txMacroThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return txMacroThread_Run(t, token); });
+
+    // 15, 16
+    for (QScrollBar** bar : {&m_figScrollX, &m_figScrollY}) {
+        const bool x = bar == &m_figScrollX;
+        *bar = place(m_content, new QScrollBar(x ? Qt::Horizontal : Qt::Vertical, m_content),
+                     design(x ? "figScrollX" : "figScrollY"));
+        (*bar)->setRange(0, 100);
+        (*bar)->setSingleStep(1);
+        (*bar)->setPageStep(100);
+        (*bar)->setTracking(true);
+        (*bar)->setValue(x ? 100 : 50);
+    }
+    connect(m_figScrollX, &QScrollBar::valueChanged, this, [this] { figScrollX_ValueChanged(m_figScrollX); });
+    connect(m_figScrollY, &QScrollBar::valueChanged, this, [this] { figScrollY_ValueChanged(m_figScrollY); });
+
+    // 17, 19, 21, 23 with their LEDs; 25 to 30
+    m_labTX = place(m_content, new QLabel(QStringLiteral("TX"), m_content), design("labTX"));
+    m_labTX->setToolTip(QString::fromLatin1(kTxTooltip));
+    m_LEDTX = createLED(new LED(m_content), design("LEDTX"), kTxTooltip);
+    for (int i : {4, 2, 0})
+        createLineStateIndicator(i);
+    createStatusLabel(2, QStringLiteral("Display Paused"), design("labStatus", 2).rect, false,
+                      QString::fromLatin1(kStatusTooltips[2]));
+    m_labRX = place(m_content, new QLabel(QStringLiteral("RX"), m_content), design("labRX"));
+    m_labRX->setToolTip(QString::fromLatin1(kRxTooltip));
+    m_LEDRX = createLED(new LED(m_content), design("LEDRX"), kRxTooltip);
+    for (QLabel* l : {m_labTX, m_labRX}) {
+        QFont f = statusFont();
+        f.setBold(l == m_labTX);
+        l->setFont(f);
+        l->setStyleSheet(QStringLiteral("color: #000000;"));
+        l->setAutoFillBackground(true);
+    }
+    bindControlEvents(m_labTX);
+    createLineStateIndicator(5);
+}
+
+void winTerm::_CreateControls1()
+{
+    // 31 to 38
+    createLineStateIndicator(3);
+    createLineStateIndicator(1);
+    m_wheelStatus = place(m_content, new ProgressWheel(m_content), design("wheelStatus"));
+    m_wheelStatus->setToolTip(QString::fromLatin1(kWheelTooltip));
+
+    m_popStatus = new ToolButtonCanvas(m_content);
+    m_popStatus->Mask = Resources::_x_quick_menu();
+    place(m_content, m_popStatus, design("popStatus"));
+    m_popStatus->ButtonType = 0;
+    m_popStatus->DisabledStyle = 0;
+    m_popStatus->setValue(false);
+    m_popStatus->ActionOnPress = false;
+    m_popStatus->setFocusPolicy(Qt::NoFocus);
+    m_popStatus->setToolTip(QString::fromLatin1(kQuickMenuTooltip));
+    connect(m_popStatus, &ToolButtonCanvas::Action, this, [this] { popStatus_Action(m_popStatus); });
+
+    m_btnHistory = place(m_content, new NewBevelButton(m_content), design("btnHistory"));
+    m_btnHistory->setCaption(QString());
+    m_btnHistory->setCaptionAlignment(0);
+    m_btnHistory->setButtonStyle(0);
+    m_btnHistory->setMenuStyle(1);
+    m_btnHistory->setValue(false);
+    m_btnHistory->ActionOnPress = false;
+    m_btnHistory->mMenuOpen = false;
+    m_btnHistory->setFocusPolicy(Qt::NoFocus);
+    m_btnHistory->MouseDown = [this](int x, int y) { return btnHistory_MouseDown(m_btnHistory, x, y); };
+    connect(m_btnHistory, &NewBevelButton::MenuSelected, this,
+            [this](QAction* item) { btnHistory_MenuSelected(m_btnHistory, item); });
+    createStatusLabel(0, QStringLiteral("Port Information"), design("labStatus", 0).rect, false,
+                      QString::fromLatin1(kStatusTooltips[0]));
+    createStatusLabel(1, QStringLiteral("Disconnected"), design("labStatus", 1).rect, false,
+                      QString::fromLatin1(kStatusTooltips[1]));
+}
+
+void winTerm::createStatusLabel(int index, const QString& text, const QRect&, bool bold, const QString& tooltip)
+{
+    auto* label = place(m_content, new QLabel(text, m_content), design("labStatus", index));
+    QFont f = statusFont();
+    f.setBold(bold);
+    label->setFont(f);
+    label->setToolTip(tooltip);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    if (index == 2) {
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setStyleSheet(QStringLiteral("color: #FF0000;"));
+    } else {
+        label->setStyleSheet(QStringLiteral("color: #000000;"));
+    }
+    m_labStatus[index] = label;
+}
+
+void winTerm::createLineStateIndicator(int index)
+{
+    const LineStateDesign& d = kLineStates[index];
+    auto* label = place(m_content, new QLabel(QString::fromLatin1(d.text), m_content), design("labLineStat", index));
+    QFont f = statusFont();
+    f.setBold(d.bold);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: #000000;"));
+    label->setToolTip(QString::fromLatin1(d.tooltip));
+    label->setAutoFillBackground(true);
+    m_labLineStat[index] = label;
+    bindControlEvents(label);
+    m_LEDStat[index] = createLED(new ::LEDStat(index, m_content), design("LEDStat", index), d.tooltip);
+}
+
+LED* winTerm::createLED(LED* led, const WinTermControlDesign& d, const char* tooltip)
+{
+    place(m_content, led, d);
+    led->setToolTip(QString::fromLatin1(tooltip));
+    led->setFocusPolicy(Qt::NoFocus);
+    bindControlEvents(led);
+    return led;
+}
+
+NewEditField* winTerm::createPlainView(const char* name, bool wrap)
+{
+    auto* view = place(m_content, new NewEditField(m_content), design(name));
+    view->setFont(QFont(QStringLiteral("Courier"), 12));
+    QPalette pal = view->palette();
+    pal.setColor(QPalette::Text, QColor(0x00, 0x00, 0x00));
+    pal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+    view->setPalette(pal);
+    view->setFrameShape(QFrame::StyledPanel);
+    view->setReadOnly(false);
+    view->setTabChangesFocus(false);
+    view->setLineWrapMode(wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    view->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setAlignment(Qt::AlignLeft);
+    view->setFocusPolicy(Qt::StrongFocus);
+    connect(view, &NewEditField::PasteRequested, this, &winTerm::PasteText);
+    if (wrap)
+        connect(view, &QTextEdit::selectionChanged, this, [this, view] { txtDataWrap_SelChange(view); });
+    else
+        connect(view, &QTextEdit::selectionChanged, this, [this, view] { txtDataNoWrap_SelChange(view); });
+    bindControlEvents(view);
+    return view;
+}
+
+void winTerm::runControlOpenHandlers()
+{
+    // In creation order; the views then lie on top of each other where the hex view is.
+    mWinTermToolBar_Open(m_mWinTermToolBar);
+    txtDataWrap_Open(m_txtDataWrap);
+    txtLine_Open(m_txtLine);
+    listData_Open(m_listData);
+    txtDataNoWrap_Open(m_txtDataNoWrap);
+    cvData_Open(m_cvData);
+    figData_Open(m_figData);
+}
+
+// ---- accessors ----
+
+QTimer* winTerm::ConnectionTimer() const { return m_ConnectionTimer; }
+QLineEdit* winTerm::txtLine() const { return m_txtLine; }
+TransmitThread* winTerm::txThread() const { return m_txThread; }
+QTableWidget* winTerm::listData() const { return m_listData; }
+QWidget* winTerm::InvisibleCanvas() const { return m_InvisibleCanvas; }
+QTextEdit* winTerm::PrintArea() const { return m_PrintArea; }
+DataConnection* winTerm::tPort() const { return m_tPort; }
+QTimer* winTerm::DeviceMonitor() const { return m_DeviceMonitor; }
+QWidget* winTerm::cvData() const { return m_cvData; }
+Figure* winTerm::figData() const { return m_figData; }
+TransmitThread* winTerm::txMacroThread() const { return m_txMacroThread; }
+QScrollBar* winTerm::figScrollX() const { return m_figScrollX; }
+QScrollBar* winTerm::figScrollY() const { return m_figScrollY; }
+QLabel* winTerm::labTX() const { return m_labTX; }
+QLabel* winTerm::labLineStat(int index) const { return index >= 0 && index < 6 ? m_labLineStat[index] : nullptr; }
+QLabel* winTerm::labStatus(int index) const { return index >= 0 && index < 3 ? m_labStatus[index] : nullptr; }
+QLabel* winTerm::labRX() const { return m_labRX; }
+ProgressWheel* winTerm::wheelStatus() const { return m_wheelStatus; }
+
+int winTerm::controlIndex(const QObject* control)
+{
+    const QVariant v = control ? control->property("index") : QVariant();
+    return v.isValid() ? v.toInt() : -1;
+}
+
+// ---- window ID ----
+
+int winTerm::takeWindowId()
+{
+    if (m_hasWindowId)
+        return ID;
+    for (int i = 0; i < int(g_usedWindowIds.size()); ++i) {
+        if (!g_usedWindowIds.test(i)) {
+            g_usedWindowIds.set(i);
+            m_hasWindowId = true;
+            ID = i;
+            return i;
+        }
+    }
+    ID = -1;
+    return -1;
+}
+
+bool winTerm::windowIdInUse(int id)
+{
+    return id >= 0 && id < int(g_usedWindowIds.size()) && g_usedWindowIds.test(id);
+}
+
+void winTerm::freeWindowId()
+{
+    if (m_hasWindowId && ID >= 0)
+        g_usedWindowIds.reset(ID);
+    m_hasWindowId = false;
+}
+
+// ---- closing and window state ----
+
+bool winTerm::closeTerminal(bool appQuitting)
+{
+    m_closingForQuit = appQuitting;
+    const bool closed = close();
+    m_closingForQuit = false;
+    return closed;
+}
 
 void winTerm::closeEvent(QCloseEvent* event)
 {
-    QMainWindow::closeEvent(event);
+    if (isClosing) {
+        event->accept();
+        return;
+    }
+    if (Event_CancelClose(m_closingForQuit)) {
+        event->ignore();
+        return;
+    }
+    Event_Close();
+    event->accept();
+}
+
+void winTerm::Changed(bool changed)
+{
+    if (m_changed == changed)
+        return;
+    m_changed = changed;
+    Event_ContentsChanged();
 }
 
 void winTerm::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::ActivationChange:
+        if (isActiveWindow())
+            Event_Activate();
+        break;
+    case QEvent::WindowStateChange:
+        if (windowState() & Qt::WindowMinimized)
+            Event_Minimize();
+        else if (windowState() & Qt::WindowMaximized)
+            Event_Maximize();
+        break;
+    case QEvent::ModifiedChange:
+        Changed(isWindowModified());
+        break;
+    default:
+        break;
+    }
 }
 
-bool winTerm::eventFilter(QObject* watched, QEvent* event)
-{
-    return QMainWindow::eventFilter(watched, event);
-}
+BetterToolBar* winTerm::mWinTermToolBar() const { return m_mWinTermToolBar; }
+NewEditField* winTerm::txtDataWrap() const { return m_txtDataWrap; }
+NewEditField* winTerm::txtDataNoWrap() const { return m_txtDataNoWrap; }
+LED* winTerm::LEDTX() const { return m_LEDTX; }
+LED* winTerm::LEDStat(int index) const { return index >= 0 && index < 6 ? m_LEDStat[index] : nullptr; }
+LED* winTerm::LEDRX() const { return m_LEDRX; }
+ToolButtonCanvas* winTerm::popStatus() const { return m_popStatus; }
+NewBevelButton* winTerm::btnHistory() const { return m_btnHistory; }

@@ -18,10 +18,12 @@
 #include "terminal/window/WindowState.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 class AnchorSurface;
+struct WinTermControlDesign;
 class BetterToolBar;
 class CoopToken;
 class DataConnection;
@@ -48,6 +50,7 @@ class QTableWidget;
 class QTextDocumentFragment;
 class QTextEdit;
 class QTimer;
+struct StatusLabelInputs;
 
 // The 99 items of the menu bar, in the order of their accessors (from the last menu to the
 // first, each menu's own item before its entries, entries from the bottom up). wNon and
@@ -119,6 +122,9 @@ public:
     QWidget* content() const;
     // Closes the window; appQuitting tells the close check that the application quits.
     bool closeTerminal(bool appQuitting);
+    // The window's changed (unsaved settings) state; a change runs Event_ContentsChanged.
+    bool Changed() const { return m_changed; }
+    void Changed(bool changed);
 
     // Control accessors: the same object on every call.
     BetterToolBar* mWinTermToolBar() const;
@@ -147,6 +153,8 @@ public:
     ProgressWheel* wheelStatus() const;
     ToolButtonCanvas* popStatus() const;
     NewBevelButton* btnHistory() const;
+    // Whether an open window holds the window ID.
+    static bool windowIdInUse(int id);
     // The element index of a member of labLineStat, LEDStat or labStatus; -1 for others.
     static int controlIndex(const QObject* control);
 
@@ -221,6 +229,8 @@ private:
     void buildMenuBar();
     void createStatusLabel(int index, const QString& text, const QRect& geometry, bool bold, const QString& tooltip);
     void createLineStateIndicator(int index);
+    LED* createLED(LED* led, const WinTermControlDesign& design, const char* tooltip);
+    NewEditField* createPlainView(const char* name, bool wrap);
     void bindControlEvents(QWidget* control);
     void runControlOpenHandlers();
     QAction* menuItem(const char* name) const;
@@ -258,6 +268,8 @@ private:
     QStringList m_menuHandlerNames;
     QTimer* m_resizedTimer = nullptr;
     bool m_hasWindowId = false;
+    bool m_changed = false;
+    bool m_closingForQuit = false;
 
 public:
     // ---- Connection layer (src/connection/winTerm_connection.cpp) ----
@@ -288,7 +300,7 @@ public:
     void DeviceMonitor_Action(QTimer* timer);
     void tPort_DataReceived(DataConnection* connection);
     void tPort_Error(DataConnection* connection, int errorNumber);
-    void tPort_LineStateChanged(DataConnection* connection, const QList<int>& changedLines);
+    void tPort_LineStateChanged(DataConnection* connection);
     void tPort_Connected(DataConnection* connection);
     void labTX_MouseUp(QLabel* label, int x, int y);
     bool labTX_MouseDown(QLabel* label, int x, int y);
@@ -299,6 +311,15 @@ public:
     void LEDStat_MouseUp(LED* led, int x, int y);
     bool LEDStat_MouseDown(LED* led, int x, int y);
     void popStatus_Action(ToolButtonCanvas* button);
+    // Connection-layer helpers.
+    void reportConnectionError(const QString& message, const QString& explanation);
+    void scheduleReconnect(int delayMs);  // the window's one automatic-reconnect timer
+    bool millisecondTimeStamps() const;
+    void toggleOutputLine(int index);
+    StatusLabelInputs statusLabelInputs();
+    QTimer* mReconnectTimer = nullptr;
+    // Makes the connection options dialog for a window; set by the dialog's module.
+    static inline std::function<QWidget*(winTerm*)> createConnectionOptions;
 
     // ---- Terminal settings (src/terminal/settings/winTerm_settings.cpp) ----
     QString c_BaudRate_val2str(int baudRate);
@@ -342,6 +363,8 @@ public:
     void RestoreSettings(const QString& key, const QString& lines, QString& settings);
     bool ParameterExists(const QString& key);
     void ShowControlDimensions();
+    // Applies WinPos (read from a "WindowPosition" line) now and once more 100 ms later.
+    void applyWindowPosition();
 
     // ---- Receive and display pipeline (src/terminal/receive/) ----
     bool PauseDisplay() const;

@@ -1,0 +1,96 @@
+#include "connection/PortLookup.h"
+
+#include "app/App.h"
+#include "prefs/SerialPortList.h"
+#include "system/PortObject.h"
+#include "system/SerialDevice.h"
+
+namespace {
+
+const PortObject* listed(const QString& name)
+{
+    App* app = App::instance();
+    if (!app)
+        return nullptr;
+    for (const PortObject& p : app->Ports())
+        if (p.Name == name)
+            return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+bool PortLookup::portsEmpty()
+{
+    App* app = App::instance();
+    return !app || app->Ports().isEmpty();
+}
+
+qint64 PortLookup::GetPortNumber(const QString& name)
+{
+    App* app = App::instance();
+    return app ? app->GetPortNumber(name) : -1;
+}
+
+bool PortLookup::SystemHasPort(const QString& name)
+{
+    App* app = App::instance();
+    return (app && app->SystemHasPort(name)) || SystemSerialDevices::characterDevice(name).has_value();
+}
+
+int PortLookup::systemDeviceCount()
+{
+    App* app = App::instance();
+    if (!app)
+        return 0;
+    SystemSerialDevices system;
+    int count = system.count();
+    QStringList enumerated;
+    for (int i = 0; i < count; ++i)
+        enumerated << system.deviceAt(i).device.name;
+    for (const PortObject& p : app->Ports())
+        if (!enumerated.contains(p.Name) && SystemSerialDevices::characterDevice(p.Name))
+            ++count;
+    return count;
+}
+
+bool PortLookup::addPort(const QString& name)
+{
+    App* app = App::instance();
+    if (!app)
+        return false;
+    if (listed(name))
+        return true;
+    SystemSerialDevices system;
+    std::optional<SerialDevice> device = system.deviceWithName(name);
+    if (!device)
+        return false;
+    app->Ports().append(PortObject(device));
+    return true;
+}
+
+std::optional<StatusPortInfo> PortLookup::portInfo(const QString& name)
+{
+    if (GetPortNumber(name) < 0)
+        return std::nullopt;
+    const PortObject* p = listed(name);
+    if (!p)
+        return std::nullopt;
+    return StatusPortInfo{p->InputDriverName, p->OutputDriverName, p->RatedSpeed, p->MaximumSpeed, p->Description(),
+                          p->Manufacturer};
+}
+
+QString PortLookup::deviceOf(qint64 index)
+{
+    App* app = App::instance();
+    if (!app || index < 0 || index >= app->Ports().size())
+        return {};
+    const PortObject& p = app->Ports().at(index);
+    return p.Port ? p.Port->systemLocation : p.Name;
+}
+
+bool PortLookup::skipEnumeration()
+{
+    App* app = App::instance();
+    return app && app->Pref_SkipPortEnumeration;
+}

@@ -1,0 +1,160 @@
+// The terminal window's heartbeat: the connection timer's tick (scroll bookkeeping, smart
+// pause, error processing, LEDs, receiving, status bar, line states, transmit activity,
+// redraw, transmit start) and the handlers of the connection's events, which only record
+// what happened for the next tick.
+#include "terminal/window/winTerm.h"
+
+#include "app/App.h"
+#include "app/Globals.h"
+#include "connection/DataConnection.h"
+#include "chart/Figure.h"
+#include "controls/NewEditField.h"
+#include "controls/ProgressWheel.h"
+#include "terminal/transmit/TransmitThread.h"
+
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace {
+
+int scrollPosition(QAbstractScrollArea* area)
+{
+    return area ? area->verticalScrollBar()->value() : 0;
+}
+
+}  // namespace
+
+bool winTerm::millisecondTimeStamps() const
+{
+    return (RXDataTimeStamp && RXDataTimeStampFormat == 2)
+           || (CaptureTimeStamp && CaptureEnabled && CaptureTimeStampFormat == 2);
+}
+
+void winTerm::ConnectionTimer_Action(QTimer*)
+{
+    ConnectionTimerAction();
+}
+
+void winTerm::ConnectionTimerAction()
+{
+    // 1. Scroll position of the active view.
+    switch (ViewerMode) {
+    case 0:
+        CurScrollPos = scrollPosition(txtData);
+        break;
+    case 1:
+        CurScrollPos = scrollPosition(listData());
+        break;
+    case 2:
+        if (GraphZoomLevelX > 1 && figScrollX()) {
+            CurScrollPos = figScrollX()->value();
+            LastScrollPos = figScrollX()->maximum() + 1;
+        } else {
+            CurScrollPos = LastScrollPos;
+        }
+        break;
+    default:
+        CurScrollPos = LastScrollPos;
+    }
+
+    // 2. Re-highlight keywords when the visible part of the text moved.
+    if (ViewerMode == 0 && UseKeywordFormatting && CurScrollPos != PreviousScrollPos && txtData) {
+        Globals::Freeze(txtData);
+        ApplyKeywordFormatting();
+        RefreshDisplay = true;
+        PreviousScrollPos = CurScrollPos;
+        txtData->verticalScrollBar()->setValue(CurScrollPos);
+        Globals::UnFreeze(txtData);
+    }
+
+    // 3. Smart pause: scrolling away from the end pauses, scrolling back resumes.
+    if (App* app = App::instance(); app && app->Pref_SmartPause) {
+        if (!PauseDisplay() && CurScrollPos < LastScrollPos - 1) {
+            PauseDisplay(true);
+            UpdatePauseButtons();
+        } else if (PauseDisplay() && CurScrollPos >= LastScrollPos - 1 && CurScrollPos > 0) {
+            PauseDisplay(false);
+            UpdatePauseButtons();
+            if (txtData && txtData->textCursor().hasSelection()) {
+                QTextCursor c = txtData->textCursor();
+                c.movePosition(QTextCursor::End);
+                txtData->setTextCursor(c);
+            }
+        }
+    }
+
+    // 4.-5. Errors, then the activity LEDs.
+    ProcessError();
+    SetRXTXLEDs();
+
+    // 6. Receiving; with millisecond time stamps each data event schedules its own read.
+    if (!millisecondTimeStamps()) {
+        if (DataConnection* port = tPort(); port && PortOpen)
+            port->Poll();
+        GetReceivedData(QByteArray());
+    }
+
+    // 7.-8. Status bar and line states.
+    SetStatusLabels();
+    CheckLineStates(false);
+
+    // 9. Transmit activity.
+    if (ProgressWheel* wheel = wheelStatus()) {
+        const bool sending = txThread() && txThread()->isRunning();
+        if (sending && !wheel->isVisible()) {
+            wheel->setVisible(true);
+            wheel->update();
+        } else if (!sending && wheel->isVisible()) {
+            wheel->setVisible(false);
+            wheel->update();
+        }
+    }
+
+    // 10. Redraw the active view when it changed.
+    if (RefreshDisplay) {
+        QWidget* view = nullptr;
+        switch (ViewerMode) {
+        case 0: view = txtData; break;
+        case 1: view = listData(); break;
+        case 2: view = figData(); break;
+        default: break;
+        }
+        if (view)
+            view->update();
+        RefreshDisplay = false;
+    }
+
+    // 11. Queued data starts the transmit task shortly after the tick.
+    if (!TxBuffer.isEmpty())
+        QTimer::singleShot(1, this, [this] { StartTXthread(); });
+}
+
+void winTerm::tPort_DataReceived(DataConnection* connection)
+{
+    if (PlayRXsound && connection) {
+        const qint64 n = connection->RXBytesAvailable();
+        if ((RXDataAvailable && n > LastByteCount) || (!RXDataAvailable && n > 0))
+            DoPlayRXSound();
+        LastByteCount = n;
+    }
+    RXDataAvailable = true;
+    if (!WaitingForRemoteEcho && millisecondTimeStamps())
+        QTimer::singleShot(10, this, [this] { GetReceivedData(QByteArray()); });
+}
+
+void winTerm::tPort_Error(DataConnection*, int errorNumber)
+{
+    LastSerialConnectionError = errorNumber;
+}
+
+void winTerm::tPort_LineStateChanged(DataConnection*)
+{
+    CheckLineStates(true);
+}
+
+void winTerm::tPort_Connected(DataConnection* connection)
+{
+    if (connection)
+        connection->setTCPisListening(false);
+}

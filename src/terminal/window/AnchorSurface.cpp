@@ -1,0 +1,56 @@
+#include "terminal/window/AnchorSurface.h"
+
+#include <QResizeEvent>
+
+AnchorSurface::AnchorSurface(QWidget* parent) : QWidget(parent) {}
+
+void AnchorSurface::anchor(QWidget* control, Qt::Edges edges)
+{
+    m_entries.append({control, edges, control->geometry(), control->geometry()});
+}
+
+Qt::Edges AnchorSurface::anchors(const QWidget* control) const
+{
+    for (const Entry& e : m_entries)
+        if (e.control == control)
+            return e.edges;
+    return {};
+}
+
+QRect AnchorSurface::anchoredRect(const QRect& rect, Qt::Edges edges, const QSize& delta)
+{
+    QRect r = rect;
+    if (edges.testFlag(Qt::RightEdge)) {
+        if (edges.testFlag(Qt::LeftEdge))
+            r.setWidth(r.width() + delta.width());
+        else
+            r.translate(delta.width(), 0);
+    }
+    if (edges.testFlag(Qt::BottomEdge)) {
+        if (edges.testFlag(Qt::TopEdge))
+            r.setHeight(r.height() + delta.height());
+        else
+            r.translate(0, delta.height());
+    }
+    return r;
+}
+
+void AnchorSurface::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QSize old = event->oldSize();
+    if (old.isValid()) {
+        const QSize delta = event->size() - old;
+        for (Entry& e : m_entries) {
+            if (!e.control)
+                continue;
+            // A control moved by code since the last resize starts from where it is now.
+            if (e.control->geometry() != e.applied)
+                e.logical = e.control->geometry();
+            e.logical = anchoredRect(e.logical, e.edges, delta);
+            e.control->setGeometry(e.logical);
+            e.applied = e.control->geometry();
+        }
+    }
+    emit resized();
+}

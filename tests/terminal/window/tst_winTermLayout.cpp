@@ -1,0 +1,285 @@
+// A new terminal window: title, size limits, every control of its layout with its class,
+// name and geometry, anchoring on resize, accessors, timers, tasks and the connection as
+// created.
+#include "TestMain.h"
+
+#include "chart/Figure.h"
+#include "connection/DataConnection.h"
+#include "controls/BetterToolBar.h"
+#include "controls/LED.h"
+#include "controls/NewBevelButton.h"
+#include "controls/NewEditField.h"
+#include "controls/ProgressWheel.h"
+#include "controls/ToolButtonCanvas.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/transmit/TransmitThread.h"
+#include "terminal/window/winTerm.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+
+// The control of that name (and index) among the window's widgets.
+QWidget* control(winTerm* w, const QString& name, int index)
+{
+    for (QWidget* c : w->content()->findChildren<QWidget*>(name, Qt::FindDirectChildrenOnly))
+        if (winTerm::controlIndex(c) == index)
+            return c;
+    return nullptr;
+}
+
+// Resizes the window so that its content area gets that size.
+bool resizeContent(winTerm* w, const QSize& size)
+{
+    w->resize(w->size() + size - w->content()->size());
+    return QTest::qWaitFor([&] { return w->content()->size() == size; }, 2000);
+}
+
+}  // namespace
+
+class tst_winTermLayout : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void newWindow();
+    void controls_data();
+    void controls();
+    void anchoring_data();
+    void anchoring();
+    void shrinkingAndGrowingBackRestoresTheLayout();
+    void accessorsReturnTheirControls();
+    void timersTasksAndConnection();
+
+private:
+    QPointer<winTerm> m_window;
+};
+
+void tst_winTermLayout::init()
+{
+    m_window = new winTerm;
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void tst_winTermLayout::cleanup()
+{
+    delete m_window;
+}
+
+void tst_winTermLayout::newWindow()
+{
+    winTerm* w = m_window;
+    QCOMPARE(w->windowTitle(), QStringLiteral("Untitled_%1").arg(w->ID));
+    QVERIFY(winTerm::windowIdInUse(w->ID));
+    QCOMPARE(w->content()->size(), QSize(700, 480));
+    QCOMPARE(w->content()->minimumSize(), QSize(250, 150));
+    QCOMPARE(w->content()->maximumSize(), QSize(32000, 32000));
+    QVERIFY(w->windowFlags() & Qt::WindowMinMaxButtonsHint);
+    QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
+
+    // The user cannot make the content smaller than 250 x 150.
+    w->resize(100, 100);
+    QTRY_COMPARE(w->content()->size(), QSize(250, 150));
+
+    // A second window takes the next free ID and frees it when it goes.
+    auto* second = new winTerm;
+    QVERIFY(second->ID != w->ID);
+    QCOMPARE(second->windowTitle(), QStringLiteral("Untitled_%1").arg(second->ID));
+    const int id = second->ID;
+    delete second;
+    QVERIFY(!winTerm::windowIdInUse(id));
+}
+
+void tst_winTermLayout::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QRect>("geometry");  // after the views have opened, at 700 x 480
+    QTest::addColumn<bool>("visible");
+
+    // The plain view in use (no wrap) is shown; the other views lie under it, hidden.
+    QTest::newRow("txtDataWrap") << "txtDataWrap" << -1 << "NewEditField" << QRect(-1, 0, 702, 425) << false;
+    QTest::newRow("txtLine") << "txtLine" << -1 << "QLineEdit" << QRect(0, 403, 678, 22) << false;
+    QTest::newRow("listData") << "listData" << -1 << "QTableWidget" << QRect(-1, 0, 702, 425) << false;
+    QTest::newRow("txtDataNoWrap") << "txtDataNoWrap" << -1 << "NewEditField" << QRect(-1, 0, 702, 425) << true;
+    QTest::newRow("InvisibleCanvas") << "InvisibleCanvas" << -1 << "QWidget" << QRect(-37, -53, 24, 25) << true;
+    QTest::newRow("PrintArea") << "PrintArea" << -1 << "QTextEdit" << QRect(-132, -128, 100, 100) << false;
+    QTest::newRow("cvData") << "cvData" << -1 << "QWidget" << QRect(-1, 0, 702, 426) << false;
+    QTest::newRow("figData") << "figData" << -1 << "Figure" << QRect(-1, 0, 702, 426) << false;
+    QTest::newRow("figScrollX") << "figScrollX" << -1 << "QScrollBar" << QRect(-1, 410, 686, 16) << false;
+    QTest::newRow("figScrollY") << "figScrollY" << -1 << "QScrollBar" << QRect(685, 0, 16, 410) << false;
+    QTest::newRow("btnHistory") << "btnHistory" << -1 << "NewBevelButton" << QRect(678, 403, 22, 22) << false;
+    QTest::newRow("popStatus") << "popStatus" << -1 << "ToolButtonCanvas" << QRect(0, 426, 30, 54) << true;
+    QTest::newRow("labStatus(0)") << "labStatus" << 0 << "QLabel" << QRect(30, 435, 324, 16) << true;
+    QTest::newRow("labStatus(1)") << "labStatus" << 1 << "QLabel" << QRect(30, 453, 405, 16) << true;
+    QTest::newRow("labStatus(2)") << "labStatus" << 2 << "QLabel" << QRect(355, 435, 102, 16) << true;
+    QTest::newRow("wheelStatus") << "wheelStatus" << -1 << "ProgressWheel" << QRect(441, 453, 16, 16) << false;
+    QTest::newRow("LEDTX") << "LEDTX" << -1 << "LED" << QRect(470, 435, 16, 16) << true;
+    QTest::newRow("labTX") << "labTX" << -1 << "QLabel" << QRect(491, 435, 32, 16) << true;
+    QTest::newRow("LEDRX") << "LEDRX" << -1 << "LED" << QRect(470, 453, 16, 16) << true;
+    QTest::newRow("labRX") << "labRX" << -1 << "QLabel" << QRect(491, 453, 32, 16) << true;
+    const int columns[] = {526, 526, 582, 582, 638, 638};
+    for (int i = 0; i < 6; ++i) {
+        const int y = i % 2 ? 453 : 435;
+        QTest::addRow("LEDStat(%d)", i) << "LEDStat" << i << "LEDStat" << QRect(columns[i], y, 16, 16) << true;
+        QTest::addRow("labLineStat(%d)", i) << "labLineStat" << i << "QLabel" << QRect(columns[i] + 21, y, 32, 16) << true;
+    }
+}
+
+void tst_winTermLayout::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QFETCH(QString, className);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, visible);
+
+    QWidget* c = control(m_window, name, index);
+    QVERIFY2(c, qPrintable(name));
+    QCOMPARE(QString::fromLatin1(c->metaObject()->className()), className);
+    QCOMPARE(c->geometry(), geometry);
+    QCOMPARE(c->isVisibleTo(m_window), visible);
+}
+
+void tst_winTermLayout::anchoring_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QRect>("geometry");
+
+    const QSize wide(900, 600);  // 200 wider, 120 higher
+    QTest::newRow("wide: plain view stretches") << wide << "txtDataNoWrap" << -1 << QRect(-1, 0, 902, 545);
+    QTest::newRow("wide: input line stretches, at the bottom") << wide << "txtLine" << -1 << QRect(0, 523, 878, 22);
+    QTest::newRow("wide: history button at the corner") << wide << "btnHistory" << -1 << QRect(878, 523, 22, 22);
+    QTest::newRow("wide: quick menu bottom-left") << wide << "popStatus" << -1 << QRect(0, 546, 30, 54);
+    QTest::newRow("wide: port text stretches") << wide << "labStatus" << 0 << QRect(30, 555, 524, 16);
+    QTest::newRow("wide: state text stretches") << wide << "labStatus" << 1 << QRect(30, 573, 605, 16);
+    QTest::newRow("wide: pause notice moves") << wide << "labStatus" << 2 << QRect(555, 555, 102, 16);
+    QTest::newRow("wide: DCD LED moves") << wide << "LEDStat" << 4 << QRect(838, 555, 16, 16);
+    QTest::newRow("wide: RI label moves") << wide << "labLineStat" << 5 << QRect(859, 573, 32, 16);
+    QTest::newRow("wide: shield stays") << wide << "InvisibleCanvas" << -1 << QRect(-37, -53, 24, 25);
+
+    const QSize small(500, 300);  // 200 narrower, 180 lower
+    QTest::newRow("small: hex view shrinks") << small << "listData" << -1 << QRect(-1, 0, 502, 245);
+    QTest::newRow("small: chart shrinks") << small << "figData" << -1 << QRect(-1, 0, 502, 246);
+    QTest::newRow("small: port text shrinks") << small << "labStatus" << 0 << QRect(30, 255, 124, 16);
+    QTest::newRow("small: TX LED moves") << small << "LEDTX" << -1 << QRect(270, 255, 16, 16);
+    QTest::newRow("small: quick menu bottom-left") << small << "popStatus" << -1 << QRect(0, 246, 30, 54);
+}
+
+void tst_winTermLayout::anchoring()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QFETCH(QRect, geometry);
+
+    QVERIFY(resizeContent(m_window, size));
+    QWidget* c = control(m_window, name, index);
+    QVERIFY(c);
+    QCOMPARE(c->geometry(), geometry);
+}
+
+void tst_winTermLayout::shrinkingAndGrowingBackRestoresTheLayout()
+{
+    // Shrinking below a control's width clamps it to nothing; growing back must give it
+    // its designed width again, not a width short by the clamped amount.
+    QWidget* port = control(m_window, QStringLiteral("labStatus"), 0);
+    QWidget* view = control(m_window, QStringLiteral("txtDataNoWrap"), -1);
+    QVERIFY(resizeContent(m_window, QSize(250, 150)));
+    QCOMPARE(port->width(), 0);
+    QVERIFY(resizeContent(m_window, QSize(700, 480)));
+    QCOMPARE(port->geometry(), QRect(30, 435, 324, 16));
+    QCOMPARE(view->geometry(), QRect(-1, 0, 702, 425));
+}
+
+void tst_winTermLayout::accessorsReturnTheirControls()
+{
+    winTerm* w = m_window;
+    QCOMPARE(w->labLineStat(5)->text(), QStringLiteral("RI"));
+    QCOMPARE(w->labLineStat(0)->text(), QStringLiteral("RTS"));
+    QVERIFY(w->labLineStat(0)->font().bold());
+    QVERIFY(!w->labLineStat(1)->font().bold());
+    QCOMPARE(static_cast<QWidget*>(w->LEDStat(0)), control(w, QStringLiteral("LEDStat"), 0));
+    QCOMPARE(w->labStatus(2), control(w, QStringLiteral("labStatus"), 2));
+    QCOMPARE(w->labStatus(2)->alignment() & Qt::AlignRight, Qt::AlignRight);
+    QCOMPARE(w->labTX()->toolTip().left(23), QStringLiteral("Transmit Data Indicator"));
+    QCOMPARE(static_cast<QWidget*>(w->LEDTX())->toolTip(), w->labTX()->toolTip());
+    QVERIFY(w->wheelStatus()->toolTip().endsWith(QLatin1Char(',')));
+    QCOMPARE(w->txtLine()->placeholderText(), QStringLiteral("Type a command here. Terminate by pressing ENTER."));
+    // The open window has emptied the three status texts.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(w->labStatus(i)->text().isEmpty());
+    QVERIFY(!w->labLineStat(6));
+    QVERIFY(!w->LEDStat(-1));
+
+    // Every accessor hands back the same object each time.
+    QCOMPARE(w->txtDataWrap(), w->txtDataWrap());
+    QCOMPARE(w->tPort(), w->tPort());
+    QCOMPARE(w->ConnectionTimer(), w->ConnectionTimer());
+    QCOMPARE(w->mWinTermToolBar(), w->mWinTermToolBar());
+    QCOMPARE(w->mWinTermToolBar()->objectName(), QStringLiteral("mWinTermToolBar"));
+    QCOMPARE(w->txtDataWrap()->mWinTerm.data(), w);
+    QCOMPARE(w->txtDataNoWrap()->mWinTerm.data(), w);
+    QVERIFY(w->txtDataWrap()->lineWrapMode() == QTextEdit::WidgetWidth);
+    QVERIFY(w->txtDataNoWrap()->lineWrapMode() == QTextEdit::NoWrap);
+    QCOMPARE(w->txtData, w->txtDataNoWrap());
+    QCOMPARE(w->btnHistory()->MenuStyle(), 1);
+    QVERIFY(w->popStatus()->Mask);
+    QCOMPARE(w->figScrollX()->value(), 100);
+    QCOMPARE(w->figScrollY()->value(), 50);
+    QVERIFY(w->figData()->AntiAlias);
+}
+
+void tst_winTermLayout::timersTasksAndConnection()
+{
+    winTerm* w = m_window;
+    QCOMPARE(w->ConnectionTimer()->interval(), 100);
+    QVERIFY(w->ConnectionTimer()->isActive());
+    QVERIFY(!w->ConnectionTimer()->isSingleShot());
+    QCOMPARE(w->DeviceMonitor()->interval(), 200);
+    QVERIFY(w->DeviceMonitor()->isActive());
+
+    for (TransmitThread* t : {w->txThread(), w->txMacroThread()}) {
+        QVERIFY(!t->isRunning());
+        QVERIFY(!t->Cancel);
+        QVERIFY(t->LocalEchoAllowed);
+        QVERIFY(t->Label.isEmpty());
+        QCOMPARE(t->parent(), w);
+    }
+    QCOMPARE(w->txThread()->priority(), 5);
+    QCOMPARE(w->txMacroThread()->priority(), 1);
+
+    DataConnection* c = w->tPort();
+    QCOMPARE(c->ConnectionType(), int(DataConnection::Serial));
+    QCOMPARE(c->ConnectionTimeout, 3);
+    QCOMPARE(c->Settings.baud, 57600);
+    QCOMPARE(c->Settings.dataBits, 3);
+    QCOMPARE(c->Settings.parity, 0);
+    QCOMPARE(c->Settings.stopBits, 0);
+    QVERIFY(!c->Settings.flowCTS && !c->Settings.flowDTR && !c->Settings.flowXON);
+    QVERIFY(c->TCPAddress().isEmpty());
+    QCOMPARE(c->TCPPort(), 0);
+    QVERIFY(!c->TCPisServer() && !c->TCPisListening());
+
+    QVERIFY(w->RXBuffer);
+    QCOMPARE(w->RXBuffer->capacity(), qsizetype(w->RXBufferSize));
+
+    // The refresh interval keeps what it was given; the timer never runs faster than 1 ms.
+    w->RefreshInterval(-5);
+    QCOMPARE(w->RefreshInterval(), -5);
+    QCOMPARE(w->ConnectionTimer()->interval(), 1);
+    QVERIFY(w->ConnectionTimer()->isActive());
+    w->RefreshInterval(250);
+    QCOMPARE(w->ConnectionTimer()->interval(), 250);
+}
+
+QUILLMAR_TEST_MAIN(tst_winTermLayout)
+#include "tst_winTermLayout.moc"
