@@ -11,7 +11,7 @@ private slots:
 void tst_Startup::firstWindowIsUntitled()
 {
     QVERIFY(TestSeams::prompter());
-    App::instance()->Event_Open();
+    App::instance()->Start();
     winTerm* w = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* t = qobject_cast<winTerm*>(top))

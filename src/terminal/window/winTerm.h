@@ -352,6 +352,8 @@ public:
     void RestoreSettings(const QString& key, const QString& lines, QString& settings);
     bool ParameterExists(const QString& key);
     void ShowControlDimensions();
+    // Applies WinPos (read from a "WindowPosition" line) now and once more 100 ms later.
+    void applyWindowPosition();
 
     // ---- Receive and display pipeline (src/terminal/receive/) ----
     bool PauseDisplay() const;

@@ -1,0 +1,134 @@
+#include "connection/StatusLabelText.h"
+
+#include <QTimeZone>
+
+namespace {
+
+QString portText(const StatusLabelInputs& in, StatusColour& colour)
+{
+    if (in.portsEmpty && in.connectionType == 0)
+        return QStringLiteral("No Serial Ports found");  // colour stays black
+    QString text;
+    if (in.portName.isEmpty()) {
+        text = QStringLiteral("No port selected");
+        colour = StatusColour::Alert;
+    } else {
+        text = in.portName;
+        colour = StatusColour::Normal;
+    }
+    if (!in.portName.startsWith(QLatin1String("TCP"), Qt::CaseInsensitive)
+        && in.portName.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0 && in.port
+        && !in.port->description.isEmpty())
+        text += QStringLiteral(" (%1)").arg(in.port->description);
+
+    if (in.connectionType == 0) {
+        text += QStringLiteral(" / ");
+        if (in.ioctlError)
+            return text + QLatin1Char('?');
+        text += QStringLiteral("%1 %2-%3-%4").arg(in.baudText, in.dataBitsText, in.parityLetter, in.stopBitsText);
+        if (in.flowCTS)
+            text += QStringLiteral(" / CTS");
+        if (in.flowDTR)
+            text += QStringLiteral(" / DTR");
+        if (in.flowXON)
+            text += in.xoffActive ? QStringLiteral(" / XOFF") : QStringLiteral(" / XON");
+    } else if (in.tcpIsServer && in.tcpIsConnected) {
+        text += QStringLiteral(" \u2190 ") + in.tcpRemoteAddress;
+    }
+    return text;
+}
+
+QString portTooltip(const StatusLabelInputs& in)
+{
+    if (in.connectionType == 0) {
+        if (!in.port)
+            return QStringLiteral("Serial Port information unavailable");
+        const StatusPortInfo& p = *in.port;
+        QString tip = QStringLiteral("Input Driver Name: %1\nOutput Driver Name: %2\nRated Speed: %3\nMaximum Speed: %4")
+                          .arg(p.inputDriverName, p.outputDriverName)
+                          .arg(p.ratedSpeed)
+                          .arg(p.maximumSpeed);
+        if (!p.description.isEmpty())
+            tip += QStringLiteral("\nDescription: ") + p.description;
+        if (!p.manufacturer.isEmpty())
+            tip += QStringLiteral("\nManufacturer: ") + p.manufacturer;
+        return tip;
+    }
+    QString tip = QStringLiteral("TCP Connection");
+    if (in.tcpConfigIsServer)
+        tip += *in.tcpConfigIsServer ? QStringLiteral(" (SERVER)") : QStringLiteral(" (CLIENT)");
+    return tip;
+}
+
+QString connectionText(const StatusLabelInputs& in, const QLocale& locale, StatusColour& colour, QString& captureTip)
+{
+    QString text;
+    if (!in.portOpen) {
+        text = QStringLiteral("Disconnected");
+        if (!in.lastError.isEmpty())
+            text += QStringLiteral(" (%1)").arg(in.lastError);
+        colour = StatusColour::Alert;
+    } else {
+        text = in.connectionType == 1 && in.tcpIsListening ? QStringLiteral("Listening") : QStringLiteral("Connected");
+        colour = StatusColour::Normal;
+        if (in.showTimer)
+            text += QLatin1Char(' ') + elapsedConnectionTime(in.connectionTime, in.now);
+        if (in.showCounts)
+            text += QStringLiteral(", %1 / %2 bytes").arg(locale.toString(in.bytesRX), locale.toString(in.bytesTX));
+    }
+    if (in.captureOpen) {
+        text += in.captureEnabled ? QStringLiteral(", Capturing... ") : QStringLiteral(", Capture paused, ");
+        text += QString::number(in.captureBytes) + QStringLiteral(" Bytes");
+        if (!in.captureFile.isEmpty()) {
+            captureTip = in.captureFile;
+            if (in.showCaptureName) {
+                const qsizetype slash = in.captureFile.lastIndexOf(QLatin1Char('/'));
+                text += QStringLiteral(" \u2192 ") + in.captureFile.mid(slash + 1);
+            }
+        }
+    }
+    if (in.macroRunning) {
+        if (!in.portOpen || (in.softwareFlow && (in.haltedCTS || in.haltedXOFF))) {
+            text += QStringLiteral(", Macro paused");
+        } else {
+            text += QStringLiteral(", Macro: \"%1\"").arg(in.macroLabel);
+            colour = StatusColour::Macro;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+StatusLabelTexts buildStatusLabelTexts(const StatusLabelInputs& in, const QLocale& locale)
+{
+    StatusLabelTexts out;
+    out.portText = portText(in, out.portColour);
+    out.portTooltip = portTooltip(in);
+    out.connectionText = connectionText(in, locale, out.connectionColour, out.captureTooltip);
+    if (in.paused) {
+        out.pauseText = QStringLiteral("Display Paused");
+        out.pauseColour = StatusColour::Alert;
+    } else {
+        out.pauseColour = StatusColour::Normal;
+    }
+    out.txCaption = in.breakSet ? QStringLiteral("BRK") : QStringLiteral("TX");
+    return out;
+}
+
+QColor statusColour(StatusColour colour, bool dark)
+{
+    switch (colour) {
+    case StatusColour::Black: return QColor(QRgb(0x000000));
+    case StatusColour::Normal: return dark ? QColor(QRgb(0xFFFFFF)) : QColor(QRgb(0x000000));
+    case StatusColour::Alert: return dark ? QColor(QRgb(0xFF7F7F)) : QColor(QRgb(0xFF0000));
+    case StatusColour::Macro: return dark ? QColor(QRgb(0x7F7FFF)) : QColor(QRgb(0x0000FF));
+    }
+    return {};
+}
+
+QString elapsedConnectionTime(const QDateTime& since, const QDateTime& now)
+{
+    const qint64 seconds = since.isValid() && now.isValid() ? since.secsTo(now) : 0;
+    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toString(QStringLiteral("HH:mm:ss"));
+}

@@ -1,0 +1,75 @@
+// StatusLabelText: the texts, colours and tooltips of a terminal window's status bar (port
+// label, connection label, pause label and the transmit caption), built from a snapshot of
+// the window's state. It needs no widget: the window fills StatusLabelInputs, calls
+// buildStatusLabelTexts and writes what differs into its labels.
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <optional>
+
+// What the status bar knows of a listed serial port.
+struct StatusPortInfo {
+    QString inputDriverName, outputDriverName;
+    qint64 ratedSpeed = 0, maximumSpeed = 0;
+    QString description, manufacturer;
+};
+
+struct StatusLabelInputs {
+    // Port label.
+    int connectionType = 0;          // 0 serial, 1 TCP, 2 NULL
+    QString portName;
+    bool portsEmpty = false;         // the application lists no serial port
+    std::optional<StatusPortInfo> port;  // the listed port of that name
+    QString baudText, dataBitsText, parityLetter, stopBitsText;
+    bool flowCTS = false, flowDTR = false, flowXON = false;
+    bool xoffActive = false;
+    bool ioctlError = false;
+    bool tcpIsServer = false, tcpIsConnected = false, tcpIsListening = false;
+    QString tcpRemoteAddress;
+    std::optional<bool> tcpConfigIsServer;  // the port name parsed as TCP: server or client
+
+    // Connection label.
+    bool portOpen = false;
+    QString lastError;
+    bool showTimer = false;
+    QDateTime now, connectionTime;
+    bool showCounts = false;
+    quint64 bytesRX = 0, bytesTX = 0;
+    bool captureOpen = false, captureEnabled = false;
+    quint64 captureBytes = 0;
+    QString captureFile;             // full path; empty: none
+    bool showCaptureName = false;
+    bool macroRunning = false;
+    QString macroLabel;
+    bool softwareFlow = false, haltedCTS = false, haltedXOFF = false;
+
+    bool paused = false;
+    bool breakSet = false;
+};
+
+enum class StatusColour { Black, Normal, Alert, Macro };
+
+struct StatusLabelTexts {
+    QString portText;
+    StatusColour portColour = StatusColour::Black;
+    QString portTooltip;
+    QString connectionText;
+    StatusColour connectionColour = StatusColour::Black;
+    QString captureTooltip;
+    QString pauseText;
+    StatusColour pauseColour = StatusColour::Black;
+    QString txCaption;
+
+    bool operator==(const StatusLabelTexts&) const = default;
+};
+
+StatusLabelTexts buildStatusLabelTexts(const StatusLabelInputs& in, const QLocale& locale = QLocale());
+
+// The colour for the light or the dark appearance.
+QColor statusColour(StatusColour colour, bool dark);
+
+// Time since `since` as hh:mm:ss; the hours restart at 00 after a day.
+QString elapsedConnectionTime(const QDateTime& since, const QDateTime& now);

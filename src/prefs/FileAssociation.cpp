@@ -1,0 +1,72 @@
+#include "prefs/FileAssociation.h"
+
+#include "app/App.h"
+#include "platform/RegistryStore.h"
+#include "prefs/FileTypes.h"
+#include "system/FileAssociationVK.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+ProgramPaths ProgramPaths::running()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    return {QDir::toNativeSeparators(QCoreApplication::applicationFilePath()),
+            QDir(dir).filePath(QStringLiteral("Quillmar Resources"))};
+}
+
+void associateFileType(RegistryStore& registry, const ProgramPaths& program, const QString& extension,
+                       const QString& description, const QString& iconFileName, qint64 version)
+{
+    FileAssociationVK fa(registry);
+    fa.AddExtension(extension, extension, QString(), QString());
+    fa.AddVerb(QStringLiteral("open"), u'"' + program.executable + u'"' + u' ' + QStringLiteral("\"%1\""));
+    fa.setCompanyName(QStringLiteral("Ambrel's Freeware"));
+    fa.setProductName(QStringLiteral("Quillmar"));
+    fa.setFriendlyName(QStringLiteral("Quillmar ") + description);
+    fa.setVersion(version);
+    const QFileInfo icon(QDir(program.resourcesFolder).filePath(iconFileName));
+    if (!program.resourcesFolder.isEmpty() && icon.isFile())
+        fa.setIconPath(QDir::toNativeSeparators(icon.absoluteFilePath()));
+
+    for (const char* root : {"HKEY_CLASSES_ROOT", "HKEY_LOCAL_MACHINE\\Software\\Classes"}) {
+        fa.setRegistryKey(QString::fromLatin1(root));
+        if (fa.Register())
+            return;
+    }
+    fa.setRegistryKey(QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes"));
+    fa.Register();
+}
+
+void associateFileTypes(RegistryStore& registry, const ProgramPaths& program)
+{
+    _InitFileTypes();  // the extensions come from the document types
+    struct Row {
+        const FileType* type;
+        const char* description;
+        const char* icon;
+        qint64 version;
+    };
+    const Row rows[] = {
+        {FileTypes::Settings(), "Connection Settings", "DocIcon0.ico", 1},
+        {FileTypes::Connection(), "Connection Settings (Legacy)", "DocIcon0.ico", 1},
+        {FileTypes::Session(), "Session", "DocIcon1.ico", 2},
+    };
+    for (const Row& r : rows)
+        associateFileType(registry, program, r.type->extensionList().value(0), QString::fromLatin1(r.description),
+                          QString::fromLatin1(r.icon), r.version);
+}
+
+void App::AssociateFileTypes()
+{
+    RegistryStore registry;
+    associateFileTypes(registry, ProgramPaths::running());
+}
+
+void App::AssociateFileType(const QString& extension, const QString& description, const QString& iconFileName,
+                            qint64 version)
+{
+    RegistryStore registry;
+    associateFileType(registry, ProgramPaths::running(), extension, description, iconFileName, version);
+}

@@ -1,0 +1,483 @@
+// The terminal window's settings methods: converters, reading and writing the settings
+// text through the key table, saving and loading settings files, session documents, the
+// baud-rate list, bound dialogs and the error log.
+#include "terminal/window/winTerm.h"
+
+#include "connection/DataConnection.h"
+#include "platform/Clock.h"
+#include "platform/Desktop.h"
+#include "platform/Prompter.h"
+#include "platform/Seams.h"
+#include "prefs/PrefsFolder.h"
+#include "terminal/settings/SettingsKeyTable.h"
+#include "terminal/settings/SettingsNeighbours.h"
+#include "terminal/settings/SettingsRules.h"
+#include "terminal/settings/SettingsText.h"
+#include "terminal/settings/SettingsValues.h"
+#include "terminal/transmit/MacroModule.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTableWidget>
+#include <QTimer>
+#include <algorithm>
+#include <cerrno>
+
+namespace C = SettingConverters;
+namespace N = SettingsNeighbours;
+
+namespace {
+const QString kSettingsExtension = QStringLiteral(".QuillmarSettings");
+
+QString errorSuffix(int error)
+{
+    return error == 0 ? QString() : QStringLiteral("\nError: ") + QString::number(error);
+}
+
+QString nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+}  // namespace
+
+// ---- Converters ----
+
+QString winTerm::c_BaudRate_val2str(int baudRate)
+{
+    return BaudRates.contains(baudRate) ? QString::number(baudRate) : QStringLiteral("9600");
+}
+
+int winTerm::c_BaudRate_str2val(const QString& text)
+{
+    const int rate = int(qBound(qint64(INT_MIN), C::baudRateNumber(text), qint64(INT_MAX)));
+    if (BaudRates.contains(rate))
+        return rate;
+    if (rate < 1)
+        return 9600;
+    CustomBaudrate = rate;
+    GetBaudRates();
+    return rate;
+}
+
+QString winTerm::c_DataBits_val2Str(int dataBits) { return C::DataBits.toText(dataBits); }
+int winTerm::c_DataBits_str2val(const QString& text) { return C::DataBits.fromText(text); }
+QString winTerm::c_Parity_val2str(int parity, bool longForm)
+{
+    return (longForm ? C::ParityLong : C::Parity).toText(parity);
+}
+int winTerm::c_Parity_str2val(const QString& text) { return C::Parity.fromText(text); }
+QString winTerm::c_StopBits_val2str(int stopBits) { return C::StopBits.toText(stopBits); }
+int winTerm::c_StopBits_str2val(const QString& text) { return C::StopBits.fromText(text); }
+bool winTerm::c_str2bool(const QString& text) { return C::textToBool(text); }
+QString winTerm::c_bool2str(bool value) { return C::boolToText(value); }
+int winTerm::c_EnterKeyEmulation_str2val(const QString& text) { return C::EnterKeyEmulation.fromText(text); }
+QString winTerm::c_EnterKeyEmulation_val2str(int value) { return C::EnterKeyEmulation.toText(value); }
+int winTerm::c_TerminalMode_str2val(const QString& text) { return C::TerminalMode.fromText(text); }
+QString winTerm::c_TerminalMode_val2str(int mode) { return C::TerminalMode.toText(mode); }
+int winTerm::c_ViewerMode_str2val(const QString& text) { return C::ViewerMode.fromText(text); }
+QString winTerm::c_ViewerMode_val2str(int view) { return C::ViewerMode.toText(view); }
+
+// ---- Settings text ----
+
+QString winTerm::RetrieveSettings(bool excludeWindowPos, bool excludePort)
+{
+    const SettingsKeys::WriteOptions options{excludeWindowPos, excludePort};
+    QStringList lines;
+    for (const SettingKey& k : settingsKeyTable())
+        lines += SettingsKeys::linesOf(k, *this, options);
+    return SettingsText::join(lines);
+}
+
+void winTerm::ApplySettings(const QString& settings)
+{
+    if (settings.isEmpty()) {
+        for (const SettingKey& k : settingsKeyTable())
+            SettingsKeys::reset(k, *this);
+    } else {
+        for (const QString& line : SettingsText::lines(settings)) {
+            const auto kv = SettingsText::parseLine(line);
+            if (!kv)
+                continue;
+            if (const SettingKey* k = SettingsKeys::find(kv->key))
+                SettingsKeys::apply(*k, *this, kv->key, kv->value);
+        }
+    }
+
+    // Forwarding: a source list that does not match the terminals is rebuilt as R -> T.
+    const qsizetype n = ForwardTerminals.size();
+    if (n > 0 && n != ForwardSources.size()) {
+        ForwardSources = QStringList(n, QStringLiteral("R"));
+        ForwardDestinations = QStringList(n, QStringLiteral("T"));
+    }
+    // The hex view gives 74% of its width to the hex column.
+    if (QTableWidget* hex = listData()) {
+        const double w = hex->width();
+        const double p = 74;
+        HexColumnWidths = {w * p / 100 - 10, w * (1 - p / 100) - 10};
+    }
+    N::setStayOnTop(this, KeepOnTop);
+    SwitchViewerMode(ViewerMode);
+    SetTerminalMode(TerminalMode);
+    ApplyFontSettings();
+    SetRefreshInterval(RefreshInterval());
+    ConnectionTimerAction();
+    InitializeToolbar();
+}
+
+bool winTerm::ParameterExists(const QString& key)
+{
+    // A key is known while the writer emits a line for it. The empty "TxMacro" line that
+    // stands for an empty macro list does not count: without macros the key is unknown.
+    for (const QString& line : SettingsText::lines(RetrieveSettings(false, false))) {
+        const QStringList pieces = line.split(u'=');
+        if (pieces.first().trimmed().compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        if (key.compare(u"TxMacro", Qt::CaseInsensitive) == 0 && TxMacros.isEmpty())
+            return false;
+        return true;
+    }
+    return false;
+}
+
+QString winTerm::ExtractSettings(const QString& key, QString& settings)
+{
+    return SettingsText::extractSettings(key, settings);
+}
+
+void winTerm::RestoreSettings(const QString& key, const QString& lines, QString& settings)
+{
+    SettingsText::restoreSettings(key, lines, settings);
+}
+
+void winTerm::applyWindowPosition()
+{
+    if (WinPos.width <= 0 || WinPos.height <= 0)
+        return;
+    N::applyWindowSettings(this, WinPos.top, WinPos.left, WinPos.width, WinPos.height, true);
+    QTimer::singleShot(100, this, [this] { UpdateWindowPos(); });
+}
+
+void winTerm::UpdateWindowPos()
+{
+    if (x() != WinPos.left || y() != WinPos.top || width() != WinPos.width || height() != WinPos.height)
+        N::applyWindowSettings(this, WinPos.top, WinPos.left, WinPos.width, WinPos.height, true);
+}
+
+// ---- Settings files ----
+
+bool winTerm::SaveSettings(const QString& name, bool saveAs, bool asDefault)
+{
+    QString fileName = QString(name).remove(u'*').trimmed();
+    if (!fileName.contains(kSettingsExtension, Qt::CaseInsensitive))
+        fileName += kSettingsExtension;
+
+    QString target;
+    if (asDefault) {
+        if (!ensurePrefsFolder()) {
+            N::errorMessage(QStringLiteral("Quillmar - Warning (") + WindowTitle() + u')',
+                            QStringLiteral("Error writing default settings file."),
+                            fileName + QStringLiteral(" could not be written."), nullptr, false, 3);
+            return false;
+        }
+        target = QDir(prefsFolderPath()).filePath(QStringLiteral("default") + kSettingsExtension);
+    } else if (Document.isEmpty() || saveAs) {
+        Prompter::FileRequest r;
+        r.title = QStringLiteral("Save Connection Options");
+        r.suggestedName = fileName;
+        r.filter = QStringLiteral("Settings (*%1)").arg(kSettingsExtension);
+        r.directory = Document.isEmpty() ? QString() : QFileInfo(Document).absolutePath();
+        r.parent = this;
+        const QString chosen = seams().prompter().saveFile(r);
+        if (chosen.isEmpty())
+            return false;
+        setWindowTitle(QFileInfo(chosen).fileName());
+        Document = chosen;
+        target = chosen;
+    } else {
+        target = Document;
+    }
+
+    const QString text = asDefault ? RetrieveSettings(!N::prefs().DefaultIncludeWindowPos, !N::prefs().DefaultIncludePort)
+                                   : RetrieveSettings(false, false);
+    // The text goes out as its UTF-8 bytes (ASCII text is unchanged), written whole or not
+    // at all: a failed write leaves the previous file as it was. A device or pipe named as
+    // the document is written in place, never replaced by a new file.
+    const QByteArray bytes = text.toUtf8();
+    errno = 0;
+    bool ok = false;
+    int error = 0;
+    const QFileInfo info(target);
+    if (info.exists() && !info.isFile()) {
+        QFile file(target);
+        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+        error = errno;
+    } else {
+        // Flushed before the commit: a commit does not notice a write that failed in its
+        // own final flush, and would put the cut-short file in place of the old one.
+        QSaveFile file(target);
+        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+        error = errno;
+        if (ok) {
+            ok = file.commit() && file.error() == QFileDevice::NoError;
+            error = errno;
+        } else {
+            file.cancelWriting();
+        }
+    }
+    if (!ok) {
+        if (!ScriptIsRunning) {
+            N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error writing settings file."),
+                            nativePath(target) + QStringLiteral(" could not be written.") + errorSuffix(error), nullptr,
+                            false, 3);
+        }
+        return false;
+    }
+
+    if (!asDefault) {
+        Changed(false);
+        setWindowTitle(QFileInfo(Document).fileName());
+        if (!IsATempDocument(Document))
+            N::addRecentFile(Document);
+        return true;
+    }
+    if (!ScriptIsRunning) {
+        Prompter::Message m;
+        m.title = QStringLiteral("Quillmar (") + WindowTitle() + u')';
+        m.text = QStringLiteral("Default settings saved.");
+        m.explanation = nativePath(target) + QStringLiteral(" has been written successfully.");
+        m.buttons = {QStringLiteral("OK"), QStringLiteral("Open File Location...")};
+        m.icon = Prompter::Icon::Note;
+        if (seams().prompter().message(m) == 1) {
+            const QString folder = prefsFolderPath();
+            if (!seams().desktop().openFile(folder)) {
+                N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error opening file location"),
+                                QDir::toNativeSeparators(folder) + QStringLiteral(" could not be opened."), nullptr,
+                                false, 3);
+            }
+        }
+    }
+    return true;
+}
+
+void winTerm::DoSave()
+{
+    SaveSettings(windowTitle(), false, false);
+}
+
+bool winTerm::LoadSettings(const QString& file, bool defaultSettings)
+{
+    QString text = N::readDefaultSettings();
+    if (!defaultSettings) {
+        const QString macros = ExtractSettings(QStringLiteral("TxMacro"), text);
+        const QString traces = ExtractSettings(QStringLiteral("ChartTraceProperties"), text);
+        const QString keywords = ExtractSettings(QStringLiteral("KeywordFormat"), text);
+        if (!N::readSettings(file, text, ScriptIsRunning))
+            return false;
+        RestoreSettings(QStringLiteral("TxMacro"), macros, text);
+        RestoreSettings(QStringLiteral("ChartTraceProperties"), traces, text);
+        RestoreSettings(QStringLiteral("KeywordFormat"), keywords, text);
+    }
+    ApplySettings(text);
+    Changed(false);
+    if (!defaultSettings) {
+        Document = file;
+        setWindowTitle(QFileInfo(file).fileName());
+    }
+
+    bool mayConnect = true;
+    DataConnection* connection = tPort();
+    auto setType = [connection](int type) {
+        if (connection)
+            connection->setConnectionType(type);
+    };
+    if (N::isTcpPortName(PortName)) {
+        setType(DataConnection::TCP);
+    } else if (PortName.compare(u"NULL", Qt::CaseInsensitive) == 0) {
+        setType(DataConnection::NULLdevice);
+    } else {
+        setType(DataConnection::Serial);
+        if (!N::isPortAvailable(PortName)) {
+            mayConnect = false;
+            if (!ScriptIsRunning && !SkipPortCheck) {
+                const QString title = QStringLiteral("Quillmar - Warning (") + WindowTitle() + u')';
+                if (PortName.trimmed().isEmpty()) {
+                    const int answer = N::msgBoxNew(QStringLiteral("No serial port specified.\n\nWould you like to "
+                                                                   "select a serial port now?"),
+                                                    36, title);
+                    if (answer == 6) {
+                        setFocus();
+                        DoOptions(true);
+                        if (Changed())
+                            mayConnect = true;
+                        else
+                            PortName = N::defaultPortName();
+                    }
+                } else {
+                    Prompter::Message m;
+                    m.icon = Prompter::Icon::Caution;
+                    m.title = title;
+                    m.text = QStringLiteral("The serial port \"") + PortName + QStringLiteral("\" is not available.");
+                    m.explanation = QStringLiteral("The specified serial port could not be found. Please reconnect your "
+                                                   "serial port device or select a different port.");
+                    m.buttons = {QStringLiteral("Select a different port..."), QStringLiteral("Cancel"),
+                                 QStringLiteral("Use the first available (default) port")};
+                    m.defaultButton = 0;
+                    m.cancelButton = 1;
+                    m.parent = this;
+                    show();
+                    const int pressed = seams().prompter().message(m);
+                    if (pressed == 0)
+                        DoOptions(false);
+                    else if (pressed == 2)
+                        PortName = N::defaultPortName();
+                    else
+                        CustomPortName = PortName;
+                }
+            }
+        }
+    }
+
+    if (CaptureAutostart)
+        StartAutoCapture(defaultSettings);
+    if (AutoConnect) {
+        if (mayConnect) {
+            CheckLineStates(false);
+            QTimer::singleShot(0, this, [this] { DoConnect(); });
+        } else {
+            LostPort = true;
+        }
+    }
+    if (!AutoRunMacro.isEmpty()) {
+        const QString record = MacroModule::FindMacroFromLabel(TxMacros, AutoRunMacro);
+        if (!record.isEmpty())
+            QTimer::singleShot(1000, this, [this, record] { DoTxMacroFromStr(record); });
+    }
+    return true;
+}
+
+// ---- Session documents and title ----
+
+QString winTerm::WindowTitle()
+{
+    return windowTitle().remove(u'*').trimmed();
+}
+
+bool winTerm::IsATempDocument(const QString& file)
+{
+    if (file.isEmpty())
+        return false;
+    const QFileInfo info(file);
+    const QString folder = QDir::cleanPath(info.absolutePath());
+    if (folder.compare(QDir::cleanPath(prefsFolderPath()), Qt::CaseInsensitive) != 0)
+        return false;
+    return info.fileName().contains(u"_Temp", Qt::CaseInsensitive);
+}
+
+void winTerm::StoreSession()
+{
+    if (!N::prefs().RestoreLastSession)
+        return;
+    const QString name = WindowTitle();
+    if (!Document.isEmpty()) {
+        N::addSession(name, Document);
+        return;
+    }
+    if (!ensurePrefsFolder())
+        return;
+    const qint64 stamp = seams().clock().microseconds() / 1000;
+    // The title becomes part of a file name; it must not lead out of the preferences folder.
+    Document = QDir(prefsFolderPath())
+                   .filePath(QStringLiteral("_Temp%1_").arg(stamp) + SettingsRules::safeNamePart(name) +
+                             kSettingsExtension);
+    const bool changed = Changed();
+    if (SaveSettings(QString(), false, false))
+        N::addSession(name, Document);
+    Changed(changed);
+}
+
+// ---- Baud rates ----
+
+void winTerm::GetBaudRates()
+{
+    BaudRates = N::applicationBaudRates();
+    if (CustomBaudrate > 0 && !BaudRates.contains(CustomBaudrate)) {
+        BaudRates.append(CustomBaudrate);
+        std::sort(BaudRates.begin(), BaudRates.end());
+    }
+}
+
+int winTerm::GetSerialBaudRate(int baudRate)
+{
+    static const int kStandard[] = {300,   600,   1200,  1800,  2400,  3600,   4800,   7200,
+                                    9600,  14400, 19200, 28800, 38400, 57600, 115200, 230400};
+    for (int code = 0; code < 16; ++code) {
+        if (kStandard[code] == baudRate)
+            return code;
+    }
+    return BaudRates.contains(baudRate) ? baudRate : 8;
+}
+
+// ---- Dialogs bound to the window ----
+
+void winTerm::ShowLocalModalWindow(QWidget* dialog, bool modal)
+{
+    if (!dialog)
+        return;
+    dialog->move(SettingsRules::boundDialogPosition(QRect(x(), y(), width(), height()), ShowToolbar(), dialog->width()));
+    CurrentModalWindow = dialog;
+    auto* asDialog = qobject_cast<QDialog*>(dialog);
+    if (modal && asDialog) {
+        seams().prompter().runModal(*asDialog);
+        CurrentModalWindow = nullptr;
+    } else {
+        dialog->show();
+    }
+}
+
+void winTerm::ShowInvisibleCanvas()
+{
+    if (QWidget* canvas = InvisibleCanvas()) {
+        canvas->setGeometry(-1, -1, width() + 2, height() + 2);
+        canvas->setEnabled(true);
+        canvas->raise();
+    }
+}
+
+void winTerm::HideInvisibleCanvas()
+{
+    if (QWidget* canvas = InvisibleCanvas()) {
+        canvas->setGeometry(-1, -1, 0, 0);
+        canvas->setEnabled(false);
+    }
+}
+
+// ---- Error log ----
+
+void winTerm::LogError(const QString& title, const QString& message, const QString& detail)
+{
+    if (!ErrorsLogToWindow && !ErrorsLogToCaptureFile)
+        return;
+    const QByteArray line =
+        (SettingsRules::errorLogLine(title, N::timeStamp(), message, detail) + SettingsText::kLineEnd).toUtf8();
+    if (ErrorsLogToWindow) {
+        if (!RXBuffer)
+            RXBuffer = std::make_unique<CircularStringBuffer>(RXBufferSize);
+        RXBuffer->append(line);
+        DoRefresh();
+    }
+    if (ErrorsLogToCaptureFile)
+        Capture(line, QString(), true);
+}
+
+// ---- Send-string windows ----
+
+void winTerm::ApplyPreferences()
+{
+    // Each send-string window takes the terminal's font and colours in its own ApplyPreferences.
+    for (const QPointer<QWidget>& w : std::as_const(SendStringWindows)) {
+        if (w)
+            QMetaObject::invokeMethod(w.data(), "ApplyPreferences", Qt::DirectConnection);
+    }
+}

@@ -1,0 +1,179 @@
+// The terminal window's look from its settings: fonts, sizes and colours of the views and the
+// line-input field, Ctrl+wheel size steps, the raw / line mode layout, and the listing of
+// control geometry for diagnosis.
+#include "terminal/window/winTerm.h"
+
+#include "chart/Figure.h"
+#include "controls/NewBevelButton.h"
+#include "controls/NewEditField.h"
+#include "controls/ToolButtonCanvas.h"
+#include "terminal/settings/SettingsNeighbours.h"
+#include "terminal/settings/SettingsRules.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLineEdit>
+#include <QPalette>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+
+namespace {
+// Size 0 is the toolkit's default size.
+QFont sizedFont(QFont font, int size)
+{
+    font.setPointSize(size > 0 ? size : QApplication::font().pointSize());
+    return font;
+}
+
+QFont namedFont(const QString& family, int size)
+{
+    QFont font = QApplication::font();
+    if (!family.isEmpty())
+        font.setFamily(family);
+    return sizedFont(font, size);
+}
+
+void setColours(QWidget* w, const QColor& text, const QColor& background)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Base, background);
+    w->setPalette(p);
+}
+
+// Line height in pixels for every paragraph; 0 is the normal height.
+void setLineHeight(QTextEdit* view, int height)
+{
+    QTextBlockFormat format;
+    format.setLineHeight(height > 0 ? height : 100,
+                         height > 0 ? QTextBlockFormat::FixedHeight : QTextBlockFormat::ProportionalHeight);
+    QTextCursor cursor(view->document());
+    cursor.select(QTextCursor::Document);
+    cursor.mergeBlockFormat(format);
+}
+}  // namespace
+
+void winTerm::ApplyFontSettings()
+{
+    NewEditField* views[] = {txtDataWrap(), txtDataNoWrap()};
+    for (NewEditField* v : views) {
+        if (v)
+            v->setFont(namedFont(TextFont, v->font().pointSize()));
+    }
+    ApplyTextSize();
+    for (NewEditField* v : views) {
+        if (v)
+            setColours(v, TextFontColor, TextBackgroundColor);
+    }
+    if (QLineEdit* line = txtLine()) {
+        line->setFont(namedFont(TextFont, InputFontSize));
+        setColours(line, TextFontColor, TextBackgroundColor);
+    }
+    if (QTableWidget* hex = listData())
+        hex->setFont(namedFont(HexFont, HexFontSize));
+}
+
+void winTerm::ApplyTextSize()
+{
+    for (NewEditField* v : {txtDataWrap(), txtDataNoWrap()}) {
+        if (!v)
+            continue;
+        v->setFont(sizedFont(v->font(), TextFontSize));
+        setLineHeight(v, CondenseLines ? SettingsRules::condensedLineHeight(TextFontSize) : 0);
+    }
+}
+
+bool winTerm::ChangeFontSize(int view, int steps)
+{
+    if (steps == 0)
+        return false;
+    const int current = view != 0 ? HexFontSize : TextFontSize;
+    const int next = SettingsRules::steppedFontSize(current, steps);
+    if (next == current)
+        return false;
+    if (view == 0) {
+        for (NewEditField* v : {txtDataWrap(), txtDataNoWrap()}) {
+            if (v)
+                v->setFont(sizedFont(v->font(), next));
+        }
+        TextFontSize = next;
+        DoPauseDisplay(false);
+    } else {
+        if (QTableWidget* hex = listData())
+            hex->setFont(sizedFont(hex->font(), next));
+        HexFontSize = next;
+        DoRefresh();
+    }
+    return true;
+}
+
+void winTerm::SetTextAreaColor()
+{
+    // Black follows the desktop's text colour, so it stays readable in a dark appearance.
+    if (TextFontColor.rgb() == qRgb(0, 0, 0) && TextFontColor.alpha() == 255 && txtData) {
+        QPalette p = txtData->palette();
+        p.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
+        txtData->setPalette(p);
+    }
+}
+
+void winTerm::SetTerminalMode(int mode)
+{
+    if (mode != 0 && mode != 1)
+        return;
+    ToolButtonCanvas* status = popStatus();
+    if (!status)
+        return;
+    const bool lineMode = mode == 1;
+    double measured = 0;
+    if (lineMode) {
+        const QFontMetricsF metrics(namedFont(TextFont, InputFontSize));
+        measured = metrics.ascent() + metrics.height();
+    }
+    QScrollBar* scrollX = figScrollX();
+    QScrollBar* scrollY = figScrollY();
+    const SettingsRules::TerminalModeLayout l =
+        SettingsRules::terminalModeLayout(lineMode, status->y(), measured, scrollX ? scrollX->height() : 0);
+    QLineEdit* line = txtLine();
+    NewBevelButton* history = btnHistory();
+    if (lineMode) {
+        if (line)
+            line->setGeometry(line->x(), l.lineTop, line->width(), l.lineHeight);
+        if (history)
+            history->setGeometry(history->x(), l.lineTop, history->width(), l.lineHeight);
+    }
+    QWidget* views[] = {txtDataWrap(), txtDataNoWrap(), listData(), figData(), cvData()};
+    for (QWidget* v : views) {
+        if (v)
+            v->resize(v->width(), l.viewHeight);
+    }
+    if (scrollY)
+        scrollY->resize(scrollY->width(), l.scrollYHeight);
+    if (scrollX)
+        scrollX->move(scrollX->x(), l.scrollXTop);
+    if (line)
+        line->setVisible(lineMode);
+    if (history)
+        history->setVisible(lineMode);
+}
+
+void winTerm::ShowControlDimensions()
+{
+    namespace N = SettingsNeighbours;
+    N::debugPrint(QStringLiteral("Current Window dimensions: %1/%2").arg(width()).arg(height()));
+    N::debugPrint(QStringLiteral("Controls (name: left/top, width/height):"));
+    const QWidget* root = content() ? content() : this;
+    for (const QWidget* c : root->findChildren<QWidget*>()) {
+        if (c->objectName().isEmpty() || c->objectName().startsWith(u"qt_"))
+            continue;
+        N::debugPrint(QStringLiteral("%1: %2/%3, %4/%5")
+                          .arg(c->objectName())
+                          .arg(c->x())
+                          .arg(c->y())
+                          .arg(c->width())
+                          .arg(c->height()));
+    }
+    N::debugPrint(QString(35, u'='));
+}
