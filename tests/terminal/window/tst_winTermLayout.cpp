@@ -77,6 +77,9 @@ void tst_winTermLayout::newWindow()
     QCOMPARE(w->windowTitle(), QStringLiteral("Untitled_%1").arg(w->ID));
     QVERIFY(winTerm::windowIdInUse(w->ID));
     QCOMPARE(w->content()->size(), QSize(700, 480));
+    // QUILLMAR_SHOT=<file.png> keeps a picture of the new window for a look.
+    if (qEnvironmentVariableIsSet("QUILLMAR_SHOT"))
+        QVERIFY(w->grab().save(qEnvironmentVariable("QUILLMAR_SHOT")));
     QCOMPARE(w->content()->minimumSize(), QSize(250, 150));
     QCOMPARE(w->content()->maximumSize(), QSize(32000, 32000));
     QVERIFY(w->windowFlags() & Qt::WindowMinMaxButtonsHint);
