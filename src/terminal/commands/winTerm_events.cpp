@@ -81,10 +81,15 @@ bool winTerm::Event_CancelClose(bool appQuitting)
         m.icon = Prompter::Icon::Caution;
         m.parent = this;
         const int answer = seams().prompter().message(m);
-        if (answer == 0)
+        if (answer == 0) {
+            // A save that did not happen (cancelled or failed) keeps the window and its
+            // settings rather than losing them.
             DoSave();
-        else if (answer != 1)
+            if (Changed())
+                return true;
+        } else if (answer != 1) {
             return true;
+        }
     }
     return false;
 }

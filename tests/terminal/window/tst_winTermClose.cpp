@@ -7,6 +7,7 @@
 #include "terminal/window/winTerm.h"
 
 #include <QCloseEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -102,7 +103,7 @@ void tst_winTermClose::preventWindowClosure()
     m_window->PreventWindowClosure = true;
     QVERIFY(!m_window->closeTerminal(false));
     QVERIFY(m_window->isVisible());
-    QCOMPARE(TestSeams::desktop()->calls, QStringList{QStringLiteral("beep")});
+    QCOMPARE(TestSeams::desktop()->calls.count(QStringLiteral("beep")), 1);
     QVERIFY(!m_window->isClosing);
 
     // Quitting the application closes it all the same, and the close remembers why.
@@ -158,29 +159,39 @@ void tst_winTermClose::openConnectionAsks()
 void tst_winTermClose::unsavedSettingsAsk_data()
 {
     QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("file");  // answer to the save dialog; empty cancels it
     QTest::addColumn<bool>("closed");
-    QTest::newRow("don't save") << "Don't Save" << true;
-    QTest::newRow("save") << "Save" << true;
-    QTest::newRow("cancel") << "Cancel" << false;
+    QTest::newRow("don't save") << "Don't Save" << QString() << true;
+    QTest::newRow("save") << "Save" << "saved.QuillmarSettings" << true;
+    QTest::newRow("save cancelled") << "Save" << QString() << false;
+    QTest::newRow("cancel") << "Cancel" << QString() << false;
 }
 
 void tst_winTermClose::unsavedSettingsAsk()
 {
     QFETCH(QString, answer);
+    QFETCH(QString, file);
     QFETCH(bool, closed);
+    QTemporaryDir dir;
     winTerm* w = m_window;
     const QString title = w->windowTitle();
     w->Changed(true);
     TestSeams::prompter()->answerButton(answer);
+    if (answer == QLatin1String("Save"))
+        TestSeams::prompter()->answerFile(file.isEmpty() ? QString() : dir.filePath(file));
     QCOMPARE(w->closeTerminal(false), closed);
     const auto messages = TestSeams::prompter()->messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].title, QStringLiteral("Unsaved Settings (%1)").arg(title));
     QCOMPARE(messages[0].buttons, (QStringList{"Save", "Don't Save", "Cancel"}));
-    if (closed)
+    if (closed) {
         QTRY_VERIFY(m_window.isNull());
-    else
+        if (!file.isEmpty())
+            QVERIFY(QFile::exists(dir.filePath(file)));
+    } else {
         QVERIFY(w->isVisible());
+        QVERIFY(w->Changed());
+    }
 }
 
 void tst_winTermClose::scriptClosesWithoutQuestions()

@@ -197,7 +197,7 @@ void tst_winTermMenus::plainViewKeepsItsTextOnCutAndDelete()
 {
     winTerm* w = m_window;
     QVERIFY(QTest::qWaitForWindowActive(w));
-    NewEditField* view = w->txtDataNoWrap();
+    NewEditField* view = w->txtData;
     view->setPlainText(QStringLiteral("received"));
     view->selectAll();
     view->setFocus();
