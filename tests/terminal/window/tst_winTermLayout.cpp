@@ -101,19 +101,20 @@ void tst_winTermLayout::controls_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("className");
     QTest::addColumn<QRect>("geometry");  // after the views have opened, at 700 x 480
+    // The settings reset lays out raw mode: the views reach down to the status bar.
     QTest::addColumn<bool>("visible");
 
-    // The plain view in use (no wrap) is shown; the other views lie under it, hidden.
-    QTest::newRow("txtDataWrap") << "txtDataWrap" << -1 << "NewEditField" << QRect(-1, 0, 702, 425) << false;
+    // The plain view in use (wrapping, the default) is shown; the other views lie under it, hidden.
+    QTest::newRow("txtDataWrap") << "txtDataWrap" << -1 << "NewEditField" << QRect(-1, 0, 702, 426) << true;
     QTest::newRow("txtLine") << "txtLine" << -1 << "QLineEdit" << QRect(0, 403, 678, 22) << false;
-    QTest::newRow("listData") << "listData" << -1 << "QTableWidget" << QRect(-1, 0, 702, 425) << false;
-    QTest::newRow("txtDataNoWrap") << "txtDataNoWrap" << -1 << "NewEditField" << QRect(-1, 0, 702, 425) << true;
+    QTest::newRow("listData") << "listData" << -1 << "QTableWidget" << QRect(-1, 0, 702, 426) << false;
+    QTest::newRow("txtDataNoWrap") << "txtDataNoWrap" << -1 << "NewEditField" << QRect(-1, 0, 702, 426) << false;
     QTest::newRow("InvisibleCanvas") << "InvisibleCanvas" << -1 << "QWidget" << QRect(-37, -53, 24, 25) << true;
     QTest::newRow("PrintArea") << "PrintArea" << -1 << "QTextEdit" << QRect(-132, -128, 100, 100) << false;
     QTest::newRow("cvData") << "cvData" << -1 << "QWidget" << QRect(-1, 0, 702, 426) << false;
     QTest::newRow("figData") << "figData" << -1 << "Figure" << QRect(-1, 0, 702, 426) << false;
-    QTest::newRow("figScrollX") << "figScrollX" << -1 << "QScrollBar" << QRect(-1, 410, 686, 16) << false;
-    QTest::newRow("figScrollY") << "figScrollY" << -1 << "QScrollBar" << QRect(685, 0, 16, 410) << false;
+    QTest::newRow("figScrollX") << "figScrollX" << -1 << "QScrollBar" << QRect(-1, 409, 686, 16) << false;
+    QTest::newRow("figScrollY") << "figScrollY" << -1 << "QScrollBar" << QRect(685, 0, 16, 409) << false;
     QTest::newRow("btnHistory") << "btnHistory" << -1 << "NewBevelButton" << QRect(678, 403, 22, 22) << false;
     QTest::newRow("popStatus") << "popStatus" << -1 << "ToolButtonCanvas" << QRect(0, 426, 30, 54) << true;
     QTest::newRow("labStatus(0)") << "labStatus" << 0 << "QLabel" << QRect(30, 435, 324, 16) << true;
@@ -155,7 +156,7 @@ void tst_winTermLayout::anchoring_data()
     QTest::addColumn<QRect>("geometry");
 
     const QSize wide(900, 600);  // 200 wider, 120 higher
-    QTest::newRow("wide: plain view stretches") << wide << "txtDataNoWrap" << -1 << QRect(-1, 0, 902, 545);
+    QTest::newRow("wide: plain view stretches") << wide << "txtDataNoWrap" << -1 << QRect(-1, 0, 902, 546);
     QTest::newRow("wide: input line stretches, at the bottom") << wide << "txtLine" << -1 << QRect(0, 523, 878, 22);
     QTest::newRow("wide: history button at the corner") << wide << "btnHistory" << -1 << QRect(878, 523, 22, 22);
     QTest::newRow("wide: quick menu bottom-left") << wide << "popStatus" << -1 << QRect(0, 546, 30, 54);
@@ -167,7 +168,7 @@ void tst_winTermLayout::anchoring_data()
     QTest::newRow("wide: shield stays") << wide << "InvisibleCanvas" << -1 << QRect(-37, -53, 24, 25);
 
     const QSize small(500, 300);  // 200 narrower, 180 lower
-    QTest::newRow("small: hex view shrinks") << small << "listData" << -1 << QRect(-1, 0, 502, 245);
+    QTest::newRow("small: hex view shrinks") << small << "listData" << -1 << QRect(-1, 0, 502, 246);
     QTest::newRow("small: chart shrinks") << small << "figData" << -1 << QRect(-1, 0, 502, 246);
     QTest::newRow("small: port text shrinks") << small << "labStatus" << 0 << QRect(30, 255, 124, 16);
     QTest::newRow("small: TX LED moves") << small << "LEDTX" << -1 << QRect(270, 255, 16, 16);
@@ -197,7 +198,7 @@ void tst_winTermLayout::shrinkingAndGrowingBackRestoresTheLayout()
     QCOMPARE(port->width(), 0);
     QVERIFY(resizeContent(m_window, QSize(700, 480)));
     QCOMPARE(port->geometry(), QRect(30, 435, 324, 16));
-    QCOMPARE(view->geometry(), QRect(-1, 0, 702, 425));
+    QCOMPARE(view->geometry(), QRect(-1, 0, 702, 426));
 }
 
 void tst_winTermLayout::accessorsReturnTheirControls()
@@ -230,7 +231,7 @@ void tst_winTermLayout::accessorsReturnTheirControls()
     QCOMPARE(w->txtDataNoWrap()->mWinTerm.data(), w);
     QVERIFY(w->txtDataWrap()->lineWrapMode() == QTextEdit::WidgetWidth);
     QVERIFY(w->txtDataNoWrap()->lineWrapMode() == QTextEdit::NoWrap);
-    QCOMPARE(w->txtData, w->txtDataNoWrap());
+    QCOMPARE(w->txtData, w->txtDataWrap());
     QCOMPARE(w->btnHistory()->MenuStyle(), 1);
     QVERIFY(w->popStatus()->Mask);
     QCOMPARE(w->figScrollX()->value(), 100);
