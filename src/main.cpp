@@ -2,6 +2,7 @@
 #include "platform/TerminationSignals.h"
 
 #include <QTimer>
+#include <stdexcept>
 
 int main(int argc, char** argv)
 {
@@ -17,6 +18,12 @@ int main(int argc, char** argv)
         QApplication::quit();
     });
 
-    QTimer::singleShot(0, &app, &App::Event_Open);
-    return app.exec();
+    QTimer::singleShot(0, &app, [&app] {
+        app.Start();
+        // Test hook: an exception inside an event handler, to exercise the crash report.
+        if (qEnvironmentVariableIsSet("QUILLMAR_TEST_CRASH"))
+            QTimer::singleShot(0, &app, [] { throw std::runtime_error("crash requested by QUILLMAR_TEST_CRASH"); });
+    });
+    const int rc = app.exec();
+    return app.crashed() ? 1 : rc;
 }

@@ -1,6 +1,14 @@
 #include "app/App.h"
 
+#include "app/TerminalLink.h"
+#include "automation/TerminalStore.h"
+#include "platform/NamedMutex.h"
+#include "system/IPC_Socket.h"
+#include "system/caffeineDrip.h"
 #include "terminal/window/winTerm.h"
+
+#include <QFileInfo>
+#include <QSysInfo>
 
 Q_LOGGING_CATEGORY(lcApp, "quillmar.app", QtWarningMsg)
 
@@ -10,10 +18,22 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     setApplicationVersion(QStringLiteral(QUILLMAR_VERSION));
     setOrganizationName(QString());
     Seams::install(&m_seams);
+    WebsiteUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/"));
+    DonationUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/donate?purpose=Quillmar%20Development"));
+    connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
+    scriptIsRunningHook = [this] { return ScriptIsRunning; };
+    SessionWindows.openDocument = [this](const QString& path) -> QWidget* { return ReadFolderItem(path, false); };
+    SessionWindows.detachFromTemp = [](QWidget* window, const QString& name) {
+        if (auto* w = qobject_cast<winTerm*>(window)) {
+            TerminalLink::SetDocument(w, QString());
+            w->setWindowTitle(name);
+        }
+    };
 }
 
 App::~App()
 {
+    delete redbull;
     Seams::install(nullptr);
 }
 
@@ -22,15 +42,52 @@ App* App::instance()
     return qobject_cast<App*>(QCoreApplication::instance());
 }
 
-void App::Event_Open()
+QDateTime App::BuildDate()
 {
-    Event_NewDocument();
+    return QDateTime(QDate(2025, 5, 19), QTime(17, 14, 31));
 }
 
-void App::Event_NewDocument()
+QString App::VersionString(bool longForm)
 {
-    auto* w = new winTerm;
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
-    qCInfo(lcApp) << "window shown:" << w->windowTitle();
+    QString text = QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion);
+    static const char* const stages[] = {" Development", " Alpha", " Beta", ""};
+    text += QLatin1String(stages[StageCode]);
+    text += QStringLiteral(" (Build %1)").arg(NonReleaseVersion);
+    if (longForm) {
+        if (QSysInfo::WordSize == 64)
+            text += QStringLiteral(", 64-bit");
+        if (QSysInfo::currentCpuArchitecture().startsWith(QLatin1String("x86")) || QSysInfo::currentCpuArchitecture() == QLatin1String("i386"))
+            text += QStringLiteral(", x86");
+    }
+    return text;
 }
+
+void App::Start()
+{
+    Event_Open();
+    if (m_quitRequested)
+        return;
+    QStringList documents = arguments().mid(1);
+    if (documents.isEmpty()) {
+        Event_NewDocument();
+        return;
+    }
+    for (const QString& d : documents)
+        Event_OpenDocument(QFileInfo(d).absoluteFilePath());
+}
+
+bool App::IsEventImplemented(const QString& name) const
+{
+    static const QStringList events{QStringLiteral("Open"), QStringLiteral("EnableMenuItems"),
+                                    QStringLiteral("OpenDocument"), QStringLiteral("UnhandledException"),
+                                    QStringLiteral("HandleAppleEvent"), QStringLiteral("NewDocument"),
+                                    QStringLiteral("Close"), QStringLiteral("AppearanceChanged")};
+    return events.contains(name);
+}
+
+// Hooks of other desktops; nothing to do here.
+double App::ScalingFactor(QWidget*) { return 1.0; }
+void App::setAutomaticQuoteSubstitutionEnabled(QWidget*, bool) {}
+void App::setAutomaticTextReplacementEnabled(QWidget*, bool) {}
+void App::setAutomaticDashSubstitutionEnabled(QWidget*, bool) {}
+void App::AdjustControlHeights(QWidget*) {}

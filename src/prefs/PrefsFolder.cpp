@@ -11,10 +11,21 @@ QString prefsFolderPath()
 
 bool ensurePrefsFolder()
 {
-    const QString path = prefsFolderPath();
-    if (QDir(path).exists())
+    return ensurePrivateFolder(prefsFolderPath());
+}
+
+bool ensurePrivateFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).isDir())
         return true;
     if (!QDir().mkpath(path))
         return false;
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool makeFilePrivate(const QString& path)
+{
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }

@@ -8,3 +8,7 @@
 QString prefsFolderPath();
 // Creates the folder when needed; returns false when it cannot be made.
 bool ensurePrefsFolder();
+// The same for any folder of the program's own: made with mode 0700 when missing.
+bool ensurePrivateFolder(const QString& path);
+// Gives an existing file mode 0600; false when that fails.
+bool makeFilePrivate(const QString& path);

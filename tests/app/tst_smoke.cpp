@@ -1,5 +1,6 @@
 // The program starts offscreen with a private preferences folder, shows its first window
 // and exits with status 0 when its windows are closed.
+#include "QuillmarProcess.h"
 #include "TempPrefs.h"
 
 #include <QProcess>
@@ -17,6 +18,7 @@ void tst_Smoke::startsShowsWindowAndQuitsCleanly()
     QVERIFY2(QFile::exists(binary), "QUILLMAR_BINARY must name the built program");
 
     TempPrefs prefs;
+    QuillmarProcess::seedPreferences();
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");

@@ -1,0 +1,219 @@
+// Terminal windows and documents: new windows, settings files opened from the command line,
+// a later instance, the File menu, recent files, sessions and automation; the untouched
+// start-up window; Close All.
+#include "app/App.h"
+
+#include "app/Globals.h"
+#include "app/MyMessageDialog.h"
+#include "app/TerminalLink.h"
+#include "automation/TerminalStore.h"
+#include "system/IPC_Socket.h"
+#include "terminal/window/winTerm.h"
+
+#include <QFileInfo>
+#include <array>
+
+namespace {
+
+enum class DocumentKind { None, Settings, Session };
+
+struct DocumentType {
+    const char* name;
+    const char* extension;
+    DocumentKind kind;
+};
+
+constexpr std::array<DocumentType, 3> kDocumentTypes{{
+    {"Quillmar Settings", "QuillmarSettings", DocumentKind::Settings},
+    {"Connection Connection", "stc", DocumentKind::Settings},
+    {"Quillmar Session", "QuillmarSession", DocumentKind::Session},
+}};
+
+DocumentKind kindOf(const QString& file)
+{
+    const QString suffix = QFileInfo(file).suffix();
+    for (const DocumentType& t : kDocumentTypes)
+        if (suffix.compare(QLatin1String(t.extension), Qt::CaseInsensitive) == 0)
+            return t.kind;
+    return DocumentKind::None;
+}
+
+// Files are the same when their canonical paths are equal (letter case counts here).
+QString identity(const QString& file)
+{
+    const QFileInfo info(file);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+void App::Event_NewDocument()
+{
+    if (isLaterInstance()) {
+        MyMessageDialog d;
+        d.Title = QStringLiteral("Quillmar");
+        d.Icon = Prompter::Icon::Caution;
+        d.Message = QStringLiteral("Another instance of Quillmar is already running.");
+        d.Explanation = QStringLiteral("Please create additional terminals from the other instance instead.");
+        d.ActionButton.Caption = QStringLiteral("Close");
+        d.ShowModal();
+        mIPCSocketSubclass->Write(QStringLiteral("?front?"));
+        return;
+    }
+    if (!AppIsStarting) {
+        NewTerminal();
+        return;
+    }
+    winTerm* t = nullptr;
+    if (!(restoreLastSessionAtStart() && loadLastSession()))
+        t = NewTerminal();
+    FirstInstance = t;
+    AppIsStarting = false;
+}
+
+void App::Event_OpenDocument(const QString& file)
+{
+    if (file.isEmpty())
+        return;
+    switch (kindOf(file)) {
+    case DocumentKind::Settings: LoadItem(file); break;
+    case DocumentKind::Session: LoadSession(file); break;
+    case DocumentKind::None: break;
+    }
+}
+
+void App::LoadItem(const QString& file)
+{
+    if (file.isEmpty())
+        return;
+    if (isLaterInstance()) {
+        mIPCSocketSubclass->Write(QFileInfo(file).absoluteFilePath());
+        return;
+    }
+    if (QFileInfo::exists(file)) {
+        ReadFolderItem(file, false);
+        return;
+    }
+    if (arguments().size() < 2)
+        return;
+    ErrorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error opening settings file."),
+                 QFileInfo(file).absoluteFilePath() + QStringLiteral(" does not exist."), nullptr, false, 3);
+}
+
+winTerm* App::ReadFolderItem(const QString& file, bool refresh)
+{
+    if (file.isEmpty())
+        return nullptr;
+    const QString id = identity(file);
+    for (winTerm* w : Globals::Terminals()) {
+        const QString doc = TerminalLink::Document(w);
+        if (!doc.isEmpty() && identity(doc) == id) {
+            Globals::BringToFront(w);
+            Globals::FlashWindowExWFS(w, 3);
+            return w;
+        }
+    }
+    if (!QFileInfo::exists(file))
+        return nullptr;
+    winTerm* w = createTerminal();
+    if (!TerminalLink::LoadSettings(w, file))
+        return nullptr;  // the settings reader told the user; the new window stays open
+    if (refresh)
+        TerminalLink::DoRefresh(w);
+    if (FirstInstance)
+        CloseFirstInstance();
+    if (!TerminalLink::IsATempDocument(w))
+        addRecentFile(file);
+    qCInfo(lcApp) << "opened" << file;
+    return w;
+}
+
+winTerm* App::createTerminal()
+{
+    auto* w = new winTerm;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    if (mTerminalStore)
+        w->ID = mTerminalStore->Add(w);
+    w->show();
+    return w;
+}
+
+winTerm* App::NewTerminal()
+{
+    winTerm* w = createTerminal();
+    TerminalLink::LoadSettings(w, QString());
+    qCInfo(lcApp) << "window shown:" << w->windowTitle();
+    return w;
+}
+
+void App::ClearFirstInstance(winTerm* term)
+{
+    if (FirstInstance && FirstInstance == term)
+        FirstInstance = nullptr;
+}
+
+void App::CloseFirstInstance()
+{
+    if (FirstInstance)
+        FirstInstance->close();
+    FirstInstance = nullptr;
+}
+
+void App::OpenRecentDocument(const QString& file)
+{
+    if (file.isEmpty())
+        return;
+    if (QFileInfo::exists(file)) {
+        ReadFolderItem(file, false);
+        return;
+    }
+    ErrorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error opening settings file."),
+                 QFileInfo(file).absoluteFilePath() + QStringLiteral(" could not be located."), nullptr, false, 3);
+}
+
+void App::DoNew()
+{
+    Event_NewDocument();
+}
+
+void App::DoOpen()
+{
+    Prompter::FileRequest r;
+    r.title = QStringLiteral("Open Connection Options");
+    r.directory = LastSettingsFolder;
+    r.filter = QStringLiteral("Quillmar Settings (*.QuillmarSettings *.stc)");
+    const QString file = seams().prompter().openFile(r);
+    if (file.isEmpty())
+        return;
+    LastSettingsFolder = QFileInfo(file).absolutePath();
+    ReadFolderItem(file, false);
+}
+
+winTerm* App::GetWindowFromID(int id) const
+{
+    return mTerminalStore ? mTerminalStore->LookupWindow(id) : nullptr;
+}
+
+bool App::_FileNewTerm_Action()
+{
+    DoNew();
+    return true;
+}
+
+bool App::_FileOpen_Action()
+{
+    DoOpen();
+    return true;
+}
+
+bool App::_FileCloseAll_Action()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : Globals::Windows())
+        windows << w;
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (*it)
+            (*it)->close();  // a window that asks to stay open stays, and the loop goes on
+    return true;
+}

@@ -1,0 +1,118 @@
+// Start-up, the single-instance election and shut-down of the application object.
+#include "app/App.h"
+
+#include "app/Globals.h"
+#include "automation/TerminalStore.h"
+#include "platform/NamedMutex.h"
+#include "prefs/EncodingsStore.h"
+#include "prefs/PreferencesNew.h"
+#include "prefs/RecentFiles.h"
+#include "prefs/SessionStore.h"
+#include "system/IPC_Socket.h"
+
+#include <QTimer>
+
+void App::Event_Open()
+{
+    AppIsStarting = true;
+
+    mMutex = std::make_unique<NamedMutex>(QStringLiteral("Quillmar"));
+    mIPCSocketSubclass = new IPC_Socket(this);
+    mIPC_SocketTimer = new QTimer(this);
+    mIPC_SocketTimer->setSingleShot(true);
+    mIPC_SocketTimer->setInterval(1);
+    connect(mIPC_SocketTimer, &QTimer::timeout, this, &App::IPCSocket_Listen);
+    connect(mIPCSocketSubclass, &IPC_Socket::peerClosed, mIPC_SocketTimer, qOverload<>(&QTimer::start));
+    connect(mIPCSocketSubclass, &IPC_Socket::documentReceived, this, &App::Event_OpenDocument);
+    connect(mIPCSocketSubclass, &IPC_Socket::quitRequested, this, [] { QCoreApplication::quit(); });
+
+    const bool first = mMutex->tryEnter();
+    if (first)
+        mIPCSocketSubclass->Listen();
+    else
+        mIPCSocketSubclass->Connect(IPCConnectWaitMs);  // neither failure nor time-out is told
+    qCInfo(lcApp) << (first ? "first instance" : "later instance") << "connected:" << mIPCSocketSubclass->IsConnected();
+
+    CreatePrefsStores();  // Pref with its folder, mSessionStore, mRecentFiles (loaded)
+    mTerminalStore = new TerminalStore(this);
+    encodingsStore();
+    connect(mRecentFiles.get(), &RecentFiles::MenuItemSelected, this, &App::OpenRecentDocument);
+
+    NonPrintChar = QStringLiteral(".");
+    npChars.clear();
+    for (int c = 0; c < 32; ++c)
+        if (c != 10 && c != 13 && c != 27)
+            npChars << c;
+    GenerateANSIcolors();
+
+    if (!CheckPrefsVersion(PreferencesNew::Version))
+        return;
+
+    setQuitOnLastWindowClosed(true);
+    ReadPrefs();
+    if (showRemoteMenuHook)
+        showRemoteMenuHook(Pref_RemoteSocketEnable);
+    GetSerialPorts(first, true);
+    GetBaudrates();
+    // The update check and the remote-control servers of a first instance come with their
+    // subsystems; nothing is started for them yet.
+    StartDeviceMonitor();
+}
+
+bool App::CheckPrefsVersion(int version)
+{
+    if (version == 2)
+        return true;
+    Globals::MsgBoxNew(QStringLiteral("\"Preferences\": Incorrect Version"));
+    QTimer::singleShot(0, this, [] { QCoreApplication::quit(); });
+    m_quitRequested = true;
+    return false;
+}
+
+bool App::isFirstInstance() const
+{
+    return mMutex && mMutex->held();
+}
+
+bool App::isLaterInstance()
+{
+    return mIPCSocketSubclass && mIPCSocketSubclass->IsConnected() && mMutex && !mMutex->tryEnter();
+}
+
+void App::IPCSocket_Listen()
+{
+    // Only the lock holder may take the socket's name; a later copy whose first instance
+    // went away becomes the first when it can take the lock.
+    if (mMutex && mMutex->tryEnter())
+        mIPCSocketSubclass->Listen();
+}
+
+void App::DoQuit()
+{
+    delete mQuitTimer;
+    mQuitTimer = new QTimer(this);
+    mQuitTimer->setSingleShot(true);
+    mQuitTimer->setInterval(100);
+    connect(mQuitTimer, &QTimer::timeout, this, &App::QuitApp);
+    mQuitTimer->start();
+}
+
+void App::QuitApp()
+{
+    SuppressDialogs = true;
+    QCoreApplication::quit();
+}
+
+void App::Event_Close()
+{
+    if (Pref_RestoreLastSession && mSessionStore)
+        mSessionStore->SaveLastSession();
+    if (mRecentFiles)
+        mRecentFiles->Save();
+    if (mMutex) {
+        mMutex->leave();
+        mMutex.reset();
+    }
+    if (Pref)
+        WritePrefs();
+}

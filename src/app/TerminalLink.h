@@ -1,0 +1,36 @@
+// TerminalLink: what the application core reads and asks of a terminal window, in one
+// place: its settings document, keep-on-top setting, title, error log, settings loading and
+// saving, and the connection state the crash report records. Each call forwards to the
+// terminal window; until a window member exists, the call keeps its value on the window
+// object so that documents and sessions already work.
+#pragma once
+
+#include <QString>
+
+class winTerm;
+
+namespace TerminalLink {
+
+// The settings file the window was loaded from or last saved to; empty when never saved.
+QString Document(const winTerm* w);
+void SetDocument(winTerm* w, const QString& path);
+bool KeepOnTop(const winTerm* w);
+// The title without the unsaved mark, trimmed.
+QString WindowTitle(const winTerm* w);
+void LogError(winTerm* w, const QString& title, const QString& message, const QString& explanation);
+// Reads the settings file into the window (empty path: the default settings); false when
+// the file cannot be read.
+bool LoadSettings(winTerm* w, const QString& path);
+// Asks for a file and saves the window's settings there; false when cancelled or failed.
+bool SaveSettings(winTerm* w, const QString& name, bool saveAs, bool asDefault);
+bool IsATempDocument(const winTerm* w);
+void DoRefresh(winTerm* w);
+
+// Crash report: connection state and the full settings text.
+bool PortOpen(const winTerm* w);
+bool HasConnection(const winTerm* w);
+QString RetrieveSettings(const winTerm* w);
+// Stops polling and closes the connection, leaving the window's PortOpen false.
+void StopConnection(winTerm* w);
+
+} // namespace TerminalLink

@@ -1,0 +1,27 @@
+// SystemModule: a one-line description of the operating system (for the crash report and
+// the HTTP server's pages) and the feedback mail link of the crash-report window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace SystemModule {
+
+// "<system name and version> (Build <kernel version>)".
+QString SystemVersion();
+// Builds the same text from its parts; an empty build gives "0".
+QString SystemVersionText(const QString& platformText, const QString& build, const QString& servicePack);
+
+// The address feedback goes to; a neutral placeholder until the user's settings set one.
+QString FeedbackAddress();
+void SetFeedbackAddress(const QString& address);
+
+// mailto: link with the subject and a body of three parts separated by empty lines.
+QUrl FeedbackLink(const QString& subject, const QStringList& part1, const QStringList& part2,
+                  const QStringList& part3);
+// Opens FeedbackLink with the desktop's mail program.
+void SendFeedback(const QString& subject, const QStringList& part1, const QStringList& part2,
+                  const QStringList& part3);
+
+} // namespace SystemModule

@@ -1,0 +1,226 @@
+// Documents and sessions in the first instance: a file already shown is not opened twice,
+// the untouched start-up window gives way to the first document, Close All goes from the
+// last window to the first, and sessions round-trip, report missing entries and failed writes.
+#include "TestMain.h"
+#include "app/Globals.h"
+#include "app/TerminalLink.h"
+#include "prefs/RecentFiles.h"
+#include "terminal/window/winTerm.h"
+
+#include <QDir>
+#include <QFile>
+
+class tst_Documents : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void sameFileTwiceGivesOneWindow();
+    void startupWindowGivesWay_data();
+    void startupWindowGivesWay();
+    void closeAllFromLastToFirst();
+    void sessionRoundTripWithMissingEntry();
+    void sessionWithoutSavedTerminals_data();
+    void sessionWithoutSavedTerminals();
+    void sessionWriteErrorIsAFailure_data();
+    void sessionWriteErrorIsAFailure();
+
+private:
+    QString settingsFile(const QString& name);
+    void closeEverything();
+    QTemporaryDir m_dir;
+};
+
+void tst_Documents::initTestCase()
+{
+    App::instance()->Event_Open();
+    QVERIFY(App::instance()->isFirstInstance());
+}
+
+void tst_Documents::init()
+{
+    TestSeams::reset();
+    App::instance()->SessionDocument.clear();
+}
+
+void tst_Documents::cleanup()
+{
+    closeEverything();
+}
+
+void tst_Documents::closeEverything()
+{
+    App::instance()->SuppressDialogs = true;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        delete qobject_cast<winTerm*>(w);
+    App::instance()->FirstInstance = nullptr;
+}
+
+QString tst_Documents::settingsFile(const QString& name)
+{
+    const QString path = m_dir.filePath(name + QStringLiteral(".QuillmarSettings"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("BaudRate = 9600\n");
+    return path;
+}
+
+void tst_Documents::sameFileTwiceGivesOneWindow()
+{
+    App* app = App::instance();
+    const QString file = settingsFile(QStringLiteral("twice"));
+    winTerm* w = app->ReadFolderItem(file, false);
+    QVERIFY(w);
+    QCOMPARE(app->mRecentFiles->Items().value(0), file);
+    // Another spelling of the same path finds the same window and flashes it.
+    QCOMPARE(app->ReadFolderItem(m_dir.path() + QStringLiteral("/./twice.QuillmarSettings"), false), w);
+    QCOMPARE(Globals::Terminals().size(), 1);
+    QVERIFY(TestSeams::desktop()->calls.contains(QStringLiteral("flash")));
+    QCOMPARE(app->ReadFolderItem(m_dir.filePath(QStringLiteral("none.QuillmarSettings")), false), nullptr);
+}
+
+void tst_Documents::startupWindowGivesWay_data()
+{
+    QTest::addColumn<bool>("touched");
+    QTest::newRow("untouched: closed") << false;
+    QTest::newRow("changed first: kept") << true;
+}
+
+void tst_Documents::startupWindowGivesWay()
+{
+    QFETCH(bool, touched);
+    App* app = App::instance();
+    app->AppIsStarting = true;
+    app->Event_NewDocument();
+    QPointer<winTerm> startup = app->FirstInstance.data();
+    QVERIFY(startup);
+    QVERIFY(!app->AppIsStarting);
+    if (touched)
+        app->ClearFirstInstance(startup);
+
+    app->Event_OpenDocument(settingsFile(QStringLiteral("arrives")));
+    app->Event_OpenDocument(m_dir.filePath(QStringLiteral("ignored.txt")));
+    QTRY_COMPARE(Globals::Terminals().size(), touched ? 2 : 1);
+    QCOMPARE(startup.isNull() || !startup->isVisible(), !touched);
+    QVERIFY(!app->FirstInstance);
+}
+
+void tst_Documents::closeAllFromLastToFirst()
+{
+    App* app = App::instance();
+    QStringList closed;
+    struct Recorder : QObject {
+        QStringList* log;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Close)
+                *log << static_cast<QWidget*>(o)->windowTitle();
+            return false;
+        }
+    } recorder;
+    recorder.log = &closed;
+    QStringList opened;
+    for (const char* name : {"one", "two", "three"}) {
+        winTerm* w = app->NewTerminal();
+        w->setWindowTitle(QString::fromLatin1(name));
+        w->installEventFilter(&recorder);
+        opened.prepend(w->windowTitle());
+    }
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("other"));
+    other.installEventFilter(&recorder);
+    other.show();
+    opened.prepend(QStringLiteral("other"));
+
+    QVERIFY(app->_FileCloseAll_Action());
+    QCOMPARE(closed, opened);
+    QTRY_VERIFY(Globals::Terminals().isEmpty());
+}
+
+void tst_Documents::sessionRoundTripWithMissingEntry()
+{
+    App* app = App::instance();
+    const QString kept = settingsFile(QStringLiteral("kept"));
+    const QString lost = settingsFile(QStringLiteral("lost"));
+    app->ReadFolderItem(kept, false);
+    app->ReadFolderItem(lost, false);
+    const QString session = m_dir.filePath(QStringLiteral("lab.QuillmarSession"));
+    TestSeams::prompter()->answerFile(session);
+    QVERIFY(app->DoSaveSession(false));
+    QCOMPARE(TestSeams::prompter()->fileRequests().first().suggestedName, QStringLiteral("CurrentSession"));
+    // The second save goes to the same file without asking.
+    QVERIFY(app->DoSaveSession(false));
+    QCOMPARE(TestSeams::prompter()->fileRequests().size(), 1);
+
+    closeEverything();
+    QFile::remove(lost);
+    app->Event_OpenDocument(session);
+    QCOMPARE(Globals::Terminals().size(), 1);
+    QCOMPARE(TerminalLink::Document(Globals::Terminals().first()), kept);
+    const QList<Prompter::Message> messages = TestSeams::prompter()->messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().text, QStringLiteral("There were errors loading the session."));
+    QCOMPARE(messages.first().explanation, QStringLiteral("Not found: ") + lost);
+    QCOMPARE(app->SessionDocument, session);
+
+    // A session file that is gone: the message names it, and it stays the current one.
+    const QString gone = m_dir.filePath(QStringLiteral("gone.QuillmarSession"));
+    app->LoadSession(gone);
+    QCOMPARE(TestSeams::prompter()->messages().last().text, QStringLiteral("The session could not be loaded."));
+    QCOMPARE(app->SessionDocument, gone);
+}
+
+void tst_Documents::sessionWithoutSavedTerminals_data()
+{
+    QTest::addColumn<int>("unsaved");
+    QTest::addColumn<QStringList>("questions");
+    QTest::newRow("no terminal") << 0 << QStringList{QStringLiteral("Session cannot be saved")};
+    QTest::newRow("unsaved, cancelled")
+        << 1
+        << QStringList{QStringLiteral("At least one of the currently open terminals has has never been saved."),
+                       QStringLiteral("Session cannot be saved")};
+}
+
+void tst_Documents::sessionWithoutSavedTerminals()
+{
+    QFETCH(int, unsaved);
+    QFETCH(QStringList, questions);
+    for (int i = 0; i < unsaved; ++i)
+        App::instance()->NewTerminal();
+    TestSeams::prompter()->answerButton(QStringLiteral("Cancel"));
+    QVERIFY(!App::instance()->DoSaveSession(false));
+    QStringList texts;
+    for (const Prompter::Message& m : TestSeams::prompter()->messages())
+        texts << m.text;
+    QCOMPARE(texts, questions);
+    QVERIFY(TestSeams::prompter()->fileRequests().isEmpty());
+}
+
+void tst_Documents::sessionWriteErrorIsAFailure_data()
+{
+    QTest::addColumn<bool>("scripted");
+    QTest::newRow("user") << false;
+    QTest::newRow("automation: silent, still false") << true;
+}
+
+void tst_Documents::sessionWriteErrorIsAFailure()
+{
+    QFETCH(bool, scripted);
+    App* app = App::instance();
+    app->ReadFolderItem(settingsFile(QStringLiteral("saved")), false);
+    app->SessionDocument = m_dir.filePath(QStringLiteral("no/such/folder/x.QuillmarSession"));
+    app->ScriptIsRunning = scripted;
+    const bool written = app->DoSaveSession(false);
+    app->ScriptIsRunning = false;
+    QVERIFY(!written);
+    const QList<Prompter::Message> messages = TestSeams::prompter()->messages();
+    QCOMPARE(messages.size(), scripted ? 0 : 1);
+    if (!scripted) {
+        QCOMPARE(messages.first().text, QStringLiteral("Error writing session file."));
+        QVERIFY(messages.first().explanation.startsWith(app->SessionDocument + QStringLiteral(" could not be written.")));
+    }
+}
+
+QUILLMAR_TEST_MAIN(tst_Documents)
+#include "tst_documents.moc"

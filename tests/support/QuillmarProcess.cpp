@@ -1,0 +1,57 @@
+#include "QuillmarProcess.h"
+
+#include "prefs/PreferencesNew.h"
+
+#include <QFile>
+#include <QTest>
+
+QuillmarProcess::QuillmarProcess() : m_env(QProcessEnvironment::systemEnvironment())
+{
+    m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillmar.app.info=true;qt.qpa.*=false"));
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+QuillmarProcess::~QuillmarProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void QuillmarProcess::seedPreferences()
+{
+    PreferencesNew pref(QStringLiteral("Quillmar"));
+    if (QFile::exists(pref.PrefsFile()))
+        return;
+    pref.Put(QStringLiteral("Pref_AllowNotifications"), false);  // a store with no key is not written
+    pref.WriteFile();
+}
+
+bool QuillmarProcess::start(const QStringList& arguments)
+{
+    seedPreferences();
+    m_process.setProcessEnvironment(m_env);
+    m_process.start(qEnvironmentVariable("QUILLMAR_BINARY"), arguments);
+    return m_process.waitForStarted(5000);
+}
+
+QByteArray QuillmarProcess::output()
+{
+    m_output += m_process.readAll();
+    return m_output;
+}
+
+bool QuillmarProcess::waitForOutput(const QByteArray& needle, int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return output().contains(needle); }, timeoutMs);
+}
+
+bool QuillmarProcess::waitForExit(int timeoutMs)
+{
+    if (!QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs))
+        return false;
+    output();
+    return true;
+}

@@ -1,0 +1,38 @@
+// QuillmarProcess: the built program (QUILLMAR_BINARY) run offscreen as a child process
+// with the test's HOME and XDG folders and the application's info log on, so a test can
+// wait for what it reports ("first instance", "opened <path>", "window shown: ...").
+// The destructor kills a process that is still running.
+//
+//   QuillmarProcess first;
+//   QVERIFY(first.start());
+//   QVERIFY(first.waitForOutput("first instance"));
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStringList>
+
+class QuillmarProcess {
+public:
+    QuillmarProcess();
+    ~QuillmarProcess();
+    QuillmarProcess(const QuillmarProcess&) = delete;
+    QuillmarProcess& operator=(const QuillmarProcess&) = delete;
+
+    void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
+    // Starts the program; a preferences file is written first when there is none, so the
+    // program does not stop to ask for its first preferences.
+    bool start(const QStringList& arguments = {});
+    static void seedPreferences();
+    // Waits until the output holds needle (the whole output so far is kept).
+    bool waitForOutput(const QByteArray& needle, int timeoutMs = 10000);
+    // Waits for the end; false on time-out.
+    bool waitForExit(int timeoutMs = 10000);
+    QByteArray output();
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QProcessEnvironment m_env;
+    QByteArray m_output;
+};
