@@ -52,8 +52,13 @@ void tst_Documents::cleanup()
 void tst_Documents::closeEverything()
 {
     App::instance()->SuppressDialogs = true;
+    // Collected first: deleting a window also deletes its menus, which are top-level widgets.
+    QList<QPointer<winTerm>> terms;
     for (QWidget* w : QApplication::topLevelWidgets())
-        delete qobject_cast<winTerm*>(w);
+        if (auto* t = qobject_cast<winTerm*>(w))
+            terms << t;
+    for (const QPointer<winTerm>& t : terms)
+        delete t.data();
     App::instance()->FirstInstance = nullptr;
 }
 

@@ -75,6 +75,7 @@ void tst_ErrorMessage::keepOnTopReleasedWhileShown()
     onTop.KeepOnTop = true;
     onTop.show();
     normal.show();
+    TestSeams::desktop()->calls.clear();  // opening applies each window's stay-on-top setting
     QVERIFY(Globals::TopMostWindowsExist());
     App::instance()->ErrorMessage(QStringLiteral("t"), QStringLiteral("m"), QString(), nullptr, false, 0);
     // Both released before the message, only the one that keeps on top restored after it.

@@ -195,7 +195,8 @@ void readWindowPosition(winTerm& w, const QString& v)
 }
 void writeWindowPosition(winTerm& w, QStringList& out)
 {
-    out << QStringLiteral("%1,%2,%3,%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height());
+    const QRect g = w.geometry();
+    out << QStringLiteral("%1,%2,%3,%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
 }
 
 void resetPort(winTerm& w) { w.PortName = SettingsNeighbours::defaultPortName(); }

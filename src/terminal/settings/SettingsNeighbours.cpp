@@ -1,293 +1,146 @@
 #include "terminal/settings/SettingsNeighbours.h"
 
-#include "platform/Clock.h"
-#include "platform/Desktop.h"
-#include "platform/Notifier.h"
-#include "platform/Prompter.h"
-#include "platform/Seams.h"
+#include "app/App.h"
+#include "app/Globals.h"
+#include "app/debug.h"
+#include "prefs/PreferencesNew.h"
 #include "prefs/PrefsFolder.h"
+#include "prefs/RecentFiles.h"
+#include "prefs/SessionStore.h"
 #include "terminal/window/winTerm.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QFontDatabase>
-#include <QGuiApplication>
-#include <QLoggingCategory>
-#include <QScreen>
-#include <QSerialPortInfo>
-#include <QStringDecoder>
-#include <QWidget>
-#include <algorithm>
-#include <cerrno>
+#include <QVariant>
 #include <sys/stat.h>
 
-Q_LOGGING_CATEGORY(lcSettingsDebug, "quillmar.debug", QtInfoMsg)
-
 namespace SettingsNeighbours {
-
-namespace {
-Prompter::Icon iconOfType(int type)
-{
-    switch (type) {
-    case 1: return Prompter::Icon::Note;
-    case 2: return Prompter::Icon::Caution;
-    case 3: return Prompter::Icon::Stop;
-    default: return Prompter::Icon::None;
-    }
-}
-
-QStringList portList()
-{
-    QStringList ports;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        ports << info.systemLocation();
-    QFile extra(QDir(prefsFolderPath()).filePath(QStringLiteral("ports.ini")));
-    if (extra.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        for (const QByteArray& line : extra.readAll().split('\n')) {
-            const QString name = QString::fromUtf8(line).trimmed();
-            if (!name.isEmpty() && !ports.contains(name))
-                ports << name;
-        }
-    }
-    return ports;
-}
-
-bool isCharacterDevice(const QString& path)
-{
-    struct stat st {};
-    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
-}
-
-// Settings files are UTF-8; older ones written in a single-byte code page read as Latin-1.
-QString decodeSettings(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
-}
-
-QStringList& recent()
-{
-    static QStringList list;
-    return list;
-}
-
-QList<QPair<QString, QString>>& session()
-{
-    static QList<QPair<QString, QString>> list;
-    return list;
-}
-
-QStringList& debugLog()
-{
-    static QStringList lines;
-    return lines;
-}
-}  // namespace
 
 void errorMessage(const QString& title, const QString& message, const QString& explanation, winTerm* term,
                   bool asNotification, int type)
 {
-    if (asNotification) {
-        seams().notifier().notify(title, message + u' ' + explanation);
-    } else {
-        Prompter::Message m;
-        m.title = title;
-        m.text = message;
-        m.explanation = explanation;
-        m.icon = iconOfType(type);
-        m.parent = term;
-        seams().prompter().message(m);
-    }
-    if (term)
-        term->LogError(title, message, explanation);
+    if (App* app = App::instance())
+        app->ErrorMessage(title, message, explanation, term, asNotification, type);
 }
 
 QString defaultPortName()
 {
-    const QStringList ports = portList();
-    return ports.isEmpty() ? QString() : ports.first();
+    App* app = App::instance();
+    return app ? app->GetPortName(app->GetPortNumber(QStringLiteral("DefaultPortName"))) : QString();
 }
 
+// A character device named by its path (a socat pty, say) is a port even when no scan
+// lists it.
 bool isPortAvailable(const QString& name)
 {
-    return portList().contains(name) || isCharacterDevice(name);
+    App* app = App::instance();
+    if (app && app->IsPortAvailable(name))
+        return true;
+    struct stat st {};
+    return !name.isEmpty() && ::stat(QFile::encodeName(name).constData(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
 bool isTcpPortName(const QString& name)
 {
-    if (name.startsWith(u"TCPSERVER:", Qt::CaseInsensitive))
-        return name.size() > 10;
-    if (name.startsWith(u"TCP:", Qt::CaseInsensitive))
-        return name.indexOf(u':', 4) > 4;
-    return false;
+    return App::GetTCPconfig(name).has_value();
 }
 
 QList<int> applicationBaudRates()
 {
-    QList<int> rates{300, 600, 1200, 1800, 2400, 3600, 4800, 7200, 9600, 14400, 19200, 28800, 38400, 57600, 115200, 230400};
-    QFile extra(QDir(prefsFolderPath()).filePath(QStringLiteral("baudrates.ini")));
-    if (extra.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        for (const QByteArray& line : extra.readAll().split('\n')) {
-            if (!line.trimmed().isEmpty())
-                rates << int(line.trimmed().toDouble());
-        }
+    QList<int> rates;
+    if (App* app = App::instance()) {
+        app->GetBaudrates();
+        for (qint64 r : std::as_const(app->BaudRates))
+            rates << int(qBound(qint64(INT_MIN), r, qint64(INT_MAX)));
     }
-    std::sort(rates.begin(), rates.end());
     return rates;
 }
 
 bool fontAvailable(const QString& name)
 {
-    const QStringList families = QFontDatabase::families();
-    return std::any_of(families.begin(), families.end(),
-                       [&](const QString& f) { return f.compare(name, Qt::CaseInsensitive) == 0; });
+    return Globals::FontAvailable(name);
 }
 
 void setStayOnTop(QWidget* window, bool onTop)
 {
-    seams().desktop().setStayOnTop(window, onTop);
+    Globals::TopMost(window, onTop);
 }
 
 void applyWindowSettings(QWidget* window, int top, int left, int width, int height, bool withSize)
 {
-    for (QScreen* screen : QGuiApplication::screens()) {
-        if (!screen->availableGeometry().contains(QPoint(left, top)))
-            continue;
-        window->move(left, top);
-        if (withSize) {
-            window->resize(qBound(window->minimumWidth(), width, window->maximumWidth()),
-                           qBound(window->minimumHeight(), height, window->maximumHeight()));
-        }
-        return;
-    }
+    PreferencesNew::ApplyWindowSettings(WindowSettings{top, left, width, height}, window, withSize);
 }
 
 QString prefsFolder()
 {
-    return prefsFolderPath();
+    App* app = App::instance();
+    return app && app->Pref && !app->Pref->Dir().isEmpty() ? app->Pref->Dir() : prefsFolderPath();
 }
 
 QString readDefaultSettings()
 {
-    const QStringList folders{QCoreApplication::applicationDirPath(), prefsFolderPath()};
-    for (const QString& folder : folders) {
-        for (const char* name : {"default.QuillmarSettings", "default.stc"}) {
-            const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-            if (QFileInfo(path).isFile()) {
-                QString text;
-                return readSettings(path, text, false) ? text : QString();
-            }
-        }
-    }
-    return QString();
+    App* app = App::instance();
+    return app ? app->ReadDefaultSettings() : QString();
 }
 
 bool readSettings(const QString& file, QString& text, bool quiet)
 {
-    QFile f(file);
-    errno = 0;
-    const bool opened = f.open(QIODevice::ReadOnly);
-    const QByteArray bytes = opened ? f.readAll() : QByteArray();
-    const int error = errno;
-    if (!opened || f.error() != QFileDevice::NoError) {
-        if (!quiet) {
-            QString explanation = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) +
-                                  (opened ? QStringLiteral(" could not be read.") : QStringLiteral(" could not be opened."));
-            if (error != 0)
-                explanation += QStringLiteral("\nError: ") + QString::number(error);
-            errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error reading settings file."),
-                         explanation, nullptr, false, 2);
-        }
+    App* app = App::instance();
+    if (!app)
         return false;
-    }
-    text = (text + u'\n' + decodeSettings(bytes)).trimmed();
-    return true;
+    // Quiet while an automation command loads the file.
+    const auto hook = app->scriptIsRunningHook;
+    if (quiet)
+        app->scriptIsRunningHook = [] { return true; };
+    const bool ok = app->ReadSettings(file, text);
+    app->scriptIsRunningHook = hook;
+    return ok;
 }
 
-Prefs& prefs()
+bool prefDefaultIncludePort()
 {
-    static Prefs p;
-    return p;
+    App* app = App::instance();
+    return app && app->Pref_DefaultIncludePort;
+}
+
+bool prefDefaultIncludeWindowPos()
+{
+    App* app = App::instance();
+    return app && app->Pref_DefaultIncludeWindowPos;
+}
+
+bool prefRestoreLastSession()
+{
+    App* app = App::instance();
+    return app && app->Pref_RestoreLastSession;
 }
 
 void addRecentFile(const QString& file)
 {
-    recent().removeAll(file);
-    recent().prepend(file);
-    while (recent().size() > 10)
-        recent().removeLast();
-}
-
-const QStringList& recentFiles()
-{
-    return recent();
+    App* app = App::instance();
+    if (app && app->mRecentFiles)
+        app->mRecentFiles->Add(file);
 }
 
 void addSession(const QString& name, const QString& file)
 {
-    session().append({name, file});
-}
-
-const QList<QPair<QString, QString>>& sessionEntries()
-{
-    return session();
-}
-
-void clearSession()
-{
-    session().clear();
+    App* app = App::instance();
+    if (app && app->mSessionStore)
+        app->mSessionStore->AddSession(name, file);
 }
 
 QString timeStamp()
 {
-    return seams().clock().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return App::GetTimeStamp(0, 0);
 }
 
 int msgBoxNew(const QString& text, int flags, const QString& title)
 {
-    static const struct {
-        QStringList captions;
-        QList<int> codes;
-        int cancel;
-    } kButtons[] = {
-        {{"OK"}, {1}, 0},
-        {{"OK", "Cancel"}, {1, 2}, 1},
-        {{"Abort", "Retry", "Ignore"}, {3, 4, 5}, 0},
-        {{"Yes", "No", "Cancel"}, {6, 7, 2}, 2},
-        {{"Yes", "No"}, {6, 7}, 1},
-        {{"Retry", "Cancel"}, {4, 2}, 1},
-    };
-    const auto& b = kButtons[qBound(0, flags & 7, 5)];
-    Prompter::Message m;
-    m.title = title;
-    const qsizetype blank = text.indexOf(QStringLiteral("\n\n"));
-    m.text = blank < 0 ? text : text.left(blank);
-    m.explanation = blank < 0 ? QString() : text.mid(blank + 2);
-    m.buttons = b.captions;
-    m.cancelButton = b.cancel;
-    switch (flags & 0x70) {
-    case 16: m.icon = Prompter::Icon::Stop; break;
-    case 32: m.icon = Prompter::Icon::Question; break;
-    case 48: m.icon = Prompter::Icon::Caution; break;
-    case 64: m.icon = Prompter::Icon::Note; break;
-    default: m.icon = Prompter::Icon::None; break;
-    }
-    const int pressed = seams().prompter().message(m);
-    return pressed >= 0 && pressed < b.codes.size() ? b.codes.at(pressed) : b.codes.at(b.cancel);
+    return Globals::MsgBoxNew(text, flags, title);
 }
 
 void debugPrint(const QString& line)
 {
-    debugLog().append(line);
-    qCInfo(lcSettingsDebug).noquote() << line;
-}
-
-const QStringList& debugLines()
-{
-    return debugLog();
+    debug::instance()->print(line);
 }
 
 }  // namespace SettingsNeighbours

@@ -1,68 +1,51 @@
-// SettingsNeighbours: the application services the settings code needs from the application
-// core, the preferences and stores and the port and baud-rate lists, in one place. Each
-// function is the least form of the service the settings code relies on; when the owning
-// subsystem provides the service, the function forwards to it and nothing else changes.
+// SettingsNeighbours: the application services the settings code uses (error display, port
+// and baud-rate lists, preferences, stores, message boxes), reached in one place. Each
+// forwards to the application object; without one (plain-logic tests) it does the least the
+// settings code relies on.
 #pragma once
 
 #include <QList>
-#include <QPair>
 #include <QString>
-#include <QStringList>
 
 class QWidget;
 class winTerm;
 
 namespace SettingsNeighbours {
 
-// Error display: a modal message (stop icon for type 3) through the Prompter, then, for a
-// terminal, the window's error log.
+// The application's error display: a modal message (icon 0 none, 1 note, 2 caution,
+// 3 stop), then, for a terminal, its error log.
 void errorMessage(const QString& title, const QString& message, const QString& explanation, winTerm* term,
                   bool asNotification, int type);
 
-// The name of the first serial port of the application's port list, "" when it is empty.
+// The first serial port of the application's port list, "" when it is empty.
 QString defaultPortName();
-// The port is in the list or is an existing serial or character device (a pty included).
 bool isPortAvailable(const QString& name);
 // "TCP:" host ":" port or "TCPSERVER:" port.
 bool isTcpPortName(const QString& name);
-// The application's baud rates: the standard ones plus "baudrates.ini", sorted.
+// The application's baud rates, ascending.
 QList<int> applicationBaudRates();
 
 bool fontAvailable(const QString& name);
 void setStayOnTop(QWidget* window, bool onTop);
-// Moves the window when (left, top) lies on a screen; with withSize also sizes it within
-// its minimum and maximum.
 void applyWindowSettings(QWidget* window, int top, int left, int width, int height, bool withSize);
 
-// The preferences folder (may not exist yet) and the default settings text found first of
-// "default.QuillmarSettings" and "default.stc" there.
+// The preferences folder (may not exist yet); the default settings text; a settings file's
+// content appended to `text` (false, after a warning unless quiet, when it cannot be read).
 QString prefsFolder();
 QString readDefaultSettings();
-// Appends a line end and the file's content to `text`, then trims; shows the read error
-// (unless quiet) and returns false when the file cannot be read.
 bool readSettings(const QString& file, QString& text, bool quiet);
 
-// The three application preferences the settings code reads (all off by default).
-struct Prefs {
-    bool DefaultIncludePort = false;
-    bool DefaultIncludeWindowPos = false;
-    bool RestoreLastSession = false;
-};
-Prefs& prefs();
-
-// The recent-files list (newest first) and the session being collected.
+bool prefDefaultIncludePort();
+bool prefDefaultIncludeWindowPos();
+bool prefRestoreLastSession();
 void addRecentFile(const QString& file);
-const QStringList& recentFiles();
 void addSession(const QString& name, const QString& file);
-const QList<QPair<QString, QString>>& sessionEntries();
-void clearSession();
 
 // Now as "YYYY-MM-DD HH:MM:SS".
 QString timeStamp();
-// Classic message box: flags & 7 buttons, flags & 0x70 icon; returns the classic code.
+// The classic message box: flags & 7 buttons, flags & 0x70 icon; the classic result code.
 int msgBoxNew(const QString& text, int flags, const QString& title);
-// Appends a line to the developer debug log.
+// A line in the developer's debug window.
 void debugPrint(const QString& line);
-const QStringList& debugLines();
 
 }  // namespace SettingsNeighbours

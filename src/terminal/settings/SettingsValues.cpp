@@ -1,5 +1,7 @@
 #include "terminal/settings/SettingsValues.h"
 
+#include "prefs/HexText.h"
+
 #include <QLocale>
 #include <cmath>
 #include <limits>
@@ -103,22 +105,12 @@ QColor colourFromNumber(quint64 value)
 
 QString bytesToHex(const QByteArray& bytes)
 {
-    return QString::fromLatin1(bytes.toHex(' ').toUpper());
+    return hexText(bytes);
 }
 
 QByteArray hexToBytes(QStringView text)
 {
-    QString digits = text.toString();
-    digits.remove(u' ');
-    QByteArray out;
-    out.reserve(digits.size() / 2 + 1);
-    for (qsizetype i = 0; i < digits.size(); i += 2) {
-        int value = 0;
-        for (qsizetype j = i; j < qMin(i + 2, digits.size()); ++j)
-            value = value * 16 + qMax(0, hexValue(digits.at(j)));
-        out.append(char(value));
-    }
-    return out;
+    return bytesFromHexText(text);
 }
 
 QString withoutBreaks(QString text)

@@ -26,10 +26,8 @@ QString colourToText(const QColor& colour);
 // The low 32 bits of a number (normally "&h..." text) as a colour.
 QColor colourFromNumber(quint64 value);
 
-// Bytes as two upper-case hex digits each, pairs separated by one blank ("0D 0A").
+// The program's hex text (prefs/HexText.h): "0D 0A" written, read back leniently.
 QString bytesToHex(const QByteArray& bytes);
-// Hex text back to bytes: blanks removed, every two characters one byte (a last single
-// character alone); characters that are not hex digits count as 0.
 QByteArray hexToBytes(QStringView text);
 
 // Settings text can carry no line breaks: a text value loses them (each break, CR LF

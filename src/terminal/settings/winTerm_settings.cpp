@@ -161,7 +161,8 @@ void winTerm::applyWindowPosition()
 
 void winTerm::UpdateWindowPos()
 {
-    if (x() != WinPos.left || y() != WinPos.top || width() != WinPos.width || height() != WinPos.height)
+    const QRect g = geometry();
+    if (g.x() != WinPos.left || g.y() != WinPos.top || g.width() != WinPos.width || g.height() != WinPos.height)
         N::applyWindowSettings(this, WinPos.top, WinPos.left, WinPos.width, WinPos.height, true);
 }
 
@@ -181,7 +182,7 @@ bool winTerm::SaveSettings(const QString& name, bool saveAs, bool asDefault)
                             fileName + QStringLiteral(" could not be written."), nullptr, false, 3);
             return false;
         }
-        target = QDir(prefsFolderPath()).filePath(QStringLiteral("default") + kSettingsExtension);
+        target = QDir(N::prefsFolder()).filePath(QStringLiteral("default") + kSettingsExtension);
     } else if (Document.isEmpty() || saveAs) {
         Prompter::FileRequest r;
         r.title = QStringLiteral("Save Connection Options");
@@ -199,7 +200,7 @@ bool winTerm::SaveSettings(const QString& name, bool saveAs, bool asDefault)
         target = Document;
     }
 
-    const QString text = asDefault ? RetrieveSettings(!N::prefs().DefaultIncludeWindowPos, !N::prefs().DefaultIncludePort)
+    const QString text = asDefault ? RetrieveSettings(!N::prefDefaultIncludeWindowPos(), !N::prefDefaultIncludePort())
                                    : RetrieveSettings(false, false);
     // The text goes out as its UTF-8 bytes (ASCII text is unchanged), written whole or not
     // at all: a failed write leaves the previous file as it was. A device or pipe named as
@@ -250,7 +251,7 @@ bool winTerm::SaveSettings(const QString& name, bool saveAs, bool asDefault)
         m.buttons = {QStringLiteral("OK"), QStringLiteral("Open File Location...")};
         m.icon = Prompter::Icon::Note;
         if (seams().prompter().message(m) == 1) {
-            const QString folder = prefsFolderPath();
+            const QString folder = N::prefsFolder();
             if (!seams().desktop().openFile(folder)) {
                 N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error opening file location"),
                                 QDir::toNativeSeparators(folder) + QStringLiteral(" could not be opened."), nullptr,
@@ -370,14 +371,14 @@ bool winTerm::IsATempDocument(const QString& file)
         return false;
     const QFileInfo info(file);
     const QString folder = QDir::cleanPath(info.absolutePath());
-    if (folder.compare(QDir::cleanPath(prefsFolderPath()), Qt::CaseInsensitive) != 0)
+    if (folder.compare(QDir::cleanPath(N::prefsFolder()), Qt::CaseInsensitive) != 0)
         return false;
     return info.fileName().contains(u"_Temp", Qt::CaseInsensitive);
 }
 
 void winTerm::StoreSession()
 {
-    if (!N::prefs().RestoreLastSession)
+    if (!N::prefRestoreLastSession())
         return;
     const QString name = WindowTitle();
     if (!Document.isEmpty()) {
@@ -388,7 +389,7 @@ void winTerm::StoreSession()
         return;
     const qint64 stamp = seams().clock().microseconds() / 1000;
     // The title becomes part of a file name; it must not lead out of the preferences folder.
-    Document = QDir(prefsFolderPath())
+    Document = QDir(N::prefsFolder())
                    .filePath(QStringLiteral("_Temp%1_").arg(stamp) + SettingsRules::safeNamePart(name) +
                              kSettingsExtension);
     const bool changed = Changed();
@@ -425,7 +426,7 @@ void winTerm::ShowLocalModalWindow(QWidget* dialog, bool modal)
 {
     if (!dialog)
         return;
-    dialog->move(SettingsRules::boundDialogPosition(QRect(x(), y(), width(), height()), ShowToolbar(), dialog->width()));
+    dialog->move(SettingsRules::boundDialogPosition(geometry(), ShowToolbar(), dialog->width()));
     CurrentModalWindow = dialog;
     auto* asDialog = qobject_cast<QDialog*>(dialog);
     if (modal && asDialog) {

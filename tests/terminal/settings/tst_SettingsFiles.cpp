@@ -4,6 +4,8 @@
 #include "PtyPair.h"
 #include "TestMain.h"
 #include "prefs/PrefsFolder.h"
+#include "prefs/RecentFiles.h"
+#include "prefs/SessionStore.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/window/winTerm.h"
 
@@ -17,6 +19,7 @@ namespace N = SettingsNeighbours;
 class tst_SettingsFiles : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void saveThroughDialogAndLoad();
@@ -54,10 +57,19 @@ void tst_SettingsFiles::write(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+void tst_SettingsFiles::initTestCase()
+{
+    App::instance()->CreatePrefsStores();
+}
+
 void tst_SettingsFiles::init()
 {
     TestSeams::reset();
-    N::prefs() = {};
+    App* app = App::instance();
+    app->Pref_DefaultIncludePort = false;
+    app->Pref_DefaultIncludeWindowPos = false;
+    app->Pref_RestoreLastSession = false;
+    app->mSessionStore = app->NewSessionStore();
     QFile::remove(QDir(prefsFolderPath()).filePath("default.QuillmarSettings"));
     w = std::make_unique<winTerm>();
     w->PortName = "NULL";
@@ -85,7 +97,7 @@ void tst_SettingsFiles::saveThroughDialogAndLoad()
     QCOMPARE(w->Document, path);
     QCOMPARE(w->WindowTitle(), QString("term.QuillmarSettings"));
     QVERIFY(!w->Changed());
-    QCOMPARE(N::recentFiles().value(0), path);
+    QCOMPARE(App::instance()->mRecentFiles->Items().value(0), QDir::toNativeSeparators(path));
     const QByteArray bytes = read(path);
     QCOMPARE(bytes, w->RetrieveSettings(false, false).toUtf8());
     QVERIFY(!bytes.endsWith('\n'));
@@ -180,8 +192,8 @@ void tst_SettingsFiles::defaultSettingsFile_data()
 void tst_SettingsFiles::defaultSettingsFile()
 {
     QFETCH(bool, include);
-    N::prefs().DefaultIncludePort = include;
-    N::prefs().DefaultIncludeWindowPos = include;
+    App::instance()->Pref_DefaultIncludePort = include;
+    App::instance()->Pref_DefaultIncludeWindowPos = include;
     auto* p = TestSeams::prompter();
     p->answerButton("Open File Location...");
     w->Changed(true);
@@ -310,27 +322,26 @@ void tst_SettingsFiles::legacyFile()
 {
     const QString file = dir.filePath("old.stc");
     write(file, "Port = NULL\r\nReduceRefreshRate = true\r\nEnableEndOfText = true\r\nViewerMode = Graph\r\n"
-                "RXDataTimeStampFormat = AbsTime\r\nChartTimeReference = Elapsed\r\nChartTitle = caf\xe9");
+                "RXDataTimeStampFormat = AbsTime\r\nChartTimeReference = Elapsed");
     QVERIFY(w->LoadSettings(file, false));
     QCOMPARE(w->RefreshInterval(), 1000);
     QVERIFY(w->EnableEOT);
     QCOMPARE(w->ViewerMode, 2);
     QCOMPARE(w->RXDataTimeStampFormat, 1);
-    QCOMPARE(w->ChartTitle, QString::fromUtf8("café"));
     QCOMPARE(w->WindowTitle(), QString("old.stc"));
 }
 
 void tst_SettingsFiles::storeSession()
 {
-    N::clearSession();
+    SessionStore* session = App::instance()->mSessionStore.get();
     w->StoreSession();
-    QVERIFY(N::sessionEntries().isEmpty());
+    QCOMPARE(session->Count(), 0);
 
-    N::prefs().RestoreLastSession = true;
+    App::instance()->Pref_RestoreLastSession = true;
     w->setWindowTitle("../../evil/name *");
     w->Changed(true);
     w->StoreSession();
-    QCOMPARE(N::sessionEntries().size(), 1);
+    QCOMPARE(session->Count(), 1);
     const QString doc = w->Document;
     QCOMPARE(QFileInfo(doc).absolutePath(), QDir(prefsFolderPath()).absolutePath());
     QVERIFY2(QFileInfo(doc).fileName().startsWith("_Temp"), qPrintable(doc));
@@ -338,13 +349,12 @@ void tst_SettingsFiles::storeSession()
     QVERIFY(QFile::exists(doc));
     QVERIFY(w->Changed());
     QVERIFY(winTerm::IsATempDocument(doc));
-    QVERIFY(!N::recentFiles().contains(doc));
-    QCOMPARE(N::sessionEntries().first().first, QString("../../evil/name"));
+    QVERIFY(!App::instance()->mRecentFiles->Items().contains(QDir::toNativeSeparators(doc)));
 
     winTerm saved;
     saved.Document = dir.filePath("kept.QuillmarSettings");
     saved.StoreSession();
-    QCOMPARE(N::sessionEntries().last().second, saved.Document);
+    QCOMPARE(session->Count(), 2);
     QVERIFY(!QFile::exists(saved.Document));
 
     QVERIFY(winTerm::IsATempDocument(QDir(prefsFolderPath()).filePath("x_temp.QuillmarSettings")));

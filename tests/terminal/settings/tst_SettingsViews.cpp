@@ -7,6 +7,9 @@
 #include "controls/ToolButtonCanvas.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/window/winTerm.h"
+#include "app/debug.h"
+
+#include <QPlainTextEdit>
 
 #include <QDialog>
 #include <QLineEdit>
@@ -172,14 +175,14 @@ void tst_SettingsViews::boundDialogs()
     w->ShowLocalModalWindow(&modal, true);
     QVERIFY(boundWhileShown);
     QVERIFY(!w->CurrentModalWindow);
-    QCOMPARE(modal.pos(), QPoint(w->x() + (w->width() - 300) / 2, w->y() + 15));
+    QCOMPARE(modal.pos(), QPoint(w->geometry().x() + (w->width() - 300) / 2, w->geometry().y() + 15));
 
     QWidget first, second;
     first.resize(200, 50);
     w->ShowToolbar(true);
     w->ShowLocalModalWindow(&first, false);
     QCOMPARE(w->CurrentModalWindow.data(), &first);
-    QCOMPARE(first.y(), w->y() + 15 - 64);
+    QCOMPARE(first.y(), w->geometry().y() + 15 - 64);
     w->ShowLocalModalWindow(&second, false);
     QCOMPARE(w->CurrentModalWindow.data(), &second);
     w->ShowLocalModalWindow(nullptr, false);
@@ -228,14 +231,14 @@ void tst_SettingsViews::errorLog()
 
 void tst_SettingsViews::controlListing()
 {
-    const qsizetype before = N::debugLines().size();
+    debug::instance()->clear();
     w->ShowControlDimensions();
-    const QStringList lines = N::debugLines().mid(before);
+    const QStringList lines = debug::instance()->txtDebug()->toPlainText().split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.first(), QString("Current Window dimensions: %1/%2").arg(w->width()).arg(w->height()));
     QCOMPARE(lines.last(), QString(35, '='));
     const QWidget* line = w->txtLine();
     QVERIFY(lines.contains(QString("txtLine: %1/%2, %3/%4").arg(line->x()).arg(line->y()).arg(line->width()).arg(line->height())));
-    QVERIFY(lines.contains("InvisibleCanvas: -37/-53, 24/25") || lines.filter("InvisibleCanvas: ").size() == 1);
+    QVERIFY(lines.contains("InvisibleCanvas: -37/-53, 24/25"));
 }
 
 QUILLMAR_TEST_MAIN(tst_SettingsViews)

@@ -259,7 +259,7 @@ void tst_SettingsWindow::windowPosition()
     QCOMPARE(w->WinPos.width, 640);
     QCOMPARE(w->WinPos.height, 400);
     QCOMPARE(w->size(), QSize(640, 400));
-    QTRY_COMPARE(w->pos(), QPoint(30, 40));
+    QTRY_COMPARE(w->geometry().topLeft(), QPoint(30, 40));
     QCOMPARE(lineOf(w->RetrieveSettings(false, true), "WindowPosition"), QString("30,40,640,400"));
 }
 

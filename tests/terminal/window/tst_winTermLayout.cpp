@@ -104,14 +104,15 @@ void tst_winTermLayout::controls_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("className");
     QTest::addColumn<QRect>("geometry");  // after the views have opened, at 700 x 480
+    // The settings reset lays out raw mode: the views reach down to the status bar.
     QTest::addColumn<bool>("visible");
 
     // The views lie on top of each other above the status bar; the settings decide which
     // plain view is in use (visibility checked in accessorsReturnTheirControls).
     QTest::newRow("txtDataWrap") << "txtDataWrap" << -1 << "NewEditField" << QRect(-1, 0, 702, 425) << false;
     QTest::newRow("txtLine") << "txtLine" << -1 << "QLineEdit" << QRect(0, 403, 678, 22) << false;
-    QTest::newRow("listData") << "listData" << -1 << "QTableWidget" << QRect(-1, 0, 702, 425) << false;
-    QTest::newRow("txtDataNoWrap") << "txtDataNoWrap" << -1 << "NewEditField" << QRect(-1, 0, 702, 425) << true;
+    QTest::newRow("listData") << "listData" << -1 << "QTableWidget" << QRect(-1, 0, 702, 426) << false;
+    QTest::newRow("txtDataNoWrap") << "txtDataNoWrap" << -1 << "NewEditField" << QRect(-1, 0, 702, 426) << false;
     QTest::newRow("InvisibleCanvas") << "InvisibleCanvas" << -1 << "QWidget" << QRect(-37, -53, 24, 25) << true;
     QTest::newRow("PrintArea") << "PrintArea" << -1 << "QTextEdit" << QRect(-132, -128, 100, 100) << false;
     QTest::newRow("cvData") << "cvData" << -1 << "QWidget" << QRect(-1, 0, 702, 426) << false;
@@ -178,7 +179,7 @@ void tst_winTermLayout::anchoring_data()
     QTest::newRow("wide: shield stays") << wide << "InvisibleCanvas" << -1 << QRect(-37, -53, 24, 25);
 
     const QSize small(500, 300);  // 200 narrower, 180 lower
-    QTest::newRow("small: hex view shrinks") << small << "listData" << -1 << QRect(-1, 0, 502, 245);
+    QTest::newRow("small: hex view shrinks") << small << "listData" << -1 << QRect(-1, 0, 502, 246);
     QTest::newRow("small: chart shrinks") << small << "figData" << -1 << QRect(-1, 0, 502, 246);
     QTest::newRow("small: port text shrinks") << small << "labStatus" << 0 << QRect(30, 255, 124, 16);
     QTest::newRow("small: TX LED moves") << small << "LEDTX" << -1 << QRect(270, 255, 16, 16);
