@@ -121,7 +121,8 @@ void tst_winTermLayout::controls_data()
     QTest::newRow("popStatus") << "popStatus" << -1 << "ToolButtonCanvas" << QRect(0, 426, 30, 54) << true;
     QTest::newRow("labStatus(0)") << "labStatus" << 0 << "QLabel" << QRect(30, 435, 324, 16) << true;
     QTest::newRow("labStatus(1)") << "labStatus" << 1 << "QLabel" << QRect(30, 453, 405, 16) << true;
-    QTest::newRow("labStatus(2)") << "labStatus" << 2 << "QLabel" << QRect(355, 435, 102, 16) << true;
+    // The pause label shows only while the display is paused.
+    QTest::newRow("labStatus(2)") << "labStatus" << 2 << "QLabel" << QRect(355, 435, 102, 16) << false;
     QTest::newRow("wheelStatus") << "wheelStatus" << -1 << "ProgressWheel" << QRect(441, 453, 16, 16) << false;
     QTest::newRow("LEDTX") << "LEDTX" << -1 << "LED" << QRect(470, 435, 16, 16) << true;
     QTest::newRow("labTX") << "labTX" << -1 << "QLabel" << QRect(491, 435, 32, 16) << true;
@@ -224,7 +225,8 @@ void tst_winTermLayout::accessorsReturnTheirControls()
     winTerm* w = m_window;
     QCOMPARE(w->labLineStat(5)->text(), QStringLiteral("RI"));
     QCOMPARE(w->labLineStat(0)->text(), QStringLiteral("RTS"));
-    QVERIFY(w->labLineStat(0)->font().bold());
+    // With the port closed the clickable line labels are plain.
+    QVERIFY(!w->labLineStat(0)->font().bold());
     QVERIFY(!w->labLineStat(1)->font().bold());
     QCOMPARE(static_cast<QWidget*>(w->LEDStat(0)), control(w, QStringLiteral("LEDStat"), 0));
     QCOMPARE(w->labStatus(2), control(w, QStringLiteral("labStatus"), 2));
@@ -233,9 +235,10 @@ void tst_winTermLayout::accessorsReturnTheirControls()
     QCOMPARE(static_cast<QWidget*>(w->LEDTX())->toolTip(), w->labTX()->toolTip());
     QVERIFY(w->wheelStatus()->toolTip().endsWith(QLatin1Char(',')));
     QCOMPARE(w->txtLine()->placeholderText(), QStringLiteral("Type a command here. Terminate by pressing ENTER."));
-    // The open window has emptied the three status texts.
-    for (int i = 0; i < 3; ++i)
-        QVERIFY(w->labStatus(i)->text().isEmpty());
+    // Once the connection timer runs, the first label describes the (closed) port; the pause
+    // label stays empty while the display runs.
+    QTRY_VERIFY(!w->labStatus(0)->text().isEmpty());
+    QVERIFY(w->labStatus(2)->text().isEmpty());
     QVERIFY(!w->labLineStat(6));
     QVERIFY(!w->LEDStat(-1));
 
