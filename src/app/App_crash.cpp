@@ -60,6 +60,7 @@ bool App::Event_UnhandledException(const QString& exceptionType)
     if (!interfaces.isEmpty())
         report.systemId = interfaces.first().hardwareAddress();
     for (winTerm* w : Globals::Terminals()) {
+        TerminalLink::StopPolling(w);
         CrashReport::Terminal t;
         t.title = w->windowTitle();
         t.portOpen = TerminalLink::PortOpen(w);

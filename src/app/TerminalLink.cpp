@@ -1,19 +1,9 @@
 #include "app/TerminalLink.h"
 
-#include "platform/Prompter.h"
-#include "platform/Seams.h"
+#include "connection/DataConnection.h"
 #include "terminal/window/winTerm.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QVariant>
-
-namespace {
-
-const char* const kErrorLog = "quillmarErrorLog";
-
-} // namespace
+#include <QTimer>
 
 namespace TerminalLink {
 
@@ -34,62 +24,35 @@ bool KeepOnTop(const winTerm* w)
 
 QString WindowTitle(const winTerm* w)
 {
-    QString t = w->windowTitle();
-    if (t.endsWith(QStringLiteral(" *")))
-        t.chop(2);
-    return t.trimmed();
+    return const_cast<winTerm*>(w)->WindowTitle();
 }
 
 void LogError(winTerm* w, const QString& title, const QString& message, const QString& explanation)
 {
-    QStringList log = w->property(kErrorLog).toStringList();
-    log << title + QLatin1Char('\t') + message + QLatin1Char('\t') + explanation;
-    w->setProperty(kErrorLog, log);
+    w->LogError(title, message, explanation);
 }
 
 bool LoadSettings(winTerm* w, const QString& path)
 {
+    // No file: the default settings of a new window.
     if (path.isEmpty())
-        return true;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    SetDocument(w, QFileInfo(path).absoluteFilePath());
-    w->setWindowTitle(QFileInfo(path).completeBaseName());
-    return true;
+        return w->LoadSettings(QString(), true);
+    return w->LoadSettings(path, false);
 }
 
 bool SaveSettings(winTerm* w, const QString& name, bool saveAs, bool asDefault)
 {
-    Q_UNUSED(asDefault);
-    QString path = Document(w);
-    if (path.isEmpty() || saveAs) {
-        Prompter::FileRequest r;
-        r.title = QStringLiteral("Save Connection Options");
-        r.suggestedName = name + QStringLiteral(".QuillmarSettings");
-        r.filter = QStringLiteral("Quillmar Settings (*.QuillmarSettings)");
-        r.parent = w;
-        path = seams().prompter().saveFile(r);
-        if (path.isEmpty())
-            return false;
-    }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(RetrieveSettings(w).toUtf8()) < 0 || !f.commit())
-        return false;
-    SetDocument(w, path);
-    w->setWindowTitle(QFileInfo(path).completeBaseName());
-    return true;
+    return w->SaveSettings(name, saveAs, asDefault);
 }
 
 bool IsATempDocument(const winTerm* w)
 {
-    Q_UNUSED(w);
-    return false;
+    return winTerm::IsATempDocument(w->Document);
 }
 
 void DoRefresh(winTerm* w)
 {
-    Q_UNUSED(w);
+    w->DoRefresh();
 }
 
 bool PortOpen(const winTerm* w)
@@ -99,18 +62,24 @@ bool PortOpen(const winTerm* w)
 
 bool HasConnection(const winTerm* w)
 {
-    Q_UNUSED(w);
-    return true;
+    return w->tPort() != nullptr;
 }
 
 QString RetrieveSettings(const winTerm* w)
 {
-    Q_UNUSED(w);
-    return QString();
+    return const_cast<winTerm*>(w)->RetrieveSettings(false, false);
+}
+
+void StopPolling(winTerm* w)
+{
+    if (QTimer* timer = w->ConnectionTimer())
+        timer->stop();
 }
 
 void StopConnection(winTerm* w)
 {
+    if (DataConnection* c = w->tPort())
+        c->Close();
     w->PortOpen = false;
 }
 

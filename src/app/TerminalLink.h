@@ -1,8 +1,7 @@
 // TerminalLink: what the application core reads and asks of a terminal window, in one
 // place: its settings document, keep-on-top setting, title, error log, settings loading and
 // saving, and the connection state the crash report records. Each call forwards to the
-// terminal window; until a window member exists, the call keeps its value on the window
-// object so that documents and sessions already work.
+// terminal window.
 #pragma once
 
 #include <QString>
@@ -17,6 +16,8 @@ void SetDocument(winTerm* w, const QString& path);
 bool KeepOnTop(const winTerm* w);
 // The title without the unsaved mark, trimmed.
 QString WindowTitle(const winTerm* w);
+// Stops the window's connection timer: no more polling, receiving or error processing.
+void StopPolling(winTerm* w);
 void LogError(winTerm* w, const QString& title, const QString& message, const QString& explanation);
 // Reads the settings file into the window (empty path: the default settings); false when
 // the file cannot be read.

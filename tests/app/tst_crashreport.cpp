@@ -88,6 +88,8 @@ void tst_CrashReport::exceptionInEventHandler()
     a->setWindowTitle(QStringLiteral("first"));
     b->setWindowTitle(QStringLiteral("second"));
     b->PortOpen = true;
+    const QByteArray settingsA = a->RetrieveSettings(false, false).toUtf8();
+    const QByteArray settingsB = b->RetrieveSettings(false, false).toUtf8();
 
     QStringList shown;
     TestSeams::prompter()->answerModal([&](QDialog& d) {
@@ -104,7 +106,10 @@ void tst_CrashReport::exceptionInEventHandler()
     const QByteArray text = readAll(prefsFolderPath() + QStringLiteral("/crash_report.txt"));
     QVERIFY2(text.startsWith("Date: 2026-01-02 03:04:05\nException Type: std::logic_error\nOS: "), text.constData());
     QVERIFY(text.contains("\nApp Name: Quillmar\nApp Version: 2.4.0 (Build 1425)"));
-    QVERIFY(text.contains("\nOpen Terminals:\nfirst\nPortOpen = False\n\n\nsecond\nPortOpen = True\n\n\nCall Stack:\n\n\n"));
+    // Each terminal: title, port state, its full settings text, an empty line.
+    QVERIFY(text.contains("\nOpen Terminals:\nfirst\nPortOpen = False\n" + settingsA + "\n\nsecond\nPortOpen = True\n"
+                          + settingsB + "\n\nCall Stack:\n\n\n"));
+    QVERIFY(!a->ConnectionTimer()->isActive() && !b->ConnectionTimer()->isActive());
     delete a;
     delete b;
 }

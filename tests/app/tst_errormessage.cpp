@@ -45,8 +45,10 @@ void tst_ErrorMessage::dialogOrNotification()
     app->Pref_AllowNotifications = allowed;
     app->ScriptIsRunning = scripted;
     std::unique_ptr<winTerm> term(withTerminal ? new winTerm : nullptr);
-    if (term)
+    if (term) {
         term->setWindowTitle(QStringLiteral("modem *"));
+        term->ErrorsLogToWindow = true;
+    }
     app->ErrorMessage(QStringLiteral("Quillmar - Warning (modem)"), QStringLiteral("Port lost"),
                       QStringLiteral("The port went away."), term.get(), asNotification, 3);
     app->ScriptIsRunning = false;
@@ -64,9 +66,13 @@ void tst_ErrorMessage::dialogOrNotification()
     QCOMPARE(notes.isEmpty(), notification.isEmpty());
     if (!notes.isEmpty())
         QCOMPARE(notes.first().first + QLatin1Char('|') + notes.first().second, notification);
-    if (term)
-        QCOMPARE(term->property("quillmarErrorLog").toStringList(),
-                 QStringList{QStringLiteral("Quillmar - Warning (modem)\tPort lost\tThe port went away.")});
+    if (term) {
+        // The terminal's error log got the line, titled with the window's name.
+        const QByteArray logged = term->RXBuffer->data();
+        QVERIFY2(logged.contains("Quillmar - Warning (modem)") && logged.contains("Port lost")
+                     && logged.contains("The port went away."),
+                 logged.constData());
+    }
 }
 
 void tst_ErrorMessage::keepOnTopReleasedWhileShown()
