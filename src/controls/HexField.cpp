@@ -2,13 +2,6 @@
 
 #include "controls/FieldKeys.h"
 
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
-#include <QTimer>
 
 using namespace FieldKeys;
 
@@ -22,7 +15,7 @@ bool isHexDigit(QChar c)
 
 }  // namespace
 
-HexField::HexField(QWidget* parent) : QLineEdit(parent) {}
+HexField::HexField(QWidget* parent) : FilteredField(parent) {}
 
 bool HexField::refusesKey(const QString& text, int selStart, int selLength, const QString& key, bool limitDigits,
                           int maxDigits)
@@ -47,60 +40,7 @@ bool HexField::refusesPaste(const QString& clipboardText)
     return false;
 }
 
-bool HexField::Event_KeyDown(const QString& key)
+bool HexField::fieldRefusesKey(const QString& text, int selStart, int selLength, const QString& key) const
 {
-    bool refused = refusesKey(text(), selectionStart() < 0 ? cursorPosition() : selectionStart(),
-                              selectedText().size(), key, LimitDigits, MaxDigits);
-    if (KeyDown && KeyDown(key))
-        refused = true;
-    return refused;
-}
-
-bool HexField::_EditPaste_Action()
-{
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasText())
-        return false;
-    return refusesPaste(data->text());
-}
-
-void HexField::keyPressEvent(QKeyEvent* event)
-{
-    if (event->matches(QKeySequence::Paste)) {
-        if (!_EditPaste_Action())
-            QLineEdit::keyPressEvent(event);
-        return;
-    }
-    for (auto shortcut : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::SelectAll, QKeySequence::Undo,
-                          QKeySequence::Redo}) {
-        if (event->matches(shortcut)) {
-            QLineEdit::keyPressEvent(event);
-            return;
-        }
-    }
-    if (Event_KeyDown(keyText(event)))
-        event->accept();
-    else
-        QLineEdit::keyPressEvent(event);
-}
-
-void HexField::focusInEvent(QFocusEvent* event)
-{
-    QLineEdit::focusInEvent(event);
-    selectAll();
-    QTimer::singleShot(0, this, [this] {
-        if (hasFocus())
-            selectAll();
-    });
-}
-
-void HexField::contextMenuEvent(QContextMenuEvent* event)
-{
-    QMenu* menu = createStandardContextMenu();
-    routePaste(menu, [this] {
-        if (!_EditPaste_Action())
-            paste();
-    });
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    return refusesKey(text, selStart, selLength, key, LimitDigits, MaxDigits);
 }

@@ -6,17 +6,15 @@
 // by the field itself. It never changes its text, nor the case of its letters.
 #pragma once
 
-#include <QLineEdit>
-#include <functional>
+#include "controls/FilteredField.h"
 
-class HexField : public QLineEdit {
+class HexField : public FilteredField {
     Q_OBJECT
 public:
     explicit HexField(QWidget* parent = nullptr);
 
     bool LimitDigits = false;
     int MaxDigits = 0;
-    std::function<bool(const QString& key)> KeyDown;
 
     // True when the field refuses the key (before the owner is asked).
     static bool refusesKey(const QString& text, int selStart, int selLength, const QString& key, bool limitDigits,
@@ -24,11 +22,7 @@ public:
     // True when a clipboard text must not be pasted.
     static bool refusesPaste(const QString& clipboardText);
 
-    bool Event_KeyDown(const QString& key);
-    bool _EditPaste_Action();
-
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool fieldRefusesKey(const QString& text, int selStart, int selLength, const QString& key) const override;
+    bool fieldRefusesPaste(const QString& clipboardText) const override { return refusesPaste(clipboardText); }
 };

@@ -2,18 +2,11 @@
 
 #include "controls/FieldKeys.h"
 
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
 #include <QRegularExpression>
-#include <QTimer>
 
 using namespace FieldKeys;
 
-NumberField::NumberField(QWidget* parent) : QLineEdit(parent) {}
+NumberField::NumberField(QWidget* parent) : FilteredField(parent) {}
 
 double NumberField::leadingNumber(const QString& text)
 {
@@ -52,61 +45,7 @@ bool NumberField::refusesPaste(const QString& clipboardText)
     return !number.match(clipboardText).hasMatch();
 }
 
-bool NumberField::Event_KeyDown(const QString& key)
+bool NumberField::fieldRefusesKey(const QString& text, int selStart, int selLength, const QString& key) const
 {
-    bool refused = refusesKey(text(), selectionStart() < 0 ? cursorPosition() : selectionStart(),
-                              selectedText().size(), key, rules());
-    if (KeyDown && KeyDown(key))
-        refused = true;
-    return refused;
-}
-
-bool NumberField::_EditPaste_Action()
-{
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (!data || !data->hasText())
-        return false;
-    return refusesPaste(data->text());
-}
-
-void NumberField::keyPressEvent(QKeyEvent* event)
-{
-    if (event->matches(QKeySequence::Paste)) {
-        if (!_EditPaste_Action())
-            QLineEdit::keyPressEvent(event);
-        return;
-    }
-    for (auto shortcut : {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::SelectAll, QKeySequence::Undo,
-                          QKeySequence::Redo}) {
-        if (event->matches(shortcut)) {
-            QLineEdit::keyPressEvent(event);
-            return;
-        }
-    }
-    if (Event_KeyDown(keyText(event)))
-        event->accept();
-    else
-        QLineEdit::keyPressEvent(event);
-}
-
-void NumberField::focusInEvent(QFocusEvent* event)
-{
-    QLineEdit::focusInEvent(event);
-    selectAll();
-    // A click that gave the focus places the caret after this event; select again after it.
-    QTimer::singleShot(0, this, [this] {
-        if (hasFocus())
-            selectAll();
-    });
-}
-
-void NumberField::contextMenuEvent(QContextMenuEvent* event)
-{
-    QMenu* menu = createStandardContextMenu();
-    routePaste(menu, [this] {
-        if (!_EditPaste_Action())
-            paste();
-    });
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    return refusesKey(text, selStart, selLength, key, rules());
 }

@@ -8,10 +8,9 @@
 //   NumberField::refusesKey("99", 2, 0, "9", {.LimitRange = true, .MaxVal = 999});  // false
 #pragma once
 
-#include <QLineEdit>
-#include <functional>
+#include "controls/FilteredField.h"
 
-class NumberField : public QLineEdit {
+class NumberField : public FilteredField {
     Q_OBJECT
 public:
     explicit NumberField(QWidget* parent = nullptr);
@@ -20,7 +19,6 @@ public:
     bool LimitRange = false;
     double MinVal = 0;
     double MaxVal = 0;
-    std::function<bool(const QString& key)> KeyDown;
 
     struct Rules {
         bool AllowDecimals = false;
@@ -37,13 +35,10 @@ public:
     // The number at the start of a text, 0 when there is none.
     static double leadingNumber(const QString& text);
 
-    bool Event_KeyDown(const QString& key);
-    bool _EditPaste_Action();
     double Value() const { return leadingNumber(text()); }
     bool IsDecimalSet() const { return text().contains(QLatin1Char('.')); }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool fieldRefusesKey(const QString& text, int selStart, int selLength, const QString& key) const override;
+    bool fieldRefusesPaste(const QString& clipboardText) const override { return refusesPaste(clipboardText); }
 };
