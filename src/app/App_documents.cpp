@@ -131,10 +131,8 @@ winTerm* App::ReadFolderItem(const QString& file, bool refresh)
 
 winTerm* App::createTerminal()
 {
-    auto* w = new winTerm;
+    auto* w = new winTerm;  // takes its ID from mTerminalStore as it opens
     w->setAttribute(Qt::WA_DeleteOnClose);
-    if (mTerminalStore)
-        w->ID = mTerminalStore->Add(w);
     w->show();
     return w;
 }

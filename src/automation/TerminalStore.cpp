@@ -6,6 +6,9 @@ TerminalStore::TerminalStore(QObject* parent) : QObject(parent) {}
 
 int TerminalStore::Add(winTerm* w)
 {
+    for (int id = 0; id < MaxWindows; ++id)
+        if (m_windows[id] == w)
+            return id;  // already registered
     for (int id = 0; id < MaxWindows; ++id) {
         if (m_windows[id])
             continue;

@@ -17,6 +17,7 @@ private slots:
     void init();
     void cleanup();
     void sameFileTwiceGivesOneWindow();
+    void windowIdsComeFromTheRegistry();
     void startupWindowGivesWay_data();
     void startupWindowGivesWay();
     void closeAllFromLastToFirst();
@@ -83,6 +84,24 @@ void tst_Documents::sameFileTwiceGivesOneWindow()
     QCOMPARE(Globals::Terminals().size(), 1);
     QVERIFY(TestSeams::desktop()->calls.contains(QStringLiteral("flash")));
     QCOMPARE(app->ReadFolderItem(m_dir.filePath(QStringLiteral("none.QuillmarSettings")), false), nullptr);
+}
+
+void tst_Documents::windowIdsComeFromTheRegistry()
+{
+    App* app = App::instance();
+    winTerm* a = app->NewTerminal();
+    winTerm* b = app->NewTerminal();
+    QVERIFY(a->ID != b->ID);
+    QCOMPARE(app->GetWindowFromID(a->ID), a);
+    QCOMPARE(app->GetWindowFromID(b->ID), b);
+    QCOMPARE(a->windowTitle(), QStringLiteral("Untitled_%1").arg(a->ID));
+    // A closed window's ID is free again and goes to the next window.
+    const int freed = a->ID;
+    delete a;
+    QCOMPARE(app->GetWindowFromID(freed), nullptr);
+    winTerm* c = app->NewTerminal();
+    QCOMPARE(c->ID, freed);
+    QCOMPARE(app->GetWindowFromID(b->ID), b);
 }
 
 void tst_Documents::startupWindowGivesWay_data()

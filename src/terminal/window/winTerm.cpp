@@ -1,5 +1,7 @@
 #include "terminal/window/winTerm.h"
 
+#include "app/App.h"
+#include "automation/TerminalStore.h"
 #include "chart/Figure.h"
 #include "connection/DataConnection.h"
 #include "controls/BetterToolBar.h"
@@ -561,10 +563,23 @@ int winTerm::controlIndex(const QObject* control)
 
 // ---- window ID ----
 
+// The application's registry hands out IDs when it exists; a window made without a started
+// application (tests) draws from a local set instead.
+static TerminalStore* windowRegistry()
+{
+    App* app = App::instance();
+    return app ? app->mTerminalStore : nullptr;
+}
+
 int winTerm::takeWindowId()
 {
     if (m_hasWindowId)
         return ID;
+    if (TerminalStore* store = windowRegistry()) {
+        ID = store->Add(this);
+        m_hasWindowId = ID >= 0;
+        return ID;
+    }
     for (int i = 0; i < int(g_usedWindowIds.size()); ++i) {
         if (!g_usedWindowIds.test(i)) {
             g_usedWindowIds.set(i);
@@ -579,12 +594,18 @@ int winTerm::takeWindowId()
 
 bool winTerm::windowIdInUse(int id)
 {
+    if (TerminalStore* store = windowRegistry())
+        return store->LookupWindow(id) != nullptr;
     return id >= 0 && id < int(g_usedWindowIds.size()) && g_usedWindowIds.test(id);
 }
 
 void winTerm::freeWindowId()
 {
-    if (m_hasWindowId && ID >= 0)
+    if (!m_hasWindowId)
+        return;
+    if (TerminalStore* store = windowRegistry())
+        store->Remove(this);
+    else if (ID >= 0)
         g_usedWindowIds.reset(ID);
     m_hasWindowId = false;
 }
