@@ -1,6 +1,7 @@
 #include "app/App.h"
 #include "platform/TerminationSignals.h"
 
+#include <QWidget>
 #include <QTimer>
 #include <stdexcept>
 

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QTimer>
+#include <QTimeZone>
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Cooperative tasks: they interleave only at awaits, stop at the next step once cancelled or
 // once their window is gone, and never wake earlier than a sleep asks.
+#include "TestRegistry.h"
 #include "app/CoopTask.h"
 
 #include <QElapsedTimer>
@@ -199,5 +200,5 @@ void tst_Coop::restartDropsTheOldRun()
     QCOMPARE(finished.size(), 1);
 }
 
-QTEST_MAIN(tst_Coop)
+QUILLMAR_TEST_GUI_MAIN(tst_Coop)
 #include "tst_coop.moc"

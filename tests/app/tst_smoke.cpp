@@ -1,5 +1,6 @@
 // The program starts offscreen with a private preferences folder, shows its first window
 // and exits with status 0 when its windows are closed.
+#include "TestRegistry.h"
 #include "QuillmarProcess.h"
 #include "TempPrefs.h"
 
@@ -41,5 +42,5 @@ void tst_Smoke::startsShowsWindowAndQuitsCleanly()
     QCOMPARE(p.exitCode(), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_Smoke)
+QUILLMAR_TEST_GUILESS_MAIN(tst_Smoke)
 #include "tst_smoke.moc"

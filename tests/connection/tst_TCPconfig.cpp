@@ -1,4 +1,5 @@
 // TCP port names: which names give a record, and what the record holds.
+#include "TestRegistry.h"
 #include "connection/TCPconfig.h"
 
 #include <QTest>
@@ -96,5 +97,5 @@ void tst_TCPconfig::writtenNamesReadBack()
     QCOMPARE(c->isServer(), server);
 }
 
-QTEST_GUILESS_MAIN(tst_TCPconfig)
+QUILLMAR_TEST_GUILESS_MAIN(tst_TCPconfig)
 #include "tst_TCPconfig.moc"

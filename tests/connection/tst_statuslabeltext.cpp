@@ -1,8 +1,10 @@
 // The status bar's texts for the situations a user sees: serial, TCP client and server,
 // NULL, closed with and without an error, capture and macro suffixes, the 24-hour wrap.
+#include "TestRegistry.h"
 #include "connection/StatusLabelText.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 Q_DECLARE_METATYPE(StatusLabelInputs)
 
@@ -209,5 +211,5 @@ void tst_StatusLabelText::colours()
     QCOMPARE(statusColour(StatusColour::Black, true), QColor(QRgb(0x000000)));
 }
 
-QTEST_GUILESS_MAIN(tst_StatusLabelText)
+QUILLMAR_TEST_GUILESS_MAIN(tst_StatusLabelText)
 #include "tst_statuslabeltext.moc"

@@ -1,5 +1,6 @@
 // Toolbar: layout from configuration lists against a small test catalogue of buttons,
 // captions and tool tips, light and dark icons, and the events the bar passes on.
+#include "TestRegistry.h"
 #include "controls/BetterMenuItem.h"
 #include "controls/BetterToolBar.h"
 #include "controls/BetterToolBarModule.h"
@@ -30,7 +31,7 @@ const CatalogueEntry kCatalogue[] = {
     {"Help", "Help", 0, &Resources::_x_icon_help},
 };
 
-QPalette darkPalette()
+QPalette darkToolbarPalette()
 {
     QPalette p;
     p.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
@@ -214,7 +215,7 @@ void tst_BetterToolBar::iconsFollowAppearance()
     QCOMPARE(buttons.at(0)->Icon(), buttons.at(0)->LightIcon);
     QVERIFY(!bar->ButtonAt(1)->Icon());  // fillers show nothing
     QCOMPARE(bar->ButtonAt(1)->Caption(), QString());
-    QApplication::setPalette(darkPalette());
+    QApplication::setPalette(darkToolbarPalette());
     bar->UpdateButtons(false);
     QCOMPARE(buttons.at(0)->Icon(), buttons.at(0)->DarkIcon);
     // Buttons not on the bar are reached through the module.
@@ -292,7 +293,7 @@ void tst_BetterToolBar::grabsDifferByAppearance()
     const QImage light = bar->grab().toImage();
     bar->UpdateButtons(false);
     const QImage noLabels = bar->grab().toImage();
-    QApplication::setPalette(darkPalette());
+    QApplication::setPalette(darkToolbarPalette());
     bar->UpdateButtons(true);
     const QImage dark = bar->grab().toImage();
     QVERIFY(!light.isNull());
@@ -300,5 +301,5 @@ void tst_BetterToolBar::grabsDifferByAppearance()
     QVERIFY(light != dark);
 }
 
-QTEST_MAIN(tst_BetterToolBar)
+QUILLMAR_TEST_GUI_MAIN(tst_BetterToolBar)
 #include "tst_bettertoolbar.moc"

@@ -1,6 +1,7 @@
 // Hex field: key filter with the digit limit and paste filter as tables, then the widget:
 // letters keep their case, Return/Enter/Escape reach the owner and stop there, focus
 // selects the text, Ctrl+V is filtered.
+#include "TestRegistry.h"
 #include "controls/FieldKeys.h"
 #include "controls/HexField.h"
 
@@ -152,5 +153,5 @@ void tst_HexField::grabsDifferByStateAndPalette()
     }
 }
 
-QTEST_MAIN(tst_HexField)
+QUILLMAR_TEST_GUI_MAIN(tst_HexField)
 #include "tst_hexfield.moc"

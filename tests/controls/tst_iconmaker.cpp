@@ -1,5 +1,6 @@
 // Icon pixel work: opacity of tinted glyphs, squaring of toolbar bitmaps and the five
 // recolouring filters.
+#include "TestRegistry.h"
 #include "controls/IconMaker.h"
 #include "controls/ToolButtonCanvas.h"
 
@@ -163,5 +164,5 @@ void tst_IconMaker::filterKeepsAlphaAndScale()
     QVERIFY(!button.MakeGrayscale(nullptr));
 }
 
-QTEST_MAIN(tst_IconMaker)
+QUILLMAR_TEST_GUI_MAIN(tst_IconMaker)
 #include "tst_iconmaker.moc"

@@ -1,4 +1,5 @@
 // LED: state to picture, repaint only on change or force, nothing drawn without a picture.
+#include "TestRegistry.h"
 #include "controls/LED.h"
 #include "controls/LEDStat.h"
 #include "controls/Resources.h"
@@ -138,5 +139,5 @@ void tst_LED::lineStateLedKeepsItsIndex()
     QCOMPARE(cts.GetPic().get(), Resources::_x_LEDgreenOFF().get());
 }
 
-QTEST_MAIN(tst_LED)
+QUILLMAR_TEST_GUI_MAIN(tst_LED)
 #include "tst_led.moc"

@@ -1,5 +1,7 @@
 // Bevel button: placement at open, the menu press, push/toggle/sticky clicks, drags out
 // and back, the owner taking a click, and the face colours in light and dark.
+#include "TestWidgets.h"
+#include "TestRegistry.h"
 #include "controls/NewBevelButton.h"
 #include "controls/PopupArrow.h"
 
@@ -10,25 +12,12 @@
 
 namespace {
 
-void mouse(QWidget* w, QEvent::Type type, QPoint p)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, p, w->mapToGlobal(p), Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
+using namespace TestWidgets;
 
 void click(NewBevelButton* b, QPoint press, QPoint release)
 {
     mouse(b->mCanvas(), QEvent::MouseButtonPress, press);
     mouse(b->mCanvas(), QEvent::MouseButtonRelease, release);
-}
-
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
-    p.setColor(QPalette::WindowText, Qt::white);
-    return p;
 }
 
 }  // namespace
@@ -341,5 +330,5 @@ void tst_NewBevelButton::captionAlignment()
     QCOMPARE(button->mLabel()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 }
 
-QTEST_MAIN(tst_NewBevelButton)
+QUILLMAR_TEST_GUI_MAIN(tst_NewBevelButton)
 #include "tst_newbevelbutton.moc"

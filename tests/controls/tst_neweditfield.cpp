@@ -1,5 +1,6 @@
 // Terminal text area: GetHTML's exact page for runs with escapes, blanks, TABs, line ends
 // and style nesting; runs read from a real document; Paste, Cut and Clear leave the text.
+#include "TestRegistry.h"
 #include "controls/NewEditField.h"
 
 #include <QSignalSpy>
@@ -135,5 +136,5 @@ void tst_NewEditField::grabsDifferByPalette()
     QVERIFY(light != darkShot);
 }
 
-QTEST_MAIN(tst_NewEditField)
+QUILLMAR_TEST_GUI_MAIN(tst_NewEditField)
 #include "tst_neweditfield.moc"

@@ -1,5 +1,6 @@
 // Numeric field: key filter and paste filter as tables, then the widget: typed keys, the
 // owner's KeyDown, focus selecting the text, Ctrl+V, Value and IsDecimalSet.
+#include "TestRegistry.h"
 #include "controls/FieldKeys.h"
 #include "controls/NumberField.h"
 
@@ -223,5 +224,5 @@ void tst_NumberField::grabsDifferByStateAndPalette()
     }
 }
 
-QTEST_MAIN(tst_NumberField)
+QUILLMAR_TEST_GUI_MAIN(tst_NumberField)
 #include "tst_numberfield.moc"

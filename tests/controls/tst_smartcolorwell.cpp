@@ -1,5 +1,6 @@
 // Colour well: colour texts in and out, opening, hit tests, the picker, colour drags and
 // drops, and its looks (pressed, dimmed, dark).
+#include "TestWidgets.h"
 #include "TestMain.h"
 #include "controls/SmartColorWell.h"
 
@@ -7,6 +8,8 @@
 #include <QSignalSpy>
 
 namespace {
+
+using namespace TestWidgets;
 
 // Opens the protected parts and records drags instead of running a real one.
 class Well : public SmartColorWell {
@@ -27,13 +30,6 @@ public:
 protected:
     void startColorDrag(const QString& text, const QRect&) override { dragged << text; }
 };
-
-void mouse(QWidget* w, QEvent::Type type, QPoint p)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, p, w->mapToGlobal(p), Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
 
 }  // namespace
 

@@ -1,29 +1,14 @@
 // Tool-button canvas: push, toggle and press-action clicks, drags out and back, the owner
 // taking a click, Push, Activate/Deactivate and the pictures it paints.
+#include "TestWidgets.h"
+#include "TestRegistry.h"
 #include "controls/Resources.h"
 #include "controls/ToolButtonCanvas.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-
-void mouse(QWidget* w, QEvent::Type type, QPoint p)
-{
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, p, w->mapToGlobal(p), Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &e);
-}
-
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
-    p.setColor(QPalette::WindowText, Qt::white);
-    return p;
-}
-
-}  // namespace
+using namespace TestWidgets;
 
 class tst_ToolButtonCanvas : public QObject {
     Q_OBJECT
@@ -232,5 +217,5 @@ void tst_ToolButtonCanvas::withoutMaskDrawsNothing()
     QVERIFY(!bare.grab().isNull());
 }
 
-QTEST_MAIN(tst_ToolButtonCanvas)
+QUILLMAR_TEST_GUI_MAIN(tst_ToolButtonCanvas)
 #include "tst_toolbuttoncanvas.moc"

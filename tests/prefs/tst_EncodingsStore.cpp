@@ -1,5 +1,6 @@
 // The encodings list: its order and indexes, unknown names, decoding samples, and which
 // names fall back to the system default on this platform.
+#include "TestRegistry.h"
 #include "prefs/EncodingsStore.h"
 
 #include <QTest>
@@ -138,5 +139,5 @@ void tst_EncodingsStore::fallbackNames()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_EncodingsStore)
+QUILLMAR_TEST_GUILESS_MAIN(tst_EncodingsStore)
 #include "tst_EncodingsStore.moc"

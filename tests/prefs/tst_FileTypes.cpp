@@ -1,5 +1,6 @@
 // The document and generic file types: their fields, their dialog filters and which files
 // they take.
+#include "TestRegistry.h"
 #include "prefs/FileTypes.h"
 
 #include <QDir>
@@ -166,5 +167,5 @@ void tst_FileTypes::dropTypeTakesEveryFile()
     QVERIFY(TextTypes::TextPlain()->matches("/x/a.hpp"));
 }
 
-QTEST_GUILESS_MAIN(tst_FileTypes)
+QUILLMAR_TEST_GUILESS_MAIN(tst_FileTypes)
 #include "tst_FileTypes.moc"

@@ -1,4 +1,5 @@
 // Hex text written and read back, and the CR to CR LF conversion.
+#include "TestRegistry.h"
 #include "app/App.h"
 #include "prefs/HexText.h"
 
@@ -116,5 +117,5 @@ void tst_HexText::appNamesTakeEveryStringKind()
     QCOMPARE(App::CR2CRLF("a\rb"), QByteArray("a\r\nb"));
 }
 
-QTEST_GUILESS_MAIN(tst_HexText)
+QUILLMAR_TEST_GUILESS_MAIN(tst_HexText)
 #include "tst_HexText.moc"

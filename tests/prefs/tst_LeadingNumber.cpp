@@ -1,4 +1,5 @@
 // The number a text begins with, as list files and TCP port names are read.
+#include "TestRegistry.h"
 #include "prefs/LeadingNumber.h"
 
 #include <QTest>
@@ -64,5 +65,5 @@ void tst_LeadingNumber::truncatedInteger()
     QCOMPARE(::truncatedInteger(value), result);
 }
 
-QTEST_GUILESS_MAIN(tst_LeadingNumber)
+QUILLMAR_TEST_GUILESS_MAIN(tst_LeadingNumber)
 #include "tst_LeadingNumber.moc"

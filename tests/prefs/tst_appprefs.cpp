@@ -1,5 +1,6 @@
 // App's preferences: first start, the change check, the revert at start, the scrambled
 // proxy password and files that must not be lost.
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "WriteFailure.h"
 #include "prefs/PreferencesNew.h"
@@ -14,24 +15,12 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using namespace TestFiles;
 
-void writeBytes(const QString& path, const QByteArray& bytes)
+// The bytes, or "<missing>", so that two missing files never compare equal.
+QByteArray readOrMissing(const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-int modeOf(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    return QFile::exists(path) ? readBytes(path) : QByteArray("<missing>");
 }
 
 // A preferences file holding just these pairs.
@@ -154,13 +143,13 @@ void tst_AppPrefs::firstStartWritesEveryDefault()
 
     // The next start reads what was stored, asks nothing and registers nothing.
     app->WritePrefs();
-    const QByteArray stored = readBytes(prefsFile());
+    const QByteArray stored = readOrMissing(prefsFile());
     init();
     writeBytes(prefsFile(), stored);
     start();
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     QCOMPARE(associations, 0);
-    QCOMPARE(readBytes(prefsFile()), stored);
+    QCOMPARE(readOrMissing(prefsFile()), stored);
 }
 
 void tst_AppPrefs::setPreferencesAtFirstStart()
@@ -200,9 +189,9 @@ void tst_AppPrefs::programChangeIsNoticedOnce()
     QCOMPARE(app->Pref_ExecutableFile, QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
     QCOMPARE(app->Pref_Version, QCoreApplication::applicationVersion());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
-    QVERIFY(readBytes(prefsFile()).contains("2.3.9"));  // the file changes on the next write
+    QVERIFY(readOrMissing(prefsFile()).contains("2.3.9"));  // the file changes on the next write
     app->WritePrefs();
-    QVERIFY(!readBytes(prefsFile()).contains("2.3.9"));
+    QVERIFY(!readOrMissing(prefsFile()).contains("2.3.9"));
     app->Pref.reset();
     start();
     QCOMPARE(associations, 1);
@@ -298,7 +287,7 @@ void tst_AppPrefs::proxyPassword()
     start();
     app->Pref_ProxyPassword = password;
     app->WritePrefs();
-    const QByteArray file = readBytes(prefsFile());
+    const QByteArray file = readOrMissing(prefsFile());
     const QString stored = app->Pref->Peek("Pref_ProxyPassword").toString();
     if (password.isEmpty()) {
         QCOMPARE(stored, QString());
@@ -331,7 +320,7 @@ void tst_AppPrefs::scrambleKeyIsASetting()
     app->WritePrefs();
     const QByteArray stored = app->Pref->Peek("Pref_ProxyPassword").toString().toLatin1();
     QCOMPARE(stored, EncodingUtils::EncryptString("secret", "SiteKey").toBase64());
-    QVERIFY(readBytes(prefsFile()).contains("<key>Pref_ProxyPasswordKey</key>"));
+    QVERIFY(readOrMissing(prefsFile()).contains("<key>Pref_ProxyPasswordKey</key>"));
     app->Pref.reset();
     start();
     QCOMPARE(app->Pref_ProxyPassword, QString("secret"));
@@ -344,7 +333,7 @@ void tst_AppPrefs::damagedFileIsKeptUntilSaved()
     TestSeams::prompter()->answerButton("Use Defaults");
     start();
     QCOMPARE(TestSeams::prompter()->messages().size(), 1);  // the first-start offer
-    QCOMPARE(readBytes(prefsFile()), damaged);
+    QCOMPARE(readOrMissing(prefsFile()), damaged);
     QVERIFY(app->Pref_SmartPause);
     QCOMPARE(app->Pref_RemoteSocketPort, qint64(51413));
     app->WritePrefs();  // saving the preferences replaces it
@@ -355,13 +344,13 @@ void tst_AppPrefs::failedWriteKeepsOldFile()
 {
     TestSeams::prompter()->answerButton("Use Defaults");
     start();
-    const QByteArray before = readBytes(prefsFile());
+    const QByteArray before = readOrMissing(prefsFile());
     app->Pref_UserEmail = QString(5000, QChar('m'));
     {
         FileSizeLimit limit(256);
         app->WritePrefs();
     }
-    QCOMPARE(readBytes(prefsFile()), before);
+    QCOMPARE(readOrMissing(prefsFile()), before);
     const auto& shown = TestSeams::prompter()->messages();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[1].text, QString("Error creating preferences file."));

@@ -1,5 +1,6 @@
 // The preferences file store: exact file bytes, round trips, a forgiving reader, file
 // modes, failures that keep the old file, the old-location copy and window geometry.
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "WriteFailure.h"
 #include "prefs/PreferencesNew.h"
@@ -13,30 +14,12 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using namespace TestFiles;
 
 const QByteArray kHeader =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
     "<plist version=\"1.0\">\n";
-
-// The permission bits as the system has them (Qt's "user" bits depend on who asks).
-int modeOf(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The recent-files list: no moves on re-adding, the cap of ten, the file format, loading
 // that stops at the first missing file, and the Open Recent submenu.
+#include "TestRegistry.h"
 #include "prefs/RecentFiles.h"
 
 #include <QAction>
@@ -217,5 +218,5 @@ void tst_RecentFiles::clearAndDelete()
     QVERIFY(!QFile::exists(m_prefs + "/RecentFiles.ini"));
 }
 
-QTEST_MAIN(tst_RecentFiles)
+QUILLMAR_TEST_GUI_MAIN(tst_RecentFiles)
 #include "tst_recentfiles.moc"

@@ -1,5 +1,6 @@
 // The session store: session files in every line-end form, relative paths, the
 // last-session state table across runs, and the sweep of abandoned temporary files.
+#include "TestRegistry.h"
 #include "TempPrefs.h"
 #include "prefs/SessionStore.h"
 
@@ -9,23 +10,7 @@
 #include <QWidget>
 #include <memory>
 
-namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
+using namespace TestFiles;
 
 class tst_SessionStore : public QObject {
     Q_OBJECT
@@ -368,5 +353,5 @@ void tst_SessionStore::tempDocumentRule()
     QCOMPARE(SessionStore::IsTempDocument(file.replace("<prefs>", m_prefs), m_prefs), temp);
 }
 
-QTEST_MAIN(tst_SessionStore)
+QUILLMAR_TEST_GUI_MAIN(tst_SessionStore)
 #include "tst_sessionstore.moc"

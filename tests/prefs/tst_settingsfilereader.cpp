@@ -1,5 +1,6 @@
 // Reading settings files: appending trimmed text, the warning (and its silence while an
 // automation command runs), and which default settings file wins.
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "prefs/PreferencesNew.h"
 #include "prefs/PrefsFolder.h"
@@ -9,17 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-} // namespace
+using namespace TestFiles;
 
 class tst_SettingsFileReader : public QObject {
     Q_OBJECT

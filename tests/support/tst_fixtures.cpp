@@ -1,5 +1,6 @@
 // The shared fixtures themselves: bytes pass both ways through a socat pty pair and a TCP
 // peer, the preferences folder is private, and the scripted prompter answers in order.
+#include "TestRegistry.h"
 #include "PtyPair.h"
 #include "ScriptedPrompter.h"
 #include "TcpPeer.h"
@@ -116,5 +117,5 @@ void tst_Fixtures::scriptedPrompterAnswersInOrder()
     QVERIFY(p.allAnswersUsed());
 }
 
-QTEST_GUILESS_MAIN(tst_Fixtures)
+QUILLMAR_TEST_GUILESS_MAIN(tst_Fixtures)
 #include "tst_fixtures.moc"

@@ -1,4 +1,5 @@
 // Error texts of the socket, serial and transport tables, and their defaults.
+#include "TestRegistry.h"
 #include "system/ErrorUtilities.h"
 
 #include <QTest>
@@ -87,5 +88,5 @@ void tst_ErrorUtilities::transportGapsFallToTheDefault()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_ErrorUtilities)
+QUILLMAR_TEST_GUILESS_MAIN(tst_ErrorUtilities)
 #include "tst_ErrorUtilities.moc"

@@ -1,5 +1,6 @@
 // Registration of a document type in the registry store: what is written, what refuses, and
 // what stays after a partial failure.
+#include "TestRegistry.h"
 #include "platform/RegistryStore.h"
 #include "system/FileAssociationVK.h"
 
@@ -194,5 +195,5 @@ void tst_FileAssociationVK::unsaveableStoreRefuses()
     QVERIFY(!fa.Register());
 }
 
-QTEST_GUILESS_MAIN(tst_FileAssociationVK)
+QUILLMAR_TEST_GUILESS_MAIN(tst_FileAssociationVK)
 #include "tst_FileAssociationVK.moc"

@@ -1,4 +1,5 @@
 // The password scrambler: known keystream, self-inverse for every byte, length kept.
+#include "TestRegistry.h"
 #include "system/EncodingUtils.h"
 
 #include <QTest>
@@ -54,5 +55,5 @@ void tst_EncodingUtils::keystreamIgnoresTheData()
     QVERIFY(EncodingUtils::EncryptString("same", "key2") != a.left(4));
 }
 
-QTEST_GUILESS_MAIN(tst_EncodingUtils)
+QUILLMAR_TEST_GUILESS_MAIN(tst_EncodingUtils)
 #include "tst_encodingutils.moc"

@@ -2,6 +2,7 @@
 // hands its settings file to the first and quits, the first listens again for the next, a
 // killed first instance leaves nothing that stops the next start, and garbage on the channel
 // is ignored.
+#include "TestRegistry.h"
 #include "QuillmarProcess.h"
 #include "TempPrefs.h"
 
@@ -152,5 +153,5 @@ void tst_SingleInstance::garbageOnTheChannelIsIgnored()
     QCOMPARE(first.process().state(), QProcess::Running);
 }
 
-QTEST_GUILESS_MAIN(tst_SingleInstance)
+QUILLMAR_TEST_GUILESS_MAIN(tst_SingleInstance)
 #include "tst_singleinstance.moc"

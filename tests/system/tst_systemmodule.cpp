@@ -1,4 +1,5 @@
 // The system version text, the feedback mail link and the keep-awake wrapper.
+#include "TestRegistry.h"
 #include "system/SystemModule.h"
 #include "system/caffeineDrip.h"
 
@@ -74,5 +75,5 @@ void tst_SystemModule::keepAwakeDoesNothing()
     QVERIFY(d.allowIdleSystemSleep && d.allowAutomaticTermination && !d.latencyCritical);
 }
 
-QTEST_GUILESS_MAIN(tst_SystemModule)
+QUILLMAR_TEST_GUILESS_MAIN(tst_SystemModule)
 #include "tst_systemmodule.moc"

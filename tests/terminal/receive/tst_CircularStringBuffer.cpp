@@ -1,5 +1,6 @@
 // The receive ring buffer: keeps the newest bytes, counts what it drops, and keeps its old
 // capacity when a new one cannot be had.
+#include "TestRegistry.h"
 #include "terminal/receive/CircularStringBuffer.h"
 
 #include <QTest>
@@ -87,5 +88,5 @@ void tst_CircularStringBuffer::clearAndResetOverflow()
     QCOMPARE(buf.capacity(), qsizetype(2));
 }
 
-QTEST_GUILESS_MAIN(tst_CircularStringBuffer)
+QUILLMAR_TEST_GUILESS_MAIN(tst_CircularStringBuffer)
 #include "tst_CircularStringBuffer.moc"

@@ -1,5 +1,6 @@
 // The word forms of the enumerated settings: every table both ways, older spellings, letter
 // case, the fallbacks for unknown texts and values, and the Boolean texts.
+#include "TestRegistry.h"
 #include "terminal/settings/SettingConverters.h"
 
 #include <QTest>
@@ -121,5 +122,5 @@ void tst_SettingConverters::booleans()
         QVERIFY2(!C::textToBool(no), no);
 }
 
-QTEST_GUILESS_MAIN(tst_SettingConverters)
+QUILLMAR_TEST_GUILESS_MAIN(tst_SettingConverters)
 #include "tst_SettingConverters.moc"

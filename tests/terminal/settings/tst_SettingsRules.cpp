@@ -1,6 +1,7 @@
 // The numbers behind the window's settings methods: font-size steps, condensed line height,
 // bound-dialog placement, raw / line mode heights, the error-log line and the file-name part
 // taken from a window title.
+#include "TestRegistry.h"
 #include "terminal/settings/SettingsRules.h"
 
 #include <QTest>
@@ -123,5 +124,5 @@ void tst_SettingsRules::safeNamePart()
     QTEST(R::safeNamePart(title), "part");
 }
 
-QTEST_GUILESS_MAIN(tst_SettingsRules)
+QUILLMAR_TEST_GUILESS_MAIN(tst_SettingsRules)
 #include "tst_SettingsRules.moc"

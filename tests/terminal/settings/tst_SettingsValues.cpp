@@ -1,5 +1,6 @@
 // Value forms and the line structure of settings text: number reading, reals, colours,
 // hex bytes, line ends, key/value splitting and the extract/restore of repeated keys.
+#include "TestRegistry.h"
 #include "terminal/settings/SettingsText.h"
 #include "terminal/settings/SettingsValues.h"
 
@@ -147,5 +148,5 @@ void tst_SettingsValues::extractRestore()
     QCOMPARE(none, QString("x = 1"));
 }
 
-QTEST_GUILESS_MAIN(tst_SettingsValues)
+QUILLMAR_TEST_GUILESS_MAIN(tst_SettingsValues)
 #include "tst_SettingsValues.moc"

@@ -10,6 +10,7 @@
 #include "app/debug.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 
 #include <QDialog>
 #include <QLineEdit>

@@ -1,5 +1,6 @@
 // Keyword rules: the text form written and read back, tolerant reading of partial or
 // reordered fields, Boolean and colour reading, and the error for an unreadable colour.
+#include "TestRegistry.h"
 #include "terminal/transmit/KeywordFormatSet.h"
 
 #include <QTest>
@@ -108,5 +109,5 @@ void tst_KeywordFormatSet::badColour()
     QCOMPARE(r.Bold, false);
 }
 
-QTEST_GUILESS_MAIN(tst_KeywordFormatSet)
+QUILLMAR_TEST_GUILESS_MAIN(tst_KeywordFormatSet)
 #include "tst_KeywordFormatSet.moc"

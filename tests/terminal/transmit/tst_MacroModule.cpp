@@ -1,5 +1,6 @@
 // Macro records: splitting into macro text and label, lookup by label, and the one-line form
 // used in settings text (line breaks turned into macro escapes that run the same).
+#include "TestRegistry.h"
 #include "terminal/transmit/MacroModule.h"
 
 #include <QTest>
@@ -65,5 +66,5 @@ void tst_MacroModule::oneLine()
     QVERIFY(!out.contains('\n') && !out.contains('\r'));
 }
 
-QTEST_GUILESS_MAIN(tst_MacroModule)
+QUILLMAR_TEST_GUILESS_MAIN(tst_MacroModule)
 #include "tst_MacroModule.moc"

@@ -1,5 +1,6 @@
 // The terminal window's state structs: initial values of a sample of fields from each
 // group, and the guards on the chart's zoom levels and X column.
+#include "TestRegistry.h"
 #include "terminal/window/CaptureState.h"
 #include "terminal/window/ChartState.h"
 #include "terminal/window/ConnectionState.h"
@@ -132,5 +133,5 @@ void tst_winTermState::xDataColumn()
     QCOMPARE(ch.ChartXDataColumn, stored);
 }
 
-QTEST_GUILESS_MAIN(tst_winTermState)
+QUILLMAR_TEST_GUILESS_MAIN(tst_winTermState)
 #include "tst_winTermState.moc"
