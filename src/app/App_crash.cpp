@@ -4,10 +4,10 @@
 #include "app/App.h"
 
 #include "app/CrashReport.h"
-#include "app/Globals.h"
+#include "ui/Globals.h"
 #include "app/TerminalLink.h"
 #include "platform/Clock.h"
-#include "prefs/PrefsFolder.h"
+#include "platform/PrefsFolder.h"
 #include "system/SystemModule.h"
 #include "terminal/window/winTerm.h"
 #include "windows/winErr.h"

@@ -3,8 +3,8 @@
 // start-up window; Close All.
 #include "app/App.h"
 
-#include "app/Globals.h"
-#include "app/MyMessageDialog.h"
+#include "ui/Globals.h"
+#include "ui/MyMessageDialog.h"
 #include "app/TerminalLink.h"
 #include "automation/TerminalStore.h"
 #include "system/IPC_Socket.h"
@@ -131,7 +131,7 @@ winTerm* App::ReadFolderItem(const QString& file, bool refresh)
 
 winTerm* App::createTerminal()
 {
-    auto* w = new winTerm;  // takes its ID from mTerminalStore as it opens
+    auto* w = new winTerm(mTerminalStore);  // takes its ID from the registry as it opens
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     return w;

@@ -3,8 +3,8 @@
 // the terminal window's error log.
 #include "app/App.h"
 
-#include "app/MyMessageDialog.h"
-#include "app/NotificationsGlobals.h"
+#include "ui/MyMessageDialog.h"
+#include "ui/NotificationsGlobals.h"
 #include "app/TerminalLink.h"
 #include "terminal/window/winTerm.h"
 

@@ -1,8 +1,8 @@
 // Application menu commands, the application's menu enabling, appearance changes and help.
 #include "app/App.h"
 
-#include "app/Globals.h"
-#include "app/MyMessageDialog.h"
+#include "ui/Globals.h"
+#include "ui/MyMessageDialog.h"
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
 #include "prefs/RecentFiles.h"

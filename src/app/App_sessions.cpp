@@ -2,8 +2,8 @@
 // the current one lies. Each save and load uses a store of its own.
 #include "app/App.h"
 
-#include "app/Globals.h"
-#include "app/MyMessageDialog.h"
+#include "ui/Globals.h"
+#include "ui/MyMessageDialog.h"
 #include "app/TerminalLink.h"
 #include "prefs/SessionStore.h"
 #include "terminal/window/winTerm.h"

@@ -1,7 +1,7 @@
 // Start-up, the single-instance election and shut-down of the application object.
 #include "app/App.h"
 
-#include "app/Globals.h"
+#include "ui/Globals.h"
 #include "automation/TerminalStore.h"
 #include "platform/NamedMutex.h"
 #include "prefs/EncodingsStore.h"

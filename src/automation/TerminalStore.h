@@ -3,13 +3,13 @@
 // automation commands find a window by its ID.
 #pragma once
 
+#include "terminal/window/WindowIdRegistry.h"
+
 #include <QObject>
 #include <QPointer>
 #include <array>
 
-class winTerm;
-
-class TerminalStore : public QObject {
+class TerminalStore : public QObject, public WindowIdRegistry {
     Q_OBJECT
 public:
     static constexpr int MaxWindows = 256;
@@ -18,9 +18,9 @@ public:
 
     // The window's new ID, or -1 when all 256 are taken. The ID is freed when the window
     // is destroyed.
-    int Add(winTerm* w);
-    void Remove(winTerm* w);
-    winTerm* LookupWindow(int id) const;
+    int Add(winTerm* w) override;
+    void Remove(winTerm* w) override;
+    winTerm* LookupWindow(int id) const override;
 
 private:
     std::array<QPointer<winTerm>, MaxWindows> m_windows{};

@@ -1,7 +1,7 @@
 #include "chart/TraceProperySet.h"
 
-#include "terminal/settings/SettingsValues.h"
-#include "terminal/transmit/KeywordFormatSet.h"
+#include "formats/FieldRecord.h"
+#include "formats/SettingsValues.h"
 
 #include <QStringList>
 
@@ -26,14 +26,12 @@ QString TraceProperySet::ToString() const
         QStringLiteral("Width=") + QString::number(LineWidth),
         QStringLiteral("MStyle=") + QString::number(MarkerStyle),
         QStringLiteral("Scale=") + QString::number(Exponent),
-        QStringLiteral("Visible=") + (Visible ? QStringLiteral("True") : QStringLiteral("False")),
+        QStringLiteral("Visible=") + FieldRecord::boolText(Visible),
     }.join(u'\t');
 }
 
 void TraceProperySet::FromString(const QString& text)
 {
-    if (text.isEmpty())
-        return;
     const struct {
         const char16_t* name;
         int TraceProperySet::*field;
@@ -43,23 +41,18 @@ void TraceProperySet::FromString(const QString& text)
         {u"MStyle", &TraceProperySet::MarkerStyle},
         {u"Scale", &TraceProperySet::Exponent},
     };
-    for (const QString& field : text.split(u'\t')) {
-        const qsizetype eq = field.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QStringView name = QStringView(field).left(eq);
-        const QString value = field.mid(eq + 1);
+    FieldRecord::forEachField(text, [&](QStringView name, const QString& value) {
         if (name.compare(u"Label", Qt::CaseInsensitive) == 0) {
             DisplayName = value;
         } else if (name.compare(u"Color", Qt::CaseInsensitive) == 0) {
-            LineColor = KeywordFormatSet::readColour(value);
+            LineColor = FieldRecord::readColour(value);
         } else if (name.compare(u"Visible", Qt::CaseInsensitive) == 0) {
-            Visible = value.trimmed().compare(u"True", Qt::CaseInsensitive) == 0;
+            Visible = FieldRecord::readBool(value);
         } else {
             for (const auto& n : numbers) {
                 if (name.compare(QStringView(n.name), Qt::CaseInsensitive) == 0)
                     this->*(n.field) = int(qBound(qint64(INT_MIN), SettingsValues::readInteger(value), qint64(INT_MAX)));
             }
         }
-    }
+    });
 }

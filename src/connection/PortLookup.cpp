@@ -1,7 +1,7 @@
 #include "connection/PortLookup.h"
 
-#include "app/App.h"
-#include "prefs/SerialPortList.h"
+#include "prefs/AppContext.h"
+#include "system/SerialPortList.h"
 #include "system/PortObject.h"
 #include "system/SerialDevice.h"
 
@@ -9,7 +9,7 @@ namespace {
 
 const PortObject* listed(const QString& name)
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     if (!app)
         return nullptr;
     for (const PortObject& p : app->Ports())
@@ -22,25 +22,25 @@ const PortObject* listed(const QString& name)
 
 bool PortLookup::portsEmpty()
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     return !app || app->Ports().isEmpty();
 }
 
 qint64 PortLookup::GetPortNumber(const QString& name)
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     return app ? app->GetPortNumber(name) : -1;
 }
 
 bool PortLookup::SystemHasPort(const QString& name)
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     return (app && app->SystemHasPort(name)) || SystemSerialDevices::characterDevice(name).has_value();
 }
 
 int PortLookup::systemDeviceCount()
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     if (!app)
         return 0;
     SystemSerialDevices system;
@@ -56,7 +56,7 @@ int PortLookup::systemDeviceCount()
 
 bool PortLookup::addPort(const QString& name)
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     if (!app)
         return false;
     if (listed(name))
@@ -82,7 +82,7 @@ std::optional<StatusPortInfo> PortLookup::portInfo(const QString& name)
 
 QString PortLookup::deviceOf(qint64 index)
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     if (!app || index < 0 || index >= app->Ports().size())
         return {};
     const PortObject& p = app->Ports().at(index);
@@ -91,6 +91,6 @@ QString PortLookup::deviceOf(qint64 index)
 
 bool PortLookup::skipEnumeration()
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     return app && app->Pref_SkipPortEnumeration;
 }

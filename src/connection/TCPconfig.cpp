@@ -1,7 +1,6 @@
 #include "connection/TCPconfig.h"
 
-#include "app/App.h"
-#include "prefs/LeadingNumber.h"
+#include "formats/LeadingNumber.h"
 
 #include <cmath>
 
@@ -41,9 +40,4 @@ QString tcpClientPortName(const QString& host, qint64 port)
 QString tcpServerPortName(qint64 port)
 {
     return QStringLiteral("TCPSERVER:") + QString::number(port);
-}
-
-std::optional<TCPconfig> App::GetTCPconfig(const QString& portName)
-{
-    return parseTCPconfig(portName);
 }

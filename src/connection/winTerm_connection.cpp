@@ -4,7 +4,7 @@
 // monitor.
 #include "terminal/window/winTerm.h"
 
-#include "app/App.h"
+#include "prefs/AppContext.h"
 #include "system/ErrorUtilities.h"
 #include "connection/DataConnection.h"
 #include "connection/IOException.h"
@@ -37,7 +37,7 @@ void winTerm::DoConnect()
         return;
     if (!SetupSerialPort())
         return;
-    if (App* app = App::instance())
+    if (AppContext* app = AppContext::current())
         app->ClearFirstInstance(this);
     LastConnectionErrorMessage.clear();
     LastSerialConnectionError = 0;
@@ -83,7 +83,7 @@ void winTerm::reportConnectionError(const QString& message, const QString& expla
     if (ScriptIsRunning && !UseConnectionErrorNotifications)
         return;  // the automation client reads LastConnectionErrorMessage
     const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(WindowTitle());
-    if (App* app = App::instance())
+    if (AppContext* app = AppContext::current())
         app->ErrorMessage(title, message, explanation, this, UseConnectionErrorNotifications, 3);
 }
 
@@ -195,14 +195,14 @@ bool winTerm::SetupSerialPort()
         return false;
     const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(WindowTitle());
     auto showError = [&](const QString& message, const QString& explanation) {
-        if (App* app = App::instance())
+        if (AppContext* app = AppContext::current())
             app->ErrorMessage(title, message, explanation, nullptr, false, 3);
     };
 
     if (PortName.startsWith(QLatin1String("TCP:"), Qt::CaseInsensitive)
         || PortName.startsWith(QLatin1String("TCPSERVER:"), Qt::CaseInsensitive)) {
         port->setConnectionType(DataConnection::TCP);
-        const std::optional<TCPconfig> config = App::GetTCPconfig(PortName);
+        const std::optional<TCPconfig> config = parseTCPconfig(PortName);
         if (!config) {
             showError(QStringLiteral("Invalid TCP configuration."),
                       QStringLiteral("Please specify a valid configuration via the Connection Settings."));

@@ -4,8 +4,8 @@
 // what happened for the next tick.
 #include "terminal/window/winTerm.h"
 
-#include "app/App.h"
-#include "app/Globals.h"
+#include "prefs/AppContext.h"
+#include "ui/Globals.h"
 #include "connection/DataConnection.h"
 #include "chart/Figure.h"
 #include "controls/NewEditField.h"
@@ -69,7 +69,7 @@ void winTerm::ConnectionTimerAction()
     }
 
     // 3. Smart pause: scrolling away from the end pauses, scrolling back resumes.
-    if (App* app = App::instance(); app && app->Pref_SmartPause) {
+    if (AppContext* app = AppContext::current(); app && app->Pref_SmartPause) {
         if (!PauseDisplay() && CurScrollPos < LastScrollPos - 1) {
             PauseDisplay(true);
             UpdatePauseButtons();

@@ -3,7 +3,8 @@
 // nothing.
 #include "terminal/window/winTerm.h"
 
-#include "app/App.h"
+#include "connection/TCPconfig.h"
+#include "prefs/AppContext.h"
 #include "connection/DataConnection.h"
 #include "connection/PortLookup.h"
 #include "connection/StatusLabelText.h"
@@ -67,7 +68,7 @@ StatusLabelInputs winTerm::statusLabelInputs()
         in.tcpIsListening = port->TCPisListening();
         in.tcpRemoteAddress = port->TCPRemoteAddress();
     }
-    if (const std::optional<TCPconfig> config = App::GetTCPconfig(PortName))
+    if (const std::optional<TCPconfig> config = parseTCPconfig(PortName))
         in.tcpConfigIsServer = config->isServer();
 
     in.portOpen = PortOpen;

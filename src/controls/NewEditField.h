@@ -9,14 +9,13 @@
 //   NewEditField::GetHTML({{"a  b", Qt::black}}, "Courier", false);
 #pragma once
 
-#include "terminal/window/winTerm.h"
-
 #include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QTextEdit>
 
 class QTextDocument;
+class winTerm;
 
 class NewEditField : public QTextEdit {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "platform/RegistryStore.h"
 
-#include "prefs/PrefsFolder.h"
+#include "platform/PrefsFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

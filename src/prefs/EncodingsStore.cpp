@@ -1,7 +1,5 @@
 #include "prefs/EncodingsStore.h"
 
-#include "app/App.h"
-
 namespace {
 // Name, then the converter names to try in order ("" is the system default). Where the exact
 // classic character set is missing from ICU but a compatible one exists, it is listed.
@@ -168,11 +166,4 @@ QStringList EncodingsStore::fallbackNames() const
         if (e.isFallback())
             names.append(e.name());
     return names;
-}
-
-const EncodingsStore& App::encodingsStore()
-{
-    // Built once, read-only afterwards.
-    static const EncodingsStore store;
-    return store;
 }

@@ -1,6 +1,5 @@
 #include "prefs/FileAssociation.h"
 
-#include "app/App.h"
 #include "platform/RegistryStore.h"
 #include "prefs/FileTypes.h"
 #include "system/FileAssociationVK.h"
@@ -56,17 +55,4 @@ void associateFileTypes(RegistryStore& registry, const ProgramPaths& program)
     for (const Row& r : rows)
         associateFileType(registry, program, r.type->extensionList().value(0), QString::fromLatin1(r.description),
                           QString::fromLatin1(r.icon), r.version);
-}
-
-void App::AssociateFileTypes()
-{
-    RegistryStore registry;
-    associateFileTypes(registry, ProgramPaths::running());
-}
-
-void App::AssociateFileType(const QString& extension, const QString& description, const QString& iconFileName,
-                            qint64 version)
-{
-    RegistryStore registry;
-    associateFileType(registry, ProgramPaths::running(), extension, description, iconFileName, version);
 }

@@ -1,7 +1,7 @@
 #include "prefs/PreferencesNew.h"
 
-#include "prefs/AtomicFile.h"
-#include "prefs/PrefsFolder.h"
+#include "files/AtomicFile.h"
+#include "platform/PrefsFolder.h"
 #include "prefs/PrefsMessages.h"
 
 #include <QDir>

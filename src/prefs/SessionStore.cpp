@@ -1,7 +1,7 @@
 #include "prefs/SessionStore.h"
 
-#include "prefs/AtomicFile.h"
-#include "prefs/PrefsFolder.h"
+#include "files/AtomicFile.h"
+#include "platform/PrefsFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "TestMain.h"
 #include "app/CrashReport.h"
 #include "app/TerminalLink.h"
-#include "prefs/PrefsFolder.h"
+#include "platform/PrefsFolder.h"
 #include "terminal/window/winTerm.h"
 
 #include <QFile>

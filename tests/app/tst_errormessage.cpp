@@ -2,8 +2,8 @@
 // asked and allowed; the terminal's error log either way; nothing modal while automation
 // runs; terminals kept on top are released while a message is up.
 #include "TestMain.h"
-#include "app/Globals.h"
-#include "app/NotificationsGlobals.h"
+#include "ui/Globals.h"
+#include "ui/NotificationsGlobals.h"
 #include "terminal/window/winTerm.h"
 
 class tst_ErrorMessage : public QObject {

@@ -3,7 +3,7 @@
 // file it opens itself.
 #include "QuillmarProcess.h"
 #include "TestMain.h"
-#include "app/Globals.h"
+#include "ui/Globals.h"
 #include "system/IPC_Socket.h"
 
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 #include "TestMain.h"
 #include "platform/RegistryStore.h"
 #include "prefs/FileAssociation.h"
-#include "prefs/PrefsFolder.h"
+#include "platform/PrefsFolder.h"
 
 #include <QTemporaryDir>
 

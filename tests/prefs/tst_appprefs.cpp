@@ -4,7 +4,7 @@
 #include "TestMain.h"
 #include "WriteFailure.h"
 #include "prefs/PreferencesNew.h"
-#include "prefs/PrefsFolder.h"
+#include "platform/PrefsFolder.h"
 #include "prefs/RecentFiles.h"
 #include "prefs/SessionStore.h"
 #include "system/EncodingUtils.h"

@@ -3,7 +3,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "prefs/PreferencesNew.h"
-#include "prefs/PrefsFolder.h"
+#include "platform/PrefsFolder.h"
 #include "prefs/SettingsFileReader.h"
 
 #include <QDir>

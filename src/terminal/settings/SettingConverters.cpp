@@ -1,6 +1,6 @@
 #include "terminal/settings/SettingConverters.h"
 
-#include "terminal/settings/SettingsValues.h"
+#include "formats/SettingsValues.h"
 
 
 QString EnumConverter::toText(int value) const

@@ -3,7 +3,7 @@
 #include "chart/TraceProperySet.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/settings/SettingsText.h"
-#include "terminal/settings/SettingsValues.h"
+#include "formats/SettingsValues.h"
 #include "terminal/transmit/KeywordFormatSet.h"
 #include "terminal/transmit/MacroModule.h"
 #include "terminal/window/winTerm.h"

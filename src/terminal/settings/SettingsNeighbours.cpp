@@ -1,10 +1,12 @@
 #include "terminal/settings/SettingsNeighbours.h"
 
-#include "app/App.h"
-#include "app/Globals.h"
-#include "app/debug.h"
+#include "connection/TCPconfig.h"
+#include "formats/TimeStamp.h"
+#include "prefs/AppContext.h"
+#include "ui/Globals.h"
+#include "ui/debug.h"
 #include "prefs/PreferencesNew.h"
-#include "prefs/PrefsFolder.h"
+#include "platform/PrefsFolder.h"
 #include "prefs/RecentFiles.h"
 #include "prefs/SessionStore.h"
 #include "terminal/window/winTerm.h"
@@ -18,13 +20,13 @@ namespace SettingsNeighbours {
 void errorMessage(const QString& title, const QString& message, const QString& explanation, winTerm* term,
                   bool asNotification, int type)
 {
-    if (App* app = App::instance())
+    if (AppContext* app = AppContext::current())
         app->ErrorMessage(title, message, explanation, term, asNotification, type);
 }
 
 QString defaultPortName()
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     return app ? app->GetPortName(app->GetPortNumber(QStringLiteral("DefaultPortName"))) : QString();
 }
 
@@ -32,7 +34,7 @@ QString defaultPortName()
 // lists it.
 bool isPortAvailable(const QString& name)
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     if (app && app->IsPortAvailable(name))
         return true;
     struct stat st {};
@@ -41,13 +43,13 @@ bool isPortAvailable(const QString& name)
 
 bool isTcpPortName(const QString& name)
 {
-    return App::GetTCPconfig(name).has_value();
+    return parseTCPconfig(name).has_value();
 }
 
 QList<int> applicationBaudRates()
 {
     QList<int> rates;
-    if (App* app = App::instance()) {
+    if (AppContext* app = AppContext::current()) {
         app->GetBaudrates();
         for (qint64 r : std::as_const(app->BaudRates))
             rates << int(qBound(qint64(INT_MIN), r, qint64(INT_MAX)));
@@ -72,19 +74,19 @@ void applyWindowSettings(QWidget* window, int top, int left, int width, int heig
 
 QString prefsFolder()
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     return app && app->Pref && !app->Pref->Dir().isEmpty() ? app->Pref->Dir() : prefsFolderPath();
 }
 
 QString readDefaultSettings()
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     return app ? app->ReadDefaultSettings() : QString();
 }
 
 bool readSettings(const QString& file, QString& text, bool quiet)
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     if (!app)
         return false;
     // Quiet while an automation command loads the file.
@@ -98,39 +100,39 @@ bool readSettings(const QString& file, QString& text, bool quiet)
 
 bool prefDefaultIncludePort()
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     return app && app->Pref_DefaultIncludePort;
 }
 
 bool prefDefaultIncludeWindowPos()
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     return app && app->Pref_DefaultIncludeWindowPos;
 }
 
 bool prefRestoreLastSession()
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     return app && app->Pref_RestoreLastSession;
 }
 
 void addRecentFile(const QString& file)
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     if (app && app->mRecentFiles)
         app->mRecentFiles->Add(file);
 }
 
 void addSession(const QString& name, const QString& file)
 {
-    App* app = App::instance();
+    AppContext* app = AppContext::current();
     if (app && app->mSessionStore)
         app->mSessionStore->AddSession(name, file);
 }
 
 QString timeStamp()
 {
-    return App::GetTimeStamp(0, 0);
+    return ::timeStamp(0, 0);
 }
 
 int msgBoxNew(const QString& text, int flags, const QString& title)

@@ -8,12 +8,12 @@
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
-#include "prefs/PrefsFolder.h"
+#include "platform/PrefsFolder.h"
 #include "terminal/settings/SettingsKeyTable.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/settings/SettingsRules.h"
 #include "terminal/settings/SettingsText.h"
-#include "terminal/settings/SettingsValues.h"
+#include "formats/SettingsValues.h"
 #include "terminal/transmit/MacroModule.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "terminal/transmit/MacroModule.h"
 
-#include "terminal/settings/SettingsValues.h"
+#include "formats/SettingsValues.h"
 
 namespace MacroModule {
 

@@ -6,7 +6,7 @@
 //   thread->Data = bytes; thread->Cancel = false; thread->Run();
 #pragma once
 
-#include "app/CoopTask.h"
+#include "platform/CoopTask.h"
 
 #include <QByteArray>
 #include <QPointer>

@@ -1,7 +1,6 @@
 #include "terminal/window/winTerm.h"
 
-#include "app/App.h"
-#include "automation/TerminalStore.h"
+#include "terminal/window/WindowIdRegistry.h"
 #include "chart/Figure.h"
 #include "connection/DataConnection.h"
 #include "controls/BetterToolBar.h"
@@ -32,7 +31,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
-#include <bitset>
+#include <array>
 
 namespace {
 
@@ -137,8 +136,42 @@ const char* const kQuickMenuTooltip =
     "Quick Menu\r\n\r\nprovides quick access to baud rate selection, capture options, etc.";
 const char* const kInputHint = "Type a command here. Terminate by pressing ENTER.";
 
-// Window IDs 0 to 255, lowest free first.
-std::bitset<256> g_usedWindowIds;
+// The IDs of windows made without a registry: 0 to 255, lowest free first.
+class LocalWindowIds : public WindowIdRegistry {
+public:
+    int Add(winTerm* w) override
+    {
+        for (int id = 0; id < int(m_windows.size()); ++id)
+            if (m_windows[id] == w)
+                return id;
+        for (int id = 0; id < int(m_windows.size()); ++id) {
+            if (!m_windows[id]) {
+                m_windows[id] = w;
+                return id;
+            }
+        }
+        return -1;
+    }
+    void Remove(winTerm* w) override
+    {
+        for (winTerm*& slot : m_windows)
+            if (slot == w)
+                slot = nullptr;
+    }
+    winTerm* LookupWindow(int id) const override
+    {
+        return id >= 0 && id < int(m_windows.size()) ? m_windows[id] : nullptr;
+    }
+
+private:
+    std::array<winTerm*, 256> m_windows{};
+};
+
+LocalWindowIds& localWindowIds()
+{
+    static LocalWindowIds ids;
+    return ids;
+}
 
 // Hands the hex view's cell drawing to the window; what the window leaves undrawn the list
 // draws itself.
@@ -171,7 +204,8 @@ QFont statusFont()
 
 }  // namespace
 
-winTerm::winTerm(QWidget* parent) : QMainWindow(parent)
+winTerm::winTerm(WindowIdRegistry* ids, QWidget* parent)
+    : QMainWindow(parent), m_windowIds(ids ? ids : &localWindowIds())
 {
     Layout();
     CreateControls();
@@ -563,50 +597,24 @@ int winTerm::controlIndex(const QObject* control)
 
 // ---- window ID ----
 
-// The application's registry hands out IDs when it exists; a window made without a started
-// application (tests) draws from a local set instead.
-static TerminalStore* windowRegistry()
-{
-    App* app = App::instance();
-    return app ? app->mTerminalStore : nullptr;
-}
-
 int winTerm::takeWindowId()
 {
-    if (m_hasWindowId)
-        return ID;
-    if (TerminalStore* store = windowRegistry()) {
-        ID = store->Add(this);
+    if (!m_hasWindowId) {
+        ID = m_windowIds->Add(this);
         m_hasWindowId = ID >= 0;
-        return ID;
     }
-    for (int i = 0; i < int(g_usedWindowIds.size()); ++i) {
-        if (!g_usedWindowIds.test(i)) {
-            g_usedWindowIds.set(i);
-            m_hasWindowId = true;
-            ID = i;
-            return i;
-        }
-    }
-    ID = -1;
-    return -1;
+    return ID;
 }
 
 bool winTerm::windowIdInUse(int id)
 {
-    if (TerminalStore* store = windowRegistry())
-        return store->LookupWindow(id) != nullptr;
-    return id >= 0 && id < int(g_usedWindowIds.size()) && g_usedWindowIds.test(id);
+    return localWindowIds().LookupWindow(id) != nullptr;
 }
 
 void winTerm::freeWindowId()
 {
-    if (!m_hasWindowId)
-        return;
-    if (TerminalStore* store = windowRegistry())
-        store->Remove(this);
-    else if (ID >= 0)
-        g_usedWindowIds.reset(ID);
+    if (m_hasWindowId)
+        m_windowIds->Remove(this);
     m_hasWindowId = false;
 }
 

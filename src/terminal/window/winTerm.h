@@ -95,6 +95,8 @@ struct StatusLabelInputs;
     X(EditCopy) X(EditSelectAll) X(FileOpenSettingsLocation) X(CapturetoTextFileAppend)          \
     X(ConnectionReceiveFiles) X(ConnectionSendAgain) X(ConnectionReceiveAgain)
 
+class WindowIdRegistry;
+
 class winTerm : public QMainWindow,
                 public ConnectionState,
                 public TransmitState,
@@ -105,7 +107,8 @@ class winTerm : public QMainWindow,
                 public WindowState {
     Q_OBJECT
 public:
-    explicit winTerm(QWidget* parent = nullptr);
+    // ids: where the window takes its window ID; none: the registry of windows made without one.
+    explicit winTerm(WindowIdRegistry* ids = nullptr, QWidget* parent = nullptr);
     ~winTerm() override;
 
     int ID = 0;
@@ -153,7 +156,7 @@ public:
     ProgressWheel* wheelStatus() const;
     ToolButtonCanvas* popStatus() const;
     NewBevelButton* btnHistory() const;
-    // Whether an open window holds the window ID.
+    // Whether an open window made without a registry of its own holds the window ID.
     static bool windowIdInUse(int id);
     // The element index of a member of labLineStat, LEDStat or labStatus; -1 for others.
     static int controlIndex(const QObject* control);
@@ -267,6 +270,7 @@ private:
     QHash<QString, bool (winTerm::*)()> m_menuHandlers;  // keys in lower case
     QStringList m_menuHandlerNames;
     QTimer* m_resizedTimer = nullptr;
+    WindowIdRegistry* m_windowIds = nullptr;
     bool m_hasWindowId = false;
     bool m_changed = false;
     bool m_closingForQuit = false;

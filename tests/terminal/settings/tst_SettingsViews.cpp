@@ -7,7 +7,7 @@
 #include "controls/ToolButtonCanvas.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/window/winTerm.h"
-#include "app/debug.h"
+#include "ui/debug.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

@@ -1,0 +1,61 @@
+// The application's conversion and list helpers: thin forwards to the shared functions
+// of formats/, system/ and prefs/, kept on App for the code that reaches them through it.
+#include "app/App.h"
+
+#include "connection/TCPconfig.h"
+#include "formats/HexText.h"
+#include "formats/TimeStamp.h"
+#include "platform/RegistryStore.h"
+#include "prefs/EncodingsStore.h"
+#include "prefs/FileAssociation.h"
+#include "system/FileAssociationVK.h"
+
+QString App::hexadecimal(QByteArrayView bytes)
+{
+    return hexText(bytes);
+}
+
+QByteArray App::plain(QStringView hex)
+{
+    return bytesFromHexText(hex);
+}
+
+QByteArray App::plain(QByteArrayView hex)
+{
+    return bytesFromHexText(hex);
+}
+
+QByteArray App::CR2CRLF(QByteArrayView text)
+{
+    return crToCrLf(text);
+}
+
+QString App::GetTimeStamp(int kind, int format, const QDateTime& date, int nanosecond)
+{
+    return timeStamp(kind, format, date, nanosecond);
+}
+
+const EncodingsStore& App::encodingsStore()
+{
+    // Built once, read-only afterwards.
+    static const EncodingsStore store;
+    return store;
+}
+
+void App::AssociateFileTypes()
+{
+    RegistryStore registry;
+    associateFileTypes(registry, ProgramPaths::running());
+}
+
+void App::AssociateFileType(const QString& extension, const QString& description, const QString& iconFileName,
+                            qint64 version)
+{
+    RegistryStore registry;
+    associateFileType(registry, ProgramPaths::running(), extension, description, iconFileName, version);
+}
+
+std::optional<TCPconfig> App::GetTCPconfig(const QString& portName)
+{
+    return parseTCPconfig(portName);
+}

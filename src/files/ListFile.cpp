@@ -1,0 +1,41 @@
+#include "files/ListFile.h"
+
+#include "platform/PrefsFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+ListFileLocations ListFileLocations::standard()
+{
+    return {QCoreApplication::applicationDirPath(), prefsFolderPath()};
+}
+
+QString ListFileLocations::find(const QString& fileName) const
+{
+    for (const QString& folder : {programFolder, prefsFolder}) {
+        if (folder.isEmpty())
+            continue;
+        const QString path = QDir(folder).filePath(fileName);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+QStringList readListFileLines(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromLocal8Bit(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}

@@ -1,0 +1,150 @@
+// AppContext: the application's shared state and services as every layer below the
+// application sees them: the preferences (the Pref_ fields) and their stores, the
+// serial-port and baud-rate lists with the device monitor, the shared tables and flags,
+// and the few application services a window asks for (error display, window lookup).
+// The application object derives from it and installs itself; code below the application
+// calls AppContext::current(), which is null only before the application exists.
+#pragma once
+
+#include "prefs/SessionWindowOps.h"
+#include "prefs/WindowSettings.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class PortObject;
+class PreferencesNew;
+class QTimer;
+class RecentFiles;
+class SerialPortList;
+class SessionStore;
+class winTerm;
+
+class AppContext {
+public:
+    AppContext();
+    virtual ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    static AppContext* current();
+
+    // ---- Services the application provides ----
+    // Icon types: 0 none, 1 note, 2 caution, 3 stop.
+    virtual void ErrorMessage(const QString& title, const QString& message, const QString& explanation, winTerm* term,
+                              bool asNotification, int iconType) = 0;
+    // The window is no longer the untouched one opened at start-up.
+    virtual void ClearFirstInstance(winTerm* term) = 0;
+    virtual winTerm* GetWindowFromID(int id) const = 0;
+
+    // ---- Preferences and persistent stores (AppContext_prefs.cpp) ----
+
+    // The stores of the run, made by CreatePrefsStores() at start-up: Pref (with its
+    // SetupAppData), mSessionStore and mRecentFiles (with its Load).
+    void CreatePrefsStores();
+    std::shared_ptr<PreferencesNew> Pref;
+    std::shared_ptr<SessionStore> mSessionStore;
+    std::shared_ptr<RecentFiles> mRecentFiles;
+    // A fresh store for a session file, reopening windows through SessionWindows.
+    std::shared_ptr<SessionStore> NewSessionStore();
+
+    // Fills the Pref_ properties from the store (first start: asks, then writes the file);
+    // WritePrefs puts them all back and writes the file.
+    void ReadPrefs();
+    void WritePrefs();
+    void SetupAppData();
+    // The key that scrambles the stored proxy password: "Pref_ProxyPasswordKey" when the
+    // preferences file names one, else the key every earlier file was written with.
+    QByteArray ProxyScrambleKey() const;
+
+    // Appends the trimmed content of a settings file to text (after a line end); false
+    // when it cannot be read, with a warning unless an automation command is running.
+    bool ReadSettings(const QString& file, QString& text);
+    // The text of "default.QuillmarSettings" or "default.stc", next to the program first,
+    // then in the preferences folder; "" when there is none.
+    QString ReadDefaultSettings();
+
+    // Filled by the subsystems that own these; an empty one is skipped.
+    SessionWindowOps SessionWindows;                 // open a settings file, detach a temp window
+    std::function<void()> associateFileTypesHook;    // program path or version changed
+    std::function<void()> showPreferencesWindowHook; // modal preferences window at first start
+    std::function<void(bool)> showRemoteMenuHook;    // Remote menu shown when the socket is on
+    std::function<bool()> scriptIsRunningHook;       // an automation command runs: stay silent
+
+    QString Pref_ExecutableFile;
+    QString Pref_Version;
+    WindowSettings Pref_WinHelp;
+    bool Pref_AutoRefreshSerialPorts = false;
+    bool Pref_RestoreLastSession = false;
+    bool Pref_SkipSave = false;
+    bool Pref_AutoSave = false;
+    bool Pref_SmartPause = true;
+    bool Pref_DefaultIncludePort = false;
+    bool Pref_DefaultIncludeWindowPos = false;
+    bool Pref_TxMacroUseFkeys = false;
+    bool Pref_HelpUseBrowser = false;
+    bool Pref_UseScrollKeys = false;
+    bool Pref_DisableShortCuts = false;
+    bool Pref_AllowNotifications = false;
+    qint64 Pref_PrintMode = 0;
+    bool Pref_AvoidUIFlicker = false;
+    qint64 Pref_DateTimeFormat = 0;
+    bool Pref_RemoteSocketEnable = false;
+    qint64 Pref_RemoteSocketPort = 50001;
+    bool Pref_HTTPSocketEnable = false;
+    qint64 Pref_HTTPSocketPort = 0;
+    bool Pref_AppleScriptEnable = false;
+    bool Pref_UpdateCheck = false;
+    bool Pref_UpdateCheckBeta = false;
+    bool Pref_UseProxy = false;
+    QString Pref_ProxyIP;
+    qint64 Pref_ProxyPort = 0;
+    bool Pref_UseProxyAuthentication = false;
+    QString Pref_ProxyUsername;
+    QString Pref_ProxyPassword;  // plain in memory only; never log it
+    QString Pref_UserEmail;
+    bool Pref_SkipPortEnumeration = false;
+    bool Pref_RemoteSocketUsePollTimer = false;
+
+    // ---- Serial ports and baud rates (AppContext_ports.cpp) ----
+    // The list, its lookups, and the 1000 ms device monitor that StartDeviceMonitor
+    // creates as start-up's last step.
+    SerialPortList& serialPortList();
+    QList<PortObject>& Ports();
+    QStringList& DeviceList();
+    void GetSerialPorts(bool showWarnings, bool refreshDeviceList);
+    QString GetPortName(qint64 index);
+    qint64 GetPortNumber(const QString& name);
+    bool IsPortAvailable(const QString& name);
+    bool SystemHasPort(const QString& name);
+    QTimer* DeviceMonitor = nullptr;
+    void StartDeviceMonitor();
+    void DeviceMonitorAction();
+    void Notify();
+    // Baud rates offered by the port settings, ascending.
+    QList<qint64> BaudRates;
+    void GetBaudrates();
+
+    // The 256-colour palette of ANSI escapes, filled by GenerateANSIcolors.
+    QList<QColor> ANSIcolors;
+    void GenerateANSIcolors();
+
+    // ---- Shared state of the run ----
+    bool AppIsStarting = false;
+    bool SuppressDialogs = false;
+    bool ScriptIsRunning = false;
+    bool ExpertMode = false;
+    QString NonPrintChar;
+    QList<int> npChars;
+    QString LastSettingsFolder, LastCaptureFolder, LastSendTextFolder, LastReceiveFolder, LastSaveFolder;
+    QString SessionDocument;
+    QString PageSetup;
+
+private:
+    std::unique_ptr<SerialPortList> m_serialPortList;
+    std::unique_ptr<QTimer> m_deviceMonitor;
+};

@@ -1,0 +1,129 @@
+// The application's serial-port list, device monitor and baud-rate list: the App methods the rest of the
+// program calls, over the plain SerialPortList and deviceMonitorTick.
+#include "prefs/AppContext.h"
+#include "platform/Notifier.h"
+#include "platform/Prompter.h"
+#include "platform/Seams.h"
+#include "system/BaudRateList.h"
+#include "system/SerialDeviceMonitor.h"
+#include "system/SerialPortList.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+const QString warningTitle = QStringLiteral("Quillmar - Warning");
+
+struct PortPrefs {
+    bool skipEnumeration = false;
+    bool autoRefresh = true;
+    bool allowNotifications = false;
+};
+
+// The preferences the scans and the monitor follow, read at every use so a change in the
+// preferences window applies at the next scan or tick.
+PortPrefs portPrefs(const AppContext& app)
+{
+    return {app.Pref_SkipPortEnumeration, app.Pref_AutoRefreshSerialPorts, app.Pref_AllowNotifications};
+}
+
+void showStop(const QString& text, const QString& explanation)
+{
+    Prompter::Message m;
+    m.title = warningTitle;
+    m.text = text;
+    m.explanation = explanation;
+    m.icon = Prompter::Icon::Stop;
+    Seams::current().prompter().message(m);
+}
+}
+
+SerialPortList& AppContext::serialPortList()
+{
+    if (!m_serialPortList)
+        m_serialPortList = std::make_unique<SerialPortList>();
+    return *m_serialPortList;
+}
+
+QList<PortObject>& AppContext::Ports()
+{
+    return serialPortList().Ports;
+}
+
+QStringList& AppContext::DeviceList()
+{
+    return serialPortList().DeviceList;
+}
+
+void AppContext::GetSerialPorts(bool showWarnings, bool refreshDeviceList)
+{
+    SerialPortList& list = serialPortList();
+    list.skipEnumeration = portPrefs(*this).skipEnumeration;
+    const SerialPortList::ScanWarning warning = list.scan(refreshDeviceList);
+    if (!showWarnings)
+        return;
+    if (warning == SerialPortList::ScanWarning::EnumerationError)
+        showStop(QStringLiteral("Error enumerating Serial Ports."),
+                 QStringLiteral("An error occured while enumeration the serial ports current present in your system. "
+                                "Quillmar may not be able to access all the serial ports your system has."));
+    else if (warning == SerialPortList::ScanWarning::NoPorts)
+        showStop(QStringLiteral("No Serial Ports found."),
+                 QStringLiteral("Your system currently does not have any serial ports. Unless at least one serial port "
+                                "is added to the system, this application will not be usable."));
+}
+
+QString AppContext::GetPortName(qint64 index)
+{
+    return serialPortList().portName(index);
+}
+
+qint64 AppContext::GetPortNumber(const QString& name)
+{
+    serialPortList().skipEnumeration = portPrefs(*this).skipEnumeration;
+    return serialPortList().portNumber(name);
+}
+
+bool AppContext::IsPortAvailable(const QString& name)
+{
+    serialPortList().skipEnumeration = portPrefs(*this).skipEnumeration;
+    return serialPortList().isPortAvailable(name);
+}
+
+bool AppContext::SystemHasPort(const QString& name)
+{
+    return serialPortList().systemHasPort(name);
+}
+
+void AppContext::StartDeviceMonitor()
+{
+    if (DeviceMonitor)
+        return;
+    DeviceMonitor = new QTimer(QCoreApplication::instance());
+    DeviceMonitor->setInterval(1000);
+    QObject::connect(DeviceMonitor, &QTimer::timeout, DeviceMonitor, [this] { DeviceMonitorAction(); });
+    DeviceMonitor->start();
+}
+
+void AppContext::DeviceMonitorAction()
+{
+    const PortPrefs prefs = portPrefs(*this);
+    SerialPortList& list = serialPortList();
+    list.skipEnumeration = prefs.skipEnumeration;
+    const QList<PortChange> changes = deviceMonitorTick(list, prefs.autoRefresh);
+    if (!prefs.allowNotifications)
+        return;
+    for (const PortChange& c : changes) {
+        const QString subtitle = c.found ? QStringLiteral("Found New Serial Port:") : QStringLiteral("Lost Serial Port:");
+        Seams::current().notifier().notify(QStringLiteral("Quillmar"), subtitle + u' ' + c.text);
+    }
+}
+
+void AppContext::Notify()
+{
+    // The notification-centre hook of other desktops; nothing to deliver here.
+}
+
+void AppContext::GetBaudrates()
+{
+    BaudRates = baudRateList(ListFileLocations::standard());
+}

@@ -1,0 +1,55 @@
+// SerialPortList: the serial ports terminal windows can open (Ports), first the devices the
+// system enumerates in its order, then the names of "ports.ini" that resolve to a device, in
+// file order, then the devices named explicitly during the run (a pty path given as a
+// window's port), as long as they exist; nothing is sorted or merged. DeviceList is the
+// device monitor's reference list of names. Names compare exactly (Linux paths are
+// case-sensitive).
+//
+// App owns one (App::serialPortList()) and its GetSerialPorts, GetPortName, GetPortNumber,
+// IsPortAvailable and SystemHasPort call these methods; the plain class lets tests run scans
+// with their own enumerator and list-file folders.
+#pragma once
+
+#include "files/ListFile.h"
+#include "system/PortObject.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class SerialPortList : public QObject {
+    Q_OBJECT
+public:
+    enum class ScanWarning { None, EnumerationError, NoPorts };
+
+    explicit SerialPortList(QObject* parent = nullptr);
+    ~SerialPortList() override;
+
+    QList<PortObject> Ports;
+    QStringList DeviceList;
+    // Names that resolved to a device when asked for (isPortAvailable), in the order asked.
+    QStringList explicitNames;
+
+    // With skipEnumeration the system is not asked; only "ports.ini" fills the list.
+    bool skipEnumeration = false;
+    ListFileLocations locations = ListFileLocations::standard();
+
+    SerialDeviceEnumerator& enumerator() { return *m_enumerator; }
+    void setEnumerator(std::unique_ptr<SerialDeviceEnumerator> e);
+
+    // Rebuilds Ports; refreshDeviceList also resets DeviceList to the enumerated names.
+    // Returns the warning the caller should show, if any.
+    ScanWarning scan(bool refreshDeviceList);
+
+    QString portName(qint64 index) const;
+    qint64 portNumber(const QString& name);  // may rescan through isPortAvailable
+    bool isPortAvailable(const QString& name);
+    // Asks the system afresh and changes nothing: an enumerated name, or the path of an
+    // existing character device (ptys are never enumerated).
+    bool systemHasPort(const QString& name);
+    bool hasPort(const QString& name) const;
+
+private:
+    std::unique_ptr<SerialDeviceEnumerator> m_enumerator;
+};

@@ -1,0 +1,37 @@
+#include "ui/NotificationsGlobals.h"
+
+#include "platform/Notifier.h"
+#include "platform/Seams.h"
+
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+
+namespace NotificationsGlobals {
+
+QString IconName(int iconType)
+{
+    static const char* const names[] = {"None", "Info", "Warning", "Error"};
+    return iconType >= 0 && iconType <= 3 ? QString::fromLatin1(names[iconType]) : QString();
+}
+
+void SendNotification(const QString& text, const QString& title, const QString& subtitle, int iconType,
+                      int displayMs, int unused)
+{
+    Q_UNUSED(iconType);
+    Q_UNUSED(displayMs);
+    Q_UNUSED(unused);
+    seams().notifier().notify(title, subtitle + QLatin1Char(' ') + text);
+}
+
+bool NotificationAvailable()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("notify-send")).isEmpty()
+           || (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages());
+}
+
+QString NotificationRequirement()
+{
+    return QStringLiteral("notify-send");
+}
+
+} // namespace NotificationsGlobals
