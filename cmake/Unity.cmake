@@ -42,3 +42,22 @@ function(quillmar_unity_sources out_var base_dir batch_size prefix)
   endforeach()
   set(${out_var} ${generated} PARENT_SCOPE)
 endfunction()
+
+# quillmar_header_check(<target> <base-dir> <headers>...)
+# An object library with one compilation per header that includes it alone (twice, to
+# check its guard): a header that leans on what its includer happened to include first
+# fails to build.
+function(quillmar_header_check target base_dir)
+  set(generated "")
+  foreach(header IN LISTS ARGN)
+    file(RELATIVE_PATH rel ${base_dir} ${header})
+    string(MAKE_C_IDENTIFIER "${rel}" id)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/header_check/${id}.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "#include \"${rel}\"\n#include \"${rel}\"\n")
+    list(APPEND generated ${file})
+  endforeach()
+  add_library(${target} OBJECT ${generated})
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  target_compile_options(${target} PRIVATE -O0 -g0)
+  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/pch/std.h)
+endfunction()

@@ -1,11 +1,9 @@
 // Placeholder bodies of the terminal window's chart-view operations that its controls
 // and menu commands call. The chart view's own files replace this one.
-// They are weak, so a definition of the owning subsystem takes their place.
 #include "terminal/window/winTerm.h"
+#include "terminal/window/Placeholder.h"
 
 #include "chart/Figure.h"
-
-#define QM_PENDING __attribute__((weak))
 
 QM_PENDING void winTerm::ZoomGraph(int step, bool restoreAutoLimits)
 {

@@ -1,10 +1,8 @@
 // Placeholder bodies of the terminal window's commands, toolbar, printing and find
 // operations that the window's construction, controls and menu commands call. The
 // commands subsystem's own files replace this one.
-// They are weak, so a definition of the owning subsystem takes their place.
 #include "terminal/window/winTerm.h"
-
-#define QM_PENDING __attribute__((weak))
+#include "terminal/window/Placeholder.h"
 
 QM_PENDING void winTerm::DoCopy() {}
 QM_PENDING void winTerm::DoFind() {}

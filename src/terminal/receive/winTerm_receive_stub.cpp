@@ -1,14 +1,12 @@
 // Placeholder bodies of the terminal window's receive and display operations that the
 // window's construction, controls and commands call, doing the least their callers rely
 // on. The receive pipeline's own files replace this one.
-// They are weak, so a definition of the owning subsystem takes their place.
 #include "terminal/window/winTerm.h"
+#include "terminal/window/Placeholder.h"
 
 #include "connection/DataConnection.h"
 
 #include <QPainter>
-
-#define QM_PENDING __attribute__((weak))
 
 QM_PENDING void winTerm::DoAppendCapture() {}
 QM_PENDING void winTerm::DoClear() {}

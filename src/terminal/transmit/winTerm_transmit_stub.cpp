@@ -1,8 +1,8 @@
 // Placeholder bodies of the terminal window's transmit and keyboard operations that the
 // window's construction, controls and commands call, doing the least their callers rely
 // on. The transmit subsystem's own files replace this one.
-// They are weak, so a definition of the owning subsystem takes their place.
 #include "terminal/window/winTerm.h"
+#include "terminal/window/Placeholder.h"
 
 #include "terminal/transmit/TransmitThread.h"
 
@@ -12,8 +12,6 @@
 #include "platform/Seams.h"
 
 #include <QLineEdit>
-
-#define QM_PENDING __attribute__((weak))
 
 QM_PENDING bool winTerm::KeyPressed(QKeyEvent*) { return false; }
 QM_PENDING void winTerm::PasteText() {}
