@@ -127,7 +127,7 @@ void WinFileXferProgress::closeEvent(QCloseEvent* event)
         return;
     }
     Event_Close();
-    QDialog::closeEvent(event);
+    event->accept();  // not QDialog's: that would press Cancel
 }
 
 void WinFileXferProgress::Event_Close()
