@@ -89,6 +89,16 @@ struct Engine {
         return connection.IsSerialOpen();
     }
 
+    // A TCP server on 127.0.0.1 that takes one client.
+    bool listenTcp(quint16 port)
+    {
+        connection.setConnectionType(DataConnection::TCP);
+        connection.setTCPisServer(true);
+        connection.setTCPPort(port);
+        connection.Connect();
+        return connection.TCPisListening() || connection.TCPisConnected();
+    }
+
     multiModem& make(int mode, int retry = 16, const XferTiming& timing = quickTiming())
     {
         xm = multiModem::create(std::make_unique<ConnectionLink>(&connection), mode, retry, timing);
@@ -148,6 +158,15 @@ struct Lrzsz {
 
     void start(const QString& program, const QStringList& args, const QString& device, const QString& workDir)
     {
+        // The test holds the pty open too (reading nothing), so no byte is lost when the
+        // bridge closes it.
+        hold = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        startOn("FILE:" + device + ",raw,echo=0", program, args, workDir);
+    }
+
+    // The same on any socat address (a TCP connection, say).
+    void startOn(const QString& address, const QString& program, const QStringList& args, const QString& workDir)
+    {
         QStringList words{program};
         words += args;
         for (QString& w : words)
@@ -159,10 +178,7 @@ struct Lrzsz {
                         .arg(shellQuote(workDir), words.join(' '), shellQuote(scratch.filePath("rc")))
                         .toUtf8());
         f.close();
-        // The test holds the pty open too (reading nothing), so no byte is lost when the
-        // bridge closes it.
-        hold = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        process.start("socat", {"-t", "0.1", "FILE:" + device + ",raw,echo=0", "EXEC:/bin/sh " + script});
+        process.start("socat", {"-t", "0.1", address, "EXEC:/bin/sh " + script});
     }
 
     bool waitFinished(int timeoutMs = 60000)
