@@ -9,6 +9,7 @@
 #include "prefs/RecentFiles.h"
 #include "prefs/SessionStore.h"
 #include "system/IPC_Socket.h"
+#include "windows/UpdateCheck.h"
 
 #include <QTimer>
 
@@ -49,13 +50,15 @@ void App::Event_Open()
         return;
 
     setQuitOnLastWindowClosed(true);
+    AboutModule::WriteVersionFile();
     ReadPrefs();
     if (showRemoteMenuHook)
         showRemoteMenuHook(Pref_RemoteSocketEnable);
     GetSerialPorts(first, true);
     GetBaudrates();
-    // The update check and the remote-control servers of a first instance come with their
-    // subsystems; nothing is started for them yet.
+    // The remote-control servers of a first instance come with their subsystems.
+    if (first && Pref_UpdateCheck)
+        AboutModule::CheckUpdate(true);
     StartDeviceMonitor();
 }
 
