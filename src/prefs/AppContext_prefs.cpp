@@ -61,7 +61,6 @@ const QList<PrefKey>& prefKeys()
         {QStringLiteral("Pref_AppleScriptEnable"), &AppContext::Pref_AppleScriptEnable, false},
         {QStringLiteral("Pref_UpdateCheck"), &AppContext::Pref_UpdateCheck, false},
         {QStringLiteral("Pref_UpdateCheckBeta"), &AppContext::Pref_UpdateCheckBeta, false},
-        {QStringLiteral("Pref_UpdateServer"), &AppContext::Pref_UpdateServer, QStringLiteral("https://quillmar.example.invalid")},
         {QStringLiteral("Pref_UseProxy"), &AppContext::Pref_UseProxy, false},
         {QStringLiteral("Pref_ProxyIP"), &AppContext::Pref_ProxyIP, QString()},
         {QStringLiteral("Pref_ProxyPort"), &AppContext::Pref_ProxyPort, qint64(8080)},
@@ -71,6 +70,7 @@ const QList<PrefKey>& prefKeys()
         {QStringLiteral("UserEmail"), &AppContext::Pref_UserEmail, QString()},
         {QStringLiteral("SkipPortEnumeration"), &AppContext::Pref_SkipPortEnumeration, false},
         {QStringLiteral("Pref_RemoteSocketUsePollTimer"), &AppContext::Pref_RemoteSocketUsePollTimer, false},
+        {QStringLiteral("Pref_UpdateServer"), &AppContext::Pref_UpdateServer, QStringLiteral("https://quillmar.example.invalid")},
     };
     return keys;
 }

@@ -55,6 +55,8 @@ QByteArray desktopPng(const QImage& source, int size)
 bool desktopWriteIcons(const QString& dataHome, const QString& source, const QString& context, const QString& name,
                        bool* changed)
 {
+    if (source.isEmpty())
+        return true;
     QImageReader reader(source);
     const QImage image = reader.read();
     if (image.isNull())
@@ -160,7 +162,7 @@ QByteArray desktopEntry(const DesktopProgram& program, const QList<DesktopDocume
     QString text;
     text += QStringLiteral("[Desktop Entry]\n");
     text += QStringLiteral("Type=Application\n");
-    text += QStringLiteral("Version=1.5\n");
+    text += QStringLiteral("Version=1.0\n");
     text += QStringLiteral("Name=") + desktopValue(program.name) + u'\n';
     if (!program.genericName.isEmpty())
         text += QStringLiteral("GenericName=") + desktopValue(program.genericName) + u'\n';

@@ -48,10 +48,10 @@ const QList<QPair<QString, QString>> kDefaults = {
     {"Pref_AvoidUIFlicker", "False"}, {"Pref_DateTimeFormat", "0"}, {"Pref_RemoteSocketEnable", "False"},
     {"Pref_RemoteSocketPort", "51413"}, {"Pref_HTTPSocketEnable", "False"}, {"Pref_HTTPSocketPort", "8080"},
     {"Pref_AppleScriptEnable", "False"}, {"Pref_UpdateCheck", "False"}, {"Pref_UpdateCheckBeta", "False"},
-    {"Pref_UpdateServer", "https://quillmar.example.invalid"},
     {"Pref_UseProxy", "False"}, {"Pref_ProxyIP", ""}, {"Pref_ProxyPort", "8080"},
     {"Pref_UseProxyAuthentication", "False"}, {"Pref_ProxyUsername", ""}, {"Pref_ProxyPassword", ""},
     {"UserEmail", ""}, {"SkipPortEnumeration", "False"}, {"Pref_RemoteSocketUsePollTimer", "False"},
+    {"Pref_UpdateServer", "https://quillmar.example.invalid"},
 };
 
 QList<QPair<QString, QString>> fileEntries()

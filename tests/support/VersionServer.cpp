@@ -76,6 +76,11 @@ void VersionServer::put(const QString& relativePath, const QByteArray& bytes)
         f.write(bytes);
 }
 
+void VersionServer::remove(const QString& relativePath)
+{
+    QFile::remove(QDir(m_root.path()).filePath(relativePath));
+}
+
 void VersionServer::readOutput()
 {
     m_buffer += m_process.readAllStandardOutput();

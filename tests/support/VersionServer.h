@@ -32,6 +32,7 @@ public:
     quint16 port() const { return m_port; }
     // Writes a file below the served folder.
     void put(const QString& relativePath, const QByteArray& bytes);
+    void remove(const QString& relativePath);
     QList<Request> requests();
     bool waitForRequests(int count, int timeoutMs = 10000);
 
