@@ -10,11 +10,13 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IPC_Socket;
 class NamedMutex;
@@ -124,6 +126,20 @@ public:
     static void AdjustControlHeights(QWidget* window);
     void UpdateDockIcon();
 
+    // ---- Menus (App_menus.cpp, App_shortcuts.cpp) ----
+    // The application's own menu bar (hidden; the state every window's bar takes over) and
+    // the binding of the application's menu handlers and enabling, made once at start.
+    QMenuBar* ApplicationMenuBar() const { return m_menuBar.get(); }
+    void _ApplicationAddMenuHandlers();
+    // The menu-shortcut switch: DisableShortCuts takes the shortcuts off every main bar and
+    // keeps them by item name in dShortCuts; EnableShortCuts puts them back (nothing before
+    // a first disable). The walks refresh the Macros and Window menus after them.
+    void DisableShortCuts();
+    void EnableShortCuts();
+    void RemoveMenuShortCuts(QWidget* item, QHash<QString, QString>* saved);
+    void RestoreMenuShortCuts(QWidget* item, const QHash<QString, QString>* saved);
+    std::optional<QHash<QString, QString>> dShortCuts;
+
     // Application menu handlers; each returns true. HandleMenuCommand runs one by its item
     // name ("FileNewTerm", ...) and is false for a name that is not the application's.
     bool _AppleAbout_Action();
@@ -135,6 +151,8 @@ public:
     bool _HelpVisitWebsite_Action();
     bool _HelpCheckforUpdate_Action();
     bool _FileCloseAll_Action();
+    bool _RemoteDisconnect_Action();
+    bool _RemoteStatus_Action();
     bool _SessionOpenSession_Action();
     bool _SessionSaveSession_Action();
     bool _SessionSaveSessionAs_Action();
@@ -150,6 +168,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    void refreshMenusAfterShortcutChange(bool macroShortcuts);
     bool isLaterInstance();
     winTerm* createTerminal();
     // Links to the preferences and stores.
@@ -175,4 +194,5 @@ public:
 
 private:
     Seams m_seams;
+    std::unique_ptr<QMenuBar> m_menuBar;
 };

@@ -3,6 +3,7 @@
 
 #include "ui/Globals.h"
 #include "automation/TerminalStore.h"
+#include "menus/MainMenuDefinition.h"
 #include "platform/NamedMutex.h"
 #include "prefs/EncodingsStore.h"
 #include "prefs/PreferencesNew.h"
@@ -10,6 +11,7 @@
 #include "prefs/SessionStore.h"
 #include "system/IPC_Socket.h"
 
+#include <QIcon>
 #include <QTimer>
 
 void App::Event_Open()
@@ -48,14 +50,18 @@ void App::Event_Open()
     if (!CheckPrefsVersion(PreferencesNew::Version))
         return;
 
+    setMainMenuItemText(QStringLiteral("AppleAbout"), QStringLiteral("&About Quillmar"));
     setQuitOnLastWindowClosed(true);
     ReadPrefs();
     if (showRemoteMenuHook)
         showRemoteMenuHook(Pref_RemoteSocketEnable);
     GetSerialPorts(first, true);
     GetBaudrates();
-    // The update check and the remote-control servers of a first instance come with their
-    // subsystems; nothing is started for them yet.
+    // The update check of a first instance comes with its subsystem.
+    if (Pref_DisableShortCuts)
+        DisableShortCuts();
+    setMainMenuItemIcon(QStringLiteral("ViewScroll"), QIcon());
+    // The remote-control servers of a first instance come with their subsystems.
     StartDeviceMonitor();
 }
 

@@ -184,3 +184,10 @@ void setMainMenuItemIcon(const QString& name, const QIcon& icon)
 {
     changeEveryMainBar(name, [&icon](QAction* item) { item->setIcon(icon); });
 }
+
+namespace MenuItems {
+#define QM_DEFINE_GLOBAL_MENU_ITEM(name)                                                                               \
+    QAction* name() { return mainMenuItem(QStringLiteral(#name)); }
+QM_GLOBAL_MENU_ITEMS(QM_DEFINE_GLOBAL_MENU_ITEM)
+#undef QM_DEFINE_GLOBAL_MENU_ITEM
+} // namespace MenuItems

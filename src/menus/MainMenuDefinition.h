@@ -71,3 +71,14 @@ QAction* findMenuItem(const QWidget* barOrMenu, const QString& name);
 void setMainMenuItemText(const QString& name, const QString& text);
 void setMainMenuItemVisible(const QString& name, bool visible);
 void setMainMenuItemIcon(const QString& name, const QIcon& icon);
+
+// The global item accessors: each gives the item of its name in the application's bar, for
+// code outside any window; nullptr when there is none.
+#define QM_GLOBAL_MENU_ITEMS(X)                                                                                        \
+    X(FileOpenRecent) X(FileCloseWindow) X(FileCloseAll) X(SessionSaveSession) X(SessionShowSessionLocation)          \
+    X(EditSelectAll) X(MacrosMenu) X(ViewScroll) X(RemoteMenu) X(RemoteStatus) X(RemoteDisconnect) X(AppleAbout)
+namespace MenuItems {
+#define QM_DECLARE_GLOBAL_MENU_ITEM(name) QAction* name();
+QM_GLOBAL_MENU_ITEMS(QM_DECLARE_GLOBAL_MENU_ITEM)
+#undef QM_DECLARE_GLOBAL_MENU_ITEM
+} // namespace MenuItems
