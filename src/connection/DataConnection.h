@@ -8,9 +8,10 @@
 //
 //   tPort->setConnectionType(DataConnection::TCP); tPort->setTCPAddress("127.0.0.1");
 //   tPort->setTCPPort(23);
-//   connect(tPort, &DataConnection::ConnectFinished, ...);   // then:
-//   if (!tPort->TCPisConnected()) ... tPort->TCPLastErrorCode() ...
-//   tPort->Connect();
+//   connect(tPort, &DataConnection::ConnectFinished, this, [tPort] {
+//       if (!tPort->TCPisConnected()) ... tPort->TCPLastErrorCode() ...
+//   });
+//   tPort->Connect();   // returns at once; IsConnecting() until ConnectFinished
 //
 // The serial settings, output levels and line reads act on the serial port whatever the
 // type, as the window's line operations expect. A serial open failure throws IOException.
