@@ -2,12 +2,16 @@
 
 #include "app/TerminalLink.h"
 #include "automation/TerminalStore.h"
+#include "menus/ApplicationMenu.h"
+#include "menus/MainMenuDefinition.h"
 #include "platform/NamedMutex.h"
 #include "system/IPC_Socket.h"
 #include "system/caffeineDrip.h"
 #include "terminal/window/winTerm.h"
+#include "ui/WindowOrder.h"
 
 #include <QFileInfo>
+#include <QMenuBar>
 
 Q_LOGGING_CATEGORY(lcApp, "quillmar.app", QtWarningMsg)
 
@@ -30,10 +34,20 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
             w->setWindowTitle(name);
         }
     };
+    // The application's menu bar exists before any window and its handlers are bound before
+    // the event loop runs; the front-to-back window list watches from the start.
+    m_menuBar = std::make_unique<QMenuBar>();
+    buildMainMenu(m_menuBar.get());
+    setApplicationMenuBar(m_menuBar.get());
+    _ApplicationAddMenuHandlers();
+    WindowOrder::track();
 }
 
 App::~App()
 {
+    ApplicationMenu::clear();
+    setApplicationMenuBar(nullptr);
+    m_menuBar.reset();
     delete redbull;
     Seams::install(nullptr);
 }

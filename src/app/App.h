@@ -11,11 +11,13 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IPC_Socket;
 class NamedMutex;
@@ -114,7 +116,7 @@ public:
     void DoLoadSession();
     void LoadSession(const QString& file);
     // The topic's help page in the browser or in the help window (windows/HelpPages.h).
-    void DoHelp(const QString& topic);
+    void DoHelp(const QString& topic) override;
 
     static double ScalingFactor(QWidget* window);
     static void setAutomaticQuoteSubstitutionEnabled(QWidget* textArea, bool on);
@@ -122,6 +124,20 @@ public:
     static void setAutomaticDashSubstitutionEnabled(QWidget* textArea, bool on);
     static void AdjustControlHeights(QWidget* window);
     void UpdateDockIcon();
+
+    // ---- Menus (App_menus.cpp, App_shortcuts.cpp) ----
+    // The application's own menu bar (hidden; the state every window's bar takes over) and
+    // the binding of the application's menu handlers and enabling, made once at start.
+    QMenuBar* ApplicationMenuBar() const { return m_menuBar.get(); }
+    void _ApplicationAddMenuHandlers();
+    // The menu-shortcut switch: DisableShortCuts takes the shortcuts off every main bar and
+    // keeps them by item name in dShortCuts; EnableShortCuts puts them back (nothing before
+    // a first disable). The walks refresh the Macros and Window menus after them.
+    void DisableShortCuts();
+    void EnableShortCuts();
+    void RemoveMenuShortCuts(QWidget* item, QHash<QString, QString>* saved);
+    void RestoreMenuShortCuts(QWidget* item, const QHash<QString, QString>* saved);
+    std::optional<QHash<QString, QString>> dShortCuts;
 
     // Application menu handlers; each returns true. HandleMenuCommand runs one by its item
     // name ("FileNewTerm", ...) and is false for a name that is not the application's.
@@ -134,11 +150,13 @@ public:
     bool _HelpVisitWebsite_Action();
     bool _HelpCheckforUpdate_Action();
     bool _FileCloseAll_Action();
+    bool _RemoteDisconnect_Action();
+    bool _RemoteStatus_Action();
     bool _SessionOpenSession_Action();
     bool _SessionSaveSession_Action();
     bool _SessionSaveSessionAs_Action();
     bool _SessionShowSessionLocation_Action();
-    bool HandleMenuCommand(const QString& itemName) override;
+    bool HandleMenuCommand(const QString& itemName);
     static QStringList applicationMenuItems();
 
 protected:
@@ -146,6 +164,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
+    void refreshMenusAfterShortcutChange(bool macroShortcuts);
     bool isLaterInstance();
     winTerm* createTerminal();
     // Links to the preferences and stores.
@@ -171,4 +190,5 @@ public:
 
 private:
     Seams m_seams;
+    std::unique_ptr<QMenuBar> m_menuBar;
 };

@@ -1,6 +1,10 @@
 // Application menu commands, the application's menu enabling, appearance changes and help.
 #include "app/App.h"
 
+#include "menus/ApplicationMenu.h"
+#include "menus/MainMenuDefinition.h"
+#include "menus/RemoteMenuStatus.h"
+#include "menus/WinMenuItem.h"
 #include "ui/Globals.h"
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
@@ -18,13 +22,13 @@
 
 namespace {
 
-struct MenuHandler {
+struct AppMenuHandler {
     const char* item;
     bool (App::*handler)();
 };
 
-// Bound by item name, in this order.
-constexpr std::array<MenuHandler, 13> kMenuHandlers{{
+// The application's handlers, bound by item name in this order.
+constexpr std::array<AppMenuHandler, 15> kAppMenuHandlers{{
     {"AppleAbout", &App::_AppleAbout_Action},
     {"FileNewTerm", &App::_FileNewTerm_Action},
     {"FilePreferences", &App::_FilePreferences_Action},
@@ -34,36 +38,40 @@ constexpr std::array<MenuHandler, 13> kMenuHandlers{{
     {"HelpVisitWebsite", &App::_HelpVisitWebsite_Action},
     {"HelpCheckforUpdate", &App::_HelpCheckforUpdate_Action},
     {"FileCloseAll", &App::_FileCloseAll_Action},
+    {"RemoteDisconnect", &App::_RemoteDisconnect_Action},
+    {"RemoteStatus", &App::_RemoteStatus_Action},
     {"SessionOpenSession", &App::_SessionOpenSession_Action},
     {"SessionSaveSession", &App::_SessionSaveSession_Action},
     {"SessionSaveSessionAs", &App::_SessionSaveSessionAs_Action},
     {"SessionShowSessionLocation", &App::_SessionShowSessionLocation_Action},
 }};
 
-QAction* item(QMenuBar* bar, const char* name)
+void enableAppMenuItem(QMenuBar* bar, const char* name, bool on)
 {
-    return bar ? bar->findChild<QAction*>(QLatin1String(name)) : nullptr;
-}
-
-void setEnabled(QAction* a, bool on)
-{
-    if (a)
+    if (QAction* a = findMenuItem(bar, QLatin1String(name)))
         a->setEnabled(on);
 }
 
 } // namespace
 
+void App::_ApplicationAddMenuHandlers()
+{
+    for (const AppMenuHandler& h : kAppMenuHandlers)
+        ApplicationMenu::addHandler(QLatin1String(h.item), [this, handler = h.handler] { return (this->*handler)(); });
+    ApplicationMenu::setEnablingHandler([this](QMenuBar* bar) { Event_EnableMenuItems(bar); });
+}
+
 QStringList App::applicationMenuItems()
 {
     QStringList names;
-    for (const MenuHandler& h : kMenuHandlers)
+    for (const AppMenuHandler& h : kAppMenuHandlers)
         names << QLatin1String(h.item);
     return names;
 }
 
 bool App::HandleMenuCommand(const QString& itemName)
 {
-    for (const MenuHandler& h : kMenuHandlers)
+    for (const AppMenuHandler& h : kAppMenuHandlers)
         if (itemName == QLatin1String(h.item))
             return (this->*h.handler)();
     return false;
@@ -78,7 +86,21 @@ bool App::_AppleAbout_Action()
 bool App::_FilePreferences_Action()
 {
     ExpertMode = seams().keyboard().alt();
+    if (showPreferencesWindowHook)
+        showPreferencesWindowHook();
     return true;
+}
+
+bool App::_RemoteDisconnect_Action()
+{
+    // Drops the remote-control client; the remote-control socket comes with its own
+    // subsystem, and until then there is no client to drop.
+    return true;
+}
+
+bool App::_RemoteStatus_Action()
+{
+    return true;  // the item only shows the state
 }
 
 bool App::_HelpHelp_Action()
@@ -132,19 +154,20 @@ bool App::_SessionShowSessionLocation_Action()
 
 void App::Event_EnableMenuItems(QMenuBar* bar)
 {
-    if (QAction* recent = item(bar, "FileOpenRecent"); recent && recent->menu() && mRecentFiles)
+    if (!bar)
+        return;
+    if (QAction* recent = findMenuItem(bar, QStringLiteral("FileOpenRecent")); recent && recent->menu() && mRecentFiles)
         mRecentFiles->GenerateMenu(recent->menu());
+    if (QAction* windowMenu = findMenuItem(bar, QStringLiteral("WindowMenu")); windowMenu && windowMenu->menu())
+        WinMenuItemModule::BuildWinMenu(windowMenu->menu());
     if (!Globals::Windows().isEmpty())
-        setEnabled(item(bar, "FileCloseAll"), true);
-    // The remote-control socket is not set up by this program yet: its items read "Disabled".
-    if (QAction* status = item(bar, "RemoteStatus")) {
-        status->setText(QStringLiteral("Disabled"));
-        status->setEnabled(false);
-    }
-    setEnabled(item(bar, "RemoteDisconnect"), false);
-    setEnabled(item(bar, "SessionSaveSession"), true);
+        enableAppMenuItem(bar, "FileCloseAll", true);
+    // The remote-control socket comes with its own subsystem; until it is set up the
+    // Remote menu reads "Disabled".
+    showRemoteMenuState(bar, remoteMenuState(false, Pref_RemoteSocketEnable, false));
+    enableAppMenuItem(bar, "SessionSaveSession", true);
     if (!SessionDocument.isEmpty())
-        setEnabled(item(bar, "SessionShowSessionLocation"), true);
+        enableAppMenuItem(bar, "SessionShowSessionLocation", true);
 }
 
 void App::Event_AppearanceChanged()

@@ -3,6 +3,7 @@
 
 #include "ui/Globals.h"
 #include "automation/TerminalStore.h"
+#include "menus/MainMenuDefinition.h"
 #include "platform/NamedMutex.h"
 #include "prefs/EncodingsStore.h"
 #include "prefs/PreferencesNew.h"
@@ -11,6 +12,7 @@
 #include "system/IPC_Socket.h"
 #include "windows/UpdateCheck.h"
 
+#include <QIcon>
 #include <QTimer>
 
 void App::Event_Open()
@@ -49,6 +51,7 @@ void App::Event_Open()
     if (!CheckPrefsVersion(PreferencesNew::Version))
         return;
 
+    setMainMenuItemText(QStringLiteral("AppleAbout"), QStringLiteral("&About Quillmar"));
     setQuitOnLastWindowClosed(true);
     AboutModule::WriteVersionFile();
     ReadPrefs();
@@ -56,9 +59,12 @@ void App::Event_Open()
         showRemoteMenuHook(Pref_RemoteSocketEnable);
     GetSerialPorts(first, true);
     GetBaudrates();
-    // The remote-control servers of a first instance come with their subsystems.
     if (first && Pref_UpdateCheck)
         AboutModule::CheckUpdate(true);
+    if (Pref_DisableShortCuts)
+        DisableShortCuts();
+    setMainMenuItemIcon(QStringLiteral("ViewScroll"), QIcon());
+    // The remote-control servers of a first instance come with their subsystems.
     StartDeviceMonitor();
 }
 

@@ -1,5 +1,8 @@
 #include "windows/winHelp.h"
 
+#include "menus/ApplicationMenu.h"
+#include "menus/MainMenuDefinition.h"
+#include "menus/MenuUpdate.h"
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
@@ -13,6 +16,7 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPrintDialog>
@@ -40,16 +44,8 @@ const HelpMenuHandler kHelpMenuHandlers[] = {
     {"FilePrint", &winHelp::_FilePrint_Action},
     {"FindFind", &winHelp::_FindFind_Action},
     {"FindFindNext", &winHelp::_FindFindNext_Action},
-};
-
-// The window's commands with their keys, while the window has no menu bar of its own.
-struct HelpCommandKey {
-    const char* name;
-    const char* shortcut;
-};
-const HelpCommandKey kHelpCommandKeys[] = {
-    {"FileCloseWindow", "Ctrl+W"}, {"FileCloseAll", "Ctrl+Alt+W"}, {"FilePrint", "Ctrl+P"},
-    {"FindFind", "Ctrl+F"},        {"FindFindNext", "Ctrl+G"},
+    {"EditCopy", &winHelp::_EditCopy_Action},
+    {"EditSelectAll", &winHelp::_EditSelectAll_Action},
 };
 
 bool neverStored(const WindowSettings& w)
@@ -93,15 +89,19 @@ winHelp::winHelp()
             HelpViewer_TitleChanged(title);
     });
 
-    for (const HelpCommandKey& k : kHelpCommandKeys) {
-        auto* a = new QAction(this);
-        a->setObjectName(QLatin1String(k.name));
-        a->setShortcut(QKeySequence(QLatin1String(k.shortcut)));
-        a->setShortcutContext(Qt::WindowShortcut);
-        connect(a, &QAction::triggered, this, [this, a] { HandleMenuCommand(a->objectName()); });
-        addAction(a);
+    connect(m_viewer, &QTextBrowser::copyAvailable, this, [this](bool yes) { m_copyAvailable = yes; });
+
+    // The reduced bar: File, Edit, Window and Help. Each update enables by the items' own
+    // setting, then the application's enabling (the Window menu too), then this window's.
+    buildHelpWindowMenu(menuBar());
+    auto* updater = new MenuUpdater(menuBar(), [this] { Event_EnableMenuItems(); });
+    for (QAction* action : menuBar()->findChildren<QAction*>()) {
+        if (action->menu() || action->isSeparator())
+            continue;
+        connect(action, &QAction::triggered, this, [this, action] { HandleMenuCommand(action->objectName()); });
     }
-    Event_EnableMenuItems();
+    menuBar()->setVisible(true);
+    updater->update();
 }
 
 void winHelp::Event_Open()
@@ -152,8 +152,19 @@ bool winHelp::HandleMenuCommand(const QString& name)
     for (const HelpMenuHandler& h : kHelpMenuHandlers)
         if (name.compare(QLatin1String(h.name), Qt::CaseInsensitive) == 0)
             return (this->*h.handler)();
-    AppContext* app = AppContext::current();
-    return app && app->HandleMenuCommand(name);
+    return ApplicationMenu::handle(name);
+}
+
+bool winHelp::_EditCopy_Action()
+{
+    m_viewer->copy();
+    return true;
+}
+
+bool winHelp::_EditSelectAll_Action()
+{
+    m_viewer->selectAll();
+    return true;
 }
 
 bool winHelp::_FileCloseWindow_Action()
@@ -261,6 +272,9 @@ void winHelp::Event_EnableMenuItems()
     };
     enable("FileCloseAll", !Globals::Windows().isEmpty());
     enable("FileCloseWindow", true);
+    enable("EditCopy", m_copyAvailable);
+    // Page search is offered here.
+    enable("EditFind", true);
     enable("FindFind", true);
     enable("FindFindNext", SearchSuccessful);
     enable("FilePageSetup", false);

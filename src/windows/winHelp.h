@@ -4,8 +4,10 @@
 // size in Pref_WinHelp between openings. There is at most one; instance() returns it or
 // creates and opens it.
 //
-// Menu commands arrive by item name through HandleMenuCommand: the window's own
-// (FileCloseWindow, FilePrint, FindFind, FindFindNext) first, then the application's.
+// Its menu bar is the reduced help bar (menus/MainMenuDefinition.h). Menu commands arrive by
+// item name through HandleMenuCommand: the window's own (FileCloseWindow, FilePrint,
+// FindFind, FindFindNext, and the viewer's EditCopy and EditSelectAll) first, then the
+// application's (ApplicationMenu).
 //
 //   winHelp::instance()->Show("SerialPort");
 #pragma once
@@ -41,6 +43,9 @@ public:
     bool _FilePrint_Action();
     bool _FindFind_Action();
     bool _FindFindNext_Action();
+    // The viewer's own edit commands.
+    bool _EditCopy_Action();
+    bool _EditSelectAll_Action();
     // Enables the menu items of this window by name (close, close all, find, find next).
     void Event_EnableMenuItems();
 
@@ -57,4 +62,5 @@ private:
     void loadPage(const QString& file);
 
     QTextBrowser* m_viewer = nullptr;
+    bool m_copyAvailable = false;
 };

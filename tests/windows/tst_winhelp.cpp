@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -29,6 +30,7 @@ private slots:
     void printsThePage();
     void geometryIsKept();
     void findDialogIsPlacedOverTheWindow();
+    void menuBarDrivesTheWindow();
     void applicationCommandsPassOn();
 };
 
@@ -222,6 +224,35 @@ void tst_WinHelp::findDialogIsPlacedOverTheWindow()
     QVERIFY(TestSeams::prompter()->allAnswersUsed());
     QCOMPARE(d->pos(), QPoint(169, 65));
     delete d;
+}
+
+void tst_WinHelp::menuBarDrivesTheWindow()
+{
+    winHelp* w = winHelp::instance();
+    w->Show(QStringLiteral("Fonts"));
+    QMenuBar* bar = w->menuBar();
+    QStringList menus;
+    for (QAction* a : bar->actions())
+        menus << a->objectName();
+    QCOMPARE(menus, (QStringList{"FileMenu", "EditMenu", "WindowMenu", "HelpMenu"}));
+    const auto item = [bar](const char* name) { return bar->findChild<QAction*>(QLatin1String(name)); };
+    QVERIFY(item("FilePrint")->isEnabled());
+    QVERIFY(!item("FilePageSetup")->isEnabled());
+    QVERIFY(item("FindFind")->isEnabled() && item("EditFind")->isEnabled());
+    QVERIFY(!item("FindFindNext")->isEnabled());
+    QVERIFY(!item("EditCopy")->isEnabled());
+
+    // Select All from the bar selects the page; Copy is then offered and copies it.
+    item("EditSelectAll")->trigger();
+    QVERIFY(w->HelpViewer()->textCursor().hasSelection());
+    QVERIFY(w->HandleMenuCommand(QStringLiteral("EditCopy")));
+
+    // Print from the bar reaches this window's print.
+    TestSeams::prompter()->answerModal([](QDialog& d) { return qobject_cast<QPrintDialog*>(&d) ? 0 : 1; });
+    item("FilePrint")->trigger();
+    QVERIFY(TestSeams::prompter()->allAnswersUsed());
+    item("FileCloseWindow")->trigger();
+    QVERIFY(QTest::qWaitFor([] { return !winHelp::current(); }, 5000));
 }
 
 void tst_WinHelp::applicationCommandsPassOn()
