@@ -105,7 +105,9 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint |
     m_icon->setGeometry(110, 8, 64, 64);
     m_name = aboutLabel(this, "StatAppName", QRect(20, 84, 244, 20), 14, true, false);
     m_name->setText(QStringLiteral("kAppName"));
-    m_version = aboutLabel(this, "StatAppVersion", QRect(20, 112, 244, 12), 10, false, false);
+    // Wider and taller than the design's 244 x 12: the long version text at 10 points needs
+    // it with this desktop's fonts.
+    m_version = aboutLabel(this, "StatAppVersion", QRect(2, 110, 280, 18), 10, false, false);
     m_version->setText(QStringLiteral("kAppVersion"));
 
     m_credits = new QTextEdit(this);

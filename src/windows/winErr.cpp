@@ -38,15 +38,24 @@ protected:
     {
         QPainter p(this);
         QFont f = font();
-        f.setPointSize(14);
         f.setBold(true);
+        // 14 points, smaller where this desktop's font would not fit the lines.
+        int w = 0, h = 0;
+        for (int size = 14; size >= 8; --size) {
+            f.setPointSize(size);
+            const QFontMetrics fm(f);
+            w = 0;
+            for (const QString& line : kErrHeading.split(u'\n'))
+                w = std::max(w, fm.horizontalAdvance(line));
+            h = fm.boundingRect(QRect(0, 0, w + 10, 10000), Qt::TextWordWrap, kErrHeading).height();
+            if (w <= width() && h <= height())
+                break;
+        }
         p.setFont(f);
         const QFontMetrics fm(f);
-        int w = 0;
-        for (const QString& line : kErrHeading.split(u'\n'))
-            w = std::max(w, fm.horizontalAdvance(line));
-        const int h = fm.boundingRect(QRect(0, 0, w + 10, 10000), Qt::TextWordWrap, kErrHeading).height();
-        p.drawText(QRect(0, h - fm.ascent(), width(), 10000), Qt::TextWordWrap, kErrHeading);
+        // The first baseline at the text's own height, as long as the text stays on the canvas.
+        const int top = std::min(h - fm.ascent(), height() - h);
+        p.drawText(QRect(0, std::max(top, 0), width(), 10000), Qt::TextWordWrap, kErrHeading);
     }
 };
 

@@ -48,9 +48,10 @@ const HelpMenuHandler kHelpMenuHandlers[] = {
     {"EditSelectAll", &winHelp::_EditSelectAll_Action},
 };
 
+// Never stored (-1 in every field) or no size at all.
 bool neverStored(const WindowSettings& w)
 {
-    return w.Top == -1 && w.Left == -1 && w.Width == -1 && w.Height == -1;
+    return w.Width <= 0 || w.Height <= 0;
 }
 
 } // namespace
@@ -108,7 +109,7 @@ void winHelp::Event_Open()
 {
     const AppContext* app = AppContext::current();
     const WindowSettings stored = app ? app->Pref_WinHelp : WindowSettings{-1, -1, -1, -1};
-    // Never stored: the window keeps its default size and place.
+    // Never stored: the window keeps its default size (640 x 480) and place.
     if (!neverStored(stored))
         PreferencesNew::ApplyWindowSettings(stored, this, true);
     loadPage(HelpPages::indexFile());
