@@ -66,6 +66,10 @@ void UpdateCheckSocket::CheckUpdate(bool reportNewOnly, const QUrl& server, bool
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
 
     QNetworkProxy proxy(QNetworkProxy::NoProxy);
+    if (!m_proxyAddress.isEmpty() && m_proxyPort > 65535) {
+        end();  // a proxy that cannot be reached: not around it either
+        return;
+    }
     if (!m_proxyAddress.isEmpty() && m_proxyPort > 0) {
         proxy = QNetworkProxy(QNetworkProxy::HttpProxy, m_proxyAddress, quint16(m_proxyPort));
         if (m_hasCredentials) {
