@@ -638,7 +638,7 @@ void WinConnOptions::changeEvent(QEvent* event)
 void WinConnOptions::keyPressEvent(QKeyEvent* event)
 {
     // The number and hex fields press OK and Cancel themselves (their KeyDown).
-    const bool fieldHandles = qobject_cast<FilteredField*>(focusWidget()) != nullptr;
+    const bool fieldHandles = isClosing || qobject_cast<FilteredField*>(focusWidget()) != nullptr;
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -710,6 +710,8 @@ bool WinConnOptions::pickingColor() const
 
 void WinConnOptions::btnOK_Action(QWidget*)
 {
+    if (isClosing)
+        return;
     if (pickingColor()) {
         Globals::MsgBoxNew(QStringLiteral("Please close ColorPicker window first"));
         return;
@@ -722,6 +724,8 @@ void WinConnOptions::btnOK_Action(QWidget*)
 
 void WinConnOptions::btnCancel_Action(QWidget*)
 {
+    if (isClosing)
+        return;
     if (pickingColor()) {
         Globals::MsgBoxNew(QStringLiteral("Please close ColorPicker window first"));
         return;

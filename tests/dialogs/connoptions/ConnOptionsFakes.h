@@ -34,6 +34,7 @@ public:
                      230400};
         appRates = BaudRates;
         PlainTextEncoding = QStringLiteral("SystemDefault");
+        TXPacketSize = 1024;
     }
 
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();  // the terminal's window

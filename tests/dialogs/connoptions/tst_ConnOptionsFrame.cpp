@@ -312,7 +312,14 @@ void tst_ConnOptionsFrame::returnEnterAndEscapeInTheFields()
     m_t->PortName = "NULL";
     WinConnOptions* d = open();
     d->DisplayRefreshRequired = false;
-    QTest::keyClick(d->control(field), Qt::Key(key));
+    d->show();
+    QWidget* w = d->control(field);
+    for (int page = 0; page < 12; ++page)
+        if (d->cvSettings(page)->isAncestorOf(w))
+            d->lbPages()->setCurrentRow(page);
+    w->setFocus();
+    QTRY_VERIFY(w->hasFocus());
+    QTest::keyClick(w, Qt::Key(key));
     QCOMPARE(m_t->calls.count("Changed 1"), ok ? 1 : 0);   // OK ran once, Cancel wrote nothing
     QCOMPARE(m_t->calls.contains("PauseDisplay 0"), ok && display);
     QVERIFY(!m_t->mWinConnOptions);
@@ -427,7 +434,7 @@ void tst_ConnOptionsFrame::dialogGoneWhileASubDialogRuns()
     if (how == QLatin1String("destroy"))
         QVERIFY(!m_d);
     else
-        QVERIFY(m_d && m_d->isClosing);
+        QVERIFY(!m_t->mWinConnOptions && !m_t->calls.contains("Changed 1"));  // closed as Cancel
 }
 
 QUILLMAR_TEST_MAIN(tst_ConnOptionsFrame)

@@ -6,7 +6,9 @@
 #include "PtyPair.h"
 #include "TestMain.h"
 #include "connection/DataConnection.h"
+#include "controls/HexField.h"
 #include "controls/NewBevelButton.h"
+#include "controls/NumberField.h"
 #include "dialogs/connoptions/ConnOptionsFakes.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
 #include "platform/PrefsFolder.h"
@@ -99,7 +101,7 @@ const QList<KeyEdit>& keyEdits()
         {"CaptureTimeStamp", "chkCaptureTimeStamp", "toggle", {}, G(w.CaptureTimeStamp)},
         {"CaptureTimeStampFormat", "popTimeStampFormat", "select:Time + Milliseconds", 2, G(w.CaptureTimeStampFormat)},
         {"CaptureWaitForTerminationString", "chkCaptureWaitForTerminationStringString", "toggle", {}, G(w.CaptureWaitForTerminationString)},
-        {"CaptureTerminationString", "txtCaptureTerminationString", "text:0D 0A", QByteArray("\r\n"), G(w.CaptureTerminationString)},
+        {"CaptureTerminationString", "txtCaptureTerminationString", "text:0A 00", QByteArray("\n\0", 2), G(w.CaptureTerminationString)},
         {"CaptureRetainTerminationString", "chkRetainTerminationString", "toggle", {}, G(w.CaptureRetainTerminationString)},
         {"CaptureLocalEcho", "chkCaptureLocalEcho", "toggle", {}, G(w.CaptureLocalEcho)},
         {"CaptureLabelRXTX", "chkCaptureLabelRXTX", "toggle", {}, G(w.CaptureLabelRXTX)},
@@ -116,10 +118,10 @@ const QList<KeyEdit>& keyEdits()
         {"TXCharDelay", "txtTXCharDelay", "text:1.5", 1500, G(w.TXCharDelay)},
         {"TXLineDelayEnabled", "chkTXLineDelayEnabled", "toggle", {}, G(w.TXLineDelayEnabled)},
         {"TXLineDelay", "txtTXLineDelay", "text:2.5", 2500, G(w.TXLineDelay)},
-        {"TXLineDelayChars", "txtTXLineDelayChars", "text:0A", QByteArray("\n"), G(w.TXLineDelayChars)},
+        {"TXLineDelayChars", "txtTXLineDelayChars", "text:3B", QByteArray(";"), G(w.TXLineDelayChars)},
         {"TXLineDelayMatchAllChars", "chkTXLineDelayMatchAll", "toggle", {}, G(w.TXLineDelayMatchAllChars)},
         {"TXPacketDelayEnabled", "chkTXPacketDelayEnabled", "toggle", {}, G(w.TXPacketDelayEnabled)},
-        {"TXPacketDelay", "txtTXPacketDelay", "text:3", 3000, G(w.TXPacketDelay)},
+        {"TXPacketDelay", "txtTXPacketDelay", "text:4", 4000, G(w.TXPacketDelay)},
         {"TXPacketSize", "txtTXPacketSize", "text:512", 512, G(w.TXPacketSize)},
         {"WaitForRemoteEcho", "chkWaitForRemoteEcho", "toggle", {}, G(w.WaitForRemoteEcho)},
         {"RemoteEchoTimeout", "txtRemoteEchoTimeout", "text:0.25", 250, G(w.RemoteEchoTimeout)},
