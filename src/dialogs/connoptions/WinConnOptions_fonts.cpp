@@ -18,6 +18,7 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStringDecoder>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 
@@ -42,6 +43,13 @@ QFont connoptSizedFont(QFont font, int size)
 {
     font.setPointSize(size > 0 ? size : QApplication::font().pointSize());
     return font;
+}
+
+// Bytes as the desktop's single-byte code page shows them (Windows-1252; Latin-1 without it).
+QString connoptAnsiText(const QByteArray& bytes)
+{
+    QStringDecoder decoder("windows-1252");
+    return decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
 }
 
 void connoptSetColour(QWidget* w, QPalette::ColorRole role, const QColor& c)
@@ -156,8 +164,7 @@ void WinConnOptions::lSource_Open(QWidget* sender)
     QByteArray bytes;
     for (int b = 32; b <= 255; ++b)
         bytes.append(char(b));
-    // The bytes as a single-byte encoding shows them, one character each.
-    preview->setPlainText(QString::fromLatin1(bytes));
+    preview->setPlainText(connoptAnsiText(bytes));
     const ViewState& v = mWinTerm().view();
     preview->setFont(connoptSizedFont(connoptNamedFont(preview->font(), v.TextFont), v.TextFontSize));
     connoptSetColour(preview, QPalette::Text, v.TextFontColor);
@@ -210,7 +217,7 @@ void WinConnOptions::lHex_Open(QWidget* sender)
         for (int j = 0; j < 16; ++j) {
             const int b = r * 16 + j;
             hex << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-            chars += b < 32 ? nonPrint : QString(QChar(b));
+            chars += b < 32 ? nonPrint : connoptAnsiText(QByteArray(1, char(b)));
         }
         list->insertRow(-1, {QStringLiteral("%1").arg(r * 16, 4, 16, QLatin1Char('0')).toUpper(),
                              hex.join(QLatin1Char(' ')), chars});

@@ -12,8 +12,6 @@ class WinTermOptions final : public OptionsTerminal {
 public:
     explicit WinTermOptions(winTerm* terminal);
 
-    winTerm* terminal() const { return m_term; }
-
     ConnectionState& connection() override;
     TransmitState& transmit() override;
     ReceiveState& receive() override;

@@ -27,6 +27,7 @@ private slots:
 
     void everyControlExistsWithItsClass();
     void layoutRowsArePageRelative();
+    void controlsFitTheirContainersAndCaptions();
     void focusOrderOfEachPage_data();
     void focusOrderOfEachPage();
     void titleDropsTheUnsavedMark();
@@ -134,6 +135,36 @@ void tst_ConnOptionsFrame::layoutRowsArePageRelative()
     QCOMPARE(d->radioDTR(1)->parentWidget(), d->cvRadioDTR());
     QCOMPARE(d->chkTXLineDelayMatchAll()->parentWidget(), d->cvSettings(5));
     QCOMPARE(d->size(), QSize(510, 540));
+}
+
+void tst_ConnOptionsFrame::controlsFitTheirContainersAndCaptions()
+{
+    WinConnOptions* d = open();
+    d->show();
+    const ControlDesign* rows = controlDesigns();
+    for (int i = 0; i < controlDesignCount(); ++i) {
+        QWidget* w = d->control(rows[i].name, rows[i].index);
+        if (QString(rows[i].parent).isEmpty())
+            continue;
+        QVERIFY2(w->parentWidget()->rect().contains(w->geometry()), qPrintable(nameOf(w) + " sticks out"));
+        // Captions are readable in the width the layout gives them.
+        QString caption;
+        if (auto* l = qobject_cast<QLabel*>(w))
+            caption = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            caption = b->text();
+        if (caption.isEmpty())
+            continue;
+        const int needed = w->fontMetrics().horizontalAdvance(caption) + (qobject_cast<QLabel*>(w) ? 0 : 20);
+        QVERIFY2(needed <= w->width(), qPrintable(QStringLiteral("%1: %2 > %3").arg(nameOf(w)).arg(needed).arg(w->width())));
+    }
+    // With QUILLMAR_SHOT_DIR set, a picture of every page for a look.
+    if (qEnvironmentVariableIsSet("QUILLMAR_SHOT_DIR")) {
+        for (int page = 0; page < 12; ++page) {
+            d->ActivateCanvas(page);
+            QVERIFY(d->grab().save(QStringLiteral("%1/page%2.png").arg(qEnvironmentVariable("QUILLMAR_SHOT_DIR")).arg(page)));
+        }
+    }
 }
 
 void tst_ConnOptionsFrame::focusOrderOfEachPage_data()
