@@ -153,7 +153,7 @@ const QList<WinConnOptions::Binding>& WinConnOptions::bindings()
         {"lTerminals", B::MouseDown, &W::lTerminals_MouseDown},
         {"lTerminals", B::CellBackgroundPaint, &W::lTxMacros_CellBackgroundPaint},
         {"lTerminals", B::KeyDown, &W::lKeywords_KeyDown},
-        {"lTerminals", B::Open, &W::lTxMacros_Open},
+        {"lTerminals", B::Open, &W::lTerminals_Open},
         {"lTerminals", B::HeaderBackgroundPaint, &W::lTxMacros_HeaderBackgroundPaint},
         {"btnDeleteTerm", B::Action, &W::btnDeleteTerm_Action},
         {"btnAddTerm", B::MouseDown, &W::btnAddTerm_MouseDown},

@@ -196,7 +196,8 @@ private:
     void btnDelete_Action(QWidget* sender);
     void btnCapturePath_Action(QWidget* sender);
     bool lTxMacros_MouseDown(QWidget* sender, int x, int y);
-    void lTxMacros_Open(QWidget* sender);  // also lTerminals
+    void lTxMacros_Open(QWidget* sender);
+    void lTerminals_Open(QWidget* sender);
     void btnManageMacros_Action(QWidget* sender);
     bool lTerminals_MouseDown(QWidget* sender, int x, int y);
     void btnDeleteTerm_Action(QWidget* sender);

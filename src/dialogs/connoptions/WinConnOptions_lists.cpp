@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
@@ -149,6 +150,13 @@ void WinConnOptions::lTxMacros_Open(QWidget* sender)
 {
     auto* list = static_cast<OptionsList*>(sender);
     list->setDefaultRowHeight(int(list->rowHeight() * 1.4));
+}
+
+void WinConnOptions::lTerminals_Open(QWidget* sender)
+{
+    auto* list = static_cast<OptionsList*>(sender);
+    list->setDefaultRowHeight(int(list->rowHeight() * 1.4));
+    list->header()->setDefaultAlignment(Qt::AlignCenter);
 }
 
 bool WinConnOptions::lTxMacros_MouseDown(QWidget*, int, int)

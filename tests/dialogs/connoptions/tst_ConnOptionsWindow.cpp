@@ -198,6 +198,7 @@ private slots:
     void eachControlReachesItsKey_data();
     void eachControlReachesItsKey();
     void cancelLeavesTheWindowUnchanged();
+    void shrinkingTheReceiveBufferKeepsTheNewestBytes();
     void windowCannotCloseUnderTheDialog();
     void dialogGoesWithItsWindow();
     void windowGoneWhileASubDialogRuns();
@@ -319,6 +320,21 @@ void tst_ConnOptionsWindow::cancelLeavesTheWindowUnchanged()
     QVERIFY(!m_w->Changed());
     QCOMPARE(m_w->LastPrefTab, 7);
     QVERIFY(!m_w->mWinConnOptions);
+}
+
+void tst_ConnOptionsWindow::shrinkingTheReceiveBufferKeepsTheNewestBytes()
+{
+    QByteArray data;
+    for (int i = 0; i < 1000; ++i)
+        data += QByteArray::number(i % 10);
+    m_w->RXBuffer->append(data);
+    WinConnOptions* d = openOptions(m_w);
+    QCOMPARE(d->txtRXBuffer()->text(), QString("10000"));
+    d->txtRXBuffer()->setText("100");
+    d->btnOK()->click();
+    QCOMPARE(m_w->RXBufferSize, 100);
+    QCOMPARE(m_w->RXBuffer->capacity(), 100);
+    QCOMPARE(m_w->RXBuffer->data(), data.right(100));
 }
 
 void tst_ConnOptionsWindow::windowCannotCloseUnderTheDialog()
