@@ -126,7 +126,6 @@ private:
     void portActionFlow(int kind);
     void otherFontSizeFlow(QComboBox* popup);
     void capturePathFlow();
-    void setPreviewFont();
     int selectedSize(QComboBox* popup) const;
 
     // ---- Settings transfer, page by page ----

@@ -39,6 +39,7 @@ private slots:
     void returnEnterAndEscapeInTheFields();
     void separatorFieldTakesTab();
     void okAndCancelRefusedWhileAColourPickerIsOpen();
+    void standInSubDialogRunsModallyOverTheDialog();
     void dialogGoneWhileASubDialogRuns_data();
     void dialogGoneWhileASubDialogRuns();
 
@@ -436,6 +437,32 @@ void tst_ConnOptionsFrame::okAndCancelRefusedWhileAColourPickerIsOpen()
     QCOMPARE(m_t->TextFontColor, QColor(Qt::red));
     QVERIFY(m_t->calls.contains("Changed 1"));
     seams().setPrompter(std::move(old));
+}
+
+void tst_ConnOptionsFrame::standInSubDialogRunsModallyOverTheDialog()
+{
+    m_sub.reset();
+    auto old = setOptionsSubDialogs(makeOptionsSubDialogs());
+    m_t->BaudRate = 9600;
+    WinConnOptions* d = open();
+    m_t->CurrentModalWindow = d;  // as the terminal shows it
+    QWidget* boundWhileOpen = nullptr;
+    QString title;
+    TestSeams::prompter()->answerModal([&](QDialog& sub) {
+        boundWhileOpen = m_t->CurrentModalWindow;
+        title = sub.windowTitle();
+        sub.findChild<QLineEdit*>("value")->setText("250000");
+        return int(QDialog::Accepted);
+    });
+    d->PopBaudrate()->setCurrentIndex(d->PopBaudrate()->findText("Custom..."));
+    QTRY_COMPARE(d->PopBaudrate()->currentText(), QString("250000"));
+    QCOMPARE(title, QString("Baudrate (Untitled_3)"));
+    QVERIFY(boundWhileOpen && boundWhileOpen != d);
+    QCOMPARE(m_t->CurrentModalWindow.data(), d);  // handed back when it closed
+    QVERIFY(!d->CurrentModalWindow);
+    QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
+    delete m_d;
+    setOptionsSubDialogs(std::move(old));
 }
 
 void tst_ConnOptionsFrame::dialogGoneWhileASubDialogRuns_data()
