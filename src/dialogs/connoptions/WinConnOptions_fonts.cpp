@@ -209,6 +209,7 @@ void WinConnOptions::chkCondenseLines_Action(QWidget*)
 void WinConnOptions::lHex_Open(QWidget* sender)
 {
     auto* list = static_cast<OptionsList*>(sender);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     AppContext* app = AppContext::current();
     const QString nonPrint = app && !app->NonPrintChar.isEmpty() ? app->NonPrintChar : QStringLiteral(".");
     for (int r = 0; r < 16; ++r) {
