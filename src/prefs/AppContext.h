@@ -40,6 +40,8 @@ public:
     // The window is no longer the untouched one opened at start-up.
     virtual void ClearFirstInstance(winTerm* term) = 0;
     virtual winTerm* GetWindowFromID(int id) const = 0;
+    // Opens the help at a topic (App shows it; nothing here).
+    virtual void DoHelp(const QString& topic) { Q_UNUSED(topic); }
 
     // ---- Preferences and persistent stores (AppContext_prefs.cpp) ----
 
