@@ -9,6 +9,7 @@
 #include "connection/DataConnection.h"
 #include "connection/IOException.h"
 #include "connection/PortLookup.h"
+#include "dialogs/connoptions/WinConnOptions.h"
 #include "platform/Clock.h"
 #include "platform/KeyboardState.h"
 #include "platform/Prompter.h"
@@ -215,9 +216,15 @@ void winTerm::DisableConnectButton()
 
 void winTerm::DoOptions(bool modal)
 {
+    // One dialog per window: an open one comes to the front.
+    if (QWidget* open = mWinConnOptions) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
     ExpertMode = seams().keyboard().alt();
-    if (QWidget* dialog = createConnectionOptions ? createConnectionOptions(this) : nullptr)
-        ShowLocalModalWindow(dialog, modal);
+    ShowLocalModalWindow(new WinConnOptions(this), modal);
 }
 
 // ---- port set-up ----

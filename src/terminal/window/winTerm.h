@@ -312,8 +312,6 @@ public:
     void toggleOutputLine(int index);
     StatusLabelInputs statusLabelInputs();
     QTimer* mReconnectTimer = nullptr;
-    // Makes the connection options dialog for a window; set by the dialog's module.
-    static inline std::function<QWidget*(winTerm*)> createConnectionOptions;
 
     // ---- Terminal settings (src/terminal/settings/winTerm_settings.cpp) ----
     QString c_BaudRate_val2str(int baudRate);
