@@ -248,7 +248,7 @@ struct ScriptedPeer {
     // Waits for `count` bytes and takes them.
     QByteArray take(qsizetype count, int timeoutMs = 5000)
     {
-        QTest::qWaitFor([&] { return received.size() >= count; }, timeoutMs);
+        (void)QTest::qWaitFor([&] { return received.size() >= count; }, timeoutMs);
         const QByteArray out = received.left(count);
         received.remove(0, out.size());
         return out;

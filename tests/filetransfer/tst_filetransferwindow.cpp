@@ -174,9 +174,11 @@ void tst_FileTransferWindow::progressWindowShowsAndCancels()
     QVERIFY(connectWindow());
     ScriptedPeer peer;
     QVERIFY(peer.open(m_pair->pathB()));
+    m_w->KeepOnTop = true;  // a terminal kept on top: the progress window is kept on top too
     m_w->ReceiveFiles(m_dir->filePath("got.bin"), multiModem::XMODEMCRC);
     auto* progress = qobject_cast<WinFileXferProgress*>(m_w->mWinFileXferProgress.data());
     QVERIFY(progress);
+    QVERIFY(TestSeams::desktop()->calls.contains("onTop 1"));
     QCOMPARE(progress->windowTitle(), QString("File Transfer Progress... (Pty)"));
     QCOMPARE(progress->size(), QSize(501, 118));
     QCOMPARE(m_w->CurrentModalWindow.data(), progress);

@@ -27,6 +27,7 @@ private slots:
     void unwritableTargetsFail();
     void writeFailureMidFileAbortsAndLeavesNoFile();
     void recordsAddUpToTheLine();
+    void paddingOptions();
 
 private:
     Engine& engine();
@@ -310,6 +311,40 @@ void tst_XferProtocol::recordsAddUpToTheLine()
     QCOMPARE(engine().total("RXbytes"), m_peer->sentTotal);
     QVERIFY(engine().log().endsWith("Transmission successful (ACK received), 384 bytes"));
     QVERIFY(engine().xm->Log.contains("standard checksum requested (NAK)."));
+}
+
+void tst_XferProtocol::paddingOptions()
+{
+    // StripPadding: the fill of the last block leaves the received file.
+    const QString target = m_dir->filePath("got.bin");
+    multiModem& rx = engine().make(multiModem::XMODEMCRC);
+    rx.StripPadding = true;
+    rx.Receive(target);
+    QVERIFY(m_peer->expect("C"));
+    m_peer->send(block(1, QByteArray(128, 'a')));
+    QVERIFY(m_peer->expect(bytes({B::ACK})));
+    m_peer->send(block(2, "tail"));
+    QVERIFY(m_peer->expect(bytes({B::ACK})));
+    m_peer->send(bytes({B::EOT}));
+    QVERIFY(m_peer->expect(bytes({B::ACK})));
+    QVERIFY(engine().waitDone());
+    QCOMPARE(readFile(target), QByteArray(128, 'a') + "tail");
+
+    // AddExtraPadding: a file that ends on a block boundary gets one more block of fill.
+    const QString file = writeFile(m_dir->filePath("f.bin"), QByteArray(128, 'b'));
+    engine().records.clear();
+    multiModem& tx = engine().make(multiModem::XMODEMCRC);
+    tx.AddExtraPadding = true;
+    tx.Send({file});
+    m_peer->send("C");
+    QCOMPARE(m_peer->take(133).mid(3, 128), QByteArray(128, 'b'));
+    m_peer->send(bytes({B::ACK}));
+    QCOMPARE(m_peer->take(133).mid(1, 130), bytes({2, 253}) + QByteArray(128, char(B::SUB)));
+    m_peer->send(bytes({B::ACK}));
+    QVERIFY(m_peer->expect(bytes({B::EOT})));
+    m_peer->send(bytes({B::ACK}));
+    QVERIFY(engine().waitDone());
+    QCOMPARE(tx.Status, qint64(256));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_XferProtocol)
