@@ -4,6 +4,7 @@
 #include "filetransfer/XferCore.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace B = XferBlocks;
 

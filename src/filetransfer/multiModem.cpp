@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 std::shared_ptr<multiModem> multiModem::create(DataConnection* port, int mode, int retry, int timeoutSeconds,
                                                QObject* owner)

@@ -13,6 +13,7 @@
 
 #include <QDialog>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 

@@ -111,8 +111,8 @@ void winTerm::FileXferStatusUpdateHandler(multiModem* transfer, const QList<QVar
         progress->closeWindow();
     if (!transfer || transfer->isDone)
         return;
-    const bool final = status >= -1 || status == -10;
-    if (final)
+    const bool ended = status >= -1 || status == -10;
+    if (ended)
         transfer->isDone = true;
     if (!message.isEmpty() && !isClosing) {
         QPointer<winTerm> self(this);
@@ -144,6 +144,6 @@ void winTerm::FileXferStatusUpdateHandler(multiModem* transfer, const QList<QVar
         if (!self)
             return;
     }
-    if (final)
+    if (ended)
         ScriptIsRunning = false;
 }
