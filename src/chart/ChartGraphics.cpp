@@ -1,6 +1,7 @@
 #include "chart/ChartGraphics.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
@@ -55,6 +56,7 @@ void ChartGraphics::setPenSize(double size)
 
 void ChartGraphics::setAntiAlias(bool on)
 {
+    m_antiAlias = on;
     if (m_painter) {
         m_painter->setRenderHint(QPainter::Antialiasing, on);
         m_painter->setRenderHint(QPainter::TextAntialiasing, on);
@@ -248,4 +250,10 @@ void ChartGraphics::FillPolygon(const QPolygonF& points)
     m_painter->setBrush(m_colour);
     m_painter->drawPolygon(points.translated(0.5, 0.5));
     m_painter->setBrush(Qt::NoBrush);
+}
+
+void ChartGraphics::Stamp(const QImage& image, double x, double y)
+{
+    if (m_painter && chartCoordsUsable({x, y}))
+        m_painter->drawImage(QPointF(x, y), image);
 }

@@ -24,6 +24,7 @@
 #include <QPolygonF>
 #include <QString>
 
+class QImage;
 class QPainter;
 
 // One drawn primitive, as the recorder sees it (coordinates as the chart code gave them).
@@ -69,6 +70,7 @@ public:
     void setPenSize(double size);
     double PenWidth() const { return m_pen; }
     void setAntiAlias(bool on);
+    bool AntiAlias() const { return m_antiAlias; }
 
     void setTextFont(const QString& family);
     void setTextSize(double pixels);
@@ -93,7 +95,11 @@ public:
     void DrawPolygon(const QPolygonF& points);
     void FillPolygon(const QPolygonF& points);
 
+    // The same picture many times: an image placed with its top-left corner at (x, y).
+    void Stamp(const QImage& image, double x, double y);
+
     void setRecorder(QList<ChartOp>* ops) { m_ops = ops; }
+    bool recording() const { return m_ops != nullptr; }
 
 private:
     void record(ChartOp::Kind kind, QList<double> coords, const QString& text = {}, double textSize = 0.0);
@@ -104,6 +110,7 @@ private:
     double m_height;
     QColor m_colour = QColor(0, 0, 0);
     double m_pen = 1.0;
+    bool m_antiAlias = false;
     QFont m_font;
     double m_textSize = 12.0;
     QList<ChartOp>* m_ops = nullptr;

@@ -195,12 +195,14 @@ void Figure::Draw(QPainter* g, double gWidth, double gHeight, bool keepAspect, b
     }
     const double s = ScalingFactor;
     const bool hiRes = s > 1.0 && !printing;
-    QImage image;
-    if (w > 0 && h > 0) {
-        image = QImage(hiRes ? figureImageSide(s * w) : w, hiRes ? figureImageSide(s * h) : h,
-                       QImage::Format_ARGB32_Premultiplied);
-    }
-    if (image.isNull()) {
+    // The screen's image is drawn afresh every time but its memory is kept for the next
+    // paint; a page gets an image of its own.
+    QImage pageImage;
+    QImage& image = printing ? pageImage : mScreenImage;
+    const QSize size(hiRes ? figureImageSide(s * w) : w, hiRes ? figureImageSide(s * h) : h);
+    if (w > 0 && h > 0 && image.size() != size)
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    if (w <= 0 || h <= 0 || image.isNull()) {
         ScalingFactor = 1.0f;
         return;
     }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -136,4 +137,5 @@ private:
     bool mOpened = false;
     bool mPressClaimed = false;
     QPoint mWheelRest;
+    QImage mScreenImage;
 };

@@ -117,23 +117,23 @@ bool Graph::BoxContains(int x, int y) const
            && y <= mTop + mHeight - mMarginBottom;
 }
 
-double Graph::Value2PixelX(double v) const
+Graph::AxisMap Graph::xMap() const
 {
     const double w = double(mWidth - mMarginLeft - mMarginRight - 1);
     const double x0 = double(mLeft + mMarginLeft);
     if (XScaleType() == 1)
-        return x0 + (w / (ChartMath::Log10(mMaxX) - ChartMath::Log10(mMinX))) * (ChartMath::Log10(v) - ChartMath::Log10(mMinX));
-    return x0 + (w / (mMaxX - mMinX)) * (v - mMinX);
+        return {true, x0, w / (ChartMath::Log10(mMaxX) - ChartMath::Log10(mMinX)), ChartMath::Log10(mMinX)};
+    return {false, x0, w / (mMaxX - mMinX), mMinX};
 }
 
-double Graph::Value2PixelY(double v) const
+Graph::AxisMap Graph::yMap() const
 {
     const int hInt = mHeight - mMarginTop - mMarginBottom - 1;
     const double h = double(hInt);
     const double y0 = double(mTop + mMarginTop + hInt);
     if (YScaleType() == 1)
-        return y0 + (-h / (ChartMath::Log10(mMaxY) - ChartMath::Log10(mMinY))) * (ChartMath::Log10(v) - ChartMath::Log10(mMinY));
-    return y0 + (-h / (mMaxY - mMinY)) * (v - mMinY);
+        return {true, y0, -h / (ChartMath::Log10(mMaxY) - ChartMath::Log10(mMinY)), ChartMath::Log10(mMinY)};
+    return {false, y0, -h / (mMaxY - mMinY), mMinY};
 }
 
 double Graph::Pixel2ValueX(double p) const

@@ -17,6 +17,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <cmath>
 #include <initializer_list>
 
 class ChartGraphics;
@@ -101,10 +102,25 @@ public:
     bool Contains(int x, int y) const;
     bool BoxContains(int x, int y) const;
     // Results are not rounded and may be non-finite for degenerate limits.
-    double Value2PixelX(double v) const;
-    double Value2PixelY(double v) const;
+    double Value2PixelX(double v) const { return xMap()(v); }
+    double Value2PixelY(double v) const { return yMap()(v); }
     double Pixel2ValueX(double p) const;
     double Pixel2ValueY(double p) const;
+
+    // One axis's conversion with its factors worked out once, for loops over many points;
+    // the same arithmetic as Value2PixelX / Value2PixelY, in the same order.
+    struct AxisMap {
+        bool log;
+        double origin;
+        double factor;
+        double ref;
+        double operator()(double v) const
+        {
+            return origin + factor * ((log ? std::log(v) / std::log(10.0) : v) - ref);
+        }
+    };
+    AxisMap xMap() const;
+    AxisMap yMap() const;
 
     // The figure's scale factor (1 without a figure).
     float ScalingFactor() const;

@@ -8,6 +8,8 @@
 #include "chart/Graph.h"
 
 #include <QLineF>
+#include <QImage>
+#include <QPainter>
 #include <QPolygonF>
 #include <cmath>
 #include <vector>
@@ -95,13 +97,15 @@ void Trace::drawSegment(ChartGraphics* g, qsizetype from, qsizetype to, QList<QL
 void Trace::drawExact(ChartGraphics* g) const
 {
     const Graph* gr = mGraph;
+    const Graph::AxisMap mapX = gr->xMap();
+    const Graph::AxisMap mapY = gr->yMap();
     const qsizetype n = std::min(x.size(), y.size());
     QList<QLineF> batch;
     QList<QLineF>* solid = LineStyle == 0 ? &batch : nullptr;
     double ppx = 0, ppy = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const double xv = x.at(i), yv = y.at(i);
-        const double px = gr->Value2PixelX(xv), py = gr->Value2PixelY(yv);
+        const double px = mapX(xv), py = mapY(yv);
         const bool repeated = i > 0 && ChartMath::nearest(ppx) == ChartMath::nearest(px) && ChartMath::nearest(ppy) == ChartMath::nearest(py);
         ppx = px;
         ppy = py;
@@ -125,80 +129,114 @@ void Trace::drawExact(ChartGraphics* g) const
 }
 
 // Far more points than pixel columns: every marker still lands on its pixel, once per
-// pixel; a run of consecutive points inside one pixel column is stroked through its first,
-// lowest, highest and last point, which covers the same pixels as all its segments.
+// pixel; a run of consecutive points lighting one pixel column is stroked through its
+// first, lowest, highest and last point, which covers the same pixels as all its segments.
+// One pass, no per-point storage.
 void Trace::drawDense(ChartGraphics* g, double boxWidth) const
 {
     const Graph* gr = mGraph;
+    const Graph::AxisMap mapX = gr->xMap();
+    const Graph::AxisMap mapY = gr->yMap();
     const qsizetype n = std::min(x.size(), y.size());
-    const size_t count = size_t(n);
-    std::vector<double> px(count), py(count);
-    for (qsizetype i = 0; i < n; ++i) {
-        px[size_t(i)] = gr->Value2PixelX(x.at(i));
-        py[size_t(i)] = gr->Value2PixelY(y.at(i));
+
+    const bool markers = MarkerStyle != 8;
+    const int bx = gr->BoxDimensions.value(0) - 2, by = gr->BoxDimensions.value(1) - 2;
+    const int bw = int(boxWidth) + 4, bh = std::max(0, gr->BoxDimensions.value(3)) + 4;
+    std::vector<quint8> marked(markers ? size_t(bw) * size_t(bh) : 0, 0);
+    // Thousands of markers: the marker is drawn once and its picture placed on each pixel.
+    QImage sprite;
+    double spriteCentre = 0;
+    if (markers && g->painter() && !g->recording()) {
+        const double s = ScalingFactor();
+        const double extent = std::ceil(std::max(3.0, double(MarkerSize)) * s + 2 * g->PenWidth() + 2);
+        if (extent < 200) {
+            spriteCentre = extent;
+            sprite = QImage(int(2 * extent + 1), int(2 * extent + 1), QImage::Format_ARGB32_Premultiplied);
+            sprite.fill(Qt::transparent);
+            QPainter sp(&sprite);
+            ChartGraphics sg(&sp, sprite.width(), sprite.height());
+            sg.setAntiAlias(g->AntiAlias());
+            sg.setForeColor(g->ForeColor());
+            sg.setPenSize(g->PenWidth());
+            DrawMarker(&sg, spriteCentre, spriteCentre);
+        }
     }
 
-    if (MarkerStyle != 8) {
-        const int bx = gr->BoxDimensions.value(0) - 2, by = gr->BoxDimensions.value(1) - 2;
-        const int bw = int(boxWidth) + 4, bh = std::max(0, gr->BoxDimensions.value(3)) + 4;
-        std::vector<bool> marked(size_t(bw) * size_t(bh), false);
-        for (qsizetype i = 0; i < n; ++i) {
-            if (!traceFinite(x.at(i), y.at(i)) || !insideLimits(x.at(i), y.at(i)))
-                continue;
-            const double cx = ChartMath::nearest(px[size_t(i)]) - bx, cy = ChartMath::nearest(py[size_t(i)]) - by;
+    struct Kept {
+        qsizetype i;
+        double px;
+        double py;
+    };
+    std::vector<Kept> keep;
+    keep.reserve(size_t(boxWidth) * 8 + 16);
+    Kept first{}, low{}, high{}, last{};
+    bool runOpen = false;
+    double column = 0;
+    auto push = [&](const Kept& k) {
+        if (keep.empty() || keep.back().i != k.i)
+            keep.push_back(k);
+    };
+    auto flush = [&] {
+        if (!runOpen)
+            return;
+        push(first);
+        push(low.i < high.i ? low : high);
+        push(low.i < high.i ? high : low);
+        push(last);
+        runOpen = false;
+    };
+
+    const double* xs = x.constData();
+    const double* ys = y.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const double xv = xs[i], yv = ys[i];
+        const double px = mapX(xv), py = mapY(yv);
+        const bool finiteData = traceFinite(xv, yv);
+        if (markers && finiteData && insideLimits(xv, yv)) {
+            const double cx = std::floor(px + 0.5) - bx, cy = std::floor(py + 0.5) - by;
+            bool seen = false;
             if (cx >= 0 && cy >= 0 && cx < bw && cy < bh) {
                 const size_t key = size_t(cy) * size_t(bw) + size_t(cx);
-                if (marked[key])
-                    continue;
-                marked[key] = true;
+                seen = marked[key] != 0;
+                marked[key] = 1;
             }
-            DrawMarker(g, px[size_t(i)], py[size_t(i)]);
+            if (!seen && !sprite.isNull())
+                g->Stamp(sprite, std::floor(px + 0.5) - spriteCentre, std::floor(py + 0.5) - spriteCentre);
+            else if (!seen)
+                DrawMarker(g, px, py);
         }
-    }
-    if (LineStyle != 0)
-        return;
-
-    std::vector<qsizetype> keep;
-    keep.reserve(size_t(std::min<qsizetype>(n, qsizetype(boxWidth) * 8 + 16)));
-    qsizetype first = -1, low = -1, high = -1, last = -1;
-    double column = 0;
-    auto flush = [&] {
-        if (first < 0)
-            return;
-        qsizetype pts[4] = {first, std::min(low, high), std::max(low, high), last};
-        for (qsizetype p : pts)
-            if (keep.empty() || keep.back() != p)
-                keep.push_back(p);
-        first = -1;
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const double cx = px[size_t(i)], cy = py[size_t(i)];
-        if (!traceFinite(x.at(i), y.at(i)) || !traceFinite(cx, cy)) {
+        if (LineStyle != 0)
+            continue;
+        const Kept here{i, px, py};
+        if (!finiteData || !traceFinite(px, py)) {
             flush();
-            keep.push_back(i);
+            push(here);
             continue;
         }
-        const double col = ChartMath::nearest(cx);  // the pixel a point lights
-        if (first >= 0 && col == column && !(SkipDecreasingXvalues && cx < px[size_t(last)])) {
-            if (cy < py[size_t(low)])
-                low = i;
-            if (cy > py[size_t(high)])
-                high = i;
-            last = i;
+        const double col = std::floor(px + 0.5);  // the pixel column the point lights
+        if (runOpen && col == column && !(SkipDecreasingXvalues && px < last.px)) {
+            if (py < low.py)
+                low = here;
+            if (py > high.py)
+                high = here;
+            last = here;
             continue;
         }
         flush();
-        first = low = high = last = i;
+        first = low = high = last = here;
         column = col;
+        runOpen = true;
     }
     flush();
 
     QList<QLineF> batch;
+    batch.reserve(qsizetype(keep.size()));
     for (size_t k = 1; k < keep.size(); ++k) {
-        const qsizetype a = keep[k - 1], b = keep[k];
-        if (ChartMath::nearest(px[size_t(a)]) == ChartMath::nearest(px[size_t(b)]) && ChartMath::nearest(py[size_t(a)]) == ChartMath::nearest(py[size_t(b)]))
+        const Kept& a = keep[k - 1];
+        const Kept& b = keep[k];
+        if (ChartMath::nearest(a.px) == ChartMath::nearest(b.px) && ChartMath::nearest(a.py) == ChartMath::nearest(b.py))
             continue;
-        drawSegment(g, a, b, &batch);
+        drawSegment(g, a.i, b.i, &batch);
     }
     if (!batch.isEmpty())
         g->DrawLines(batch);

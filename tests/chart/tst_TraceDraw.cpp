@@ -51,7 +51,7 @@ bool sameLine(const QLineF& a, const QLineF& b)
     return (near(a.p1(), b.p1()) && near(a.p2(), b.p2()));
 }
 
-QImage traceDrawImage(const QList<double>& xs, const QList<double>& ys, bool dense)
+QImage traceDrawImage(const QList<double>& xs, const QList<double>& ys, const QString& format, bool dense)
 {
     Graph g(nullptr);
     g.Left(0);
@@ -61,7 +61,7 @@ QImage traceDrawImage(const QList<double>& xs, const QList<double>& ys, bool den
     g.SetLimits(0, double(xs.size()), -60, 60);
     // The reduction starts above twice the box width; a narrower recorded box turns it off.
     g.BoxDimensions = {0, 0, dense ? 400 : 1000000, 200};
-    Trace* t = g.Plot(xs, ys, "", false);
+    Trace* t = g.Plot(xs, ys, format, false);
     t->LineColor = Qt::blue;
     QImage image(401, 201, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -90,6 +90,7 @@ private slots:
     void selectedTraceUsesSelectColourAndWiderPen();
     void dashPatterns();
     void markerShapes();
+    void denseTraceLooksTheSame_data();
     void denseTraceLooksTheSame();
 };
 
@@ -265,8 +266,21 @@ void tst_TraceDraw::markerShapes()
     QCOMPARE(r.ops.first().coords, QList<double>({97, 97, 7, 7}));  // reaches x - 3 .. x + 4
 }
 
+void tst_TraceDraw::denseTraceLooksTheSame_data()
+{
+    QTest::addColumn<QString>("format");
+    // Of the inked pixels, how many may differ: dense markers sit on whole pixels, so the
+    // edges of the marker cloud move by up to half a pixel.
+    QTest::addColumn<int>("percent");
+    QTest::newRow("line") << "" << 1;
+    QTest::newRow("line and points") << "." << 10;
+    QTest::newRow("crosses only") << "x n" << 10;
+}
+
 void tst_TraceDraw::denseTraceLooksTheSame()
 {
+    QFETCH(QString, format);
+    QFETCH(int, percent);
     // A random walk of 50 000 points over 400 columns, drawn both ways.
     QList<double> xs, ys;
     double v = 0;
@@ -277,8 +291,8 @@ void tst_TraceDraw::denseTraceLooksTheSame()
         v = std::clamp(v, -70.0, 70.0);  // crosses the Y limits now and then
         ys << v;
     }
-    const QImage full = traceDrawImage(xs, ys, false);
-    const QImage reduced = traceDrawImage(xs, ys, true);
+    const QImage full = traceDrawImage(xs, ys, format, false);
+    const QImage reduced = traceDrawImage(xs, ys, format, true);
     if (!qEnvironmentVariableIsEmpty("QUILLMAR_SAVE_PICTURES")) {
         full.save(QDir::temp().filePath("trace_full.png"));
         reduced.save(QDir::temp().filePath("trace_reduced.png"));
@@ -298,7 +312,7 @@ void tst_TraceDraw::denseTraceLooksTheSame()
                 ++differing;
         }
     QVERIFY(inked > 1000);
-    QVERIFY2(differing * 100 < inked, qPrintable(QString("%1 of %2 pixels differ").arg(differing).arg(inked)));
+    QVERIFY2(differing * 100 < inked * percent, qPrintable(QString("%1 of %2 pixels differ").arg(differing).arg(inked)));
 }
 
 QUILLMAR_TEST_GUI_MAIN(tst_TraceDraw)
