@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <limits>
-#include <vector>
 
 bool Trace::Contains(double px, double py, qsizetype& index) const
 {
@@ -22,42 +21,51 @@ bool Trace::Contains(double px, double py, qsizetype& index) const
         double qx;
         double qy;
         qsizetype i;
-        bool joined;  // a segment runs from the entry before
+        bool joined;  // a segment runs from the point before
     };
-    constexpr qint64 none = std::numeric_limits<qint64>::min();
-    std::vector<HitPoint> points;
-    points.reserve(size_t(n));
-    bool broken = true;
-    for (qsizetype i = 0; i < n; ++i) {
-        const qint64 qx = ChartMath::truncToInt64(mGraph->Value2PixelX(x.at(i)));
-        const qint64 qy = ChartMath::truncToInt64(mGraph->Value2PixelY(y.at(i)));
-        if (qx == none || qy == none) {
-            broken = true;
-            continue;
+    const Graph::AxisMap mapX = mGraph->xMap();
+    const Graph::AxisMap mapY = mGraph->yMap();
+    const double* xs = x.constData();
+    const double* ys = y.constData();
+    // Walks the pixel points, a point on the pixel of the one before left out, until visit
+    // answers true; nothing is stored, so a dense trace costs no memory.
+    auto walk = [&](auto visit) {
+        constexpr qint64 none = std::numeric_limits<qint64>::min();
+        HitPoint last{0, 0, -1, false};
+        bool broken = true;
+        for (qsizetype i = 0; i < n; ++i) {
+            const qint64 qx = ChartMath::truncToInt64(mapX(xs[i]));
+            const qint64 qy = ChartMath::truncToInt64(mapY(ys[i]));
+            if (qx == none || qy == none) {
+                broken = true;
+                continue;
+            }
+            if (!broken && last.qx == double(qx) && last.qy == double(qy))
+                continue;
+            const HitPoint here{double(qx), double(qy), i, !broken};
+            if (visit(last, here))
+                return true;
+            last = here;
+            broken = false;
         }
-        if (!broken && points.back().qx == double(qx) && points.back().qy == double(qy))
-            continue;
-        points.push_back({double(qx), double(qy), i, !broken});
-        broken = false;
-    }
+        return false;
+    };
     index = -1;
-    for (const HitPoint& p : points) {
-        if (MarkerContains(px, py, p.qx, p.qy)) {
+    if (walk([&](const HitPoint&, const HitPoint& p) {
+            if (!MarkerContains(px, py, p.qx, p.qy))
+                return false;
             index = p.i;
             return true;
-        }
-    }
-    if (LineStyle != 4 && x.size() >= 2) {
-        for (size_t k = 1; k < points.size(); ++k)
-            if (points[k].joined && LineContains(px, py, points[k - 1].qx, points[k - 1].qy, points[k].qx, points[k].qy))
-                return true;
-    }
+        }))
+        return true;
+    if (LineStyle != 4 && x.size() >= 2
+        && walk([&](const HitPoint& a, const HitPoint& b) { return b.joined && LineContains(px, py, a.qx, a.qy, b.qx, b.qy); }))
+        return true;
     if (Stem) {
-        const qint64 base = ChartMath::truncToInt64(mGraph->Value2PixelY(0));
-        if (base != none)
-            for (const HitPoint& p : points)
-                if (LineContains(px, py, p.qx, double(base), p.qx, p.qy))
-                    return true;
+        const qint64 base = ChartMath::truncToInt64(mapY(0));
+        if (base != std::numeric_limits<qint64>::min()
+            && walk([&](const HitPoint&, const HitPoint& p) { return LineContains(px, py, p.qx, double(base), p.qx, p.qy); }))
+            return true;
     }
     return false;
 }
