@@ -7,6 +7,7 @@
 // 0 elapsed time, 1 time of day. GraphLimits and ZoomLimits: X min, X max, Y min, Y max.
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -40,6 +41,10 @@ struct ChartState {
     QString ChartTimeStampSeparator;     // set by the settings reset when the window opens
     int ChartNoOfDatapoints = 1;
     bool ChartRestrictNoOfDatapoints = false;
+    // The chart view's own memory: each trace's colour before the dark appearance's
+    // lightening, and whether dropped lines were reported.
+    QList<QColor> ChartTraceBaseColors;
+    bool ChartDropsLogged = false;
 
     // The X column to use: a stored number below 1 counts as the first column.
     int effectiveXDataColumn() const { return ChartXDataColumn < 1 ? 1 : ChartXDataColumn; }
