@@ -6,7 +6,9 @@
 #include <QTimeZone>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -24,25 +26,24 @@ QByteArrayView chartTrimmed(QByteArrayView v)
 }
 
 // Line ends made one LF and every run of blanks one blank, as the whole text is read.
-QByteArray chartPreparedText(const QByteArray& text)
+QByteArray chartPreparedText(QByteArrayView text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    const char* p = text.constData();
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* o = out.data();
+    qsizetype k = 0;
+    const char* p = text.data();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char c = p[i];
         if (c == '\r') {
             if (i + 1 < n && p[i + 1] == '\n')
                 ++i;
-            out.append('\n');
-        } else if (c == ' ') {
-            if (out.isEmpty() || out.back() != ' ')
-                out.append(' ');
-        } else {
-            out.append(c);
+            o[k++] = '\n';
+        } else if (c != ' ' || k == 0 || o[k - 1] != ' ') {
+            o[k++] = c;
         }
     }
+    out.truncate(k);
     return out;
 }
 
@@ -256,6 +257,13 @@ bool cleanField(QByteArrayView field, double* value)
 QList<double> lineFields(QByteArrayView data)
 {
     QList<double> values;
+    lineFields(data, values);
+    return values;
+}
+
+void lineFields(QByteArrayView data, QList<double>& values)
+{
+    values.clear();
     qsizetype from = 0;
     const qsizetype n = data.size();
     for (qsizetype i = 0; i <= n; ++i) {
@@ -268,33 +276,55 @@ QList<double> lineFields(QByteArrayView data)
         }
         from = i + 1;
     }
-    return values;
 }
 
 }  // namespace ChartParser
 
-ChartParse parseChartText(const QByteArray& text, const ChartParseSettings& s)
-{
-    ChartParse out;
-    out.columns.append(QList<double>());
-    const QByteArray prepared = chartPreparedText(text);
-    QList<QByteArrayView> lines = chartSplit(prepared, "\n");
-    if (text.size() == s.bufferSize && !lines.isEmpty())
-        lines.removeFirst();
+namespace {
 
-    ChartStampContext ctx{s, s.now.isValid() ? s.now.date() : QDate::currentDate(), {}, 0, false};
-    std::fill(std::begin(ctx.hourStart), std::end(ctx.hourStart), -1.0);
-    if (s.runTime.isValid()) {
-        ctx.base = s.runTime.toMSecsSinceEpoch() / 1000.0;
-        ctx.baseKnown = true;
+// Parses the raw text range [from, to) as whole lines onto the rows so far.
+void chartParseRange(const QByteArray& text, qsizetype from, qsizetype to, bool dropFirst, const ChartParseSettings& s,
+                     ChartStampContext& ctx, ChartParse& out)
+{
+    const QByteArray prepared = chartPreparedText(QByteArrayView(text).sliced(from, to - from));
+    // The lines, by their starts and ends; a full buffer's first line lost its beginning.
+    std::vector<std::pair<qsizetype, qsizetype>> lines;
+    lines.reserve(size_t(prepared.count('\n')) + 1);
+    {
+        const char* base = prepared.constData();
+        qsizetype at = 0;
+        const qsizetype n = prepared.size();
+        while (true) {
+            const void* hit = memchr(base + at, '\n', size_t(n - at));
+            const qsizetype stop = hit ? static_cast<const char*>(hit) - base : n;
+            lines.emplace_back(at, stop);
+            if (!hit)
+                break;
+            at = stop + 1;
+        }
+        if (dropFirst)
+            lines.erase(lines.begin());
     }
+
     const QByteArray separator = s.separator.toUtf8();
     const int xColumn = std::max(1, s.xColumn);
     const bool ratio = s.scaleRatio != 1.0 && s.scaleRatio > 0 && std::isfinite(s.scaleRatio);
     QList<double> scale;
+    QList<double> fields;
+    int& columnCount = out.columnCount;
+    qsizetype& rows = out.rows;
+    QList<QList<double>>& columns = out.columns;
+    QList<double>& xs = out.x;
+    // Room for every line up front, as growing by copies is what a large buffer would cost.
+    const auto reserveRows = [&](QList<double>& column) {
+        column.reserve(rows + std::min<qsizetype>(qsizetype(lines.size()), ChartParser::kMaxCells / columnCount));
+    };
+    xs.reserve(rows + qsizetype(lines.size()));
+    for (QList<double>& column : columns)
+        reserveRows(column);
 
-    for (QByteArrayView raw : lines) {
-        const QByteArrayView line = chartTrimmed(raw);
+    for (const auto& [begin, end] : lines) {
+        const QByteArrayView line = chartTrimmed(QByteArrayView(prepared.constData() + begin, end - begin));
         QByteArrayView data = line;
         QByteArrayView stamp;
         if (s.xSource == 2) {
@@ -306,7 +336,7 @@ ChartParse parseChartText(const QByteArray& text, const ChartParseSettings& s)
             if (data.indexOf(separator) < 0)
                 data = chartTrimmed(data);
         }
-        const QList<double> fields = ChartParser::lineFields(data);
+        ChartParser::lineFields(data, fields);
         if (fields.isEmpty())
             continue;
         if (s.restrictCount && fields.size() != s.requiredCount)
@@ -321,39 +351,122 @@ ChartParse parseChartText(const QByteArray& text, const ChartParseSettings& s)
             if (got == ChartStamp::Drop)
                 continue;
             if (got == ChartStamp::Failed)
-                xValue = out.x.isEmpty() ? 0.0 : out.x.last();
+                xValue = xs.isEmpty() ? 0.0 : xs.last();
             else if (ratio)
                 xValue /= s.scaleRatio;
         } else if (s.xSource == 0) {
-            xValue = double(out.rows);
+            xValue = double(rows);
         }
 
-        const int width = std::max(out.columnCount, int(fields.size()));
-        if (fields.size() > ChartParser::kMaxColumns || qsizetype(width) * (out.rows + 1) > ChartParser::kMaxCells) {
+        const int width = std::max(columnCount, int(fields.size()));
+        if (fields.size() > ChartParser::kMaxColumns || qsizetype(width) * (rows + 1) > ChartParser::kMaxCells) {
             ++out.linesDropped;
             continue;
         }
-        while (out.columnCount < width) {
-            out.columns.append(QList<double>(out.rows, 0.0));
-            ++out.columnCount;
+        while (columnCount < width) {
+            ++columnCount;
+            columns.append(QList<double>());
+            reserveRows(columns.last());
+            columns.last().resize(rows, 0.0);
         }
-        const bool scaled = s.exponents.size() >= out.columnCount;
-        if (scaled && scale.size() < out.columnCount) {
+        const bool scaled = s.exponents.size() >= columnCount;
+        if (scaled && scale.size() < columnCount) {
             scale.clear();
-            for (int c = 0; c < out.columnCount; ++c)
+            for (int c = 0; c < columnCount; ++c)
                 scale.append(std::pow(10.0, s.exponents.at(c)));
         }
-        for (int c = 0; c < out.columnCount; ++c) {
-            double v = c < fields.size() ? fields.at(c) : 0.0;
-            if (scaled && c < fields.size()) {
+        const qsizetype given = fields.size();
+        for (int c = 0; c < columnCount; ++c) {
+            double v = c < given ? fields.at(c) : 0.0;
+            if (scaled && c < given) {
                 v *= scale.at(c);
                 if (!std::isfinite(v))
                     v = std::numeric_limits<double>::quiet_NaN();
             }
-            out.columns[c].append(v);
+            columns[c].append(v);
         }
-        out.x.append(xValue);
-        ++out.rows;
+        xs.append(xValue);
+        ++rows;
     }
+}
+
+ChartStampContext chartStampStart(const ChartParseSettings& s)
+{
+    ChartStampContext ctx{s, s.now.isValid() ? s.now.date() : QDate::currentDate(), {}, 0, false};
+    std::fill(std::begin(ctx.hourStart), std::end(ctx.hourStart), -1.0);
+    if (s.runTime.isValid()) {
+        ctx.base = s.runTime.toMSecsSinceEpoch() / 1000.0;
+        ctx.baseKnown = true;
+    }
+    return ctx;
+}
+
+// Where the text's last line begins: after its last line end (0 without one).
+qsizetype chartLastLineStart(const QByteArray& text)
+{
+    for (qsizetype i = text.size(); i > 0; --i)
+        if (text.at(i - 1) == '\n' || text.at(i - 1) == '\r')
+            return i;
+    return 0;
+}
+
+bool chartSameSettings(const ChartParseSettings& a, const ChartParseSettings& b)
+{
+    return a.xSource == b.xSource && a.xColumn == b.xColumn && a.separator == b.separator
+           && a.timeReference == b.timeReference && a.scaleRatio == b.scaleRatio && a.restrictCount == b.restrictCount
+           && a.requiredCount == b.requiredCount && a.bufferSize == b.bufferSize && a.exponents == b.exponents
+           && a.now.date() == b.now.date() && a.runTime == b.runTime && a.locale == b.locale;
+}
+
+}  // namespace
+
+ChartParse parseChartText(const QByteArray& text, const ChartParseSettings& s)
+{
+    ChartParseCache cache;
+    return parseChartText(text, s, cache);
+}
+
+const ChartParse& parseChartText(const QByteArray& text, const ChartParseSettings& s, ChartParseCache& cache)
+{
+    ChartParse& out = cache.result;
+    const bool full = text.size() == s.bufferSize;
+    // A text that only grew since the last parse: its lines up to the last one's start are
+    // those parsed then, so the rows stand and parsing goes on from there.
+    const bool resume = cache.valid && !full && chartSameSettings(cache.settings, s) && text.size() >= cache.text.size()
+                        && memcmp(text.constData(), cache.text.constData(), size_t(cache.resumeAt)) == 0;
+    ChartStampContext ctx = chartStampStart(s);
+    qsizetype from = 0;
+    if (resume) {
+        out.rows = cache.rowsAt;
+        out.columnCount = cache.columnsAt;
+        out.linesDropped = cache.droppedAt;
+        out.x.resize(out.rows);
+        out.columns.resize(out.columnCount);
+        for (QList<double>& column : out.columns)
+            column.resize(out.rows);
+        ctx.base = cache.baseAt;
+        ctx.baseKnown = cache.baseKnownAt;
+        from = cache.resumeAt;
+    } else {
+        out.rows = 0;
+        out.columnCount = 1;
+        out.linesDropped = 0;
+        out.x.clear();
+        out.columns.resize(1);
+        out.columns[0].clear();
+    }
+    const qsizetype lastLine = full ? text.size() : std::max(from, chartLastLineStart(text));
+    chartParseRange(text, from, lastLine, full && from == 0, s, ctx, out);
+    cache.valid = !full;
+    cache.settings = s;
+    cache.text = text;
+    cache.resumeAt = lastLine;
+    cache.rowsAt = out.rows;
+    cache.columnsAt = out.columnCount;
+    cache.droppedAt = out.linesDropped;
+    cache.baseAt = ctx.base;
+    cache.baseKnownAt = ctx.baseKnown;
+    if (lastLine < text.size())
+        chartParseRange(text, lastLine, text.size(), false, s, ctx, out);
     return out;
 }

@@ -53,7 +53,26 @@ bool readsAsNumber(QByteArrayView field, double* value = nullptr);
 bool cleanField(QByteArrayView field, double* value);
 // The numeric fields of a line's data text, in order.
 QList<double> lineFields(QByteArrayView data);
+void lineFields(QByteArrayView data, QList<double>& values);
 
 }  // namespace ChartParser
 
+// Everything a refresh keeps for the next one: the result (its memory is used again) and
+// where the text's last line began, with the parse's state there.
+struct ChartParseCache {
+    ChartParse result;
+    ChartParseSettings settings;
+    QByteArray text;
+    bool valid = false;
+    qsizetype resumeAt = 0;
+    qsizetype rowsAt = 0;
+    int columnsAt = 1;
+    int droppedAt = 0;
+    double baseAt = 0;
+    bool baseKnownAt = false;
+};
+
 ChartParse parseChartText(const QByteArray& text, const ChartParseSettings& settings);
+// The same result; a text that extends the cache's (a receive buffer still filling) is
+// parsed from its last line on. The result lives in the cache until the next call.
+const ChartParse& parseChartText(const QByteArray& text, const ChartParseSettings& settings, ChartParseCache& cache);

@@ -113,7 +113,9 @@ void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
         s.now = seams().clock().now();
         s.runTime = TerminalRunTime;
         s.locale = QLocale::system();
-        const ChartParse parse = parseChartText(text, s);
+        if (!ChartParseMemo)
+            ChartParseMemo = std::make_shared<ChartParseCache>();
+        const ChartParse& parse = parseChartText(text, s, *ChartParseMemo);
         if (parse.linesDropped > 0 && !ChartDropsLogged) {
             ChartDropsLogged = true;
             qCWarning(lcChartView) << "chart: lines with more than" << ChartParser::kMaxColumns << "numbers or beyond"

@@ -13,6 +13,7 @@
 #include <memory>
 
 class TraceProperySet;
+struct ChartParseCache;
 
 struct ChartState {
     // Zoom levels double per zoom-in step; they stop here so they never overflow.
@@ -42,9 +43,10 @@ struct ChartState {
     int ChartNoOfDatapoints = 1;
     bool ChartRestrictNoOfDatapoints = false;
     // The chart view's own memory: each trace's colour before the dark appearance's
-    // lightening, and whether dropped lines were reported.
+    // lightening, whether dropped lines were reported, the last parse.
     QList<QColor> ChartTraceBaseColors;
     bool ChartDropsLogged = false;
+    std::shared_ptr<ChartParseCache> ChartParseMemo;  // the last parse, resumed while the buffer fills
 
     // The X column to use: a stored number below 1 counts as the first column.
     int effectiveXDataColumn() const { return ChartXDataColumn < 1 ? 1 : ChartXDataColumn; }

@@ -49,6 +49,8 @@ private slots:
     void elapsedTimeWithoutAConnection();
     void scalingFollowsTheStoredExponents();
     void boundsDropLines();
+    void growingTextParsesLikeTheWhole_data();
+    void growingTextParsesLikeTheWhole();
 };
 
 void tst_ChartParser::fields_data()
@@ -209,6 +211,42 @@ void tst_ChartParser::boundsDropLines()
     const ChartParse capped = parseChartText(many, ChartParseSettings());
     QCOMPARE(capped.rows * capped.columnCount, ChartParser::kMaxCells);
     QCOMPARE(capped.linesDropped, 10);
+}
+
+void tst_ChartParser::growingTextParsesLikeTheWhole_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("numbered, widening, scaled")
+        << 0 << QByteArray("1\r\n2 3\r\n4 5 6\r7\n\n8 9 10 11\r\n12,13\n  14   15 \n");
+    QTest::newRow("stamps from the first")
+        << 2 << QByteArray("10:00:00 --> 1\n10:00:01 --> 2\n99:00:00 --> 3\n10:00:02.5 --> 4 5\nx --> 6\n");
+    QTest::newRow("data column") << 1 << QByteArray("5 1\n6 2\n7\n8 3 9\n");
+}
+
+void tst_ChartParser::growingTextParsesLikeTheWhole()
+{
+    QFETCH(int, source);
+    QFETCH(QByteArray, text);
+    ChartParseSettings s = chartStampSettings(0);
+    s.xSource = source;
+    s.runTime = QDateTime();
+    s.exponents = {1, 2, 3};
+    s.bufferSize = 1 << 20;
+    ChartParseCache cache;
+    // Every split of the text, as a buffer that fills in pieces of any size.
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+        for (qsizetype end : {cut, text.size()}) {
+            const QByteArray part = text.left(end);
+            const ChartParse& resumed = parseChartText(part, s, cache);
+            const ChartParse whole = parseChartText(part, s);
+            QCOMPARE(chartRowsOf(resumed), chartRowsOf(whole));
+            QCOMPARE(resumed.x, whole.x);
+            QCOMPARE(resumed.columnCount, whole.columnCount);
+        }
+    }
+    s.exponents = {};  // other settings: parsed anew
+    QCOMPARE(chartRowsOf(parseChartText(text, s, cache)), chartRowsOf(parseChartText(text, s)));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_ChartParser)
