@@ -5,6 +5,7 @@
 #include "chart/Figure.h"
 #include "chart/Graph.h"
 #include "chart/Trace.h"
+#include "prefs/AppContext.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -142,8 +143,8 @@ bool winTerm::figData_ContextualMenuAction(Figure* chart, QAction* item)
     } else if (is("Save Data with Time Stamps...")) {
         SaveText(GetChartData(true));
     } else if (is("Help...")) {
-        if (showHelp)
-            showHelp(QStringLiteral("ChartOptions"));
+        if (AppContext* app = AppContext::current())
+            app->DoHelp(QStringLiteral("ChartOptions"));
     } else {
         return true;
     }

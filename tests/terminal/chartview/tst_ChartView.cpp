@@ -82,7 +82,6 @@ void tst_ChartView::cleanup()
 {
     delete m_w;
     winTerm::createChartProperties = nullptr;
-    winTerm::showHelp = nullptr;
 }
 
 void tst_ChartView::tracesFromReceivedText()
@@ -324,10 +323,9 @@ void tst_ChartView::contextMenuActions()
     QVERIFY(dialog && dialog->isVisible());
     delete dialog;
 
-    QString topic;
-    winTerm::showHelp = [&](const QString& t) { topic = t; };
+    AppContext::current()->Pref_HelpUseBrowser = true;
     QVERIFY(chartMenuAction(m_w, "Help..."));
-    QCOMPARE(topic, QString("ChartOptions"));
+    QVERIFY(TestSeams::desktop()->calls.join(' ').contains("ChartOptions"));
     QVERIFY(chartMenuAction(m_w, "Something else"));
 
     m_w->isClosing = true;
