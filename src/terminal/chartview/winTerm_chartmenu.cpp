@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <type_traits>
 
 namespace {
 
@@ -40,6 +41,16 @@ const ChartMenuItem kChartMenu[] = {
     {"-", ChartMenuWhen::Always, nullptr},
     {"Help...", ChartMenuWhen::Always, nullptr},
 };
+
+// The window's save takes text or its UTF-8 bytes, as it declares.
+template <typename Window>
+void chartSaveText(Window* w, const QString& text)
+{
+    if constexpr (std::is_invocable_v<decltype(&Window::SaveText), Window*, const QString&>)
+        w->SaveText(text);
+    else
+        w->SaveText(text.toUtf8());
+}
 
 }  // namespace
 
@@ -139,9 +150,9 @@ bool winTerm::figData_ContextualMenuAction(Figure* chart, QAction* item)
     } else if (is("Copy Data with Time Stamps")) {
         DoCopyChartData(true);
     } else if (is("Save Chart Data...")) {
-        SaveText(GetChartData(false));
+        chartSaveText(this, GetChartData(false));
     } else if (is("Save Data with Time Stamps...")) {
-        SaveText(GetChartData(true));
+        chartSaveText(this, GetChartData(true));
     } else if (is("Help...")) {
         if (AppContext* app = AppContext::current())
             app->DoHelp(QStringLiteral("ChartOptions"));
