@@ -82,6 +82,7 @@ void tst_TraceProperySet::readingFields_data()
     QTest::newRow("last wins") << "Scale=1\tScale=2" << with("Scale=0", "Scale=2");
     QTest::newRow("no = and unknown keys") << "Style\tFoo=3\tWidth=4" << with("Width=1", "Width=4");
     QTest::newRow("colour lower case") << "Color=&hff0000" << with("&h000000FF", "&h00FF0000");
+    QTest::newRow("colour past 64 bits") << "Color=&h1FFFFFFFFFFFFFFFF00FF0000" << with("&h000000FF", "&h00FF0000");
     QTest::newRow("colour literal") << "color=&c00FF00" << with("&h000000FF", "&h0000FF00");
     QTest::newRow("name with a tab") << "Label=a\tStyle=2 b" << with("Trace 1", "a").replace("Style=0", "Style=2");
 }
