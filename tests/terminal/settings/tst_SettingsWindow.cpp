@@ -1,5 +1,6 @@
 // Settings text of a real terminal window: the reset defaults (golden file), write -> read ->
 // write, reading rules, older keys and values, repeated keys and ParameterExists.
+#include "BuildPaths.h"
 #include "TestMain.h"
 #include "chart/TraceProperySet.h"
 #include "terminal/settings/SettingsKeyTable.h"
