@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <limits>
 
 namespace {
 
@@ -92,32 +93,39 @@ void tst_SubDialogsOverOptions::customNumbers_data()
 {
     QTest::addColumn<QString>("popup");
     QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<int>("result");        // what the dialog handed back
     QTest::addColumn<QString>("selected");  // the pop-up's row afterwards
-    QTest::addColumn<int>("custom");        // the custom value the options dialog keeps; -1 none
+    QTest::addColumn<int>("custom");        // the custom value kept; -1 the terminal's "none"
     QTest::addColumn<QString>("title");
     const QString baud = "Baudrate (Untitled_3)", font = "Font Size (Untitled_3)";
-    QTest::newRow("baud: OK unedited is a custom rate") << "PopBaudrate" << QStringList{"ok"} << "9600" << 9600 << baud;
-    QTest::newRow("baud: typed, Return") << "PopBaudrate" << QStringList{"type:250000", "return"} << "250000" << 250000
-                                         << baud;
-    QTest::newRow("baud: Cancel") << "PopBaudrate" << QStringList{"type:250000", "cancel"} << "9600" << -1 << baud;
-    QTest::newRow("baud: Escape") << "PopBaudrate" << QStringList{"type:250000", "escape"} << "9600" << -1 << baud;
-    QTest::newRow("baud: pasted 12.7") << "PopBaudrate" << QStringList{"paste:12.7", "ok"} << "12" << 12 << baud;
-    QTest::newRow("baud: pasted letters ignored") << "PopBaudrate" << QStringList{"paste:fast", "ok"} << "9600"
+    const int none = std::numeric_limits<int>::min();
+    QTest::newRow("baud: OK unedited is a custom rate") << "PopBaudrate" << QStringList{"ok"} << 9600 << "9600"
+                                                        << 9600 << baud;
+    QTest::newRow("baud: typed, Return") << "PopBaudrate" << QStringList{"type:250000", "return"} << 250000
+                                         << "250000" << 250000 << baud;
+    QTest::newRow("baud: Cancel") << "PopBaudrate" << QStringList{"type:250000", "cancel"} << -1 << "9600" << -1
+                                  << baud;
+    QTest::newRow("baud: Escape") << "PopBaudrate" << QStringList{"type:250000", "escape"} << -1 << "9600" << -1
+                                  << baud;
+    QTest::newRow("baud: pasted 12.7") << "PopBaudrate" << QStringList{"paste:12.7", "ok"} << 12 << "12" << 12 << baud;
+    QTest::newRow("baud: pasted letters ignored") << "PopBaudrate" << QStringList{"paste:fast", "ok"} << 9600 << "9600"
                                                   << 9600 << baud;
     QTest::newRow("baud: pasted beyond 64 bits") << "PopBaudrate"
-                                                 << QStringList{"paste:99999999999999999999999", "ok"} << "9600" << -1
-                                                 << baud;
-    QTest::newRow("text size: typed") << "popTextSize" << QStringList{"type:17", "ok"} << "17" << 17 << font;
-    QTest::newRow("text size: emptied is no size") << "popTextSize" << QStringList{"clear", "ok"} << "12" << 0 << font;
-    QTest::newRow("input size: pasted 5000") << "pSizeLineMode" << QStringList{"paste:5000", "return"} << "5000"
-                                             << 5000 << font;
-    QTest::newRow("hex size: Cancel") << "popHexSize" << QStringList{"type:40", "escape"} << "10" << 0 << font;
+                                                 << QStringList{"paste:99999999999999999999999", "ok"} << none
+                                                 << "9600" << -1 << baud;
+    QTest::newRow("text size: typed") << "popTextSize" << QStringList{"type:17", "ok"} << 17 << "17" << 17 << font;
+    QTest::newRow("text size: emptied is no size") << "popTextSize" << QStringList{"clear", "ok"} << 0 << "12" << 0
+                                                   << font;
+    QTest::newRow("input size: pasted 5000") << "pSizeLineMode" << QStringList{"paste:5000", "return"} << 5000
+                                             << "5000" << 5000 << font;
+    QTest::newRow("hex size: Cancel") << "popHexSize" << QStringList{"type:40", "escape"} << -1 << "10" << 0 << font;
 }
 
 void tst_SubDialogsOverOptions::customNumbers()
 {
     QFETCH(QString, popup);
     QFETCH(QStringList, actions);
+    QFETCH(int, result);
     QFETCH(QString, selected);
     QFETCH(int, custom);
     QFETCH(QString, title);
@@ -138,8 +146,9 @@ void tst_SubDialogsOverOptions::customNumbers()
     QVERIFY(boundWhileOpen);
     QCOMPARE(m_t->CurrentModalWindow.data(), d);  // handed back when it closed
     QVERIFY(!d->CurrentModalWindow);
+    QCOMPARE(popup == "PopBaudrate" ? d->CustomBaudRate : d->CustomFontSize, result);
     if (popup == "PopBaudrate") {
-        QCOMPARE(m_t->CustomBaudrate, custom);  // -1: the terminal's "none" kept
+        QCOMPARE(m_t->CustomBaudrate, custom);
         QCOMPARE(d->BaudRate, selected.toInt());
     } else {
         const int kept = popup == "popTextSize" ? d->CustomTextFontSize
