@@ -2,7 +2,8 @@
 // port from its quick menu, the capture file name, the file-transfer protocol), each the
 // real window answered by a script: what they write into the window, their titles, the
 // binding cleared when they close, the window going away while one is open, and the names
-// they produce put to use: a TCP client and server and a pty as the custom port.
+// they produce put to use: a TCP client and server, a pty as the custom port, and the
+// window's file-transfer commands asking with the protocol dialog before lrzsz takes the files.
 #include "PtyPair.h"
 #include "SubDialogScript.h"
 #include "TcpPeer.h"
@@ -16,6 +17,7 @@
 #include "dialogs/winCustomPort.h"
 #include "dialogs/winFileXferConfig.h"
 #include "dialogs/winTCPconfig.h"
+#include "filetransfer/XferTestSupport.h"
 #include "terminal/window/winTerm.h"
 
 #include <QComboBox>
@@ -45,6 +47,7 @@ private slots:
     void tcpClientFromTheOptionsDialogConnects();
     void tcpServerNameTakesAClient();
     void customPortOpensAPty();
+    void transferCommandsAskWithTheDialog();
 
 private:
     static bool answered() { return QTest::qWaitFor([] { return TestSeams::prompter()->allAnswersUsed(); }, 5000); }
@@ -402,6 +405,68 @@ void tst_TerminalSubDialogs::customPortOpensAPty()
     QVERIFY(peer.open(QIODevice::ReadWrite));
     peer.write("from the pty");
     QTRY_VERIFY_WITH_TIMEOUT(m_w->RXBuffer && m_w->RXBuffer->data().contains("from the pty"), 5000);
+    m_w->DoDisconnect();
+}
+
+void tst_TerminalSubDialogs::transferCommandsAskWithTheDialog()
+{
+    QVERIFY(winTerm::createFileXferConfig);  // the application's own protocol question
+    PtyPair pair;
+    QVERIFY(pair.isValid());
+    m_w->PortName = pair.pathA();
+    m_w->DoConnect();
+    QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
+    QTemporaryDir dir;
+    const QByteArray a = XferTest::randomBytes(3000, 7), b = XferTest::randomBytes(40, 8);
+    const QStringList sources{XferTest::writeFile(dir.filePath("out/a.bin"), a),
+                              XferTest::writeFile(dir.filePath("out/b.bin"), b)};
+    QVERIFY(QDir().mkpath(dir.filePath("in")));
+    auto* prompter = TestSeams::prompter();
+
+    // Send: YMODEM picked in the dialog, two files chosen, lrzsz's rb receives them.
+    QString caption;
+    prompter->answerModal([&](QDialog& sub) {
+        auto& x = static_cast<winFileXferConfig&>(sub);
+        x.rProtocol()->button(4)->click();
+        caption = x.btnOK()->text();
+        return SubDialogScript::act(sub, nullptr, {"ok"});
+    });
+    prompter->answerFiles(sources);
+    prompter->answerButton("OK");
+    XferTest::Lrzsz rb;
+    rb.start("rb", {"-q", "-b"}, pair.pathB(), dir.filePath("in"));
+    QVERIFY(m_w->_ConnectionSendFiles_Action());
+    QCOMPARE(caption, QString("Select File(s)..."));
+    QCOMPARE(m_w->FileXferMode, 4);
+    QVERIFY(m_w->xm);
+    QVERIFY(QTest::qWaitFor([this] { return !m_w->FileXferRunning() && m_w->xm->isDone; }, 60000));
+    QVERIFY(rb.waitFinished());
+    QCOMPARE(XferTest::readFile(dir.filePath("in/a.bin")), a);
+    QCOMPARE(XferTest::readFile(dir.filePath("in/b.bin")), b);
+    QCOMPARE(prompter->fileRequests().size(), 1);
+    QCOMPARE(prompter->fileRequests().at(0).title, QString("Send File(s)"));
+    QTRY_COMPARE(prompter->messages().size(), 1);  // the outcome only: no protocol question
+    QCOMPARE(prompter->messages().at(0).text, QString("Transmission successful."));
+
+    // Receive, cancelled in the dialog: no destination asked, no transfer, the mode kept.
+    QStringList rows;
+    prompter->answerModal([&](QDialog& sub) {
+        auto& x = static_cast<winFileXferConfig&>(sub);
+        for (int i = 0; i < x.rProtocol()->count(); ++i)
+            rows << x.rProtocol()->rowText(i);
+        x.rProtocol()->button(0)->click();
+        return SubDialogScript::act(sub, nullptr, {"cancel"});
+    });
+    const multiModem* before = m_w->xm.get();
+    QVERIFY(m_w->_ConnectionReceiveFiles_Action());
+    QVERIFY(answered());
+    QCOMPARE(rows, QStringList({"XMODEM", "XMODEM-CRC", "XMODEM-1K", "YMODEM"}));
+    QVERIFY(m_w->FileXferAbort);
+    QCOMPARE(m_w->FileXferMode, 4);
+    QCOMPARE(m_w->xm.get(), before);
+    QCOMPARE(prompter->fileRequests().size(), 1);
+    QVERIFY(!m_w->CurrentModalWindow);
+    QVERIFY2(prompter->unexpected().isEmpty(), qPrintable(prompter->unexpected().join(" | ")));
     m_w->DoDisconnect();
 }
 
