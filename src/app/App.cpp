@@ -2,6 +2,7 @@
 
 #include "app/TerminalLink.h"
 #include "automation/TerminalStore.h"
+#include "dialogs/TerminalSubDialogs.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
 #include "platform/NamedMutex.h"
@@ -27,6 +28,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
     scriptIsRunningHook = [this] { return ScriptIsRunning; };
     associateFileTypesHook = [this] { AssociateFileTypes(); };
+    winTerm::createFileXferConfig = &TerminalSubDialogs::makeFileXferConfig;
     SessionWindows.openDocument = [this](const QString& path) -> QWidget* { return ReadFolderItem(path, false); };
     SessionWindows.detachFromTemp = [](QWidget* window, const QString& name) {
         if (auto* w = qobject_cast<winTerm*>(window)) {

@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
@@ -408,8 +409,10 @@ void winTerm::ShowLocalModalWindow(QWidget* dialog, bool modal)
     CurrentModalWindow = dialog;
     auto* asDialog = qobject_cast<QDialog*>(dialog);
     if (modal && asDialog) {
-        seams().prompter().runModal(*asDialog);
-        CurrentModalWindow = nullptr;
+        QPointer<winTerm> self(this);
+        seams().prompter().runModal(*asDialog);  // a nested loop: the window may be gone afterwards
+        if (self)
+            CurrentModalWindow = nullptr;
     } else {
         dialog->show();
     }
