@@ -1,7 +1,6 @@
 #include "app/App.h"
 #include "platform/TerminationSignals.h"
 
-#include <QWidget>
 #include <QTimer>
 #include <stdexcept>
 
@@ -10,14 +9,7 @@ int main(int argc, char** argv)
     App app(argc, argv);
 
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [] {
-        QApplication::closeAllWindows();
-        // A window that asked to stay open keeps the program running.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                return;
-        QApplication::quit();
-    });
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &App::TerminationRequested);
 
     QTimer::singleShot(0, &app, [&app] {
         app.Start();

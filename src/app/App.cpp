@@ -15,13 +15,14 @@ Q_LOGGING_CATEGORY(lcApp, "quillmar.app", QtWarningMsg)
 App::App(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Quillmar"));
-    setApplicationVersion(QStringLiteral(QUILLMAR_VERSION));
+    setApplicationVersion(ShortVersionString());
     setOrganizationName(QString());
     Seams::install(&m_seams);
     WebsiteUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/"));
     DonationUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/donate?purpose=Quillmar%20Development"));
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
     scriptIsRunningHook = [this] { return ScriptIsRunning; };
+    showRemoteMenuHook = [this](bool visible) { ShowRemoteMenu(visible); };
     SessionWindows.openDocument = [this](const QString& path) -> QWidget* { return ReadFolderItem(path, false); };
     SessionWindows.detachFromTemp = [](QWidget* window, const QString& name) {
         if (auto* w = qobject_cast<winTerm*>(window)) {
@@ -45,6 +46,16 @@ App* App::instance()
 QDateTime App::BuildDate()
 {
     return QDateTime(QDate(2025, 5, 19), QTime(17, 14, 31));
+}
+
+QString App::ShortVersionString()
+{
+    return QStringLiteral("%1.%2.%3.%4.0.%5")
+        .arg(MajorVersion)
+        .arg(MinorVersion)
+        .arg(BugVersion)
+        .arg(StageCode)
+        .arg(NonReleaseVersion);
 }
 
 QString App::VersionString(bool longForm)

@@ -75,6 +75,9 @@ public:
     static constexpr int NonReleaseVersion = 1425;  // the build number
     static QDateTime BuildDate();
     static bool IsFinal() { return StageCode == 3; }
+    // The six version fields joined by ".": "2.4.0.3.0.1425" (major, minor, bug, stage, 0,
+    // build); the application version and what "Pref_Version" stores.
+    static QString ShortVersionString();
     // "2.4.0 (Build 1425)"; the long form adds the platform notes.
     static QString VersionString(bool longForm);
 
@@ -139,8 +142,11 @@ public:
     bool _SessionSaveSession_Action();
     bool _SessionSaveSessionAs_Action();
     bool _SessionShowSessionLocation_Action();
-    bool HandleMenuCommand(const QString& itemName);
+    bool HandleMenuCommand(const QString& itemName) override;
     static QStringList applicationMenuItems();
+    // Shows or hides the Remote menu of every terminal window's menu bar, and of those
+    // opened later (showRemoteMenuHook).
+    void ShowRemoteMenu(bool visible);
     // Addresses the Help menu opens; settings, neutral until the user's settings set them.
     QUrl WebsiteUrl;
     QUrl DonationUrl;
@@ -172,7 +178,18 @@ public:
     static constexpr int IPCConnectWaitMs = 3000;  // 180 ticks
     void IPCSocket_Listen();
     bool isFirstInstance() const;
+    // A later copy whose first copy did not answer: it opens what it handed over itself.
+    void IPCReplyMissing();
+    // SIGTERM, SIGHUP, SIGINT: quits at once without a question, every dialog ended, and
+    // stores the windows, the last session and the preferences as a quit does.
+    void TerminationRequested(int signalNumber);
 
 private:
+    // Closes every terminal window as the application quits (each stores its session entry).
+    void closeTerminalsForQuit();
+    QStringList m_handedOver;       // documents a later copy wrote to the first copy
+    bool m_handedOverFront = false; // it sent "?front?"
+    bool m_terminating = false;
+    bool m_remoteMenuVisible = false;
     Seams m_seams;
 };

@@ -2,6 +2,7 @@
 #include "app/App.h"
 
 #include "ui/Globals.h"
+#include "app/TerminalLink.h"
 #include "ui/MyMessageDialog.h"
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
@@ -147,6 +148,13 @@ void App::Event_EnableMenuItems(QMenuBar* bar)
     setEnabled(item(bar, "SessionSaveSession"), true);
     if (!SessionDocument.isEmpty())
         setEnabled(item(bar, "SessionShowSessionLocation"), true);
+}
+
+void App::ShowRemoteMenu(bool visible)
+{
+    m_remoteMenuVisible = visible;
+    for (winTerm* w : Globals::Terminals())
+        TerminalLink::SetRemoteMenuVisible(w, visible);
 }
 
 void App::Event_AppearanceChanged()

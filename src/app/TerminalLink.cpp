@@ -3,6 +3,7 @@
 #include "connection/DataConnection.h"
 #include "terminal/window/winTerm.h"
 
+#include <QAction>
 #include <QTimer>
 
 namespace TerminalLink {
@@ -30,6 +31,17 @@ QString WindowTitle(const winTerm* w)
 void LogError(winTerm* w, const QString& title, const QString& message, const QString& explanation)
 {
     w->LogError(title, message, explanation);
+}
+
+bool CloseForQuit(winTerm* w)
+{
+    return w->closeTerminal(true);
+}
+
+void SetRemoteMenuVisible(winTerm* w, bool visible)
+{
+    if (QAction* menu = w->RemoteMenu())
+        menu->setVisible(visible);
 }
 
 bool LoadSettings(winTerm* w, const QString& path)

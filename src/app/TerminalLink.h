@@ -26,6 +26,10 @@ bool LoadSettings(winTerm* w, const QString& path);
 bool SaveSettings(winTerm* w, const QString& name, bool saveAs, bool asDefault);
 bool IsATempDocument(const winTerm* w);
 void DoRefresh(winTerm* w);
+// Closes the window as the application quits (it stores its session entry); false when it
+// stays open.
+bool CloseForQuit(winTerm* w);
+void SetRemoteMenuVisible(winTerm* w, bool visible);
 
 // Crash report: connection state and the full settings text.
 bool PortOpen(const winTerm* w);

@@ -40,6 +40,10 @@ public:
     // The window is no longer the untouched one opened at start-up.
     virtual void ClearFirstInstance(winTerm* term) = 0;
     virtual winTerm* GetWindowFromID(int id) const = 0;
+    // Runs the application's handler of a menu item ("FileNewTerm", "SessionOpenSession",
+    // ...), for the items a window's menu bar shows but the window does not handle itself;
+    // false when the application has none for it.
+    virtual bool HandleMenuCommand(const QString& itemName) = 0;
 
     // ---- Preferences and persistent stores (AppContext_prefs.cpp) ----
 

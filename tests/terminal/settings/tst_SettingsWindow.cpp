@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QStandardPaths>
+#include <QTimer>
 
 class tst_SettingsWindow : public QObject {
     Q_OBJECT
@@ -196,6 +197,11 @@ void tst_SettingsWindow::olderKeysAndValues()
     QCOMPARE(w->RefreshInterval(), 1000);
     w->ApplySettings("UseMaxRefreshRate = true\nRefreshInterval = 250");
     QCOMPARE(w->RefreshInterval(), 250);
+    // A period the options dialog would not allow is brought into its range (10 to 10000 ms).
+    for (const char* fast : {"RefreshInterval = 0", "RefreshInterval = -20", "UseMaxRefreshRate = true"}) {
+        w->ApplySettings(fast);
+        QCOMPARE(w->ConnectionTimer()->interval(), 10);
+    }
     QVERIFY(!w->RetrieveSettings(false, false).contains("EnableEndOfText"));
 }
 
