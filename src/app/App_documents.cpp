@@ -91,6 +91,7 @@ void App::LoadItem(const QString& file)
     if (isLaterInstance()) {
         m_handedOver << QFileInfo(file).absoluteFilePath();
         mIPCSocketSubclass->Write(QFileInfo(file).absoluteFilePath());
+        qCInfo(lcApp) << "handed over" << file;
         return;
     }
     if (QFileInfo::exists(file)) {

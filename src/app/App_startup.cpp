@@ -88,8 +88,8 @@ void App::IPCSocket_Listen()
 {
     // Only the lock holder may take the socket's name; a later copy whose first instance
     // went away becomes the first when it can take the lock.
-    if (mMutex && mMutex->tryEnter())
-        mIPCSocketSubclass->Listen();
+    if (mMutex && mMutex->tryEnter() && mIPCSocketSubclass->Listen())
+        qCInfo(lcApp) << "single-instance channel listening";
 }
 
 void App::IPCReplyMissing()

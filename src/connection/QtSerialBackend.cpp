@@ -96,7 +96,8 @@ bool QtSerialBackend::open(const QString& device, const SerialSettings& settings
     if (ok && !applySettings(settings)) {
         ok = false;
         code = 102;
-        text = m_port.error() != QSerialPort::NoError ? m_port.errorString() : QString();
+        text = m_port.error() != QSerialPort::NoError ? m_port.errorString()
+                                                      : QStringLiteral("The port does not support these settings.");
         m_port.close();
     } else if (!ok) {
         code = errorCode(m_port.error());

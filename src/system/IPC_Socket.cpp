@@ -163,22 +163,27 @@ void IPC_Socket::acceptConnections()
 
 void IPC_Socket::readMessages(QLocalSocket* socket)
 {
-    // Opening a document can run a dialog, whose event loop may see the peer leave and
-    // delete the socket: it is looked at again after every message.
+    // Opening a document can run a dialog, whose event loop may see the peer leave. The
+    // socket is then not deleted under the frames of its own readyRead (connectionClosed
+    // leaves that to the end of this call), and is looked at again after every message.
     const QPointer<QLocalSocket> alive(socket);
+    m_inUse.insert(socket);
     while (alive && socket->canReadLine()) {
         QByteArray line = socket->readLine(MaxMessageBytes + 1);
         if (!line.endsWith('\n')) {
             socket->abort();  // longer than any path: the sender gets no answer
-            return;
+            break;
         }
         line.chop(1);
         handleMessage(socket, line);
         if (!alive || socket->state() != QLocalSocket::ConnectedState)
-            return;
+            break;
     }
-    if (alive && socket->bytesAvailable() > MaxMessageBytes)
+    if (alive && socket->state() == QLocalSocket::ConnectedState && socket->bytesAvailable() > MaxMessageBytes)
         socket->abort();  // a message this long is no path; the sender gets no answer
+    m_inUse.remove(socket);
+    if (m_closedInUse.remove(socket) && alive)
+        socket->deleteLater();
 }
 
 void IPC_Socket::handleMessage(QLocalSocket* socket, const QByteArray& message)
@@ -208,8 +213,12 @@ void IPC_Socket::handleMessage(QLocalSocket* socket, const QByteArray& message)
 
 void IPC_Socket::connectionClosed(QLocalSocket* socket)
 {
-    if (socket != m_client)
-        socket->deleteLater();
+    if (socket != m_client) {
+        if (m_inUse.contains(socket))
+            m_closedInUse.insert(socket);  // deleted once readMessages has returned
+        else
+            socket->deleteLater();
+    }
     if (mQuitter)
         return;
     const bool waiting = socket == m_client && m_replyTimer->isActive();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class QLocalServer;
@@ -69,6 +70,8 @@ private:
     QLocalServer* m_server = nullptr;
     QLocalSocket* m_client = nullptr;
     QTimer* m_replyTimer = nullptr;
+    QSet<QLocalSocket*> m_inUse;        // sockets whose messages are being handled
+    QSet<QLocalSocket*> m_closedInUse;  // of those, the ones whose peer has left
     bool mQuitter = false;
     int m_lastError = 0;
 };

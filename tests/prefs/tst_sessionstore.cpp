@@ -228,6 +228,14 @@ void tst_SessionStore::tempDocumentsAreDetached()
     QCOMPARE(m_detached.size(), 1);
     QCOMPARE(m_detached[0].second, QString("COM1"));
     QCOMPARE(m_detached[0].first, m_windows.front().get());
+
+    // A name no one would give a window is cut before it becomes a title.
+    const QString temp2 = m_prefs + "/" + SessionStore::TempDocumentName(124, "long");
+    writeBytes(temp2, "x");
+    writeBytes(file, (QByteArray(1 << 20, 'n') + "\t" + temp2.toUtf8()));
+    QVERIFY(s.LoadSession(file));
+    QCOMPARE(m_detached.size(), 2);
+    QCOMPARE(m_detached[1].second, QString(SessionStore::MaxWindowNameLength, 'n'));
 }
 
 void tst_SessionStore::lastSessionAcrossRuns()

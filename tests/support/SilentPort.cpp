@@ -25,8 +25,16 @@ SilentPort::SilentPort()
     m_port = ntohs(addr.sin_port);
 }
 
+void SilentPort::answerNext()
+{
+    if (m_accepted < 0 && m_listener >= 0)
+        m_accepted = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK);
+}
+
 SilentPort::~SilentPort()
 {
+    if (m_accepted >= 0)
+        ::close(m_accepted);
     if (m_filler >= 0)
         ::close(m_filler);
     if (m_listener >= 0)

@@ -15,9 +15,13 @@ public:
 
     bool isValid() const { return m_port != 0; }
     quint16 port() const { return m_port; }
+    // Takes the queued connection off the queue: the next handshake (a client's retry) is
+    // answered.
+    void answerNext();
 
 private:
     int m_listener = -1;
     int m_filler = -1;
+    int m_accepted = -1;
     quint16 m_port = 0;
 };
