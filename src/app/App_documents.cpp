@@ -4,6 +4,7 @@
 #include "app/App.h"
 
 #include "ui/Globals.h"
+#include "ui/WindowOrder.h"
 #include "ui/MyMessageDialog.h"
 #include "app/TerminalLink.h"
 #include "automation/TerminalStore.h"
@@ -137,7 +138,6 @@ winTerm* App::createTerminal()
 {
     auto* w = new winTerm(mTerminalStore);  // takes its ID from the registry as it opens
     w->setAttribute(Qt::WA_DeleteOnClose);
-    TerminalLink::SetRemoteMenuVisible(w, m_remoteMenuVisible);
     w->show();
     return w;
 }
@@ -214,8 +214,9 @@ bool App::_FileOpen_Action()
 
 bool App::_FileCloseAll_Action()
 {
+    // From the window furthest back to the front one.
     QList<QPointer<QWidget>> windows;
-    for (QWidget* w : Globals::Windows())
+    for (QWidget* w : WindowOrder::frontToBack())
         windows << w;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         if (*it)

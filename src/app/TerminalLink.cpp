@@ -4,6 +4,7 @@
 #include "terminal/window/winTerm.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QTimer>
 
 namespace TerminalLink {
@@ -36,12 +37,6 @@ void LogError(winTerm* w, const QString& title, const QString& message, const QS
 bool CloseForQuit(winTerm* w)
 {
     return w->closeTerminal(true);
-}
-
-void SetRemoteMenuVisible(winTerm* w, bool visible)
-{
-    if (QAction* menu = w->RemoteMenu())
-        menu->setVisible(visible);
 }
 
 bool LoadSettings(winTerm* w, const QString& path)
@@ -93,6 +88,17 @@ void StopConnection(winTerm* w)
     if (DataConnection* c = w->tPort())
         c->Close();
     w->PortOpen = false;
+}
+
+void BuildMacrosMenu(winTerm* w, bool withShortcuts)
+{
+    if (QAction* macros = w->MacrosMenu(); macros && macros->menu())
+        w->BuildMacrosMenu(macros->menu(), withShortcuts);
+}
+
+void UpdateMacroButton(winTerm* w)
+{
+    w->UpdateMacroButton();
 }
 
 } // namespace TerminalLink

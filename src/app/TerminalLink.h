@@ -29,7 +29,10 @@ void DoRefresh(winTerm* w);
 // Closes the window as the application quits (it stores its session entry); false when it
 // stays open.
 bool CloseForQuit(winTerm* w);
-void SetRemoteMenuVisible(winTerm* w, bool visible);
+// Rebuilds the macro items of the Macros menu in the window's own bar, and its toolbar's
+// macro button, after the menu shortcuts were switched.
+void BuildMacrosMenu(winTerm* w, bool withShortcuts);
+void UpdateMacroButton(winTerm* w);
 
 // Crash report: connection state and the full settings text.
 bool PortOpen(const winTerm* w);

@@ -22,6 +22,8 @@ public:
 
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
     void unsetEnv(const QString& name) { m_env.remove(name); }
+    // Another copy of the program in place of QUILLMAR_BINARY.
+    void setProgram(const QString& path) { m_program = path; }
     // Starts the program; a preferences file is written first when there is none, so the
     // program does not stop to ask for its first preferences.
     bool start(const QStringList& arguments = {});
@@ -37,4 +39,5 @@ private:
     QProcess m_process;
     QProcessEnvironment m_env;
     QByteArray m_output;
+    QString m_program;
 };

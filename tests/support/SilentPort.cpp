@@ -25,10 +25,12 @@ SilentPort::SilentPort()
     m_port = ntohs(addr.sin_port);
 }
 
-void SilentPort::answerNext()
+bool SilentPort::acceptWaiting()
 {
-    if (m_accepted < 0 && m_listener >= 0)
-        m_accepted = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK);
+    if (m_listener < 0 || m_accepted >= 0)
+        return false;
+    m_accepted = ::accept(m_listener, nullptr, nullptr);
+    return m_accepted >= 0;
 }
 
 SilentPort::~SilentPort()

@@ -4,6 +4,7 @@
 // to the application's handlers.
 #include "terminal/window/winTerm.h"
 
+#include "menus/MenuUpdate.h"
 #include "menus/WinMenuItem.h"
 #include "prefs/AppContext.h"
 
@@ -45,6 +46,12 @@ QAction* winTerm::UntitledSeparator(int index) const
         if (controlIndex(a) == index)
             return a;
     return nullptr;
+}
+
+void winTerm::UpdateMenuBar()
+{
+    if (m_menuUpdater)
+        m_menuUpdater->update();
 }
 
 void winTerm::AddMenuHandlers(winTerm* target)
