@@ -3,11 +3,13 @@
 // application's handlers. The Remote menu shows in every window exactly while remote
 // control is on, in windows opened later as well.
 #include "TestMain.h"
+#include "menus/MenuUpdate.h"
 #include "platform/Seams.h"
 #include "ui/Globals.h"
 #include "terminal/window/winTerm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMenuBar>
 #include <QTemporaryFile>
@@ -35,6 +37,9 @@ void tst_WindowMenus::init()
 
 void tst_WindowMenus::cleanup()
 {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!qobject_cast<winTerm*>(w))
+            w->hide();
     App::instance()->SuppressDialogs = true;
     const QList<winTerm*> windows = Globals::Terminals();
     for (winTerm* w : windows)
@@ -48,6 +53,9 @@ QString tst_WindowMenus::footprint()
                       QStringLiteral("expert=%1").arg(App::instance()->ExpertMode)};
     lines += TestSeams::prompter()->questions();
     lines += TestSeams::desktop()->calls;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !qobject_cast<winTerm*>(w))
+            lines << QStringLiteral("shown ") + QLatin1String(w->metaObject()->className());
     return lines.join(u'\n');
 }
 
@@ -65,7 +73,7 @@ void tst_WindowMenus::applicationCommandsFromAWindow_data()
     QTest::newRow("Save Session As") << "SessionSaveSessionAs"
                                      << "message: At least one of the currently open terminals has has never been saved.";
     QTest::newRow("Show Session Location") << "SessionShowSessionLocation" << "reveal ";
-    QTest::newRow("About") << "AppleAbout" << "message: Quillmar";
+    QTest::newRow("About") << "AppleAbout" << "shown AboutWindow";
     QTest::newRow("Visit Website") << "HelpVisitWebsite" << "openUrl https://quillmar.example.invalid/";
     QTest::newRow("Donate") << "HelpDonate" << "openUrl https://quillmar.example.invalid/donate";
 }
@@ -84,8 +92,13 @@ void tst_WindowMenus::applicationCommandsFromAWindow()
     TestSeams::reset();
     TestSeams::keyboard()->altDown = true;
 
+    // As when the menu opens: its items are enabled for the state of the moment first.
+    MenuUpdater* updater = w->menuBar()->findChild<MenuUpdater*>();
+    QVERIFY(updater);
+    updater->update();
     QAction* action = w->menuBar()->findChild<QAction*>(item);
     QVERIFY(action);
+    QVERIFY(action->isEnabled());
     action->trigger();
     QVERIFY2(footprint().contains(leaves), qPrintable(footprint()));
 }
