@@ -5,7 +5,6 @@
 #include "terminal/window/winTerm.h"
 
 #include "menus/MenuUpdate.h"
-#include "menus/ApplicationMenu.h"
 #include "menus/WinMenuItem.h"
 
 #include <QMenuBar>
@@ -86,7 +85,5 @@ bool winTerm::HandleMenuCommand(const QString& name)
     }
     if (const auto handler = m_menuHandlers.value(name.toLower()))
         return (this->*handler)();
-    // Items the window binds no handler for go to the application's handlers (New, Open,
-    // Close All, Preferences, the Session, Remote and Help menus, About).
-    return ApplicationMenu::handle(name);
+    return false;
 }
