@@ -27,6 +27,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     DonationUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/donate?purpose=Quillmar%20Development"));
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
     scriptIsRunningHook = [this] { return ScriptIsRunning; };
+    showRemoteMenuHook = [this](bool visible) { ShowRemoteMenu(visible); };
     associateFileTypesHook = [this] { AssociateFileTypes(); };
     winTerm::createFileXferConfig = &TerminalSubDialogs::makeFileXferConfig;
     SessionWindows.openDocument = [this](const QString& path) -> QWidget* { return ReadFolderItem(path, false); };
