@@ -43,6 +43,13 @@ public:
     virtual winTerm* GetWindowFromID(int id) const = 0;
     // Opens the help at a topic (App shows it; nothing here).
     virtual void DoHelp(const QString& topic) { Q_UNUSED(topic); }
+    // Starts or stops the remote-control socket and the HTTP command server from the
+    // preferences (App runs them; nothing here).
+    virtual void InitializeRemoteSocket() {}
+    virtual void InitializeHTTPSocket() {}
+    // The menu-shortcut switch of every main menu bar (App runs it; nothing here).
+    virtual void DisableShortCuts() {}
+    virtual void EnableShortCuts() {}
 
     // ---- Preferences and persistent stores (AppContext_prefs.cpp) ----
 
@@ -77,6 +84,7 @@ public:
     std::function<void()> showPreferencesWindowHook; // modal preferences window at first start
     std::function<void(bool)> showRemoteMenuHook;    // Remote menu shown when the socket is on
     std::function<bool()> scriptIsRunningHook;       // an automation command runs: stay silent
+    std::function<QString()> localIPHook;            // the address the remote-control servers offer
 
     QString Pref_ExecutableFile;
     QString Pref_Version;
@@ -113,6 +121,8 @@ public:
     QString Pref_UserEmail;
     bool Pref_SkipPortEnumeration = false;
     bool Pref_RemoteSocketUsePollTimer = false;
+    // The page the preferences window showed when it last closed; for the run only.
+    qint64 Pref_LastPrefTab = 0;
 
     // ---- Serial ports and baud rates (AppContext_ports.cpp) ----
     // The list, its lookups, and the 1000 ms device monitor that StartDeviceMonitor
