@@ -7,6 +7,7 @@
 #include "dialogs/connoptions/OptionsWidgets.h"
 #include "terminal/window/winTerm.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -187,6 +188,14 @@ void ChartDialogFrame::buildControls(std::span<const ChartDlgControl> rows)
         m_controls.insert(chartDlgKey(name, row.index), w);
         m_designs.insert(w, &row);
         applyChartDlgDesign(w, row);
+        // Qt's automatic exclusivity spans every radio button below the parent, nested
+        // canvases included: each control array is a button group of its own instead.
+        if (row.kind == ChartDlgKind::RadioButton) {
+            QButtonGroup*& group = m_radioGroups[name];
+            if (!group)
+                group = new QButtonGroup(this);
+            group->addButton(static_cast<QAbstractButton*>(w), row.index);
+        }
     }
     setTabOrder(rows);
 }
@@ -252,10 +261,12 @@ void ChartDialogFrame::closeEvent(QCloseEvent* event)
         return;
     }
     if (!m_closing) {
-        // Closed by the desktop rather than by OK or Cancel: as Cancel.
-        event->ignore();
+        // Closed by the desktop rather than by OK or Cancel: as Cancel, which may refuse.
         cancelRequested();
-        return;
+        if (!m_closing) {
+            event->ignore();
+            return;
+        }
     }
     m_closed = true;
     Event_Close();

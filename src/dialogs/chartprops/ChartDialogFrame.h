@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <span>
 
+class QButtonGroup;
 class winTerm;
 
 class ChartDialogFrame : public QDialog {
@@ -56,6 +57,7 @@ private:
     QPointer<winTerm> m_term;
     QHash<QString, QWidget*> m_controls;  // "name" or "name$index"
     QHash<QWidget*, const ChartDlgControl*> m_designs;
+    QHash<QString, QButtonGroup*> m_radioGroups;  // one per control array
     bool m_closing = false;  // OK, Cancel or the terminal's closing asked for the close
     bool m_closed = false;
 };

@@ -15,6 +15,7 @@
 #include "terminal/window/winTerm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -130,8 +131,13 @@ void tst_TracePropertiesDialog::controlsInTheirPlaces()
     const QList<QWidget*> order{m_d->btnCancel(),      m_d->btnOK(),     m_d->lTraces(),      m_d->txtLabel(),
                                 m_d->popLineStyle(),   m_d->popMarkerStyle(), m_d->txtScalar(), m_d->popLineWidth(),
                                 m_d->chkVisible(),     m_d->btnHelp()};
-    for (qsizetype i = 0; i + 1 < order.size(); ++i)
-        QCOMPARE(order.at(i)->nextInFocusChain(), order.at(i + 1));
+    m_d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_d));
+    order.first()->setFocus();
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), order.at(i + 1));
+    }
     QCOMPARE(m_d->cColor()->focusPolicy(), Qt::NoFocus);
     QCOMPARE(m_d->udSacalar()->focusPolicy(), Qt::NoFocus);
 
@@ -310,10 +316,11 @@ void tst_TracePropertiesDialog::colourPickerHoldsTheDialogOpen()
         m_d->btnOK()->click();
         m_d->btnCancel()->click();
         QTest::keyClick(m_d->txtLabel(), Qt::Key_Escape);
+        QVERIFY(!m_d->close());  // the desktop's close request too
     };
     m_d->cColor()->pickColor();
     seams().setPrompter(std::move(old));
-    QCOMPARE(p->messages, QStringList(3, "Please close ColorPicker window first"));
+    QCOMPARE(p->messages, QStringList(4, "Please close ColorPicker window first"));
     QVERIFY(m_d && m_d->isVisible());
     QVERIFY(!m_w->Changed());
     QCOMPARE(m_d->cColor()->ColorSelected, QColor(0x123456));
