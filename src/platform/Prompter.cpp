@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -87,4 +88,9 @@ std::optional<QFont> RealPrompter::selectFont(const QFont& initial, const QStrin
 int RealPrompter::runModal(QDialog& dialog)
 {
     return dialog.exec();
+}
+
+QAction* Prompter::popupMenu(QMenu& menu, const QPoint& at)
+{
+    return menu.exec(at);
 }
