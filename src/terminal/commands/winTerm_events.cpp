@@ -5,6 +5,7 @@
 #include "terminal/window/winTerm.h"
 
 #include "connection/DataConnection.h"
+#include "connection/PortLookup.h"
 #include "controls/BetterToolBarModule.h"
 #include "prefs/AppContext.h"
 #include "platform/Desktop.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
-#include <QSerialPortInfo>
 #include <QTimer>
 
 void winTerm::Event_Open()
@@ -34,7 +34,7 @@ void winTerm::Event_Open()
     for (int i = 0; i < 3; ++i)
         labStatus(i)->clear();
     ConnectionTimer()->start();
-    PortCount = int(QSerialPortInfo::availablePorts().size());
+    PortCount = PortLookup::systemDeviceCount();
     DeviceMonitor()->start();
     ConnectionTimerAction();
 }

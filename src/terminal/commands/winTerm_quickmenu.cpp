@@ -5,6 +5,7 @@
 
 #include "connection/DataConnection.h"
 #include "connection/TCPconfig.h"
+#include "dialogs/TerminalSubDialogs.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
@@ -141,12 +142,8 @@ bool winTerm::ShowQuickMenu(const QPoint& position)
         if (app)
             app->GetSerialPorts(false, false);
     } else if (quickMenuCaptionIs(caption, "Custom...")) {
-        if (customPortDialog) {
-            if (!customPortDialog(*this) || !self || isClosing)
-                return false;
-        } else {
-            CustomPortName.clear();  // no dialog: as if cancelled
-        }
+        if (!TerminalSubDialogs::customPort(*this) || !self || isClosing)
+            return false;
         if (CustomPortName.isEmpty())
             CustomPortName = PortName;
         else
@@ -156,8 +153,7 @@ bool winTerm::ShowQuickMenu(const QPoint& position)
         SetPortOptions();
     } else if (quickMenuCaptionIs(caption, "TCP Connection...")) {
         tPort()->setConnectionType(DataConnection::TCP);
-        if (tcpConfigDialog)
-            tcpConfigDialog(*this);
+        TerminalSubDialogs::tcpConfiguration(*this);
     } else if (quickMenuCaptionIs(caption, "NULL Device")) {
         PortName = QStringLiteral("NULL");
         tPort()->setConnectionType(DataConnection::NULLdevice);

@@ -363,6 +363,9 @@ public:
     // ---- Receive and display pipeline (src/terminal/receive/) ----
     bool PauseDisplay() const;
     void PauseDisplay(bool pause);
+    // The connection timer's period, kept within MinRefreshInterval..MaxRefreshInterval ms.
+    static constexpr int MinRefreshInterval = 10;
+    static constexpr int MaxRefreshInterval = 10000;
     int RefreshInterval() const;
     void RefreshInterval(int ms);
     void SetRefreshInterval(int ms);
@@ -523,11 +526,6 @@ public:
     static inline std::function<QWidget*(winTerm*)> createSendString;
     static inline std::function<QWidget*(winTerm*)> createMacroManager;
     static inline std::function<QWidget*(winTerm*, bool hex)> createFindDialog;
-    // The quick menu's port dialogs ("Custom Serial Port", "TCP Configuration"), shown
-    // modally over the window; false when the window went or began closing meanwhile.
-    // Unset: the dialog counts as cancelled.
-    static inline std::function<bool(winTerm&)> customPortDialog;
-    static inline std::function<bool(winTerm&)> tcpConfigDialog;
 
     // ---- File transfer (src/filetransfer/) ----
     void FileXferStatusUpdateHandler(multiModem* transfer, const QList<QVariantMap>& updates);
