@@ -78,7 +78,7 @@ HexFindResult hexFind(const std::function<QString(int row, bool hex)>& rowText, 
         r.found = true;
         r.first = pos;
         r.last = pos + needle.size() / unit - 1;
-        r.row = row;
+        r.row = int(pos / n);  // the row where the hit begins
         r.position = r.last;
         return r;
     }
