@@ -1,5 +1,8 @@
 #include "connection/QtSerialBackend.h"
 
+#include <sys/ioctl.h>
+#include <termios.h>
+
 namespace {
 
 // Codes outside these tables fall back to the first entry (8 data bits, no parity, one stop bit).
@@ -105,6 +108,15 @@ void QtSerialBackend::apply(const SerialSettings& settings)
 {
     if (m_port.isOpen())
         applySettings(settings);
+}
+
+qint64 QtSerialBackend::bytesToWrite() const
+{
+    qint64 n = m_port.bytesToWrite();
+    int queued = 0;
+    if (m_port.isOpen() && ::ioctl(m_port.handle(), TIOCOUTQ, &queued) == 0 && queued > 0)
+        n += queued;
+    return n;
 }
 
 void QtSerialBackend::write(const QByteArray& data)

@@ -124,6 +124,8 @@ void winTerm::Connected()
     XOFFactive = false;
     TxFlowHaltedCTS = false;
     TxFlowHaltedXOFF = false;
+    if (TransmitThread* macro = txMacroThread(); macro && macro->isPaused())
+        macro->Resume();
     PauseDisplay(false);
     ConnectionTimerAction();
 }
@@ -135,6 +137,8 @@ void winTerm::DoDisconnect()
 
 void winTerm::Disconnected(bool closedByError)
 {
+    if (TransmitThread* macro = txMacroThread(); macro && macro->isRunning())
+        macro->Pause();
     if (TransmitThread* tx = txThread())
         tx->Cancel = true;
     if (DataConnection* port = tPort()) {

@@ -5,6 +5,7 @@
 #include "terminal/window/winTerm.h"
 
 #include "connection/DataConnection.h"
+#include "prefs/AppContext.h"
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
@@ -173,4 +174,8 @@ void winTerm::Event_EnableMenuItems()
     CapturetoTextfileStart()->setText(CaptureStream ? QStringLiteral("Resume") : QStringLiteral("Start..."));
     const qint64 fill = RXBuffer && RXBuffer->capacity() > 0 ? RXBuffer->length() * 100 / RXBuffer->capacity() : 0;
     ViewRXBuffer()->setText(QStringLiteral("Rcv Buffer: %1% full").arg(fill));
+    if (QAction* macros = MacrosMenu(); macros && macros->menu()) {
+        const AppContext* app = AppContext::current();
+        BuildMacrosMenu(macros->menu(), app && (app->Pref_TxMacroUseFkeys || !app->Pref_DisableShortCuts));
+    }
 }

@@ -1,13 +1,107 @@
 #include "terminal/transmit/TransmitThread.h"
 
+#include "terminal/transmit/SendProgress.h"
+
+namespace {
+// How long a task may run before yield() really gives way, and the passes of a wait that
+// only yield before it starts to sleep.
+constexpr qint64 kTransmitSliceNs = 250'000;
+constexpr int kTransmitSpinPasses = 16;
+constexpr qint64 kTransmitIdleSleepUs = 1000;
+// A paused run looks again this often, so a plain CoopTask::cancel() also ends it.
+constexpr int kTransmitPausePollMs = 20;
+}  // namespace
+
 TransmitThread::TransmitThread(QObject* owner, int priority) : CoopTask(owner), m_priority(priority)
 {
     setParent(owner);
+    m_slice.start();
 }
 
 void TransmitThread::Run()
 {
     if (!m_run)
         return;
-    start([this](CoopToken token) { return m_run(this, token); });
+    m_paused = false;
+    start([this](CoopToken token) {
+        m_slice.restart();
+        return m_run(this, token);
+    });
+}
+
+void TransmitThread::Pause()
+{
+    if (isRunning())
+        m_paused = true;
+}
+
+void TransmitThread::Resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    emit resumed();
+}
+
+void TransmitThread::Kill()
+{
+    cancel();
+    m_paused = false;
+    emit resumed();  // wakes a paused run so it can end
+}
+
+TransmitThread::State TransmitThread::state() const
+{
+    if (!CoopTask::isRunning() || isCancelled())
+        return State::NotRunning;
+    return m_paused ? State::Paused : State::Running;
+}
+
+QCoro::Task<bool> TransmitThread::holdWhilePaused(CoopToken token)
+{
+    QPointer<TransmitThread> self(this);
+    while (token.alive() && self && self->m_paused)
+        co_await token.waitForSignal(self.data(), &TransmitThread::resumed, kTransmitPausePollMs);
+    if (!token.alive() || !self)
+        co_return false;
+    self->m_slice.restart();
+    co_return true;
+}
+
+QCoro::Task<bool> TransmitThread::yield(CoopToken token)
+{
+    if (!token.alive())
+        co_return false;
+    if (!m_paused && m_slice.nsecsElapsed() < kTransmitSliceNs)
+        co_return true;
+    QPointer<TransmitThread> self(this);
+    co_await token.yield();
+    if (!token.alive() || !self)
+        co_return false;
+    self->m_slice.restart();
+    co_return co_await self->holdWhilePaused(token);
+}
+
+QCoro::Task<bool> TransmitThread::sleepMicroseconds(CoopToken token, qint64 us)
+{
+    QPointer<TransmitThread> self(this);
+    co_await token.sleepMicroseconds(std::max<qint64>(us, 0));
+    if (!token.alive() || !self)
+        co_return false;
+    self->m_slice.restart();
+    co_return co_await self->holdWhilePaused(token);
+}
+
+QCoro::Task<bool> TransmitThread::waitPass(CoopToken token, int& passes)
+{
+    ++passes;
+    QPointer<TransmitThread> self(this);
+    if (passes <= kTransmitSpinPasses)
+        co_await token.yield();
+    else
+        co_await token.sleepMicroseconds(kTransmitIdleSleepUs);
+    if (!token.alive() || !self)
+        co_return false;
+    self->m_slice.restart();
+    co_return co_await self->holdWhilePaused(token);
 }
