@@ -23,9 +23,12 @@ void TransmitThread::Run()
     if (!m_run)
         return;
     m_paused = false;
-    start([this](CoopToken token) {
-        m_slice.restart();
-        return m_run(this, token);
+    // A thread paused right after its start (a macro while the port is closed) runs nothing
+    // until it is resumed.
+    start([this](CoopToken token) -> QCoro::Task<> {
+        if (!co_await holdWhilePaused(token))
+            co_return;
+        co_await m_run(this, token);
     });
 }
 

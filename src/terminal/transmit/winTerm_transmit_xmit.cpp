@@ -26,9 +26,11 @@ bool xmitFlowHalted(const winTerm& w)
     return w.TxFlowHaltedCTS || w.TxFlowHaltedXOFF;
 }
 
-bool echoArrived(const QByteArray& unread, const QByteArray& chunk)
+// The echo has arrived when the unread bytes end with the chunk, letter case aside; only
+// bytes that came after the write count, so a repeated byte waits for its own echo.
+bool echoArrived(const QByteArray& unread, qsizetype unreadBeforeWrite, const QByteArray& chunk)
 {
-    return unread.size() >= chunk.size()
+    return unread.size() - chunk.size() >= unreadBeforeWrite
            && QByteArrayView(unread).last(chunk.size()).compare(chunk, Qt::CaseInsensitive) == 0;
 }
 
@@ -61,13 +63,14 @@ QCoro::Task<bool> winTerm::Xmit(const QByteArray& data, bool localEchoAllowed, c
     if (LocalEcho && localEchoAllowed)
         DoLocalEcho(chunk);
     WaitingForRemoteEcho = WaitForRemoteEcho;
+    const qsizetype unreadBeforeWrite = WaitForRemoteEcho ? port->LookAhead().size() : 0;
     port->Write(chunk);
 
     if (WaitForRemoteEcho) {
         const qint64 started = transmitClockUs();
         for (;;) {
             port = tPort();
-            if (!port || thread->Cancel || !WaitForRemoteEcho || echoArrived(port->LookAhead(), chunk))
+            if (!port || thread->Cancel || !WaitForRemoteEcho || echoArrived(port->LookAhead(), unreadBeforeWrite, chunk))
                 break;
             qint64 sliceMs = kXmitEchoSliceMs;
             if (RemoteEchoTimeout > 0) {
