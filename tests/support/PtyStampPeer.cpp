@@ -29,13 +29,26 @@ while True:
             line, pending = pending.split(b"\n", 1)
             os.write(fd, bytes.fromhex(line.decode().strip()))
 )PY";
+// The interpreter behind "python3", found once: a version-manager shim in front of it can
+// take seconds to start on a busy machine.
+QString stampPeerPython()
+{
+    static const QString path = [] {
+        QProcess p;
+        p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import sys; print(sys.executable)")});
+        p.waitForFinished(30000);
+        const QString exe = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+        return exe.isEmpty() ? QStringLiteral("python3") : exe;
+    }();
+    return path;
+}
 }  // namespace
 
 PtyStampPeer::PtyStampPeer(const QString& path, Mode mode) : m_proc(std::make_unique<QProcess>())
 {
     m_proc->setProcessChannelMode(QProcess::SeparateChannels);
     QObject::connect(m_proc.get(), &QProcess::readyReadStandardOutput, m_proc.get(), [this] { readLines(); });
-    m_proc->start(QStringLiteral("python3"), {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromLatin1(kStampPeerScript),
+    m_proc->start(stampPeerPython(), {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromLatin1(kStampPeerScript),
                                               path, mode == Echo ? QStringLiteral("echo") : QStringLiteral("silent")});
 }
 
@@ -70,7 +83,10 @@ void PtyStampPeer::readLines()
 
 bool PtyStampPeer::waitReady(int timeoutMs)
 {
-    return QTest::qWaitFor([this] { return m_ready; }, timeoutMs);
+    if (QTest::qWaitFor([this] { return m_ready; }, timeoutMs))
+        return true;
+    qWarning() << "pty peer did not start:" << m_proc->state() << m_proc->readAllStandardError();
+    return false;
 }
 
 bool PtyStampPeer::waitForBytes(qsizetype count, int timeoutMs)

@@ -22,7 +22,7 @@ public:
     PtyStampPeer(const PtyStampPeer&) = delete;
     PtyStampPeer& operator=(const PtyStampPeer&) = delete;
 
-    bool waitReady(int timeoutMs = 5000);
+    bool waitReady(int timeoutMs = 15000);
     bool waitForBytes(qsizetype count, int timeoutMs = 10000);
     QByteArray received() const { return m_bytes; }
     // The arrival time of each received byte (the time of the read that brought it), in

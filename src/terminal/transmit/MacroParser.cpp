@@ -2,7 +2,6 @@
 
 #include "formats/LeadingNumber.h"
 
-#include <QRegularExpression>
 #include <limits>
 #include <vector>
 
@@ -66,15 +65,41 @@ MarkedBytes hideEscapedBrackets(const QByteArray& text)
     return out;
 }
 
-int macroRepeatCount(const QString& digits)
+bool isMacroSpace(char c)
 {
-    if (digits.isEmpty())
-        return 0;
-    bool ok = false;
-    const qlonglong n = digits.toLongLong(&ok);
-    if (!ok || n > std::numeric_limits<int>::max())
-        return std::numeric_limits<int>::max();
-    return int(n);
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+struct RepeatTag {
+    qsizetype start = -1;
+    qsizetype length = 0;
+    int count = 1;
+};
+
+// The first "<repeat", whitespace, digits, ">" of the text (any letter case), scanned once.
+RepeatTag findRepeatTag(QByteArrayView text)
+{
+    static const QByteArrayView word("<repeat");
+    for (qsizetype i = text.indexOf('<'); i >= 0; i = text.indexOf('<', i + 1)) {
+        if (text.size() - i < word.size() + 1 || text.sliced(i, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+            continue;
+        qsizetype k = i + word.size();
+        while (k < text.size() && isMacroSpace(text[k]))
+            ++k;
+        const qsizetype digits = k;
+        while (k < text.size() && text[k] >= '0' && text[k] <= '9')
+            ++k;
+        if (k >= text.size() || text[k] != '>')
+            continue;
+        RepeatTag tag;
+        tag.start = i;
+        tag.length = k + 1 - i;
+        bool ok = false;
+        const qlonglong n = text.sliced(digits, k - digits).toLongLong(&ok);
+        tag.count = k == digits ? 0 : (!ok || n > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(n));
+        return tag;
+    }
+    return {};
 }
 
 }  // namespace
@@ -85,12 +110,10 @@ MacroProgram parseMacro(const QByteArray& macro)
     QByteArray text = macro;
 
     // The first repeat tag anywhere, escaped bracket or not, sets the count and goes.
-    static const QRegularExpression repeatTag(QStringLiteral("<repeat\\s*(\\d*)>"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = repeatTag.match(QString::fromLatin1(text));
-    if (m.hasMatch()) {
-        program.repeatCount = macroRepeatCount(m.captured(1));
-        text.remove(m.capturedStart(), m.capturedLength());
+    const RepeatTag repeat = findRepeatTag(text);
+    if (repeat.start >= 0) {
+        program.repeatCount = repeat.count;
+        text.remove(repeat.start, repeat.length);
     }
 
     const MarkedBytes t = hideEscapedBrackets(text);
@@ -162,49 +185,39 @@ MarkedBytes replaceLetterEscape(const MarkedBytes& in, char letter, char byte)
     return out;
 }
 
-// Numeric escapes: the matches are found in the text first; then each, in order, replaces
-// the first place where its text stands in the text as it is by then.
+// Numeric escapes, in one pass from the left: each "\xHH" (or "\OOO") is replaced where it
+// stands; the bytes it makes are not read again by this pass (a later pass may read them).
 MarkedBytes replaceNumericEscapes(const MarkedBytes& in, qsizetype digits, bool (*isDigit)(char), bool hex)
 {
     const qsizetype length = 1 + (hex ? 1 : 0) + digits;
-    auto matchesAt = [&](const MarkedBytes& t, qsizetype i) {
-        if (i + length > t.size() || !t.plainAt(i, '\\'))
+    auto matchesAt = [&](qsizetype i) {
+        if (i + length > in.size() || !in.plainAt(i, '\\'))
             return false;
         qsizetype k = i + 1;
         if (hex) {
-            const char x = t.bytes[k];
-            if ((x != 'x' && x != 'X') || t.literal[size_t(k)])
+            if ((in.bytes[k] != 'x' && in.bytes[k] != 'X') || in.literal[size_t(k)])
                 return false;
             ++k;
         }
         for (qsizetype d = 0; d < digits; ++d, ++k)
-            if (!isDigit(t.bytes[k]) || t.literal[size_t(k)])
+            if (!isDigit(in.bytes[k]) || in.literal[size_t(k)])
                 return false;
         return true;
     };
-    QList<QByteArray> matches;
+    MarkedBytes out;
+    out.bytes.reserve(in.size());
+    out.literal.reserve(size_t(in.size()));
     for (qsizetype i = 0; i < in.size();) {
-        if (matchesAt(in, i)) {
-            matches.append(in.bytes.mid(i, length));
+        if (matchesAt(i)) {
+            const QByteArray number = in.bytes.mid(i + length - digits, digits);
+            out.append(char(number.toInt(nullptr, hex ? 16 : 8) & 0xFF), false);
             i += length;
         } else {
+            out.append(in.bytes[i], in.literal[size_t(i)]);
             ++i;
         }
     }
-    MarkedBytes t = in;
-    for (const QByteArray& match : matches) {
-        for (qsizetype i = 0; i + length <= t.size(); ++i) {
-            if (!matchesAt(t, i) || t.bytes.mid(i, length) != match)
-                continue;
-            const QByteArray number = match.mid(length - digits);
-            const char byte = char(number.toInt(nullptr, hex ? 16 : 8) & 0xFF);
-            t.bytes.replace(i, length, QByteArray(1, byte));
-            t.literal.erase(t.literal.begin() + i, t.literal.begin() + i + length);
-            t.literal.insert(t.literal.begin() + i, false);
-            break;
-        }
-    }
-    return t;
+    return out;
 }
 
 }  // namespace

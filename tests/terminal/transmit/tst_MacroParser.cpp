@@ -34,6 +34,7 @@ void tst_MacroParser::parts_data()
     QTest::newRow("plain text, once") << QByteArray("ATZ\\r") << "1: T\"ATZ\\r\"";
     QTest::newRow("repeat anywhere") << QByteArray("AT<repeat 3>\\r") << "3: T\"AT\\r\"";
     QTest::newRow("repeat without digits") << QByteArray("<REPEAT>x") << "0: T\"x\"";
+    QTest::newRow("repeat with a tab before the digits") << QByteArray("<repeat\t12>x") << "12: T\"x\"";
     QTest::newRow("repeat 0 alone") << QByteArray("<repeat0>") << "0: ";
     QTest::newRow("blank before > is no repeat") << QByteArray("<repeat 3 >") << "1: T\"\" T\"<repeat 3 >\"";
     QTest::newRow("second repeat is text") << QByteArray("<repeat 2>a<repeat 5>")

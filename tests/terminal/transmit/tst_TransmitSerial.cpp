@@ -63,6 +63,8 @@ bool tst_TransmitSerial::connectTo(PtyStampPeer::Mode mode, int baud)
     m_w->PortName = m_pair->pathA();
     m_w->BaudRate = baud;
     m_w->DoConnect();
+    if (!m_w->PortOpen)
+        qWarning() << "not connected:" << m_w->LastConnectionErrorMessage << TestSeams::prompter()->questions();
     return m_w->PortOpen;
 }
 
