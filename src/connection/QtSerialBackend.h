@@ -24,7 +24,9 @@ public:
     QByteArray read(qint64 count) override { return m_port.read(count); }
     QByteArray peek(qint64 count) override { return m_port.peek(count); }
     void write(const QByteArray& data) override;
-    void flush() override { m_port.flush(); }
+    // Writes what the port buffers as far as the driver takes it now (only while the device
+    // can take some: a refused write would come back as an error).
+    void flush() override;
 
     void setBreak(bool on) override;
     void setRequestToSend(bool on) override;

@@ -11,6 +11,7 @@ fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
 tty.setraw(fd)
 echo = sys.argv[2] == "echo"
 print("ready", flush=True)
+time.sleep(int(sys.argv[3]) / 1000.0)
 pending = b""
 while True:
     r, _, _ = select.select([fd, 0], [], [])
@@ -44,12 +45,13 @@ QString stampPeerPython()
 }
 }  // namespace
 
-PtyStampPeer::PtyStampPeer(const QString& path, Mode mode) : m_proc(std::make_unique<QProcess>())
+PtyStampPeer::PtyStampPeer(const QString& path, Mode mode, int readDelayMs) : m_proc(std::make_unique<QProcess>())
 {
     m_proc->setProcessChannelMode(QProcess::SeparateChannels);
     QObject::connect(m_proc.get(), &QProcess::readyReadStandardOutput, m_proc.get(), [this] { readLines(); });
     m_proc->start(stampPeerPython(), {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromLatin1(kStampPeerScript),
-                                              path, mode == Echo ? QStringLiteral("echo") : QStringLiteral("silent")});
+                                              path, mode == Echo ? QStringLiteral("echo") : QStringLiteral("silent"),
+                                       QString::number(readDelayMs)});
 }
 
 PtyStampPeer::~PtyStampPeer()

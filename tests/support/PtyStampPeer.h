@@ -17,7 +17,8 @@
 class PtyStampPeer {
 public:
     enum Mode { Silent, Echo };
-    PtyStampPeer(const QString& path, Mode mode);
+    // readDelayMs: the peer opens the pty at once but starts reading only this much later.
+    PtyStampPeer(const QString& path, Mode mode, int readDelayMs = 0);
     ~PtyStampPeer();
     PtyStampPeer(const PtyStampPeer&) = delete;
     PtyStampPeer& operator=(const PtyStampPeer&) = delete;

@@ -11,12 +11,17 @@ namespace {
 // backslash): a marked byte never opens or closes a tag or starts an escape.
 struct MarkedBytes {
     QByteArray bytes;
-    std::vector<bool> literal;
+    std::vector<char> literal;
 
+    void reserve(qsizetype n)
+    {
+        bytes.reserve(n);
+        literal.reserve(size_t(n));
+    }
     void append(char c, bool isLiteral)
     {
         bytes.append(c);
-        literal.push_back(isLiteral);
+        literal.push_back(isLiteral ? 1 : 0);
     }
     qsizetype size() const { return bytes.size(); }
     bool plainAt(qsizetype i, char c) const { return i < bytes.size() && bytes[i] == c && !literal[size_t(i)]; }
@@ -44,24 +49,36 @@ bool macroStartsWithWord(QByteArrayView text, const char* word)
 // the left without overlaps.
 MarkedBytes hideEscapedBrackets(const QByteArray& text)
 {
-    MarkedBytes pass;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '<') {
-            pass.append('<', true);
+    // "\<" pairs first, from the left; then "\>" pairs among what is left.
+    const qsizetype n = text.size();
+    QByteArray first(n, Qt::Uninitialized);
+    std::vector<char> firstLiteral(size_t(n), 0);
+    qsizetype m = 0;
+    for (qsizetype i = 0; i < n; ++i, ++m) {
+        if (text[i] == '\\' && i + 1 < n && text[i + 1] == '<') {
+            first[m] = '<';
+            firstLiteral[size_t(m)] = 1;
             ++i;
         } else {
-            pass.append(text[i], false);
+            first[m] = text[i];
         }
     }
     MarkedBytes out;
-    for (qsizetype i = 0; i < pass.size(); ++i) {
-        if (pass.plainAt(i, '\\') && pass.plainAt(i + 1, '>')) {
-            out.append('>', true);
+    out.bytes.resize(m);
+    out.literal.assign(size_t(m), 0);
+    qsizetype k = 0;
+    for (qsizetype i = 0; i < m; ++i, ++k) {
+        if (first[i] == '\\' && !firstLiteral[size_t(i)] && i + 1 < m && first[i + 1] == '>' && !firstLiteral[size_t(i + 1)]) {
+            out.bytes[k] = '>';
+            out.literal[size_t(k)] = 1;
             ++i;
         } else {
-            out.append(pass.bytes[i], pass.literal[size_t(i)]);
+            out.bytes[k] = first[i];
+            out.literal[size_t(k)] = firstLiteral[size_t(i)];
         }
     }
+    out.bytes.resize(k);
+    out.literal.resize(size_t(k));
     return out;
 }
 
@@ -170,74 +187,71 @@ bool isOctalDigitByte(char c)
     return c >= '0' && c <= '7';
 }
 
-// Replaces every plain "\<letter>" of the text by its byte.
-MarkedBytes replaceLetterEscape(const MarkedBytes& in, char letter, char byte)
+int hexDigitValue(char c)
 {
-    MarkedBytes out;
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        if (in.plainAt(i, '\\') && in.plainAt(i + 1, letter)) {
-            out.append(byte, false);
-            ++i;
-        } else {
-            out.append(in.bytes[i], in.literal[size_t(i)]);
-        }
-    }
-    return out;
-}
-
-// Numeric escapes, in one pass from the left: each "\xHH" (or "\OOO") is replaced where it
-// stands; the bytes it makes are not read again by this pass (a later pass may read them).
-MarkedBytes replaceNumericEscapes(const MarkedBytes& in, qsizetype digits, bool (*isDigit)(char), bool hex)
-{
-    const qsizetype length = 1 + (hex ? 1 : 0) + digits;
-    auto matchesAt = [&](qsizetype i) {
-        if (i + length > in.size() || !in.plainAt(i, '\\'))
-            return false;
-        qsizetype k = i + 1;
-        if (hex) {
-            if ((in.bytes[k] != 'x' && in.bytes[k] != 'X') || in.literal[size_t(k)])
-                return false;
-            ++k;
-        }
-        for (qsizetype d = 0; d < digits; ++d, ++k)
-            if (!isDigit(in.bytes[k]) || in.literal[size_t(k)])
-                return false;
-        return true;
-    };
-    MarkedBytes out;
-    out.bytes.reserve(in.size());
-    out.literal.reserve(size_t(in.size()));
-    for (qsizetype i = 0; i < in.size();) {
-        if (matchesAt(i)) {
-            const QByteArray number = in.bytes.mid(i + length - digits, digits);
-            out.append(char(number.toInt(nullptr, hex ? 16 : 8) & 0xFF), false);
-            i += length;
-        } else {
-            out.append(in.bytes[i], in.literal[size_t(i)]);
-            ++i;
-        }
-    }
-    return out;
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
 }
 
 }  // namespace
 
+// First pass, from the left: "\\" becomes a backslash that starts nothing, then the letter
+// and hex escapes (no escape overlaps another, and the bytes made are not read again).
+// Second pass: the octal escapes, which may start with a backslash a hex escape made.
 QByteArray expandMacroEscapes(const QByteArray& text)
 {
+    if (!text.contains('\\'))
+        return text;
+    const qsizetype n = text.size();
     MarkedBytes t;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
-            t.append('\\', true);
-            ++i;
+    t.reserve(n);
+    bool plainBackslash = false;
+    for (qsizetype i = 0; i < n;) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < n) {
+            const char next = text[i + 1];
+            if (next == '\\') {
+                t.append('\\', true);
+                i += 2;
+                continue;
+            }
+            const MacroEscape* letter = nullptr;
+            for (const MacroEscape& e : kMacroLetterEscapes)
+                if (e.letter == next)
+                    letter = &e;
+            if (letter) {
+                t.append(letter->byte, false);
+                i += 2;
+                continue;
+            }
+            if ((next == 'x' || next == 'X') && i + 3 < n && isHexDigitByte(text[i + 2]) && isHexDigitByte(text[i + 3])) {
+                const char byte = char(hexDigitValue(text[i + 2]) * 16 + hexDigitValue(text[i + 3]));
+                t.append(byte, false);
+                plainBackslash = plainBackslash || byte == '\\';
+                i += 4;
+                continue;
+            }
+        }
+        plainBackslash = plainBackslash || c == '\\';
+        t.append(c, false);
+        ++i;
+    }
+    if (!plainBackslash)
+        return t.bytes;
+
+    QByteArray out;
+    out.reserve(t.size());
+    for (qsizetype i = 0; i < t.size();) {
+        if (t.plainAt(i, '\\') && i + 3 < t.size() && isOctalDigitByte(t.bytes[i + 1])
+            && isOctalDigitByte(t.bytes[i + 2]) && isOctalDigitByte(t.bytes[i + 3])) {
+            const int value = (t.bytes[i + 1] - '0') * 64 + (t.bytes[i + 2] - '0') * 8 + (t.bytes[i + 3] - '0');
+            out.append(char(value & 0xFF));
+            i += 4;
         } else {
-            t.append(text[i], false);
+            out.append(t.bytes[i]);
+            ++i;
         }
     }
-    for (const MacroEscape& e : kMacroLetterEscapes)
-        t = replaceLetterEscape(t, e.letter, e.byte);
-    t = replaceNumericEscapes(t, 2, isHexDigitByte, true);
-    t = replaceNumericEscapes(t, 3, isOctalDigitByte, false);
-    return t.bytes;
+    return out;
 }
 
 double macroSeconds(const QByteArray& argument)

@@ -35,6 +35,8 @@ private:
     QByteArray mValue;  // text to send (escapes not yet expanded), or the tag's argument
 };
 
+Q_DECLARE_TYPEINFO(MacroPart, Q_RELOCATABLE_TYPE);
+
 struct MacroProgram {
     int repeatCount = 1;  // 0: until aborted
     QList<MacroPart> parts;

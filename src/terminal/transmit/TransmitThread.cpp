@@ -2,6 +2,10 @@
 
 #include "terminal/transmit/SendProgress.h"
 
+#include <QSocketNotifier>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
 namespace {
 // How long a task may run before yield() really gives way, and the passes of a wait that
 // only yield before it starts to sleep.
@@ -16,6 +20,32 @@ TransmitThread::TransmitThread(QObject* owner, int priority) : CoopTask(owner), 
 {
     setParent(owner);
     m_slice.start();
+    m_timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_timerFd >= 0) {
+        m_timerNotifier = new QSocketNotifier(qintptr(m_timerFd), QSocketNotifier::Read, this);
+        connect(m_timerNotifier, &QSocketNotifier::activated, this, [this] {
+            quint64 expirations = 0;
+            [[maybe_unused]] const ssize_t n = ::read(m_timerFd, &expirations, sizeof expirations);
+            emit timerExpired();
+        });
+    }
+}
+
+TransmitThread::~TransmitThread()
+{
+    delete m_timerNotifier;
+    if (m_timerFd >= 0)
+        ::close(m_timerFd);
+}
+
+bool TransmitThread::armTimer(qint64 us)
+{
+    if (m_timerFd < 0)
+        return false;
+    itimerspec spec{};
+    spec.it_value.tv_sec = time_t(us / 1000000);
+    spec.it_value.tv_nsec = long(us % 1000000) * 1000;
+    return ::timerfd_settime(m_timerFd, 0, &spec, nullptr) == 0;
 }
 
 void TransmitThread::Run()
@@ -77,6 +107,11 @@ QCoro::Task<bool> TransmitThread::yield(CoopToken token)
         co_return false;
     if (!m_paused && m_slice.nsecsElapsed() < kTransmitSliceNs)
         co_return true;
+    co_return co_await yieldNow(token);
+}
+
+QCoro::Task<bool> TransmitThread::yieldNow(CoopToken token)
+{
     QPointer<TransmitThread> self(this);
     co_await token.yield();
     if (!token.alive() || !self)
@@ -88,7 +123,12 @@ QCoro::Task<bool> TransmitThread::yield(CoopToken token)
 QCoro::Task<bool> TransmitThread::sleepMicroseconds(CoopToken token, qint64 us)
 {
     QPointer<TransmitThread> self(this);
-    co_await token.sleepMicroseconds(std::max<qint64>(us, 0));
+    if (us > 0 && armTimer(us)) {
+        // The event-loop time-out only guards against a lost wake-up.
+        co_await token.waitForSignal(this, &TransmitThread::timerExpired, int(us / 1000) + 1000);
+    } else {
+        co_await token.sleepMicroseconds(std::max<qint64>(us, 0));
+    }
     if (!token.alive() || !self)
         co_return false;
     self->m_slice.restart();
@@ -99,12 +139,12 @@ QCoro::Task<bool> TransmitThread::waitPass(CoopToken token, int& passes)
 {
     ++passes;
     QPointer<TransmitThread> self(this);
-    if (passes <= kTransmitSpinPasses)
+    if (passes <= kTransmitSpinPasses) {
         co_await token.yield();
-    else
-        co_await token.sleepMicroseconds(kTransmitIdleSleepUs);
-    if (!token.alive() || !self)
-        co_return false;
-    self->m_slice.restart();
-    co_return co_await self->holdWhilePaused(token);
+        if (!token.alive() || !self)
+            co_return false;
+        self->m_slice.restart();
+        co_return co_await self->holdWhilePaused(token);
+    }
+    co_return co_await sleepMicroseconds(token, kTransmitIdleSleepUs);
 }

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 
+class QSocketNotifier;
 struct SendProgress;
 
 class TransmitThread : public CoopTask {
@@ -42,6 +43,7 @@ public:
 
     // The owner is the window: it parents the thread and its end stops the task.
     explicit TransmitThread(QObject* owner, int priority);
+    ~TransmitThread() override;
 
     QByteArray Data;                      // bytes to send, or the macro text
     bool Cancel = false;
@@ -64,11 +66,17 @@ public:
     // Ends the run at its next wait; it counts as not running at once.
     void Kill();
     State state() const;
+    // Ends a sleep of the run early, so it sees a changed flag (Cancel) at once.
+    void wakeUp() { emit timerExpired(); }
     bool isRunning() const { return state() != State::NotRunning; }
     bool isPaused() const { return state() == State::Paused; }
 
     // Waits of the run handler; false once the run must end (killed, window gone).
     QCoro::Task<bool> yield(CoopToken token);
+    // Gives way to the event loop now, whatever the slice.
+    QCoro::Task<bool> yieldNow(CoopToken token);
+    // Sleeps on a kernel timer, so the wake-up is not rounded to the event loop's
+    // milliseconds. It may wake early (a stray expiry): callers check the time themselves.
     QCoro::Task<bool> sleepMicroseconds(CoopToken token, qint64 us);
     QCoro::Task<bool> waitPass(CoopToken token, int& passes);
     template <typename Sender, typename Signal>
@@ -76,14 +84,18 @@ public:
 
 signals:
     void resumed();
+    void timerExpired();
 
 private:
     QCoro::Task<bool> holdWhilePaused(CoopToken token);
+    bool armTimer(qint64 us);
 
     RunHandler m_run;
     int m_priority;
     bool m_paused = false;
     QElapsedTimer m_slice;  // time since the task last gave way
+    int m_timerFd = -1;     // the sleeps' kernel timer; -1: event-loop timers instead
+    QSocketNotifier* m_timerNotifier = nullptr;
 };
 
 template <typename Sender, typename Signal>

@@ -20,8 +20,11 @@
 
 namespace {
 
-// Longest single sleep of a pacing wait, so a cancel is seen within it.
-constexpr qint64 kTxDelaySliceUs = 5000;
+// Longest single sleep of a pacing wait, so a cancel is seen within it; the last part of a
+// wait gives way to the event loop instead of sleeping, so a busy machine's wake-up delay
+// does not add to every paced byte.
+constexpr qint64 kTxDelaySliceUs = 50000;
+constexpr qint64 kTxDelaySpinUs = 300;
 
 PacingSettings currentPacing(const winTerm& w)
 {
@@ -48,7 +51,10 @@ QCoro::Task<bool> txDelayWait(TransmitThread* thread, CoopToken token, qint64 st
         const qint64 remaining = startUs + delayUs - transmitClockUs();
         if (remaining <= 0)
             co_return co_await thread->yield(token);
-        if (!co_await thread->sleepMicroseconds(token, std::min(remaining, kTxDelaySliceUs)))
+        const bool alive = remaining > kTxDelaySpinUs
+                               ? co_await thread->sleepMicroseconds(token, std::min(remaining - kTxDelaySpinUs, kTxDelaySliceUs))
+                               : co_await thread->yieldNow(token);
+        if (!alive)
             co_return false;
     }
 }
@@ -64,6 +70,23 @@ QCoro::Task<bool> txFlowHaltWait(winTerm* w, TransmitThread* thread, CoopToken t
             co_return false;
     }
     co_return true;
+}
+
+// Waits until the connection has sent everything the run wrote (a socket writes its queue
+// as the event loop runs); false once the run must end.
+QCoro::Task<bool> txDrainConnection(winTerm* w, TransmitThread* thread, CoopToken token)
+{
+    int passes = 0;
+    for (;;) {
+        DataConnection* port = w->tPort();
+        if (!port || !w->PortOpen || thread->Cancel)
+            co_return true;
+        port->Flush();
+        if (port->TXBytesLeftToSend() <= 0)
+            co_return true;
+        if (!co_await thread->waitPass(token, passes))
+            co_return false;
+    }
 }
 
 }  // namespace
@@ -232,6 +255,8 @@ QCoro::Task<> winTerm::txThread_Run(TransmitThread* sender, CoopToken token)
         }
     }
 
+    if (!co_await txDrainConnection(this, sender, token))
+        co_return;
     if (sender->Cancel)
         TxBuffer.clear();
     if (progress) {

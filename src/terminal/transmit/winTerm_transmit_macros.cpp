@@ -22,8 +22,8 @@
 
 namespace {
 
-// Longest single sleep of a macro delay, so an abort ends it within this time.
-constexpr qint64 kMacroDelaySliceUs = 5000;
+// Longest single sleep of a macro delay; an abort also wakes it at once.
+constexpr qint64 kMacroDelaySliceUs = 50000;
 // How long the wait for the transmit task looks again without being woken by its end.
 constexpr int kMacroSendPollMs = 20;
 
@@ -183,6 +183,8 @@ void winTerm::AbortMacro()
     thread->Queued.clear();
     if (thread->isPaused())
         thread->Kill();
+    else
+        thread->wakeUp();
 }
 
 void winTerm::BuildMacrosMenu(QMenu* menu, bool withShortcuts)

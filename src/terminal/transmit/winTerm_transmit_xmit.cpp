@@ -20,6 +20,7 @@ namespace {
 // paced sleep, so a cancel or a changed setting is seen within it.
 constexpr int kXmitEchoSliceMs = 20;
 constexpr qint64 kXmitSleepSliceUs = 20000;
+constexpr qint64 kXmitSocketQueueBytes = 64 * 1024;
 
 bool xmitFlowHalted(const winTerm& w)
 {
@@ -113,10 +114,18 @@ QCoro::Task<bool> winTerm::Xmit(const QByteArray& data, bool localEchoAllowed, c
             port = tPort();
             if (!port || !PortOpen)
                 co_return false;
-            port->Flush();  // hand what the port still buffers to the driver now
+            // A serial chunk is handed to the driver now and counts as gone once the driver
+            // has sent it. A socket takes chunks into its own queue up to kXmitSocketQueueBytes
+            // and writes them out whenever the event loop runs, so small packets are not one
+            // system call each; the run waits for that queue to empty at its end.
+            const bool socket = port->ConnectionType() == DataConnection::TCP;
+            if (!socket)
+                port->Flush();
             mLEDTX = xmitFlowHalted(*this) ? 20 : 0;
-            if (port->TXBytesLeftToSend() <= 0 || thread->Cancel)
+            if (port->TXBytesLeftToSend() <= (socket ? kXmitSocketQueueBytes : 0) || thread->Cancel)
                 break;
+            if (socket)
+                port->Flush();
             if (!co_await thread->waitPass(t, passes))
                 co_return false;
         }

@@ -31,9 +31,10 @@ private slots:
     void xoffHaltsAndXonResumes();
     void breakHoldsTheTransmission();
     void cancelEmptiesTheQueue();
+    void aFullLineHoldsTheSendBack();
 
 private:
-    bool connectTo(PtyStampPeer::Mode mode, int baud);
+    bool connectTo(PtyStampPeer::Mode mode, int baud, int readDelayMs = 0);
     QList<qint64> readGaps() const;  // gaps between the peer's reads, µs
     std::unique_ptr<PtyPair> m_pair;
     std::unique_ptr<PtyStampPeer> m_peer;
@@ -55,9 +56,9 @@ void tst_TransmitSerial::cleanup()
     m_pair.reset();
 }
 
-bool tst_TransmitSerial::connectTo(PtyStampPeer::Mode mode, int baud)
+bool tst_TransmitSerial::connectTo(PtyStampPeer::Mode mode, int baud, int readDelayMs)
 {
-    m_peer = std::make_unique<PtyStampPeer>(m_pair->pathB(), mode);
+    m_peer = std::make_unique<PtyStampPeer>(m_pair->pathB(), mode, readDelayMs);
     if (!m_peer->waitReady())
         return false;
     m_w->PortName = m_pair->pathA();
@@ -244,6 +245,23 @@ void tst_TransmitSerial::cancelEmptiesTheQueue()
     QCOMPARE(m_w->BytesLeftToSend, 0);
     QVERIFY(!QTest::qWaitFor([&] { return m_peer->received().contains('Q'); }, 300));
     QVERIFY(m_peer->received().size() < 200);
+}
+
+void tst_TransmitSerial::aFullLineHoldsTheSendBack()
+{
+    // A nominal rate high enough that the line time holds nothing back: the pty fills up
+    // while the peer does not read yet, and the send waits for it instead of failing.
+    m_w->BaudRates << 1000000000;
+    QVERIFY(connectTo(PtyStampPeer::Silent, 1000000000, 1500));
+    m_w->TXPacketSize = 4096;
+    QByteArray data;
+    for (int i = 0; i < 256 * 1024; ++i)
+        data += char('a' + i % 23);
+    m_w->Send(data, true, false, true, false);
+    QVERIFY(m_peer->waitForBytes(data.size(), 30000));
+    QCOMPARE(m_peer->received(), data);
+    QVERIFY(m_w->PortOpen);
+    QCOMPARE(m_w->LastConnectionErrorMessage, QString());
 }
 
 QUILLMAR_TEST_MAIN(tst_TransmitSerial)
