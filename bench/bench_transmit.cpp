@@ -87,7 +87,7 @@ struct TcpWindow {
     {
         w->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(reader.server.serverPort());
         w->DoConnect();
-        runUntil([this] { return reader.peer != nullptr; }, 5000);
+        runUntil([this] { return w->PortOpen && reader.peer != nullptr; }, 10000);
     }
     ~TcpWindow() { delete w; }
     bool ok() const { return w->PortOpen && reader.peer; }

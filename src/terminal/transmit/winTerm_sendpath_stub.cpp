@@ -1,6 +1,6 @@
-// Placeholder bodies of receive-pipeline and toolbar operations that the send path calls
-// (local echo, forwarding of sent data, the macro button), doing the least the send path
-// relies on. The receive pipeline's and the terminal commands' own files replace them.
+// Placeholder bodies of receive-pipeline operations that the send path calls (local echo,
+// forwarding of sent data), doing the least the send path relies on. The receive
+// pipeline's own files replace them.
 #include "terminal/window/winTerm.h"
 #include "terminal/window/Placeholder.h"
 
@@ -11,7 +11,6 @@ QM_PENDING void winTerm::AppendTextData(const QByteArray&) {}
 QM_PENDING void winTerm::DoHomeDisplay() {}
 QM_PENDING void winTerm::ForwardData(const QByteArray&, const QString&) {}
 QM_PENDING void winTerm::ForwardTXData(const QByteArray& data) { ForwardData(data, QStringLiteral("T")); }
-QM_PENDING void winTerm::UpdateMacroButton() {}
 
 QM_PENDING void winTerm::DoEscClear(QByteArray& data, const QByteArray& clearSequence, bool)
 {

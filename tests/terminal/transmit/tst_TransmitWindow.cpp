@@ -64,8 +64,8 @@ bool tst_TransmitWindow::connectTcp()
 {
     m_peer = TcpPeer::listen();
     m_w->PortName = QString("TCP:127.0.0.1:%1").arg(m_peer->port());
-    m_w->DoConnect();
-    return m_w->PortOpen && m_peer->waitForConnection();
+    m_w->DoConnect();  // a TCP client connects in the background
+    return QTest::qWaitFor([&] { return m_w->PortOpen; }, 10000) && m_peer->waitForConnection();
 }
 
 QByteArray tst_TransmitWindow::typed(std::function<void()> keys, qsizetype expected)
