@@ -7,25 +7,29 @@
 
 namespace {
 
-// Bytes with a mark on those that stand for themselves only (escaped brackets, an escaped
-// backslash): a marked byte never opens or closes a tag or starts an escape.
-struct MarkedBytes {
-    QByteArray bytes;
-    std::vector<char> literal;
+// A backslash before a bracket makes it a literal bracket that never opens or closes a tag.
+// (A backslash before a bracket is always such an escape: it cannot be the second half of
+// another, which would be a bracket itself.)
+bool macroBracketEscaped(QByteArrayView text, qsizetype i)
+{
+    return i > 0 && text[i - 1] == '\\';
+}
 
-    void reserve(qsizetype n)
-    {
-        bytes.reserve(n);
-        literal.reserve(size_t(n));
-    }
-    void append(char c, bool isLiteral)
-    {
-        bytes.append(c);
-        literal.push_back(isLiteral ? 1 : 0);
-    }
-    qsizetype size() const { return bytes.size(); }
-    bool plainAt(qsizetype i, char c) const { return i < bytes.size() && bytes[i] == c && !literal[size_t(i)]; }
-};
+bool macroEscapesBracket(QByteArrayView text, qsizetype i)
+{
+    return text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '<' || text[i + 1] == '>');
+}
+
+// The bytes of text[from, to) with escaped brackets turned into plain ones.
+QByteArray unescapedBrackets(QByteArrayView text, qsizetype from, qsizetype to)
+{
+    QByteArray out;
+    out.reserve(to - from);
+    for (qsizetype i = from; i < to; ++i)
+        if (!macroEscapesBracket(text, i))
+            out.append(text[i]);
+    return out;
+}
 
 struct MacroTagWord {
     const char* word;
@@ -43,43 +47,6 @@ bool macroStartsWithWord(QByteArrayView text, const char* word)
 {
     const QByteArrayView w(word);
     return text.size() >= w.size() && text.first(w.size()).compare(w, Qt::CaseInsensitive) == 0;
-}
-
-// The first "\<" pairs become literal "<", then the "\>" pairs literal ">", each scanned from
-// the left without overlaps.
-MarkedBytes hideEscapedBrackets(const QByteArray& text)
-{
-    // "\<" pairs first, from the left; then "\>" pairs among what is left.
-    const qsizetype n = text.size();
-    QByteArray first(n, Qt::Uninitialized);
-    std::vector<char> firstLiteral(size_t(n), 0);
-    qsizetype m = 0;
-    for (qsizetype i = 0; i < n; ++i, ++m) {
-        if (text[i] == '\\' && i + 1 < n && text[i + 1] == '<') {
-            first[m] = '<';
-            firstLiteral[size_t(m)] = 1;
-            ++i;
-        } else {
-            first[m] = text[i];
-        }
-    }
-    MarkedBytes out;
-    out.bytes.resize(m);
-    out.literal.assign(size_t(m), 0);
-    qsizetype k = 0;
-    for (qsizetype i = 0; i < m; ++i, ++k) {
-        if (first[i] == '\\' && !firstLiteral[size_t(i)] && i + 1 < m && first[i + 1] == '>' && !firstLiteral[size_t(i + 1)]) {
-            out.bytes[k] = '>';
-            out.literal[size_t(k)] = 1;
-            ++i;
-        } else {
-            out.bytes[k] = first[i];
-            out.literal[size_t(k)] = firstLiteral[size_t(i)];
-        }
-    }
-    out.bytes.resize(k);
-    out.literal.resize(size_t(k));
-    return out;
 }
 
 bool isMacroSpace(char c)
@@ -121,52 +88,106 @@ RepeatTag findRepeatTag(QByteArrayView text)
 
 }  // namespace
 
-MacroProgram parseMacro(const QByteArray& macro)
+MacroReader::MacroReader(QByteArray macro) : m_text(std::move(macro))
 {
-    MacroProgram program;
-    QByteArray text = macro;
-
     // The first repeat tag anywhere, escaped bracket or not, sets the count and goes.
-    const RepeatTag repeat = findRepeatTag(text);
+    const RepeatTag repeat = findRepeatTag(m_text);
     if (repeat.start >= 0) {
-        program.repeatCount = repeat.count;
-        text.remove(repeat.start, repeat.length);
+        m_repeatCount = repeat.count;
+        m_text.remove(repeat.start, repeat.length);
     }
+}
 
-    const MarkedBytes t = hideEscapedBrackets(text);
-    qsizetype from = 0;   // start of the text not yet cut into parts
-    qsizetype open = -1;  // the first "<" of the current line since the last tag
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const char c = t.bytes[i];
+void MacroReader::findTag()
+{
+    // A tag runs from the first plain "<" of its line to the next plain ">".
+    qsizetype open = -1;
+    for (qsizetype i = m_pos; i < m_text.size(); ++i) {
+        const char c = m_text[i];
         if (c == '\r' || c == '\n') {
             open = -1;
-        } else if (t.plainAt(i, '<')) {
+        } else if (c == '<' && !macroBracketEscaped(m_text, i)) {
             if (open < 0)
                 open = i;
-        } else if (t.plainAt(i, '>') && open >= 0) {
-            program.parts.append(MacroPart(MacroPart::MacroText, t.bytes.mid(from, open - from)));
-            const QByteArray tag = t.bytes.mid(open, i - open + 1);
-            MacroPart part(MacroPart::MacroText, tag);
-            for (const MacroTagWord& w : kMacroTagWords) {
-                if (macroStartsWithWord(tag, w.word)) {
-                    const qsizetype wordLength = qsizetype(qstrlen(w.word));
-                    QByteArray value = tag.mid(wordLength, tag.size() - wordLength - 1);
-                    value.replace(' ', QByteArray());
-                    part = MacroPart(w.type, value);
-                    break;
-                }
-            }
-            program.parts.append(part);
-            from = i + 1;
-            open = -1;
+        } else if (c == '>' && open >= 0 && !macroBracketEscaped(m_text, i)) {
+            m_tagStart = open;
+            m_tagEnd = i + 1;
+            return;
         }
     }
-    if (from < t.size())
-        program.parts.append(MacroPart(MacroPart::MacroText, t.bytes.mid(from)));
+    m_tagStart = m_tagEnd = m_text.size();
+}
+
+bool MacroReader::next(MacroPart& part, qsizetype maxText)
+{
+    if (m_tagPending) {
+        m_tagPending = false;
+        const QByteArray tag = unescapedBrackets(m_text, m_tagStart, m_tagEnd);
+        m_pos = m_tagEnd;
+        m_tagStart = -1;
+        for (const MacroTagWord& w : kMacroTagWords) {
+            if (macroStartsWithWord(tag, w.word)) {
+                const qsizetype wordLength = qsizetype(qstrlen(w.word));
+                QByteArray value = tag.mid(wordLength, tag.size() - wordLength - 1);
+                value.replace(' ', QByteArray());
+                part = MacroPart(w.type, value);
+                return true;
+            }
+        }
+        part = MacroPart(MacroPart::MacroText, tag);
+        return true;
+    }
+    if (m_tagStart < 0)
+        findTag();
+    const bool tagFollows = m_tagStart < m_text.size();
+    if (!tagFollows && m_pos >= m_text.size())
+        return false;
+    qsizetype end = m_tagStart;
+    if (end - m_pos > maxText) {
+        // A piece of a long text, cut where no escape spans the cut.
+        end = m_pos + std::max<qsizetype>(maxText, 4);
+        while (end < m_tagStart && (m_text[end - 1] == '\\' || m_text[end - 2] == '\\' || m_text[end - 3] == '\\'))
+            ++end;
+    }
+    part = MacroPart(MacroPart::MacroText, unescapedBrackets(m_text, m_pos, end));
+    m_pos = end;
+    // A tag is always preceded by a text part, empty when the tag comes first.
+    m_tagPending = tagFollows && end == m_tagStart;
+    return true;
+}
+
+MacroProgram parseMacro(const QByteArray& macro)
+{
+    MacroReader reader(macro);
+    MacroProgram program;
+    program.repeatCount = reader.repeatCount();
+    MacroPart part(MacroPart::MacroText, QByteArray());
+    while (reader.next(part, std::numeric_limits<qsizetype>::max()))
+        program.parts.append(part);
     return program;
 }
 
 namespace {
+
+// Bytes with a mark on the backslashes that stand for themselves only (an escaped
+// backslash): a marked byte never starts an escape.
+struct MarkedBytes {
+    QByteArray bytes;
+    std::vector<char> literal;
+
+    void reserve(qsizetype n)
+    {
+        bytes.reserve(n);
+        literal.reserve(size_t(n));
+    }
+    void append(char c, bool isLiteral)
+    {
+        bytes.append(c);
+        literal.push_back(isLiteral ? 1 : 0);
+    }
+    qsizetype size() const { return bytes.size(); }
+    bool plainAt(qsizetype i, char c) const { return i < bytes.size() && bytes[i] == c && !literal[size_t(i)]; }
+};
 
 struct MacroEscape {
     char letter;

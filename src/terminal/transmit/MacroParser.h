@@ -42,6 +42,26 @@ struct MacroProgram {
     QList<MacroPart> parts;
 };
 
+// Reads a macro part by part, so a long macro (data wrapped by the automatic macros) is
+// never read in one piece: next() gives the parts in order; a long text comes in pieces of
+// about maxText bytes, cut where no escape spans the cut (sending the pieces one after the
+// other sends the same bytes).
+class MacroReader {
+public:
+    explicit MacroReader(QByteArray macro);  // takes the repeat tag out
+    int repeatCount() const { return m_repeatCount; }
+    bool next(MacroPart& part, qsizetype maxText);
+
+private:
+    void findTag();
+    QByteArray m_text;
+    int m_repeatCount = 1;
+    qsizetype m_pos = 0;         // start of what is not read yet
+    qsizetype m_tagStart = -1;   // the next tag [start, end); -1: not looked for yet
+    qsizetype m_tagEnd = -1;
+    bool m_tagPending = false;   // the text before the tag is given, the tag is next
+};
+
 MacroProgram parseMacro(const QByteArray& macro);
 
 // The bytes of a text part: its backslash escapes expanded.

@@ -26,6 +26,8 @@ namespace {
 constexpr qint64 kMacroDelaySliceUs = 50000;
 // How long the wait for the transmit task looks again without being woken by its end.
 constexpr int kMacroSendPollMs = 20;
+// Long text (data wrapped by the automatic macros) is read and sent in pieces of this size.
+constexpr qsizetype kMacroTextPieceBytes = 256 * 1024;
 
 // Waits `seconds`, ending early on Cancel; a wait of 0 or less gives way once.
 QCoro::Task<bool> macroDelay(TransmitThread* thread, CoopToken token, double seconds)
@@ -63,15 +65,6 @@ QCoro::Task<bool> macroTimedBreak(winTerm* w, TransmitThread* thread, CoopToken 
     co_return true;
 }
 
-// Whether a macro's parts send and wait for nothing (then a pass must not spin).
-bool macroDoesNothing(const MacroProgram& program)
-{
-    for (const MacroPart& part : program.parts)
-        if (part.Type() != MacroPart::MacroText || !part.Value().isEmpty())
-            return false;
-    return true;
-}
-
 void startQueuedMacro(winTerm* w)
 {
     TransmitThread* macro = w->txMacroThread();
@@ -94,15 +87,30 @@ bool menuIsInMenuBar(QMenu* menu)
 QCoro::Task<> winTerm::txMacroThread_Run(TransmitThread* thread, CoopToken token)
 {
     thread->Cancel = false;
-    const MacroProgram program = parseMacro(thread->Data);
-    const bool idle = macroDoesNothing(program);
+    // The macro is read part by part as it runs; the parts are kept for further passes.
+    MacroReader reader(thread->Data);
+    const int repeatCount = reader.repeatCount();
+    QList<MacroPart> parts;
+    bool allRead = false;
     for (int pass = 0;;) {
         if (thread->Cancel)
             break;
-        for (const MacroPart& part : program.parts) {
+        bool didSomething = false;
+        for (qsizetype index = 0;; ++index) {
             if (thread->Cancel)
                 break;
+            MacroPart part(MacroPart::MacroText, QByteArray());
+            if (index < parts.size()) {
+                part = parts.at(index);
+            } else if (!allRead && reader.next(part, kMacroTextPieceBytes)) {
+                if (repeatCount != 1)
+                    parts.append(part);
+            } else {
+                allRead = true;
+                break;
+            }
             const QByteArray value = part.Value();
+            didSomething = didSomething || part.Type() != MacroPart::MacroText || !value.isEmpty();
             bool alive = true;
             switch (part.Type()) {
             case MacroPart::MacroText:
@@ -129,10 +137,11 @@ QCoro::Task<> winTerm::txMacroThread_Run(TransmitThread* thread, CoopToken token
             if (!alive || !co_await thread->yield(token))
                 co_return;
         }
-        const bool alive = idle ? co_await thread->sleepMicroseconds(token, 1000) : co_await thread->yield(token);
+        // A pass that sends and waits for nothing (an endless empty macro) must not spin.
+        const bool alive = didSomething ? co_await thread->yield(token) : co_await thread->sleepMicroseconds(token, 1000);
         if (!alive)
             co_return;
-        if (++pass == program.repeatCount)
+        if (++pass == repeatCount)
             break;
     }
     QTimer::singleShot(0, this, [this] {

@@ -15,6 +15,7 @@ private slots:
     void escapes();
     void seconds_data();
     void seconds();
+    void longTextComesInPieces();
 };
 
 // The parts as one line of text: T"text" D"arg" R"arg" S"arg" B"arg" (S for DTR).
@@ -104,6 +105,29 @@ void tst_MacroParser::seconds()
     QFETCH(double, value);
     QCOMPARE(macroSeconds(argument), value);
     QVERIFY(macroArgumentIsOn("On") && !macroArgumentIsOn("1") && !macroArgumentIsOn(""));
+}
+
+void tst_MacroParser::longTextComesInPieces()
+{
+    QByteArray macro;
+    for (int i = 0; i < 400; ++i)
+        macro += "ab\\\\\\x41\\101\\<c\\>\\r";  // escapes all over
+    macro += "<delay 0>tail";
+    MacroReader reader(macro);
+    QByteArray joined;
+    QList<MacroPart::Types> kinds;
+    MacroPart part(MacroPart::MacroText, QByteArray());
+    while (reader.next(part, 100)) {
+        kinds << part.Type();
+        if (part.Type() == MacroPart::MacroText) {
+            QVERIFY(part.Value().size() <= 103);
+            joined += expandMacroEscapes(part.Value());
+        }
+    }
+    const MacroProgram whole = parseMacro(macro);
+    QCOMPARE(joined, expandMacroEscapes(whole.parts[0].Value()) + expandMacroEscapes(whole.parts[2].Value()));
+    QVERIFY(kinds.size() > 10);
+    QCOMPARE(kinds.count(MacroPart::MacroDelay), 1);
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_MacroParser)
