@@ -55,6 +55,8 @@ public:
     std::shared_ptr<SendProgress> Progress;
     // Macro runs handed over while another ran (macro text, label), started in order.
     QList<QPair<QByteArray, QString>> Queued;
+    // When the line will have sent what was written so far (pacing clock, microseconds).
+    qint64 LineFreeAtUs = 0;
 
     int priority() const { return m_priority; }
     void setRunHandler(RunHandler handler) { m_run = std::move(handler); }

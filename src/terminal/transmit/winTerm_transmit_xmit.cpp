@@ -21,6 +21,7 @@ namespace {
 constexpr int kXmitEchoSliceMs = 20;
 constexpr qint64 kXmitSleepSliceUs = 20000;
 constexpr qint64 kXmitSocketQueueBytes = 64 * 1024;
+constexpr qint64 kXmitShortWaitUs = 300;
 
 bool xmitFlowHalted(const winTerm& w)
 {
@@ -65,6 +66,7 @@ QCoro::Task<bool> winTerm::Xmit(const QByteArray& data, bool localEchoAllowed, c
         DoLocalEcho(chunk);
     WaitingForRemoteEcho = WaitForRemoteEcho;
     const qsizetype unreadBeforeWrite = WaitForRemoteEcho ? port->LookAhead().size() : 0;
+    const qint64 writeStartUs = transmitClockUs();
     port->Write(chunk);
 
     if (WaitForRemoteEcho) {
@@ -98,11 +100,18 @@ QCoro::Task<bool> winTerm::Xmit(const QByteArray& data, bool localEchoAllowed, c
                     co_return false;
             }
         } else {
-            const qint64 sleepUs = qint64(SymbolTime() * double(chunk.size()) / 1000.0) * 1000;
-            const qint64 until = transmitClockUs() + sleepUs;
-            for (qint64 left = sleepUs; left > 0 && !thread->Cancel; left = until - transmitClockUs())
-                if (!co_await thread->sleepMicroseconds(t, std::min(left, kXmitSleepSliceUs)))
+            // The chunk's time on the line, kept on the line's own schedule: a wait that ends
+            // late makes the next one shorter instead of adding up.
+            thread->LineFreeAtUs = std::max(thread->LineFreeAtUs, writeStartUs) + lineTimeUs(chunk.size(), SymbolTime());
+            for (qint64 left = thread->LineFreeAtUs - transmitClockUs(); left > 0 && !thread->Cancel;
+                 left = thread->LineFreeAtUs - transmitClockUs()) {
+                // Short remainders (a fast line) pass in the task's own slice, not on a timer.
+                const bool alive = left > kXmitShortWaitUs
+                                       ? co_await thread->sleepMicroseconds(t, std::min(left - kXmitShortWaitUs / 2, kXmitSleepSliceUs))
+                                       : co_await thread->yield(t);
+                if (!alive)
                     co_return false;
+            }
         }
         port = tPort();
         if (port && port->ConnectionType() == DataConnection::Serial && LastSerialConnectionError == 22) {
