@@ -111,8 +111,11 @@ void tst_TransmitSerial::lineDelayFollowsTheConfiguredCharacters()
     QVERIFY(m_peer->waitForBytes(data.size()));
     QCOMPARE(m_peer->received(), data);
     const QList<qint64> t = m_peer->byteTimesUs();
-    QVERIFY2(t[3] - t[2] >= 100000 - kPeerJitterUs, qPrintable(QString::number(t[3] - t[2])));  // after ";"
-    QVERIFY2(t[6] - t[5] >= 100000 - kPeerJitterUs, qPrintable(QString::number(t[6] - t[5])));
+    // Both delays show in the whole run; a peer that stalls past one of them reads the bytes
+    // on either side together, so only one gap after a ";" must show on its own.
+    QVERIFY2(t.last() - t.first() >= 2 * 100000 - kPeerJitterUs, qPrintable(QString::number(t.last() - t.first())));
+    const qint64 gapAfterSemicolon = std::max(t[3] - t[2], t[6] - t[5]);
+    QVERIFY2(gapAfterSemicolon >= 100000 - kPeerJitterUs, qPrintable(QString::number(gapAfterSemicolon)));
     QVERIFY(t[2] - t[0] < 50000);   // a line goes out as one write
 }
 
