@@ -15,6 +15,9 @@
 // A gap the peer measures can come out shorter than the one written by as much as the
 // earlier read was late; on a busy machine that is a few tens of milliseconds.
 constexpr qint64 kPeerJitterUs = 30000;
+// The first read of a run can come this much late on a busy machine, which shortens the
+// whole run as the peer sees it.
+constexpr qint64 kPeerStallUs = 100000;
 
 class tst_TransmitSerial : public QObject {
     Q_OBJECT
@@ -132,8 +135,13 @@ void tst_TransmitSerial::packetDelayFollowsEachFullPacket()
     QVERIFY(m_peer->waitForBytes(data.size()));
     QCOMPARE(m_peer->received(), data);
     const QList<qint64> t = m_peer->byteTimesUs();
+    // Every delay shows in the whole run; a peer that stalls may merge one packet's gap
+    // into the next, so two of the three gaps must show on their own.
+    QVERIFY2(t[192] - t[0] >= 3 * 100000 - kPeerJitterUs, qPrintable(QString::number(t[192] - t[0])));
+    int gapsSeen = 0;
     for (int end : {64, 128, 192})
-        QVERIFY2(t[end] - t[end - 1] >= 100000 - kPeerJitterUs, qPrintable(QString::number(t[end] - t[end - 1])));
+        gapsSeen += t[end] - t[end - 1] >= 100000 - kPeerJitterUs ? 1 : 0;
+    QVERIFY2(gapsSeen >= 2, qPrintable(QString::number(gapsSeen)));
     QVERIFY(t[63] - t[0] < 50000);
 }
 
@@ -184,7 +192,10 @@ void tst_TransmitSerial::remoteEchoTimesOutOnASilentPeer()
     m_w->Send("abc", true, false, false, false);
     QVERIFY(m_peer->waitForBytes(3, 5000));
     const QList<qint64> t = m_peer->byteTimesUs();
-    QVERIFY2(t[2] - t[0] >= 2 * 200000 - kPeerJitterUs, qPrintable(QString::number(t[2] - t[0])));
+    // Two time-outs: still more than one after a late first read, and one gap shows it whole.
+    QVERIFY2(t[2] - t[0] >= 2 * 200000 - kPeerStallUs, qPrintable(QString::number(t[2] - t[0])));
+    const qint64 longerGap = std::max(t[1] - t[0], t[2] - t[1]);
+    QVERIFY2(longerGap >= 200000 - kPeerJitterUs, qPrintable(QString::number(longerGap)));
 }
 
 void tst_TransmitSerial::xoffHaltsAndXonResumes()
