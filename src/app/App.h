@@ -23,6 +23,7 @@ class IPC_Socket;
 class NamedMutex;
 class QMenuBar;
 class QTimer;
+class RemoteServers;
 class TerminalStore;
 class caffeineDrip;
 class winTerm;
@@ -187,6 +188,14 @@ public:
     static constexpr int IPCConnectWaitMs = 3000;  // 180 ticks
     void IPCSocket_Listen();
     bool isFirstInstance() const;
+
+    // ---- Automation servers (App_remote.cpp; the servers themselves are remote/) ----
+    // Made on the first set-up, kept for the run; each set-up starts or stops them from
+    // the preferences. Start-up runs both in the first instance only.
+    RemoteServers* mRemoteServers = nullptr;
+    void InitializeRemoteSocket() override;
+    void InitializeHTTPSocket() override;
+    static QString GetLocalIP();
 
 private:
     Seams m_seams;
