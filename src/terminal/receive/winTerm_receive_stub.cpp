@@ -12,6 +12,7 @@ QM_PENDING void winTerm::DoAppendCapture() {}
 QM_PENDING void winTerm::DoClear() {}
 QM_PENDING void winTerm::DoPauseDisplay(bool pause) { PauseDisplay(pause); }
 QM_PENDING void winTerm::DoRefresh() {}
+QM_PENDING void winTerm::SaveText(const QString&) {}
 QM_PENDING void winTerm::DoStartCapture() {}
 QM_PENDING int winTerm::GetMaxNumHexChars() { return numHexChars; }
 QM_PENDING void winTerm::PauseCapture() {}
@@ -38,10 +39,10 @@ QM_PENDING void winTerm::txtDataNoWrap_SelChange(NewEditField*) {}
 QM_PENDING void winTerm::cvData_ScaleFactorChanged(QWidget*) {}
 
 // The least the connection timer needs: take what the connection holds into the count and
-// the receive buffer.
+// the receive buffer. While a file transfer runs it alone reads the connection.
 QM_PENDING void winTerm::GetReceivedData(const QByteArray& injected)
 {
-    if (!PortOpen || !RXDataAvailable || WaitingForRemoteEcho || !tPort())
+    if (FileXferRunning() || !PortOpen || !RXDataAvailable || WaitingForRemoteEcho || !tPort())
         return;
     RXDataAvailable = false;
     const QByteArray data = injected + tPort()->ReadAll();

@@ -40,6 +40,7 @@ class Trace;
 class TransmitThread;
 class WinMenuItem;
 class QAction;
+class QDialog;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -505,6 +506,12 @@ public:
     QString c_FileXferMode_val2str(int mode);
     void SendFiles(const QStringList& files, int mode);
     void ReceiveFiles(const QString& target, int mode);
+    // True while the window's transfer task (xm) runs: it alone reads the connection then,
+    // and the receive pipeline reads nothing.
+    bool FileXferRunning() const;
+    // Makes the protocol dialog for a window and a task ("SEND" or "RECV"); set by the
+    // dialog's module. Unset: the commands ask with a message box.
+    static inline std::function<QDialog*(winTerm*, const QString&)> createFileXferConfig;
 
     // ---- Terminal chart view (src/terminal/chartview/) ----
     void DisplayChart(const QByteArray& text, bool limitsOnly);
@@ -522,4 +529,7 @@ public:
     bool figData_MouseWheel(Figure* chart, int x, int y, int deltaX, int deltaY);
     void figScrollX_ValueChanged(QScrollBar* bar);
     void figScrollY_ValueChanged(QScrollBar* bar);
+    // Set by the chart property dialogs' module; unset, nothing opens.
+    static inline std::function<QWidget*(winTerm*)> createChartProperties;
+    static inline std::function<QWidget*(winTerm*)> createTraceProperties;
 };
