@@ -13,20 +13,21 @@
 
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QSysInfo>
 
 Q_LOGGING_CATEGORY(lcApp, "quillmar.app", QtWarningMsg)
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Quillmar"));
-    setApplicationVersion(QStringLiteral(QUILLMAR_VERSION));
+    // The version the preferences keep, to notice a new one.
+    setApplicationVersion(AboutModule::ShortVersionString());
     setOrganizationName(QString());
     Seams::install(&m_seams);
     WebsiteUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/"));
     DonationUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/donate?purpose=Quillmar%20Development"));
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
     scriptIsRunningHook = [this] { return ScriptIsRunning; };
+    associateFileTypesHook = [this] { AssociateFileTypes(); };
     SessionWindows.openDocument = [this](const QString& path) -> QWidget* { return ReadFolderItem(path, false); };
     SessionWindows.detachFromTemp = [](QWidget* window, const QString& name) {
         if (auto* w = qobject_cast<winTerm*>(window)) {
@@ -60,21 +61,6 @@ App* App::instance()
 QDateTime App::BuildDate()
 {
     return QDateTime(QDate(2025, 5, 19), QTime(17, 14, 31));
-}
-
-QString App::VersionString(bool longForm)
-{
-    QString text = QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion);
-    static const char* const stages[] = {" Development", " Alpha", " Beta", ""};
-    text += QLatin1String(stages[StageCode]);
-    text += QStringLiteral(" (Build %1)").arg(NonReleaseVersion);
-    if (longForm) {
-        if (QSysInfo::WordSize == 64)
-            text += QStringLiteral(", 64-bit");
-        if (QSysInfo::currentCpuArchitecture().startsWith(QLatin1String("x86")) || QSysInfo::currentCpuArchitecture() == QLatin1String("i386"))
-            text += QStringLiteral(", x86");
-    }
-    return text;
 }
 
 void App::Start()

@@ -7,6 +7,7 @@
 #include "connection/TCPconfig.h"
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
+#include "system/AboutModule.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -71,15 +72,14 @@ public:
                            qint64 version);
 
     // ---- Application core: documents, sessions, errors, crash report (src/app/) ----
-    static constexpr int MajorVersion = 2;
-    static constexpr int MinorVersion = 4;
-    static constexpr int BugVersion = 0;
-    static constexpr int StageCode = 3;  // final release
-    static constexpr int NonReleaseVersion = 1425;  // the build number
+    // The version's texts and numbers: system/AboutModule.h.
+    static constexpr int MajorVersion = AboutModule::MajorVersion;
+    static constexpr int MinorVersion = AboutModule::MinorVersion;
+    static constexpr int BugVersion = AboutModule::BugVersion;
+    static constexpr int StageCode = AboutModule::StageCode;  // final release
+    static constexpr int NonReleaseVersion = AboutModule::NonReleaseVersion;  // the build number
     static QDateTime BuildDate();
     static bool IsFinal() { return StageCode == 3; }
-    // "2.4.0 (Build 1425)"; the long form adds the platform notes.
-    static QString VersionString(bool longForm);
 
     QPointer<winTerm> FirstInstance;  // the untouched window opened at start-up
     TerminalStore* mTerminalStore = nullptr;
@@ -90,8 +90,9 @@ public:
     void Event_Close();
     void Event_EnableMenuItems(QMenuBar* menuBar);
     void Event_AppearanceChanged();
-    // Writes the crash report, shows it and ends the program with a non-zero status.
-    bool Event_UnhandledException(const QString& exceptionType);
+    // Writes the crash report (with the cleaned call-stack lines), shows it and ends the
+    // program with a non-zero status.
+    bool Event_UnhandledException(const QString& exceptionType, const QStringList& callStack = {});
     bool IsEventImplemented(const QString& name) const;
     // The preferences format check of start-up: any version but 2 shows
     // "\"Preferences\": Incorrect Version", asks to quit and gives false.
@@ -116,10 +117,8 @@ public:
     bool DoSaveSession(bool saveAs);
     void DoLoadSession();
     void LoadSession(const QString& file);
-    void DoHelp(const QString& topic);
-    // The help page "Help/index.html" in the resources folder.
-    static QString HelpFile();
-    static QString ResourcesFolder();
+    // The topic's help page in the browser or in the help window (windows/HelpPages.h).
+    void DoHelp(const QString& topic) override;
 
     static double ScalingFactor(QWidget* window);
     static void setAutomaticQuoteSubstitutionEnabled(QWidget* textArea, bool on);
@@ -161,9 +160,6 @@ public:
     bool _SessionShowSessionLocation_Action();
     bool HandleMenuCommand(const QString& itemName);
     static QStringList applicationMenuItems();
-    // Addresses the Help menu opens; settings, neutral until the user's settings set them.
-    QUrl WebsiteUrl;
-    QUrl DonationUrl;
 
 protected:
     bool notify(QObject* receiver, QEvent* event) override;

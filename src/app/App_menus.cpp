@@ -6,15 +6,16 @@
 #include "menus/RemoteMenuStatus.h"
 #include "menus/WinMenuItem.h"
 #include "ui/Globals.h"
-#include "ui/MyMessageDialog.h"
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
 #include "prefs/RecentFiles.h"
 #include "terminal/window/winTerm.h"
+#include "windows/AboutWindow.h"
+#include "windows/HelpPages.h"
+#include "windows/UpdateCheck.h"
+#include "windows/winHelp.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <array>
@@ -78,11 +79,7 @@ bool App::HandleMenuCommand(const QString& itemName)
 
 bool App::_AppleAbout_Action()
 {
-    MyMessageDialog d;
-    d.Title = QStringLiteral("About Quillmar");
-    d.Message = QStringLiteral("Quillmar");
-    d.Explanation = VersionString(true);
-    d.ShowModal();
+    AboutWindow::instance()->Show(true);
     return true;
 }
 
@@ -126,6 +123,7 @@ bool App::_HelpVisitWebsite_Action()
 
 bool App::_HelpCheckforUpdate_Action()
 {
+    AboutModule::CheckUpdate(false);
     return true;
 }
 
@@ -184,28 +182,15 @@ void App::UpdateDockIcon()
     Globals::setDockBadgeLabel(QStringLiteral("build %1").arg(NonReleaseVersion));
 }
 
-QString App::ResourcesFolder()
-{
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/resources");
-    if (QFileInfo(beside).isDir())
-        return beside;
-    return QStringLiteral(QUILLMAR_SOURCE_RESOURCES);
-}
-
-QString App::HelpFile()
-{
-    return ResourcesFolder() + QStringLiteral("/Help/index.html");
-}
-
 void App::DoHelp(const QString& topic)
 {
-    const QString file = HelpFile();
-    if (!QFileInfo::exists(file))
+    if (helpUsesBrowser()) {
+        // No page, nothing opens.
+        if (const QUrl url = HelpPages::browserUrl(topic); !url.isEmpty())
+            seams().desktop().openUrl(url);
         return;
-    QUrl url = QUrl::fromLocalFile(file);
-    url.setFragment(topic.isNull() ? QString(QLatin1String("")) : topic);
-    // The built-in help viewer is not there yet: both choices open the page in the browser.
-    seams().desktop().openUrl(url);
+    }
+    winHelp::instance()->Show(topic);
 }
 
 bool App::event(QEvent* e)

@@ -12,6 +12,7 @@
 #include "prefs/SessionStore.h"
 #include "system/IPC_Socket.h"
 #include "terminal/window/winTerm.h"
+#include "windows/UpdateCheck.h"
 
 #include <QIcon>
 #include <QTimer>
@@ -55,12 +56,14 @@ void App::Event_Open()
 
     setMainMenuItemText(QStringLiteral("AppleAbout"), QStringLiteral("&About Quillmar"));
     setQuitOnLastWindowClosed(true);
+    AboutModule::WriteVersionFile();
     ReadPrefs();
     if (showRemoteMenuHook)
         showRemoteMenuHook(Pref_RemoteSocketEnable);
     GetSerialPorts(first, true);
     GetBaudrates();
-    // The update check of a first instance comes with its subsystem.
+    if (first && Pref_UpdateCheck)
+        AboutModule::CheckUpdate(true);
     if (Pref_DisableShortCuts)
         DisableShortCuts();
     setMainMenuItemIcon(QStringLiteral("ViewScroll"), QIcon());

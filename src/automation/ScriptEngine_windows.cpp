@@ -5,10 +5,10 @@
 #include "automation/ScriptPaths.h"
 #include "automation/TerminalStore.h"
 #include "prefs/AppContext.h"
+#include "system/AboutModule.h"
 #include "terminal/window/winTerm.h"
 #include "ui/WindowOrder.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -89,7 +89,7 @@ qint64 ScriptEngine::IndexOfWindowID(qint64 id)
 
 QString ScriptEngine::QuillmarVersion()
 {
-    return QCoreApplication::applicationVersion();
+    return AboutModule::ShortVersionString();
 }
 
 qint64 ScriptEngine::WindowIDfromName(const QString& name)

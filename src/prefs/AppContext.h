@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -110,6 +111,7 @@ public:
     bool Pref_AppleScriptEnable = false;
     bool Pref_UpdateCheck = false;
     bool Pref_UpdateCheckBeta = false;
+    QString Pref_UpdateServer = QStringLiteral("https://quillmar.example.invalid");  // "/version/…" below it
     bool Pref_UseProxy = false;
     QString Pref_ProxyIP;
     qint64 Pref_ProxyPort = 0;
@@ -153,6 +155,10 @@ public:
     QString LastSettingsFolder, LastCaptureFolder, LastSendTextFolder, LastReceiveFolder, LastSaveFolder;
     QString SessionDocument;
     QString PageSetup;
+    // Addresses the Help menu, the About window and the update check open; neutral until
+    // the user's settings set them.
+    QUrl WebsiteUrl;
+    QUrl DonationUrl;
 
 private:
     std::unique_ptr<SerialPortList> m_serialPortList;

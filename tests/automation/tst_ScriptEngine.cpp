@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <stdexcept>
+#include <sys/stat.h>
 
 class tst_ScriptEngine : public QObject {
     Q_OBJECT
@@ -38,6 +39,8 @@ private slots:
     void readCounts_data();
     void readCounts();
     void serialPortCommands();
+    void sendTextFileNeedsARegularFile_data();
+    void sendTextFileNeedsARegularFile();
 
 private:
     static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
@@ -164,6 +167,7 @@ void tst_ScriptEngine::windowsByIdIndexAndName()
         QCOMPARE(engine().WindowName(index), QString());
     }
     QCOMPARE(engine().IndexOfWindowID(b), qint64(-1));
+    QCOMPARE(engine().QuillmarVersion(), QString("2.4.0.3.0.1425"));
     QCOMPARE(newWindow(), qint64(3));  // a freed ID below the largest waits
     QCOMPARE(engine().WindowIDfromName(QStringLiteral("untitled_2")), c);
     QCOMPARE(engine().WindowIDfromName(QStringLiteral("Untitled_1")), qint64(-1));
@@ -422,6 +426,32 @@ void tst_ScriptEngine::serialPortCommands()
     QVERIFY(!engine().SetCurrentSerialPort(id, 0));
     QCOMPARE(engine().GetParameter(id, QStringLiteral("Port")), QString("NULL"));
     App::instance()->Pref_SkipPortEnumeration = false;
+}
+
+void tst_ScriptEngine::sendTextFileNeedsARegularFile_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("relative path") << "relative";
+}
+
+void tst_ScriptEngine::sendTextFileNeedsARegularFile()
+{
+    QFETCH(QString, what);
+    QString path = m_dir.filePath(what);
+    if (what == u"folder")
+        QVERIFY(QDir().mkpath(path));
+    else if (what == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);  // opening it would wait for a writer
+    else if (what == u"relative")
+        path = QStringLiteral("relative.txt");
+    const qint64 id = newWindow();
+    QVERIFY(!engine().SendTextFile(id, path));
+    QVERIFY(window(id)->files.isEmpty());
+    QCOMPARE(engine().BytesLeftToSend(id), qint64(0));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
 QUILLMAR_TEST_MAIN(tst_ScriptEngine)

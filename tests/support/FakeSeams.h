@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <QUrl>
 #include <deque>
 #include <memory>
 #include <qcoro/qcorotimer.h>
@@ -41,7 +42,14 @@ public:
 class FakeDesktop final : public Desktop {
 public:
     QStringList calls;  // "openUrl <url>", "openFile <path>", "reveal <path>", "beep", "flash", "onTop 1"
-    bool openUrl(const QUrl& url) override { calls << "openUrl " + url.toString(); return true; }
+    QList<QUrl> urls;   // every URL opened, as given
+    bool openUrlResult = true;  // what openUrl answers
+    bool openUrl(const QUrl& url) override
+    {
+        calls << "openUrl " + url.toString();
+        urls << url;
+        return openUrlResult;
+    }
     bool openFile(const QString& path) override { calls << "openFile " + path; return true; }
     bool revealInFolder(const QString& path) override { calls << "reveal " + path; return true; }
     void beep() override { calls << QStringLiteral("beep"); }
