@@ -12,6 +12,7 @@ QM_PENDING void winTerm::DoAppendCapture() {}
 QM_PENDING void winTerm::DoClear() {}
 QM_PENDING void winTerm::DoPauseDisplay(bool pause) { PauseDisplay(pause); }
 QM_PENDING void winTerm::DoRefresh() {}
+QM_PENDING void winTerm::SaveText(const QString&) {}
 QM_PENDING void winTerm::DoStartCapture() {}
 QM_PENDING int winTerm::GetMaxNumHexChars() { return numHexChars; }
 QM_PENDING void winTerm::PauseCapture() {}

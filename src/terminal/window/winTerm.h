@@ -522,4 +522,7 @@ public:
     bool figData_MouseWheel(Figure* chart, int x, int y, int deltaX, int deltaY);
     void figScrollX_ValueChanged(QScrollBar* bar);
     void figScrollY_ValueChanged(QScrollBar* bar);
+    // Set by the chart property dialogs' module; unset, nothing opens.
+    static inline std::function<QWidget*(winTerm*)> createChartProperties;
+    static inline std::function<QWidget*(winTerm*)> createTraceProperties;
 };
