@@ -39,10 +39,10 @@ QM_PENDING void winTerm::txtDataNoWrap_SelChange(NewEditField*) {}
 QM_PENDING void winTerm::cvData_ScaleFactorChanged(QWidget*) {}
 
 // The least the connection timer needs: take what the connection holds into the count and
-// the receive buffer.
+// the receive buffer. While a file transfer runs it alone reads the connection.
 QM_PENDING void winTerm::GetReceivedData(const QByteArray& injected)
 {
-    if (!PortOpen || !RXDataAvailable || WaitingForRemoteEcho || !tPort())
+    if (FileXferRunning() || !PortOpen || !RXDataAvailable || WaitingForRemoteEcho || !tPort())
         return;
     RXDataAvailable = false;
     const QByteArray data = injected + tPort()->ReadAll();
