@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/TerminalLink.h"
+#include "automation/ScriptEngine.h"
 #include "automation/TerminalStore.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"

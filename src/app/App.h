@@ -24,6 +24,7 @@ class NamedMutex;
 class QMenuBar;
 class QTimer;
 class RemoteServers;
+class ScriptEngine;
 class TerminalStore;
 class caffeineDrip;
 class winTerm;
@@ -83,6 +84,7 @@ public:
 
     QPointer<winTerm> FirstInstance;  // the untouched window opened at start-up
     TerminalStore* mTerminalStore = nullptr;
+    std::unique_ptr<ScriptEngine> mScriptEngine;  // the automation commands, made with the registry
     QTimer* mQuitTimer = nullptr;
 
     void Event_OpenDocument(const QString& file);
@@ -99,8 +101,8 @@ public:
     bool crashed() const { return m_crashed; }
 
     void LoadItem(const QString& file);
-    winTerm* ReadFolderItem(const QString& file, bool refresh);
-    winTerm* NewTerminal();
+    winTerm* ReadFolderItem(const QString& file, bool refresh) override;
+    winTerm* NewTerminal() override;
     void ClearFirstInstance(winTerm* term) override;
     void CloseFirstInstance();
     void OpenRecentDocument(const QString& file);
@@ -111,7 +113,7 @@ public:
     // Icon types: 0 none, 1 note, 2 caution, 3 stop.
     void ErrorMessage(const QString& title, const QString& message, const QString& explanation, winTerm* term,
                       bool asNotification, int iconType) override;
-    void DoQuit();
+    void DoQuit() override;
     void QuitApp();
     bool DoSaveSession(bool saveAs);
     void DoLoadSession();

@@ -7,12 +7,14 @@
 #include "ui/WindowOrder.h"
 #include "ui/MyMessageDialog.h"
 #include "app/TerminalLink.h"
+#include "automation/ScriptNotifier.h"
 #include "automation/TerminalStore.h"
 #include "system/IPC_Socket.h"
 #include "terminal/window/winTerm.h"
 
 #include <QFileInfo>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -118,6 +120,10 @@ winTerm* App::ReadFolderItem(const QString& file, bool refresh)
     if (!QFileInfo::exists(file))
         return nullptr;
     winTerm* w = createTerminal();
+    // Opened for an automation command: the window loads its settings as a scripted one.
+    std::optional<ScriptNotifier> scripted;
+    if (ScriptIsRunning)
+        scripted.emplace(w);
     if (!TerminalLink::LoadSettings(w, file))
         return nullptr;  // the settings reader told the user; the new window stays open
     if (refresh)
@@ -141,6 +147,9 @@ winTerm* App::createTerminal()
 winTerm* App::NewTerminal()
 {
     winTerm* w = createTerminal();
+    std::optional<ScriptNotifier> scripted;
+    if (ScriptIsRunning)
+        scripted.emplace(w);
     TerminalLink::LoadSettings(w, QString());
     qCInfo(lcApp) << "window shown:" << w->windowTitle();
     return w;

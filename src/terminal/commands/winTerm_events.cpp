@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
+#include "prefs/AppContext.h"
 #include "terminal/transmit/TransmitThread.h"
 
 #include <QApplication>
@@ -48,7 +49,8 @@ bool winTerm::Event_CancelClose(bool appQuitting)
         Event_Activate();
         return true;
     }
-    if (ScriptIsRunning) {
+    AppContext* app = AppContext::current();
+    if (ScriptIsRunning || (app && app->SuppressDialogs)) {
         Disconnected(false);
         return false;
     }

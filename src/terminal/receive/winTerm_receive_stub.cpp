@@ -53,3 +53,9 @@ QM_PENDING void winTerm::GetReceivedData(const QByteArray& injected)
 }
 QM_PENDING void winTerm::ApplyKeywordFormatting() {}
 QM_PENDING void winTerm::DoPlayRXSound() {}
+QM_PENDING void winTerm::Receive(const QByteArray&) {}
+QM_PENDING bool winTerm::StartCapture(const QString&, bool) { return false; }
+QM_PENDING void winTerm::AppendTextData(const QByteArray&) {}
+QM_PENDING void winTerm::DisplayPlain(const QByteArray&) {}
+QM_PENDING void winTerm::DisplayHex(const QByteArray&) {}
+QM_PENDING void winTerm::DisplayRaster(const QByteArray&) {}

@@ -113,3 +113,6 @@ QM_PENDING void winTerm::SetRXTXLEDs()
         LEDTX()->Update(tx, false);
     mLEDTX = 1;
 }
+QM_PENDING void winTerm::Send(const QByteArray&, bool, bool, bool, bool) {}
+QM_PENDING QByteArray winTerm::EmulateEnterKey(const QByteArray& text) { return text; }
+QM_PENDING void winTerm::SendTextFile(const QString&) {}
