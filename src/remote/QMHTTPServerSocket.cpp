@@ -47,6 +47,22 @@ void httpRethrowLater(std::exception_ptr e)
     QTimer::singleShot(0, qApp, [e] { std::rethrow_exception(e); });
 }
 
+// A command's reply shown as text in the page: received data can hold markup or script.
+QByteArray httpEscapedText(const QByteArray& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent) : QObject(parent), m_server(new QTcpServer(this))
@@ -261,7 +277,7 @@ QByteArray QMHTTPServerSocket::ReplaceTags(QByteArrayView page) const
     HTTPForm::Tags tags;
     tags.version = AboutModule::VersionString(AboutModule::CurrentVersion(), true).toUtf8();
     tags.platform = PlatformText ? PlatformText() : QByteArray();
-    tags.response = m_response;
+    tags.response = httpEscapedText(m_response);
     tags.error = m_errorMessage;
     return HTTPForm::ReplaceTags(page, tags);
 }
