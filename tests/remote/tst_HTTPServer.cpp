@@ -7,6 +7,7 @@
 #include "TestRegistry.h"
 #include "remote/QMHTTPServerSocket.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -188,10 +189,19 @@ void tst_HTTPServer::invalidFormGetsTheErrorPage()
     QCOMPARE(r.status, QByteArray("HTTP/1.1 200 OK"));
     QVERIFY(r.body.contains("Invalid data received"));
     QVERIFY(calls.isEmpty());
-    // The message stays for later pages: a reply holding the tag shows it.
-    nextReply = "before <ERROR> after";
+    // A reply shows as text: markup or a tag in it is not taken as such.
+    nextReply = "before <ERROR> & <script> after";
     const HttpReply later = curl({"--data-binary", "WINID=1&CMD=Poll", url()});
-    QVERIFY(later.body.contains("before Invalid data received after"));
+    QVERIFY(later.body.contains("before &lt;ERROR&gt; &amp; &lt;script&gt; after"));
+    // The message stays for later pages that show it.
+    QTemporaryDir pages;
+    QFile success(pages.filePath(QStringLiteral("success.html")));
+    QVERIFY(success.open(QIODevice::WriteOnly) && success.write("<p><response>|<error></p>") > 0);
+    success.close();
+    server->setHTMLPath(pages.path());
+    nextReply = "polled";
+    const HttpReply shown = curl({"--data-binary", "WINID=1&CMD=Poll", url()});
+    QVERIFY2(shown.body.contains("<p>polled|Invalid data received</p>"), shown.body.constData());
 }
 
 void tst_HTTPServer::bodyAfterTheHeaderLines()
