@@ -1,8 +1,9 @@
-// Capture, text-file and display commands: each hands its work to the window operation its
-// menus and toolbar use; what the commands add is turning path texts into files.
+// Capture, text-file, display and file-transfer commands: each hands its work to the window
+// operation its menus and toolbar use; what the commands add is turning path texts into files.
 #include "automation/ScriptEngine.h"
 
 #include "automation/ScriptPaths.h"
+#include "filetransfer/multiModem.h"
 #include "terminal/window/winTerm.h"
 
 #include <QFileInfo>
@@ -91,4 +92,48 @@ void ScriptEngine::DisplayOn(qint64 id)
 void ScriptEngine::DisplayOff(qint64 id)
 {
     onWindow(id, [](winTerm& w) { w.DisplayON = false; });
+}
+
+// ---- File transfers ----
+// These mark the window as scripted and leave it so: the transfer's end, reported by the
+// window's status handling, clears the mark, so its outcome is not a message box. They hold
+// no guard and do not wait for the transfer.
+
+bool ScriptEngine::SendFiles(qint64 id, const QStringList& paths, qint64 mode)
+{
+    winTerm* w = window(id);
+    if (!w || w->FileXferRunning())
+        return false;  // one transfer at a time on a connection
+    w->ScriptIsRunning = true;
+    QStringList taken;
+    for (const QString& path : paths) {
+        const std::optional<QString> file = scriptFilePath(path);
+        if (file && QFileInfo(*file).isFile())
+            taken << *file;
+    }
+    w->files = taken;
+    w->FileXferMode = int(mode);
+    w->SendFiles(taken, int(mode));
+    return taken.size() == paths.size();
+}
+
+bool ScriptEngine::ReceiveFiles(qint64 id, const QString& target, qint64 mode)
+{
+    winTerm* w = window(id);
+    if (!w || w->FileXferRunning())
+        return false;
+    const std::optional<QString> file = scriptFilePath(target);
+    if (!file)
+        return false;  // a relative target would land wherever the program runs
+    w->ScriptIsRunning = true;
+    w->ReceiveFolderitem = *file;
+    w->FileXferMode = int(mode);
+    w->ReceiveFiles(*file, int(mode));
+    return true;
+}
+
+qint64 ScriptEngine::FileTransferStatus(qint64 id)
+{
+    const winTerm* w = window(id);
+    return w && w->xm ? w->xm->Status : 0;
 }
