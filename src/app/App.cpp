@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/TerminalLink.h"
+#include "automation/ScriptEngine.h"
 #include "automation/TerminalStore.h"
 #include "dialogs/TerminalSubDialogs.h"
 #include "dialogs/prefs/WinPrefs.h"
@@ -31,6 +32,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     showRemoteMenuHook = [this](bool visible) { ShowRemoteMenu(visible); };
     associateFileTypesHook = [this] { AssociateFileTypes(); };
     showPreferencesWindowHook = [] { WinPrefs::showModal(); };
+    localIPHook = [] { return GetLocalIP(); };
     winTerm::createFileXferConfig = &TerminalSubDialogs::makeFileXferConfig;
     SessionWindows.openDocument = [this](const QString& path) -> QWidget* { return ReadFolderItem(path, false); };
     SessionWindows.detachFromTemp = [](QWidget* window, const QString& name) {
