@@ -191,6 +191,8 @@ void tst_WinPrefs::okStoresEveryRowCancelNone()
             case RowKind::Port: app->*std::get<qint64 AppContext::*>(row.field) = 1000 * n + round; break;
             }
         }
+        // The servers listen for real on OK: their switches go through tst_PrefsServers.
+        app->Pref_RemoteSocketEnable = app->Pref_HTTPSocketEnable = false;
         const QStringList expected = prefsSnapshot(*app);
         WinPrefs* w = open();
         closeWith(w->btnOK());
@@ -217,6 +219,7 @@ void tst_WinPrefs::okStoresEveryRowCancelNone()
 void tst_WinPrefs::portAndPrintModeTexts()
 {
     app->Pref_PrintMode = 2;  // a hand-edited file
+    app->Pref_RemoteSocketEnable = app->Pref_HTTPSocketEnable = false;
     app->Pref_AvoidUIFlicker = true;
     app->Pref_AppleScriptEnable = true;
     app->Pref_ProxyPassword = QStringLiteral("s3cr:t");
