@@ -5,3 +5,4 @@
 
 QM_PENDING void winTerm::DoSendFiles(bool) {}
 QM_PENDING void winTerm::DoReceiveFiles(bool) {}
+QM_PENDING bool winTerm::fileTransferRunning() const { return false; }

@@ -27,3 +27,4 @@ QM_PENDING bool winTerm::figData_MouseDown(Figure* chart, int, int)
 QM_PENDING bool winTerm::figData_MouseWheel(Figure*, int, int, int, int) { return false; }
 QM_PENDING void winTerm::figScrollX_ValueChanged(QScrollBar*) {}
 QM_PENDING void winTerm::figScrollY_ValueChanged(QScrollBar*) {}
+QM_PENDING void winTerm::DisplayChart(const QByteArray&, bool) {}

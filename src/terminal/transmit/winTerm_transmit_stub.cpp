@@ -111,3 +111,12 @@ QM_PENDING void winTerm::SetRXTXLEDs()
         LEDTX()->Update(tx, false);
     mLEDTX = 1;
 }
+
+// The least the receive pipeline needs of the send path: loopback and forwarded data are
+// queued as they are; flow control is not looked at.
+QM_PENDING void winTerm::Send(const QByteArray& data, bool, bool, bool, bool)
+{
+    TxBuffer += data;
+}
+
+QM_PENDING void winTerm::DoXonXoff(const QByteArray&) {}

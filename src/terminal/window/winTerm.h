@@ -30,6 +30,7 @@ class DataConnection;
 class Figure;
 class Graph;
 class LED;
+class MyStyleRun;
 class NewBevelButton;
 class NewEditField;
 class ProgressWheel;
@@ -47,7 +48,6 @@ class QPainter;
 class QPrinter;
 class QScrollBar;
 class QTableWidget;
-class QTextDocumentFragment;
 class QTextEdit;
 class QTimer;
 struct StatusLabelInputs;
@@ -411,11 +411,13 @@ public:
     int c_TimeReference_str2val(const QString& text);
     QString c_TimeReference_val2str(int reference);
     void DoHomeDisplay();
-    QTextDocumentFragment StyleTextData(const QByteArray& text, const QString& encoding);
+    QList<MyStyleRun> StyleTextData(const QByteArray& text, const QString& encoding);
     void DoAppendCapture();
     void ApplyKeywordFormatting();
     void UpdateKeywordFormatting();
-    void SaveText(const QString& text);
+    // Appends data to a file chosen in a save dialog; text is passed as UTF-8, buffer
+    // contents byte for byte.
+    void SaveText(const QByteArray& data);
     void Receive(const QByteArray& data);
     void DoPlayRXSound();
     void StartAutoCapture(bool defaultSettings);
@@ -438,6 +440,22 @@ public:
     void cvData_Open(QWidget* canvas);
     void cvData_Paint(QWidget* canvas, QPainter* g, const QRegion& areas);
     void cvData_ScaleFactorChanged(QWidget* canvas);
+    // Receive helpers.
+    // Local echo (and anything else shown as if received) enters the display here, after
+    // its bell, clear codes, time stamps and colour marker: appended to RXBuffer and shown
+    // by the next display update, deferred to the event loop; home scrolls the plain view
+    // to its top afterwards.
+    void AppendToDisplay(const QByteArray& data, bool home);
+    // Called on every arrival: a connection whose read buffer is full is read at once
+    // instead of at the next tick, so a fast sender is drained in bounded slices.
+    void noteArrival(DataConnection* connection);
+    // Draws the display updates collected by the intake and AppendToDisplay.
+    void flushDisplay();
+    // The text of one hex-view cell (column 0 hex pairs, 1 characters).
+    QString hexCellText(int row, int column) const;
+    // Makes the "Autocapture Filename" dialog for a window (set by the dialog's module); its
+    // OK stores the name in CustomCaptureName. Without it no name is asked for.
+    static inline std::function<QWidget*(winTerm*)> createCaptureFilenameDialog;
 
     // ---- Transmit, keyboard and macros (src/terminal/transmit/) ----
     void SendTextFile(const QString& file);
@@ -517,6 +535,8 @@ public:
     QString c_FileXferMode_val2str(int mode);
     void SendFiles(const QStringList& files, int mode);
     void ReceiveFiles(const QString& target, int mode);
+    // A transfer (xm) runs and owns the connection; the intake then reads nothing.
+    bool fileTransferRunning() const;
 
     // ---- Terminal chart view (src/terminal/chartview/) ----
     void DisplayChart(const QByteArray& text, bool limitsOnly);
