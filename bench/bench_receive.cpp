@@ -23,10 +23,12 @@
 #include "connection/DataConnection.h"
 #include "formats/AnsiPalette.h"
 #include "prefs/PreferencesNew.h"
+#include "app/App.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -71,23 +73,29 @@ QByteArray randomBytes(qsizetype size)
     return out;
 }
 
-void runEvents(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// Runs the event loop until done() or the time-out; returns the elapsed milliseconds.
+// Runs the event loop (sleeping while there is nothing to do) until done() or the
+// time-out; returns the elapsed milliseconds.
 template <typename Done>
 double runUntil(Done done, int timeoutMs)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!done()) {
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (done() || t.elapsed() >= timeoutMs)
+                loop.quit();
+        });
+        check.start(2);
+        loop.exec();
+    }
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+void runEvents(int ms)
+{
+    runUntil([] { return false; }, ms);
 }
 
 // The longest gap between the ticks of a 1 ms timer, while it lives.
@@ -132,6 +140,18 @@ struct PtyPairProcess {
 } // namespace
 
 // ---- plain pipeline ----
+
+// The longest stall an idle event loop sees on this machine right now: the floor under
+// the stall figures of the other benchmarks (a loaded machine deschedules the process).
+static void BM_IdleLoopStall(benchmark::State& state)
+{
+    for (auto _ : state) {
+        StallMeter stalls;
+        runEvents(3000);
+        state.counters["idle_stall_ms"] = stalls.worstMs();
+    }
+}
+BENCHMARK(BM_IdleLoopStall)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 static void BM_PipelineFilterAnsiStamps(benchmark::State& state)
 {
@@ -233,8 +253,13 @@ static void BM_PtyWindowVersusCat(benchmark::State& state)
             }
             auto* w = new winTerm;
             w->PortName = pair.a();
-            w->BaudRate = 3000000;
+            w->BaudRate = 115200;
             w->DoConnect();
+            if (!w->PortOpen) {
+                state.SkipWithError("the window could not open the pty");
+                delete w;
+                return;
+            }
             w->StartCapture(dir.filePath(QStringLiteral("pty-capture.bin")), false);
             StallMeter stalls;
             QProcess writer;
@@ -275,6 +300,7 @@ static void BM_PtyWindowVersusCat(benchmark::State& state)
 }
 BENCHMARK(BM_PtyWindowVersusCat)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Argument 0: random bytes; 1: text log lines with colour sequences.
 static void BM_TcpWindowVersusSocat(benchmark::State& state)
 {
     const qint64 size = 200LL * 1024 * 1024;
@@ -283,7 +309,7 @@ static void BM_TcpWindowVersusSocat(benchmark::State& state)
     {
         QFile f(dataFile);
         f.open(QIODevice::WriteOnly);
-        f.write(randomBytes(size));
+        f.write(state.range(0) ? mixedStream(size) : randomBytes(size));
     }
     const auto freePort = [] {
         QTcpServer s;
@@ -336,7 +362,7 @@ static void BM_TcpWindowVersusSocat(benchmark::State& state)
         state.counters["ratio"] = windowMs / socatMs;
     }
 }
-BENCHMARK(BM_TcpWindowVersusSocat)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TcpWindowVersusSocat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- refresh ticks with a 1 MB buffer ----
 
@@ -386,6 +412,27 @@ static void BM_RefreshTickHex(benchmark::State& state)
     refreshTicks(state, 1, state.range(0), false);
 }
 BENCHMARK(BM_RefreshTickHex)->Arg(102400)->Arg(1048576)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One redraw of a full default-size buffer (10000 bytes) from scratch: what each display
+// update costs while a flood replaces the whole buffer between updates.
+static void BM_PlainRebuild10KB(benchmark::State& state)
+{
+    auto* w = new winTerm;
+    w->PortName = QStringLiteral("null");
+    w->DoConnect();
+    w->ConnectionTimer()->stop();
+    const QByteArray stream = state.range(0) ? mixedStream(1 << 20) : randomBytes(1 << 20);
+    qsizetype at = 0;
+    for (auto _ : state) {
+        w->Receive(stream.mid(at, 10000));
+        at = (at + 10000) % (stream.size() - 10000);
+        w->flushDisplay();
+        w->lastDisplayUs = 0;
+        QCoreApplication::processEvents();
+    }
+    delete w;
+}
+BENCHMARK(BM_PlainRebuild10KB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ---- the real program under a 10 MB/s stream, probed from outside ----
 
@@ -443,17 +490,12 @@ print('sent %d worst_probe_ms %.1f' % (sent, worst[0] * 1000)); sys.stdout.flush
 )");
     // A preferences file, so the program does not stop to ask for its first preferences.
     {
-        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME"),
-                         oldData = qgetenv("XDG_DATA_HOME");
         qputenv("HOME", home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
         qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
         PreferencesNew pref(QStringLiteral("Quillmar"));
         pref.Put(QStringLiteral("Pref_AllowNotifications"), false);
         pref.WriteFile();
-        qputenv("HOME", oldHome);
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-        qputenv("XDG_DATA_HOME", oldData);
     }
     for (auto _ : state) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -496,7 +538,16 @@ BENCHMARK(BM_ProgramUnder10MBps)->Unit(benchmark::kMillisecond)->Iterations(1);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    // The application object (port lists, preferences) in a folder of its own.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
+    QDir().mkpath(home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    App app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

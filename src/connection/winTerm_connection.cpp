@@ -135,6 +135,7 @@ void winTerm::DoDisconnect()
 
 void winTerm::Disconnected(bool closedByError)
 {
+    drainReceived();
     if (TransmitThread* tx = txThread())
         tx->Cancel = true;
     if (DataConnection* port = tPort()) {
@@ -330,6 +331,7 @@ void winTerm::ProcessError()
         text = ErrorUtilities::GetSocketError(code);
         LastConnectionErrorMessage = text;
         if (port->TCPisServer()) {
+            drainReceived();
             port->Connect();  // listen again; a server never closes on an error
             return;
         }

@@ -5,6 +5,7 @@
 #include "terminal/window/Placeholder.h"
 
 #include "controls/NewEditField.h"
+#include "terminal/receive/ReceiveViewCache.h"
 
 #include <QFontMetricsF>
 #include <QTableWidget>
@@ -35,9 +36,10 @@ QM_PENDING void winTerm::ApplySelection(int first, int last)
     if (ViewerMode == 0 && txtData) {
         QTextCursor c(txtData->document());
         const int end = txtData->document()->characterCount() - 1;
+        const int offset = viewCache && RXBuffer ? int(viewCache->plainOffset(RXBuffer->startPosition())) : 0;
         if (first >= 0 && last >= 0) {
-            c.setPosition(qBound(0, first, end));
-            c.setPosition(qBound(0, last + 1, end), QTextCursor::KeepAnchor);
+            c.setPosition(qBound(0, first - offset, end));
+            c.setPosition(qBound(0, last + 1 - offset, end), QTextCursor::KeepAnchor);
         } else {
             c = txtData->textCursor();
             c.clearSelection();

@@ -1,5 +1,6 @@
 #include "terminal/receive/AnsiStyler.h"
 
+#include <QVarLengthArray>
 #include <cstring>
 #include <optional>
 
@@ -48,13 +49,13 @@ void ansiReset(AnsiCurrentStyle& s, const AnsiStyleContext& ctx)
 
 void ansiApply(QByteArrayView params, AnsiCurrentStyle& s, const AnsiStyleContext& ctx)
 {
-    QList<int> values;
+    QVarLengthArray<int, 16> values;
     qsizetype from = 0;
     for (;;) {
         const qsizetype semi = params.indexOf(';', from);
         const QByteArrayView piece = params.sliced(from, (semi < 0 ? params.size() : semi) - from);
         if (const std::optional<int> v = ansiParameter(piece))
-            values << *v;
+            values.append(*v);
         if (semi < 0)
             break;
         from = semi + 1;
@@ -63,7 +64,7 @@ void ansiApply(QByteArrayView params, AnsiCurrentStyle& s, const AnsiStyleContex
     bool marker = false;
     bool indexExpected = false;
     bool componentsExpected = false;
-    QList<int> components;
+    QVarLengthArray<int, 3> components;
     for (int n : values) {
         if (indexExpected) {
             indexExpected = false;
@@ -72,7 +73,7 @@ void ansiApply(QByteArrayView params, AnsiCurrentStyle& s, const AnsiStyleContex
             continue;
         }
         if (componentsExpected) {
-            components << qBound(0, n, 255);
+            components.append(qBound(0, n, 255));
             if (components.size() == 3) {
                 componentsExpected = false;
                 s.color = QColor(components[0], components[1], components[2]);

@@ -1,5 +1,8 @@
 #include "terminal/receive/ReceiveTimeStamps.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace ReceiveTimeStamps {
 
 void stamp(QByteArray& data, const TimeStampOptions& o, TimeStampState& state, bool bufferEmpty,
@@ -19,8 +22,12 @@ void stamp(QByteArray& data, const TimeStampOptions& o, TimeStampState& state, b
         state.addStamp = true;
 
     static const QByteArray eol("\r\n");
+    // Room for a stamp, a separator and a CR LF per line end, so the output is made once.
+    qsizetype lines = 1;
+    for (const char c : std::as_const(data))
+        lines += (c == '\n') | (c == '\r');
     QByteArray out;
-    out.reserve(data.size() + (stampText.size() + o.separator.size() + 2) * 4);
+    out.reserve(data.size() + lines * (stampText.size() + o.separator.size() + 2) + o.termination.size());
     const auto startLine = [&] {
         if (state.addStamp) {
             out.append(stampText);
@@ -55,29 +62,44 @@ void stamp(QByteArray& data, const TimeStampOptions& o, TimeStampState& state, b
         return;
     }
 
+    // Lines are written straight into the reserved output: one copy per piece.
     const char* d = data.constData();
     const qsizetype size = data.size();
+    const qsizetype capacity = out.capacity();
+    out.resize(capacity);
+    char* w = out.data();
+    const auto put = [&w](const char* from, qsizetype n) {
+        std::memcpy(w, from, size_t(n));
+        w += n;
+    };
+    const auto startLineAt = [&] {
+        if (state.addStamp) {
+            put(stampText.constData(), stampText.size());
+            put(o.separator.constData(), o.separator.size());
+        }
+    };
     for (qsizetype i = 0; i < size; ++i) {
         if (d[i] != '\r' && d[i] != '\n')
             continue;
-        startLine();
-        out.append(d + from, i - from);
-        out.append(eol);
+        startLineAt();
+        put(d + from, i - from);
+        put("\r\n", 2);
         state.addStamp = true;
         if (d[i] == '\r' && i + 1 < size && d[i + 1] == '\n')
             ++i;
         from = i + 1;
     }
     if (from < size) {
-        startLine();
-        out.append(d + from, size - from);
+        startLineAt();
+        put(d + from, size - from);
         if (o.waitForEOL)
             state.addStamp = false;
         else
-            out.append(eol);
+            put("\r\n", 2);
     } else {
         state.addStamp = true;
     }
+    out.truncate(w - out.constData());
     data = out;
 }
 

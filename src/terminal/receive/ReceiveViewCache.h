@@ -23,6 +23,11 @@ struct ReceiveViewCache {
     MyStyleRun plainLastRun;      // the style in force after plainBytes
     bool plainLastRunSet = false;
 
+    // Bytes of the buffer before the plain view's first byte (negative: the view also shows
+    // bytes the buffer has dropped). While each byte shows as one character, a buffer
+    // position is a view position plus this.
+    qint64 plainOffset(qint64 bufferStart) const { return plainView ? plainStart - bufferStart : 0; }
+
     // ---- direct-append mode ----
     QStringDecoder appendDecoder;
     QString appendEncoding;

@@ -120,14 +120,20 @@ QByteArray scNonPrintable(const QByteArray& text, const SpecialCharOptions& o, b
         }
     if (!any)
         return text;
+    // Spans without a byte to replace are copied whole.
     QByteArray out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (replace[static_cast<unsigned char>(c)])
-            out.append(o.NonPrintChar);
-        else
-            out.append(c);
+    out.reserve(text.size() + text.size() / 8 * qMax<qsizetype>(0, o.NonPrintChar.size() - 1));
+    const char* d = text.constData();
+    const qsizetype size = text.size();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (!replace[static_cast<unsigned char>(d[i])])
+            continue;
+        out.append(d + from, i - from);
+        out.append(o.NonPrintChar);
+        from = i + 1;
     }
+    out.append(d + from, size - from);
     return out;
 }
 
@@ -205,8 +211,9 @@ QByteArray deleteAnsiEscapes(const QByteArray& text, bool keepSGR, const Special
         if (o.HandleEscClear)
             kept[keptCount++] = "\x1b[2J";
     }
-    QByteArray out;
-    out.reserve(source.size());
+    // Kept spans are copied straight into the output, which is never longer than the input.
+    QByteArray out(source.size(), Qt::Uninitialized);
+    char* w = out.data();
     const char* d = source.constData();
     const qsizetype size = source.size();
     qsizetype from = 0;
@@ -230,12 +237,15 @@ QByteArray deleteAnsiEscapes(const QByteArray& text, bool keepSGR, const Special
                 keep = match == kept[k];
         }
         if (!keep) {
-            out.append(d + from, i - from);
+            std::memcpy(w, d + from, size_t(i - from));
+            w += i - from;
             from = i + len;
         }
         i += len;
     }
-    out.append(d + from, size - from);
+    std::memcpy(w, d + from, size_t(size - from));
+    w += size - from;
+    out.truncate(w - out.constData());
     return out;
 }
 
@@ -273,18 +283,20 @@ QByteArray replaceSpaces(const QByteArray& text, int threshold)
         return text;
     QByteArray out;
     out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        if (text[i] != ' ') {
-            out.append(text[i++]);
-            continue;
-        }
-        qsizetype j = i;
-        while (j < text.size() && text[j] == ' ')
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    while (i < size) {
+        qsizetype blank = text.indexOf(' ', i);
+        if (blank < 0)
+            blank = size;
+        out.append(text.constData() + i, blank - i);
+        qsizetype j = blank;
+        while (j < size && text[j] == ' ')
             ++j;
-        if (j - i >= threshold)
+        if (j - blank >= threshold)
             out.append(kTab);
         else
-            out.append(j - i, ' ');
+            out.append(j - blank, ' ');
         i = j;
     }
     return out;
@@ -298,8 +310,10 @@ QByteArray spaces(int count)
 QByteArray removeMsb(const QByteArray& text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
+    const char* in = text.constData();
+    char* o = out.data();
     for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = char(static_cast<unsigned char>(text[i]) & 0x7F);
+        o[i] = char(static_cast<unsigned char>(in[i]) & 0x7F);
     return out;
 }
 

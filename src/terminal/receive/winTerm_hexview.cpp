@@ -116,7 +116,7 @@ void winTerm::DisplayHex(const QByteArray& data)
     if (list->rowCount() != rows)
         list->setRowCount(rows);
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-    Globals::UnFreeze(list);
+    list->setUpdatesEnabled(true);  // painted from the event loop, not here
     LastScrollPos = list->verticalScrollBar()->value();
 }
 

@@ -89,6 +89,6 @@ void winTerm::UpdateKeywordFormatting()
     ApplyKeywordFormatting();
     PreviousScrollPos = CurScrollPos;
     view->verticalScrollBar()->setValue(CurScrollPos);
-    Globals::UnFreeze(view);
+    view->setUpdatesEnabled(true);  // painted from the event loop, not here
     view->viewport()->update();
 }

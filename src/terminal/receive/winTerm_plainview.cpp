@@ -32,6 +32,12 @@
 
 namespace {
 
+// The plain view holds at most the newest 256 KB of the receive buffer (a text area this
+// size still lays out quickly), and one update appends at most 64 KB: a flood is shown from
+// its newest bytes instead of being laid out whole.
+constexpr qint64 kPlainViewMaxBytes = 256 * 1024;
+constexpr qint64 kPlainFeedBytes = 64 * 1024;
+
 const EncodingsStore& plainEncodings()
 {
     static const EncodingsStore store;
@@ -244,7 +250,11 @@ void winTerm::DisplayPlain(const QByteArray& data)
     const bool utf8 = PlainViewText::isUtf8(QString::fromLatin1(encoding.converterName()));
     const bool fromBuffer = RXBuffer && data.size() == RXBuffer->length();
     const qint64 bufferStart = fromBuffer ? RXBuffer->startPosition() : 0;
-    const PlainSelection keep = plainSelectionOf(view);
+    PlainSelection keep = plainSelectionOf(view);
+    // Edits leave the selection on its characters (the cursor follows them); a rebuild
+    // puts it back where those characters now stand.
+    const QTextCursor keepCursor = view->textCursor();
+    const qint64 viewStartBefore = cache.plainView == view ? cache.plainStart : -1;
     const QTextCharFormat plain = [&] {
         QTextCharFormat f;
         f.setForeground(plainDefaultColor(*this));
@@ -253,11 +263,29 @@ void winTerm::DisplayPlain(const QByteArray& data)
 
     Globals::Freeze(view);
     bool edited = false;
-    const qint64 k = bufferStart - cache.plainStart;
+    // The view's bytes are the stream's [vs, ve); the buffer's are [bs, be).
     const QByteArray& old = cache.plainBytes;
-    if (editable && fromBuffer && cache.plainView == view && cache.plainKey == key && k >= 0 && k <= old.size()
-        && old.size() - k <= data.size()
-        && std::memcmp(old.constData() + k, data.constData(), size_t(old.size() - k)) == 0) {
+    const qint64 vs = cache.plainStart;
+    const qint64 ve = vs + old.size();
+    const qint64 bs = bufferStart;
+    const qint64 be = bs + data.size();
+    const qint64 overlapFrom = qMax(vs, bs);
+    const qint64 target = qMin<qint64>(data.size(), kPlainViewMaxBytes);
+    // Big views are trimmed in batches: taking text off the front costs a pass over the
+    // whole text area, whatever the amount.
+    const qint64 slack = target >= 64 * 1024 ? target / 4 : 0;
+    if (editable && fromBuffer && cache.plainView == view && cache.plainKey == key && ve >= bs && ve <= be
+        && be - ve <= kPlainFeedBytes
+        && std::memcmp(old.constData() + (overlapFrom - vs), data.constData() + (overlapFrom - bs),
+                       size_t(ve - overlapFrom)) == 0) {
+        const QByteArray tail = data.mid(ve - bs);
+        const qsizetype held = PlainViewText::heldBackTail(tail, styled);
+        const QByteArray add = tail.left(tail.size() - held);
+        // Bytes to take off the front: those the buffer dropped, and those beyond the most
+        // the view holds.
+        const qint64 excess = qMax<qint64>(bs - vs, old.size() + add.size() - target);
+        const qsizetype k = excess > slack ? qsizetype(qMin<qint64>(excess, old.size())) : 0;
+
         // Kept text that was styled by a sequence now dropped must look as a rebuild shows
         // it: its runs are styled again from the default style until the two stylings meet
         // (from there on they agree). Concealed text would change its characters: rebuild.
@@ -292,9 +320,11 @@ void winTerm::DisplayPlain(const QByteArray& data)
             }
         }
         if (plan) {
+            // The front and the end are two edits: one edit spanning both would make the
+            // text area lay out the whole text again.
             QTextCursor c(view->document());
-            c.beginEditBlock();
             if (k > 0) {
+                c.beginEditBlock();
                 // The text of the dropped bytes goes. A character cut in two leaves its rest,
                 // which a rebuild shows as replacement characters; a CR LF cut in two leaves
                 // its line break, which now stands for the LF.
@@ -318,28 +348,32 @@ void winTerm::DisplayPlain(const QByteArray& data)
                     r.setPosition(int(qMin<qsizetype>(span.first + span.second, end)), QTextCursor::KeepAnchor);
                     r.setCharFormat(plainFormat(style));
                 }
+                c.endEditBlock();
             }
-            const QByteArray tail = data.mid(old.size() - k);
-            const qsizetype held = PlainViewText::heldBackTail(tail, styled);
-            const QByteArray add = tail.left(tail.size() - held);
             if (!add.isEmpty()) {
                 MyStyleRun last;
                 const QList<ViewPiece> pieces = plainConvert(
                     *this, add, cache.plainLastRunSet ? &cache.plainLastRun : nullptr, last, cache.plainDecoder);
                 c.movePosition(QTextCursor::End);
+                c.beginEditBlock();
                 plainInsert(c, pieces, styled, plain);
+                c.endEditBlock();
                 cache.plainLastRun = last;
                 cache.plainLastRunSet = true;
             }
-            c.endEditBlock();
-            cache.plainStart = bufferStart;
-            cache.plainBytes = data.left(data.size() - held);
+            cache.plainStart = vs + k;
+            cache.plainBytes = old.mid(k) + add;
             edited = true;
         }
     }
     if (!edited) {
+        // A rebuild shows the newest bytes: all of the buffer up to the most the view holds,
+        // and while a flood runs no more than one feed, so that no update takes long.
+        const bool flooding = editable && fromBuffer && cache.plainView == view && cache.plainKey == key
+                              && be - ve > kPlainFeedBytes;
         const qsizetype held = editable && fromBuffer ? PlainViewText::heldBackTail(data, styled) : 0;
-        const QByteArray shown = data.left(data.size() - held);
+        const qsizetype count = qMin<qsizetype>(data.size() - held, flooding ? kPlainFeedBytes : target);
+        const QByteArray shown = data.mid(data.size() - held - count, count);
         QStringDecoder decoder = encoding.decoder();
         MyStyleRun last;
         const QList<ViewPiece> pieces = plainConvert(*this, shown, nullptr, last, decoder);
@@ -359,13 +393,20 @@ void winTerm::DisplayPlain(const QByteArray& data)
         }
         cache.plainView = editable && fromBuffer ? view : nullptr;
         cache.plainKey = key;
-        cache.plainStart = bufferStart;
+        cache.plainStart = be - held - count;
         cache.plainBytes = shown;
         cache.plainDecoder = std::move(decoder);
         cache.plainLastRun = last;
         cache.plainLastRunSet = true;
     }
 
+    if (edited) {
+        keep = {keepCursor.selectionStart(), keepCursor.selectionEnd() - keepCursor.selectionStart()};
+    } else if (viewStartBefore >= 0 && cache.plainView == view) {
+        keep.start += int(viewStartBefore - cache.plainStart);
+        if (keep.start < 0)
+            keep.length = 0;
+    }
     plainEndAndRestore(view, {});
     if (UseKeywordFormatting)
         QTimer::singleShot(100, this, [this] { ScrollTextArea(); });
@@ -382,7 +423,7 @@ void winTerm::DisplayPlain(const QByteArray& data)
         plainSelect(view, keep.start, keep.length);
         view->verticalScrollBar()->setValue(pos);
     }
-    Globals::UnFreeze(view);
+    view->setUpdatesEnabled(true);  // painted from the event loop, not here
 }
 
 // ---- direct append ----
@@ -467,7 +508,7 @@ void winTerm::AppendTextData(const QByteArray& data)
     plainEndAndRestore(view, {});
     if (UseKeywordFormatting)
         QTimer::singleShot(100, this, [this] { ScrollTextArea(); });
-    Globals::UnFreeze(view);
+    view->setUpdatesEnabled(true);  // painted from the event loop, not here
     const int pos = view->verticalScrollBar()->value();
     LastScrollPos = pos;
     PreviousScrollPos = pos;
@@ -538,8 +579,9 @@ static void plainSelectionMirror(winTerm& w, NewEditField* view)
     const PlainSelection s = plainSelectionOf(view);
     if (s.start == 0 && s.length == 0)
         return;
+    const int offset = w.viewCache && w.RXBuffer ? int(w.viewCache->plainOffset(w.RXBuffer->startPosition())) : 0;
     if (s.length > 0)
-        w.HexCharClicked = {s.start, s.start + s.length - 1};
+        w.HexCharClicked = {s.start + offset, s.start + offset + s.length - 1};
     else
         w.HexCharClicked = {-1, -1};
 }

@@ -25,7 +25,9 @@
 
 namespace {
 
-constexpr qint64 kIntakeSliceBytes = SerialBackend::kReadBufferBytes;
+// More than the connection can hold: a full read buffer is always read past its end, which
+// is what makes Qt take up reading from the device again.
+constexpr qint64 kIntakeSliceBytes = SerialBackend::kReadBufferBytes + 64 * 1024;
 
 bool intakeAvoidFlicker()
 {
@@ -146,6 +148,17 @@ void winTerm::GetReceivedData(const QByteArray& injected)
         flushDisplay();
     else
         AppendToDisplay(QByteArray(), false);
+}
+
+void winTerm::drainReceived()
+{
+    // What the connection holds when it closes (a peer that sent and left) is taken in
+    // first; a read buffer holds at most one slice.
+    DataConnection* port = tPort();
+    for (int slices = 0; port && slices < 4 && port->RXBytesAvailable() > 0 && !intakeRunning; ++slices) {
+        RXDataAvailable = true;
+        GetReceivedData(QByteArray());
+    }
 }
 
 void winTerm::noteArrival(DataConnection* connection)

@@ -119,7 +119,8 @@ void winTerm::SwitchViewerMode(int view)
     const int first = HexCharClicked.value(0, -1);
     const int last = HexCharClicked.value(1, -1);
     const qsizetype n = RXBuffer ? RXBuffer->length() : 0;
-    const qsizetype textLength = txtData ? txtData->document()->characterCount() - 1 : 0;
+    const qint64 offset = viewCache && RXBuffer ? viewCache->plainOffset(RXBuffer->startPosition()) : 0;
+    const qsizetype textLength = (txtData ? txtData->document()->characterCount() - 1 : 0) + offset;
     ViewerMode = view;
     PauseDisplay(false);
     DoRefresh();

@@ -451,6 +451,8 @@ public:
     void noteArrival(DataConnection* connection);
     // Draws the display updates collected by the intake and AppendToDisplay.
     void flushDisplay();
+    // Takes in what the connection still holds; called before the connection closes.
+    void drainReceived();
     // The text of one hex-view cell (column 0 hex pairs, 1 characters).
     QString hexCellText(int row, int column) const;
     // Makes the "Autocapture Filename" dialog for a window (set by the dialog's module); its

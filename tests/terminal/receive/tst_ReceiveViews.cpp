@@ -25,6 +25,7 @@ private slots:
 
     void plainEditsMatchARebuild_data();
     void plainEditsMatchARebuild();
+    void bigBufferViewShowsTheNewestPart();
     void appendTrimsAtTwiceTheBuffer();
     void selectionFollowsDroppedBytes();
     void pauseAndResume_data();
@@ -127,6 +128,36 @@ void tst_ReceiveViews::plainEditsMatchARebuild()
                 QCOMPARE(viewsRuns(w), runs);
         }
     }
+}
+
+void tst_ReceiveViews::bigBufferViewShowsTheNewestPart()
+{
+    winTerm* w = openWindow();
+    w->ApplySettings(QStringLiteral("RXBufferSize = 1000000"));
+    QByteArray all;
+    for (int i = 0; all.size() < 400'000; ++i)
+        all += "line " + QByteArray::number(i) + "\r\n";
+    // Fed in pieces: the view keeps the newest 256 KB or a little more, never the whole buffer.
+    for (qsizetype at = 0; at < all.size(); at += 8192) {
+        w->Receive(all.mid(at, 8192));
+        w->flushDisplay();
+        w->lastDisplayUs = 0;
+    }
+    QCOMPARE(w->RXBuffer->length(), all.size());
+    const QString text = w->txtData->toPlainText();
+    QVERIFY(text.size() >= 200'000 && text.size() <= 330'000);
+    QVERIFY(QString::fromLatin1(all).replace("\r\n", "\n").endsWith(text));
+    // A flood shows its newest bytes without laying out all of them.
+    const QByteArray flood(300'000, 'z');
+    w->Receive(flood);
+    w->flushDisplay();
+    QVERIFY(w->txtData->toPlainText().size() <= 64 * 1024);
+    QVERIFY(w->txtData->toPlainText().endsWith("zzz"));
+    // The shared selection still names the bytes shown.
+    const int last = int(w->RXBuffer->length()) - 1;
+    w->ApplySelection(last - 2, last);
+    QCOMPARE(w->txtData->textCursor().selectedText(), QString("zzz"));
+    QCOMPARE(w->txtData->textCursor().selectionEnd(), w->txtData->document()->characterCount() - 1);
 }
 
 void tst_ReceiveViews::appendTrimsAtTwiceTheBuffer()
