@@ -1,9 +1,9 @@
 #include "app/App.h"
+#include "platform/RuntimeException.h"
 #include "platform/TerminationSignals.h"
 
 #include <QWidget>
 #include <QTimer>
-#include <stdexcept>
 
 int main(int argc, char** argv)
 {
@@ -23,7 +23,7 @@ int main(int argc, char** argv)
         app.Start();
         // Test hook: an exception inside an event handler, to exercise the crash report.
         if (qEnvironmentVariableIsSet("QUILLMAR_TEST_CRASH"))
-            QTimer::singleShot(0, &app, [] { throw std::runtime_error("crash requested by QUILLMAR_TEST_CRASH"); });
+            QTimer::singleShot(0, &app, [] { throw RuntimeException("crash requested by QUILLMAR_TEST_CRASH"); });
     });
     const int rc = app.exec();
     return app.crashed() ? 1 : rc;

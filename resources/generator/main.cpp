@@ -24,9 +24,10 @@ namespace {
 using Draw = std::function<void(QPainter&)>;
 
 struct PictureSpec {
-    int size;     // points, square
+    int size;     // points: the width, and the height unless one is given
     bool glyph;   // black on white (true) or colour on transparent
     Draw draw;
+    int height = 0;
 };
 
 QPen glyphPen(qreal width = 2.2)
@@ -166,6 +167,27 @@ void led(QPainter& p, QColor color, bool lit, bool disabled = false)
 
 const QColor kGreen(40, 200, 70), kRed(230, 45, 40), kBlue(50, 130, 240);
 
+// A document sheet in the program's colours, 64 points, with the emblem of its kind.
+void documentIcon(QPainter& p, const std::function<void(QPainter&)>& emblem)
+{
+    const QPainterPath sheet = polygon({{12, 4}, {40, 4}, {52, 16}, {52, 60}, {12, 60}});
+    p.setPen(QPen(QColor(110, 110, 110), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(250, 250, 248));
+    p.drawPath(sheet);
+    p.setBrush(QColor(220, 224, 228));
+    p.drawPath(polygon({{40, 4}, {40, 16}, {52, 16}}));
+    QLinearGradient band(0, 36, 0, 56);
+    band.setColorAt(0, QColor(48, 110, 160));
+    band.setColorAt(1, QColor(22, 58, 92));
+    p.setPen(Qt::NoPen);
+    p.setBrush(band);
+    p.drawRoundedRect(QRectF(17, 34, 30, 22), 4, 4);
+    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(polyline({{22, 40}, {27, 45}, {22, 50}}));
+    emblem(p);
+}
+
 std::map<QString, PictureSpec> pictures()
 {
     std::map<QString, PictureSpec> m;
@@ -197,6 +219,47 @@ std::map<QString, PictureSpec> pictures()
             wave.lineTo(14 + i, (i / 6) % 2 ? 48 : 53);
         p.drawPath(wave);
     }};
+
+    // Connection settings: lines of "key = value".
+    m["DocIcon0"] = {64, false, [](QPainter& p) {
+        documentIcon(p, [](QPainter& q) {
+            q.setPen(QPen(QColor(90, 90, 90), 2.2, Qt::SolidLine, Qt::RoundCap));
+            for (int i = 0; i < 3; ++i) {
+                q.drawLine(QPointF(18, 12 + i * 7), QPointF(26, 12 + i * 7));
+                q.drawLine(QPointF(31, 12 + i * 7), QPointF(i == 0 ? 36 : 44, 12 + i * 7));
+            }
+            q.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+            q.drawLine(QPointF(31, 50), QPointF(41, 50));
+        });
+    }};
+    // Sessions: two window frames, one behind the other.
+    m["DocIcon1"] = {64, false, [](QPainter& p) {
+        documentIcon(p, [](QPainter& q) {
+            q.setPen(QPen(QColor(90, 90, 90), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            q.setBrush(QColor(250, 250, 248));
+            q.drawRect(QRectF(22, 9, 18, 13));
+            q.drawRect(QRectF(17, 14, 18, 13));
+            q.drawLine(QPointF(17, 18), QPointF(35, 18));
+            q.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+            q.drawLine(QPointF(31, 50), QPointF(41, 50));
+        });
+    }};
+    // The About window's badge: a link to the program's web site.
+    m["AboutBadge"] = {204, false, [](QPainter& p) {
+        p.setPen(QPen(QColor(110, 110, 110), 1.0));
+        p.setBrush(QColor(36, 84, 126));
+        p.drawRoundedRect(QRectF(0.5, 0.5, 203, 24), 6, 6);
+        p.setPen(QPen(Qt::white, 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(14, 12.5), 7, 7);
+        p.drawEllipse(QRectF(11, 5.5, 6, 14));
+        p.drawLine(QPointF(7, 12.5), QPointF(21, 12.5));
+        QFont f = p.font();
+        f.setPixelSize(12);
+        f.setBold(true);
+        p.setFont(f);
+        p.drawText(QRectF(28, 0, 172, 25), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Quillmar on the web"));
+    }, 25};
 
     m["quick_menu"] = {20, true, [](QPainter& p) {
         for (int i = 0; i < 3; ++i)
@@ -390,7 +453,8 @@ bool writePicture(const QDir& out, const QString& name, const PictureSpec& spec)
 {
     static const char* const suffixes[] = {".png", "@2x.png", "@3x.png"};
     for (int scale = 1; scale <= 3; ++scale) {
-        QImage image(spec.size * scale, spec.size * scale, QImage::Format_ARGB32_Premultiplied);
+        const int height = spec.height > 0 ? spec.height : spec.size;
+        QImage image(spec.size * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
         image.fill(spec.glyph ? Qt::white : Qt::transparent);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);

@@ -2,26 +2,31 @@
 
 #include "app/TerminalLink.h"
 #include "automation/TerminalStore.h"
+#include "menus/ApplicationMenu.h"
+#include "menus/MainMenuDefinition.h"
 #include "platform/NamedMutex.h"
 #include "system/IPC_Socket.h"
 #include "system/caffeineDrip.h"
 #include "terminal/window/winTerm.h"
+#include "ui/WindowOrder.h"
 
 #include <QFileInfo>
-#include <QSysInfo>
+#include <QMenuBar>
 
 Q_LOGGING_CATEGORY(lcApp, "quillmar.app", QtWarningMsg)
 
 App::App(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Quillmar"));
-    setApplicationVersion(QStringLiteral(QUILLMAR_VERSION));
+    // The version the preferences keep, to notice a new one.
+    setApplicationVersion(AboutModule::ShortVersionString());
     setOrganizationName(QString());
     Seams::install(&m_seams);
     WebsiteUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/"));
     DonationUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/donate?purpose=Quillmar%20Development"));
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
     scriptIsRunningHook = [this] { return ScriptIsRunning; };
+    associateFileTypesHook = [this] { AssociateFileTypes(); };
     SessionWindows.openDocument = [this](const QString& path) -> QWidget* { return ReadFolderItem(path, false); };
     SessionWindows.detachFromTemp = [](QWidget* window, const QString& name) {
         if (auto* w = qobject_cast<winTerm*>(window)) {
@@ -29,10 +34,20 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
             w->setWindowTitle(name);
         }
     };
+    // The application's menu bar exists before any window and its handlers are bound before
+    // the event loop runs; the front-to-back window list watches from the start.
+    m_menuBar = std::make_unique<QMenuBar>();
+    buildMainMenu(m_menuBar.get());
+    setApplicationMenuBar(m_menuBar.get());
+    _ApplicationAddMenuHandlers();
+    WindowOrder::track();
 }
 
 App::~App()
 {
+    ApplicationMenu::clear();
+    setApplicationMenuBar(nullptr);
+    m_menuBar.reset();
     delete redbull;
     Seams::install(nullptr);
 }
@@ -45,21 +60,6 @@ App* App::instance()
 QDateTime App::BuildDate()
 {
     return QDateTime(QDate(2025, 5, 19), QTime(17, 14, 31));
-}
-
-QString App::VersionString(bool longForm)
-{
-    QString text = QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion);
-    static const char* const stages[] = {" Development", " Alpha", " Beta", ""};
-    text += QLatin1String(stages[StageCode]);
-    text += QStringLiteral(" (Build %1)").arg(NonReleaseVersion);
-    if (longForm) {
-        if (QSysInfo::WordSize == 64)
-            text += QStringLiteral(", 64-bit");
-        if (QSysInfo::currentCpuArchitecture().startsWith(QLatin1String("x86")) || QSysInfo::currentCpuArchitecture() == QLatin1String("i386"))
-            text += QStringLiteral(", x86");
-    }
-    return text;
 }
 
 void App::Start()

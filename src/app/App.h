@@ -7,14 +7,17 @@
 #include "connection/TCPconfig.h"
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
+#include "system/AboutModule.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IPC_Socket;
 class NamedMutex;
@@ -68,15 +71,14 @@ public:
                            qint64 version);
 
     // ---- Application core: documents, sessions, errors, crash report (src/app/) ----
-    static constexpr int MajorVersion = 2;
-    static constexpr int MinorVersion = 4;
-    static constexpr int BugVersion = 0;
-    static constexpr int StageCode = 3;  // final release
-    static constexpr int NonReleaseVersion = 1425;  // the build number
+    // The version's texts and numbers: system/AboutModule.h.
+    static constexpr int MajorVersion = AboutModule::MajorVersion;
+    static constexpr int MinorVersion = AboutModule::MinorVersion;
+    static constexpr int BugVersion = AboutModule::BugVersion;
+    static constexpr int StageCode = AboutModule::StageCode;  // final release
+    static constexpr int NonReleaseVersion = AboutModule::NonReleaseVersion;  // the build number
     static QDateTime BuildDate();
     static bool IsFinal() { return StageCode == 3; }
-    // "2.4.0 (Build 1425)"; the long form adds the platform notes.
-    static QString VersionString(bool longForm);
 
     QPointer<winTerm> FirstInstance;  // the untouched window opened at start-up
     TerminalStore* mTerminalStore = nullptr;
@@ -86,8 +88,9 @@ public:
     void Event_Close();
     void Event_EnableMenuItems(QMenuBar* menuBar);
     void Event_AppearanceChanged();
-    // Writes the crash report, shows it and ends the program with a non-zero status.
-    bool Event_UnhandledException(const QString& exceptionType);
+    // Writes the crash report (with the cleaned call-stack lines), shows it and ends the
+    // program with a non-zero status.
+    bool Event_UnhandledException(const QString& exceptionType, const QStringList& callStack = {});
     bool IsEventImplemented(const QString& name) const;
     // The preferences format check of start-up: any version but 2 shows
     // "\"Preferences\": Incorrect Version", asks to quit and gives false.
@@ -112,10 +115,8 @@ public:
     bool DoSaveSession(bool saveAs);
     void DoLoadSession();
     void LoadSession(const QString& file);
-    void DoHelp(const QString& topic);
-    // The help page "Help/index.html" in the resources folder.
-    static QString HelpFile();
-    static QString ResourcesFolder();
+    // The topic's help page in the browser or in the help window (windows/HelpPages.h).
+    void DoHelp(const QString& topic) override;
 
     static double ScalingFactor(QWidget* window);
     static void setAutomaticQuoteSubstitutionEnabled(QWidget* textArea, bool on);
@@ -123,6 +124,20 @@ public:
     static void setAutomaticDashSubstitutionEnabled(QWidget* textArea, bool on);
     static void AdjustControlHeights(QWidget* window);
     void UpdateDockIcon();
+
+    // ---- Menus (App_menus.cpp, App_shortcuts.cpp) ----
+    // The application's own menu bar (hidden; the state every window's bar takes over) and
+    // the binding of the application's menu handlers and enabling, made once at start.
+    QMenuBar* ApplicationMenuBar() const { return m_menuBar.get(); }
+    void _ApplicationAddMenuHandlers();
+    // The menu-shortcut switch: DisableShortCuts takes the shortcuts off every main bar and
+    // keeps them by item name in dShortCuts; EnableShortCuts puts them back (nothing before
+    // a first disable). The walks refresh the Macros and Window menus after them.
+    void DisableShortCuts();
+    void EnableShortCuts();
+    void RemoveMenuShortCuts(QWidget* item, QHash<QString, QString>* saved);
+    void RestoreMenuShortCuts(QWidget* item, const QHash<QString, QString>* saved);
+    std::optional<QHash<QString, QString>> dShortCuts;
 
     // Application menu handlers; each returns true. HandleMenuCommand runs one by its item
     // name ("FileNewTerm", ...) and is false for a name that is not the application's.
@@ -135,21 +150,21 @@ public:
     bool _HelpVisitWebsite_Action();
     bool _HelpCheckforUpdate_Action();
     bool _FileCloseAll_Action();
+    bool _RemoteDisconnect_Action();
+    bool _RemoteStatus_Action();
     bool _SessionOpenSession_Action();
     bool _SessionSaveSession_Action();
     bool _SessionSaveSessionAs_Action();
     bool _SessionShowSessionLocation_Action();
     bool HandleMenuCommand(const QString& itemName);
     static QStringList applicationMenuItems();
-    // Addresses the Help menu opens; settings, neutral until the user's settings set them.
-    QUrl WebsiteUrl;
-    QUrl DonationUrl;
 
 protected:
     bool notify(QObject* receiver, QEvent* event) override;
     bool event(QEvent* e) override;
 
 private:
+    void refreshMenusAfterShortcutChange(bool macroShortcuts);
     bool isLaterInstance();
     winTerm* createTerminal();
     // Links to the preferences and stores.
@@ -175,4 +190,5 @@ public:
 
 private:
     Seams m_seams;
+    std::unique_ptr<QMenuBar> m_menuBar;
 };

@@ -5,10 +5,7 @@
 #include "connection/TCPconfig.h"
 #include "formats/HexText.h"
 #include "formats/TimeStamp.h"
-#include "platform/RegistryStore.h"
 #include "prefs/EncodingsStore.h"
-#include "prefs/FileAssociation.h"
-#include "system/FileAssociationVK.h"
 
 QString App::hexadecimal(QByteArrayView bytes)
 {
@@ -40,19 +37,6 @@ const EncodingsStore& App::encodingsStore()
     // Built once, read-only afterwards.
     static const EncodingsStore store;
     return store;
-}
-
-void App::AssociateFileTypes()
-{
-    RegistryStore registry;
-    associateFileTypes(registry, ProgramPaths::running());
-}
-
-void App::AssociateFileType(const QString& extension, const QString& description, const QString& iconFileName,
-                            qint64 version)
-{
-    RegistryStore registry;
-    associateFileType(registry, ProgramPaths::running(), extension, description, iconFileName, version);
 }
 
 std::optional<TCPconfig> App::GetTCPconfig(const QString& portName)

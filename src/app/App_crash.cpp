@@ -10,6 +10,7 @@
 #include "platform/PrefsFolder.h"
 #include "system/SystemModule.h"
 #include "terminal/window/winTerm.h"
+#include "windows/StackCleaner.h"
 #include "windows/winErr.h"
 
 #include <QNetworkInterface>
@@ -34,13 +35,15 @@ bool App::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        Event_UnhandledException(currentExceptionType(), StackCleaner::CleanStack(e));
     } catch (...) {
         Event_UnhandledException(currentExceptionType());
     }
     return false;
 }
 
-bool App::Event_UnhandledException(const QString& exceptionType)
+bool App::Event_UnhandledException(const QString& exceptionType, const QStringList& callStack)
 {
     m_crashed = true;
     if (m_inCrash) {
@@ -54,7 +57,7 @@ bool App::Event_UnhandledException(const QString& exceptionType)
     report.date = seams().clock().now();
     report.exceptionType = exceptionType;
     report.os = SystemModule::SystemVersion();
-    report.version = VersionString(true);
+    report.version = AboutModule::VersionString(AboutModule::CurrentVersion(), true);
     report.buildDate = BuildDate();
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
     if (!interfaces.isEmpty())
@@ -69,12 +72,15 @@ bool App::Event_UnhandledException(const QString& exceptionType)
         TerminalLink::StopConnection(w);
         report.terminals << t;
     }
+    report.callStack = callStack;
 
     // A crash before the preferences folder exists still gets its report there.
     if (!ensurePrefsFolder() || !report.appendTo(prefsFolderPath() + QLatin1Char('/') + CrashReport::fileName()))
         qCWarning(lcApp) << "crash report not written";
 
-    winErr::ShowError(report.informationLines(), report.callStackLines());
+    winErr* window = winErr::instance();
+    window->ShowError(report.informationLines(), report.callStackLines());
+    window->deleteLater();
     QCoreApplication::exit(1);
     return false;
 }

@@ -4,6 +4,7 @@
 #include "app/App.h"
 
 #include "ui/Globals.h"
+#include "ui/WindowOrder.h"
 #include "ui/MyMessageDialog.h"
 #include "app/TerminalLink.h"
 #include "automation/TerminalStore.h"
@@ -207,8 +208,9 @@ bool App::_FileOpen_Action()
 
 bool App::_FileCloseAll_Action()
 {
+    // From the window furthest back to the front one.
     QList<QPointer<QWidget>> windows;
-    for (QWidget* w : Globals::Windows())
+    for (QWidget* w : WindowOrder::frontToBack())
         windows << w;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         if (*it)

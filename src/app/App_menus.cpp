@@ -1,29 +1,34 @@
 // Application menu commands, the application's menu enabling, appearance changes and help.
 #include "app/App.h"
 
+#include "menus/ApplicationMenu.h"
+#include "menus/MainMenuDefinition.h"
+#include "menus/RemoteMenuStatus.h"
+#include "menus/WinMenuItem.h"
 #include "ui/Globals.h"
-#include "ui/MyMessageDialog.h"
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
 #include "prefs/RecentFiles.h"
 #include "terminal/window/winTerm.h"
+#include "windows/AboutWindow.h"
+#include "windows/HelpPages.h"
+#include "windows/UpdateCheck.h"
+#include "windows/winHelp.h"
 
 #include <QAction>
-#include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <array>
 
 namespace {
 
-struct MenuHandler {
+struct AppMenuHandler {
     const char* item;
     bool (App::*handler)();
 };
 
-// Bound by item name, in this order.
-constexpr std::array<MenuHandler, 13> kMenuHandlers{{
+// The application's handlers, bound by item name in this order.
+constexpr std::array<AppMenuHandler, 15> kAppMenuHandlers{{
     {"AppleAbout", &App::_AppleAbout_Action},
     {"FileNewTerm", &App::_FileNewTerm_Action},
     {"FilePreferences", &App::_FilePreferences_Action},
@@ -33,36 +38,40 @@ constexpr std::array<MenuHandler, 13> kMenuHandlers{{
     {"HelpVisitWebsite", &App::_HelpVisitWebsite_Action},
     {"HelpCheckforUpdate", &App::_HelpCheckforUpdate_Action},
     {"FileCloseAll", &App::_FileCloseAll_Action},
+    {"RemoteDisconnect", &App::_RemoteDisconnect_Action},
+    {"RemoteStatus", &App::_RemoteStatus_Action},
     {"SessionOpenSession", &App::_SessionOpenSession_Action},
     {"SessionSaveSession", &App::_SessionSaveSession_Action},
     {"SessionSaveSessionAs", &App::_SessionSaveSessionAs_Action},
     {"SessionShowSessionLocation", &App::_SessionShowSessionLocation_Action},
 }};
 
-QAction* item(QMenuBar* bar, const char* name)
+void enableAppMenuItem(QMenuBar* bar, const char* name, bool on)
 {
-    return bar ? bar->findChild<QAction*>(QLatin1String(name)) : nullptr;
-}
-
-void setEnabled(QAction* a, bool on)
-{
-    if (a)
+    if (QAction* a = findMenuItem(bar, QLatin1String(name)))
         a->setEnabled(on);
 }
 
 } // namespace
 
+void App::_ApplicationAddMenuHandlers()
+{
+    for (const AppMenuHandler& h : kAppMenuHandlers)
+        ApplicationMenu::addHandler(QLatin1String(h.item), [this, handler = h.handler] { return (this->*handler)(); });
+    ApplicationMenu::setEnablingHandler([this](QMenuBar* bar) { Event_EnableMenuItems(bar); });
+}
+
 QStringList App::applicationMenuItems()
 {
     QStringList names;
-    for (const MenuHandler& h : kMenuHandlers)
+    for (const AppMenuHandler& h : kAppMenuHandlers)
         names << QLatin1String(h.item);
     return names;
 }
 
 bool App::HandleMenuCommand(const QString& itemName)
 {
-    for (const MenuHandler& h : kMenuHandlers)
+    for (const AppMenuHandler& h : kAppMenuHandlers)
         if (itemName == QLatin1String(h.item))
             return (this->*h.handler)();
     return false;
@@ -70,18 +79,28 @@ bool App::HandleMenuCommand(const QString& itemName)
 
 bool App::_AppleAbout_Action()
 {
-    MyMessageDialog d;
-    d.Title = QStringLiteral("About Quillmar");
-    d.Message = QStringLiteral("Quillmar");
-    d.Explanation = VersionString(true);
-    d.ShowModal();
+    AboutWindow::instance()->Show(true);
     return true;
 }
 
 bool App::_FilePreferences_Action()
 {
     ExpertMode = seams().keyboard().alt();
+    if (showPreferencesWindowHook)
+        showPreferencesWindowHook();
     return true;
+}
+
+bool App::_RemoteDisconnect_Action()
+{
+    // Drops the remote-control client; the remote-control socket comes with its own
+    // subsystem, and until then there is no client to drop.
+    return true;
+}
+
+bool App::_RemoteStatus_Action()
+{
+    return true;  // the item only shows the state
 }
 
 bool App::_HelpHelp_Action()
@@ -104,6 +123,7 @@ bool App::_HelpVisitWebsite_Action()
 
 bool App::_HelpCheckforUpdate_Action()
 {
+    AboutModule::CheckUpdate(false);
     return true;
 }
 
@@ -134,19 +154,20 @@ bool App::_SessionShowSessionLocation_Action()
 
 void App::Event_EnableMenuItems(QMenuBar* bar)
 {
-    if (QAction* recent = item(bar, "FileOpenRecent"); recent && recent->menu() && mRecentFiles)
+    if (!bar)
+        return;
+    if (QAction* recent = findMenuItem(bar, QStringLiteral("FileOpenRecent")); recent && recent->menu() && mRecentFiles)
         mRecentFiles->GenerateMenu(recent->menu());
+    if (QAction* windowMenu = findMenuItem(bar, QStringLiteral("WindowMenu")); windowMenu && windowMenu->menu())
+        WinMenuItemModule::BuildWinMenu(windowMenu->menu());
     if (!Globals::Windows().isEmpty())
-        setEnabled(item(bar, "FileCloseAll"), true);
-    // The remote-control socket is not set up by this program yet: its items read "Disabled".
-    if (QAction* status = item(bar, "RemoteStatus")) {
-        status->setText(QStringLiteral("Disabled"));
-        status->setEnabled(false);
-    }
-    setEnabled(item(bar, "RemoteDisconnect"), false);
-    setEnabled(item(bar, "SessionSaveSession"), true);
+        enableAppMenuItem(bar, "FileCloseAll", true);
+    // The remote-control socket comes with its own subsystem; until it is set up the
+    // Remote menu reads "Disabled".
+    showRemoteMenuState(bar, remoteMenuState(false, Pref_RemoteSocketEnable, false));
+    enableAppMenuItem(bar, "SessionSaveSession", true);
     if (!SessionDocument.isEmpty())
-        setEnabled(item(bar, "SessionShowSessionLocation"), true);
+        enableAppMenuItem(bar, "SessionShowSessionLocation", true);
 }
 
 void App::Event_AppearanceChanged()
@@ -161,28 +182,15 @@ void App::UpdateDockIcon()
     Globals::setDockBadgeLabel(QStringLiteral("build %1").arg(NonReleaseVersion));
 }
 
-QString App::ResourcesFolder()
-{
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/resources");
-    if (QFileInfo(beside).isDir())
-        return beside;
-    return QStringLiteral(QUILLMAR_SOURCE_RESOURCES);
-}
-
-QString App::HelpFile()
-{
-    return ResourcesFolder() + QStringLiteral("/Help/index.html");
-}
-
 void App::DoHelp(const QString& topic)
 {
-    const QString file = HelpFile();
-    if (!QFileInfo::exists(file))
+    if (helpUsesBrowser()) {
+        // No page, nothing opens.
+        if (const QUrl url = HelpPages::browserUrl(topic); !url.isEmpty())
+            seams().desktop().openUrl(url);
         return;
-    QUrl url = QUrl::fromLocalFile(file);
-    url.setFragment(topic.isNull() ? QString(QLatin1String("")) : topic);
-    // The built-in help viewer is not there yet: both choices open the page in the browser.
-    seams().desktop().openUrl(url);
+    }
+    winHelp::instance()->Show(topic);
 }
 
 bool App::event(QEvent* e)

@@ -3,13 +3,16 @@
 
 #include "ui/Globals.h"
 #include "automation/TerminalStore.h"
+#include "menus/MainMenuDefinition.h"
 #include "platform/NamedMutex.h"
 #include "prefs/EncodingsStore.h"
 #include "prefs/PreferencesNew.h"
 #include "prefs/RecentFiles.h"
 #include "prefs/SessionStore.h"
 #include "system/IPC_Socket.h"
+#include "windows/UpdateCheck.h"
 
+#include <QIcon>
 #include <QTimer>
 
 void App::Event_Open()
@@ -48,14 +51,20 @@ void App::Event_Open()
     if (!CheckPrefsVersion(PreferencesNew::Version))
         return;
 
+    setMainMenuItemText(QStringLiteral("AppleAbout"), QStringLiteral("&About Quillmar"));
     setQuitOnLastWindowClosed(true);
+    AboutModule::WriteVersionFile();
     ReadPrefs();
     if (showRemoteMenuHook)
         showRemoteMenuHook(Pref_RemoteSocketEnable);
     GetSerialPorts(first, true);
     GetBaudrates();
-    // The update check and the remote-control servers of a first instance come with their
-    // subsystems; nothing is started for them yet.
+    if (first && Pref_UpdateCheck)
+        AboutModule::CheckUpdate(true);
+    if (Pref_DisableShortCuts)
+        DisableShortCuts();
+    setMainMenuItemIcon(QStringLiteral("ViewScroll"), QIcon());
+    // The remote-control servers of a first instance come with their subsystems.
     StartDeviceMonitor();
 }
 

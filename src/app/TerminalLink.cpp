@@ -3,6 +3,8 @@
 #include "connection/DataConnection.h"
 #include "terminal/window/winTerm.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QTimer>
 
 namespace TerminalLink {
@@ -81,6 +83,17 @@ void StopConnection(winTerm* w)
     if (DataConnection* c = w->tPort())
         c->Close();
     w->PortOpen = false;
+}
+
+void BuildMacrosMenu(winTerm* w, bool withShortcuts)
+{
+    if (QAction* macros = w->MacrosMenu(); macros && macros->menu())
+        w->BuildMacrosMenu(macros->menu(), withShortcuts);
+}
+
+void UpdateMacroButton(winTerm* w)
+{
+    w->UpdateMacroButton();
 }
 
 } // namespace TerminalLink

@@ -26,6 +26,10 @@ bool LoadSettings(winTerm* w, const QString& path);
 bool SaveSettings(winTerm* w, const QString& name, bool saveAs, bool asDefault);
 bool IsATempDocument(const winTerm* w);
 void DoRefresh(winTerm* w);
+// Rebuilds the macro items of the Macros menu in the window's own bar, and its toolbar's
+// macro button, after the menu shortcuts were switched.
+void BuildMacrosMenu(winTerm* w, bool withShortcuts);
+void UpdateMacroButton(winTerm* w);
 
 // Crash report: connection state and the full settings text.
 bool PortOpen(const winTerm* w);

@@ -3,9 +3,10 @@
 #include "connection/IOException.h"
 #include "connection/QtSerialBackend.h"
 #include "platform/CommandRunner.h"
+#include "platform/CoopTask.h"
 #include "platform/Seams.h"
 
-#include <QEventLoop>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -74,6 +75,7 @@ int DataConnection::socketErrorCode(int qtSocketError)
 
 void DataConnection::Connect()
 {
+    endConnectAttempt();
     switch (m_connectionType) {
     case Serial: {
         int code = 0;
@@ -88,54 +90,82 @@ void DataConnection::Connect()
         if (m_tcpIsServer)
             listenTcp();
         else
-            connectTcp();
+            ConnectClient();  // runs on from the event loop; ConnectFinished ends it
         break;
     default:
         NULLconnected = true;
     }
 }
 
-void DataConnection::connectTcp()
+void DataConnection::endConnectAttempt()
 {
+    ++m_connectAttempt;
+    m_connecting = false;
+}
+
+QCoro::Task<> DataConnection::ConnectClient()
+{
+    endConnectAttempt();
+    const quint64 attempt = m_connectAttempt;
+    QPointer<DataConnection> self(this);
+    // Every resumption first asks whether this run still counts: the object may be gone,
+    // closed or connecting anew.
+    auto current = [&] { return self && m_connectAttempt == attempt; };
+    auto finish = [this] {
+        m_connecting = false;
+        emit ConnectFinished();
+    };
+    m_connecting = true;
+
     const QString host = m_tcpAddress.trimmed();
     // Refused before anything runs: a port the socket cannot use, and a host that the
     // ping command would read as an option.
     if (!validPort(m_tcpPort)) {
         m_tcpError = kInvalidPort;
-        return;
+        finish();
+        co_return;
     }
     if (host.isEmpty() || host.startsWith(QLatin1Char('-'))) {
         m_tcpError = kHostNotFound;
-        return;
+        finish();
+        co_return;
     }
-    if (Ping(host, ConnectionTimeout) == 0)
-        return;
+    const int timeoutSeconds = ConnectionTimeout;
+    const int reachable = co_await Ping(host, timeoutSeconds);
+    if (!current())
+        co_return;
+    if (reachable == 0) {
+        finish();
+        co_return;
+    }
 
     m_quiet = true;
     m_client->abort();
     m_quiet = false;
     m_tcpError = 0;
-
-    // Wait with the event loop running, so other windows keep working; the caller reads
-    // the outcome right after Connect returns.
-    QPointer<DataConnection> self(this);
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(m_client, &QTcpSocket::connected, &loop, &QEventLoop::quit);
-    connect(m_client, &QAbstractSocket::errorOccurred, &loop, &QEventLoop::quit);
     m_client->connectToHost(host, quint16(m_tcpPort));
-    limit.start(std::max(ConnectionTimeout * 1000, 17));
-    if (m_client->state() != QAbstractSocket::ConnectedState && m_tcpError == 0)
-        loop.exec();
-    if (!self)
-        return;
+    const int limitMs = std::max(timeoutSeconds * 1000, 17);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (;;) {
+        const auto state = m_client->state();
+        if (state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState)
+            break;
+        const qint64 left = limitMs - elapsed.elapsed();
+        if (left <= 0)
+            break;
+        const bool changed = co_await coopWaitForSignal(m_client, &QAbstractSocket::stateChanged, int(left));
+        if (!current())
+            co_return;
+        if (!changed)
+            break;  // timed out
+    }
     if (m_client->state() != QAbstractSocket::ConnectedState) {
         m_quiet = true;
         m_client->abort();
         m_quiet = false;
     }
+    finish();
 }
 
 void DataConnection::listenTcp()
@@ -214,6 +244,7 @@ QTcpSocket* DataConnection::socket() const
 
 void DataConnection::Close()
 {
+    endConnectAttempt();
     switch (m_connectionType) {
     case Serial:
         m_serial->close();
@@ -394,15 +425,15 @@ int DataConnection::PingVerdict(const QByteArray& output)
     return text.contains(QLatin1String("100%")) ? 0 : 1;
 }
 
-int DataConnection::Ping(const QString& host, int timeout)
+QCoro::Task<int> DataConnection::Ping(QString host, int timeout)
 {
     if (host.isEmpty() || host.startsWith(QLatin1Char('-')))
-        return 0;
+        co_return 0;
     const int seconds = std::max(timeout, 0);
     // ping's -W takes whole seconds and reads 0 as "no limit"; the runner's own limit
     // still ends the run on time.
     const QStringList args{QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"),
                            QString::number(std::max(seconds, 1)), host};
-    CommandResult r = QCoro::waitFor(seams().commandRunner().run(QStringLiteral("ping"), args, seconds * 1000 + 1000));
-    return PingVerdict(r.output);
+    const CommandResult r = co_await seams().commandRunner().run(QStringLiteral("ping"), args, seconds * 1000 + 1000);
+    co_return PingVerdict(r.output);
 }

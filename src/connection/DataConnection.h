@@ -3,9 +3,15 @@
 // at every call. It lives on the GUI thread; arrivals, errors, a made TCP connection and
 // line changes are signals (DataReceived, Error, Connected, LineStateChanged), never polled.
 //
+// A TCP client connects in the background: the ping and the connect are one coroutine that
+// the event loop drives, so Connect returns at once and ConnectFinished tells the outcome.
+//
 //   tPort->setConnectionType(DataConnection::TCP); tPort->setTCPAddress("127.0.0.1");
-//   tPort->setTCPPort(23); tPort->Connect();   // returns with the outcome known
-//   if (!tPort->TCPisConnected()) ... tPort->TCPLastErrorCode() ...
+//   tPort->setTCPPort(23);
+//   connect(tPort, &DataConnection::ConnectFinished, this, [tPort] {
+//       if (!tPort->TCPisConnected()) ... tPort->TCPLastErrorCode() ...
+//   });
+//   tPort->Connect();   // returns at once; IsConnecting() until ConnectFinished
 //
 // The serial settings, output levels and line reads act on the serial port whatever the
 // type, as the window's line operations expect. A serial open failure throws IOException.
@@ -21,6 +27,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <qcoro/qcorotask.h>
 
 class QTcpServer;
 class QTcpSocket;
@@ -42,7 +49,15 @@ public:
     void setConnectionType(int type) { m_connectionType = type; }
 
     // ---- operations, dispatched by type ----
-    void Connect();  // throws IOException for a serial port that cannot be opened
+    // A serial port (throws IOException when it cannot be opened), NULL and a TCP server are
+    // open or failed when Connect returns. A TCP client only starts: IsConnecting() holds
+    // until the outcome is known, then ConnectFinished is emitted (at once, before Connect
+    // returns, for an address refused without trying). Close, or a new Connect, ends a
+    // connect under way without ConnectFinished.
+    void Connect();
+    bool IsConnecting() const { return m_connecting; }
+    // The TCP client's ping and connect, for a caller that awaits it; Connect starts it.
+    QCoro::Task<> ConnectClient();
     void Close();
     void Poll();
     QByteArray Read(qint64 count);
@@ -92,7 +107,7 @@ public:
     // Reachability test before a client connect: -1 no statistics in the output (ping
     // missing or failed), 0 every packet lost, 1 otherwise. Runs `ping` with an argument
     // list through the command runner while the event loop keeps running.
-    static int Ping(const QString& host, int timeout);
+    static QCoro::Task<int> Ping(QString host, int timeout);
     // Reads ping's output: the -1 / 0 / 1 of Ping.
     static int PingVerdict(const QByteArray& output);
     // The program's code for a socket error.
@@ -103,9 +118,10 @@ signals:
     void Error(int errorNumber);
     void Connected();
     void LineStateChanged();
+    void ConnectFinished();  // a TCP client's connect ended: connected, refused or timed out
 
 private:
-    void connectTcp();
+    void endConnectAttempt();
     void listenTcp();
     void adoptPeer(QTcpSocket* socket);
     void dropPeer();
@@ -126,4 +142,6 @@ private:
     QTcpServer* m_server = nullptr;     // server mode: listens until a peer connects
     QPointer<QTcpSocket> m_peer;        // server mode: the accepted peer
     bool m_quiet = false;               // no Error while we close the socket ourselves
+    bool m_connecting = false;          // a client connect runs
+    quint64 m_connectAttempt = 0;       // bumped by every Connect and Close: older runs stand down
 };

@@ -9,6 +9,7 @@
 #include "connection/DataConnection.h"
 #include "connection/IOException.h"
 #include "connection/PortLookup.h"
+#include "dialogs/connoptions/WinConnOptions.h"
 #include "platform/Clock.h"
 #include "platform/KeyboardState.h"
 #include "platform/Prompter.h"
@@ -16,6 +17,7 @@
 #include "terminal/transmit/TransmitThread.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QTimer>
 #include <QTimeZone>
 
@@ -33,39 +35,27 @@ QDateTime fromMSecs(qint64 ms)
 void winTerm::DoConnect()
 {
     DataConnection* port = tPort();
-    if (!port)
+    if (!port || mConnectPending)
+        return;  // one connect at a time
+    QPointer<winTerm> self(this);
+    setConnectPending(true);  // also while the port set-up asks its questions
+    const bool ready = SetupSerialPort();
+    if (!self)
         return;
-    if (!SetupSerialPort())
+    if (!ready || !mConnectPending) {  // refused, or closed while a question was open
+        setConnectPending(false);
         return;
+    }
     if (AppContext* app = AppContext::current())
         app->ClearFirstInstance(this);
     LastConnectionErrorMessage.clear();
     LastSerialConnectionError = 0;
 
-    QPointer<winTerm> self(this);
+    const bool client = port->ConnectionType() == DataConnection::TCP && !port->TCPisServer();
     try {
-        port->Connect();  // a TCP client waits here with the event loop running
-        if (!self)
-            return;
-        const bool tcp = port->ConnectionType() == DataConnection::TCP;
-        // A server that could not listen fails like a client that could not connect.
-        const bool failed = tcp && (port->TCPisServer() ? !port->TCPisListening() : !port->TCPisConnected());
-        if (failed) {
-            const int code = port->TCPLastErrorCode();
-            const QString text = code != 0 ? ErrorUtilities::GetSocketError(code) : QStringLiteral("Connection timed out");
-            const QString prefix = code != 0 ? QString::number(code) + QStringLiteral(": ") : QString();
-            LastConnectionErrorMessage = text;
-            if (IsReconnect) {
-                scheduleReconnect(AutoReconnectDelay);
-                return;
-            }
-            reportConnectionError(QStringLiteral("A TCP Connection error occured."), prefix + text);
-            return;
-        }
-        Connected();
+        port->Connect();
     } catch (const IOException& e) {
-        if (!self)
-            return;
+        setConnectPending(false);
         const int n = e.ErrorNumber;
         QString text = ErrorUtilities::GetSerialError(n);
         if (!e.Message.isEmpty() && text.startsWith(QLatin1String("Error ")))
@@ -75,7 +65,50 @@ void winTerm::DoConnect()
             return;  // the device monitor reconnects when the port is back
         reportConnectionError(QStringLiteral("An Error Occured while attempting to open the port %1.").arg(PortName),
                               QString::number(n) + QStringLiteral(": ") + text);
+        return;
     }
+    // A TCP client goes on in the background and ends in tPort_ConnectFinished (which may
+    // already have run for an address refused at once).
+    if (!client)
+        connectOutcome();
+}
+
+void winTerm::setConnectPending(bool pending)
+{
+    mConnectPending = pending;
+    if (QAction* item = ConnectionConnect())
+        item->setEnabled(!pending && !CurrentModalWindow);
+    UpdateConnButtons();
+}
+
+void winTerm::tPort_ConnectFinished(DataConnection*)
+{
+    if (mConnectPending)
+        connectOutcome();
+}
+
+void winTerm::connectOutcome()
+{
+    setConnectPending(false);
+    DataConnection* port = tPort();
+    if (!port)
+        return;
+    const bool tcp = port->ConnectionType() == DataConnection::TCP;
+    // A server that could not listen fails like a client that could not connect.
+    const bool failed = tcp && (port->TCPisServer() ? !port->TCPisListening() : !port->TCPisConnected());
+    if (failed) {
+        const int code = port->TCPLastErrorCode();
+        const QString text = code != 0 ? ErrorUtilities::GetSocketError(code) : QStringLiteral("Connection timed out");
+        const QString prefix = code != 0 ? QString::number(code) + QStringLiteral(": ") : QString();
+        LastConnectionErrorMessage = text;
+        if (IsReconnect) {
+            scheduleReconnect(AutoReconnectDelay);
+            return;
+        }
+        reportConnectionError(QStringLiteral("A TCP Connection error occured."), prefix + text);
+        return;
+    }
+    Connected();
 }
 
 void winTerm::reportConnectionError(const QString& message, const QString& explanation)
@@ -136,6 +169,8 @@ void winTerm::DoDisconnect()
 void winTerm::Disconnected(bool closedByError)
 {
     drainReceived();
+    if (mConnectPending)
+        setConnectPending(false);  // the close below ends the connect under way
     if (TransmitThread* tx = txThread())
         tx->Cancel = true;
     if (DataConnection* port = tPort()) {
@@ -182,9 +217,15 @@ void winTerm::DisableConnectButton()
 
 void winTerm::DoOptions(bool modal)
 {
+    // One dialog per window: an open one comes to the front.
+    if (QWidget* open = mWinConnOptions) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return;
+    }
     ExpertMode = seams().keyboard().alt();
-    if (QWidget* dialog = createConnectionOptions ? createConnectionOptions(this) : nullptr)
-        ShowLocalModalWindow(dialog, modal);
+    ShowLocalModalWindow(new WinConnOptions(this), modal);
 }
 
 // ---- port set-up ----

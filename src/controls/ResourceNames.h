@@ -14,6 +14,9 @@
     X(LEDblueON)             \
     X(LEDblueOFF)            \
     X(AboutIcon)             \
+    X(AboutBadge)            \
+    X(DocIcon0)              \
+    X(DocIcon1)              \
     X(quick_menu)            \
     X(icon_new)              \
     X(icon_open)             \

@@ -159,11 +159,13 @@ void ToolButtonCanvas::ReleaseButton()
         mToggleState = !mToggleState;
     else if (ButtonType == 2)
         mToggleState = true;
+    ++m_settlesPending;
     QTimer::singleShot(200, this, &ToolButtonCanvas::mRelease);
 }
 
 void ToolButtonCanvas::mRelease()
 {
+    --m_settlesPending;
     mValue = mToggleState;
     repaint();
 }

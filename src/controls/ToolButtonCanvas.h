@@ -51,6 +51,8 @@ public:
     // The picture the next paint draws (tests and owners that draw it elsewhere).
     PicturePtr currentPicture() const;
     bool isOpen() const { return m_opened; }
+    // A release's return to the settled state is still to come.
+    bool isSettling() const { return m_settlesPending > 0; }
 
 signals:
     void Action();
@@ -82,6 +84,7 @@ private:
     bool mMouseIsOver = false;
     bool mDragValue = false;
     bool mDoAction = false;
+    int m_settlesPending = 0;
 
     PicturePtr mReleased, mReleasedDark, mPressed, mPressedDark;
     PicturePtr mMouseOverReleased, mMouseOverPressed, mMouseOverReleasedDark, mMouseOverPressedDark;

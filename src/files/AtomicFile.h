@@ -1,10 +1,15 @@
 // AtomicFile: writes a whole file so that a failed or interrupted write leaves the previous
 // file as it was (QSaveFile), and checks the bytes really reached the disk first: a write
 // cut short (disk full, size limit) is otherwise committed as if it were whole.
+//
+// A path that names an existing device or pipe is written in place, never replaced by a new
+// file; it is opened without blocking, so a pipe nobody reads fails instead of hanging.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
-// Mode 0600 when privateFile, else the usual rights. On failure error gets the reason.
-bool writeFileAtomically(const QString& path, const QByteArray& bytes, bool privateFile, QString* error = nullptr);
+// Mode 0600 when privateFile, else the usual rights. On failure error gets the reason and
+// errorNumber the system's error code (0 when the system gave none).
+bool writeFileAtomically(const QString& path, const QByteArray& bytes, bool privateFile, QString* error = nullptr,
+                         int* errorNumber = nullptr);

@@ -40,8 +40,18 @@ QString boolText(bool value)
 QColor readColour(const QString& value)
 {
     const QStringView prefix = QStringView(value).left(2);
-    if (prefix.compare(u"&h", Qt::CaseInsensitive) == 0)
-        return SettingsValues::colourFromNumber(quint64(SettingsValues::readNumber(value)));
+    if (prefix.compare(u"&h", Qt::CaseInsensitive) == 0) {
+        // The low 32 bits of the hex number, however long: through a double they would be
+        // rounded away (and a value past 64 bits has no integer at all).
+        quint32 low = 0;
+        for (QChar c : QStringView(value).mid(2)) {
+            const int digit = QStringView(u"0123456789abcdef").indexOf(c.toLower());
+            if (digit < 0)
+                break;
+            low = (low << 4) | quint32(digit);
+        }
+        return SettingsValues::colourFromNumber(low);
+    }
     if (prefix.compare(u"&c", Qt::CaseInsensitive) == 0) {
         const QString digits = value.mid(2);
         bool ok = false;

@@ -93,11 +93,9 @@ QCoro::Task<bool> CoopToken::waitUntil(std::function<bool()> condition, int time
     }
 }
 
-QCoro::Task<bool> CoopToken::waitForSignalImpl(
-    QObject* sender, std::function<QMetaObject::Connection(QObject*, std::function<void()>)> connect,
-    int timeoutMs) const
+QCoro::Task<bool> coop_detail::waitForSignal(QObject* sender, SignalConnector connect, int timeoutMs)
 {
-    if (!alive() || !sender)
+    if (!sender)
         co_return false;
     auto* waker = new Waker;
     connect(waker, [waker] { waker->fire(true); });
@@ -107,6 +105,15 @@ QCoro::Task<bool> CoopToken::waitForSignalImpl(
     co_await WakerAwait{waker};
     const bool signalled = waker->signalled;
     delete waker;
+    co_return signalled;
+}
+
+QCoro::Task<bool> CoopToken::waitForSignalImpl(QObject* sender, coop_detail::SignalConnector connect,
+                                               int timeoutMs) const
+{
+    if (!alive() || !sender)
+        co_return false;
+    const bool signalled = co_await coop_detail::waitForSignal(sender, std::move(connect), timeoutMs);
     co_return signalled && alive();
 }
 

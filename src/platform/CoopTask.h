@@ -30,6 +30,9 @@ class CoopToken;
 using CoopBody = std::function<QCoro::Task<>(CoopToken)>;
 
 namespace coop_detail {
+using SignalConnector = std::function<QMetaObject::Connection(QObject*, std::function<void()>)>;
+QCoro::Task<bool> waitForSignal(QObject* sender, SignalConnector connect, int timeoutMs);
+
 struct State {
     QPointer<QObject> owner;
     bool hasOwner = false;
@@ -58,9 +61,7 @@ public:
     QCoro::Task<bool> waitForSignal(Sender* sender, Signal signal, int timeoutMs) const;
 
 private:
-    QCoro::Task<bool> waitForSignalImpl(QObject* sender,
-                                        std::function<QMetaObject::Connection(QObject*, std::function<void()>)> connect,
-                                        int timeoutMs) const;
+    QCoro::Task<bool> waitForSignalImpl(QObject* sender, coop_detail::SignalConnector connect, int timeoutMs) const;
     std::shared_ptr<coop_detail::State> m_state;
 };
 
@@ -85,6 +86,18 @@ private:
     QPointer<QObject> m_owner;
     std::shared_ptr<coop_detail::State> m_state;
 };
+
+// The same wait for a coroutine that is not a task (an object's own operation): resumes from
+// the event loop, true when `sender` emitted `signal`, false on time-out (none when
+// timeoutMs < 0) or when the sender was destroyed. The caller re-checks its own objects.
+template <typename Sender, typename Signal>
+QCoro::Task<bool> coopWaitForSignal(Sender* sender, Signal signal, int timeoutMs)
+{
+    auto connect = [sender, signal](QObject* context, std::function<void()> fire) {
+        return QObject::connect(sender, signal, context, [fire](auto&&...) { fire(); });
+    };
+    return coop_detail::waitForSignal(sender, connect, timeoutMs);
+}
 
 template <typename Sender, typename Signal>
 QCoro::Task<bool> CoopToken::waitForSignal(Sender* sender, Signal signal, int timeoutMs) const

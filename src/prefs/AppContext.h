@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -40,6 +41,8 @@ public:
     // The window is no longer the untouched one opened at start-up.
     virtual void ClearFirstInstance(winTerm* term) = 0;
     virtual winTerm* GetWindowFromID(int id) const = 0;
+    // Opens the help at a topic (App shows it; nothing here).
+    virtual void DoHelp(const QString& topic) { Q_UNUSED(topic); }
 
     // ---- Preferences and persistent stores (AppContext_prefs.cpp) ----
 
@@ -100,6 +103,7 @@ public:
     bool Pref_AppleScriptEnable = false;
     bool Pref_UpdateCheck = false;
     bool Pref_UpdateCheckBeta = false;
+    QString Pref_UpdateServer = QStringLiteral("https://quillmar.example.invalid");  // "/version/…" below it
     bool Pref_UseProxy = false;
     QString Pref_ProxyIP;
     qint64 Pref_ProxyPort = 0;
@@ -143,6 +147,10 @@ public:
     QString LastSettingsFolder, LastCaptureFolder, LastSendTextFolder, LastReceiveFolder, LastSaveFolder;
     QString SessionDocument;
     QString PageSetup;
+    // Addresses the Help menu, the About window and the update check open; neutral until
+    // the user's settings set them.
+    QUrl WebsiteUrl;
+    QUrl DonationUrl;
 
 private:
     std::unique_ptr<SerialPortList> m_serialPortList;

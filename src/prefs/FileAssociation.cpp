@@ -38,21 +38,18 @@ void associateFileType(RegistryStore& registry, const ProgramPaths& program, con
     fa.Register();
 }
 
-void associateFileTypes(RegistryStore& registry, const ProgramPaths& program)
+QList<DocumentAssociation> documentAssociations()
 {
     _InitFileTypes();  // the extensions come from the document types
-    struct Row {
-        const FileType* type;
-        const char* description;
-        const char* icon;
-        qint64 version;
+    return {
+        {FileTypes::Settings(), QStringLiteral("Connection Settings"), QStringLiteral("DocIcon0.ico"), 1},
+        {FileTypes::Connection(), QStringLiteral("Connection Settings (Legacy)"), QStringLiteral("DocIcon0.ico"), 1},
+        {FileTypes::Session(), QStringLiteral("Session"), QStringLiteral("DocIcon1.ico"), 2},
     };
-    const Row rows[] = {
-        {FileTypes::Settings(), "Connection Settings", "DocIcon0.ico", 1},
-        {FileTypes::Connection(), "Connection Settings (Legacy)", "DocIcon0.ico", 1},
-        {FileTypes::Session(), "Session", "DocIcon1.ico", 2},
-    };
-    for (const Row& r : rows)
-        associateFileType(registry, program, r.type->extensionList().value(0), QString::fromLatin1(r.description),
-                          QString::fromLatin1(r.icon), r.version);
+}
+
+void associateFileTypes(RegistryStore& registry, const ProgramPaths& program)
+{
+    for (const DocumentAssociation& a : documentAssociations())
+        associateFileType(registry, program, a.type->extensionList().value(0), a.description, a.iconFile, a.version);
 }

@@ -5,9 +5,11 @@
 // associateFileTypes() with the running program's paths; failures are not reported.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 class RegistryStore;
+struct FileType;
 
 struct ProgramPaths {
     QString executable;       // native path of the program
@@ -20,3 +22,13 @@ struct ProgramPaths {
 void associateFileType(RegistryStore& registry, const ProgramPaths& program, const QString& extension,
                        const QString& description, const QString& iconFileName, qint64 version);
 void associateFileTypes(RegistryStore& registry, const ProgramPaths& program);
+
+// The three document types as they are registered, in order: the type, its description,
+// its icon file and the version of its program identifier.
+struct DocumentAssociation {
+    const FileType* type;
+    QString description;
+    QString iconFile;
+    qint64 version;
+};
+QList<DocumentAssociation> documentAssociations();

@@ -20,8 +20,8 @@ void SetFeedbackAddress(const QString& address);
 // mailto: link with the subject and a body of three parts separated by empty lines.
 QUrl FeedbackLink(const QString& subject, const QStringList& part1, const QStringList& part2,
                   const QStringList& part3);
-// Opens FeedbackLink with the desktop's mail program.
-void SendFeedback(const QString& subject, const QStringList& part1, const QStringList& part2,
+// Opens FeedbackLink with the desktop's mail program; false when the desktop could not.
+bool SendFeedback(const QString& subject, const QStringList& part1, const QStringList& part2,
                   const QStringList& part3);
 
 } // namespace SystemModule

@@ -1,5 +1,8 @@
 #include "ui/debug.h"
 
+#include "platform/RuntimeException.h"
+#include "windows/StackCleaner.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -8,8 +11,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
-#include <cxxabi.h>
-#include <execinfo.h>
 #include <stdexcept>
 
 namespace {
@@ -128,22 +129,10 @@ bool debug::_EditSelectAll_Action()
 
 QString debug::CallStack() const
 {
-    void* frames[64];
-    const int n = backtrace(frames, 64);
-    char** symbols = backtrace_symbols(frames, n);
-    QStringList lines;
-    for (int i = 1; symbols && i < n; ++i) {
-        // "binary(mangled+offset) [address]": keep the readable function name.
-        QString s = QString::fromLocal8Bit(symbols[i]);
-        const qsizetype open = s.indexOf(QLatin1Char('(')), plus = s.indexOf(QLatin1Char('+'), open);
-        if (open < 0 || plus <= open + 1)
-            continue;
-        const QByteArray mangled = s.mid(open + 1, plus - open - 1).toLatin1();
-        int status = 0;
-        char* readable = abi::__cxa_demangle(mangled.constData(), nullptr, nullptr, &status);
-        lines << (status == 0 && readable ? QString::fromLatin1(readable) : QString::fromLatin1(mangled));
-        std::free(readable);
+    // An exception of the program's own records where it was raised.
+    try {
+        throw RuntimeException("call stack");
+    } catch (const RuntimeException& e) {
+        return StackCleaner::CleanStack(e).join(QLatin1Char('\n'));
     }
-    std::free(symbols);
-    return lines.join(QLatin1Char('\n'));
 }

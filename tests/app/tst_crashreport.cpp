@@ -1,6 +1,6 @@
 // The crash report: its layout for no and for two terminals, an exception thrown in an event
 // handler caught at the event boundary, and two crashing runs of the program appending two
-// reports and ending with a non-zero status.
+// reports with their call stacks and ending with a non-zero status.
 #include "QuillmarProcess.h"
 #include "TestMain.h"
 #include "app/CrashReport.h"
@@ -101,7 +101,7 @@ void tst_CrashReport::exceptionInEventHandler()
     QCoreApplication::sendEvent(&t, &e);
 
     QVERIFY(app->crashed());
-    QCOMPARE(shown, QStringList{QStringLiteral("Quillmar - Crash Report")});
+    QCOMPARE(shown, QStringList{QStringLiteral("Quillmar - Exception")});
     QVERIFY(!b->PortOpen);
     const QByteArray text = readAll(prefsFolderPath() + QStringLiteral("/crash_report.txt"));
     QVERIFY2(text.startsWith("Date: 2026-01-02 03:04:05\nException Type: std::logic_error\nOS: "), text.constData());
@@ -130,9 +130,11 @@ void tst_CrashReport::crashingRunsAppendAndFail()
         QCOMPARE(p.process().exitCode(), 1);
     }
     const QByteArray text = readAll(file);
-    QCOMPARE(text.count("Exception Type: std::runtime_error\n"), 2);
+    QCOMPARE(text.count("Exception Type: RuntimeException\n"), 2);
     QCOMPARE(text.count("Open Terminals:\nUntitled_0\nPortOpen = False\n"), 2);
-    QVERIFY(text.endsWith("Call Stack:\n\n\n"));
+    // The exception recorded where it was thrown: the frames up to the event delivery.
+    QCOMPARE(text.count("\nApp::notify(QObject*, QEvent*)\n"), 2);
+    QVERIFY(text.endsWith("\n\n\n") && !text.endsWith("Call Stack:\n\n\n"));
 }
 
 QUILLMAR_TEST_MAIN(tst_CrashReport)

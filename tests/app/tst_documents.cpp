@@ -3,6 +3,7 @@
 // last window to the first, and sessions round-trip, report missing entries and failed writes.
 #include "TestMain.h"
 #include "ui/Globals.h"
+#include "ui/WindowOrder.h"
 #include "app/TerminalLink.h"
 #include "prefs/RecentFiles.h"
 #include "terminal/window/winTerm.h"
@@ -20,7 +21,7 @@ private slots:
     void windowIdsComeFromTheRegistry();
     void startupWindowGivesWay_data();
     void startupWindowGivesWay();
-    void closeAllFromLastToFirst();
+    void closeAllFromTheBackToTheFront();
     void sessionRoundTripWithMissingEntry();
     void sessionWithoutSavedTerminals_data();
     void sessionWithoutSavedTerminals();
@@ -130,7 +131,7 @@ void tst_Documents::startupWindowGivesWay()
     QVERIFY(!app->FirstInstance);
 }
 
-void tst_Documents::closeAllFromLastToFirst()
+void tst_Documents::closeAllFromTheBackToTheFront()
 {
     App* app = App::instance();
     QStringList closed;
@@ -144,21 +145,23 @@ void tst_Documents::closeAllFromLastToFirst()
         }
     } recorder;
     recorder.log = &closed;
-    QStringList opened;
+    QList<winTerm*> terms;
     for (const char* name : {"one", "two", "three"}) {
         winTerm* w = app->NewTerminal();
         w->setWindowTitle(QString::fromLatin1(name));
         w->installEventFilter(&recorder);
-        opened.prepend(w->windowTitle());
+        terms << w;
     }
     QWidget other;
     other.setWindowTitle(QStringLiteral("other"));
     other.installEventFilter(&recorder);
     other.show();
-    opened.prepend(QStringLiteral("other"));
+    // Each window came to the front as it opened; "two" is brought forward again: the
+    // windows from front to back are two, other, three, one.
+    WindowOrder::bringToFront(terms[1]);
 
     QVERIFY(app->_FileCloseAll_Action());
-    QCOMPARE(closed, opened);
+    QCOMPARE(closed, (QStringList{"one", "three", "other", "two"}));  // from the back
     QTRY_VERIFY(Globals::Terminals().isEmpty());
 }
 

@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QProcess>
 #include <QSerialPort>
+#include <QSignalSpy>
 #include <QTcpServer>
+#include <QTimer>
 
 class tst_ConnectionControl : public QObject {
     Q_OBJECT
@@ -28,6 +30,9 @@ private slots:
     void connectFailuresAreReported_data();
     void connectFailuresAreReported();
     void failureUnderAutomationIsOnlyRecorded();
+    void tcpConnectRunsWhileTheWindowWorks();
+    void closeDuringConnect_data();
+    void closeDuringConnect();
     void tcpServerListensAgainWhenTheClientLeaves();
     void nullDeviceConnects();
     void elapsedTimeCarriesOnAcrossReconnects();
@@ -39,6 +44,7 @@ private slots:
 
 private:
     FakeSerialBackend* fakeSerial(const QString& portName);
+    bool connectWindow();
     QString log() const { return m_w && m_w->RXBuffer ? QString::fromUtf8(m_w->RXBuffer->data()) : QString(); }
     QPointer<winTerm> m_w;
     std::unique_ptr<PtyPair> m_pair;
@@ -64,6 +70,13 @@ FakeSerialBackend* tst_ConnectionControl::fakeSerial(const QString& portName)
     m_w->tPort()->setSerialBackend(std::move(fake));
     m_w->PortName = portName;
     return raw;
+}
+
+// DoConnect and wait for the outcome: a TCP client's comes from the event loop.
+bool tst_ConnectionControl::connectWindow()
+{
+    m_w->DoConnect();
+    return QTest::qWaitFor([&] { return !m_w || !m_w->ConnectPending(); }, 10000) && m_w;
 }
 
 static QString statusText(winTerm* w, int i)
@@ -123,7 +136,7 @@ void tst_ConnectionControl::tcpClientBothWaysAndSilentReconnect()
     m_w->PortName = QString("TCP:127.0.0.1:%1").arg(port);
     m_w->AutoReconnect = true;
     m_w->AutoReconnectDelay = 100;
-    m_w->DoConnect();
+    QVERIFY(connectWindow());
     QVERIFY(m_w->PortOpen);
     QVERIFY(peer->waitForConnection());
     peer->send("hello window");
@@ -150,7 +163,8 @@ void tst_ConnectionControl::tcpClientPeerLeavesWithoutAutoReconnect()
     auto peer = TcpPeer::listen();
     m_w->PortName = QString("TCP:127.0.0.1:%1").arg(peer->port());
     m_w->AutoReconnect = false;
-    m_w->DoConnect();
+    QVERIFY(connectWindow());
+    QVERIFY(m_w->PortOpen);
     QVERIFY(peer->waitForConnection());
     peer->closeConnection();
     QTRY_VERIFY_WITH_TIMEOUT(!m_w->PortOpen, 5000);
@@ -205,7 +219,7 @@ void tst_ConnectionControl::connectFailuresAreReported()
         message = message.arg(name);
     }
     m_w->PortName = name;
-    m_w->DoConnect();
+    QVERIFY(connectWindow());
     QVERIFY(!m_w->PortOpen);
     QCOMPARE(TestSeams::prompter()->messages().size(), 1);
     const auto m = TestSeams::prompter()->messages().first();
@@ -221,10 +235,92 @@ void tst_ConnectionControl::failureUnderAutomationIsOnlyRecorded()
 {
     m_w->PortName = QString("TCP:127.0.0.1:%1").arg(freeLocalPort());
     m_w->ScriptIsRunning = true;
-    m_w->DoConnect();
+    QVERIFY(connectWindow());
     QVERIFY(!m_w->PortOpen);
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     QCOMPARE(m_w->LastConnectionErrorMessage, QString("Connection Refused"));
+}
+
+void tst_ConnectionControl::tcpConnectRunsWhileTheWindowWorks()
+{
+    // A listener that takes its time: DoConnect returns at once and the window goes on
+    // working; Connect is refused and disabled until the connection is made.
+    SilentPort slow;
+    QVERIFY(slow.isValid());
+    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(slow.port());
+    m_w->ConnectionTimeout = 10;
+    m_w->DoConnect();
+    QVERIFY(m_w->ConnectPending());
+    QVERIFY(!m_w->PortOpen);
+    QVERIFY(!m_w->ConnectionConnect()->isEnabled());
+    QCOMPARE(TestSeams::commandRunner()->commands.size(), 1);  // the ping
+
+    // A second connect, by call, menu command or shortcut, is refused.
+    m_w->DoConnect();
+    QVERIFY(m_w->HandleMenuCommand("ConnectionConnect"));
+    m_w->ConnectionConnect()->trigger();
+    m_w->Event_EnableMenuItems();
+    QVERIFY(!m_w->ConnectionConnect()->isEnabled());
+    QCOMPARE(TestSeams::commandRunner()->commands.size(), 1);
+
+    // Other commands and the window's timers run meanwhile.
+    const bool stamps = m_w->RXDataTimeStamp;
+    QVERIFY(m_w->HandleMenuCommand("ViewTimeStamps"));
+    QCOMPARE(m_w->RXDataTimeStamp, !stamps);
+    QSignalSpy ticks(m_w->ConnectionTimer(), &QTimer::timeout);
+    QVERIFY(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 5000));
+    QVERIFY(m_w->ConnectPending());
+
+    QVERIFY(slow.acceptWaiting());
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->PortOpen, 10000);
+    QVERIFY(!m_w->ConnectPending());
+    QCOMPARE(m_w->ConnectionConnect()->text(), QString("&Disconnect"));
+    QVERIFY(m_w->ConnectionConnect()->isEnabled());
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_ConnectionControl::closeDuringConnect_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("disconnect") << "disconnect";
+    QTest::newRow("window closed") << "close";
+    QTest::newRow("window deleted") << "delete";
+    QTest::newRow("window closed during the ping") << "close in ping";
+}
+
+void tst_ConnectionControl::closeDuringConnect()
+{
+    QFETCH(QString, how);
+    SilentPort silent;
+    QVERIFY(silent.isValid());
+    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(silent.port());
+    m_w->ConnectionTimeout = 30;
+    if (how == "close in ping")
+        TestSeams::commandRunner()->delayMs = 200;
+    m_w->DoConnect();
+    QVERIFY(m_w->ConnectPending());
+    if (how == "disconnect") {
+        m_w->DoDisconnect();
+        QVERIFY(!m_w->ConnectPending());
+        QVERIFY(!m_w->tPort()->IsConnecting());
+        QVERIFY(m_w->ConnectionConnect()->isEnabled());
+        QCOMPARE(m_w->ConnectionConnect()->text(), QString("&Connect"));
+    } else if (how == "delete") {
+        delete m_w;
+    } else {
+        QVERIFY(m_w->close());
+    }
+    // Whatever was waiting wakes and stands down: no message, no connection.
+    if (how == "close in ping")
+        QVERIFY(QTest::qWaitFor([] { return *TestSeams::commandRunner()->answered == 1; }, 5000));
+    bool drained = false;
+    QTimer::singleShot(0, [&] { drained = true; });
+    QVERIFY(QTest::qWaitFor([&] { return drained; }, 5000));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    if (m_w) {
+        QVERIFY(!m_w->PortOpen);
+        QVERIFY(!m_w->ConnectPending());
+    }
 }
 
 // ---- TCP server ----
@@ -309,7 +405,11 @@ void tst_ConnectionControl::reconnectTimerLeavesAManualConnectionAlone()
     QVERIFY(m_w->PortOpen);
     const QDateTime opened = m_w->ConnectionTime;
     clock->advanceMicroseconds(1'000'000);
-    QTest::qWait(150);
+    // The one timer is stopped by the connection: no attempt is left to run over it.
+    QVERIFY(!m_w->mReconnectTimer->isActive());
+    bool drained = false;
+    QTimer::singleShot(0, [&] { drained = true; });
+    QVERIFY(QTest::qWaitFor([&] { return drained; }, 5000));
     QCOMPARE(m_w->ConnectionTime, opened);  // no second connect ran over the open one
 }
 

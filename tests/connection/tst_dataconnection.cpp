@@ -30,6 +30,9 @@ private slots:
     void tcpClientRefusesBadEndpoints_data();
     void tcpClientRefusesBadEndpoints();
     void tcpClientSkipsConnectWhenPingLosesAll();
+    void tcpClientConnectEndsEarlyOnCloseOrDestruction_data();
+    void tcpClientConnectEndsEarlyOnCloseOrDestruction();
+    void tcpClientWaitsForASlowListener();
     void pingVerdict_data();
     void pingVerdict();
 
@@ -143,6 +146,23 @@ static void aimAt(DataConnection& c, const QString& host, int port, bool server 
     c.setTCPisServer(server);
 }
 
+// Starts a client connect and waits for its outcome, which comes from the event loop.
+static bool connectClient(DataConnection& c, int timeoutMs = 10000)
+{
+    QSignalSpy finished(&c, &DataConnection::ConnectFinished);
+    c.Connect();
+    const bool ended = finished.size() == 1 || finished.wait(timeoutMs);
+    return ended && finished.size() == 1 && !c.IsConnecting();
+}
+
+// Runs the event loop until everything already queued for the next round has run.
+static bool drainQueuedEvents()
+{
+    bool reached = false;
+    QTimer::singleShot(0, [&reached] { reached = true; });
+    return QTest::qWaitFor([&] { return reached; }, 5000);
+}
+
 void tst_DataConnection::tcpClientPassesBytesAndReportsThePeerLeaving()
 {
     auto peer = TcpPeer::listen();
@@ -150,7 +170,7 @@ void tst_DataConnection::tcpClientPassesBytesAndReportsThePeerLeaving()
     DataConnection c;
     QSignalSpy connected(&c, &DataConnection::Connected);
     aimAt(c, "127.0.0.1", peer->port());
-    c.Connect();
+    QVERIFY(connectClient(c));
     QVERIFY(c.TCPisConnected());
     QCOMPARE(c.TCPLastErrorCode(), 0);
     QCOMPARE(connected.count(), 1);
@@ -179,7 +199,7 @@ void tst_DataConnection::tcpClientRefused()
 {
     DataConnection c;
     aimAt(c, "127.0.0.1", freeLocalPort());
-    c.Connect();
+    QVERIFY(connectClient(c));
     QVERIFY(!c.TCPisConnected());
     QCOMPARE(c.TCPLastErrorCode(), 22);
 }
@@ -191,12 +211,18 @@ void tst_DataConnection::tcpClientTimesOutOnASilentPort()
     DataConnection c;
     aimAt(c, "127.0.0.1", silent.port());
     c.ConnectionTimeout = 1;
-    // Other work goes on during the wait.
+    // Connect returns at once; other work goes on during the wait.
     bool ticked = false;
     QTimer::singleShot(100, &c, [&] { ticked = true; });
+    QSignalSpy finished(&c, &DataConnection::ConnectFinished);
     QElapsedTimer t;
     t.start();
     c.Connect();
+    QVERIFY(c.IsConnecting());
+    QVERIFY(!ticked);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!c.IsConnecting());
     QVERIFY(!c.TCPisConnected());
     QCOMPARE(c.TCPLastErrorCode(), 0);
     QVERIFY(ticked);
@@ -221,7 +247,10 @@ void tst_DataConnection::tcpClientRefusesBadEndpoints()
     QFETCH(int, code);
     DataConnection c;
     aimAt(c, host, port);
+    QSignalSpy finished(&c, &DataConnection::ConnectFinished);
     c.Connect();
+    QCOMPARE(finished.size(), 1);  // told before Connect returns
+    QVERIFY(!c.IsConnecting());
     QVERIFY(!c.TCPisConnected());
     QCOMPARE(c.TCPLastErrorCode(), code);
     QVERIFY(TestSeams::commandRunner()->commands.isEmpty());  // ping never ran
@@ -238,12 +267,95 @@ void tst_DataConnection::tcpClientSkipsConnectWhenPingLosesAll()
     DataConnection c;
     aimAt(c, "127.0.0.1", peer->port());
     c.ConnectionTimeout = 2;
-    c.Connect();
+    QVERIFY(connectClient(c));
     QVERIFY(!c.TCPisConnected());
     QCOMPARE(c.TCPLastErrorCode(), 0);
     QCOMPARE(TestSeams::commandRunner()->commands.value(0),
              QStringList({"ping", "-c", "1", "-W", "2", "127.0.0.1"}));
     QVERIFY(!peer->waitForConnection(300));
+}
+
+void tst_DataConnection::tcpClientConnectEndsEarlyOnCloseOrDestruction_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("closed during the ping") << "close in ping";
+    QTest::newRow("closed") << "close";
+    QTest::newRow("connect again") << "again";
+    QTest::newRow("destroyed") << "destroy";
+}
+
+void tst_DataConnection::tcpClientConnectEndsEarlyOnCloseOrDestruction()
+{
+    QFETCH(QString, how);
+    SilentPort silent;
+    QVERIFY(silent.isValid());
+    auto* c = new DataConnection;
+    aimAt(*c, "127.0.0.1", silent.port());
+    c->ConnectionTimeout = 30;
+    QSignalSpy finished(c, &DataConnection::ConnectFinished);
+    QSignalSpy errors(c, &DataConnection::Error);
+    if (how == "close in ping") {
+        // The ping still runs when the connect is closed; it must not connect afterwards.
+        auto peer = TcpPeer::listen();
+        aimAt(*c, "127.0.0.1", peer->port());
+        TestSeams::commandRunner()->delayMs = 200;
+        c->Connect();
+        QVERIFY(c->IsConnecting());
+        c->Close();
+        QVERIFY(!c->IsConnecting());
+        QVERIFY(QTest::qWaitFor([] { return *TestSeams::commandRunner()->answered == 1; }, 5000));
+        QVERIFY(!peer->waitForConnection(300));
+        QCOMPARE(finished.size(), 0);
+        delete c;
+        return;
+    }
+    c->Connect();
+    QVERIFY(c->IsConnecting());
+    if (how == "destroy") {
+        delete c;
+        QVERIFY(drainQueuedEvents());  // the abandoned connect wakes and stands down
+        return;
+    }
+    if (how == "close") {
+        c->Close();
+        QVERIFY(!c->IsConnecting());
+        QVERIFY(drainQueuedEvents());
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(errors.size(), 0);
+    } else {
+        // A second connect replaces the first, which ends quietly; only the second is told.
+        auto peer = TcpPeer::listen();
+        aimAt(*c, "127.0.0.1", peer->port());
+        QVERIFY(connectClient(*c));
+        QVERIFY(c->TCPisConnected());
+        QVERIFY(drainQueuedEvents());
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(errors.size(), 0);
+    }
+    delete c;
+}
+
+void tst_DataConnection::tcpClientWaitsForASlowListener()
+{
+    // The listener takes the connection only once the test lets it in, after the client's
+    // first attempt went unanswered: the connect waits with the event loop running.
+    SilentPort slow;
+    QVERIFY(slow.isValid());
+    DataConnection c;
+    aimAt(c, "127.0.0.1", slow.port());
+    c.ConnectionTimeout = 10;
+    QSignalSpy finished(&c, &DataConnection::ConnectFinished);
+    c.Connect();
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    QVERIFY(QTest::qWaitFor([&] { return ticks >= 5; }, 5000));
+    QVERIFY(c.IsConnecting());
+    QVERIFY(slow.acceptWaiting());
+    QVERIFY(finished.wait(10000));
+    QVERIFY(c.TCPisConnected());
+    QCOMPARE(c.TCPLastErrorCode(), 0);
 }
 
 void tst_DataConnection::pingVerdict_data()
@@ -327,11 +439,11 @@ void tst_DataConnection::pollRepeatsDataReceivedOnlyForUnreadBytes()
     auto peer = TcpPeer::listen();
     DataConnection c;
     aimAt(c, "127.0.0.1", peer->port());
-    c.Connect();
+    QVERIFY(connectClient(c));
     QVERIFY(peer->waitForConnection());
     QSignalSpy arrived(&c, &DataConnection::DataReceived);
     c.Poll();
-    QTest::qWait(20);
+    QVERIFY(drainQueuedEvents());
     QCOMPARE(arrived.count(), 0);
 
     peer->send("x");

@@ -73,7 +73,8 @@ void tst_ToolButtonCanvas::pushButtonSetOnStaysPressed()
     mouse(button, QEvent::MouseButtonPress, {10, 10});
     mouse(button, QEvent::MouseButtonRelease, {10, 10});
     QCOMPARE(action.count(), 0);
-    QTest::qWait(300);  // let the settling run: the settled state is on
+    QVERIFY(button->isSettling());
+    QTRY_VERIFY_WITH_TIMEOUT(!button->isSettling(), 2000);  // the settled state is on
     QVERIFY(button->Value());
 }
 
@@ -110,7 +111,7 @@ void tst_ToolButtonCanvas::releaseOutsideRaisesNothing()
     mouse(button, QEvent::MouseMove, {100, 10});
     mouse(button, QEvent::MouseButtonRelease, {100, 10});
     QCOMPARE(action.count(), 0);
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(!button->isSettling(), 2000);
     QVERIFY(!button->Value());
 }
 

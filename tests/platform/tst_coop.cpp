@@ -18,6 +18,7 @@ private slots:
     void sleepNeverWakesEarly();
     void waitForSignalAndTimeout();
     void waitUntilCondition();
+    void waitOutsideATask();
     void restartDropsTheOldRun();
 };
 
@@ -89,14 +90,17 @@ void tst_Coop::destroyedOwnerStopsTask()
     auto* window = new QObject;
     int steps = 0;
     bool touchedDeadWindow = false;
+    bool stopped = false;
     QPointer<QObject> guard(window);
     {
         auto* task = new CoopTask(window);
         task->setParent(window);  // the window owns its task, as a terminal window does
         task->start([&, window](CoopToken t) -> QCoro::Task<> {
             for (;;) {
-                if (!co_await t.sleepMicroseconds(2000))
+                if (!co_await t.sleepMicroseconds(2000)) {
+                    stopped = true;
                     co_return;
+                }
                 if (!guard)
                     touchedDeadWindow = true;
                 window->setObjectName(QString::number(++steps));
@@ -106,7 +110,7 @@ void tst_Coop::destroyedOwnerStopsTask()
     QVERIFY(QTest::qWaitFor([&] { return steps >= 2; }, 2000));
     delete window;
     const int atDeath = steps;
-    QTest::qWait(30);
+    QVERIFY(QTest::qWaitFor([&] { return stopped; }, 2000));  // its next wake-up ends it
     QCOMPARE(steps, atDeath);
     QVERIFY(!touchedDeadWindow);
 }
@@ -180,13 +184,36 @@ void tst_Coop::waitUntilCondition()
     QCOMPARE(results, (QList<bool>{true, false}));
 }
 
+void tst_Coop::waitOutsideATask()
+{
+    // An object's own coroutine waits the same way: signal, time-out, or the sender's end.
+    QList<bool> results;
+    auto waitOn = [&results](QTimer* source, int timeoutMs) -> QCoro::Task<> {
+        results << co_await coopWaitForSignal(source, &QTimer::timeout, timeoutMs);
+    };
+    QTimer fires;
+    fires.setSingleShot(true);
+    fires.start(10);
+    waitOn(&fires, 2000);
+    QTimer silent;
+    waitOn(&silent, 30);
+    auto* dying = new QTimer;
+    waitOn(dying, -1);
+    QVERIFY(results.isEmpty());  // every wait resumes from the event loop
+    delete dying;
+    QVERIFY(QTest::qWaitFor([&] { return results.size() == 3; }, 2000));
+    QCOMPARE(results, (QList<bool>{false, true, false}));  // dying, fires, silent
+}
+
 void tst_Coop::restartDropsTheOldRun()
 {
     CoopTask task;
     QStringList log;
+    bool oldEnded = false;
     task.start([&](CoopToken t) -> QCoro::Task<> {
         while (co_await t.sleepMicroseconds(1000))
             log << "old";
+        oldEnded = true;
     });
     QVERIFY(QTest::qWaitFor([&] { return !log.isEmpty(); }, 2000));
     QSignalSpy finished(&task, &CoopTask::finished);
@@ -195,7 +222,7 @@ void tst_Coop::restartDropsTheOldRun()
         co_return;
     });
     QVERIFY(finished.wait(2000));
-    QTest::qWait(20);
+    QVERIFY(QTest::qWaitFor([&] { return oldEnded; }, 2000));
     QCOMPARE(log.last(), QStringLiteral("new"));
     QCOMPARE(finished.size(), 1);
 }

@@ -1,6 +1,7 @@
 // Test helpers for failing file operations that also fail for root: FileSizeLimit makes
-// every write past a few bytes fail (RLIMIT_FSIZE) while it lives; runningAsRoot() tells a
-// test that permission bits will not stop it.
+// every write past a few bytes fail (RLIMIT_FSIZE) while it lives; OpenFileLimit makes
+// every further open fail (RLIMIT_NOFILE at the lowest free descriptor), so no file can be
+// read or made.
 #pragma once
 
 #include <csignal>
@@ -30,7 +31,29 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-inline bool runningAsRoot()
-{
-    return geteuid() == 0;
-}
+class OpenFileLimit {
+public:
+    OpenFileLimit()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_old);
+        const int lowestFree = ::dup(STDERR_FILENO);
+        if (lowestFree < 0)
+            return;
+        ::close(lowestFree);
+        rlimit limit = m_old;
+        limit.rlim_cur = rlim_t(lowestFree);
+        m_active = setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    }
+    ~OpenFileLimit()
+    {
+        if (m_active)
+            setrlimit(RLIMIT_NOFILE, &m_old);
+    }
+    OpenFileLimit(const OpenFileLimit&) = delete;
+    OpenFileLimit& operator=(const OpenFileLimit&) = delete;
+    bool isActive() const { return m_active; }
+
+private:
+    rlimit m_old{};
+    bool m_active = false;
+};

@@ -202,15 +202,20 @@ void tst_PreferencesNew::failedWriteKeepsOldFile()
 
 void tst_PreferencesNew::readOnlyFolderKeepsOldFile()
 {
-    if (runningAsRoot())
-        QSKIP("permission bits do not stop root; failedWriteKeepsOldFile covers the failing write");
     PreferencesNew p("Quillmar", m_base->path());
     p.Put("k", QString("old"));
     QVERIFY(p.WriteFile());
     const QByteArray before = readBytes(p.PrefsFile());
+    // No new file can be made: the folder is read-only, and, since root ignores that, no
+    // file descriptor is left either.
     QFile::setPermissions(p.Dir(), QFile::ReadOwner | QFile::ExeOwner);
     p.Put("k", QString("new"));
-    const bool written = p.WriteFile();
+    bool written = true;
+    {
+        OpenFileLimit noMoreFiles;
+        QVERIFY(noMoreFiles.isActive());
+        written = p.WriteFile();
+    }
     QFile::setPermissions(p.Dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(!written);
     QCOMPARE(readBytes(p.PrefsFile()), before);
@@ -231,12 +236,18 @@ void tst_PreferencesNew::unreadableFile()
     QVERIFY(shown[0].explanation.endsWith("\nA new preferences file will be created."));
     QDir().rmdir(p.PrefsFile());
 
-    if (runningAsRoot())
-        QSKIP("chmod 000 does not stop root");
+    // A file that cannot be opened: no read rights, and, since root ignores those, no file
+    // descriptor left.
     p.Put("k", QString("v"));
     QVERIFY(p.WriteFile());
     QFile::setPermissions(p.PrefsFile(), {});
-    QVERIFY(!p.ReadFile());
+    bool read = true;
+    {
+        OpenFileLimit noMoreFiles;
+        QVERIFY(noMoreFiles.isActive());
+        read = p.ReadFile();
+    }
+    QVERIFY(!read);
     QCOMPARE(TestSeams::prompter()->messages().size(), 2);
 }
 

@@ -12,7 +12,10 @@
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <QUrl>
 #include <deque>
+#include <memory>
+#include <qcoro/qcorotimer.h>
 
 class FakeKeyboardState final : public KeyboardState {
 public:
@@ -39,7 +42,14 @@ public:
 class FakeDesktop final : public Desktop {
 public:
     QStringList calls;  // "openUrl <url>", "openFile <path>", "reveal <path>", "beep", "flash", "onTop 1"
-    bool openUrl(const QUrl& url) override { calls << "openUrl " + url.toString(); return true; }
+    QList<QUrl> urls;   // every URL opened, as given
+    bool openUrlResult = true;  // what openUrl answers
+    bool openUrl(const QUrl& url) override
+    {
+        calls << "openUrl " + url.toString();
+        urls << url;
+        return openUrlResult;
+    }
     bool openFile(const QString& path) override { calls << "openFile " + path; return true; }
     bool revealInFolder(const QString& path) override { calls << "reveal " + path; return true; }
     void beep() override { calls << QStringLiteral("beep"); }
@@ -47,12 +57,15 @@ public:
     void setStayOnTop(QWidget*, bool onTop) override { calls << QStringLiteral("onTop %1").arg(onTop); }
 };
 
-// Answers from a queue (or with `fallback`), recording each command line.
+// Answers from a queue (or with `fallback`), recording each command line; with delayMs set,
+// the answer comes that much later from the event loop, like a command that takes its time.
 class FakeCommandRunner final : public CommandRunner {
 public:
     QList<QStringList> commands;  // program followed by its arguments
     std::deque<CommandResult> results;
     CommandResult fallback;  // not started
+    int delayMs = 0;
+    std::shared_ptr<int> answered = std::make_shared<int>(0);  // runs that have returned
     QCoro::Task<CommandResult> run(QString program, QStringList arguments, int) override
     {
         commands << (QStringList(program) + arguments);
@@ -61,6 +74,10 @@ public:
             r = results.front();
             results.pop_front();
         }
+        std::shared_ptr<int> count = answered;
+        if (delayMs > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        ++*count;
         co_return r;
     }
 };

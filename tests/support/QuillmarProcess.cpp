@@ -33,7 +33,7 @@ bool QuillmarProcess::start(const QStringList& arguments)
 {
     seedPreferences();
     m_process.setProcessEnvironment(m_env);
-    m_process.start(qEnvironmentVariable("QUILLMAR_BINARY"), arguments);
+    m_process.start(m_program.isEmpty() ? qEnvironmentVariable("QUILLMAR_BINARY") : m_program, arguments);
     return m_process.waitForStarted(5000);
 }
 

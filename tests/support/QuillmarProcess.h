@@ -20,6 +20,8 @@ public:
     QuillmarProcess& operator=(const QuillmarProcess&) = delete;
 
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
+    // Another copy of the program in place of QUILLMAR_BINARY.
+    void setProgram(const QString& path) { m_program = path; }
     // Starts the program; a preferences file is written first when there is none, so the
     // program does not stop to ask for its first preferences.
     bool start(const QStringList& arguments = {});
@@ -35,4 +37,5 @@ private:
     QProcess m_process;
     QProcessEnvironment m_env;
     QByteArray m_output;
+    QString m_program;
 };

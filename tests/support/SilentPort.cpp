@@ -25,8 +25,18 @@ SilentPort::SilentPort()
     m_port = ntohs(addr.sin_port);
 }
 
+bool SilentPort::acceptWaiting()
+{
+    if (m_listener < 0 || m_accepted >= 0)
+        return false;
+    m_accepted = ::accept(m_listener, nullptr, nullptr);
+    return m_accepted >= 0;
+}
+
 SilentPort::~SilentPort()
 {
+    if (m_accepted >= 0)
+        ::close(m_accepted);
     if (m_filler >= 0)
         ::close(m_filler);
     if (m_listener >= 0)

@@ -121,19 +121,25 @@ void tst_SingleInstance::killedFirstInstanceLeavesNothingBehind()
 
 void tst_SingleInstance::garbageOnTheChannelIsIgnored_data()
 {
+    // reply: what the first sends back before it drops the line; "drop": it drops the line
+    // without an answer.
     QTest::addColumn<QByteArray>("message");
-    QTest::newRow("relative path") << QByteArray("docs/x.QuillmarSettings\n");
-    QTest::newRow("missing file") << QByteArray("/nonexistent/x.QuillmarSettings\n");
-    QTest::newRow("binary") << QByteArray("\x01\xff\x00\xfe garbage\n", 13);
-    QTest::newRow("empty lines") << QByteArray("\n\n\n");
-    QTest::newRow("very long, no line end") << QByteArray(1024 * 1024, 'a');
-    QTest::newRow("very long line") << (QByteArray(200 * 1024, '/') + '\n');
-    QTest::newRow("quit to the first") << QByteArray("?quit?\n");
+    QTest::addColumn<QByteArray>("reply");
+    const QByteArray quit("?quit?\n");
+    QTest::newRow("relative path") << QByteArray("docs/x.QuillmarSettings\n") << quit;
+    QTest::newRow("missing file") << QByteArray("/nonexistent/x.QuillmarSettings\n") << quit;
+    QTest::newRow("binary") << QByteArray("\x01\xff\x00\xfe garbage\n", 13) << quit;
+    QTest::newRow("empty lines") << QByteArray("\n\n\n") << quit + quit + quit;
+    QTest::newRow("very long, no line end") << QByteArray(1024 * 1024, 'a') << QByteArray("drop");
+    QTest::newRow("very long line") << (QByteArray(200 * 1024, '/') + '\n') << QByteArray("drop");
+    // "?quit?" from a copy is ignored; the "?front?" after it shows the line still works.
+    QTest::newRow("quit to the first") << QByteArray("?quit?\n?front?\n") << quit;
 }
 
 void tst_SingleInstance::garbageOnTheChannelIsIgnored()
 {
     QFETCH(QByteArray, message);
+    QFETCH(QByteArray, reply);
     QuillmarProcess first;
     QVERIFY(first.start());
     QVERIFY(first.waitForOutput("window shown"));
@@ -143,9 +149,17 @@ void tst_SingleInstance::garbageOnTheChannelIsIgnored()
     QVERIFY(s.waitForConnected(3000));
     s.write(message);
     s.flush();
-    // Either the first answers "?quit?" or drops the connection; it never opens anything.
-    [[maybe_unused]] const bool ended =
-        QTest::qWaitFor([&] { return s.bytesAvailable() > 0 || s.state() != QLocalSocket::ConnectedState; }, 2000);
+    QByteArray got;
+    const bool dropExpected = reply == "drop";
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            got += s.readAll();
+            return dropExpected ? s.state() != QLocalSocket::ConnectedState : got.size() >= reply.size();
+        },
+        5000);
+    QVERIFY2(ended, got.constData());
+    got += s.readAll();
+    QCOMPARE(got, dropExpected ? QByteArray() : reply);
     s.abort();
 
     QVERIFY(handOver(first, settingsFile(QStringLiteral("still"))));

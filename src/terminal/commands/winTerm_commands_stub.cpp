@@ -24,6 +24,7 @@ QM_PENDING void winTerm::UpdateViewButtons() {}
 QM_PENDING void winTerm::mWinTermToolBar_Action(BetterToolBar*, QAction*) {}
 QM_PENDING void winTerm::mWinTermToolBar_DropDownMenuAction(BetterToolBar*, QAction*, QAction*) {}
 QM_PENDING void winTerm::UpdateConnButtons() {}
+QM_PENDING void winTerm::UpdateMacroButton() {}
 QM_PENDING void winTerm::UpdateCaptureButtons() {}
 QM_PENDING void winTerm::UpdateTimeStampButtons() {}
 QM_PENDING void winTerm::UpdatePauseButtons() {}

@@ -167,6 +167,12 @@ void winTerm::Event_EnableMenuItems()
             item->setEnabled(free);
     if (QAction* item = ZoomChartZoominY())
         item->setEnabled(free);
+    // The sub-menus of the window's commands open whenever their commands are offered.
+    for (QAction* item : {EditFind(), ConnectionCapturetoTextfile(), ViewZoomChart()})
+        if (item)
+            item->setEnabled(free);
+    if (QAction* item = ConnectionConnect())
+        item->setEnabled(free && !mConnectPending);  // no second connect while one runs
     if (!free)
         return;
     ConnectionConnect()->setText(PortOpen ? QStringLiteral("&Disconnect") : QStringLiteral("&Connect"));

@@ -88,15 +88,20 @@ void winTerm::SwitchViewerMode(int view)
     QWidget* plain = txtData;
     QWidget* chart = figData();
     QWidget* raster = cvData();
+    // Views are shown and hidden; the hex list is also disabled while hidden, and the shown
+    // view enabled.
     const auto showIf = [](QWidget* w, bool on) {
         if (!w)
             return;
         w->setVisible(on);
-        w->setEnabled(on);
+        if (on)
+            w->setEnabled(true);
     };
     if (plain)
         plain->setVisible(view == 0);
     showIf(list, view == 1);
+    if (list && view != 1)
+        list->setEnabled(false);
     showIf(chart, view == 2);
     if (figScrollX())
         figScrollX()->setVisible(view == 2);
@@ -104,8 +109,10 @@ void winTerm::SwitchViewerMode(int view)
         figScrollY()->setVisible(view == 2);
     showIf(raster, view == 3);
 
-    // Ctrl+Shift+M steps on to the next of the three menu views.
-    if (view < 3) {
+    // Ctrl+Shift+M steps on to the next of the three menu views (unless the user has
+    // turned the menu shortcuts off).
+    const AppContext* app = AppContext::current();
+    if (view < 3 && !(app && app->Pref_DisableShortCuts)) {
         QAction* items[] = {ViewPlainText(), ViewHex(), ViewChart()};
         const int next = (view + 1) % 3;
         for (int i = 0; i < 3; ++i)

@@ -4,6 +4,7 @@
 #include "terminal/window/winTerm.h"
 
 #include "connection/DataConnection.h"
+#include "files/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
@@ -19,11 +20,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
-#include <cerrno>
 
 namespace C = SettingConverters;
 namespace N = SettingsNeighbours;
@@ -203,30 +202,9 @@ bool winTerm::SaveSettings(const QString& name, bool saveAs, bool asDefault)
     const QString text = asDefault ? RetrieveSettings(!N::prefDefaultIncludeWindowPos(), !N::prefDefaultIncludePort())
                                    : RetrieveSettings(false, false);
     // The text goes out as its UTF-8 bytes (ASCII text is unchanged), written whole or not
-    // at all: a failed write leaves the previous file as it was. A device or pipe named as
-    // the document is written in place, never replaced by a new file.
-    const QByteArray bytes = text.toUtf8();
-    errno = 0;
-    bool ok = false;
+    // at all: a failed write leaves the previous file as it was.
     int error = 0;
-    const QFileInfo info(target);
-    if (info.exists() && !info.isFile()) {
-        QFile file(target);
-        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-        error = errno;
-    } else {
-        // Flushed before the commit: a commit does not notice a write that failed in its
-        // own final flush, and would put the cut-short file in place of the old one.
-        QSaveFile file(target);
-        ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
-        error = errno;
-        if (ok) {
-            ok = file.commit() && file.error() == QFileDevice::NoError;
-            error = errno;
-        } else {
-            file.cancelWriting();
-        }
-    }
+    const bool ok = writeFileAtomically(target, text.toUtf8(), false, nullptr, &error);
     if (!ok) {
         if (!ScriptIsRunning) {
             N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error writing settings file."),

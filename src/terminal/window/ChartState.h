@@ -7,11 +7,13 @@
 // 0 elapsed time, 1 time of day. GraphLimits and ZoomLimits: X min, X max, Y min, Y max.
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <memory>
 
 class TraceProperySet;
+struct ChartParseCache;
 
 struct ChartState {
     // Zoom levels double per zoom-in step; they stop here so they never overflow.
@@ -40,6 +42,11 @@ struct ChartState {
     QString ChartTimeStampSeparator;     // set by the settings reset when the window opens
     int ChartNoOfDatapoints = 1;
     bool ChartRestrictNoOfDatapoints = false;
+    // The chart view's own memory: each trace's colour before the dark appearance's
+    // lightening, whether dropped lines were reported, the last parse.
+    QList<QColor> ChartTraceBaseColors;
+    bool ChartDropsLogged = false;
+    std::shared_ptr<ChartParseCache> ChartParseMemo;  // the last parse, resumed while the buffer fills
 
     // The X column to use: a stored number below 1 counts as the first column.
     int effectiveXDataColumn() const { return ChartXDataColumn < 1 ? 1 : ChartXDataColumn; }

@@ -13,6 +13,7 @@
 #include "controls/Resources.h"
 #include "controls/ToolButtonCanvas.h"
 #include "menus/MainMenuDefinition.h"
+#include "menus/MenuUpdate.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/window/AnchorSurface.h"
 
@@ -257,8 +258,8 @@ void winTerm::Layout()
 void winTerm::buildMenuBar()
 {
     buildMainMenu(menuBar());
-    for (QMenu* menu : menuBar()->findChildren<QMenu*>())
-        connect(menu, &QMenu::aboutToShow, this, &winTerm::Event_EnableMenuItems);
+    // Each menu update: automatic enabling, the application's enabling, then this window's.
+    m_menuUpdater = new MenuUpdater(menuBar(), [this] { Event_EnableMenuItems(); });
     for (QAction* action : menuBar()->findChildren<QAction*>()) {
         if (action->menu() || action->isSeparator())
             continue;
@@ -390,6 +391,7 @@ void winTerm::_CreateControls0()
     connect(m_tPort, &DataConnection::Error, this, [this](int error) { tPort_Error(m_tPort, error); });
     connect(m_tPort, &DataConnection::LineStateChanged, this, [this] { tPort_LineStateChanged(m_tPort); });
     connect(m_tPort, &DataConnection::Connected, this, [this] { tPort_Connected(m_tPort); });
+    connect(m_tPort, &DataConnection::ConnectFinished, this, [this] { tPort_ConnectFinished(m_tPort); });
 
     // 11
     m_DeviceMonitor = new QTimer(this);

@@ -16,6 +16,7 @@
 #include "terminal/window/TransmitState.h"
 #include "terminal/window/ViewState.h"
 #include "terminal/window/WindowState.h"
+#include "menus/MainMenuTable.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -30,6 +31,7 @@ class DataConnection;
 class Figure;
 class Graph;
 class LED;
+class MenuUpdater;
 class MyStyleRun;
 class NewBevelButton;
 class NewEditField;
@@ -52,33 +54,9 @@ class QTextEdit;
 class QTimer;
 struct StatusLabelInputs;
 
-// The 99 items of the menu bar, in the order of their accessors (from the last menu to the
-// first, each menu's own item before its entries, entries from the bottom up). wNon and
-// UntitledSeparator have accessors of their own kind and are not listed here.
-#define QM_WINTERM_MENU_ITEMS(X)                                                              \
-    X(HelpMenu) X(AppleAbout) X(UntitledSeparator3) X(HelpVisitWebsite) X(HelpDonate)           \
-    X(HelpCheckforUpdate) X(UntitledSeparator2) X(HelpHelp) X(WindowMenu) X(RemoteMenu)          \
-    X(RemoteDisconnect) X(RemoteStatus) X(ViewMenu) X(EditClearData) X(ViewRXBuffer)             \
-    X(UntitledSeparator4) X(ViewTimeStamps) X(ViewScroll) X(UntitledSeparator11)                 \
-    X(ViewZoomChart) X(ZoomChartZoomAll) X(UntitledSeparator10) X(ZoomChartZoomoutY)             \
-    X(ZoomChartZoominY) X(ZoomChartZoomoutX) X(ZoomChartZoominX) X(ViewWrapText) X(sepView)      \
-    X(ViewChart) X(ViewHex) X(ViewPlainText) X(MacrosMenu) X(MacroSeparator)                     \
-    X(MacrosManageMacros) X(ConnectionMenu) X(ConnectionCapturetoTextfile)                       \
-    X(CapturetoTextfileStop) X(CapturetoTextfilePause) X(CapturetoTextFileAppend)                \
-    X(CapturetoTextfileStart) X(UntitledSeparator14) X(ConnectionReceiveAgain)                   \
-    X(ConnectionReceiveFiles) X(ConnectionSendAgain) X(ConnectionSendFiles)                      \
-    X(UntitledSeparator15) X(ConnectionSendString) X(UntitledSeparator8)                         \
-    X(ConnectionToggleBreak) X(ConnectionToggleDTR) X(ConnectionToggleRTS)                       \
-    X(sepToggleLineStates) X(ConnectionFlushSerialPort) X(ConnectionSendBreak)                   \
-    X(ConnectionResetPort) X(ConnectionOptions) X(UntitledSeparator5) X(ConnectionConnect)       \
-    X(EditMenu) X(EditFind) X(FindFindNext) X(FindFind) X(UntitledSeparator9) X(EditSelectAll)   \
-    X(UntitledMenu1) X(EditClear) X(EditPaste) X(EditCopy) X(EditCut) X(UntitledMenu2)           \
-    X(EditUndo) X(SessionMenu) X(SessionShowSessionLocation) X(UntitledSeparator13)              \
-    X(SessionSaveSessionAs) X(SessionSaveSession) X(UntitledSeparator12) X(SessionOpenSession)   \
-    X(FileMenu) X(FileQuit) X(UntitledSeparator1) X(FilePreferences) X(UntitledSeparator6)       \
-    X(FilePageSetup) X(FilePrint) X(UntitledSeparator7) X(FileOpenSettingsLocation)              \
-    X(UntitledMenu4) X(FileSaveAsDefault) X(FileSaveAs) X(FileSave) X(UntitledSeparator0)        \
-    X(FileCloseAll) X(FileCloseWindow) X(FileOpenRecent) X(FileOpen) X(FileNewTerm)
+// The items of the menu bar that have an accessor of their own name, from the one menu
+// table; wNon and UntitledSeparator have accessors of their own kind.
+#define QM_WINTERM_MENU_ITEMS(X) QM_MAIN_MENU_ITEM_NAMES(X)
 
 // The 42 menu commands the window handles, in binding order; each name is registered for
 // _<name>_Action. Names are matched to items without regard to case (ZoomChartZoomInY
@@ -167,6 +145,10 @@ public:
 #undef QM_DECLARE_MENU_ITEM
     WinMenuItem* wNon() const;
     QAction* UntitledSeparator(int index) const;
+
+    // The menu update (automatic enabling, then the application's and the window's
+    // enabling) that opening a menu or pressing a shortcut runs; tests run it directly.
+    void UpdateMenuBar();
 
     // Binds the 42 menu commands of target (this window) by name.
     void AddMenuHandlers(winTerm* target);
@@ -267,6 +249,7 @@ private:
     ProgressWheel* m_wheelStatus = nullptr;
     ToolButtonCanvas* m_popStatus = nullptr;
     NewBevelButton* m_btnHistory = nullptr;
+    MenuUpdater* m_menuUpdater = nullptr;
     QHash<QString, bool (winTerm::*)()> m_menuHandlers;  // keys in lower case
     QStringList m_menuHandlerNames;
     QTimer* m_resizedTimer = nullptr;
@@ -306,6 +289,7 @@ public:
     void tPort_Error(DataConnection* connection, int errorNumber);
     void tPort_LineStateChanged(DataConnection* connection);
     void tPort_Connected(DataConnection* connection);
+    void tPort_ConnectFinished(DataConnection* connection);
     void labTX_MouseUp(QLabel* label, int x, int y);
     bool labTX_MouseDown(QLabel* label, int x, int y);
     void LEDTX_MouseUp(LED* led, int x, int y);
@@ -318,12 +302,16 @@ public:
     // Connection-layer helpers.
     void reportConnectionError(const QString& message, const QString& explanation);
     void scheduleReconnect(int delayMs);  // the window's one automatic-reconnect timer
+    // A connect is under way (a TCP client's runs on from the event loop): Connect is
+    // refused and its menu item disabled until the outcome is handled.
+    bool ConnectPending() const { return mConnectPending; }
+    void setConnectPending(bool pending);
+    void connectOutcome();  // the outcome of a pending connect: Connected() or the error
+    bool mConnectPending = false;
     bool millisecondTimeStamps() const;
     void toggleOutputLine(int index);
     StatusLabelInputs statusLabelInputs();
     QTimer* mReconnectTimer = nullptr;
-    // Makes the connection options dialog for a window; set by the dialog's module.
-    static inline std::function<QWidget*(winTerm*)> createConnectionOptions;
 
     // ---- Terminal settings (src/terminal/settings/winTerm_settings.cpp) ----
     QString c_BaudRate_val2str(int baudRate);
@@ -556,4 +544,7 @@ public:
     bool figData_MouseWheel(Figure* chart, int x, int y, int deltaX, int deltaY);
     void figScrollX_ValueChanged(QScrollBar* bar);
     void figScrollY_ValueChanged(QScrollBar* bar);
+    // Set by the chart property dialogs' module; unset, nothing opens.
+    static inline std::function<QWidget*(winTerm*)> createChartProperties;
+    static inline std::function<QWidget*(winTerm*)> createTraceProperties;
 };

@@ -1,6 +1,7 @@
 // Binds the events of the window's controls to the window's <control>_<Event> handlers:
 // keys, drops, mouse, wheel and context menus of the views and status indicators pass
-// through one event filter and go to the handler of the control that got them.
+// through one event filter and go to the handler of the control that got them. The chart
+// figure raises its mouse and wheel events itself (bound in figData_Open).
 #include "terminal/window/winTerm.h"
 
 #include "chart/Figure.h"
@@ -108,8 +109,6 @@ bool winTerm::eventFilter(QObject* watched, QEvent* event)
             return txtDataWrap_MouseWheel(plainView, pos.x(), pos.y(), steps.x(), steps.y());
         if (plainView)
             return txtDataNoWrap_MouseWheel(plainView, pos.x(), pos.y(), steps.x(), steps.y());
-        if (control == m_figData)
-            return figData_MouseWheel(m_figData, pos.x(), pos.y(), steps.x(), steps.y());
     }
 
     if (type == QEvent::ContextMenu) {
@@ -171,13 +170,6 @@ bool winTerm::eventFilter(QObject* watched, QEvent* event)
                 listData_MouseUp(m_listData, p.x(), p.y());
                 return false;
             }
-        }
-
-        if (control == m_figData) {
-            if (type == QEvent::MouseMove)
-                figData_MouseMove(m_figData, p.x(), p.y());
-            else if (press)
-                return figData_MouseDown(m_figData, p.x(), p.y());
         }
 
         // Status-bar indicators: a press reports whether the release is wanted.

@@ -3,6 +3,7 @@
 // _<name>_Action handlers, looked up without regard to letter case.
 #include "terminal/window/winTerm.h"
 
+#include "menus/MenuUpdate.h"
 #include "menus/WinMenuItem.h"
 
 #include <QMenuBar>
@@ -43,6 +44,12 @@ QAction* winTerm::UntitledSeparator(int index) const
         if (controlIndex(a) == index)
             return a;
     return nullptr;
+}
+
+void winTerm::UpdateMenuBar()
+{
+    if (m_menuUpdater)
+        m_menuUpdater->update();
 }
 
 void winTerm::AddMenuHandlers(winTerm* target)

@@ -183,7 +183,7 @@ void tst_ReceiveIntake::tcpFloodIsDrainedWhole()
     winTerm* w = newWindow();
     w->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
     w->DoConnect();
-    QVERIFY(w->PortOpen);
+    QTRY_VERIFY(w->PortOpen);
     QVERIFY(peer->waitForConnection());
     QVERIFY(w->StartCapture(path("flood.txt"), false));
     // More than the connection holds at once: the window reads it in slices between ticks.
@@ -247,6 +247,7 @@ void tst_ReceiveIntake::injectedTextComesFirst()
     winTerm* w = newWindow();
     w->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
     w->DoConnect();
+    QTRY_VERIFY(w->PortOpen);
     QVERIFY(peer->waitForConnection());
     w->ConnectionTimer()->stop();
     peer->send("cd");

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace N = SettingsNeighbours;
 
@@ -136,6 +137,7 @@ void tst_SettingsFiles::failedWritesKeepOldFile_data()
     QTest::newRow("read-only folder") << "/proc/quillmar.QuillmarSettings" << false;
     QTest::newRow("device that is full") << "/dev/full" << false;
     QTest::newRow("write fails midway") << "old.QuillmarSettings" << true;
+    QTest::newRow("pipe nobody reads") << "fifo" << false;
 }
 
 void tst_SettingsFiles::failedWritesKeepOldFile()
@@ -143,7 +145,12 @@ void tst_SettingsFiles::failedWritesKeepOldFile()
     QFETCH(QString, target);
     QFETCH(bool, fileTooLarge);
     QTemporaryDir own;
-    if (QDir::isRelativePath(target)) {
+    const bool fifo = target == "fifo";
+    if (fifo) {
+        // Written in place like any device, without waiting for a reader that never comes.
+        target = own.filePath("pipe.QuillmarSettings");
+        QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0600) == 0);
+    } else if (QDir::isRelativePath(target)) {
         target = own.filePath(target);
         write(target, "BaudRate = 300");
     }
@@ -172,6 +179,10 @@ void tst_SettingsFiles::failedWritesKeepOldFile()
     if (fileTooLarge) {
         QCOMPARE(read(target), QByteArray("BaudRate = 300"));
         QCOMPARE(QDir(own.path()).entryList(QDir::Files), QStringList{"old.QuillmarSettings"});
+    }
+    if (fifo) {
+        QVERIFY(!QFileInfo(target).isFile());  // still the pipe, not replaced by a file
+        QCOMPARE(QDir(own.path()).entryList(QDir::Files), QStringList());
     }
 
     // From automation the failure is only returned.

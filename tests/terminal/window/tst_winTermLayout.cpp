@@ -259,8 +259,8 @@ void tst_winTermLayout::accessorsReturnTheirControls()
     QVERIFY(w->popStatus()->Mask);
     // The chart's scroll bars lie along its bottom and right edges, hidden until zoomed.
     QVERIFY(qAbs(w->figScrollX()->geometry().bottom() - w->figData()->geometry().bottom()) <= 1);
-    QCOMPARE(w->figScrollX()->x(), w->figData()->x());
-    QCOMPARE(w->figScrollY()->geometry().right(), w->figData()->geometry().right());
+    QCOMPARE(w->figScrollX()->x(), w->figData()->x() + 1);
+    QCOMPARE(w->figScrollY()->geometry().right(), w->content()->width() - 1);
     QCOMPARE(w->figScrollY()->y(), w->figData()->y());
     QVERIFY(!w->figScrollX()->isVisibleTo(w) && !w->figScrollY()->isVisibleTo(w));
     QCOMPARE(w->figScrollX()->value(), 100);

@@ -135,6 +135,7 @@ void tst_winTermMenus::namesIgnoreCase()
 void tst_winTermMenus::zoomLevelsStopAtTheCap()
 {
     winTerm* w = m_window;
+    w->Event_EnableMenuItems();  // items the window serves are off until a menu update
     w->ZoomChartZoominX()->trigger();
     QCOMPARE(w->GraphZoomLevelX, 2);
     w->GraphZoomLevelX = ChartState::MaxGraphZoomLevel;
@@ -166,6 +167,7 @@ void tst_winTermMenus::timeStampsMarkTheWindowChanged()
 {
     winTerm* w = m_window;
     const QString title = w->windowTitle();
+    w->Event_EnableMenuItems();
     w->ViewTimeStamps()->trigger();
     QVERIFY(w->RXDataTimeStamp);
     QVERIFY(w->Changed());

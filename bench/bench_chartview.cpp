@@ -1,0 +1,86 @@
+// Terminal chart view benchmarks: one refresh of the chart from a full receive buffer of
+// 10 KB and of 1 MB of "t,v1,v2" lines (parsed whole: parse, traces, limits) followed by
+// the paint of the figure; a refresh of a 1 MB buffer still filling (1 KB more each time);
+// and the parse alone. The refresh interval the chart must fit in is 100 ms.
+#include "chart/Figure.h"
+#include "platform/Seams.h"
+#include "terminal/chartview/ChartParser.h"
+#include "terminal/window/winTerm.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+#include <cmath>
+
+namespace {
+
+QByteArray benchBuffer(qsizetype bytes)
+{
+    QByteArray text;
+    text.reserve(bytes + 64);
+    for (int i = 0; text.size() < bytes; ++i)
+        text += QByteArray::number(i * 0.01, 'f', 2) + ',' + QByteArray::number(std::sin(i / 50.0) * 5, 'f', 3) + ','
+                + QByteArray::number(i % 1000) + "\r\n";
+    return text.left(bytes);
+}
+
+void BM_ChartRefresh(benchmark::State& state)
+{
+    const QByteArray text = benchBuffer(state.range(0));
+    auto* w = new winTerm;
+    w->RXBufferSize = int(text.size());  // full: parsed whole every time
+    w->ChartXAxisDataSource = 1;
+    QImage screen(w->figData()->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        w->DisplayChart(text, false);
+        QPainter p(&screen);
+        w->figData()->Event_Paint(&p);
+    }
+    state.counters["lines"] = double(text.count('\n'));
+    delete w;
+}
+BENCHMARK(BM_ChartRefresh)->Arg(10 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+
+void BM_ChartRefreshFilling(benchmark::State& state)
+{
+    const QByteArray all = benchBuffer(2 * 1024 * 1024);
+    qsizetype size = state.range(0);
+    auto* w = new winTerm;
+    w->RXBufferSize = int(all.size()) + 1;
+    w->ChartXAxisDataSource = 1;
+    QImage screen(w->figData()->size(), QImage::Format_ARGB32_Premultiplied);
+    w->DisplayChart(all.left(size), false);
+    for (auto _ : state) {
+        size = std::min(size + 1024, all.size());
+        const QByteArray text = all.left(size);
+        w->DisplayChart(text, false);
+        QPainter p(&screen);
+        w->figData()->Event_Paint(&p);
+    }
+    delete w;
+}
+BENCHMARK(BM_ChartRefreshFilling)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+
+void BM_ChartParse(benchmark::State& state)
+{
+    const QByteArray text = benchBuffer(state.range(0));
+    ChartParseSettings s;
+    s.xSource = 1;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseChartText(text, s));
+}
+BENCHMARK(BM_ChartParse)->Arg(10 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

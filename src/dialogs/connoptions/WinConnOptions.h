@@ -1,0 +1,223 @@
+// WinConnOptions: the connection options dialog of one terminal window. Its twelve pages of
+// controls edit the terminal's own settings: SetGUI copies them into the controls when the
+// dialog opens, GetGUI copies the controls back when OK is pressed and then applies what the
+// fields alone do not (terminal mode, connection type, the options of an open serial port).
+// Cancel writes nothing. There is no settings record of its own.
+//
+// The dialog is a modeless child window of its terminal; the terminal opens it with DoOptions
+// and holds it in mWinConnOptions while it is open. Its controls are built from the tables
+// in ConnOptionsLayout.cpp and reached through accessors named after them (ConnOptionsControls.h).
+// It works against OptionsTerminal, so it can edit a fake as well as a real winTerm, and it
+// opens its sub-dialogs through OptionsSubDialogs.
+//
+//   auto* d = new WinConnOptions(window);   // built, filled (Event_Open)
+//   window->ShowLocalModalWindow(d, false);
+#pragma once
+
+#include "dialogs/connoptions/ConnOptionsControls.h"
+#include "dialogs/connoptions/OptionsRules.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <memory>
+
+class BetterToolbarButton;
+class KeywordFormatSet;
+class OptionsTerminal;
+class QAction;
+class winTerm;
+struct ControlDesign;
+struct OptionsCellStyle;
+class QPainter;
+
+class WinConnOptions : public QDialog {
+    Q_OBJECT
+public:
+    // Builds the dialog for a terminal window (its child) and runs Event_Open.
+    explicit WinConnOptions(winTerm* terminal);
+    // The same for any OptionsTerminal (a test's fake); parent: the window it belongs to.
+    explicit WinConnOptions(OptionsTerminal& terminal, QWidget* parent = nullptr);
+    ~WinConnOptions() override;
+
+    // ---- Properties ----
+    bool GUISet = false;
+    int CurrentCanvas = 0;
+    const bool Multipage = true;
+    bool DisplayRefreshRequired = false;
+    bool PortSettingsChanged = false;
+    int BaudRate = 0;  // the rate of the rate row selected last
+    int CustomBaudRate = 0;
+    QString TCPconfigStr;
+    QPointer<QWidget> CurrentModalWindow;
+    QString CustomPortName;
+    int CustomFontSize = 0;
+    QList<int> FontSizes;
+    int CustomTextFontSize = 0;
+    int CustomHexFontSize = 0;
+    int CustomInputFontSize = 0;
+    bool isClosing = false;
+
+    OptionsTerminal& mWinTerm() const { return *m_term; }
+
+    // ---- Controls ----
+    // The control registered under a name (and member index); null when there is none.
+    QWidget* control(const QString& name, int index = -1) const;
+#define QM_CONNOPT_ACCESSOR(name, Class) Class* name() const;
+#define QM_CONNOPT_ARRAY_ACCESSOR(name, Class) Class* name(int index) const;
+    QM_CONNOPT_CONTROLS(QM_CONNOPT_ACCESSOR, QM_CONNOPT_ARRAY_ACCESSOR)
+#undef QM_CONNOPT_ACCESSOR
+#undef QM_CONNOPT_ARRAY_ACCESSOR
+
+    // ---- Methods ----
+    void GetGUI();
+    void SetGUI();
+    void ActivateCanvas(int index);
+    void InitializeCanvases();
+    void GetSerialPorts();
+    void GetBaudRates();
+    void GetEncodings();
+    void AdjustPopMenuTextSize();
+    // Places a sub-window 15 below the dialog's top, centred over it, binds it to the dialog
+    // and the terminal, and shows it. Modal: returns the window's result when it has closed
+    // (a nested loop; the dialog may be gone by then). Modeless: returns 0 at once.
+    int ShowLocalModalWindow(QWidget* window, bool modal);
+    // What a sub-window does when it closes: the dialog is the terminal's bound window again.
+    void subDialogClosed();
+    void UpdatePortBevelButton();
+    void UpdateMacrosList();
+    void UpdateKeywordsList();
+    int GetPageIndex(const QString& name) const;
+    void GetFontSizes(QComboBox* popup);
+
+    // The rows of PopPort as last built.
+    const QList<OptionsRules::PortRow>& portRows() const { return m_portRows; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void reject() override;
+
+private:
+    struct Binding;
+    static const QList<Binding>& bindings();
+
+    void construct();
+    void Layout();
+    void CreateControls();
+    QWidget* createControl(const ControlDesign& row);
+    void applyDesign(QWidget* w, const ControlDesign& row);
+    void bindEvents();
+    void setTabOrder();
+    void Event_Open();
+    void Event_Close();
+    void Event_Activate();
+
+    // Selecting a pop-up row (or a list row, a check box) as the user would: handlers run.
+    static void setRows(QComboBox* popup, const QStringList& rows);
+    bool pickingColor() const;
+    void showWarning(const QString& message);
+    void fillPortInfoMenu(const QStringList& rows);
+    void customFontSize(QComboBox* popup, int storedSize, int& customSize);
+    // The parts of handlers that wait for a modal sub-window; queued, so the control that
+    // raised the event has finished with it first.
+    void customBaudRateFlow();
+    void portActionFlow(int kind);
+    void otherFontSizeFlow(QComboBox* popup);
+    void capturePathFlow();
+    int selectedSize(QComboBox* popup) const;
+
+    // ---- Settings transfer, page by page ----
+    void setSerialPage();
+    void getSerialPage();
+    void setTerminalPage();
+    void getTerminalPage();
+    void setKeywordList();
+    void getKeywordList();
+    void setDataHandlingPage();
+    void getDataHandlingPage();
+    void setReceivePage();
+    void getReceivePage();
+    void setForwardingPage();
+    void getForwardingPage();
+    void setCapturePages();
+    void getCapturePages();
+    void setTransmitPage();
+    void getTransmitPage();
+    void getMacrosPage();
+    void setFontsPage();
+    void getFontsPage();
+    void setToolbarPage();
+    void getToolbarPage();
+    void setMiscPage();
+    void getMiscPage();
+    void applyToTerminal();
+
+    // ---- Handlers (one body may serve several controls, as the binding table says) ----
+    void lbPages_Change(QWidget* sender);
+    void btnOK_Action(QWidget* sender);
+    void btnCancel_Action(QWidget* sender);
+    void btnHelp_Action(QWidget* sender);
+    void PopPort_Change(QWidget* sender);
+    void PopBaudrate_Change(QWidget* sender);
+    void PopDataBits_Change(QWidget* sender);  // also parity and stop bits
+    void chkFlowControl_Action(QWidget* sender);
+    void btnRescan_Action(QWidget* sender);
+    void BevelPortInfo_MenuSelected(QWidget* sender, QAction* item);
+    bool txtNoOfSpaces_KeyDown(QWidget* sender, const QString& key);  // the 15 number and hex fields
+    bool txtFormatTABtextColumnWidth_KeyDown(QWidget* sender, const QString& key);  // the two TAB fields
+    bool txtRXDataTimeStampSeparator_KeyDown(QWidget* sender, const QString& key);
+    void chkEnableBackspace_Action(QWidget* sender);  // 18 check boxes and 4 pop-ups: display touched
+    void chkRXDataTimeStampWaitForEOL_Action(QWidget* sender);
+    void chkRXDataTimeStampWaitForTerminationString_Action(QWidget* sender);
+    void btnAddKeyword_Action(QWidget* sender);
+    void btnDeleteKeyword_Action(QWidget* sender);
+    bool lKeywords_MouseDown(QWidget* sender, int x, int y);
+    void lKeywords_DoubleClick(QWidget* sender);
+    bool lKeywords_KeyDown(QWidget* sender, const QString& key);  // the four editable lists
+    void lKeywords_Open(QWidget* sender);
+    void popFont_Change(QWidget* sender);
+    void popTextSize_Change(QWidget* sender);
+    void pSizeLineMode_Change(QWidget* sender);
+    void popHexFont_Change(QWidget* sender);
+    void popHexSize_Change(QWidget* sender);
+    void lSource_Open(QWidget* sender);
+    void cBackGroundColor_ColorChange(QWidget* sender, const QColor& c);
+    void cTextColor_ColorChange(QWidget* sender, const QColor& c);
+    bool cBackGroundColor_MouseDown(QWidget* sender, int x, int y);  // also cLocalEchoColor
+    bool cTextColor_MouseDown(QWidget* sender, int x, int y);
+    void chkCondenseLines_Action(QWidget* sender);
+    void lHex_Open(QWidget* sender);
+    bool lToolbarButtons_MouseDown(QWidget* sender, int x, int y);
+    bool btnAdd_MouseDown(QWidget* sender, int x, int y);
+    void btnAdd_MenuSelected(QWidget* sender, QAction* item);
+    void btnDelete_Action(QWidget* sender);
+    void btnCapturePath_Action(QWidget* sender);
+    bool lTxMacros_MouseDown(QWidget* sender, int x, int y);
+    void lTxMacros_Open(QWidget* sender);
+    void lTerminals_Open(QWidget* sender);
+    void btnManageMacros_Action(QWidget* sender);
+    bool lTerminals_MouseDown(QWidget* sender, int x, int y);
+    void btnDeleteTerm_Action(QWidget* sender);
+    bool btnAddTerm_MouseDown(QWidget* sender, int x, int y);
+    void btnAddTerm_MenuSelected(QWidget* sender, QAction* item);
+    void lKeywords_CellBackgroundPaint(QWidget* sender, QPainter* g, int row, int column, const QRect& cell);
+    void lKeywords_CellTextPaint(QWidget* sender, QPainter* g, int row, int column, const QRect& cell,
+                                 OptionsCellStyle& style);
+    void lHex_CellBackgroundPaint(QWidget* sender, QPainter* g, int row, int column, const QRect& cell);
+    void lHex_CellTextPaint(QWidget* sender, QPainter* g, int row, int column, const QRect& cell,
+                            OptionsCellStyle& style);
+    void lToolbarButtons_CellTextPaint(QWidget* sender, QPainter* g, int row, int column, const QRect& cell,
+                                       OptionsCellStyle& style);
+    // Also lTerminals.
+    void lTxMacros_CellBackgroundPaint(QWidget* sender, QPainter* g, int row, int column, const QRect& cell);
+    bool lTxMacros_HeaderBackgroundPaint(QWidget* sender, QPainter* g, int column, const QRect& cell);
+
+    std::unique_ptr<OptionsTerminal> m_ownTerm;  // the adapter of a real window
+    OptionsTerminal* m_term = nullptr;
+    QHash<QString, QWidget*> m_controls;  // "name" or "name$index"
+    QHash<QWidget*, const ControlDesign*> m_designs;
+    QList<OptionsRules::PortRow> m_portRows;
+    bool m_closed = false;
+};

@@ -1,0 +1,292 @@
+// The Fonts page: the font and size lists with their custom sizes, the colour wells and the
+// two live previews, and storing the page with the terminal's font update.
+#include "dialogs/connoptions/WinConnOptions.h"
+
+#include "controls/Appearance.h"
+#include "controls/SmartColorWell.h"
+#include "dialogs/connoptions/OptionsSubDialogs.h"
+#include "dialogs/connoptions/OptionsTerminal.h"
+#include "dialogs/connoptions/OptionsWidgets.h"
+#include "prefs/AppContext.h"
+#include "terminal/settings/SettingsRules.h"
+#include "terminal/window/TransmitState.h"
+#include "terminal/window/ViewState.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QStringDecoder>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+
+namespace {
+
+// "System" and "SmallSystem" are the desktop's normal and small interface fonts; size 0 its
+// normal size.
+QFont connoptNamedFont(const QFont& current, const QString& name)
+{
+    QFont font = current;
+    const QFont system = QApplication::font();
+    if (name == QLatin1String("System") || name.isEmpty())
+        font.setFamily(system.family());
+    else if (name == QLatin1String("SmallSystem"))
+        font.setFamily(system.family());
+    else
+        font.setFamily(name);
+    return font;
+}
+
+QFont connoptSizedFont(QFont font, int size)
+{
+    font.setPointSize(size > 0 ? size : QApplication::font().pointSize());
+    return font;
+}
+
+// Bytes as the desktop's single-byte code page shows them (Windows-1252; Latin-1 without it).
+QString connoptAnsiText(const QByteArray& bytes)
+{
+    QStringDecoder decoder("windows-1252");
+    return decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
+}
+
+void connoptSetColour(QWidget* w, QPalette::ColorRole role, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(role, c);
+    w->setPalette(p);
+}
+
+}  // namespace
+
+// ---- size lists ----
+
+void WinConnOptions::GetFontSizes(QComboBox* popup)
+{
+    const ViewState& v = mWinTerm().view();
+    FontSizes = OptionsRules::fontSizes({v.TextFontSize, v.InputFontSize, v.HexFontSize, CustomTextFontSize,
+                                         CustomInputFontSize, CustomHexFontSize});
+    QStringList rows;
+    for (int size : FontSizes)
+        rows << QString::number(size);
+    rows << QStringLiteral("-") << OptionsRules::kOtherSize;
+    setRows(popup, rows);
+}
+
+int WinConnOptions::selectedSize(QComboBox* popup) const
+{
+    return popup->currentIndex() < 0 ? 0 : OptionsRules::rowNumber(popup->currentText());
+}
+
+namespace {
+int connoptSizeRow(QComboBox* popup, int size)
+{
+    return popup->findText(QString::number(size), Qt::MatchExactly);
+}
+}  // namespace
+
+void WinConnOptions::customFontSize(QComboBox* popup, int storedSize, int& customSize)
+{
+    QPointer<WinConnOptions> self(this);
+    const int size = optionsSubDialogs().customFontSize(*this, storedSize);
+    if (!self || isClosing)
+        return;
+    CustomFontSize = size;
+    if (CustomFontSize < 1) {
+        popup->setCurrentIndex(connoptSizeRow(popup, storedSize));
+        return;
+    }
+    customSize = CustomFontSize;
+    GetFontSizes(popup);
+    popup->setCurrentIndex(connoptSizeRow(popup, customSize));
+}
+
+void WinConnOptions::otherFontSizeFlow(QComboBox* popup)
+{
+    // Selecting the custom size's row runs the pop-up's handler again, which updates the preview.
+    if (isClosing || popup->currentText() != OptionsRules::kOtherSize)
+        return;
+    const ViewState& v = mWinTerm().view();
+    if (popup == popTextSize())
+        customFontSize(popup, v.TextFontSize, CustomTextFontSize);
+    else if (popup == pSizeLineMode())
+        customFontSize(popup, v.InputFontSize, CustomInputFontSize);
+    else
+        customFontSize(popup, v.HexFontSize, CustomHexFontSize);
+}
+
+void WinConnOptions::popTextSize_Change(QWidget*)
+{
+    if (popTextSize()->currentText() == OptionsRules::kOtherSize) {
+        // The sub-dialog runs a nested loop: start it once the pop-up's own handling is over.
+        QMetaObject::invokeMethod(this, [this] { otherFontSizeFlow(popTextSize()); }, Qt::QueuedConnection);
+        return;
+    }
+    QPlainTextEdit* preview = lSource();
+    preview->setFont(connoptSizedFont(preview->font(), selectedSize(popTextSize())));
+}
+
+void WinConnOptions::pSizeLineMode_Change(QWidget*)
+{
+    if (pSizeLineMode()->currentText() == OptionsRules::kOtherSize)
+        QMetaObject::invokeMethod(this, [this] { otherFontSizeFlow(pSizeLineMode()); }, Qt::QueuedConnection);
+}
+
+void WinConnOptions::popHexSize_Change(QWidget*)
+{
+    if (popHexSize()->currentText() == OptionsRules::kOtherSize) {
+        QMetaObject::invokeMethod(this, [this] { otherFontSizeFlow(popHexSize()); }, Qt::QueuedConnection);
+        return;
+    }
+    OptionsList* preview = lHex();
+    preview->setFont(connoptSizedFont(preview->font(), selectedSize(popHexSize())));
+}
+
+// ---- fonts and the previews ----
+
+void WinConnOptions::popFont_Change(QWidget*)
+{
+    QPlainTextEdit* preview = lSource();
+    preview->setFont(connoptNamedFont(preview->font(), popFont()->currentText()));
+}
+
+void WinConnOptions::popHexFont_Change(QWidget*)
+{
+    OptionsList* preview = lHex();
+    preview->setFont(connoptNamedFont(preview->font(), popHexFont()->currentText()));
+}
+
+void WinConnOptions::lSource_Open(QWidget* sender)
+{
+    auto* preview = static_cast<QPlainTextEdit*>(sender);
+    QByteArray bytes;
+    for (int b = 32; b <= 255; ++b)
+        bytes.append(char(b));
+    preview->setPlainText(connoptAnsiText(bytes));
+    const ViewState& v = mWinTerm().view();
+    preview->setFont(connoptSizedFont(connoptNamedFont(preview->font(), v.TextFont), v.TextFontSize));
+    connoptSetColour(preview, QPalette::Text, v.TextFontColor);
+    connoptSetColour(preview, QPalette::Base, v.TextBackgroundColor);
+}
+
+void WinConnOptions::cBackGroundColor_ColorChange(QWidget*, const QColor& c)
+{
+    connoptSetColour(lSource(), QPalette::Base, c);
+}
+
+void WinConnOptions::cTextColor_ColorChange(QWidget*, const QColor& c)
+{
+    connoptSetColour(lSource(), QPalette::Text, c);
+}
+
+bool WinConnOptions::cBackGroundColor_MouseDown(QWidget*, int, int)
+{
+    return cTextColor()->pickingColor();
+}
+
+bool WinConnOptions::cTextColor_MouseDown(QWidget*, int, int)
+{
+    return cBackGroundColor()->pickingColor();
+}
+
+void WinConnOptions::chkCondenseLines_Action(QWidget*)
+{
+    QPlainTextEdit* preview = lSource();
+    preview->setFont(connoptSizedFont(preview->font(), selectedSize(popTextSize())));
+    const int stored = mWinTerm().view().TextFontSize;
+    const int height = chkCondenseLines()->isChecked() ? SettingsRules::condensedLineHeight(stored) : 0;
+    QTextBlockFormat format;
+    format.setLineHeight(height > 0 ? height : 100,
+                         height > 0 ? QTextBlockFormat::FixedHeight : QTextBlockFormat::ProportionalHeight);
+    QTextCursor cursor(preview->document());
+    cursor.select(QTextCursor::Document);
+    cursor.mergeBlockFormat(format);
+    preview->setProperty("lineHeight", height);
+}
+
+void WinConnOptions::lHex_Open(QWidget* sender)
+{
+    auto* list = static_cast<OptionsList*>(sender);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    AppContext* app = AppContext::current();
+    const QString nonPrint = app && !app->NonPrintChar.isEmpty() ? app->NonPrintChar : QStringLiteral(".");
+    for (int r = 0; r < 16; ++r) {
+        QStringList hex;
+        QString chars;
+        for (int j = 0; j < 16; ++j) {
+            const int b = r * 16 + j;
+            hex << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+            chars += b < 32 ? nonPrint : connoptAnsiText(QByteArray(1, char(b)));
+        }
+        list->insertRow(-1, {QStringLiteral("%1").arg(r * 16, 4, 16, QLatin1Char('0')).toUpper(),
+                             hex.join(QLatin1Char(' ')), chars});
+    }
+}
+
+void WinConnOptions::lHex_CellBackgroundPaint(QWidget* sender, QPainter* g, int row, int column, const QRect& cell)
+{
+    const bool dark = Appearance::isDark(sender);
+    if (row >= 0 && row % 2 == 0)
+        g->fillRect(cell, dark ? QColor(0x25, 0x25, 0x25) : QColor(0xED, 0xF3, 0xFE));
+    if (column < static_cast<OptionsList*>(sender)->columnCount() - 1) {
+        g->setPen(dark ? QColor(0x44, 0x44, 0x44) : QColor(0xD9, 0xD9, 0xD9));
+        g->drawLine(cell.right(), cell.top(), cell.right(), cell.bottom());
+    }
+}
+
+void WinConnOptions::lHex_CellTextPaint(QWidget*, QPainter*, int, int, const QRect&, OptionsCellStyle& style)
+{
+    style.textOffset = 5;
+}
+
+// ---- transfer ----
+
+void WinConnOptions::setFontsPage()
+{
+    OptionsTerminal& t = mWinTerm();
+    const ViewState& v = t.view();
+    const QStringList names = OptionsRules::fontNames(QFontDatabase::families());
+    setRows(popFont(), names);
+    setRows(popHexFont(), names);
+    if (const int row = OptionsRules::lastIndexOfText(names, v.TextFont); row >= 0)
+        popFont()->setCurrentIndex(row);
+    if (const int row = OptionsRules::lastIndexOfText(names, v.HexFont); row >= 0)
+        popHexFont()->setCurrentIndex(row);
+    const std::pair<QComboBox*, int> sizes[] = {
+        {popTextSize(), v.TextFontSize}, {pSizeLineMode(), v.InputFontSize}, {popHexSize(), v.HexFontSize}};
+    for (const auto& [popup, size] : sizes) {
+        GetFontSizes(popup);
+        popup->setCurrentIndex(connoptSizeRow(popup, size));
+    }
+    chkCondenseLines()->setChecked(v.CondenseLines);
+    cTextColor()->setColor(v.TextFontColor);
+    cBackGroundColor()->setColor(v.TextBackgroundColor);
+    chkColorizeLocalEcho()->setChecked(t.transmit().ColorizeLocalEcho);
+    cLocalEchoColor()->setColor(t.transmit().LocalEchoColor);
+}
+
+void WinConnOptions::getFontsPage()
+{
+    OptionsTerminal& t = mWinTerm();
+    ViewState& v = t.view();
+    // A font that is not installed has no row: the stored name stays.
+    if (popFont()->currentIndex() >= 0)
+        v.TextFont = popFont()->currentText();
+    auto storeSize = [this](QComboBox* popup, int& setting) {
+        if (popup->currentIndex() >= 0 && popup->currentText() != OptionsRules::kOtherSize)
+            setting = selectedSize(popup);
+    };
+    storeSize(popTextSize(), v.TextFontSize);
+    storeSize(pSizeLineMode(), v.InputFontSize);
+    v.CondenseLines = chkCondenseLines()->isChecked();
+    v.TextFontColor = cTextColor()->ColorSelected;
+    v.TextBackgroundColor = cBackGroundColor()->ColorSelected;
+    t.transmit().ColorizeLocalEcho = chkColorizeLocalEcho()->isChecked();
+    t.transmit().LocalEchoColor = cLocalEchoColor()->ColorSelected;
+    if (popHexFont()->currentIndex() >= 0)
+        v.HexFont = popHexFont()->currentText();
+    storeSize(popHexSize(), v.HexFontSize);
+    t.ApplyFontSettings();
+}

@@ -1,0 +1,246 @@
+// The Serial Port page: the port list with its custom, TCP and NULL rows and the re-scan,
+// the port-information menu, the baud-rate list with its custom rate, and the change
+// handlers of the serial settings.
+#include "dialogs/connoptions/WinConnOptions.h"
+
+#include "connection/TCPconfig.h"
+#include "controls/NewBevelButton.h"
+#include "dialogs/connoptions/OptionsSubDialogs.h"
+#include "dialogs/connoptions/OptionsTerminal.h"
+#include "prefs/AppContext.h"
+#include "system/PortObject.h"
+#include "terminal/window/ConnectionState.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+
+// The system's port of that name, as the application's last scan has it.
+const PortObject* connoptPort(const QString& name)
+{
+    AppContext* app = AppContext::current();
+    if (!app || name.isEmpty())
+        return nullptr;
+    for (const PortObject& p : app->Ports())
+        if (p.Name == name)
+            return &p;
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- the port list ----
+
+void WinConnOptions::GetSerialPorts()
+{
+    GUISet = true;
+    QList<std::pair<QString, QString>> ports;
+    if (AppContext* app = AppContext::current())
+        for (const PortObject& p : app->Ports())
+            ports.append({p.Name, p.Description()});
+    m_portRows = OptionsRules::portRows(ports, CustomPortName, TCPconfigStr);
+    QStringList texts;
+    for (const OptionsRules::PortRow& row : m_portRows)
+        texts << row.text;
+    QComboBox* popup = PopPort();
+    setRows(popup, texts);
+    // The row's port name is kept with it, so a name with blanks is stored whole.
+    for (int i = 0; i < m_portRows.size(); ++i)
+        popup->setItemData(i, m_portRows.at(i).portName);
+    AdjustPopMenuTextSize();
+    GUISet = false;
+}
+
+void WinConnOptions::AdjustPopMenuTextSize()
+{
+    QComboBox* popup = PopPort();
+    const int limit = popup->width() - 40;
+    const QFont system = QApplication::font();
+    const int width = QFontMetrics(system).horizontalAdvance(popup->currentText());
+    QFont font = system;
+    if (width > limit)
+        font.setPointSizeF(qMax(6.0, system.pointSizeF() * 0.85));
+    popup->setFont(font);
+}
+
+void WinConnOptions::PopPort_Change(QWidget*)
+{
+    AdjustPopMenuTextSize();
+    if (GUISet)
+        return;
+    const int selected = PopPort()->currentIndex();
+    const OptionsRules::PortRow::Kind kind =
+        selected >= 0 && selected < m_portRows.size() ? m_portRows.at(selected).kind : OptionsRules::PortRow::Port;
+    if (kind == OptionsRules::PortRow::TcpAction || kind == OptionsRules::PortRow::CustomAction) {
+        // The sub-dialog runs a nested loop: start it once the pop-up's own handling is over.
+        QMetaObject::invokeMethod(this, [this, kind] { portActionFlow(kind); }, Qt::QueuedConnection);
+        return;
+    }
+    UpdatePortBevelButton();
+    PortSettingsChanged = true;
+}
+
+void WinConnOptions::portActionFlow(int kind)
+{
+    const int selected = PopPort()->currentIndex();
+    if (isClosing || selected < 0 || selected >= m_portRows.size() || m_portRows.at(selected).kind != kind)
+        return;
+    OptionsTerminal& t = mWinTerm();
+    QPointer<WinConnOptions> self(this);
+    if (kind == OptionsRules::PortRow::TcpAction) {
+        const QString result = optionsSubDialogs().tcpConfiguration(*this, TCPconfigStr);
+        if (!self || isClosing)
+            return;
+        TCPconfigStr = result;
+        if (TCPconfigStr.isEmpty() && parseTCPconfig(t.connection().PortName))
+            TCPconfigStr = t.connection().PortName;
+        GetSerialPorts();
+        GUISet = true;
+        PopPort()->setCurrentIndex(OptionsRules::portRowFor(m_portRows, TCPconfigStr));
+        GUISet = false;
+    } else {
+        const QString result = optionsSubDialogs().customPortName(*this, CustomPortName);
+        if (!self || isClosing)
+            return;
+        CustomPortName = result;
+        if (CustomPortName.isEmpty())
+            CustomPortName = t.connection().PortName;
+        GetSerialPorts();
+        GUISet = true;
+        PopPort()->setCurrentIndex(OptionsRules::portRowFor(m_portRows, CustomPortName));
+        GUISet = false;
+    }
+    AdjustPopMenuTextSize();
+    UpdatePortBevelButton();
+    PortSettingsChanged = true;
+}
+
+void WinConnOptions::btnRescan_Action(QWidget*)
+{
+    QWidget* const locked[] = {GroupSerialOptions(), GroupReceiveOptions(),  GroupCaptureText(),
+                               GroupTransmitOptions(), GroupTerminalOptions(), GroupSpecialHandling(),
+                               GroupSendString(),    GroupSendText(),        GroupMisc(),
+                               btnCancel(),          btnRescan(),            btnOK()};
+    for (QWidget* w : locked)
+        w->setEnabled(false);
+    repaint();
+    // The selection comes back by the port's name, not by its row.
+    const std::optional<QString> selected = OptionsRules::storedPortName(m_portRows, PopPort()->currentIndex());
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (AppContext* app = AppContext::current())
+        app->GetSerialPorts(false, false);
+    GetSerialPorts();
+    GUISet = true;
+    PopPort()->setCurrentIndex(selected ? OptionsRules::portRowFor(m_portRows, *selected) : -1);
+    GUISet = false;
+    for (QWidget* w : locked)
+        w->setEnabled(true);
+    QApplication::restoreOverrideCursor();
+}
+
+// ---- the port-information menu ----
+
+void WinConnOptions::UpdatePortBevelButton()
+{
+    const int k = PopPort()->currentIndex();
+    AppContext* app = AppContext::current();
+    if (k < 0 || !app || app->Ports().isEmpty())
+        return;
+    const OptionsRules::PortRow& row = m_portRows.at(k);
+    const PortObject* port = row.kind == OptionsRules::PortRow::Port ? connoptPort(row.portName) : nullptr;
+    fillPortInfoMenu(OptionsRules::portInfoRows(port));
+}
+
+void WinConnOptions::fillPortInfoMenu(const QStringList& rows)
+{
+    NewBevelButton* button = BevelPortInfo();
+    auto* menu = new QMenu(button);
+    for (const QString& text : rows)
+        menu->addAction(text);
+    QMenu* old = button->Menu();
+    button->setMenu(menu);
+    if (old)
+        old->deleteLater();
+}
+
+void WinConnOptions::BevelPortInfo_MenuSelected(QWidget*, QAction* item)
+{
+    const int k = PopPort()->currentIndex();
+    if (!item || k < 0 || k >= m_portRows.size() || m_portRows.at(k).kind != OptionsRules::PortRow::Port)
+        return;
+    const PortObject* port = connoptPort(m_portRows.at(k).portName);
+    if (!port)
+        return;
+    if (const std::optional<qint64> speed = OptionsRules::portInfoSpeed(*port, item->text()))
+        PopBaudrate()->setCurrentIndex(int(mWinTerm().connection().BaudRates.indexOf(int(*speed))));
+}
+
+// ---- baud rate, data format, flow control ----
+
+void WinConnOptions::GetBaudRates()
+{
+    OptionsTerminal& t = mWinTerm();
+    t.GetBaudRates();
+    setRows(PopBaudrate(), OptionsRules::baudRows(t.connection().BaudRates));
+}
+
+void WinConnOptions::PopBaudrate_Change(QWidget*)
+{
+    QComboBox* popup = PopBaudrate();
+    // A cleared selection (a rate the list does not hold) chooses nothing.
+    if (popup->currentIndex() < 0)
+        return;
+    if (popup->currentText() != OptionsRules::kCustomRow) {
+        BaudRate = OptionsRules::rowNumber(popup->currentText());
+        if (!GUISet)
+            PortSettingsChanged = true;
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this] { customBaudRateFlow(); }, Qt::QueuedConnection);
+}
+
+void WinConnOptions::customBaudRateFlow()
+{
+    if (isClosing || PopBaudrate()->currentText() != OptionsRules::kCustomRow)
+        return;
+    QPointer<WinConnOptions> self(this);
+    const int rate = optionsSubDialogs().customBaudRate(*this, BaudRate);
+    if (!self || isClosing)
+        return;
+    CustomBaudRate = rate;
+    ConnectionState& c = mWinTerm().connection();
+    QComboBox* popup = PopBaudrate();
+    if (CustomBaudRate >= 1) {
+        c.CustomBaudrate = CustomBaudRate;
+        GetBaudRates();
+        popup->setCurrentIndex(int(c.BaudRates.indexOf(c.CustomBaudrate)));
+    } else {
+        popup->setCurrentIndex(int(c.BaudRates.indexOf(BaudRate)));
+    }
+}
+
+void WinConnOptions::PopDataBits_Change(QWidget*)
+{
+    if (!GUISet)
+        PortSettingsChanged = true;
+}
+
+void WinConnOptions::chkFlowControl_Action(QWidget* sender)
+{
+    const int index = sender->property("index").toInt();
+    const std::array<bool, 3> before{chkFlowControl(0)->isChecked(), chkFlowControl(1)->isChecked(),
+                                     chkFlowControl(2)->isChecked()};
+    const std::array<bool, 3> after = OptionsRules::flowControlAfter(before, index);
+    for (int i = 0; i < 3; ++i)
+        if (after[size_t(i)] != before[size_t(i)])
+            chkFlowControl(i)->setChecked(after[size_t(i)]);
+    if (!GUISet)
+        PortSettingsChanged = true;
+}

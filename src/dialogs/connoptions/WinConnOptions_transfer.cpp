@@ -1,0 +1,572 @@
+// Moving the settings between the terminal and the controls: SetGUI when the dialog opens,
+// GetGUI on OK, section by section in one fixed order, then the apply step. The check boxes
+// that copy one Boolean field each come from one table; the other rows are written out.
+#include "dialogs/connoptions/WinConnOptions.h"
+
+#include "connection/TCPconfig.h"
+#include "controls/HexField.h"
+#include "controls/NumberField.h"
+#include "dialogs/connoptions/OptionsTerminal.h"
+#include "dialogs/connoptions/OptionsWidgets.h"
+#include "formats/HexText.h"
+#include "platform/Prompter.h"
+#include "platform/Seams.h"
+#include "prefs/AppContext.h"
+#include "prefs/EncodingsStore.h"
+#include "terminal/settings/SettingConverters.h"
+#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/window/CaptureState.h"
+#include "terminal/window/ConnectionState.h"
+#include "terminal/window/ReceiveState.h"
+#include "terminal/window/TransmitState.h"
+#include "terminal/window/ViewState.h"
+#include "terminal/window/WindowState.h"
+#include "ui/Globals.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <limits>
+
+namespace connopt_transfer {
+
+// The sections of the transfer, in the order both procedures run them.
+enum Section { Serial, Terminal, DataHandling, Receive, Forwarding, Capture, Advanced, Transmit, MiscBeforeRefresh,
+               MiscAfterRefresh };
+
+struct BoolSetting {
+    const char* control;
+    Section section;
+    bool& (*field)(OptionsTerminal&);
+};
+
+#define QM_FIELD(part, name) [](OptionsTerminal& t) -> bool& { return t.part().name; }
+// clang-format off
+const BoolSetting kBoolSettings[] = {
+    {"chkUseSoftwareSupportedFlowControl", Serial, QM_FIELD(connection, UseSoftwareSupportedFlowControl)},
+    {"chkBlockKeystrokesWhileFlowHalted", Serial, QM_FIELD(transmit, BlockKeystrokesWhileFlowHalted)},
+    {"chkSaveTXHistory", Terminal, QM_FIELD(transmit, SaveTXHistory)},
+    {"chkEcho", Terminal, QM_FIELD(transmit, LocalEcho)},
+    {"chkReplaceTAB", Terminal, QM_FIELD(receive, ReplaceTAB)},
+    {"chkEmulateSpecialKeys", Terminal, QM_FIELD(transmit, EmulateSpecialKeys)},
+    {"chkUseKeywordFormatting", Terminal, QM_FIELD(receive, UseKeywordFormatting)},
+    {"chkFormatTABtext", DataHandling, QM_FIELD(receive, FormatTABtext)},
+    {"chkReplaceSpacesWithTAB", DataHandling, QM_FIELD(receive, ReplaceSpacesWithTAB)},
+    {"chkFilterASCIIescapes", DataHandling, QM_FIELD(receive, FilterASCIIescapeSequences)},
+    {"chkEscHome", DataHandling, QM_FIELD(receive, HandleEscHome)},
+    {"chkEscClear", DataHandling, QM_FIELD(receive, HandleEscClear)},
+    {"chkEscEnd", DataHandling, QM_FIELD(receive, HandleEscEnd)},
+    {"chkHandleANSIFormatting", DataHandling, QM_FIELD(receive, HandleANSIFormatting)},
+    {"chkConvertESCD", DataHandling, QM_FIELD(transmit, ConvertESCD)},
+    {"chkConvertNonPrint", DataHandling, QM_FIELD(receive, ConvertNonPrint)},
+    {"chkRemoveHighBit", DataHandling, QM_FIELD(receive, RemoveHighBit)},
+    {"chkEnableBackspace", DataHandling, QM_FIELD(receive, EnableBackspace)},
+    {"chkBell", DataHandling, QM_FIELD(receive, EnableBell)},
+    {"chkFF", DataHandling, QM_FIELD(receive, EnableFormFeed)},
+    {"chkEOT", DataHandling, QM_FIELD(receive, EnableEOT)},
+    {"chkETX", DataHandling, QM_FIELD(receive, EnableETX)},
+    {"chkLF", DataHandling, QM_FIELD(receive, IgnoreLineFeed)},
+    {"chkCR", DataHandling, QM_FIELD(receive, CombineCR)},
+    {"chkUseRealCR", DataHandling, QM_FIELD(receive, UseRealCR)},
+    {"chkLoopbackRXData", Receive, QM_FIELD(receive, LoopbackRXData)},
+    {"chkIgnoreFramingErrors", Receive, QM_FIELD(connection, IgnoreFramingErrors)},
+    {"chkIgnoreBreakCondition", Receive, QM_FIELD(connection, IgnoreBreakCondition)},
+    {"chkDirectRXtoTextDisplay", Receive, QM_FIELD(receive, DirectRXtoTextDisplay)},
+    {"chkRXDataTimeStamp", Receive, QM_FIELD(receive, RXDataTimeStamp)},
+    // "Wait for line ending" before "Wait for termination string": the second one wins.
+    {"chkRXDataTimeStampWaitForEOL", Receive, QM_FIELD(receive, RXDataTimeStampWaitForEOL)},
+    {"chkRXDataTimeStampWaitForTerminationString", Receive, QM_FIELD(receive, RXDataTimeStampWaitForTerminationString)},
+    {"chkRXDataTimeStampRetainTerminationString", Receive, QM_FIELD(receive, RXDataTimeStampRetainTerminationString)},
+    {"chkForwardTimestamps", Receive, QM_FIELD(window, ForwardTimestamps)},
+    {"chkPlayRXsound", Receive, QM_FIELD(receive, PlayRXsound)},
+    {"chkOpenForwardPorts", Forwarding, QM_FIELD(window, OpenForwardPorts)},
+    {"chkCaptureFormatHexData", Capture, QM_FIELD(capture, CaptureFormatHexData)},
+    {"chkCaptureTimeStamp", Capture, QM_FIELD(capture, CaptureTimeStamp)},
+    {"chkCaptureWaitForTerminationStringString", Capture, QM_FIELD(capture, CaptureWaitForTerminationString)},
+    {"chkRetainTerminationString", Capture, QM_FIELD(capture, CaptureRetainTerminationString)},
+    {"chkCaptureLocalEcho", Capture, QM_FIELD(capture, CaptureLocalEcho)},
+    {"chkCaptureLabelRXTX", Capture, QM_FIELD(capture, CaptureLabelRXTX)},
+    {"chkCaptureFileStaysOpen", Capture, QM_FIELD(capture, CaptureFileStaysOpen)},
+    {"chkCaptureAutostart", Capture, QM_FIELD(capture, CaptureAutostart)},
+    {"chkCaptureAppend", Capture, QM_FIELD(capture, CaptureAutoAppend)},
+    {"chkAskForFilename", Capture, QM_FIELD(capture, CaptureAskForFilename)},
+    {"chkCaptureStartTriggerEnable", Advanced, QM_FIELD(capture, CaptureStartTriggerEnable)},
+    {"chkCaptureStopTriggerEnable", Advanced, QM_FIELD(capture, CaptureStopTriggerEnable)},
+    {"chkTXCharDelayEnabled", Transmit, QM_FIELD(transmit, TXCharDelayEnabled)},
+    {"chkTXLineDelayEnabled", Transmit, QM_FIELD(transmit, TXLineDelayEnabled)},
+    {"chkTXLineDelayMatchAll", Transmit, QM_FIELD(transmit, TXLineDelayMatchAllChars)},
+    {"chkTXPacketDelayEnabled", Transmit, QM_FIELD(transmit, TXPacketDelayEnabled)},
+    {"chkWaitForRemoteEcho", Transmit, QM_FIELD(transmit, WaitForRemoteEcho)},
+    {"chkTerminateSendString", Transmit, QM_FIELD(transmit, TerminateSendString)},
+    {"chkSendTextSoundEnable", Transmit, QM_FIELD(transmit, SendTextSoundEnable)},
+    {"chkSkipPortCheck", MiscBeforeRefresh, QM_FIELD(connection, SkipPortCheck)},
+    {"chkAutoConnect", MiscBeforeRefresh, QM_FIELD(connection, AutoConnect)},
+    {"chkAutoDisconnect", MiscBeforeRefresh, QM_FIELD(connection, AutoDisconnect)},
+    {"chkAutoReconnect", MiscBeforeRefresh, QM_FIELD(connection, AutoReconnect)},
+    {"chkUseConnErrorNotifications", MiscBeforeRefresh, QM_FIELD(connection, UseConnectionErrorNotifications)},
+    {"chkErrorsLogToWindow", MiscBeforeRefresh, QM_FIELD(capture, ErrorsLogToWindow)},
+    {"chkErrorsLogToCaptureFile", MiscBeforeRefresh, QM_FIELD(capture, ErrorsLogToCaptureFile)},
+    {"chkUnpauseOnSend", MiscAfterRefresh, QM_FIELD(transmit, UnpauseOnSend)},
+    {"chkPreventWindowClosure", MiscAfterRefresh, QM_FIELD(window, PreventWindowClosure)},
+    {"chkShowConnectionTimer", MiscAfterRefresh, QM_FIELD(connection, ShowConnectionTimer)},
+    {"chkShowRxTxByteCounts", MiscAfterRefresh, QM_FIELD(connection, ShowRxTxByteCounts)},
+    {"chkResetStatsWhenPortOpens", MiscAfterRefresh, QM_FIELD(connection, ResetStatisticsWhenPortOpens)},
+    {"chkShowCaptureFile", MiscAfterRefresh, QM_FIELD(capture, ShowCaptureFileName)},
+};
+// clang-format on
+#undef QM_FIELD
+
+}  // namespace connopt_transfer
+
+using connopt_transfer::Section;
+
+namespace {
+
+void connoptSetBools(WinConnOptions& d, Section section)
+{
+    for (const auto& s : connopt_transfer::kBoolSettings)
+        if (s.section == section)
+            static_cast<QCheckBox*>(d.control(QString::fromLatin1(s.control)))->setChecked(s.field(d.mWinTerm()));
+}
+
+void connoptGetBools(WinConnOptions& d, Section section)
+{
+    for (const auto& s : connopt_transfer::kBoolSettings)
+        if (s.section == section)
+            s.field(d.mWinTerm()) = static_cast<QCheckBox*>(d.control(QString::fromLatin1(s.control)))->isChecked();
+}
+
+// A pop-up of fixed rows stores its row; no selection leaves the setting as it is.
+void connoptStoreRow(const QComboBox* popup, int& setting)
+{
+    if (popup->currentIndex() >= 0)
+        setting = popup->currentIndex();
+}
+
+bool connoptSameText(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+const EncodingsStore& connoptEncodings()
+{
+    static const EncodingsStore store;
+    return store;
+}
+
+}  // namespace
+
+// ---- the two procedures ----
+
+void WinConnOptions::SetGUI()
+{
+    GUISet = true;
+    QListWidget* pages = lbPages();
+    if (mWinTerm().window().ExpertMode && pages->item(pages->count() - 1)->text() != QLatin1String("Advanced"))
+        pages->addItem(OptionsRules::pageName(OptionsRules::kAdvancedPage));
+    setSerialPage();
+    setTerminalPage();
+    setKeywordList();
+    setDataHandlingPage();
+    setReceivePage();
+    setForwardingPage();
+    setCapturePages();
+    setTransmitPage();
+    UpdateMacrosList();
+    setFontsPage();
+    setToolbarPage();
+    setMiscPage();
+    if (mWinTerm().connection().PortOpen) {
+        LabPort()->setEnabled(false);
+        PopPort()->setEnabled(false);
+    }
+    GUISet = false;
+}
+
+void WinConnOptions::GetGUI()
+{
+    // A warning runs a nested event loop in which the dialog (and its window) may go.
+    QPointer<WinConnOptions> self(this);
+    getSerialPage();
+    getTerminalPage();
+    getKeywordList();
+    getDataHandlingPage();
+    getReceivePage();
+    if (!self)
+        return;
+    getForwardingPage();
+    getCapturePages();
+    getTransmitPage();
+    if (!self)
+        return;
+    getMacrosPage();
+    getFontsPage();
+    getToolbarPage();
+    getMiscPage();
+    applyToTerminal();
+}
+
+void WinConnOptions::applyToTerminal()
+{
+    OptionsTerminal& t = mWinTerm();
+    if (DisplayRefreshRequired)
+        t.PauseDisplay(false);
+    t.SetTerminalMode(t.transmit().TerminalMode);
+    const QString& port = t.connection().PortName;
+    if (parseTCPconfig(port)) {
+        t.setConnectionType(1);
+    } else if (connoptSameText(port, QStringLiteral("NULL"))) {
+        t.setConnectionType(2);
+    } else {
+        t.setConnectionType(0);
+        if (t.connection().PortOpen && PortSettingsChanged)
+            t.SetPortOptions();
+    }
+}
+
+// ---- Serial Port ----
+
+void WinConnOptions::setSerialPage()
+{
+    ConnectionState& c = mWinTerm().connection();
+    if (const int row = OptionsRules::portRowFor(m_portRows, c.PortName); row >= 0)
+        PopPort()->setCurrentIndex(row);
+    UpdatePortBevelButton();
+    PopBaudrate()->setCurrentIndex(int(c.BaudRates.indexOf(c.BaudRate)));
+    BaudRate = c.BaudRate;
+    PopDataBits()->setCurrentIndex(c.DataBits >= 0 && c.DataBits < PopDataBits()->count() ? c.DataBits : -1);
+    if (const int row = PopParity()->findText(SettingConverters::ParityLong.toText(c.Parity)); row >= 0)
+        PopParity()->setCurrentIndex(row);
+    if (const int row = PopStopBits()->findText(SettingConverters::StopBits.toText(c.StopBits)); row >= 0)
+        PopStopBits()->setCurrentIndex(row);
+    chkFlowControl(0)->setChecked(c.FlowControlCTS);
+    chkFlowControl(1)->setChecked(c.FlowControlDTR);
+    chkFlowControl(2)->setChecked(c.FlowControlXON);
+    radioDTR(c.DTRDefaultState ? 0 : 1)->setChecked(true);
+    radioRTS(c.RTSDefaultState ? 0 : 1)->setChecked(true);
+    connoptSetBools(*this, Section::Serial);
+}
+
+void WinConnOptions::getSerialPage()
+{
+    ConnectionState& c = mWinTerm().connection();
+    // No row, or an action row left selected by code: the port stays as it is.
+    if (const std::optional<QString> name = OptionsRules::storedPortName(m_portRows, PopPort()->currentIndex())) {
+        if (!connoptSameText(*name, c.PortName))
+            c.LostPort = false;
+        c.PortName = *name;
+    }
+    if (const int row = PopBaudrate()->currentIndex(); row >= 0 && row < c.BaudRates.size())
+        c.BaudRate = c.BaudRates.at(row);
+    connoptStoreRow(PopDataBits(), c.DataBits);
+    if (PopParity()->currentIndex() >= 0)
+        c.Parity = SettingConverters::ParityLong.fromText(PopParity()->currentText());
+    if (PopStopBits()->currentIndex() >= 0)
+        c.StopBits = SettingConverters::StopBits.fromText(PopStopBits()->currentText());
+    c.FlowControlCTS = chkFlowControl(0)->isChecked();
+    c.FlowControlDTR = chkFlowControl(1)->isChecked();
+    c.FlowControlXON = chkFlowControl(2)->isChecked();
+    c.DTRDefaultState = radioDTR(0)->isChecked();
+    c.RTSDefaultState = radioRTS(0)->isChecked();
+    connoptGetBools(*this, Section::Serial);
+}
+
+// ---- Terminal ----
+
+void WinConnOptions::setTerminalPage()
+{
+    TransmitState& x = mWinTerm().transmit();
+    if (QRadioButton* mode = radioMode(x.TerminalMode))
+        mode->setChecked(true);
+    popEnterKeyEmulation()->setCurrentIndex(x.EnterKeyEmulation);
+    txtCustomSequence()->setText(hexText(x.EnterKeyEmulationCustomSequence));
+    popNumPadEnterKeyEmulation()->setCurrentIndex(x.NumPadEnterKeyEmulation);
+    txtNumPadCustomSequence()->setText(hexText(x.NumPadEnterKeyEmulationCustomSequence));
+    txtNoOfSpaces()->setText(QString::number(mWinTerm().receive().TABSpaces));
+    connoptSetBools(*this, Section::Terminal);
+}
+
+void WinConnOptions::getTerminalPage()
+{
+    TransmitState& x = mWinTerm().transmit();
+    for (int i = 0; QRadioButton* mode = radioMode(i); ++i) {
+        if (mode->isChecked()) {
+            x.TerminalMode = i;
+            break;
+        }
+    }
+    connoptGetBools(*this, Section::Terminal);
+    mWinTerm().receive().TABSpaces = OptionsRules::clampedWhole(txtNoOfSpaces()->text(), 0, 32);
+    connoptStoreRow(popEnterKeyEmulation(), x.EnterKeyEmulation);
+    x.EnterKeyEmulationCustomSequence = bytesFromHexText(txtCustomSequence()->text());
+    connoptStoreRow(popNumPadEnterKeyEmulation(), x.NumPadEnterKeyEmulation);
+    x.NumPadEnterKeyEmulationCustomSequence = bytesFromHexText(txtNumPadCustomSequence()->text());
+}
+
+void WinConnOptions::setKeywordList()
+{
+    OptionsList* list = lKeywords();
+    for (const KeywordFormatRef& rule : mWinTerm().receive().KeywordFormats) {
+        list->insertRow(-1, {QString(), QString()});
+        list->setRowTag(list->RowCount() - 1, QVariant::fromValue(rule));
+    }
+    UpdateKeywordsList();
+}
+
+void WinConnOptions::getKeywordList()
+{
+    OptionsList* list = lKeywords();
+    QList<KeywordFormatRef>& rules = mWinTerm().receive().KeywordFormats;
+    rules.clear();
+    for (int row = 0; row < list->RowCount(); ++row)
+        if (KeywordFormatRef rule = list->rowTag(row).value<KeywordFormatRef>())
+            rules.append(rule);
+}
+
+// ---- Data Handling ----
+
+void WinConnOptions::setDataHandlingPage()
+{
+    ReceiveState& r = mWinTerm().receive();
+    connoptSetBools(*this, Section::DataHandling);
+    txtFormatTABtextColumnWidth()->setText(QString::number(r.FormatTABtextColumnWidth));
+    txtReplaceSpacesWithTABthreshold()->setText(QString::number(r.ReplaceSpacesWithTABthreshold));
+    popTextEncoding()->setCurrentIndex(int(connoptEncodings().GetIndexFromName(r.PlainTextEncoding)));
+}
+
+void WinConnOptions::getDataHandlingPage()
+{
+    ReceiveState& r = mWinTerm().receive();
+    connoptGetBools(*this, Section::DataHandling);
+    r.FormatTABtextColumnWidth = OptionsRules::clampedWhole(txtFormatTABtextColumnWidth()->text(), 0, 32);
+    r.ReplaceSpacesWithTABthreshold = OptionsRules::clampedWhole(txtReplaceSpacesWithTABthreshold()->text(), 0, 32);
+    if (popTextEncoding()->currentIndex() >= 0)
+        r.PlainTextEncoding = popTextEncoding()->currentText();
+}
+
+void WinConnOptions::GetEncodings()
+{
+    setRows(popTextEncoding(), connoptEncodings().Names());
+}
+
+// ---- Receive ----
+
+void WinConnOptions::setReceivePage()
+{
+    ReceiveState& r = mWinTerm().receive();
+    connoptSetBools(*this, Section::Receive);
+    txtRXBuffer()->setText(QString::number(r.RXBufferSize));
+    popRXDataTimeStampFormat()->setCurrentIndex(r.RXDataTimeStampFormat);
+    txtRXDataTimeStampTerminationString()->setText(hexText(r.RXDataTimeStampTerminationString));
+    txtRXDataTimeStampSeparator()->setText(QString::fromUtf8(r.RXDataTimeStampSeparator));
+}
+
+void WinConnOptions::getReceivePage()
+{
+    OptionsTerminal& t = mWinTerm();
+    ReceiveState& r = t.receive();
+    connoptGetBools(*this, Section::Receive);
+    QPointer<WinConnOptions> self(this);
+    const OptionsRules::CheckedSize size = OptionsRules::receiveBufferSize(txtRXBuffer()->text(), txtRXBuffer()->MaxVal);
+    if (!size.warning.isEmpty()) {
+        showWarning(size.warning);
+        if (!self)
+            return;
+    }
+    if (!t.resizeReceiveBuffer(size.value)) {
+        if (AppContext* app = AppContext::current())
+            app->ErrorMessage(OptionsRules::kWarningTitle, QStringLiteral("Out of Memory."),
+                              QStringLiteral("The buffer size could not be set to the selected value as it exceeds "
+                                             "the amount of memory available. The buffer size will remain unchanged."),
+                              nullptr, false, 3);
+        if (!self)
+            return;
+    }
+    r.RXBufferSize = int(std::min<qint64>(t.receiveBufferSize(), std::numeric_limits<int>::max()));
+    connoptStoreRow(popRXDataTimeStampFormat(), r.RXDataTimeStampFormat);
+    r.RXDataTimeStampSeparator = txtRXDataTimeStampSeparator()->text().toUtf8();
+    r.RXDataTimeStampTerminationString = bytesFromHexText(txtRXDataTimeStampTerminationString()->text());
+}
+
+void WinConnOptions::chkRXDataTimeStampWaitForEOL_Action(QWidget*)
+{
+    if (chkRXDataTimeStampWaitForEOL()->isChecked())
+        chkRXDataTimeStampWaitForTerminationString()->setChecked(false);
+}
+
+void WinConnOptions::chkRXDataTimeStampWaitForTerminationString_Action(QWidget*)
+{
+    if (chkRXDataTimeStampWaitForTerminationString()->isChecked())
+        chkRXDataTimeStampWaitForEOL()->setChecked(false);
+}
+
+bool WinConnOptions::txtRXDataTimeStampSeparator_KeyDown(QWidget* sender, const QString& key)
+{
+    if (key != QLatin1String("\t"))
+        return false;
+    static_cast<QLineEdit*>(sender)->insert(QStringLiteral("\t"));
+    return true;
+}
+
+// ---- Forwarding ----
+
+void WinConnOptions::setForwardingPage()
+{
+    const WindowState& w = mWinTerm().window();
+    OptionsList* list = lTerminals();
+    for (const OptionsRules::ForwardRow& f :
+         OptionsRules::forwardRows(w.ForwardTerminals, w.ForwardSources, w.ForwardDestinations)) {
+        list->insertRow(-1, {QString(), QString(), f.terminal, QString(), QString()});
+        const int row = list->RowCount() - 1;
+        list->setCellCheck(row, 0, f.sourceR);
+        list->setCellCheck(row, 1, f.sourceT);
+        list->setCellAlignment(row, 2, Qt::AlignLeft);
+        list->setCellCheck(row, 3, f.destinationR);
+        list->setCellCheck(row, 4, f.destinationT);
+    }
+    connoptSetBools(*this, Section::Forwarding);
+}
+
+void WinConnOptions::getForwardingPage()
+{
+    WindowState& w = mWinTerm().window();
+    OptionsList* list = lTerminals();
+    QList<OptionsRules::ForwardRow> rows;
+    for (int row = 0; row < list->RowCount(); ++row)
+        rows.append({list->cellCheck(row, 0), list->cellCheck(row, 1), list->cell(row, 2), list->cellCheck(row, 3),
+                     list->cellCheck(row, 4)});
+    const OptionsRules::ForwardLists lists = OptionsRules::forwardLists(rows);
+    w.ForwardTerminals = lists.terminals;
+    w.ForwardSources = lists.sources;
+    w.ForwardDestinations = lists.destinations;
+    connoptGetBools(*this, Section::Forwarding);
+}
+
+// ---- File Capture and Advanced ----
+
+void WinConnOptions::setCapturePages()
+{
+    const CaptureState& c = mWinTerm().capture();
+    popCaptureFormat()->setCurrentIndex(c.CaptureFormat);
+    popTimeStampFormat()->setCurrentIndex(c.CaptureTimeStampFormat);
+    txtCaptureTerminationString()->setText(hexText(c.CaptureTerminationString));
+    txtCaptureFilename()->setText(c.CaptureAutoFilename);
+    txtCapturePath()->setText(c.CapturePath);
+    connoptSetBools(*this, Section::Capture);
+    connoptSetBools(*this, Section::Advanced);
+    txtCaptureStartTrigger()->setText(QString::fromUtf8(c.CaptureStartTrigger));
+    txtCaptureStopTrigger()->setText(QString::fromUtf8(c.CaptureStopTrigger));
+}
+
+void WinConnOptions::getCapturePages()
+{
+    CaptureState& c = mWinTerm().capture();
+    connoptStoreRow(popCaptureFormat(), c.CaptureFormat);
+    connoptStoreRow(popTimeStampFormat(), c.CaptureTimeStampFormat);
+    connoptGetBools(*this, Section::Capture);
+    c.CaptureTerminationString = bytesFromHexText(txtCaptureTerminationString()->text());
+    c.CaptureAutoFilename = txtCaptureFilename()->text();
+    c.CapturePath = txtCapturePath()->text();
+    connoptGetBools(*this, Section::Advanced);
+    c.CaptureStartTrigger = txtCaptureStartTrigger()->text().toUtf8();
+    c.CaptureStopTrigger = txtCaptureStopTrigger()->text().toUtf8();
+}
+
+void WinConnOptions::btnCapturePath_Action(QWidget*)
+{
+    QMetaObject::invokeMethod(this, [this] { capturePathFlow(); }, Qt::QueuedConnection);
+}
+
+void WinConnOptions::capturePathFlow()
+{
+    if (isClosing)
+        return;
+    Prompter::FileRequest request;
+    request.title = QStringLiteral("Capture File Path");
+    const QFileInfo start(txtCapturePath()->text());
+    if (!txtCapturePath()->text().isEmpty() && start.isDir())
+        request.directory = start.absoluteFilePath();
+    request.parent = this;
+    QPointer<WinConnOptions> self(this);
+    const QString folder = seams().prompter().selectFolder(request);
+    if (!self || isClosing || folder.isEmpty())
+        return;
+    txtCapturePath()->setText(QDir::toNativeSeparators(folder));
+}
+
+// ---- Transmit ----
+
+void WinConnOptions::setTransmitPage()
+{
+    const TransmitState& x = mWinTerm().transmit();
+    connoptSetBools(*this, Section::Transmit);
+    txtTXCharDelay()->setText(OptionsRules::millisecondsText(x.TXCharDelay));
+    txtTXLineDelay()->setText(OptionsRules::millisecondsText(x.TXLineDelay));
+    txtTXLineDelayChars()->setText(hexText(x.TXLineDelayChars));
+    txtTXPacketDelay()->setText(OptionsRules::millisecondsText(x.TXPacketDelay));
+    txtTXPacketSize()->setText(QString::number(x.TXPacketSize));
+    txtRemoteEchoTimeout()->setText(OptionsRules::millisecondsText(x.RemoteEchoTimeout));
+    txtTerminationString()->setText(hexText(x.TerminationString));
+}
+
+void WinConnOptions::getTransmitPage()
+{
+    TransmitState& x = mWinTerm().transmit();
+    connoptGetBools(*this, Section::Transmit);
+    x.TXCharDelay = int(OptionsRules::microsecondsFromText(txtTXCharDelay()->text()));
+    x.TXLineDelay = int(OptionsRules::microsecondsFromText(txtTXLineDelay()->text()));
+    x.TXLineDelayChars = bytesFromHexText(txtTXLineDelayChars()->text());
+    x.TXPacketDelay = int(OptionsRules::microsecondsFromText(txtTXPacketDelay()->text()));
+    const OptionsRules::CheckedSize size = OptionsRules::packetSize(txtTXPacketSize()->text(), txtTXPacketSize()->MaxVal);
+    if (!size.warning.isEmpty()) {
+        QPointer<WinConnOptions> self(this);
+        showWarning(size.warning);
+        if (!self)
+            return;
+    }
+    x.TXPacketSize = int(size.value);
+    x.RemoteEchoTimeout = int(OptionsRules::microsecondsFromText(txtRemoteEchoTimeout()->text()));
+    x.TerminationString = bytesFromHexText(txtTerminationString()->text());
+}
+
+// ---- Macros ----
+
+void WinConnOptions::getMacrosPage()
+{
+    TransmitState& x = mWinTerm().transmit();
+    x.AutoRunMacro = OptionsRules::macroChoice(popAutoStartTxMacro()->currentText());
+    x.AutoPrefixMacro = OptionsRules::macroChoice(popAutoPrefixTxMacro()->currentText());
+    x.AutoPostfixMacro = OptionsRules::macroChoice(popAutoPostfixTxMacro()->currentText());
+}
+
+// ---- Miscellaneous ----
+
+void WinConnOptions::setMiscPage()
+{
+    OptionsTerminal& t = mWinTerm();
+    connoptSetBools(*this, Section::MiscBeforeRefresh);
+    txtAutoReconnectDelay()->setText(QString::number(t.connection().AutoReconnectDelay));
+    txtRefreshInterval()->setText(QString::number(t.RefreshInterval()));
+    chkKeepOnTop()->setChecked(t.window().KeepOnTop);
+    connoptSetBools(*this, Section::MiscAfterRefresh);
+}
+
+void WinConnOptions::getMiscPage()
+{
+    OptionsTerminal& t = mWinTerm();
+    connoptGetBools(*this, Section::MiscBeforeRefresh);
+    t.connection().AutoReconnectDelay = OptionsRules::wholeNumber(txtAutoReconnectDelay()->text());
+    t.RefreshInterval(OptionsRules::refreshInterval(txtRefreshInterval()->text()));
+    t.SetStatusLabels();
+    t.Changed(true);
+    const bool onTop = chkKeepOnTop()->isChecked();
+    if (onTop != t.window().KeepOnTop)
+        Globals::TopMost(t.widget(), onTop);
+    t.window().KeepOnTop = onTop;
+    connoptGetBools(*this, Section::MiscAfterRefresh);
+}

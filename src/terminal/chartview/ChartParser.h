@@ -1,0 +1,78 @@
+// ChartParser: received text to chart data. Every line of the text gives, when it holds
+// numbers, one row of values and an X value: the row number, one of its own numbers, or
+// the seconds of its time stamp (elapsed since the window's first connection, or since
+// midnight). Fields are separated by blanks, commas and TABs; text around a number is
+// cut off ("U=-4.5V" gives 4.5, "12 V 3" gives 12 and 3); a field without digits is no
+// field. Values are scaled by the stored exponent of their column while the stored trace
+// settings cover every column seen so far.
+//
+// The result is bounded: at most kMaxColumns columns and kMaxCells values; a line beyond
+// either is dropped and the result says so. Values that are not finite never come out.
+//
+//   ChartParseSettings s; s.xSource = 1; s.xColumn = 2;
+//   const ChartParse p = parseChartText(bufferBytes, s);   // p.x, p.columns[c][row]
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+struct ChartParseSettings {
+    int xSource = 0;       // 0 row number, 1 a data column, 2 time stamps
+    int xColumn = 1;       // with source 1: the column, counted from 1
+    QString separator = QStringLiteral(" --> ");  // with source 2: stamp and data
+    int timeReference = 0;    // 0 seconds since runTime, 1 seconds since midnight
+    double scaleRatio = 1.0;  // time X values are divided by it
+    bool restrictCount = false;
+    int requiredCount = 1;    // with restrictCount: the fields a line must have
+    qint64 bufferSize = 0;    // a text of exactly this size lost its first line's start
+    QList<int> exponents;     // stored scale exponent of each column
+    QDateTime now;            // today, for stamps that carry no date
+    QDateTime runTime;        // the window's first connection; invalid: the first stamp
+    QLocale locale;
+};
+
+struct ChartParse {
+    QList<QList<double>> columns;  // columns[c][row]; shorter lines fill with 0
+    QList<double> x;               // one per row
+    qsizetype rows = 0;
+    int columnCount = 1;           // at least 1
+    int linesDropped = 0;          // for the bounds (not for bad lines)
+};
+
+namespace ChartParser {
+
+inline constexpr int kMaxColumns = 1000;
+inline constexpr qsizetype kMaxCells = 4'000'000;
+
+// The whole text is a decimal number (sign, digits, point, exponent) of finite value.
+bool readsAsNumber(QByteArrayView field, double* value = nullptr);
+// A field cleaned of the text around its number; false when none is left.
+bool cleanField(QByteArrayView field, double* value);
+// The numeric fields of a line's data text, in order.
+QList<double> lineFields(QByteArrayView data);
+void lineFields(QByteArrayView data, QList<double>& values);
+
+}  // namespace ChartParser
+
+// Everything a refresh keeps for the next one: the result (its memory is used again) and
+// where the text's last line began, with the parse's state there.
+struct ChartParseCache {
+    ChartParse result;
+    ChartParseSettings settings;
+    QByteArray text;
+    bool valid = false;
+    qsizetype resumeAt = 0;
+    qsizetype rowsAt = 0;
+    int columnsAt = 1;
+    int droppedAt = 0;
+    double baseAt = 0;
+    bool baseKnownAt = false;
+};
+
+ChartParse parseChartText(const QByteArray& text, const ChartParseSettings& settings);
+// The same result; a text that extends the cache's (a receive buffer still filling) is
+// parsed from its last line on. The result lives in the cache until the next call.
+const ChartParse& parseChartText(const QByteArray& text, const ChartParseSettings& settings, ChartParseCache& cache);

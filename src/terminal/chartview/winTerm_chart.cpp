@@ -1,0 +1,297 @@
+// The terminal window's chart: built from the whole receive buffer at every refresh (one
+// trace per column of numbers), or, while the display is held, only laid out, coloured
+// and given its limits again. The limits it draws are kept for zooming and scrolling.
+#include "terminal/window/winTerm.h"
+
+#include "chart/Figure.h"
+#include "chart/Graph.h"
+#include "chart/Legend.h"
+#include "chart/TextLabel.h"
+#include "chart/Trace.h"
+#include "chart/TraceProperySet.h"
+#include "controls/Appearance.h"
+#include "platform/Clock.h"
+#include "platform/Seams.h"
+#include "terminal/chartview/ChartAxes.h"
+#include "terminal/chartview/ChartParser.h"
+
+#include <QLoggingCategory>
+#include <QPalette>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcChartView, "quillmar.chart", QtWarningMsg)
+
+namespace {
+
+// The trace name a stored set gives: its name and, when scaled, the factor.
+QString chartTraceName(const TraceProperySet& set)
+{
+    if (set.Exponent == 0)
+        return set.DisplayName;
+    return set.DisplayName + QStringLiteral(" (x") + QString::number(std::pow(10.0, set.Exponent), 'g', 15)
+           + QStringLiteral(")");
+}
+
+}  // namespace
+
+void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
+{
+    Figure* fig = figData();
+    if (!fig)
+        return;
+    Graph* graph = fig->GraphCount() >= 1 ? fig->Graph(qsizetype(0)) : nullptr;
+    const bool hold = limitsOnly && graph && graph->TraceCount() >= 1;
+    if (!hold) {
+        fig->Initialize(0);
+        graph = fig->Graph(qsizetype(0));
+        graph->SetLimits(ChartXLimitMin, ChartXLimitMax, ChartYLimitMin, ChartYLimitMax);
+        graph->Title = ChartTitle;
+        graph->XLabel = ChartXAxisLabel;
+        graph->YLabel = ChartYAxisLabel;
+    }
+    if (!ChartXAutoLimits)
+        GraphZoomLevelX = 1;
+    if (!ChartYAutoLimits)
+        GraphZoomLevelY = 1;
+    {
+        // Positions set here are part of this redraw, not a scroll of their own.
+        const QSignalBlocker bx(figScrollX());
+        const QSignalBlocker by(figScrollY());
+        if (GraphZoomLevelX < 2)
+            figScrollX()->setValue(figScrollX()->maximum());
+        if (GraphZoomLevelY < 2)
+            figScrollY()->setValue(figScrollY()->minimum() + (figScrollY()->maximum() - figScrollY()->minimum()) / 2);
+    }
+
+    // Laid out by the zoom levels: a zoomed axis shows its scroll bar.
+    const bool zoomX = GraphZoomLevelX > 1, zoomY = GraphZoomLevelY > 1;
+    QScrollBar* barX = figScrollX();
+    QScrollBar* barY = figScrollY();
+    const int width = zoomY ? barX->width() + 1 : content()->width() + 2;
+    const int height = zoomX ? barY->height() + 1 : barX->y() + barX->height() - fig->y();
+    fig->resize(width, height);
+    barX->setVisible(zoomX);
+    barY->setVisible(zoomY);
+
+    graph->Legend()->Location(1);
+    graph->ShowLegend(ChartShowLegend);
+    const bool dark = Appearance::isDark(this);
+    fig->BackGroundColor(chartSchemeColour(ChartElement::FigureBack, dark));
+    fig->FrameColor(chartSchemeColour(ChartElement::FigureFrame, dark));
+    graph->BoxColor = chartSchemeColour(ChartElement::Box, dark);
+    graph->BoxFrameColor = chartSchemeColour(ChartElement::BoxFrame, dark);
+    graph->GridColor = chartSchemeColour(ChartElement::Grid, dark);
+    graph->MinorGridColor = chartSchemeColour(ChartElement::MinorGrid, dark);
+    graph->TextColor = chartSchemeColour(ChartElement::Text, dark);
+    graph->Legend()->BoxColor = chartSchemeColour(ChartElement::LegendBox, dark);
+    graph->Legend()->BoxFrameColor = chartSchemeColour(ChartElement::LegendFrame, dark);
+    graph->Legend()->TextColor = chartSchemeColour(ChartElement::LegendText, dark);
+    graph->SelectColor = palette().color(QPalette::Highlight);
+    for (TextLabel* label : graph->TextLabels())
+        label->TextColor = chartSchemeColour(ChartElement::Label, dark);
+
+    if (!hold) {
+        if (text.isEmpty()) {
+            ChartTraceBaseColors.clear();
+            fig->Redraw();
+            return;
+        }
+
+        ChartParseSettings s;
+        s.xSource = ChartXAxisDataSource;
+        s.xColumn = effectiveXDataColumn();
+        s.separator = ChartTimeStampSeparator;
+        s.timeReference = ChartTimeReference;
+        s.scaleRatio = ChartXAxisScaleRatio;
+        s.restrictCount = ChartRestrictNoOfDatapoints;
+        s.requiredCount = ChartNoOfDatapoints;
+        s.bufferSize = RXBufferSize;
+        for (const auto& set : TraceProperties)
+            s.exponents.append(set ? set->Exponent : 0);
+        s.now = seams().clock().now();
+        s.runTime = TerminalRunTime;
+        s.locale = QLocale::system();
+        if (!ChartParseMemo)
+            ChartParseMemo = std::make_shared<ChartParseCache>();
+        const ChartParse& parse = parseChartText(text, s, *ChartParseMemo);
+        if (parse.linesDropped > 0 && !ChartDropsLogged) {
+            ChartDropsLogged = true;
+            qCWarning(lcChartView) << "chart: lines with more than" << ChartParser::kMaxColumns << "numbers or beyond"
+                                   << ChartParser::kMaxCells << "values left out";
+        }
+
+        // One trace per column, dressed by its stored settings; new columns store theirs.
+        const int xIndex = effectiveXDataColumn() - 1;
+        for (int c = 0; c < parse.columnCount; ++c) {
+            Trace* t = graph->Plot(parse.x, parse.columns.value(c, QList<double>(parse.rows, 0.0)), QString(), false);
+            if (!t)
+                break;
+            if (ChartXAxisDataSource == 2 && ChartTimeReference == 1)
+                t->SkipDecreasingXvalues = true;
+            if (c < TraceProperties.size() && TraceProperties.at(c)) {
+                const TraceProperySet& set = *TraceProperties.at(c);
+                t->DisplayName = chartTraceName(set);
+                t->LineColor = set.LineColor;
+                t->LineWidth = set.LineWidth;
+                t->LineStyle = set.LineStyle;
+                t->MarkerStyle = set.MarkerStyle;
+                t->Visible = set.Visible;
+                t->MarkerSize = set.LineWidth + 6;
+            } else {
+                t->DisplayName = QStringLiteral("Trace %1").arg(c + 1);
+                auto set = std::make_shared<TraceProperySet>(-1);
+                set->DisplayName = t->DisplayName;
+                set->LineColor = t->LineColor;
+                set->LineWidth = t->LineWidth;
+                set->LineStyle = t->LineStyle;
+                set->MarkerStyle = t->MarkerStyle;
+                set->Visible = t->Visible;
+                set->Exponent = 0;
+                if (c < TraceProperties.size())
+                    TraceProperties[c] = set;
+                else
+                    TraceProperties.append(set);
+            }
+            if (ChartXAxisDataSource == 1 && c == xIndex)
+                t->Visible = false;
+            t->ContainsThreshold = 5;
+            if (t->x.size() == 1 && t->MarkerStyle == 8)
+                t->MarkerStyle = 0;
+        }
+        ChartTraceBaseColors.clear();
+        for (const Trace* t : graph->Traces())
+            ChartTraceBaseColors.append(t->LineColor);
+
+        graph->AutoFit();
+        GraphLimits = graph->Limits();
+
+        // Zoomed in X with the bar at its end: the window follows the newest data.
+        if (GraphZoomLevelX > 1 && figScrollX()->value() == figScrollX()->maximum()) {
+            const double w = ZoomLimits.value(1) - ZoomLimits.value(0);
+            ZoomLimits[0] = GraphLimits.value(0) + ((GraphLimits.value(1) - GraphLimits.value(0)) - w);
+            ZoomLimits[1] = ZoomLimits[0] + w;
+        }
+    }
+
+    // X limits and ticks.
+    if (!ChartXAutoLimits) {
+        graph->MaxX(ChartXLimitMax);
+        graph->MinX(ChartXLimitMin);
+        graph->AutoTickX();
+    } else {
+        if (GraphZoomLevelX > 1) {
+            graph->MaxX(ZoomLimits.value(1));
+            graph->MinX(graph->MaxX() - (ZoomLimits.value(1) - ZoomLimits.value(0)));
+        }
+        const Trace* first = nullptr;
+        for (const Trace* t : graph->Traces()) {
+            if (t->Visible) {
+                first = t;
+                break;
+            }
+        }
+        if (first && first->x.size() >= 2) {
+            double lo = 0, hi = 0;
+            if (GraphZoomLevelX > 1) {
+                lo = graph->MinX();
+                hi = graph->MaxX();
+            } else if (ChartXAxisDataSource == 1 || ChartXAxisDataSource == 2) {
+                bool any = false;
+                for (double v : first->x) {
+                    if (!std::isfinite(v))
+                        continue;
+                    lo = any ? std::min(lo, v) : v;
+                    hi = any ? std::max(hi, v) : v;
+                    any = true;
+                }
+            } else {
+                hi = std::max(10.0, double(first->x.size() - 1));
+            }
+            const ChartXTicks ticks = chartXTicks(lo, hi);
+            if (GraphZoomLevelX > 1) {
+                graph->MaxX(ZoomLimits.value(1));
+                graph->MinX(ZoomLimits.value(0));
+            } else {
+                graph->MinX(ticks.first);
+                graph->MaxX(ticks.last);
+            }
+            graph->XTick(ticks.ticks);
+        }
+    }
+
+    // Y limits and ticks.
+    if (!ChartYAutoLimits) {
+        graph->MinY(ChartYLimitMin);
+        graph->MaxY(ChartYLimitMax);
+    } else if (GraphZoomLevelY > 1) {
+        graph->MinY(ZoomLimits.value(2));
+        graph->MaxY(ZoomLimits.value(3));
+    }
+    if (graph->TraceCount() >= 1)
+        graph->AutoTickY();
+
+    // Trace colours for the appearance, always from the colour the trace was built with,
+    // so repeated passes while held neither drift to white nor stay light in light mode.
+    const bool known = ChartTraceBaseColors.size() == graph->TraceCount();
+    for (qsizetype i = 0; i < graph->TraceCount(); ++i) {
+        Trace* t = graph->Trace(i);
+        const QColor base = known ? ChartTraceBaseColors.at(i) : t->LineColor;
+        t->LineColor = dark ? chartDarkTraceColour(base) : base;
+    }
+    if (!known)
+        ChartTraceBaseColors.clear();
+
+    fig->Redraw();
+    ZoomLimits = graph->Limits();
+}
+
+void winTerm::SetChartColors()
+{
+    Figure* fig = figData();
+    if (!fig || fig->GraphCount() < 1 || !fig->Graph(qsizetype(0)))
+        return;
+    Graph* graph = fig->Graph(qsizetype(0));
+    const bool dark = Appearance::isDark(this);
+    fig->BackGroundColor(chartSchemeColour(ChartElement::FigureBack, dark));
+    fig->FrameColor(chartSchemeColour(ChartElement::FigureFrame, dark));
+    graph->BoxColor = chartSchemeColour(ChartElement::Box, dark);
+    graph->BoxFrameColor = chartSchemeColour(ChartElement::BoxFrame, dark);
+    graph->GridColor = chartSchemeColour(ChartElement::Grid, dark);
+    graph->MinorGridColor = chartSchemeColour(ChartElement::MinorGrid, dark);
+    graph->TextColor = chartSchemeColour(ChartElement::Text, dark);
+    if (Legend* legend = graph->Legend()) {
+        legend->BoxColor = chartSchemeColour(ChartElement::LegendBox, dark);
+        legend->BoxFrameColor = chartSchemeColour(ChartElement::LegendFrame, dark);
+        legend->TextColor = chartSchemeColour(ChartElement::LegendText, dark);
+    }
+    graph->SelectColor = palette().color(QPalette::Highlight);
+    for (TextLabel* label : graph->TextLabels())
+        label->TextColor = chartSchemeColour(ChartElement::Label, dark);
+    const QList<QColor>& cycle = graph->TraceColors();
+    if (cycle.isEmpty())
+        return;
+    ChartTraceBaseColors.clear();
+    for (qsizetype i = 0; i < graph->TraceCount(); ++i) {
+        const QColor c = cycle.at(i % cycle.size());
+        graph->Trace(i)->LineColor = dark ? chartLightened50(c) : c;
+        ChartTraceBaseColors.append(c);
+    }
+}
+
+void winTerm::PrintGraph(QPainter* page)
+{
+    Figure* fig = figData();
+    if (!page || !page->device() || !fig || fig->width() <= 0 || fig->height() <= 0)
+        return;
+    const QColor back = fig->BackGroundColor();
+    const QColor frame = fig->FrameColor();
+    fig->BackGroundColor(QColor(Qt::white));
+    fig->FrameColor(QColor(Qt::white));
+    fig->ScalingFactor = float(std::min(double(page->device()->width()) / fig->width(),
+                                        double(page->device()->height()) / fig->height()));
+    fig->DrawToGraphics(page, false);
+    fig->BackGroundColor(back);
+    fig->FrameColor(frame);
+}

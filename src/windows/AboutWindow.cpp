@@ -1,0 +1,221 @@
+#include "windows/AboutWindow.h"
+
+#include "controls/Resources.h"
+#include "platform/Desktop.h"
+#include "platform/Seams.h"
+#include "prefs/AppContext.h"
+#include "system/AboutModule.h"
+#include "ui/Globals.h"
+#include "windows/CreditsMarkup.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextEdit>
+
+namespace {
+
+QPointer<AboutWindow>& aboutWindowInstance()
+{
+    static QPointer<AboutWindow> window;
+    return window;
+}
+
+// Draws a picture at its own size from the top-left corner.
+class AboutPictureCanvas : public QWidget {
+public:
+    AboutPictureCanvas(QWidget* parent, PicturePtr (*light)(), bool opensWebsite)
+        : QWidget(parent), m_light(light), m_opensWebsite(opensWebsite)
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFocusPolicy(Qt::NoFocus);
+        if (opensWebsite)
+            setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        // The badge has one picture for both appearances: it carries its own ground.
+        if (const PicturePtr pic = m_light()) {
+            QPainter p(this);
+            pic->draw(p, QPointF(0, 0));
+        }
+    }
+    void mousePressEvent(QMouseEvent* e) override { e->setAccepted(m_opensWebsite); }
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        // Wherever the press ends, as a click on the badge does.
+        if (m_opensWebsite)
+            if (AppContext* app = AppContext::current())
+                seams().desktop().openUrl(app->WebsiteUrl);
+    }
+
+private:
+    PicturePtr (*m_light)();
+    bool m_opensWebsite;
+};
+
+QLabel* aboutLabel(QWidget* parent, const char* name, QRect r, int size, bool bold, bool multiLine)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(r);
+    QFont f = l->font();
+    f.setPointSize(size);
+    f.setBold(bold);
+    l->setFont(f);
+    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    l->setWordWrap(multiLine);
+    l->setTextInteractionFlags(Qt::NoTextInteraction);
+    return l;
+}
+
+} // namespace
+
+AboutWindow* AboutWindow::instance()
+{
+    if (!aboutWindowInstance()) {
+        aboutWindowInstance() = new AboutWindow;
+        aboutWindowInstance()->Event_Open();
+    }
+    return aboutWindowInstance();
+}
+
+AboutWindow* AboutWindow::current()
+{
+    return aboutWindowInstance();
+}
+
+AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("AboutWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(284, 366);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(142, 183));
+
+    m_icon = new AboutPictureCanvas(this, &Resources::_x_AboutIcon, false);
+    m_icon->setObjectName(QStringLiteral("AppIconCanvas"));
+    m_icon->setGeometry(110, 8, 64, 64);
+    m_name = aboutLabel(this, "StatAppName", QRect(20, 84, 244, 20), 14, true, false);
+    m_name->setText(QStringLiteral("kAppName"));
+    // Wider and taller than the design's 244 x 12: the long version text at 10 points needs
+    // it with this desktop's fonts.
+    m_version = aboutLabel(this, "StatAppVersion", QRect(2, 110, 280, 18), 10, false, false);
+    m_version->setText(QStringLiteral("kAppVersion"));
+
+    m_credits = new QTextEdit(this);
+    m_credits->setObjectName(QStringLiteral("EditAppCredits"));
+    m_credits->setGeometry(0, 132, 284, 140);
+    QFont cf = m_credits->font();
+    cf.setPointSize(12);
+    m_credits->setFont(cf);
+    m_credits->document()->setDefaultFont(cf);
+    m_credits->setReadOnly(true);
+    m_credits->setAcceptRichText(true);
+    m_credits->setTabChangesFocus(true);
+    m_credits->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_credits->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette pal = m_credits->palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    m_credits->setPalette(pal);
+    m_credits->setPlainText(QStringLiteral("Plain Text: kAppCredits\nHTML Text: kAppCreditsHTML"));
+
+    m_copyright = aboutLabel(this, "StatAppCopyright", QRect(20, 280, 244, 32), 10, false, true);
+    m_copyright->setText(QStringLiteral("kAppCopyright"));
+    m_badge = new AboutPictureCanvas(this, &Resources::_x_AboutBadge, true);
+    m_badge->setObjectName(QStringLiteral("ZbIconCanvas"));
+    m_badge->setGeometry(40, 324, 204, 25);
+
+    // The window's one menu command, also where no menu bar is shown.
+    auto* close = new QAction(this);
+    close->setObjectName(QStringLiteral("FileCloseWindow"));
+    close->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
+    connect(close, &QAction::triggered, this, [this] { HandleMenuCommand(QStringLiteral("FileCloseWindow")); });
+    addAction(close);
+}
+
+void AboutWindow::Event_Open()
+{
+    if (Globals::TopMostWindowsExist())
+        Globals::TopMost(this, true);
+}
+
+void AboutWindow::Show(bool useCredits)
+{
+    UseCredits = useCredits;
+    SetupWindow();
+    show();
+    raise();
+    activateWindow();
+}
+
+void AboutWindow::SetupWindow()
+{
+    setWindowTitle(QStringLiteral("About Quillmar"));
+    m_name->setText(QStringLiteral("Quillmar"));
+    m_version->setText(QStringLiteral("Version ") + AboutModule::VersionString(AboutModule::CurrentVersion(), true));
+    m_copyright->setText(AboutModule::CopyrightString());
+    if (UseCredits) {
+        SetCreditsFieldText(CreditsText(), true);
+        m_copyright->move(20, 280);
+        m_credits->setVisible(true);
+        setFixedSize(284, 366);
+        m_badge->move(40, 324);
+    } else {
+        m_credits->setVisible(false);
+        m_copyright->move(20, 132);
+        setFixedSize(284, 218);
+        m_badge->move(40, 176);
+    }
+}
+
+void AboutWindow::SetCreditsFieldText(const QString& text, bool applyMarkup)
+{
+    m_credits->setPlainText(text);
+    if (!applyMarkup)
+        return;
+    applyCreditsMarkup(*m_credits->document());
+    QTextCursor c = m_credits->textCursor();
+    c.clearSelection();
+    c.setPosition(0);
+    m_credits->setTextCursor(c);
+    m_credits->verticalScrollBar()->setValue(0);
+}
+
+bool AboutWindow::HandleMenuCommand(const QString& name)
+{
+    if (name.compare(QLatin1String("FileCloseWindow"), Qt::CaseInsensitive) == 0)
+        return _FileCloseWindow_Action();
+    return false;
+}
+
+bool AboutWindow::_FileCloseWindow_Action()
+{
+    close();
+    return true;
+}
+
+QString AboutWindow::CreditsText()
+{
+    return QStringLiteral(
+        "<b>Written by</b>\n"
+        "      The Quillmar Developers\n"
+        "      quillmar@example.invalid\n"
+        "      https://quillmar.example.invalid/\n"
+        "\n"
+        "<b>Icons</b>\n"
+        "      Drawn by the program's own resource generator\n"
+        "\n"
+        "<b>Disclaimer</b>\n"
+        "<font size=\"10\">This program is provided as it is, without warranty of any kind, express or implied. "
+        "In no event shall the authors be liable for any claim, damages or other liability arising from its use. "
+        "Check the settings of a connection before you send data to a device.</font>");
+}

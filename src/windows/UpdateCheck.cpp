@@ -1,0 +1,88 @@
+#include "windows/UpdateCheck.h"
+
+#include "platform/Desktop.h"
+#include "platform/Seams.h"
+#include "prefs/AppContext.h"
+#include "ui/MyMessageDialog.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+
+QPointer<UpdateCheckSocket>& latestUpdateCheck()
+{
+    static QPointer<UpdateCheckSocket> socket;
+    return socket;
+}
+
+} // namespace
+
+namespace AboutModule {
+
+UpdateCheckSocket* mUpdateCheckSocket()
+{
+    return latestUpdateCheck();
+}
+
+void CheckUpdate(bool reportNewOnly)
+{
+    AppContext* app = AppContext::current();
+    if (!app)
+        return;
+    if (UpdateCheckSocket* old = latestUpdateCheck()) {
+        // It may be inside its own report (a modal message): disconnected, it tells nothing
+        // more and goes once control is back in the event loop.
+        old->disconnect();
+        old->deleteLater();
+    }
+    auto* socket = new UpdateCheckSocket(QCoreApplication::instance());
+    latestUpdateCheck() = socket;
+    if (app->Pref_UseProxy) {
+        socket->setProxy(app->Pref_ProxyIP, int(app->Pref_ProxyPort));
+        if (app->Pref_UseProxyAuthentication)
+            socket->setProxyCredentials(app->Pref_ProxyUsername, app->Pref_ProxyPassword);
+    } else {
+        socket->setProxy(QString(), 0);
+    }
+    QObject::connect(socket, &UpdateCheckSocket::report, socket, &ReportUpdate);
+    QObject::connect(socket, &UpdateCheckSocket::finished, socket, [socket] {
+        if (latestUpdateCheck() != socket)
+            socket->deleteLater();
+    });
+    socket->CheckUpdate(reportNewOnly, QUrl(app->Pref_UpdateServer), app->Pref_UpdateCheckBeta);
+}
+
+void ReportUpdate(const UpdateCheckSocket::Result& r)
+{
+    const QString running = VersionString(r.running, false);
+    const QString online = VersionString(r.online, false);
+    MyMessageDialog d;
+    d.Title = QStringLiteral("Quillmar");
+    d.Icon = Prompter::Icon::Note;
+    d.ActionButton.Caption = QStringLiteral("OK");
+    d.AlternateActionButton.Caption = QStringLiteral("Visit Website");
+    d.AlternateActionButton.Visible = r.outcome == UpdateCheckSocket::Outcome::Newer;
+    d.CancelButton.Visible = false;
+    switch (r.outcome) {
+    case UpdateCheckSocket::Outcome::Newer:
+        d.Message = QStringLiteral("A new version is available online.");
+        d.Explanation = QStringLiteral("Your version: ") + running + QStringLiteral("\nNew version: ") + online;
+        break;
+    case UpdateCheckSocket::Outcome::Same:
+        d.Message = QStringLiteral("Your version is up to date.");
+        d.Explanation = QStringLiteral("Version: ") + running;
+        break;
+    case UpdateCheckSocket::Outcome::Older:
+        d.Message = QStringLiteral("Your version is newer than the online version.");
+        d.Explanation = QStringLiteral("Your version: ") + running + QStringLiteral("\nOnline version: ") + online;
+        break;
+    }
+    const bool final = r.online.size() == 6 && r.online.at(3) == 3;
+    if (d.ShowModal() != &d.AlternateActionButton)
+        return;
+    if (AppContext* app = AppContext::current())
+        seams().desktop().openUrl(final ? app->WebsiteUrl : app->WebsiteUrl.resolved(QUrl(QStringLiteral("dev/"))));
+}
+
+} // namespace AboutModule

@@ -1,0 +1,253 @@
+// Received text to chart rows: fields and their cleaning, which lines count, X values from
+// row numbers, a data column or time stamps, scaling by the stored exponents, bounds.
+#include "TestRegistry.h"
+#include "terminal/chartview/ChartParser.h"
+
+#include <QTest>
+#include <cmath>
+
+namespace {
+
+using ChartRows = QList<QList<double>>;
+
+ChartRows chartRowsOf(const ChartParse& p)
+{
+    ChartRows rows;
+    for (qsizetype r = 0; r < p.rows; ++r) {
+        QList<double> row;
+        for (int c = 0; c < p.columnCount; ++c)
+            row << p.columns.at(c).at(r);
+        rows << row;
+    }
+    return rows;
+}
+
+ChartParseSettings chartStampSettings(int reference)
+{
+    ChartParseSettings s;
+    s.xSource = 2;
+    s.timeReference = reference;
+    s.now = QDateTime(QDate(2026, 3, 4), QTime(15, 0));
+    s.runTime = QDateTime(QDate(2026, 3, 4), QTime(10, 0));
+    s.locale = QLocale::c();
+    return s;
+}
+
+}  // namespace
+
+class tst_ChartParser : public QObject {
+    Q_OBJECT
+private slots:
+    void fields_data();
+    void fields();
+    void linesAndColumns_data();
+    void linesAndColumns();
+    void fullBufferLosesItsFirstLine();
+    void xFromADataColumn();
+    void timeStamps_data();
+    void timeStamps();
+    void elapsedTimeWithoutAConnection();
+    void scalingFollowsTheStoredExponents();
+    void boundsDropLines();
+    void growingTextParsesLikeTheWhole_data();
+    void growingTextParsesLikeTheWhole();
+};
+
+void tst_ChartParser::fields_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QList<double>>("values");
+    QTest::newRow("comma blank tab") << QByteArray("1, 2\t3") << QList<double>{1, 2, 3};
+    QTest::newRow("units and sign") << QByteArray("U=-4.5V") << QList<double>{4.5};
+    QTest::newRow("plain negative") << QByteArray("-4.5") << QList<double>{-4.5};
+    QTest::newRow("decimal comma splits") << QByteArray("3,14") << QList<double>{3, 14};
+    QTest::newRow("word between") << QByteArray("12 V 3") << QList<double>{12, 3};
+    QTest::newRow("no digits") << QByteArray("abc") << QList<double>{};
+    QTest::newRow("exponent") << QByteArray("1.5e3 2E-2") << QList<double>{1500, 0.02};
+    QTest::newRow("not finite") << QByteArray("inf nan 1e999 -1e999 7") << QList<double>{7};
+    QTest::newRow("stamp and arrow") << QByteArray("12:34:56.789 --> 5") << QList<double>{5};
+    QTest::newRow("suffix and prefix") << QByteArray("T=21.5C x17y") << QList<double>{21.5, 17};
+}
+
+void tst_ChartParser::fields()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QList<double>, values);
+    QCOMPARE(ChartParser::lineFields(data), values);
+}
+
+void tst_ChartParser::linesAndColumns_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("restrict");
+    QTest::addColumn<ChartRows>("rows");
+    QTest::addColumn<QList<double>>("xs");
+    QTest::newRow("numbered over accepted lines") << QByteArray("1\nabc\r\n2\r3\n") << false
+                                                  << ChartRows{{1}, {2}, {3}} << QList<double>{0, 1, 2};
+    QTest::newRow("shorter lines fill with 0") << QByteArray("1 2\n3\n4 5 6") << false
+                                               << ChartRows{{1, 2, 0}, {3, 0, 0}, {4, 5, 6}} << QList<double>{0, 1, 2};
+    QTest::newRow("two fields required") << QByteArray("1 2\n1 2 3\n1\n3 4") << true << ChartRows{{1, 2}, {3, 4}}
+                                         << QList<double>{0, 1};
+    QTest::newRow("blank runs and spaces") << QByteArray("   7     8   \n") << false << ChartRows{{7, 8}}
+                                           << QList<double>{0};
+    QTest::newRow("nothing") << QByteArray("") << false << ChartRows{} << QList<double>{};
+}
+
+void tst_ChartParser::linesAndColumns()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, restrict);
+    QFETCH(ChartRows, rows);
+    QFETCH(QList<double>, xs);
+    ChartParseSettings s;
+    s.restrictCount = restrict;
+    s.requiredCount = 2;
+    const ChartParse p = parseChartText(text, s);
+    QCOMPARE(chartRowsOf(p), rows);
+    QCOMPARE(p.x, xs);
+    QVERIFY(p.columnCount >= 1);
+}
+
+void tst_ChartParser::fullBufferLosesItsFirstLine()
+{
+    const QByteArray text("12\n3\n4\n");
+    ChartParseSettings s;
+    s.bufferSize = text.size();
+    QCOMPARE(parseChartText(text, s).rows, 2);
+    s.bufferSize = text.size() + 1;
+    QCOMPARE(parseChartText(text, s).rows, 3);
+}
+
+void tst_ChartParser::xFromADataColumn()
+{
+    ChartParseSettings s;
+    s.xSource = 1;
+    s.xColumn = 2;
+    const ChartParse p = parseChartText("5 7 9\n5\na 5 7\n", s);
+    QCOMPARE(chartRowsOf(p), ChartRows({{5, 7, 9}, {5, 7, 0}}));
+    QCOMPARE(p.x, QList<double>({7, 7}));
+    s.xColumn = 0;  // no such column: the first serves
+    QCOMPARE(parseChartText("5 7", s).x, QList<double>({5}));
+}
+
+void tst_ChartParser::timeStamps_data()
+{
+    QTest::addColumn<int>("reference");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QList<double>>("xs");  // empty: the line is dropped
+    QTest::newRow("time of day") << 1 << 1.0 << QByteArray("12:00:01 --> 5") << QList<double>{43201};
+    QTest::newRow("no separator") << 1 << 1.0 << QByteArray("5") << QList<double>{};
+    QTest::newRow("fraction in milliseconds") << 1 << 1.0 << QByteArray("12:00:00.5 --> 5") << QList<double>{43200.005};
+    QTest::newRow("fraction 250") << 1 << 1.0 << QByteArray("12:00:00.250 --> 5") << QList<double>{43200.25};
+    QTest::newRow("minutes") << 1 << 60.0 << QByteArray("00:01:30 --> 5") << QList<double>{1.5};
+    QTest::newRow("two pieces") << 1 << 1.0 << QByteArray("12:00 --> 5") << QList<double>{};
+    QTest::newRow("two points") << 1 << 1.0 << QByteArray("1.2.3 --> 5") << QList<double>{};
+    QTest::newRow("empty stamp") << 1 << 1.0 << QByteArray("--> 5") << QList<double>{};
+    QTest::newRow("sql form") << 1 << 1.0 << QByteArray("2025-05-19 12:00:00 --> 5") << QList<double>{43200};
+    QTest::newRow("elapsed") << 0 << 1.0 << QByteArray("10:01:30.500 --> 5") << QList<double>{90.5};
+    QTest::newRow("elapsed sql") << 0 << 1.0 << QByteArray("2026-03-04 10:00:10 --> 5") << QList<double>{10};
+    QTest::newRow("out of range keeps the line")
+        << 1 << 1.0 << QByteArray("00:00:02 --> 1\n25:00:00 --> 2") << QList<double>{2, 2};
+    QTest::newRow("separator inside the data") << 1 << 1.0 << QByteArray("12:00:01 --> 5 --> 6") << QList<double>{43201};
+}
+
+void tst_ChartParser::timeStamps()
+{
+    QFETCH(int, reference);
+    QFETCH(double, ratio);
+    QFETCH(QByteArray, line);
+    QFETCH(QList<double>, xs);
+    ChartParseSettings s = chartStampSettings(reference);
+    s.scaleRatio = ratio;
+    const ChartParse p = parseChartText(line, s);
+    QCOMPARE(p.x.size(), xs.size());
+    for (qsizetype i = 0; i < xs.size(); ++i)
+        QVERIFY2(std::abs(p.x.at(i) - xs.at(i)) < 1e-6, qPrintable(QString::number(p.x.at(i), 'g', 17)));
+    if (QTest::currentDataTag() == QLatin1String("separator inside the data"))
+        QCOMPARE(chartRowsOf(p), ChartRows({{5, 6}}));
+}
+
+void tst_ChartParser::elapsedTimeWithoutAConnection()
+{
+    ChartParseSettings s = chartStampSettings(0);
+    s.runTime = QDateTime();
+    const ChartParse p = parseChartText("10:00:00 --> 1\n10:00:05 --> 2", s);
+    QCOMPARE(p.x, QList<double>({0, 5}));
+    s.separator = "  -->  ";  // two blanks never survive the reading
+    QCOMPARE(parseChartText("10:00:00  -->  1", s).rows, 0);
+}
+
+void tst_ChartParser::scalingFollowsTheStoredExponents()
+{
+    ChartParseSettings s;
+    s.exponents = {3, -1};
+    const ChartParse p = parseChartText("1\n1 2 3\n4 5", s);
+    QCOMPARE(chartRowsOf(p), ChartRows({{1000, 0, 0}, {1, 2, 3}, {4, 5, 0}}));
+    QCOMPARE(p.columnCount, 3);
+    s.exponents = {400};
+    const ChartParse huge = parseChartText("1", s);
+    QVERIFY(std::isnan(huge.columns.at(0).at(0)));
+}
+
+void tst_ChartParser::boundsDropLines()
+{
+    QByteArray wide;
+    for (int i = 0; i <= ChartParser::kMaxColumns; ++i)
+        wide += "1 ";
+    const ChartParse p = parseChartText("1 2\n" + wide + "\n3 4", ChartParseSettings());
+    QCOMPARE(p.rows, 2);
+    QCOMPARE(p.columnCount, 2);
+    QCOMPARE(p.linesDropped, 1);
+
+    QByteArray many;
+    const qsizetype perLine = 400;
+    QByteArray line;
+    for (int i = 0; i < perLine; ++i)
+        line += "1 ";
+    line += '\n';
+    for (qsizetype r = 0; r < ChartParser::kMaxCells / perLine + 10; ++r)
+        many += line;
+    const ChartParse capped = parseChartText(many, ChartParseSettings());
+    QCOMPARE(capped.rows * capped.columnCount, ChartParser::kMaxCells);
+    QCOMPARE(capped.linesDropped, 10);
+}
+
+void tst_ChartParser::growingTextParsesLikeTheWhole_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("numbered, widening, scaled")
+        << 0 << QByteArray("1\r\n2 3\r\n4 5 6\r7\n\n8 9 10 11\r\n12,13\n  14   15 \n");
+    QTest::newRow("stamps from the first")
+        << 2 << QByteArray("10:00:00 --> 1\n10:00:01 --> 2\n99:00:00 --> 3\n10:00:02.5 --> 4 5\nx --> 6\n");
+    QTest::newRow("data column") << 1 << QByteArray("5 1\n6 2\n7\n8 3 9\n");
+}
+
+void tst_ChartParser::growingTextParsesLikeTheWhole()
+{
+    QFETCH(int, source);
+    QFETCH(QByteArray, text);
+    ChartParseSettings s = chartStampSettings(0);
+    s.xSource = source;
+    s.runTime = QDateTime();
+    s.exponents = {1, 2, 3};
+    s.bufferSize = 1 << 20;
+    ChartParseCache cache;
+    // Every split of the text, as a buffer that fills in pieces of any size.
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+        for (qsizetype end : {cut, text.size()}) {
+            const QByteArray part = text.left(end);
+            const ChartParse& resumed = parseChartText(part, s, cache);
+            const ChartParse whole = parseChartText(part, s);
+            QCOMPARE(chartRowsOf(resumed), chartRowsOf(whole));
+            QCOMPARE(resumed.x, whole.x);
+            QCOMPARE(resumed.columnCount, whole.columnCount);
+        }
+    }
+    s.exponents = {};  // other settings: parsed anew
+    QCOMPARE(chartRowsOf(parseChartText(text, s, cache)), chartRowsOf(parseChartText(text, s)));
+}
+
+QUILLMAR_TEST_GUILESS_MAIN(tst_ChartParser)
+#include "tst_ChartParser.moc"

@@ -1,0 +1,213 @@
+// The update check against a python http.server on 127.0.0.1: newer, same and older versions
+// with their messages, the checks that must stay silent (404, garbage, no answer in time, a
+// check at start with nothing new, a replaced check), the development folder, "Visit Website",
+// and the proxy: one "Proxy-Authorization" header with the proxy on, none with it off.
+#include "TcpPeer.h"
+#include "TestMain.h"
+#include "VersionServer.h"
+#include "windows/UpdateCheck.h"
+
+class tst_UpdateCheck : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void outcomes_data();
+    void outcomes();
+    void developmentFolderAndPreReleasePage();
+    void noAnswerInTimeIsSilent();
+    void replacedCheckDoesNotReport();
+    void proxyCarriesTheAuthorization();
+
+private:
+    // Runs a check and waits for its end; false on time-out.
+    bool check(bool reportNewOnly);
+    QString server() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()); }
+    std::unique_ptr<VersionServer> m_server;
+    int m_savedTimeout = 0;
+};
+
+void tst_UpdateCheck::initTestCase()
+{
+    m_server = std::make_unique<VersionServer>();
+    QVERIFY(m_server->start());
+    m_savedTimeout = UpdateCheckSocket::TimeoutMs;
+}
+
+void tst_UpdateCheck::cleanupTestCase()
+{
+    m_server.reset();
+    UpdateCheckSocket::TimeoutMs = m_savedTimeout;
+}
+
+void tst_UpdateCheck::init()
+{
+    TestSeams::reset();
+    App* app = App::instance();
+    app->Pref_UpdateServer = server();
+    app->Pref_UpdateCheckBeta = false;
+    app->Pref_UseProxy = false;
+    app->Pref_UseProxyAuthentication = false;
+    UpdateCheckSocket::TimeoutMs = 10000;
+}
+
+bool tst_UpdateCheck::check(bool reportNewOnly)
+{
+    AboutModule::CheckUpdate(reportNewOnly);
+    QPointer<UpdateCheckSocket> socket = AboutModule::mUpdateCheckSocket();
+    return socket && QTest::qWaitFor([&] { return !socket || !socket->isRunning(); }, 15000);
+}
+
+void tst_UpdateCheck::outcomes_data()
+{
+    QTest::addColumn<QByteArray>("answer");  // empty: no file (404)
+    QTest::addColumn<bool>("newOnly");
+    QTest::addColumn<QString>("message");    // empty: nothing shown
+    QTest::addColumn<QString>("explanation");
+    QTest::newRow("newer") << QByteArray("2.4.1.3.0.1430\n") << false << "A new version is available online."
+                           << "Your version: 2.4.0 (Build 1425)\nNew version: 2.4.1 (Build 1430)";
+    QTest::newRow("newer at start") << QByteArray("2.5.0.2.1.1500") << true << "A new version is available online."
+                                    << "Your version: 2.4.0 (Build 1425)\nNew version: 2.5.0b1 (Build 1500)";
+    QTest::newRow("same") << QByteArray("2.4.0.3.0.1425\r\n") << false << "Your version is up to date."
+                          << "Version: 2.4.0 (Build 1425)";
+    QTest::newRow("same at start") << QByteArray("2.4.0.3.0.1425\n") << true << "" << "";
+    QTest::newRow("older") << QByteArray("2.3.9.3.0.1400") << false << "Your version is newer than the online version."
+                           << "Your version: 2.4.0 (Build 1425)\nOnline version: 2.3.9 (Build 1400)";
+    QTest::newRow("older at start") << QByteArray("2.3.9.3.0.1400") << true << "" << "";
+    QTest::newRow("not found") << QByteArray() << false << "" << "";
+    QTest::newRow("garbage") << QByteArray("<html>try again later</html>") << false << "" << "";
+    QTest::newRow("too long") << QByteArray(8000, '9') << false << "" << "";
+}
+
+void tst_UpdateCheck::outcomes()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, newOnly);
+    QFETCH(QString, message);
+    QFETCH(QString, explanation);
+    const QString file = QStringLiteral("version/Quillmar.ver");
+    if (answer.isEmpty())
+        m_server->remove(file);
+    else
+        m_server->put(file, answer);
+    const int before = int(m_server->requests().size());
+    ScriptedPrompter* prompter = TestSeams::prompter();
+    if (!message.isEmpty())
+        prompter->answerButton(QStringLiteral("OK"));
+    QVERIFY(check(newOnly));
+    QVERIFY(m_server->waitForRequests(before + 1));
+    QCOMPARE(m_server->requests().last().line, QByteArray("GET /version/Quillmar.ver HTTP/1.1"));
+    if (message.isEmpty()) {
+        QVERIFY(prompter->messages().isEmpty());
+        return;
+    }
+    QCOMPARE(prompter->messages().size(), 1);
+    const Prompter::Message& m = prompter->messages().first();
+    QCOMPARE(m.title, QStringLiteral("Quillmar"));
+    QCOMPARE(m.text, message);
+    QCOMPARE(m.explanation, explanation);
+    QCOMPARE(m.buttons.contains(QStringLiteral("Visit Website")), message.startsWith(QLatin1String("A new")));
+    QVERIFY(TestSeams::desktop()->urls.isEmpty());  // OK opens nothing
+}
+
+void tst_UpdateCheck::developmentFolderAndPreReleasePage()
+{
+    App* app = App::instance();
+    app->Pref_UpdateCheckBeta = true;
+    m_server->put(QStringLiteral("version/dev/Quillmar.ver"), "2.5.0.0.4.1600\n");
+    TestSeams::prompter()->answerButton(QStringLiteral("Visit Website"));
+    QVERIFY(check(false));
+    QCOMPARE(m_server->requests().last().line, QByteArray("GET /version/dev/Quillmar.ver HTTP/1.1"));
+    QCOMPARE(TestSeams::desktop()->urls, QList<QUrl>{app->WebsiteUrl.resolved(QUrl(QStringLiteral("dev/")))});
+
+    // A final release opens the product page.
+    m_server->put(QStringLiteral("version/dev/Quillmar.ver"), "2.5.0.3.0.1600\n");
+    TestSeams::prompter()->answerButton(QStringLiteral("Visit Website"));
+    QVERIFY(check(true));
+    QCOMPARE(TestSeams::desktop()->urls.last(), app->WebsiteUrl);
+}
+
+void tst_UpdateCheck::noAnswerInTimeIsSilent()
+{
+    // A server that takes the connection and never answers.
+    auto silent = TcpPeer::listen();
+    App::instance()->Pref_UpdateServer = QStringLiteral("http://127.0.0.1:%1").arg(silent->port());
+    UpdateCheckSocket::TimeoutMs = 300;
+    QVERIFY(check(false));
+    QVERIFY(silent->waitForBytes(10));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+
+    // Nobody listening at all.
+    App::instance()->Pref_UpdateServer = QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort());
+    QVERIFY(check(false));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_UpdateCheck::replacedCheckDoesNotReport()
+{
+    auto slow = TcpPeer::listen();
+    App::instance()->Pref_UpdateServer = QStringLiteral("http://127.0.0.1:%1").arg(slow->port());
+    AboutModule::CheckUpdate(false);
+    QPointer<UpdateCheckSocket> first = AboutModule::mUpdateCheckSocket();
+    QVERIFY(slow->waitForBytes(10));
+
+    // The second check, on the real server, replaces the first before it was answered.
+    m_server->put(QStringLiteral("version/Quillmar.ver"), "2.4.0.3.0.1425\n");
+    App::instance()->Pref_UpdateServer = server();
+    TestSeams::prompter()->answerButton(QStringLiteral("OK"));
+    QVERIFY(check(false));
+    QVERIFY(QTest::qWaitFor([&] { return !first; }, 5000));  // released
+
+    // The first one's answer comes too late to be told.
+    slow->send("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n2.9.0.3.0.1425");
+    QTest::qWait(200);
+    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+    QCOMPARE(TestSeams::prompter()->messages().first().text, QStringLiteral("Your version is up to date."));
+}
+
+void tst_UpdateCheck::proxyCarriesTheAuthorization()
+{
+    App* app = App::instance();
+    m_server->put(QStringLiteral("version/Quillmar.ver"), "2.4.0.3.0.1425\n");
+    // The check goes to a server that is not there, through the proxy that is.
+    app->Pref_UpdateServer = QStringLiteral("http://updates.example.invalid");
+    app->Pref_UseProxy = true;
+    app->Pref_ProxyIP = QStringLiteral("127.0.0.1");
+    app->Pref_ProxyPort = m_server->port();
+    app->Pref_UseProxyAuthentication = true;
+    app->Pref_ProxyUsername = QStringLiteral("user");
+    app->Pref_ProxyPassword = QStringLiteral("pa:ss wörd");
+    TestSeams::prompter()->answerButton(QStringLiteral("OK"));
+    int before = int(m_server->requests().size());
+    QVERIFY(check(false));
+    QVERIFY(m_server->waitForRequests(before + 1));
+    VersionServer::Request r = m_server->requests().last();
+    QCOMPARE(r.line, QByteArray("GET http://updates.example.invalid/version/Quillmar.ver HTTP/1.1"));
+    QCOMPARE(r.values("Proxy-Authorization"),
+             QList<QByteArray>{"Basic " + QByteArray("user:pa:ss wörd").toBase64()});
+    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+
+    // Authentication off: no header.
+    app->Pref_UseProxyAuthentication = false;
+    TestSeams::prompter()->answerButton(QStringLiteral("OK"));
+    before = int(m_server->requests().size());
+    QVERIFY(check(false));
+    QVERIFY(m_server->waitForRequests(before + 1));
+    QVERIFY(m_server->requests().last().values("Proxy-Authorization").isEmpty());
+
+    // Proxy off, authentication on: straight to the server, no header.
+    app->Pref_UseProxy = false;
+    app->Pref_UseProxyAuthentication = true;
+    app->Pref_UpdateServer = server();
+    TestSeams::prompter()->answerButton(QStringLiteral("OK"));
+    before = int(m_server->requests().size());
+    QVERIFY(check(false));
+    QVERIFY(m_server->waitForRequests(before + 1));
+    r = m_server->requests().last();
+    QCOMPARE(r.line, QByteArray("GET /version/Quillmar.ver HTTP/1.1"));
+    QVERIFY(r.values("Proxy-Authorization").isEmpty());
+}
+
+QUILLMAR_TEST_MAIN(tst_UpdateCheck)
+#include "tst_updatecheck.moc"
