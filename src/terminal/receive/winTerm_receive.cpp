@@ -68,7 +68,7 @@ qint64 intakeDisplayWaitUs(const winTerm& w)
 
 void winTerm::GetReceivedData(const QByteArray& injected)
 {
-    if (fileTransferRunning() || !PortOpen || !RXDataAvailable || WaitingForRemoteEcho)
+    if (FileXferRunning() || !PortOpen || !RXDataAvailable || WaitingForRemoteEcho)
         return;
     // A modal message shown by a step below runs a nested event loop, in which the timer
     // would call again: the chunk in hand must reach the buffer first.

@@ -18,6 +18,7 @@ QM_PENDING void winTerm::PasteText() {}
 QM_PENDING void winTerm::ProcessFileDrop(const QMimeData*) {}
 QM_PENDING void winTerm::SendBreak(double) {}
 QM_PENDING void winTerm::DoFlush() {}
+QM_PENDING void winTerm::SendTextFile(const QString&) {}
 QM_PENDING void winTerm::DoReset() {}
 QM_PENDING void winTerm::BuildMacrosMenu(QMenu*, bool) {}
 QM_PENDING void winTerm::DoToggleBreak()

@@ -41,6 +41,7 @@ class Trace;
 class TransmitThread;
 class WinMenuItem;
 class QAction;
+class QDialog;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -525,8 +526,12 @@ public:
     QString c_FileXferMode_val2str(int mode);
     void SendFiles(const QStringList& files, int mode);
     void ReceiveFiles(const QString& target, int mode);
-    // A transfer (xm) runs and owns the connection; the intake then reads nothing.
-    bool fileTransferRunning() const;
+    // True while the window's transfer task (xm) runs: it alone reads the connection then,
+    // and the receive pipeline reads nothing.
+    bool FileXferRunning() const;
+    // Makes the protocol dialog for a window and a task ("SEND" or "RECV"); set by the
+    // dialog's module. Unset: the commands ask with a message box.
+    static inline std::function<QDialog*(winTerm*, const QString&)> createFileXferConfig;
 
     // ---- Terminal chart view (src/terminal/chartview/) ----
     void DisplayChart(const QByteArray& text, bool limitsOnly);

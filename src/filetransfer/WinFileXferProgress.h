@@ -1,0 +1,60 @@
+// WinFileXferProgress: the small window beside a terminal's XMODEM or YMODEM transfer: a
+// description and a progress text, a bar, a detail line, an error count and Cancel. It
+// shows what the last Update gave it. Cancel (or Escape) sets the transfer's cancel flag;
+// the window stays until the terminal's status handling closes it (closeWindow), and the
+// user cannot close it from its frame. It belongs to its terminal window.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class winTerm;
+
+class WinFileXferProgress : public QDialog {
+    Q_OBJECT
+public:
+    explicit WinFileXferProgress(winTerm* term);
+    ~WinFileXferProgress() override;
+
+    void Update(const QString& desc, const QString& prog, const QString& info, const QString& errors, qint64 value,
+                qint64 max);
+    // Closes and deletes the window (the status handler's close).
+    void closeWindow();
+
+    QPushButton* btnCancel() const { return m_btnCancel; }
+    QProgressBar* progXfer() const { return m_progXfer; }
+    QLabel* lbDesc() const { return m_lbDesc; }
+    QTimer* CancelTimer() const { return m_cancelTimer; }
+    QLabel* lbProg() const { return m_lbProg; }
+    QLabel* lbInfo() const { return m_lbInfo; }
+    QLabel* lbErrors() const { return m_lbErrors; }
+
+    void btnCancel_Action();
+    void CancelTimer_Action();
+
+    QPointer<winTerm> mWinTerm;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;  // Escape presses Cancel
+
+private:
+    void Event_Open();
+    void Event_Close();
+
+    QPushButton* m_btnCancel = nullptr;
+    QProgressBar* m_progXfer = nullptr;
+    QLabel* m_lbDesc = nullptr;
+    QTimer* m_cancelTimer = nullptr;
+    QLabel* m_lbProg = nullptr;
+    QLabel* m_lbInfo = nullptr;
+    QLabel* m_lbErrors = nullptr;
+    bool m_opened = false;
+    bool m_closing = false;
+    bool m_closed = false;
+};

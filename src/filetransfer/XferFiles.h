@@ -1,0 +1,33 @@
+// XferFiles: the file side of a transfer. Files to send are opened only when they are
+// regular files (never blocking on a FIFO or device); received files are written only as
+// new regular files in the chosen place; names that come from the peer are reduced to a
+// plain name, and renaming never replaces an existing item.
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QFile;
+
+namespace XferFiles {
+
+struct SourceInfo {
+    qint64 size = 0;
+    qint64 mtimeSecs = 0;  // modification time, seconds since 1970 UTC
+};
+
+// A regular file opened for reading; null for anything else or on failure.
+std::unique_ptr<QFile> openSource(const QString& path, SourceInfo* info);
+// The XMODEM target: created or emptied, opened for reading and writing (unbuffered);
+// null when it cannot be, or is not a regular file.
+std::unique_ptr<QFile> createTarget(const QString& path);
+// A new file in `folder` named `base`, or base + "_2", "_3", ... when taken; never an
+// existing item, never through a link. Fills `name` with the name used.
+std::unique_ptr<QFile> createNew(const QString& folder, const QString& base, QString* name);
+// Renames within the file system; false when `to` exists (a dangling link included).
+bool renameNoReplace(const QString& from, const QString& to);
+// The name a file from the peer may take in the receive folder: the last part of the
+// path it gave ("/" and "\" both separate); empty for "", "." and "..".
+QString safeName(const QString& peerName);
+
+} // namespace XferFiles

@@ -1,0 +1,40 @@
+// XferLink: the byte line a file transfer talks over. Reads never wait; waitReadable lets
+// the transfer task sleep until bytes may have arrived. A write hands the whole block to the
+// line at once. ConnectionLink is the terminal window's connection: while a transfer runs,
+// the window's receive pipeline reads nothing, so the transfer is its only reader.
+#pragma once
+
+#include <QByteArray>
+#include <QPointer>
+#include <qcoro/qcorotask.h>
+
+class CoopToken;
+class DataConnection;
+
+class XferLink {
+public:
+    virtual ~XferLink() = default;
+    virtual qint64 bytesAvailable() = 0;
+    virtual QByteArray read(qint64 max) = 0;  // what is waiting, at most max bytes
+    virtual bool write(const QByteArray& data) = 0;  // false on a write error
+    virtual bool isOpen() = 0;  // false once the line is closed or lost
+    // Returns after at most timeoutMs, earlier when bytes arrive; false once the task stops.
+    virtual QCoro::Task<bool> waitReadable(const CoopToken& token, int timeoutMs) = 0;
+};
+
+class ConnectionLink final : public XferLink {
+public:
+    explicit ConnectionLink(DataConnection* connection);
+    ~ConnectionLink() override;
+
+    qint64 bytesAvailable() override;
+    QByteArray read(qint64 max) override;
+    bool write(const QByteArray& data) override;
+    bool isOpen() override;
+    QCoro::Task<bool> waitReadable(const CoopToken& token, int timeoutMs) override;
+
+private:
+    QPointer<DataConnection> m_connection;
+    bool m_lost = false;  // the device or the peer went away under the open connection
+    QMetaObject::Connection m_errors;
+};

@@ -1,0 +1,266 @@
+#include "filetransfer/multiModem.h"
+
+#include "filetransfer/XferFiles.h"
+#include "filetransfer/XferReceiver.h"
+#include "filetransfer/XferSender.h"
+#include "formats/TimeStamp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+
+std::shared_ptr<multiModem> multiModem::create(DataConnection* port, int mode, int retry, int timeoutSeconds,
+                                               QObject* owner)
+{
+    XferTiming timing;
+    timing.timeoutMs = timeoutSeconds * 1000;
+    timing.purgeLimitMs = std::max(timing.purgeLimitMs, timing.timeoutMs);
+    return create(std::make_unique<ConnectionLink>(port), mode, retry, timing, owner);
+}
+
+std::shared_ptr<multiModem> multiModem::create(std::unique_ptr<XferLink> link, int mode, int retry,
+                                               const XferTiming& timing, QObject* owner)
+{
+    return std::make_shared<multiModem>(Key{}, std::move(link), mode, retry, timing, owner);
+}
+
+multiModem::multiModem(Key, std::unique_ptr<XferLink> link, int mode, int retry, const XferTiming& timing,
+                       QObject* owner)
+    : XferCore(std::move(link), mode, retry, timing), m_task(owner)
+{
+    post = [this](QVariantMap record) { enqueue(std::move(record)); };
+    connect(&m_task, &CoopTask::finished, this, &multiModem::finished);
+}
+
+multiModem::~multiModem() = default;
+
+void multiModem::Send(const QStringList& files)
+{
+    if (isRunning())
+        return;
+    mTask = SendTask;
+    mFiles = files;
+    start();
+}
+
+void multiModem::Receive(const QString& target)
+{
+    if (isRunning())
+        return;
+    mTask = ReceiveTask;
+    mFiles = QStringList{target};
+    crc_mode = mMode != XMODEM;
+    start();
+}
+
+void multiModem::start()
+{
+    // The body keeps the transfer alive until it ends, also when its window lets go of it.
+    m_task.start([self = shared_from_this()](CoopToken token) -> QCoro::Task<> {
+        self->setToken(token);
+        co_await self->Event_Run();
+    });
+}
+
+void multiModem::enqueue(QVariantMap record)
+{
+    m_pending.append(std::move(record));
+    if (m_deliveryScheduled)
+        return;
+    m_deliveryScheduled = true;
+    QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void multiModem::deliver()
+{
+    m_deliveryScheduled = false;
+    const QList<QVariantMap> batch = std::exchange(m_pending, {});
+    if (batch.isEmpty() || !m_handler)
+        return;
+    // The handler may drop the window's reference (or the window) while it shows a message.
+    const std::shared_ptr<multiModem> keep = shared_from_this();
+    const UpdateHandler handler = m_handler;
+    handler(this, batch);
+}
+
+QCoro::Task<> multiModem::Event_Run()
+{
+    isDone = false;
+    Status = -3;
+    Cancel = false;  // a cancel counts for the whole transfer, also between files
+    postSnapshot();
+    try {
+        if (mFiles.isEmpty()) {
+            Status = -1;
+            AddLog(QStringLiteral("recv: No file specified"));
+        } else if (mFiles.first().isEmpty()) {
+            Status = -1;
+            AddLog(QStringLiteral("recv: Folderitem is nil"));
+        } else if (mTask == SendTask) {
+            co_await runSend();
+        } else if (mTask == ReceiveTask) {
+            co_await runReceive();
+        } else {
+            Status = -1;
+            AddLog(QStringLiteral("Invalid task: %1").arg(mTask));
+        }
+    } catch (const std::exception& e) {
+        Status = -1;
+        AddLog(QStringLiteral("Transfer error: ") + QString::fromLocal8Bit(e.what()));
+    }
+    postSnapshot();
+}
+
+QCoro::Task<> multiModem::runSend()
+{
+    if (mMode == XMODEM || mMode == XMODEMCRC || mMode == XMODEM1K) {
+        numFiles = 1;
+        mFileNo = 1;
+        mFile = mFiles.first();
+        const QFileInfo info(mFile);
+        mFilename = info.fileName();
+        mFileSize = info.size();
+        if (info.isDir()) {
+            Status = -1;
+            AddLog(QStringLiteral("send: %1 is a directory").arg(mFilename));
+            co_return;
+        }
+        XferFiles::SourceInfo source;
+        const std::unique_ptr<QFile> stream = XferFiles::openSource(mFile, &source);
+        if (!stream) {
+            Status = -1;
+            AddLog(QStringLiteral("send: TextInputStream is nil"));
+            co_return;
+        }
+        mFileSize = source.size;
+        mFileMTime = source.mtimeSecs;
+        Status = co_await XferSender(*this).mSend(stream.get());
+        co_return;
+    }
+    if (mMode != YMODEM) {
+        Status = -1;
+        AddLog(QStringLiteral("send: Invalid mode"));
+        co_return;
+    }
+    numFiles = mFiles.size();
+    mFileNo = 0;
+    qint64 sent = 0;
+    for (const QString& entry : std::as_const(mFiles)) {
+        ++mFileNo;
+        if (entry.isEmpty()) {
+            AddLog(QStringLiteral("send: Folderitem is nil"));
+            postSnapshot();
+            continue;
+        }
+        mFile = entry;
+        mFilename = QFileInfo(entry).fileName();
+        mFileSize = QFileInfo(entry).size();
+        XferFiles::SourceInfo source;
+        const std::unique_ptr<QFile> stream = XferFiles::openSource(entry, &source);
+        if (!stream) {
+            AddLog(QStringLiteral("send: TextInputStream is nil"));
+            postSnapshot();
+            continue;
+        }
+        mFileSize = source.size;
+        mFileMTime = source.mtimeSecs;
+        const qint64 r = co_await XferSender(*this).mSend(stream.get());
+        if (r == 0 || r == -1 || r == -10) {
+            Status = r;
+            co_return;
+        }
+        ++sent;
+    }
+    mFile.clear();
+    mFilename.clear();
+    mFileSize = 0;
+    mFileMTime = 0;
+    co_await XferSender(*this).mSend(nullptr);
+    Status = sent;
+}
+
+QCoro::Task<> multiModem::runReceive()
+{
+    const QString target = mFiles.first();
+    const QFileInfo info(target);
+    if (mMode == XMODEM || mMode == XMODEMCRC || mMode == XMODEM1K) {
+        mFile = target;
+        numFiles = 0;
+        mFileSize = 0;
+        if (info.isDir()) {
+            Status = -1;
+            AddLog(QStringLiteral("recv: %1 is a directory").arg(info.fileName()));
+            co_return;
+        }
+        mFilename = info.fileName();
+        mFileNo = 1;
+        const std::unique_ptr<QFile> stream = XferFiles::createTarget(target);
+        if (!stream) {
+            Status = -1;
+            AddLog(QStringLiteral("recv: TextOutputStream is nil"));
+            co_return;
+        }
+        Status = co_await XferReceiver(*this).mReceive(stream.get(), 1);
+        co_return;
+    }
+    if (mMode != YMODEM) {
+        Status = -1;
+        AddLog(QStringLiteral("recv: Invalid mode: %1").arg(mMode));
+        co_return;
+    }
+    if (!info.isDir()) {
+        Status = -1;
+        AddLog(QStringLiteral("recv: %1 is not a directory").arg(info.fileName()));
+        co_return;
+    }
+    co_await receiveBatch(target);
+}
+
+QCoro::Task<> multiModem::receiveBatch(const QString& folder)
+{
+    const QDir dir(folder);
+    numFiles = 0;
+    mFileNo = 0;
+    qint64 received = 0;
+    for (;;) {
+        const QString base = QStringLiteral("ymodem_temp_") + timeStamp(0, 0).replace(u':', u'-');
+        QString tempName;
+        const std::unique_ptr<QFile> stream = XferFiles::createNew(folder, base, &tempName);
+        const QString tempPath = dir.filePath(tempName);
+        mFile = tempPath;
+        mFilename.clear();
+        mFileSize = 0;
+        ++mFileNo;
+        if (!stream) {
+            Status = -1;
+            AddLog(QStringLiteral("recv: TextOutputStream is nil"));
+            co_return;
+        }
+        revertedTo1K = false;
+        const qint64 r = co_await XferReceiver(*this).mReceive(stream.get(), 1);
+        stream->close();
+        ++numFiles;
+        if (r <= 0) {
+            Status = r;
+            QFile::remove(tempPath);
+            co_return;
+        }
+        ++received;
+        if (revertedTo1K) {
+            // No block 0: the file keeps its temporary name and the batch is over.
+            Status = received;
+            co_return;
+        }
+        if (mFilename.isEmpty()) {
+            --numFiles;
+            --received;
+            QFile::remove(tempPath);
+            Status = received;
+            co_return;
+        }
+        const QString name = XferFiles::safeName(mFilename);
+        if (!name.isEmpty() && !XferFiles::renameNoReplace(tempPath, dir.filePath(name)))
+            XferFiles::renameNoReplace(tempPath, dir.filePath(name + QStringLiteral("__") + tempName));
+    }
+}

@@ -1,0 +1,70 @@
+// multiModem: one XMODEM, XMODEM-CRC, XMODEM-1K or YMODEM transfer as a cooperative task
+// over a terminal window's connection. Send(files) or Receive(target) starts it once; it
+// runs beside the event loop and never blocks it. While it runs it is the connection's only
+// reader (the window's receive pipeline asks isRunning()). It posts status records (see
+// XferCore) to the update handler in batches, oldest first, on the GUI thread.
+//
+//   auto xm = multiModem::create(tPort(), multiModem::YMODEM, 16, 20, window);
+//   xm->setUpdateHandler([](multiModem* t, const QList<QVariantMap>& batch) { ... });
+//   xm->Send({"/home/me/a.bin", "/home/me/b.bin"});
+//
+// YMODEM receives into a folder: each file is written under a new "ymodem_temp_<date
+// time>" name there and then takes the name from block 0 (reduced to a plain name; never
+// replacing an existing item: "<name>__<temporary name>" then, else the temporary name
+// stays). A file that fails is deleted. XMODEM receives into the chosen file.
+#pragma once
+
+#include "filetransfer/XferCore.h"
+#include "platform/CoopTask.h"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+class DataConnection;
+
+class multiModem : public QObject, public XferCore, public std::enable_shared_from_this<multiModem> {
+    Q_OBJECT
+    struct Key {};
+
+public:
+    using UpdateHandler = std::function<void(multiModem*, const QList<QVariantMap>&)>;
+
+    // The terminal's form: its connection, an error limit and a time-out in seconds.
+    // `owner` is the window: its destruction stops the transfer.
+    static std::shared_ptr<multiModem> create(DataConnection* port, int mode, int retry, int timeoutSeconds,
+                                              QObject* owner = nullptr);
+    static std::shared_ptr<multiModem> create(std::unique_ptr<XferLink> link, int mode, int retry,
+                                              const XferTiming& timing, QObject* owner = nullptr);
+    multiModem(Key, std::unique_ptr<XferLink> link, int mode, int retry, const XferTiming& timing, QObject* owner);
+    ~multiModem() override;
+
+    // Each starts the transfer unless it already runs.
+    void Send(const QStringList& files);
+    void Receive(const QString& target);
+
+    bool isRunning() const { return m_task.isRunning(); }
+    int Mode() const { return mMode; }
+    void setUpdateHandler(UpdateHandler handler) { m_handler = std::move(handler); }
+
+signals:
+    void finished();
+
+private:
+    void start();
+    QCoro::Task<> Event_Run();
+    QCoro::Task<> runSend();
+    QCoro::Task<> runReceive();
+    QCoro::Task<> receiveBatch(const QString& folder);
+    void enqueue(QVariantMap record);
+    void deliver();
+
+    CoopTask m_task;
+    QStringList mFiles;
+    QList<QVariantMap> m_pending;
+    bool m_deliveryScheduled = false;
+    UpdateHandler m_handler;
+};

@@ -1,0 +1,388 @@
+// A terminal window's transfers from its commands to the outcome: protocol and file
+// questions, lrzsz on the far end of a pty while the window's timers run, the progress
+// window, cancel, a second transfer, the failure dialog with its log, scripted windows
+// and the settings text of the mode.
+#include "FakeSeams.h"
+#include "TestMain.h"
+#include "XferTestSupport.h"
+#include "controls/LED.h"
+#include "filetransfer/WinFileXferProgress.h"
+#include "terminal/window/winTerm.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+
+using namespace XferTest;
+namespace B = XferBlocks;
+
+class tst_FileTransferWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void sendAndReceiveFromTheMenuCommands();
+    void repeatedCommandsUseTheRememberedChoice();
+    void progressWindowShowsAndCancels();
+    void secondTransferAndClosingAreRefused();
+    void failureOffersTheLog();
+    void windowGoneMidTransfer();
+    void outcomes_data();
+    void outcomes();
+    void modeSettingsText();
+
+private:
+    bool connectWindow();
+    bool waitTransferEnd(int timeoutMs = 60000);
+    ScriptedPrompter* prompter() { return TestSeams::prompter(); }
+    QPointer<winTerm> m_w;
+    std::unique_ptr<PtyPair> m_pair;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_FileTransferWindow::init()
+{
+    TestSeams::reset();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_w = new winTerm;
+    m_w->setWindowTitle("Pty*");
+}
+
+void tst_FileTransferWindow::cleanup()
+{
+    if (m_w && m_w->xm && m_w->xm->isRunning()) {
+        m_w->xm->Cancel = true;
+        QSignalSpy(m_w->xm.get(), &multiModem::finished).wait(10000);
+    }
+    delete m_w;
+    m_pair.reset();
+}
+
+bool tst_FileTransferWindow::connectWindow()
+{
+    m_pair = std::make_unique<PtyPair>();
+    if (!m_pair->isValid())
+        return false;
+    m_w->PortName = m_pair->pathA();
+    m_w->DoConnect();
+    return m_w->PortOpen;
+}
+
+bool tst_FileTransferWindow::waitTransferEnd(int timeoutMs)
+{
+    if (!m_w->xm)
+        return false;
+    if (m_w->xm->isRunning() && !QSignalSpy(m_w->xm.get(), &multiModem::finished).wait(timeoutMs))
+        return false;
+    return QTest::qWaitFor([this] { return m_w->xm->isDone; }, 5000);
+}
+
+void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
+{
+    QVERIFY(connectWindow());
+    const QByteArray a = randomBytes(5000, 1), b = randomBytes(70, 2);
+    const QStringList sources{writeFile(m_dir->filePath("out/a.bin"), a), writeFile(m_dir->filePath("out/b.bin"), b)};
+    QDir().mkpath(m_dir->filePath("in"));
+
+    // Send: protocol, then the files; lrzsz's rb receives.
+    prompter()->answerButton("YMODEM");
+    prompter()->answerFiles(sources);
+    prompter()->answerButton("OK");
+    Lrzsz rb;
+    rb.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
+    const quint64 txBefore = m_w->ByteCountTX;
+    QVERIFY(m_w->_ConnectionSendFiles_Action());
+    QVERIFY(m_w->FileXferRunning());
+    QVERIFY(waitTransferEnd());
+    QVERIFY(rb.waitFinished());
+    QCOMPARE(readFile(m_dir->filePath("in/a.bin")), a);
+    QCOMPARE(readFile(m_dir->filePath("in/b.bin")), b);
+    QTRY_COMPARE(prompter()->messages().size(), 2);
+    const Prompter::Message done = prompter()->messages().at(1);
+    QCOMPARE(done.title, QString("Quillmar - File Transfer (Pty)"));
+    QCOMPARE(done.text, QString("Transmission successful."));
+    QCOMPARE(done.explanation, QString("2/2 files(s) sent successfully."));
+    QCOMPARE(done.icon, Prompter::Icon::None);
+    QCOMPARE(prompter()->fileRequests().at(0).title, QString("Send File(s)"));
+    QCOMPARE(m_w->files, sources);
+    QCOMPARE(m_w->LastSendTextFolder, m_dir->filePath("out"));
+    QCOMPARE(AppContext::current()->LastSendTextFolder, m_dir->filePath("out"));
+    QVERIFY(m_w->ByteCountTX >= txBefore + quint64(a.size() + b.size()));
+    QVERIFY(!m_w->mWinFileXferProgress);
+    QCOMPARE(m_w->LEDTX()->State(), qint64(1));
+    QCOMPARE(m_w->LEDRX()->State(), qint64(1));
+    QCOMPARE(m_w->FileXferMode, int(multiModem::YMODEM));
+
+    // Receive: XMODEM-CRC into a named file; lrzsz's sx sends.
+    const QString target = m_dir->filePath("in/x.bin");
+    prompter()->answerButton("XMODEM-CRC");
+    prompter()->answerFile(target);
+    prompter()->answerButton("OK");
+    Lrzsz sx;
+    sx.start("sx", {"-q", "-b", sources.first()}, m_pair->pathB(), m_dir->path());
+    const quint64 rxBefore = m_w->ByteCountRX;
+    QVERIFY(m_w->_ConnectionReceiveFiles_Action());
+    QVERIFY(waitTransferEnd());
+    QVERIFY(isPaddedCopy(readFile(target), a, 128));
+    QTRY_COMPARE(prompter()->messages().size(), 4);
+    QCOMPARE(prompter()->messages().at(3).explanation, QString("5120 byte(s) received successfully."));
+    // The receive choices lack Raw.
+    QVERIFY(!prompter()->messages().at(2).buttons.contains("Raw"));
+    QCOMPARE(m_w->ReceiveFolderitem, target);
+    QCOMPARE(m_w->LastReceiveFolder, m_dir->filePath("in"));
+    QVERIFY(m_w->ByteCountRX >= rxBefore + 5120);
+    QVERIFY2(prompter()->unexpected().isEmpty(), qPrintable(prompter()->unexpected().join(" | ")));
+}
+
+void tst_FileTransferWindow::repeatedCommandsUseTheRememberedChoice()
+{
+    QVERIFY(connectWindow());
+    FakeDesktop* desktop = TestSeams::desktop();
+    // Nothing remembered yet: a beep each.
+    m_w->DoSendFiles(true);
+    m_w->DoReceiveFiles(true);
+    QCOMPARE(desktop->calls.filter("beep"), QStringList({"beep", "beep"}));
+    QVERIFY(!m_w->xm);
+
+    // A remembered file that has gone: a beep, the list stays.
+    m_w->files = {m_dir->filePath("gone.bin")};
+    m_w->DoSendFiles(true);
+    QCOMPARE(desktop->calls.filter("beep").size(), 3);
+    QCOMPARE(m_w->files, QStringList{m_dir->filePath("gone.bin")});
+
+    // Raw receive does nothing, even with a target that exists.
+    m_w->FileXferMode = multiModem::Raw;
+    m_w->ReceiveFolderitem = m_dir->path();
+    m_w->DoReceiveFiles(true);
+    QVERIFY(!m_w->xm);
+
+    // "Send Again" after a YMODEM receive sends by YMODEM without a question.
+    const QByteArray c = randomBytes(3000, 4);
+    m_w->files = {writeFile(m_dir->filePath("c.bin"), c)};
+    m_w->FileXferMode = multiModem::YMODEM;
+    QDir().mkpath(m_dir->filePath("in"));
+    Lrzsz rb;
+    rb.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
+    m_w->DoSendFiles(true);
+    QVERIFY(waitTransferEnd());
+    QCOMPARE(readFile(m_dir->filePath("in/c.bin")), c);
+    QVERIFY(prompter()->fileRequests().isEmpty());
+}
+
+void tst_FileTransferWindow::progressWindowShowsAndCancels()
+{
+    QVERIFY(connectWindow());
+    ScriptedPeer peer;
+    QVERIFY(peer.open(m_pair->pathB()));
+    m_w->KeepOnTop = true;  // a terminal kept on top: the progress window is kept on top too
+    m_w->ReceiveFiles(m_dir->filePath("got.bin"), multiModem::XMODEMCRC);
+    auto* progress = qobject_cast<WinFileXferProgress*>(m_w->mWinFileXferProgress.data());
+    QVERIFY(progress);
+    QVERIFY(TestSeams::desktop()->calls.contains("onTop 1"));
+    QCOMPARE(progress->windowTitle(), QString("File Transfer Progress... (Pty)"));
+    QCOMPARE(progress->size(), QSize(501, 118));
+    QCOMPARE(m_w->CurrentModalWindow.data(), progress);
+    QCOMPARE(progress->lbDesc()->text(), QString("Connecting..."));
+    QCOMPARE(progress->progXfer()->maximum(), 0);  // indeterminate
+
+    // Blocks come: the window shows them.
+    QVERIFY(peer.expect("C"));
+    peer.send(block(1, QByteArray(128, 'p')));
+    QVERIFY(peer.expect(bytes({B::ACK})));
+    QTRY_COMPARE(progress->lbDesc()->text(), QString("Receiving: got.bin"));
+    QCOMPARE(progress->lbProg()->text(), QString("Pkt 1"));
+    QCOMPARE(progress->lbInfo()->text(), QString("Mode: XMODEM, CRC, Packet Size: 128"));
+
+    // The frame cannot close it; Escape is Cancel.
+    QPointer<WinFileXferProgress> guard(progress);
+    progress->close();
+    QVERIFY(guard && progress->isVisible());
+    QTest::keyClick(progress, Qt::Key_Escape);
+    QVERIFY(m_w->xm->Cancel);
+    QVERIFY(progress->CancelTimer()->isActive());
+    QVERIFY(waitTransferEnd());
+    QCOMPARE(m_w->xm->Status, qint64(-10));
+    QTRY_VERIFY(!guard);
+    QVERIFY(!m_w->CurrentModalWindow);
+    QVERIFY(peer.expect(QByteArray(5, char(B::CAN))));
+    // The user's own cancel shows nothing.
+    QVERIFY(prompter()->messages().isEmpty());
+}
+
+void tst_FileTransferWindow::secondTransferAndClosingAreRefused()
+{
+    QVERIFY(connectWindow());
+    ScriptedPeer peer;
+    QVERIFY(peer.open(m_pair->pathB()));
+    m_w->ReceiveFiles(m_dir->filePath("got.bin"), multiModem::XMODEMCRC);
+    const std::shared_ptr<multiModem> first = m_w->xm;
+    QVERIFY(peer.expect("C"));
+
+    m_w->SendFiles({writeFile(m_dir->filePath("s.bin"), "s")}, multiModem::XMODEM);
+    QCOMPARE(m_w->xm, first);
+    QCOMPARE(prompter()->messages().size(), 1);
+    QCOMPARE(prompter()->messages().at(0).text, QString("A file transfer is already running in this window."));
+    m_w->DoReceiveFiles(false);
+    QCOMPARE(prompter()->messages().size(), 2);
+    QVERIFY(prompter()->fileRequests().isEmpty());
+
+    // The window stays while its transfer runs; the progress window comes forward.
+    QVERIFY(!m_w->closeTerminal(false));
+    QVERIFY(m_w->FileXferRunning());
+    // While the transfer runs the window's receive pipeline leaves the line alone.
+    m_w->RXDataAvailable = true;
+    m_w->GetReceivedData();
+    peer.send(block(1, "mine"));
+    QVERIFY(peer.expect(bytes({B::ACK})));
+    peer.send(bytes({B::EOT}));
+    QVERIFY(peer.expect(bytes({B::ACK})));
+    QVERIFY(waitTransferEnd());
+    QCOMPARE(readFile(m_dir->filePath("got.bin")), "mine" + QByteArray(124, char(B::SUB)));
+}
+
+void tst_FileTransferWindow::failureOffersTheLog()
+{
+    QVERIFY(connectWindow());
+    m_w->ReceiveFiles(m_dir->filePath("got.bin"), multiModem::XMODEM);
+    QTRY_VERIFY(!m_w->xm->Log.isEmpty());
+    prompter()->answerButton("Show log...");
+    m_pair->stop();  // the line goes away
+    QVERIFY(waitTransferEnd(10000));
+    QCOMPARE(m_w->xm->Status, qint64(-1));
+    QTRY_COMPARE(prompter()->messages().size(), 1);
+    const Prompter::Message m = prompter()->messages().at(0);
+    QCOMPARE(m.text, QString("Transmission failed.\n\nConnection closed"));
+    QCOMPARE(m.buttons, QStringList({"Ok", "Show log..."}));
+    QCOMPARE(m.icon, Prompter::Icon::Caution);
+
+    const QStringList calls = TestSeams::desktop()->calls.filter("openFile ");
+    QVERIFY2(calls.size() == 1, qPrintable(TestSeams::desktop()->calls.join(" | ")));
+    const QString path = calls.first().mid(QString("openFile ").size());
+    const auto removeLog = qScopeGuard([&] { QFile::remove(path); });
+    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    QVERIFY(QRegularExpression(R"(^Quillmar_XMODEM_\d{4}-\d\d-\d\d \d\d-\d\d-\d\d(_\d+)?\.txt$)")
+                .match(QFileInfo(path).fileName())
+                .hasMatch());
+    QCOMPARE(QString::fromUtf8(readFile(path)), m_w->xm->Log.join('\n'));
+}
+
+void tst_FileTransferWindow::windowGoneMidTransfer()
+{
+    QVERIFY(connectWindow());
+    const QString in = m_dir->filePath("in");
+    QDir().mkpath(in);
+    ScriptedPeer peer;
+    QVERIFY(peer.open(m_pair->pathB()));
+    m_w->ReceiveFiles(in, multiModem::YMODEM);
+    const std::weak_ptr<multiModem> transfer = m_w->xm;
+    QVERIFY(peer.expect("C"));
+    peer.send(block0(QByteArray("half.bin") + '\0' + "4000"));
+    QVERIFY(peer.expect(bytes({B::ACK, B::CRCREQ})));
+    peer.send(block(1, QByteArray(1024, 'h'), true, 1024));
+    QVERIFY(peer.expect(bytes({B::ACK})));
+    QCOMPARE(QDir(in).entryList(QDir::Files).size(), 1);
+
+    delete m_w;
+    // The transfer ends by itself and leaves no part of the file.
+    QTRY_VERIFY(transfer.expired());
+    QCOMPARE(QDir(in).entryList(QDir::Files), QStringList());
+    QVERIFY(prompter()->messages().isEmpty());
+}
+
+void tst_FileTransferWindow::outcomes_data()
+{
+    QTest::addColumn<QList<QVariantMap>>("records");
+    QTest::addColumn<bool>("scripted");
+    QTest::addColumn<bool>("notifications");
+    QTest::addColumn<QString>("text");         // the message, or "notify: <text>"; empty: nothing
+    QTest::addColumn<QString>("explanation");
+    QTest::addColumn<int>("icon");
+
+    const auto snap = [](int mode, int task, qint64 status, qint64 files, const QString& last) {
+        return QVariantMap{{"Mode", mode}, {"Task", task}, {"Status", status}, {"CurFileName", "f"},
+                           {"CurFileSize", 0}, {"CurFileNo", 1}, {"CRCmode", true}, {"CurPacketSize", 128},
+                           {"PacketSize", 128}, {"TotalPackets", 0}, {"SuccessCount", 0}, {"NumFiles", files},
+                           {"ErrorCount", 0}, {"LastMsg", last}};
+    };
+    const int none = int(Prompter::Icon::None), caution = int(Prompter::Icon::Caution);
+    QTest::newRow("xmodem sent") << QList<QVariantMap>{snap(1, 1, 1024, 1, "x")} << false << false
+                                 << "Transmission successful." << "1024 byte(s) sent successfully." << none;
+    QTest::newRow("ymodem received") << QList<QVariantMap>{snap(4, 2, 3, 3, "x")} << false << false
+                                     << "Transmission successful." << "3/3 files(s) received successfully." << none;
+    QTest::newRow("peer cancelled") << QList<QVariantMap>{snap(1, 2, 0, 0, "Transmission canceled: received 2xCAN")}
+                                    << false << false << "Transmission canceled."
+                                    << "Transmission canceled: received 2xCAN" << caution;
+    QTest::newRow("user cancelled") << QList<QVariantMap>{snap(3, 1, -10, 1, "Aborting. Sending 5 x CAN")} << false
+                                    << false << "" << "" << none;
+    QTest::newRow("byte counts only") << QList<QVariantMap>{snap(1, 1, -2, 1, ""), {{"TXbytes", 5}}, {{"RXbytes", 0}}}
+                                      << false << false << "" << "" << none;
+    QTest::newRow("scripted, quiet") << QList<QVariantMap>{snap(1, 1, -1, 1, "oops")} << true << false << "" << ""
+                                     << none;
+    QTest::newRow("scripted, notified") << QList<QVariantMap>{snap(1, 1, -1, 1, "oops")} << true << true
+                                        << "notify: Transmission failed. - oops" << "" << none;
+}
+
+void tst_FileTransferWindow::outcomes()
+{
+    QFETCH(QList<QVariantMap>, records);
+    QFETCH(bool, scripted);
+    QFETCH(bool, notifications);
+    QFETCH(QString, text);
+    QFETCH(QString, explanation);
+    QFETCH(int, icon);
+    AppContext::current()->Pref_AllowNotifications = notifications;
+    m_w->UseConnectionErrorNotifications = notifications;
+    m_w->ScriptIsRunning = scripted;
+    auto transfer = multiModem::create(std::make_unique<ConnectionLink>(nullptr), 1, 16, quickTiming());
+    auto* progress = new WinFileXferProgress(m_w);
+    m_w->ShowLocalModalWindow(progress, false);
+    QPointer<WinFileXferProgress> guard(progress);
+    const quint64 tx = m_w->ByteCountTX;
+
+    m_w->FileXferStatusUpdateHandler(transfer.get(), records);
+    const qint64 status = records.first().value("Status").toLongLong();
+    const bool ended = status != -2;
+    if (ended)
+        QTRY_VERIFY(!guard);
+    else
+        QVERIFY(guard && guard->isVisible());
+    QCOMPARE(transfer->isDone, ended);
+    QCOMPARE(m_w->ScriptIsRunning, scripted && !ended);
+    if (!ended) {
+        QCOMPARE(m_w->ByteCountTX, tx + 5);
+        QCOMPARE(m_w->LEDTX()->State(), qint64(0));
+        QCOMPARE(m_w->LEDRX()->State(), qint64(1));
+    }
+    const auto& shown = prompter()->messages();
+    const auto& notes = TestSeams::notifier()->notes;
+    if (text.isEmpty()) {
+        QVERIFY(shown.isEmpty());
+        QVERIFY(notes.isEmpty());
+    } else if (text.startsWith("notify: ")) {
+        QVERIFY(shown.isEmpty());
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.first().second.contains(text.mid(8)), qPrintable(notes.first().second));
+    } else {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().text, text);
+        QCOMPARE(shown.first().explanation, explanation);
+        QCOMPARE(int(shown.first().icon), icon);
+    }
+    // A later final batch is not told again.
+    m_w->FileXferStatusUpdateHandler(transfer.get(), records);
+    QCOMPARE(prompter()->messages().size(), shown.size());
+    delete guard.data();
+}
+
+void tst_FileTransferWindow::modeSettingsText()
+{
+    QCOMPARE(m_w->c_FileXferMode_str2val("xmodem1k"), 3);
+    QCOMPARE(m_w->c_FileXferMode_str2val("XMODEMCRC"), 2);
+    QCOMPARE(m_w->c_FileXferMode_str2val("zmodem"), 0);
+    QCOMPARE(m_w->c_FileXferMode_val2str(4), QString("YMODEM"));
+    QCOMPARE(m_w->c_FileXferMode_val2str(5), QString("Unknown"));
+    QCOMPARE(m_w->c_FileXferMode_str2val(m_w->c_FileXferMode_val2str(5)), 0);
+}
+
+QUILLMAR_TEST_MAIN(tst_FileTransferWindow)
+#include "tst_filetransferwindow.moc"

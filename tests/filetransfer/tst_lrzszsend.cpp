@@ -1,0 +1,113 @@
+// The transfer engine sends to lrzsz's rx and rb over a socat pty pair, in every mode,
+// files of awkward sizes; what arrives is the file (XMODEM: with the fill of the last
+// block, since the protocol carries no length).
+#include "TestRegistry.h"
+#include "XferTestSupport.h"
+
+using namespace XferTest;
+
+class tst_LrzszSend : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void xmodemFamily_data();
+    void xmodemFamily();
+    void ymodemBatch();
+
+private:
+    std::unique_ptr<PtyPair> m_pair;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_LrzszSend::init()
+{
+    m_pair = std::make_unique<PtyPair>();
+    QVERIFY(m_pair->isValid());
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void tst_LrzszSend::xmodemFamily_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("rxArgs");
+    QTest::addColumn<int>("size");
+    const struct {
+        int mode;
+        const char* name;
+        QStringList args;
+    } modes[] = {
+        {multiModem::XMODEM, "XMODEM", {"-b"}},
+        {multiModem::XMODEMCRC, "XMODEM-CRC", {"-b", "-c"}},
+        {multiModem::XMODEM1K, "XMODEM-1K", {"-b", "-c"}},
+        {multiModem::XMODEM1K, "XMODEM-1K checksum", {"-b"}},
+    };
+    const QList<int> sizes{0, 1, 127, 128, 129, 1023, 1024, 1025, 300000};
+    for (const auto& m : modes)
+        for (int size : sizes)
+            // The checksum form of XMODEM-1K differs only in the check: a few sizes do.
+            if (m.args.contains("-c") || m.mode != multiModem::XMODEM1K || size == 1 || size == 1025)
+                QTest::addRow("%s %d", m.name, size) << m.mode << m.args << size;
+}
+
+void tst_LrzszSend::xmodemFamily()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, rxArgs);
+    QFETCH(int, size);
+    const QByteArray original = randomBytes(size, quint32(size + mode));
+    const QString source = writeFile(m_dir->filePath("source.bin"), original);
+
+    Engine engine;
+    QVERIFY(engine.openSerial(m_pair->pathA()));
+    engine.make(mode).Send({source});
+    Lrzsz rx;
+    rx.start("rx", QStringList{"-q"} + rxArgs + QStringList{"got.bin"}, m_pair->pathB(), m_dir->path());
+    QVERIFY2(engine.waitDone(), qPrintable(engine.log()));
+    QVERIFY(rx.waitFinished());
+    QVERIFY2(rx.succeeded(), rx.errors().constData());
+
+    const int block = mode == multiModem::XMODEM1K ? 1024 : 128;
+    const qint64 sent = (std::max(size, 1) + block - 1) / block * block;
+    QVERIFY2(engine.xm->Status == sent, qPrintable(engine.log()));
+    QVERIFY(isPaddedCopy(readFile(m_dir->filePath("got.bin")), original, block));
+    QVERIFY(engine.log().endsWith(QString("Transmission successful (ACK received), %1 bytes").arg(sent)));
+}
+
+void tst_LrzszSend::ymodemBatch()
+{
+    // Empty, odd sizes, a file long enough for the block numbers to wrap, a name with a blank.
+    const QList<QPair<QString, int>> specs = {
+        {"empty.bin", 0}, {"one.bin", 1}, {"a127.bin", 127}, {"a128.bin", 128}, {"a129.bin", 129},
+        {"a1023.bin", 1023}, {"a1024.bin", 1024}, {"a1025.bin", 1025}, {"big file.bin", 300000},
+    };
+    QStringList sources;
+    QList<QByteArray> contents;
+    for (const auto& [name, size] : specs) {
+        contents << randomBytes(size, quint32(size * 7 + 1));
+        sources << writeFile(m_dir->filePath("out/" + name), contents.constLast());
+    }
+    QDir().mkpath(m_dir->filePath("in"));
+
+    Engine engine;
+    QVERIFY(engine.openSerial(m_pair->pathA()));
+    engine.make(multiModem::YMODEM).Send(sources);
+    Lrzsz rb;
+    rb.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
+    QVERIFY2(engine.waitDone(), qPrintable(engine.log()));
+    QVERIFY(rb.waitFinished());
+    QVERIFY2(rb.succeeded(), rb.errors().constData());
+
+    QCOMPARE(engine.xm->Status, qint64(specs.size()));
+    for (int i = 0; i < specs.size(); ++i) {
+        // Blanks in a name travel as "~".
+        const QString arrived = QString(specs[i].first).replace(' ', '~');
+        QCOMPARE(readFile(m_dir->filePath("in/" + arrived)), contents[i]);
+    }
+    QVERIFY(engine.log().contains("Sending NUL filename"));
+    const QVariantMap last = engine.records.constLast();
+    QCOMPARE(last.value("NumFiles").toLongLong(), qint64(specs.size()));
+    QCOMPARE(last.value("Status").toLongLong(), qint64(specs.size()));
+}
+
+QUILLMAR_TEST_GUILESS_MAIN(tst_LrzszSend)
+#include "tst_lrzszsend.moc"

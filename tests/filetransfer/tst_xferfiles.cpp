@@ -1,0 +1,113 @@
+// The file side of transfers: only regular files are read, new files never replace or
+// follow what is there, names from a peer lose their folders.
+#include "TestRegistry.h"
+#include "filetransfer/XferFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+class tst_XferFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void safeNames_data();
+    void safeNames();
+    void onlyRegularFilesAreSent();
+    void newFilesNeverReplaceOrFollow();
+    void renameKeepsWhatIsThere();
+};
+
+void tst_XferFiles::safeNames_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("plain") << "a.txt" << "a.txt";
+    QTest::newRow("blank") << "a b.txt" << "a b.txt";
+    QTest::newRow("parent") << "../a" << "a";
+    QTest::newRow("absolute") << "/etc/passwd" << "passwd";
+    QTest::newRow("backslash") << "c:\\x\\y.bin" << "y.bin";
+    QTest::newRow("trailing slash") << "dir/" << "";
+    QTest::newRow("dot") << "." << "";
+    QTest::newRow("dot dot") << "a/.." << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("dots inside") << "..a" << "..a";
+}
+
+void tst_XferFiles::safeNames()
+{
+    QFETCH(QString, peer);
+    QFETCH(QString, safe);
+    QCOMPARE(XferFiles::safeName(peer), safe);
+}
+
+void tst_XferFiles::onlyRegularFilesAreSent()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!XferFiles::openSource(fifo, nullptr));      // returns at once, no writer needed
+    QVERIFY(!XferFiles::openSource(dir.path(), nullptr));
+    QVERIFY(!XferFiles::openSource("/dev/zero", nullptr));
+    QVERIFY(!XferFiles::openSource(dir.filePath("missing"), nullptr));
+    QVERIFY(!XferFiles::createTarget(fifo));
+    QVERIFY(!XferFiles::createTarget("/dev/null"));
+
+    QFile f(dir.filePath("a.bin"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("12345");
+    f.close();
+    XferFiles::SourceInfo info;
+    const auto source = XferFiles::openSource(f.fileName(), &info);
+    QVERIFY(source);
+    QCOMPARE(info.size, qint64(5));
+    QCOMPARE(info.mtimeSecs, QFileInfo(f).lastModified().toSecsSinceEpoch());
+    QCOMPARE(source->readAll(), QByteArray("12345"));
+}
+
+void tst_XferFiles::newFilesNeverReplaceOrFollow()
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    QFile taken(dir.filePath("t"));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.write("old");
+    taken.close();
+    // A link under the next free name points outside; it is skipped, not followed.
+    QVERIFY(QFile::link(elsewhere.filePath("victim"), dir.filePath("t_2")));
+    QString name;
+    auto file = XferFiles::createNew(dir.path(), "t", &name);
+    QVERIFY(file);
+    QCOMPARE(name, QString("t_3"));
+    file->write("new");
+    file.reset();
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files), QStringList());
+    QFile check(dir.filePath("t"));
+    QVERIFY(check.open(QIODevice::ReadOnly));
+    QCOMPARE(check.readAll(), QByteArray("old"));
+}
+
+void tst_XferFiles::renameKeepsWhatIsThere()
+{
+    QTemporaryDir dir;
+    const auto make = [&](const QString& n) {
+        QFile f(dir.filePath(n));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(n.toUtf8());
+    };
+    make("from");
+    make("existing");
+    QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("dangling")));
+    QVERIFY(!XferFiles::renameNoReplace(dir.filePath("from"), dir.filePath("existing")));
+    QVERIFY(!XferFiles::renameNoReplace(dir.filePath("from"), dir.filePath("dangling")));
+    QVERIFY(QFileInfo(dir.filePath("dangling")).isSymLink());
+    QVERIFY(XferFiles::renameNoReplace(dir.filePath("from"), dir.filePath("to")));
+    QVERIFY(!QFileInfo::exists(dir.filePath("from")));
+    QFile to(dir.filePath("to"));
+    QVERIFY(to.open(QIODevice::ReadOnly));
+    QCOMPARE(to.readAll(), QByteArray("from"));
+}
+
+QUILLMAR_TEST_GUILESS_MAIN(tst_XferFiles)
+#include "tst_xferfiles.moc"
