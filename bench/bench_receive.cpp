@@ -12,7 +12,7 @@
 //    hex view (p50, p95, max).
 //  - A 10 MB/s TCP stream for 10 s into the real program (RXBufferSize 1 MB, plain view):
 //    the longest wait for an answer on its single-instance channel, measured from outside,
-//    and its peak memory.
+//    and its peak memory; with a stream of 0 MB/s as the baseline of the prober itself.
 // Peers: socat, python3, cat. Run: build/bench/bench_receive [--benchmark_filter=...]
 #include "terminal/receive/AnsiStyler.h"
 #include "terminal/receive/CaptureWriter.h"
@@ -462,9 +462,10 @@ static void BM_ProgramUnder10MBps(benchmark::State& state)
     // channel every 20 ms and records the longest wait for the answer.
     const QString script = QStringLiteral(R"(
 import socket, sys, time, os, threading
-port, sock_path, seconds = int(sys.argv[1]), sys.argv[2], float(sys.argv[3])
+port, sock_path, seconds, rate = int(sys.argv[1]), sys.argv[2], float(sys.argv[3]), float(sys.argv[4])
 srv = socket.socket(); srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 srv.bind(('127.0.0.1', port)); srv.listen(1)
+print('listening'); sys.stdout.flush()
 conn, _ = srv.accept()
 worst = [0.0]; stop = [False]
 def probe():
@@ -480,7 +481,7 @@ threading.Thread(target=probe, daemon=True).start()
 block = bytes(range(256)) * 400
 start = time.monotonic(); sent = 0
 while time.monotonic() - start < seconds:
-    due = (time.monotonic() - start) * 10 * 1024 * 1024
+    due = (time.monotonic() - start) * rate * 1024 * 1024
     if sent < due:
         conn.sendall(block); sent += len(block)
     else:
@@ -506,11 +507,16 @@ print('sent %d worst_probe_ms %.1f' % (sent, worst[0] * 1000)); sys.stdout.flush
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess peer;
         peer.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, QString::number(port),
-                                               home.filePath(QStringLiteral("run/Quillmar")), QStringLiteral("10")});
+                                               home.filePath(QStringLiteral("run/Quillmar")), QStringLiteral("10"),
+                                               QString::number(state.range(0))});
         peer.waitForStarted();
-        runEvents(300);
+        // The program connects once at its start: the peer must be listening by then.
+        runUntil([&] { return peer.canReadLine() || peer.state() == QProcess::NotRunning; }, 20000);
+        peer.readLine();
         QProcess app;
         app.setProcessEnvironment(env);
+        app.setStandardOutputFile(home.filePath(QStringLiteral("program.log")));
+        app.setStandardErrorFile(home.filePath(QStringLiteral("program.log")));
         app.start(program, {settings});
         app.waitForStarted();
         qint64 peakKb = 0;
@@ -528,12 +534,19 @@ print('sent %d worst_probe_ms %.1f' % (sent, worst[0] * 1000)); sys.stdout.flush
         app.kill();
         app.waitForFinished();
         const QList<QByteArray> fields = out.trimmed().split(' ');
+        if (fields.size() < 4) {
+            QFile log(home.filePath(QStringLiteral("program.log")));
+            log.open(QIODevice::ReadOnly);
+            state.SkipWithError(("no stream reached the program; its output: " + log.readAll().right(2000)
+                                 + peer.readAllStandardError().right(1000))
+                                    .constData());
+        }
         state.counters["sent_MB"] = fields.value(1).toDouble() / 1048576.0;
         state.counters["worst_probe_ms"] = fields.value(3).toDouble();
         state.counters["peak_RSS_MB"] = double(peakKb) / 1024.0;
     }
 }
-BENCHMARK(BM_ProgramUnder10MBps)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProgramUnder10MBps)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

@@ -33,10 +33,10 @@
 namespace {
 
 // The plain view holds at most the newest 256 KB of the receive buffer (a text area this
-// size still lays out quickly), and one update appends at most 64 KB: a flood is shown from
+// size still lays out quickly), and one update appends at most 16 KB: a flood is shown from
 // its newest bytes instead of being laid out whole.
 constexpr qint64 kPlainViewMaxBytes = 256 * 1024;
-constexpr qint64 kPlainFeedBytes = 64 * 1024;
+constexpr qint64 kPlainFeedBytes = 16 * 1024;
 
 const EncodingsStore& plainEncodings()
 {
