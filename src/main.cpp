@@ -2,7 +2,6 @@
 #include "platform/RuntimeException.h"
 #include "platform/TerminationSignals.h"
 
-#include <QWidget>
 #include <QTimer>
 
 int main(int argc, char** argv)
@@ -10,14 +9,7 @@ int main(int argc, char** argv)
     App app(argc, argv);
 
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, [] {
-        QApplication::closeAllWindows();
-        // A window that asked to stay open keeps the program running.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible())
-                return;
-        QApplication::quit();
-    });
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, &App::TerminationRequested);
 
     QTimer::singleShot(0, &app, [&app] {
         app.Start();

@@ -2,6 +2,7 @@
 
 #include "app/TerminalLink.h"
 #include "automation/TerminalStore.h"
+#include "dialogs/TerminalSubDialogs.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
 #include "platform/NamedMutex.h"
@@ -26,7 +27,9 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     DonationUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/donate?purpose=Quillmar%20Development"));
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
     scriptIsRunningHook = [this] { return ScriptIsRunning; };
+    showRemoteMenuHook = [this](bool visible) { ShowRemoteMenu(visible); };
     associateFileTypesHook = [this] { AssociateFileTypes(); };
+    winTerm::createFileXferConfig = &TerminalSubDialogs::makeFileXferConfig;
     SessionWindows.openDocument = [this](const QString& path) -> QWidget* { return ReadFolderItem(path, false); };
     SessionWindows.detachFromTemp = [](QWidget* window, const QString& name) {
         if (auto* w = qobject_cast<winTerm*>(window)) {

@@ -158,6 +158,8 @@ public:
     bool _SessionShowSessionLocation_Action();
     bool HandleMenuCommand(const QString& itemName);
     static QStringList applicationMenuItems();
+    // Shows or hides the Remote menu in every main menu bar, now and later (showRemoteMenuHook).
+    void ShowRemoteMenu(bool visible);
 
 protected:
     bool notify(QObject* receiver, QEvent* event) override;
@@ -187,8 +189,18 @@ public:
     static constexpr int IPCConnectWaitMs = 3000;  // 180 ticks
     void IPCSocket_Listen();
     bool isFirstInstance() const;
+    // A later copy whose first copy did not answer: it opens what it handed over itself.
+    void IPCReplyMissing();
+    // SIGTERM, SIGHUP, SIGINT: quits at once without a question, every dialog ended, and
+    // stores the windows, the last session and the preferences as a quit does.
+    void TerminationRequested(int signalNumber);
 
 private:
+    // Closes every terminal window as the application quits (each stores its session entry).
+    void closeTerminalsForQuit();
+    QStringList m_handedOver;       // documents a later copy wrote to the first copy
+    bool m_handedOverFront = false; // it sent "?front?"
+    bool m_terminating = false;
     Seams m_seams;
     std::unique_ptr<QMenuBar> m_menuBar;
 };

@@ -59,6 +59,7 @@ void App::Event_NewDocument()
         d.Explanation = QStringLiteral("Please create additional terminals from the other instance instead.");
         d.ActionButton.Caption = QStringLiteral("Close");
         d.ShowModal();
+        m_handedOverFront = true;
         mIPCSocketSubclass->Write(QStringLiteral("?front?"));
         return;
     }
@@ -89,7 +90,9 @@ void App::LoadItem(const QString& file)
     if (file.isEmpty())
         return;
     if (isLaterInstance()) {
+        m_handedOver << QFileInfo(file).absoluteFilePath();
         mIPCSocketSubclass->Write(QFileInfo(file).absoluteFilePath());
+        qCInfo(lcApp) << "handed over" << file;
         return;
     }
     if (QFileInfo::exists(file)) {
@@ -117,8 +120,9 @@ winTerm* App::ReadFolderItem(const QString& file, bool refresh)
     }
     if (!QFileInfo::exists(file))
         return nullptr;
-    winTerm* w = createTerminal();
-    if (!TerminalLink::LoadSettings(w, file))
+    // Loading may ask a question; the window can be closed while it is on screen.
+    const QPointer<winTerm> w = createTerminal();
+    if (!TerminalLink::LoadSettings(w, file) || !w)
         return nullptr;  // the settings reader told the user; the new window stays open
     if (refresh)
         TerminalLink::DoRefresh(w);
@@ -140,8 +144,10 @@ winTerm* App::createTerminal()
 
 winTerm* App::NewTerminal()
 {
-    winTerm* w = createTerminal();
+    const QPointer<winTerm> w = createTerminal();
     TerminalLink::LoadSettings(w, QString());
+    if (!w)
+        return nullptr;  // closed while loading asked a question
     qCInfo(lcApp) << "window shown:" << w->windowTitle();
     return w;
 }

@@ -23,9 +23,11 @@ Prompter::Icon dialogIcon(int iconType)
 
 } // namespace
 
-void App::ErrorMessage(const QString& title, const QString& message, const QString& explanation, winTerm* term,
+void App::ErrorMessage(const QString& title, const QString& message, const QString& explanation, winTerm* window,
                        bool asNotification, int iconType)
 {
+    // The window may close while the message is on screen.
+    const QPointer<winTerm> term(window);
     if (asNotification) {
         if (notificationsAllowed())
             NotificationsGlobals::SendNotification(explanation, term ? TerminalLink::WindowTitle(term) : QStringLiteral("Quillmar"),

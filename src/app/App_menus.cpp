@@ -170,6 +170,11 @@ void App::Event_EnableMenuItems(QMenuBar* bar)
         enableAppMenuItem(bar, "SessionShowSessionLocation", true);
 }
 
+void App::ShowRemoteMenu(bool visible)
+{
+    setMainMenuItemVisible(QStringLiteral("RemoteMenu"), visible);
+}
+
 void App::Event_AppearanceChanged()
 {
     for (QWidget* w : Globals::Windows()) {

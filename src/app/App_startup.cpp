@@ -10,10 +10,14 @@
 #include "prefs/RecentFiles.h"
 #include "prefs/SessionStore.h"
 #include "system/IPC_Socket.h"
+#include "app/TerminalLink.h"
+#include "terminal/window/winTerm.h"
 #include "windows/UpdateCheck.h"
 
 #include <QIcon>
+#include <QPointer>
 #include <QTimer>
+#include <utility>
 
 void App::Event_Open()
 {
@@ -28,6 +32,7 @@ void App::Event_Open()
     connect(mIPCSocketSubclass, &IPC_Socket::peerClosed, mIPC_SocketTimer, qOverload<>(&QTimer::start));
     connect(mIPCSocketSubclass, &IPC_Socket::documentReceived, this, &App::Event_OpenDocument);
     connect(mIPCSocketSubclass, &IPC_Socket::quitRequested, this, [] { QCoreApplication::quit(); });
+    connect(mIPCSocketSubclass, &IPC_Socket::replyMissing, this, &App::IPCReplyMissing);
 
     const bool first = mMutex->tryEnter();
     if (first)
@@ -92,8 +97,44 @@ void App::IPCSocket_Listen()
 {
     // Only the lock holder may take the socket's name; a later copy whose first instance
     // went away becomes the first when it can take the lock.
-    if (mMutex && mMutex->tryEnter())
-        mIPCSocketSubclass->Listen();
+    if (mMutex && mMutex->tryEnter() && mIPCSocketSubclass->Listen())
+        qCInfo(lcApp) << "single-instance channel listening";
+}
+
+void App::IPCReplyMissing()
+{
+    // Nothing handed over may be lost: what the first copy did not take is opened here,
+    // as by a copy that could not connect.
+    const QStringList documents = std::exchange(m_handedOver, {});
+    const bool front = std::exchange(m_handedOverFront, false);
+    qCInfo(lcApp) << "no answer from the first instance; opening" << documents.size() << "document(s) here";
+    for (const QString& d : documents)
+        Event_OpenDocument(d);
+    if (front)
+        Event_NewDocument();
+}
+
+void App::TerminationRequested(int signalNumber)
+{
+    if (m_terminating)
+        return;
+    m_terminating = true;
+    qCInfo(lcApp) << "termination signal" << signalNumber;
+    // Nobody is there to answer (logout, kill): every dialog's event loop ends now and no
+    // new one waits, the windows close without asking (Event_Close), and what a quit keeps
+    // is written.
+    SuppressDialogs = true;
+    QCoreApplication::exit(0);
+}
+
+void App::closeTerminalsForQuit()
+{
+    QList<QPointer<winTerm>> windows;
+    for (winTerm* w : Globals::Terminals())
+        windows << w;
+    for (const QPointer<winTerm>& w : std::as_const(windows))
+        if (w)
+            TerminalLink::CloseForQuit(w);
 }
 
 void App::DoQuit()
@@ -114,6 +155,9 @@ void App::QuitApp()
 
 void App::Event_Close()
 {
+    // A quit that asks nothing closes the windows here, each storing its place in the session.
+    if (SuppressDialogs)
+        closeTerminalsForQuit();
     if (Pref_RestoreLastSession && mSessionStore)
         mSessionStore->SaveLastSession();
     if (mRecentFiles)

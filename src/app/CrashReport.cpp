@@ -1,6 +1,6 @@
 #include "app/CrashReport.h"
 
-#include <QFile>
+#include "files/BoundedFile.h"
 
 namespace {
 
@@ -41,11 +41,6 @@ QByteArray CrashReport::fileText() const
 
 bool CrashReport::appendTo(const QString& file) const
 {
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray text = fileText();
-    const bool written = f.write(text) == text.size();
-    f.close();
-    return written && f.error() == QFileDevice::NoError;
+    // It holds every window's settings: the user's alone, like the rest of the folder.
+    return appendToFile(file, fileText(), true);
 }

@@ -34,6 +34,11 @@ void LogError(winTerm* w, const QString& title, const QString& message, const QS
     w->LogError(title, message, explanation);
 }
 
+bool CloseForQuit(winTerm* w)
+{
+    return w->closeTerminal(true);
+}
+
 bool LoadSettings(winTerm* w, const QString& path)
 {
     // No file: the default settings of a new window.

@@ -26,6 +26,9 @@ bool LoadSettings(winTerm* w, const QString& path);
 bool SaveSettings(winTerm* w, const QString& name, bool saveAs, bool asDefault);
 bool IsATempDocument(const winTerm* w);
 void DoRefresh(winTerm* w);
+// Closes the window as the application quits (it stores its session entry); false when it
+// stays open.
+bool CloseForQuit(winTerm* w);
 // Rebuilds the macro items of the Macros menu in the window's own bar, and its toolbar's
 // macro button, after the menu shortcuts were switched.
 void BuildMacrosMenu(winTerm* w, bool withShortcuts);

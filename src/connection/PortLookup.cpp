@@ -35,23 +35,15 @@ qint64 PortLookup::GetPortNumber(const QString& name)
 bool PortLookup::SystemHasPort(const QString& name)
 {
     AppContext* app = AppContext::current();
-    return (app && app->SystemHasPort(name)) || SystemSerialDevices::characterDevice(name).has_value();
+    if (!app)
+        return SystemSerialDevices::characterDevice(name).has_value();
+    return app->serialPortList().hasDeviceNow(name);
 }
 
 int PortLookup::systemDeviceCount()
 {
     AppContext* app = AppContext::current();
-    if (!app)
-        return 0;
-    SystemSerialDevices system;
-    int count = system.count();
-    QStringList enumerated;
-    for (int i = 0; i < count; ++i)
-        enumerated << system.deviceAt(i).device.name;
-    for (const PortObject& p : app->Ports())
-        if (!enumerated.contains(p.Name) && SystemSerialDevices::characterDevice(p.Name))
-            ++count;
-    return count;
+    return app ? app->serialPortList().devicesPresent() : 0;
 }
 
 bool PortLookup::addPort(const QString& name)
@@ -71,8 +63,7 @@ bool PortLookup::addPort(const QString& name)
 
 std::optional<StatusPortInfo> PortLookup::portInfo(const QString& name)
 {
-    if (GetPortNumber(name) < 0)
-        return std::nullopt;
+    // Read on every tick of every window: the list only, never the system.
     const PortObject* p = listed(name);
     if (!p)
         return std::nullopt;

@@ -16,12 +16,15 @@ public:
     static bool portsEmpty();
     // App::GetPortNumber: index in the port list, -1 when missing.
     static qint64 GetPortNumber(const QString& name);
-    // A device of that name exists now.
+    // A device of that name exists now. Asked on timer ticks: answered without enumerating
+    // the system (SerialPortList::hasDeviceNow).
     static bool SystemHasPort(const QString& name);
-    // The number of serial devices present now, named character devices included.
+    // The number of serial devices present now, named character devices included, again
+    // without enumerating (SerialPortList::devicesPresent).
     static int systemDeviceCount();
     // Appends an existing device to the port list unless listed; false when there is none.
     static bool addPort(const QString& name);
+    // The listed port of that name for the status bar; none when the list lacks it.
     static std::optional<StatusPortInfo> portInfo(const QString& name);
     // The path to open for the list entry.
     static QString deviceOf(qint64 index);

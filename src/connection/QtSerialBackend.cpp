@@ -1,5 +1,7 @@
 #include "connection/QtSerialBackend.h"
 
+#include <termios.h>
+
 namespace {
 
 // Codes outside these tables fall back to the first entry (8 data bits, no parity, one stop bit).
@@ -55,18 +57,36 @@ int QtSerialBackend::errorCode(QSerialPort::SerialPortError error)
 bool QtSerialBackend::applySettings(const SerialSettings& s)
 {
     // 1.5 stop bits and DTR/DSR flow control do not exist on Linux: the former is refused
-    // by the port (reported as invalid options), the latter only holds DTR low (set by the window).
+    // (reported as invalid options; QSerialPort would quietly use one stop bit), the latter
+    // only holds DTR low (set by the window).
     bool ok = m_port.setBaudRate(s.baud > 0 ? s.baud : 9600);
     ok = m_port.setDataBits(pick(kDataBits, s.dataBits, 1)) && ok;
     ok = m_port.setParity(pick(kParity, s.parity)) && ok;
-    ok = m_port.setStopBits(pick(kStopBits, s.stopBits)) && ok;
+    const QSerialPort::StopBits stop = pick(kStopBits, s.stopBits);
+    if (stop == QSerialPort::OneAndHalfStop)
+        ok = false;
+    else
+        ok = m_port.setStopBits(stop) && ok;
     QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
     if (s.flowCTS)
         flow = QSerialPort::HardwareControl;
     else if (s.flowXON)
         flow = QSerialPort::SoftwareControl;
     ok = m_port.setFlowControl(flow) && ok;
+    // QSerialPort has one flow-control mode; with both switches on the driver does both.
+    if (s.flowCTS && s.flowXON)
+        ok = addSoftwareFlowControl() && ok;
     return ok;
+}
+
+bool QtSerialBackend::addSoftwareFlowControl()
+{
+    const int fd = int(m_port.handle());
+    termios tio {};
+    if (fd < 0 || ::tcgetattr(fd, &tio) != 0)
+        return false;
+    tio.c_iflag |= IXON | IXOFF;
+    return ::tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
 bool QtSerialBackend::open(const QString& device, const SerialSettings& settings, int& code, QString& text)
@@ -79,7 +99,8 @@ bool QtSerialBackend::open(const QString& device, const SerialSettings& settings
     if (ok && !applySettings(settings)) {
         ok = false;
         code = 102;
-        text = m_port.errorString();
+        text = m_port.error() != QSerialPort::NoError ? m_port.errorString()
+                                                      : QStringLiteral("The port does not support these settings.");
         m_port.close();
     } else if (!ok) {
         code = errorCode(m_port.error());

@@ -41,6 +41,8 @@ public:
 private:
     bool line(QSerialPort::PinoutSignal pin) const;
     bool applySettings(const SerialSettings& settings);
+    // Adds XON/XOFF to the RTS/CTS mode QSerialPort has set, on the port's own handle.
+    bool addSoftwareFlowControl();
     void onError(QSerialPort::SerialPortError error);
 
     mutable QSerialPort m_port;

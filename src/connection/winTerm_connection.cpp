@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QTimeZone>
+#include <limits>
 
 namespace {
 
@@ -255,7 +256,9 @@ bool winTerm::SetupSerialPort()
         // Out-of-range ports are kept as they are and refused by the connect.
         port->setTCPPort(int(std::clamp<qint64>(config->Port(), -1, 1 << 20)));
         port->setTCPisServer(config->isServer());
-        port->ConnectionTimeout = ConnectionTimeout;
+        // In seconds; the connection counts its waits in milliseconds (the ping's with one
+        // second more), which must fit an int.
+        port->ConnectionTimeout = std::clamp(ConnectionTimeout, 0, std::numeric_limits<int>::max() / 1000 - 1);
         return true;
     }
     if (PortName.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
@@ -285,7 +288,10 @@ bool winTerm::SetupSerialPort()
         m.defaultButton = 0;
         m.cancelButton = 2;
         m.parent = this;
+        const QPointer<winTerm> self(this);
         const int answer = seams().prompter().message(m);
+        if (!self)
+            return false;  // the window closed while the question was on screen
         if (answer == 0) {
             CustomPortName.clear();
             DoOptions(false);

@@ -1,5 +1,7 @@
 #include "controls/Resources.h"
 
+#include "BuildPaths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

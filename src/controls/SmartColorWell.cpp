@@ -8,6 +8,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QPointer>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -70,7 +71,10 @@ void SmartColorWell::pickColor()
     const QColor c = ColorSelected;
     m_pickingColor = true;
     repaint();
+    const QPointer<SmartColorWell> self(this);
     const std::optional<QColor> chosen = seams().prompter().selectColor(c, PickerPromptText, this);
+    if (!self)
+        return;  // its window closed while the picker was open
     m_pickingColor = false;
     ColorSelected = chosen ? integer2Color(chosen->rgb() & 0xFFFFFF) : c;
     if (chosen) {

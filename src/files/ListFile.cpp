@@ -1,5 +1,6 @@
 #include "files/ListFile.h"
 
+#include "files/BoundedFile.h"
 #include "platform/PrefsFolder.h"
 
 #include <QCoreApplication>
@@ -28,10 +29,10 @@ QStringList readListFileLines(const QString& path)
 {
     if (path.isEmpty())
         return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const BoundedRead read = readBoundedFile(path);
+    if (!read.ok())
         return {};
-    QString text = QString::fromLocal8Bit(file.readAll());
+    QString text = QString::fromLocal8Bit(read.bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     QStringList lines = text.split(u'\n');

@@ -1,25 +1,53 @@
 #include "platform/NamedMutex.h"
 
+#include "platform/PrefsFolder.h"
+
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A folder only this user can enter: the user's own, not a link, no rights for others.
+bool isPrivateFolder(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+}  // namespace
 
 QString NamedMutex::runtimeFolder()
 {
-    // Qt creates the runtime folder with mode 0700 when XDG_RUNTIME_DIR is unset.
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir;
+    // Qt gives XDG_RUNTIME_DIR, or makes a "runtime-<user>" folder in the temporary folder;
+    // either is used only when it is private to this user. Someone else may have made the
+    // latter first, and the shared temporary folder itself is never used: whoever put a lock
+    // and a socket there would be handed this user's documents.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (isPrivateFolder(runtime))
+        return runtime;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return {};
+    const QString own = cache + QStringLiteral("/Quillmar/runtime");
+    if (!ensurePrivateFolder(own) || !isPrivateFolder(own))
+        return {};
+    return own;
 }
 
 NamedMutex::NamedMutex(const QString& name)
-    : m_path(runtimeFolder() + QLatin1Char('/') + name + QStringLiteral(".lock")),
-      m_lock(std::make_unique<QLockFile>(m_path))
 {
-    // Only a dead owner makes the lock stale, never its age: a first instance may run for weeks.
-    m_lock->setStaleLockTime(0);
+    const QString folder = runtimeFolder();
+    if (!folder.isEmpty())
+        m_path = folder + QLatin1Char('/') + name + QStringLiteral(".lock");
 }
 
 NamedMutex::~NamedMutex()
@@ -31,16 +59,58 @@ bool NamedMutex::tryEnter()
 {
     if (m_held)
         return true;
-    m_held = m_lock->tryLock(0);
-    if (m_held)
-        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
-    return m_held;
+    if (m_path.isEmpty()) {
+        // No private folder to elect in: this copy runs on its own.
+        m_held = true;
+        return true;
+    }
+    const QByteArray path = QFile::encodeName(m_path);
+    // The lock is the kernel's flock on the file, which ends with its holder: a file left by
+    // a killed copy, empty or unreadable, never keeps the next copy out.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd < 0) {
+            // Unreadable or not a plain file: in the user's private folder nothing else can
+            // need it, so it is replaced.
+            if (attempt == 0 && (errno == EACCES || errno == ELOOP || errno == EISDIR || errno == ENXIO)) {
+                if (::unlink(path.constData()) != 0)
+                    ::rmdir(path.constData());
+                continue;
+            }
+            return false;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            if (attempt == 0 && ::unlink(path.constData()) == 0)
+                continue;
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;  // held by a running copy
+        }
+        ::fchmod(fd, 0600);
+        if (::ftruncate(fd, 0) == 0) {
+            const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+            [[maybe_unused]] const ssize_t n = ::write(fd, pid.constData(), size_t(pid.size()));
+        }
+        m_fd = fd;
+        m_held = true;
+        return true;
+    }
+    return false;
 }
 
 void NamedMutex::leave()
 {
     if (!m_held)
         return;
-    m_lock->unlock();
+    if (m_fd >= 0) {
+        // The file stays: removing it could let two copies lock two different files.
+        ::flock(m_fd, LOCK_UN);
+        ::close(m_fd);
+        m_fd = -1;
+    }
     m_held = false;
 }

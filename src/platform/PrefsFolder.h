@@ -1,6 +1,6 @@
 // The preferences folder: "Quillmar" under the user's configuration folder. It holds every
 // per-user file of the program (preferences, sessions, recent files, "ports.ini", crash
-// report). ensurePrefsFolder() creates it with mode 0700 when it is missing.
+// report). ensurePrefsFolder() creates it with mode 0700, or makes an existing one 0700.
 #pragma once
 
 #include <QString>
@@ -8,7 +8,8 @@
 QString prefsFolderPath();
 // Creates the folder when needed; returns false when it cannot be made.
 bool ensurePrefsFolder();
-// The same for any folder of the program's own: made with mode 0700 when missing.
+// The same for any folder of the program's own: made with mode 0700 when missing; an
+// existing one of this user's own is made 0700 as well.
 bool ensurePrivateFolder(const QString& path);
 // Gives an existing file mode 0600; false when that fails.
 bool makeFilePrivate(const QString& path);

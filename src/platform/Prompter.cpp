@@ -4,8 +4,12 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLoggingCategory>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+
+Q_LOGGING_CATEGORY(lcPrompter, "quillmar.prompter", QtWarningMsg)
 
 namespace {
 
@@ -34,17 +38,25 @@ QString startPath(const Prompter::FileRequest& r)
 
 int RealPrompter::message(const Message& m)
 {
-    QMessageBox box(toQt(m.icon), m.title, m.text, QMessageBox::NoButton, m.parent);
-    box.setInformativeText(m.explanation);
+    // On the heap and watched: the parent may be deleted while the box runs its event
+    // loop, and takes the box with it.
+    const QPointer<QMessageBox> box = new QMessageBox(toQt(m.icon), m.title, m.text, QMessageBox::NoButton, m.parent);
+    box->setAttribute(Qt::WA_DeleteOnClose, false);
+    box->setInformativeText(m.explanation);
     QList<QPushButton*> buttons;
     for (const QString& caption : m.buttons)
-        buttons << box.addButton(caption, QMessageBox::ActionRole);
+        buttons << box->addButton(caption, QMessageBox::ActionRole);
     if (m.defaultButton >= 0 && m.defaultButton < buttons.size())
-        box.setDefaultButton(buttons[m.defaultButton]);
+        box->setDefaultButton(buttons[m.defaultButton]);
     if (m.cancelButton >= 0 && m.cancelButton < buttons.size())
-        box.setEscapeButton(buttons[m.cancelButton]);
-    box.exec();
-    return int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+        box->setEscapeButton(buttons[m.cancelButton]);
+    qCInfo(lcPrompter) << "asking:" << m.text;
+    box->exec();
+    if (!box)
+        return -1;
+    const int pressed = int(buttons.indexOf(qobject_cast<QPushButton*>(box->clickedButton())));
+    delete box.data();
+    return pressed;
 }
 
 QString RealPrompter::openFile(const FileRequest& r)

@@ -97,5 +97,7 @@ bool RegistryStore::sync()
     else
         QDir().mkpath(folder);
     m_settings->sync();
+    if (QFileInfo(m_settings->fileName()).isFile())
+        makeFilePrivate(m_settings->fileName());
     return m_settings->status() == QSettings::NoError;
 }

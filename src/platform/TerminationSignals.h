@@ -1,6 +1,6 @@
-// TerminationSignals: turns SIGTERM, SIGINT and SIGHUP into an orderly close of every
-// window from the event loop, as when the user closes them, so the session ends cleanly
-// when the desktop logs out or a script stops the program.
+// TerminationSignals: turns SIGTERM, SIGINT and SIGHUP into a signal from the event loop,
+// so the program can end in order (App::TerminationRequested: a quit without questions)
+// when the desktop logs out or a script stops it.
 #pragma once
 
 #include <QObject>

@@ -1,12 +1,15 @@
 #include "prefs/PreferencesNew.h"
 
 #include "files/AtomicFile.h"
+#include "files/BoundedFile.h"
 #include "platform/PrefsFolder.h"
 #include "prefs/PrefsMessages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+
+#include <cstring>
 
 namespace {
 
@@ -22,6 +25,15 @@ const char kHeader[] =
     "<dict>";
 
 const QString kWarning = QStringLiteral("Warning");
+
+QString boundedReadReason(const BoundedRead& read)
+{
+    switch (read.status) {
+    case BoundedRead::NotRegular: return QStringLiteral("not a regular file");
+    case BoundedRead::TooLarge: return QStringLiteral("file too large");
+    default: return QString::fromLocal8Bit(std::strerror(read.error));
+    }
+}
 
 } // namespace
 
@@ -143,17 +155,16 @@ bool PreferencesNew::ReadFile()
         prefsMsgBox(QStringLiteral("Error reading preferences.\n\nError: FolderItem is NIL"), 0, kWarning);
         return false;
     }
-    QFile file(mPrefsFile);
-    if (!file.exists())
+    const BoundedRead read = readBoundedFile(mPrefsFile);
+    if (read.status == BoundedRead::Missing)
         return false;
-    if (!file.open(QIODevice::ReadOnly)) {
-        prefsMsgBox(QStringLiteral("Error reading preferences.\n\nError: ") + file.errorString()
+    if (!read.ok()) {
+        prefsMsgBox(QStringLiteral("Error reading preferences.\n\nError: ") + boundedReadReason(read)
                         + QStringLiteral("\nA new preferences file will be created."),
                     0, kWarning);
         return false;
     }
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
+    const QString text = QString::fromUtf8(read.bytes);
 
     const qsizetype first = text.indexOf(kKeyOpen);
     if (first < 0 || text.indexOf(kKeyClose, first + kKeyOpen.size()) < 0)
@@ -215,14 +226,14 @@ QString PreferencesNew::ReadPagePrefsFile()
 {
     if (mPagePrefsFile.isEmpty() || !QFile::exists(mPagePrefsFile))
         return {};
-    QFile file(mPagePrefsFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        prefsMsgBox(QStringLiteral("Error reading preferences.\n\nError: ") + file.errorString()
+    const BoundedRead read = readBoundedFile(mPagePrefsFile);
+    if (!read.ok()) {
+        prefsMsgBox(QStringLiteral("Error reading preferences.\n\nError: ") + boundedReadReason(read)
                         + QStringLiteral("\nA new preferences file will be created."),
                     0, kWarning);
         return {};
     }
-    return QString::fromUtf8(file.readAll());
+    return QString::fromUtf8(read.bytes);
 }
 
 void PreferencesNew::DeletePagePrefsFile()

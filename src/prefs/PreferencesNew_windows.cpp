@@ -37,17 +37,28 @@ PreferencesNew::WindowSettings PreferencesNew::CreateWindowSettings(const QWidge
 void PreferencesNew::ApplyWindowSettings(const WindowSettings& settings, QWidget* window, bool applyLimits)
 {
     QRect g = window->geometry();
+    const QScreen* on = nullptr;
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect a = screen->availableGeometry();
         // Right and bottom edges are exclusive.
         if (a.left() <= settings.Left && settings.Left < qint64(a.left()) + a.width() && a.top() <= settings.Top
             && settings.Top < qint64(a.top()) + a.height()) {
             g.moveTo(int(settings.Left), int(settings.Top));
+            on = screen;
             break;
         }
     }
     qint64 width = settings.Width;
     qint64 height = settings.Height;
+    // A stored size never exceeds the desktop it is shown on: a window of 32000 x 32000
+    // takes gigabytes of backing store and seconds to draw.
+    if (!on)
+        on = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (on) {
+        const QRect a = on->availableGeometry();
+        width = std::min<qint64>(width, a.width());
+        height = std::min<qint64>(height, a.height());
+    }
     if (applyLimits) {
         width = std::min<qint64>(std::max<qint64>(width, window->minimumWidth()), window->maximumWidth());
         height = std::min<qint64>(std::max<qint64>(height, window->minimumHeight()), window->maximumHeight());

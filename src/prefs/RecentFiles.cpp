@@ -1,6 +1,7 @@
 #include "prefs/RecentFiles.h"
 
 #include "files/AtomicFile.h"
+#include "files/BoundedFile.h"
 #include "platform/PrefsFolder.h"
 
 #include <QAction>
@@ -38,7 +39,7 @@ bool RecentFiles::Save()
 {
     if (m_prefsDir.isEmpty() || !ensurePrivateFolder(m_prefsDir))
         return false;
-    return writeFileAtomically(listFile(), FileList().toUtf8(), false);
+    return writeFileAtomically(listFile(), FileList().toUtf8(), true);
 }
 
 void RecentFiles::Load()
@@ -47,14 +48,10 @@ void RecentFiles::Load()
     const QString path = listFile();
     if (path.isEmpty())
         return;
-    QFile in(path);
-    if (!in.exists() || !in.open(QIODevice::ReadOnly))
+    const BoundedRead read = readBoundedFile(path);
+    if (!read.ok())
         return;
-    const QByteArray content = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return;
-    in.close();
-    ParseList(QString::fromUtf8(content));
+    ParseList(QString::fromUtf8(read.bytes));
 }
 
 void RecentFiles::ParseList(const QString& text)

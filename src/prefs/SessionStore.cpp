@@ -1,6 +1,7 @@
 #include "prefs/SessionStore.h"
 
 #include "files/AtomicFile.h"
+#include "files/BoundedFile.h"
 #include "platform/PrefsFolder.h"
 
 #include <QDir>
@@ -44,8 +45,9 @@ QString SessionStore::TempDocumentName(qint64 milliseconds, const QString& windo
 bool SessionStore::IsTempDocumentName(const QString& fileName)
 {
     // Only the form TempDocumentName makes, so a user's file that merely contains "_Temp"
-    // is never taken for one.
-    static const QRegularExpression form(QStringLiteral("^_Temp[0-9]+_[^/]*\\.QuillmarSettings$"));
+    // is never taken for one; letter case does not count ("_temp1_a.quillmarsettings").
+    static const QRegularExpression form(QStringLiteral("^_Temp[0-9]+_[^/]*\\.QuillmarSettings$"),
+                                         QRegularExpression::CaseInsensitiveOption);
     return form.match(fileName).hasMatch();
 }
 
@@ -80,7 +82,10 @@ bool SessionStore::SaveSession(const QString& file, QString* error)
     }
     if (file.isEmpty())
         return false;
-    return writeFileAtomically(file, lines.join(QLatin1Char('\n')).toUtf8(), false, error);
+    // Files of the preferences folder are the user's alone.
+    const bool inPrefsFolder = !m_prefsDir.isEmpty()
+        && QDir::cleanPath(QFileInfo(file).absolutePath()) == QDir::cleanPath(QDir(m_prefsDir).absolutePath());
+    return writeFileAtomically(file, lines.join(QLatin1Char('\n')).toUtf8(), inPrefsFolder, error);
 }
 
 QString SessionStore::resolvePath(const QString& path, const QString& sessionFolder) const
@@ -106,11 +111,11 @@ QString SessionStore::resolvePath(const QString& path, const QString& sessionFol
 
 bool SessionStore::LoadSession(const QString& file)
 {
-    QFile in(file);
-    if (file.isEmpty() || !in.exists() || !in.open(QIODevice::ReadOnly))
+    // A session file is a few lines; a FIFO, a device or a huge file is not one.
+    const BoundedRead read = readBoundedFile(file);
+    if (!read.ok())
         return false;
-    const QStringList lines = splitLines(QString::fromUtf8(in.readAll()));
-    in.close();
+    const QStringList lines = splitLines(QString::fromUtf8(read.bytes));
     const QString sessionFolder = QFileInfo(file).absolutePath();
 
     tempFilenames.clear();
@@ -121,7 +126,9 @@ bool SessionStore::LoadSession(const QString& file)
         const QStringList fields = line.split(QLatin1Char('\t'));
         if (fields.size() != 2)
             continue;
-        const QString& name = fields.at(0);
+        // The name becomes a window title; a longer one cannot be meant and would take
+        // seconds to lay out.
+        const QString name = fields.at(0).left(MaxWindowNameLength);
         QString path = fields.at(1);
         QString item;
         if (path.startsWith(QLatin1Char('.')) || path.startsWith(QLatin1Char('~'))) {
@@ -155,7 +162,7 @@ bool SessionStore::LoadLastSession()
         return false;
     if (!QFileInfo::exists(ini)) {
         const QString bak = lastSessionBackup();
-        if (!QFileInfo::exists(bak))
+        if (!QFileInfo(bak).isFile())
             return false;
         // The backup goes only once its copy is in place; a failed copy leaves it, and the
         // temporary files it names, for the next start.
@@ -190,6 +197,10 @@ void SessionStore::DeleteLastSession()
     const QString ini = lastSessionFile();
     if (ini.isEmpty() || !QFileInfo::exists(ini))
         return;
+    if (!QFileInfo(ini).isFile()) {
+        QFile::remove(ini);  // nothing of a session to keep in a FIFO or a device node
+        return;
+    }
     const QString bak = lastSessionBackup();
     if (QFileInfo::exists(bak) && !QFile::remove(bak))
         return;

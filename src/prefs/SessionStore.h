@@ -24,6 +24,9 @@ class SessionStore {
 public:
     explicit SessionStore(const QString& prefsDir, SessionWindowOps ops = {});
 
+    // Longest window name a session line gives (longer ones are cut).
+    static constexpr qsizetype MaxWindowNameLength = 1024;
+
     void AddSession(const QString& name, const QString& settingsFile);
     bool LoadLastSession();
     // Writes "LastSession.ini" and sweeps abandoned temporary files; false when the
@@ -45,7 +48,7 @@ public:
     static QString TempDocumentName(qint64 milliseconds, const QString& windowName);
     // True for a file of that form lying directly in prefsDir (paths compared exactly).
     static bool IsTempDocument(const QString& file, const QString& prefsDir);
-    // True for a file name of that form.
+    // True for a file name of that form, in any letter case.
     static bool IsTempDocumentName(const QString& fileName);
 
     // The last-session files in the preferences folder.

@@ -1,28 +1,23 @@
 #include "prefs/SettingsFileReader.h"
 
+#include "files/BoundedFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <cerrno>
 
 bool readSettingsFile(const QString& file, QString& text, SettingsReadError* error)
 {
-    QFile in(file);
-    errno = 0;
-    if (!in.open(QIODevice::ReadOnly)) {
+    // Only a regular file of a sensible size is read: a FIFO or a device at the path would
+    // otherwise stop the program in open() or fill its memory.
+    const BoundedRead r = readBoundedFile(file);
+    if (!r.ok()) {
+        const bool opened = r.status == BoundedRead::NotRegular || r.status == BoundedRead::TooLarge
+                            || r.status == BoundedRead::ReadFailed;
         if (error)
-            *error = {QStringLiteral(" could not be opened."), errno};
+            *error = {opened ? QStringLiteral(" could not be read.") : QStringLiteral(" could not be opened."), r.error};
         return false;
     }
-    errno = 0;
-    const QByteArray content = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        if (error)
-            *error = {QStringLiteral(" could not be read."), errno};
-        return false;
-    }
-    in.close();
-    text = (text + QLatin1Char('\n') + QString::fromUtf8(content)).trimmed();
+    text = (text + QLatin1Char('\n') + QString::fromUtf8(r.bytes)).trimmed();
     return true;
 }
 

@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,9 +30,31 @@ int errorCode(QLocalSocket::LocalSocketError e)
 
 } // namespace
 
-IPC_Socket::IPC_Socket(QObject* parent)
-    : QObject(parent), m_path(NamedMutex::runtimeFolder() + QStringLiteral("/Quillmar"))
+namespace {
+QString ipcSocketPath()
 {
+    const QString folder = NamedMutex::runtimeFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Quillmar");
+}
+}  // namespace
+
+IPC_Socket::IPC_Socket(QObject* parent) : IPC_Socket(ipcSocketPath(), parent) {}
+
+IPC_Socket::IPC_Socket(const QString& path, QObject* parent) : QObject(parent), m_path(path)
+{
+    m_replyTimer = new QTimer(this);
+    m_replyTimer->setSingleShot(true);
+    m_replyTimer->setInterval(ReplyWaitMs);
+    connect(m_replyTimer, &QTimer::timeout, this, &IPC_Socket::giveUpWaiting);
+}
+
+bool IPC_Socket::peerIsSameUser(qintptr socketDescriptor)
+{
+    struct ucred cred {};
+    socklen_t length = sizeof cred;
+    if (socketDescriptor < 0 || ::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
+        return false;
+    return length == sizeof cred && cred.uid == ::geteuid();
 }
 
 IPC_Socket::~IPC_Socket()
@@ -44,6 +71,10 @@ bool IPC_Socket::Listen()
     }
     if (m_server->isListening())
         return true;
+    if (m_path.isEmpty()) {
+        m_lastError = 105;
+        return false;
+    }
     // Only the holder of the instance lock listens, so a socket file found here was left by
     // a first instance that died.
     QLocalServer::removeServer(m_path);
@@ -67,10 +98,22 @@ bool IPC_Socket::Connect(int timeoutMs)
         connect(m_client, &QLocalSocket::readyRead, this, [this] { readMessages(m_client); });
         connect(m_client, &QLocalSocket::disconnected, this, [this] { connectionClosed(m_client); });
     }
+    if (m_path.isEmpty()) {
+        m_lastError = 101;
+        return false;
+    }
     m_client->connectToServer(m_path);
     if (m_client->waitForConnected(timeoutMs)) {
-        m_lastError = 0;
-        return true;
+        if (peerIsSameUser(m_client->socketDescriptor())) {
+            m_lastError = 0;
+            return true;
+        }
+        // A socket of another user's making: nothing is sent to it.
+        mQuitter = true;  // its closing is no reason to listen on its path
+        m_client->abort();
+        mQuitter = false;
+        m_lastError = 22;
+        return false;
     }
     m_lastError = errorCode(m_client->error());
     m_client->abort();
@@ -84,8 +127,19 @@ bool IPC_Socket::IsConnected() const
 
 void IPC_Socket::Write(const QString& message)
 {
-    if (IsConnected())
-        send(m_client, QFile::encodeName(message));
+    if (!IsConnected())
+        return;
+    send(m_client, QFile::encodeName(message));
+    m_replyTimer->start();
+}
+
+void IPC_Socket::giveUpWaiting()
+{
+    // The first copy holds the connection but does not answer (stopped, hung): this copy
+    // stops waiting for it.
+    if (m_client)
+        m_client->abort();
+    emit replyMissing();
 }
 
 void IPC_Socket::send(QLocalSocket* socket, const QByteArray& message)
@@ -97,6 +151,11 @@ void IPC_Socket::send(QLocalSocket* socket, const QByteArray& message)
 void IPC_Socket::acceptConnections()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!peerIsSameUser(socket->socketDescriptor())) {
+            socket->abort();  // another user's process is no later copy of this user's program
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessages(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { connectionClosed(socket); });
     }
@@ -104,19 +163,27 @@ void IPC_Socket::acceptConnections()
 
 void IPC_Socket::readMessages(QLocalSocket* socket)
 {
-    while (socket->canReadLine()) {
+    // Opening a document can run a dialog, whose event loop may see the peer leave. The
+    // socket is then not deleted under the frames of its own readyRead (connectionClosed
+    // leaves that to the end of this call), and is looked at again after every message.
+    const QPointer<QLocalSocket> alive(socket);
+    m_inUse.insert(socket);
+    while (alive && socket->canReadLine()) {
         QByteArray line = socket->readLine(MaxMessageBytes + 1);
         if (!line.endsWith('\n')) {
             socket->abort();  // longer than any path: the sender gets no answer
-            return;
+            break;
         }
         line.chop(1);
         handleMessage(socket, line);
-        if (socket->state() != QLocalSocket::ConnectedState)
-            return;
+        if (!alive || socket->state() != QLocalSocket::ConnectedState)
+            break;
     }
-    if (socket->bytesAvailable() > MaxMessageBytes)
+    if (alive && socket->state() == QLocalSocket::ConnectedState && socket->bytesAvailable() > MaxMessageBytes)
         socket->abort();  // a message this long is no path; the sender gets no answer
+    m_inUse.remove(socket);
+    if (m_closedInUse.remove(socket) && alive)
+        socket->deleteLater();
 }
 
 void IPC_Socket::handleMessage(QLocalSocket* socket, const QByteArray& message)
@@ -124,6 +191,7 @@ void IPC_Socket::handleMessage(QLocalSocket* socket, const QByteArray& message)
     if (message == kQuit) {
         if (socket != m_client)
             return;  // only the first instance tells a copy to quit
+        m_replyTimer->stop();
         mQuitter = true;
         emit quitRequested();
         return;
@@ -136,18 +204,27 @@ void IPC_Socket::handleMessage(QLocalSocket* socket, const QByteArray& message)
     // quit in every case, as it would be after a file that could not be opened.
     const QString path = QFile::decodeName(message);
     const QFileInfo info(path);
+    const QPointer<QLocalSocket> alive(socket);
     if (!message.isEmpty() && !message.contains('\0') && info.isAbsolute() && info.isFile())
         emit documentReceived(info.absoluteFilePath());
-    if (socket->state() == QLocalSocket::ConnectedState)
+    if (alive && socket->state() == QLocalSocket::ConnectedState)
         send(socket, kQuit);
 }
 
 void IPC_Socket::connectionClosed(QLocalSocket* socket)
 {
-    if (socket != m_client)
-        socket->deleteLater();
+    if (socket != m_client) {
+        if (m_inUse.contains(socket))
+            m_closedInUse.insert(socket);  // deleted once readMessages has returned
+        else
+            socket->deleteLater();
+    }
     if (mQuitter)
         return;
+    const bool waiting = socket == m_client && m_replyTimer->isActive();
+    m_replyTimer->stop();
     m_lastError = PeerClosedError;
     emit peerClosed();
+    if (waiting)
+        emit replyMissing();  // the first copy went away before it answered
 }

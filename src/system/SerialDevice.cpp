@@ -1,5 +1,7 @@
 #include "system/SerialDevice.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSerialPortInfo>
 
 #include <sys/stat.h>
@@ -28,6 +30,19 @@ std::optional<SerialDevice> SystemSerialDevices::deviceWithName(const QString& n
         }
     }
     return characterDevice(name);
+}
+
+bool SystemSerialDevices::present(const SerialDevice& device)
+{
+    return characterDevice(device.systemLocation).has_value();
+}
+
+QByteArray SystemSerialDevices::signature()
+{
+    QDir tty(QStringLiteral("/sys/class/tty"));
+    if (!tty.exists())
+        return {};
+    return tty.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name).join(u'\n').toUtf8();
 }
 
 std::optional<SerialDevice> SystemSerialDevices::characterDevice(const QString& name)

@@ -6,6 +6,7 @@
 // list). Tests install their own enumerator to add and remove devices at will.
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -38,6 +39,11 @@ public:
     // The device a name or path stands for, with the name as given; none when it resolves
     // to nothing.
     virtual std::optional<SerialDevice> deviceWithName(const QString& name) = 0;
+    // Whether a device seen by an earlier count() is still there, asked without enumerating.
+    virtual bool present(const SerialDevice& device) = 0;
+    // A cheap fingerprint of the system's device set: while it stays the same, count()
+    // would find the same devices. Empty when there is none; then only count() tells.
+    virtual QByteArray signature() { return {}; }
 };
 
 class SystemSerialDevices : public SerialDeviceEnumerator {
@@ -45,6 +51,11 @@ public:
     int count() override;
     DeviceAt deviceAt(int index) override;
     std::optional<SerialDevice> deviceWithName(const QString& name) override;
+    // The device node still exists.
+    bool present(const SerialDevice& device) override;
+    // The names of the tty class in sysfs, which gains or loses an entry with every serial
+    // device the system adds or removes (ptys are not among them).
+    QByteArray signature() override;
 
     // A device record for a path when it is an existing character device.
     static std::optional<SerialDevice> characterDevice(const QString& name);

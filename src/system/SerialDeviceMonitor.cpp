@@ -4,7 +4,10 @@ QList<PortChange> deviceMonitorTick(SerialPortList& list, bool autoRefresh)
 {
     if (!autoRefresh || list.skipEnumeration)
         return {};
-    if (list.enumerator().count() == list.DeviceList.size())
+    // The full enumeration runs only when the system's device set changed (or it cannot
+    // tell); an idle tick costs one directory listing.
+    list.refreshSystem();
+    if (list.systemDevices().size() == list.DeviceList.size())
         return {};
 
     list.scan(false);

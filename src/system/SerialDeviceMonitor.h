@@ -1,5 +1,6 @@
 // The application's serial device monitor: once a second App::DeviceMonitorAction compares
-// the system's device count with the reference list (SerialPortList::DeviceList). Only when
+// the system's device count with the reference list (SerialPortList::DeviceList); the
+// system is enumerated again only when its device set changed (SerialPortList::refreshSystem). Only when
 // they differ does it rescan the ports silently and report every port that came or went;
 // afterwards the reference list holds the names of all listed ports, "ports.ini" ones
 // included. A port swapped for another between two ticks goes unnoticed.

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+
 namespace {
 bool isBlankLine(const QString& line)
 {
@@ -19,6 +21,63 @@ SerialPortList::~SerialPortList() = default;
 void SerialPortList::setEnumerator(std::unique_ptr<SerialDeviceEnumerator> e)
 {
     m_enumerator = std::move(e);
+    m_system.clear();
+    m_systemSignature.clear();
+    m_systemKnown = false;
+}
+
+void SerialPortList::rememberSystem(QList<SerialDevice> devices)
+{
+    m_system = std::move(devices);
+    m_systemKnown = true;
+}
+
+bool SerialPortList::refreshSystem()
+{
+    QByteArray signature = m_enumerator->signature();
+    if (m_systemKnown && !signature.isEmpty() && signature == m_systemSignature)
+        return false;
+    QList<SerialDevice> devices;
+    const int count = m_enumerator->count();
+    for (int i = 0; i < count; ++i) {
+        const auto at = m_enumerator->deviceAt(i);
+        if (at.lookup == SerialDeviceEnumerator::Lookup::Found)
+            devices.append(at.device);
+    }
+    rememberSystem(std::move(devices));
+    m_systemSignature = std::move(signature);
+    return true;
+}
+
+int SerialPortList::devicesPresent()
+{
+    int n = 0;
+    QStringList seen;
+    for (const SerialDevice& d : std::as_const(m_system)) {
+        seen.append(d.name);
+        if (m_enumerator->present(d))
+            ++n;
+    }
+    for (const PortObject& p : std::as_const(Ports))
+        if (!seen.contains(p.Name) && SystemSerialDevices::characterDevice(p.Name))
+            ++n;
+    return n;
+}
+
+bool SerialPortList::hasDeviceNow(const QString& name)
+{
+    if (SystemSerialDevices::characterDevice(name))
+        return true;
+    return std::any_of(m_system.begin(), m_system.end(),
+                       [&](const SerialDevice& d) { return d.name == name && m_enumerator->present(d); });
+}
+
+qint64 SerialPortList::listedIndex(const QString& name) const
+{
+    for (qsizetype i = 0; i < Ports.size(); ++i)
+        if (Ports.at(i).Name == name)
+            return i;
+    return -1;
 }
 
 SerialPortList::ScanWarning SerialPortList::scan(bool refreshDeviceList)
@@ -26,14 +85,19 @@ SerialPortList::ScanWarning SerialPortList::scan(bool refreshDeviceList)
     Ports.clear();
     bool enumerationError = false;
     if (!skipEnumeration) {
+        m_systemSignature = m_enumerator->signature();
         const int count = m_enumerator->count();
+        QList<SerialDevice> devices;
         for (int i = 0; i < count; ++i) {
             const auto at = m_enumerator->deviceAt(i);
-            if (at.lookup == SerialDeviceEnumerator::Lookup::OutOfRange)
+            if (at.lookup == SerialDeviceEnumerator::Lookup::OutOfRange) {
                 enumerationError = true;
-            else if (at.lookup == SerialDeviceEnumerator::Lookup::Found)
+            } else if (at.lookup == SerialDeviceEnumerator::Lookup::Found) {
                 Ports.append(PortObject(at.device));
+                devices.append(at.device);
+            }
         }
+        rememberSystem(std::move(devices));
         if (refreshDeviceList) {
             DeviceList.clear();
             for (const PortObject& p : std::as_const(Ports))
@@ -84,10 +148,7 @@ qint64 SerialPortList::portNumber(const QString& name)
         return 0;
     if (!isPortAvailable(name))
         return -1;
-    for (qsizetype i = 0; i < Ports.size(); ++i)
-        if (Ports.at(i).Name == name)
-            return i;
-    return -1;
+    return listedIndex(name);
 }
 
 bool SerialPortList::hasPort(const QString& name) const

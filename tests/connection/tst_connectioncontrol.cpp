@@ -30,6 +30,7 @@ private slots:
     void connectFailuresAreReported_data();
     void connectFailuresAreReported();
     void failureUnderAutomationIsOnlyRecorded();
+    void hugeConnectionTimeoutStillWaits();
     void tcpConnectRunsWhileTheWindowWorks();
     void closeDuringConnect_data();
     void closeDuringConnect();
@@ -457,6 +458,21 @@ void tst_ConnectionControl::serialErrorsAreProcessedByCode()
         QVERIFY(m_w->LostPort);
     if (code == 104 && staysOpen)
         QCOMPARE(m_w->LastConnectionErrorMessage, QString("Framing Error"));
+}
+
+void tst_ConnectionControl::hugeConnectionTimeoutStillWaits()
+{
+    // In milliseconds this time-out is beyond an int; the connect must still wait for the
+    // peer, which answers the client's second handshake only.
+    SilentPort peer;
+    QVERIFY(peer.isValid());
+    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(peer.port());
+    m_w->ConnectionTimeout = 3000000;
+    QTimer::singleShot(200, m_w, [&peer] { peer.acceptWaiting(); });
+    m_w->DoConnect();
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->PortOpen, 10000);
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    m_w->DoDisconnect();
 }
 
 // ---- line states, LEDs and clicks ----

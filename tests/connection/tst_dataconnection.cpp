@@ -14,6 +14,10 @@
 #include <QSignalSpy>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 class tst_DataConnection : public QObject {
     Q_OBJECT
 private slots:
@@ -23,6 +27,8 @@ private slots:
     void serialOpenFailuresCarryTheirCode_data();
     void serialOpenFailuresCarryTheirCode();
     void serialLostDeviceRaisesError();
+    void serialFlowControlReachesTheDriver_data();
+    void serialFlowControlReachesTheDriver();
 
     void tcpClientPassesBytesAndReportsThePeerLeaving();
     void tcpClientRefused();
@@ -94,6 +100,7 @@ void tst_DataConnection::serialOpenFailuresCarryTheirCode_data()
     QTest::newRow("missing device") << "missing" << 101;
     QTest::newRow("not a device") << "file" << 25;
     QTest::newRow("opened by another") << "busy" << 100;
+    QTest::newRow("1.5 stop bits") << "stop bits" << 102;  // Linux has none; never one instead
 }
 
 void tst_DataConnection::serialOpenFailuresCarryTheirCode()
@@ -109,6 +116,9 @@ void tst_DataConnection::serialOpenFailuresCarryTheirCode()
         c.Device = pair.pathA() + "-none";
     } else if (kind == "file") {
         c.Device = file.fileName();
+    } else if (kind == "stop bits") {
+        c.Device = pair.pathA();
+        c.Settings.stopBits = 1;
     } else {
         holder.Device = pair.pathA();
         holder.Connect();
@@ -122,6 +132,40 @@ void tst_DataConnection::serialOpenFailuresCarryTheirCode()
         QVERIFY(!e.Message.isEmpty());
     }
     QVERIFY(!c.IsSerialOpen());
+}
+
+void tst_DataConnection::serialFlowControlReachesTheDriver_data()
+{
+    QTest::addColumn<bool>("cts");
+    QTest::addColumn<bool>("xon");
+    QTest::newRow("none") << false << false;
+    QTest::newRow("CTS") << true << false;
+    QTest::newRow("XON") << false << true;
+    QTest::newRow("CTS and XON") << true << true;  // both, not RTS/CTS alone
+}
+
+void tst_DataConnection::serialFlowControlReachesTheDriver()
+{
+    QFETCH(bool, cts);
+    QFETCH(bool, xon);
+    PtyPair pair;
+    QVERIFY(pair.isValid());
+    DataConnection c;
+    c.Device = pair.pathA();
+    c.Settings.flowCTS = cts;
+    c.Settings.flowXON = xon;
+    c.Connect();
+    QVERIFY(c.IsSerialOpen());
+    // The terminal's settings as the driver holds them, read through a second descriptor.
+    const int fd = ::open(QFile::encodeName(pair.pathA()).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    QVERIFY(fd >= 0);
+    termios tio {};
+    const int got = ::tcgetattr(fd, &tio);
+    ::close(fd);
+    QCOMPARE(got, 0);
+    QCOMPARE((tio.c_cflag & CRTSCTS) != 0, cts);
+    QCOMPARE((tio.c_iflag & IXON) != 0, xon);
+    QCOMPARE((tio.c_iflag & IXOFF) != 0, xon);
 }
 
 void tst_DataConnection::serialLostDeviceRaisesError()

@@ -1,5 +1,6 @@
 // Named pictures, sounds and pages: every one exists (pictures at three scales), getters
 // hand out one shared object, and the caches follow their retry rules.
+#include "BuildPaths.h"
 #include "TestMain.h"
 #include "controls/Resources.h"
 

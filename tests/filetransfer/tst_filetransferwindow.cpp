@@ -43,6 +43,7 @@ private:
 void tst_FileTransferWindow::init()
 {
     TestSeams::reset();
+    winTerm::createFileXferConfig = nullptr;  // the protocol is asked as a message here
     m_dir = std::make_unique<QTemporaryDir>();
     m_w = new winTerm;
     m_w->setWindowTitle("Pty*");

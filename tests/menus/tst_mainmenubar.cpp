@@ -2,6 +2,7 @@
 // the menu update (automatic enabling, then the application's and the window's enabling,
 // also before a shortcut fires), the application's handlers bound by name, the Remote
 // menu's states and the shortcut switch, off and on twice.
+#include "BuildPaths.h"
 #include "TestMain.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"

@@ -189,6 +189,7 @@ void tst_AppPrefs::programChangeIsNoticedOnce()
     QCOMPARE(associations, 1);
     QCOMPARE(app->Pref_ExecutableFile, QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
     QCOMPARE(app->Pref_Version, QCoreApplication::applicationVersion());
+    QCOMPARE(app->Pref_Version, QStringLiteral("2.4.0.3.0.1425"));  // all six version fields
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     QVERIFY(readOrMissing(prefsFile()).contains("2.3.9"));  // the file changes on the next write
     app->WritePrefs();

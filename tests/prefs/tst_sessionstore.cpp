@@ -228,6 +228,14 @@ void tst_SessionStore::tempDocumentsAreDetached()
     QCOMPARE(m_detached.size(), 1);
     QCOMPARE(m_detached[0].second, QString("COM1"));
     QCOMPARE(m_detached[0].first, m_windows.front().get());
+
+    // A name no one would give a window is cut before it becomes a title.
+    const QString temp2 = m_prefs + "/" + SessionStore::TempDocumentName(124, "long");
+    writeBytes(temp2, "x");
+    writeBytes(file, (QByteArray(1 << 20, 'n') + "\t" + temp2.toUtf8()));
+    QVERIFY(s.LoadSession(file));
+    QCOMPARE(m_detached.size(), 2);
+    QCOMPARE(m_detached[1].second, QString(SessionStore::MaxWindowNameLength, 'n'));
 }
 
 void tst_SessionStore::lastSessionAcrossRuns()
@@ -317,16 +325,20 @@ void tst_SessionStore::failedLastSessionWriteKeepsBackup()
 void tst_SessionStore::sweepTouchesOnlyTempDocuments()
 {
     const QStringList kept = {"_Temp notes.txt", "my_Temp.QuillmarSettings", "_TempX_a.QuillmarSettings",
-                              "_temp12_a.QuillmarSettings", "_Temp12_a.QuillmarSettings.bak", "RecentFiles.ini"};
+                              "_Temp12_a.QuillmarSettings.bak", "RecentFiles.ini"};
     for (const QString& name : kept)
         writeBytes(m_prefs + "/" + name, "user");
     QVERIFY(QDir().mkdir(m_prefs + "/_Temp1_folder.QuillmarSettings"));
     QVERIFY(QFile::link(m_docs, m_prefs + "/_Temp2_link.QuillmarSettings"));
-    const QString gone = m_prefs + "/" + SessionStore::TempDocumentName(3, "a");
-    writeBytes(gone, "x");
+    // Letter case does not count: every spelling of a leftover goes.
+    const QStringList gone = {m_prefs + "/" + SessionStore::TempDocumentName(3, "a"), m_prefs + "/_temp12_a.QuillmarSettings",
+                              m_prefs + "/_TEMP4_b.quillmarsettings"};
+    for (const QString& file : gone)
+        writeBytes(file, "x");
     SessionStore s(m_prefs, ops());
     QVERIFY(s.DeleteAbandonedFiles());
-    QVERIFY(!QFile::exists(gone));
+    for (const QString& file : gone)
+        QVERIFY2(!QFile::exists(file), qPrintable(file));
     for (const QString& name : kept)
         QVERIFY2(QFile::exists(m_prefs + "/" + name), qPrintable(name));
     QVERIFY(QFileInfo(m_prefs + "/_Temp1_folder.QuillmarSettings").isDir());
@@ -341,7 +353,8 @@ void tst_SessionStore::tempDocumentRule_data()
     QTest::newRow("other folder") << "/tmp/" + SessionStore::TempDocumentName(1, "a") << false;
     QTest::newRow("subfolder") << "<prefs>/sub/" + SessionStore::TempDocumentName(1, "a") << false;
     QTest::newRow("merely contains _Temp") << "<prefs>/my_Temp1_a.QuillmarSettings" << false;
-    QTest::newRow("other case") << "<prefs>/_TEMP1_a.QuillmarSettings" << false;
+    QTest::newRow("other case") << "<prefs>/_TEMP1_a.QuillmarSettings" << true;
+    QTest::newRow("lower case") << "<prefs>/_temp1_a.quillmarsettings" << true;
     QTest::newRow("other extension") << "<prefs>/_Temp1_a.stc" << false;
     QTest::newRow("slash in the window name") << "<prefs>/" + SessionStore::TempDocumentName(1, "TCP:a/b") << true;
 }

@@ -30,6 +30,15 @@ public:
         ++counts;
         return SystemSerialDevices::count();
     }
+    // No fingerprint: every refresh enumerates, so a test sees each change it makes.
+    QByteArray signature() override { return {}; }
+    bool present(const SerialDevice& d) override
+    {
+        for (const SerialDevice& listed : std::as_const(devices))
+            if (listed.name == d.name)
+                return true;
+        return SystemSerialDevices::present(d);
+    }
     DeviceAt deviceAt(int index) override
     {
         if (index == failingIndex)

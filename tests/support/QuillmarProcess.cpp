@@ -8,7 +8,8 @@
 QuillmarProcess::QuillmarProcess() : m_env(QProcessEnvironment::systemEnvironment())
 {
     m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    m_env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("quillmar.app.info=true;qt.qpa.*=false"));
+    m_env.insert(QStringLiteral("QT_LOGGING_RULES"),
+                 QStringLiteral("quillmar.app.info=true;quillmar.prompter.info=true;qt.qpa.*=false"));
     m_process.setProcessChannelMode(QProcess::MergedChannels);
 }
 

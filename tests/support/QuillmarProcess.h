@@ -1,6 +1,7 @@
 // QuillmarProcess: the built program (QUILLMAR_BINARY) run offscreen as a child process
 // with the test's HOME and XDG folders and the application's info log on, so a test can
-// wait for what it reports ("first instance", "opened <path>", "window shown: ...").
+// wait for what it reports ("first instance", "opened <path>", "window shown: ...", and
+// "asking: <text>" when a message box opens).
 // The destructor kills a process that is still running.
 //
 //   QuillmarProcess first;
@@ -20,6 +21,7 @@ public:
     QuillmarProcess& operator=(const QuillmarProcess&) = delete;
 
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
+    void unsetEnv(const QString& name) { m_env.remove(name); }
     // Another copy of the program in place of QUILLMAR_BINARY.
     void setProgram(const QString& path) { m_program = path; }
     // Starts the program; a preferences file is written first when there is none, so the

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPrintDialog>
+#include <QScreen>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -207,10 +208,11 @@ void tst_WinHelp::geometryIsKept()
     QVERIFY(QTest::qWaitFor([] { return !winHelp::current(); }, 5000));
     QCOMPARE(app->Pref_WinHelp, (WindowSettings{90, 120, 500, 400}));  // the normal bounds
 
-    // A stored corner on no screen: default place, the stored size within the limits.
+    // A stored corner on no screen: default place, the stored size within the limits and
+    // fitted to the desktop.
     app->Pref_WinHelp = WindowSettings{-90000, -90000, 10, 50000};
     w = winHelp::instance();
-    QCOMPARE(w->size(), QSize(64, 32000));
+    QCOMPARE(w->size(), QSize(64, w->screen()->availableGeometry().height()));
 }
 
 void tst_WinHelp::findDialogIsPlacedOverTheWindow()

@@ -5,6 +5,8 @@
 #include "terminal/window/winTerm.h"
 
 #include "connection/DataConnection.h"
+#include "connection/PortLookup.h"
+#include "prefs/AppContext.h"
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
@@ -14,7 +16,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
-#include <QSerialPortInfo>
 #include <QTimer>
 
 void winTerm::Event_Open()
@@ -31,7 +32,7 @@ void winTerm::Event_Open()
     for (int i = 0; i < 3; ++i)
         labStatus(i)->clear();
     ConnectionTimer()->start();
-    PortCount = int(QSerialPortInfo::availablePorts().size());
+    PortCount = PortLookup::systemDeviceCount();
     DeviceMonitor()->start();
     ConnectionTimerAction();
 }
@@ -48,7 +49,8 @@ bool winTerm::Event_CancelClose(bool appQuitting)
         Event_Activate();
         return true;
     }
-    if (ScriptIsRunning) {
+    const AppContext* app = AppContext::current();
+    if (ScriptIsRunning || (app && app->SuppressDialogs)) {
         Disconnected(false);
         return false;
     }

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -195,15 +196,15 @@ int winTerm::RefreshInterval() const
 
 void winTerm::RefreshInterval(int ms)
 {
-    mRefreshInterval = ms;
-    SetRefreshInterval(ms);
+    mRefreshInterval = std::clamp(ms, MinRefreshInterval, MaxRefreshInterval);
+    SetRefreshInterval(mRefreshInterval);
 }
 
 void winTerm::SetRefreshInterval(int ms)
 {
-    // A period of 0 would spin the event loop; the stored interval stays as given.
+    // The range the options dialog offers: a period of 0 or 1 ms would keep a core busy.
     ConnectionTimer()->stop();
-    ConnectionTimer()->setInterval(qMax(1, ms));
+    ConnectionTimer()->setInterval(std::clamp(ms, MinRefreshInterval, MaxRefreshInterval));
     ConnectionTimer()->start();
 }
 

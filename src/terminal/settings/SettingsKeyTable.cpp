@@ -200,6 +200,9 @@ void writeWindowPosition(winTerm& w, QStringList& out)
 }
 
 void resetPort(winTerm& w) { w.PortName = SettingsNeighbours::defaultPortName(); }
+// A longer name names no device; kept whole it would be drawn, looked up and compared on
+// every tick.
+void readPort(winTerm& w, const QString& v) { w.PortName = v.left(SettingsKeys::kMaxPortNameLength); }
 
 const QString kToolbarDefault = QStringLiteral(
     "New,Open,Save,Separator,Connect,Disconnect,Separator,Options,Separator,Clear,ViewMenu,Separator,Help");
@@ -210,7 +213,7 @@ std::vector<SettingKey> buildTable()
 {
     const SettingDefault off = false, on = true, empty = QString(), list = EmptyList{};
     return {
-        {.key = "Port", .form = F::Text, .field = &winTerm::PortName, .written = W::UnlessPortExcluded, .reset = resetPort},
+        {.key = "Port", .form = F::Text, .field = &winTerm::PortName, .written = W::UnlessPortExcluded, .read = readPort, .reset = resetPort},
         {.key = "BaudRate", .form = F::Custom, .field = &winTerm::BaudRate, .resetTo = 9600, .read = readBaudRate, .write = writeBaudRate},
         {.key = "DataBits", .form = F::Enumeration, .field = &winTerm::DataBits, .resetTo = 3, .converter = &C::DataBits},
         {.key = "Parity", .form = F::Enumeration, .field = &winTerm::Parity, .resetTo = 0, .converter = &C::Parity},
@@ -234,7 +237,7 @@ std::vector<SettingKey> buildTable()
         {"NumPadEnterKeyEmulationCustomSequence", F::HexBytes, &winTerm::NumPadEnterKeyEmulationCustomSequence, QByteArray("\x03")},
         {"EmulateSpecialKeys", F::Boolean, &winTerm::EmulateSpecialKeys, off},
         {"UseKeywordFormatting", F::Boolean, &winTerm::UseKeywordFormatting},
-        {.key = "KeywordFormat", .form = F::Custom, .written = W::PerEntry, .read = readKeywordFormat, .write = writeKeywordFormats, .reset = resetKeywordFormats},
+        {.key = "KeywordFormat", .form = F::Custom, .written = W::PerEntry, .read = readKeywordFormat, .write = writeKeywordFormats, .reset = resetKeywordFormats, .repeatable = true},
         {"EnableBell", F::Boolean, &winTerm::EnableBell, off},
         {"FormatTABtext", F::Boolean, &winTerm::FormatTABtext, off},
         {"FormatTABtextColumnWidth", F::Integer, &winTerm::FormatTABtextColumnWidth, 8},
@@ -360,8 +363,8 @@ std::vector<SettingKey> buildTable()
         {"ChartTimeStampSeparator", F::SpacedHex, &winTerm::ChartTimeStampSeparator, QString::fromLatin1(kStampSeparator)},
         {"ChartRestrictNoOfDatapoints", F::Boolean, &winTerm::ChartRestrictNoOfDatapoints, off},
         {"ChartNoOfDatapoints", F::Integer, &winTerm::ChartNoOfDatapoints, 1},
-        {.key = "ChartTraceProperties", .form = F::Custom, .written = W::PerEntry, .read = readTraceProperties, .write = writeTraceProperties},
-        {.key = "TxMacro", .form = F::Custom, .read = readTxMacro, .write = writeTxMacros, .reset = resetTxMacros},
+        {.key = "ChartTraceProperties", .form = F::Custom, .written = W::PerEntry, .read = readTraceProperties, .write = writeTraceProperties, .repeatable = true},
+        {.key = "TxMacro", .form = F::Custom, .read = readTxMacro, .write = writeTxMacros, .reset = resetTxMacros, .repeatable = true},
         {"KeepOnTop", F::Boolean, &winTerm::KeepOnTop, off},
         {"PreventWindowClosure", F::Boolean, &winTerm::PreventWindowClosure, off},
         {.key = "WindowPosition", .form = F::Custom, .written = W::UnlessWindowPosExcluded, .read = readWindowPosition, .write = writeWindowPosition},

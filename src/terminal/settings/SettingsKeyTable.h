@@ -59,6 +59,9 @@ struct SettingKey {
     Resetter reset = nullptr;                  // Custom reset; null: by resetTo
     Condition condition = nullptr;             // WhenCondition
     std::vector<OlderName> olderNames = {};
+    // Each line adds an entry (macros, keyword rules, trace properties); for every other
+    // key a repeated line only replaces the value, so only its last line is applied.
+    bool repeatable = false;
 
     QString name() const { return QString::fromLatin1(key); }
     bool matches(const QString& k) const;
@@ -88,5 +91,7 @@ const SettingKey* find(const QString& key, SettingKey::Reader* reader = nullptr)
 inline constexpr qint64 kMaxRXBufferSize = 256LL * 1024 * 1024;
 // Highest trace index a "ChartTraceProperties" line may name.
 inline constexpr qint64 kMaxTraceIndex = 1000;
+// Longest port name kept: a device path is at most PATH_MAX, a TCP name far shorter.
+inline constexpr qsizetype kMaxPortNameLength = 4096;
 
 }  // namespace SettingsKeys

@@ -20,6 +20,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QSet>
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
@@ -95,13 +97,34 @@ void winTerm::ApplySettings(const QString& settings)
         for (const SettingKey& k : settingsKeyTable())
             SettingsKeys::reset(k, *this);
     } else {
+        // A key given twice takes its last value, applied once: applying can be costly (a
+        // window move, a buffer resize), and a file may repeat a line a million times.
+        struct Entry {
+            const SettingKey* key;
+            SettingsText::KeyValue kv;
+        };
+        std::vector<Entry> entries;
         for (const QString& line : SettingsText::lines(settings)) {
-            const auto kv = SettingsText::parseLine(line);
+            auto kv = SettingsText::parseLine(line);
             if (!kv)
                 continue;
             if (const SettingKey* k = SettingsKeys::find(kv->key))
-                SettingsKeys::apply(*k, *this, kv->key, kv->value);
+                entries.push_back({k, std::move(*kv)});
         }
+        QSet<QString> later;
+        std::vector<bool> superseded(entries.size(), false);
+        for (std::size_t i = entries.size(); i-- > 0;) {
+            if (entries[i].key->repeatable)
+                continue;
+            const QString name = entries[i].kv.key.toLower();
+            if (later.contains(name))
+                superseded[i] = true;
+            else
+                later.insert(name);
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (!superseded[i])
+                SettingsKeys::apply(*entries[i].key, *this, entries[i].kv.key, entries[i].kv.value);
     }
 
     // Forwarding: a source list that does not match the terminals is rebuilt as R -> T.
@@ -189,8 +212,9 @@ bool winTerm::SaveSettings(const QString& name, bool saveAs, bool asDefault)
         r.filter = QStringLiteral("Settings (*%1)").arg(kSettingsExtension);
         r.directory = Document.isEmpty() ? QString() : QFileInfo(Document).absolutePath();
         r.parent = this;
+        const QPointer<winTerm> self(this);
         const QString chosen = seams().prompter().saveFile(r);
-        if (chosen.isEmpty())
+        if (!self || chosen.isEmpty())
             return false;
         setWindowTitle(QFileInfo(chosen).fileName());
         Document = chosen;
@@ -204,7 +228,10 @@ bool winTerm::SaveSettings(const QString& name, bool saveAs, bool asDefault)
     // The text goes out as its UTF-8 bytes (ASCII text is unchanged), written whole or not
     // at all: a failed write leaves the previous file as it was.
     int error = 0;
-    const bool ok = writeFileAtomically(target, text.toUtf8(), false, nullptr, &error);
+    // Files of the preferences folder (default settings, a session's unsaved windows) are the
+    // user's alone.
+    const bool privateFile = QDir::cleanPath(QFileInfo(target).absolutePath()) == QDir::cleanPath(N::prefsFolder());
+    const bool ok = writeFileAtomically(target, text.toUtf8(), privateFile, nullptr, &error);
     if (!ok) {
         if (!ScriptIsRunning) {
             N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error writing settings file."),
@@ -265,6 +292,8 @@ bool winTerm::LoadSettings(const QString& file, bool defaultSettings)
         setWindowTitle(QFileInfo(file).fileName());
     }
 
+    // The questions below run event loops in which the window can be closed and deleted.
+    const QPointer<winTerm> self(this);
     bool mayConnect = true;
     DataConnection* connection = tPort();
     auto setType = [connection](int type) {
@@ -285,9 +314,13 @@ bool winTerm::LoadSettings(const QString& file, bool defaultSettings)
                     const int answer = N::msgBoxNew(QStringLiteral("No serial port specified.\n\nWould you like to "
                                                                    "select a serial port now?"),
                                                     36, title);
+                    if (!self)
+                        return true;
                     if (answer == 6) {
                         setFocus();
                         DoOptions(true);
+                        if (!self)
+                            return true;
                         if (Changed())
                             mayConnect = true;
                         else
@@ -307,6 +340,8 @@ bool winTerm::LoadSettings(const QString& file, bool defaultSettings)
                     m.parent = this;
                     show();
                     const int pressed = seams().prompter().message(m);
+                    if (!self)
+                        return true;
                     if (pressed == 0)
                         DoOptions(false);
                     else if (pressed == 2)
@@ -408,7 +443,10 @@ void winTerm::ShowLocalModalWindow(QWidget* dialog, bool modal)
     CurrentModalWindow = dialog;
     auto* asDialog = qobject_cast<QDialog*>(dialog);
     if (modal && asDialog) {
+        const QPointer<winTerm> self(this);
         seams().prompter().runModal(*asDialog);
+        if (!self)
+            return;
         CurrentModalWindow = nullptr;
     } else {
         dialog->show();

@@ -12,6 +12,7 @@
 #include "controls/ProgressWheel.h"
 #include "controls/Resources.h"
 #include "controls/ToolButtonCanvas.h"
+#include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
 #include "menus/MenuUpdate.h"
 #include "terminal/transmit/TransmitThread.h"
@@ -263,7 +264,12 @@ void winTerm::buildMenuBar()
     for (QAction* action : menuBar()->findChildren<QAction*>()) {
         if (action->menu() || action->isSeparator())
             continue;
-        connect(action, &QAction::triggered, this, [this, action] { HandleMenuCommand(action->objectName()); });
+        // Items the window binds no handler for go to the application's (New, Open, Close All,
+        // Preferences, the Session, Remote and Help menus, About).
+        connect(action, &QAction::triggered, this, [this, action] {
+            const QString name = action->objectName();
+            HandleMenuCommand(name) || ApplicationMenu::handle(name);
+        });
     }
 }
 

@@ -362,6 +362,9 @@ public:
     // ---- Receive and display pipeline (src/terminal/receive/) ----
     bool PauseDisplay() const;
     void PauseDisplay(bool pause);
+    // The connection timer's period, kept within MinRefreshInterval..MaxRefreshInterval ms.
+    static constexpr int MinRefreshInterval = 10;
+    static constexpr int MaxRefreshInterval = 10000;
     int RefreshInterval() const;
     void RefreshInterval(int ms);
     void SetRefreshInterval(int ms);

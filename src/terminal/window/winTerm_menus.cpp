@@ -1,6 +1,7 @@
 // The window's menu items and menu commands: accessors that find each item of the
 // window's menu bar by name, and the table that binds 42 item names to the window's
-// _<name>_Action handlers, looked up without regard to letter case.
+// _<name>_Action handlers, looked up without regard to letter case; the other commands go
+// to the application's handlers.
 #include "terminal/window/winTerm.h"
 
 #include "menus/MenuUpdate.h"
@@ -82,6 +83,7 @@ bool winTerm::HandleMenuCommand(const QString& name)
             || name.compare(QLatin1String("EditClear"), Qt::CaseInsensitive) == 0)
             return true;
     }
-    const auto handler = m_menuHandlers.value(name.toLower());
-    return handler && (this->*handler)();
+    if (const auto handler = m_menuHandlers.value(name.toLower()))
+        return (this->*handler)();
+    return false;
 }

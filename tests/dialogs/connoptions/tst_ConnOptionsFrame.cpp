@@ -39,7 +39,7 @@ private slots:
     void returnEnterAndEscapeInTheFields();
     void separatorFieldTakesTab();
     void okAndCancelRefusedWhileAColourPickerIsOpen();
-    void standInSubDialogRunsModallyOverTheDialog();
+    void realSubDialogRunsModallyOverTheDialog();
     void dialogGoneWhileASubDialogRuns_data();
     void dialogGoneWhileASubDialogRuns();
 
@@ -439,7 +439,7 @@ void tst_ConnOptionsFrame::okAndCancelRefusedWhileAColourPickerIsOpen()
     seams().setPrompter(std::move(old));
 }
 
-void tst_ConnOptionsFrame::standInSubDialogRunsModallyOverTheDialog()
+void tst_ConnOptionsFrame::realSubDialogRunsModallyOverTheDialog()
 {
     m_sub.reset();
     auto old = setOptionsSubDialogs(makeOptionsSubDialogs());
@@ -451,8 +451,9 @@ void tst_ConnOptionsFrame::standInSubDialogRunsModallyOverTheDialog()
     TestSeams::prompter()->answerModal([&](QDialog& sub) {
         boundWhileOpen = m_t->CurrentModalWindow;
         title = sub.windowTitle();
-        sub.findChild<QLineEdit*>("value")->setText("250000");
-        return int(QDialog::Accepted);
+        sub.findChild<QLineEdit*>("txtBaudRate")->setText("250000");
+        sub.findChild<QPushButton*>("btnOK")->click();
+        return sub.result();
     });
     d->PopBaudrate()->setCurrentIndex(d->PopBaudrate()->findText("Custom..."));
     QTRY_COMPARE(d->PopBaudrate()->currentText(), QString("250000"));

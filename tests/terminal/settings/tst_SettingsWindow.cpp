@@ -1,5 +1,6 @@
 // Settings text of a real terminal window: the reset defaults (golden file), write -> read ->
 // write, reading rules, older keys and values, repeated keys and ParameterExists.
+#include "BuildPaths.h"
 #include "TestMain.h"
 #include "chart/TraceProperySet.h"
 #include "terminal/settings/SettingsKeyTable.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QStandardPaths>
+#include <QScreen>
+#include <QTimer>
 
 class tst_SettingsWindow : public QObject {
     Q_OBJECT
@@ -28,6 +31,7 @@ private slots:
     void traceProperties();
     void forwardingRepair();
     void windowPosition();
+    void hugeValuesStayBounded();
     void rxBufferSize();
     void breaksNeverSplitLines();
     void fontsAndCapturePath();
@@ -196,6 +200,11 @@ void tst_SettingsWindow::olderKeysAndValues()
     QCOMPARE(w->RefreshInterval(), 1000);
     w->ApplySettings("UseMaxRefreshRate = true\nRefreshInterval = 250");
     QCOMPARE(w->RefreshInterval(), 250);
+    // A period the options dialog would not allow is brought into its range (10 to 10000 ms).
+    for (const char* fast : {"RefreshInterval = 0", "RefreshInterval = -20", "UseMaxRefreshRate = true"}) {
+        w->ApplySettings(fast);
+        QCOMPARE(w->ConnectionTimer()->interval(), 10);
+    }
     QVERIFY(!w->RetrieveSettings(false, false).contains("EnableEndOfText"));
 }
 
@@ -261,6 +270,34 @@ void tst_SettingsWindow::windowPosition()
     QCOMPARE(w->size(), QSize(640, 400));
     QTRY_COMPARE(w->geometry().topLeft(), QPoint(30, 40));
     QCOMPARE(lineOf(w->RetrieveSettings(false, true), "WindowPosition"), QString("30,40,640,400"));
+}
+
+void tst_SettingsWindow::hugeValuesStayBounded()
+{
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto* p = TestSeams::prompter();
+    const qsizetype asked = p->messages().size();
+
+    // A repeated key takes its last value, applied once: one warning, one move.
+    QString text = QString("RXBufferSize = 99999999999\n").repeated(3);
+    for (int i = 0; i < 20000; ++i)
+        text += QString("WindowPosition = %1,%1,300,200\n").arg(i % 50);
+    text += "WindowPosition = 12,34,320,240";
+    w->ApplySettings(text);
+    QCOMPARE(p->messages().size(), asked + 1);
+    QCOMPARE(w->WinPos.left, 12);
+    QCOMPARE(w->size(), QSize(320, 240));
+
+    // A stored size beyond the desktop is fitted to it.
+    w->ApplySettings("WindowPosition = 0,0,32000,32000");
+    const QRect desktop = w->screen()->availableGeometry();
+    QVERIFY2(w->width() <= desktop.width() && w->height() <= desktop.height(),
+             qPrintable(QString("%1x%2").arg(w->width()).arg(w->height())));
+
+    // No device has a name of a megabyte.
+    w->ApplySettings("Port = " + QString(1 << 20, 'x'));
+    QCOMPARE(w->PortName, QString(SettingsKeys::kMaxPortNameLength, 'x'));
 }
 
 void tst_SettingsWindow::rxBufferSize()

@@ -302,13 +302,17 @@ void tst_winTermLayout::timersTasksAndConnection()
     QVERIFY(w->RXBuffer);
     QCOMPARE(w->RXBuffer->capacity(), qsizetype(w->RXBufferSize));
 
-    // The refresh interval keeps what it was given; the timer never runs faster than 1 ms.
-    w->RefreshInterval(-5);
-    QCOMPARE(w->RefreshInterval(), -5);
-    QCOMPARE(w->ConnectionTimer()->interval(), 1);
-    QVERIFY(w->ConnectionTimer()->isActive());
-    w->RefreshInterval(250);
-    QCOMPARE(w->ConnectionTimer()->interval(), 250);
+    // The refresh interval stays within what the options dialog offers (10 to 10000 ms):
+    // a period of 0 or 1 ms keeps a core busy.
+    struct Case {
+        int given, kept;
+    };
+    for (const Case c : {Case{-5, 10}, Case{0, 10}, Case{1, 10}, Case{250, 250}, Case{99999, 10000}}) {
+        w->RefreshInterval(c.given);
+        QCOMPARE(w->RefreshInterval(), c.kept);
+        QCOMPARE(w->ConnectionTimer()->interval(), c.kept);
+        QVERIFY(w->ConnectionTimer()->isActive());
+    }
 }
 
 QUILLMAR_TEST_MAIN(tst_winTermLayout)

@@ -1,0 +1,53 @@
+#include "dialogs/winCaptureFilename.h"
+
+#include "dialogs/SubDialogLayout.h"
+#include "dialogs/connoptions/OptionsRules.h"
+#include "terminal/window/winTerm.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+namespace CF = SubControlFlag;
+using CK = SubControlKind;
+
+constexpr SubControlDesign kCaptureNameControls[] = {
+    {CK::Label, "labFilename", -1, 20, 14, 292, 20, -1, "Enter a name for the capture file:"},
+    {CK::TextField, "txtFilename", -1, 20, 46, 384, 22, 0},
+    {CK::PushButton, "btnOK", -1, 324, 80, 80, 20, 1, "OK", CF::DefaultButton},
+};
+constexpr SubDialogDesign kCaptureNameDesign{"winCaptureFilename", "Autocapture Filename", 424, 120,
+                                             kCaptureNameControls};
+
+}  // namespace
+
+winCaptureFilename::winCaptureFilename(QWidget* opener) : SettingsSubDialog(opener, opener)
+{
+    build(kCaptureNameDesign);
+    connect(btnOK(), &QPushButton::clicked, this, [this] { btnOK_Action(); });
+    Event_Open();
+    if (winTerm* terminal = terminalOpener())
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->windowTitle()));
+}
+
+QLabel* winCaptureFilename::labFilename() const { return typed<QLabel>("labFilename"); }
+QLineEdit* winCaptureFilename::txtFilename() const { return typed<QLineEdit>("txtFilename"); }
+QPushButton* winCaptureFilename::btnOK() const { return typed<QPushButton>("btnOK"); }
+
+void winCaptureFilename::Event_Open()
+{
+    if (winTerm* terminal = terminalOpener())
+        txtFilename()->setText(terminal->CustomCaptureName);
+    txtFilename()->setFocus();
+    txtFilename()->selectAll();
+    keepOnTopWhenNeeded();
+}
+
+void winCaptureFilename::btnOK_Action()
+{
+    if (winTerm* terminal = terminalOpener())
+        terminal->CustomCaptureName = txtFilename()->text();
+    finish(Accepted);
+}

@@ -1,0 +1,74 @@
+#include "dialogs/winCustomPort.h"
+
+#include "dialogs/SubDialogLayout.h"
+#include "dialogs/connoptions/OptionsRules.h"
+#include "dialogs/connoptions/WinConnOptions.h"
+#include "terminal/window/winTerm.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+namespace PF = SubControlFlag;
+using PK = SubControlKind;
+
+constexpr SubControlDesign kCustomPortControls[] = {
+    {PK::Label, "labPort", -1, 20, 14, 143, 20, -1, "", PF::SmallFont},
+    {PK::TextField, "txtPort", -1, 20, 34, 260, 22, 0},
+    {PK::PushButton, "btnCancel", -1, 108, 74, 80, 20, 1, "Cancel", PF::CancelButton},
+    {PK::PushButton, "btnOK", -1, 200, 74, 80, 20, 2, "OK", PF::DefaultButton},
+};
+constexpr SubDialogDesign kCustomPortDesign{"winCustomPort", "Custom Serial Port", 300, 114, kCustomPortControls};
+
+}  // namespace
+
+winCustomPort::winCustomPort(QWidget* opener) : SettingsSubDialog(opener, opener)
+{
+    build(kCustomPortDesign);
+    connect(btnOK(), &QPushButton::clicked, this, [this] { btnOK_Action(); });
+    connect(btnCancel(), &QPushButton::clicked, this, [this] { btnCancel_Action(); });
+    Event_Open();
+    if (winTerm* terminal = terminalOpener())
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->windowTitle()));
+}
+
+QLabel* winCustomPort::labPort() const { return typed<QLabel>("labPort"); }
+QLineEdit* winCustomPort::txtPort() const { return typed<QLineEdit>("txtPort"); }
+QPushButton* winCustomPort::btnCancel() const { return typed<QPushButton>("btnCancel"); }
+QPushButton* winCustomPort::btnOK() const { return typed<QPushButton>("btnOK"); }
+
+void winCustomPort::Event_Open()
+{
+    labPort()->setText(QStringLiteral("Serial Port Name:"));
+    txtPort()->setPlaceholderText(QStringLiteral("COMx"));
+    if (WinConnOptions* options = optionsOpener())
+        txtPort()->setText(options->CustomPortName);
+    else if (winTerm* terminal = terminalOpener())
+        txtPort()->setText(terminal->CustomPortName);
+    txtPort()->setFocus();
+    txtPort()->selectAll();
+    keepOnTopWhenNeeded();
+}
+
+void winCustomPort::store(const QString& name)
+{
+    Result = name;
+    if (WinConnOptions* options = optionsOpener())
+        options->CustomPortName = name;
+    else if (winTerm* terminal = terminalOpener())
+        terminal->CustomPortName = name;
+}
+
+void winCustomPort::btnOK_Action()
+{
+    store(txtPort()->text().trimmed());
+    finish(Accepted);
+}
+
+void winCustomPort::btnCancel_Action()
+{
+    store(QString());
+    finish(Rejected);
+}

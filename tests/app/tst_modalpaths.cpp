@@ -1,0 +1,100 @@
+// A message box runs an event loop of its own, in which anything can happen to the window it
+// speaks for: here the window is closed (and so deleted) while the real box is on screen.
+// The code after the box must notice, whatever question it was.
+#include "PtyPair.h"
+#include "TestMain.h"
+#include "system/SerialPortList.h"
+#include "terminal/window/winTerm.h"
+#include "ui/Globals.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+class tst_ModalPaths : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void windowClosedWhileAsking_data();
+    void windowClosedWhileAsking();
+
+private:
+    std::unique_ptr<Prompter> m_scripted;
+};
+
+void tst_ModalPaths::init()
+{
+    // Qt's own message boxes, with their event loops.
+    m_scripted = seams().setPrompter(std::make_unique<RealPrompter>());
+    App::instance()->SuppressDialogs = false;
+}
+
+void tst_ModalPaths::cleanup()
+{
+    seams().setPrompter(std::move(m_scripted));
+    for (winTerm* w : Globals::Terminals())
+        delete w;
+}
+
+void tst_ModalPaths::windowClosedWhileAsking_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("loading asks about the port") << "load";
+    QTest::newRow("connecting asks about the port") << "connect";
+    QTest::newRow("an error is shown for the window") << "error";
+}
+
+void tst_ModalPaths::windowClosedWhileAsking()
+{
+    QFETCH(QString, when);
+    App* app = App::instance();
+    PtyPair pty;  // a listed port, so the port questions are asked
+    QVERIFY(pty.isValid());
+    QTemporaryDir dir;
+    {
+        QFile ini(dir.filePath(QStringLiteral("ports.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QFile::encodeName(pty.pathA()) + '\n');
+        QFile settings(dir.filePath(QStringLiteral("absent.QuillmarSettings")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("Port = /dev/ttyQuillmarAbsent0\n");
+    }
+    app->serialPortList().locations = {dir.path(), dir.path()};
+    app->GetSerialPorts(false, true);
+
+    // As soon as a box is up, the window it belongs to is closed.
+    QPointer<winTerm> window;
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, this, [&] {
+        if (QApplication::activeModalWidget() && window) {
+            closer.stop();
+            window->close();
+        }
+    });
+    closer.start();
+
+    if (when == "load") {
+        // The window is made and loaded in one call; it is gone when the call returns.
+        QTimer::singleShot(0, this, [&] {
+            const QList<winTerm*> now = Globals::Terminals();
+            if (!now.isEmpty())
+                window = now.last();
+        });
+        QCOMPARE(app->ReadFolderItem(dir.filePath(QStringLiteral("absent.QuillmarSettings")), false), nullptr);
+    } else {
+        window = app->NewTerminal();
+        QVERIFY(window);
+        window->PortName = QStringLiteral("/dev/ttyQuillmarAbsent0");
+        if (when == "connect")
+            window->DoConnect();
+        else
+            app->ErrorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Broken."), QString(), window, false, 3);
+    }
+    QTRY_VERIFY(!window);
+    QVERIFY(Globals::Terminals().isEmpty());
+}
+
+QUILLMAR_TEST_MAIN(tst_ModalPaths)
+#include "tst_modalpaths.moc"

@@ -1,0 +1,81 @@
+// An idle window's timers (the connection tick every 100 ms, the device monitor every
+// 200 ms) answer from the application's port list and a stat() of the window's device; they
+// never walk the system's serial devices, which reads hundreds of sysfs files each time.
+// The reads the process makes over twenty ticks tell.
+#include "PtyPair.h"
+#include "TestMain.h"
+#include "connection/DataConnection.h"
+#include "system/SerialPortList.h"
+#include "terminal/window/winTerm.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+class tst_IdleTicks : public QObject {
+    Q_OBJECT
+private slots:
+    void ticksNeverWalkTheDevices_data();
+    void ticksNeverWalkTheDevices();
+};
+
+namespace {
+
+// Read calls made by this process so far.
+qint64 readCalls()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscr:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+}  // namespace
+
+void tst_IdleTicks::ticksNeverWalkTheDevices_data()
+{
+    QTest::addColumn<bool>("listed");
+    QTest::newRow("window's port listed") << true;
+    QTest::newRow("window's port absent") << false;
+}
+
+void tst_IdleTicks::ticksNeverWalkTheDevices()
+{
+    QFETCH(bool, listed);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QTemporaryDir lists;
+    {
+        QFile ini(lists.filePath(QStringLiteral("ports.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QFile::encodeName(pty.pathA()) + '\n');
+    }
+    App* app = App::instance();
+    app->serialPortList().locations = {lists.path(), lists.path()};
+    app->GetSerialPorts(false, true);
+    QVERIFY(!app->Ports().isEmpty());
+
+    winTerm w;
+    w.ConnectionTimer()->stop();
+    w.DeviceMonitor()->stop();
+    w.tPort()->setConnectionType(DataConnection::Serial);
+    w.PortName = listed ? pty.pathA() : QStringLiteral("/dev/ttyQuillmarAbsent0");
+    for (int i = 0; i < 3; ++i) {  // first draws load pictures and fonts
+        w.ConnectionTimerAction();
+        w.DeviceMonitorAction(false);
+    }
+
+    const qint64 before = readCalls();
+    QVERIFY(before >= 0);
+    for (int i = 0; i < 20; ++i) {
+        w.ConnectionTimerAction();
+        w.DeviceMonitorAction(false);
+    }
+    const qint64 reads = readCalls() - before - 1;  // less the read of the count itself
+    QVERIFY2(reads < 20, qPrintable(QStringLiteral("%1 reads in 20 ticks").arg(reads)));
+}
+
+QUILLMAR_TEST_MAIN(tst_IdleTicks)
+#include "tst_idleticks.moc"
