@@ -158,6 +158,8 @@ void winTerm::Connected()
     XOFFactive = false;
     TxFlowHaltedCTS = false;
     TxFlowHaltedXOFF = false;
+    if (TransmitThread* macro = txMacroThread(); macro && macro->isPaused())
+        macro->Resume();
     PauseDisplay(false);
     ConnectionTimerAction();
 }
@@ -172,6 +174,8 @@ void winTerm::Disconnected(bool closedByError)
     drainReceived();
     if (mConnectPending)
         setConnectPending(false);  // the close below ends the connect under way
+    if (TransmitThread* macro = txMacroThread(); macro && macro->isRunning())
+        macro->Pause();
     if (TransmitThread* tx = txThread())
         tx->Cancel = true;
     if (DataConnection* port = tPort()) {
@@ -237,7 +241,13 @@ bool winTerm::SetupSerialPort()
     if (!port)
         return false;
     const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(WindowTitle());
+    // Under automation nothing is asked: the client reads the reason from
+    // LastConnectionErrorMessage.
     auto showError = [&](const QString& message, const QString& explanation) {
+        if (ScriptIsRunning) {
+            LastConnectionErrorMessage = message;
+            return;
+        }
         if (AppContext* app = AppContext::current())
             app->ErrorMessage(title, message, explanation, nullptr, false, 3);
     };
@@ -276,6 +286,10 @@ bool winTerm::SetupSerialPort()
         return false;
     }
     int n = PortLookup::GetPortNumber(PortName);
+    if (n < 0 && ScriptIsRunning) {
+        LastConnectionErrorMessage = QStringLiteral("The current serial port selection is not valid.");
+        return false;
+    }
     if (n < 0) {
         Prompter::Message m;
         m.title = title;
