@@ -23,6 +23,7 @@ class IPC_Socket;
 class NamedMutex;
 class QMenuBar;
 class QTimer;
+class RemoteServers;
 class ScriptEngine;
 class TerminalStore;
 class caffeineDrip;
@@ -196,6 +197,14 @@ public:
     // SIGTERM, SIGHUP, SIGINT: quits at once without a question, every dialog ended, and
     // stores the windows, the last session and the preferences as a quit does.
     void TerminationRequested(int signalNumber);
+
+    // ---- Automation servers (App_remote.cpp; the servers themselves are remote/) ----
+    // Made on the first set-up, kept for the run; each set-up starts or stops them from
+    // the preferences. Start-up runs both in the first instance only.
+    RemoteServers* mRemoteServers = nullptr;
+    void InitializeRemoteSocket() override;
+    void InitializeHTTPSocket() override;
+    static QString GetLocalIP();
 
 private:
     // Closes every terminal window as the application quits (each stores its session entry).

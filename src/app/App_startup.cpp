@@ -71,7 +71,10 @@ void App::Event_Open()
     if (Pref_DisableShortCuts)
         DisableShortCuts();
     setMainMenuItemIcon(QStringLiteral("ViewScroll"), QIcon());
-    // The remote-control servers of a first instance come with their subsystems.
+    if (first) {
+        InitializeRemoteSocket();
+        InitializeHTTPSocket();
+    }
     StartDeviceMonitor();
 }
 

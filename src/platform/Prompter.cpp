@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -99,4 +100,9 @@ std::optional<QFont> RealPrompter::selectFont(const QFont& initial, const QStrin
 int RealPrompter::runModal(QDialog& dialog)
 {
     return dialog.exec();
+}
+
+QAction* Prompter::popupMenu(QMenu& menu, const QPoint& at)
+{
+    return menu.exec(at);
 }

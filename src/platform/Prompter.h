@@ -10,7 +10,10 @@
 #include <QStringList>
 #include <optional>
 
+class QAction;
 class QDialog;
+class QMenu;
+class QPoint;
 class QWidget;
 
 class Prompter {
@@ -51,6 +54,10 @@ public:
 
     // Runs a modal sub-dialog and returns QDialog::exec()'s result.
     virtual int runModal(QDialog& dialog) = 0;
+
+    // Shows a pop-up menu at a screen point and returns the chosen entry; null when the
+    // menu was dismissed.
+    virtual QAction* popupMenu(QMenu& menu, const QPoint& at);
 };
 
 // The desktop implementation: Qt's standard dialogs.

@@ -51,6 +51,10 @@ public:
     virtual void DoQuit() = 0;
     // Opens the help at a topic (App shows it; nothing here).
     virtual void DoHelp(const QString& topic) { Q_UNUSED(topic); }
+    // Starts or stops the remote-control socket and the HTTP command server from the
+    // preferences (App runs them; nothing here).
+    virtual void InitializeRemoteSocket() {}
+    virtual void InitializeHTTPSocket() {}
 
     // ---- Preferences and persistent stores (AppContext_prefs.cpp) ----
 
@@ -121,6 +125,8 @@ public:
     QString Pref_UserEmail;
     bool Pref_SkipPortEnumeration = false;
     bool Pref_RemoteSocketUsePollTimer = false;
+    // Both servers listen on every interface instead of the loopback address only.
+    bool Pref_RemoteAllInterfaces = false;
 
     // ---- Serial ports and baud rates (AppContext_ports.cpp) ----
     // The list, its lookups, and the 1000 ms device monitor that StartDeviceMonitor

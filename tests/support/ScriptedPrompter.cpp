@@ -1,5 +1,7 @@
 #include "ScriptedPrompter.h"
 
+#include <QMenu>
+
 std::optional<QVariant> ScriptedPrompter::next(const QString& question)
 {
     m_questions << question;
@@ -77,4 +79,69 @@ int ScriptedPrompter::runModal(QDialog& dialog)
     auto handler = std::move(m_modalHandlers.front());
     m_modalHandlers.pop_front();
     return handler(dialog);
+}
+
+namespace {
+
+void describeMenu(const QMenu& menu, const QString& indent, QStringList& out)
+{
+    for (QAction* a : menu.actions()) {
+        if (a->isSeparator()) {
+            out << indent + QStringLiteral("-");
+            continue;
+        }
+        QString line = indent;
+        if (!a->isEnabled())
+            line += QStringLiteral("(off) ");
+        if (a->isChecked())
+            line += QStringLiteral("[x] ");
+        out << line + a->text();
+        if (QMenu* sub = a->menu())
+            describeMenu(*sub, indent + QStringLiteral("  "), out);
+    }
+}
+
+QAction* findMenuEntry(const QMenu& menu, const QStringList& path)
+{
+    const QMenu* at = &menu;
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        QAction* found = nullptr;
+        for (QAction* a : at->actions())
+            if (!a->isSeparator() && a->text() == path.at(i))
+                found = a;
+        if (!found)
+            return nullptr;
+        if (i == path.size() - 1)
+            return found;
+        at = found->menu();
+        if (!at)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void ScriptedPrompter::answerMenu(const QString& path)
+{
+    m_menuHandlers.push_back([path](QMenu& menu) -> QAction* {
+        if (path.isEmpty())
+            return nullptr;
+        QAction* a = findMenuEntry(menu, path.split(QLatin1Char('/')));
+        return a && a->isEnabled() ? a : nullptr;
+    });
+}
+
+QAction* ScriptedPrompter::popupMenu(QMenu& menu, const QPoint&)
+{
+    m_lastMenu.clear();
+    describeMenu(menu, QString(), m_lastMenu);
+    m_questions << QStringLiteral("menu");
+    if (m_menuHandlers.empty()) {
+        m_unexpected << QStringLiteral("menu");
+        return nullptr;
+    }
+    auto handler = std::move(m_menuHandlers.front());
+    m_menuHandlers.pop_front();
+    return handler(menu);
 }

@@ -30,12 +30,19 @@ public:
     void answerFont(const std::optional<QFont>& f) { m_answers.push_back(f ? QVariant(*f) : QVariant()); }
     // Modal sub-dialogs: the handler may fill the dialog's fields and returns exec()'s result.
     void answerModal(std::function<int(QDialog&)> handler) { m_modalHandlers.push_back(std::move(handler)); }
+    // Pop-up menus: the entry at a path of captions ("Port/COM3"; "" dismisses the menu),
+    // or a handler that looks at the menu and picks.
+    void answerMenu(const QString& path);
+    void answerMenu(std::function<QAction*(QMenu&)> handler) { m_menuHandlers.push_back(std::move(handler)); }
+    // The last menu shown, as lines: captions, "-" for separators, submenus indented by two
+    // blanks, "[x] " before a checked entry and "(off) " before a disabled one.
+    QStringList lastMenu() const { return m_lastMenu; }
 
     const QList<Message>& messages() const { return m_messages; }
     const QList<FileRequest>& fileRequests() const { return m_fileRequests; }
     QStringList questions() const { return m_questions; }  // every question, in order
     QStringList unexpected() const { return m_unexpected; }
-    bool allAnswersUsed() const { return m_answers.empty() && m_modalHandlers.empty(); }
+    bool allAnswersUsed() const { return m_answers.empty() && m_modalHandlers.empty() && m_menuHandlers.empty(); }
 
     int message(const Message& m) override;
     QString openFile(const FileRequest& r) override;
@@ -45,12 +52,15 @@ public:
     std::optional<QColor> selectColor(const QColor& initial, const QString& title, QWidget* parent) override;
     std::optional<QFont> selectFont(const QFont& initial, const QString& title, QWidget* parent) override;
     int runModal(QDialog& dialog) override;
+    QAction* popupMenu(QMenu& menu, const QPoint& at) override;
 
 private:
     std::optional<QVariant> next(const QString& question);
 
     std::deque<QVariant> m_answers;
     std::deque<std::function<int(QDialog&)>> m_modalHandlers;
+    std::deque<std::function<QAction*(QMenu&)>> m_menuHandlers;
+    QStringList m_lastMenu;
     QList<Message> m_messages;
     QList<FileRequest> m_fileRequests;
     QStringList m_questions;

@@ -6,6 +6,7 @@
 
 #include "connection/DataConnection.h"
 #include "connection/PortLookup.h"
+#include "controls/BetterToolBarModule.h"
 #include "prefs/AppContext.h"
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
@@ -22,6 +23,7 @@
 void winTerm::Event_Open()
 {
     InitializeToolButtons();
+    BetterToolBarModule::UpdateToolButtons(ToolBarButtons, true);
     takeWindowId();
     setWindowTitle(QStringLiteral("Untitled_%1").arg(ID));
     GetBaudRates();
@@ -50,7 +52,7 @@ bool winTerm::Event_CancelClose(bool appQuitting)
         Event_Activate();
         return true;
     }
-    const AppContext* app = AppContext::current();
+    AppContext* app = AppContext::current();
     if (ScriptIsRunning || (app && app->SuppressDialogs)) {
         Disconnected(false);
         return false;
@@ -72,6 +74,11 @@ bool winTerm::Event_CancelClose(bool appQuitting)
         }
         Disconnected(false);
         StopCapture();
+    }
+    if (app && app->Pref_SkipSave) {
+        if (app->Pref_AutoSave && !Document.isEmpty())
+            DoSave();
+        return false;
     }
     if (Changed()) {
         Prompter::Message m;
@@ -104,6 +111,8 @@ void winTerm::Event_Close()
     if (txMacroThread()->isRunning())
         txMacroThread()->cancel();
     Disconnected(false);
+    // A capture still open is closed with what it holds written.
+    StopCapture();
     for (qsizetype i = SendStringWindows.size() - 1; i >= 0; --i) {
         if (QWidget* w = SendStringWindows.value(i))
             w->close();
@@ -146,6 +155,8 @@ void winTerm::Event_ContentsChanged()
 
 void winTerm::Event_Resized()
 {
+    if (const AppContext* app = AppContext::current(); app && app->Pref_SmartPause && PauseDisplay())
+        DoPauseDisplay(false);
     if (ViewerMode == 1 && GetMaxNumHexChars() != numHexChars)
         DoRefresh();
 }
@@ -159,27 +170,4 @@ void winTerm::Event_Resizing()
 void winTerm::Event_ScaleFactorChanged()
 {
     Event_Resizing();
-}
-
-void winTerm::Event_EnableMenuItems()
-{
-    // While a dialog is bound to the window none of its commands is offered.
-    const bool free = !CurrentModalWindow;
-    for (const QString& name : menuHandlerNames())
-        if (QAction* item = menuBar()->findChild<QAction*>(name, Qt::FindChildrenRecursively))
-            item->setEnabled(free);
-    if (QAction* item = ZoomChartZoominY())
-        item->setEnabled(free);
-    // The sub-menus of the window's commands open whenever their commands are offered.
-    for (QAction* item : {EditFind(), ConnectionCapturetoTextfile(), ViewZoomChart()})
-        if (item)
-            item->setEnabled(free);
-    if (QAction* item = ConnectionConnect())
-        item->setEnabled(free && !mConnectPending);  // no second connect while one runs
-    if (!free)
-        return;
-    ConnectionConnect()->setText(PortOpen ? QStringLiteral("&Disconnect") : QStringLiteral("&Connect"));
-    CapturetoTextfileStart()->setText(CaptureStream ? QStringLiteral("Resume") : QStringLiteral("Start..."));
-    const qint64 fill = RXBuffer && RXBuffer->capacity() > 0 ? RXBuffer->length() * 100 / RXBuffer->capacity() : 0;
-    ViewRXBuffer()->setText(QStringLiteral("Rcv Buffer: %1% full").arg(fill));
 }

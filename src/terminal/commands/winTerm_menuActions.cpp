@@ -26,7 +26,7 @@ bool winTerm::_FileCloseWindow_Action()
 
 bool winTerm::_ConnectionSendString_Action()
 {
-    // The send-string window registers itself in SendStringWindows when it is created.
+    OpenSendString();
     return true;
 }
 
@@ -178,14 +178,13 @@ bool winTerm::_ViewTimeStamps_Action()
 
 bool winTerm::_MacrosManageMacros_Action()
 {
-    // The macro manager opens itself over the window through ShowLocalModalWindow.
+    OpenMacroManager();
     return true;
 }
 
 bool winTerm::_FindFind_Action()
 {
-    // The find dialogs of the plain and hex views open over the window through
-    // ShowLocalModalWindow.
+    OpenFindDialog();
     return true;
 }
 
@@ -315,4 +314,31 @@ bool winTerm::_ConnectionReceiveAgain_Action()
 {
     DoReceiveFiles(true);
     return true;
+}
+
+void winTerm::OpenSendString()
+{
+    // The send-string window registers itself in SendStringWindows when it is created.
+    if (!createSendString)
+        return;
+    if (QWidget* w = createSendString(this)) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void winTerm::OpenMacroManager()
+{
+    if (createMacroManager)
+        if (QWidget* dialog = createMacroManager(this))
+            ShowLocalModalWindow(dialog, false);
+}
+
+void winTerm::OpenFindDialog()
+{
+    if ((ViewerMode != 0 && ViewerMode != 1) || !createFindDialog)
+        return;
+    if (QWidget* dialog = createFindDialog(this, ViewerMode == 1))
+        ShowLocalModalWindow(dialog, true);
 }

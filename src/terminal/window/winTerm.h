@@ -26,6 +26,7 @@
 class AnchorSurface;
 struct WinTermControlDesign;
 class BetterToolBar;
+class BetterToolbarButton;
 class CoopToken;
 class DataConnection;
 class Figure;
@@ -454,9 +455,9 @@ public:
     void StartTXthread();
     void KillTXthread();
     void DoReset();
-    void SendTxMacro(const QString& macro);
+    QCoro::Task<bool> SendTxMacro(QByteArray text, CoopToken token);
     void BuildMacrosMenu(QMenu* menu, bool withShortcuts);
-    void DoTxMacro(const QString& macro, const QString& label);
+    void DoTxMacro(const QByteArray& macro, const QString& label);
     void DoToggleBreak();
     void DoTxMacroFromStr(const QString& record);
     void AbortMacro();
@@ -500,6 +501,31 @@ public:
     void PrintHTML();
     void mWinTermToolBar_Action(BetterToolBar* toolbar, QAction* item);
     void mWinTermToolBar_DropDownMenuAction(BetterToolBar* toolbar, QAction* item, QAction* menuItem);
+    // The catalogue's button names in creation order, and a catalogue button by name.
+    static QStringList toolbarButtonNames();
+    BetterToolbarButton* toolButton(const QString& name) const;
+    void setToolButtonLabel(BetterToolbarButton* button, const QString& label);
+    void updateToolButtonPair(bool state, const char* on, const char* off, const char* toggle, bool usable);
+    // The menu-bar shortcuts that two items share, given to one of them for the state.
+    void resolveShortcutClashes();
+    // The receive buffer's fill level in whole percent, truncated; 0 without a buffer.
+    qint64 receiveBufferFillPercent() const;
+    // A row of the hex table as find reads it: its hex digits or its characters.
+    QString hexRowText(int row, bool hexDigits) const;
+    // The hex table as the list printer prints it.
+    QTableWidget* hexTableForPrinting();
+    // The connection options opened on their "Fonts" page.
+    void openFontSettings();
+    // The styled printout's file in the temporary folder, named by the time to the second.
+    static QString styledPrintFileName();
+    // A new send-string window, the macro manager, the find dialog of the view (hex: true
+    // for the hex view); each opens over the window when its module has set the hook.
+    void OpenSendString();
+    void OpenMacroManager();
+    void OpenFindDialog();
+    static inline std::function<QWidget*(winTerm*)> createSendString;
+    static inline std::function<QWidget*(winTerm*)> createMacroManager;
+    static inline std::function<QWidget*(winTerm*, bool hex)> createFindDialog;
 
     // ---- File transfer (src/filetransfer/) ----
     void FileXferStatusUpdateHandler(multiModem* transfer, const QList<QVariantMap>& updates);

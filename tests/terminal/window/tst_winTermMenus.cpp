@@ -135,16 +135,16 @@ void tst_winTermMenus::namesIgnoreCase()
 void tst_winTermMenus::zoomLevelsStopAtTheCap()
 {
     winTerm* w = m_window;
-    w->Event_EnableMenuItems();  // items the window serves are off until a menu update
-    w->ZoomChartZoominX()->trigger();
+    // The zoom items are offered only for a chart with traces; the commands run by name.
+    QVERIFY(w->HandleMenuCommand(QStringLiteral("ZoomChartZoominX")));
     QCOMPARE(w->GraphZoomLevelX, 2);
     w->GraphZoomLevelX = ChartState::MaxGraphZoomLevel;
-    w->ZoomChartZoominX()->trigger();
+    QVERIFY(w->HandleMenuCommand(QStringLiteral("ZoomChartZoominX")));
     QCOMPARE(w->GraphZoomLevelX, ChartState::MaxGraphZoomLevel);
     w->GraphZoomLevelY = 2;
-    w->ZoomChartZoomoutY()->trigger();
+    QVERIFY(w->HandleMenuCommand(QStringLiteral("ZoomChartZoomoutY")));
     QCOMPARE(w->GraphZoomLevelY, 1);
-    w->ZoomChartZoomoutY()->trigger();
+    QVERIFY(w->HandleMenuCommand(QStringLiteral("ZoomChartZoomoutY")));
     QCOMPARE(w->GraphZoomLevelY, 1);
 }
 

@@ -1,0 +1,205 @@
+// Copy, find and the context menus of the plain and hex views: the selected bytes or text
+// to the clipboard, the search of the active view, and the right-click menus with their
+// save and font commands.
+#include "terminal/window/winTerm.h"
+
+#include "controls/NewEditField.h"
+#include "dialogs/connoptions/WinConnOptions.h"
+#include "formats/HexText.h"
+#include "platform/Desktop.h"
+#include "platform/Seams.h"
+#include "prefs/AppContext.h"
+#include "terminal/commands/ViewSearch.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace {
+
+bool clipboardHoldsText()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+QAction* addViewMenuEntry(QMenu* base, const char* caption, bool enabled)
+{
+    if (qstrcmp(caption, "-") == 0)
+        return base->addSeparator();
+    QAction* a = base->addAction(QLatin1String(caption));
+    a->setEnabled(enabled);
+    return a;
+}
+
+}  // namespace
+
+QByteArray winTerm::GetHexSelection()
+{
+    const qint64 a = HexCharClicked.value(0, -1);
+    const qint64 b = HexCharClicked.value(1, -1);
+    const qint64 start = b < 0 ? a : qMin(a, b);
+    const qint64 end = b < 0 ? a : qMax(a, b);
+    if (!RXBuffer || start < 0)
+        return QByteArray();
+    const QByteArray data = RXBuffer->data();
+    if (start >= data.size())
+        return QByteArray();
+    return data.mid(start, qMin<qint64>(end, data.size() - 1) - start + 1);
+}
+
+void winTerm::DoCopy()
+{
+    switch (ViewerMode) {
+    case 1:
+        if (HexCharClicked.value(0, -1) >= 0)
+            QApplication::clipboard()->setText(hexText(GetHexSelection()));
+        break;
+    case 2:
+        DoCopyChartData(EditCopy() && EditCopy()->text() == QLatin1String("&Copy with Time Stamps"));
+        break;
+    default:
+        QApplication::clipboard()->setText(txtData ? txtData->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n'))
+                                                   : QString());
+        break;
+    }
+}
+
+QString winTerm::hexRowText(int row, bool hexDigits) const
+{
+    const int n = qMax(1, numHexChars);
+    const QByteArray bytes = RXBuffer ? RXBuffer->data().mid(qsizetype(row) * n, n) : QByteArray();
+    if (hexDigits)
+        return hexText(bytes);
+    const AppContext* app = AppContext::current();
+    const QString nonPrint = app && !app->NonPrintChar.isEmpty() ? app->NonPrintChar : QStringLiteral(".");
+    QString text;
+    for (char c : bytes)
+        text += quint8(c) < 32 ? nonPrint : QString(QChar(quint8(c)));
+    return text;
+}
+
+QTableWidget* winTerm::hexTableForPrinting()
+{
+    return listData();
+}
+
+void winTerm::DoFind()
+{
+    if (ViewerMode == 0) {
+        if (!txtData)
+            return;
+        const QString text = txtData->toPlainText();
+        const PlainFindResult r = plainFind(text, SearchString, FindPos);
+        FindPos = r.position;
+        if (r.hit < 0) {
+            seams().desktop().beep();
+            return;
+        }
+        QTextCursor c(txtData->document());
+        c.setPosition(r.hit);
+        c.setPosition(qMin<int>(r.hit + int(SearchString.size()), int(text.size())), QTextCursor::KeepAnchor);
+        txtData->setTextCursor(c);
+        const int line = txtData->document()->findBlock(r.hit).blockNumber();
+        if (QScrollBar* bar = txtData->verticalScrollBar())
+            bar->setValue(qMax(0, LastScrollPos >= 0 ? qMin(line, LastScrollPos - 2) : line));
+        return;
+    }
+    if (ViewerMode != 1)
+        return;
+    const int rows = listData() ? listData()->rowCount() : 0;
+    const HexFindResult r = hexFind([this](int row, bool hex) { return hexRowText(row, hex); }, rows,
+                                    qMax(1, numHexChars), FindPos, SearchString, SearchFormat == 1);
+    FindPos = int(r.position);
+    if (!r.found) {
+        seams().desktop().beep();
+        return;
+    }
+    ApplySelection(int(r.first), int(r.last));
+    if (QScrollBar* bar = listData()->verticalScrollBar())
+        bar->setValue(r.row);
+    listData()->scrollToItem(listData()->item(r.row, 0), QAbstractItemView::PositionAtTop);
+    listData()->viewport()->update();
+}
+
+bool winTerm::PlainTextConstructContextMenu(NewEditField* view, QMenu* base)
+{
+    const bool selected = view && view->textCursor().hasSelection();
+    const bool held = RXBuffer && RXBuffer->length() > 0;
+    addViewMenuEntry(base, "Copy", selected);
+    addViewMenuEntry(base, "Paste", clipboardHoldsText() && PortOpen);
+    addViewMenuEntry(base, "-", true);
+    addViewMenuEntry(base, "Save Selection...", selected);
+    addViewMenuEntry(base, "Save Receive Buffer Contents...", held);
+    addViewMenuEntry(base, "-", true);
+    addViewMenuEntry(base, "Font Settings...", true);
+    return true;
+}
+
+void winTerm::PlainTextContextMenuAction(NewEditField* view, QAction* item)
+{
+    const QString caption = item ? item->text() : QString();
+    if (caption == QLatin1String("Copy")) {
+        DoCopy();
+    } else if (caption == QLatin1String("Paste")) {
+        PasteText();
+    } else if (caption == QLatin1String("Save Selection...")) {
+        if (view)
+            SaveText(view->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
+    } else if (caption == QLatin1String("Save Receive Buffer Contents...")) {
+        if (RXBuffer)
+            SaveText(QString::fromLatin1(RXBuffer->data()));
+    } else if (caption == QLatin1String("Font Settings...")) {
+        openFontSettings();
+    }
+}
+
+bool winTerm::HexViewConstructContextMenu(QTableWidget*, QMenu* base)
+{
+    const bool selected = HexCharClicked.value(0, -1) >= 0;
+    const bool held = RXBuffer && RXBuffer->length() > 0;
+    addViewMenuEntry(base, "Copy (Hex)", selected);
+    addViewMenuEntry(base, "Paste", clipboardHoldsText() && PortOpen);
+    addViewMenuEntry(base, "-", true);
+    addViewMenuEntry(base, "Save Selection (Hex)...", selected);
+    addViewMenuEntry(base, "Save Receive Buffer Contents (Hex)...", held);
+    addViewMenuEntry(base, "-", true);
+    addViewMenuEntry(base, "Font Settings...", true);
+    return true;
+}
+
+void winTerm::HexViewContextMenuAction(QTableWidget*, QAction* item)
+{
+    const QString caption = item ? item->text() : QString();
+    if (caption == QLatin1String("Copy (Hex)")) {
+        DoCopy();
+    } else if (caption == QLatin1String("Paste")) {
+        PasteText();
+    } else if (caption == QLatin1String("Save Selection (Hex)...")) {
+        if (HexCharClicked.value(0, -1) >= 0)
+            SaveText(hexText(GetHexSelection()));
+    } else if (caption == QLatin1String("Save Receive Buffer Contents (Hex)...")) {
+        if (RXBuffer)
+            SaveText(hexText(RXBuffer->data()));
+    } else if (caption == QLatin1String("Font Settings...")) {
+        openFontSettings();
+    }
+}
+
+void winTerm::openFontSettings()
+{
+    DoOptions(false);
+    auto* dialog = qobject_cast<WinConnOptions*>(mWinConnOptions.data());
+    if (!dialog)
+        return;
+    const int page = dialog->GetPageIndex(QStringLiteral("Fonts"));
+    if (page >= 0)
+        dialog->lbPages()->setCurrentRow(page);
+}

@@ -1,0 +1,210 @@
+// Printing the plain view to PDF through the print dialog: lines laid out page by page (a
+// line that would pass the bottom moves to the next page, one taller than a page runs on
+// over pages), the page setup kept for the run, cancelling, and the styled HTML printout.
+#include "TestMain.h"
+
+#include "controls/NewEditField.h"
+#include "prefs/AppContext.h"
+#include "terminal/window/winTerm.h"
+
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextLayout>
+
+namespace {
+
+int pdfPages(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(10000))
+        return -1;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Pages:"))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+QString pdfText(const QString& path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+}  // namespace
+
+class tst_Printing : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void pagesAtTheLineBoundary();
+    void lineTallerThanAPage();
+    void pageSetupAndCancel();
+    void styledPrintout();
+
+private:
+    bool printTo(const QString& pdf);
+    double lineHeight();
+    QPointer<winTerm> m_w;
+    QTemporaryDir m_dir;
+};
+
+void tst_Printing::init()
+{
+    TestSeams::reset();
+    m_w = new winTerm;
+    m_w->TextFont = QStringLiteral("DejaVu Sans Mono");
+    m_w->TextFontSize = 12;
+    AppContext::current()->PageSetup = QStringLiteral("A4;Portrait;0,0,0,0");
+    AppContext::current()->Pref_PrintMode = 0;
+}
+
+void tst_Printing::cleanup()
+{
+    delete m_w;
+    AppContext::current()->PageSetup.clear();
+    QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
+}
+
+bool tst_Printing::printTo(const QString& pdf)
+{
+    TestSeams::prompter()->answerModal([pdf](QDialog& d) {
+        QPrinter* printer = static_cast<QPrintDialog&>(d).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    return m_w->DoPrint(true);
+}
+
+// The height of one printed row in the test's font, as the layout measures it.
+double tst_Printing::lineHeight()
+{
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(72);
+    QFont font(m_w->TextFont);
+    font.setPointSizeF(m_w->TextFontSize);
+    QTextLayout layout(QStringLiteral("x"), font, &printer);
+    layout.beginLayout();
+    QTextLine row = layout.createLine();
+    row.setLineWidth(500);
+    layout.endLayout();
+    return row.height();
+}
+
+void tst_Printing::pagesAtTheLineBoundary()
+{
+    const double pageHeight = QPageSize(QPageSize::A4).rect(QPageSize::Point).height();
+    const int fit = int(pageHeight / lineHeight());
+    QStringList lines;
+    for (int i = 0; i < fit; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    m_w->txtData->setPlainText(lines.join(QLatin1Char('\n')));
+    const QString one = m_dir.filePath("one.pdf");
+    QVERIFY(printTo(one));
+    QCOMPARE(pdfPages(one), 1);
+
+    lines << QStringLiteral("line %1").arg(fit);
+    m_w->txtData->setPlainText(lines.join(QLatin1String("\r\n")));
+    const QString two = m_dir.filePath("two.pdf");
+    QVERIFY(printTo(two));
+    QCOMPARE(pdfPages(two), 2);
+    QVERIFY(pdfText(two).contains(QStringLiteral("line %1").arg(fit)));
+
+    m_w->txtData->setPlainText(QString());  // an empty view prints one empty page
+    const QString empty = m_dir.filePath("empty.pdf");
+    QVERIFY(printTo(empty));
+    QCOMPARE(pdfPages(empty), 1);
+}
+
+void tst_Printing::lineTallerThanAPage()
+{
+    // One line of many wrapped rows after a short one: it starts a page and runs on, with
+    // nothing cut and no empty page.
+    QString words;
+    for (int i = 0; i < 9000; ++i)
+        words += QStringLiteral("w%1 ").arg(i);
+    m_w->txtData->setPlainText(QStringLiteral("first\n") + words + QStringLiteral("END"));
+    const QString pdf = m_dir.filePath("tall.pdf");
+    QVERIFY(printTo(pdf));
+    const int pages = pdfPages(pdf);
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+    const QString text = pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("first")));
+    QVERIFY(text.contains(QStringLiteral("w4500")));
+    QVERIFY(text.contains(QStringLiteral("END")));
+}
+
+void tst_Printing::pageSetupAndCancel()
+{
+    AppContext* app = AppContext::current();
+    app->PageSetup.clear();
+    m_w->txtData->setPlainText(QStringLiteral("text"));
+    // No setup yet: the page setup comes first; cancelling it prints nothing.
+    TestSeams::prompter()->answerModal([](QDialog& d) {
+        return d.objectName() == QLatin1String("PageSetup") ? int(QDialog::Rejected) : -1;
+    });
+    QVERIFY(!m_w->DoPrint(true));
+    QVERIFY(app->PageSetup.isEmpty());
+
+    TestSeams::prompter()->answerModal([](QDialog& d) {
+        static_cast<QPageSetupDialog&>(d).printer()->setPageOrientation(QPageLayout::Landscape);
+        return int(QDialog::Accepted);
+    });
+    TestSeams::prompter()->answerModal([](QDialog&) { return int(QDialog::Rejected); });  // print cancelled
+    QVERIFY(!m_w->DoPrint(true));
+    QVERIFY(app->PageSetup.contains(QStringLiteral("Landscape")));
+
+    // Another window prints with the kept setup, without asking for it again.
+    QPointer<winTerm> other = new winTerm;
+    other->txtData->setPlainText(QStringLiteral("other"));
+    QSizeF paper;
+    const QString pdf = m_dir.filePath("other.pdf");
+    TestSeams::prompter()->answerModal([&](QDialog& d) {
+        QPrinter* printer = static_cast<QPrintDialog&>(d).printer();
+        paper = printer->pageLayout().fullRect(QPageLayout::Point).size();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        return int(QDialog::Accepted);
+    });
+    QVERIFY(other->DoPrint(true));
+    QVERIFY(paper.width() > paper.height());
+    QCOMPARE(pdfPages(pdf), 1);
+    delete other;
+}
+
+void tst_Printing::styledPrintout()
+{
+    AppContext::current()->Pref_PrintMode = 1;
+    m_w->txtData->setPlainText(QStringLiteral("<script>alert(1)</script> & more"));
+    const QString path = winTerm::styledPrintFileName();
+    // A link in the printout's place is replaced, not written through.
+    QFile::remove(path);
+    const QString target = m_dir.filePath("target.txt");
+    QVERIFY(QFile::link(target, path));
+    QVERIFY(m_w->DoPrint(true));  // no dialog on this path
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QFile page(path);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    QVERIFY(html.contains("&lt;script&gt;"));
+    QVERIFY(!html.contains("<script>alert"));
+    QVERIFY(TestSeams::desktop()->calls.contains(QStringLiteral("openFile ") + path));
+    QFile::remove(path);
+
+    m_w->SwitchViewerMode(1);  // the preference serves the plain view only
+    TestSeams::prompter()->answerModal([](QDialog&) { return int(QDialog::Rejected); });
+    QVERIFY(!m_w->DoPrint(true));
+    AppContext::current()->Pref_PrintMode = 0;
+}
+
+QUILLMAR_TEST_MAIN(tst_Printing)
+#include "tst_Printing.moc"
