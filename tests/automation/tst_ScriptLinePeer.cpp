@@ -1,0 +1,177 @@
+// The data, text-file and capture commands on a terminal window connected to one end of a
+// pty pair, with the test on the other end: the line end WriteLine adds, a text file sent
+// byte for byte, and captures started, appended to, paused and stopped on real files.
+#include "TestMain.h"
+#include "automation/ScriptEngine.h"
+#include "automation/TerminalStore.h"
+#include "filetransfer/XferTestSupport.h"
+#include "terminal/window/winTerm.h"
+
+using namespace XferTest;
+
+class tst_ScriptLinePeer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void writeLinePerEnterSetting_data();
+    void writeLinePerEnterSetting();
+    void sendTextFileArrivesByteExact();
+    void captureStartAppendPauseStop_data();
+    void captureStartAppendPauseStop();
+
+private:
+    static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
+    winTerm* window() const { return App::instance()->mTerminalStore->LookupWindow(m_id); }
+    // Sends from the far end and waits until the window's receive buffer holds it.
+    bool arrive(const QByteArray& bytes);
+    std::unique_ptr<PtyPair> m_pair;
+    std::unique_ptr<ScriptedPeer> m_peer;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    qint64 m_id = -1;
+};
+
+void tst_ScriptLinePeer::initTestCase()
+{
+    App::instance()->Event_Open();
+    QVERIFY(App::instance()->mScriptEngine);
+}
+
+void tst_ScriptLinePeer::init()
+{
+    TestSeams::reset();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_pair = std::make_unique<PtyPair>();
+    QVERIFY(m_pair->isValid());
+    m_peer = std::make_unique<ScriptedPeer>();
+    QVERIFY(m_peer->open(m_pair->pathB()));
+    m_id = engine().NewWindow();
+    QVERIFY(m_id >= 0);
+    QVERIFY(engine().SetParameter(m_id, "Port", m_pair->pathA()));
+    QVERIFY(QCoro::waitFor(engine().Connect(m_id)));
+}
+
+void tst_ScriptLinePeer::cleanup()
+{
+    App::instance()->SuppressDialogs = true;
+    delete window();
+    App::instance()->SuppressDialogs = false;
+    m_peer.reset();
+    m_pair.reset();
+    QVERIFY(!App::instance()->ScriptIsRunning);
+}
+
+bool tst_ScriptLinePeer::arrive(const QByteArray& bytes)
+{
+    engine().ClearBuffer(m_id);
+    m_peer->send(bytes);
+    return QTest::qWaitFor([&] { return engine().LookAhead(m_id) == bytes; }, 5000);
+}
+
+void tst_ScriptLinePeer::writeLinePerEnterSetting_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<bool>("alt");
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("CRLF") << "CRLF" << false << false << QByteArray("\r\n");
+    QTest::newRow("CR") << "cr" << false << false << QByteArray("\r");
+    QTest::newRow("LF") << "LF" << false << false << QByteArray("\n");
+    QTest::newRow("Custom") << "Custom" << false << false << QByteArray("\x03\x04");
+    QTest::newRow("None") << "None" << false << false << QByteArray();
+    QTest::newRow("Shift held") << "None" << true << false << QByteArray("\r");
+    QTest::newRow("Alt held") << "CR" << false << true << QByteArray("\n");
+    QTest::newRow("Shift and Alt held") << "LF" << true << true << QByteArray("\r\n");
+}
+
+void tst_ScriptLinePeer::writeLinePerEnterSetting()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, shift);
+    QFETCH(bool, alt);
+    QFETCH(QByteArray, lineEnd);
+    QVERIFY(engine().SetParameter(m_id, "EnterKeyEmulation", setting));
+    QVERIFY(engine().SetParameter(m_id, "EnterKeyEmulationCustomSequence", "0304"));
+    TestSeams::keyboard()->shiftDown = shift;
+    TestSeams::keyboard()->altDown = alt;
+    // Line ends inside the data are the client's own and go out as they are.
+    const QByteArray data("AT\r\nI\n");
+    engine().WriteLine(m_id, data);
+    QVERIFY(m_peer->expect(data + lineEnd));
+    engine().Write(m_id, "!");
+    QVERIFY(m_peer->expect("!"));
+    QVERIFY(!window()->ScriptIsRunning);
+}
+
+void tst_ScriptLinePeer::sendTextFileArrivesByteExact()
+{
+    // Every byte value, line ends of each kind among them, and more than one packet.
+    QVERIFY(engine().SetParameter(m_id, "BaudRate", "115200"));  // the send keeps the line's pace
+    QByteArray bytes = randomBytes(20000, 21);
+    bytes += "\r\n\r\n\n\r";
+    for (int b = 0; b < 256; ++b)
+        bytes += char(b);
+    const QString file = writeFile(m_dir->filePath("text.txt"), bytes);
+    QVERIFY(engine().SendTextFile(m_id, file));
+    QCOMPARE(window()->files, QStringList{file});
+    QCOMPARE(engine().GetParameter(m_id, "FileXferMode"), QString("Raw"));
+    QVERIFY(QTest::qWaitFor([&] { return m_peer->received.size() >= bytes.size(); }, 30000));
+    QVERIFY(m_peer->received == bytes);
+    QTRY_COMPARE(engine().BytesLeftToSend(m_id), qint64(0));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_ScriptLinePeer::captureStartAppendPauseStop_data()
+{
+    QTest::addColumn<bool>("staysOpen");
+    QTest::newRow("file stays open") << true;
+    QTest::newRow("file reopened per write") << false;
+}
+
+void tst_ScriptLinePeer::captureStartAppendPauseStop()
+{
+    QFETCH(bool, staysOpen);
+    QVERIFY(engine().SetParameter(m_id, "CaptureFileStaysOpen", staysOpen ? "True" : "False"));
+    const QString file = m_dir->filePath("capture.txt");
+    QVERIFY(writeFile(file, "earlier\n") == file);
+
+    // Append keeps what the file held; Pause writes nothing until Resume.
+    QVERIFY(engine().CaptureAppend(m_id, file));
+    QVERIFY(arrive("one "));
+    engine().CapturePause(m_id);
+    QVERIFY(arrive("lost "));
+    engine().CaptureResume(m_id);
+    QVERIFY(arrive("two"));
+    engine().CaptureStop(m_id);
+    QCOMPARE(readFile(file), QByteArray("earlier\none two"));
+    QVERIFY(arrive("after the stop"));
+    QCOMPARE(readFile(file), QByteArray("earlier\none two"));
+
+    // Start empties an existing file; Append makes a missing one.
+    QVERIFY(engine().CaptureStart(m_id, file));
+    QVERIFY(arrive("three"));
+    engine().CaptureStop(m_id);
+    QCOMPARE(readFile(file), QByteArray("three"));
+    const QString fresh = m_dir->filePath("fresh.txt");
+    QVERIFY(engine().CaptureAppend(m_id, fresh));
+    QVERIFY(arrive("four"));
+    engine().CaptureStop(m_id);
+    QCOMPARE(readFile(fresh), QByteArray("four"));
+
+    // Without a capture file, Resume and Stop write nothing anywhere.
+    engine().CaptureResume(m_id);
+    QVERIFY(arrive("five"));
+    engine().CaptureStop(m_id);
+    QCOMPARE(readFile(file), QByteArray("three"));
+    QCOMPARE(readFile(fresh), QByteArray("four"));
+
+    // A file that cannot be made: False, and no message.
+    QVERIFY(!engine().CaptureStart(m_id, m_dir->filePath("no-such-folder/c.txt")));
+    QVERIFY(!engine().CaptureAppend(m_id, "relative.txt"));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    QVERIFY(!window()->ScriptIsRunning);
+}
+
+QUILLMAR_TEST_MAIN(tst_ScriptLinePeer)
+#include "tst_ScriptLinePeer.moc"
