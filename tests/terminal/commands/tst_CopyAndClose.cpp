@@ -145,8 +145,6 @@ void tst_CopyAndClose::skipSaveAndSuppressedDialogs()
 
 void tst_CopyAndClose::closingEndsACapture()
 {
-    if (!qEnvironmentVariableIsSet("QUILLMAR_CAPTURE_WRITER"))
-        QSKIP("StopCapture is still a placeholder on this branch");
     QTemporaryDir dir;
     m_w->CaptureFile = dir.filePath("capture.txt");
     m_w->CaptureStream = std::make_unique<QFile>(m_w->CaptureFile);
