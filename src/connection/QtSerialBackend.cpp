@@ -1,5 +1,9 @@
 #include "connection/QtSerialBackend.h"
 
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 namespace {
@@ -128,6 +132,24 @@ void QtSerialBackend::apply(const SerialSettings& settings)
         applySettings(settings);
 }
 
+void QtSerialBackend::flush()
+{
+    if (!m_port.isOpen() || m_port.bytesToWrite() == 0)
+        return;
+    pollfd p{int(m_port.handle()), POLLOUT, 0};
+    if (::poll(&p, 1, 0) == 1 && (p.revents & POLLOUT))
+        m_port.flush();
+}
+
+qint64 QtSerialBackend::bytesToWrite() const
+{
+    qint64 n = m_port.bytesToWrite();
+    int queued = 0;
+    if (m_port.isOpen() && ::ioctl(m_port.handle(), TIOCOUTQ, &queued) == 0 && queued > 0)
+        n += queued;
+    return n;
+}
+
 void QtSerialBackend::write(const QByteArray& data)
 {
     if (m_port.isOpen())
@@ -164,6 +186,13 @@ void QtSerialBackend::onError(QSerialPort::SerialPortError error)
 {
     if (m_opening)
         return;  // open() reports its own failure
+    // A write the driver refuses for the moment (its buffer is full) is no fault of the
+    // device: QSerialPort keeps the bytes and writes them once the device takes more.
+    if ((error == QSerialPort::ResourceError || error == QSerialPort::WriteError)
+        && m_port.errorString() == QString::fromLocal8Bit(strerror(EAGAIN))) {
+        m_port.clearError();
+        return;
+    }
     const int code = errorCode(error);
     if (code != 0)
         emit errorOccurred(code);

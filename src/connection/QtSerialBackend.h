@@ -19,11 +19,14 @@ public:
     void apply(const SerialSettings& settings) override;
 
     qint64 bytesAvailable() const override { return m_port.bytesAvailable(); }
-    qint64 bytesToWrite() const override { return m_port.bytesToWrite(); }
+    // What the port still buffers plus what the driver has not sent yet.
+    qint64 bytesToWrite() const override;
     QByteArray read(qint64 count) override { return m_port.read(count); }
     QByteArray peek(qint64 count) override { return m_port.peek(count); }
     void write(const QByteArray& data) override;
-    void flush() override { m_port.flush(); }
+    // Writes what the port buffers as far as the driver takes it now (only while the device
+    // can take some: a refused write would come back as an error).
+    void flush() override;
 
     void setBreak(bool on) override;
     void setRequestToSend(bool on) override;

@@ -158,6 +158,8 @@ void winTerm::Connected()
     XOFFactive = false;
     TxFlowHaltedCTS = false;
     TxFlowHaltedXOFF = false;
+    if (TransmitThread* macro = txMacroThread(); macro && macro->isPaused())
+        macro->Resume();
     PauseDisplay(false);
     ConnectionTimerAction();
 }
@@ -171,6 +173,8 @@ void winTerm::Disconnected(bool closedByError)
 {
     if (mConnectPending)
         setConnectPending(false);  // the close below ends the connect under way
+    if (TransmitThread* macro = txMacroThread(); macro && macro->isRunning())
+        macro->Pause();
     if (TransmitThread* tx = txThread())
         tx->Cancel = true;
     if (DataConnection* port = tPort()) {

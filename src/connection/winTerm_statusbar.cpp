@@ -52,7 +52,11 @@ StatusLabelInputs winTerm::statusLabelInputs()
     in.connectionType = port ? port->ConnectionType() : 0;
     in.portName = PortName;
     in.portsEmpty = PortLookup::portsEmpty();
-    in.port = PortLookup::portInfo(PortName);
+    // Only a serial port's name has port information; looking a TCP or NULL name up would
+    // scan the system's serial ports on every tick.
+    if (!PortName.startsWith(QLatin1String("TCP"), Qt::CaseInsensitive)
+        && PortName.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0)
+        in.port = PortLookup::portInfo(PortName);
     in.baudText = c_BaudRate_val2str(BaudRate);
     in.dataBitsText = SettingConverters::DataBits.toText(DataBits);
     in.parityLetter = SettingConverters::Parity.toText(Parity);

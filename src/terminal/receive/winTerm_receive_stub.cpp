@@ -53,3 +53,23 @@ QM_PENDING void winTerm::GetReceivedData(const QByteArray& injected)
 }
 QM_PENDING void winTerm::ApplyKeywordFormatting() {}
 QM_PENDING void winTerm::DoPlayRXSound() {}
+
+// The least the send path needs of local echo and forwarding of sent data.
+QM_PENDING void winTerm::DoBell(const QByteArray&) {}
+QM_PENDING void winTerm::DoRXDataTimeStamp(QByteArray&) {}
+QM_PENDING void winTerm::DisplayData(const QByteArray&) {}
+QM_PENDING void winTerm::AppendTextData(const QByteArray&) {}
+QM_PENDING void winTerm::DoHomeDisplay() {}
+QM_PENDING void winTerm::ForwardData(const QByteArray&, const QString&) {}
+QM_PENDING void winTerm::ForwardTXData(const QByteArray& data) { ForwardData(data, QStringLiteral("T")); }
+
+QM_PENDING void winTerm::DoEscClear(QByteArray& data, const QByteArray& clearSequence, bool)
+{
+    const qsizetype at = data.lastIndexOf(clearSequence);
+    if (clearSequence.isEmpty() || at < 0)
+        return;
+    if (RXBuffer)
+        RXBuffer->clear();
+    LocalEchoIsActive = false;
+    data = data.mid(at + clearSequence.size());
+}

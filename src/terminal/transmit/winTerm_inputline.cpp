@@ -11,7 +11,8 @@ void winTerm::txtLine_Open(QLineEdit* field)
 {
     field->move(0, txtDataWrap()->height() - field->height());
     QFont f(TextFont.isEmpty() ? QStringLiteral("Courier") : TextFont);
-    f.setPointSize(InputFontSize > 0 ? InputFontSize : 12);
+    if (InputFontSize > 0)
+        f.setPointSize(InputFontSize);  // 0: the toolkit's default size
     field->setFont(f);
     QPalette pal = field->palette();
     pal.setColor(QPalette::Text, TextFontColor);

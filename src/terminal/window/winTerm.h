@@ -455,9 +455,9 @@ public:
     void StartTXthread();
     void KillTXthread();
     void DoReset();
-    void SendTxMacro(const QString& macro);
+    QCoro::Task<bool> SendTxMacro(QByteArray text, CoopToken token);
     void BuildMacrosMenu(QMenu* menu, bool withShortcuts);
-    void DoTxMacro(const QString& macro, const QString& label);
+    void DoTxMacro(const QByteArray& macro, const QString& label);
     void DoToggleBreak();
     void DoTxMacroFromStr(const QString& record);
     void AbortMacro();

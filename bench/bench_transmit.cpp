@@ -1,0 +1,317 @@
+// Send-path figures of one terminal window:
+//  - TcpUnpaced/<packet size>: 10 MB sent without pacing over TCP loopback to a reader in the
+//    same process (MB/s).
+//  - PtyVsCat/<packet size>: 4 MB sent through a socat pty pair at a nominal 1 Gbit/s (a line
+//    time that does not hold the send back), against
+//    `cat file > pty` on the same pair with the same reader (`head -c`); ratio = cat time /
+//    our time (1.0: as fast as the link takes bytes).
+//  - PtyAtRate: 64 KB at a nominal 115200 baud against its line time (ratio of the rate the
+//    line allows).
+//  - PacingAccuracy/<µs>: character delays of 1, 3 and 10 ms over TCP: the mean gap per byte
+//    against the delay, and the processor time the pacing takes (percent of one core).
+//  - MacroRead/<0|1>: reading and expanding a 10 MB macro text, data with a tag per 4 KB (0)
+//    or a tag every few bytes (1) (MB/s).
+#include "app/App.h"
+#include "connection/DataConnection.h"
+#include "terminal/transmit/MacroParser.h"
+#include "terminal/transmit/TransmitThread.h"
+#include "terminal/window/winTerm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+// Runs the event loop (idle between events) until `done` holds; false on the time-out.
+bool runUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(1);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+QByteArray randomBytes(qsizetype n)
+{
+    QByteArray data(n, Qt::Uninitialized);
+    for (char& c : data)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return data;
+}
+
+// A TCP reader on 127.0.0.1 that counts what arrives.
+struct CountingReader {
+    QTcpServer server;
+    QTcpSocket* peer = nullptr;
+    qint64 received = 0;
+    CountingReader()
+    {
+        server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            peer = server.nextPendingConnection();
+            QObject::connect(peer, &QTcpSocket::readyRead, peer, [this] { received += peer->readAll().size(); });
+        });
+    }
+};
+
+struct TcpWindow {
+    CountingReader reader;
+    winTerm* w = new winTerm;
+    TcpWindow()
+    {
+        w->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(reader.server.serverPort());
+        w->DoConnect();
+        runUntil([this] { return w->PortOpen && reader.peer != nullptr; }, 10000);
+    }
+    ~TcpWindow() { delete w; }
+    bool ok() const { return w->PortOpen && reader.peer; }
+};
+
+// socat's pty pair at <dir>/A and <dir>/B.
+struct SocatPtys {
+    QTemporaryDir dir;
+    QProcess socat;
+    QString a() const { return dir.filePath(QStringLiteral("A")); }
+    QString b() const { return dir.filePath(QStringLiteral("B")); }
+    SocatPtys()
+    {
+        socat.setStandardErrorFile(QProcess::nullDevice());
+        socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=%1").arg(a()),
+                                              QStringLiteral("pty,raw,echo=0,link=%1").arg(b())});
+        runUntil([this] { return QFileInfo::exists(a()) && QFileInfo::exists(b()); }, 5000);
+    }
+    ~SocatPtys()
+    {
+        socat.terminate();
+        socat.waitForFinished(2000);
+    }
+};
+
+// Starts `head -c n` on the B side; it ends once n bytes have been read.
+void startHead(QProcess& head, const SocatPtys& ptys, qint64 n)
+{
+    head.setStandardOutputFile(QProcess::nullDevice());
+    head.start(QStringLiteral("head"), {QStringLiteral("-c"), QString::number(n), ptys.b()});
+    head.waitForStarted(5000);
+}
+
+void BM_TcpUnpaced(benchmark::State& state)
+{
+    const QByteArray data = randomBytes(10 * 1024 * 1024);
+    for (auto _ : state) {
+        TcpWindow tcp;
+        if (!tcp.ok()) {
+            state.SkipWithError("no TCP connection");
+            break;
+        }
+        tcp.w->TXPacketSize = int(state.range(0));
+        QElapsedTimer t;
+        t.start();
+        tcp.w->Send(data, true, false, true, false);
+        if (!runUntil([&] { return tcp.reader.received >= data.size(); }, 120000)) {
+            state.SkipWithError("not all bytes arrived");
+            break;
+        }
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(s);
+        state.counters["MB_per_s"] = double(data.size()) / s / 1e6;
+    }
+}
+BENCHMARK(BM_TcpUnpaced)->Arg(256)->Arg(65536)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PtyVsCat(benchmark::State& state)
+{
+    const qint64 n = 4 * 1024 * 1024;
+    const QByteArray data = randomBytes(n);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("data.bin")));
+    file.open(QIODevice::WriteOnly);
+    file.write(data);
+    file.close();
+    for (auto _ : state) {
+        SocatPtys ptys;
+        // The link's own pace: cat writing the file into the pty, read by head.
+        QProcess head, cat;
+        startHead(head, ptys, n);
+        QElapsedTimer t;
+        t.start();
+        cat.setStandardOutputFile(ptys.a(), QIODevice::Append);
+        cat.start(QStringLiteral("cat"), {file.fileName()});
+        runUntil([&] { return head.state() == QProcess::NotRunning; }, 120000);
+        const double catSeconds = double(t.nsecsElapsed()) / 1e9;
+        cat.waitForFinished(5000);
+
+        winTerm* w = new winTerm;
+        w->BaudRates = {1000000000};
+        w->BaudRate = 1000000000;
+        w->TXPacketSize = int(state.range(0));
+        w->PortName = ptys.a();
+        w->DoConnect();
+        if (!w->PortOpen) {
+            delete w;
+            state.SkipWithError("pty did not open");
+            break;
+        }
+        QProcess head2;
+        startHead(head2, ptys, n);
+        t.restart();
+        w->Send(data, true, false, true, false);
+        const bool arrived = runUntil([&] { return head2.state() == QProcess::NotRunning; }, 300000);
+        const double ourSeconds = double(t.nsecsElapsed()) / 1e9;
+        delete w;
+        if (!arrived) {
+            state.SkipWithError("not all bytes arrived");
+            break;
+        }
+        state.SetIterationTime(ourSeconds);
+        state.counters["our_MB_per_s"] = double(n) / ourSeconds / 1e6;
+        state.counters["cat_MB_per_s"] = double(n) / catSeconds / 1e6;
+        state.counters["ratio"] = catSeconds / ourSeconds;
+    }
+}
+BENCHMARK(BM_PtyVsCat)->Arg(256)->Arg(65536)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PtyAtRate(benchmark::State& state)
+{
+    const qint64 n = 64 * 1024;
+    const QByteArray data = randomBytes(n);
+    for (auto _ : state) {
+        SocatPtys ptys;
+        winTerm* w = new winTerm;
+        w->BaudRates = {115200};
+        w->BaudRate = 115200;
+        w->PortName = ptys.a();
+        w->DoConnect();
+        if (!w->PortOpen) {
+            delete w;
+            state.SkipWithError("pty did not open");
+            break;
+        }
+        QProcess head;
+        startHead(head, ptys, n);
+        QElapsedTimer t;
+        t.start();
+        w->Send(data, true, false, true, false);
+        runUntil([&] { return head.state() == QProcess::NotRunning; }, 120000);
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        delete w;
+        state.SetIterationTime(s);
+        state.counters["bytes_per_s"] = double(n) / s;
+        state.counters["ratio"] = (double(n) / s) / (115200.0 / 10.0);
+    }
+}
+BENCHMARK(BM_PtyAtRate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Runs the event loop for `ms` milliseconds.
+void runFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void BM_PacingAccuracy(benchmark::State& state)
+{
+    const qint64 delayUs = state.range(0);
+    const int bytes = int(std::max<qint64>(50, 1000000 / delayUs));
+    for (auto _ : state) {
+        TcpWindow tcp;
+        if (!tcp.ok()) {
+            state.SkipWithError("no TCP connection");
+            break;
+        }
+        // The same window idle for a second: what its own timers cost without pacing.
+        double cpu0 = cpuSeconds();
+        runFor(1000);
+        const double idlePercent = (cpuSeconds() - cpu0) / 1.0 * 100.0;
+
+        tcp.w->TXCharDelayEnabled = true;
+        tcp.w->TXCharDelay = int(delayUs);
+        QEventLoop loop;
+        QElapsedTimer t;
+        qint64 endNs = 0;
+        QObject::connect(tcp.w->txThread(), &CoopTask::finished, &loop, [&] {
+            endNs = t.nsecsElapsed();
+            loop.quit();
+        });
+        cpu0 = cpuSeconds();
+        t.start();
+        tcp.w->Send(QByteArray(bytes, 'p'), true, true, true, false);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double cpu = cpuSeconds() - cpu0;
+        const double s = double(endNs) / 1e9;
+        state.SetIterationTime(s);
+        const double meanGapUs = s * 1e6 / bytes;
+        state.counters["mean_gap_ms"] = meanGapUs / 1000.0;
+        state.counters["over_percent"] = (meanGapUs / double(delayUs) - 1.0) * 100.0;
+        state.counters["cpu_percent"] = cpu / s * 100.0;
+        state.counters["idle_cpu_percent"] = idlePercent;
+    }
+}
+BENCHMARK(BM_PacingAccuracy)->Arg(1000)->Arg(3000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MacroRead(benchmark::State& state)
+{
+    // Arg 1: a tag or escape every few bytes; arg 0: data with a line end escape and a tag per 4 KB.
+    const QByteArray dense("AT+CMD=\\x41\\101 \\<x\\> line\\r\\n<delay 0><rts on><hello> ");
+    QByteArray line(4000, 'd');
+    line += "\\r\\n<delay 0>";
+    const QByteArray& unit = state.range(0) ? dense : line;
+    QByteArray text;
+    while (text.size() < 10 * 1024 * 1024)
+        text += unit;
+    for (auto _ : state) {
+        const MacroProgram p = parseMacro(text);
+        qsizetype total = 0;
+        for (const MacroPart& part : p.parts)
+            if (part.Type() == MacroPart::MacroText)
+                total += expandMacroEscapes(part.Value()).size();
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_MacroRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The application object answers the windows' port lookups; its files go to a temporary home.
+    QTemporaryDir home;
+    for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(v, home.path().toLocal8Bit());
+    App app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

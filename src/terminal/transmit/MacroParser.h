@@ -1,0 +1,74 @@
+// MacroParser: the transmit macro language, read into parts without running anything.
+//
+//   <repeat N>       run the macro N times (0 or no digits: until aborted); the first one counts
+//   <delay S>        wait S seconds          <rts on|off>, <dtr on|off>   set the line
+//   <break on|off|S> set or clear the break, or send one of S seconds
+//   <other>          sent as it stands, brackets included
+//   \< \>            literal brackets that never open or close a tag; \\ a literal backslash
+//   \a \b \t \n \v \f \r, \xHH, \OOO (octal, modulo 256)   bytes, expanded when a text part is sent
+//
+// Tag words and "on" ignore letter case; a tag's argument is the text after its word with
+// blanks removed. A tag ends at the first ">" on its line; "<" without a later ">" on the
+// same line is plain text. Escaped characters are tracked by position, so no byte of the
+// macro can be mistaken for one.
+//
+//   MacroProgram p = parseMacro("<repeat 3>AT\\r<delay 0.2>");   // 3 passes: "AT\r", 0.2 s
+//   QByteArray bytes = expandMacroEscapes(p.parts[0].Value());     // "AT" CR
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+class MacroPart {
+public:
+    enum Types { MacroText = 0, MacroDelay = 1, MacroRTS = 2, MacroDTR = 3, MacroBreak = 4 };
+
+    MacroPart(Types type, const QByteArray& value) : mType(type), mValue(value) {}
+
+    Types Type() const { return mType; }
+    void Type(Types type) { mType = type; }
+    QByteArray Value() const { return mValue; }
+    void Value(const QByteArray& value) { mValue = value; }
+
+private:
+    Types mType;
+    QByteArray mValue;  // text to send (escapes not yet expanded), or the tag's argument
+};
+
+Q_DECLARE_TYPEINFO(MacroPart, Q_RELOCATABLE_TYPE);
+
+struct MacroProgram {
+    int repeatCount = 1;  // 0: until aborted
+    QList<MacroPart> parts;
+};
+
+// Reads a macro part by part, so a long macro (data wrapped by the automatic macros) is
+// never read in one piece: next() gives the parts in order; a long text comes in pieces of
+// about maxText bytes, cut where no escape spans the cut (sending the pieces one after the
+// other sends the same bytes).
+class MacroReader {
+public:
+    explicit MacroReader(QByteArray macro);  // takes the repeat tag out
+    int repeatCount() const { return m_repeatCount; }
+    bool next(MacroPart& part, qsizetype maxText);
+
+private:
+    void findTag();
+    QByteArray m_text;
+    int m_repeatCount = 1;
+    qsizetype m_pos = 0;         // start of what is not read yet
+    qsizetype m_tagStart = -1;   // the next tag [start, end); -1: not looked for yet
+    qsizetype m_tagEnd = -1;
+    bool m_tagPending = false;   // the text before the tag is given, the tag is next
+};
+
+MacroProgram parseMacro(const QByteArray& macro);
+
+// The bytes of a text part: its backslash escapes expanded.
+QByteArray expandMacroEscapes(const QByteArray& text);
+
+// A delay or break length in seconds: the number the argument begins with (a comma serves as
+// the decimal separator too), 0 when it begins with none.
+double macroSeconds(const QByteArray& argument);
+// Whether an argument is "on", ignoring letter case.
+bool macroArgumentIsOn(const QByteArray& argument);

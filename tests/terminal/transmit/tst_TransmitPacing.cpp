@@ -1,0 +1,170 @@
+// Pacing decisions without a connection: which bytes go out together and how long to wait
+// after each write, the block split with its progress lines, one character's line time,
+// software flow control in received batches, and the capture label of sent data.
+#include "TestRegistry.h"
+#include "terminal/transmit/TransmitPacing.h"
+
+#include <QTest>
+
+using PacedWrites = QList<QPair<QByteArray, qint64>>;  // chunk, wait after it (µs)
+Q_DECLARE_METATYPE(PacingSettings)
+
+class tst_TransmitPacing : public QObject {
+    Q_OBJECT
+private slots:
+    void bytewiseChunksAndWaits_data();
+    void bytewiseChunksAndWaits();
+    void blocksAndProgress();
+    void symbolTime_data();
+    void symbolTime();
+    void xonXoff_data();
+    void xonXoff();
+    void captureLabel();
+};
+
+// Runs the byte-wise decisions over `data` as the transmit task does.
+static PacedWrites paceBytewise(const QByteArray& data, const PacingSettings& s, qsizetype blockSize, double symbolUs)
+{
+    PacedWrites out;
+    BytewisePacer pacer(data.size(), blockSize);
+    for (qsizetype j = 0; j < data.size(); ++j) {
+        const BytewisePacer::Step step = pacer.feed(data[j], j, s);
+        if (step.send) {
+            out.append({pacer.chunk(), step.delayUs + lineTimeUs(pacer.chunk().size(), symbolUs)});
+            pacer.clearChunk();
+        }
+    }
+    return out;
+}
+
+void tst_TransmitPacing::bytewiseChunksAndWaits_data()
+{
+    QTest::addColumn<PacingSettings>("settings");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<qsizetype>("blockSize");
+    QTest::addColumn<PacedWrites>("writes");
+
+    const double t = 1e6 * 10 / 9600;  // 1041.67 µs
+    PacingSettings lineAny;
+    lineAny.lineDelayEnabled = true;
+    lineAny.lineDelayUs = 3000;
+    lineAny.lineDelayChars = "\r\n";
+    QTest::newRow("line delay, any of CR LF") << lineAny << QByteArray("AB\r\nC") << qsizetype(256)
+        << PacedWrites{{"AB\r", 3000 + 3125}, {"\n", 3000 + 1041}, {"C", 1041}};
+
+    PacingSettings lineAll = lineAny;
+    lineAll.lineDelayMatchAll = true;
+    QTest::newRow("line delay, all of CR LF") << lineAll << QByteArray("AB\r\nC") << qsizetype(256)
+        << PacedWrites{{"AB\r\n", 3000 + qint64(4 * t)}, {"C", 1041}};
+    QTest::newRow("CR CR LF is no line end") << lineAll << QByteArray("\r\r\nX") << qsizetype(256)
+        << PacedWrites{{"\r\r\nX", qint64(4 * t)}};
+    QTest::newRow("line delay ends blocks too") << lineAll << QByteArray("abcde") << qsizetype(2)
+        << PacedWrites{{"ab", 2083}, {"cd", 2083}, {"e", 1041}};
+
+    PacingSettings chars;
+    chars.charDelayEnabled = true;
+    chars.charDelayUs = 3000;
+    QTest::newRow("character delay: one byte per write") << chars << QByteArray("xyz") << qsizetype(256)
+        << PacedWrites{{"x", 4041}, {"y", 4041}, {"z", 4041}};
+
+    PacingSettings negative = chars;
+    negative.charDelayUs = -500;
+    QTest::newRow("a negative delay counts as 0") << negative << QByteArray("xy") << qsizetype(256)
+        << PacedWrites{{"x", 1041}, {"y", 1041}};
+
+    PacingSettings charsAndPackets = chars;
+    charsAndPackets.packetDelayEnabled = true;
+    charsAndPackets.packetDelayUs = 10000;
+    QTest::newRow("packet delay after each block's last byte") << charsAndPackets << QByteArray("abcde")
+        << qsizetype(2)
+        << PacedWrites{{"a", 4041}, {"b", 14041}, {"c", 4041}, {"d", 14041}, {"e", 4041}};
+
+    PacingSettings echo;
+    echo.waitForRemoteEcho = true;
+    QTest::newRow("remote echo alone: byte-wise, line time only") << echo << QByteArray("ab") << qsizetype(256)
+        << PacedWrites{{"a", 1041}, {"b", 1041}};
+}
+
+void tst_TransmitPacing::bytewiseChunksAndWaits()
+{
+    QFETCH(PacingSettings, settings);
+    QFETCH(QByteArray, data);
+    QFETCH(qsizetype, blockSize);
+    QFETCH(PacedWrites, writes);
+    QVERIFY(pacingIsBytewise(settings));
+    QCOMPARE(paceBytewise(data, settings, blockSize, 1e6 * 10 / 9600), writes);
+}
+
+void tst_TransmitPacing::blocksAndProgress()
+{
+    QVERIFY(!pacingIsBytewise(PacingSettings{}));
+    QCOMPARE(blockCount(1000, 256), qsizetype(4));
+    QCOMPARE(blockCount(0, 256), qsizetype(0));
+    // A packet size below 1 sends everything as one block instead of nothing.
+    QCOMPARE(effectiveBlockSize(0, 1000), qsizetype(1000));
+    QCOMPARE(effectiveBlockSize(-5, 0), qsizetype(1));
+    QCOMPARE(blockCount(1000, effectiveBlockSize(0, 1000)), qsizetype(1));
+
+    QStringList texts;
+    QList<int> values;
+    for (int k = 1; k <= 4; ++k) {
+        texts << progressText(k, 4, true);
+        values << progressValue(k, 4);
+    }
+    QCOMPARE(texts, QStringList({"Sending...  25%", "Sending...  50%", "Sending...  75%", "Sending...  100%"}));
+    QCOMPARE(values, QList<int>({250, 500, 750, 1000}));
+    QCOMPARE(progressText(2, 3, false), QString("Sending... 67%"));
+    QCOMPARE(progressValue(2, 3), 666);
+}
+
+void tst_TransmitPacing::symbolTime_data()
+{
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<bool>("parity");
+    QTest::addColumn<int>("stopBits");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("us");
+    QTest::newRow("9600 8N1") << 8 << false << 1 << 9600 << 0 << 1e7 / 9600;
+    QTest::newRow("115200 8N1") << 8 << false << 1 << 115200 << 0 << 1e7 / 115200;
+    QTest::newRow("7E2") << 7 << true << 2 << 9600 << 0 << 1.1e7 / 9600;
+    QTest::newRow("TCP") << 8 << false << 1 << 9600 << 1 << 0.01;
+    QTest::newRow("NULL") << 8 << false << 1 << 9600 << 2 << 0.0;
+}
+
+void tst_TransmitPacing::symbolTime()
+{
+    QFETCH(int, dataBits);
+    QFETCH(bool, parity);
+    QFETCH(int, stopBits);
+    QFETCH(int, baud);
+    QFETCH(int, type);
+    QFETCH(double, us);
+    QVERIFY(qAbs(symbolTimeUs(dataBits, parity, stopBits, baud, type) - us) < 1e-9);
+}
+
+void tst_TransmitPacing::xonXoff_data()
+{
+    QTest::addColumn<QByteArray>("batch");
+    QTest::addColumn<int>("verdict");
+    QTest::newRow("XOFF text XON resumes") << QByteArray("\x13text\x11") << int(XonXoffVerdict::Resume);
+    QTest::newRow("XON text XOFF halts") << QByteArray("\x11text\x13") << int(XonXoffVerdict::Halt);
+    QTest::newRow("neither") << QByteArray("plain") << int(XonXoffVerdict::None);
+    QTest::newRow("XOFF at the start") << QByteArray("\x13") << int(XonXoffVerdict::Halt);
+}
+
+void tst_TransmitPacing::xonXoff()
+{
+    QFETCH(QByteArray, batch);
+    QFETCH(int, verdict);
+    QCOMPARE(int(scanXonXoff(batch)), verdict);
+}
+
+void tst_TransmitPacing::captureLabel()
+{
+    QCOMPARE(sentCaptureLabel(1), QString("Sent 1 Byte:"));
+    QCOMPARE(sentCaptureLabel(2), QString("Sent 2 Bytes:"));
+}
+
+QUILLMAR_TEST_GUILESS_MAIN(tst_TransmitPacing)
+#include "tst_TransmitPacing.moc"

@@ -1,0 +1,282 @@
+// Paced sending through a real serial line: a socat pty pair with a python peer that
+// time-stamps every read (and echoes it when asked). Character, line and packet delays as
+// the peer sees them, a text file sent whole, remote-echo waits and their time-out, flow
+// halts by XOFF and by a break, and a cancel that empties the queue.
+#include "PtyPair.h"
+#include "PtyStampPeer.h"
+#include "TestMain.h"
+#include "terminal/transmit/TransmitThread.h"
+#include "terminal/window/winTerm.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+
+// A gap the peer measures can come out shorter than the one written by as much as the
+// earlier read was late; on a busy machine that is a few tens of milliseconds.
+constexpr qint64 kPeerJitterUs = 30000;
+// The first read of a run can come this much late on a busy machine, which shortens the
+// whole run as the peer sees it.
+constexpr qint64 kPeerStallUs = 100000;
+
+class tst_TransmitSerial : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void characterDelaySpacesEveryByte();
+    void lineDelayFollowsTheConfiguredCharacters();
+    void packetDelayFollowsEachFullPacket();
+    void textFileArrivesWholeAndExact();
+    void remoteEchoWaitsForEachByte();
+    void remoteEchoTimesOutOnASilentPeer();
+    void xoffHaltsAndXonResumes();
+    void breakHoldsTheTransmission();
+    void cancelEmptiesTheQueue();
+    void aFullLineHoldsTheSendBack();
+
+private:
+    bool connectTo(PtyStampPeer::Mode mode, int baud, int readDelayMs = 0);
+    QList<qint64> readGaps() const;  // gaps between the peer's reads, µs
+    std::unique_ptr<PtyPair> m_pair;
+    std::unique_ptr<PtyStampPeer> m_peer;
+    QPointer<winTerm> m_w;
+};
+
+void tst_TransmitSerial::init()
+{
+    TestSeams::reset();
+    m_pair = std::make_unique<PtyPair>();
+    QVERIFY(m_pair->isValid());
+    m_w = new winTerm;
+}
+
+void tst_TransmitSerial::cleanup()
+{
+    delete m_w;
+    m_peer.reset();
+    m_pair.reset();
+}
+
+bool tst_TransmitSerial::connectTo(PtyStampPeer::Mode mode, int baud, int readDelayMs)
+{
+    m_peer = std::make_unique<PtyStampPeer>(m_pair->pathB(), mode, readDelayMs);
+    if (!m_peer->waitReady())
+        return false;
+    m_w->PortName = m_pair->pathA();
+    m_w->BaudRate = baud;
+    m_w->DoConnect();
+    if (!m_w->PortOpen)
+        qWarning() << "not connected:" << m_w->LastConnectionErrorMessage << TestSeams::prompter()->questions();
+    return m_w->PortOpen;
+}
+
+QList<qint64> tst_TransmitSerial::readGaps() const
+{
+    QList<qint64> times = m_peer->byteTimesUs();
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    QList<qint64> gaps;
+    for (qsizetype i = 1; i < times.size(); ++i)
+        gaps << times[i] - times[i - 1];
+    return gaps;
+}
+
+static qint64 medianOf(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+void tst_TransmitSerial::characterDelaySpacesEveryByte()
+{
+    QVERIFY(connectTo(PtyStampPeer::Silent, 9600));
+    m_w->TXCharDelayEnabled = true;
+    m_w->TXCharDelay = 3000;
+    const QByteArray data("0123456789abcdefghij");
+    m_w->Send(data, true, false, false, false);
+    QVERIFY(m_peer->waitForBytes(data.size()));
+    QCOMPARE(m_peer->received(), data);
+    // Each byte waits 3000 µs plus its 1041 µs on a 9600 baud line, counted from its write.
+    const QList<qint64> t = m_peer->byteTimesUs();
+    QVERIFY2(t.last() - t.first() >= 19 * 3000, qPrintable(QString::number(t.last() - t.first())));
+    QVERIFY2(medianOf(readGaps()) >= 3000, qPrintable(QString::number(medianOf(readGaps()))));
+}
+
+void tst_TransmitSerial::lineDelayFollowsTheConfiguredCharacters()
+{
+    QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
+    m_w->TXLineDelayEnabled = true;
+    m_w->TXLineDelay = 100000;
+    m_w->TXLineDelayChars = ";";
+    const QByteArray data("ab;cd;ef");
+    m_w->Send(data, true, false, false, false);
+    QVERIFY(m_peer->waitForBytes(data.size()));
+    QCOMPARE(m_peer->received(), data);
+    const QList<qint64> t = m_peer->byteTimesUs();
+    // Both delays show in the whole run; a peer that stalls past one of them reads the bytes
+    // on either side together, so only one gap after a ";" must show on its own.
+    QVERIFY2(t.last() - t.first() >= 2 * 100000 - kPeerJitterUs, qPrintable(QString::number(t.last() - t.first())));
+    const qint64 gapAfterSemicolon = std::max(t[3] - t[2], t[6] - t[5]);
+    QVERIFY2(gapAfterSemicolon >= 100000 - kPeerJitterUs, qPrintable(QString::number(gapAfterSemicolon)));
+    QVERIFY(t[2] - t[0] < 50000);   // a line goes out as one write
+}
+
+void tst_TransmitSerial::packetDelayFollowsEachFullPacket()
+{
+    QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
+    m_w->TXPacketSize = 64;
+    m_w->TXPacketDelayEnabled = true;
+    m_w->TXPacketDelay = 100000;
+    QByteArray data;
+    for (int i = 0; i < 200; ++i)
+        data += char('A' + i % 26);
+    m_w->Send(data, true, false, false, false);
+    QVERIFY(m_peer->waitForBytes(data.size()));
+    QCOMPARE(m_peer->received(), data);
+    const QList<qint64> t = m_peer->byteTimesUs();
+    // Every delay shows in the whole run; a peer that stalls may merge one packet's gap
+    // into the next, so two of the three gaps must show on their own.
+    QVERIFY2(t[192] - t[0] >= 3 * 100000 - kPeerJitterUs, qPrintable(QString::number(t[192] - t[0])));
+    int gapsSeen = 0;
+    for (int end : {64, 128, 192})
+        gapsSeen += t[end] - t[end - 1] >= 100000 - kPeerJitterUs ? 1 : 0;
+    QVERIFY2(gapsSeen >= 2, qPrintable(QString::number(gapsSeen)));
+    QVERIFY(t[63] - t[0] < 50000);
+}
+
+void tst_TransmitSerial::textFileArrivesWholeAndExact()
+{
+    QVERIFY(connectTo(PtyStampPeer::Silent, 230400));
+    QTemporaryDir dir;
+    QByteArray content;
+    for (int i = 0; i < 24 * 1024; ++i)
+        content += char(QRandomGenerator::global()->bounded(256));
+    content += "\r\nlast line\r\n";
+    QFile f(dir.filePath("data.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+
+    m_w->SendTextFile(f.fileName());
+    QVERIFY(m_peer->waitForBytes(content.size(), 30000));
+    QCOMPARE(m_peer->received(), content);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 5000);
+    QCOMPARE(m_w->BytesLeftToSend, 0);
+    QVERIFY(m_w->CurrentSendFile.isEmpty());
+    QCOMPARE(m_w->LastSendTextFolder, dir.path());
+}
+
+void tst_TransmitSerial::remoteEchoWaitsForEachByte()
+{
+    QVERIFY(connectTo(PtyStampPeer::Echo, 115200));
+    m_w->WaitForRemoteEcho = true;
+    m_w->RemoteEchoTimeout = 5000000;
+    m_w->Send("hello", true, false, false, false);
+    QVERIFY(m_peer->waitForBytes(5, 3000));
+    QCOMPARE(m_peer->received(), QByteArray("hello"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    // Each byte went out on its own, after the echo of the one before; the second "l" waits
+    // for its own echo, not the first one's.
+    QCOMPARE(readGaps().size(), 4);
+    // The echoes stay for the receive pipeline.
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->RXBuffer && m_w->RXBuffer->data().contains("hello"), 3000);
+    QVERIFY(!m_w->WaitingForRemoteEcho);
+}
+
+void tst_TransmitSerial::remoteEchoTimesOutOnASilentPeer()
+{
+    QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
+    m_w->WaitForRemoteEcho = true;
+    m_w->RemoteEchoTimeout = 200000;
+    m_w->Send("abc", true, false, false, false);
+    QVERIFY(m_peer->waitForBytes(3, 5000));
+    const QList<qint64> t = m_peer->byteTimesUs();
+    // Two time-outs: still more than one after a late first read, and one gap shows it whole.
+    QVERIFY2(t[2] - t[0] >= 2 * 200000 - kPeerStallUs, qPrintable(QString::number(t[2] - t[0])));
+    const qint64 longerGap = std::max(t[1] - t[0], t[2] - t[1]);
+    QVERIFY2(longerGap >= 200000 - kPeerJitterUs, qPrintable(QString::number(longerGap)));
+}
+
+void tst_TransmitSerial::xoffHaltsAndXonResumes()
+{
+    QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
+    m_w->UseSoftwareSupportedFlowControl = true;
+    m_w->FlowControlXON = true;
+    m_w->SetPortOptions();
+    m_w->TXCharDelayEnabled = true;
+    m_w->TXCharDelay = 2000;
+    const QByteArray data(100, 'x');
+    m_w->Send(data, true, false, false, false);
+    QVERIFY(m_peer->waitForBytes(10));
+
+    m_w->DoXonXoff("text\x13");  // as the receive pipeline hands over a received batch
+    QVERIFY(m_w->TxFlowHaltedXOFF);
+    const qsizetype haltedAt = m_peer->received().size();
+    QVERIFY(!QTest::qWaitFor([&] { return m_peer->received().size() > haltedAt + 1; }, 300));
+
+    m_w->DoXonXoff("\x11");
+    QVERIFY(!m_w->TxFlowHaltedXOFF);
+    QVERIFY(m_peer->waitForBytes(data.size()));
+    QCOMPARE(m_peer->received(), data);
+}
+
+void tst_TransmitSerial::breakHoldsTheTransmission()
+{
+    QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
+    m_w->TXCharDelayEnabled = true;
+    m_w->TXCharDelay = 2000;
+    const QByteArray data(60, 'y');
+    m_w->Send(data, true, false, false, false);
+    QVERIFY(m_peer->waitForBytes(5));
+
+    m_w->DoToggleBreak();
+    QVERIFY(m_w->BreakIsSet);
+    const qsizetype heldAt = m_peer->received().size();
+    m_w->Send("Z", true, false, false, false);  // waits in the queue while the break is on
+    QVERIFY(!QTest::qWaitFor([&] { return m_peer->received().size() > heldAt + 1; }, 300));
+    QCOMPARE(m_w->TxBuffer, QByteArray("Z"));
+
+    m_w->DoToggleBreak();
+    QVERIFY(!m_w->BreakIsSet);
+    QVERIFY(m_peer->waitForBytes(data.size() + 1));
+    QCOMPARE(m_peer->received(), data + "Z");
+}
+
+void tst_TransmitSerial::cancelEmptiesTheQueue()
+{
+    QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
+    m_w->TXCharDelayEnabled = true;
+    m_w->TXCharDelay = 2000;
+    m_w->Send(QByteArray(200, 'c'), true, false, false, false);
+    QVERIFY(m_peer->waitForBytes(5));
+    m_w->Send("QUEUED", true, false, false, false);
+    QTRY_COMPARE_WITH_TIMEOUT(m_w->TxBuffer, QByteArray("QUEUED"), 1000);
+
+    m_w->txThread()->Cancel = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 1000);
+    QVERIFY(m_w->TxBuffer.isEmpty());
+    QCOMPARE(m_w->BytesLeftToSend, 0);
+    QVERIFY(!QTest::qWaitFor([&] { return m_peer->received().contains('Q'); }, 300));
+    QVERIFY(m_peer->received().size() < 200);
+}
+
+void tst_TransmitSerial::aFullLineHoldsTheSendBack()
+{
+    // A nominal rate high enough that the line time holds nothing back: the pty fills up
+    // while the peer does not read yet, and the send waits for it instead of failing.
+    m_w->BaudRates << 1000000000;
+    QVERIFY(connectTo(PtyStampPeer::Silent, 1000000000, 1500));
+    m_w->TXPacketSize = 4096;
+    QByteArray data;
+    for (int i = 0; i < 256 * 1024; ++i)
+        data += char('a' + i % 23);
+    m_w->Send(data, true, false, true, false);
+    QVERIFY(m_peer->waitForBytes(data.size(), 30000));
+    QCOMPARE(m_peer->received(), data);
+    QVERIFY(m_w->PortOpen);
+    QCOMPARE(m_w->LastConnectionErrorMessage, QString());
+}
+
+QUILLMAR_TEST_MAIN(tst_TransmitSerial)
+#include "tst_TransmitSerial.moc"

@@ -1,0 +1,376 @@
+// The send path of a terminal window against a TCP peer on 127.0.0.1 and the NULL device:
+// raw keys and line mode with its history, local echo with the echo colour, a large unpaced
+// send and a kill in the middle, the progress record, pasting and dropping.
+#include "TcpPeer.h"
+#include "TestMain.h"
+#include "controls/NewBevelButton.h"
+#include "controls/NewEditField.h"
+#include "terminal/transmit/SendProgress.h"
+#include "terminal/transmit/TransmitThread.h"
+#include "terminal/window/winTerm.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <sys/stat.h>
+
+class tst_TransmitWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void rawKeys_data();
+    void rawKeys();
+    void keysAreRefusedWhileNothingCanBeSent();
+    void scrollKeysScrollInsteadOfSending();
+    void lineModeSendsLinesAndKeepsHistory();
+    void localEchoOnTheNullDevice();
+    void largeUnpacedSendAndKill();
+    void progressRecordBelongsToItsOwnRun();
+    void pasteReadsHexInTheHexView();
+    void dropsAndTextFiles();
+
+private:
+    bool connectTcp();
+    QByteArray typed(std::function<void()> keys, qsizetype expected);
+    std::unique_ptr<TcpPeer> m_peer;
+    QPointer<winTerm> m_w;
+};
+
+void tst_TransmitWindow::init()
+{
+    TestSeams::reset();
+    AppContext::current()->Pref_UseScrollKeys = false;
+    AppContext::current()->Pref_AllowNotifications = false;
+    m_w = new winTerm;
+}
+
+void tst_TransmitWindow::cleanup()
+{
+    delete m_w;
+    m_peer.reset();
+    createSendProgressWindow = nullptr;
+}
+
+bool tst_TransmitWindow::connectTcp()
+{
+    m_peer = TcpPeer::listen();
+    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(m_peer->port());
+    m_w->DoConnect();  // a TCP client connects in the background
+    return QTest::qWaitFor([&] { return m_w->PortOpen; }, 10000) && m_peer->waitForConnection();
+}
+
+QByteArray tst_TransmitWindow::typed(std::function<void()> keys, qsizetype expected)
+{
+    m_peer->take();
+    keys();
+    m_peer->waitForBytes(expected, 3000);
+    return m_peer->take();
+}
+
+void tst_TransmitWindow::rawKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QByteArray>("bytes");
+    const int none = Qt::NoModifier;
+    QTest::newRow("letter") << int(Qt::Key_Q) << none << false << QByteArray("q");
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier) << false << QByteArray("\x03");
+    QTest::newRow("keypad Enter by its emulation") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false
+                                                   << QByteArray("\n");
+    QTest::newRow("Return by its emulation") << int(Qt::Key_Return) << none << false << QByteArray("\r\n");
+    QTest::newRow("Shift+Return is CR") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << true << QByteArray("\r");
+    QTest::newRow("Ctrl+Return is CR") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false << QByteArray("\r");
+    QTest::newRow("Up as escape sequence") << int(Qt::Key_Up) << none << false << QByteArray("\x1B[A");
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << none << false << QByteArray("\x0B");
+    QTest::newRow("Tab as blanks") << int(Qt::Key_Tab) << none << false << QByteArray("   ");
+}
+
+void tst_TransmitWindow::rawKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, shift);
+    QFETCH(QByteArray, bytes);
+    QVERIFY(connectTcp());
+    m_w->EnterKeyEmulation = 0;
+    m_w->NumPadEnterKeyEmulation = 2;
+    m_w->EmulateSpecialKeys = true;
+    m_w->ReplaceTAB = true;
+    m_w->TABSpaces = 3;
+    TestSeams::keyboard()->shiftDown = shift;
+    const QByteArray got = typed([&] { QTest::keyClick(m_w->txtDataWrap(), Qt::Key(key), Qt::KeyboardModifiers(modifiers)); },
+                                 bytes.size());
+    QCOMPARE(got, bytes);
+}
+
+void tst_TransmitWindow::keysAreRefusedWhileNothingCanBeSent()
+{
+    QTest::keyClick(m_w->txtDataWrap(), Qt::Key_A);  // not connected
+    QCOMPARE(TestSeams::desktop()->calls.count("beep"), 1);
+    QVERIFY(m_w->TxBuffer.isEmpty());
+
+    QVERIFY(connectTcp());
+    m_w->TxFlowHaltedCTS = true;  // halted, but keys are not blocked: they queue
+    m_w->BlockKeystrokesWhileFlowHalted = false;
+    QTest::keyClick(m_w->txtDataWrap(), Qt::Key_B);
+    m_w->BlockKeystrokesWhileFlowHalted = true;
+    QTest::keyClick(m_w->txtDataWrap(), Qt::Key_C);
+    QCOMPARE(TestSeams::desktop()->calls.count("beep"), 2);
+    m_w->TxFlowHaltedCTS = false;
+    QVERIFY(m_peer->waitForBytes(1));
+    QCOMPARE(m_peer->take(), QByteArray("b"));
+
+    m_w->DoTxMacro("<delay 10>", "long");
+    QTest::keyClick(m_w->txtDataWrap(), Qt::Key_D);  // a running macro owns the line
+    QCOMPARE(TestSeams::desktop()->calls.count("beep"), 3);
+    m_w->AbortMacro();
+}
+
+void tst_TransmitWindow::scrollKeysScrollInsteadOfSending()
+{
+    AppContext::current()->Pref_UseScrollKeys = true;
+    m_w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w));
+    m_w->SwitchViewerMode(0);
+    QTextEdit* view = m_w->txtData;
+    view->setPlainText(QString("line\n").repeated(500));
+    QScrollBar* bar = view->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QTest::keyClick(view, Qt::Key_End);  // works with the port closed too
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(view, Qt::Key_Home);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(TestSeams::desktop()->calls.count("beep"), 0);
+
+    QVERIFY(connectTcp());
+    // With Ctrl, Home is sent as it is.
+    QCOMPARE(typed([&] { QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier); }, 1), QByteArray("\x01"));
+    AppContext::current()->Pref_UseScrollKeys = false;
+}
+
+void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
+{
+    QVERIFY(connectTcp());
+    m_w->TerminalMode = 1;
+    m_w->SetTerminalMode(1);
+    m_w->EnterKeyEmulation = 0;
+    m_w->SaveTXHistory = true;
+    m_w->Changed(false);
+    QLineEdit* line = m_w->txtLine();
+
+    // Typing into the data view lands in the input field; Enter sends the line.
+    QByteArray got = typed([&] {
+        QTest::keyClicks(m_w->txtDataWrap(), "abc");
+        QCOMPARE(line->text(), QString("abc"));
+        QTest::keyClick(line, Qt::Key_Return);
+    }, 5);
+    QCOMPARE(got, QByteArray("abc\r\n"));
+    QVERIFY(line->text().isEmpty());
+    QCOMPARE(m_w->TXHistory, QStringList({"abc"}));
+    QVERIFY(m_w->Changed());
+
+    // Esc and Ctrl+Return go out alone and leave the line in the field.
+    QTest::keyClicks(line, "xy");
+    QCOMPARE(typed([&] { QTest::keyClick(line, Qt::Key_Escape); }, 1), QByteArray("\x1B"));
+    QCOMPARE(typed([&] { QTest::keyClick(line, Qt::Key_Return, Qt::ControlModifier); }, 1), QByteArray("\r"));
+    QCOMPARE(line->text(), QString("xy"));
+
+    // Up recalls, Down returns to the user's own line with the cursor at its end.
+    QTest::keyClick(line, Qt::Key_Up);
+    QCOMPARE(line->text(), QString("abc"));
+    QTest::keyClick(line, Qt::Key_Up);  // at the oldest: nothing changes
+    QCOMPARE(line->text(), QString("abc"));
+    QTest::keyClick(line, Qt::Key_Down);
+    QCOMPARE(line->text(), QString("xy"));
+    QCOMPARE(line->cursorPosition(), 2);
+
+    line->clear();
+    for (const char* l : {"B", "C"}) {
+        QTest::keyClicks(line, l);
+        typed([&] { QTest::keyClick(line, Qt::Key_Return); }, 3);
+    }
+    // The history menu lists the oldest first; choosing recalls without sending.
+    NewBevelButton* history = m_w->btnHistory();
+    QVERIFY(!m_w->btnHistory_MouseDown(history, 0, 0));
+    QStringList items;
+    for (QAction* a : history->Menu()->actions())
+        items << a->text();
+    QCOMPARE(items, QStringList({"abc", "B", "C"}));
+    m_w->btnHistory_MenuSelected(history, history->Menu()->actions().at(1));
+    QCOMPARE(line->text(), QString("B"));
+    QTest::keyClick(line, Qt::Key_Up);
+    QCOMPARE(line->text(), QString("abc"));
+    QCOMPARE(m_peer->take(), QByteArray());
+
+    // Enter on an empty field sends only the line end and adds nothing.
+    line->clear();
+    m_w->TXHistoryIndex = -1;
+    QCOMPARE(typed([&] { QTest::keyClick(line, Qt::Key_Return); }, 2), QByteArray("\r\n"));
+    QCOMPARE(m_w->TXHistory.size(), 3);
+}
+
+void tst_TransmitWindow::localEchoOnTheNullDevice()
+{
+    m_w->PortName = "NULL";
+    m_w->DoConnect();
+    QVERIFY(m_w->PortOpen);
+    m_w->LocalEcho = true;
+    m_w->ColorizeLocalEcho = true;
+    m_w->HandleANSIFormatting = true;
+    m_w->RXBuffer->clear();
+    const quint64 before = m_w->ByteCountTX;
+    m_w->Send("a", true, false, false, false);
+    m_w->Send("b", true, false, false, false);
+    m_w->Send("hidden", false, false, false, false);
+    QCOMPARE(m_w->RXBuffer->data(), QByteArray("\x1B[99mab"));
+    QVERIFY(m_w->LocalEchoIsActive);
+    QCOMPARE(m_w->ByteCountTX - before, quint64(8));
+    QCOMPARE(m_w->BytesLeftToSend, 0);
+    QVERIFY(!m_w->txThread()->isRunning());
+
+    // A lone backspace keeps the colour as it is; a form feed clears and starts a new run.
+    m_w->LocalEchoIsActive = false;
+    m_w->EnableBackspace = true;
+    m_w->Send("\b", true, false, false, false);
+    QVERIFY(!m_w->LocalEchoIsActive);
+    m_w->EnableFormFeed = true;
+    m_w->LocalEchoIsActive = true;
+    m_w->Send("old\x0Cnew", true, false, false, false);
+    QCOMPARE(m_w->RXBuffer->data(), QByteArray("\x1B[99mnew"));
+}
+
+void tst_TransmitWindow::largeUnpacedSendAndKill()
+{
+    QVERIFY(connectTcp());
+    QByteArray data(1 << 20, Qt::Uninitialized);
+    for (char& c : data)
+        c = char(QRandomGenerator::global()->bounded(256));
+    m_w->Send(data, true, false, true, false);
+    QVERIFY(m_peer->waitForBytes(data.size(), 20000));
+    QCOMPARE(m_peer->take(), data);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 5000);
+    QCOMPARE(m_w->ByteCountTX, quint64(data.size()));
+
+    // Killed in the middle: stops at once, keeps what was queued meanwhile.
+    m_w->TXPacketDelayEnabled = true;
+    m_w->TXPacketDelay = 5000;
+    m_w->Send(data, true, true, true, false);
+    QVERIFY(m_peer->waitForBytes(1024));
+    m_w->Send("later", true, false, false, false);
+    m_w->KillTXthread();
+    QVERIFY(!m_w->txThread()->isRunning());
+    QCOMPARE(m_w->TxBuffer, QByteArray("later"));
+}
+
+void tst_TransmitWindow::progressRecordBelongsToItsOwnRun()
+{
+    QList<std::shared_ptr<SendProgress>> records;
+    createSendProgressWindow = [&](winTerm*, std::shared_ptr<SendProgress> p) -> QWidget* {
+        records << p;
+        return nullptr;
+    };
+    QVERIFY(connectTcp());
+    m_w->TXPacketSize = 100;
+    m_w->Send(QByteArray(100, 'a'), true, false, false, false);  // exactly one packet: none
+    QVERIFY(m_peer->waitForBytes(100));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QVERIFY(records.isEmpty());
+
+    QTemporaryDir dir;
+    QFile f(dir.filePath("notes.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(250, 'n'));
+    f.close();
+    m_w->SendTextSoundEnable = true;
+    m_w->SendTextFile(f.fileName());
+    QVERIFY(m_peer->waitForBytes(350));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QCOMPARE(records.size(), 1);
+    QVERIFY(records[0]->Done);
+    QCOMPARE(records[0]->ProgVal, 1000);
+    QCOMPARE(records[0]->ProgText, QString("Sending...  100%"));
+    QCOMPARE(TestSeams::soundPlayer()->played.size(), 1);
+
+    // A later short run has no window of its own and leaves the old record alone.
+    records[0]->Done = false;
+    m_w->Send("short", true, false, false, false);
+    QVERIFY(m_peer->waitForBytes(355));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QVERIFY(!records[0]->Done);
+    QCOMPARE(records.size(), 1);
+
+    AppContext::current()->Pref_AllowNotifications = true;
+    m_w->SendTextFile(f.fileName());
+    QTRY_COMPARE_WITH_TIMEOUT(TestSeams::notifier()->notes.size(), 1, 3000);
+    QVERIFY(TestSeams::notifier()->notes[0].second.contains("notes.txt"));
+    AppContext::current()->Pref_AllowNotifications = false;
+}
+
+void tst_TransmitWindow::pasteReadsHexInTheHexView()
+{
+    QGuiApplication::clipboard()->setText("41 42 43");
+    m_w->PasteText();  // not connected: refused
+    QCOMPARE(TestSeams::desktop()->calls.count("beep"), 1);
+    QVERIFY(connectTcp());
+    m_w->ViewerMode = 1;
+    QCOMPARE(typed([&] { m_w->PasteText(); }, 3), QByteArray("ABC"));
+    QGuiApplication::clipboard()->setText("414");
+    QCOMPARE(typed([&] { m_w->PasteText(); }, 3), QByteArray("414"));
+    QGuiApplication::clipboard()->setText("41 42 43");
+    m_w->ViewerMode = 0;
+    QCOMPARE(typed([&] { m_w->PasteText(); }, 8), QByteArray("41 42 43"));
+}
+
+void tst_TransmitWindow::dropsAndTextFiles()
+{
+    QVERIFY(connectTcp());
+    QTemporaryDir dir;
+    QFile f(dir.filePath("drop.bin"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("line\r\n\xE9\xFF");
+    f.close();
+
+    QMimeData one;
+    one.setUrls({QUrl::fromLocalFile(f.fileName())});
+    m_w->FileXferMode = 3;
+    QCOMPARE(typed([&] { m_w->ProcessFileDrop(&one); }, 8), QByteArray("line\r\n\xE9\xFF"));
+    QCOMPARE(m_w->FileXferMode, 0);
+    QCOMPARE(m_w->files, QStringList({f.fileName()}));
+
+    QMimeData two;
+    two.setUrls({QUrl::fromLocalFile(f.fileName()), QUrl::fromLocalFile(f.fileName())});
+    m_w->ProcessFileDrop(&two);
+    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+    QCOMPARE(TestSeams::prompter()->messages().last().text, QString("Only single file drops are allowed."));
+
+    QMimeData text;
+    text.setText("dropped");
+    QCOMPARE(typed([&] { m_w->ProcessFileDrop(&text); }, 7), QByteArray("dropped"));
+
+    // A file that is gone, and a FIFO that would never end, are reported and send nothing.
+    const QString fifo = dir.filePath("fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString& path : {dir.filePath("gone.txt"), fifo}) {
+        m_w->SendTextFile(path);
+        QCOMPARE(TestSeams::prompter()->messages().last().explanation, QString("The selected file could not be opened."));
+    }
+    QCOMPARE(TestSeams::prompter()->messages().size(), 3);
+    m_w->ScriptIsRunning = true;  // an automation command never waits for a person
+    m_w->SendTextFile(dir.filePath("gone.txt"));
+    m_w->ScriptIsRunning = false;
+    QCOMPARE(TestSeams::prompter()->messages().size(), 3);
+    QVERIFY(m_w->TxBuffer.isEmpty());
+}
+
+QUILLMAR_TEST_MAIN(tst_TransmitWindow)
+#include "tst_TransmitWindow.moc"
