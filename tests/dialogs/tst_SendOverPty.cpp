@@ -1,10 +1,13 @@
 // The send-string window and the send-progress window over a real serial line (a socat pty
 // pair with a time-stamping peer): hex and plain text as the peer receives them, the
-// progress window of a long send, closed soon after its last byte, and Cancel stopping it.
+// progress window of a long send, closed soon after its last byte, Cancel stopping it, and a
+// macro written in the manager run on the line.
 #include "PtyPair.h"
 #include "PtyStampPeer.h"
 #include "TestMain.h"
+#include "dialogs/WinMacros.h"
 #include "dialogs/WinSendProgress.h"
+#include "dialogs/connoptions/OptionsWidgets.h"
 #include "dialogs/winSendString.h"
 #include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitThread.h"
@@ -26,6 +29,7 @@ private slots:
     void sendStringReachesThePeer();
     void progressWindowFollowsALongSend();
     void cancelStopsTheSend();
+    void macroFromTheManagerRuns();
 
 private:
     bool connectAt(int baud);
@@ -112,6 +116,9 @@ void tst_SendOverPty::sendStringReachesThePeer()
 void tst_SendOverPty::progressWindowFollowsALongSend()
 {
     QVERIFY(connectAt(9600));
+    // Each packet waits for its time on a 9600 baud line (about 0.27 s for 256 bytes).
+    m_w->TXPacketDelayEnabled = true;
+    m_w->TXPacketDelay = 0;
     m_w->TXPacketSize = 256;
     // Exactly one packet: no window.
     m_w->Send(QByteArray(256, 'a'), true, false, false, false);
@@ -148,6 +155,8 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
 void tst_SendOverPty::cancelStopsTheSend()
 {
     QVERIFY(connectAt(9600));
+    m_w->TXPacketDelayEnabled = true;
+    m_w->TXPacketDelay = 0;
     m_w->TXPacketSize = 64;
     const QByteArray data(20000, 'c');  // about 20 s at 9600 baud
     m_w->Send(data, true, false, false, false);
@@ -159,6 +168,20 @@ void tst_SendOverPty::cancelStopsTheSend()
     QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
     QVERIFY2(m_peer->received().size() < data.size(), qPrintable(QString::number(m_peer->received().size())));
     QVERIFY(m_w->PortOpen);
+}
+
+void tst_SendOverPty::macroFromTheManagerRuns()
+{
+    QVERIFY(connectAt(115200));
+    auto* d = new WinMacros(m_w);
+    d->btnAdd_Action();
+    d->lMacros()->setCell(0, 0, QStringLiteral("ping\\r"));
+    d->lMacros()->setCell(0, 1, QStringLiteral("Ping"));
+    d->btnOK_Action();
+    QCOMPARE(m_w->TxMacros, QStringList({QStringLiteral("ping\\r\tPing")}));
+    m_w->DoTxMacroFromStr(m_w->TxMacros.first());
+    QVERIFY(m_peer->waitForBytes(5));
+    QCOMPARE(m_peer->received(), QByteArray("ping\r"));
 }
 
 QUILLMAR_TEST_MAIN(tst_SendOverPty)
