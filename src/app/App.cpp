@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/TerminalLink.h"
+#include "automation/ScriptEngine.h"
 #include "automation/TerminalStore.h"
 #include "dialogs/TerminalSubDialogs.h"
 #include "menus/ApplicationMenu.h"

@@ -23,6 +23,8 @@ class IPC_Socket;
 class NamedMutex;
 class QMenuBar;
 class QTimer;
+class RemoteServers;
+class ScriptEngine;
 class TerminalStore;
 class caffeineDrip;
 class winTerm;
@@ -82,6 +84,7 @@ public:
 
     QPointer<winTerm> FirstInstance;  // the untouched window opened at start-up
     TerminalStore* mTerminalStore = nullptr;
+    std::unique_ptr<ScriptEngine> mScriptEngine;  // the automation commands, made with the registry
     QTimer* mQuitTimer = nullptr;
 
     void Event_OpenDocument(const QString& file);
@@ -98,8 +101,8 @@ public:
     bool crashed() const { return m_crashed; }
 
     void LoadItem(const QString& file);
-    winTerm* ReadFolderItem(const QString& file, bool refresh);
-    winTerm* NewTerminal();
+    winTerm* ReadFolderItem(const QString& file, bool refresh) override;
+    winTerm* NewTerminal() override;
     void ClearFirstInstance(winTerm* term) override;
     void CloseFirstInstance();
     void OpenRecentDocument(const QString& file);
@@ -110,7 +113,7 @@ public:
     // Icon types: 0 none, 1 note, 2 caution, 3 stop.
     void ErrorMessage(const QString& title, const QString& message, const QString& explanation, winTerm* term,
                       bool asNotification, int iconType) override;
-    void DoQuit();
+    void DoQuit() override;
     void QuitApp();
     bool DoSaveSession(bool saveAs);
     void DoLoadSession();
@@ -194,6 +197,14 @@ public:
     // SIGTERM, SIGHUP, SIGINT: quits at once without a question, every dialog ended, and
     // stores the windows, the last session and the preferences as a quit does.
     void TerminationRequested(int signalNumber);
+
+    // ---- Automation servers (App_remote.cpp; the servers themselves are remote/) ----
+    // Made on the first set-up, kept for the run; each set-up starts or stops them from
+    // the preferences. Start-up runs both in the first instance only.
+    RemoteServers* mRemoteServers = nullptr;
+    void InitializeRemoteSocket() override;
+    void InitializeHTTPSocket() override;
+    static QString GetLocalIP();
 
 private:
     // Closes every terminal window as the application quits (each stores its session entry).

@@ -7,12 +7,14 @@
 #include "ui/WindowOrder.h"
 #include "ui/MyMessageDialog.h"
 #include "app/TerminalLink.h"
+#include "automation/ScriptNotifier.h"
 #include "automation/TerminalStore.h"
 #include "system/IPC_Socket.h"
 #include "terminal/window/winTerm.h"
 
 #include <QFileInfo>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -122,6 +124,10 @@ winTerm* App::ReadFolderItem(const QString& file, bool refresh)
         return nullptr;
     // Loading may ask a question; the window can be closed while it is on screen.
     const QPointer<winTerm> w = createTerminal();
+    // Opened for an automation command: the window loads its settings as a scripted one.
+    std::optional<ScriptNotifier> scripted;
+    if (ScriptIsRunning)
+        scripted.emplace(w);
     if (!TerminalLink::LoadSettings(w, file) || !w)
         return nullptr;  // the settings reader told the user; the new window stays open
     if (refresh)
@@ -145,6 +151,9 @@ winTerm* App::createTerminal()
 winTerm* App::NewTerminal()
 {
     const QPointer<winTerm> w = createTerminal();
+    std::optional<ScriptNotifier> scripted;
+    if (ScriptIsRunning)
+        scripted.emplace(w);
     TerminalLink::LoadSettings(w, QString());
     if (!w)
         return nullptr;  // closed while loading asked a question

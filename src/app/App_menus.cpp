@@ -9,6 +9,8 @@
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
 #include "prefs/RecentFiles.h"
+#include "remote/RemoteServers.h"
+#include "remote/Remote_Socket.h"
 #include "terminal/window/winTerm.h"
 #include "windows/AboutWindow.h"
 #include "windows/HelpPages.h"
@@ -91,18 +93,6 @@ bool App::_FilePreferences_Action()
     return true;
 }
 
-bool App::_RemoteDisconnect_Action()
-{
-    // Drops the remote-control client; the remote-control socket comes with its own
-    // subsystem, and until then there is no client to drop.
-    return true;
-}
-
-bool App::_RemoteStatus_Action()
-{
-    return true;  // the item only shows the state
-}
-
 bool App::_HelpHelp_Action()
 {
     DoHelp(QString());
@@ -162,9 +152,8 @@ void App::Event_EnableMenuItems(QMenuBar* bar)
         WinMenuItemModule::BuildWinMenu(windowMenu->menu());
     if (!Globals::Windows().isEmpty())
         enableAppMenuItem(bar, "FileCloseAll", true);
-    // The remote-control socket comes with its own subsystem; until it is set up the
-    // Remote menu reads "Disabled".
-    showRemoteMenuState(bar, remoteMenuState(false, Pref_RemoteSocketEnable, false));
+    const Remote_Socket* socket = mRemoteServers ? mRemoteServers->mRemoteSocket : nullptr;
+    showRemoteMenuState(bar, remoteMenuState(socket, Pref_RemoteSocketEnable, socket && socket->IsConnected()));
     enableAppMenuItem(bar, "SessionSaveSession", true);
     if (!SessionDocument.isEmpty())
         enableAppMenuItem(bar, "SessionShowSessionLocation", true);

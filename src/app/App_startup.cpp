@@ -2,6 +2,7 @@
 #include "app/App.h"
 
 #include "ui/Globals.h"
+#include "automation/ScriptEngine.h"
 #include "automation/TerminalStore.h"
 #include "menus/MainMenuDefinition.h"
 #include "platform/NamedMutex.h"
@@ -43,6 +44,7 @@ void App::Event_Open()
 
     CreatePrefsStores();  // Pref with its folder, mSessionStore, mRecentFiles (loaded)
     mTerminalStore = new TerminalStore(this);
+    mScriptEngine = std::make_unique<ScriptEngine>(*mTerminalStore);
     encodingsStore();
     connect(mRecentFiles.get(), &RecentFiles::MenuItemSelected, this, &App::OpenRecentDocument);
 
@@ -69,7 +71,10 @@ void App::Event_Open()
     if (Pref_DisableShortCuts)
         DisableShortCuts();
     setMainMenuItemIcon(QStringLiteral("ViewScroll"), QIcon());
-    // The remote-control servers of a first instance come with their subsystems.
+    if (first) {
+        InitializeRemoteSocket();
+        InitializeHTTPSocket();
+    }
     StartDeviceMonitor();
 }
 
@@ -149,7 +154,16 @@ void App::DoQuit()
 
 void App::QuitApp()
 {
+    // As the desktop's own quit does: every terminal gets its close request (quitting, so
+    // nothing is asked and closing cannot be refused), then the application ends.
     SuppressDialogs = true;
+    QList<QPointer<winTerm>> terminals;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<winTerm*>(w))
+            terminals << t;
+    for (const QPointer<winTerm>& t : terminals)
+        if (t)
+            t->closeTerminal(true);
     QCoreApplication::quit();
 }
 

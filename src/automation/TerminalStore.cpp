@@ -4,28 +4,15 @@
 
 TerminalStore::TerminalStore(QObject* parent) : QObject(parent) {}
 
-int TerminalStore::Add(winTerm* w)
+winTerm* TerminalStore::LookupWindow(const QString& name) const
 {
-    for (int id = 0; id < MaxWindows; ++id)
-        if (m_windows[id] == w)
-            return id;  // already registered
-    for (int id = 0; id < MaxWindows; ++id) {
-        if (m_windows[id])
-            continue;
-        m_windows[id] = w;  // a QPointer: the ID is free again once the window is gone
-        return id;
-    }
-    return -1;
+    for (qint64 i = 0; i < m_windows.count(); ++i)
+        if (winTerm* w = m_windows.itemAt(i); windowNameOf(w).compare(name, Qt::CaseInsensitive) == 0)
+            return w;
+    return nullptr;
 }
 
-void TerminalStore::Remove(winTerm* w)
+QString TerminalStore::windowNameOf(const winTerm* w)
 {
-    for (auto& slot : m_windows)
-        if (slot == w)
-            slot = nullptr;
-}
-
-winTerm* TerminalStore::LookupWindow(int id) const
-{
-    return id >= 0 && id < MaxWindows ? m_windows[id].data() : nullptr;
+    return w ? w->windowTitle().remove(u'*').trimmed() : QString();
 }

@@ -240,7 +240,13 @@ bool winTerm::SetupSerialPort()
     if (!port)
         return false;
     const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(WindowTitle());
+    // Under automation nothing is asked: the client reads the reason from
+    // LastConnectionErrorMessage.
     auto showError = [&](const QString& message, const QString& explanation) {
+        if (ScriptIsRunning) {
+            LastConnectionErrorMessage = message;
+            return;
+        }
         if (AppContext* app = AppContext::current())
             app->ErrorMessage(title, message, explanation, nullptr, false, 3);
     };
@@ -279,6 +285,10 @@ bool winTerm::SetupSerialPort()
         return false;
     }
     int n = PortLookup::GetPortNumber(PortName);
+    if (n < 0 && ScriptIsRunning) {
+        LastConnectionErrorMessage = QStringLiteral("The current serial port selection is not valid.");
+        return false;
+    }
     if (n < 0) {
         Prompter::Message m;
         m.title = title;

@@ -115,6 +115,11 @@ QCoro::Task<> multiModem::Event_Run()
 QCoro::Task<> multiModem::runSend()
 {
     if (mMode == XMODEM || mMode == XMODEMCRC || mMode == XMODEM1K) {
+        if (mFiles.isEmpty()) {
+            Status = -1;
+            AddLog(QStringLiteral("send: no file"));
+            co_return;
+        }
         numFiles = 1;
         mFileNo = 1;
         mFile = mFiles.first();

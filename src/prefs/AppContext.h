@@ -41,8 +41,20 @@ public:
     // The window is no longer the untouched one opened at start-up.
     virtual void ClearFirstInstance(winTerm* term) = 0;
     virtual winTerm* GetWindowFromID(int id) const = 0;
+    // A new terminal window with the default settings; never none.
+    virtual winTerm* NewTerminal() = 0;
+    // The window that shows a settings file: one already showing it, else a new window
+    // loading it (refresh: redrawn afterwards). None for no file, a missing file or one
+    // that cannot be read.
+    virtual winTerm* ReadFolderItem(const QString& file, bool refresh) = 0;
+    // Quits 100 ms later, asking nothing; returns at once.
+    virtual void DoQuit() = 0;
     // Opens the help at a topic (App shows it; nothing here).
     virtual void DoHelp(const QString& topic) { Q_UNUSED(topic); }
+    // Starts or stops the remote-control socket and the HTTP command server from the
+    // preferences (App runs them; nothing here).
+    virtual void InitializeRemoteSocket() {}
+    virtual void InitializeHTTPSocket() {}
 
     // ---- Preferences and persistent stores (AppContext_prefs.cpp) ----
 
@@ -113,6 +125,8 @@ public:
     QString Pref_UserEmail;
     bool Pref_SkipPortEnumeration = false;
     bool Pref_RemoteSocketUsePollTimer = false;
+    // Both servers listen on every interface instead of the loopback address only.
+    bool Pref_RemoteAllInterfaces = false;
 
     // ---- Serial ports and baud rates (AppContext_ports.cpp) ----
     // The list, its lookups, and the 1000 ms device monitor that StartDeviceMonitor

@@ -2,7 +2,6 @@
 // program calls, over the plain SerialPortList and deviceMonitorTick.
 #include "prefs/AppContext.h"
 #include "platform/Notifier.h"
-#include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "system/BaudRateList.h"
 #include "system/SerialDeviceMonitor.h"
@@ -27,14 +26,11 @@ PortPrefs portPrefs(const AppContext& app)
     return {app.Pref_SkipPortEnumeration, app.Pref_AutoRefreshSerialPorts, app.Pref_AllowNotifications};
 }
 
-void showStop(const QString& text, const QString& explanation)
+// Through the application's error display, which keeps an automation command from waiting
+// on it.
+void showStop(AppContext& app, const QString& text, const QString& explanation)
 {
-    Prompter::Message m;
-    m.title = warningTitle;
-    m.text = text;
-    m.explanation = explanation;
-    m.icon = Prompter::Icon::Stop;
-    Seams::current().prompter().message(m);
+    app.ErrorMessage(warningTitle, text, explanation, nullptr, false, 3);
 }
 }
 
@@ -63,11 +59,11 @@ void AppContext::GetSerialPorts(bool showWarnings, bool refreshDeviceList)
     if (!showWarnings)
         return;
     if (warning == SerialPortList::ScanWarning::EnumerationError)
-        showStop(QStringLiteral("Error enumerating Serial Ports."),
+        showStop(*this, QStringLiteral("Error enumerating Serial Ports."),
                  QStringLiteral("An error occured while enumeration the serial ports current present in your system. "
                                 "Quillmar may not be able to access all the serial ports your system has."));
     else if (warning == SerialPortList::ScanWarning::NoPorts)
-        showStop(QStringLiteral("No Serial Ports found."),
+        showStop(*this, QStringLiteral("No Serial Ports found."),
                  QStringLiteral("Your system currently does not have any serial ports. Unless at least one serial port "
                                 "is added to the system, this application will not be usable."));
 }

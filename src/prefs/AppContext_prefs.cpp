@@ -70,6 +70,7 @@ const QList<PrefKey>& prefKeys()
         {QStringLiteral("UserEmail"), &AppContext::Pref_UserEmail, QString()},
         {QStringLiteral("SkipPortEnumeration"), &AppContext::Pref_SkipPortEnumeration, false},
         {QStringLiteral("Pref_RemoteSocketUsePollTimer"), &AppContext::Pref_RemoteSocketUsePollTimer, false},
+        {QStringLiteral("Pref_RemoteAllInterfaces"), &AppContext::Pref_RemoteAllInterfaces, false},
         {QStringLiteral("Pref_UpdateServer"), &AppContext::Pref_UpdateServer, QStringLiteral("https://quillmar.example.invalid")},
     };
     return keys;

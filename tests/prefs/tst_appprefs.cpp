@@ -51,7 +51,7 @@ const QList<QPair<QString, QString>> kDefaults = {
     {"Pref_UseProxy", "False"}, {"Pref_ProxyIP", ""}, {"Pref_ProxyPort", "8080"},
     {"Pref_UseProxyAuthentication", "False"}, {"Pref_ProxyUsername", ""}, {"Pref_ProxyPassword", ""},
     {"UserEmail", ""}, {"SkipPortEnumeration", "False"}, {"Pref_RemoteSocketUsePollTimer", "False"},
-    {"Pref_UpdateServer", "https://quillmar.example.invalid"},
+    {"Pref_RemoteAllInterfaces", "False"}, {"Pref_UpdateServer", "https://quillmar.example.invalid"},
 };
 
 QList<QPair<QString, QString>> fileEntries()

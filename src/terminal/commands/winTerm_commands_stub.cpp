@@ -8,4 +8,3 @@
 
 QM_PENDING void winTerm::DoTimestamps(bool on) { RXDataTimeStamp = on; UpdateTimeStampButtons(); }
 QM_PENDING void winTerm::ApplySelection(int first, int last) { HexCharClicked = {first, last}; }
-QM_PENDING void winTerm::AbortMacro() { txMacroThread()->cancel(); }

@@ -11,6 +11,7 @@
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
+#include "prefs/AppContext.h"
 #include "terminal/transmit/TransmitThread.h"
 
 #include <QApplication>
@@ -51,7 +52,7 @@ bool winTerm::Event_CancelClose(bool appQuitting)
         Event_Activate();
         return true;
     }
-    const AppContext* app = AppContext::current();
+    AppContext* app = AppContext::current();
     if (ScriptIsRunning || (app && app->SuppressDialogs)) {
         Disconnected(false);
         return false;

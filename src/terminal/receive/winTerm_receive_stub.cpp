@@ -73,3 +73,8 @@ QM_PENDING void winTerm::DoEscClear(QByteArray& data, const QByteArray& clearSeq
     LocalEchoIsActive = false;
     data = data.mid(at + clearSequence.size());
 }
+QM_PENDING void winTerm::Receive(const QByteArray&) {}
+QM_PENDING bool winTerm::StartCapture(const QString&, bool) { return false; }
+QM_PENDING void winTerm::DisplayPlain(const QByteArray&) {}
+QM_PENDING void winTerm::DisplayHex(const QByteArray&) {}
+QM_PENDING void winTerm::DisplayRaster(const QByteArray&) {}

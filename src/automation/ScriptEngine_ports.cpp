@@ -1,0 +1,48 @@
+// Serial-port commands: the application's list of serial ports, and a window's port chosen
+// by its position in that list. A position holds until the list is rebuilt.
+#include "automation/ScriptEngine.h"
+
+#include "prefs/AppContext.h"
+#include "system/PortObject.h"
+#include "terminal/window/winTerm.h"
+
+void ScriptEngine::RescanSerialPorts()
+{
+    // Guarded, so an empty or failed scan is not a message that waits for a person.
+    ScriptNotifier guard;
+    if (AppContext* app = AppContext::current())
+        app->GetSerialPorts(true, false);
+}
+
+qint64 ScriptEngine::SerialPortCount()
+{
+    AppContext* app = AppContext::current();
+    return app ? app->Ports().size() : 0;
+}
+
+QString ScriptEngine::SerialPortName(qint64 index)
+{
+    AppContext* app = AppContext::current();
+    if (!app || index < 0 || index >= app->Ports().size())
+        return QString();
+    return app->Ports().at(index).Name;
+}
+
+qint64 ScriptEngine::GetCurrentSerialPort(qint64 id)
+{
+    return onWindow(id, qint64(-1), [](winTerm& w) {
+        AppContext* app = AppContext::current();
+        return app ? app->GetPortNumber(w.PortName) : qint64(-1);
+    });
+}
+
+bool ScriptEngine::SetCurrentSerialPort(qint64 id, qint64 index)
+{
+    return onWindow(id, false, [index](winTerm& w) {
+        AppContext* app = AppContext::current();
+        if (!app || index < 0 || index >= app->Ports().size() || w.PortOpen)
+            return false;
+        w.PortName = app->GetPortName(index);
+        return true;
+    });
+}

@@ -1,0 +1,30 @@
+// HTTPCommandDispatcher: answers the commands of the HTTP command server. The command name
+// (letter case ignored) finds one automation command; its arguments come from the words of
+// the form's DATA, the window ID is passed on as received (a missing window gives the
+// command's neutral result), and the reply is the result as text. A name that matches
+// nothing, or too few words, is answered with one of the two "*#*#*#" texts.
+//
+//   HTTPCommandDispatcher dispatcher(engine, server);   // becomes server's command handler
+//   co_await dispatcher.HTTPSocketCommandReceived(u"Write"_s, 3, {"AT"});
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+class QMHTTPServerSocket;
+class ScriptEngine;
+
+class HTTPCommandDispatcher {
+public:
+    explicit HTTPCommandDispatcher(ScriptEngine& engine) : m_engine(engine) {}
+
+    // Makes a dispatcher the server's command handler; it lives as long as the server's handler.
+    static void bind(ScriptEngine& engine, QMHTTPServerSocket& server);
+
+    QCoro::Task<QByteArray> HTTPSocketCommandReceived(QString command, qint64 windowId, QList<QByteArray> args);
+
+private:
+    ScriptEngine& m_engine;
+};

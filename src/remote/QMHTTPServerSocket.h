@@ -1,0 +1,109 @@
+// QMHTTPServerSocket: the HTTP command server. A GET is answered with the form page; a POST
+// carries the form fields WINID, CMD and DATA, runs the command through the command handler
+// and is answered with the success page showing its reply (or the error page when the form
+// is unreadable). Every connection is served on its own: its request is read whole (header
+// lines, then the body "Content-Length" announces; sizes capped, an idle connection closed),
+// answered once, and closed. Requests from other web sites, or naming a host that is not
+// this machine, are refused with 403. Failing to listen raises Error (105 port in use,
+// 107 invalid port) and leaves the server closed.
+//
+//   QMHTTPServerSocket server;
+//   server.setCommandHandler([](QString cmd, qint64 win, QList<QByteArray> args) -> QCoro::Task<QByteArray> {
+//       co_return "reply";
+//   });
+//   server.setPort(8080);    // on the loopback address unless setAddress()
+//   server.Listen();
+#pragma once
+
+#include "remote/HTTPForm.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+class QTcpServer;
+class QTcpSocket;
+struct HTTPRequest;
+
+class QMHTTPServerSocket : public QObject {
+    Q_OBJECT
+public:
+    using CommandHandler = std::function<QCoro::Task<QByteArray>(QString command, qint64 windowId, QList<QByteArray> args)>;
+
+    explicit QMHTTPServerSocket(QObject* parent = nullptr);
+    ~QMHTTPServerSocket() override;
+
+    QHostAddress Address() const { return m_address; }
+    void setAddress(const QHostAddress& address) { m_address = address; }
+    int Port() const { return m_port; }
+    void setPort(int port) { m_port = port; }
+
+    // Listening again on the same address and port changes nothing.
+    void Listen();
+    // Stops listening and drops every connection.
+    void Close();
+    // Drops the open connections; listening goes on.
+    void Disconnect();
+    bool IsListening() const;
+    bool IsConnected() const { return !m_connections.isEmpty(); }
+    int LastErrorCode() const { return m_lastError; }
+
+    // CommandReceived: runs a POST's command and gives its reply text. Without one the
+    // success page shows an empty reply.
+    void setCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
+    // "<platform>" of the pages; by default the system, this machine's address and the
+    // preferred port.
+    std::function<QByteArray()> PlatformText;
+
+    // The pages; every request loads them again (built-in pages, or files of HTMLPath).
+    QByteArray FormHTML;
+    QByteArray SuccessHTML;
+    QByteArray ErrorHTML;
+    // A folder whose "form.html", "success.html" and "error.html" replace the built-in pages;
+    // only an existing folder is kept, anything else stores "".
+    QString HTMLPath() const { return m_htmlPath; }
+    void setHTMLPath(const QString& path);
+
+    static QString HexStr(qint64 value, int digits) { return HTTPForm::HexStr(value, digits); }
+
+    int IdleTimeoutMs = 10000;
+    static constexpr int MaxConnections = 16;
+    static constexpr qint64 MaxPageFileBytes = 1024 * 1024;
+
+signals:
+    void Error(int code, const QString& message);
+    // A reply (or a refusal) was written on a connection.
+    void replied();
+
+protected:
+    virtual QList<QByteArray> SplitQuoted(QByteArrayView source, QByteArrayView delimiter, bool stripQuotes);
+    virtual qsizetype InStrQuoted(qsizetype start, QByteArrayView source, QByteArrayView find);
+
+private:
+    struct Connection;
+    void onNewConnection();
+    void onReadyRead(const std::shared_ptr<Connection>& connection);
+    QCoro::Task<> handleRequest(std::shared_ptr<Connection> connection, HTTPRequest request);
+    void sendAndClose(Connection& connection, const QByteArray& bytes);
+    void dropConnection(QTcpSocket* socket);
+    void LoadHTMLForms();
+    QByteArray LoadForm(const QString& fileName) const;
+    QByteArray ReplaceTags(QByteArrayView page) const;
+    QByteArray SendHTTP(QByteArrayView page) const;
+    void failLater(int code);
+
+    QTcpServer* m_server = nullptr;
+    QHash<QTcpSocket*, std::shared_ptr<Connection>> m_connections;
+    CommandHandler m_commandHandler;
+    QHostAddress m_address{QHostAddress::LocalHost};
+    int m_port = 0;
+    int m_lastError = 0;
+    QString m_htmlPath;
+    QByteArray m_response;      // "<response>": the reply of the last command
+    QByteArray m_errorMessage;  // "<error>": set by an unreadable form, never cleared
+};

@@ -1,0 +1,305 @@
+#include "remote/Remote_Socket.h"
+
+#include "connection/DataConnection.h"
+#include "platform/CoopTask.h"
+#include "remote/OPCodes.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <array>
+
+namespace {
+
+// What Qt reads ahead of the assembler; while packets are held the peer is slowed by TCP.
+constexpr qint64 kRemoteReadBuffer = 256 * 1024;
+
+struct RemoteErrorText {
+    int code;
+    const char* text;
+};
+
+constexpr std::array<RemoteErrorText, 12> kRemoteErrorTexts{{
+    {0, "No Error"},
+    {1, "Download file could not be created"},
+    {100, "Error opening Driver"},
+    {101, "Error Opening Connection"},
+    {102, "Conn. closed remotely"},
+    {103, "Domain of Address not found"},
+    {104, "Connection dropped"},
+    {105, "Port already in use"},
+    {106, "Invalid state"},
+    {107, "Invalid Port"},
+    {108, "Out of memory"},
+}};
+
+} // namespace
+
+Remote_Socket::Remote_Socket(QObject* parent) : QObject(parent), m_server(new QTcpServer(this))
+{
+    m_packetTimer.setSingleShot(true);
+    m_packetTimer.setInterval(1000);
+    connect(&m_packetTimer, &QTimer::timeout, this, &Remote_Socket::PacketTimerActionEvent);
+    connect(m_server, &QTcpServer::newConnection, this, &Remote_Socket::onNewConnection);
+}
+
+Remote_Socket::~Remote_Socket()
+{
+    if (m_client)
+        m_client->disconnect(this);
+}
+
+QString Remote_Socket::GetSocketError(int code)
+{
+    for (const RemoteErrorText& e : kRemoteErrorTexts)
+        if (e.code == code && e.text)
+            return QString::fromLatin1(e.text);
+    return QStringLiteral("Unknown Network Error %1").arg(code);
+}
+
+bool Remote_Socket::IsConnected() const
+{
+    return m_client && m_client->state() == QAbstractSocket::ConnectedState;
+}
+
+bool Remote_Socket::IsListening() const
+{
+    return m_server->isListening();
+}
+
+void Remote_Socket::fail(int code)
+{
+    m_lastError = code;
+    emit Error(code, GetSocketError(code));
+}
+
+void Remote_Socket::failLater(int code)
+{
+    // As the system's own socket does, a failed listen is told from the event loop, after
+    // the caller has returned.
+    m_lastError = code;
+    QTimer::singleShot(0, this, [this, code] { emit Error(code, GetSocketError(code)); });
+}
+
+void Remote_Socket::Listen()
+{
+    m_isServer = true;
+    if (m_port < 1 || m_port > 65535) {
+        m_server->close();
+        failLater(107);
+        return;
+    }
+    if (m_server->isListening() && m_server->serverPort() == m_port && m_server->serverAddress() == m_address)
+        return;
+    m_server->close();
+    // A failed listen is not tried again: the same port fails the same way.
+    if (!m_server->listen(m_address, quint16(m_port))) {
+        failLater(DataConnection::socketErrorCode(m_server->serverError()));
+        return;
+    }
+    m_lastError = 0;
+}
+
+void Remote_Socket::Connect()
+{
+    m_isServer = false;
+    m_lastRemotePort = m_port;
+    dropClient(false);
+    auto* socket = new QTcpSocket(this);
+    adopt(socket);
+    socket->connectToHost(m_address, quint16(qBound(0, m_port, 65535)));
+}
+
+void Remote_Socket::Close()
+{
+    m_server->close();
+    dropClient(false);
+}
+
+void Remote_Socket::Disconnect()
+{
+    if (m_client)
+        m_client->disconnectFromHost();
+}
+
+void Remote_Socket::Poll()
+{
+    if (m_client && m_client->bytesAvailable() > 0)
+        onReadyRead();
+}
+
+void Remote_Socket::onNewConnection()
+{
+    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+        if (m_client) {  // one client at a time
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        adopt(socket);
+        emit connectionChanged(true);
+    }
+}
+
+void Remote_Socket::adopt(QTcpSocket* socket)
+{
+    m_client = socket;
+    ++m_connectionSerial;
+    m_assembler.reset();
+    m_packetTimer.stop();
+    m_receivedPacket.reset();
+    socket->setReadBufferSize(kRemoteReadBuffer);
+    connect(socket, &QTcpSocket::readyRead, this, &Remote_Socket::onReadyRead);
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) { onClientError(e); });
+    connect(socket, &QAbstractSocket::disconnected, this, &Remote_Socket::onClientDisconnected);
+    if (!m_isServer)
+        connect(socket, &QAbstractSocket::connected, this, [this] { emit connectionChanged(true); });
+}
+
+void Remote_Socket::dropClient(bool announce)
+{
+    m_packetTimer.stop();
+    m_assembler.reset();
+    if (!m_client)
+        return;
+    QTcpSocket* socket = m_client;
+    m_client = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    ++m_connectionSerial;
+    if (announce)
+        emit connectionChanged(false);
+}
+
+void Remote_Socket::onClientError(int qtError)
+{
+    if (m_isServer) {
+        // A server's client going, by a close or a reset, is no failure of the server: it
+        // goes on listening; the disconnected signal follows (or is stood in for here).
+        if (m_client && m_client->state() == QAbstractSocket::UnconnectedState)
+            onClientDisconnected();
+        return;
+    }
+    const bool wasConnected = m_client && m_client->state() != QAbstractSocket::UnconnectedState;
+    dropClient(wasConnected);
+    fail(DataConnection::socketErrorCode(qtError));
+}
+
+void Remote_Socket::onClientDisconnected()
+{
+    if (!m_client)
+        return;
+    dropClient(true);
+    if (m_isServer && KeepListeningOnError) {
+        m_lastError = 0;  // listening again clears the code
+        emit Error(0, GetSocketError(0));
+    }
+}
+
+void Remote_Socket::onReadyRead()
+{
+    if (!m_client)
+        return;
+    emit DataAvailable();
+    if (m_held || !m_client)
+        return;
+    m_assembler.append(m_client->readAll());
+    processPackets();
+}
+
+void Remote_Socket::processPackets()
+{
+    QPointer<Remote_Socket> self(this);
+    const quint64 connection = m_connectionSerial;
+    while (!m_held) {
+        std::optional<Remote_Packet> packet = m_assembler.takePacket();
+        if (!packet)
+            break;
+        m_packetTimer.stop();
+        m_receivedPacket = *packet;
+        emit PacketAvailable(*packet);
+        if (!self || connection != m_connectionSerial)
+            return;
+    }
+    updatePacketTimer();
+}
+
+void Remote_Socket::updatePacketTimer()
+{
+    if (m_held || !m_assembler.inPacket()) {
+        m_packetTimer.stop();
+        return;
+    }
+    // The time-out runs from the first bytes of each packet.
+    if (!m_packetTimer.isActive() || m_timerPacket != m_assembler.packetSerial()) {
+        m_timerPacket = m_assembler.packetSerial();
+        m_packetTimer.start(PacketTimeout);
+    }
+}
+
+void Remote_Socket::PacketTimerActionEvent()
+{
+    if (IsConnected() && m_isServer && State() == 1)
+        SendTimeout();
+    ResetSocket();
+}
+
+void Remote_Socket::SendTimeout()
+{
+    Remote_Packet packet;
+    packet.OPCode = OPCodes::Code(u"ACK_TIMEOUT");
+    Write(packet);
+    ResetSocket();
+}
+
+void Remote_Socket::ResetSocket()
+{
+    m_assembler.reset();
+}
+
+void Remote_Socket::holdPackets(bool hold)
+{
+    if (m_held == hold)
+        return;
+    m_held = hold;
+    if (hold) {
+        m_packetTimer.stop();
+        return;
+    }
+    // Packets that arrived meanwhile are raised from the event loop, after the caller.
+    QTimer::singleShot(0, this, [this] {
+        if (m_held)
+            return;
+        if (m_client && m_client->bytesAvailable() > 0)
+            onReadyRead();
+        else
+            processPackets();
+    });
+}
+
+void Remote_Socket::Write(const Remote_Packet& packet)
+{
+    m_receivedPacket.reset();
+    if (m_client && m_client->state() == QAbstractSocket::ConnectedState)
+        m_client->write(packet.toWire());
+}
+
+QCoro::Task<std::optional<Remote_Packet>> Remote_Socket::Write(Remote_Packet packet, int timeoutMs)
+{
+    QPointer<Remote_Socket> self(this);
+    while (m_waitBusy) {
+        co_await coopWaitForSignal(this, &Remote_Socket::waitReleased, -1);
+        if (!self)
+            co_return std::nullopt;
+    }
+    m_waitBusy = true;
+    Write(packet);
+    if (!m_receivedPacket)
+        co_await coopWaitForSignal(this, &Remote_Socket::PacketAvailable, timeoutMs);
+    if (!self)
+        co_return std::nullopt;
+    std::optional<Remote_Packet> answer = m_receivedPacket;
+    m_waitBusy = false;
+    emit waitReleased();
+    co_return answer;
+}

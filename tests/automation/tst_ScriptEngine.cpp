@@ -1,0 +1,458 @@
+// The automation commands on real terminal windows of the application: the command frame
+// and its guard, windows by ID, index and name, settings files and parameters, connecting
+// to a TCP listener, the receive buffer's reads, and the serial-port list.
+#include "TcpPeer.h"
+#include "TestFiles.h"
+#include "TestMain.h"
+#include "automation/ScriptCommands.h"
+#include "automation/ScriptEngine.h"
+#include "automation/TerminalStore.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/window/winTerm.h"
+#include "ui/WindowOrder.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <stdexcept>
+#include <sys/stat.h>
+
+class tst_ScriptEngine : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void missingWindowGivesNeutralResults();
+    void guardIsClearedWhenTheWorkThrows();
+    void windowsByIdIndexAndName();
+    void windowNames();
+    void frontmostWindow();
+    void settingsFiles();
+    void closeWindowAsksNothing();
+    void parametersInAnyLetterCase_data();
+    void parametersInAnyLetterCase();
+    void setParameterRefusals_data();
+    void setParameterRefusals();
+    void portParameterThenConnect();
+    void connectFailuresAreOnlyRecorded();
+    void readCounts_data();
+    void readCounts();
+    void serialPortCommands();
+    void sendTextFileNeedsARegularFile_data();
+    void sendTextFileNeedsARegularFile();
+
+private:
+    static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
+    static TerminalStore& store() { return *App::instance()->mTerminalStore; }
+    static winTerm* window(qint64 id) { return store().LookupWindow(id); }
+    // A new window on the NULL connection.
+    static qint64 newWindow();
+    static void closeEverything();
+    QTemporaryDir m_dir;
+};
+
+qint64 tst_ScriptEngine::newWindow()
+{
+    const qint64 id = engine().NewWindow();
+    if (id >= 0)
+        engine().SetParameter(id, QStringLiteral("Port"), QStringLiteral("NULL"));
+    return id;
+}
+
+void tst_ScriptEngine::closeEverything()
+{
+    App::instance()->SuppressDialogs = true;
+    QList<QPointer<winTerm>> terms;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<winTerm*>(w))
+            terms << t;
+    for (const QPointer<winTerm>& t : terms)
+        delete t.data();
+    App::instance()->SuppressDialogs = false;
+    App::instance()->FirstInstance = nullptr;
+}
+
+void tst_ScriptEngine::initTestCase()
+{
+    App::instance()->Event_Open();
+    QVERIFY(App::instance()->mScriptEngine);
+    QVERIFY(m_dir.isValid());
+}
+
+void tst_ScriptEngine::init()
+{
+    TestSeams::reset();
+}
+
+void tst_ScriptEngine::cleanup()
+{
+    closeEverything();
+    QCOMPARE(store().Count(), qint64(0));
+    QVERIFY(!App::instance()->ScriptIsRunning);
+}
+
+void tst_ScriptEngine::missingWindowGivesNeutralResults()
+{
+    const qint64 id = newWindow();
+    winTerm* bystander = window(id);
+    QVERIFY(bystander);
+    const qint64 missing = id + 7;
+    const QString file = m_dir.filePath(QStringLiteral("untouched.txt"));
+    for (const ScriptCommand& c : ScriptCommands::all()) {
+        if (!c.takesWindow())
+            continue;
+        ScriptArgs args{missing};
+        for (ScriptArg kind : c.arguments().subspan(1)) {
+            switch (kind) {
+            case ScriptArg::Flag: args << true; break;
+            case ScriptArg::Count:
+            case ScriptArg::Index: args << qint64(0); break;
+            case ScriptArg::Mode: args << qint64(1); break;
+            case ScriptArg::PathList: args << QStringList{file}; break;
+            case ScriptArg::Data:
+            case ScriptArg::HexText: args << QByteArray("41"); break;
+            default: args << file.toUtf8(); break;
+            }
+        }
+        const ScriptValue result = QCoro::waitFor(c.handler(engine(), args));
+        ScriptValue neutral;
+        switch (c.result) {
+        case ScriptResult::None: break;
+        case ScriptResult::Boolean: neutral = false; break;
+        case ScriptResult::Text: neutral = QByteArray(); break;
+        case ScriptResult::Integer:
+            const bool minusOne = qstrcmp(c.name, "GetCurrentSerialPort") == 0 || qstrcmp(c.name, "IndexOfWindowID") == 0;
+            neutral = qint64(minusOne ? -1 : 0);
+            break;
+        }
+        QVERIFY2(result == neutral, c.name);
+        QVERIFY2(!App::instance()->ScriptIsRunning, c.name);
+        QVERIFY2(!bystander->ScriptIsRunning, c.name);
+    }
+    QCOMPARE(store().Count(), qint64(1));
+    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_ScriptEngine::guardIsClearedWhenTheWorkThrows()
+{
+    const qint64 id = newWindow();
+    bool flagged = false;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, engine().onWindow(id, 0, [&](winTerm& w) -> int {
+        flagged = w.ScriptIsRunning && App::instance()->ScriptIsRunning;
+        throw std::runtime_error("failed in the middle");
+    }));
+    QVERIFY(flagged);
+    QVERIFY(!App::instance()->ScriptIsRunning);
+    QVERIFY(!window(id)->ScriptIsRunning);
+}
+
+void tst_ScriptEngine::windowsByIdIndexAndName()
+{
+    const qint64 a = newWindow();
+    const qint64 b = newWindow();
+    const qint64 c = newWindow();
+    QCOMPARE(QList<qint64>({a, b, c}), QList<qint64>({0, 1, 2}));
+    QCOMPARE(engine().WindowCount(), qint64(3));
+    QCOMPARE(window(b)->windowTitle(), QString("Untitled_1"));
+
+    engine().CloseWindow(b);
+    QTRY_COMPARE(engine().WindowCount(), qint64(2));
+    QCOMPARE(engine().IndexOfWindowID(c), qint64(1));
+    QCOMPARE(engine().WindowID(1), c);
+    QCOMPARE(engine().WindowName(1), QString("Untitled_2"));
+    for (qint64 index : {qint64(-1), engine().WindowCount()}) {
+        QCOMPARE(engine().WindowID(index), qint64(-1));
+        QCOMPARE(engine().WindowName(index), QString());
+    }
+    QCOMPARE(engine().IndexOfWindowID(b), qint64(-1));
+    QCOMPARE(engine().QuillmarVersion(), QString("2.4.0.3.0.1425"));
+    QCOMPARE(newWindow(), qint64(3));  // a freed ID below the largest waits
+    QCOMPARE(engine().WindowIDfromName(QStringLiteral("untitled_2")), c);
+    QCOMPARE(engine().WindowIDfromName(QStringLiteral("Untitled_1")), qint64(-1));
+}
+
+void tst_ScriptEngine::windowNames()
+{
+    const qint64 first = newWindow();
+    const qint64 second = newWindow();
+    window(first)->setWindowTitle(QStringLiteral(" Bench supply *"));
+    window(second)->setWindowTitle(QStringLiteral("Bench supply"));
+    QCOMPARE(engine().WindowName(0), QString("Bench supply"));
+    QCOMPARE(engine().WindowIDfromName(QStringLiteral("BENCH SUPPLY")), first);  // the earlier one
+    QCOMPARE(engine().WindowIDfromName(QStringLiteral(" Bench supply")), qint64(-1));
+}
+
+void tst_ScriptEngine::frontmostWindow()
+{
+    const qint64 a = newWindow();
+    const qint64 b = newWindow();
+    const qint64 c = newWindow();
+    WindowOrder::bringToFront(window(a));
+    QCOMPARE(engine().GetFrontmostWindow(), a);
+
+    // A dialog in front is passed over.
+    QWidget dialog;
+    dialog.show();
+    WindowOrder::bringToFront(&dialog);
+    QCOMPARE(engine().GetFrontmostWindow(), a);
+
+    engine().SetFrontmostWindow(b, true);
+    QCOMPARE(engine().GetFrontmostWindow(), a);  // comes 200 ms later
+    QTRY_COMPARE(engine().GetFrontmostWindow(), b);
+
+    // A window closed before its turn: nothing happens (the later call still comes).
+    engine().SetFrontmostWindow(a, true);
+    engine().SetFrontmostWindow(c, true);
+    delete window(a);
+    QTRY_COMPARE(engine().GetFrontmostWindow(), c);
+
+    // Without True it is only shown.
+    window(b)->hide();
+    engine().SetFrontmostWindow(b, false);
+    QVERIFY(window(b)->isVisible());
+    window(b)->hide();
+    window(c)->hide();
+    QCOMPARE(engine().GetFrontmostWindow(), qint64(-1));
+    engine().ShowWindow(c);
+    QVERIFY(window(c)->isVisible());
+}
+
+void tst_ScriptEngine::settingsFiles()
+{
+    const qint64 id = newWindow();
+    const QString file = m_dir.filePath(QStringLiteral("bench.QuillmarSettings"));
+    QVERIFY(engine().SetParameter(id, QStringLiteral("BaudRate"), QStringLiteral("19200")));
+    QVERIFY(engine().SaveSetting(id, file));
+    QVERIFY(TestFiles::readBytes(file).contains("BaudRate = 19200"));
+    QCOMPARE(window(id)->windowTitle(), QString("bench.QuillmarSettings"));
+
+    // The file a window shows is not opened twice, nor read again.
+    QVERIFY(engine().SetParameter(id, QStringLiteral("BaudRate"), QStringLiteral("4800")));
+    QCOMPARE(engine().LoadSetting(file), id);
+    QCOMPARE(engine().WindowCount(), qint64(1));
+    QCOMPARE(engine().GetParameter(id, QStringLiteral("BaudRate")), QString("4800"));
+
+    // Another file opens a window of its own.
+    const QString copy = m_dir.filePath(QStringLiteral("copy.QuillmarSettings"));
+    QVERIFY(QFile::copy(file, copy));
+    const qint64 other = engine().LoadSetting(copy);
+    QVERIFY(other >= 0 && other != id);
+    QCOMPARE(engine().GetParameter(other, QStringLiteral("BaudRate")), QString("19200"));
+
+    // Paths that name no file to use.
+    QCOMPARE(engine().LoadSetting(m_dir.filePath(QStringLiteral("missing.QuillmarSettings"))), qint64(-1));
+    QCOMPARE(engine().LoadSetting(QStringLiteral("bench.QuillmarSettings")), qint64(-1));
+    QCOMPARE(engine().LoadSetting(QString()), qint64(-1));
+    QVERIFY(!engine().SaveSetting(id, QStringLiteral("relative.QuillmarSettings")));
+    QCOMPARE(engine().WindowCount(), qint64(2));
+
+    // A folder that cannot be written: False, no message, and the window keeps the path.
+    const QString unwritable = m_dir.filePath(QStringLiteral("no-such-folder/x.QuillmarSettings"));
+    QVERIFY(!engine().SaveSetting(id, unwritable));
+    QCOMPARE(window(id)->Document, unwritable);
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_ScriptEngine::closeWindowAsksNothing()
+{
+    const qint64 id = newWindow();
+    QVERIFY(QCoro::waitFor(engine().Connect(id)));
+    window(id)->Changed(true);
+    QPointer<winTerm> w = window(id);
+    engine().CloseWindow(id);
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    QCOMPARE(store().LookupWindow(id), nullptr);
+    QTRY_VERIFY(!w);
+
+    const qint64 kept = newWindow();
+    QVERIFY(engine().SetParameter(kept, QStringLiteral("PreventWindowClosure"), QStringLiteral("True")));
+    engine().CloseWindow(kept);
+    QVERIFY(window(kept));
+    QVERIFY(TestSeams::desktop()->calls.contains(QStringLiteral("beep")));
+    QVERIFY(!window(kept)->ScriptIsRunning);
+
+    // Quit only starts the application's timer; the reply goes out first.
+    engine().Quit();
+    QVERIFY(App::instance()->mQuitTimer && App::instance()->mQuitTimer->isActive());
+    App::instance()->mQuitTimer->stop();
+    QVERIFY(window(kept));
+}
+
+void tst_ScriptEngine::parametersInAnyLetterCase_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("key");  // as the settings text writes it
+    QTest::addColumn<QString>("read");
+    QTest::newRow("lower case") << "baudrate" << "57600" << "BaudRate" << "57600";
+    QTest::newRow("upper case") << "PARITY" << "E" << "Parity" << "E";
+    QTest::newRow("mixed case") << "lOcAlEcHo" << "True" << "LocalEcho" << "true";
+    QTest::newRow("a value holding '='") << "captureautofilename" << "run=2.txt" << "CaptureAutoFilename" << "run=2.txt";
+}
+
+void tst_ScriptEngine::parametersInAnyLetterCase()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QString, key);
+    QFETCH(QString, read);
+    const qint64 id = newWindow();
+    QVERIFY(engine().SetParameter(id, name, value));
+    QCOMPARE(engine().GetParameter(id, key), read);
+    QCOMPARE(engine().GetParameter(id, name), read);
+    QCOMPARE(engine().GetParameter(id, QLatin1Char(' ') + key), QString());
+    const QString all = engine().GetAllParameters(id);
+    QVERIFY(all.contains(key + QStringLiteral(" = ") + read + QStringLiteral("\r\n")));
+    QVERIFY(all.startsWith(QStringLiteral("Port = NULL\r\n")));
+    QVERIFY(!all.contains(QStringLiteral("WindowPosition")));
+    QVERIFY(!engine().GetParameter(id, QStringLiteral("windowposition")).isEmpty());
+}
+
+void tst_ScriptEngine::setParameterRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("unknown name") << "NoSuchSetting" << "1";
+    QTest::newRow("name with a blank") << " BaudRate" << "300";
+    QTest::newRow("LF in the value") << "BaudRate" << "300\nParity = O";
+    QTest::newRow("CR in the value") << "BaudRate" << "300\rParity = O";
+    QTest::newRow("line end in the name") << "Parity = O\nBaudRate" << "300";
+    QTest::newRow("list key without entries") << "TxMacro" << "x\tlabel";
+}
+
+void tst_ScriptEngine::setParameterRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    const qint64 id = newWindow();
+    const QString before = engine().GetAllParameters(id);
+    QVERIFY(!engine().SetParameter(id, name, value));
+    QCOMPARE(engine().GetAllParameters(id), before);
+}
+
+void tst_ScriptEngine::portParameterThenConnect()
+{
+    auto peer = TcpPeer::listen();
+    const qint64 id = newWindow();
+    QVERIFY(engine().SetParameter(id, QStringLiteral("Port"), QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port())));
+    QVERIFY(!engine().IsConnected(id));  // stored, not applied
+    QVERIFY(QCoro::waitFor(engine().Connect(id)));
+    QVERIFY(peer->waitForConnection());
+    QVERIFY(engine().IsConnected(id));
+    QVERIFY(!window(id)->ScriptIsRunning);
+    QVERIFY(!App::instance()->ScriptIsRunning);
+
+    // Connected already: True, and the connection is left alone.
+    QVERIFY(QCoro::waitFor(engine().Connect(id)));
+    QVERIFY(peer->isConnected());
+    engine().Disconnect(id);
+    QVERIFY(!engine().IsConnected(id));
+    QVERIFY(peer->waitForDisconnect());
+}
+
+void tst_ScriptEngine::connectFailuresAreOnlyRecorded()
+{
+    const qint64 id = newWindow();
+    QVERIFY(engine().SetParameter(id, QStringLiteral("Port"), QStringLiteral("TCP:127.0.0.1:%1").arg(freeLocalPort())));
+    QVERIFY(!QCoro::waitFor(engine().Connect(id)));
+    QVERIFY(!window(id)->LastConnectionErrorMessage.isEmpty());
+
+    // Settings that cannot be applied: no question, the reason stays readable.
+    const QString missing = m_dir.filePath(QStringLiteral("no-such-device"));
+    QVERIFY(engine().SetParameter(id, QStringLiteral("Port"), missing));
+    QVERIFY(!QCoro::waitFor(engine().Connect(id)));
+    QVERIFY(!window(id)->LastConnectionErrorMessage.isEmpty());
+    QVERIFY(engine().SetParameter(id, QStringLiteral("Port"), QStringLiteral("TCP:nowhere")));
+    QVERIFY(!QCoro::waitFor(engine().Connect(id)));
+    QCOMPARE(window(id)->LastConnectionErrorMessage, QString("Invalid TCP configuration."));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    QVERIFY(!App::instance()->ScriptIsRunning);
+}
+
+void tst_ScriptEngine::readCounts_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<qint64>("left");
+    QTest::newRow("Read more than held") << "Read" << qint64(5) << QByteArray("abc") << qint64(0);
+    QTest::newRow("Read 0") << "Read" << qint64(0) << QByteArray() << qint64(3);
+    QTest::newRow("Read -1") << "Read" << qint64(-1) << QByteArray() << qint64(3);
+    QTest::newRow("Read 2") << "Read" << qint64(2) << QByteArray("ab") << qint64(1);
+    QTest::newRow("ReadHex 2") << "ReadHex" << qint64(2) << QByteArray("61 62") << qint64(1);
+    QTest::newRow("ReadHex 0") << "ReadHex" << qint64(0) << QByteArray() << qint64(3);
+    QTest::newRow("ReadHex -1") << "ReadHex" << qint64(-1) << QByteArray() << qint64(3);
+    QTest::newRow("ReadHex more than held") << "ReadHex" << qint64(9) << QByteArray("61 62 63") << qint64(0);
+    QTest::newRow("ReadAll") << "ReadAll" << qint64(0) << QByteArray("abc") << qint64(0);
+    QTest::newRow("ReadAllHex") << "ReadAllHex" << qint64(0) << QByteArray("61 62 63") << qint64(0);
+    QTest::newRow("LookAhead") << "LookAhead" << qint64(0) << QByteArray("abc") << qint64(3);
+    QTest::newRow("LookAheadHex") << "LookAheadHex" << qint64(0) << QByteArray("61 62 63") << qint64(3);
+}
+
+void tst_ScriptEngine::readCounts()
+{
+    QFETCH(QString, command);
+    QFETCH(qint64, count);
+    QFETCH(QByteArray, result);
+    QFETCH(qint64, left);
+    const qint64 id = newWindow();
+    window(id)->RXBuffer->append("abc");
+    const ScriptCommand* c = ScriptCommands::byName(command);
+    QVERIFY(c);
+    ScriptArgs args{id};
+    if (c->argCount == 2)
+        args << count;
+    QCOMPARE(QCoro::waitFor(c->handler(engine(), args)), ScriptValue(result));
+    QCOMPARE(engine().BytesAvailable(id), left);
+    QCOMPARE(engine().LookAhead(id), QByteArray("abc").right(left));
+}
+
+void tst_ScriptEngine::serialPortCommands()
+{
+    // With no serial port: the rescan stays silent, and no index names a port.
+    App::instance()->Pref_SkipPortEnumeration = true;
+    engine().RescanSerialPorts();
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    const qint64 count = engine().SerialPortCount();
+    QCOMPARE(count, qint64(0));
+    QCOMPARE(engine().SerialPortName(-1), QString());
+    QCOMPARE(engine().SerialPortName(count), QString());
+
+    const qint64 id = newWindow();
+    QCOMPARE(engine().GetCurrentSerialPort(id), qint64(-1));  // NULL is no serial port
+    QVERIFY(!engine().SetCurrentSerialPort(id, -1));
+    QVERIFY(!engine().SetCurrentSerialPort(id, 0));
+    QCOMPARE(engine().GetParameter(id, QStringLiteral("Port")), QString("NULL"));
+    App::instance()->Pref_SkipPortEnumeration = false;
+}
+
+void tst_ScriptEngine::sendTextFileNeedsARegularFile_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("fifo") << "fifo";
+    QTest::newRow("relative path") << "relative";
+}
+
+void tst_ScriptEngine::sendTextFileNeedsARegularFile()
+{
+    QFETCH(QString, what);
+    QString path = m_dir.filePath(what);
+    if (what == u"folder")
+        QVERIFY(QDir().mkpath(path));
+    else if (what == u"fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);  // opening it would wait for a writer
+    else if (what == u"relative")
+        path = QStringLiteral("relative.txt");
+    const qint64 id = newWindow();
+    QVERIFY(!engine().SendTextFile(id, path));
+    QVERIFY(window(id)->files.isEmpty());
+    QCOMPARE(engine().BytesLeftToSend(id), qint64(0));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+QUILLMAR_TEST_MAIN(tst_ScriptEngine)
+#include "tst_ScriptEngine.moc"

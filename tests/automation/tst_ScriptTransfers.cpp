@@ -1,0 +1,142 @@
+// The transfer commands on a terminal window over a pty pair, with lrzsz's rb and sx on the
+// far end: what is sent, what is received, the status a client polls, one transfer at a
+// time, and no question or message while the window is scripted.
+#include "TestMain.h"
+#include "automation/ScriptEngine.h"
+#include "automation/TerminalStore.h"
+#include "filetransfer/XferTestSupport.h"
+#include "terminal/window/winTerm.h"
+
+#include <QSignalSpy>
+
+using namespace XferTest;
+
+class tst_ScriptTransfers : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void sendFilesLeavesOutWhatIsNoFile();
+    void receiveFilesIntoAFile();
+    void xmodemWithoutAFileFails();
+
+private:
+    static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
+    winTerm* window() const { return App::instance()->mTerminalStore->LookupWindow(m_id); }
+    bool waitTransferEnd();
+    std::unique_ptr<PtyPair> m_pair;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    qint64 m_id = -1;
+};
+
+void tst_ScriptTransfers::initTestCase()
+{
+    App::instance()->Event_Open();
+    QVERIFY(App::instance()->mScriptEngine);
+}
+
+void tst_ScriptTransfers::init()
+{
+    TestSeams::reset();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_pair = std::make_unique<PtyPair>();
+    QVERIFY(m_pair->isValid());
+    m_id = engine().NewWindow();
+    QVERIFY(m_id >= 0);
+    QVERIFY(engine().SetParameter(m_id, "Port", m_pair->pathA()));
+    QVERIFY(QCoro::waitFor(engine().Connect(m_id)));
+}
+
+void tst_ScriptTransfers::cleanup()
+{
+    QPointer<winTerm> w = window();
+    if (w && w->xm && w->xm->isRunning()) {
+        w->xm->Cancel = true;
+        QSignalSpy(w->xm.get(), &multiModem::finished).wait(10000);
+    }
+    App::instance()->SuppressDialogs = true;
+    delete w.data();
+    App::instance()->SuppressDialogs = false;
+    m_pair.reset();
+}
+
+bool tst_ScriptTransfers::waitTransferEnd()
+{
+    winTerm* w = window();
+    if (!w || !w->xm)
+        return false;
+    if (w->xm->isRunning() && !QSignalSpy(w->xm.get(), &multiModem::finished).wait(60000))
+        return false;
+    return QTest::qWaitFor([w] { return w->xm->isDone; }, 5000);
+}
+
+void tst_ScriptTransfers::sendFilesLeavesOutWhatIsNoFile()
+{
+    QCOMPARE(engine().FileTransferStatus(m_id), qint64(0));  // never transferred
+    const QByteArray a = randomBytes(3000, 11), b = randomBytes(200, 12);
+    const QString fileA = writeFile(m_dir->filePath("out/a.bin"), a);
+    const QString fileB = writeFile(m_dir->filePath("out/b.bin"), b);
+    QDir().mkpath(m_dir->filePath("in"));
+    Lrzsz rb;
+    rb.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
+
+    const QStringList paths{fileA, m_dir->filePath("out"), m_dir->filePath("out/none.bin"), "b.bin", fileB};
+    QVERIFY(!engine().SendFiles(m_id, paths, multiModem::YMODEM));
+    QCOMPARE(window()->files, QStringList({fileA, fileB}));
+    QCOMPARE(window()->FileXferMode, int(multiModem::YMODEM));
+    QVERIFY(window()->ScriptIsRunning);  // for the whole transfer
+
+    // A second transfer on the same connection is refused and changes nothing.
+    QVERIFY(!engine().SendFiles(m_id, {fileA}, multiModem::XMODEM));
+    QVERIFY(!engine().ReceiveFiles(m_id, m_dir->filePath("in/x.bin"), multiModem::XMODEM));
+    QCOMPARE(window()->files, QStringList({fileA, fileB}));
+    QCOMPARE(window()->ReceiveFolderitem, QString());
+
+    QVERIFY(waitTransferEnd());
+    QVERIFY(rb.waitFinished());
+    QCOMPARE(readFile(m_dir->filePath("in/a.bin")), a);
+    QCOMPARE(readFile(m_dir->filePath("in/b.bin")), b);
+    QCOMPARE(QDir(m_dir->filePath("in")).count(), 4u);  // ".", ".." and the two files
+    QCOMPARE(engine().FileTransferStatus(m_id), qint64(2));
+    QVERIFY(!window()->ScriptIsRunning);
+    QCOMPARE(engine().GetParameter(m_id, "FileXferMode"), QString("YMODEM"));
+    QCOMPARE(engine().FileTransferStatus(m_id), qint64(2));  // kept until the next one
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_ScriptTransfers::receiveFilesIntoAFile()
+{
+    QVERIFY(!engine().ReceiveFiles(m_id, "x.bin", multiModem::XMODEMCRC));  // relative
+    QVERIFY(!window()->xm);
+
+    const QByteArray a = randomBytes(1000, 13);
+    const QString source = writeFile(m_dir->filePath("a.bin"), a);
+    const QString target = m_dir->filePath("in/../x.bin");
+    Lrzsz sx;
+    sx.start("sx", {"-q", "-b", source}, m_pair->pathB(), m_dir->path());
+    QVERIFY(engine().ReceiveFiles(m_id, target, multiModem::XMODEMCRC));
+    QCOMPARE(window()->ReceiveFolderitem, m_dir->filePath("x.bin"));
+    QCOMPARE(window()->FileXferMode, int(multiModem::XMODEMCRC));
+    QVERIFY(QTest::qWaitFor([&] { return engine().FileTransferStatus(m_id) != 0; }, 5000));
+    QVERIFY(waitTransferEnd());
+    QVERIFY(sx.waitFinished());
+    QVERIFY(isPaddedCopy(readFile(m_dir->filePath("x.bin")), a, 128));
+    QCOMPARE(engine().FileTransferStatus(m_id), qint64(1024));
+    QVERIFY(!window()->ScriptIsRunning);
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_ScriptTransfers::xmodemWithoutAFileFails()
+{
+    // XMODEM sends one file: with none it ends as failed at once.
+    QVERIFY(!engine().SendFiles(m_id, {m_dir->path()}, multiModem::XMODEM1K));
+    QVERIFY(window()->files.isEmpty());
+    QVERIFY(waitTransferEnd());
+    QCOMPARE(engine().FileTransferStatus(m_id), qint64(-1));
+    QVERIFY(!window()->ScriptIsRunning);
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+QUILLMAR_TEST_MAIN(tst_ScriptTransfers)
+#include "tst_ScriptTransfers.moc"

@@ -1,0 +1,174 @@
+// The HTTP command server's text side without sockets: form fields, quoted arguments, page
+// tags, the reply frame, request collection and the access check.
+#include "TestRegistry.h"
+#include "remote/HTTPAccessCheck.h"
+#include "remote/HTTPForm.h"
+#include "remote/HTTPRequestReader.h"
+
+#include <QTest>
+
+class tst_HTTPForm : public QObject {
+    Q_OBJECT
+private slots:
+    void formFields_data();
+    void formFields();
+    void arguments_data();
+    void arguments();
+    void tagsAndFrame();
+    void hexEscapes();
+    void requestInPieces();
+    void requestLimits_data();
+    void requestLimits();
+    void access_data();
+    void access();
+};
+
+using ArgList = QList<QByteArray>;
+
+// "" for no fields; otherwise "cmd|winid number|data".
+void tst_HTTPForm::formFields_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QString>("fields");
+    const QByteArray head = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    QTest::newRow("WINID first") << head + "WINID=3&CMD=Write&DATA=two+words" << "Write|3|two words";
+    QTest::newRow("CMD before WINID is unseen") << head + "CMD=Write&WINID=3&DATA=x" << "";
+    QTest::newRow("no WINID") << head + "CMD=Write&DATA=x" << "";
+    QTest::newRow("no CMD") << head + "WINID=1&DATA=x" << "";
+    QTest::newRow("keys in any case") << head + "winid=2&cmd=Poll" << "Poll|2|";
+    QTest::newRow("percent and plus") << head + "WINID=1&CMD=A%2BB&DATA=%22a+b%22+c%2B" << "A+B|1|\"a b\" c+";
+    QTest::newRow("DATA with a second =") << head + "WINID=1&CMD=Write&DATA=a=b" << "Write|1|";
+    QTest::newRow("empty WINID reads 0") << head + "WINID=&CMD=WindowCount" << "WindowCount|0|";
+    QTest::newRow("WINID not a number reads 0") << head + "WINID=x7&CMD=WindowCount" << "WindowCount|0|";
+    QTest::newRow("WINID fraction cut") << head + "WINID=2.9&CMD=Poll" << "Poll|2|";
+    QTest::newRow("later field wins") << head + "WINID=1&CMD=A&CMD=B" << "B|1|";
+}
+
+void tst_HTTPForm::formFields()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(QString, fields);
+    const auto f = HTTPForm::ParseData(request);
+    if (fields.isEmpty()) {
+        QVERIFY(!f);
+        return;
+    }
+    QVERIFY(f);
+    QCOMPARE(f->command + u'|' + QString::number(HTTPForm::windowIdNumber(f->windowId)) + u'|' + QString::fromUtf8(f->data),
+             fields);
+}
+
+void tst_HTTPForm::arguments_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<ArgList>("args");
+    QTest::newRow("empty") << QByteArray() << ArgList{""};
+    QTest::newRow("words") << QByteArray("a b") << ArgList{"a", "b"};
+    QTest::newRow("two blanks") << QByteArray("a  b") << ArgList{"a", "", "b"};
+    QTest::newRow("quoted pair") << QByteArray("\"a b\" c") << ArgList{"a b", "c"};
+    QTest::newRow("unclosed quote") << QByteArray("x \"a b c") << ArgList{"x", "a b c"};
+    QTest::newRow("quote inside a word") << QByteArray("ab\"c d\"e f") << ArgList{"ab\"c d\"e", "f"};
+    QTest::newRow("lone quote") << QByteArray("\"") << ArgList{""};
+    QTest::newRow("quote left open at the start") << QByteArray("\" x") << ArgList{" x"};
+    QTest::newRow("no blank keeps quotes inside") << QByteArray("a\"b") << ArgList{"a\"b"};
+}
+
+void tst_HTTPForm::arguments()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(ArgList, args);
+    QCOMPARE(HTTPForm::SplitQuoted(data, " ", true), args);
+}
+
+void tst_HTTPForm::tagsAndFrame()
+{
+    HTTPForm::Tags t{"V", "P", "reply <error>", "E"};
+    QCOMPARE(HTTPForm::ReplaceTags("<Version>|<PLATFORM>|<response>|<error>", t), QByteArray("V|P|reply E|E"));
+    const QByteArray page = "\xC3\xA9";  // one character, two bytes
+    QCOMPARE(HTTPForm::SendHTTP(page), QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n\xC3\xA9"));
+}
+
+void tst_HTTPForm::hexEscapes()
+{
+    QCOMPARE(HTTPForm::ParseHex("a<0D><0a>b<zz>"), QByteArray("a\r\nb<zz>"));
+    QCOMPARE(HTTPForm::HexStr(255, 4), QStringLiteral("00FF"));
+    QCOMPARE(HTTPForm::HexStr(0x12345, 2), QStringLiteral("45"));
+}
+
+void tst_HTTPForm::requestInPieces()
+{
+    // Header lines and body in separate reads, as python's http.client sends them; a second
+    // request right behind the first stays for the next take.
+    HTTPRequestReader r;
+    QCOMPARE(r.append("POST / HTTP/1.1\r\nHost: localhost:8080\r\nContent-"), HTTPRequestReader::Incomplete);
+    QCOMPARE(r.append("Length: 20\r\n\r\n"), HTTPRequestReader::Incomplete);
+    QCOMPARE(r.append("WINID=1&CMD=Poll&DA"), HTTPRequestReader::Incomplete);
+    QCOMPARE(r.append("TGET / HTTP/1.0\n\n"), HTTPRequestReader::Complete);
+    const HTTPRequest post = r.take();
+    QCOMPARE(post.method, QByteArray("POST"));
+    QCOMPARE(post.header("host"), QByteArray("localhost:8080"));
+    QCOMPARE(post.body, QByteArray("WINID=1&CMD=Poll&DAT"));
+    QVERIFY(post.text().endsWith("\r\n\r\nWINID=1&CMD=Poll&DAT"));
+    QCOMPARE(r.status(), HTTPRequestReader::Complete);
+    const HTTPRequest get = r.take();
+    QCOMPARE(get.method, QByteArray("GET"));
+    QVERIFY(get.body.isEmpty());
+    QCOMPARE(r.status(), HTTPRequestReader::Incomplete);
+}
+
+void tst_HTTPForm::requestLimits_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("status");
+    QTest::newRow("endless header") << QByteArray(HTTPRequestReader::MaxHeadBytes + 1, 'a') << int(HTTPRequestReader::TooLarge);
+    QTest::newRow("huge body announced") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 99999999\r\n\r\n")
+                                         << int(HTTPRequestReader::TooLarge);
+    QTest::newRow("bad length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n") << int(HTTPRequestReader::Malformed);
+    QTest::newRow("two lengths") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\n")
+                                 << int(HTTPRequestReader::Malformed);
+    QTest::newRow("chunked") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n")
+                             << int(HTTPRequestReader::Malformed);
+    QTest::newRow("no length, no body") << QByteArray("POST / HTTP/1.1\r\n\r\n") << int(HTTPRequestReader::Complete);
+}
+
+void tst_HTTPForm::requestLimits()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, status);
+    HTTPRequestReader r;
+    QCOMPARE(int(r.append(bytes)), status);
+}
+
+void tst_HTTPForm::access_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("curl") << QByteArray("Host: 127.0.0.1:8080") << true;
+    QTest::newRow("no headers") << QByteArray() << true;
+    QTest::newRow("localhost") << QByteArray("Host: LocalHost:8080") << true;
+    QTest::newRow("v6 loopback") << QByteArray("Host: [::1]:8080") << true;
+    QTest::newRow("own address") << QByteArray("Host: 192.0.2.10:8080") << true;
+    QTest::newRow("own name") << QByteArray("Host: myhost") << true;
+    QTest::newRow("rebound name") << QByteArray("Host: attacker.example:8080") << false;
+    QTest::newRow("other address") << QByteArray("Host: 198.51.100.1") << false;
+    QTest::newRow("empty host") << QByteArray("Host: ") << false;
+    QTest::newRow("own form page") << QByteArray("Host: 127.0.0.1:8080\r\nOrigin: http://127.0.0.1:8080") << true;
+    QTest::newRow("foreign origin") << QByteArray("Host: 127.0.0.1:8080\r\nOrigin: https://evil.example") << false;
+    QTest::newRow("null origin") << QByteArray("Host: 127.0.0.1:8080\r\nOrigin: null") << false;
+    QTest::newRow("other local port") << QByteArray("Host: 127.0.0.1:8080\r\nOrigin: http://localhost:3000") << false;
+}
+
+void tst_HTTPForm::access()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(bool, allowed);
+    HTTPAccessCheck::LocalNames local;
+    local.addresses = {QHostAddress(QStringLiteral("192.0.2.10"))};
+    local.hostNames = {QStringLiteral("myhost")};
+    HTTPRequestReader r;
+    QCOMPARE(r.append("GET / HTTP/1.1\r\n" + head + (head.isEmpty() ? "" : "\r\n") + "\r\n"), HTTPRequestReader::Complete);
+    QCOMPARE(HTTPAccessCheck::requestAllowed(r.take(), 8080, local), allowed);
+}
+
+QUILLMAR_TEST_GUILESS_MAIN(tst_HTTPForm)
+#include "tst_HTTPForm.moc"

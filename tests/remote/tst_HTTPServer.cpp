@@ -1,0 +1,339 @@
+// The HTTP command server against curl and python3 clients on 127.0.0.1: the form page,
+// POSTed commands with quoted arguments, bodies that arrive after their header lines, the
+// refusal of other sites' requests, connections served independently, limits and
+// listen failures.
+#include "ClientProcess.h"
+#include "TcpPeer.h"
+#include "TestRegistry.h"
+#include "remote/QMHTTPServerSocket.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <qcoro/qcorotimer.h>
+#include <sys/stat.h>
+
+namespace {
+
+struct HttpCall {
+    QString command;
+    qint64 windowId;
+    QList<QByteArray> args;
+};
+
+// Status line and body of a raw reply; the Content-Length must match the body.
+struct HttpReply {
+    QByteArray status;
+    QByteArray body;
+    bool lengthMatches = false;
+};
+
+HttpReply splitHttpReply(const QByteArray& raw)
+{
+    HttpReply r;
+    const qsizetype end = raw.indexOf("\r\n\r\n");
+    if (end < 0)
+        return r;
+    const QList<QByteArray> head = raw.left(end).split('\n');
+    r.status = head.value(0).trimmed();
+    r.body = raw.mid(end + 4);
+    for (const QByteArray& line : head)
+        if (line.toLower().startsWith("content-length:"))
+            r.lengthMatches = line.mid(15).trimmed().toLongLong() == r.body.size();
+    return r;
+}
+
+} // namespace
+
+class tst_HTTPServer : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void getAnswersTheForm();
+    void postRunsTheCommand_data();
+    void postRunsTheCommand();
+    void invalidFormGetsTheErrorPage();
+    void bodyAfterTheHeaderLines();
+    void otherSitesAreRefused_data();
+    void otherSitesAreRefused();
+    void connectionsAreIndependent();
+    void limits();
+    void replacementPages();
+    void listenFailures();
+
+private:
+    HttpReply curl(const QStringList& args);
+    QList<QByteArray> python(const char* body);
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port); }
+
+    std::unique_ptr<QMHTTPServerSocket> server;
+    QList<HttpCall> calls;
+    QByteArray nextReply = "done";
+    int port = 0;
+};
+
+void tst_HTTPServer::init()
+{
+    calls.clear();
+    nextReply = "done";
+    server = std::make_unique<QMHTTPServerSocket>();
+    server->PlatformText = [] { return QByteArray("test platform"); };
+    server->setCommandHandler([this](QString command, qint64 id, QList<QByteArray> args) -> QCoro::Task<QByteArray> {
+        calls.append({command, id, args});
+        if (command == u"Slow") {
+            QTimer wait;
+            wait.setSingleShot(true);
+            wait.start(700);
+            co_await wait;
+        }
+        co_return QByteArray(nextReply);  // a copy: co_return of an lvalue moves from it in this QCoro
+    });
+    port = freeLocalPort();
+    server->setPort(port);
+    server->Listen();
+    QVERIFY(server->IsListening());
+}
+
+void tst_HTTPServer::cleanup()
+{
+    server.reset();
+}
+
+HttpReply tst_HTTPServer::curl(const QStringList& args)
+{
+    ClientProcess c;
+    if (!c.start(QStringLiteral("curl"), QStringList{"-s", "-i", "--max-time", "10"} + args) || !c.waitFinished())
+        qWarning() << "curl did not finish" << c.errors();
+    return splitHttpReply(c.output());
+}
+
+QList<QByteArray> tst_HTTPServer::python(const char* body)
+{
+    static const char* const prelude = R"PY(
+import socket, sys, time, http.client, urllib.request
+port = int(sys.argv[1])
+def raw(data, pause=0):
+    s = socket.create_connection(('127.0.0.1', port), timeout=10)
+    s.sendall(data)
+    out = b''
+    while True:
+        c = s.recv(65536)
+        if not c:
+            break
+        out += c
+    return out
+)PY";
+    ClientProcess c;
+    if (!c.python(QString::fromUtf8(prelude) + QString::fromUtf8(body), {QString::number(port)}) || !c.waitFinished())
+        qWarning() << "client did not finish";
+    if (c.exitCode() != 0)
+        qWarning().noquote() << c.errors();
+    return c.lines();
+}
+
+void tst_HTTPServer::getAnswersTheForm()
+{
+    const HttpReply r = curl({url() + "any/path?x=1"});
+    QCOMPARE(r.status, QByteArray("HTTP/1.1 200 OK"));
+    QVERIFY(r.lengthMatches);
+    QVERIFY(r.body.contains("name=\"WINID\""));
+    QVERIFY(r.body.contains("2.4.0 (Build 1425)"));
+    QVERIFY(r.body.contains("test platform"));
+    QVERIFY(calls.isEmpty());
+    // Any letter case and protocol version; the connection ends after the reply.
+    const QList<QByteArray> lines = python(R"PY(
+r = raw(b'get /Other HTTP/1.0\r\n\r\n')
+print(r.split(b'\r\n')[0].decode(), b'name="WINID"' in r)
+)PY");
+    QCOMPARE(lines, QList<QByteArray>{"HTTP/1.1 200 OK True"});
+}
+
+void tst_HTTPServer::postRunsTheCommand_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<qint64>("windowId");
+    QTest::addColumn<QList<QByteArray>>("args");
+    QTest::newRow("two words") << "WINID=3&CMD=Write&DATA=two+words" << "Write" << 3LL << QList<QByteArray>{"two", "words"};
+    QTest::newRow("quoted value") << "WINID=0&CMD=SetParameter&DATA=Port+%22TCP%3A127.0.0.1%3A23+x%22"
+                                  << "SetParameter" << 0LL << QList<QByteArray>{"Port", "TCP:127.0.0.1:23 x"};
+    QTest::newRow("no DATA") << "WINID=1&CMD=ReadAll" << "ReadAll" << 1LL << QList<QByteArray>{""};
+    QTest::newRow("no WINID value") << "WINID=&CMD=WindowCount" << "WindowCount" << 0LL << QList<QByteArray>{""};
+    QTest::newRow("bytes kept") << "WINID=2&CMD=Write&DATA=%00%FF%0D" << "Write" << 2LL
+                                << QList<QByteArray>{QByteArray("\x00\xFF\r", 3)};
+}
+
+void tst_HTTPServer::postRunsTheCommand()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, command);
+    QFETCH(qint64, windowId);
+    QFETCH(QList<QByteArray>, args);
+    nextReply = "reply text";
+    const HttpReply r = curl({"--data-binary", body, url()});
+    QCOMPARE(r.status, QByteArray("HTTP/1.1 200 OK"));
+    QVERIFY(r.lengthMatches);
+    QVERIFY(r.body.contains("<pre>reply text</pre>"));
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].command, command);
+    QCOMPARE(calls[0].windowId, windowId);
+    QCOMPARE(calls[0].args, args);
+}
+
+void tst_HTTPServer::invalidFormGetsTheErrorPage()
+{
+    const HttpReply r = curl({"--data-binary", "CMD=Write&WINID=3&DATA=x", url()});
+    QCOMPARE(r.status, QByteArray("HTTP/1.1 200 OK"));
+    QVERIFY(r.body.contains("Invalid data received"));
+    QVERIFY(calls.isEmpty());
+    // A reply shows as text: markup or a tag in it is not taken as such.
+    nextReply = "before <ERROR> & <script> after";
+    const HttpReply later = curl({"--data-binary", "WINID=1&CMD=Poll", url()});
+    QVERIFY(later.body.contains("before &lt;ERROR&gt; &amp; &lt;script&gt; after"));
+    // The message stays for later pages that show it.
+    QTemporaryDir pages;
+    QFile success(pages.filePath(QStringLiteral("success.html")));
+    QVERIFY(success.open(QIODevice::WriteOnly) && success.write("<p><response>|<error></p>") > 0);
+    success.close();
+    server->setHTMLPath(pages.path());
+    nextReply = "polled";
+    const HttpReply shown = curl({"--data-binary", "WINID=1&CMD=Poll", url()});
+    QVERIFY2(shown.body.contains("<p>polled|Invalid data received</p>"), shown.body.constData());
+}
+
+void tst_HTTPServer::bodyAfterTheHeaderLines()
+{
+    // python sends the body in a write of its own after the header lines.
+    nextReply = "polled";
+    const QList<QByteArray> lines = python(R"PY(
+c = http.client.HTTPConnection('127.0.0.1', port, timeout=10)
+body = b'WINID=2&CMD=Poll&DATA=a+b'
+c.putrequest('POST', '/')
+c.putheader('Content-Type', 'application/x-www-form-urlencoded')
+c.putheader('Content-Length', str(len(body)))
+c.endheaders()
+time.sleep(0.3)
+c.send(body)
+r = c.getresponse()
+print(r.status, b'<pre>polled</pre>' in r.read())
+req = urllib.request.Request('http://127.0.0.1:%d/' % port, data=b'WINID=4&CMD=WindowCount')
+with urllib.request.urlopen(req, timeout=10) as r:
+    print(r.status, b'<pre>polled</pre>' in r.read())
+)PY");
+    QCOMPARE(lines.join('|'), QByteArray("200 True|200 True"));
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls[0].args, (QList<QByteArray>{"a", "b"}));
+    QCOMPARE(calls[1].windowId, 4);
+}
+
+void tst_HTTPServer::otherSitesAreRefused_data()
+{
+    QTest::addColumn<QStringList>("headers");
+    QTest::newRow("foreign origin") << QStringList{"-H", "Origin: https://evil.example"};
+    QTest::newRow("null origin") << QStringList{"-H", "Origin: null"};
+    QTest::newRow("rebound host name") << QStringList{"-H", "Host: attacker.example:8080"};
+}
+
+void tst_HTTPServer::otherSitesAreRefused()
+{
+    QFETCH(QStringList, headers);
+    const HttpReply r = curl(headers + QStringList{"--data-binary", "WINID=1&CMD=Write&DATA=x", url()});
+    QCOMPARE(r.status, QByteArray("HTTP/1.1 403 Forbidden"));
+    QVERIFY(calls.isEmpty());
+    // The form page itself posting back is fine.
+    const HttpReply own = curl({"-H", QStringLiteral("Origin: http://127.0.0.1:%1").arg(port), "--data-binary",
+                                "WINID=1&CMD=Write&DATA=x", url()});
+    QCOMPARE(own.status, QByteArray("HTTP/1.1 200 OK"));
+    QCOMPARE(calls.size(), 1);
+}
+
+void tst_HTTPServer::connectionsAreIndependent()
+{
+    // A stalled request and a slow command hold only their own connections; a client that
+    // leaves raises no error.
+    QSignalSpy errors(server.get(), &QMHTTPServerSocket::Error);
+    const QList<QByteArray> lines = python(R"PY(
+stalled = socket.create_connection(('127.0.0.1', port), timeout=10)
+stalled.sendall(b'POST / HTTP/1.1\r\nContent-Length: 50\r\n\r\nWINID=1')
+slow = socket.create_connection(('127.0.0.1', port), timeout=10)
+slow.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Slow')
+start = time.time()
+r = raw(b'GET / HTTP/1.1\r\nHost: localhost\r\n\r\n')
+print('FORM', r.startswith(b'HTTP/1.1 200'), time.time() - start < 0.5)
+out = b''
+while True:
+    c = slow.recv(65536)
+    if not c: break
+    out += c
+print('SLOW', out.startswith(b'HTTP/1.1 200'), time.time() - start >= 0.6)
+stalled.close()
+time.sleep(0.2)
+)PY");
+    QCOMPARE(lines, (QList<QByteArray>{"FORM True True", "SLOW True True"}));
+    QTest::qWait(100);
+    QCOMPARE(errors.size(), 0);
+    QVERIFY(server->IsListening());
+}
+
+void tst_HTTPServer::limits()
+{
+    server->IdleTimeoutMs = 400;
+    const QList<QByteArray> lines = python(R"PY(
+idle = socket.create_connection(('127.0.0.1', port), timeout=10)
+idle.sendall(b'POST / HTTP/1.1\r\n')
+start = time.time()
+print('IDLE', idle.recv(100) == b'', round(time.time() - start, 1) < 3)
+other = socket.create_connection(('127.0.0.1', port), timeout=10)
+other.sendall(b'PUT / HTTP/1.1\r\n\r\n')   # neither GET nor POST: no answer
+print('OTHER', other.recv(100))
+big = raw(b'POST / HTTP/1.1\r\nContent-Length: 5000000\r\n\r\n')
+print('BIG', big.split(b'\r\n')[0].decode())
+)PY");
+    QCOMPARE(lines, (QList<QByteArray>{"IDLE True True", "OTHER b''", "BIG HTTP/1.1 413 Content Too Large"}));
+    QVERIFY(calls.isEmpty());
+}
+
+void tst_HTTPServer::replacementPages()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile form(dir.filePath("form.html"));
+    QVERIFY(form.open(QIODevice::WriteOnly));
+    form.write("<p>own form <version></p>");
+    form.close();
+    // A pipe in place of a page must neither block nor be read.
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("success.html")).constData(), 0600), 0);
+    server->setHTMLPath(dir.path());
+    QCOMPARE(server->HTMLPath(), dir.path());
+    const HttpReply get = curl({url()});
+    QCOMPARE(get.body, QByteArray("<p>own form 2.4.0 (Build 1425), 64-bit, x86</p>"));
+    const HttpReply post = curl({"--data-binary", "WINID=1&CMD=Poll", url()});
+    QVERIFY(post.body.contains("<pre>done</pre>"));  // the built-in success page
+    server->setHTMLPath(dir.filePath("missing"));
+    QCOMPARE(server->HTMLPath(), QString());
+}
+
+void tst_HTTPServer::listenFailures()
+{
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost));
+    QMHTTPServerSocket s;
+    QSignalSpy errors(&s, &QMHTTPServerSocket::Error);
+    s.setPort(other.serverPort());
+    s.Listen();
+    QVERIFY(errors.wait(2000));
+    QCOMPARE(errors.first().value(0).toInt(), 105);
+    QCOMPARE(errors.first().value(1).toString(), QStringLiteral("Port already in use"));
+    QVERIFY(!s.IsListening());
+    s.setPort(70000);
+    s.Listen();
+    QVERIFY(errors.wait(2000));
+    QCOMPARE(errors.last().value(0).toInt(), 107);
+    QCOMPARE(errors.last().value(1).toString(), QStringLiteral("Invalid Port"));
+}
+
+QUILLMAR_TEST_GUILESS_MAIN(tst_HTTPServer)
+#include "tst_HTTPServer.moc"

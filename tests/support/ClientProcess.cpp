@@ -1,0 +1,59 @@
+#include "ClientProcess.h"
+
+#include <QTest>
+
+ClientProcess::ClientProcess()
+{
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { m_out += m_process.readAllStandardOutput(); });
+    QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { m_err += m_process.readAllStandardError(); });
+}
+
+ClientProcess::~ClientProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool ClientProcess::start(const QString& program, const QStringList& arguments)
+{
+    m_process.start(program, arguments);
+    return QTest::qWaitFor([this] { return m_process.state() != QProcess::Starting; }, 10000)
+        && m_process.state() == QProcess::Running;
+}
+
+bool ClientProcess::python(const QString& script, const QStringList& arguments)
+{
+    return start(QStringLiteral("python3"), QStringList{QStringLiteral("-u"), QStringLiteral("-c"), script} + arguments);
+}
+
+bool ClientProcess::waitFinished(int timeoutMs)
+{
+    const bool done = QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+    m_out += m_process.readAllStandardOutput();
+    m_err += m_process.readAllStandardError();
+    return done;
+}
+
+QByteArray ClientProcess::output()
+{
+    m_out += m_process.readAllStandardOutput();
+    return m_out;
+}
+
+QByteArray ClientProcess::errors()
+{
+    m_err += m_process.readAllStandardError();
+    return m_err;
+}
+
+QList<QByteArray> ClientProcess::lines()
+{
+    QByteArray text = output();
+    text.replace("\r\n", "\n");
+    QList<QByteArray> out = text.split('\n');
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
