@@ -25,7 +25,7 @@ private slots:
         QTest::newRow("blank after a pair") << "41 " << 3 << "41" << 2;
         QTest::newRow("blank inside a pair") << "4 5" << 2 << "45" << 1;
         QTest::newRow("backspace on the blank") << "4142" << 2 << "41 42" << 3;
-        QTest::newRow("9 before the blank") << "419 42 43" << 3 << "41 94 24 3" << 4;
+        QTest::newRow("9 before the blank") << "419 42 43" << 3 << "41 94 24 3" << 3;
         QTest::newRow("9 after the blank") << "41 942 43" << 4 << "41 94 24 3" << 4;
         QTest::newRow("paste with a letter") << "41G42" << 5 << "41 42" << 5;
         QTest::newRow("ends in a non-digit") << "41 G" << 4 << "41 " << 3;
@@ -37,7 +37,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, caret);
         const HexEntryModel::Regrouped r = HexEntryModel::regroup(text, caret);
-        QCOMPARE(r.text, QFETCH_GLOBAL_OR(out));
+        QTEST(r.text, "out");
+        QTEST(r.caret, "outCaret");
     }
 
     void keyFilter()

@@ -4,6 +4,7 @@
 // manager, saved to a settings file and read back.
 #include "SubDialogScript.h"
 #include "TestMain.h"
+#include "controls/NewBevelButton.h"
 #include "dialogs/HexEntry.h"
 #include "dialogs/WinFind.h"
 #include "dialogs/WinMacros.h"
@@ -127,12 +128,14 @@ void tst_SendFindMacroDialogs::sendStringWindowsFollowTheirTerminal()
     b->show();
     QCOMPARE(m_w->SendStringWindows.size(), 2);
     QCOMPARE(a->windowTitle(), QStringLiteral("Send String (Lab bench)"));
-    QVERIFY(!a->cmdSend()->isEnabled());
     m_w->setWindowTitle(QStringLiteral("Renamed"));
     QTRY_COMPARE_WITH_TIMEOUT(a->windowTitle(), QStringLiteral("Send String (Renamed)"), 1000);
-    m_w->PortOpen = true;
+    // Send follows the connection.
+    m_w->DoConnect();
+    QVERIFY(m_w->PortOpen);
     QTRY_VERIFY_WITH_TIMEOUT(a->cmdSend()->isEnabled(), 1000);
-    m_w->PortOpen = false;
+    m_w->DoDisconnect();
+    QTRY_VERIFY_WITH_TIMEOUT(!a->cmdSend()->isEnabled(), 1000);
     // Applied preferences reach every send-string window of the terminal.
     m_w->TextFontColor = QColor(0xAA, 0, 0);
     m_w->TextBackgroundColor = QColor(0, 0, 0x33);
@@ -270,7 +273,7 @@ void tst_SendFindMacroDialogs::macroManagerRowsEdited()
     list->setCell(0, 0, QStringLiteral("new"));
     list->setCell(0, 1, QStringLiteral("label"));
     d->btnOK_Action();
-    QCOMPARE(m_w->TxMacros, QStringList({"new\tlabel", "r4"}));
+    QCOMPARE(m_w->TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
     QTRY_VERIFY(!d);
     QVERIFY(!m_w->CurrentModalWindow);
 
@@ -283,7 +286,7 @@ void tst_SendFindMacroDialogs::macroManagerRowsEdited()
     out.close();
     m_w->TxMacros.clear();
     QVERIFY(m_w->LoadSettings(file, false));
-    QCOMPARE(m_w->TxMacros, QStringList({"new\tlabel", "r4"}));
+    QCOMPARE(m_w->TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
 }
 
 QUILLMAR_TEST_MAIN(tst_SendFindMacroDialogs)

@@ -14,6 +14,7 @@
 #include "terminal/window/winTerm.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
