@@ -97,6 +97,14 @@ HexEntryField::HexEntryField(QPlainTextEdit* field, QRadioButton* plain, QRadioB
     // Action is raised on the button that becomes selected.
     connect(plain, &QRadioButton::toggled, this, [this](bool on) { if (on) formatSwitched(false); });
     connect(hex, &QRadioButton::toggled, this, [this](bool on) { if (on) formatSwitched(true); });
+    applyWrapMode(hexMode());
+}
+
+void HexEntryField::applyWrapMode(bool hex)
+{
+    // A long run of digits without a blank (a large paste) takes the layout minutes to wrap
+    // at word boundaries; hex text wraps anywhere.
+    m_field->setWordWrapMode(hex ? QTextOption::WrapAnywhere : QTextOption::WordWrap);
 }
 
 bool HexEntryField::hexMode() const
@@ -108,6 +116,13 @@ void HexEntryField::setHexMode(bool hex)
 {
     if (QRadioButton* b = hex ? m_hex.data() : m_plain.data())
         b->setChecked(true);
+}
+
+void HexEntryField::selectFormatKeepingText(bool hex)
+{
+    m_keepText = true;
+    setHexMode(hex);
+    m_keepText = false;
 }
 
 void HexEntryField::textChanged()
@@ -130,6 +145,9 @@ void HexEntryField::textChanged()
 void HexEntryField::formatSwitched(bool hex)
 {
     if (!m_field)
+        return;
+    applyWrapMode(hex);
+    if (m_keepText)
         return;
     const int p = m_field->textCursor().position();
     const QString fieldText = m_field->toPlainText();

@@ -67,6 +67,8 @@ public:
     bool hexMode() const;
     // Selects a format; the text is converted as for a click on its button.
     void setHexMode(bool hex);
+    // Selects a format without converting the text (a dialog opening on a stored search).
+    void selectFormatKeepingText(bool hex);
     // The window's own undo in hex mode; false in plain mode (the field's own undo acts).
     bool undo();
     const HexEntryModel& model() const { return m_model; }
@@ -78,6 +80,7 @@ private:
     void textChanged();
     void formatSwitched(bool hex);
     bool keyPressed(QKeyEvent* event);
+    void applyWrapMode(bool hex);
 
     QPointer<QPlainTextEdit> m_field;
     QPointer<QRadioButton> m_plain;
@@ -85,4 +88,5 @@ private:
     Hooks m_hooks;
     HexEntryModel m_model;
     bool FormattingHex = false;
+    bool m_keepText = false;
 };

@@ -120,11 +120,7 @@ void WinFindHex::Event_Open()
         return;
     // The format is chosen before the text arrives, so the text is not converted but
     // regrouped in hex (a text search leaves only its hex digits).
-    QRadioButton* format = radioStringFormat(terminal->SearchFormat == 1 ? 1 : 0);
-    {
-        const QSignalBlocker b0(radioStringFormat(0)), b1(radioStringFormat(1));
-        format->setChecked(true);
-    }
+    m_entry->selectFormatKeepingText(terminal->SearchFormat == 1);
     m_field->setPlainText(terminal->SearchString);
     m_field->selectAll();
     m_field->setFocus();
