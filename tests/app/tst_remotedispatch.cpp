@@ -190,7 +190,6 @@ ask(s, 17, 23, 0)
     QCOMPARE(lines[3], QByteArray("REPLY 4 255 255 ") + QByteArray("True").toHex());
     QCOMPARE(lines[4], QByteArray("REPLY 5 255 255 ") + QByteArray("True").toHex());
     QCOMPARE(lines[5], QByteArray("REPLY 6 255 255 "));
-    QEXPECT_FAIL("", "writes leave only once the transmit pipeline is built", Continue);
     QCOMPARE(lines[6], QByteArray("PEER ") + QByteArray("hello\r").toHex());
     QCOMPARE(lines[7], QByteArray("BACK answer"));
     QCOMPARE(lines[8], QByteArray("REPLY 9 255 255 "));

@@ -155,7 +155,7 @@ void tst_ScriptEngine::windowsByIdIndexAndName()
     const qint64 c = newWindow();
     QCOMPARE(QList<qint64>({a, b, c}), QList<qint64>({0, 1, 2}));
     QCOMPARE(engine().WindowCount(), qint64(3));
-    QCOMPARE(window(b)->windowTitle(), QString("Untitled_1"));
+    QCOMPARE(engine().WindowName(1), QString("Untitled_1"));
 
     engine().CloseWindow(b);
     QTRY_COMPARE(engine().WindowCount(), qint64(2));
