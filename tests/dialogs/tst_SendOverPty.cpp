@@ -82,6 +82,8 @@ void tst_SendOverPty::sendStringReachesThePeer_data()
     QTest::newRow("two lines with CR LF") << false << "one\ntwo" << 0 << QByteArray() << QByteArray("one\r\ntwo");
     QTest::newRow("two lines with LF") << false << "one\ntwo" << 2 << QByteArray() << QByteArray("one\ntwo");
     QTest::newRow("empty field sends the termination") << false << "" << 0 << QByteArray("\r\n") << QByteArray("\r\n");
+    // Shift+Return presses Send with Shift held while the Enter sequence is chosen: CR.
+    QTest::newRow("Shift+Return: lines joined by CR") << false << "one\ntwo|" << 0 << QByteArray() << QByteArray("one\rtwo");
 }
 
 void tst_SendOverPty::sendStringReachesThePeer()
@@ -100,16 +102,27 @@ void tst_SendOverPty::sendStringReachesThePeer()
     QTRY_VERIFY(s->cmdSend()->isEnabled());
     if (hex)
         s->radioStringFormat(1)->click();
-    for (QChar c : typed) {
+    // A closing "|" sends with Shift+Return instead of a click on Send.
+    const bool shiftReturn = typed.endsWith(QLatin1Char('|'));
+    for (QChar c : typed.chopped(shiftReturn ? 1 : 0)) {
         if (c == QLatin1Char('\n'))
             QTest::keyClick(s->txtSendData(), Qt::Key_Return);
         else
             QTest::keyClick(s->txtSendData(), c.toLatin1());
     }
-    s->cmdSend()->click();
+    const auto press = [&] {
+        if (!shiftReturn) {
+            s->cmdSend()->click();
+            return;
+        }
+        TestSeams::keyboard()->shiftDown = true;
+        QTest::keyClick(s->txtSendData(), Qt::Key_Return, Qt::ShiftModifier);
+        TestSeams::keyboard()->shiftDown = false;
+    };
+    press();
     QVERIFY(m_peer->waitForBytes(expected.size()));
     // The field keeps its content: a second press sends the same bytes again.
-    s->cmdSend()->click();
+    press();
     QVERIFY(m_peer->waitForBytes(2 * expected.size()));
     QCOMPARE(m_peer->received(), expected + expected);
 }
