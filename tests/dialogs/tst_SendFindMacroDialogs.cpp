@@ -10,6 +10,7 @@
 #include "dialogs/WinMacros.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
 #include "dialogs/winSendString.h"
+#include "controls/NewEditField.h"
 #include "terminal/window/winTerm.h"
 
 #include <QFile>
@@ -32,6 +33,7 @@ private slots:
     void textFind();
     void hexFindStoresTheRegroupedSearch();
     void hexFindOpensWithTheLastSearch();
+    void findCommandThenFindNext();
     void macroManagerRoundTrip();
     void macroManagerRowsEdited();
 
@@ -122,10 +124,13 @@ void tst_SendFindMacroDialogs::formatSwitchConvertsTheField()
 
 void tst_SendFindMacroDialogs::sendStringWindowsFollowTheirTerminal()
 {
-    QPointer<winSendString> a = new winSendString(m_w);
-    QPointer<winSendString> b = new winSendString(m_w);
-    a->show();
-    b->show();
+    // Opened by the terminal's command, any number of them.
+    QVERIFY(m_w->_ConnectionSendString_Action());
+    QVERIFY(m_w->_ConnectionSendString_Action());
+    QCOMPARE(m_w->SendStringWindows.size(), 2);
+    QPointer<winSendString> a = qobject_cast<winSendString*>(m_w->SendStringWindows.value(0).data());
+    QPointer<winSendString> b = qobject_cast<winSendString*>(m_w->SendStringWindows.value(1).data());
+    QVERIFY(a && b && a->isVisible());
     QCOMPARE(m_w->SendStringWindows.size(), 2);
     QCOMPARE(a->windowTitle(), QStringLiteral("Send String (Lab bench)"));
     m_w->setWindowTitle(QStringLiteral("Renamed"));
@@ -228,6 +233,25 @@ void tst_SendFindMacroDialogs::hexFindOpensWithTheLastSearch()
     QCOMPARE(m_w->SearchString, QStringLiteral("a1 zz b2c"));
 }
 
+void tst_SendFindMacroDialogs::findCommandThenFindNext()
+{
+    // The terminal's Find command opens the text dialog over the plain view; Find Next goes
+    // on from the hit.
+    QVERIFY(m_w->txtData);
+    m_w->txtData->setPlainText(QStringLiteral("alpha beta\nalpha gamma"));
+    TestSeams::prompter()->answerModal([](QDialog& sub) {
+        return SubDialogScript::act(sub, static_cast<WinFind&>(sub).txtFind(), {"type:alpha", "click:btnFind"});
+    });
+    QVERIFY(m_w->_FindFind_Action());
+    QVERIFY(TestSeams::prompter()->allAnswersUsed());
+    QCOMPARE(m_w->FindPos, 0);
+    QCOMPARE(m_w->txtData->textCursor().selectedText(), QStringLiteral("alpha"));
+    m_w->_FindFindNext_Action();
+    QCOMPARE(m_w->FindPos, 11);
+    QCOMPARE(m_w->txtData->textCursor().selectionStart(), 11);
+    QVERIFY(!m_w->CurrentModalWindow);
+}
+
 void tst_SendFindMacroDialogs::macroManagerRoundTrip()
 {
     m_w->TxMacros = {"a", "a\tb", "\tb", "a\t", "a\tb\tc", ""};
@@ -252,9 +276,10 @@ void tst_SendFindMacroDialogs::macroManagerRoundTrip()
 void tst_SendFindMacroDialogs::macroManagerRowsEdited()
 {
     m_w->TxMacros = {"r0", "r1", "r2", "r3", "r4"};
-    QPointer<WinMacros> d = new WinMacros(m_w);
-    m_w->ShowLocalModalWindow(d, false);
-    QCOMPARE(m_w->CurrentModalWindow.data(), d.data());
+    // The terminal's Macros command opens the manager beside it.
+    QVERIFY(m_w->_MacrosManageMacros_Action());
+    QPointer<WinMacros> d = qobject_cast<WinMacros*>(m_w->CurrentModalWindow.data());
+    QVERIFY(d && d->isVisible());
     OptionsList* list = d->lMacros();
     // Delete rows 1 and 3: the row now at 1 is selected.
     list->topLevelItem(1)->setSelected(true);
