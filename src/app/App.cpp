@@ -4,6 +4,7 @@
 #include "automation/ScriptEngine.h"
 #include "automation/TerminalStore.h"
 #include "dialogs/TerminalSubDialogs.h"
+#include "dialogs/prefs/WinPrefs.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
 #include "platform/NamedMutex.h"
@@ -30,6 +31,8 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     scriptIsRunningHook = [this] { return ScriptIsRunning; };
     showRemoteMenuHook = [this](bool visible) { ShowRemoteMenu(visible); };
     associateFileTypesHook = [this] { AssociateFileTypes(); };
+    showPreferencesWindowHook = [] { WinPrefs::showModal(); };
+    localIPHook = [] { return GetLocalIP(); };
     winTerm::createFileXferConfig = &TerminalSubDialogs::makeFileXferConfig;
     SessionWindows.openDocument = [this](const QString& path) -> QWidget* { return ReadFolderItem(path, false); };
     SessionWindows.detachFromTemp = [](QWidget* window, const QString& name) {

@@ -136,8 +136,8 @@ public:
     // The menu-shortcut switch: DisableShortCuts takes the shortcuts off every main bar and
     // keeps them by item name in dShortCuts; EnableShortCuts puts them back (nothing before
     // a first disable). The walks refresh the Macros and Window menus after them.
-    void DisableShortCuts();
-    void EnableShortCuts();
+    void DisableShortCuts() override;
+    void EnableShortCuts() override;
     void RemoveMenuShortCuts(QWidget* item, QHash<QString, QString>* saved);
     void RestoreMenuShortCuts(QWidget* item, const QHash<QString, QString>* saved);
     std::optional<QHash<QString, QString>> dShortCuts;

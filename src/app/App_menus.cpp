@@ -1,6 +1,7 @@
 // Application menu commands, the application's menu enabling, appearance changes and help.
 #include "app/App.h"
 
+#include "dialogs/prefs/WinPrefs.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
 #include "menus/RemoteMenuStatus.h"
@@ -88,8 +89,7 @@ bool App::_AppleAbout_Action()
 bool App::_FilePreferences_Action()
 {
     ExpertMode = seams().keyboard().alt();
-    if (showPreferencesWindowHook)
-        showPreferencesWindowHook();
+    WinPrefs::showModeless();
     return true;
 }
 

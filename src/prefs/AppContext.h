@@ -55,6 +55,9 @@ public:
     // preferences (App runs them; nothing here).
     virtual void InitializeRemoteSocket() {}
     virtual void InitializeHTTPSocket() {}
+    // The menu-shortcut switch of every main menu bar (App runs it; nothing here).
+    virtual void DisableShortCuts() {}
+    virtual void EnableShortCuts() {}
 
     // ---- Preferences and persistent stores (AppContext_prefs.cpp) ----
 
@@ -89,6 +92,7 @@ public:
     std::function<void()> showPreferencesWindowHook; // modal preferences window at first start
     std::function<void(bool)> showRemoteMenuHook;    // Remote menu shown when the socket is on
     std::function<bool()> scriptIsRunningHook;       // an automation command runs: stay silent
+    std::function<QString()> localIPHook;            // the address the remote-control servers offer
 
     QString Pref_ExecutableFile;
     QString Pref_Version;
@@ -125,6 +129,8 @@ public:
     QString Pref_UserEmail;
     bool Pref_SkipPortEnumeration = false;
     bool Pref_RemoteSocketUsePollTimer = false;
+    // The page the preferences window showed when it last closed; for the run only.
+    qint64 Pref_LastPrefTab = 0;
     // Both servers listen on every interface instead of the loopback address only.
     bool Pref_RemoteAllInterfaces = false;
 

@@ -1,0 +1,564 @@
+#include "dialogs/prefs/WinPrefs.h"
+
+#include "dialogs/prefs/PrefsLayout.h"
+#include "dialogs/prefs/PrefsRules.h"
+#include "formats/TimeStamp.h"
+#include "prefs/AppContext.h"
+#include "prefs/PreferencesNew.h"
+#include "platform/Prompter.h"
+#include "platform/Seams.h"
+#include "terminal/window/winTerm.h"
+#include "ui/Globals.h"
+#include "ui/NotificationsGlobals.h"
+#include "windows/UpdateCheck.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTimer>
+#include <stdexcept>
+
+namespace {
+
+QPointer<WinPrefs> g_prefsWindow;
+
+QString prefsKey(const QString& name, int index)
+{
+    return index < 0 ? name : name + QLatin1Char('$') + QString::number(index);
+}
+
+QFont prefsSmallFont(const QFont& base)
+{
+    QFont f = base;
+    f.setPointSizeF(qMax(6.0, base.pointSizeF() * 0.85));
+    return f;
+}
+
+void setLabelColor(QLabel* label, const QColor& color)
+{
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+AppContext& prefsContext()
+{
+    AppContext* ctx = AppContext::current();
+    if (!ctx)
+        throw std::logic_error("preferences window: no application");
+    return *ctx;
+}
+
+} // namespace
+
+// ---- Instance ----
+
+WinPrefs* WinPrefs::instance()
+{
+    if (!g_prefsWindow)
+        g_prefsWindow = new WinPrefs;
+    return g_prefsWindow;
+}
+
+WinPrefs* WinPrefs::current()
+{
+    return g_prefsWindow;
+}
+
+void WinPrefs::showModeless()
+{
+    WinPrefs* w = instance();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void WinPrefs::showModal()
+{
+    QPointer<WinPrefs> w = instance();
+    seams().prompter().runModal(*w);
+    // The window deletes itself once finished; one that a script left open goes as Cancel.
+    if (w && !w->m_closed)
+        w->reject();
+}
+
+WinPrefs::WinPrefs()
+{
+    Layout();
+    CreateControls();
+    Event_Open();
+}
+
+WinPrefs::~WinPrefs() = default;
+
+void WinPrefs::Layout()
+{
+    setObjectName(QStringLiteral("WinPrefs"));
+    setWindowTitle(kPrefsWindowTitle);
+    // A document window without title-bar buttons: OK, Cancel or Close Window end it.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(false);
+    resize(kPrefsWindowWidth, kPrefsWindowHeight);
+    setMinimumSize(kPrefsWindowWidth, kPrefsWindowHeight);
+    setMaximumSize(kPrefsMaxSize, kPrefsMaxSize);
+    connect(this, &QDialog::finished, this, &QObject::deleteLater);
+}
+
+// ---- Controls ----
+
+QWidget* WinPrefs::control(const QString& name, int index) const
+{
+    return m_controls.value(prefsKey(name, index));
+}
+
+#define QM_PREFS_ACCESSOR(name, Class) \
+    Class* WinPrefs::name() const { return static_cast<Class*>(control(QStringLiteral(#name))); }
+#define QM_PREFS_ARRAY_ACCESSOR(name, Class) \
+    Class* WinPrefs::name(int index) const { return static_cast<Class*>(control(QStringLiteral(#name), index)); }
+QM_PREFS_CONTROLS(QM_PREFS_ACCESSOR, QM_PREFS_ARRAY_ACCESSOR)
+#undef QM_PREFS_ACCESSOR
+#undef QM_PREFS_ARRAY_ACCESSOR
+
+void WinPrefs::CreateControls()
+{
+    namespace F = PrefsFlag;
+    QHash<const QWidget*, QPoint> pageOrigin;  // page-relative top-left of each group box
+    const PrefsControlDesign* rows = prefsControlDesigns();
+    for (int i = 0; i < prefsControlDesignCount(); ++i) {
+        const PrefsControlDesign& row = rows[i];
+        const QString name = QString::fromLatin1(row.name);
+        const QString caption = QString::fromUtf8(row.caption);
+        QWidget* w = nullptr;
+        switch (row.kind) {
+        case PrefsKind::PageList: {
+            auto* list = new QListWidget;
+            list->addItems(QString::fromUtf8(row.items).split(QLatin1Char('|')));
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            list->setCurrentRow(-1);
+            w = list;
+            break;
+        }
+        case PrefsKind::PushButton: {
+            auto* b = new QPushButton(caption);
+            b->setAutoDefault(false);
+            b->setDefault(row.flags & F::DefaultButton);
+            w = b;
+            break;
+        }
+        case PrefsKind::Canvas:
+            w = new QWidget;
+            w->setFocusPolicy(Qt::NoFocus);
+            break;
+        case PrefsKind::GroupBox:
+            w = new QGroupBox(caption);
+            w->setFocusPolicy(Qt::NoFocus);
+            break;
+        case PrefsKind::Label: {
+            auto* l = new QLabel(caption);
+            l->setTextFormat(Qt::PlainText);
+            l->setAlignment(((row.flags & F::AlignRight) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            if (row.flags & F::Red)
+                setLabelColor(l, QColor(0xFF, 0, 0));
+            w = l;
+            break;
+        }
+        case PrefsKind::CheckBox:
+            w = new QCheckBox(caption);
+            break;
+        case PrefsKind::TextField: {
+            auto* field = new QLineEdit;
+            if (row.flags & F::Password)
+                field->setEchoMode(QLineEdit::Password);
+            w = field;
+            break;
+        }
+        case PrefsKind::PopupMenu: {
+            auto* popup = new QComboBox;
+            popup->addItems(QString::fromUtf8(row.items).split(QLatin1Char('|')));
+            popup->setCurrentIndex(0);
+            w = popup;
+            break;
+        }
+        }
+        w->setObjectName(name);
+        if (row.index >= 0)
+            w->setProperty("index", row.index);
+        w->setToolTip(prefsControlTooltip(name));
+        if (row.flags & (F::SmallFont | F::Italic)) {
+            QFont f = (row.flags & F::SmallFont) ? prefsSmallFont(w->font()) : w->font();
+            f.setItalic(row.flags & F::Italic);
+            w->setFont(f);
+        }
+        m_controls.insert(prefsKey(name, row.index), w);
+
+        // Page rows are page-relative, whatever holds them.
+        const QString parentName = QString::fromLatin1(row.parent);
+        QWidget* parent = this;
+        QPoint origin(0, 0);
+        if (parentName.startsWith(QLatin1String("cvSettings$"))) {
+            parent = control(QStringLiteral("cvSettings"), parentName.mid(11).toInt());
+        } else if (!parentName.isEmpty()) {
+            parent = control(parentName);
+            origin = pageOrigin.value(parent);
+        }
+        if (!parent)
+            throw std::logic_error("preferences layout: no parent " + parentName.toStdString());
+        w->setParent(parent);
+        const QPoint topLeft(row.left, row.top);
+        const QRect rect(topLeft - origin, QSize(row.width, row.height));
+        w->setGeometry(rect);
+        pageOrigin.insert(w, parentName.isEmpty() ? QPoint(0, 0) : topLeft);
+        const QSize parentSize = parent == this ? QSize(kPrefsWindowWidth, kPrefsWindowHeight) : parent->size();
+        m_placed.append({w, Placed{&row, rect, parentSize}});
+        w->show();
+
+        if (name == QLatin1String("labDateTime")) {
+            // The preview timer comes right after its label; it runs as long as the window.
+            m_tTime = new QTimer(this);
+            m_tTime->setObjectName(QStringLiteral("tTime"));
+            m_tTime->setInterval(kPrefsTimerMs);
+            connect(m_tTime, &QTimer::timeout, this, &WinPrefs::tTime_Action);
+            m_tTime->start();
+        }
+    }
+    setTabOrder();
+    bindEvents();
+}
+
+void WinPrefs::setTabOrder()
+{
+    // Each container's children in the order of their tab positions, depth first.
+    QHash<QWidget*, QList<std::pair<QWidget*, int>>> children;
+    for (const auto& [w, placed] : m_placed)
+        children[w->parentWidget()].append({w, placed.design->tab});
+    QList<QWidget*> chain;
+    std::function<void(QWidget*)> walk = [&](QWidget* container) {
+        QList<std::pair<QWidget*, int>> list = children.value(container);
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        for (const auto& [w, tab] : list) {
+            if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QLabel*>(w))
+                chain << w;
+            walk(w);
+        }
+    };
+    walk(this);
+    for (int i = 0; i + 1 < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
+}
+
+void WinPrefs::bindEvents()
+{
+    connect(lbPages(), &QListWidget::itemSelectionChanged, this, &WinPrefs::lbPages_Change);
+    connect(btnOK(), &QPushButton::clicked, this, &WinPrefs::btnOK_Action);
+    connect(btnCancel(), &QPushButton::clicked, this, &WinPrefs::btnCancel_Action);
+    connect(btnCheckUpdate(), &QPushButton::clicked, this, &WinPrefs::btnCheckUpdate_Action);
+    connect(chkAllowNotifications(), &QCheckBox::toggled, this, &WinPrefs::chkAllowNotifications_Action);
+    connect(btnTest(), &QPushButton::clicked, this, &WinPrefs::btnTest_Action);
+    connect(btnRevealPreferences(), &QPushButton::clicked, this, &WinPrefs::btnRevealPreferences_Action);
+    connect(btnRevealApp(), &QPushButton::clicked, this, &WinPrefs::btnRevealApp_Action);
+    connect(btnHelp(), &QPushButton::clicked, this, &WinPrefs::btnHelp_Action);
+    btnRevealPreferences_Open();
+
+    // File > Close Window, also where no menu bar is shown.
+    auto* close = new QAction(this);
+    close->setObjectName(QStringLiteral("FileCloseWindow"));
+    close->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
+    connect(close, &QAction::triggered, this, &WinPrefs::_FileCloseWindow_Action);
+    addAction(close);
+}
+
+void WinPrefs::placeControl(QWidget* w, const QPoint& topLeft)
+{
+    for (auto& [control, placed] : m_placed) {
+        if (control != w)
+            continue;
+        // Back to the parent's design size, so later widening starts from the new place.
+        const QSize grown = w->parentWidget()->size() - placed.parentSize;
+        placed.rect.moveTopLeft(topLeft - QPoint(0, 0));
+        if ((placed.design->anchors & PrefsAnchor::R) && !(placed.design->anchors & PrefsAnchor::L))
+            placed.rect.translate(-grown.width(), 0);
+        if ((placed.design->anchors & PrefsAnchor::B) && !(placed.design->anchors & PrefsAnchor::T))
+            placed.rect.translate(0, -grown.height());
+    }
+    w->move(topLeft);
+}
+
+void WinPrefs::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    namespace A = PrefsAnchor;
+    for (const auto& [w, placed] : m_placed) {
+        const QSize grown = w->parentWidget()->size() - placed.parentSize;
+        QRect r = placed.rect;
+        const quint8 a = placed.design->anchors;
+        if ((a & A::L) && (a & A::R))
+            r.setWidth(r.width() + grown.width());
+        else if (a & A::R)
+            r.translate(grown.width(), 0);
+        if ((a & A::T) && (a & A::B))
+            r.setHeight(r.height() + grown.height());
+        else if (a & A::B)
+            r.translate(0, grown.height());
+        w->setGeometry(r);
+    }
+}
+
+// ---- Lifecycle ----
+
+void WinPrefs::Event_Open()
+{
+    const QSize size = this->size();
+    setMinimumWidth(size.width());
+    setMaximumWidth(size.width() * 3 / 2);
+    setFixedHeight(size.height());
+    if (Multipage)
+        InitializeCanvases();
+    if (Globals::TopMostWindowsExist())
+        Globals::TopMost(this, true);
+    SetGUI();
+}
+
+void WinPrefs::Event_Close()
+{
+    if (AppContext* ctx = AppContext::current())
+        ctx->Pref_LastPrefTab = CurrentCanvas;
+}
+
+void WinPrefs::done(int result)
+{
+    if (!m_closed) {
+        m_closed = true;
+        if (m_tTime)
+            m_tTime->stop();
+        Event_Close();
+    }
+    QDialog::done(result);
+}
+
+void WinPrefs::InitializeCanvases()
+{
+    const QPoint origin = cvSettings(0)->pos();
+    for (int i = 1; QWidget* page = cvSettings(i); ++i) {
+        page->hide();
+        placeControl(page, origin);
+    }
+    const qint64 last = AppContext::current() ? AppContext::current()->Pref_LastPrefTab : 0;
+    lbPages()->setCurrentRow(PrefsRules::startRow(last, lbPages()->count()));
+}
+
+void WinPrefs::lbPages_Change()
+{
+    const QList<QListWidgetItem*> selected = lbPages()->selectedItems();
+    const int row = selected.isEmpty() ? -1 : lbPages()->row(selected.first());
+    if (cvSettings(row))
+        ActivateCanvas(row);
+}
+
+void WinPrefs::ActivateCanvas(int index)
+{
+    if (QWidget* shown = cvSettings(CurrentCanvas))
+        shown->hide();
+    CurrentCanvas = index;
+    cvSettings(index)->show();
+    repaint();
+}
+
+// ---- Copying the preferences ----
+
+void WinPrefs::SetGUI()
+{
+    using PrefsRules::RowKind;
+    AppContext& ctx = prefsContext();
+    GUISet = true;
+
+    chkAppleScript()->hide();
+    chkAvoidUIFlicker()->hide();
+    placeControl(chkDisableShortcuts(), QPoint(chkDisableShortcuts()->x(), chkAvoidUIFlicker()->y()));
+
+    if (ctx.ExpertMode && lbPages()->item(lbPages()->count() - 1)->text() != PrefsRules::kAdvancedRow)
+        lbPages()->addItem(PrefsRules::kAdvancedRow);
+
+    for (const PrefsRules::PrefRow& row : PrefsRules::prefRows()) {
+        QWidget* w = control(QString::fromLatin1(row.control));
+        switch (row.kind) {
+        case RowKind::Check:
+            static_cast<QCheckBox*>(w)->setChecked(ctx.*std::get<bool AppContext::*>(row.field));
+            break;
+        case RowKind::PrintMode:
+            static_cast<QCheckBox*>(w)->setChecked(ctx.*std::get<qint64 AppContext::*>(row.field) == 1);
+            break;
+        case RowKind::Popup:
+            static_cast<QComboBox*>(w)->setCurrentIndex(
+                PrefsRules::dateFormatRow(ctx.*std::get<qint64 AppContext::*>(row.field)));
+            break;
+        case RowKind::Text:
+            static_cast<QLineEdit*>(w)->setText(ctx.*std::get<QString AppContext::*>(row.field));
+            break;
+        case RowKind::Port:
+            static_cast<QLineEdit*>(w)->setText(QString::number(ctx.*std::get<qint64 AppContext::*>(row.field)));
+            break;
+        }
+    }
+    btnTest()->setEnabled(chkAllowNotifications()->isChecked());
+
+    const bool available = NotificationsGlobals::NotificationAvailable();
+    labLibNotInstalled()->setText(NotificationsGlobals::NotificationRequirement()
+                                  + (available ? QStringLiteral(" installed") : QStringLiteral(" not installed")));
+    setLabelColor(labLibNotInstalled(), available ? QColor(0x00, 0xAA, 0x00) : QColor(0xAA, 0x00, 0x00));
+
+    const QString ip = PrefsRules::localIPText(ctx.localIPHook ? ctx.localIPHook() : QString());
+    labLocalIP_1()->setText(ip);
+    labLocalIP_2()->setText(ip);
+    GUISet = false;
+}
+
+void WinPrefs::GetGUI()
+{
+    using PrefsRules::RowKind;
+    AppContext& ctx = prefsContext();
+    const QList<PrefsRules::PrefRow>& rows = PrefsRules::prefRows();
+    for (int i = 0; i < rows.size(); ++i) {
+        const PrefsRules::PrefRow& row = rows.at(i);
+        QWidget* w = control(QString::fromLatin1(row.control));
+        switch (row.kind) {
+        case RowKind::Check:
+            ctx.*std::get<bool AppContext::*>(row.field) = static_cast<QCheckBox*>(w)->isChecked();
+            break;
+        case RowKind::PrintMode:
+            ctx.*std::get<qint64 AppContext::*>(row.field) = static_cast<QCheckBox*>(w)->isChecked() ? 1 : 0;
+            break;
+        case RowKind::Popup:
+            ctx.*std::get<qint64 AppContext::*>(row.field) = static_cast<QComboBox*>(w)->currentIndex();
+            break;
+        case RowKind::Text:
+            ctx.*std::get<QString AppContext::*>(row.field) = static_cast<QLineEdit*>(w)->text();
+            break;
+        case RowKind::Port:
+            ctx.*std::get<qint64 AppContext::*>(row.field) = PrefsRules::portFromText(static_cast<QLineEdit*>(w)->text());
+            break;
+        }
+        if (i + 1 == PrefsRules::kShortcutRows) {
+            if (ctx.Pref_DisableShortCuts)
+                ctx.DisableShortCuts();
+            else
+                ctx.EnableShortCuts();
+        }
+    }
+
+    // Every terminal takes the new preferences over; a window may go while another applies.
+    QList<QPointer<winTerm>> terminals;
+    for (winTerm* t : Globals::Terminals())
+        terminals << t;
+    for (const QPointer<winTerm>& t : terminals)
+        if (t)
+            t->ApplyPreferences();
+
+    ctx.InitializeRemoteSocket();
+    ctx.InitializeHTTPSocket();
+}
+
+// ---- Buttons and the timer ----
+
+void WinPrefs::btnOK_Action()
+{
+    QPointer<WinPrefs> self = this;
+    GetGUI();
+    // Writing may warn in a message box, which runs a loop of its own.
+    prefsContext().WritePrefs();
+    if (self)
+        accept();
+}
+
+void WinPrefs::btnCancel_Action()
+{
+    reject();
+}
+
+bool WinPrefs::_FileCloseWindow_Action()
+{
+    reject();
+    return true;
+}
+
+void WinPrefs::btnCheckUpdate_Action()
+{
+    AppContext& ctx = prefsContext();
+    // The check reads its settings from the preferences: the entered ones stand in for the
+    // stored ones during the call only.
+    struct Saved {
+        AppContext& ctx;
+        bool beta = ctx.Pref_UpdateCheckBeta, useProxy = ctx.Pref_UseProxy, auth = ctx.Pref_UseProxyAuthentication;
+        QString ip = ctx.Pref_ProxyIP, user = ctx.Pref_ProxyUsername, password = ctx.Pref_ProxyPassword;
+        qint64 port = ctx.Pref_ProxyPort;
+        ~Saved()
+        {
+            ctx.Pref_UpdateCheckBeta = beta;
+            ctx.Pref_UseProxy = useProxy;
+            ctx.Pref_ProxyIP = ip;
+            ctx.Pref_ProxyPort = port;
+            ctx.Pref_UseProxyAuthentication = auth;
+            ctx.Pref_ProxyUsername = user;
+            ctx.Pref_ProxyPassword = password;
+        }
+    } saved{ctx};
+    ctx.Pref_UpdateCheckBeta = chkUpdateCheckBeta()->isChecked();
+    ctx.Pref_UseProxy = chkUseProxy()->isChecked();
+    ctx.Pref_ProxyIP = txtProxyIP()->text();
+    ctx.Pref_ProxyPort = PrefsRules::portFromText(txtProxyPort()->text());
+    ctx.Pref_UseProxyAuthentication = chkUseProxyAuth()->isChecked();
+    ctx.Pref_ProxyUsername = txtProxyUsername()->text();
+    ctx.Pref_ProxyPassword = txtProxyPassword()->text();
+    AboutModule::CheckUpdate(false);
+}
+
+void WinPrefs::chkAllowNotifications_Action()
+{
+    btnTest()->setEnabled(chkAllowNotifications()->isChecked());
+}
+
+void WinPrefs::btnTest_Action()
+{
+    if (!chkAllowNotifications()->isChecked())
+        return;
+    NotificationsGlobals::SendNotification(QStringLiteral("This is a test"), QStringLiteral("Quillmar"),
+                                           QStringLiteral("Test Notification"), 0, 5000);
+}
+
+void WinPrefs::tTime_Action()
+{
+    labDateTime()->setText(timeStamp(0, pDateFormat()->currentIndex()));
+}
+
+void WinPrefs::btnRevealPreferences_Open()
+{
+    btnRevealPreferences()->setText(QStringLiteral("Reveal Config Folder"));
+}
+
+void WinPrefs::btnRevealPreferences_Action()
+{
+    AppContext* ctx = AppContext::current();
+    if (ctx && ctx->Pref)
+        Globals::Reveal(ctx->Pref->Dir());
+}
+
+void WinPrefs::btnRevealApp_Action()
+{
+    Globals::Reveal(QCoreApplication::applicationDirPath());
+}
+
+void WinPrefs::btnHelp_Action()
+{
+    const QString topic = PrefsRules::helpTopic(CurrentCanvas);
+    if (!topic.isEmpty())
+        prefsContext().DoHelp(topic);
+}
