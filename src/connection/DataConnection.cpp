@@ -29,6 +29,7 @@ DataConnection::DataConnection(QObject* parent, std::unique_ptr<SerialBackend> s
 {
     setSerialBackend(serial ? std::move(serial) : std::make_unique<QtSerialBackend>());
     m_client = new QTcpSocket(this);
+    m_client->setReadBufferSize(SerialBackend::kReadBufferBytes);
     connect(m_client, &QTcpSocket::readyRead, this, &DataConnection::DataReceived);
     connect(m_client, &QTcpSocket::connected, this, &DataConnection::Connected);
     connect(m_client, &QAbstractSocket::errorOccurred, this,
@@ -203,6 +204,7 @@ void DataConnection::adoptPeer(QTcpSocket* s)
     m_peer = s;
     m_server->close();  // no further clients until this one leaves
     m_tcpIsListening = false;
+    s->setReadBufferSize(SerialBackend::kReadBufferBytes);
     connect(s, &QTcpSocket::readyRead, this, &DataConnection::DataReceived);
     connect(s, &QAbstractSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError e) {
         if (s == m_peer)

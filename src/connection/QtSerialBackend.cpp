@@ -27,6 +27,9 @@ T pick(const T (&table)[N], int index, int offset = 0)
 
 QtSerialBackend::QtSerialBackend(QObject* parent) : SerialBackend(parent)
 {
+    // A bounded buffer: a sender faster than the window reads is held back by the line
+    // instead of filling memory.
+    m_port.setReadBufferSize(kReadBufferBytes);
     connect(&m_port, &QSerialPort::readyRead, this, &SerialBackend::dataReceived);
     connect(&m_port, &QSerialPort::errorOccurred, this, &QtSerialBackend::onError);
 }

@@ -25,6 +25,10 @@ struct SerialSettings {
 class SerialBackend : public QObject {
     Q_OBJECT
 public:
+    // The most received bytes a port or socket holds before it stops reading from the
+    // device; the rest waits in the driver and slows the sender.
+    static constexpr qint64 kReadBufferBytes = 1 << 20;
+
     using QObject::QObject;
     ~SerialBackend() override = default;
 

@@ -171,6 +171,7 @@ void winTerm::DoDisconnect()
 
 void winTerm::Disconnected(bool closedByError)
 {
+    drainReceived();
     if (mConnectPending)
         setConnectPending(false);  // the close below ends the connect under way
     if (TransmitThread* macro = txMacroThread(); macro && macro->isRunning())
@@ -391,6 +392,7 @@ void winTerm::ProcessError()
         text = ErrorUtilities::GetSocketError(code);
         LastConnectionErrorMessage = text;
         if (port->TCPisServer()) {
+            drainReceived();
             port->Connect();  // listen again; a server never closes on an error
             return;
         }

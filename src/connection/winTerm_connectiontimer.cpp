@@ -141,6 +141,7 @@ void winTerm::tPort_DataReceived(DataConnection* connection)
     RXDataAvailable = true;
     if (!WaitingForRemoteEcho && millisecondTimeStamps())
         QTimer::singleShot(10, this, [this] { GetReceivedData(QByteArray()); });
+    noteArrival(connection);
 }
 
 void winTerm::tPort_Error(DataConnection*, int errorNumber)

@@ -156,6 +156,8 @@ void tst_ScriptEngine::windowsByIdIndexAndName()
     QCOMPARE(QList<qint64>({a, b, c}), QList<qint64>({0, 1, 2}));
     QCOMPARE(engine().WindowCount(), qint64(3));
     QCOMPARE(engine().WindowName(1), QString("Untitled_1"));
+    // Setting the port through the script leaves the window marked as changed.
+    QCOMPARE(window(b)->windowTitle(), QString("Untitled_1 *"));
 
     engine().CloseWindow(b);
     QTRY_COMPARE(engine().WindowCount(), qint64(2));

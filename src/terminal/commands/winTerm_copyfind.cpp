@@ -152,10 +152,10 @@ void winTerm::PlainTextContextMenuAction(NewEditField* view, QAction* item)
         PasteText();
     } else if (caption == QLatin1String("Save Selection...")) {
         if (view)
-            SaveText(view->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
+            SaveText(view->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')).toUtf8());
     } else if (caption == QLatin1String("Save Receive Buffer Contents...")) {
         if (RXBuffer)
-            SaveText(QString::fromLatin1(RXBuffer->data()));
+            SaveText(RXBuffer->data());
     } else if (caption == QLatin1String("Font Settings...")) {
         openFontSettings();
     }
@@ -184,10 +184,10 @@ void winTerm::HexViewContextMenuAction(QTableWidget*, QAction* item)
         PasteText();
     } else if (caption == QLatin1String("Save Selection (Hex)...")) {
         if (HexCharClicked.value(0, -1) >= 0)
-            SaveText(hexText(GetHexSelection()));
+            SaveText(hexText(GetHexSelection()).toUtf8());
     } else if (caption == QLatin1String("Save Receive Buffer Contents (Hex)...")) {
         if (RXBuffer)
-            SaveText(hexText(RXBuffer->data()));
+            SaveText(hexText(RXBuffer->data()).toUtf8());
     } else if (caption == QLatin1String("Font Settings...")) {
         openFontSettings();
     }

@@ -1,12 +1,29 @@
 #include "terminal/receive/CircularStringBuffer.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
 
 CircularStringBuffer::CircularStringBuffer(qsizetype capacity)
 {
     if (!setCapacity(capacity))
-        m_capacity = 1;
+        setCapacity(1);
+}
+
+qsizetype CircularStringBuffer::capacity() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_block.size();
+}
+
+QByteArray CircularStringBuffer::copyHeld() const
+{
+    QByteArray out(m_length, Qt::Uninitialized);
+    const qsizetype first = qMin(m_length, m_block.size() - m_offset);
+    std::memcpy(out.data(), m_block.constData() + m_offset, size_t(first));
+    if (first < m_length)
+        std::memcpy(out.data() + first, m_block.constData(), size_t(m_length - first));
+    return out;
 }
 
 bool CircularStringBuffer::setCapacity(qsizetype capacity)
@@ -14,36 +31,139 @@ bool CircularStringBuffer::setCapacity(qsizetype capacity)
     capacity = qMax<qsizetype>(1, capacity);
     if (capacity > std::numeric_limits<qsizetype>::max() / 4)
         return false;
+    QMutexLocker lock(&m_lock);
+    QByteArray block;
     try {
-        QByteArray probe;
-        probe.reserve(capacity);  // fails for sizes the process cannot hold
+        block = QByteArray(capacity, Qt::Uninitialized);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    m_capacity = capacity;
-    if (m_data.size() > m_capacity) {
-        m_overflow += m_data.size() - m_capacity;
-        m_data.remove(0, m_data.size() - m_capacity);
-    }
+    const QByteArray held = copyHeld();
+    const qsizetype kept = qMin(held.size(), capacity);
+    m_overflow += held.size() - kept;
+    std::memcpy(block.data(), held.constData() + held.size() - kept, size_t(kept));
+    m_block = block;
+    m_offset = 0;
+    m_length = kept;
     return true;
 }
 
-void CircularStringBuffer::append(const QByteArray& bytes)
+void CircularStringBuffer::append(QByteArrayView bytes)
 {
-    if (bytes.size() >= m_capacity) {
-        m_overflow += m_data.size() + bytes.size() - m_capacity;
-        m_data = bytes.right(m_capacity);
+    if (bytes.isEmpty())
+        return;
+    QMutexLocker lock(&m_lock);
+    const qsizetype c = m_block.size();
+    qsizetype n = bytes.size();
+    if (n >= c) {
+        // Everything held goes, and all but the last c new bytes with it.
+        m_overflow += m_length + n - c;
+        std::memcpy(m_block.data(), bytes.data() + n - c, size_t(c));
+        m_offset = 0;
+        m_length = c;
+        m_end += n;
         return;
     }
-    const qsizetype excess = m_data.size() + bytes.size() - m_capacity;
+    const qsizetype excess = m_length + n - c;
     if (excess > 0) {
+        m_offset = (m_offset + excess) % c;
+        m_length -= excess;
         m_overflow += excess;
-        m_data.remove(0, excess);
     }
-    m_data.append(bytes);
+    const qsizetype w = (m_offset + m_length) % c;
+    const qsizetype first = qMin(n, c - w);
+    std::memcpy(m_block.data() + w, bytes.data(), size_t(first));
+    if (first < n)
+        std::memcpy(m_block.data(), bytes.data() + first, size_t(n - first));
+    m_length += n;
+    m_end += n;
 }
 
 QByteArray CircularStringBuffer::data() const
 {
-    return m_data;
+    QMutexLocker lock(&m_lock);
+    return copyHeld();
+}
+
+qsizetype CircularStringBuffer::length() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_length;
+}
+
+qsizetype CircularStringBuffer::dataOffset() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_offset;
+}
+
+qsizetype CircularStringBuffer::writeOffset() const
+{
+    QMutexLocker lock(&m_lock);
+    return (m_offset + m_length) % m_block.size();
+}
+
+void CircularStringBuffer::clear()
+{
+    QMutexLocker lock(&m_lock);
+    m_offset = 0;
+    m_length = 0;
+    m_overflow = 0;
+}
+
+QByteArray CircularStringBuffer::takeFront(qsizetype count)
+{
+    count = qBound<qsizetype>(0, count, m_length);
+    QByteArray out(count, Qt::Uninitialized);
+    const qsizetype first = qMin(count, m_block.size() - m_offset);
+    std::memcpy(out.data(), m_block.constData() + m_offset, size_t(first));
+    if (first < count)
+        std::memcpy(out.data() + first, m_block.constData(), size_t(count - first));
+    m_offset = (m_offset + count) % m_block.size();
+    m_length -= count;
+    return out;
+}
+
+QByteArray CircularStringBuffer::read(qint64 count)
+{
+    QMutexLocker lock(&m_lock);
+    if (m_length < 1 || count < 1)
+        return {};
+    return takeFront(qsizetype(qMin<qint64>(count, m_length)));
+}
+
+QByteArray CircularStringBuffer::readAll()
+{
+    QMutexLocker lock(&m_lock);
+    if (m_length < 1)
+        return {};
+    QByteArray out = copyHeld();
+    m_offset = 0;
+    m_length = 0;
+    m_overflow = 0;
+    return out;
+}
+
+qint64 CircularStringBuffer::endPosition() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_end;
+}
+
+qint64 CircularStringBuffer::startPosition() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_end - m_length;
+}
+
+qint64 CircularStringBuffer::overflowCount() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_overflow;
+}
+
+void CircularStringBuffer::setOverflowCount(qint64 count)
+{
+    QMutexLocker lock(&m_lock);
+    m_overflow = count;
 }

@@ -1,35 +1,67 @@
-// CircularStringBuffer: the receive ring buffer of a terminal window. It keeps the newest
-// bytes up to its capacity and counts the bytes it had to drop, so the views can shift
-// their selection by that count (they read it and set it back to 0).
+// CircularStringBuffer: the receive ring buffer of a terminal window. A fixed block of
+// `capacity` bytes keeps the newest bytes; appending never grows it and copies in at most
+// two pieces. Every byte dropped from the front (by an append or by shrinking) is counted,
+// so the views can move a remembered selection back by that count (they read it and set
+// it back to 0). Received data, local echo and logged error lines all land here.
 //
 //   CircularStringBuffer buf(10000);
 //   buf.append(chunk);              // oldest bytes go once the capacity is reached
 //   QByteArray all = buf.data();    // oldest first
+//   QByteArray some = buf.read(5);  // consumes the oldest 5 (fewer when fewer are held)
 //   if (buf.overflowCount()) { ...; buf.resetOverflowCount(); }
+//
+// One lock guards every operation, so an append from a transmit task can never fall
+// between the copy and the reset of readAll().
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QMutex>
 
 class CircularStringBuffer {
 public:
     explicit CircularStringBuffer(qsizetype capacity);
 
-    qsizetype capacity() const { return m_capacity; }
-    // Sets the capacity (at least 1), keeping the newest bytes. A size that cannot be
-    // allocated leaves the old capacity; returns whether the new one took effect.
+    qsizetype capacity() const;
+    // Sets the capacity (at least 1), keeping the newest bytes, which then start at the
+    // block's first position. A size that cannot be allocated leaves the old capacity;
+    // returns whether the new one took effect.
     bool setCapacity(qsizetype capacity);
 
-    void append(const QByteArray& bytes);
+    void append(QByteArrayView bytes);
     QByteArray data() const;
-    qsizetype length() const { return m_data.size(); }
-    void clear() { m_data.clear(); }
+    qsizetype length() const;
+    // Position in the block of the oldest held byte, and of the next byte to be written.
+    qsizetype dataOffset() const;
+    qsizetype writeOffset() const;
+
+    // Empties the buffer and sets the dropped-byte count to 0; the block keeps its size.
+    void clear();
+    // Removes and returns the oldest `count` bytes: all held bytes when fewer are held,
+    // nothing for a count below 1.
+    QByteArray read(qint64 count);
+    // Everything held, oldest first; empties the buffer and the dropped-byte count.
+    QByteArray readAll();
+
+    // Positions in the stream of all bytes ever appended: the held bytes are the stream's
+    // bytes [startPosition, endPosition). Views use them to tell what changed since they
+    // last drew.
+    qint64 endPosition() const;
+    qint64 startPosition() const;
 
     // Bytes dropped from the front since the count was last reset.
-    qint64 overflowCount() const { return m_overflow; }
-    void resetOverflowCount() { m_overflow = 0; }
+    qint64 overflowCount() const;
+    void setOverflowCount(qint64 count);
+    void resetOverflowCount() { setOverflowCount(0); }
 
 private:
-    QByteArray m_data;
-    qsizetype m_capacity = 1;
+    QByteArray copyHeld() const;  // lock held by the caller
+    QByteArray takeFront(qsizetype count);  // lock held by the caller
+
+    mutable QMutex m_lock;
+    QByteArray m_block;
+    qsizetype m_offset = 0;
+    qsizetype m_length = 0;
     qint64 m_overflow = 0;
+    qint64 m_end = 0;
 };

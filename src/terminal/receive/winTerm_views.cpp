@@ -1,11 +1,15 @@
 // The terminal window's data views: their placement when they open (all on top of each
-// other where the hex view is), switching between them, the display pause and the
-// refresh interval that paces the connection timer.
+// other where the hex view is), switching between them, pausing and resuming the display,
+// the refresh interval that paces the connection timer, redrawing and clearing.
 #include "terminal/window/winTerm.h"
 
 #include "chart/Figure.h"
 #include "controls/NewEditField.h"
+#include "prefs/AppContext.h"
+#include "terminal/receive/ReceiveViewCache.h"
+#include "ui/Globals.h"
 
+#include <QAction>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -13,25 +17,46 @@
 #include <QTimer>
 #include <algorithm>
 
+namespace {
+
+bool viewsSmartPause()
+{
+    const AppContext* app = AppContext::current();
+    return app && app->Pref_SmartPause;
+}
+
+bool viewsAvoidFlicker()
+{
+    const AppContext* app = AppContext::current();
+    return app && app->Pref_AvoidUIFlicker;
+}
+
+} // namespace
+
 void winTerm::listData_Open(QTableWidget* list)
 {
+    list->setAcceptDrops(true);
     list->move(list->x(), 0);
     list->resize(list->width(), list->height() - 1);
     const double share = 0.74;
     HexColumnWidths = {list->width() * share - 10, list->width() * (1 - share) - 10};
     list->setColumnWidth(0, int(list->width() * share));
     list->setColumnWidth(1, list->width() - int(list->width() * share));
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    list->setMouseTracking(false);
     HexCharClicked = {-1, -1};
 }
 
 void winTerm::cvData_Open(QWidget* canvas)
 {
-    canvas->move(listData()->pos());
+    canvas->move(listData()->x(), 0);
+    canvas->resize(canvas->width(), canvas->height() - 1);
     canvas->setAcceptDrops(true);
     if (pData.isNull()) {
         const qreal scale = devicePixelRatioF();
-        pData = QImage(size() * scale, QImage::Format_ARGB32_Premultiplied);
-        pData.setDevicePixelRatio(scale);
+        pData = QImage((size() * scale), QImage::Format_ARGB32_Premultiplied);
         pData.fill(TextBackgroundColor);
     }
 }
@@ -40,26 +65,80 @@ void winTerm::SwitchViewerMode(int view)
 {
     if (view < 0 || view > 3)
         view = 0;
-    ViewerMode = view;
+    if (txtDataWrap())
+        txtDataWrap()->hide();
+    if (txtDataNoWrap())
+        txtDataNoWrap()->hide();
     txtData = WrapPlainText ? txtDataWrap() : txtDataNoWrap();
+    QTableWidget* list = listData();
+    if (view == 1 && list) {
+        QFont f = list->font();
+        bool changed = false;
+        if (!HexFont.isEmpty() && f.family() != HexFont) {
+            f.setFamily(HexFont);
+            changed = true;
+        }
+        if (HexFontSize > 0 && f.pointSize() != HexFontSize) {
+            f.setPointSize(HexFontSize);
+            changed = true;
+        }
+        if (changed)
+            list->setFont(f);
+    }
+
     QWidget* plain = txtData;
-    QWidget* views[] = {txtDataWrap(), txtDataNoWrap(), listData(), figData(), cvData()};
-    QWidget* shown = view == 0 ? plain : view == 1 ? static_cast<QWidget*>(listData())
-                                     : view == 2 ? static_cast<QWidget*>(figData())
-                                                 : cvData();
-    for (QWidget* w : views)
-        if (w && w != shown)
-            w->hide();
-    if (shown) {
-        if (view == 1)
-            shown->setEnabled(true);
-        shown->show();
+    QWidget* chart = figData();
+    QWidget* raster = cvData();
+    // Views are shown and hidden; the hex list is also disabled while hidden, and the shown
+    // view enabled.
+    const auto showIf = [](QWidget* w, bool on) {
+        if (!w)
+            return;
+        w->setVisible(on);
+        if (on)
+            w->setEnabled(true);
+    };
+    if (plain)
+        plain->setVisible(view == 0);
+    showIf(list, view == 1);
+    if (list && view != 1)
+        list->setEnabled(false);
+    showIf(chart, view == 2);
+    if (figScrollX())
+        figScrollX()->setVisible(view == 2);
+    if (figScrollY())
+        figScrollY()->setVisible(view == 2);
+    showIf(raster, view == 3);
+
+    // Ctrl+Shift+M steps on to the next of the three menu views (unless the user has
+    // turned the menu shortcuts off).
+    const AppContext* app = AppContext::current();
+    if (view < 3 && !(app && app->Pref_DisableShortCuts)) {
+        QAction* items[] = {ViewPlainText(), ViewHex(), ViewChart()};
+        const int next = (view + 1) % 3;
+        for (int i = 0; i < 3; ++i)
+            if (items[i])
+                items[i]->setShortcut(i == next ? QKeySequence(QStringLiteral("Ctrl+Shift+M")) : QKeySequence());
     }
-    if (view != 2) {
-        figScrollX()->hide();
-        figScrollY()->hide();
-    }
+    QWidget* focus = view == 0 ? plain : view == 1 ? static_cast<QWidget*>(list) : view == 2 ? chart : raster;
+    if (focus && isVisible())
+        focus->setFocus();
+
+    const int first = HexCharClicked.value(0, -1);
+    const int last = HexCharClicked.value(1, -1);
+    const qsizetype n = RXBuffer ? RXBuffer->length() : 0;
+    const qint64 offset = viewCache && RXBuffer ? viewCache->plainOffset(RXBuffer->startPosition()) : 0;
+    const qsizetype textLength = (txtData ? txtData->document()->characterCount() - 1 : 0) + offset;
+    ViewerMode = view;
+    PauseDisplay(false);
+    DoRefresh();
+    update();
     UpdateViewButtons();
+    if (n == textLength)
+        ApplySelection(first, last);
+    else
+        ApplySelection(-1, -1);
+    Changed(true);
 }
 
 bool winTerm::PauseDisplay() const
@@ -72,11 +151,42 @@ void winTerm::PauseDisplay(bool pause)
     mPauseDisplay = pause;
     if (pause)
         return;
+    const bool directAppend = ViewerMode == 0 && (viewsAvoidFlicker() || DirectRXtoTextDisplay);
+    if (directAppend) {
+        // Shown from the event loop when this runs inside a send.
+        const QByteArray held = std::exchange(tempRXdataStorage, QByteArray());
+        if (!held.isEmpty() && DisplayON) {
+            if (QThread::currentThread() == thread())
+                AppendTextData(held);
+            else
+                QTimer::singleShot(0, this, [this, held] { AppendTextData(held); });
+        }
+        return;
+    }
     tempRXdataStorage.clear();
     if (QThread::currentThread() == thread())
         DoRefresh();
     else
         QTimer::singleShot(100, this, [this] { DoRefresh(); });
+}
+
+void winTerm::DoPauseDisplay(bool pause)
+{
+    PauseDisplay(pause);
+    if (viewsSmartPause()) {
+        if (pause) {
+            // A target above the top is the top.
+            QAbstractScrollArea* area = ViewerMode == 0 ? static_cast<QAbstractScrollArea*>(txtData)
+                                                        : static_cast<QAbstractScrollArea*>(listData());
+            if (area)
+                area->verticalScrollBar()->setValue(qMax(0, LastScrollPos - 2));
+        } else if (txtData && txtData->textCursor().hasSelection()) {
+            QTextCursor c = txtData->textCursor();
+            c.movePosition(QTextCursor::End);
+            txtData->setTextCursor(c);
+        }
+    }
+    UpdatePauseButtons();
 }
 
 int winTerm::RefreshInterval() const
@@ -98,12 +208,46 @@ void winTerm::SetRefreshInterval(int ms)
     ConnectionTimer()->start();
 }
 
+void winTerm::DoRefresh()
+{
+    if (!RXBuffer)
+        return;
+    // A redraw from the whole buffer makes any collected update unneeded.
+    displayPending = false;
+    appendPending.clear();
+    DisplayData(RXBuffer->data());
+}
+
+void winTerm::DoClear()
+{
+    if (RXBuffer)
+        RXBuffer->clear();
+    LocalEchoIsActive = false;
+    HexCharClicked = {-1, -1};
+    displayPending = false;
+    appendPending.clear();
+    if (!DisplayON)
+        return;
+    GraphZoomLevelX = 1;
+    GraphZoomLevelY = 1;
+    DoRefresh();
+    // In direct-append mode the view was not drawn from the buffer.
+    if (txtData && ViewerMode == 0 && (viewsAvoidFlicker() || DirectRXtoTextDisplay)) {
+        txtData->clear();
+        if (viewCache)
+            viewCache->plainView = nullptr;
+    }
+    DoPauseDisplay(false);
+    if (viewsSmartPause())
+        LastScrollPos = -1;
+}
+
 // Both plain views open the same way: linked to the window, on the hex view's place, in
-// the window's text font and colours, taking dropped files and text.
+// the window's text font and colours, taking dropped files and text, with inner margins.
 static void openPlainView(winTerm* window, NewEditField* view)
 {
     view->mWinTerm = window;
-    view->move(window->listData()->pos());
+    view->move(window->listData()->x(), view->y());
     QFont f(window->TextFont.isEmpty() ? QStringLiteral("Courier") : window->TextFont);
     f.setPointSize(window->TextFontSize > 0 ? window->TextFontSize : 12);
     view->setFont(f);
@@ -114,6 +258,10 @@ static void openPlainView(winTerm* window, NewEditField* view)
     view->setAcceptDrops(true);
     view->move(view->x(), 0);
     view->resize(view->width(), view->height() - 1);
+    // Received text is never edited by the user: no undo history to grow with it.
+    view->setUndoRedoEnabled(false);
+    view->document()->setUndoRedoEnabled(false);
+    Globals::SetMargin(view, 5, 0);
 }
 
 void winTerm::txtDataWrap_Open(NewEditField* view)

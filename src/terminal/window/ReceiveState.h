@@ -12,12 +12,14 @@
 #include "terminal/receive/CircularStringBuffer.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QString>
 #include <memory>
 
 class KeywordFormatSet;
 class MyStyleRun;
+struct ReceiveViewCache;
 
 struct ReceiveState {
     bool LoopbackRXData = false;
@@ -66,4 +68,17 @@ struct ReceiveState {
     bool RXDataTimeStampRetainTerminationString = false;
     bool RXDataTimeStampWaitForTerminationString = false;
     QByteArray RXDataRemainder;
+
+    // Work the intake has not finished yet: a follow-up read while a flood is drained, and
+    // display updates collected since the last one was drawn (one redraw, or the pieces to
+    // append, and whether to scroll home afterwards).
+    bool intakeRunning = false;
+    bool intakeQueued = false;
+    bool displayQueued = false;
+    bool displayPending = false;
+    bool homePending = false;
+    QByteArrayList appendPending;
+    qint64 lastDisplayUs = 0;            // microsecond clock at the last drawn update
+    qint64 lastDisplayCostUs = 0;        // and how long it took
+    std::shared_ptr<ReceiveViewCache> viewCache;  // what the views drew last (receive/)
 };

@@ -33,6 +33,7 @@ class Figure;
 class Graph;
 class LED;
 class MenuUpdater;
+class MyStyleRun;
 class NewBevelButton;
 class NewEditField;
 class ProgressWheel;
@@ -51,7 +52,6 @@ class QPainter;
 class QPrinter;
 class QScrollBar;
 class QTableWidget;
-class QTextDocumentFragment;
 class QTextEdit;
 class QTimer;
 struct StatusLabelInputs;
@@ -404,11 +404,13 @@ public:
     int c_TimeReference_str2val(const QString& text);
     QString c_TimeReference_val2str(int reference);
     void DoHomeDisplay();
-    QTextDocumentFragment StyleTextData(const QByteArray& text, const QString& encoding);
+    QList<MyStyleRun> StyleTextData(const QByteArray& text, const QString& encoding);
     void DoAppendCapture();
     void ApplyKeywordFormatting();
     void UpdateKeywordFormatting();
-    void SaveText(const QString& text);
+    // Appends data to a file chosen in a save dialog; text is passed as UTF-8, buffer
+    // contents byte for byte.
+    void SaveText(const QByteArray& data);
     void Receive(const QByteArray& data);
     void DoPlayRXSound();
     void StartAutoCapture(bool defaultSettings);
@@ -431,6 +433,24 @@ public:
     void cvData_Open(QWidget* canvas);
     void cvData_Paint(QWidget* canvas, QPainter* g, const QRegion& areas);
     void cvData_ScaleFactorChanged(QWidget* canvas);
+    // Receive helpers.
+    // Local echo (and anything else shown as if received) enters the display here, after
+    // its bell, clear codes, time stamps and colour marker: appended to RXBuffer and shown
+    // by the next display update, deferred to the event loop; home scrolls the plain view
+    // to its top afterwards.
+    void AppendToDisplay(const QByteArray& data, bool home);
+    // Called on every arrival: a connection whose read buffer is full is read at once
+    // instead of at the next tick, so a fast sender is drained in bounded slices.
+    void noteArrival(DataConnection* connection);
+    // Draws the display updates collected by the intake and AppendToDisplay.
+    void flushDisplay();
+    // Takes in what the connection still holds; called before the connection closes.
+    void drainReceived();
+    // The text of one hex-view cell (column 0 hex pairs, 1 characters).
+    QString hexCellText(int row, int column) const;
+    // Makes the "Autocapture Filename" dialog for a window (set by the dialog's module); its
+    // OK stores the name in CustomCaptureName. Without it no name is asked for.
+    static inline std::function<QWidget*(winTerm*)> createCaptureFilenameDialog;
 
     // ---- Transmit, keyboard and macros (src/terminal/transmit/) ----
     void SendTextFile(const QString& file);

@@ -1,0 +1,568 @@
+// Receive pipeline figures.
+//  - Pipeline: special characters (escape filter keeping colours, non-printables), ANSI
+//    styling and time stamps over a 10 MB mixed stream, MB/s.
+//  - Capture writer, Raw, into a file: MB/s.
+//  - Memory: RSS growth while 1 GB goes through a window's intake with capture on.
+//  - End to end on a socat pty pair: 50 MB written into one end, read by a window with
+//    capture on, against `cat` reading the same pty; the ratio of the two times.
+//  - End to end over TCP loopback: 200 MB from a socat sender, read by a window with capture
+//    on, against socat writing to /dev/null; ratio, and the longest event-loop stall seen by
+//    a 1 ms timer in the window's process.
+//  - Refresh ticks with RXBufferSize 1 MB: the cost of one tick bringing new data, plain and
+//    hex view (p50, p95, max).
+//  - A 10 MB/s TCP stream for 10 s into the real program (RXBufferSize 1 MB, plain view):
+//    the longest wait for an answer on its single-instance channel, measured from outside,
+//    and its peak memory; with a stream of 0 MB/s as the baseline of the prober itself.
+// Peers: socat, python3, cat. Run: build/bench/bench_receive [--benchmark_filter=...]
+#include "terminal/receive/AnsiStyler.h"
+#include "terminal/receive/CaptureWriter.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/ReceiveTimeStamps.h"
+#include "terminal/receive/SpecialCharacters.h"
+#include "terminal/window/winTerm.h"
+#include "connection/DataConnection.h"
+#include "formats/AnsiPalette.h"
+#include "prefs/PreferencesNew.h"
+#include "app/App.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+namespace {
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+QByteArray mixedStream(qsizetype size)
+{
+    const QByteArrayList parts = {"sensor 12.5 23.1 ok\r\n", "\x1b[31mERROR\x1b[0m value out of range\r\n",
+                                  "\x1b[1;32mstatus\x1b[0m\tidle\r\n", "raw \x01\x02\x03 bytes\n",
+                                  "\x1b[2K\x1b[1Aprogress 57%\r", "\x1b[38;5;208mwarm\x1b[39m\r\n"};
+    QByteArray out;
+    out.reserve(size);
+    QRandomGenerator gen(5);
+    while (out.size() < size)
+        out += parts[gen.bounded(parts.size())];
+    out.truncate(size);
+    return out;
+}
+
+QByteArray randomBytes(qsizetype size)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    QRandomGenerator gen(9);
+    for (qsizetype i = 0; i + 4 <= size; i += 4)
+        *reinterpret_cast<quint32*>(out.data() + i) = gen.generate();
+    return out;
+}
+
+// Runs the event loop (sleeping while there is nothing to do) until done() or the
+// time-out; returns the elapsed milliseconds.
+template <typename Done>
+double runUntil(Done done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    if (!done()) {
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, [&] {
+            if (done() || t.elapsed() >= timeoutMs)
+                loop.quit();
+        });
+        check.start(2);
+        loop.exec();
+    }
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void runEvents(int ms)
+{
+    runUntil([] { return false; }, ms);
+}
+
+// The longest gap between the ticks of a 1 ms timer, while it lives.
+struct StallMeter {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 worst = 0;
+    StallMeter()
+    {
+        clock.start();
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            if (last)
+                worst = std::max(worst, now - last);
+            last = now;
+        });
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.start(1);
+    }
+    double worstMs() const { return double(worst) / 1e6; }
+};
+
+struct PtyPairProcess {
+    QTemporaryDir dir;
+    QProcess socat;
+    QString a() const { return dir.filePath(QStringLiteral("A")); }
+    QString b() const { return dir.filePath(QStringLiteral("B")); }
+    bool start()
+    {
+        socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + a(),
+                                              QStringLiteral("pty,raw,echo=0,link=") + b()});
+        return socat.waitForStarted() && runUntil([&] { return QFile::exists(a()) && QFile::exists(b()); }, 5000) < 5000;
+    }
+    ~PtyPairProcess()
+    {
+        socat.terminate();
+        socat.waitForFinished(2000);
+    }
+};
+
+} // namespace
+
+// ---- plain pipeline ----
+
+// The longest stall an idle event loop sees on this machine right now: the floor under
+// the stall figures of the other benchmarks (a loaded machine deschedules the process).
+static void BM_IdleLoopStall(benchmark::State& state)
+{
+    for (auto _ : state) {
+        StallMeter stalls;
+        runEvents(3000);
+        state.counters["idle_stall_ms"] = stalls.worstMs();
+    }
+}
+BENCHMARK(BM_IdleLoopStall)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void BM_PipelineFilterAnsiStamps(benchmark::State& state)
+{
+    const QByteArray data = mixedStream(10 * 1024 * 1024);
+    static const QList<QColor> palette = ansiPalette();
+    SpecialCharOptions o;
+    o.FilterASCIIescapeSequences = true;
+    o.HandleANSIFormatting = true;
+    AnsiStyleContext ctx;
+    ctx.defaultColor = Qt::black;
+    ctx.palette = &palette;
+    TimeStampOptions stamps;
+    stamps.separator = " --> ";
+    stamps.waitForEOL = true;
+    for (auto _ : state) {
+        TimeStampState ts;
+        MyStyleRun last;
+        qsizetype runs = 0;
+        for (qsizetype at = 0; at < data.size(); at += 64 * 1024) {
+            QByteArray chunk = data.mid(at, 64 * 1024);
+            ReceiveTimeStamps::stamp(chunk, stamps, ts, false, "12:34:56.789");
+            const QByteArray shown = SpecialCharacters::handle(chunk, o, false);
+            runs += AnsiStyler::style(shown, ctx, &last, last).size();
+        }
+        benchmark::DoNotOptimize(runs);
+    }
+    state.SetBytesProcessed(state.iterations() * data.size());
+}
+BENCHMARK(BM_PipelineFilterAnsiStamps)->Unit(benchmark::kMillisecond);
+
+static void BM_CaptureWriterRaw(benchmark::State& state)
+{
+    const QByteArray data = randomBytes(10 * 1024 * 1024);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("capture.bin")));
+    file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    CaptureOptions o;
+    CaptureProgress p;
+    for (auto _ : state) {
+        for (qsizetype at = 0; at < data.size(); at += 64 * 1024)
+            file.write(CaptureWriter::format(data.mid(at, 64 * 1024), QString(), false, o, p, QByteArray(), {}));
+        state.PauseTiming();
+        file.resize(0);
+        file.seek(0);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * data.size());
+}
+BENCHMARK(BM_CaptureWriterRaw)->Unit(benchmark::kMillisecond);
+
+// ---- a window's intake ----
+
+static void BM_MemoryOver1GB(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QByteArray chunk = mixedStream(1024 * 1024);
+    for (auto _ : state) {
+        auto* w = new winTerm;
+        w->PortName = QStringLiteral("null");
+        w->DoConnect();
+        w->StartCapture(dir.filePath(QStringLiteral("gig.txt")), false);
+        runEvents(50);
+        qint64 before = 0;
+        qint64 peak = 0;
+        for (int i = 0; i < 1024; ++i) {
+            w->Receive(chunk);
+            if (i % 16 == 0) {
+                QCoreApplication::processEvents();
+                if (i == 64)
+                    before = residentBytes();
+                peak = std::max(peak, residentBytes());
+            }
+        }
+        state.counters["RSS_growth_MB"] = double(peak - before) / (1024.0 * 1024.0);
+        w->StopCapture();
+        delete w;
+    }
+}
+BENCHMARK(BM_MemoryOver1GB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void BM_PtyWindowVersusCat(benchmark::State& state)
+{
+    const qint64 size = 50LL * 1024 * 1024;
+    QTemporaryDir dir;
+    const QString dataFile = dir.filePath(QStringLiteral("data.bin"));
+    {
+        QFile f(dataFile);
+        f.open(QIODevice::WriteOnly);
+        f.write(randomBytes(size));
+    }
+    for (auto _ : state) {
+        // The window, capture on.
+        double windowMs = 0;
+        {
+            PtyPairProcess pair;
+            if (!pair.start()) {
+                state.SkipWithError("socat");
+                return;
+            }
+            auto* w = new winTerm;
+            w->PortName = pair.a();
+            w->BaudRate = 115200;
+            w->DoConnect();
+            if (!w->PortOpen) {
+                state.SkipWithError("the window could not open the pty");
+                delete w;
+                return;
+            }
+            w->StartCapture(dir.filePath(QStringLiteral("pty-capture.bin")), false);
+            StallMeter stalls;
+            QProcess writer;
+            writer.start(QStringLiteral("dd"), {"if=" + dataFile, "of=" + pair.b(), QStringLiteral("bs=65536"),
+                                               QStringLiteral("status=none")});
+            windowMs = runUntil([&] { return w->ByteCountRX >= quint64(size); }, 120000);
+            state.counters["window_stall_ms"] = stalls.worstMs();
+            writer.waitForFinished();
+            w->StopCapture();
+            state.counters["window_MBps"] = double(w->ByteCountRX) / 1048576.0 / (windowMs / 1000.0);
+            delete w;
+        }
+        // cat on the same kind of pty.
+        double catMs = 0;
+        {
+            PtyPairProcess pair;
+            pair.start();
+            QProcess cat;
+            cat.setStandardOutputFile(dir.filePath(QStringLiteral("cat.bin")));
+            cat.start(QStringLiteral("cat"), {pair.a()});
+            cat.waitForStarted();
+            runEvents(100);
+            QElapsedTimer t;
+            t.start();
+            QProcess writer;
+            writer.start(QStringLiteral("dd"), {"if=" + dataFile, "of=" + pair.b(), QStringLiteral("bs=65536"),
+                                               QStringLiteral("status=none")});
+            runUntil([&] { return QFileInfo(dir.filePath(QStringLiteral("cat.bin"))).size() >= size; }, 120000);
+            catMs = double(t.nsecsElapsed()) / 1e6;
+            writer.waitForFinished();
+            cat.kill();
+            cat.waitForFinished();
+        }
+        state.counters["window_ms"] = windowMs;
+        state.counters["cat_ms"] = catMs;
+        state.counters["ratio"] = windowMs / catMs;
+    }
+}
+BENCHMARK(BM_PtyWindowVersusCat)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Argument 0: random bytes; 1: text log lines with colour sequences.
+static void BM_TcpWindowVersusSocat(benchmark::State& state)
+{
+    const qint64 size = 200LL * 1024 * 1024;
+    QTemporaryDir dir;
+    const QString dataFile = dir.filePath(QStringLiteral("data.bin"));
+    {
+        QFile f(dataFile);
+        f.open(QIODevice::WriteOnly);
+        f.write(state.range(0) ? mixedStream(size) : randomBytes(size));
+    }
+    const auto freePort = [] {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost, 0);
+        return s.serverPort();
+    };
+    const auto sender = [&](QProcess& p, quint16 port) {
+        p.start(QStringLiteral("socat"), {QStringLiteral("-u"), "FILE:" + dataFile,
+                                          QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port)});
+        p.waitForStarted();
+        runEvents(200);
+    };
+    for (auto _ : state) {
+        double windowMs = 0;
+        {
+            const quint16 port = freePort();
+            QProcess send;
+            sender(send, port);
+            auto* w = new winTerm;
+            w->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(port);
+            StallMeter stalls;
+            QElapsedTimer t;
+            t.start();
+            w->DoConnect();
+            w->StartCapture(dir.filePath(QStringLiteral("tcp-capture.bin")), false);
+            runUntil([&] { return w->ByteCountRX >= quint64(size); }, 120000);
+            windowMs = double(t.nsecsElapsed()) / 1e6;
+            state.counters["window_stall_ms"] = stalls.worstMs();
+            state.counters["window_MBps"] = double(w->ByteCountRX) / 1048576.0 / (windowMs / 1000.0);
+            w->StopCapture();
+            delete w;
+            send.waitForFinished();
+        }
+        double socatMs = 0;
+        {
+            const quint16 port = freePort();
+            QProcess send;
+            sender(send, port);
+            QElapsedTimer t;
+            t.start();
+            QProcess sink;
+            sink.start(QStringLiteral("socat"), {QStringLiteral("-u"), QStringLiteral("TCP:127.0.0.1:%1").arg(port),
+                                                 QStringLiteral("OPEN:/dev/null")});
+            runUntil([&] { return sink.state() == QProcess::NotRunning; }, 120000);
+            socatMs = double(t.nsecsElapsed()) / 1e6;
+            send.waitForFinished();
+        }
+        state.counters["window_ms"] = windowMs;
+        state.counters["socat_ms"] = socatMs;
+        state.counters["ratio"] = windowMs / socatMs;
+    }
+}
+BENCHMARK(BM_TcpWindowVersusSocat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- refresh ticks with a 1 MB buffer ----
+
+static void refreshTicks(benchmark::State& state, int view, qsizetype perTick, bool ansi)
+{
+    const QByteArray stream = mixedStream(16 * 1024 * 1024);
+    for (auto _ : state) {
+        auto* w = new winTerm;
+        w->PortName = QStringLiteral("null");
+        w->DoConnect();
+        w->ApplySettings(QStringLiteral("RXBufferSize = 1048576"));
+        w->HandleANSIFormatting = ansi;
+        w->ConnectionTimer()->stop();
+        w->SwitchViewerMode(view);
+        w->Receive(stream.left(1024 * 1024));
+        w->flushDisplay();
+        runEvents(200);
+        QList<double> ticks;
+        qsizetype at = 1024 * 1024;
+        for (int i = 0; i < 60; ++i) {
+            QElapsedTimer t;
+            t.start();
+            w->Receive(stream.mid(at, perTick));
+            w->flushDisplay();
+            QCoreApplication::processEvents();  // the repaint that follows
+            ticks << double(t.nsecsElapsed()) / 1e6;
+            at += perTick;
+            w->lastDisplayUs = 0;  // the next tick draws at once
+        }
+        std::sort(ticks.begin(), ticks.end());
+        state.counters["p50_ms"] = ticks[ticks.size() / 2];
+        state.counters["p95_ms"] = ticks[ticks.size() * 95 / 100];
+        state.counters["max_ms"] = ticks.last();
+        delete w;
+    }
+}
+
+static void BM_RefreshTickPlain(benchmark::State& state)
+{
+    refreshTicks(state, 0, state.range(0), state.range(1));
+}
+BENCHMARK(BM_RefreshTickPlain)->Args({10240, 0})->Args({102400, 0})->Args({1048576, 0})->Args({102400, 1})
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void BM_RefreshTickHex(benchmark::State& state)
+{
+    refreshTicks(state, 1, state.range(0), false);
+}
+BENCHMARK(BM_RefreshTickHex)->Arg(102400)->Arg(1048576)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One redraw of a full default-size buffer (10000 bytes) from scratch: what each display
+// update costs while a flood replaces the whole buffer between updates.
+static void BM_PlainRebuild10KB(benchmark::State& state)
+{
+    auto* w = new winTerm;
+    w->PortName = QStringLiteral("null");
+    w->DoConnect();
+    w->ConnectionTimer()->stop();
+    const QByteArray stream = state.range(0) ? mixedStream(1 << 20) : randomBytes(1 << 20);
+    qsizetype at = 0;
+    for (auto _ : state) {
+        w->Receive(stream.mid(at, 10000));
+        at = (at + 10000) % (stream.size() - 10000);
+        w->flushDisplay();
+        w->lastDisplayUs = 0;
+        QCoreApplication::processEvents();
+    }
+    delete w;
+}
+BENCHMARK(BM_PlainRebuild10KB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---- the real program under a 10 MB/s stream, probed from outside ----
+
+static void BM_ProgramUnder10MBps(benchmark::State& state)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../quillmar");
+    QTemporaryDir home;
+    QDir().mkpath(home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                    | QFileDevice::ExeOwner);
+    QTcpServer probePort;
+    probePort.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probePort.serverPort();
+    probePort.close();
+    const QString settings = home.filePath(QStringLiteral("stream.QuillmarSettings"));
+    {
+        QFile f(settings);
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\nRXBufferSize = 1048576\n"
+                               "CaptureAutostart = true\nCaptureAutoAppend = true\nCaptureAutoFilename = s.txt\n"
+                               "CapturePath = %2\n")
+                    .arg(port)
+                    .arg(home.path())
+                    .toUtf8());
+    }
+    // A sender at 10 MB/s for 10 s, and a prober that asks the program's single-instance
+    // channel every 20 ms and records the longest wait for the answer.
+    const QString script = QStringLiteral(R"(
+import socket, sys, time, os, threading
+port, sock_path, seconds, rate = int(sys.argv[1]), sys.argv[2], float(sys.argv[3]), float(sys.argv[4])
+srv = socket.socket(); srv.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+srv.bind(('127.0.0.1', port)); srv.listen(1)
+print('listening'); sys.stdout.flush()
+conn, _ = srv.accept()
+worst = [0.0]; stop = [False]
+def probe():
+    while not stop[0]:
+        try:
+            s = socket.socket(socket.AF_UNIX); s.connect(sock_path)
+            t = time.monotonic(); s.sendall(b'?front?\n'); s.recv(64)
+            worst[0] = max(worst[0], time.monotonic() - t); s.close()
+        except OSError:
+            pass
+        time.sleep(0.02)
+threading.Thread(target=probe, daemon=True).start()
+block = bytes(range(256)) * 400
+start = time.monotonic(); sent = 0
+while time.monotonic() - start < seconds:
+    due = (time.monotonic() - start) * rate * 1024 * 1024
+    if sent < due:
+        conn.sendall(block); sent += len(block)
+    else:
+        time.sleep(0.001)
+stop[0] = True; time.sleep(0.1)
+print('sent %d worst_probe_ms %.1f' % (sent, worst[0] * 1000)); sys.stdout.flush()
+)");
+    // A preferences file, so the program does not stop to ask for its first preferences.
+    {
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+        PreferencesNew pref(QStringLiteral("Quillmar"));
+        pref.Put(QStringLiteral("Pref_AllowNotifications"), false);
+        pref.WriteFile();
+    }
+    for (auto _ : state) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess peer;
+        peer.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, QString::number(port),
+                                               home.filePath(QStringLiteral("run/Quillmar")), QStringLiteral("10"),
+                                               QString::number(state.range(0))});
+        peer.waitForStarted();
+        // The program connects once at its start: the peer must be listening by then.
+        runUntil([&] { return peer.canReadLine() || peer.state() == QProcess::NotRunning; }, 20000);
+        peer.readLine();
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.setStandardOutputFile(home.filePath(QStringLiteral("program.log")));
+        app.setStandardErrorFile(home.filePath(QStringLiteral("program.log")));
+        app.start(program, {settings});
+        app.waitForStarted();
+        qint64 peakKb = 0;
+        runUntil(
+            [&] {
+                QFile status(QStringLiteral("/proc/%1/status").arg(app.processId()));
+                if (status.open(QIODevice::ReadOnly))
+                    for (const QByteArray& line : status.readAll().split('\n'))
+                        if (line.startsWith("VmHWM:"))
+                            peakKb = std::max(peakKb, line.mid(6).trimmed().split(' ').value(0).toLongLong());
+                return peer.state() == QProcess::NotRunning;
+            },
+            60000);
+        const QByteArray out = peer.readAllStandardOutput();
+        app.kill();
+        app.waitForFinished();
+        const QList<QByteArray> fields = out.trimmed().split(' ');
+        if (fields.size() < 4) {
+            QFile log(home.filePath(QStringLiteral("program.log")));
+            log.open(QIODevice::ReadOnly);
+            state.SkipWithError(("no stream reached the program; its output: " + log.readAll().right(2000)
+                                 + peer.readAllStandardError().right(1000))
+                                    .constData());
+        }
+        state.counters["sent_MB"] = fields.value(1).toDouble() / 1048576.0;
+        state.counters["worst_probe_ms"] = fields.value(3).toDouble();
+        state.counters["peak_RSS_MB"] = double(peakKb) / 1024.0;
+    }
+}
+BENCHMARK(BM_ProgramUnder10MBps)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The application object (port lists, preferences) in a folder of its own.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
+    QDir().mkpath(home.filePath(QStringLiteral("run")));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    App app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

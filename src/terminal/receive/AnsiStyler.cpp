@@ -1,0 +1,180 @@
+#include "terminal/receive/AnsiStyler.h"
+
+#include <QVarLengthArray>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+struct AnsiCurrentStyle {
+    QColor color;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool hidden = false;
+};
+
+bool ansiIsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A parameter piece as a whole number: blanks trimmed, empty reads 0, anything that is not
+// a decimal number is no parameter at all.
+std::optional<int> ansiParameter(QByteArrayView piece)
+{
+    piece = piece.trimmed();
+    if (piece.isEmpty())
+        return 0;
+    qsizetype i = 0;
+    const bool negative = piece[0] == '-';
+    if (piece[0] == '-' || piece[0] == '+')
+        ++i;
+    if (i == piece.size())
+        return std::nullopt;
+    qint64 n = 0;
+    for (; i < piece.size(); ++i) {
+        if (piece[i] < '0' || piece[i] > '9')
+            return std::nullopt;
+        n = qMin<qint64>(n * 10 + (piece[i] - '0'), 1'000'000);
+    }
+    return int(negative ? -n : n);
+}
+
+void ansiReset(AnsiCurrentStyle& s, const AnsiStyleContext& ctx)
+{
+    s = AnsiCurrentStyle{};
+    s.color = ctx.defaultColor;
+}
+
+void ansiApply(QByteArrayView params, AnsiCurrentStyle& s, const AnsiStyleContext& ctx)
+{
+    QVarLengthArray<int, 16> values;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype semi = params.indexOf(';', from);
+        const QByteArrayView piece = params.sliced(from, (semi < 0 ? params.size() : semi) - from);
+        if (const std::optional<int> v = ansiParameter(piece))
+            values.append(*v);
+        if (semi < 0)
+            break;
+        from = semi + 1;
+    }
+    const bool only = values.size() == 1;
+    bool marker = false;
+    bool indexExpected = false;
+    bool componentsExpected = false;
+    QVarLengthArray<int, 3> components;
+    for (int n : values) {
+        if (indexExpected) {
+            indexExpected = false;
+            if (ctx.palette && n >= 0 && n < ctx.palette->size())
+                s.color = ctx.palette->at(n);
+            continue;
+        }
+        if (componentsExpected) {
+            components.append(qBound(0, n, 255));
+            if (components.size() == 3) {
+                componentsExpected = false;
+                s.color = QColor(components[0], components[1], components[2]);
+                components.clear();
+            }
+            continue;
+        }
+        switch (n) {
+        case 0: ansiReset(s, ctx); break;
+        case 1: s.bold = true; break;
+        case 22: s.bold = false; break;
+        case 2:
+        case 5:
+            if (only) {
+                ansiReset(s, ctx);
+            } else if (marker) {
+                (n == 2 ? componentsExpected : indexExpected) = true;
+            }
+            marker = false;
+            break;
+        case 3: s.italic = true; break;
+        case 23: s.italic = false; break;
+        case 4: s.underline = true; break;
+        case 24: s.underline = false; break;
+        case 6:
+        case 7:
+        case 9:
+            s.color = ctx.defaultColor;
+            s.bold = s.italic = s.underline = false;
+            break;
+        case 8: s.hidden = true; break;
+        case 38: marker = true; break;
+        case 39: s.color = ctx.defaultColor; break;
+        case 99: s.color = ctx.localEchoColor; break;
+        default:
+            if (n >= 30 && n <= 37 && ctx.palette && ctx.palette->size() > n - 30)
+                s.color = ctx.palette->at(n - 30);
+            else if (n >= 90 && n <= 97 && ctx.palette && ctx.palette->size() > n - 82)
+                s.color = ctx.palette->at(n - 82);
+            break;
+        }
+    }
+}
+
+MyStyleRun ansiMakeRun(QByteArrayView piece, const AnsiCurrentStyle& s, const AnsiStyleContext& ctx)
+{
+    MyStyleRun run(s.hidden ? QByteArray(piece.size(), ' ') : piece.toByteArray());
+    run.Hidden = s.hidden;
+    run.Bold = s.bold;
+    run.Italic = s.italic;
+    run.Underline = s.underline;
+    run.TextColor = s.color;
+    run.Font = ctx.font;
+    run.Size = ctx.size;
+    return run;
+}
+
+} // namespace
+
+namespace AnsiStyler {
+
+QList<MyStyleRun> style(const QByteArray& text, const AnsiStyleContext& ctx, const MyStyleRun* continueFrom,
+                        MyStyleRun& last)
+{
+    AnsiCurrentStyle s;
+    ansiReset(s, ctx);
+    if (continueFrom) {
+        s.color = continueFrom->TextColor;
+        s.bold = continueFrom->Bold;
+        s.italic = continueFrom->Italic;
+        s.underline = continueFrom->Underline;
+        s.hidden = continueFrom->Hidden;
+    }
+    QList<MyStyleRun> runs;
+    const char* d = text.constData();
+    const qsizetype size = text.size();
+    qsizetype rest = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        const void* hit = std::memchr(d + i, 27, size_t(size - i));
+        if (!hit)
+            break;
+        const qsizetype esc = static_cast<const char*>(hit) - d;
+        i = esc + 1;
+        if (esc + 1 >= size || d[esc + 1] != '[')
+            continue;
+        qsizetype j = esc + 2;
+        while (j < size && !ansiIsLetter(d[j]))
+            ++j;
+        if (j >= size || d[j] != 'm')
+            continue;
+        if (esc > rest)
+            runs << ansiMakeRun(QByteArrayView(d + rest, esc - rest), s, ctx);
+        ansiApply(QByteArrayView(d + esc + 2, j - esc - 2), s, ctx);
+        rest = j + 1;
+        i = rest;
+    }
+    last = ansiMakeRun(QByteArrayView(d + rest, size - rest), s, ctx);
+    if (!last.Text.isEmpty())
+        runs << last;
+    return runs;
+}
+
+} // namespace AnsiStyler

@@ -1,0 +1,56 @@
+// ANSI colour styling: turns received bytes holding SGR sequences (ESC "[" params "m") into
+// style runs for the plain view. The sequences vanish; what follows each one takes its
+// colour, bold, italic, underline and concealment. Parameter 99 picks the window's
+// local-echo colour. Runs are never merged, and the last run (also an empty one) is handed
+// back so that text appended later goes on in the style in force.
+//
+//   AnsiStyleContext ctx{.defaultColor = Qt::black, .localEchoColor = echo, .palette = &colors};
+//   MyStyleRun last;
+//   QList<MyStyleRun> runs = AnsiStyler::style(bytes, ctx, /*continueFrom*/ nullptr, last);
+//
+// Run texts stay bytes; the view decodes them with its text encoding. A sequence cut off by
+// the end of the text is not recognised and stays as ordinary characters.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QList>
+#include <QString>
+
+class MyStyleRun {
+public:
+    MyStyleRun() = default;
+    explicit MyStyleRun(QByteArray text) : Text(std::move(text)) {}
+
+    QByteArray Text;  // bytes in the view's encoding; blanks when Hidden
+    QColor TextColor;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool Hidden = false;
+    QString Font;
+    int Size = 0;
+
+    bool sameStyle(const MyStyleRun& o) const
+    {
+        return TextColor == o.TextColor && Bold == o.Bold && Italic == o.Italic && Underline == o.Underline
+               && Hidden == o.Hidden;
+    }
+};
+
+struct AnsiStyleContext {
+    QColor defaultColor;             // reset colour (the window's text colour)
+    QColor localEchoColor;           // parameter 99
+    const QList<QColor>* palette = nullptr;  // 256 entries
+    QString font;
+    int size = 0;
+};
+
+namespace AnsiStyler {
+
+// continueFrom: the run that ended the previous text, whose style the new text starts in;
+// none starts from the default style. last receives the run that ends this text.
+QList<MyStyleRun> style(const QByteArray& text, const AnsiStyleContext& context, const MyStyleRun* continueFrom,
+                        MyStyleRun& last);
+
+} // namespace AnsiStyler

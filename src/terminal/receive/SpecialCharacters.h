@@ -1,0 +1,66 @@
+// Special-character handling: the one filter that received bytes pass on their way to the
+// plain view, the raster view and the Plain capture format. Each step runs only when its
+// option is on, always in the same order: clear codes (capture only), escape sequences,
+// BEL, EOT, end code, ETX, home code, LF, CR runs, backspace, CR overwrite, TAB expansion,
+// blank runs, non-printable bytes, bit 7. Everything works on bytes; nothing is kept
+// between calls, so a sequence split across two chunks is handled in each part alone.
+//
+//   SpecialCharOptions o;  o.UseRealCR = true;
+//   QByteArray shown = SpecialCharacters::handle(received, o, /*forCapture*/ false);
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+struct SpecialCharOptions {
+    bool EnableFormFeed = false;
+    bool HandleEscClear = false;
+    bool FilterASCIIescapeSequences = false;
+    bool HandleANSIFormatting = false;
+    bool ConvertESCD = false;
+    bool EnableBell = false;
+    bool EnableEOT = false;
+    bool HandleEscEnd = false;
+    bool EnableETX = false;
+    bool HandleEscHome = false;
+    bool IgnoreLineFeed = false;
+    bool CombineCR = false;
+    bool EnableBackspace = false;
+    bool UseRealCR = false;
+    bool FormatTABtext = false;
+    int FormatTABtextColumnWidth = 8;
+    bool ReplaceSpacesWithTAB = false;
+    int ReplaceSpacesWithTABthreshold = 2;
+    bool ConvertNonPrint = true;
+    bool RemoveHighBit = false;
+    QByteArray NonPrintChar = ".";  // what a non-printable byte is shown as
+};
+
+namespace SpecialCharacters {
+
+// A cursor-back sequence gives at most this many BS bytes, so a received count cannot
+// make the filter allocate without bound.
+inline constexpr int kMaxCursorBack = 4096;
+
+QByteArray handle(const QByteArray& text, const SpecialCharOptions& options, bool forCapture);
+
+// Removes escape sequences (ESC "[" ... letter, or ESC and one byte 0x30-0x7E). keepSGR
+// keeps the colour sequences (final "m"); otherwise the enabled home, end and clear codes
+// are kept. With convertEscD a cursor-back sequence (final "D") first becomes BS bytes.
+QByteArray deleteAnsiEscapes(const QByteArray& text, bool keepSGR, const SpecialCharOptions& options);
+
+// Line ends become CR LF; a TAB becomes the blanks up to the next multiple of width
+// (dropped for a width below 1).
+QByteArray formatTabText(const QByteArray& text, int width);
+// Every run of at least `threshold` blanks becomes one TAB; a threshold below 1 changes nothing.
+QByteArray replaceSpaces(const QByteArray& text, int threshold);
+QByteArray spaces(int count);
+// Clears bit 7 of every byte.
+QByteArray removeMsb(const QByteArray& text);
+
+// The single steps, exposed for the view code that applies them one at a time.
+QByteArray removeAll(const QByteArray& text, QByteArrayView sequence);
+QByteArray eraseBackspaces(const QByteArray& text);
+QByteArray overwriteAtCR(const QByteArray& text);
+
+} // namespace SpecialCharacters

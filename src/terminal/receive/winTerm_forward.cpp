@@ -1,0 +1,73 @@
+// Forwarding between terminal windows: what this window receives or sends goes on to the
+// windows listed in ForwardTerminals (by title, without regard to case), which take it as
+// received data, send it, or both. A chain of forwards that leads back to a window already
+// in it stops there, so A -> B -> A neither recurses nor relays without end.
+#include "terminal/window/winTerm.h"
+
+#include "ui/Globals.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// The windows whose ForwardData is running, innermost last (all on the GUI thread).
+QList<const winTerm*>& forwardChain()
+{
+    static QList<const winTerm*> chain;
+    return chain;
+}
+
+} // namespace
+
+void winTerm::ForwardData(const QByteArray& data, const QString& direction)
+{
+    if (ForwardTerminals.isEmpty() || data.isEmpty() || forwardChain().contains(this))
+        return;
+    forwardChain().append(this);
+    struct ChainGuard {
+        ~ChainGuard() { forwardChain().removeLast(); }
+    } guard;
+
+    QPointer<winTerm> self(this);
+    const QStringList terminals = ForwardTerminals;
+    const QStringList sources = ForwardSources;
+    const QStringList destinations = ForwardDestinations;
+    QList<QPointer<winTerm>> windows;
+    for (winTerm* w : Globals::Terminals())
+        windows << w;
+    for (qsizetype i = 0; i < terminals.size(); ++i) {
+        const QString source = sources.value(i);
+        const QString destination = destinations.value(i);  // a missing entry forwards nothing
+        if (!source.contains(direction, Qt::CaseInsensitive))
+            continue;
+        const bool asReceived = destination.contains(u'R', Qt::CaseInsensitive);
+        const bool asSent = destination.contains(u'T', Qt::CaseInsensitive);
+        if (!asReceived && !asSent)
+            continue;
+        for (const QPointer<winTerm>& target : std::as_const(windows)) {
+            if (!target || target->WindowTitle().compare(terminals[i], Qt::CaseInsensitive) != 0)
+                continue;
+            if (!target->PortOpen && OpenForwardPorts) {
+                const bool wasScripted = target->ScriptIsRunning;
+                target->ScriptIsRunning = true;
+                target->DoConnect();  // may run the event loop while it connects
+                if (target)
+                    target->ScriptIsRunning = wasScripted;
+                if (!self)
+                    return;
+            }
+            if (target && asReceived && target->PortOpen)
+                target->Receive(data);
+            if (target && asSent && target->PortOpen)
+                target->Send(data, true, false, false, false);
+            if (!self)
+                return;
+        }
+    }
+}
+
+void winTerm::ForwardTXData(const QByteArray& data)
+{
+    ForwardData(data, QStringLiteral("T"));
+}

@@ -1,0 +1,458 @@
+// The receive views of a window: the plain view kept equal to a rebuild while it is brought
+// up to date by edits, append-and-trim in direct-append mode, the selection moved by
+// dropped bytes, pausing and smart pause, keyword spans, the hex rows and mouse selection,
+// the raster picture, saving text, and offscreen renders checked for their colours.
+#include "TestFiles.h"
+#include "TestMain.h"
+#include "controls/NewEditField.h"
+#include "prefs/AppContext.h"
+#include "terminal/receive/ReceiveViewCache.h"
+#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/window/winTerm.h"
+
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+
+class tst_ReceiveViews : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void plainEditsMatchARebuild_data();
+    void plainEditsMatchARebuild();
+    void bigBufferViewShowsTheNewestPart();
+    void appendTrimsAtTwiceTheBuffer();
+    void selectionFollowsDroppedBytes();
+    void pauseAndResume_data();
+    void pauseAndResume();
+    void smartPauseFollowsScrolling();
+    void switchingViewsCarriesTheSelection();
+    void keywordSpans();
+    void hexRowsAndCells();
+    void hexMouseSelection();
+    void ctrlWheelStepsFontSizes();
+    void rasterWrapsLongLines();
+    void saveTextAppends();
+    void colouredTextIsRendered();
+
+private:
+    winTerm* openWindow();
+    QPointer<winTerm> m_w;
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+QList<NewEditField::StyleRun> viewsRuns(winTerm* w)
+{
+    return NewEditField::styleRuns(w->txtData->document(), QColor(1, 2, 3));
+}
+
+// A pixel count of colours close to c in the image.
+int viewsPixelsNear(const QImage& image, const QColor& c, int tolerance = 40)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (qAbs(p.red() - c.red()) + qAbs(p.green() - c.green()) + qAbs(p.blue() - c.blue()) < tolerance)
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+void tst_ReceiveViews::init()
+{
+    TestSeams::reset();
+    AppContext::current()->Pref_SmartPause = false;
+    AppContext::current()->Pref_AvoidUIFlicker = false;
+}
+
+void tst_ReceiveViews::cleanup()
+{
+    delete m_w.data();
+}
+
+winTerm* tst_ReceiveViews::openWindow()
+{
+    m_w = new winTerm;
+    m_w->PortName = QStringLiteral("null");
+    m_w->DoConnect();
+    return m_w;
+}
+
+void tst_ReceiveViews::plainEditsMatchARebuild_data()
+{
+    QTest::addColumn<bool>("ansi");
+    QTest::addColumn<QString>("encoding");
+    QTest::newRow("plain text") << false << "SystemDefault";
+    QTest::newRow("ANSI colours") << true << "SystemDefault";
+    QTest::newRow("ANSI, one byte per character") << true << "ISO-8859-1";
+}
+
+void tst_ReceiveViews::plainEditsMatchARebuild()
+{
+    QFETCH(bool, ansi);
+    QFETCH(QString, encoding);
+    winTerm* w = openWindow();
+    w->ApplySettings(QStringLiteral("RXBufferSize = 300"));
+    w->HandleANSIFormatting = ansi;
+    w->PlainTextEncoding = encoding;
+    w->RefreshInterval(10);
+    const QByteArrayList parts = {"plain ", "\x1b[31mred ", "\x1b[1;32mgreen bold\x1b[0m ", "\xc3\xa9t\xc3\xa9 ",
+                                  "\r\n", "line\r", "\n", "\x1b[38;5;21mblue", "\x1b[0m", "\x01\x02"};
+    QRandomGenerator gen(11);
+    QByteArray stream;
+    for (int i = 0; i < 400; ++i)
+        stream += parts[gen.bounded(parts.size())];
+    for (qsizetype at = 0; at < stream.size();) {
+        const qsizetype n = 1 + gen.bounded(40);
+        w->Receive(stream.mid(at, n));
+        at += n;
+        if (gen.bounded(4) == 0) {
+            w->flushDisplay();
+            QVERIFY(w->viewCache->plainView == w->txtData);  // brought up to date by edits
+            const QString shown = w->txtData->toPlainText();
+            const auto runs = viewsRuns(w);
+            w->viewCache->plainView = nullptr;  // the next draw rebuilds from the whole buffer
+            w->DoRefresh();
+            QCOMPARE(w->txtData->toPlainText(), shown);
+            if (ansi)
+                QCOMPARE(viewsRuns(w), runs);
+        }
+    }
+}
+
+void tst_ReceiveViews::bigBufferViewShowsTheNewestPart()
+{
+    winTerm* w = openWindow();
+    w->ApplySettings(QStringLiteral("RXBufferSize = 1000000"));
+    QByteArray all;
+    for (int i = 0; all.size() < 400'000; ++i)
+        all += "line " + QByteArray::number(i) + "\r\n";
+    // Fed in pieces: the view keeps the newest 256 KB or a little more, never the whole buffer.
+    for (qsizetype at = 0; at < all.size(); at += 8192) {
+        w->Receive(all.mid(at, 8192));
+        w->flushDisplay();
+        w->lastDisplayUs = 0;
+    }
+    QCOMPARE(w->RXBuffer->length(), all.size());
+    const QString text = w->txtData->toPlainText();
+    QVERIFY(text.size() >= 200'000 && text.size() <= 330'000);
+    QVERIFY(QString::fromLatin1(all).replace("\r\n", "\n").endsWith(text));
+    // A flood shows its newest bytes without laying out all of them.
+    const QByteArray flood(300'000, 'z');
+    w->Receive(flood);
+    w->flushDisplay();
+    QVERIFY(w->txtData->toPlainText().size() <= 64 * 1024);
+    QVERIFY(w->txtData->toPlainText().endsWith("zzz"));
+    // The shared selection still names the bytes shown.
+    const int last = int(w->RXBuffer->length()) - 1;
+    w->ApplySelection(last - 2, last);
+    QCOMPARE(w->txtData->textCursor().selectedText(), QString("zzz"));
+    QCOMPARE(w->txtData->textCursor().selectionEnd(), w->txtData->document()->characterCount() - 1);
+}
+
+void tst_ReceiveViews::appendTrimsAtTwiceTheBuffer()
+{
+    winTerm* w = openWindow();
+    w->ApplySettings(QStringLiteral("RXBufferSize = 100"));
+    w->DirectRXtoTextDisplay = true;
+    w->AppendTextData(QByteArray(150, 'a'));
+    w->AppendTextData(QByteArray(49, 'b'));
+    QCOMPARE(w->txtData->toPlainText().size(), 199);
+    // A selection in the part that goes is dropped; one after it moves with its text.
+    QTextCursor c(w->txtData->document());
+    c.setPosition(160);
+    c.setPosition(165, QTextCursor::KeepAnchor);
+    w->txtData->setTextCursor(c);
+    w->AppendTextData(QByteArray(51, 'c'));
+    QCOMPARE(w->txtData->toPlainText(), QString(QByteArray(49, 'b') + QByteArray(51, 'c')));
+    QCOMPARE(w->txtData->textCursor().selectionStart(), 160 - 150);
+    QCOMPARE(w->txtData->textCursor().selectedText(), QString("bbbbb"));
+    c = QTextCursor(w->txtData->document());
+    c.setPosition(5);
+    c.setPosition(8, QTextCursor::KeepAnchor);
+    w->txtData->setTextCursor(c);
+    w->AppendTextData(QByteArray(100, 'd'));
+    QVERIFY(!w->txtData->textCursor().hasSelection());
+    // A lone backspace erases the last character.
+    w->EnableBackspace = true;
+    w->AppendTextData("\x08");
+    QCOMPARE(w->txtData->toPlainText().size(), 99);
+}
+
+void tst_ReceiveViews::selectionFollowsDroppedBytes()
+{
+    winTerm* w = openWindow();
+    w->ApplySettings(QStringLiteral("RXBufferSize = 20"));
+    w->Receive("01234567890123456789");
+    w->flushDisplay();
+    w->HexCharClicked = {5, 9};
+    w->RXBuffer->append("abc");
+    w->DoRefresh();
+    QCOMPARE(w->HexCharClicked, QList<int>({2, 6}));
+    QCOMPARE(w->RXBuffer->overflowCount(), qint64(0));
+    QCOMPARE(w->txtData->textCursor().selectedText(), QString("56789"));
+    w->RXBuffer->append("defghijklmno");
+    w->DoRefresh();
+    QCOMPARE(w->HexCharClicked, QList<int>({-1, -1}));
+}
+
+void tst_ReceiveViews::pauseAndResume_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::newRow("redrawn from the buffer") << false;
+    QTest::newRow("direct append") << true;
+}
+
+void tst_ReceiveViews::pauseAndResume()
+{
+    QFETCH(bool, direct);
+    winTerm* w = openWindow();
+    w->DirectRXtoTextDisplay = direct;
+    w->Receive("one ");
+    QTRY_COMPARE(w->txtData->toPlainText(), QString("one "));
+    w->DoPauseDisplay(true);
+    w->Receive("two ");
+    w->Receive("three");
+    QTest::qWait(50);
+    QCOMPARE(w->txtData->toPlainText(), QString("one "));
+    QCOMPARE(w->RXBuffer->data(), QByteArray("one two three"));
+    QCOMPARE(w->tempRXdataStorage, direct ? QByteArray("two three") : QByteArray());
+    w->DoPauseDisplay(false);
+    QCOMPARE(w->txtData->toPlainText(), QString("one two three"));
+    QVERIFY(w->tempRXdataStorage.isEmpty());
+}
+
+void tst_ReceiveViews::smartPauseFollowsScrolling()
+{
+    AppContext::current()->Pref_SmartPause = true;
+    winTerm* w = openWindow();
+    w->ConnectionTimer()->stop();
+    QByteArray lines;
+    for (int i = 0; i < 200; ++i)
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    w->Receive(lines);
+    QScrollBar* bar = w->txtData->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(w->LastScrollPos, bar->value());
+    bar->setValue(bar->value() / 2);
+    w->ConnectionTimerAction();
+    QVERIFY(w->PauseDisplay());
+    w->Receive("held\r\n");
+    QVERIFY(!w->txtData->toPlainText().contains("held"));
+    bar->setValue(bar->maximum());
+    w->ConnectionTimerAction();
+    QVERIFY(!w->PauseDisplay());
+    QVERIFY(w->txtData->toPlainText().contains("held"));
+}
+
+void tst_ReceiveViews::switchingViewsCarriesTheSelection()
+{
+    winTerm* w = openWindow();
+    w->Receive("0123456789abcdef");
+    w->SwitchViewerMode(1);
+    w->HexCharClicked = {5, 9};
+    w->SwitchViewerMode(0);
+    QCOMPARE(w->txtData->textCursor().selectedText(), QString("56789"));
+    // A view whose text is not the buffer byte for byte drops the selection.
+    w->Receive("\xc3\xa9");
+    w->flushDisplay();
+    w->SwitchViewerMode(1);
+    w->HexCharClicked = {1, 2};
+    w->SwitchViewerMode(0);
+    QCOMPARE(w->HexCharClicked, QList<int>({-1, -1}));
+}
+
+void tst_ReceiveViews::keywordSpans()
+{
+    winTerm* w = openWindow();
+    const auto rule = [](const QString& text, const QColor& c, bool bold, bool line, bool caseSensitive) {
+        auto r = std::make_shared<KeywordFormatSet>();
+        r->Text = text;
+        r->TextColor = c;
+        r->Bold = bold;
+        r->FormatLine = line;
+        r->CaseSensitive = caseSensitive;
+        return r;
+    };
+    w->KeywordFormats = {rule("ERR", Qt::red, false, false, false), rule("ERROR", Qt::blue, true, false, true),
+                         rule("WARN", Qt::darkGreen, false, true, false), rule("", Qt::cyan, true, false, false)};
+    w->UseKeywordFormatting = true;
+    w->Receive("x Error one\r\nERROR two\r\nx WARN disk full\r\nlast WARN");
+    w->flushDisplay();
+    QTextDocument* doc = w->txtData->document();
+    const auto formatAt = [&](const QString& needle, int offset) {
+        QTextCursor c = doc->find(needle, 0, QTextDocument::FindCaseSensitively);
+        c.setPosition(c.selectionStart() + offset + 1);
+        return c.charFormat();
+    };
+    QCOMPARE(formatAt("Error", 0).foreground().color(), QColor(Qt::red));  // case-insensitive ERR
+    QVERIFY(formatAt("Error", 3).foreground().color() != QColor(Qt::red));     // "o" is not part of it
+    QCOMPARE(formatAt("ERROR", 4).foreground().color(), QColor(Qt::blue));  // the later rule wins
+    QVERIFY(formatAt("ERROR", 0).fontWeight() == QFont::Bold);
+    QCOMPARE(formatAt("disk full", 8).foreground().color(), QColor(Qt::darkGreen));  // to the end of the line
+    QVERIFY(formatAt("x WARN", 0).foreground().color() != QColor(Qt::darkGreen));
+    QCOMPARE(formatAt("last WARN", 8).foreground().color(), QColor(Qt::darkGreen));
+}
+
+void tst_ReceiveViews::hexRowsAndCells()
+{
+    winTerm* w = openWindow();
+    w->SwitchViewerMode(1);
+    QByteArray data;
+    for (int i = 0; i < 40; ++i)
+        data += char(i < 32 ? i : 'A' + i - 32);
+    w->Receive(data);
+    w->flushDisplay();
+    QTableWidget* list = w->listData();
+    const int n = w->numHexChars;
+    QVERIFY(n >= 1);
+    QCOMPARE(list->rowCount(), (40 + n - 1) / n);
+    QCOMPARE(w->hexCellText(0, 0).left(8), QString("00 01 02"));
+    QCOMPARE(w->hexCellText(0, 1).left(3), QString("..."));
+    const int lastRow = list->rowCount() - 1;
+    if (40 % n != 0)
+        QVERIFY(w->hexCellText(lastRow, 0).endsWith(' '));
+    QVERIFY(w->hexCellText(lastRow, 1).endsWith("H"));
+    QCOMPARE(w->LastScrollPos, list->verticalScrollBar()->value());
+
+    // A selection is drawn in the selection colour behind the pairs.
+    w->HexCharClicked = {0, 2};
+    list->viewport()->update();
+    const QImage before = list->grab().toImage();
+    QVERIFY(viewsPixelsNear(before, list->palette().color(QPalette::Highlight), 10) > 50);
+}
+
+void tst_ReceiveViews::hexMouseSelection()
+{
+    winTerm* w = openWindow();
+    w->SwitchViewerMode(1);
+    w->Receive(QByteArray(64, 'x'));
+    w->flushDisplay();
+    QTableWidget* list = w->listData();
+    const int n = w->numHexChars;
+    const int rowY = list->rowViewportPosition(0) + list->rowHeight(0) / 2;
+    const QFontMetricsF fm(list->font());
+    const auto pairX = [&](int i) { return int(fm.horizontalAdvance(QString("00 ").repeated(i))) + 5 + 3; };
+
+    TestSeams::clock()->advanceMicroseconds(1'000'000);
+    QVERIFY(w->listData_MouseDown(list, pairX(2), rowY));
+    QCOMPARE(w->HexCharClicked, QList<int>({2, -1}));
+    TestSeams::clock()->advanceMicroseconds(1'000'000);
+    TestSeams::keyboard()->shiftDown = true;
+    w->listData_MouseDown(list, pairX(5), rowY);
+    QCOMPARE(w->HexCharClicked, QList<int>({2, 5}));
+    TestSeams::keyboard()->shiftDown = false;
+    // A second click within 300 ms selects the row.
+    TestSeams::clock()->advanceMicroseconds(100'000);
+    QVERIFY(!w->listData_MouseDown(list, pairX(1), rowY));
+    QCOMPARE(w->HexCharClicked, QList<int>({0, n - 1}));
+    // Dragging backwards, then releasing, puts the anchor first.
+    TestSeams::clock()->advanceMicroseconds(1'000'000);
+    w->listData_MouseDown(list, pairX(4), rowY);
+    w->listData_MouseDrag(list, pairX(1), rowY);
+    w->listData_MouseUp(list, pairX(1), rowY);
+    QCOMPARE(w->HexCharClicked, QList<int>({1, 4}));
+    // A click on no byte clears the selection.
+    TestSeams::clock()->advanceMicroseconds(1'000'000);
+    w->listData_MouseDown(list, list->viewport()->width() - 2, list->viewport()->height() - 2);
+    QCOMPARE(w->HexCharClicked.value(0), -1);
+}
+
+void tst_ReceiveViews::ctrlWheelStepsFontSizes()
+{
+    winTerm* w = openWindow();
+    w->SwitchViewerMode(1);
+    w->Changed(false);
+    const int before = w->HexFontSize;
+    TestSeams::keyboard()->ctrlDown = true;
+    const int scroll = w->listData()->verticalScrollBar()->value();
+    QVERIFY(w->listData_MouseWheel(w->listData(), 0, 0, 0, 1));  // away from the user: larger
+    TestSeams::keyboard()->ctrlDown = false;
+    QVERIFY(w->HexFontSize != before);
+    QVERIFY(w->Changed());
+    QCOMPARE(w->listData()->verticalScrollBar()->value(), scroll);
+}
+
+void tst_ReceiveViews::rasterWrapsLongLines()
+{
+    winTerm* w = openWindow();
+    w->TextFontColor = QColor(0, 0, 0);
+    w->TextBackgroundColor = QColor(255, 255, 255);
+    const auto inkedBands = [&] {
+        const QImage& p = w->pData;
+        int bands = 0;
+        bool inBand = false;
+        for (int y = 0; y < p.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < p.width() && !ink; ++x)
+                ink = qGray(p.pixel(x, y)) < 128;
+            if (ink && !inBand)
+                ++bands;
+            inBand = ink;
+        }
+        return bands;
+    };
+    w->WrapPlainText = false;
+    w->SwitchViewerMode(3);
+    w->Receive(QByteArray(400, 'W'));
+    w->flushDisplay();
+    QCOMPARE(inkedBands(), 1);
+    w->WrapPlainText = true;
+    w->DoRefresh();
+    QVERIFY(inkedBands() >= 2);
+    // Only the newest lines that fit are drawn, the last at the bottom.
+    QByteArray many;
+    for (int i = 0; i < 500; ++i)
+        many += "W\r\n";
+    w->Receive(many + "END");
+    w->flushDisplay();
+    QVERIFY(inkedBands() > 5);
+}
+
+void tst_ReceiveViews::saveTextAppends()
+{
+    winTerm* w = openWindow();
+    w->setWindowTitle(QStringLiteral(" A*B * "));
+    const QString file = m_dir.filePath("saved.txt");
+    TestSeams::prompter()->answerFile(file);
+    TestSeams::prompter()->answerFile(file);
+    w->SaveText("first\r\n");
+    w->SaveText(QByteArray("\x00second", 7));
+    QCOMPARE(TestFiles::readBytes(file), QByteArray("first\r\n\x00second", 14));
+    const auto requests = TestSeams::prompter()->fileRequests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].suggestedName, QString("Quillmar Data (AB).txt"));
+    QCOMPARE(requests[1].directory, m_dir.path());
+    // Cancelling writes nothing and remembers nothing.
+    TestSeams::prompter()->answerFile(QString());
+    w->LastSaveFolder.clear();
+    w->SaveText("third");
+    QVERIFY(w->LastSaveFolder.isEmpty());
+}
+
+void tst_ReceiveViews::colouredTextIsRendered()
+{
+    winTerm* w = openWindow();
+    w->HandleANSIFormatting = true;
+    w->resize(500, 300);
+    w->Receive("\x1b[31mRED RED RED\x1b[0m plain \x1b[32mGREEN GREEN\x1b[0m\r\n");
+    w->flushDisplay();
+    const QImage shot = w->grab().toImage();
+    if (!qEnvironmentVariableIsEmpty("QUILLMAR_SHOTS"))
+        shot.save(qEnvironmentVariable("QUILLMAR_SHOTS") + "/coloured.png");
+    QVERIFY(viewsPixelsNear(shot, QColor(0x80, 0, 0)) > 20);
+    QVERIFY(viewsPixelsNear(shot, QColor(0, 0x80, 0)) > 20);
+}
+
+QUILLMAR_TEST_MAIN(tst_ReceiveViews)
+#include "tst_ReceiveViews.moc"
