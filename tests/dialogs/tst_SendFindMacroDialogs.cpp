@@ -2,6 +2,7 @@
 // window: typing into the hex entry, the window's own undo, its title and its place in the
 // terminal's list, the search each find dialog stores and runs, and macros edited in the
 // manager, saved to a settings file and read back.
+#include "PtyPair.h"
 #include "SubDialogScript.h"
 #include "TestMain.h"
 #include "controls/NewBevelButton.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSerialPort>
 #include <QTemporaryDir>
 
 class tst_SendFindMacroDialogs : public QObject {
@@ -34,6 +36,7 @@ private slots:
     void hexFindStoresTheRegroupedSearch();
     void hexFindOpensWithTheLastSearch();
     void findCommandThenFindNext();
+    void findInTheViewsAfterReceivedBytes();
     void macroManagerRoundTrip();
     void macroManagerRowsEdited();
 
@@ -250,6 +253,50 @@ void tst_SendFindMacroDialogs::findCommandThenFindNext()
     QCOMPARE(m_w->FindPos, 11);
     QCOMPARE(m_w->txtData->textCursor().selectionStart(), 11);
     QVERIFY(!m_w->CurrentModalWindow);
+}
+
+void tst_SendFindMacroDialogs::findInTheViewsAfterReceivedBytes()
+{
+    PtyPair pair;
+    QVERIFY(pair.isValid());
+    m_w->PortName = pair.pathA();
+    m_w->DoConnect();
+    QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
+    QSerialPort peer(pair.pathB());
+    QVERIFY(peer.open(QIODevice::ReadWrite));
+    peer.write("alpha beta\r\nalpha gamma\r\n");
+    QVERIFY(peer.waitForBytesWritten(2000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->txtDataWrap()->toPlainText().count(QStringLiteral("alpha")) == 2, 5000);
+
+    // The terminal's Find command opens the text dialog; Find Next goes on to the next hit.
+    TestSeams::prompter()->answerModal([](QDialog& sub) {
+        return SubDialogScript::act(sub, static_cast<WinFind&>(sub).txtFind(), {"type:alpha", "click:btnFind"});
+    });
+    m_w->_FindFind_Action();
+    QVERIFY(TestSeams::prompter()->allAnswersUsed());
+    const int first = m_w->FindPos;
+    QCOMPARE(m_w->txtDataWrap()->textCursor().selectedText(), QStringLiteral("alpha"));
+    m_w->_FindFindNext_Action();
+    QVERIFY(m_w->FindPos > first);
+    QCOMPARE(m_w->txtDataWrap()->textCursor().selectedText(), QStringLiteral("alpha"));
+
+    // In the hex view the hex dialog opens; "67 61" (ga) is found as bytes.
+    m_w->SwitchViewerMode(1);
+    QCOMPARE(m_w->ViewerMode, 1);
+    TestSeams::prompter()->answerModal([](QDialog& sub) {
+        auto& find = static_cast<WinFindHex&>(sub);
+        sub.show();
+        find.radioStringFormat(1)->click();
+        find.txtFind()->clear();
+        QTest::keyClicks(find.txtFind(), QStringLiteral("6761"));
+        find.btnFind()->click();
+        return sub.result();
+    });
+    m_w->_FindFind_Action();
+    QVERIFY(TestSeams::prompter()->allAnswersUsed());
+    QCOMPARE(m_w->SearchString, QStringLiteral("67 61"));
+    QCOMPARE(m_w->FindPos, 19);  // the last byte of "ga" in "alpha beta\r\nalpha gamma"
+    m_w->DoDisconnect();
 }
 
 void tst_SendFindMacroDialogs::macroManagerRoundTrip()
