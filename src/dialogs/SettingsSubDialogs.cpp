@@ -1,10 +1,11 @@
 // The connection options dialog's sub-dialogs: the custom baud rate and font size, the TCP
 // configuration and the custom port name (modal, over the options dialog) and the keyword
-// format editor (modeless). The macro manager is not built yet: it still opens nothing.
+// format editor and the macro manager (modeless).
 #include "dialogs/connoptions/OptionsSubDialogs.h"
 
 #include "dialogs/CustomValueDialog.h"
 #include "dialogs/SubDialogRules.h"
+#include "dialogs/WinMacros.h"
 #include "dialogs/winCustomPort.h"
 #include "dialogs/winKeywordFormats.h"
 #include "dialogs/winTCPconfig.h"
@@ -64,8 +65,10 @@ public:
         opener.ShowLocalModalWindow(new winKeywordFormats(&opener, rule), false);
     }
 
-    // The macro manager comes with the send and macro dialogs; until then nothing opens.
-    void manageMacros(WinConnOptions&) override {}
+    void manageMacros(WinConnOptions& opener) override
+    {
+        opener.ShowLocalModalWindow(new WinMacros(&opener), false);
+    }
 };
 
 }  // namespace

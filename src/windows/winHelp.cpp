@@ -1,5 +1,6 @@
 #include "windows/winHelp.h"
 
+#include "dialogs/WinFind.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
 #include "menus/MenuUpdate.h"
@@ -15,13 +16,10 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QMenuBar>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPushButton>
 #include <QTextBrowser>
 #include <QTextDocument>
 
@@ -186,34 +184,7 @@ bool winHelp::_FilePrint_Action()
 
 QDialog* winHelp::makeFindDialog(winHelp* opener)
 {
-    auto* d = new QDialog(opener);
-    d->setObjectName(QStringLiteral("WinFind"));
-    d->setWindowTitle(QStringLiteral("Find..."));
-    d->setFixedSize(501, 62);
-    auto* row = new QHBoxLayout(d);
-    auto* field = new QLineEdit(d);
-    field->setObjectName(QStringLiteral("txtFind"));
-    field->setText(opener->SearchString);
-    field->selectAll();
-    auto* find = new QPushButton(QStringLiteral("Find"), d);
-    find->setObjectName(QStringLiteral("btnFind"));
-    find->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), d);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    row->addWidget(field, 1);
-    row->addWidget(cancel);
-    row->addWidget(find);
-    QPointer<winHelp> target(opener);
-    QObject::connect(find, &QPushButton::clicked, d, [d, field, target] {
-        if (target) {
-            target->SearchString = field->text();
-            target->DoFind();
-        }
-        d->accept();
-    });
-    QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
-    field->setFocus();
-    return d;
+    return new WinFind(opener);
 }
 
 bool winHelp::_FindFind_Action()

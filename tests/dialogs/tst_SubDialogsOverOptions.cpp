@@ -1,8 +1,8 @@
 // The settings dialogs the connection options dialog opens, each the real window answered
 // by a script as a person would answer it: the custom baud rate and font sizes, the TCP
-// configuration, the custom port name and the keyword editor, their results in the options
-// dialog, the binding handed back when they close, and the options dialog or its terminal
-// going away while a modal one is open.
+// configuration, the custom port name, the keyword editor and the macro manager, their
+// results in the options dialog, the binding handed back when they close, and the options
+// dialog or its terminal going away while a modal one is open.
 #include "SubDialogScript.h"
 #include "TestMain.h"
 #include "controls/NumberField.h"
@@ -11,6 +11,7 @@
 #include "dialogs/CustomValueDialog.h"
 #include "dialogs/connoptions/ConnOptionsFakes.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
+#include "dialogs/WinMacros.h"
 #include "dialogs/winCustomPort.h"
 #include "dialogs/winKeywordFormats.h"
 #include "dialogs/winTCPconfig.h"
@@ -53,6 +54,7 @@ private slots:
     void keywordPreviewFollowsTheControls();
     void keywordOkAfterTheOptionsDialogClosed();
     void keywordRefusedWhileThePickerIsOpen();
+    void macroManagerWritesTheTerminalsMacros();
     void openerGoneWhileAModalDialogRuns_data();
     void openerGoneWhileAModalDialogRuns();
 
@@ -335,6 +337,32 @@ void tst_SubDialogsOverOptions::customPortName()
     QCOMPARE(title, QString("Custom Serial Port (Untitled_3)"));
     QCOMPARE(cue, QString("COMx"));
     QVERIFY(d->PortSettingsChanged);
+    QCOMPARE(m_t->CurrentModalWindow.data(), d);
+    QVERIFY(!d->CurrentModalWindow);
+}
+
+// ---- macro manager ----
+
+void tst_SubDialogsOverOptions::macroManagerWritesTheTerminalsMacros()
+{
+    m_t->TxMacros = {QStringLiteral("AT\\r\tModem"), QStringLiteral("ping")};
+    WinConnOptions* d = open();
+    emit d->btnManageMacros()->Action();
+    QPointer<WinMacros> manager = qobject_cast<WinMacros*>(d->CurrentModalWindow);
+    QVERIFY(manager && manager->isVisible());
+    QCOMPARE(m_t->CurrentModalWindow.data(), manager.data());
+    QCOMPARE(manager->windowTitle(), QStringLiteral("Transmit Macros"));
+    QCOMPARE(manager->lMacros()->RowCount(), 2);
+    QCOMPARE(manager->lMacros()->cell(0, 1), QStringLiteral("Modem"));
+    manager->lMacros()->setCell(1, 1, QStringLiteral("Ping"));
+    m_t->calls.clear();
+    manager->btnOK()->click();
+    QTRY_VERIFY(!manager);
+    QCOMPARE(m_t->TxMacros, QStringList({QStringLiteral("AT\\r\tModem"), QStringLiteral("ping\tPing")}));
+    QVERIFY(m_t->calls.contains(QStringLiteral("Changed 1")));
+    // The options dialog's list shows the new labels, and the binding is handed back.
+    QCOMPARE(d->lTxMacros()->RowCount(), 2);
+    QCOMPARE(d->lTxMacros()->cell(1, 0), QStringLiteral("Ping"));
     QCOMPARE(m_t->CurrentModalWindow.data(), d);
     QVERIFY(!d->CurrentModalWindow);
 }

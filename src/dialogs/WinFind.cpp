@@ -1,0 +1,148 @@
+#include "dialogs/WinFind.h"
+
+#include "dialogs/HexEntry.h"
+#include "dialogs/SubDialogLayout.h"
+#include "dialogs/connoptions/OptionsRules.h"
+#include "platform/Desktop.h"
+#include "platform/Seams.h"
+#include "terminal/window/winTerm.h"
+#include "windows/winHelp.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+namespace FF = SubControlFlag;
+using FK = SubControlKind;
+
+constexpr SubControlDesign kFindControls[] = {
+    {FK::TextField, "txtFind", -1, 20, 20, 277, 22, 1},
+    {FK::PushButton, "btnCancel", -1, 309, 20, 80, 20, 0, "Cancel", FF::CancelButton},
+    {FK::PushButton, "btnFind", -1, 401, 20, 80, 20, 2, "Find", FF::DefaultButton},
+};
+constexpr SubDialogDesign kFindDesign{"WinFind", "Find...", 501, 62, kFindControls};
+
+constexpr SubControlDesign kFindHexControls[] = {
+    {FK::RadioButton, "radioStringFormat", 0, 20, 20, 67, 20, 2, "Plain", FF::Checked},
+    {FK::RadioButton, "radioStringFormat", 1, 99, 20, 62, 20, 3, "Hex"},
+    {FK::PushButton, "btnCancel", -1, 309, 20, 80, 20, 0, "Cancel", FF::CancelButton},
+    {FK::PushButton, "btnFind", -1, 401, 20, 80, 20, 1, "Find", FF::DefaultButton},
+};
+constexpr SubDialogDesign kFindHexDesign{"WinFindHex", "Find...", 501, 152, kFindHexControls};
+
+}  // namespace
+
+// ---- WinFind ----
+
+WinFind::WinFind(QWidget* opener) : SettingsSubDialog(opener, opener)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    build(kFindDesign);
+    txtFind()->setPlaceholderText(QStringLiteral("Enter Text to find"));
+    connect(btnFind(), &QPushButton::clicked, this, [this] { btnFind_Action(); });
+    connect(btnCancel(), &QPushButton::clicked, this, [this] { btnCancel_Action(); });
+    Event_Open();
+    if (winTerm* terminal = terminalOpener())
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->windowTitle()));
+}
+
+QLineEdit* WinFind::txtFind() const { return typed<QLineEdit>("txtFind"); }
+QPushButton* WinFind::btnCancel() const { return typed<QPushButton>("btnCancel"); }
+QPushButton* WinFind::btnFind() const { return typed<QPushButton>("btnFind"); }
+
+void WinFind::Event_Open()
+{
+    if (winTerm* terminal = terminalOpener())
+        txtFind()->setText(terminal->SearchString);
+    else if (auto* help = qobject_cast<winHelp*>(opener()))
+        txtFind()->setText(help->SearchString);
+    txtFind()->selectAll();
+    txtFind()->setFocus();
+    keepOnTopWhenNeeded();
+}
+
+void WinFind::btnFind_Action()
+{
+    const QPointer<WinFind> self(this);
+    if (winTerm* terminal = terminalOpener()) {
+        terminal->SearchString = txtFind()->text();
+        terminal->FindPos = 0;
+        terminal->DoFind();
+    } else if (auto* help = qobject_cast<winHelp*>(opener())) {
+        help->SearchString = txtFind()->text();
+        help->DoFind();
+    }
+    if (self)
+        finish(QDialog::Accepted);
+}
+
+void WinFind::btnCancel_Action()
+{
+    finish(QDialog::Rejected);
+}
+
+// ---- WinFindHex ----
+
+WinFindHex::WinFindHex(QWidget* opener) : SettingsSubDialog(opener, opener)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    build(kFindHexDesign);
+    m_field = new QPlainTextEdit(this);
+    m_field->setObjectName(QStringLiteral("txtFind"));
+    m_field->setGeometry(20, 52, 461, 80);
+    m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_field->setTabChangesFocus(false);
+    setTabOrder(radioStringFormat(1), m_field);
+
+    HexEntryField::Hooks hooks;
+    hooks.action = [this] { btnFind_Action(); };
+    hooks.beep = [] { seams().desktop().beep(); };
+    m_entry = new HexEntryField(m_field, radioStringFormat(0), radioStringFormat(1), std::move(hooks));
+
+    connect(btnFind(), &QPushButton::clicked, this, [this] { btnFind_Action(); });
+    connect(btnCancel(), &QPushButton::clicked, this, [this] { btnCancel_Action(); });
+    Event_Open();
+    if (winTerm* terminal = terminalOpener())
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->windowTitle()));
+}
+
+QPushButton* WinFindHex::btnCancel() const { return typed<QPushButton>("btnCancel"); }
+QPushButton* WinFindHex::btnFind() const { return typed<QPushButton>("btnFind"); }
+QRadioButton* WinFindHex::radioStringFormat(int index) const { return typed<QRadioButton>("radioStringFormat", index); }
+
+void WinFindHex::Event_Open()
+{
+    winTerm* terminal = terminalOpener();
+    if (!terminal)
+        return;
+    // The format is chosen before the text arrives, so the text is not converted but
+    // regrouped in hex (a text search leaves only its hex digits).
+    m_entry->selectFormatKeepingText(terminal->SearchFormat == 1);
+    m_field->setPlainText(terminal->SearchString);
+    m_field->selectAll();
+    m_field->setFocus();
+    keepOnTopWhenNeeded();
+}
+
+void WinFindHex::btnFind_Action()
+{
+    if (isFinished())
+        return;
+    const QPointer<WinFindHex> self(this);
+    if (winTerm* terminal = terminalOpener()) {
+        terminal->SearchString = m_field->toPlainText();
+        terminal->FindPos = 0;
+        terminal->SearchFormat = radioStringFormat(0)->isChecked() ? 0 : 1;
+        terminal->DoFind();
+    }
+    if (self)
+        finish(QDialog::Accepted);
+}
+
+void WinFindHex::btnCancel_Action()
+{
+    finish(QDialog::Rejected);
+}

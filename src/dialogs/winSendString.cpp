@@ -1,0 +1,163 @@
+#include "dialogs/winSendString.h"
+
+#include "dialogs/HexEntry.h"
+#include "dialogs/connoptions/OptionsRules.h"
+#include "formats/HexText.h"
+#include "platform/Desktop.h"
+#include "platform/Seams.h"
+#include "terminal/window/AnchorSurface.h"
+#include "terminal/window/winTerm.h"
+#include "ui/Globals.h"
+
+#include <QCloseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+winSendString::winSendString(winTerm* terminal) : QWidget(terminal, Qt::Window)
+{
+    mWinTerm = terminal;
+    setObjectName(QStringLiteral("winSendString"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    if (terminal)
+        terminal->SendStringWindows.append(this);
+    UpdateWindow();
+
+    resize(501, 175);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* surface = new AnchorSurface(this);
+    surface->resize(501, 175);
+    layout->addWidget(surface);
+
+    m_plain = new QRadioButton(QStringLiteral("Plain"), surface);
+    m_plain->setObjectName(QStringLiteral("radioStringFormat0"));
+    m_plain->setGeometry(20, 20, 67, 20);
+    m_plain->setChecked(true);
+    m_hex = new QRadioButton(QStringLiteral("Hex"), surface);
+    m_hex->setObjectName(QStringLiteral("radioStringFormat1"));
+    m_hex->setGeometry(99, 20, 62, 20);
+    m_send = new QPushButton(QStringLiteral("Send"), surface);
+    m_send->setObjectName(QStringLiteral("cmdSend"));
+    m_send->setGeometry(400, 20, 81, 22);
+    m_send->setAutoDefault(false);
+    m_field = new QPlainTextEdit(surface);
+    m_field->setObjectName(QStringLiteral("txtSendData"));
+    m_field->setGeometry(20, 52, 461, 103);
+    m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_field->setTabChangesFocus(false);
+    surface->anchor(m_plain, Qt::LeftEdge | Qt::TopEdge);
+    surface->anchor(m_hex, Qt::LeftEdge | Qt::TopEdge);
+    surface->anchor(m_send, Qt::RightEdge | Qt::TopEdge);
+    surface->anchor(m_field, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge);
+    setTabOrder(m_field, m_send);
+    setTabOrder(m_send, m_hex);
+    setTabOrder(m_hex, m_plain);
+
+    HexEntryField::Hooks hooks;
+    // Shift+Return presses Send; a disabled button takes no press.
+    hooks.action = [this] { if (m_send->isEnabled()) cmdSend_Action(); };
+    hooks.source = [this] { return GetSendData(); };
+    hooks.ownUndo = true;
+    hooks.beep = [] { seams().desktop().beep(); };
+    m_entry = new HexEntryField(m_field, m_plain, m_hex, std::move(hooks));
+
+    connect(m_send, &QPushButton::clicked, this, &winSendString::cmdSend_Action);
+    auto* closeKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+W")), this);
+    connect(closeKey, &QShortcut::activated, this, &winSendString::_FileCloseWindow_Action);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(100);
+    connect(m_timer, &QTimer::timeout, this, &winSendString::UpdateWindow);
+    m_timer->start();
+
+    if (terminal)
+        move(terminal->geometry().center() - QPoint(width() / 2, height() / 2));
+    Event_Open();
+}
+
+// The terminal's list holds the window weakly; a window that goes with its terminal touches
+// nothing of it.
+winSendString::~winSendString() = default;
+
+QRadioButton* winSendString::radioStringFormat(int index) const
+{
+    return index == 0 ? m_plain : index == 1 ? m_hex : nullptr;
+}
+
+void winSendString::Event_Open()
+{
+    ApplyPreferences();
+    m_field->setFocus();
+    if (Globals::TopMostWindowsExist())
+        Globals::TopMost(this, true);
+}
+
+void winSendString::UpdateWindow()
+{
+    if (!mWinTerm)
+        return;
+    setWindowTitle(OptionsRules::titleFor(QStringLiteral("Send String"), mWinTerm->windowTitle()));
+    if (m_send)
+        m_send->setEnabled(mWinTerm->PortOpen);
+}
+
+QByteArray winSendString::GetSendData() const
+{
+    const QByteArray text = m_field->toPlainText().toUtf8();
+    return mWinTerm ? mWinTerm->EmulateEnterKey(text) : text;
+}
+
+void winSendString::ApplyPreferences()
+{
+    if (!mWinTerm)
+        return;
+    QFont f = m_field->font();
+    if (!mWinTerm->TextFont.isEmpty())
+        f.setFamily(mWinTerm->TextFont);
+    if (mWinTerm->InputFontSize > 0)
+        f.setPointSize(mWinTerm->InputFontSize);
+    m_field->setFont(f);
+    QPalette p = m_field->palette();
+    p.setColor(QPalette::Text, mWinTerm->TextFontColor);
+    p.setColor(QPalette::Base, mWinTerm->TextBackgroundColor);
+    m_field->setPalette(p);
+}
+
+void winSendString::cmdSend_Action()
+{
+    const QPointer<winTerm> term = mWinTerm;
+    if (!term)
+        return;
+    QByteArray d = GetSendData();
+    if (m_entry->hexMode())
+        d = bytesFromHexText(QByteArrayView(d));
+    if (term->TerminateSendString)
+        d += term->TerminationString;
+    term->Send(d, true, false, false, false);
+}
+
+bool winSendString::_EditUndo_Action()
+{
+    return m_entry->undo();
+}
+
+bool winSendString::_FileCloseWindow_Action()
+{
+    close();
+    return true;
+}
+
+void winSendString::closeEvent(QCloseEvent* event)
+{
+    if (mWinTerm)
+        mWinTerm->SendStringWindows.removeAll(QPointer<QWidget>(this));
+    m_timer->stop();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,365 @@
+// The send-string window, the find dialogs and the macro manager over a real terminal
+// window: typing into the hex entry, the window's own undo, its title and its place in the
+// terminal's list, the search each find dialog stores and runs, and macros edited in the
+// manager, saved to a settings file and read back.
+#include "PtyPair.h"
+#include "SubDialogScript.h"
+#include "TestMain.h"
+#include "controls/NewBevelButton.h"
+#include "dialogs/HexEntry.h"
+#include "dialogs/WinFind.h"
+#include "dialogs/WinMacros.h"
+#include "dialogs/connoptions/OptionsWidgets.h"
+#include "dialogs/winSendString.h"
+#include "controls/NewEditField.h"
+#include "terminal/window/winTerm.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSerialPort>
+#include <QTemporaryDir>
+
+class tst_SendFindMacroDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void hexEntryTypedAndUndone();
+    void formatSwitchConvertsTheField();
+    void sendStringWindowsFollowTheirTerminal();
+    void textFind_data();
+    void textFind();
+    void hexFindStoresTheRegroupedSearch();
+    void hexFindOpensWithTheLastSearch();
+    void findCommandThenFindNext();
+    void findInTheViewsAfterReceivedBytes();
+    void macroManagerRoundTrip();
+    void macroManagerRowsEdited();
+
+private:
+    QPointer<winTerm> m_w;
+};
+
+void tst_SendFindMacroDialogs::init()
+{
+    TestSeams::reset();
+    m_w = new winTerm;
+    m_w->PortName = QStringLiteral("NULL");
+    m_w->setWindowTitle(QStringLiteral("Lab bench *"));
+}
+
+void tst_SendFindMacroDialogs::cleanup()
+{
+    if (m_w) {
+        if (m_w->PortOpen)
+            m_w->DoDisconnect();
+        m_w->isClosing = true;
+    }
+    delete m_w;
+}
+
+void tst_SendFindMacroDialogs::hexEntryTypedAndUndone()
+{
+    auto* s = new winSendString(m_w);
+    s->show();
+    QPlainTextEdit* field = s->txtSendData();
+    s->radioStringFormat(1)->click();
+    QStringList shown;
+    for (char c : QByteArray("414243")) {
+        QTest::keyClick(field, c);
+        shown << field->toPlainText();
+        QCOMPARE(field->textCursor().position(), int(field->toPlainText().size()));
+    }
+    QCOMPARE(shown, QStringList({"4", "41", "41 4", "41 42", "41 42 4", "41 42 43"}));
+    // Return, Tab and letters past F do nothing in hex.
+    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, Qt::Key_Tab);
+    QTest::keyClick(field, 'g');
+    QCOMPARE(field->toPlainText(), QStringLiteral("41 42 43"));
+
+    // The window's own undo steps back one change at a time, then beeps.
+    QStringList undone;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        undone << field->toPlainText();
+    }
+    QCOMPARE(undone, QStringList({"41 42 4", "41 42", "41 4", "41", "4"}));
+    const qsizetype beeps = TestSeams::desktop()->calls.count(QStringLiteral("beep"));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(field->toPlainText(), QStringLiteral("4"));
+    QCOMPARE(TestSeams::desktop()->calls.count(QStringLiteral("beep")), beeps + 1);
+
+    // A paste is not filtered; the regrouping cleans it.
+    field->clear();
+    field->insertPlainText(QStringLiteral("41G42"));
+    QCOMPARE(field->toPlainText(), QStringLiteral("41 42"));
+}
+
+void tst_SendFindMacroDialogs::formatSwitchConvertsTheField()
+{
+    auto* d = new WinFindHex(m_w);
+    d->show();
+    QPlainTextEdit* field = d->txtFind();
+    field->setPlainText(QStringLiteral("AB"));
+    QTextCursor c = field->textCursor();
+    c.setPosition(1);
+    field->setTextCursor(c);
+    QTest::keyClick(field, Qt::Key_Return, Qt::AltModifier);
+    QVERIFY(d->radioStringFormat(1)->isChecked());
+    QCOMPARE(field->toPlainText(), QStringLiteral("41 42"));
+    QCOMPARE(field->textCursor().position(), 3);
+    field->setPlainText(QStringLiteral("41 42 4"));
+    field->moveCursor(QTextCursor::End);
+    d->radioStringFormat(0)->click();
+    QCOMPARE(field->toPlainText().toLatin1(), QByteArray("AB\x04"));
+    QCOMPARE(field->textCursor().position(), 3);
+    // In plain text Return starts a new line.
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(field->toPlainText().toLatin1(), QByteArray("AB\x04\n"));
+    QVERIFY(d->entry()->model().history().size() >= 1);
+    d->ensureClosed();
+    delete d;
+}
+
+void tst_SendFindMacroDialogs::sendStringWindowsFollowTheirTerminal()
+{
+    // Opened by the terminal's command, any number of them.
+    QVERIFY(m_w->_ConnectionSendString_Action());
+    QVERIFY(m_w->_ConnectionSendString_Action());
+    QCOMPARE(m_w->SendStringWindows.size(), 2);
+    QPointer<winSendString> a = qobject_cast<winSendString*>(m_w->SendStringWindows.value(0).data());
+    QPointer<winSendString> b = qobject_cast<winSendString*>(m_w->SendStringWindows.value(1).data());
+    QVERIFY(a && b && a->isVisible());
+    QCOMPARE(m_w->SendStringWindows.size(), 2);
+    QCOMPARE(a->windowTitle(), QStringLiteral("Send String (Lab bench)"));
+    m_w->setWindowTitle(QStringLiteral("Renamed"));
+    QTRY_COMPARE_WITH_TIMEOUT(a->windowTitle(), QStringLiteral("Send String (Renamed)"), 1000);
+    // Send follows the connection.
+    m_w->DoConnect();
+    QVERIFY(m_w->PortOpen);
+    QTRY_VERIFY_WITH_TIMEOUT(a->cmdSend()->isEnabled(), 1000);
+    m_w->DoDisconnect();
+    QTRY_VERIFY_WITH_TIMEOUT(!a->cmdSend()->isEnabled(), 1000);
+    // Applied preferences reach every send-string window of the terminal.
+    m_w->TextFontColor = QColor(0xAA, 0, 0);
+    m_w->TextBackgroundColor = QColor(0, 0, 0x33);
+    m_w->ApplyPreferences();
+    QCOMPARE(b->txtSendData()->palette().color(QPalette::Text), QColor(0xAA, 0, 0));
+    QCOMPARE(b->txtSendData()->palette().color(QPalette::Base), QColor(0, 0, 0x33));
+    a->close();
+    QTRY_VERIFY(!a);
+    QCOMPARE(m_w->SendStringWindows.size(), 1);
+    QCOMPARE(m_w->SendStringWindows.value(0).data(), b.data());
+    // The rest go with the terminal.
+    m_w->isClosing = true;
+    delete m_w;
+    QVERIFY(!b);
+}
+
+void tst_SendFindMacroDialogs::textFind_data()
+{
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("findPos");
+    QTest::newRow("Find with a new text") << QStringList{"type:needle", "click:btnFind"} << "needle" << 0;
+    QTest::newRow("Return presses Find") << QStringList{"type:x", "return"} << "x" << 0;
+    QTest::newRow("empty text still searches") << QStringList{"clear", "click:btnFind"} << "" << 0;
+    QTest::newRow("Cancel keeps the search") << QStringList{"type:other", "cancel"} << "old" << 7;
+    QTest::newRow("Escape keeps the search") << QStringList{"type:other", "escape"} << "old" << 7;
+}
+
+void tst_SendFindMacroDialogs::textFind()
+{
+    QFETCH(QStringList, actions);
+    m_w->SearchString = QStringLiteral("old");
+    m_w->FindPos = 7;
+    m_w->SearchFormat = 1;
+    QString shown, title;
+    bool selected = false;
+    TestSeams::prompter()->answerModal([&](QDialog& sub) {
+        auto& find = static_cast<WinFind&>(sub);
+        title = find.windowTitle();
+        shown = find.txtFind()->text();
+        selected = find.txtFind()->selectedText() == shown;
+        return SubDialogScript::act(sub, find.txtFind(), actions);
+    });
+    m_w->ShowLocalModalWindow(new WinFind(m_w), true);
+    QCOMPARE(title, QStringLiteral("Find... (Lab bench)"));
+    QCOMPARE(shown, QStringLiteral("old"));
+    QVERIFY(selected);
+    QTEST(m_w->SearchString, "search");
+    QTEST(m_w->FindPos, "findPos");
+    QCOMPARE(m_w->SearchFormat, 1);  // the text dialog leaves the format alone
+    QVERIFY(!m_w->CurrentModalWindow);
+}
+
+void tst_SendFindMacroDialogs::hexFindStoresTheRegroupedSearch()
+{
+    TestSeams::prompter()->answerModal([&](QDialog& sub) {
+        auto& find = static_cast<WinFindHex&>(sub);
+        sub.show();
+        find.radioStringFormat(1)->click();
+        find.txtFind()->clear();
+        QTest::keyClicks(find.txtFind(), QStringLiteral("410d"));
+        QTest::keyClick(find.txtFind(), Qt::Key_Return, Qt::ShiftModifier);  // presses Find
+        return sub.result();
+    });
+    m_w->FindPos = 9;
+    m_w->ShowLocalModalWindow(new WinFindHex(m_w), true);
+    QCOMPARE(m_w->SearchString, QStringLiteral("41 0D"));
+    QCOMPARE(m_w->SearchFormat, 1);
+    QCOMPARE(m_w->FindPos, 0);
+}
+
+void tst_SendFindMacroDialogs::hexFindOpensWithTheLastSearch()
+{
+    // A text search left under the hex format keeps only its hex digits, regrouped.
+    m_w->SearchString = QStringLiteral("a1 zz b2c");
+    m_w->SearchFormat = 1;
+    QString shown;
+    bool hex = false, selectedAll = false;
+    TestSeams::prompter()->answerModal([&](QDialog& sub) {
+        auto& find = static_cast<WinFindHex&>(sub);
+        hex = find.radioStringFormat(1)->isChecked();
+        shown = find.txtFind()->toPlainText();
+        selectedAll = find.txtFind()->textCursor().selectedText() == shown;
+        return SubDialogScript::act(sub, nullptr, {"cancel"});
+    });
+    m_w->ShowLocalModalWindow(new WinFindHex(m_w), true);
+    QVERIFY(hex);
+    QCOMPARE(shown, QStringLiteral("A1 B2 C"));
+    QVERIFY(selectedAll);
+    QCOMPARE(m_w->SearchString, QStringLiteral("a1 zz b2c"));
+}
+
+void tst_SendFindMacroDialogs::findCommandThenFindNext()
+{
+    // The terminal's Find command opens the text dialog over the plain view; Find Next goes
+    // on from the hit.
+    QVERIFY(m_w->txtData);
+    m_w->txtData->setPlainText(QStringLiteral("alpha beta\nalpha gamma"));
+    TestSeams::prompter()->answerModal([](QDialog& sub) {
+        return SubDialogScript::act(sub, static_cast<WinFind&>(sub).txtFind(), {"type:alpha", "click:btnFind"});
+    });
+    QVERIFY(m_w->_FindFind_Action());
+    QVERIFY(TestSeams::prompter()->allAnswersUsed());
+    QCOMPARE(m_w->FindPos, 0);
+    QCOMPARE(m_w->txtData->textCursor().selectedText(), QStringLiteral("alpha"));
+    m_w->_FindFindNext_Action();
+    QCOMPARE(m_w->FindPos, 11);
+    QCOMPARE(m_w->txtData->textCursor().selectionStart(), 11);
+    QVERIFY(!m_w->CurrentModalWindow);
+}
+
+void tst_SendFindMacroDialogs::findInTheViewsAfterReceivedBytes()
+{
+    PtyPair pair;
+    QVERIFY(pair.isValid());
+    m_w->PortName = pair.pathA();
+    m_w->DoConnect();
+    QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
+    QSerialPort peer(pair.pathB());
+    QVERIFY(peer.open(QIODevice::ReadWrite));
+    peer.write("alpha beta\r\nalpha gamma\r\n");
+    QVERIFY(peer.waitForBytesWritten(2000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->txtDataWrap()->toPlainText().count(QStringLiteral("alpha")) == 2, 5000);
+
+    // The terminal's Find command opens the text dialog; Find Next goes on to the next hit.
+    TestSeams::prompter()->answerModal([](QDialog& sub) {
+        return SubDialogScript::act(sub, static_cast<WinFind&>(sub).txtFind(), {"type:alpha", "click:btnFind"});
+    });
+    m_w->_FindFind_Action();
+    QVERIFY(TestSeams::prompter()->allAnswersUsed());
+    const int first = m_w->FindPos;
+    QCOMPARE(m_w->txtDataWrap()->textCursor().selectedText(), QStringLiteral("alpha"));
+    m_w->_FindFindNext_Action();
+    QVERIFY(m_w->FindPos > first);
+    QCOMPARE(m_w->txtDataWrap()->textCursor().selectedText(), QStringLiteral("alpha"));
+
+    // In the hex view the hex dialog opens; "67 61" (ga) is found as bytes.
+    m_w->SwitchViewerMode(1);
+    QCOMPARE(m_w->ViewerMode, 1);
+    TestSeams::prompter()->answerModal([](QDialog& sub) {
+        auto& find = static_cast<WinFindHex&>(sub);
+        sub.show();
+        find.radioStringFormat(1)->click();
+        find.txtFind()->clear();
+        QTest::keyClicks(find.txtFind(), QStringLiteral("6761"));
+        find.btnFind()->click();
+        return sub.result();
+    });
+    m_w->_FindFind_Action();
+    QVERIFY(TestSeams::prompter()->allAnswersUsed());
+    QCOMPARE(m_w->SearchString, QStringLiteral("67 61"));
+    QCOMPARE(m_w->FindPos, 19);  // the last byte of "ga" in "alpha beta\r\nalpha gamma"
+    m_w->DoDisconnect();
+}
+
+void tst_SendFindMacroDialogs::macroManagerRoundTrip()
+{
+    m_w->TxMacros = {"a", "a\tb", "\tb", "a\t", "a\tb\tc", ""};
+    m_w->Changed(false);
+    auto* d = new WinMacros(m_w);
+    QCOMPARE(d->windowTitle(), QStringLiteral("Transmit Macros (Lab bench)"));
+    QCOMPARE(d->lMacros()->RowCount(), 5);
+    QVERIFY(!d->btnDelete()->isEnabled());
+    d->btnOK()->click();
+    QCOMPARE(m_w->TxMacros, QStringList({"a", "a\tb", "\tb", "a", "a\tb"}));
+    QVERIFY(m_w->Changed());
+
+    // Cancel writes nothing and leaves the changed mark alone.
+    m_w->Changed(false);
+    auto* c = new WinMacros(m_w);
+    c->lMacros()->setCell(0, 0, QStringLiteral("edited"));
+    QTest::keyClick(c, Qt::Key_Escape);
+    QCOMPARE(m_w->TxMacros.value(0), QStringLiteral("a"));
+    QVERIFY(!m_w->Changed());
+}
+
+void tst_SendFindMacroDialogs::macroManagerRowsEdited()
+{
+    m_w->TxMacros = {"r0", "r1", "r2", "r3", "r4"};
+    // The terminal's Macros command opens the manager beside it.
+    QVERIFY(m_w->_MacrosManageMacros_Action());
+    QPointer<WinMacros> d = qobject_cast<WinMacros*>(m_w->CurrentModalWindow.data());
+    QVERIFY(d && d->isVisible());
+    OptionsList* list = d->lMacros();
+    // Delete rows 1 and 3: the row now at 1 is selected.
+    list->topLevelItem(1)->setSelected(true);
+    list->topLevelItem(3)->setSelected(true);
+    d->btnDelete_Action();
+    QCOMPARE(list->RowCount(), 3);
+    QCOMPARE(list->selectedRows(), QList<int>({1}));
+    // Add inserts above the selection; Backspace in the list deletes.
+    d->btnAdd_Action();
+    QCOMPARE(list->cell(1, 0), QString());
+    list->setFocus();
+    list->clearSelection();
+    list->topLevelItem(0)->setSelected(true);
+    QTest::keyClick(list, Qt::Key_Backspace);
+    QCOMPARE(list->RowCount(), 3);
+    list->setCell(0, 0, QStringLiteral("new"));
+    list->setCell(0, 1, QStringLiteral("label"));
+    d->btnOK_Action();
+    QCOMPARE(m_w->TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
+    QTRY_VERIFY(!d);
+    QVERIFY(!m_w->CurrentModalWindow);
+
+    // Saved with the settings and read back: the same records.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("macros.QuillmarSettings"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(m_w->RetrieveSettings(true, true).toUtf8());
+    out.close();
+    m_w->TxMacros.clear();
+    QVERIFY(m_w->LoadSettings(file, false));
+    QCOMPARE(m_w->TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
+}
+
+QUILLMAR_TEST_MAIN(tst_SendFindMacroDialogs)
+#include "tst_SendFindMacroDialogs.moc"

@@ -1,0 +1,202 @@
+// The send-string window and the send-progress window over a real serial line (a socat pty
+// pair with a time-stamping peer): hex and plain text as the peer receives them, the
+// progress window of a long send, closed soon after its last byte, Cancel stopping it, and a
+// macro written in the manager run on the line.
+#include "PtyPair.h"
+#include "PtyStampPeer.h"
+#include "TestMain.h"
+#include "dialogs/WinMacros.h"
+#include "dialogs/WinSendProgress.h"
+#include "dialogs/connoptions/OptionsWidgets.h"
+#include "dialogs/winSendString.h"
+#include "terminal/transmit/SendProgress.h"
+#include "terminal/transmit/TransmitThread.h"
+#include "terminal/window/winTerm.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+class tst_SendOverPty : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void sendStringReachesThePeer_data();
+    void sendStringReachesThePeer();
+    void progressWindowFollowsALongSend();
+    void cancelStopsTheSend();
+    void macroFromTheManagerRuns();
+
+private:
+    bool connectAt(int baud);
+    std::unique_ptr<PtyPair> m_pair;
+    std::unique_ptr<PtyStampPeer> m_peer;
+    QPointer<winTerm> m_w;
+};
+
+void tst_SendOverPty::init()
+{
+    TestSeams::reset();
+    m_pair = std::make_unique<PtyPair>();
+    QVERIFY(m_pair->isValid());
+    m_w = new winTerm;
+    m_w->setWindowTitle(QStringLiteral("Bench"));
+}
+
+void tst_SendOverPty::cleanup()
+{
+    if (m_w) {
+        if (m_w->PortOpen)
+            m_w->DoDisconnect();
+        m_w->isClosing = true;
+    }
+    delete m_w;
+    m_peer.reset();
+    m_pair.reset();
+}
+
+bool tst_SendOverPty::connectAt(int baud)
+{
+    m_peer = std::make_unique<PtyStampPeer>(m_pair->pathB(), PtyStampPeer::Silent, 0);
+    if (!m_peer->waitReady())
+        return false;
+    m_w->PortName = m_pair->pathA();
+    m_w->BaudRate = baud;
+    m_w->DoConnect();
+    return m_w->PortOpen;
+}
+
+void tst_SendOverPty::sendStringReachesThePeer_data()
+{
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("enterKey");       // EnterKeyEmulation
+    QTest::addColumn<QByteArray>("termination");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("hex with an odd digit and CR") << true << "41424" << 0 << QByteArray("\r") << QByteArray("AB\x04\r");
+    QTest::newRow("two lines with CR LF") << false << "one\ntwo" << 0 << QByteArray() << QByteArray("one\r\ntwo");
+    QTest::newRow("two lines with LF") << false << "one\ntwo" << 2 << QByteArray() << QByteArray("one\ntwo");
+    QTest::newRow("empty field sends the termination") << false << "" << 0 << QByteArray("\r\n") << QByteArray("\r\n");
+    // Shift+Return presses Send with Shift held while the Enter sequence is chosen: CR.
+    QTest::newRow("Shift+Return: lines joined by CR") << false << "one\ntwo|" << 0 << QByteArray() << QByteArray("one\rtwo");
+}
+
+void tst_SendOverPty::sendStringReachesThePeer()
+{
+    QFETCH(bool, hex);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, termination);
+    QFETCH(QByteArray, expected);
+    QVERIFY(connectAt(115200));
+    QFETCH(int, enterKey);
+    m_w->EnterKeyEmulation = enterKey;
+    m_w->TerminateSendString = !termination.isEmpty();
+    m_w->TerminationString = termination;
+    auto* s = new winSendString(m_w);
+    s->show();
+    QTRY_VERIFY(s->cmdSend()->isEnabled());
+    if (hex)
+        s->radioStringFormat(1)->click();
+    // A closing "|" sends with Shift+Return instead of a click on Send.
+    const bool shiftReturn = typed.endsWith(QLatin1Char('|'));
+    for (QChar c : typed.chopped(shiftReturn ? 1 : 0)) {
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(s->txtSendData(), Qt::Key_Return);
+        else
+            QTest::keyClick(s->txtSendData(), c.toLatin1());
+    }
+    const auto press = [&] {
+        if (!shiftReturn) {
+            s->cmdSend()->click();
+            return;
+        }
+        TestSeams::keyboard()->shiftDown = true;
+        QTest::keyClick(s->txtSendData(), Qt::Key_Return, Qt::ShiftModifier);
+        TestSeams::keyboard()->shiftDown = false;
+    };
+    press();
+    QVERIFY(m_peer->waitForBytes(expected.size()));
+    // The field keeps its content: a second press sends the same bytes again.
+    press();
+    QVERIFY(m_peer->waitForBytes(2 * expected.size()));
+    QCOMPARE(m_peer->received(), expected + expected);
+}
+
+void tst_SendOverPty::progressWindowFollowsALongSend()
+{
+    QVERIFY(connectAt(9600));
+    // Each packet waits for its time on a 9600 baud line (about 0.27 s for 256 bytes).
+    m_w->TXPacketDelayEnabled = true;
+    m_w->TXPacketDelay = 0;
+    m_w->TXPacketSize = 256;
+    // Exactly one packet: no window.
+    m_w->Send(QByteArray(256, 'a'), true, false, false, false);
+    QVERIFY(m_peer->waitForBytes(256));
+    QTest::qWait(0);
+    QVERIFY(!m_w->mWinSendProgress);
+
+    // A send above the packet size shows the window; it reads the task's record and closes
+    // soon after the last byte.
+    const QByteArray data(3000, 'b');
+    m_w->Send(data, true, false, false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->mWinSendProgress, 2000);
+    QPointer<WinSendProgress> w = qobject_cast<WinSendProgress*>(m_w->mWinSendProgress.data());
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Send Progress... (Bench)"));
+    QCOMPARE(m_w->CurrentModalWindow.data(), w.data());
+    QTRY_VERIFY_WITH_TIMEOUT(w->ProgressBar1()->value() > 0, 5000);
+    QVERIFY(w->StaticText1()->text().startsWith(QStringLiteral("Sending...")));
+    QVERIFY(m_peer->waitForBytes(256 + data.size()));
+    QElapsedTimer sinceLastByte;
+    sinceLastByte.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!w, 3000);
+    // Closed at the update after Done: well under a second after the peer saw the end.
+    QVERIFY2(sinceLastByte.elapsed() < 1000, qPrintable(QString::number(sinceLastByte.elapsed())));
+    QVERIFY(!m_w->mWinSendProgress);
+    QVERIFY(!m_w->CurrentModalWindow);
+
+    // Suppressed progress: no window for the same send.
+    m_w->Send(data, true, false, true, false);
+    QVERIFY(m_peer->waitForBytes(256 + 2 * data.size()));
+    QVERIFY(!m_w->mWinSendProgress);
+}
+
+void tst_SendOverPty::cancelStopsTheSend()
+{
+    QVERIFY(connectAt(9600));
+    m_w->TXPacketDelayEnabled = true;
+    m_w->TXPacketDelay = 0;
+    m_w->TXPacketSize = 64;
+    const QByteArray data(20000, 'c');  // about 20 s at 9600 baud
+    m_w->Send(data, true, false, false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->mWinSendProgress, 2000);
+    QPointer<WinSendProgress> w = qobject_cast<WinSendProgress*>(m_w->mWinSendProgress.data());
+    QVERIFY(m_peer->waitForBytes(64));
+    QTest::keyClick(w, Qt::Key_Escape);  // Escape is Cancel
+    QTRY_VERIFY_WITH_TIMEOUT(!w, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QVERIFY2(m_peer->received().size() < data.size(), qPrintable(QString::number(m_peer->received().size())));
+    QVERIFY(m_w->PortOpen);
+}
+
+void tst_SendOverPty::macroFromTheManagerRuns()
+{
+    QVERIFY(connectAt(115200));
+    auto* d = new WinMacros(m_w);
+    d->btnAdd_Action();
+    d->lMacros()->setCell(0, 0, QStringLiteral("ping\\r"));
+    d->lMacros()->setCell(0, 1, QStringLiteral("Ping"));
+    d->btnOK_Action();
+    QCOMPARE(m_w->TxMacros, QStringList({QStringLiteral("ping\\r\tPing")}));
+    m_w->DoTxMacroFromStr(m_w->TxMacros.first());
+    QVERIFY(m_peer->waitForBytes(5));
+    QCOMPARE(m_peer->received(), QByteArray("ping\r"));
+}
+
+QUILLMAR_TEST_MAIN(tst_SendOverPty)
+#include "tst_SendOverPty.moc"
