@@ -8,10 +8,19 @@
 #include "terminal/receive/ReceiveTimeStamps.h"
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/settings/SettingConverters.h"
+#include "terminal/receive/WindowFilterOptions.h"
 
 namespace {
 
-SpecialCharOptions filterOptionsOf(const winTerm& w)
+int filterDateTimeFormat()
+{
+    const AppContext* app = AppContext::current();
+    return app ? int(app->Pref_DateTimeFormat) : 0;
+}
+
+} // namespace
+
+SpecialCharOptions windowFilterOptions(const winTerm& w)
 {
     SpecialCharOptions o;
     o.EnableFormFeed = w.EnableFormFeed;
@@ -39,22 +48,14 @@ SpecialCharOptions filterOptionsOf(const winTerm& w)
     return o;
 }
 
-int filterDateTimeFormat()
-{
-    const AppContext* app = AppContext::current();
-    return app ? int(app->Pref_DateTimeFormat) : 0;
-}
-
-} // namespace
-
 QByteArray winTerm::SpecialCharacterHandling(const QByteArray& text, bool forCapture)
 {
-    return SpecialCharacters::handle(text, filterOptionsOf(*this), forCapture);
+    return SpecialCharacters::handle(text, windowFilterOptions(*this), forCapture);
 }
 
 QByteArray winTerm::DeleteANSIescapes(const QByteArray& text, bool keepFormatting)
 {
-    return SpecialCharacters::deleteAnsiEscapes(text, keepFormatting, filterOptionsOf(*this));
+    return SpecialCharacters::deleteAnsiEscapes(text, keepFormatting, windowFilterOptions(*this));
 }
 
 QByteArray winTerm::ExpandTABtext(const QByteArray& text, int columnWidth)

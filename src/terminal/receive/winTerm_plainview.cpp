@@ -13,6 +13,7 @@
 
 #include "controls/NewEditField.h"
 #include "formats/AnsiPalette.h"
+#include "terminal/receive/WindowFilterOptions.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
@@ -114,36 +115,6 @@ QByteArray plainKeyOf(winTerm& w, const SpecialCharOptions& o)
     return key;
 }
 
-SpecialCharOptions plainFilterOptions(winTerm& w)
-{
-    // The options travel through the window's own filter; read them back from one call's
-    // worth of settings.
-    SpecialCharOptions o;
-    o.EnableFormFeed = w.EnableFormFeed;
-    o.HandleEscClear = w.HandleEscClear;
-    o.FilterASCIIescapeSequences = w.FilterASCIIescapeSequences;
-    o.HandleANSIFormatting = w.HandleANSIFormatting;
-    o.ConvertESCD = w.ConvertESCD;
-    o.EnableBell = w.EnableBell;
-    o.EnableEOT = w.EnableEOT;
-    o.HandleEscEnd = w.HandleEscEnd;
-    o.EnableETX = w.EnableETX;
-    o.HandleEscHome = w.HandleEscHome;
-    o.IgnoreLineFeed = w.IgnoreLineFeed;
-    o.CombineCR = w.CombineCR;
-    o.EnableBackspace = w.EnableBackspace;
-    o.UseRealCR = w.UseRealCR;
-    o.FormatTABtext = w.FormatTABtext;
-    o.FormatTABtextColumnWidth = w.FormatTABtextColumnWidth;
-    o.ReplaceSpacesWithTAB = w.ReplaceSpacesWithTAB;
-    o.ReplaceSpacesWithTABthreshold = w.ReplaceSpacesWithTABthreshold;
-    o.ConvertNonPrint = w.ConvertNonPrint;
-    o.RemoveHighBit = w.RemoveHighBit;
-    if (const AppContext* app = AppContext::current(); app && !app->NonPrintChar.isEmpty())
-        o.NonPrintChar = app->NonPrintChar.toUtf8();
-    return o;
-}
-
 // The text of bytes as the view shows them, styled from `from` (none: the default style).
 QList<ViewPiece> plainConvert(winTerm& w, const QByteArray& bytes, const MyStyleRun* from, MyStyleRun& last,
                               QStringDecoder& decoder)
@@ -241,7 +212,7 @@ void winTerm::DisplayPlain(const QByteArray& data)
     if (!view)
         return;
     ReceiveViewCache& cache = plainCache(*this);
-    const SpecialCharOptions options = plainFilterOptions(*this);
+    const SpecialCharOptions options = windowFilterOptions(*this);
     const QByteArray key = plainKeyOf(*this, options);
     const TextEncoding encoding = plainEncodingOf(*this);
     const bool styled = HandleANSIFormatting;
