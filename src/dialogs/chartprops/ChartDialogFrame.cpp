@@ -6,6 +6,7 @@
 #include "dialogs/chartprops/ChartDialogWidgets.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
 #include "terminal/window/winTerm.h"
+#include "ui/TabOrder.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -202,26 +203,10 @@ void ChartDialogFrame::buildControls(std::span<const ChartDlgControl> rows)
 
 void ChartDialogFrame::setTabOrder(std::span<const ChartDlgControl> rows)
 {
-    // Each container's children in the order of their tab positions, depth first.
-    QHash<QWidget*, QList<QWidget*>> children;
-    for (const ChartDlgControl& row : rows) {
-        QWidget* w = control(QString::fromLatin1(row.name), row.index);
-        children[w->parentWidget()].append(w);
-    }
-    QList<QWidget*> chain;
-    std::function<void(QWidget*)> walk = [&](QWidget* container) {
-        QList<QWidget*> list = children.value(container);
-        std::stable_sort(list.begin(), list.end(),
-                         [&](QWidget* a, QWidget* b) { return m_designs.value(a)->tab < m_designs.value(b)->tab; });
-        for (QWidget* w : list) {
-            if (w->focusPolicy() != Qt::NoFocus)
-                chain << w;
-            walk(w);
-        }
-    };
-    walk(this);
-    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
-        QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
+    QList<QWidget*> controls;
+    for (const ChartDlgControl& row : rows)
+        controls << control(QString::fromLatin1(row.name), row.index);
+    setTabOrderByPosition(this, controls, [this](QWidget* w) { return m_designs.value(w)->tab; });
 }
 
 QWidget* ChartDialogFrame::control(const QString& name, int index) const

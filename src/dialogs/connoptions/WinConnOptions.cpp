@@ -19,6 +19,7 @@
 #include "prefs/AppContext.h"
 #include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
+#include "ui/TabOrder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -406,27 +407,11 @@ void WinConnOptions::setRows(QComboBox* popup, const QStringList& rows)
 
 void WinConnOptions::setTabOrder()
 {
-    // Each container's children in the order of their tab positions, depth first.
-    QHash<QWidget*, QList<QWidget*>> children;
+    QList<QWidget*> controls;
     const ControlDesign* rows = controlDesigns();
-    for (int i = 0; i < controlDesignCount(); ++i) {
-        QWidget* w = control(QString::fromLatin1(rows[i].name), rows[i].index);
-        children[w->parentWidget()].append(w);
-    }
-    QList<QWidget*> chain;
-    std::function<void(QWidget*)> walk = [&](QWidget* container) {
-        QList<QWidget*> list = children.value(container);
-        std::stable_sort(list.begin(), list.end(),
-                         [&](QWidget* a, QWidget* b) { return m_designs.value(a)->tab < m_designs.value(b)->tab; });
-        for (QWidget* w : list) {
-            if (w->focusPolicy() != Qt::NoFocus)
-                chain << w;
-            walk(w);
-        }
-    };
-    walk(this);
-    for (int i = 0; i + 1 < chain.size(); ++i)
-        QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
+    for (int i = 0; i < controlDesignCount(); ++i)
+        controls << control(QString::fromLatin1(rows[i].name), rows[i].index);
+    setTabOrderByPosition(this, controls, [this](QWidget* w) { return m_designs.value(w)->tab; });
 }
 
 void WinConnOptions::bindEvents()
