@@ -6,8 +6,9 @@
 // fails instead of hanging) and must be a regular file or a character device. Each call
 // of the writer puts its bytes into the file with one unbuffered write, so a failure (disk
 // full) is seen at once: the capture stops and the user is told, while the rest of the
-// receive pipeline goes on. Text held back for a termination string is written when the
-// capture stops or is replaced, never dropped.
+// receive pipeline goes on. Text held back for a termination string, or because it may
+// begin the stop trigger, is written when the capture stops or is replaced, never dropped.
+// The triggers are found also where a read splits them (CaptureTriggers).
 #include "terminal/window/winTerm.h"
 
 #include "formats/TimeStamp.h"
@@ -16,6 +17,7 @@
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
 #include "prefs/FileTypes.h"
+#include "terminal/receive/CaptureTriggers.h"
 #include "terminal/receive/CaptureWriter.h"
 #include "ui/MyMessageDialog.h"
 
@@ -151,34 +153,48 @@ void winTerm::Capture(const QByteArray& input, const QString& label, bool atOnce
     if (input.isEmpty())
         return;
     QByteArray data = input;
+    QByteArray beforeLabel;  // bytes held back by the last call, written ahead of a new label
     bool stopAfter = false;
-    if (CaptureEnabled) {
-        if (CaptureStopTriggerEnable && !CaptureStopTrigger.isEmpty()) {
-            const qsizetype at = data.indexOf(CaptureStopTrigger);
-            if (at >= 0) {
-                data.truncate(at);
-                stopAfter = true;
-            }
-        }
-    } else if (CaptureStartTriggerEnable && !CaptureStartTrigger.isEmpty()) {
-        const qsizetype at = data.indexOf(CaptureStartTrigger);
-        if (at < 0)
+    if (!CaptureEnabled) {
+        const qsizetype from =
+            captureTriggers.findStart(CaptureStartTriggerEnable ? CaptureStartTrigger : QByteArray(), data);
+        if (from < 0)
             return;
-        data = data.mid(at + CaptureStartTrigger.size());
+        data = data.mid(from);
         QPointer<winTerm> self(this);
         StartAutoCapture(false);
         if (!self)
             return;
+        // What follows the start trigger is searched for the stop trigger like any later
+        // read, so the outcome does not depend on where the reads split the stream.
     }
-    if (CaptureEnabled && CaptureStream && !captureWrite(*this, data, label, atOnce, captureOptionsOf(*this))) {
-        StopCapture();
-        if (!ScriptIsRunning) {
-            // Shown from the event loop: the writer may run inside the intake or a send.
-            const QString title = QStringLiteral("Capture to Text File (%1)").arg(WindowTitle());
-            QTimer::singleShot(0, this, [title] {
-                captureError(title, QStringLiteral("An error occured."),
-                             QStringLiteral("The capture data could not be written. Capturing will be stopped."));
-            });
+    if (CaptureEnabled) {
+        const QByteArray carried = captureTriggers.held();
+        CaptureTriggers::StopCut cut =
+            captureTriggers.cutAtStop(CaptureStopTriggerEnable ? CaptureStopTrigger : QByteArray(), data);
+        stopAfter = cut.found;
+        if (!stopAfter && cut.write.isEmpty() && !data.isEmpty())
+            return;  // all of it may begin the stop trigger: the next call decides
+        data = std::move(cut.write);
+        if (!carried.isEmpty() && !label.isEmpty() && label != LastCaptureLabel) {
+            beforeLabel = data.left(carried.size());
+            data.remove(0, beforeLabel.size());
+        }
+    }
+    if (CaptureEnabled && CaptureStream) {
+        const CaptureOptions o = captureOptionsOf(*this);
+        bool written = beforeLabel.isEmpty() || captureWrite(*this, beforeLabel, QString(), false, o);
+        written = written && captureWrite(*this, data, label, atOnce, o);
+        if (!written) {
+            StopCapture();
+            if (!ScriptIsRunning) {
+                // Shown from the event loop: the writer may run inside the intake or a send.
+                const QString title = QStringLiteral("Capture to Text File (%1)").arg(WindowTitle());
+                QTimer::singleShot(0, this, [title] {
+                    captureError(title, QStringLiteral("An error occured."),
+                                 QStringLiteral("The capture data could not be written. Capturing will be stopped."));
+                });
+            }
         }
     }
     if (stopAfter)
@@ -190,8 +206,12 @@ void winTerm::Capture(const QByteArray& input, const QString& label, bool atOnce
 // Writes what the capture still holds back and closes its file.
 static void captureFinish(winTerm& w)
 {
+    const QByteArray held = w.captureTriggers.takeHeld();
+    w.captureTriggers.reset();
     if (!w.CaptureStream)
         return;
+    if (!held.isEmpty())
+        captureWrite(w, held, QString(), false, captureOptionsOf(w));
     if (!w.CaptureRemainder.isEmpty()) {
         CaptureOptions o = captureOptionsOf(w);
         o.waitForTermination = false;
@@ -242,6 +262,7 @@ void winTerm::StopCapture()
         captureFinish(*this);
         CaptureFile.clear();
     }
+    captureTriggers.reset();
     CaptureEnabled = false;
     if (QAction* start = CapturetoTextfileStart())
         start->setText(QStringLiteral("Start..."));

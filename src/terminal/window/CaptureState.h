@@ -7,6 +7,8 @@
 // set and CaptureEnabled true; paused: both set and CaptureEnabled false.
 #pragma once
 
+#include "terminal/receive/CaptureTriggers.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -42,4 +44,5 @@ struct CaptureState {
     QByteArray CaptureStopTrigger;
     QByteArray CaptureStartTrigger;
     bool CaptureStartTriggerEnable = false;
+    CaptureTriggers captureTriggers;     // what the trigger search carries from call to call
 };

@@ -299,14 +299,27 @@ void tst_ReceiveIntake::triggersStartAndStop()
     w->CaptureStopTriggerEnable = true;
     w->CaptureStopTrigger = "END";
     w->Receive("xG");
-    w->Receive("Oyy");  // a trigger split between two chunks is not seen
     QVERIFY(!w->CaptureEnabled);
-    w->Receive("zzGOabc");
+    w->Receive("Oyy");  // the start trigger split between two reads
     QVERIFY(w->CaptureEnabled);
-    w->Receive("12END34");
+    w->Receive("12E");
+    w->Receive("NEN");  // "EN" may begin the trigger: held back
+    w->Receive("D34");
     QVERIFY(!w->CaptureEnabled);
-    QCOMPARE(TestFiles::readBytes(path("trig.txt")), QByteArray("abc12"));
+    QCOMPARE(TestFiles::readBytes(path("trig.txt")), QByteArray("yy12EN"));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
+
+    // With direction labels, held bytes stay under the label of the read they came in.
+    w->CaptureAutoFilename = QStringLiteral("trig-labels.txt");
+    w->CaptureLabelRXTX = true;
+    for (const QByteArray read : {"zGO", "abE", "xy", "12EN", "D", "more"})
+        w->Receive(read);
+    QVERIFY(!w->CaptureEnabled);
+    QCOMPARE(TestFiles::readBytes(path("trig-labels.txt")),
+             QByteArray("\r\n-----> Received 3 Bytes:\r\nabE"
+                        "\r\n-----> Received 2 Bytes:\r\nxy"
+                        "\r\n-----> Received 4 Bytes:\r\n12"
+                        "\r\n-----> Received 1 Byte:\r\n"));
 }
 
 // ---- capture failures ----
