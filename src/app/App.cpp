@@ -34,6 +34,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     showPreferencesWindowHook = [] { WinPrefs::showModal(); };
     localIPHook = [] { return GetLocalIP(); };
     winTerm::createFileXferConfig = &TerminalSubDialogs::makeFileXferConfig;
+    winTerm::createCaptureFilenameDialog = &TerminalSubDialogs::makeCaptureFilename;
     SessionWindows.openDocument = [this](const QString& path) -> QWidget* { return ReadFolderItem(path, false); };
     SessionWindows.detachFromTemp = [](QWidget* window, const QString& name) {
         if (auto* w = qobject_cast<winTerm*>(window)) {

@@ -13,7 +13,9 @@
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/window/winTerm.h"
 
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -38,6 +40,7 @@ private slots:
     void autoCaptureNames_data();
     void autoCaptureNames();
     void autoCaptureRefusesPaths();
+    void autoCaptureAsksForTheName();
     void forwardingAndItsCycle();
     void settingsFileStartsCaptureAtConnect();
 
@@ -415,6 +418,36 @@ void tst_ReceiveIntake::autoCaptureRefusesPaths()
     QCOMPARE(TestSeams::prompter()->messages().size(), 3);
     QCOMPARE(TestSeams::prompter()->messages().first().text, QString("File Capture could not be auto started."));
     QVERIFY(!QFileInfo::exists(QFileInfo(m_dir.path()).dir().filePath("escape.txt")));
+}
+
+void tst_ReceiveIntake::autoCaptureAsksForTheName()
+{
+    winTerm* w = newWindow(QStringLiteral("Bench *"));
+    openNull(w);
+    w->CapturePath = m_dir.path();
+    w->CaptureAskForFilename = true;
+    w->CaptureStartTriggerEnable = true;
+    w->CaptureStartTrigger = "GO";
+    TestSeams::clock()->micros = 5'000'000;
+    QString title, proposed;
+    TestSeams::prompter()->answerModal([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("txtFilename"));
+        proposed = field->text();
+        field->setText(QStringLiteral("typed.log"));
+        dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return int(QDialog::Accepted);
+    });
+    w->Receive("xxGOdata");
+    QCOMPARE(title, QString("Autocapture Filename (Bench)"));
+    QCOMPARE(proposed, QString("Quillmar Capture (Default) 2026-01-02 03-04-05-000.txt"));
+    QVERIFY(w->CaptureEnabled);
+    QCOMPARE(w->CaptureFile, path("typed.log"));
+    w->Receive("+more");
+    w->StopCapture();
+    QCOMPARE(TestFiles::readBytes(path("typed.log")), QByteArray("data+more"));
+    QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
+    QVERIFY(!w->CurrentModalWindow);
 }
 
 // ---- forwarding ----
