@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTimeZone>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -45,6 +46,8 @@ void winTerm::DoConnect()
         return;
     if (!ready || !mConnectPending) {  // refused, or closed while a question was open
         setConnectPending(false);
+        forwardConnectQuiet = false;
+        releaseForwardHold();
         return;
     }
     if (AppContext* app = AppContext::current())
@@ -62,10 +65,14 @@ void winTerm::DoConnect()
         if (!e.Message.isEmpty() && text.startsWith(QLatin1String("Error ")))
             text = e.Message;  // a code without a text of its own: say what the system said
         LastConnectionErrorMessage = text;
-        if (IsReconnect)
-            return;  // the device monitor reconnects when the port is back
-        reportConnectionError(QStringLiteral("An Error Occured while attempting to open the port %1.").arg(PortName),
-                              QString::number(n) + QStringLiteral(": ") + text);
+        forwardConnectQuiet = false;
+        QPointer<winTerm> self(this);
+        if (!IsReconnect)  // else the device monitor reconnects when the port is back
+            reportConnectionError(
+                QStringLiteral("An Error Occured while attempting to open the port %1.").arg(PortName),
+                QString::number(n) + QStringLiteral(": ") + text);
+        if (self)
+            releaseForwardHold();
         return;
     }
     // A TCP client goes on in the background and ends in tPort_ConnectFinished (which may
@@ -91,9 +98,14 @@ void winTerm::tPort_ConnectFinished(DataConnection*)
 void winTerm::connectOutcome()
 {
     setConnectPending(false);
+    // A connect that forwarding started reports its failure as quietly as automation.
+    const bool quiet = std::exchange(forwardConnectQuiet, false);
+    QPointer<winTerm> self(this);
     DataConnection* port = tPort();
-    if (!port)
+    if (!port) {
+        releaseForwardHold();
         return;
+    }
     const bool tcp = port->ConnectionType() == DataConnection::TCP;
     // A server that could not listen fails like a client that could not connect.
     const bool failed = tcp && (port->TCPisServer() ? !port->TCPisListening() : !port->TCPisConnected());
@@ -104,12 +116,19 @@ void winTerm::connectOutcome()
         LastConnectionErrorMessage = text;
         if (IsReconnect) {
             scheduleReconnect(AutoReconnectDelay);
-            return;
+        } else {
+            const bool wasScripted = std::exchange(ScriptIsRunning, ScriptIsRunning || quiet);
+            reportConnectionError(QStringLiteral("A TCP Connection error occured."), prefix + text);
+            if (!self)
+                return;
+            ScriptIsRunning = wasScripted;
         }
-        reportConnectionError(QStringLiteral("A TCP Connection error occured."), prefix + text);
+        releaseForwardHold();
         return;
     }
     Connected();
+    if (self)
+        releaseForwardHold();
 }
 
 void winTerm::reportConnectionError(const QString& message, const QString& explanation)
@@ -204,6 +223,8 @@ void winTerm::Disconnected(bool closedByError)
         DisconnectionTime = QDateTime();
     else
         DisconnectionTime = fromMSecs(seams().clock().now().toMSecsSinceEpoch() - ConnectionTime.toMSecsSinceEpoch());
+    forwardConnectQuiet = false;
+    releaseForwardHold();  // a connect this close ended: what waited for it is dropped
 }
 
 void winTerm::EnableConnectButton()

@@ -8,6 +8,8 @@
 // 0 Raw, 1 XMODEM, 2 XMODEMCRC, 3 XMODEM1K, 4 YMODEM.
 #pragma once
 
+#include "terminal/receive/ForwardHold.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -55,4 +57,8 @@ struct WindowState {
     QString ReceiveFolderitem;           // target of the latest receive; empty: none
     bool isClosing = false;
     bool ForwardTimestamps = false;
+    // Blocks forwarded to this window while forwarding opens its connection, and whether
+    // that connect's failure stays as quiet as the connect itself.
+    ForwardHold forwardHold;
+    bool forwardConnectQuiet = false;
 };

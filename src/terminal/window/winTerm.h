@@ -416,6 +416,9 @@ public:
     void StartAutoCapture(bool defaultSettings);
     void ForwardData(const QByteArray& data, const QString& direction);
     void ForwardTXData(const QByteArray& data);
+    // Delivers what forwarding held while this window connected, or drops it with an error
+    // in the window's log when the connection did not open.
+    void releaseForwardHold();
     void txtDataWrap_Open(NewEditField* view);
     bool txtDataWrap_MouseWheel(NewEditField* view, int x, int y, int deltaX, int deltaY);
     void txtDataWrap_SelChange(NewEditField* view);

@@ -42,6 +42,7 @@ private slots:
     void autoCaptureRefusesPaths();
     void autoCaptureAsksForTheName();
     void forwardingAndItsCycle();
+    void forwardingWaitsForTheTargetToConnect();
     void settingsFileStartsCaptureAtConnect();
 
 private:
@@ -483,6 +484,51 @@ void tst_ReceiveIntake::forwardingAndItsCycle()
     a->ForwardSources = {QStringLiteral("T")};
     a->Receive("!");
     QCOMPARE(b->RXBuffer->data(), QByteArray("pingpong"));
+}
+
+void tst_ReceiveIntake::forwardingWaitsForTheTargetToConnect()
+{
+    auto peerA = TcpPeer::listen();
+    auto peerB = TcpPeer::listen();
+    winTerm* a = newWindow(QStringLiteral("Source"));
+    winTerm* b = newWindow(QStringLiteral("Target"));
+    a->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peerA->port());
+    a->DoConnect();
+    QTRY_VERIFY(a->PortOpen);
+    QVERIFY(peerA->waitForConnection());
+    b->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peerB->port());
+    a->OpenForwardPorts = true;
+    a->ForwardTerminals = {QStringLiteral("Target")};
+    a->ForwardSources = {QStringLiteral("T")};
+    a->ForwardDestinations = {QStringLiteral("RT")};
+
+    // B's connect runs on in the background: both blocks wait for it, in order.
+    a->Send("hello", true, true, false, true);
+    QVERIFY(b->ConnectPending());
+    a->Send(" world", true, true, false, true);
+    QTRY_VERIFY(b->PortOpen);
+    QVERIFY(peerB->waitForConnection());
+    QVERIFY(peerB->waitForBytes(11));
+    QCOMPARE(peerB->received(), QByteArray("hello world"));
+    QCOMPARE(b->RXBuffer->data(), QByteArray("hello world"));
+    QVERIFY(peerA->waitForBytes(11));
+    QCOMPARE(peerA->received(), QByteArray("hello world"));
+    a->Send("!", true, true, false, true);  // open now: delivered at once
+    QCOMPARE(b->RXBuffer->data(), QByteArray("hello world!"));
+
+    // A target that cannot connect drops what waited, with an error in its log and no dialog.
+    winTerm* c = newWindow(QStringLiteral("Nobody"));
+    c->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(freeLocalPort());
+    c->ErrorsLogToWindow = true;
+    a->ForwardTerminals = {QStringLiteral("Nobody")};
+    a->Send("lost", true, true, false, true);
+    QVERIFY(c->ConnectPending());
+    QTRY_VERIFY(!c->ConnectPending());
+    QVERIFY(!c->PortOpen);
+    QVERIFY(c->RXBuffer);
+    QVERIFY2(c->RXBuffer->data().contains("4 byte(s) forwarded to this window were dropped"), c->RXBuffer->data());
+    QVERIFY(!c->RXBuffer->data().contains("lost"));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
 // ---- automatic start from a settings file ----
