@@ -429,6 +429,19 @@ void winTerm::ProcessError()
     reportConnectionError(QStringLiteral("A %1 Error Occured").arg(kind), QString::number(code) + QStringLiteral(": ") + text);
 }
 
+void winTerm::checkSerialLineErrors()
+{
+    // A pending code goes first; the counts keep growing until a later tick reads them.
+    if (!PortOpen || LastSerialConnectionError != 0)
+        return;
+    DataConnection* port = tPort();
+    if (!port || port->ConnectionType() != DataConnection::Serial)
+        return;
+    const SerialErrorCounts added = port->TakeLineErrors();
+    if (const int code = SerialLineErrors::codeFor(added, IgnoreBreakCondition, IgnoreFramingErrors))
+        LastSerialConnectionError = code;
+}
+
 // ---- serial device monitor ----
 
 void winTerm::DeviceMonitor_Action(QTimer*)

@@ -84,7 +84,8 @@ void winTerm::ConnectionTimerAction()
         }
     }
 
-    // 4.-5. Errors, then the activity LEDs.
+    // 4.-5. Errors (the driver's line-error counts among them), then the activity LEDs.
+    checkSerialLineErrors();
     ProcessError();
     SetRXTXLEDs();
 

@@ -40,6 +40,8 @@ private slots:
     void reconnectTimerLeavesAManualConnectionAlone();
     void serialErrorsAreProcessedByCode_data();
     void serialErrorsAreProcessedByCode();
+    void driverErrorCountsRaiseErrors();
+    void portWithoutCountersIsAskedOnce();
     void lineStatesLedsAndClicks();
     void portOptionsReachThePort();
 
@@ -458,6 +460,73 @@ void tst_ConnectionControl::serialErrorsAreProcessedByCode()
         QVERIFY(m_w->LostPort);
     if (code == 104 && staysOpen)
         QCOMPARE(m_w->LastConnectionErrorMessage, QString("Framing Error"));
+}
+
+void tst_ConnectionControl::driverErrorCountsRaiseErrors()
+{
+    m_pair = std::make_unique<PtyPair>();
+    FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
+    m_w->IgnoreFramingErrors = true;
+    m_w->IgnoreBreakCondition = false;
+    TestSeams::clock()->micros = 5'000'000;
+    serial->counters.frame = 7;  // counted before the port opened: not reported
+    serial->counters.brk = 2;
+    m_w->DoConnect();
+    QVERIFY(m_w->PortOpen);
+    m_w->ConnectionTimerAction();
+    QVERIFY(m_w->PortOpen);
+    QVERIFY(m_w->LastConnectionErrorMessage.isEmpty());
+
+    // A parity error counts as a framing error: ignored, but the RX LED shows it.
+    serial->counters.parity += 1;
+    m_w->ConnectionTimerAction();
+    QVERIFY(m_w->PortOpen);
+    QCOMPARE(m_w->LastConnectionErrorMessage, QString("Framing Error"));
+    QCOMPARE(m_w->LEDRX()->State(), qint64(20));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    m_w->ConnectionTimerAction();  // nothing new: the same counts raise nothing again
+    QVERIFY(m_w->PortOpen);
+
+    // A break in the same tick as an ignored framing error is not ignored: it closes.
+    serial->counters.frame += 3;
+    serial->counters.brk += 1;
+    m_w->ConnectionTimerAction();
+    QVERIFY(!m_w->PortOpen);
+    const auto& messages = TestSeams::prompter()->messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().explanation, QString("103: Break Condition"));
+
+    // Counted from the new open on; framing errors reported when not ignored.
+    m_w->IgnoreFramingErrors = false;
+    serial->counters.frame += 4;
+    m_w->DoConnect();
+    QVERIFY(m_w->PortOpen);
+    m_w->ConnectionTimerAction();
+    QVERIFY(m_w->PortOpen);
+    serial->counters.frame = 1;  // the counter wrapped past its top
+    m_w->ConnectionTimerAction();
+    QVERIFY(!m_w->PortOpen);
+    QCOMPARE(messages.last().explanation, QString("104: Framing Error"));
+}
+
+void tst_ConnectionControl::portWithoutCountersIsAskedOnce()
+{
+    m_pair = std::make_unique<PtyPair>();
+    FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
+    serial->hasCounters = false;
+    m_w->IgnoreFramingErrors = false;
+    m_w->DoConnect();
+    QVERIFY(m_w->PortOpen);
+    for (int i = 0; i < 3; ++i)
+        m_w->ConnectionTimerAction();
+    QVERIFY(m_w->PortOpen);
+    QCOMPARE(serial->counterReads, 1);
+    // Opened anew, the port is asked again.
+    m_w->DoDisconnect();
+    m_w->DoConnect();
+    m_w->ConnectionTimerAction();
+    QCOMPARE(serial->counterReads, 2);
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
 void tst_ConnectionControl::hugeConnectionTimeoutStillWaits()

@@ -304,6 +304,9 @@ public:
     // Connection-layer helpers.
     void reportConnectionError(const QString& message, const QString& explanation);
     void scheduleReconnect(int delayMs);  // the window's one automatic-reconnect timer
+    // Turns the line errors the serial driver counted since the last tick into a pending
+    // error code (103 break, 104 framing or parity) for ProcessError.
+    void checkSerialLineErrors();
     // A connect is under way (a TCP client's runs on from the event loop): Connect is
     // refused and its menu item disabled until the outcome is handled.
     bool ConnectPending() const { return mConnectPending; }
