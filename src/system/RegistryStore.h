@@ -1,19 +1,27 @@
 // RegistryStore: a small stand-in for the system registry that file associations are written
 // to: keys by full path ("HKEY_CURRENT_USER\Software\Classes\.stc"), each with a default value
-// (value name "") and named string values, kept in an INI file in the preferences folder
+// (value name "") and named string values, kept in a text file in the preferences folder
 // ("registry.ini"). Nothing is written anywhere else.
+//
+// The file is read once, when the store is made, with the program's bounded reader: only a
+// regular file of reasonable size is read and the open never waits (a FIFO there is refused,
+// and the store starts empty). It is written whole and atomically by sync(), only when
+// something was set. Its form, one section per key:
+//
+//   [HKEY_CURRENT_USER\Software\Classes\.stc]
+//   @="Quillmar.Settings.1"
+//   "PerceivedType"="text"
 //
 // As for a user without administrator rights, only the hives in writableHives accept writes
 // (by default HKEY_CURRENT_USER); writing elsewhere, or a file that cannot be saved, is an
 // access error the caller can tell from other failures (the setters return false).
 #pragma once
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <optional>
-
-class QSettings;
 
 class RegistryStore {
 public:
@@ -40,8 +48,18 @@ public:
     // Writes what was set to the file; false when the file could not be saved.
     bool sync();
 
+    // The file's text for keys and their values, and back (lines that do not parse are
+    // skipped).
+    using Keys = QMap<QString, QMap<QString, QString>>;
+    static QByteArray serialize(const Keys& keys);
+    static Keys parse(const QByteArray& text);
+
 private:
     bool writable(const QString& keyPath) const;
-    static QString settingsKey(const QString& keyPath, const QString& valueName);
-    std::unique_ptr<QSettings> m_settings;
+    // Backslash and "/" both separate the parts of a key path; empty parts are dropped.
+    static QString normalKey(const QString& keyPath);
+
+    QString m_path;
+    Keys m_keys;  // opened keys by normal path, each with its values ("" the default)
+    bool m_dirty = false;
 };
