@@ -19,38 +19,18 @@ namespace {
 
 constexpr int kFileXferRetry = 16;
 constexpr int kFileXferTimeoutSeconds = 20;
-const char* const kFileXferCaptions[] = {"Raw", "XMODEM", "XMODEM-CRC", "XMODEM-1K", "YMODEM"};
 
-// Asks for the protocol: the protocol dialog when it is there, else the same choice as a
-// message with one button per protocol. Leaves FileXferAbort set when nothing was chosen.
+// Asks for the protocol in the protocol dialog. Leaves FileXferAbort set when nothing was
+// chosen (also when no dialog can be made).
 void fileXferAskProtocol(winTerm& w, const QString& task)
 {
-    if (winTerm::createFileXferConfig) {
-        QPointer<QDialog> dialog = winTerm::createFileXferConfig(&w, task);
-        if (dialog)
-            w.ShowLocalModalWindow(dialog, true);
-        delete dialog.data();
-        return;
-    }
-    const bool receive = task == QLatin1String("RECV");
-    const int first = receive ? 1 : 0;
     w.FileXferAbort = true;
-    Prompter::Message m;
-    m.title = QStringLiteral("File Transfer (") + w.WindowTitle() + QStringLiteral(")");
-    m.text = QStringLiteral("Choose the transfer protocol.");
-    m.buttons.clear();
-    for (int mode = first; mode <= 4; ++mode)
-        m.buttons << QString::fromLatin1(kFileXferCaptions[mode]);
-    m.buttons << QStringLiteral("Cancel");
-    m.cancelButton = int(m.buttons.size()) - 1;
-    m.defaultButton = std::clamp(w.FileXferMode, first, 4) - first;
-    m.icon = Prompter::Icon::None;
-    m.parent = &w;
-    const int pressed = seams().prompter().message(m);
-    if (pressed < 0 || pressed >= m.cancelButton)
+    if (!winTerm::createFileXferConfig)
         return;
-    w.FileXferMode = pressed + first;
-    w.FileXferAbort = false;
+    QPointer<QDialog> dialog = winTerm::createFileXferConfig(&w, task);
+    if (dialog)
+        w.ShowLocalModalWindow(dialog, true);
+    delete dialog.data();
 }
 
 // One transfer at a time per window: a second is refused while the first runs.

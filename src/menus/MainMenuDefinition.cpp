@@ -116,14 +116,6 @@ const QList<MainMenuEntry>& mainMenuDefinition()
     return kMainMenuRows;
 }
 
-const MainMenuEntry* mainMenuEntry(const QString& name)
-{
-    for (const MainMenuEntry& e : kMainMenuRows)
-        if (name == QLatin1String(e.name))
-            return &e;
-    return nullptr;
-}
-
 void buildMainMenu(QMenuBar* bar)
 {
     buildMenuRows(bar, false);

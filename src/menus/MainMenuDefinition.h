@@ -44,8 +44,6 @@ struct MainMenuEntry {
 
 // The rows of the table, from the first menu to the last.
 const QList<MainMenuEntry>& mainMenuDefinition();
-// The row of that name (compared exactly); nullptr for none.
-const MainMenuEntry* mainMenuEntry(const QString& name);
 
 // Fills an empty bar with the main menu and keeps it among the main bars; it takes over
 // the application bar's shared state when there is one.

@@ -500,11 +500,9 @@ public:
     // ---- Terminal commands, toolbar, printing and find (src/terminal/commands/) ----
     bool ShowToolbar() const;
     void ShowToolbar(bool show);
-    void PrintPlain(QPainter* page, QPrinter* setup);
     bool DoPrint(bool showDialog);
     bool DoPageSetup();
     void PrintHex(QPainter* page, QPrinter* setup);
-    QTextEdit* CloneTextArea(QTextEdit* source, double scale);
     void DoFind();
     void InitializeToolbar();
     void UpdateCaptureButtons();
