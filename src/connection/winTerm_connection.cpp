@@ -197,12 +197,8 @@ void winTerm::Disconnected(bool closedByError)
         macro->Pause();
     if (TransmitThread* tx = txThread())
         tx->Cancel = true;
-    if (DataConnection* port = tPort()) {
-        try {
-            port->Reset();
-        } catch (...) {
-        }
-    }
+    if (DataConnection* port = tPort())
+        port->Reset();
     TxBuffer.clear();
     if (!closedByError)
         DoClearBreak();

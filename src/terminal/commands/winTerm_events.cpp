@@ -113,10 +113,11 @@ void winTerm::Event_Close()
     Disconnected(false);
     // A capture still open is closed with what it holds written.
     StopCapture();
-    for (qsizetype i = SendStringWindows.size() - 1; i >= 0; --i) {
-        if (QWidget* w = SendStringWindows.value(i))
+    // Each removes itself from the list as it closes: close a copy, the last one first.
+    const QList<QPointer<QWidget>> sendStrings = SendStringWindows;
+    for (qsizetype i = sendStrings.size() - 1; i >= 0; --i) {
+        if (QWidget* w = sendStrings[i])
             w->close();
-        QCoreApplication::processEvents();
     }
     freeWindowId();
     if (mAppQuitting)

@@ -89,7 +89,12 @@ void tst_winTermClose::closeRunsInOrder()
         w->SendStringWindows.append(p);
         probes << p;
     }
+    // Nothing else runs in the middle of a close.
+    bool ran = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&ran] { ran = true; });
     QVERIFY(w->closeTerminal(false));
+    QVERIFY(!ran);
     QCOMPARE(order,
              (QStringList{QStringLiteral("send-string 1: closing 1, monitor off, macro stopped, open 0, queued 0, id held"),
                           QStringLiteral("send-string 0: closing 1, monitor off, macro stopped, open 0, queued 0, id held")}));
