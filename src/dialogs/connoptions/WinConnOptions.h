@@ -19,7 +19,6 @@
 #include "dialogs/engine/DialogControls.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QPointer>
 #include <memory>
 

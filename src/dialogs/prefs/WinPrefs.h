@@ -13,9 +13,7 @@
 #include "dialogs/prefs/WinPrefsControls.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QPointer>
-#include <QRect>
 
 class QTimer;
 
