@@ -2,10 +2,10 @@
 
 #include "controls/Appearance.h"
 #include "controls/NewBevelButton.h"
+#include "controls/OptionsWidgets.h"
 #include "dialogs/MacroRows.h"
 #include "dialogs/connoptions/OptionsRules.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
-#include "dialogs/connoptions/OptionsWidgets.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "prefs/AppContext.h"
 #include "terminal/window/TransmitState.h"

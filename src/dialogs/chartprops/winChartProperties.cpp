@@ -2,8 +2,8 @@
 
 #include "chart/TraceProperySet.h"
 #include "controls/NumberField.h"
-#include "dialogs/chartprops/ChartDialogBinding.h"
 #include "dialogs/chartprops/ChartDialogRules.h"
+#include "dialogs/engine/DialogBinding.h"
 #include "formats/SettingsValues.h"
 #include "prefs/AppContext.h"
 #include "terminal/window/winTerm.h"
@@ -38,12 +38,11 @@ void chartPropsSelect(GroupRadioButton* member)
 }  // namespace
 
 winChartProperties::winChartProperties(winTerm* terminal)
-    : ChartDialogFrame(terminal, kChartPropertiesWindow, chartPropertiesDesign())
+    : ChartDialogFrame(terminal, chartPropertiesWindow())
 {
-    setObjectName(QStringLiteral("winChartProperties"));
     using W = winChartProperties;
-    using E = ChartDlgEvent;
-    static const ChartDlgBinding<W> bindings[] = {
+    using E = DialogEvent;
+    static const DialogBinding<W> bindings[] = {
         {"btnCancel", E::Action, &W::btnCancel_Action},
         {"btnOK", E::Action, &W::btnOK_Action},
         {"rbDataSource", E::Action, &W::rbDataSource_Action},
@@ -55,7 +54,7 @@ winChartProperties::winChartProperties(winTerm* terminal)
         {"txtTimeStampSeparator", E::KeyDown, &W::txtTimeStampSeparator_KeyDown},
         {"btnHelp", E::Action, &W::btnHelp_Action},
     };
-    bindChartDialogEvents(this, std::span<const ChartDlgBinding<W>>(bindings));
+    bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
 }
 

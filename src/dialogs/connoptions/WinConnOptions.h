@@ -16,9 +16,9 @@
 
 #include "dialogs/connoptions/ConnOptionsControls.h"
 #include "dialogs/connoptions/OptionsRules.h"
+#include "dialogs/engine/DialogControls.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QPointer>
 #include <memory>
 
@@ -27,7 +27,6 @@ class KeywordFormatSet;
 class OptionsTerminal;
 class QAction;
 class winTerm;
-struct ControlDesign;
 struct OptionsCellStyle;
 class QPainter;
 
@@ -100,16 +99,10 @@ protected:
     void reject() override;
 
 private:
-    struct Binding;
-    static const QList<Binding>& bindings();
-
     void construct();
     void Layout();
     void CreateControls();
-    QWidget* createControl(const ControlDesign& row);
-    void applyDesign(QWidget* w, const ControlDesign& row);
     void bindEvents();
-    void setTabOrder();
     void Event_Open();
     void Event_Close();
     void Event_Activate();
@@ -216,8 +209,7 @@ private:
 
     std::unique_ptr<OptionsTerminal> m_ownTerm;  // the adapter of a real window
     OptionsTerminal* m_term = nullptr;
-    QHash<QString, QWidget*> m_controls;  // "name" or "name$index"
-    QHash<QWidget*, const ControlDesign*> m_designs;
+    DialogControls m_controls;
     QList<OptionsRules::PortRow> m_portRows;
     bool m_closed = false;
 };

@@ -3,10 +3,10 @@
 #include "dialogs/connoptions/WinConnOptions.h"
 
 #include "controls/Appearance.h"
+#include "controls/OptionsWidgets.h"
 #include "controls/SmartColorWell.h"
 #include "dialogs/connoptions/OptionsSubDialogs.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
-#include "dialogs/connoptions/OptionsWidgets.h"
 #include "prefs/AppContext.h"
 #include "terminal/settings/SettingsRules.h"
 #include "terminal/window/TransmitState.h"

@@ -1,4 +1,4 @@
-#include "dialogs/connoptions/OptionsWidgets.h"
+#include "controls/OptionsWidgets.h"
 
 #include "controls/FieldKeys.h"
 

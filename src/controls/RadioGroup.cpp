@@ -1,4 +1,4 @@
-#include "dialogs/RadioGroup.h"
+#include "controls/RadioGroup.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>
