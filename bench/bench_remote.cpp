@@ -166,6 +166,10 @@ void BM_ClientThatNeverReads(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         state.counters["sent_MB"] = double(sent) / (1024.0 * 1024.0);
+        qint64 unsent = 0;
+        for (const QTcpSocket* s : server.findChildren<QTcpSocket*>())
+            unsent += s->bytesToWrite();
+        state.counters["unsent_MB"] = double(unsent) / (1024.0 * 1024.0);
         state.counters["rss_growth_MB"] = double(benchResidentBytes() - before) / (1024.0 * 1024.0);
         ::close(fd);
     }

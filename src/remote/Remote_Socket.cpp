@@ -240,22 +240,29 @@ void Remote_Socket::onReadyRead()
     if (!m_client)
         return;
     emit DataAvailable();
-    if (m_held || !m_client)
-        return;
-    if (repliesBacklogged()) {
-        m_backlogged = true;
-        updateTimers();
-        return;
-    }
-    m_assembler.append(m_client->readAll());
-    processPackets();
+    if (m_client)
+        readPackets();
 }
 
-void Remote_Socket::processPackets()
+void Remote_Socket::readPackets()
+{
+    // Bytes are read only once the packets already there are raised, so a client that is
+    // held back leaves its requests with TCP, not in the assembler.
+    QPointer<Remote_Socket> self(this);
+    while (processPackets()) {
+        if (!self || !m_client || m_client->bytesAvailable() <= 0)
+            return;
+        m_assembler.append(m_client->readAll());
+    }
+}
+
+bool Remote_Socket::processPackets()
 {
     QPointer<Remote_Socket> self(this);
     const quint64 connection = m_connectionSerial;
-    while (!m_held) {
+    for (;;) {
+        if (m_held || !m_client)
+            break;
         // A client that sends faster than it reads waits, unread, until its replies go out.
         if (repliesBacklogged()) {
             m_backlogged = true;
@@ -267,9 +274,10 @@ void Remote_Socket::processPackets()
             // request, are never read on as packets.
             if (m_isServer && m_assembler.rejected()) {
                 endClient();
-                return;
+                return false;
             }
-            break;
+            updateTimers();
+            return true;
         }
         m_packetTimer.stop();
         if (m_isServer && IdleTimeout > 0)
@@ -277,9 +285,10 @@ void Remote_Socket::processPackets()
         m_receivedPacket = *packet;
         emit PacketAvailable(*packet);
         if (!self || connection != m_connectionSerial)
-            return;
+            return false;
     }
     updateTimers();
+    return false;
 }
 
 void Remote_Socket::onBytesWritten()
@@ -313,12 +322,8 @@ void Remote_Socket::resumeLater()
 {
     // Packets that arrived meanwhile are raised from the event loop, after the caller.
     QTimer::singleShot(0, this, [this] {
-        if (m_held || !m_client)
-            return;
-        if (m_client->bytesAvailable() > 0)
-            onReadyRead();
-        else
-            processPackets();
+        if (!m_held && m_client)
+            readPackets();
     });
 }
 

@@ -87,6 +87,9 @@ public:
     // While held, no packet is raised and no byte is read; the packet timer stands still.
     void holdPackets(bool hold);
     bool packetsHeld() const { return m_held; }
+    // Request bytes read but not yet raised as packets: at most a partial packet and one
+    // read-ahead.
+    qsizetype pendingRequestBytes() const { return m_assembler.pendingBytes(); }
 
     static QString GetSocketError(int code);
 
@@ -106,7 +109,9 @@ private:
     bool repliesBacklogged() const;
     void onReadyRead();
     void onBytesWritten();
-    void processPackets();
+    void readPackets();
+    // Raises the assembled packets; true when none is left, false when something stopped it.
+    bool processPackets();
     void resumeLater();
     void updateTimers();
     void PacketTimerActionEvent();

@@ -220,7 +220,8 @@ void tst_RemoteSocket::unreadRepliesStopTheReading()
 {
     // A client sends large requests and reads nothing: the server stops reading once its
     // unsent replies pass the limit, so the client's sending stalls, and goes on when the
-    // client reads. Every request begun is answered.
+    // client reads. Every request begun is answered. Neither the unsent replies nor the
+    // requests read ahead grow past their bounds meanwhile.
     disconnect(server.get(), &Remote_Socket::PacketAvailable, this, &tst_RemoteSocket::echo);
     connect(server.get(), &Remote_Socket::PacketAvailable, this, [this](const Remote_Packet& p) {
         Remote_Packet reply(p.PacketID);
@@ -228,10 +229,12 @@ void tst_RemoteSocket::unreadRepliesStopTheReading()
         server->Write(reply);
     });
     qint64 mostUnsent = 0;
+    qsizetype mostRead = 0;
     QTimer sample;
     connect(&sample, &QTimer::timeout, this, [&] {
         for (const QTcpSocket* s : server->findChildren<QTcpSocket*>())
             mostUnsent = qMax(mostUnsent, s->bytesToWrite());
+        mostRead = qMax(mostRead, server->pendingRequestBytes());
     });
     sample.start(2);
     const QList<QByteArray> lines = runClient(R"PY(
@@ -276,6 +279,7 @@ print('ANSWERED', got == begun, begun > 10, flush=True)
 )PY");
     QCOMPARE(lines, (QList<QByteArray>{"STALLED True", "ANSWERED True True"}));
     QVERIFY2(mostUnsent <= Remote_Socket::MaxPendingReplyBytes + 60006, QByteArray::number(mostUnsent));
+    QVERIFY2(mostRead <= 256 * 1024 + 60006, QByteArray::number(mostRead));
 }
 
 void tst_RemoteSocket::clientLeavesAndTheNextIsServed()
