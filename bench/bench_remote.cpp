@@ -2,10 +2,12 @@
 // median of the repetitions is the figure), and 10 000 packets, two thirds of them malformed (unknown codes, bad arguments),
 // sent in one stream: every well-framed one answered, and the resident memory afterwards;
 // the resident memory a client that sends requests and never reads the replies adds; the
-// time to split an HTTP command's DATA into arguments, by size.
+// time to split an HTTP command's DATA into arguments, by size, and to answer a POST whose
+// DATA is 1 MB.
 #include "automation/ScriptEngine.h"
 #include "automation/TerminalStore.h"
 #include "remote/HTTPForm.h"
+#include "remote/QMHTTPServerSocket.h"
 #include "remote/RemotePacketDispatcher.h"
 #include "remote/Remote_Packet.h"
 #include "remote/Remote_Socket.h"
@@ -189,6 +191,40 @@ void BM_SplitQuotedData(benchmark::State& state)
     state.counters["arguments"] = double(parts);
 }
 BENCHMARK(BM_SplitQuotedData)->Unit(benchmark::kMillisecond)->Arg(256 * 1024)->Arg(1024 * 1024);
+
+void BM_HTTPPostWithLargeData(benchmark::State& state)
+{
+    QMHTTPServerSocket server;
+    server.setCommandHandler([](QString, qint64, QList<QByteArray> args) -> QCoro::Task<QByteArray> {
+        co_return QByteArray::number(args.size());
+    });
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    server.setPort(port);
+    server.Listen();
+    QByteArray body = "WINID=1&CMD=Write&DATA=%22a+b%22+";
+    while (body.size() + 5 <= 1024 * 1024)  // the most a request's body may be
+        body += "word+";
+    const QByteArray request = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(body.size())
+                               + "\r\n\r\n" + body;
+    for (auto _ : state) {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, port);
+        client.write(request);
+        QByteArray reply;
+        QElapsedTimer t;
+        t.start();
+        while (client.state() != QAbstractSocket::UnconnectedState && t.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            reply += client.readAll();
+        }
+        if (!reply.startsWith("HTTP/1.1 200"))
+            state.SkipWithError("no reply");
+    }
+}
+BENCHMARK(BM_HTTPPostWithLargeData)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
