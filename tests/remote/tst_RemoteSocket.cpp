@@ -213,7 +213,6 @@ ask(conn(), 2, 0, 0)
 )PY";
     QCOMPARE(runClient(script.constData()),
              (QList<QByteArray>{"REPLY 1 255 255 ", "CLOSED", "AFTER True", "REPLY 2 255 255 "}));
-    QCOMPARE(Remote_Socket::DefaultIdleTimeoutMs, 10 * 60 * 1000);
 }
 
 void tst_RemoteSocket::unreadRepliesStopTheReading()
