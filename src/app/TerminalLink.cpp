@@ -62,6 +62,11 @@ void DoRefresh(winTerm* w)
     w->DoRefresh();
 }
 
+bool Changed(const winTerm* w)
+{
+    return w && w->Changed();
+}
+
 bool PortOpen(const winTerm* w)
 {
     return w->PortOpen;
