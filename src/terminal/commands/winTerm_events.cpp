@@ -152,6 +152,8 @@ void winTerm::Event_ContentsChanged()
     if (!Document.isEmpty())
         setWindowTitle(QFileInfo(Document).fileName());
     setWindowTitle(WindowTitle() + (Changed() ? QStringLiteral(" *") : QString()));
+    if (AppContext* app = AppContext::current())
+        app->ClearFirstInstance(this);
 }
 
 void winTerm::Event_Resized()
