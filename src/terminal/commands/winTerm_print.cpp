@@ -188,11 +188,28 @@ void winTerm::PrintPlain_New(QPainter* page, QPrinter* setup)
     }
 }
 
+namespace {
+
+// The hex list paints its cells from the receive buffer and holds no items: the printer
+// takes the cells' text from the window.
+class HexListPrinter : public lxListboxPrinter {
+public:
+    explicit HexListPrinter(const winTerm& window) : m_window(window) {}
+
+protected:
+    QString cellText(int row, int column) const override { return m_window.hexCellText(row, column); }
+
+private:
+    const winTerm& m_window;
+};
+
+}  // namespace
+
 void winTerm::PrintHex(QPainter* page, QPrinter* setup)
 {
     if (!page)
         return;
-    lxListboxPrinter printer;
+    HexListPrinter printer(*this);
     printer.Printer = page;
     printer.pSetup = setup;
     printer.Print(hexTableForPrinting(), true);

@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextLayout>
 
@@ -46,6 +47,7 @@ private slots:
     void pagesAtTheLineBoundary();
     void lineTallerThanAPage();
     void pageSetupAndCancel();
+    void hexViewPrintsItsRows();
     void styledPrintout();
 
 private:
@@ -178,6 +180,31 @@ void tst_Printing::pageSetupAndCancel()
     QVERIFY(paper.width() > paper.height());
     QCOMPARE(pdfPages(pdf), 1);
     delete other;
+}
+
+void tst_Printing::hexViewPrintsItsRows()
+{
+    // The hex list paints its rows from the receive buffer; the printout has them all.
+    m_w->PortName = QStringLiteral("null");
+    m_w->DoConnect();
+    QByteArray data;
+    for (int i = 0; i < 40; ++i)
+        data += "Row" + QByteArray::number(i).rightJustified(2, '0') + "\x01-";
+    m_w->Receive(data + "END");
+    m_w->SwitchViewerMode(1);
+    QVERIFY(m_w->listData()->rowCount() > 1);
+    const QString pdf = m_dir.filePath("hex.pdf");
+    QVERIFY(printTo(pdf));
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("Page 1.")), qPrintable(text));
+    for (int row = 0; row < m_w->listData()->rowCount(); ++row)
+        for (int column = 0; column < 2; ++column) {
+            // pdftotext may break a long cell; its first pair or characters are on one line.
+            const QString cell = m_w->hexCellText(row, column).left(column == 0 ? 5 : 4);
+            QVERIFY2(text.contains(cell), qPrintable(cell));
+        }
+    QVERIFY(text.contains(QStringLiteral("45 4E 44")));  // "END", the last, partial row
+    m_w->DoDisconnect();
 }
 
 void tst_Printing::styledPrintout()
