@@ -119,6 +119,7 @@ void winTerm::Event_Close()
         QCoreApplication::processEvents();
     }
     freeWindowId();
+    removeStyledPrintPage();
     if (mAppQuitting)
         StoreSession();
 }

@@ -229,6 +229,7 @@ winTerm::winTerm(WindowIdRegistry* ids, QWidget* parent)
 
 winTerm::~winTerm()
 {
+    removeStyledPrintPage();
     freeWindowId();
 }
 

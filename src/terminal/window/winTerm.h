@@ -259,6 +259,7 @@ private:
     bool m_hasWindowId = false;
     bool m_changed = false;
     bool m_closingForQuit = false;
+    QString m_styledPrintPage;  // the page of the last styled printout
 
 public:
     // ---- Connection layer (src/connection/winTerm_connection.cpp) ----
@@ -536,8 +537,11 @@ public:
     QTableWidget* hexTableForPrinting();
     // The connection options opened on their "Fonts" page.
     void openFontSettings();
-    // The styled printout's file in the temporary folder, named by the time to the second.
+    // The styled printout's file in the user's private runtime folder (privateRuntimeFolder),
+    // named by the time to the second; empty without such a folder. The window removes its
+    // page when it prints again and when it closes.
     static QString styledPrintFileName();
+    void removeStyledPrintPage();
     // A new send-string window, the macro manager, the find dialog of the view (hex: true
     // for the hex view); each opens over the window when its module has set the hook.
     void OpenSendString();

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 
+#include <sys/stat.h>
+
 namespace {
 
 int pdfPages(const QString& path)
@@ -27,6 +29,12 @@ int pdfPages(const QString& path)
         if (line.startsWith("Pages:"))
             return line.mid(6).trimmed().toInt();
     return -1;
+}
+
+int fileMode(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 QString pdfText(const QString& path)
@@ -49,6 +57,7 @@ private slots:
     void pageSetupAndCancel();
     void hexViewPrintsItsRows();
     void styledPrintout();
+    void styledPrintoutWithoutAPrivateRuntimeFolder();
 
 private:
     bool printTo(const QString& pdf);
@@ -212,6 +221,8 @@ void tst_Printing::styledPrintout()
     AppContext::current()->Pref_PrintMode = 1;
     m_w->txtData->setPlainText(QStringLiteral("<script>alert(1)</script> & more"));
     const QString path = winTerm::styledPrintFileName();
+    // The page holds received text: it goes to the user's private runtime folder.
+    QCOMPARE(QFileInfo(path).absolutePath(), QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).absolutePath());
     // A link in the printout's place is replaced, not written through.
     QFile::remove(path);
     const QString target = m_dir.filePath("target.txt");
@@ -219,18 +230,60 @@ void tst_Printing::styledPrintout()
     QVERIFY(m_w->DoPrint(true));  // no dialog on this path
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(fileMode(path), 0600);
     QFile page(path);
     QVERIFY(page.open(QIODevice::ReadOnly));
     const QByteArray html = page.readAll();
     QVERIFY(html.contains("&lt;script&gt;"));
     QVERIFY(!html.contains("<script>alert"));
     QVERIFY(TestSeams::desktop()->calls.contains(QStringLiteral("openFile ") + path));
-    QFile::remove(path);
 
     m_w->SwitchViewerMode(1);  // the preference serves the plain view only
     TestSeams::prompter()->answerModal([](QDialog&) { return int(QDialog::Rejected); });
     QVERIFY(!m_w->DoPrint(true));
     AppContext::current()->Pref_PrintMode = 0;
+
+    // The window takes its page away when it closes.
+    QVERIFY(QFileInfo::exists(path));
+    m_w->Changed(false);
+    QVERIFY(m_w->closeTerminal(false));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void tst_Printing::styledPrintoutWithoutAPrivateRuntimeFolder()
+{
+    // A runtime folder that is a link is not the user's own: the page goes to a folder only
+    // the user may enter instead (the temporary folder is the test's own here).
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray temp = qgetenv("TMPDIR");
+    const QString real = m_dir.filePath("real-runtime");
+    QVERIFY(QDir().mkpath(real));
+    QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString link = m_dir.filePath("runtime-link");
+    QVERIFY(QFile::link(real, link));
+    QVERIFY(QDir().mkpath(m_dir.filePath("tmp")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(link));
+    qputenv("TMPDIR", QFile::encodeName(m_dir.filePath("tmp")));
+    AppContext::current()->Pref_PrintMode = 1;
+    m_w->txtData->setPlainText(QStringLiteral("text"));
+    const bool printed = m_w->DoPrint(false);
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    qputenv("TMPDIR", temp);
+    AppContext::current()->Pref_PrintMode = 0;
+    QVERIFY(printed);
+
+    const QStringList calls = TestSeams::desktop()->calls.filter(QStringLiteral("openFile "));
+    QCOMPARE(calls.size(), 1);
+    const QString path = calls.first().mid(9);
+    const QString folder = QFileInfo(path).absolutePath();
+    QVERIFY2(folder.startsWith(m_dir.path() + QStringLiteral("/tmp/"))
+                 || folder == QDir(qEnvironmentVariable("XDG_CACHE_HOME")).filePath(QStringLiteral("Quillmar/runtime")),
+             qPrintable(folder));
+    QCOMPARE(fileMode(folder), 0700);
+    QCOMPARE(fileMode(path), 0600);
+    QVERIFY(QDir(real).isEmpty());
+    delete m_w;
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 QUILLMAR_TEST_MAIN(tst_Printing)
