@@ -70,6 +70,8 @@ void buildMenuRows(QMenuBar* bar, bool helpBar)
             case MainMenuEntry::QuitItem: action->setMenuRole(QAction::QuitRole); break;
             default: action->setMenuRole(QAction::NoRole); break;
             }
+            // The window's enabling sets the mark; choosing the item leaves it to that.
+            action->setCheckable(e.kind == MainMenuEntry::CheckItem);
             if (*e.shortcut)
                 action->setShortcut(QKeySequence(QString::fromLatin1(e.shortcut), QKeySequence::PortableText));
         }

@@ -9,6 +9,7 @@
 #include "terminal/window/winTerm.h"
 
 #include <QTemporaryDir>
+#include <functional>
 
 class tst_MenuEnabling : public QObject {
     Q_OBJECT
@@ -20,6 +21,7 @@ private slots:
     void captureCaptionsAndSharedShortcut();
     void tcpHidesLineItemsAndTakesTheSharedKey();
     void sendAgainNeedsEveryFile();
+    void viewMenuMarksFollowTheWindow();
     void quickMenuClosedPort();
     void quickMenuChoices();
 
@@ -156,6 +158,44 @@ void tst_MenuEnabling::sendAgainNeedsEveryFile()
     QFile::remove(files.at(1));
     m_w->UpdateMenuBar();
     QVERIFY(!m_w->ConnectionSendAgain()->isEnabled());
+}
+
+void tst_MenuEnabling::viewMenuMarksFollowTheWindow()
+{
+    winTerm* w = m_w;
+    const QList<QAction*> views{w->ViewPlainText(), w->ViewHex(), w->ViewChart()};
+    // The view chosen from the menu carries the mark; the raster view has no item.
+    for (QAction* chosen : {w->ViewHex(), w->ViewChart(), w->ViewPlainText()}) {
+        w->UpdateMenuBar();
+        chosen->trigger();
+        w->UpdateMenuBar();
+        for (QAction* item : views)
+            QVERIFY2(item->isChecked() == (item == chosen), qPrintable(item->objectName()));
+    }
+    w->SwitchViewerMode(3);
+    w->UpdateMenuBar();
+    for (QAction* item : views)
+        QVERIFY(!item->isChecked());
+    w->SwitchViewerMode(0);
+
+    // The switches are marked while they are on; choosing one twice turns it on and off.
+    const QList<std::pair<QAction*, std::function<bool()>>> switches{
+        {w->ViewWrapText(), [w] { return w->WrapPlainText; }},
+        {w->ViewScroll(), [w] { return w->PauseDisplay(); }},
+        {w->ViewTimeStamps(), [w] { return w->RXDataTimeStamp; }},
+    };
+    for (const auto& [item, state] : switches) {
+        w->UpdateMenuBar();
+        QVERIFY(item->isCheckable());
+        QCOMPARE(item->isChecked(), state());
+        for (int i = 0; i < 2; ++i) {
+            const bool before = state();
+            item->trigger();
+            w->UpdateMenuBar();
+            QCOMPARE(state(), !before);
+            QCOMPARE(item->isChecked(), !before);
+        }
+    }
 }
 
 void tst_MenuEnabling::quickMenuClosedPort()
