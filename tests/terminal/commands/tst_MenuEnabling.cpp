@@ -8,6 +8,7 @@
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/window/winTerm.h"
 
+#include <QMenu>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -22,6 +23,7 @@ private slots:
     void tcpHidesLineItemsAndTakesTheSharedKey();
     void sendAgainNeedsEveryFile();
     void viewMenuMarksFollowTheWindow();
+    void macroPlaceholderIsDisabled();
     void quickMenuClosedPort();
     void quickMenuChoices();
 
@@ -196,6 +198,18 @@ void tst_MenuEnabling::viewMenuMarksFollowTheWindow()
             QCOMPARE(item->isChecked(), !before);
         }
     }
+}
+
+void tst_MenuEnabling::macroPlaceholderIsDisabled()
+{
+    m_w->UpdateMenuBar();
+    const QList<QAction*> items = m_w->MacrosMenu()->menu()->actions();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.at(2)->text(), QStringLiteral("No Macros defined"));
+    QVERIFY(!items.at(2)->isEnabled());
+    // It stays so through the next update's automatic enabling.
+    m_w->UpdateMenuBar();
+    QVERIFY(!m_w->MacrosMenu()->menu()->actions().at(2)->isEnabled());
 }
 
 void tst_MenuEnabling::quickMenuClosedPort()
