@@ -159,6 +159,9 @@ public:
     bool HandleMenuCommand(const QString& name);
     // The names registered by AddMenuHandlers, in binding order.
     QStringList menuHandlerNames() const;
+    // The default of a command that neither the window nor the application handled: Select
+    // All selects the whole text of the focused text field, or of the plain view.
+    bool HandleStandardEditCommand(const QString& name);
 
     // Menu actions: true when the window handled the command.
 #define QM_DECLARE_MENU_HANDLER(name) bool _##name##_Action();

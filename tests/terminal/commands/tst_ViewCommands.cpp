@@ -1,0 +1,90 @@
+// The Edit menu in the plain view of a window connected to a real TCP peer: Copy offered
+// for a selection, Select All selecting the whole text.
+#include "TestMain.h"
+
+#include "TcpPeer.h"
+#include "controls/NewEditField.h"
+#include "prefs/AppContext.h"
+#include "terminal/window/winTerm.h"
+
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTextCursor>
+
+class tst_ViewCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void plainViewCopyAndSelectAll();
+
+private:
+    bool connectPeer();
+    // Receives text from the peer and waits until the plain view shows it.
+    bool receiveShown(const QByteArray& text);
+    QPointer<winTerm> m_w;
+    std::unique_ptr<TcpPeer> m_peer;
+};
+
+void tst_ViewCommands::init()
+{
+    TestSeams::reset();
+    AppContext::current()->Pref_SmartPause = true;
+    m_w = new winTerm;
+    QVERIFY(connectPeer());
+}
+
+void tst_ViewCommands::cleanup()
+{
+    if (m_w) {
+        m_w->DoDisconnect();
+        delete m_w;
+    }
+    m_peer.reset();
+    QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
+}
+
+bool tst_ViewCommands::connectPeer()
+{
+    m_peer = TcpPeer::listen();
+    m_w->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
+    m_w->DoConnect();
+    return QTest::qWaitFor([&] { return !m_w->ConnectPending(); }, 10000) && m_w->PortOpen
+           && m_peer->waitForConnection();
+}
+
+bool tst_ViewCommands::receiveShown(const QByteArray& text)
+{
+    m_peer->send(text);
+    const QString last = QString::fromLatin1(text).trimmed().section(QLatin1Char('\n'), -1).trimmed();
+    return QTest::qWaitFor([&] { return m_w->txtData->toPlainText().contains(last); }, 5000);
+}
+
+void tst_ViewCommands::plainViewCopyAndSelectAll()
+{
+    winTerm* w = m_w;
+    QVERIFY(receiveShown("alpha beta gamma\r\n"));
+    w->UpdateMenuBar();
+    QVERIFY(!w->EditCopy()->isEnabled());  // nothing selected
+
+    QTextCursor c = w->txtData->textCursor();
+    c.setPosition(6);
+    c.setPosition(10, QTextCursor::KeepAnchor);
+    w->txtData->setTextCursor(c);
+    w->UpdateMenuBar();
+    QVERIFY(w->EditCopy()->isEnabled());
+    w->EditCopy()->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("beta"));
+
+    // Select All, which the window leaves to the view, selects the whole text.
+    w->txtData->setFocus();
+    w->UpdateMenuBar();
+    w->EditSelectAll()->trigger();
+    const QString all = w->txtData->toPlainText();
+    QCOMPARE(w->txtData->textCursor().selectedText().replace(QChar(0x2029), u'\n'), all);
+    QCOMPARE(w->HexCharClicked, QList<int>({0, int(all.size()) - 1}));
+}
+
+QUILLMAR_TEST_MAIN(tst_ViewCommands)
+#include "tst_ViewCommands.moc"
