@@ -1,5 +1,7 @@
-// The Edit menu in the plain view of a window connected to a real TCP peer: Copy offered
-// for a selection, Select All selecting the whole text.
+// The Edit menu and the keyboard in the plain view of a window connected to a real TCP peer:
+// Copy offered for a selection, Select All selecting the whole text, Ctrl+V and Ctrl+A
+// reaching their menu items while menu shortcuts are on and the peer as control characters
+// while they are off.
 #include "TestMain.h"
 
 #include "TcpPeer.h"
@@ -18,6 +20,7 @@ private slots:
     void init();
     void cleanup();
     void plainViewCopyAndSelectAll();
+    void controlKeysFollowTheMenuShortcuts();
 
 private:
     bool connectPeer();
@@ -84,6 +87,44 @@ void tst_ViewCommands::plainViewCopyAndSelectAll()
     const QString all = w->txtData->toPlainText();
     QCOMPARE(w->txtData->textCursor().selectedText().replace(QChar(0x2029), u'\n'), all);
     QCOMPARE(w->HexCharClicked, QList<int>({0, int(all.size()) - 1}));
+}
+
+void tst_ViewCommands::controlKeysFollowTheMenuShortcuts()
+{
+    winTerm* w = m_w;
+    AppContext* app = AppContext::current();
+    QVERIFY(receiveShown("some text\r\n"));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    NewEditField* view = w->txtData;
+    view->setFocus();
+
+    // Menu shortcuts on: Paste sends the clipboard, Select All selects, Copy copies.
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(m_peer->waitForBytes(6));
+    QCOMPARE(m_peer->take(), QByteArray("pasted"));
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(view->textCursor().selectedText().replace(QChar(0x2029), u'\n'), view->toPlainText());
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), view->toPlainText());
+    // A plain key after them: it is the first thing the peer gets.
+    QTest::keyClick(view, Qt::Key_Z);
+    QVERIFY(m_peer->waitForBytes(1));
+    QCOMPARE(m_peer->take(), QByteArray("z"));
+
+    // Menu shortcuts off: the keys go out as control characters.
+    app->Pref_DisableShortCuts = true;
+    app->DisableShortCuts();
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    const bool sent = m_peer->waitForBytes(3);
+    app->Pref_DisableShortCuts = false;
+    app->EnableShortCuts();
+    QVERIFY(sent);
+    QCOMPARE(m_peer->take(), QByteArray("\x16\x01\x03"));
 }
 
 QUILLMAR_TEST_MAIN(tst_ViewCommands)
