@@ -536,6 +536,8 @@ public:
     qint64 receiveBufferFillPercent() const;
     // A row of the hex table as find reads it: its hex digits or its characters.
     QString hexRowText(int row, bool hexDigits) const;
+    // After a find moved the view: a running display stays running.
+    void keepDisplayRunningAfterFind(const QScrollBar* bar);
     // The hex table as the list printer prints it.
     QTableWidget* hexTableForPrinting();
     // The connection options opened on their "Fonts" page.

@@ -1,7 +1,7 @@
-// The Edit menu and the keyboard in the plain view of a window connected to a real TCP peer:
-// Copy offered for a selection, Select All selecting the whole text, Ctrl+V and Ctrl+A
-// reaching their menu items while menu shortcuts are on and the peer as control characters
-// while they are off.
+// The Edit menu and the keyboard in the plain and hex views of a window connected to a real
+// TCP peer: Copy offered for a plain-view selection, Select All selecting the whole text,
+// Ctrl+V and Ctrl+A reaching their menu items while menu shortcuts are on and the peer as
+// control characters while they are off, and Find showing its hit without pausing the display.
 #include "TestMain.h"
 
 #include "TcpPeer.h"
@@ -21,6 +21,8 @@ private slots:
     void cleanup();
     void plainViewCopyAndSelectAll();
     void controlKeysFollowTheMenuShortcuts();
+    void findShowsTheHitAndKeepsTheDisplayRunning_data();
+    void findShowsTheHitAndKeepsTheDisplayRunning();
 
 private:
     bool connectPeer();
@@ -125,6 +127,62 @@ void tst_ViewCommands::controlKeysFollowTheMenuShortcuts()
     app->EnableShortCuts();
     QVERIFY(sent);
     QCOMPARE(m_peer->take(), QByteArray("\x16\x01\x03"));
+}
+
+void tst_ViewCommands::findShowsTheHitAndKeepsTheDisplayRunning_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::newRow("plain") << 0;
+    QTest::newRow("hex") << 1;
+}
+
+void tst_ViewCommands::findShowsTheHitAndKeepsTheDisplayRunning()
+{
+    QFETCH(int, view);
+    winTerm* w = m_w;
+    w->SwitchViewerMode(view);
+    QAbstractScrollArea* area = view == 0 ? static_cast<QAbstractScrollArea*>(w->txtData)
+                                          : static_cast<QAbstractScrollArea*>(w->listData());
+    // Whether the view shows the text at its end.
+    const auto shows = [w, view](const QString& text) {
+        if (view == 0)
+            return w->txtData->toPlainText().contains(text);
+        const int rows = w->listData()->rowCount();
+        return rows > 0 && (w->hexCellText(rows - 2, 1) + w->hexCellText(rows - 1, 1)).contains(text);
+    };
+    QByteArray lines;
+    for (int i = 0; i < 400; ++i)
+        lines += "line " + QByteArray::number(i).rightJustified(3, '0') + "\r\n";
+    m_peer->send(lines);
+    QVERIFY(QTest::qWaitFor([&] { return shows(QStringLiteral("line 399")); }, 5000));
+    m_peer->send("end\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return shows(QStringLiteral("end")) && area->verticalScrollBar()->value() > 0; },
+                            5000));  // the view follows the end
+
+    w->SearchString = QStringLiteral("line 200");
+    w->SearchFormat = 0;
+    w->FindPos = 0;
+    w->DoFind();
+    QVERIFY(!TestSeams::desktop()->calls.contains(QStringLiteral("beep")));
+    QRect hit;
+    if (view == 0) {
+        QTextCursor c = w->txtData->textCursor();
+        QCOMPARE(c.selectedText(), QStringLiteral("line 200"));
+        c.setPosition(c.selectionStart());
+        hit = w->txtData->cursorRect(c);
+    } else {
+        QCOMPARE(w->HexCharClicked.value(0), 200 * 10);
+        const int row = w->HexCharClicked.value(0) / w->numHexChars;
+        hit = w->listData()->visualItemRect(w->listData()->item(row, 1));
+    }
+    QVERIFY2(area->viewport()->rect().contains(hit.topLeft()), "the hit is out of view");
+
+    // The display keeps running: the next ticks do not pause it, and new data is shown.
+    for (int i = 0; i < 3; ++i)
+        w->ConnectionTimerAction();
+    QVERIFY(!w->PauseDisplay());
+    m_peer->send("tail\r\n");
+    QVERIFY(QTest::qWaitFor([&] { return shows(QStringLiteral("tail")); }, 5000));
 }
 
 QUILLMAR_TEST_MAIN(tst_ViewCommands)
