@@ -159,10 +159,11 @@ void App::DoQuit()
 void App::QuitApp()
 {
     // As the desktop's own quit does: every terminal gets its close request (quitting, so
-    // nothing is asked and closing cannot be refused), then the application ends.
+    // nothing is asked), then the application ends. A terminal busy with a transfer keeps
+    // the request and asks for the quit again when the transfer is over.
     SuppressDialogs = true;
-    closeTerminalsForQuit();
-    QCoreApplication::quit();
+    if (closeTerminalsForQuit())
+        QCoreApplication::quit();
 }
 
 void App::QuitFromMenu()
