@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
 
 class tst_ReceiveViews : public QObject {
     Q_OBJECT
@@ -61,6 +62,27 @@ int viewsPixelsNear(const QImage& image, const QColor& c, int tolerance = 40)
         for (int x = 0; x < image.width(); ++x) {
             const QColor p = image.pixelColor(x, y);
             if (qAbs(p.red() - c.red()) + qAbs(p.green() - c.green()) + qAbs(p.blue() - c.blue()) < tolerance)
+                ++n;
+        }
+    return n;
+}
+
+// Pixels of text drawn in colour c on white, whatever share of the pixel the glyph covers
+// (thin fonts never cover one whole): on the line from white to c, at least a third of the
+// way. Another colour, a brighter red for a dark one, is off that line.
+int viewsTextPixelsOf(const QImage& image, const QColor& c)
+{
+    const int dr = 255 - c.red(), dg = 255 - c.green(), db = 255 - c.blue();
+    const int span = std::max({dr, dg, db});
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            const int covered = span == dr ? 255 - p.red() : span == dg ? 255 - p.green() : 255 - p.blue();
+            if (covered * 3 < span)
+                continue;
+            auto off = [&](int channel, int d) { return qAbs(255 - channel - d * covered / span); };
+            if (off(p.red(), dr) + off(p.green(), dg) + off(p.blue(), db) < 40)
                 ++n;
         }
     return n;
@@ -450,8 +472,9 @@ void tst_ReceiveViews::colouredTextIsRendered()
     const QImage shot = w->grab().toImage();
     if (!qEnvironmentVariableIsEmpty("QUILLMAR_SHOTS"))
         shot.save(qEnvironmentVariable("QUILLMAR_SHOTS") + "/coloured.png");
-    QVERIFY(viewsPixelsNear(shot, QColor(0x80, 0, 0)) > 20);
-    QVERIFY(viewsPixelsNear(shot, QColor(0, 0x80, 0)) > 20);
+    QVERIFY(viewsTextPixelsOf(shot, QColor(0x80, 0, 0)) > 20);
+    QVERIFY(viewsTextPixelsOf(shot, QColor(0, 0x80, 0)) > 20);
+    QCOMPARE(viewsTextPixelsOf(shot, QColor(0xFF, 0, 0)), 0);  // the dark red, not the bright one
 }
 
 QUILLMAR_TEST_MAIN(tst_ReceiveViews)
