@@ -105,11 +105,6 @@ public:
     QWidget* content() const;
     // Closes the window; appQuitting tells the close check that the application quits.
     bool closeTerminal(bool appQuitting);
-    // A close that nobody can be asked about (automation, a quit without questions) and that
-    // a dialog bound to the window held up, such as a transfer's progress window: it is
-    // carried out once the dialog has gone; a quit is then asked of the application again.
-    enum class PendingClose { None, Close, Quit };
-    PendingClose pendingClose() const { return m_pendingClose; }
     // The window's changed (unsaved settings) state; a change runs Event_ContentsChanged.
     bool Changed() const { return m_changed; }
     void Changed(bool changed);
@@ -267,10 +262,14 @@ private:
     bool m_hasWindowId = false;
     bool m_changed = false;
     bool m_closingForQuit = false;
+    // A close that nobody can be asked about (automation, a quit without questions) and that
+    // a dialog bound to the window held up, such as a transfer's progress window: it is
+    // carried out once the dialog has gone; a quit is then asked of the application again.
+    enum class PendingClose { None, Close, Quit };
     PendingClose m_pendingClose = PendingClose::None;
-    QString m_styledPrintPage;  // the page of the last styled printout
     void closeWhenFree(bool appQuitting);
     void retryPendingClose();
+    QString m_styledPrintPage;  // the page of the last styled printout
 
 public:
     // ---- Connection layer (src/connection/winTerm_connection.cpp) ----
