@@ -1,6 +1,8 @@
-// Printing the plain view to PDF through the print dialog: lines laid out page by page (a
+// Printing to PDF through the print dialog: the plain view's lines laid out page by page (a
 // line that would pass the bottom moves to the next page, one taller than a page runs on
-// over pages), the page setup kept for the run, cancelling, and the styled HTML printout.
+// over pages), the hex view's rows, the page setup kept for the run, cancelling, and the
+// styled HTML printout (a private page in the user's runtime folder, gone with its window).
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include "controls/NewEditField.h"
@@ -15,8 +17,6 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 
-#include <sys/stat.h>
-
 namespace {
 
 int pdfPages(const QString& path)
@@ -29,12 +29,6 @@ int pdfPages(const QString& path)
         if (line.startsWith("Pages:"))
             return line.mid(6).trimmed().toInt();
     return -1;
-}
-
-int fileMode(const QString& path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
 
 QString pdfText(const QString& path)
@@ -230,7 +224,7 @@ void tst_Printing::styledPrintout()
     QVERIFY(m_w->DoPrint(true));  // no dialog on this path
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(!QFileInfo(path).isSymLink());
-    QCOMPARE(fileMode(path), 0600);
+    QCOMPARE(TestFiles::modeOf(path), 0600);
     QFile page(path);
     QVERIFY(page.open(QIODevice::ReadOnly));
     const QByteArray html = page.readAll();
@@ -279,8 +273,8 @@ void tst_Printing::styledPrintoutWithoutAPrivateRuntimeFolder()
     QVERIFY2(folder.startsWith(m_dir.path() + QStringLiteral("/tmp/"))
                  || folder == QDir(qEnvironmentVariable("XDG_CACHE_HOME")).filePath(QStringLiteral("Quillmar/runtime")),
              qPrintable(folder));
-    QCOMPARE(fileMode(folder), 0700);
-    QCOMPARE(fileMode(path), 0600);
+    QCOMPARE(TestFiles::modeOf(folder), 0700);
+    QCOMPARE(TestFiles::modeOf(path), 0600);
     QVERIFY(QDir(real).isEmpty());
     delete m_w;
     QVERIFY(!QFileInfo::exists(path));
