@@ -115,6 +115,9 @@ public:
                       bool asNotification, int iconType) override;
     void DoQuit() override;
     void QuitApp();
+    // The quit item: the same quit with the windows' questions asked; an answer that keeps a
+    // window open ends it.
+    void QuitFromMenu();
     bool DoSaveSession(bool saveAs);
     void DoLoadSession();
     void LoadSession(const QString& file);
@@ -207,8 +210,9 @@ public:
     static QString GetLocalIP();
 
 private:
-    // Closes every terminal window as the application quits (each stores its session entry).
-    void closeTerminalsForQuit();
+    // Closes every terminal window as the application quits (each stores its session entry);
+    // false when one stays open.
+    bool closeTerminalsForQuit();
     QStringList m_handedOver;       // documents a later copy wrote to the first copy
     bool m_handedOverFront = false; // it sent "?front?"
     bool m_terminating = false;

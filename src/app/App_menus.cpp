@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <array>
 
 namespace {
@@ -62,6 +63,9 @@ void App::_ApplicationAddMenuHandlers()
     for (const AppMenuHandler& h : kAppMenuHandlers)
         ApplicationMenu::addHandler(QLatin1String(h.item), [this, handler = h.handler] { return (this->*handler)(); });
     ApplicationMenu::setEnablingHandler([this](QMenuBar* bar) { Event_EnableMenuItems(bar); });
+    // The quit item's own action, from the event loop: closing the windows must not delete
+    // the bar whose item is still being chosen.
+    ApplicationMenu::setQuitAction([this] { QTimer::singleShot(0, this, &App::QuitFromMenu); });
 }
 
 QStringList App::applicationMenuItems()

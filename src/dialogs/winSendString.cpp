@@ -5,6 +5,7 @@
 #include "formats/HexText.h"
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
+#include "platform/WindowPlacement.h"
 #include "terminal/window/AnchorSurface.h"
 #include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
@@ -78,7 +79,7 @@ winSendString::winSendString(winTerm* terminal) : QWidget(terminal, Qt::Window)
     m_timer->start();
 
     if (terminal)
-        move(terminal->geometry().center() - QPoint(width() / 2, height() / 2));
+        placeWindow(this, terminal->geometry().center() - QPoint(width() / 2, height() / 2));
     Event_Open();
 }
 

@@ -24,7 +24,18 @@ class QMenuBar;
 class QWidget;
 
 struct MainMenuEntry {
-    enum Kind { Menu, SubMenu, Item, Separator, IndexedSeparator, AboutItem, PreferencesItem, QuitItem, WindowItem };
+    enum Kind {
+        Menu,
+        SubMenu,
+        Item,
+        CheckItem,
+        Separator,
+        IndexedSeparator,
+        AboutItem,
+        PreferencesItem,
+        QuitItem,
+        WindowItem
+    };
     enum Enabling { Auto, Manual };
     enum Visibility { Shown, Hidden };
     enum HelpBar { MainOnly, Both, BothAuto };

@@ -3,6 +3,7 @@
 #include "controls/Resources.h"
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
+#include "platform/WindowPlacement.h"
 #include "prefs/AppContext.h"
 #include "system/AboutModule.h"
 #include "ui/Globals.h"
@@ -98,7 +99,7 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint |
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(284, 366);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(142, 183));
+        placeWindow(this, screen->availableGeometry().center() - QPoint(142, 183));
 
     m_icon = new AboutPictureCanvas(this, &Resources::_x_AboutIcon, false);
     m_icon->setObjectName(QStringLiteral("AppIconCanvas"));

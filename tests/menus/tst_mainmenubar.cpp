@@ -46,6 +46,8 @@ QString menuItemKind(QAction* a, int depth)
         return QStringLiteral("separator");
     if (qobject_cast<WinMenuItem*>(a))
         return QStringLiteral("window");
+    if (a->isCheckable())
+        return QStringLiteral("check");
     switch (a->menuRole()) {
     case QAction::AboutRole: return QStringLiteral("about");
     case QAction::PreferencesRole: return QStringLiteral("preferences");

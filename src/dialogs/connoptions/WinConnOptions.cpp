@@ -17,6 +17,7 @@
 #include "dialogs/engine/DialogBinding.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
+#include "platform/WindowPlacement.h"
 #include "prefs/AppContext.h"
 #include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
@@ -419,7 +420,7 @@ int WinConnOptions::ShowLocalModalWindow(QWidget* window, bool modal)
     if (!window)
         return 0;
     const QRect frame = geometry();
-    window->move(frame.left() + (frame.width() - window->width()) / 2, frame.top() + 15);
+    placeWindow(window, QPoint(frame.left() + (frame.width() - window->width()) / 2, frame.top() + 15));
     mWinTerm().window().CurrentModalWindow = window;
     CurrentModalWindow = window;
     auto* dialog = qobject_cast<QDialog*>(window);

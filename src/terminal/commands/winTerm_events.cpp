@@ -1,13 +1,13 @@
 // The terminal window's answers to its window events: opening (settings reset, receive
-// buffer, timers), the close check and closing, activation, maximize and minimize while
-// a dialog is bound to the window, the unsaved mark in the title, resizing, and the
+// buffer, timers), the close check and closing (an unattended close that a bound dialog
+// holds up is carried out once the dialog has gone), activation, maximize and minimize
+// while a dialog is bound to the window, the unsaved mark in the title, resizing, and the
 // captions the menu commands rely on.
 #include "terminal/window/winTerm.h"
 
 #include "connection/DataConnection.h"
 #include "connection/PortLookup.h"
 #include "controls/BetterToolBarModule.h"
-#include "prefs/AppContext.h"
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
@@ -18,7 +18,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 void winTerm::Event_Open()
 {
@@ -47,13 +50,16 @@ bool winTerm::Event_CancelClose(bool appQuitting)
         return true;
     }
     mAppQuitting = appQuitting;
+    AppContext* app = AppContext::current();
+    const bool unattended = ScriptIsRunning || (app && app->SuppressDialogs);
     // A dialog bound to the window must hand the binding back before the window may go.
     if (CurrentModalWindow) {
+        if (unattended)
+            closeWhenFree(appQuitting);
         Event_Activate();
         return true;
     }
-    AppContext* app = AppContext::current();
-    if (ScriptIsRunning || (app && app->SuppressDialogs)) {
+    if (unattended) {
         Disconnected(false);
         return false;
     }
@@ -104,6 +110,77 @@ bool winTerm::Event_CancelClose(bool appQuitting)
     return false;
 }
 
+namespace {
+
+// Runs `then` once from the event loop after `dialog` has been hidden or deleted.
+class DialogGoneWatcher : public QObject {
+public:
+    DialogGoneWatcher(QWidget* dialog, QObject* context, std::function<void()> then)
+        : QObject(context), m_then(std::move(then))
+    {
+        dialog->installEventFilter(this);
+        connect(dialog, &QObject::destroyed, this, &DialogGoneWatcher::gone);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            gone();
+        return false;
+    }
+
+private:
+    void gone()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        QTimer::singleShot(0, parent(), m_then);
+        deleteLater();
+    }
+    std::function<void()> m_then;
+    bool m_done = false;
+};
+
+}  // namespace
+
+void winTerm::closeWhenFree(bool appQuitting)
+{
+    const bool waiting = m_pendingClose != PendingClose::None;
+    if (appQuitting || m_pendingClose == PendingClose::None)
+        m_pendingClose = appQuitting ? PendingClose::Quit : PendingClose::Close;
+    if (!waiting && CurrentModalWindow)
+        new DialogGoneWatcher(CurrentModalWindow, this, [this] { retryPendingClose(); });
+}
+
+void winTerm::retryPendingClose()
+{
+    if (m_pendingClose == PendingClose::None || isClosing)
+        return;
+    if (QWidget* dialog = CurrentModalWindow) {
+        // A modal dialog hands the binding back only after its loop has returned; another
+        // one may have taken it over meanwhile.
+        if (dialog->isVisible())
+            new DialogGoneWatcher(dialog, this, [this] { retryPendingClose(); });
+        else
+            QTimer::singleShot(100, this, [this] { retryPendingClose(); });
+        return;
+    }
+    const PendingClose pending = std::exchange(m_pendingClose, PendingClose::None);
+    AppContext* app = AppContext::current();
+    if (pending == PendingClose::Quit && app) {
+        app->DoQuit();
+        return;
+    }
+    // As the automation command that asked for it: nothing is asked.
+    const QPointer<winTerm> self(this);
+    const bool scripted = std::exchange(ScriptIsRunning, true);
+    closeTerminal(false);
+    if (self)
+        ScriptIsRunning = scripted;
+}
+
 void winTerm::Event_Close()
 {
     isClosing = true;
@@ -120,6 +197,7 @@ void winTerm::Event_Close()
             w->close();
     }
     freeWindowId();
+    removeStyledPrintPage();
     if (mAppQuitting)
         StoreSession();
 }

@@ -8,6 +8,7 @@
 #include "chart/Trace.h"
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
+#include "controls/NewEditField.h"
 #include "controls/Resources.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
@@ -96,6 +97,8 @@ void winTerm::Event_EnableMenuItems()
             setMenuShortcut(EditCopy(), shift ? "Ctrl+Shift+C" : "Ctrl+C");
         }
     } else {
+        // The plain view copies its selection; the raster view's hidden text is not offered.
+        enableMenuItem(EditCopy(), ViewerMode == 0 && txtData && txtData->textCursor().hasSelection());
         EditCopy()->setText(QStringLiteral("&Copy"));
         setMenuShortcut(EditCopy(), "Ctrl+C");
     }

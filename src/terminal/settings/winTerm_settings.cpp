@@ -10,6 +10,7 @@
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "platform/PrefsFolder.h"
+#include "platform/WindowPlacement.h"
 #include "terminal/settings/SettingsKeyTable.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/settings/SettingsRules.h"
@@ -439,7 +440,7 @@ void winTerm::ShowLocalModalWindow(QWidget* dialog, bool modal)
 {
     if (!dialog)
         return;
-    dialog->move(SettingsRules::boundDialogPosition(geometry(), ShowToolbar(), dialog->width()));
+    placeWindow(dialog, SettingsRules::boundDialogPosition(geometry(), ShowToolbar(), dialog->width()));
     CurrentModalWindow = dialog;
     auto* asDialog = qobject_cast<QDialog*>(dialog);
     if (modal && asDialog) {

@@ -206,17 +206,19 @@ void winTerm::BuildMacrosMenu(QMenu* menu, bool withShortcuts)
         if (items[i]->parent() == menu)
             items[i]->deleteLater();  // the item may be the one being chosen right now
     }
+    // Every item keeps the state given here: a menu update's automatic enabling leaves it.
+    auto add = [menu](TxMacroMenuItem* item, bool enabled) {
+        item->setProperty("autoEnable", false);
+        item->setEnabled(enabled);
+        menu->addAction(item);
+    };
     if (TxMacros.isEmpty()) {
-        auto* none = new TxMacroMenuItem(QStringLiteral("No Macros defined"), menu);
-        menu->addAction(none);
+        add(new TxMacroMenuItem(QStringLiteral("No Macros defined"), menu), false);
         return;
     }
     const bool running = txMacroThread() && txMacroThread()->isRunning();
-    if (running) {
-        auto* abort = new TxMacroMenuItem(QStringLiteral("Abort current macro"), this, menu);
-        abort->setEnabled(true);
-        menu->addAction(abort);
-    }
+    if (running)
+        add(new TxMacroMenuItem(QStringLiteral("Abort current macro"), this, menu), true);
     const AppContext* app = AppContext::current();
     const bool useFunctionKeys = app && app->Pref_TxMacroUseFkeys;
     const bool shortcutsDisabled = app && app->Pref_DisableShortCuts;
@@ -225,7 +227,6 @@ void winTerm::BuildMacrosMenu(QMenu* menu, bool withShortcuts)
     const Qt::ShortcutContext context = menuIsInMenuBar(menu) ? Qt::WindowShortcut : Qt::WidgetShortcut;
     for (qsizetype i = 0; i < TxMacros.size(); ++i) {
         auto* item = new TxMacroMenuItem(TxMacros.at(i), this, menu);
-        item->setEnabled(PortOpen && !running);
         if (withShortcuts) {
             const QString keys = macroShortcutText(int(i), useFunctionKeys, shortcutsDisabled);
             if (!keys.isEmpty()) {
@@ -233,6 +234,6 @@ void winTerm::BuildMacrosMenu(QMenu* menu, bool withShortcuts)
                 item->setShortcutContext(context);
             }
         }
-        menu->addAction(item);
+        add(item, PortOpen && !running);
     }
 }

@@ -229,6 +229,7 @@ winTerm::winTerm(WindowIdRegistry* ids, QWidget* parent)
 
 winTerm::~winTerm()
 {
+    removeStyledPrintPage();
     freeWindowId();
 }
 
@@ -268,7 +269,7 @@ void winTerm::buildMenuBar()
         // Preferences, the Session, Remote and Help menus, About).
         connect(action, &QAction::triggered, this, [this, action] {
             const QString name = action->objectName();
-            HandleMenuCommand(name) || ApplicationMenu::handle(name);
+            HandleMenuCommand(name) || ApplicationMenu::handle(name) || HandleStandardEditCommand(name);
         });
     }
 }

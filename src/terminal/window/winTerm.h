@@ -159,6 +159,9 @@ public:
     bool HandleMenuCommand(const QString& name);
     // The names registered by AddMenuHandlers, in binding order.
     QStringList menuHandlerNames() const;
+    // The default of a command that neither the window nor the application handled: Select
+    // All selects the whole text of the focused text field, or of the plain view.
+    bool HandleStandardEditCommand(const QString& name);
 
     // Menu actions: true when the window handled the command.
 #define QM_DECLARE_MENU_HANDLER(name) bool _##name##_Action();
@@ -259,6 +262,14 @@ private:
     bool m_hasWindowId = false;
     bool m_changed = false;
     bool m_closingForQuit = false;
+    // A close that nobody can be asked about (automation, a quit without questions) and that
+    // a dialog bound to the window held up, such as a transfer's progress window: it is
+    // carried out once the dialog has gone; a quit is then asked of the application again.
+    enum class PendingClose { None, Close, Quit };
+    PendingClose m_pendingClose = PendingClose::None;
+    void closeWhenFree(bool appQuitting);
+    void retryPendingClose();
+    QString m_styledPrintPage;  // the page of the last styled printout
 
 public:
     // ---- Connection layer (src/connection/winTerm_connection.cpp) ----
@@ -536,12 +547,17 @@ public:
     qint64 receiveBufferFillPercent() const;
     // A row of the hex table as find reads it: its hex digits or its characters.
     QString hexRowText(int row, bool hexDigits) const;
+    // After a find moved the view: a running display stays running.
+    void keepDisplayRunningAfterFind(const QScrollBar* bar);
     // The hex table as the list printer prints it.
     QTableWidget* hexTableForPrinting();
     // The connection options opened on their "Fonts" page.
     void openFontSettings();
-    // The styled printout's file in the temporary folder, named by the time to the second.
+    // The styled printout's file in the user's private runtime folder (privateRuntimeFolder),
+    // named by the time to the second; empty without such a folder. The window removes its
+    // page when it prints again and when it closes.
     static QString styledPrintFileName();
+    void removeStyledPrintPage();
     // A new send-string window, the macro manager, the find dialog of the view (hex: true
     // for the hex view); each opens over the window when its module has set the hook.
     void OpenSendString();

@@ -8,7 +8,9 @@
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/window/winTerm.h"
 
+#include <QMenu>
 #include <QTemporaryDir>
+#include <functional>
 
 class tst_MenuEnabling : public QObject {
     Q_OBJECT
@@ -20,6 +22,8 @@ private slots:
     void captureCaptionsAndSharedShortcut();
     void tcpHidesLineItemsAndTakesTheSharedKey();
     void sendAgainNeedsEveryFile();
+    void viewMenuMarksFollowTheWindow();
+    void macroPlaceholderIsDisabled();
     void quickMenuClosedPort();
     void quickMenuChoices();
 
@@ -156,6 +160,56 @@ void tst_MenuEnabling::sendAgainNeedsEveryFile()
     QFile::remove(files.at(1));
     m_w->UpdateMenuBar();
     QVERIFY(!m_w->ConnectionSendAgain()->isEnabled());
+}
+
+void tst_MenuEnabling::viewMenuMarksFollowTheWindow()
+{
+    winTerm* w = m_w;
+    const QList<QAction*> views{w->ViewPlainText(), w->ViewHex(), w->ViewChart()};
+    // The view chosen from the menu carries the mark; the raster view has no item.
+    for (QAction* chosen : {w->ViewHex(), w->ViewChart(), w->ViewPlainText()}) {
+        w->UpdateMenuBar();
+        chosen->trigger();
+        w->UpdateMenuBar();
+        for (QAction* item : views)
+            QVERIFY2(item->isChecked() == (item == chosen), qPrintable(item->objectName()));
+    }
+    w->SwitchViewerMode(3);
+    w->UpdateMenuBar();
+    for (QAction* item : views)
+        QVERIFY(!item->isChecked());
+    w->SwitchViewerMode(0);
+
+    // The switches are marked while they are on; choosing one twice turns it on and off.
+    const QList<std::pair<QAction*, std::function<bool()>>> switches{
+        {w->ViewWrapText(), [w] { return w->WrapPlainText; }},
+        {w->ViewScroll(), [w] { return w->PauseDisplay(); }},
+        {w->ViewTimeStamps(), [w] { return w->RXDataTimeStamp; }},
+    };
+    for (const auto& [item, state] : switches) {
+        w->UpdateMenuBar();
+        QVERIFY(item->isCheckable());
+        QCOMPARE(item->isChecked(), state());
+        for (int i = 0; i < 2; ++i) {
+            const bool before = state();
+            item->trigger();
+            w->UpdateMenuBar();
+            QCOMPARE(state(), !before);
+            QCOMPARE(item->isChecked(), !before);
+        }
+    }
+}
+
+void tst_MenuEnabling::macroPlaceholderIsDisabled()
+{
+    m_w->UpdateMenuBar();
+    const QList<QAction*> items = m_w->MacrosMenu()->menu()->actions();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.at(2)->text(), QStringLiteral("No Macros defined"));
+    QVERIFY(!items.at(2)->isEnabled());
+    // It stays so through the next update's automatic enabling.
+    m_w->UpdateMenuBar();
+    QVERIFY(!m_w->MacrosMenu()->menu()->actions().at(2)->isEnabled());
 }
 
 void tst_MenuEnabling::quickMenuClosedPort()

@@ -190,7 +190,7 @@ void tst_MacroRun::macroMenus()
     };
 
     m_w->BuildMacrosMenu(&menu, true);
-    QCOMPARE(texts(), QStringList({"No Macros defined"}));
+    QCOMPARE(texts(), QStringList({"No Macros defined (off)"}));
 
     m_w->TxMacros = {"ATZ\tReset", "no label", QString(20, 'a') + "M" + QString(20, 'z') + "\tdummy"};
     m_w->TxMacros[2] = "x\t" + QString(20, 'a') + "M" + QString(20, 'z');
