@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
 
 void winTerm::Event_Open()
@@ -93,9 +94,10 @@ bool winTerm::Event_CancelClose(bool appQuitting)
         const int answer = seams().prompter().message(m);
         if (answer == 0) {
             // A save that did not happen (cancelled or failed) keeps the window and its
-            // settings rather than losing them.
+            // settings rather than losing them. The file chooser may outlive the window.
+            const QPointer<winTerm> self(this);
             DoSave();
-            if (Changed())
+            if (!self || Changed())
                 return true;
         } else if (answer != 1) {
             return true;
