@@ -5,9 +5,8 @@
 #include "PtyPair.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
-#include "filetransfer/multiModem.h"
 #include "automation/ScriptEngine.h"
-#include "automation/TerminalStore.h"
+#include "filetransfer/multiModem.h"
 #include "prefs/RecentFiles.h"
 #include "remote/OPCodes.h"
 #include "remote/RemoteServers.h"
@@ -17,16 +16,8 @@
 #include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
 
-#include <QApplication>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-namespace {
-
-constexpr quint8 kOpCloseWindow = 28;
-
-} // namespace
 
 class tst_QuestionLoops : public QObject {
     Q_OBJECT
@@ -142,7 +133,7 @@ bool tst_QuestionLoops::replied(quint8 id) const
 void tst_QuestionLoops::closeByClientWhileAsking(const QPointer<winTerm>& window, quint8 id)
 {
     const qint64 windowId = window->ID;
-    prompter()->whileAsking([this, windowId, id] { command(id, kOpCloseWindow, windowId); },
+    prompter()->whileAsking([this, windowId, id] { command(id, OPCodes::Code(u"OP_CLOSE_WINDOW"), windowId); },
                             [this, window, id] { return replied(id) && !window; });
 }
 
@@ -265,7 +256,7 @@ void tst_QuestionLoops::loadQuestionsOutliveTheWindow()
         [&] {
             loading = Globals::Terminals().value(0);
             if (loading)
-                command(9, kOpCloseWindow, loading->ID);
+                command(9, OPCodes::Code(u"OP_CLOSE_WINDOW"), loading->ID);
         },
         [&] { return replied(9) && !loading; });
     QCOMPARE(app()->ReadFolderItem(file, false), nullptr);
