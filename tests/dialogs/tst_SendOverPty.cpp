@@ -14,6 +14,7 @@
 #include "terminal/window/winTerm.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -134,10 +135,21 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
     m_w->TXPacketDelayEnabled = true;
     m_w->TXPacketDelay = 0;
     m_w->TXPacketSize = 256;
-    // Exactly one packet: no window.
+    // Windows are counted as they are made: one that opens and closes again between two
+    // looks is still seen.
+    int windowsMade = 0;
+    const auto makeWindow = createSendProgressWindow;
+    createSendProgressWindow = [&](winTerm* term, std::shared_ptr<SendProgress> progress) {
+        ++windowsMade;
+        return makeWindow(term, std::move(progress));
+    };
+    const auto restore = qScopeGuard([&] { createSendProgressWindow = makeWindow; });
+
+    // Exactly one packet: no window once the run is over.
     m_w->Send(QByteArray(256, 'a'), true, false, false, false);
     QVERIFY(m_peer->waitForBytes(256));
-    QTest::qWait(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QCOMPARE(windowsMade, 0);
     QVERIFY(!m_w->mWinSendProgress);
 
     // A send above the packet size shows the window; it reads the task's record and closes
@@ -163,6 +175,8 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
     // Suppressed progress: no window for the same send.
     m_w->Send(data, true, false, true, false);
     QVERIFY(m_peer->waitForBytes(256 + 2 * data.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QCOMPARE(windowsMade, 1);
     QVERIFY(!m_w->mWinSendProgress);
 }
 

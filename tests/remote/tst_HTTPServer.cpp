@@ -5,6 +5,7 @@
 #include "ClientProcess.h"
 #include "OtherUser.h"
 #include "TcpPeer.h"
+#include "TestEvents.h"
 #include "TestRegistry.h"
 #include "remote/QMHTTPServerSocket.h"
 
@@ -277,7 +278,9 @@ stalled.close()
 time.sleep(0.2)
 )PY");
     QCOMPARE(lines, (QList<QByteArray>{"FORM True True", "SLOW True True"}));
-    QTest::qWait(100);
+    // Every connection, the stalled one too, has been let go before the errors are counted.
+    QVERIFY(QTest::qWaitFor([&] { return !server->IsConnected(); }, 5000));
+    QVERIFY(drainEventLoop());
     QCOMPARE(errors.size(), 0);
     QVERIFY(server->IsListening());
 }

@@ -6,6 +6,7 @@
 #include "OtherUser.h"
 #include "RemoteClientScript.h"
 #include "TcpPeer.h"
+#include "TestEvents.h"
 #include "TestRegistry.h"
 #include "remote/OPCodes.h"
 #include "remote/Remote_Socket.h"
@@ -338,7 +339,9 @@ void tst_RemoteSocket::listenFailures()
     QCOMPARE(errors.first().value(1).toString(), text);
     QVERIFY(!s.IsListening());
     QCOMPARE(s.LastErrorCode(), code);
-    QVERIFY(!errors.wait(300));  // not tried again
+    // Not tried again: once what the failure queued has run, it is still the one error.
+    QVERIFY(drainEventLoop());
+    QCOMPARE(errors.size(), 1);
 }
 
 void tst_RemoteSocket::heldPacketsWaitTheirTurn()

@@ -3,6 +3,7 @@
 // check at start with nothing new, a replaced check), the development folder, "Visit Website",
 // and the proxy: one "Proxy-Authorization" header with the proxy on, none with it off.
 #include "TcpPeer.h"
+#include "TestEvents.h"
 #include "TestMain.h"
 #include "VersionServer.h"
 #include "windows/UpdateCheck.h"
@@ -159,9 +160,10 @@ void tst_UpdateCheck::replacedCheckDoesNotReport()
     QVERIFY(check(false));
     QVERIFY(QTest::qWaitFor([&] { return !first; }, 5000));  // released
 
-    // The first one's answer comes too late to be told.
+    // The first one's answer comes too late to be told: its connection has been closed.
     slow->send("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n2.9.0.3.0.1425");
-    QTest::qWait(200);
+    QVERIFY(slow->waitForDisconnect());
+    QVERIFY(drainEventLoop());
     QCOMPARE(TestSeams::prompter()->messages().size(), 1);
     QCOMPARE(TestSeams::prompter()->messages().first().text, QStringLiteral("Your version is up to date."));
 }

@@ -99,9 +99,10 @@ bool winTerm::Event_CancelClose(bool appQuitting)
         const int answer = seams().prompter().message(m);
         if (answer == 0) {
             // A save that did not happen (cancelled or failed) keeps the window and its
-            // settings rather than losing them.
+            // settings rather than losing them. The file chooser may outlive the window.
+            const QPointer<winTerm> self(this);
             DoSave();
-            if (Changed())
+            if (!self || Changed())
                 return true;
         } else if (answer != 1) {
             return true;

@@ -354,8 +354,11 @@ bool winTerm::LoadSettings(const QString& file, bool defaultSettings)
         }
     }
 
-    if (CaptureAutostart)
-        StartAutoCapture(defaultSettings);
+    if (CaptureAutostart) {
+        StartAutoCapture(defaultSettings);  // may ask, and the window may go meanwhile
+        if (!self)
+            return true;
+    }
     if (AutoConnect) {
         if (mayConnect) {
             CheckLineStates(false);

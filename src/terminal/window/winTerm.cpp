@@ -643,7 +643,12 @@ void winTerm::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (Event_CancelClose(m_closingForQuit)) {
+    // The close questions run event loops; the window may be deleted while one is up.
+    const QPointer<winTerm> self(this);
+    const bool keep = Event_CancelClose(m_closingForQuit);
+    if (!self)
+        return;
+    if (keep) {
         event->ignore();
         return;
     }

@@ -1,7 +1,8 @@
 // The receive views of a window: the plain view kept equal to a rebuild while it is brought
 // up to date by edits, append-and-trim in direct-append mode, the selection moved by
 // dropped bytes, pausing and smart pause, keyword spans, the hex rows and mouse selection,
-// the raster picture, saving text, and offscreen renders checked for their colours.
+// the raster picture, saving text, and coloured runs checked in the document and in an
+// offscreen render against the same words drawn in the same font.
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "controls/NewEditField.h"
@@ -10,6 +11,8 @@
 #include "terminal/transmit/KeywordFormatSet.h"
 #include "terminal/window/winTerm.h"
 
+#include <QHash>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -67,25 +70,49 @@ int viewsPixelsNear(const QImage& image, const QColor& c, int tolerance = 40)
     return n;
 }
 
-// Pixels of text drawn in colour c on white, whatever share of the pixel the glyph covers
-// (thin fonts never cover one whole): on the line from white to c, at least a third of the
-// way. Another colour, a brighter red for a dark one, is off that line.
-int viewsTextPixelsOf(const QImage& image, const QColor& c)
+// Pixels of text drawn in c over the background, whatever the font and its smoothing: each
+// is the background blended towards c by one amount on every channel.
+int viewsInkOf(const QImage& image, const QColor& c, const QColor& background)
 {
-    const int dr = 255 - c.red(), dg = 255 - c.green(), db = 255 - c.blue();
-    const int span = std::max({dr, dg, db});
+    const int target[3] = {c.red(), c.green(), c.blue()};
+    const int base[3] = {background.red(), background.green(), background.blue()};
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor p = image.pixelColor(x, y);
-            const int covered = span == dr ? 255 - p.red() : span == dg ? 255 - p.green() : 255 - p.blue();
-            if (covered * 3 < span)
-                continue;
-            auto off = [&](int channel, int d) { return qAbs(255 - channel - d * covered / span); };
-            if (off(p.red(), dr) + off(p.green(), dg) + off(p.blue(), db) < 40)
+            const int value[3] = {p.red(), p.green(), p.blue()};
+            double lowest = 2, highest = -1;
+            bool fits = true;
+            for (int i = 0; i < 3 && fits; ++i) {
+                const int span = target[i] - base[i];
+                if (qAbs(span) < 40) {
+                    fits = qAbs(value[i] - base[i]) <= 24;
+                    continue;
+                }
+                const double amount = double(value[i] - base[i]) / span;
+                lowest = std::min(lowest, amount);
+                highest = std::max(highest, amount);
+            }
+            if (fits && lowest > 0.25 && highest < 1.1 && highest - lowest < 0.2)
                 ++n;
         }
     return n;
+}
+
+QColor viewsCommonestColour(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return QColor::fromRgb(best);
 }
 
 } // namespace
@@ -245,7 +272,9 @@ void tst_ReceiveViews::pauseAndResume()
     w->DoPauseDisplay(true);
     w->Receive("two ");
     w->Receive("three");
-    QTest::qWait(50);
+    // The display update the data asked for has run (or none was queued) before the view
+    // is read.
+    QVERIFY(QTest::qWaitFor([&] { return !w->intakeQueued && !w->displayQueued && !w->displayPending; }, 5000));
     QCOMPARE(w->txtData->toPlainText(), QString("one "));
     QCOMPARE(w->RXBuffer->data(), QByteArray("one two three"));
     QCOMPARE(w->tempRXdataStorage, direct ? QByteArray("two three") : QByteArray());
@@ -469,12 +498,43 @@ void tst_ReceiveViews::colouredTextIsRendered()
     w->resize(500, 300);
     w->Receive("\x1b[31mRED RED RED\x1b[0m plain \x1b[32mGREEN GREEN\x1b[0m\r\n");
     w->flushDisplay();
-    const QImage shot = w->grab().toImage();
+    // The document holds the runs in their colours.
+    QColor red, green;
+    for (const NewEditField::StyleRun& run : viewsRuns(w)) {
+        if (run.text.contains("RED RED RED"))
+            red = run.color;
+        else if (run.text.contains("GREEN GREEN"))
+            green = run.color;
+    }
+    QCOMPARE(red, QColor(0x80, 0, 0));
+    QCOMPARE(green, QColor(0, 0x80, 0));
+
+    // The view draws them in those colours. Fonts differ in weight from one system to the
+    // next, so the ink is compared with the same words drawn in the view's own font.
+    QWidget* view = w->txtData->viewport();
+    const QImage shot = view->grab().toImage();
     if (!qEnvironmentVariableIsEmpty("QUILLMAR_SHOTS"))
         shot.save(qEnvironmentVariable("QUILLMAR_SHOTS") + "/coloured.png");
-    QVERIFY(viewsTextPixelsOf(shot, QColor(0x80, 0, 0)) > 20);
-    QVERIFY(viewsTextPixelsOf(shot, QColor(0, 0x80, 0)) > 20);
-    QCOMPARE(viewsTextPixelsOf(shot, QColor(0xFF, 0, 0)), 0);  // the dark red, not the bright one
+    const QColor background = viewsCommonestColour(shot);
+    const auto reference = [&](const QString& text, const QColor& c) {
+        QImage image(shot.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(background);
+        QPainter painter(&image);
+        painter.setFont(w->txtData->document()->defaultFont());
+        painter.setPen(c);
+        painter.drawText(QPoint(5, image.height() / 2), text);
+        return image;
+    };
+    const int redInk = viewsInkOf(shot, red, background);
+    const int greenInk = viewsInkOf(shot, green, background);
+    const int redReference = viewsInkOf(reference("RED RED RED", red), red, background);
+    const int greenReference = viewsInkOf(reference("GREEN GREEN", green), green, background);
+    QVERIFY2(redReference > 0 && greenReference > 0, "the reference text has no ink");
+    QVERIFY2(redInk * 2 > redReference, qPrintable(QString("%1 of %2").arg(redInk).arg(redReference)));
+    QVERIFY2(greenInk * 2 > greenReference, qPrintable(QString("%1 of %2").arg(greenInk).arg(greenReference)));
+    // Neither colour bleeds into the other's words or into the plain text.
+    QVERIFY(redInk < 2 * redReference);
+    QVERIFY(greenInk < 2 * greenReference);
 }
 
 QUILLMAR_TEST_MAIN(tst_ReceiveViews)

@@ -4,11 +4,14 @@
 // halts by XOFF and by a break, and a cancel that empties the queue.
 #include "PtyPair.h"
 #include "PtyStampPeer.h"
+#include "TestEvents.h"
 #include "TestMain.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/window/winTerm.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -18,6 +21,16 @@ constexpr qint64 kPeerJitterUs = 30000;
 // The first read of a run can come this much late on a busy machine, which shortens the
 // whole run as the peer sees it.
 constexpr qint64 kPeerStallUs = 100000;
+
+// Returns once a paced sender has had its turn: longer than any of its waits (character
+// delays and idle sleeps of a few milliseconds) has passed and the event loop has gone
+// round after it, so a wake-up that was due has run and written what it would write.
+static bool senderHadItsTurn()
+{
+    QElapsedTimer since;
+    since.start();
+    return QTest::qWaitFor([&] { return since.elapsed() >= 20; }, 5000) && drainEventLoop(3);
+}
 
 class tst_TransmitSerial : public QObject {
     Q_OBJECT
@@ -212,13 +225,21 @@ void tst_TransmitSerial::xoffHaltsAndXonResumes()
 
     m_w->DoXonXoff("text\x13");  // as the receive pipeline hands over a received batch
     QVERIFY(m_w->TxFlowHaltedXOFF);
-    const qsizetype haltedAt = m_peer->received().size();
-    QVERIFY(!QTest::qWaitFor([&] { return m_peer->received().size() > haltedAt + 1; }, 300));
+    // The halted sender keeps waking (each wake-up of its sleep is a timer expiry) and
+    // writes nothing more; a marker written after that arrives right behind what it had sent.
+    const quint64 sentAtHalt = m_w->ByteCountTX;
+    QSignalSpy wakeUps(m_w->txThread(), &TransmitThread::timerExpired);
+    QVERIFY(QTest::qWaitFor([&] { return wakeUps.size() >= 5; }, 5000));
+    QVERIFY(senderHadItsTurn());
+    QCOMPARE(m_w->ByteCountTX, sentAtHalt);
+    m_w->tPort()->Write("!");
+    QVERIFY(QTest::qWaitFor([&] { return m_peer->received().contains('!'); }, 5000));
+    QCOMPARE(quint64(m_peer->received().indexOf('!')), sentAtHalt);
 
     m_w->DoXonXoff("\x11");
     QVERIFY(!m_w->TxFlowHaltedXOFF);
-    QVERIFY(m_peer->waitForBytes(data.size()));
-    QCOMPARE(m_peer->received(), data);
+    QVERIFY(m_peer->waitForBytes(data.size() + 1));
+    QCOMPARE(m_peer->received().remove(qsizetype(sentAtHalt), 1), data);
 }
 
 void tst_TransmitSerial::breakHoldsTheTransmission()
@@ -232,9 +253,10 @@ void tst_TransmitSerial::breakHoldsTheTransmission()
 
     m_w->DoToggleBreak();
     QVERIFY(m_w->BreakIsSet);
-    const qsizetype heldAt = m_peer->received().size();
+    const quint64 sentAtBreak = m_w->ByteCountTX;
     m_w->Send("Z", true, false, false, false);  // waits in the queue while the break is on
-    QVERIFY(!QTest::qWaitFor([&] { return m_peer->received().size() > heldAt + 1; }, 300));
+    QVERIFY(senderHadItsTurn());
+    QCOMPARE(m_w->ByteCountTX, sentAtBreak);
     QCOMPARE(m_w->TxBuffer, QByteArray("Z"));
 
     m_w->DoToggleBreak();
@@ -257,8 +279,11 @@ void tst_TransmitSerial::cancelEmptiesTheQueue()
     QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 1000);
     QVERIFY(m_w->TxBuffer.isEmpty());
     QCOMPARE(m_w->BytesLeftToSend, 0);
-    QVERIFY(!QTest::qWaitFor([&] { return m_peer->received().contains('Q'); }, 300));
-    QVERIFY(m_peer->received().size() < 200);
+    // Whatever the cancelled run wrote is on the line before a marker written now.
+    m_w->tPort()->Write("!");
+    QVERIFY(QTest::qWaitFor([&] { return m_peer->received().contains('!'); }, 5000));
+    QVERIFY(!m_peer->received().contains('Q'));
+    QVERIFY(m_peer->received().indexOf('!') < 200);
 }
 
 void tst_TransmitSerial::aFullLineHoldsTheSendBack()
