@@ -151,7 +151,7 @@ void applyChartDlgDesign(QWidget* w, const ChartDlgControl& row)
 
 ChartDialogFrame::ChartDialogFrame(winTerm* terminal, const ChartDlgWindow& window,
                                    std::span<const ChartDlgControl> rows)
-    : QDialog(terminal), m_term(terminal)
+    : QDialog(terminal), m_term(terminal), m_termObject(terminal)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     // A document window without title-bar buttons, of one size: OK and Cancel close it.
@@ -267,9 +267,13 @@ void ChartDialogFrame::reject()
 bool ChartDialogFrame::eventFilter(QObject* watched, QEvent* event)
 {
     // The terminal has closed: the dialog goes with it, writing nothing.
-    if (watched == m_term && event->type() == QEvent::Hide && m_term->isClosing && !m_closed) {
-        m_closing = true;
-        close();
+    // While the terminal is being destroyed it is no winTerm any more: qobject_cast tells.
+    if (watched == m_termObject && event->type() == QEvent::Hide && !m_closed) {
+        const winTerm* term = qobject_cast<const winTerm*>(watched);
+        if (term && term->isClosing) {
+            m_closing = true;
+            close();
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -55,6 +55,9 @@ private:
     void Event_Close();
 
     QPointer<winTerm> m_term;
+    // The same terminal as a plain QObject, for comparing with event receivers: reading m_term
+    // casts down to winTerm, which is wrong once the terminal's destruction has begun.
+    const QObject* m_termObject = nullptr;
     QHash<QString, QWidget*> m_controls;  // "name" or "name$index"
     QHash<QWidget*, const ChartDlgControl*> m_designs;
     QHash<QString, QButtonGroup*> m_radioGroups;  // one per control array

@@ -1,0 +1,20 @@
+# QUILLMAR_SANITIZE builds every target with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Undefined behaviour aborts the process (no recovery), so a test that meets it fails.
+# `make test-sanitize` configures such a build in build-asan and runs the suite there.
+#
+# QUILLMAR_FUZZ (clang only) adds libFuzzer's coverage to every target and makes the fuzz
+# targets in tests/fuzz libFuzzer binaries; it implies QUILLMAR_SANITIZE.
+option(QUILLMAR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(QUILLMAR_FUZZ "Build the fuzz targets with libFuzzer (needs clang)" OFF)
+if(QUILLMAR_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QUILLMAR_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  set(QUILLMAR_SANITIZE ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+if(QUILLMAR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
