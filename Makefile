@@ -1,8 +1,7 @@
 # Quillmar: `make run` builds and starts the program, `make test` builds and runs every test.
 BUILD      ?= build
 BENCHBUILD ?= build-bench
-ASANBUILD  ?= build-asan
-FUZZBUILD  ?= build-fuzz
+SANBUILD   ?= build-asan
 FUZZ_SECONDS ?= 5
 # Undefined behaviour and memory errors abort the test that meets them. Leaks are not
 # reported: Qt and the font libraries keep caches to the end of the process.
@@ -37,24 +36,27 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) --output-on-failure
 
-# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: deps
-	cmake -S . -B $(ASANBUILD) -G Ninja -DQUILLMAR_SANITIZE=ON $(CMAKE_ARGS)
-	cmake --build $(ASANBUILD) -j $(JOBS)
-	cd $(ASANBUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) --output-on-failure
-
-# CI's share of it: the parser, server and receive-path tests and the fuzz corpora.
-test-sanitize-ci: deps
-	cmake -S . -B $(ASANBUILD) -G Ninja -DQUILLMAR_SANITIZE=ON $(CMAKE_ARGS)
-	cmake --build $(ASANBUILD) -j $(JOBS) --target quillmar_sanitize_tests
-	cd $(ASANBUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) -L sanitize --output-on-failure
-
-# libFuzzer builds of the fuzz targets (clang); each fuzzes for FUZZ_SECONDS.
-fuzz: deps
-	cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUILLMAR_FUZZ=ON \
+# One clang build serves the sanitizers and the fuzzers: every target carries
+# AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage, and the fuzz
+# targets are libFuzzer binaries.
+$(SANBUILD)/build.ninja:
+	cmake -S . -B $(SANBUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUILLMAR_FUZZ=ON \
 	  -DQUILLMAR_FUZZ_SECONDS=$(FUZZ_SECONDS) $(CMAKE_ARGS)
-	cmake --build $(FUZZBUILD) -j $(JOBS) --target quillmar_fuzz_targets
-	cd $(FUZZBUILD) && $(SANITIZE_ENV) ctest -j $(JOBS) -L fuzz --output-on-failure
+
+# The whole suite in that build, each fuzz target fuzzing for FUZZ_SECONDS too.
+test-sanitize: deps $(SANBUILD)/build.ninja
+	cmake --build $(SANBUILD) -j $(JOBS)
+	cd $(SANBUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) --output-on-failure
+
+# CI's share: the parser, server and receive-path tests and the fuzz corpora.
+test-sanitize-ci: deps $(SANBUILD)/build.ninja
+	cmake --build $(SANBUILD) -j $(JOBS) --target quillmar_sanitize_tests
+	cd $(SANBUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) -L sanitize --output-on-failure
+
+# Only the fuzz targets: each replays its corpus, then fuzzes for FUZZ_SECONDS.
+fuzz: deps $(SANBUILD)/build.ninja
+	cmake --build $(SANBUILD) -j $(JOBS) --target quillmar_fuzz_targets
+	cd $(SANBUILD) && $(SANITIZE_ENV) ctest -j $(JOBS) -L fuzz --output-on-failure
 
 bench: deps
 	cmake -S . -B $(BENCHBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_BENCH=ON -DBUILD_TESTING=OFF
@@ -62,4 +64,4 @@ bench: deps
 	@echo "Benchmarks are in $(BENCHBUILD)/bench/"
 
 clean:
-	rm -rf $(BUILD) $(BENCHBUILD) $(ASANBUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(BENCHBUILD) $(SANBUILD)

@@ -1,9 +1,9 @@
 # QUILLMAR_SANITIZE builds every target with AddressSanitizer and UndefinedBehaviorSanitizer.
 # Undefined behaviour aborts the process (no recovery), so a test that meets it fails.
-# `make test-sanitize` configures such a build in build-asan and runs the suite there.
 #
 # QUILLMAR_FUZZ (clang only) adds libFuzzer's coverage to every target and makes the fuzz
-# targets in tests/fuzz libFuzzer binaries; it implies QUILLMAR_SANITIZE.
+# targets in tests/fuzz libFuzzer binaries; it implies QUILLMAR_SANITIZE. The make targets
+# test-sanitize, test-sanitize-ci and fuzz all use one such build, build-asan.
 option(QUILLMAR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(QUILLMAR_FUZZ "Build the fuzz targets with libFuzzer (needs clang)" OFF)
 if(QUILLMAR_FUZZ)
