@@ -17,4 +17,9 @@ if(QUILLMAR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # clang 14's function-type check cannot place its data beside a coroutine's split parts
+    # ("Cannot represent a difference across sections"); gcc has no such check either.
+    add_compile_options(-fno-sanitize=function)
+  endif()
 endif()
