@@ -6,7 +6,7 @@
 #include <QCloseEvent>
 
 ChartDialogFrame::ChartDialogFrame(winTerm* terminal, const DialogDesign& design)
-    : QDialog(terminal), m_term(terminal)
+    : QDialog(terminal), m_term(terminal), m_termObject(terminal)
 {
     setObjectName(QString::fromLatin1(design.objectName));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -75,9 +75,13 @@ void ChartDialogFrame::reject()
 bool ChartDialogFrame::eventFilter(QObject* watched, QEvent* event)
 {
     // The terminal has closed: the dialog goes with it, writing nothing.
-    if (watched == m_term && event->type() == QEvent::Hide && m_term->isClosing && !m_closed) {
-        m_closing = true;
-        close();
+    // While the terminal is being destroyed it is no winTerm any more: qobject_cast tells.
+    if (watched == m_termObject && event->type() == QEvent::Hide && !m_closed) {
+        const winTerm* term = qobject_cast<const winTerm*>(watched);
+        if (term && term->isClosing) {
+            m_closing = true;
+            close();
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

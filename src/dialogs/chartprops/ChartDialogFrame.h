@@ -51,6 +51,9 @@ private:
     void Event_Close();
 
     QPointer<winTerm> m_term;
+    // The same terminal as a plain QObject, for comparing with event receivers: reading m_term
+    // casts down to winTerm, which is wrong once the terminal's destruction has begun.
+    const QObject* m_termObject = nullptr;
     DialogControls m_controls;
     bool m_closing = false;  // OK, Cancel or the terminal's closing asked for the close
     bool m_closed = false;

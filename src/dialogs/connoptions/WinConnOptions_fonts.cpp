@@ -7,6 +7,7 @@
 #include "controls/SmartColorWell.h"
 #include "dialogs/connoptions/OptionsSubDialogs.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
+#include "formats/SettingBounds.h"
 #include "prefs/AppContext.h"
 #include "terminal/settings/SettingsRules.h"
 #include "terminal/window/TransmitState.h"
@@ -274,12 +275,12 @@ void WinConnOptions::getFontsPage()
     // A font that is not installed has no row: the stored name stays.
     if (popFont()->currentIndex() >= 0)
         v.TextFont = popFont()->currentText();
-    auto storeSize = [this](QComboBox* popup, int& setting) {
+    auto storeSize = [this](QComboBox* popup, int& setting, const char* key) {
         if (popup->currentIndex() >= 0 && popup->currentText() != OptionsRules::kOtherSize)
-            setting = selectedSize(popup);
+            setting = SettingBounds::clampInt(QLatin1StringView(key), selectedSize(popup));
     };
-    storeSize(popTextSize(), v.TextFontSize);
-    storeSize(pSizeLineMode(), v.InputFontSize);
+    storeSize(popTextSize(), v.TextFontSize, "TextFontSize");
+    storeSize(pSizeLineMode(), v.InputFontSize, "InputFontSize");
     v.CondenseLines = chkCondenseLines()->isChecked();
     v.TextFontColor = cTextColor()->ColorSelected;
     v.TextBackgroundColor = cBackGroundColor()->ColorSelected;
@@ -287,6 +288,6 @@ void WinConnOptions::getFontsPage()
     t.transmit().LocalEchoColor = cLocalEchoColor()->ColorSelected;
     if (popHexFont()->currentIndex() >= 0)
         v.HexFont = popHexFont()->currentText();
-    storeSize(popHexSize(), v.HexFontSize);
+    storeSize(popHexSize(), v.HexFontSize, "HexFontSize");
     t.ApplyFontSettings();
 }

@@ -9,6 +9,7 @@
 #include "controls/OptionsWidgets.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
 #include "formats/HexText.h"
+#include "formats/SettingBounds.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
@@ -518,10 +519,11 @@ void WinConnOptions::getTransmitPage()
 {
     TransmitState& x = mWinTerm().transmit();
     connoptGetBools(*this, Section::Transmit);
-    x.TXCharDelay = int(OptionsRules::microsecondsFromText(txtTXCharDelay()->text()));
-    x.TXLineDelay = int(OptionsRules::microsecondsFromText(txtTXLineDelay()->text()));
+    x.TXCharDelay = SettingBounds::clampInt("TXCharDelay", OptionsRules::microsecondsFromText(txtTXCharDelay()->text()));
+    x.TXLineDelay = SettingBounds::clampInt("TXLineDelay", OptionsRules::microsecondsFromText(txtTXLineDelay()->text()));
     x.TXLineDelayChars = bytesFromHexText(txtTXLineDelayChars()->text());
-    x.TXPacketDelay = int(OptionsRules::microsecondsFromText(txtTXPacketDelay()->text()));
+    x.TXPacketDelay =
+        SettingBounds::clampInt("TXPacketDelay", OptionsRules::microsecondsFromText(txtTXPacketDelay()->text()));
     const OptionsRules::CheckedSize size = OptionsRules::packetSize(txtTXPacketSize()->text(), txtTXPacketSize()->MaxVal);
     if (!size.warning.isEmpty()) {
         QPointer<WinConnOptions> self(this);
@@ -530,7 +532,8 @@ void WinConnOptions::getTransmitPage()
             return;
     }
     x.TXPacketSize = int(size.value);
-    x.RemoteEchoTimeout = int(OptionsRules::microsecondsFromText(txtRemoteEchoTimeout()->text()));
+    x.RemoteEchoTimeout =
+        SettingBounds::clampInt("RemoteEchoTimeout", OptionsRules::microsecondsFromText(txtRemoteEchoTimeout()->text()));
     x.TerminationString = bytesFromHexText(txtTerminationString()->text());
 }
 
@@ -560,7 +563,8 @@ void WinConnOptions::getMiscPage()
 {
     OptionsTerminal& t = mWinTerm();
     connoptGetBools(*this, Section::MiscBeforeRefresh);
-    t.connection().AutoReconnectDelay = OptionsRules::wholeNumber(txtAutoReconnectDelay()->text());
+    t.connection().AutoReconnectDelay =
+        SettingBounds::clampInt("AutoReconnectDelay", OptionsRules::wholeNumber(txtAutoReconnectDelay()->text()));
     t.RefreshInterval(OptionsRules::refreshInterval(txtRefreshInterval()->text()));
     t.SetStatusLabels();
     t.Changed(true);

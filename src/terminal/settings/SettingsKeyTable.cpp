@@ -3,6 +3,7 @@
 #include "chart/TraceProperySet.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/settings/SettingsText.h"
+#include "formats/SettingBounds.h"
 #include "formats/SettingsValues.h"
 #include "terminal/transmit/KeywordFormatSet.h"
 #include "terminal/transmit/MacroModule.h"
@@ -37,6 +38,10 @@ void writeBaudRate(winTerm& w, QStringList& out) { out << w.c_BaudRate_val2str(w
 void readTXHistory(winTerm& w, const QString& v)
 {
     w.TXHistory = tabList(v);
+    // The window keeps no more lines than it would remember itself.
+    const qsizetype kept = qMax(0, w.MaxTXHistorySize) + 1;
+    if (w.TXHistory.size() > kept)
+        w.TXHistory.resize(kept);
     w.TXHistoryIndex = -1;
 }
 bool historyWritten(const winTerm& w) { return w.SaveTXHistory && !w.TXHistory.isEmpty(); }
@@ -127,7 +132,10 @@ void readShowToolbar(winTerm& w, const QString& v) { w.ShowToolbar(C::textToBool
 void writeShowToolbar(winTerm& w, QStringList& out) { out << C::boolToText(w.ShowToolbar()); }
 void resetShowToolbar(winTerm& w) { w.ShowToolbar(true); }
 
-void readRefreshInterval(winTerm& w, const QString& v) { w.RefreshInterval(toInt(V::readInteger(v))); }
+void readRefreshInterval(winTerm& w, const QString& v)
+{
+    w.RefreshInterval(SettingBounds::clampInt("RefreshInterval", V::readInteger(v)));
+}
 void writeRefreshInterval(winTerm& w, QStringList& out) { out << QString::number(w.RefreshInterval()); }
 void resetRefreshInterval(winTerm& w) { w.RefreshInterval(100); }
 void readReduceRefreshRate(winTerm& w, const QString& v)
@@ -421,7 +429,8 @@ void setFromText(const SettingKey& k, winTerm& w, const QString& v)
         w.*memberOf<bool>(k.field) = C::textToBool(v);
         break;
     case F::Integer:
-        w.*memberOf<int>(k.field) = toInt(V::readInteger(v));
+        // A number that sizes memory or time is held to its row of the bounds table.
+        w.*memberOf<int>(k.field) = SettingBounds::clampInt(QLatin1StringView(k.key), V::readInteger(v));
         break;
     case F::Real:
         w.*memberOf<double>(k.field) = V::readNumber(v);

@@ -7,6 +7,7 @@
 //   for (const SettingKey& k : settingsKeyTable()) k.write(w, lines, options);
 #pragma once
 
+#include "formats/SettingBounds.h"
 #include "terminal/settings/SettingConverters.h"
 
 #include <QByteArray>
@@ -88,7 +89,7 @@ const SettingKey* find(const QString& key, SettingKey::Reader* reader = nullptr)
 
 // Capacity the receive buffer may be given at most (bytes); a larger RXBufferSize is
 // refused like memory that cannot be had, so overcommit never hides the failure.
-inline constexpr qint64 kMaxRXBufferSize = 256LL * 1024 * 1024;
+inline constexpr qint64 kMaxRXBufferSize = SettingBounds::kMaxRXBufferSize;
 // Highest trace index a "ChartTraceProperties" line may name.
 inline constexpr qint64 kMaxTraceIndex = 1000;
 // Longest port name kept: a device path is at most PATH_MAX, a TCP name far shorter.

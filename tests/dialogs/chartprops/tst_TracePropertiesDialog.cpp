@@ -319,7 +319,7 @@ void tst_TracePropertiesDialog::colourPickerHoldsTheDialogOpen()
         QVERIFY(!m_d->close());  // the desktop's close request too
     };
     m_d->cColor()->pickColor();
-    seams().setPrompter(std::move(old));
+    const auto picked = seams().setPrompter(std::move(old));  // keeps p alive for the checks
     QCOMPARE(p->messages, QStringList(4, "Please close ColorPicker window first"));
     QVERIFY(m_d && m_d->isVisible());
     QVERIFY(!m_w->Changed());
