@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/BuildEpoch.h"
 #include "app/TerminalLink.h"
 #include "automation/ScriptEngine.h"
 #include "automation/TerminalStore.h"
@@ -69,7 +70,7 @@ App* App::instance()
 
 QDateTime App::BuildDate()
 {
-    return QDateTime(QDate(2025, 5, 19), QTime(17, 14, 31));
+    return QDateTime::fromSecsSinceEpoch(buildEpochSeconds());
 }
 
 void App::Start()
