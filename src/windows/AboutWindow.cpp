@@ -1,8 +1,7 @@
 #include "windows/AboutWindow.h"
 
 #include "controls/Resources.h"
-#include "platform/Desktop.h"
-#include "platform/Seams.h"
+#include "platform/OpenUrl.h"
 #include "prefs/AppContext.h"
 #include "system/AboutModule.h"
 #include "ui/Globals.h"
@@ -53,7 +52,7 @@ protected:
         // Wherever the press ends, as a click on the badge does.
         if (m_opensWebsite)
             if (AppContext* app = AppContext::current())
-                seams().desktop().openUrl(app->WebsiteUrl);
+                OpenUrl::orShowAddress(app->WebsiteUrl, window());
     }
 
 private:

@@ -1,7 +1,6 @@
 #include "windows/UpdateCheck.h"
 
-#include "platform/Desktop.h"
-#include "platform/Seams.h"
+#include "platform/OpenUrl.h"
 #include "prefs/AppContext.h"
 #include "ui/MyMessageDialog.h"
 
@@ -82,7 +81,7 @@ void ReportUpdate(const UpdateCheckSocket::Result& r)
     if (d.ShowModal() != &d.AlternateActionButton)
         return;
     if (AppContext* app = AppContext::current())
-        seams().desktop().openUrl(final ? app->WebsiteUrl : app->WebsiteUrl.resolved(QUrl(QStringLiteral("dev/"))));
+        OpenUrl::orShowAddress(final ? app->WebsiteUrl : app->WebsiteUrl.resolved(QUrl(QStringLiteral("dev/"))));
 }
 
 } // namespace AboutModule
