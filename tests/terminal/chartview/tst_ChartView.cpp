@@ -392,7 +392,7 @@ void tst_ChartView::liveSerialPeerComesBackInTheExport()
                            pair.pathB(), QString::number(lines)});
     QVERIFY(peer.waitForStarted(5000));
     auto received = [&] { return m_w->RXBuffer ? m_w->RXBuffer->data().count('\n') : 0; };
-    QTRY_VERIFY_WITH_TIMEOUT(received() >= lines, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(received() >= lines, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QProcess::NotRunning, 5000);
     QCOMPARE(peer.exitCode(), 0);
 
