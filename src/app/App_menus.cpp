@@ -174,7 +174,7 @@ void App::Event_AppearanceChanged()
     for (QWidget* w : Globals::Windows()) {
         // A chart takes the new colours without being rebuilt; the other views pick the
         // appearance when they paint.
-        if (auto* term = qobject_cast<winTerm*>(w); term && term->ViewerMode == 2)
+        if (auto* term = qobject_cast<winTerm*>(w); term && term->settings().ViewerMode == 2)
             term->DisplayChart(QByteArray(), true);
         if (qobject_cast<winTerm*>(w) || w->inherits("WinConnOptions"))
             w->update();

@@ -33,7 +33,7 @@ void tst_PortInfoTooltip::speedsLinuxDoesNotReportAreUnavailable()
 
     winTerm w;
     w.tPort()->setConnectionType(DataConnection::Serial);
-    w.PortName = pty.pathA();
+    w.settings().PortName = pty.pathA();
     w.SetStatusLabels();
     QCOMPARE(w.labStatus(0)->toolTip(), QStringLiteral("Input Driver Name: %1\nOutput Driver Name: %1\n"
                                                        "Rated Speed: unavailable\nMaximum Speed: unavailable")

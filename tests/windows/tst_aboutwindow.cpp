@@ -194,7 +194,7 @@ void tst_AboutWindow::keptOnTopWithTheTerminals()
     QVERIFY(QTest::qWaitFor([] { return !AboutWindow::current(); }, 5000));
 
     winTerm* term = App::instance()->NewTerminal();
-    term->KeepOnTop = true;
+    term->settings().KeepOnTop = true;
     term->show();
     AboutWindow::instance()->Show(true);
     QVERIFY(desktop->calls.contains(QStringLiteral("onTop 1")));
