@@ -47,12 +47,12 @@ QColor readableOn(const QColor& fg, const QColor& bg, double minRatio)
     return mixed(fg, end, hi).toRgb();
 }
 
-QList<QColor> readablePalette(const QList<QColor>& colours, const QColor& bg)
+QList<QColor> readablePalette(const QList<QColor>& colours, const QColor& bg, double minRatio)
 {
     QList<QColor> out;
     out.reserve(colours.size());
     for (const QColor& c : colours)
-        out.append(readableOn(c, bg));
+        out.append(readableOn(c, bg, minRatio));
     return out;
 }
 

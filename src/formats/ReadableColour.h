@@ -13,8 +13,8 @@ double contrastRatio(const QColor& a, const QColor& b);
 // that its contrast with bg reaches minRatio; fg itself when it already does.
 QColor readableOn(const QColor& fg, const QColor& bg, double minRatio = 3.0);
 
-// Every colour of a palette made readable on bg.
-QList<QColor> readablePalette(const QList<QColor>& colours, const QColor& bg);
+// Every colour of a palette made readable as body text on bg.
+QList<QColor> readablePalette(const QList<QColor>& colours, const QColor& bg, double minRatio = 4.5);
 
 // The colours a text view shows for the settings' text and background colours: the default
 // black on white follows the desktop's Text and Base colours in a dark appearance; any other

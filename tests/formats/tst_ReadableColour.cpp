@@ -59,7 +59,7 @@ void tst_ReadableColour::wholePaletteOnBothBackgrounds()
         const QList<QColor> readable = readablePalette(ansiPalette(), bg);
         QCOMPARE(readable.size(), 256);
         for (const QColor& c : readable)
-            QVERIFY2(contrastRatio(c, bg) >= 3.0, qPrintable(c.name() + " on " + bg.name()));
+            QVERIFY2(contrastRatio(c, bg) >= 4.5, qPrintable(c.name() + " on " + bg.name()));
     }
 }
 

@@ -98,7 +98,7 @@ void tst_DarkViews::plainViewAndAnsiColoursReadable()
     const QList<NewEditField::StyleRun> runs = NewEditField::styleRuns(w->txtData->document(), pal.color(QPalette::Text));
     QVERIFY(!runs.isEmpty());
     for (const NewEditField::StyleRun& run : runs)
-        QVERIFY2(contrastRatio(run.color, base) >= 3.0, qPrintable(run.text + " " + run.color.name()));
+        QVERIFY2(contrastRatio(run.color, base) >= 4.5, qPrintable(run.text + " " + run.color.name()));
 
     QLineEdit* line = w->txtLine();
     QVERIFY(contrastRatio(line->palette().color(QPalette::Text), line->palette().color(QPalette::Base)) >= 4.5);

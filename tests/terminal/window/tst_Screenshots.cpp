@@ -1,0 +1,134 @@
+// Pictures of the main window (plain view with ANSI colours, hex view, chart) and of the
+// options dialog under a light palette, a dark palette and an 11 pt system font, written to
+// the build folder's "screenshots" for a reviewer to look at. The checks only guard that
+// each picture was made and that the dark one is dark.
+#include "TestMain.h"
+#include "controls/NewEditField.h"
+#include "dialogs/connoptions/WinConnOptions.h"
+#include "prefs/AppContext.h"
+#include "terminal/window/winTerm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHash>
+
+class tst_Screenshots : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void render_data();
+    void render();
+
+private:
+    QPalette m_palette;
+    QFont m_font;
+    QDir m_out;
+};
+
+namespace {
+
+QPalette darkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    p.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+    p.setColor(QPalette::AlternateBase, QColor(0x2A, 0x2A, 0x2A));
+    p.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    p.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+    p.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    return p;
+}
+
+QColor commonestColour(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return QColor::fromRgb(best);
+}
+
+}  // namespace
+
+void tst_Screenshots::initTestCase()
+{
+    m_palette = QApplication::palette();
+    m_font = QApplication::font();
+    m_out = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots"));
+    QVERIFY(m_out.mkpath(QStringLiteral(".")));
+    AppContext::current()->Pref_SmartPause = false;
+}
+
+void tst_Screenshots::cleanup()
+{
+    QApplication::setPalette(m_palette);
+    QApplication::setFont(m_font);
+}
+
+void tst_Screenshots::render_data()
+{
+    QTest::addColumn<QString>("look");
+    QTest::newRow("light") << "light";
+    QTest::newRow("dark") << "dark";
+    QTest::newRow("11pt") << "11pt";
+}
+
+void tst_Screenshots::render()
+{
+    QFETCH(QString, look);
+    if (look == QLatin1String("dark"))
+        QApplication::setPalette(darkPalette());
+    if (look == QLatin1String("11pt")) {
+        QFont f = QApplication::font();
+        f.setPointSize(11);
+        QApplication::setFont(f);
+    }
+    const auto save = [&](QWidget* w, const QString& what) {
+        const QImage image = w->grab().toImage();
+        return !image.isNull() && image.save(m_out.filePath(look + QLatin1Char('-') + what + QStringLiteral(".png")));
+    };
+
+    QPointer<winTerm> w = new winTerm;
+    w->settings().PortName = QStringLiteral("null");
+    w->settings().HandleANSIFormatting = true;
+    w->DoConnect();
+    w->resize(700, 480);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    for (int i = 0; i < 40; ++i)
+        w->Receive(QByteArray::number(i) + "," + QByteArray::number(i * i % 97) + "," + QByteArray::number(50 - i) + "\r\n");
+    w->Receive("Plain text, then \x1b[31mred\x1b[0m, \x1b[32mgreen\x1b[0m, \x1b[34mblue\x1b[0m, "
+               "\x1b[1;33mbold yellow\x1b[0m and \x1b[30mblack\x1b[0m.\r\n");
+    w->flushDisplay();
+    QVERIFY(save(w, QStringLiteral("plain")));
+    if (look == QLatin1String("dark"))
+        QVERIFY(commonestColour(w->txtData->viewport()->grab().toImage()).lightness() < 128);
+
+    QVERIFY(w->HandleMenuCommand(QStringLiteral("ViewHex")));
+    w->flushDisplay();
+    QVERIFY(save(w, QStringLiteral("hex")));
+    QVERIFY(w->HandleMenuCommand(QStringLiteral("ViewChart")));
+    w->flushDisplay();
+    QVERIFY(save(w, QStringLiteral("chart")));
+
+    QPointer<WinConnOptions> options = new WinConnOptions(w);
+    options->show();
+    QVERIFY(QTest::qWaitForWindowExposed(options));
+    QVERIFY(save(options, QStringLiteral("options")));
+    delete options.data();
+    delete w.data();
+}
+
+QUILLMAR_TEST_MAIN(tst_Screenshots)
+#include "tst_Screenshots.moc"
