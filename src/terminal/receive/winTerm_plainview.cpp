@@ -316,9 +316,13 @@ void plainDraw(winTerm& w, const PlainSource& src)
     const auto sameBytes = [&] {
         if (src.sameStream)
             return true;
-        const QByteArray shared = src.bytes(overlapFrom, ve - overlapFrom);
-        return shared.size() == ve - overlapFrom
-               && std::memcmp(old.constData() + (overlapFrom - vs), shared.constData(), size_t(shared.size())) == 0;
+        const qint64 n = ve - overlapFrom;
+        if (src.array)
+            return std::memcmp(old.constData() + (overlapFrom - vs), src.array->constData() + (overlapFrom - bs),
+                               size_t(n)) == 0;
+        const QByteArray shared = src.bytes(overlapFrom, n);
+        return shared.size() == n
+               && std::memcmp(old.constData() + (overlapFrom - vs), shared.constData(), size_t(n)) == 0;
     };
     if (editable && fromBuffer && cache.plainView == view && cache.plainKey == key && ve >= bs && ve <= be
         && be - ve <= kPlainFeedBytes && sameBytes()) {
