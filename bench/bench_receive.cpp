@@ -10,6 +10,8 @@
 //    a 1 ms timer in the window's process.
 //  - Refresh ticks with RXBufferSize 1 MB: the cost of one tick bringing new data, plain and
 //    hex view (p50, p95, max).
+//  - Plain-view ticks of 100 KB with a full buffer of RXBufferSize 1 MB and 64 MB: an update
+//    must cost the same whatever the buffer holds (p50, p95, max).
 //  - A 10 MB/s TCP stream for 10 s into the real program (RXBufferSize 1 MB, plain view):
 //    the longest wait for an answer on its single-instance channel, measured from outside,
 //    and its peak memory; with a stream of 0 MB/s as the baseline of the prober itself.
@@ -412,6 +414,45 @@ static void BM_RefreshTickHex(benchmark::State& state)
     refreshTicks(state, 1, state.range(0), false);
 }
 BENCHMARK(BM_RefreshTickHex)->Arg(102400)->Arg(1048576)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A full buffer of the given size, then ticks of 100 KB each into the plain view.
+static void BM_PlainTickFullBuffer(benchmark::State& state)
+{
+    const qsizetype bufferSize = state.range(0);
+    const qsizetype perTick = 100 * 1024;
+    const QByteArray stream = mixedStream(16 * 1024 * 1024);
+    for (auto _ : state) {
+        auto* w = new winTerm;
+        w->settings().PortName = QStringLiteral("null");
+        w->DoConnect();
+        w->ApplySettings(QStringLiteral("RXBufferSize = %1").arg(bufferSize));
+        w->ConnectionTimer()->stop();
+        w->SwitchViewerMode(0);
+        for (qsizetype filled = 0; filled < bufferSize; filled += stream.size())
+            w->RXBuffer->append(stream.left(qMin(stream.size(), bufferSize - filled)));
+        w->DoRefresh();
+        runEvents(200);
+        QList<double> ticks;
+        qsizetype at = 0;
+        for (int i = 0; i < 60; ++i) {
+            QElapsedTimer t;
+            t.start();
+            w->Receive(stream.mid(at, perTick));
+            w->flushDisplay();
+            QCoreApplication::processEvents();  // the repaint that follows
+            ticks << double(t.nsecsElapsed()) / 1e6;
+            at += perTick;
+            w->lastDisplayUs = 0;  // the next tick draws at once
+        }
+        std::sort(ticks.begin(), ticks.end());
+        state.counters["held_MB"] = double(w->RXBuffer->length()) / 1048576.0;
+        state.counters["p50_ms"] = ticks[ticks.size() / 2];
+        state.counters["p95_ms"] = ticks[ticks.size() * 95 / 100];
+        state.counters["max_ms"] = ticks.last();
+        delete w;
+    }
+}
+BENCHMARK(BM_PlainTickFullBuffer)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One redraw of a full default-size buffer (10000 bytes) from scratch: what each display
 // update costs while a flood replaces the whole buffer between updates.

@@ -1,11 +1,14 @@
 #include "terminal/receive/CircularStringBuffer.h"
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
 
 CircularStringBuffer::CircularStringBuffer(qsizetype capacity)
 {
+    static std::atomic<quint64> nextId{1};
+    m_id = nextId++;
     if (!setCapacity(capacity))
         setCapacity(1);
 }
@@ -83,6 +86,23 @@ QByteArray CircularStringBuffer::data() const
 {
     QMutexLocker lock(&m_lock);
     return copyHeld();
+}
+
+QByteArray CircularStringBuffer::copy(qint64 from, qint64 count) const
+{
+    QMutexLocker lock(&m_lock);
+    const qint64 start = qMax(from, m_end - m_length);
+    const qint64 end = qMin(from + qMax<qint64>(count, 0), m_end);
+    if (end <= start)
+        return {};
+    const qsizetype n = qsizetype(end - start);
+    const qsizetype at = (m_offset + qsizetype(start - (m_end - m_length))) % m_block.size();
+    QByteArray out(n, Qt::Uninitialized);
+    const qsizetype first = qMin(n, m_block.size() - at);
+    std::memcpy(out.data(), m_block.constData() + at, size_t(first));
+    if (first < n)
+        std::memcpy(out.data() + first, m_block.constData(), size_t(n - first));
+    return out;
 }
 
 qsizetype CircularStringBuffer::length() const

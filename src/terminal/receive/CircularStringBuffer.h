@@ -30,7 +30,13 @@ public:
 
     void append(QByteArrayView bytes);
     QByteArray data() const;
+    // The held bytes of the stream range [from, from + count), oldest first: the part of it
+    // the buffer still holds (none when the range lies outside).
+    QByteArray copy(qint64 from, qint64 count) const;
     qsizetype length() const;
+    // Tells buffers apart: no two buffers of a process share an id. A view that remembers
+    // stream positions also remembers whose they are.
+    quint64 id() const { return m_id; }
     // Position in the block of the oldest held byte, and of the next byte to be written.
     qsizetype dataOffset() const;
     qsizetype writeOffset() const;
@@ -64,4 +70,5 @@ private:
     qsizetype m_length = 0;
     qint64 m_overflow = 0;
     qint64 m_end = 0;
+    quint64 m_id = 0;
 };

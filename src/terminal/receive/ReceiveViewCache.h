@@ -1,8 +1,9 @@
 // ReceiveViewCache: what a terminal window's views drew last, so that a redraw from the
 // receive buffer only touches what changed. The plain view keeps the stream range of the
-// bytes it shows and the settings their text depends on; when the buffer has only lost
-// bytes at its front and gained some at its end, the view deletes the text of the lost
-// bytes and appends the text of the new ones instead of being rebuilt. The hex view keeps
+// bytes it shows, the buffer they came from and the settings their text depends on; the
+// buffer only ever loses bytes at its front and gains them at its end, so the view reads
+// just the bytes after its end, deletes the text of the lost bytes and appends the text of
+// the new ones instead of being rebuilt. The hex view keeps
 // the bytes its rows are painted from.
 #pragma once
 
@@ -22,6 +23,7 @@ struct ReceiveViewCache {
     QStringDecoder plainDecoder;  // decodes the bytes after plainBytes
     MyStyleRun plainLastRun;      // the style in force after plainBytes
     bool plainLastRunSet = false;
+    quint64 plainBufferId = 0;    // CircularStringBuffer::id() of the buffer drawn from
 
     // Bytes of the buffer before the plain view's first byte (negative: the view also shows
     // bytes the buffer has dropped). While each byte shows as one character, a buffer

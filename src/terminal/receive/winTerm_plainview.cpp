@@ -14,6 +14,7 @@
 #include "controls/NewEditField.h"
 #include "formats/AnsiPalette.h"
 #include "formats/ReadableColour.h"
+#include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/WindowFilterOptions.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
@@ -186,6 +187,47 @@ void plainEndAndRestore(QTextEdit* view, const PlainSelection& keep)
     }
 }
 
+// Where a redraw takes its bytes from: the stream range [start, end) and a way to read a
+// part of it. The receive buffer is read by position, so an update reads only what it
+// shows; bytes handed in by a caller are read from the array.
+struct PlainSource {
+    qint64 start = 0;
+    qint64 end = 0;
+    bool fromBuffer = false;
+    // True when the bytes the view holds are known to be this source's bytes at their
+    // positions (same buffer); otherwise they are compared.
+    bool sameStream = false;
+    const QByteArray* array = nullptr;
+    const CircularStringBuffer* ring = nullptr;
+
+    qint64 size() const { return end - start; }
+    QByteArray bytes(qint64 from, qint64 count) const
+    {
+        from = qMax(from, start);
+        count = qMin(count, end - from);
+        if (count <= 0)
+            return {};
+        if (ring)
+            return ring->copy(from, count);
+        return array->mid(qsizetype(from - start), qsizetype(count));
+    }
+};
+
+// Moves the shared selection back by the bytes the buffer dropped since the last update.
+void plainTakeOverflow(winTerm& w)
+{
+    if (w.PauseDisplay() || !w.RXBuffer)
+        return;
+    const qint64 ov = w.RXBuffer->overflowCount();
+    if (ov > 0) {
+        w.ApplySelection(int(qMax<qint64>(-1, w.HexCharClicked.value(0) - ov)),
+                         int(qMax<qint64>(-1, w.HexCharClicked.value(1) - ov)));
+        w.RXBuffer->resetOverflowCount();
+    }
+}
+
+void plainDraw(winTerm& w, const PlainSource& src);
+
 } // namespace
 
 // ---- dispatch ----
@@ -194,14 +236,7 @@ void winTerm::DisplayData(const QByteArray& data)
 {
     if (!DisplayON)
         return;
-    if (!PauseDisplay() && RXBuffer) {
-        const qint64 ov = RXBuffer->overflowCount();
-        if (ov > 0) {
-            ApplySelection(int(qMax<qint64>(-1, HexCharClicked.value(0) - ov)),
-                           int(qMax<qint64>(-1, HexCharClicked.value(1) - ov)));
-            RXBuffer->resetOverflowCount();
-        }
-    }
+    plainTakeOverflow(*this);
     switch (settings().ViewerMode) {
     case 0:
         if (!PauseDisplay())
@@ -223,23 +258,56 @@ void winTerm::DisplayData(const QByteArray& data)
     }
 }
 
+void winTerm::DisplayFromBuffer()
+{
+    if (!RXBuffer)
+        return;
+    if (settings().ViewerMode != 0) {
+        DisplayData(RXBuffer->data());
+        return;
+    }
+    if (!DisplayON)
+        return;
+    plainTakeOverflow(*this);
+    if (PauseDisplay() || !txtData)
+        return;
+    PlainSource src;
+    src.start = RXBuffer->startPosition();
+    src.end = RXBuffer->endPosition();
+    src.fromBuffer = true;
+    src.ring = RXBuffer.get();
+    src.sameStream = (viewCache ? viewCache->plainBufferId : 0) == RXBuffer->id();
+    plainDraw(*this, src);
+}
+
 // ---- full redraw, by edits where possible ----
 
 void winTerm::DisplayPlain(const QByteArray& data)
 {
-    QTextEdit* view = txtData;
-    if (!view)
+    if (!txtData)
         return;
-    ReceiveViewCache& cache = plainCache(*this);
-    const SpecialCharOptions options = windowFilterOptions(*this);
-    const QByteArray key = plainKeyOf(*this, options);
-    const TextEncoding encoding = plainEncodingOf(*this);
-    const bool styled = settings().HandleANSIFormatting;
+    PlainSource src;
+    src.fromBuffer = RXBuffer && data.size() == RXBuffer->length();
+    src.start = src.fromBuffer ? RXBuffer->startPosition() : 0;
+    src.end = src.start + data.size();
+    src.array = &data;
+    plainDraw(*this, src);
+}
+
+namespace {
+
+void plainDraw(winTerm& w, const PlainSource& src)
+{
+    QTextEdit* view = w.txtData;
+    ReceiveViewCache& cache = plainCache(w);
+    const SpecialCharOptions options = windowFilterOptions(w);
+    const QByteArray key = plainKeyOf(w, options);
+    const TextEncoding encoding = plainEncodingOf(w);
+    const bool styled = w.settings().HandleANSIFormatting;
     const bool editable = PlainViewText::filterIsLocal(options)
                           && PlainViewText::cutsByByte(QString::fromLatin1(encoding.converterName()));
     const bool utf8 = PlainViewText::isUtf8(QString::fromLatin1(encoding.converterName()));
-    const bool fromBuffer = RXBuffer && data.size() == RXBuffer->length();
-    const qint64 bufferStart = fromBuffer ? RXBuffer->startPosition() : 0;
+    const bool fromBuffer = src.fromBuffer;
     PlainSelection keep = plainSelectionOf(view);
     // Edits leave the selection on its characters (the cursor follows them); a rebuild
     // puts it back where those characters now stand.
@@ -247,28 +315,37 @@ void winTerm::DisplayPlain(const QByteArray& data)
     const qint64 viewStartBefore = cache.plainView == view ? cache.plainStart : -1;
     const QTextCharFormat plain = [&] {
         QTextCharFormat f;
-        f.setForeground(plainDefaultColor(*this));
+        f.setForeground(plainDefaultColor(w));
         return f;
     }();
 
     Globals::Freeze(view);
     bool edited = false;
-    // The view's bytes are the stream's [vs, ve); the buffer's are [bs, be).
-    const QByteArray& old = cache.plainBytes;
+    // The view's bytes are the stream's [vs, ve); the source's are [bs, be).
+    QByteArray& old = cache.plainBytes;
     const qint64 vs = cache.plainStart;
     const qint64 ve = vs + old.size();
-    const qint64 bs = bufferStart;
-    const qint64 be = bs + data.size();
+    const qint64 bs = src.start;
+    const qint64 be = src.end;
     const qint64 overlapFrom = qMax(vs, bs);
-    const qint64 target = qMin<qint64>(data.size(), kPlainViewMaxBytes);
+    const qint64 target = qMin<qint64>(src.size(), kPlainViewMaxBytes);
     // Big views are trimmed in batches: taking text off the front costs a pass over the
     // whole text area, whatever the amount.
     const qint64 slack = target >= 64 * 1024 ? target / 4 : 0;
+    const auto sameBytes = [&] {
+        if (src.sameStream)
+            return true;
+        const qint64 n = ve - overlapFrom;
+        if (src.array)
+            return std::memcmp(old.constData() + (overlapFrom - vs), src.array->constData() + (overlapFrom - bs),
+                               size_t(n)) == 0;
+        const QByteArray shared = src.bytes(overlapFrom, n);
+        return shared.size() == n
+               && std::memcmp(old.constData() + (overlapFrom - vs), shared.constData(), size_t(n)) == 0;
+    };
     if (editable && fromBuffer && cache.plainView == view && cache.plainKey == key && ve >= bs && ve <= be
-        && be - ve <= kPlainFeedBytes
-        && std::memcmp(old.constData() + (overlapFrom - vs), data.constData() + (overlapFrom - bs),
-                       size_t(ve - overlapFrom)) == 0) {
-        const QByteArray tail = data.mid(ve - bs);
+        && be - ve <= kPlainFeedBytes && sameBytes()) {
+        const QByteArray tail = src.bytes(ve, be - ve);
         const qsizetype held = PlainViewText::heldBackTail(tail, styled);
         const QByteArray add = tail.left(tail.size() - held);
         // Bytes to take off the front: those the buffer dropped, and those beyond the most
@@ -286,16 +363,16 @@ void winTerm::DisplayPlain(const QByteArray& data)
         QList<QPair<QPair<qsizetype, qsizetype>, MyStyleRun>> restyle;  // (from, length), style
         if (plan && k > 0) {
             QStringDecoder fresh = encoding.decoder();
-            dropChars = PlainViewText::length(plainConvert(*this, old.left(k + orphans), nullptr, droppedEnd, fresh));
+            dropChars = PlainViewText::length(plainConvert(w, old.left(k + orphans), nullptr, droppedEnd, fresh));
             MyStyleRun normal;
-            normal.TextColor = plainDefaultColor(*this);
+            normal.TextColor = plainDefaultColor(w);
             if (styled && !droppedEnd.sameStyle(normal)) {
                 const QByteArray kept = old.mid(k + orphans);
                 QStringDecoder d1 = encoding.decoder();
                 QStringDecoder d2 = encoding.decoder();
                 MyStyleRun unused;
-                const QList<ViewPiece> shown = plainConvert(*this, kept, &droppedEnd, unused, d1);
-                const QList<ViewPiece> rebuilt = plainConvert(*this, kept, nullptr, unused, d2);
+                const QList<ViewPiece> shown = plainConvert(w, kept, &droppedEnd, unused, d1);
+                const QList<ViewPiece> rebuilt = plainConvert(w, kept, nullptr, unused, d2);
                 qsizetype at = orphans;
                 for (qsizetype i = 0; i < shown.size() && i < rebuilt.size(); ++i) {
                     if (shown[i].style.sameStyle(rebuilt[i].style))
@@ -328,7 +405,7 @@ void winTerm::DisplayPlain(const QByteArray& data)
                     MyStyleRun unused;
                     QStringDecoder orphanDecoder = encoding.decoder();
                     c.setPosition(0);
-                    plainInsert(c, plainConvert(*this, old.mid(k, orphans), nullptr, unused, orphanDecoder), styled,
+                    plainInsert(c, plainConvert(w, old.mid(k, orphans), nullptr, unused, orphanDecoder), styled,
                                 plain);
                 }
                 const int end = view->document()->characterCount() - 1;
@@ -343,7 +420,7 @@ void winTerm::DisplayPlain(const QByteArray& data)
             if (!add.isEmpty()) {
                 MyStyleRun last;
                 const QList<ViewPiece> pieces = plainConvert(
-                    *this, add, cache.plainLastRunSet ? &cache.plainLastRun : nullptr, last, cache.plainDecoder);
+                    w, add, cache.plainLastRunSet ? &cache.plainLastRun : nullptr, last, cache.plainDecoder);
                 c.movePosition(QTextCursor::End);
                 c.beginEditBlock();
                 plainInsert(c, pieces, styled, plain);
@@ -352,28 +429,32 @@ void winTerm::DisplayPlain(const QByteArray& data)
                 cache.plainLastRunSet = true;
             }
             cache.plainStart = vs + k;
-            cache.plainBytes = old.mid(k) + add;
+            old.remove(0, k);
+            old.append(add);
             edited = true;
         }
     }
     if (!edited) {
         // A rebuild shows the newest bytes: all of the buffer up to the most the view holds,
-        // and while a flood runs no more than one feed, so that no update takes long.
+        // and while a flood runs no more than one feed, so that no update takes long. Only
+        // the newest bytes are read (a held-back escape sequence is at most 256 bytes).
         const bool flooding = editable && fromBuffer && cache.plainView == view && cache.plainKey == key
                               && be - ve > kPlainFeedBytes;
-        const qsizetype held = editable && fromBuffer ? PlainViewText::heldBackTail(data, styled) : 0;
-        const qsizetype count = qMin<qsizetype>(data.size() - held, flooding ? kPlainFeedBytes : target);
-        const QByteArray shown = data.mid(data.size() - held - count, count);
+        const qint64 window = qMin<qint64>(src.size(), target + 260);
+        const QByteArray newest = src.bytes(be - window, window);
+        const qsizetype held = editable && fromBuffer ? PlainViewText::heldBackTail(newest, styled) : 0;
+        const qsizetype count = qMin<qsizetype>(newest.size() - held, flooding ? kPlainFeedBytes : target);
+        const QByteArray shown = newest.mid(newest.size() - held - count, count);
         QStringDecoder decoder = encoding.decoder();
         MyStyleRun last;
-        const QList<ViewPiece> pieces = plainConvert(*this, shown, nullptr, last, decoder);
+        const QList<ViewPiece> pieces = plainConvert(w, shown, nullptr, last, decoder);
         if (styled) {
             view->clear();
             QTextCursor c(view->document());
             c.beginEditBlock();
             plainInsert(c, pieces, true, plain);
             c.endEditBlock();
-            LastStyleRun = std::make_shared<MyStyleRun>(last);
+            w.LastStyleRun = std::make_shared<MyStyleRun>(last);
         } else {
             QString text;
             text.reserve(PlainViewText::length(pieces));
@@ -389,6 +470,7 @@ void winTerm::DisplayPlain(const QByteArray& data)
         cache.plainLastRun = last;
         cache.plainLastRunSet = true;
     }
+    cache.plainBufferId = fromBuffer && w.RXBuffer ? w.RXBuffer->id() : 0;
 
     if (edited) {
         keep = {keepCursor.selectionStart(), keepCursor.selectionEnd() - keepCursor.selectionStart()};
@@ -398,16 +480,16 @@ void winTerm::DisplayPlain(const QByteArray& data)
             keep.length = 0;
     }
     plainEndAndRestore(view, {});
-    if (settings().UseKeywordFormatting)
-        QTimer::singleShot(100, this, [this] { ScrollTextArea(); });
+    if (w.settings().UseKeywordFormatting)
+        QTimer::singleShot(100, &w, [&w] { w.ScrollTextArea(); });
     const int pos = view->verticalScrollBar()->value();
-    LastScrollPos = pos;
-    PreviousScrollPos = pos;
-    if (settings().UseKeywordFormatting) {
-        CurScrollPos = pos;
-        ApplyKeywordFormatting();
-        RefreshDisplay = true;
-        PreviousScrollPos = CurScrollPos;
+    w.LastScrollPos = pos;
+    w.PreviousScrollPos = pos;
+    if (w.settings().UseKeywordFormatting) {
+        w.CurScrollPos = pos;
+        w.ApplyKeywordFormatting();
+        w.RefreshDisplay = true;
+        w.PreviousScrollPos = w.CurScrollPos;
     }
     if (keep.length > 0) {
         plainSelect(view, keep.start, keep.length);
@@ -415,6 +497,8 @@ void winTerm::DisplayPlain(const QByteArray& data)
     }
     view->setUpdatesEnabled(true);  // painted from the event loop, not here
 }
+
+} // namespace
 
 // ---- direct append ----
 

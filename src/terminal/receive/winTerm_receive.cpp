@@ -261,7 +261,7 @@ void winTerm::flushDisplay()
         AppendTextData(run);
     }
     if (std::exchange(displayPending, false) && RXBuffer)
-        DisplayData(RXBuffer->data());
+        DisplayFromBuffer();
     if (std::exchange(homePending, false) && settings().ViewerMode == 0)
         DoHomeDisplay();
     lastDisplayUs = intakeNowUs();

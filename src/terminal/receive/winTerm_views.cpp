@@ -216,7 +216,7 @@ void winTerm::DoRefresh()
     // A redraw from the whole buffer makes any collected update unneeded.
     displayPending = false;
     appendPending.clear();
-    DisplayData(RXBuffer->data());
+    DisplayFromBuffer();
 }
 
 void winTerm::DoClear()

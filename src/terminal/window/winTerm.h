@@ -392,6 +392,9 @@ public:
     void SetRefreshInterval(int ms);
     void Capture(const QByteArray& data, const QString& label, bool atOnce);
     void DisplayData(const QByteArray& data);
+    // Brings the active view up to date with RXBuffer; the plain view reads only the bytes
+    // that arrived since it last drew.
+    void DisplayFromBuffer();
     void DoClear();
     void SwitchViewerMode(int view);
     void DoRefresh();

@@ -19,6 +19,8 @@ private slots:
     void impossibleCapacityKeepsTheOld();
     void clearResetsOverflowAndKeepsCapacity();
     void positionsFollowTheStream();
+    void copyByStreamPosition_data();
+    void copyByStreamPosition();
 };
 
 void tst_CircularStringBuffer::append_data()
@@ -169,6 +171,35 @@ void tst_CircularStringBuffer::positionsFollowTheStream()
     QCOMPARE(buf.startPosition(), qint64(3));
     buf.clear();
     QCOMPARE(buf.startPosition(), qint64(6));
+}
+
+void tst_CircularStringBuffer::copyByStreamPosition_data()
+{
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QByteArray>("expected");
+    // The buffer holds "efgh" of the stream "abcdefgh", wrapped round its block.
+    QTest::newRow("all held") << qint64(4) << qint64(4) << QByteArray("efgh");
+    QTest::newRow("across the wrap") << qint64(5) << qint64(2) << QByteArray("fg");
+    QTest::newRow("dropped part left out") << qint64(2) << qint64(4) << QByteArray("ef");
+    QTest::newRow("past the end left out") << qint64(7) << qint64(10) << QByteArray("h");
+    QTest::newRow("before the start") << qint64(0) << qint64(4) << QByteArray();
+    QTest::newRow("after the end") << qint64(8) << qint64(1) << QByteArray();
+    QTest::newRow("negative count") << qint64(5) << qint64(-1) << QByteArray();
+}
+
+void tst_CircularStringBuffer::copyByStreamPosition()
+{
+    QFETCH(qint64, from);
+    QFETCH(qint64, count);
+    QFETCH(QByteArray, expected);
+    CircularStringBuffer buf(4);
+    buf.append("abcdef");
+    buf.append("gh");
+    QVERIFY(buf.dataOffset() != 0);
+    QCOMPARE(buf.copy(from, count), expected);
+    QCOMPARE(buf.data(), QByteArray("efgh"));  // copying takes nothing
+    QVERIFY(CircularStringBuffer(4).id() != buf.id());
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_CircularStringBuffer)

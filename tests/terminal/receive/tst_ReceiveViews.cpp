@@ -7,6 +7,7 @@
 #include "TestMain.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppContext.h"
+#include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/ReceiveViewCache.h"
 #include "terminal/transmit/KeywordFormatSet.h"
 #include "terminal/window/winTerm.h"
@@ -32,6 +33,7 @@ private slots:
     void bigBufferViewShowsTheNewestPart();
     void appendTrimsAtTwiceTheBuffer();
     void selectionFollowsDroppedBytes();
+    void replacedBufferIsRedrawn();
     void pauseAndResume_data();
     void pauseAndResume();
     void smartPauseFollowsScrolling();
@@ -253,6 +255,26 @@ void tst_ReceiveViews::selectionFollowsDroppedBytes()
     w->RXBuffer->append("defghijklmno");
     w->DoRefresh();
     QCOMPARE(w->HexCharClicked, QList<int>({-1, -1}));
+}
+
+void tst_ReceiveViews::replacedBufferIsRedrawn()
+{
+    // A new buffer starts its stream positions again: the view must not take the new
+    // bytes for the ones it holds.
+    winTerm* w = openWindow();
+    w->Receive("old text");
+    w->flushDisplay();
+    QCOMPARE(w->txtData->toPlainText(), QString("old text"));
+    w->RXBuffer = std::make_unique<CircularStringBuffer>(100);
+    w->RXBuffer->append("new text and more");
+    w->lastDisplayUs = 0;
+    w->DoRefresh();
+    QCOMPARE(w->txtData->toPlainText(), QString("new text and more"));
+    // The view goes on from there by edits.
+    w->Receive(" again");
+    w->flushDisplay();
+    QVERIFY(w->viewCache->plainView == w->txtData);
+    QCOMPARE(w->txtData->toPlainText(), QString("new text and more again"));
 }
 
 void tst_ReceiveViews::pauseAndResume_data()
