@@ -11,6 +11,7 @@
 #include "remote/RemotePacketDispatcher.h"
 #include "remote/Remote_Packet.h"
 #include "remote/Remote_Socket.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,7 +35,8 @@ qint64 benchResidentBytes()
 }
 
 struct RemoteRig {
-    TerminalStore store;
+    WindowRegistry windows;
+    TerminalStore store{windows};
     ScriptEngine engine{store};
     Remote_Socket server;
     QTcpSocket client;

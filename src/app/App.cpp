@@ -12,13 +12,14 @@
 #include "system/caffeineDrip.h"
 #include "terminal/window/winTerm.h"
 #include "ui/WindowOrder.h"
+#include "ui/WindowRegistry.h"
 
 #include <QFileInfo>
 #include <QMenuBar>
 
 Q_LOGGING_CATEGORY(lcApp, "quillmar.app", QtWarningMsg)
 
-App::App(int& argc, char** argv) : QApplication(argc, argv)
+App::App(int& argc, char** argv) : QApplication(argc, argv), m_windowRegistry(std::make_unique<WindowRegistry>())
 {
     setApplicationName(QStringLiteral("Quillmar"));
     // The version the preferences keep, to notice a new one.

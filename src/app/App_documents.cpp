@@ -5,10 +5,10 @@
 
 #include "ui/Globals.h"
 #include "ui/WindowOrder.h"
+#include "ui/WindowRegistry.h"
 #include "ui/MyMessageDialog.h"
 #include "app/TerminalLink.h"
 #include "automation/ScriptNotifier.h"
-#include "automation/TerminalStore.h"
 #include "system/IPC_Socket.h"
 #include "terminal/window/winTerm.h"
 
@@ -142,7 +142,7 @@ winTerm* App::ReadFolderItem(const QString& file, bool refresh)
 
 winTerm* App::createTerminal()
 {
-    auto* w = new winTerm(mTerminalStore);  // takes its ID from the registry as it opens
+    auto* w = new winTerm(m_windowRegistry.get());  // takes its ID from the registry as it opens
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     return w;
@@ -212,7 +212,7 @@ void App::DoOpen()
 
 winTerm* App::GetWindowFromID(int id) const
 {
-    return mTerminalStore ? mTerminalStore->LookupWindow(id) : nullptr;
+    return qobject_cast<winTerm*>(m_windowRegistry->windowWithId(id));
 }
 
 bool App::_FileNewTerm_Action()

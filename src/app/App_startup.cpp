@@ -13,6 +13,7 @@
 #include "system/IPC_Socket.h"
 #include "app/TerminalLink.h"
 #include "terminal/window/winTerm.h"
+#include "ui/WindowRegistry.h"
 #include "windows/UpdateCheck.h"
 
 #include <QIcon>
@@ -43,7 +44,7 @@ void App::Event_Open()
     qCInfo(lcApp) << (first ? "first instance" : "later instance") << "connected:" << mIPCSocketSubclass->IsConnected();
 
     CreatePrefsStores();  // Pref with its folder, mSessionStore, mRecentFiles (loaded)
-    mTerminalStore = new TerminalStore(this);
+    mTerminalStore = std::make_unique<TerminalStore>(*m_windowRegistry);
     mScriptEngine = std::make_unique<ScriptEngine>(*mTerminalStore);
     encodingsStore();
     connect(mRecentFiles.get(), &RecentFiles::MenuItemSelected, this, &App::OpenRecentDocument);
