@@ -5,7 +5,6 @@
 // time to split an HTTP command's DATA into arguments, by size, and to answer a POST whose
 // DATA is 1 MB.
 #include "automation/ScriptEngine.h"
-#include "automation/TerminalStore.h"
 #include "remote/HTTPForm.h"
 #include "remote/QMHTTPServerSocket.h"
 #include "remote/RemotePacketDispatcher.h"
@@ -36,8 +35,7 @@ qint64 benchResidentBytes()
 
 struct RemoteRig {
     WindowRegistry windows;
-    TerminalStore store{windows};
-    ScriptEngine engine{store};
+    ScriptEngine engine{windows};
     Remote_Socket server;
     QTcpSocket client;
     QByteArray pending;

@@ -25,7 +25,6 @@ class QMenuBar;
 class QTimer;
 class RemoteServers;
 class ScriptEngine;
-class TerminalStore;
 class WindowRegistry;
 class caffeineDrip;
 class winTerm;
@@ -94,7 +93,6 @@ public:
     static bool IsFinal() { return StageCode == 3; }
 
     QPointer<winTerm> FirstInstance;  // the untouched window opened at start-up
-    std::unique_ptr<TerminalStore> mTerminalStore;  // the automation's view of the window registry
     std::unique_ptr<ScriptEngine> mScriptEngine;  // the automation commands, made with the registry
     QTimer* mQuitTimer = nullptr;
 

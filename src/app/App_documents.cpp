@@ -4,7 +4,6 @@
 #include "app/App.h"
 
 #include "ui/Globals.h"
-#include "ui/WindowOrder.h"
 #include "ui/WindowRegistry.h"
 #include "ui/MyMessageDialog.h"
 #include "app/TerminalLink.h"
@@ -112,7 +111,7 @@ winTerm* App::ReadFolderItem(const QString& file, bool refresh)
     if (file.isEmpty())
         return nullptr;
     const QString id = identity(file);
-    for (winTerm* w : Globals::Terminals()) {
+    for (winTerm* w : WindowRegistry::openTerminals<winTerm>()) {
         const QString doc = TerminalLink::Document(w);
         if (!doc.isEmpty() && identity(doc) == id) {
             Globals::BringToFront(w);
@@ -231,7 +230,7 @@ bool App::_FileCloseAll_Action()
 {
     // From the window furthest back to the front one.
     QList<QPointer<QWidget>> windows;
-    for (QWidget* w : WindowOrder::frontToBack())
+    for (QWidget* w : m_windowRegistry->frontToBack())
         windows << w;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         if (*it)

@@ -7,8 +7,8 @@
 // largest registered ID + 1; once 255 is taken, the lowest free ID; with 256 held, none
 // (-1), and the window is a terminal all the same. A terminal's index is its position
 // among the terminals that hold an ID, so it moves down when an earlier one leaves; its ID
-// never changes. The front-to-back order holds the windows raised (shown or activated) or
-// sent to the back (minimized) and not lowered (hidden) since.
+// never changes. The front-to-back order holds the windows raised (shown or activated) and
+// not lowered (hidden) since.
 //
 //   WindowList<Item> list;
 //   const qint64 id = list.addTerminal(&a);  // 0
@@ -108,9 +108,15 @@ public:
     // ---- Front to back ----
 
     // Puts the item in front; an item not known yet becomes another window.
-    void raise(T* item) { setPlace(item, ++m_front); }
-    // Puts the item at the back (a minimized window); an item not known yet becomes another window.
-    void sendToBack(T* item) { setPlace(item, --m_back); }
+    void raise(T* item)
+    {
+        if (!item)
+            return;
+        if (const qsizetype i = indexOf(item); i >= 0)
+            m_entries[i].place = ++m_front;
+        else
+            m_entries.append(Entry{item, false, -1, ++m_front});
+    }
     // Takes the item out of the order; it stays known (a terminal stays registered).
     void lower(const T* item)
     {
@@ -145,16 +151,6 @@ private:
         qint64 id;          // -1: none (another window, or a terminal that found all IDs taken)
         long long place;    // larger is further front; 0: not in the order
     };
-
-    void setPlace(T* item, long long place)
-    {
-        if (!item)
-            return;
-        if (const qsizetype i = indexOf(item); i >= 0)
-            m_entries[i].place = place;
-        else
-            m_entries.append(Entry{item, false, -1, place});
-    }
 
     qsizetype indexOf(const T* item) const
     {
@@ -193,5 +189,4 @@ private:
 
     QList<Entry> m_entries;  // in the order the items became known; terminals as they registered
     long long m_front = 0;  // the last place given in front
-    long long m_back = 0;   // the last place given at the back
 };

@@ -36,7 +36,8 @@ WindowRegistry::~WindowRegistry()
 WindowRegistry* WindowRegistry::current()
 {
     if (AppContext* app = AppContext::current())
-        return app->windowRegistry();
+        if (WindowRegistry* windows = app->windowRegistry())
+            return windows;
     static QPointer<WindowRegistry> own;
     if (!own && QCoreApplication::instance())
         own = new WindowRegistry(QCoreApplication::instance());
@@ -65,6 +66,19 @@ QList<QWidget*> WindowRegistry::terminalsKeptOnTop() const
     return out;
 }
 
+QList<QWidget*> WindowRegistry::frontToBack() const
+{
+    const QList<QWidget*> open = Globals::Windows();
+    QList<QWidget*> out;
+    for (QWidget* w : m_list.frontToBack())
+        if (open.contains(w))
+            out << w;
+    for (QWidget* w : open)
+        if (!out.contains(w))
+            out << w;
+    return out;
+}
+
 void WindowRegistry::bringToFront(QWidget* window)
 {
     if (!window)
@@ -85,11 +99,7 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event)
     if (!widget || !widget->isWindow())
         return false;
     if (type == QEvent::Hide) {
-        // Still visible after a hide from the desktop: minimized, so it goes to the back.
-        if (!widget->isVisible())
-            m_list.lower(widget);
-        else if (isListedWindow(widget))
-            m_list.sendToBack(widget);
+        m_list.lower(widget);
     } else if (isListedWindow(widget)) {
         watch(widget);
         m_list.raise(widget);

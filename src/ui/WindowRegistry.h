@@ -2,10 +2,12 @@
 // (popups and tool tips aside), whether it is a terminal window, a terminal's window ID
 // (0 to 255) and the order of the open windows from front to back. The desktop does not
 // tell the stacking order, so the order is kept from the windows' own events: a window comes
-// to the front when it is shown or activated and leaves the order when it is hidden; a
-// destroyed window is forgotten. A terminal window registers itself as it opens, taking
-// its ID, and leaves as it closes or is destroyed; hidden, it stays registered. IDs and
-// indexes follow WindowList (ui/WindowList.h), which keeps the entries.
+// to the front when it is shown or activated and leaves the order when it is hidden (a
+// minimized one too); a destroyed window is forgotten. Open windows out of the order follow
+// the others in the order their native windows were made (Globals::Windows). A terminal
+// window registers itself as it opens, taking its ID, and leaves as it closes or is
+// destroyed; hidden, it stays registered. IDs and indexes follow WindowList
+// (ui/WindowList.h), which keeps the entries.
 //
 // The application makes the one registry before any window and keeps it for the run;
 // code below the application finds it through current() (AppContext::windowRegistry()).
@@ -63,8 +65,8 @@ public:
 
     // ---- The open windows ----
 
-    // The shown windows, the front one first.
-    QList<QWidget*> frontToBack() const { return m_list.frontToBack(); }
+    // The open windows (those Globals::Windows lists), the front one first.
+    QList<QWidget*> frontToBack() const;
     // Shows, raises and activates the window and puts it first; nothing for nullptr.
     void bringToFront(QWidget* window);
 

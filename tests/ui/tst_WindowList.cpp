@@ -124,18 +124,13 @@ void tst_WindowList::frontToBack()
     QCOMPARE(list.frontToBack(), (QList<IdItem*>{&c, &b, &a}));
     list.raise(&a);
     QCOMPARE(list.frontToBack(), (QList<IdItem*>{&a, &c, &b}));
-    // Minimized ones go behind the others, the last one furthest back.
-    list.sendToBack(&c);
-    list.sendToBack(&a);
-    QCOMPARE(list.frontToBack(), (QList<IdItem*>{&b, &c, &a}));
-    list.raise(&a);
-    QCOMPARE(list.frontToBack(), (QList<IdItem*>{&a, &b, &c}));
     // Hidden: out of the order but still known; shown again: in front.
-    list.lower(&b);
-    QCOMPARE(list.frontToBack(), (QList<IdItem*>{&a, &c}));
-    QVERIFY(list.contains(&b));
+    list.lower(&c);
+    QCOMPARE(list.frontToBack(), (QList<IdItem*>{&a, &b}));
+    QVERIFY(list.contains(&c));
+    list.raise(&c);
     list.raise(&b);
-    QCOMPARE(list.frontToBack(), (QList<IdItem*>{&b, &a, &c}));
+    QCOMPARE(list.frontToBack(), (QList<IdItem*>{&b, &c, &a}));
     list.forget(&a);
     list.lower(&d);  // never seen: nothing
     QVERIFY(!list.contains(&a) && !list.contains(&d));

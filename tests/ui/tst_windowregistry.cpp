@@ -53,7 +53,8 @@ void tst_WindowRegistry::listsTheOpenWindows()
     QCOMPARE(registry.frontToBack(), (QList<QWidget*>{b.get(), a.get()}));
     menu.hide();
 
-    // A minimized window stays open (the desktop hides it, it stays visible): at the back.
+    // A minimized window stays open (the desktop hides it, it stays visible): out of the
+    // order, it follows the others in the order the windows were made.
     b->showMinimized();
     QTRY_COMPARE(registry.frontToBack(), (QList<QWidget*>{a.get(), b.get()}));
     QVERIFY(b->isVisible());

@@ -148,7 +148,7 @@ public:
     NewBevelButton* btnHistory() const;
     // Whether an open terminal in the application's registry holds the window ID.
     static bool windowIdInUse(int id);
-    bool keptOnTop() const override { return KeepOnTop; }
+    bool keptOnTop() const override { return settings().KeepOnTop; }
     // The element index of a member of labLineStat, LEDStat or labStatus; -1 for others.
     static int controlIndex(const QObject* control);
 
