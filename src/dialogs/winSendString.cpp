@@ -1,5 +1,6 @@
 #include "dialogs/winSendString.h"
 
+#include "controls/Appearance.h"
 #include "dialogs/HexEntry.h"
 #include "dialogs/connoptions/OptionsRules.h"
 #include "formats/HexText.h"
@@ -125,10 +126,7 @@ void winSendString::ApplyPreferences()
     if (mWinTerm->settings().InputFontSize > 0)
         f.setPointSize(mWinTerm->settings().InputFontSize);
     m_field->setFont(f);
-    QPalette p = m_field->palette();
-    p.setColor(QPalette::Text, mWinTerm->settings().TextFontColor);
-    p.setColor(QPalette::Base, mWinTerm->settings().TextBackgroundColor);
-    m_field->setPalette(p);
+    Appearance::setTextColours(m_field, mWinTerm->settings().TextFontColor, mWinTerm->settings().TextBackgroundColor);
 }
 
 void winSendString::cmdSend_Action()

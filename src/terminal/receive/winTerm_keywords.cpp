@@ -5,6 +5,7 @@
 #include "terminal/window/winTerm.h"
 
 #include "controls/NewEditField.h"
+#include "formats/ReadableColour.h"
 #include "terminal/transmit/KeywordFormatSet.h"
 #include "ui/Globals.h"
 
@@ -25,7 +26,7 @@ void winTerm::ApplyKeywordFormatting()
         view->cursorForPosition(QPoint(view->viewport()->width(), view->viewport()->height())).position();
     if (last <= first) {
         QTextCharFormat f;
-        f.setForeground(settings().TextFontColor);
+        f.setForeground(view->palette().color(QPalette::Text));
         f.setFontWeight(QFont::Normal);
         f.setFontItalic(false);
         f.setFontUnderline(false);
@@ -51,7 +52,7 @@ void winTerm::ApplyKeywordFormatting()
             continue;
         const Qt::CaseSensitivity cs = rule->CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
         QTextCharFormat f;
-        f.setForeground(rule->TextColor);
+        f.setForeground(readableOn(rule->TextColor, view->palette().color(QPalette::Base)));
         f.setFontWeight(rule->Bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(rule->Italic);
         f.setFontUnderline(rule->Underline);

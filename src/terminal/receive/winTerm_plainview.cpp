@@ -13,6 +13,7 @@
 
 #include "controls/NewEditField.h"
 #include "formats/AnsiPalette.h"
+#include "formats/ReadableColour.h"
 #include "terminal/receive/WindowFilterOptions.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
@@ -57,7 +58,7 @@ QColor plainDefaultColor(const winTerm& w)
     return w.settings().TextFontColor;
 }
 
-const QList<QColor>& plainPalette()
+const QList<QColor>& basePalette()
 {
     if (const AppContext* app = AppContext::current(); app && app->ANSIcolors.size() == 256)
         return app->ANSIcolors;
@@ -65,12 +66,28 @@ const QList<QColor>& plainPalette()
     return palette;
 }
 
+// The ANSI colours made readable on the view's background, remade when either changes.
+const QList<QColor>& plainPalette(const winTerm& w)
+{
+    static QList<QColor> source;
+    static QRgb background = 0;
+    static QList<QColor> readable;
+    const QList<QColor>& base = basePalette();
+    const QRgb bg = w.txtData ? w.txtData->palette().color(QPalette::Base).rgb() : qRgb(255, 255, 255);
+    if (readable.isEmpty() || bg != background || base != source) {
+        source = base;
+        background = bg;
+        readable = readablePalette(base, QColor(bg));
+    }
+    return readable;
+}
+
 AnsiStyleContext plainStyleContext(const winTerm& w)
 {
     AnsiStyleContext ctx;
     ctx.defaultColor = plainDefaultColor(w);
     ctx.localEchoColor = w.settings().LocalEchoColor;
-    ctx.palette = &plainPalette();
+    ctx.palette = &plainPalette(w);
     ctx.font = w.settings().TextFont;
     ctx.size = w.settings().TextFontSize;
     return ctx;
@@ -112,6 +129,8 @@ QByteArray plainKeyOf(winTerm& w, const SpecialCharOptions& o)
     key += ',' + QByteArray::number(o.FormatTABtextColumnWidth) + ',' + QByteArray::number(o.ReplaceSpacesWithTABthreshold);
     key += ',' + o.NonPrintChar + ',' + w.settings().PlainTextEncoding.toUtf8();
     key += ',' + QByteArray::number(plainDefaultColor(w).rgba(), 16) + ',' + QByteArray::number(w.settings().LocalEchoColor.rgba(), 16);
+    if (w.txtData)
+        key += ',' + QByteArray::number(w.txtData->palette().color(QPalette::Base).rgba(), 16);
     return key;
 }
 

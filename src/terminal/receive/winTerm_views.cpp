@@ -4,6 +4,7 @@
 #include "terminal/window/winTerm.h"
 
 #include "chart/Figure.h"
+#include "controls/Appearance.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppContext.h"
 #include "terminal/receive/ReceiveViewCache.h"
@@ -251,10 +252,7 @@ static void openPlainView(winTerm* window, NewEditField* view)
     QFont f(window->settings().TextFont.isEmpty() ? QStringLiteral("Courier") : window->settings().TextFont);
     f.setPointSize(window->settings().TextFontSize > 0 ? window->settings().TextFontSize : 12);
     view->setFont(f);
-    QPalette pal = view->palette();
-    pal.setColor(QPalette::Text, window->settings().TextFontColor);
-    pal.setColor(QPalette::Base, window->settings().TextBackgroundColor);
-    view->setPalette(pal);
+    Appearance::setTextColours(view, window->settings().TextFontColor, window->settings().TextBackgroundColor);
     view->setAcceptDrops(true);
     view->move(view->x(), 0);
     view->resize(view->width(), view->height() - 1);

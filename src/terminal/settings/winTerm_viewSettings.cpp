@@ -4,6 +4,7 @@
 #include "terminal/window/winTerm.h"
 
 #include "chart/Figure.h"
+#include "controls/Appearance.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
 #include "controls/ToolButtonCanvas.h"
@@ -35,14 +36,6 @@ QFont namedFont(const QString& family, int size)
     return sizedFont(font, size);
 }
 
-void setColours(QWidget* w, const QColor& text, const QColor& background)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Base, background);
-    w->setPalette(p);
-}
-
 // Line height in pixels for every paragraph; 0 is the normal height.
 void setLineHeight(QTextEdit* view, int height)
 {
@@ -65,11 +58,11 @@ void winTerm::ApplyFontSettings()
     ApplyTextSize();
     for (NewEditField* v : views) {
         if (v)
-            setColours(v, settings().TextFontColor, settings().TextBackgroundColor);
+            Appearance::setTextColours(v, settings().TextFontColor, settings().TextBackgroundColor);
     }
     if (QLineEdit* line = txtLine()) {
         line->setFont(namedFont(settings().TextFont, settings().InputFontSize));
-        setColours(line, settings().TextFontColor, settings().TextBackgroundColor);
+        Appearance::setTextColours(line, settings().TextFontColor, settings().TextBackgroundColor);
     }
     if (QTableWidget* hex = listData())
         hex->setFont(namedFont(settings().HexFont, settings().HexFontSize));

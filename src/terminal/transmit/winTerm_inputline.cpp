@@ -2,6 +2,7 @@
 // the bottom of the view area when the field opens.
 #include "terminal/window/winTerm.h"
 
+#include "controls/Appearance.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
 
@@ -14,9 +15,6 @@ void winTerm::txtLine_Open(QLineEdit* field)
     if (settings().InputFontSize > 0)
         f.setPointSize(settings().InputFontSize);  // 0: the toolkit's default size
     field->setFont(f);
-    QPalette pal = field->palette();
-    pal.setColor(QPalette::Text, settings().TextFontColor);
-    pal.setColor(QPalette::Base, settings().TextBackgroundColor);
-    field->setPalette(pal);
+    Appearance::setTextColours(field, settings().TextFontColor, settings().TextBackgroundColor);
     btnHistory()->move(field->geometry().right() + 1, field->y());
 }

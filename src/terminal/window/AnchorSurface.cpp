@@ -48,7 +48,11 @@ void AnchorSurface::resizeEvent(QResizeEvent* event)
             if (e.control->geometry() != e.applied)
                 e.logical = e.control->geometry();
             e.logical = anchoredRect(e.logical, e.edges, delta);
-            e.control->setGeometry(e.logical);
+            // Shrunk past nothing it shows as nothing; the logical rectangle keeps the rest.
+            QRect shown = e.logical;
+            shown.setWidth(qMax(0, shown.width()));
+            shown.setHeight(qMax(0, shown.height()));
+            e.control->setGeometry(shown);
             e.applied = e.control->geometry();
         }
     }

@@ -2,6 +2,7 @@
 
 #include "chart/Figure.h"
 #include "connection/DataConnection.h"
+#include "controls/Appearance.h"
 #include "controls/BetterToolBar.h"
 #include "controls/BetterToolbarButton.h"
 #include "controls/LED.h"
@@ -287,12 +288,7 @@ void winTerm::_CreateControls0()
     m_txtLine = place(m_content, new QLineEdit(m_content), design("txtLine"));
     m_txtLine->setFont(QFont(QStringLiteral("Courier"), 12));
     m_txtLine->setPlaceholderText(QString::fromLatin1(kInputHint));
-    {
-        QPalette pal = m_txtLine->palette();
-        pal.setColor(QPalette::Text, QColor(0x00, 0x00, 0x00));
-        pal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
-        m_txtLine->setPalette(pal);
-    }
+    Appearance::setTextColours(m_txtLine, QColor(0x00, 0x00, 0x00), QColor(0xFF, 0xFF, 0xFF));
     m_txtLine->setFrame(true);
     connect(m_txtLine, &QLineEdit::textChanged, this, [this] { txtLine_TextChange(m_txtLine); });
     bindControlEvents(m_txtLine);
@@ -417,7 +413,7 @@ void winTerm::_CreateControls0()
         QFont f = statusFont();
         f.setBold(l == m_labTX);
         l->setFont(f);
-        l->setStyleSheet(QStringLiteral("color: #000000;"));
+        Appearance::setLabelColour(l);
         l->setAutoFillBackground(true);
     }
     bindControlEvents(m_labTX);
@@ -471,9 +467,10 @@ void winTerm::createStatusLabel(int index, const QString& text, const QRect&, bo
     label->setAttribute(Qt::WA_TranslucentBackground);
     if (index == 2) {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setStyleSheet(QStringLiteral("color: #FF0000;"));
+        const QColor red(0xFF, 0x00, 0x00);
+        Appearance::setLabelColour(label, &red);
     } else {
-        label->setStyleSheet(QStringLiteral("color: #000000;"));
+        Appearance::setLabelColour(label);
     }
     m_labStatus[index] = label;
 }
@@ -485,7 +482,7 @@ void winTerm::createLineStateIndicator(int index)
     QFont f = statusFont();
     f.setBold(d.bold);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: #000000;"));
+    Appearance::setLabelColour(label);
     label->setToolTip(QString::fromLatin1(d.tooltip));
     label->setAutoFillBackground(true);
     m_labLineStat[index] = label;
@@ -506,10 +503,7 @@ NewEditField* winTerm::createPlainView(const char* name, bool wrap)
 {
     auto* view = place(m_content, new NewEditField(m_content), design(name));
     view->setFont(QFont(QStringLiteral("Courier"), 12));
-    QPalette pal = view->palette();
-    pal.setColor(QPalette::Text, QColor(0x00, 0x00, 0x00));
-    pal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
-    view->setPalette(pal);
+    Appearance::setTextColours(view, QColor(0x00, 0x00, 0x00), QColor(0xFF, 0xFF, 0xFF));
     view->setFrameShape(QFrame::StyledPanel);
     view->setReadOnly(false);
     view->setTabChangesFocus(false);

@@ -1,0 +1,134 @@
+// A dark desktop palette: the plain view, its ANSI colours, the input line and the status bar
+// stay readable, while colours the user chose are kept.
+#include "TestMain.h"
+#include "controls/NewEditField.h"
+#include "formats/ReadableColour.h"
+#include "prefs/AppContext.h"
+#include "terminal/window/winTerm.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+
+class tst_DarkViews : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void plainViewAndAnsiColoursReadable();
+    void statusBarReadable();
+    void chosenColoursKept();
+
+private:
+    winTerm* openWindow();
+    QPointer<winTerm> m_w;
+    QPalette m_saved;
+};
+
+namespace {
+
+QPalette darkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    p.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
+    p.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
+    p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    p.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
+    return p;
+}
+
+QColor commonestColour(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return QColor::fromRgb(best);
+}
+
+}  // namespace
+
+void tst_DarkViews::init()
+{
+    m_saved = QApplication::palette();
+    QApplication::setPalette(darkPalette());
+    AppContext::current()->Pref_SmartPause = false;
+}
+
+void tst_DarkViews::cleanup()
+{
+    delete m_w.data();
+    QApplication::setPalette(m_saved);
+}
+
+winTerm* tst_DarkViews::openWindow()
+{
+    m_w = new winTerm;
+    m_w->settings().PortName = QStringLiteral("null");
+    m_w->DoConnect();
+    m_w->resize(500, 300);
+    return m_w;
+}
+
+void tst_DarkViews::plainViewAndAnsiColoursReadable()
+{
+    winTerm* w = openWindow();
+    w->settings().HandleANSIFormatting = true;
+    w->ApplyFontSettings();
+    w->Receive("plain \x1b[30mblack \x1b[34mblue \x1b[90mgrey\x1b[0m end\r\n");
+    w->flushDisplay();
+
+    const QPalette pal = w->txtData->palette();
+    const QColor base = pal.color(QPalette::Base);
+    QVERIFY2(base.lightness() < 128, qPrintable(base.name()));
+    QVERIFY(contrastRatio(pal.color(QPalette::Text), base) >= 4.5);
+    // What is drawn is the dark base, not a white page.
+    QCOMPARE(commonestColour(w->txtData->viewport()->grab().toImage()).rgb(), base.rgb());
+
+    const QList<NewEditField::StyleRun> runs = NewEditField::styleRuns(w->txtData->document(), pal.color(QPalette::Text));
+    QVERIFY(!runs.isEmpty());
+    for (const NewEditField::StyleRun& run : runs)
+        QVERIFY2(contrastRatio(run.color, base) >= 3.0, qPrintable(run.text + " " + run.color.name()));
+
+    QLineEdit* line = w->txtLine();
+    QVERIFY(contrastRatio(line->palette().color(QPalette::Text), line->palette().color(QPalette::Base)) >= 4.5);
+}
+
+void tst_DarkViews::statusBarReadable()
+{
+    winTerm* w = openWindow();
+    QList<QLabel*> labels{w->labTX(), w->labRX()};
+    for (int i = 0; i < 3; ++i)
+        labels << w->labStatus(i);
+    for (int i = 0; i < 6; ++i)
+        labels << w->labLineStat(i);
+    for (QLabel* l : labels) {
+        QVERIFY(l);
+        const QColor text = l->palette().color(QPalette::WindowText);
+        const QColor window = l->palette().color(QPalette::Window);
+        QVERIFY2(contrastRatio(text, window) >= 3.0, qPrintable(l->text() + " " + text.name() + " on " + window.name()));
+    }
+}
+
+void tst_DarkViews::chosenColoursKept()
+{
+    winTerm* w = openWindow();
+    w->settings().TextFontColor = QColor(0, 0x80, 0);
+    w->settings().TextBackgroundColor = QColor(0xFF, 0xFF, 0xE0);
+    w->ApplyFontSettings();
+    QCOMPARE(w->txtData->palette().color(QPalette::Text), QColor(0, 0x80, 0));
+    QCOMPARE(w->txtData->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xE0));
+}
+
+QUILLMAR_TEST_MAIN(tst_DarkViews)
+#include "tst_DarkViews.moc"
