@@ -5,12 +5,12 @@
 // time to split an HTTP command's DATA into arguments, by size, and to answer a POST whose
 // DATA is 1 MB.
 #include "automation/ScriptEngine.h"
-#include "automation/TerminalStore.h"
 #include "remote/HTTPForm.h"
 #include "remote/QMHTTPServerSocket.h"
 #include "remote/RemotePacketDispatcher.h"
 #include "remote/Remote_Packet.h"
 #include "remote/Remote_Socket.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,8 +34,8 @@ qint64 benchResidentBytes()
 }
 
 struct RemoteRig {
-    TerminalStore store;
-    ScriptEngine engine{store};
+    WindowRegistry windows;
+    ScriptEngine engine{windows};
     Remote_Socket server;
     QTcpSocket client;
     QByteArray pending;

@@ -3,7 +3,6 @@
 #include "app/BuildEpoch.h"
 #include "app/TerminalLink.h"
 #include "automation/ScriptEngine.h"
-#include "automation/TerminalStore.h"
 #include "dialogs/TerminalSubDialogs.h"
 #include "dialogs/prefs/WinPrefs.h"
 #include "menus/ApplicationMenu.h"
@@ -12,8 +11,7 @@
 #include "system/IPC_Socket.h"
 #include "system/caffeineDrip.h"
 #include "terminal/window/winTerm.h"
-#include "ui/Globals.h"
-#include "ui/WindowOrder.h"
+#include "ui/WindowRegistry.h"
 
 #include <QFileInfo>
 #include <QMenuBar>
@@ -21,7 +19,7 @@
 
 Q_LOGGING_CATEGORY(lcApp, "quillmar.app", QtWarningMsg)
 
-App::App(int& argc, char** argv) : QApplication(argc, argv)
+App::App(int& argc, char** argv) : QApplication(argc, argv), m_windowRegistry(std::make_unique<WindowRegistry>())
 {
     setApplicationName(QStringLiteral("Quillmar"));
     // The version the preferences keep, to notice a new one.
@@ -46,12 +44,11 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
         }
     };
     // The application's menu bar exists before any window and its handlers are bound before
-    // the event loop runs; the front-to-back window list watches from the start.
+    // the event loop runs. The window registry watches the windows from the start.
     m_menuBar = std::make_unique<QMenuBar>();
     buildMainMenu(m_menuBar.get());
     setApplicationMenuBar(m_menuBar.get());
     _ApplicationAddMenuHandlers();
-    WindowOrder::track();
 }
 
 App::~App()
@@ -99,7 +96,7 @@ bool App::OpenCommandLine(const QStringList& documents)
 {
     for (const QString& d : documents)
         Event_OpenDocument(QFileInfo(d).absoluteFilePath());
-    return !Globals::Terminals().isEmpty() || !m_handedOver.isEmpty() || m_handedOverFront;
+    return !WindowRegistry::openTerminals<winTerm>().isEmpty() || !m_handedOver.isEmpty() || m_handedOverFront;
 }
 
 bool App::IsEventImplemented(const QString& name) const

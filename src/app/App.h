@@ -25,7 +25,7 @@ class QMenuBar;
 class QTimer;
 class RemoteServers;
 class ScriptEngine;
-class TerminalStore;
+class WindowRegistry;
 class caffeineDrip;
 class winTerm;
 
@@ -35,6 +35,9 @@ class EncodingsStore;
 
 class App : public QApplication, public AppContext {
     Q_OBJECT
+    // Made before any window, dropped after the other members.
+    std::unique_ptr<WindowRegistry> m_windowRegistry;
+
 public:
     App(int& argc, char** argv);
     ~App() override;
@@ -90,7 +93,6 @@ public:
     static bool IsFinal() { return StageCode == 3; }
 
     QPointer<winTerm> FirstInstance;  // the untouched window opened at start-up
-    TerminalStore* mTerminalStore = nullptr;
     std::unique_ptr<ScriptEngine> mScriptEngine;  // the automation commands, made with the registry
     QTimer* mQuitTimer = nullptr;
 
@@ -116,6 +118,7 @@ public:
     void DoNew();
     void DoOpen();
     winTerm* GetWindowFromID(int id) const override;
+    WindowRegistry* windowRegistry() const override { return m_windowRegistry.get(); }
 
     // Icon types: 0 none, 1 note, 2 caution, 3 stop.
     void ErrorMessage(const QString& title, const QString& message, const QString& explanation, winTerm* term,

@@ -4,7 +4,6 @@
 #include "app/App.h"
 
 #include "app/CrashReport.h"
-#include "ui/Globals.h"
 #include "app/TerminalLink.h"
 #include "platform/Clock.h"
 #include "platform/PrefsFolder.h"
@@ -12,6 +11,7 @@
 #include "terminal/window/winTerm.h"
 #include "windows/StackCleaner.h"
 #include "windows/winErr.h"
+#include "ui/WindowRegistry.h"
 
 #include <QNetworkInterface>
 #include <cxxabi.h>
@@ -62,7 +62,7 @@ bool App::Event_UnhandledException(const QString& exceptionType, const QStringLi
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
     if (!interfaces.isEmpty())
         report.systemId = interfaces.first().hardwareAddress();
-    for (winTerm* w : Globals::Terminals()) {
+    for (winTerm* w : WindowRegistry::openTerminals<winTerm>()) {
         TerminalLink::StopPolling(w);
         CrashReport::Terminal t;
         t.title = w->windowTitle();

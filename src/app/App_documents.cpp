@@ -4,11 +4,10 @@
 #include "app/App.h"
 
 #include "ui/Globals.h"
-#include "ui/WindowOrder.h"
+#include "ui/WindowRegistry.h"
 #include "ui/MyMessageDialog.h"
 #include "app/TerminalLink.h"
 #include "automation/ScriptNotifier.h"
-#include "automation/TerminalStore.h"
 #include "system/IPC_Socket.h"
 #include "terminal/window/winTerm.h"
 
@@ -112,7 +111,7 @@ winTerm* App::ReadFolderItem(const QString& file, bool refresh)
     if (file.isEmpty())
         return nullptr;
     const QString id = identity(file);
-    for (winTerm* w : Globals::Terminals()) {
+    for (winTerm* w : WindowRegistry::openTerminals<winTerm>()) {
         const QString doc = TerminalLink::Document(w);
         if (!doc.isEmpty() && identity(doc) == id) {
             Globals::BringToFront(w);
@@ -142,7 +141,7 @@ winTerm* App::ReadFolderItem(const QString& file, bool refresh)
 
 winTerm* App::createTerminal()
 {
-    auto* w = new winTerm(mTerminalStore);  // takes its ID from the registry as it opens
+    auto* w = new winTerm(m_windowRegistry.get());  // takes its ID from the registry as it opens
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     return w;
@@ -212,7 +211,7 @@ void App::DoOpen()
 
 winTerm* App::GetWindowFromID(int id) const
 {
-    return mTerminalStore ? mTerminalStore->LookupWindow(id) : nullptr;
+    return qobject_cast<winTerm*>(m_windowRegistry->windowWithId(id));
 }
 
 bool App::_FileNewTerm_Action()
@@ -231,7 +230,7 @@ bool App::_FileCloseAll_Action()
 {
     // From the window furthest back to the front one.
     QList<QPointer<QWidget>> windows;
-    for (QWidget* w : WindowOrder::frontToBack())
+    for (QWidget* w : m_windowRegistry->frontToBack())
         windows << w;
     for (auto it = windows.rbegin(); it != windows.rend(); ++it)
         if (*it)

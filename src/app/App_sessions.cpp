@@ -7,6 +7,7 @@
 #include "app/TerminalLink.h"
 #include "prefs/SessionStore.h"
 #include "terminal/window/winTerm.h"
+#include "ui/WindowRegistry.h"
 
 #include <QFileInfo>
 
@@ -15,7 +16,7 @@ bool App::DoSaveSession(bool saveAs)
     const QString suggested = SessionDocument.isEmpty() ? QStringLiteral("CurrentSession")
                                                          : QFileInfo(SessionDocument).fileName();
     QList<QPointer<winTerm>> unsaved;
-    for (winTerm* w : Globals::Terminals())
+    for (winTerm* w : WindowRegistry::openTerminals<winTerm>())
         if (TerminalLink::Document(w).isEmpty())
             unsaved << w;
     if (!unsaved.isEmpty()) {
@@ -34,7 +35,7 @@ bool App::DoSaveSession(bool saveAs)
     }
 
     const std::shared_ptr<SessionStore> store = NewSessionStore();
-    for (winTerm* w : Globals::Terminals())
+    for (winTerm* w : WindowRegistry::openTerminals<winTerm>())
         if (!TerminalLink::Document(w).isEmpty())
             store->AddSession(w->windowTitle(), TerminalLink::Document(w));
     if (store->Count() == 0) {

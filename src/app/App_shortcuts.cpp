@@ -7,7 +7,7 @@
 #include "menus/MainMenuDefinition.h"
 #include "menus/MenuShortcuts.h"
 #include "menus/WinMenuItem.h"
-#include "ui/Globals.h"
+#include "ui/WindowRegistry.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -49,7 +49,7 @@ void App::RestoreMenuShortCuts(QWidget* item, const QHash<QString, QString>* sav
 void App::refreshMenusAfterShortcutChange(bool macroShortcuts)
 {
     // Each window rebuilds the Macros menu of its own bar, so every bar lists its own macros.
-    const QList<winTerm*> terminals = Globals::Terminals();
+    const QList<winTerm*> terminals = WindowRegistry::openTerminals<winTerm>();
     for (winTerm* w : terminals) {
         TerminalLink::BuildMacrosMenu(w, macroShortcuts);
         TerminalLink::UpdateMacroButton(w);

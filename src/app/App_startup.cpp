@@ -3,7 +3,6 @@
 
 #include "ui/Globals.h"
 #include "automation/ScriptEngine.h"
-#include "automation/TerminalStore.h"
 #include "menus/MainMenuDefinition.h"
 #include "platform/NamedMutex.h"
 #include "prefs/EncodingsStore.h"
@@ -13,6 +12,7 @@
 #include "system/IPC_Socket.h"
 #include "app/TerminalLink.h"
 #include "terminal/window/winTerm.h"
+#include "ui/WindowRegistry.h"
 #include "windows/UpdateCheck.h"
 
 #include <QIcon>
@@ -43,8 +43,7 @@ void App::Event_Open()
     qCInfo(lcApp) << (first ? "first instance" : "later instance") << "connected:" << mIPCSocketSubclass->IsConnected();
 
     CreatePrefsStores();  // Pref with its folder, mSessionStore, mRecentFiles (loaded)
-    mTerminalStore = new TerminalStore(this);
-    mScriptEngine = std::make_unique<ScriptEngine>(*mTerminalStore);
+    mScriptEngine = std::make_unique<ScriptEngine>(*m_windowRegistry);
     encodingsStore();
     connect(mRecentFiles.get(), &RecentFiles::MenuItemSelected, this, &App::OpenRecentDocument);
 

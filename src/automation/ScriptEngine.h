@@ -1,15 +1,15 @@
 // ScriptEngine: the automation commands, the one road by which other programs act on the
 // application and its terminal windows. A command on a window takes the window ID first and
-// runs in the command frame: it finds the window in the TerminalStore (no window: the
-// command's neutral result, nothing else happens) and holds a ScriptNotifier on it while it
-// works, so nothing it runs asks a question or shows a warning. Application commands hold a
+// runs in the command frame: it finds the window by its ID in the window registry (no
+// window: the command's neutral result, nothing else happens) and holds a ScriptNotifier on
+// it while it works, so nothing it runs asks a question or shows a warning. Application commands hold a
 // guard without a window; a few hold none. The engine keeps no state between calls.
 //
 // The dispatchers never call these methods by name: they go through the command table
 // (automation/ScriptCommands.h), which lists every command with its arguments, result and
 // frame. Connect and SendBreak wait for their outcome without blocking: they are coroutines.
 //
-//   ScriptEngine engine(store);
+//   ScriptEngine engine(windows);   // the application's WindowRegistry
 //   engine.Write(id, "AT\r");
 //   const bool open = co_await engine.Connect(id);
 #pragma once
@@ -21,14 +21,16 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
-class TerminalStore;
+class WindowRegistry;
 class winTerm;
 
 class ScriptEngine {
 public:
-    explicit ScriptEngine(TerminalStore& store);
+    explicit ScriptEngine(WindowRegistry& windows);
 
-    TerminalStore& store() const { return m_store; }
+    WindowRegistry& windows() const { return m_windows; }
+    // The terminal window with the ID; none: nullptr.
+    winTerm* window(qint64 id) const;
 
     // The command frame: no window with the ID gives `neutral` and changes nothing; else
     // `work(window)` runs under a guard on the window, which ends however the work ends.
@@ -125,9 +127,7 @@ public:
     qint64 FileTransferStatus(qint64 id);
 
 private:
-    winTerm* window(qint64 id) const;
-
-    TerminalStore& m_store;
+    WindowRegistry& m_windows;
 };
 
 template <typename R, typename Work>

@@ -3,20 +3,29 @@
 #include "automation/ScriptEngine.h"
 
 #include "automation/ScriptPaths.h"
-#include "automation/TerminalStore.h"
 #include "prefs/AppContext.h"
 #include "system/AboutModule.h"
 #include "terminal/window/winTerm.h"
-#include "ui/WindowOrder.h"
+#include "ui/WindowRegistry.h"
 
 #include <QPointer>
 #include <QTimer>
 
-ScriptEngine::ScriptEngine(TerminalStore& store) : m_store(store) {}
+namespace {
+
+// A window's name: its title without the unsaved mark (every "*" removed), trimmed.
+QString windowName(const QWidget* w)
+{
+    return w ? w->windowTitle().remove(u'*').trimmed() : QString();
+}
+
+} // namespace
+
+ScriptEngine::ScriptEngine(WindowRegistry& windows) : m_windows(windows) {}
 
 winTerm* ScriptEngine::window(qint64 id) const
 {
-    return m_store.LookupWindow(id);
+    return qobject_cast<winTerm*>(m_windows.windowWithId(id));
 }
 
 bool ScriptEngine::ValBool(QStringView text)
@@ -31,7 +40,7 @@ qint64 ScriptEngine::LoadSetting(const QString& path)
     AppContext* app = AppContext::current();
     if (!file || !app)
         return -1;
-    return m_store.LookupID(app->ReadFolderItem(*file, true));
+    return m_windows.idOf(app->ReadFolderItem(*file, true));
 }
 
 bool ScriptEngine::SaveSetting(qint64 id, const QString& path)
@@ -48,7 +57,7 @@ bool ScriptEngine::SaveSetting(qint64 id, const QString& path)
 qint64 ScriptEngine::WindowCount()
 {
     ScriptNotifier guard;
-    return m_store.Count();
+    return m_windows.idCount();
 }
 
 void ScriptEngine::Quit()
@@ -67,24 +76,24 @@ qint64 ScriptEngine::NewWindow()
 {
     ScriptNotifier guard;
     AppContext* app = AppContext::current();
-    return app ? m_store.LookupID(app->NewTerminal()) : -1;
+    return app ? m_windows.idOf(app->NewTerminal()) : -1;
 }
 
 qint64 ScriptEngine::WindowID(qint64 index)
 {
     ScriptNotifier guard;
-    return m_store.ID(index);
+    return m_windows.idAt(index);
 }
 
 QString ScriptEngine::WindowName(qint64 index)
 {
     ScriptNotifier guard;
-    return m_store.WindowName(index);
+    return windowName(m_windows.terminalAt(index));
 }
 
 qint64 ScriptEngine::IndexOfWindowID(qint64 id)
 {
-    return m_store.IndexOfID(id);
+    return m_windows.indexOfId(id);
 }
 
 QString ScriptEngine::QuillmarVersion()
@@ -95,7 +104,11 @@ QString ScriptEngine::QuillmarVersion()
 qint64 ScriptEngine::WindowIDfromName(const QString& name)
 {
     ScriptNotifier guard;
-    return m_store.LookupID(m_store.LookupWindow(name));
+    // The first terminal with the name, in the order they opened; letter case ignored.
+    for (qint64 i = 0; i < m_windows.idCount(); ++i)
+        if (windowName(m_windows.terminalAt(i)).compare(name, Qt::CaseInsensitive) == 0)
+            return m_windows.idAt(i);
+    return -1;
 }
 
 bool ScriptEngine::Print(qint64 id)
@@ -110,10 +123,10 @@ void ScriptEngine::ShowWindow(qint64 id)
 
 qint64 ScriptEngine::GetFrontmostWindow()
 {
-    for (QWidget* candidate : WindowOrder::frontToBack()) {
+    for (QWidget* candidate : m_windows.frontToBack()) {
         auto* w = qobject_cast<winTerm*>(candidate);
         if (w && w->isVisible())
-            return m_store.LookupID(w);
+            return m_windows.idOf(w);
     }
     return -1;
 }
@@ -125,14 +138,14 @@ void ScriptEngine::PauseDisplay(qint64 id, bool pause)
 
 void ScriptEngine::SetFrontmostWindow(qint64 id, bool foreground)
 {
-    onWindow(id, [foreground](winTerm& w) {
+    onWindow(id, [foreground, windows = QPointer<WindowRegistry>(&m_windows)](winTerm& w) {
         w.show();
         if (!foreground)
             return;
         // The window is the timer's context: once it is closed, nothing happens.
-        QTimer::singleShot(200, &w, [target = QPointer<winTerm>(&w)] {
-            if (target && !target->isClosing)
-                WindowOrder::bringToFront(target);
+        QTimer::singleShot(200, &w, [windows, target = QPointer<winTerm>(&w)] {
+            if (windows && target && !target->isClosing)
+                windows->bringToFront(target);
         });
     });
 }

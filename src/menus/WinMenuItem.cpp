@@ -1,12 +1,28 @@
 #include "menus/WinMenuItem.h"
 
 #include "prefs/AppContext.h"
-#include "ui/WindowOrder.h"
+#include "ui/WindowRegistry.h"
 
 #include <QKeySequence>
 #include <QMenu>
 #include <QWidget>
 #include <stdexcept>
+
+namespace {
+
+QList<QWidget*> frontToBack()
+{
+    const WindowRegistry* windows = WindowRegistry::current();
+    return windows ? windows->frontToBack() : QList<QWidget*>();
+}
+
+void bringToFront(QWidget* window)
+{
+    if (WindowRegistry* windows = WindowRegistry::current())
+        windows->bringToFront(window);
+}
+
+} // namespace
 
 WinMenuItem::WinMenuItem(const QString& text, QObject* parent) : QAction(text, parent)
 {
@@ -15,14 +31,14 @@ WinMenuItem::WinMenuItem(const QString& text, QObject* parent) : QAction(text, p
 
 bool WinMenuItem::Event_Action()
 {
-    const QList<QWidget*> windows = WindowOrder::frontToBack();
+    const QList<QWidget*> windows = frontToBack();
     if (objectName() == QLatin1String("wCycle")) {
         if (windows.size() > 1)
-            WindowOrder::bringToFront(windows.last());
+            bringToFront(windows.last());
         return false;
     }
     if (QWidget* window = GetWindow(w))
-        WindowOrder::bringToFront(window);
+        bringToFront(window);
     return false;
 }
 
@@ -35,7 +51,7 @@ QWidget* WinMenuItem::GetWindow(qint64 handle)
 {
     if (handle == 0)
         return nullptr;
-    for (QWidget* window : WindowOrder::frontToBack())
+    for (QWidget* window : frontToBack())
         if (handleOf(window) == handle)
             return window;
     return nullptr;
@@ -54,7 +70,7 @@ void BuildWinMenu(QMenu* windowMenu)
             delete items[i];
     }
 
-    const QList<QWidget*> windows = WindowOrder::frontToBack();
+    const QList<QWidget*> windows = frontToBack();
     for (qsizetype i = 0; i < windows.size(); ++i) {
         auto* entry = new WinMenuItem(windows[i]->windowTitle(), windowMenu);
         entry->setObjectName(QStringLiteral("w") + QString::number(i));

@@ -5,7 +5,7 @@
 // The action reports the command as not handled, so routing by name may follow.
 //
 // WinMenuItemModule::BuildWinMenu refills a bar's Window menu from the program's
-// front-to-back window list (ui/WindowOrder.h): the first item, then one "w<i>" item per
+// front-to-back window list (ui/WindowRegistry.h): the first item, then one "w<i>" item per
 // open window, captioned with its title.
 #pragma once
 

@@ -1,7 +1,8 @@
 // AppContext: the application's shared state and services as every layer below the
 // application sees them: the preferences (the Pref_ fields) and their stores, the
 // serial-port and baud-rate lists with the device monitor, the shared tables and flags,
-// and the few application services a window asks for (error display, window lookup).
+// and the few application services a window asks for (error display, the window registry
+// and lookup by window ID).
 // The application object derives from it and installs itself; code below the application
 // calls AppContext::current(), which is null only before the application exists.
 #pragma once
@@ -23,6 +24,7 @@ class QTimer;
 class RecentFiles;
 class SerialPortList;
 class SessionStore;
+class WindowRegistry;
 class winTerm;
 
 class AppContext {
@@ -41,6 +43,9 @@ public:
     // The window is no longer the untouched one opened at start-up.
     virtual void ClearFirstInstance(winTerm* term) = 0;
     virtual winTerm* GetWindowFromID(int id) const = 0;
+    // The one list of the windows, their kinds, window IDs and order (ui/WindowRegistry.h),
+    // which the application makes before any window; none before it and after it.
+    virtual WindowRegistry* windowRegistry() const { return nullptr; }
     // A new terminal window with the default settings; never none.
     virtual winTerm* NewTerminal() = 0;
     // The window that shows a settings file: one already showing it, else a new window

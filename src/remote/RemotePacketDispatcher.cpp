@@ -2,7 +2,6 @@
 
 #include "automation/ScriptCommands.h"
 #include "automation/ScriptEngine.h"
-#include "automation/TerminalStore.h"
 #include "formats/LeadingNumber.h"
 #include "remote/OPCodes.h"
 #include "remote/Remote_Socket.h"
@@ -31,11 +30,11 @@ bool packetTakesAny(std::span<const ScriptArg> kinds, std::initializer_list<Scri
 
 // The command's arguments from the request: the window is the TerminalID, everything else
 // comes from the data. None when a check fails.
-std::optional<ScriptArgs> packetArguments(const ScriptCommand& c, const Remote_Packet& request, const TerminalStore& store)
+std::optional<ScriptArgs> packetArguments(const ScriptCommand& c, const Remote_Packet& request, const ScriptEngine& engine)
 {
     using A = ScriptArg;
     const std::span<const ScriptArg> kinds = c.arguments();
-    if (c.takesWindow() && !store.LookupWindow(qint64(request.TerminalID)))
+    if (c.takesWindow() && !engine.window(qint64(request.TerminalID)))
         return std::nullopt;
     if (packetTakesAny(kinds, {A::Path, A::Index, A::Name, A::PathList, A::Target}) && request.Data.isEmpty())
         return std::nullopt;
@@ -145,7 +144,7 @@ QCoro::Task<Remote_Packet> RemotePacketDispatcher::answer(Remote_Packet request)
         reply.OPCode = OPCodes::ACK_BAD_OPCODE;
         co_return reply;
     }
-    std::optional<ScriptArgs> args = packetArguments(*c, request, m_engine.store());
+    std::optional<ScriptArgs> args = packetArguments(*c, request, m_engine);
     if (!args) {
         reply.OPCode = OPCodes::ACK_BAD_ARGUMENT;
         co_return reply;

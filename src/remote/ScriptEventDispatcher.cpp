@@ -2,7 +2,6 @@
 
 #include "automation/ScriptCommands.h"
 #include "automation/ScriptEngine.h"
-#include "automation/TerminalStore.h"
 #include "prefs/AppContext.h"
 #include "remote/AppleEvent.h"
 #include "ui/debug.h"
@@ -16,7 +15,7 @@ const QString kScriptEventDirectObject = QStringLiteral("----");
 
 // The command's arguments, item by item; none when the window check or the mode fails.
 std::optional<ScriptArgs> scriptEventArguments(const ScriptCommand& c, const AppleEventDescList& list,
-                                               const TerminalStore& store)
+                                               const ScriptEngine& engine)
 {
     using A = ScriptArg;
     ScriptArgs args;
@@ -26,7 +25,7 @@ std::optional<ScriptArgs> scriptEventArguments(const ScriptCommand& c, const App
         switch (kind) {
         case A::Window:
             args << ScriptValue(list.IntegerItem(item));
-            if (c.eventChecksWindow && !store.LookupWindow(list.IntegerItem(item)))
+            if (c.eventChecksWindow && !engine.window(list.IntegerItem(item)))
                 return std::nullopt;
             break;
         case A::Index:
@@ -87,7 +86,7 @@ QCoro::Task<bool> ScriptEventDispatcher::HandleZbMS(AppleEvent& event, QString e
     if (needed > 0 && (!list || list->Count() < needed))
         co_return false;
     std::optional<ScriptArgs> args =
-        needed > 0 ? scriptEventArguments(*c, *list, m_engine.store()) : std::optional<ScriptArgs>(ScriptArgs{});
+        needed > 0 ? scriptEventArguments(*c, *list, m_engine) : std::optional<ScriptArgs>(ScriptArgs{});
     if (!args)
         co_return false;
     const ScriptValue result = co_await c->handler(m_engine, std::move(*args));

@@ -2,7 +2,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
-#include "terminal/window/winTerm.h"
+#include "ui/WindowRegistry.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -34,15 +34,6 @@ QList<QWidget*> Windows()
     return out;
 }
 
-QList<winTerm*> Terminals()
-{
-    QList<winTerm*> out;
-    for (QWidget* w : Windows())
-        if (auto* t = qobject_cast<winTerm*>(w))
-            out << t;
-    return out;
-}
-
 void TopMost(QWidget* window, bool on)
 {
     if (window)
@@ -51,8 +42,8 @@ void TopMost(QWidget* window, bool on)
 
 bool TopMostWindowsExist()
 {
-    const QList<winTerm*> terms = Terminals();
-    return std::any_of(terms.begin(), terms.end(), [](winTerm* t) { return t->settings().KeepOnTop; });
+    const WindowRegistry* windows = WindowRegistry::current();
+    return windows && !windows->terminalsKeptOnTop().isEmpty();
 }
 
 void BringToFront(QWidget* window)

@@ -12,16 +12,15 @@
 
 class QAbstractItemView;
 class QAbstractScrollArea;
-class winTerm;
 
 namespace Globals {
 
 // Written between a received line's time stamp and its data (with a blank on each side).
 inline const QString TimeStampSeparator = QStringLiteral("-->");
 
-// The open windows in the order their native windows were created, and the terminals among them.
+// The open windows in the order their native windows were created. The terminals among
+// them, their IDs and order: ui/WindowRegistry.h.
 QList<QWidget*> Windows();
-QList<winTerm*> Terminals();
 
 void TopMost(QWidget* window, bool on);  // nil: nothing
 bool TopMostWindowsExist();

@@ -3,12 +3,12 @@
 #include "prefs/AppContext.h"
 #include "ui/Globals.h"
 #include "platform/Seams.h"
-#include "terminal/window/winTerm.h"
+#include "ui/WindowRegistry.h"
 
 MyMessageDialog::~MyMessageDialog()
 {
-    for (winTerm* w : Globals::Terminals())
-        if (w->settings().KeepOnTop)
+    if (const WindowRegistry* windows = WindowRegistry::current())
+        for (QWidget* w : windows->terminalsKeptOnTop())
             Globals::TopMost(w, true);
 }
 
@@ -38,8 +38,9 @@ const MyMessageDialog::Button* MyMessageDialog::show(QWidget* parent)
     }
 
     // A terminal kept on top would hide the message.
-    for (winTerm* w : Globals::Terminals())
-        Globals::TopMost(w, false);
+    if (const WindowRegistry* windows = WindowRegistry::current())
+        for (QWidget* w : windows->terminals())
+            Globals::TopMost(w, false);
 
     Prompter::Message m;
     m.title = Title;

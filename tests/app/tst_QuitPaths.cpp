@@ -8,11 +8,10 @@
 #include "TcpPeer.h"
 #include "TestFiles.h"
 #include "automation/ScriptEngine.h"
-#include "automation/TerminalStore.h"
+#include "ui/WindowRegistry.h"
 #include "platform/PrefsFolder.h"
 #include "prefs/SessionStore.h"
 #include "terminal/window/winTerm.h"
-#include "ui/Globals.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -73,7 +72,7 @@ void tst_QuitPaths::init()
 void tst_QuitPaths::cleanup()
 {
     App::instance()->SuppressDialogs = true;
-    for (winTerm* w : Globals::Terminals())
+    for (winTerm* w : WindowRegistry::openTerminals<winTerm>())
         delete w;
     App::instance()->SuppressDialogs = false;
     m_peer.reset();
@@ -93,7 +92,7 @@ winTerm* tst_QuitPaths::startPacedSend(const QByteArray& data)
 {
     m_peer = TcpPeer::listen();
     m_id = engine().NewWindow();
-    winTerm* w = App::instance()->mTerminalStore->LookupWindow(m_id);
+    winTerm* w = App::instance()->GetWindowFromID(m_id);
     if (!w || !engine().SetParameter(m_id, "Port", QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port())))
         return nullptr;
     if (!QCoro::waitFor(engine().Connect(m_id)) || !m_peer->waitForConnection())
@@ -135,7 +134,7 @@ void tst_QuitPaths::exitItemClosesEveryWindowAndKeepsTheSession()
 
     QCOMPARE(TestSeams::prompter()->questions(),
              QStringList{QStringLiteral("message: Do you want to save the changes to the settings before closing?")});
-    QVERIFY(Globals::Terminals().isEmpty());
+    QVERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
     // Both windows are in the last session, each with its temporary settings file.
     QCOMPARE(sessionEntries(), kept + 2);
     QCOMPARE(lastSession().count(QStringLiteral("_Temp")), sessionEntries());

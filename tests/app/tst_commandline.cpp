@@ -4,11 +4,11 @@
 // unsaved windows' files alone. A settings file that does not exist is reported and leaves
 // nothing open.
 #include "QuillmarProcess.h"
+#include "ui/WindowRegistry.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "prefs/PreferencesNew.h"
 #include "prefs/SessionStore.h"
-#include "ui/Globals.h"
 
 #include <QDir>
 
@@ -105,12 +105,12 @@ void tst_CommandLine::missingSettingsFileLeavesNothingOpen()
     App* app = App::instance();
     app->Event_Open();
     QVERIFY(!app->OpenCommandLine({missing}));
-    QVERIFY(Globals::Terminals().isEmpty());
+    QVERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
 
     const QString present = QDir::home().filePath("present.QuillmarSettings");
     TestFiles::writeBytes(present, "Port = NULL\n");
     QVERIFY(app->OpenCommandLine({missing, present}));
-    QCOMPARE(Globals::Terminals().size(), 1);
+    QCOMPARE(WindowRegistry::openTerminals<winTerm>().size(), 1);
 }
 
 QUILLMAR_TEST_MAIN(tst_CommandLine)

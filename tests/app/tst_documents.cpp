@@ -2,8 +2,7 @@
 // the untouched start-up window gives way to the first document, Close All goes from the
 // last window to the first, and sessions round-trip, report missing entries and failed writes.
 #include "TestMain.h"
-#include "ui/Globals.h"
-#include "ui/WindowOrder.h"
+#include "ui/WindowRegistry.h"
 #include "app/TerminalLink.h"
 #include "prefs/RecentFiles.h"
 #include "terminal/window/winTerm.h"
@@ -82,7 +81,7 @@ void tst_Documents::sameFileTwiceGivesOneWindow()
     QCOMPARE(app->mRecentFiles->Items().value(0), file);
     // Another spelling of the same path finds the same window and flashes it.
     QCOMPARE(app->ReadFolderItem(m_dir.path() + QStringLiteral("/./twice.QuillmarSettings"), false), w);
-    QCOMPARE(Globals::Terminals().size(), 1);
+    QCOMPARE(WindowRegistry::openTerminals<winTerm>().size(), 1);
     QVERIFY(TestSeams::desktop()->calls.contains(QStringLiteral("flash")));
     QCOMPARE(app->ReadFolderItem(m_dir.filePath(QStringLiteral("none.QuillmarSettings")), false), nullptr);
 }
@@ -126,7 +125,7 @@ void tst_Documents::startupWindowGivesWay()
 
     app->Event_OpenDocument(settingsFile(QStringLiteral("arrives")));
     app->Event_OpenDocument(m_dir.filePath(QStringLiteral("ignored.txt")));
-    QTRY_COMPARE(Globals::Terminals().size(), touched ? 2 : 1);
+    QTRY_COMPARE(WindowRegistry::openTerminals<winTerm>().size(), touched ? 2 : 1);
     QCOMPARE(startup.isNull() || !startup->isVisible(), !touched);
     QVERIFY(!app->FirstInstance);
 }
@@ -158,11 +157,11 @@ void tst_Documents::closeAllFromTheBackToTheFront()
     other.show();
     // Each window came to the front as it opened; "two" is brought forward again: the
     // windows from front to back are two, other, three, one.
-    WindowOrder::bringToFront(terms[1]);
+    WindowRegistry::current()->bringToFront(terms[1]);
 
     QVERIFY(app->_FileCloseAll_Action());
     QCOMPARE(closed, (QStringList{"one", "three", "other", "two"}));  // from the back
-    QTRY_VERIFY(Globals::Terminals().isEmpty());
+    QTRY_VERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
 }
 
 void tst_Documents::sessionRoundTripWithMissingEntry()
@@ -183,8 +182,8 @@ void tst_Documents::sessionRoundTripWithMissingEntry()
     closeEverything();
     QFile::remove(lost);
     app->Event_OpenDocument(session);
-    QCOMPARE(Globals::Terminals().size(), 1);
-    QCOMPARE(TerminalLink::Document(Globals::Terminals().first()), kept);
+    QCOMPARE(WindowRegistry::openTerminals<winTerm>().size(), 1);
+    QCOMPARE(TerminalLink::Document(WindowRegistry::openTerminals<winTerm>().first()), kept);
     const QList<Prompter::Message> messages = TestSeams::prompter()->messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().text, QStringLiteral("There were errors loading the session."));

@@ -2,8 +2,8 @@
 // it shows the notice through its Prompter, sends "?front?" and is told to quit; a session
 // file it opens itself.
 #include "QuillmarProcess.h"
+#include "ui/WindowRegistry.h"
 #include "TestMain.h"
-#include "ui/Globals.h"
 #include "system/IPC_Socket.h"
 
 #include <QSignalSpy>
@@ -36,7 +36,7 @@ void tst_LaterInstance::noticeThenFrontThenQuit()
     QCOMPARE(m.buttons, QStringList{QStringLiteral("Close")});
     QCOMPARE(m.icon, Prompter::Icon::Caution);
     QVERIFY(quit.wait(5000));
-    QVERIFY(Globals::Terminals().isEmpty());
+    QVERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
     QVERIFY(!first.output().contains("opened"));
 }
 

@@ -2,10 +2,10 @@
 // speaks for: here the window is closed (and so deleted) while the real box is on screen.
 // The code after the box must notice, whatever question it was.
 #include "PtyPair.h"
+#include "ui/WindowRegistry.h"
 #include "TestMain.h"
 #include "system/SerialPortList.h"
 #include "terminal/window/winTerm.h"
-#include "ui/Globals.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -33,7 +33,7 @@ void tst_ModalPaths::init()
 void tst_ModalPaths::cleanup()
 {
     seams().setPrompter(std::move(m_scripted));
-    for (winTerm* w : Globals::Terminals())
+    for (winTerm* w : WindowRegistry::openTerminals<winTerm>())
         delete w;
 }
 
@@ -78,7 +78,7 @@ void tst_ModalPaths::windowClosedWhileAsking()
     if (when == "load") {
         // The window is made and loaded in one call; it is gone when the call returns.
         QTimer::singleShot(0, this, [&] {
-            const QList<winTerm*> now = Globals::Terminals();
+            const QList<winTerm*> now = WindowRegistry::openTerminals<winTerm>();
             if (!now.isEmpty())
                 window = now.last();
         });
@@ -93,7 +93,7 @@ void tst_ModalPaths::windowClosedWhileAsking()
             app->ErrorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Broken."), QString(), window, false, 3);
     }
     QTRY_VERIFY(!window);
-    QVERIFY(Globals::Terminals().isEmpty());
+    QVERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
 }
 
 QUILLMAR_TEST_MAIN(tst_ModalPaths)

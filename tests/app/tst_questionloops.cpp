@@ -3,6 +3,7 @@
 // client, or deleted. Closing, connecting, loading settings and transferring files must
 // notice when the question returns and touch nothing that went.
 #include "PtyPair.h"
+#include "ui/WindowRegistry.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "automation/ScriptEngine.h"
@@ -14,7 +15,6 @@
 #include "remote/Remote_Socket.h"
 #include "system/SerialPortList.h"
 #include "terminal/window/winTerm.h"
-#include "ui/Globals.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -56,7 +56,7 @@ private:
 void tst_QuestionLoops::closeEverything()
 {
     app()->SuppressDialogs = true;
-    const QList<winTerm*> open = Globals::Terminals();
+    const QList<winTerm*> open = WindowRegistry::openTerminals<winTerm>();
     for (winTerm* w : open)
         delete w;
     app()->SuppressDialogs = false;
@@ -180,7 +180,7 @@ void tst_QuestionLoops::closeQuestionsOutliveTheWindow()
     QCOMPARE(prompter()->questions(), questions);
     QCOMPARE(prompter()->nestedLoops(), questions.size());
     QCOMPARE(prompter()->dismissed(), dismissed);
-    QVERIFY(Globals::Terminals().isEmpty());
+    QVERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
 }
 
 void tst_QuestionLoops::connectQuestionsOutliveTheWindow_data()
@@ -214,7 +214,7 @@ void tst_QuestionLoops::connectQuestionsOutliveTheWindow()
     QCOMPARE(prompter()->questions(), QStringList{question});
     QVERIFY(replied(7));
     QCOMPARE(prompter()->dismissed(), 1);
-    QVERIFY(Globals::Terminals().isEmpty());
+    QVERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
     QVERIFY(!taken->isConnected());
 }
 
@@ -254,7 +254,7 @@ void tst_QuestionLoops::loadQuestionsOutliveTheWindow()
     QPointer<winTerm> loading;
     prompter()->whileAsking(
         [&] {
-            loading = Globals::Terminals().value(0);
+            loading = WindowRegistry::openTerminals<winTerm>().value(0);
             if (loading)
                 command(9, OPCodes::Code(u"OP_CLOSE_WINDOW"), loading->ID);
         },
@@ -262,7 +262,7 @@ void tst_QuestionLoops::loadQuestionsOutliveTheWindow()
     QCOMPARE(app()->ReadFolderItem(file, false), nullptr);
     QCOMPARE(prompter()->questions(), QStringList{question});
     QCOMPARE(prompter()->dismissed(), dismissed);
-    QVERIFY(Globals::Terminals().isEmpty());
+    QVERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
     QVERIFY(!app()->mRecentFiles->Items().contains(QDir::toNativeSeparators(file)));
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QVERIFY(QDir(documents).entryList({QStringLiteral("Quillmar Capture*")}, QDir::Files).isEmpty());
@@ -304,7 +304,7 @@ void tst_QuestionLoops::transferQuestionsOutliveTheWindow()
         QCOMPARE(prompter()->dismissed(), 0);
     }
     QCOMPARE(prompter()->nestedLoops(), 1);
-    QVERIFY(Globals::Terminals().isEmpty());
+    QVERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
 }
 
 QUILLMAR_TEST_MAIN(tst_QuestionLoops)

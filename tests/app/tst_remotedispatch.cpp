@@ -8,7 +8,7 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "automation/ScriptEngine.h"
-#include "automation/TerminalStore.h"
+#include "ui/WindowRegistry.h"
 #include "remote/AppleEvent.h"
 #include "remote/HTTPCommandDispatcher.h"
 #include "remote/OPCodes.h"
@@ -47,7 +47,7 @@ private slots:
 private:
     static App* app() { return App::instance(); }
     static ScriptEngine& engine() { return *app()->mScriptEngine; }
-    static winTerm* window(qint64 id) { return app()->mTerminalStore->LookupWindow(id); }
+    static winTerm* window(qint64 id) { return app()->GetWindowFromID(id); }
     // A new window on the NULL connection.
     static qint64 newWindow();
     static void closeEverything();

@@ -39,7 +39,7 @@ void tst_Startup::tablesAfterStartup()
 {
     App* app = App::instance();
     QVERIFY(app->isFirstInstance());
-    QVERIFY(app->Pref && app->mSessionStore && app->mRecentFiles && app->mTerminalStore);
+    QVERIFY(app->Pref && app->mSessionStore && app->mRecentFiles && app->mScriptEngine && app->windowRegistry());
     QList<int> expected;
     for (int c : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 29, 30, 31})
         expected << c;

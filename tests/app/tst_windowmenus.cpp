@@ -3,9 +3,9 @@
 // application's handlers. The Remote menu shows in every window exactly while remote
 // control is on, in windows opened later as well.
 #include "TestMain.h"
+#include "ui/WindowRegistry.h"
 #include "menus/MenuUpdate.h"
 #include "platform/Seams.h"
-#include "ui/Globals.h"
 #include "terminal/window/winTerm.h"
 
 #include <QAction>
@@ -41,7 +41,7 @@ void tst_WindowMenus::cleanup()
         if (!qobject_cast<winTerm*>(w))
             w->hide();
     App::instance()->SuppressDialogs = true;
-    const QList<winTerm*> windows = Globals::Terminals();
+    const QList<winTerm*> windows = WindowRegistry::openTerminals<winTerm>();
     for (winTerm* w : windows)
         delete w;
     App::instance()->SessionDocument.clear();
@@ -49,7 +49,7 @@ void tst_WindowMenus::cleanup()
 
 QString tst_WindowMenus::footprint()
 {
-    QStringList lines{QStringLiteral("windows=%1").arg(Globals::Terminals().size()),
+    QStringList lines{QStringLiteral("windows=%1").arg(WindowRegistry::openTerminals<winTerm>().size()),
                       QStringLiteral("expert=%1").arg(App::instance()->ExpertMode)};
     lines += TestSeams::prompter()->questions();
     lines += TestSeams::desktop()->calls;

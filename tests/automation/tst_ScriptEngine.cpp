@@ -6,10 +6,9 @@
 #include "TestMain.h"
 #include "automation/ScriptCommands.h"
 #include "automation/ScriptEngine.h"
-#include "automation/TerminalStore.h"
+#include "ui/WindowRegistry.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/window/winTerm.h"
-#include "ui/WindowOrder.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -44,8 +43,8 @@ private slots:
 
 private:
     static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
-    static TerminalStore& store() { return *App::instance()->mTerminalStore; }
-    static winTerm* window(qint64 id) { return store().LookupWindow(id); }
+    static WindowRegistry& windows() { return *App::instance()->windowRegistry(); }
+    static winTerm* window(qint64 id) { return App::instance()->GetWindowFromID(int(id)); }
     // A new window on the NULL connection.
     static qint64 newWindow();
     static void closeEverything();
@@ -88,7 +87,7 @@ void tst_ScriptEngine::init()
 void tst_ScriptEngine::cleanup()
 {
     closeEverything();
-    QCOMPARE(store().Count(), qint64(0));
+    QCOMPARE(windows().idCount(), qint64(0));
     QVERIFY(!App::instance()->ScriptIsRunning);
 }
 
@@ -130,7 +129,7 @@ void tst_ScriptEngine::missingWindowGivesNeutralResults()
         QVERIFY2(!App::instance()->ScriptIsRunning, c.name);
         QVERIFY2(!bystander->ScriptIsRunning, c.name);
     }
-    QCOMPARE(store().Count(), qint64(1));
+    QCOMPARE(windows().idCount(), qint64(1));
     QVERIFY(!QFileInfo::exists(file));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
@@ -191,13 +190,13 @@ void tst_ScriptEngine::frontmostWindow()
     const qint64 a = newWindow();
     const qint64 b = newWindow();
     const qint64 c = newWindow();
-    WindowOrder::bringToFront(window(a));
+    WindowRegistry::current()->bringToFront(window(a));
     QCOMPARE(engine().GetFrontmostWindow(), a);
 
     // A dialog in front is passed over.
     QWidget dialog;
     dialog.show();
-    WindowOrder::bringToFront(&dialog);
+    WindowRegistry::current()->bringToFront(&dialog);
     QCOMPARE(engine().GetFrontmostWindow(), a);
 
     engine().SetFrontmostWindow(b, true);
@@ -265,7 +264,7 @@ void tst_ScriptEngine::closeWindowAsksNothing()
     QPointer<winTerm> w = window(id);
     engine().CloseWindow(id);
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
-    QCOMPARE(store().LookupWindow(id), nullptr);
+    QCOMPARE(window(id), nullptr);
     QTRY_VERIFY(!w);
 
     const qint64 kept = newWindow();

@@ -3,7 +3,7 @@
 // byte for byte, and captures started, appended to, paused and stopped on real files.
 #include "TestMain.h"
 #include "automation/ScriptEngine.h"
-#include "automation/TerminalStore.h"
+#include "ui/WindowRegistry.h"
 #include "filetransfer/XferTestSupport.h"
 #include "terminal/window/winTerm.h"
 
@@ -23,7 +23,7 @@ private slots:
 
 private:
     static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
-    winTerm* window() const { return App::instance()->mTerminalStore->LookupWindow(m_id); }
+    winTerm* window() const { return App::instance()->GetWindowFromID(m_id); }
     // Sends from the far end and waits until the window's receive buffer holds it.
     bool arrive(const QByteArray& bytes);
     std::unique_ptr<PtyPair> m_pair;

@@ -3,7 +3,7 @@
 // time, and no question or message while the window is scripted.
 #include "TestMain.h"
 #include "automation/ScriptEngine.h"
-#include "automation/TerminalStore.h"
+#include "ui/WindowRegistry.h"
 #include "filetransfer/XferTestSupport.h"
 #include "terminal/window/winTerm.h"
 
@@ -23,7 +23,7 @@ private slots:
 
 private:
     static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
-    winTerm* window() const { return App::instance()->mTerminalStore->LookupWindow(m_id); }
+    winTerm* window() const { return App::instance()->GetWindowFromID(m_id); }
     bool waitTransferEnd();
     std::unique_ptr<PtyPair> m_pair;
     std::unique_ptr<QTemporaryDir> m_dir;

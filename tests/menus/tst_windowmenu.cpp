@@ -3,7 +3,7 @@
 // handle, and the cycle item's shortcut following the preference.
 #include "TestMain.h"
 #include "menus/WinMenuItem.h"
-#include "ui/WindowOrder.h"
+#include "ui/WindowRegistry.h"
 
 #include <QMenu>
 #include <QWidget>
@@ -88,7 +88,7 @@ void tst_WindowMenu::oneWindowCyclesNowhere()
     QVERIFY(first->isEnabled() && first->property("autoEnable").toBool());
     QCOMPARE(entries(), QStringList{"w0 only"});
     first->trigger();
-    QCOMPARE(WindowOrder::frontToBack(), QList<QWidget*>{only});
+    QCOMPARE(WindowRegistry::current()->frontToBack(), QList<QWidget*>{only});
 }
 
 void tst_WindowMenu::threeWindowsInOrderAndCycling()
@@ -96,7 +96,7 @@ void tst_WindowMenu::threeWindowsInOrderAndCycling()
     QWidget* c = open(QStringLiteral("C"));
     QWidget* b = open(QStringLiteral("B"));
     QWidget* a = open(QStringLiteral("A"));  // opened last: in front
-    QCOMPARE(WindowOrder::frontToBack(), (QList<QWidget*>{a, b, c}));
+    QCOMPARE(WindowRegistry::current()->frontToBack(), (QList<QWidget*>{a, b, c}));
     WinMenuItemModule::BuildWinMenu(m_menu.get());
     QCOMPARE(entries(), (QStringList{"w0 A", "w1 B", "w2 C"}));
 
@@ -104,22 +104,22 @@ void tst_WindowMenu::threeWindowsInOrderAndCycling()
     auto* cycle = qobject_cast<WinMenuItem*>(m_menu->actions().first());
     QVERIFY(cycle);
     QVERIFY(!cycle->Event_Action());  // left to the routing by name, which has no handler
-    QCOMPARE(WindowOrder::frontToBack(), (QList<QWidget*>{c, a, b}));
+    QCOMPARE(WindowRegistry::current()->frontToBack(), (QList<QWidget*>{c, a, b}));
     QTRY_COMPARE(QApplication::activeWindow(), c);
     cycle->trigger();
-    QCOMPARE(WindowOrder::frontToBack(), (QList<QWidget*>{b, c, a}));
+    QCOMPARE(WindowRegistry::current()->frontToBack(), (QList<QWidget*>{b, c, a}));
     QTRY_COMPARE(QApplication::activeWindow(), b);
 
     // An entry brings its own window forward, whatever the order has become since.
     auto* entryOfA = qobject_cast<WinMenuItem*>(m_menu->actions().at(1));
     QCOMPARE(entryOfA->w, WinMenuItem::handleOf(a));
     entryOfA->trigger();
-    QCOMPARE(WindowOrder::frontToBack().first(), a);
+    QCOMPARE(WindowRegistry::current()->frontToBack().first(), a);
     QTRY_COMPARE(QApplication::activeWindow(), a);
 
     // Activation by the user counts as well.
     c->activateWindow();
-    QTRY_COMPARE(WindowOrder::frontToBack().first(), c);
+    QTRY_COMPARE(WindowRegistry::current()->frontToBack().first(), c);
     WinMenuItemModule::BuildWinMenu(m_menu.get());
     QCOMPARE(entries(), (QStringList{"w0 C", "w1 A", "w2 B"}));
 }
@@ -133,7 +133,7 @@ void tst_WindowMenu::sameTitlesAndClosedWindows()
     auto* entryOfFirst = qobject_cast<WinMenuItem*>(m_menu->actions().at(2));
     QCOMPARE(WinMenuItem::GetWindow(entryOfFirst->w), first);
     entryOfFirst->trigger();
-    QCOMPARE(WindowOrder::frontToBack().first(), first);
+    QCOMPARE(WindowRegistry::current()->frontToBack().first(), first);
 
     // The window closes while its entry is shown: choosing it does nothing, the next build
     // drops it.
@@ -143,7 +143,7 @@ void tst_WindowMenu::sameTitlesAndClosedWindows()
     delete second;
     QVERIFY(!WinMenuItem::GetWindow(gone));
     entryOfSecond->trigger();
-    QCOMPARE(WindowOrder::frontToBack(), QList<QWidget*>{first});
+    QCOMPARE(WindowRegistry::current()->frontToBack(), QList<QWidget*>{first});
     WinMenuItemModule::BuildWinMenu(m_menu.get());
     QCOMPARE(entries(), QStringList{"w0 twin"});
     QVERIFY(!WinMenuItem::GetWindow(0));  // the first item's handle finds nothing

@@ -3,7 +3,7 @@
 #include "connection/DataConnection.h"
 #include "controls/BetterToolBar.h"
 #include "terminal/window/winTerm.h"
-#include "ui/Globals.h"
+#include "ui/WindowRegistry.h"
 
 #include <limits>
 
@@ -17,7 +17,7 @@ QString WinTermOptions::WindowTitle() { return m_term->WindowTitle(); }
 QStringList WinTermOptions::terminalNames()
 {
     QStringList names;
-    for (winTerm* t : Globals::Terminals())
+    for (winTerm* t : WindowRegistry::openTerminals<winTerm>())
         names << t->WindowTitle();
     return names;
 }

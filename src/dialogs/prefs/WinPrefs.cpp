@@ -12,6 +12,7 @@
 #include "ui/Globals.h"
 #include "ui/NotificationsGlobals.h"
 #include "windows/UpdateCheck.h"
+#include "ui/WindowRegistry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -309,7 +310,7 @@ void WinPrefs::GetGUI()
 
     // Every terminal takes the new preferences over; a window may go while another applies.
     QList<QPointer<winTerm>> terminals;
-    for (winTerm* t : Globals::Terminals())
+    for (winTerm* t : WindowRegistry::openTerminals<winTerm>())
         terminals << t;
     for (const QPointer<winTerm>& t : terminals)
         if (t)

@@ -6,7 +6,7 @@
 // the connect ends.
 #include "terminal/window/winTerm.h"
 
-#include "ui/Globals.h"
+#include "ui/WindowRegistry.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -36,7 +36,7 @@ void winTerm::ForwardData(const QByteArray& data, const QString& direction)
     const QStringList sources = settings().ForwardSources;
     const QStringList destinations = settings().ForwardDestinations;
     QList<QPointer<winTerm>> windows;
-    for (winTerm* w : Globals::Terminals())
+    for (winTerm* w : WindowRegistry::openTerminals<winTerm>())
         windows << w;
     for (qsizetype i = 0; i < terminals.size(); ++i) {
         const QString source = sources.value(i);

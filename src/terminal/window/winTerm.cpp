@@ -1,6 +1,5 @@
 #include "terminal/window/winTerm.h"
 
-#include "terminal/window/WindowIdRegistry.h"
 #include "chart/Figure.h"
 #include "connection/DataConnection.h"
 #include "controls/Appearance.h"
@@ -18,6 +17,7 @@
 #include "menus/MenuUpdate.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/window/AnchorSurface.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -34,7 +34,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
-#include <array>
 
 namespace {
 
@@ -139,43 +138,6 @@ const char* const kQuickMenuTooltip =
     "Quick Menu\r\n\r\nprovides quick access to baud rate selection, capture options, etc.";
 const char* const kInputHint = "Type a command here. Terminate by pressing ENTER.";
 
-// The IDs of windows made without a registry: 0 to 255, lowest free first.
-class LocalWindowIds : public WindowIdRegistry {
-public:
-    int Add(winTerm* w) override
-    {
-        for (int id = 0; id < int(m_windows.size()); ++id)
-            if (m_windows[id] == w)
-                return id;
-        for (int id = 0; id < int(m_windows.size()); ++id) {
-            if (!m_windows[id]) {
-                m_windows[id] = w;
-                return id;
-            }
-        }
-        return -1;
-    }
-    void Remove(winTerm* w) override
-    {
-        for (winTerm*& slot : m_windows)
-            if (slot == w)
-                slot = nullptr;
-    }
-    winTerm* LookupWindow(int id) const override
-    {
-        return id >= 0 && id < int(m_windows.size()) ? m_windows[id] : nullptr;
-    }
-
-private:
-    std::array<winTerm*, 256> m_windows{};
-};
-
-LocalWindowIds& localWindowIds()
-{
-    static LocalWindowIds ids;
-    return ids;
-}
-
 // Hands the hex view's cell drawing to the window; what the window leaves undrawn the list
 // draws itself.
 class HexCellDelegate : public QStyledItemDelegate {
@@ -207,8 +169,8 @@ QFont statusFont()
 
 }  // namespace
 
-winTerm::winTerm(WindowIdRegistry* ids, QWidget* parent)
-    : QMainWindow(parent), m_windowIds(ids ? ids : &localWindowIds())
+winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
+    : QMainWindow(parent), m_windows(windows ? windows : WindowRegistry::current())
 {
     Layout();
     CreateControls();
@@ -602,23 +564,20 @@ int winTerm::controlIndex(const QObject* control)
 
 int winTerm::takeWindowId()
 {
-    if (!m_hasWindowId) {
-        ID = m_windowIds->Add(this);
-        m_hasWindowId = ID >= 0;
-    }
+    ID = m_windows ? m_windows->addTerminal(this) : -1;
     return ID;
 }
 
 bool winTerm::windowIdInUse(int id)
 {
-    return localWindowIds().LookupWindow(id) != nullptr;
+    const WindowRegistry* windows = WindowRegistry::current();
+    return windows && windows->windowWithId(id);
 }
 
 void winTerm::freeWindowId()
 {
-    if (m_hasWindowId)
-        m_windowIds->Remove(this);
-    m_hasWindowId = false;
+    if (m_windows)
+        m_windows->removeTerminal(this);
 }
 
 // ---- closing and window state ----

@@ -18,8 +18,10 @@
 #include "terminal/window/ViewState.h"
 #include "terminal/window/WindowState.h"
 #include "menus/MainMenuTable.h"
+#include "ui/RegisteredTerminal.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
@@ -76,9 +78,10 @@ struct StatusLabelInputs;
     X(EditCopy) X(EditSelectAll) X(FileOpenSettingsLocation) X(CapturetoTextFileAppend)          \
     X(ConnectionReceiveFiles) X(ConnectionSendAgain) X(ConnectionReceiveAgain)
 
-class WindowIdRegistry;
+class WindowRegistry;
 
 class winTerm : public QMainWindow,
+                public RegisteredTerminal,
                 public ConnectionState,
                 public TransmitState,
                 public ReceiveState,
@@ -88,8 +91,9 @@ class winTerm : public QMainWindow,
                 public WindowState {
     Q_OBJECT
 public:
-    // ids: where the window takes its window ID; none: the registry of windows made without one.
-    explicit winTerm(WindowIdRegistry* ids = nullptr, QWidget* parent = nullptr);
+    // windows: the registry the window joins as it opens, taking its window ID; none: the
+    // application's (WindowRegistry::current()).
+    explicit winTerm(WindowRegistry* windows = nullptr, QWidget* parent = nullptr);
     ~winTerm() override;
 
     int ID = 0;
@@ -142,8 +146,9 @@ public:
     ProgressWheel* wheelStatus() const;
     ToolButtonCanvas* popStatus() const;
     NewBevelButton* btnHistory() const;
-    // Whether an open window made without a registry of its own holds the window ID.
+    // Whether an open terminal in the application's registry holds the window ID.
     static bool windowIdInUse(int id);
+    bool keptOnTop() const override { return settings().KeepOnTop; }
     // The element index of a member of labLineStat, LEDStat or labStatus; -1 for others.
     static int controlIndex(const QObject* control);
 
@@ -265,8 +270,7 @@ private:
     QHash<QString, bool (winTerm::*)()> m_menuHandlers;  // keys in lower case
     QStringList m_menuHandlerNames;
     QTimer* m_resizedTimer = nullptr;
-    WindowIdRegistry* m_windowIds = nullptr;
-    bool m_hasWindowId = false;
+    QPointer<WindowRegistry> m_windows;
     bool m_changed = false;
     bool m_closingForQuit = false;
     // A close that nobody can be asked about (automation, a quit without questions) and that

@@ -3,7 +3,7 @@
 // hostile column width stays a few blanks.
 #include "TestMain.h"
 #include "automation/ScriptEngine.h"
-#include "automation/TerminalStore.h"
+#include "ui/WindowRegistry.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "formats/SettingBounds.h"
 #include "terminal/receive/SpecialCharacters.h"
@@ -52,7 +52,7 @@ void tst_SettingBounds::init()
     m_id = engine().NewWindow();
     QVERIFY(m_id >= 0);
     QVERIFY(engine().SetParameter(m_id, "Port", "NULL"));
-    m_w = App::instance()->mTerminalStore->LookupWindow(m_id);
+    m_w = App::instance()->GetWindowFromID(m_id);
     QVERIFY(m_w);
 }
 

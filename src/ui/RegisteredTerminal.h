@@ -1,0 +1,13 @@
+// RegisteredTerminal: what the window registry (ui/WindowRegistry.h) and the code below the
+// terminal window ask of a terminal besides its widget. The terminal window implements it, so
+// the stay-on-top helpers need not know the window's class.
+#pragma once
+
+class RegisteredTerminal {
+public:
+    // The window's keep-on-top setting.
+    virtual bool keptOnTop() const = 0;
+
+protected:
+    ~RegisteredTerminal() = default;
+};
