@@ -96,7 +96,7 @@ WinFindHex::WinFindHex(QWidget* opener) : SettingsSubDialog(opener, opener)
     build(kFindHexDesign);
     m_field = new QPlainTextEdit(this);
     m_field->setObjectName(QStringLiteral("txtFind"));
-    m_field->setGeometry(20, 52, 461, 80);
+    m_field->setGeometry(dialogControls().scaled(QRect(20, 52, 461, 80)));
     m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_field->setTabChangesFocus(false);
     setTabOrder(radioStringFormat(1), m_field);

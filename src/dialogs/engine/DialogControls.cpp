@@ -20,13 +20,44 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 QString dialogKey(const QString& name, int index)
 {
     return index == kDialogNoIndex ? name : name + u'$' + QString::number(index);
+}
+
+constexpr double kMaxScale = 4.0;
+
+// The widest line of a caption; a mnemonic's ampersand takes no room.
+int captionAdvance(const QFontMetrics& fm, const QString& text)
+{
+    int widest = 0;
+    for (const QString& line : text.split(u'\n'))
+        widest = qMax(widest, fm.size(Qt::TextShowMnemonic, line).width());
+    return widest;
+}
+
+// A list's column widths with the pixel entries scaled; shares ("63%") and "*" stay.
+QString scaledColumnWidths(const QString& widths, double scale)
+{
+    if (scale == 1.0)
+        return widths;
+    QStringList parts = widths.split(u',');
+    for (QString& part : parts) {
+        bool pixels = false;
+        const int v = part.trimmed().toInt(&pixels);
+        if (pixels)
+            part = QString::number(std::lround(v * scale));
+    }
+    return parts.join(u',');
 }
 
 // A list whose selected row stays selected whatever the user clicks.
@@ -49,6 +80,9 @@ protected:
 void DialogControls::build(QWidget* window, std::span<const DialogRow> rows,
                            const std::function<void(QWidget*, const DialogRow&)>& made)
 {
+    // Made first, placed once every caption is known: the scale depends on them.
+    QList<std::pair<QWidget*, const DialogRow*>> list;
+    list.reserve(qsizetype(rows.size()));
     for (const DialogRow& row : rows) {
         QWidget* w = make(row);
         const QString name = QString::fromLatin1(row.name);
@@ -61,10 +95,6 @@ void DialogControls::build(QWidget* window, std::span<const DialogRow> rows,
             throw std::logic_error("dialog table: no parent " + parentKey.toStdString() + " for " + row.name);
         m_byKey.insert(dialogKey(name, row.index), w);
         w->setParent(parent);
-        const QRect rect = geometryOf(row, parent == window ? nullptr : rowOf(parent));
-        w->setGeometry(rect);
-        m_placeOf.insert(w, m_placed.size());
-        m_placed.append({w, &row, rect, parent->size()});
         apply(w, row);
         // Qt's automatic exclusivity spans every radio button below the parent, nested
         // canvases included: such a control array is a button group of its own instead.
@@ -74,18 +104,135 @@ void DialogControls::build(QWidget* window, std::span<const DialogRow> rows,
                 group = new QButtonGroup(window);
             group->addButton(static_cast<QAbstractButton*>(w), row.index);
         }
+        list.append({w, &row});
+    }
+
+    m_scale = qMin(kMaxScale, qMax(fontScale(window), captionScale(list)));
+    scaleWindow(window);
+    for (const auto& [w, row] : list) {
+        QWidget* parent = w->parentWidget();
+        const QRect rect = geometryOf(*row, parent == window ? nullptr : rowOf(parent), m_scale);
+        w->setGeometry(rect);
+        m_placeOf.insert(w, m_placed.size());
+        m_placed.append({w, row, rect, parent->size()});
+        if (row->kind == DialogKind::ListBox)
+            static_cast<OptionsList*>(w)->setColumnWidths(scaledColumnWidths(QString::fromLatin1(row->items), m_scale));
         if (made)
-            made(w, row);
+            made(w, *row);
     }
     chainFocus(window);
 }
 
-QRect DialogControls::geometryOf(const DialogRow& row, const DialogRow* container)
+QRect DialogControls::geometryOf(const DialogRow& row, const DialogRow* container, double scale)
 {
-    QRect rect(row.left, row.top, row.width, row.height);
+    // Edges rather than sizes are scaled, so that neighbours stay neighbours.
+    const auto edge = [scale](int v) { return scale == 1.0 ? v : int(std::lround(v * scale)); };
+    QRect rect(QPoint(edge(row.left), edge(row.top)),
+               QPoint(edge(row.left + row.width), edge(row.top + row.height)) - QPoint(1, 1));
     if (container && container->kind != DialogKind::Page)
-        rect.translate(-container->left, -container->top);
+        rect.translate(-edge(container->left), -edge(container->top));
     return rect;
+}
+
+double DialogControls::fontScale(const QWidget* window)
+{
+    const QFont font = window->font();
+    const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * window->logicalDpiY() / 72.0;
+    return qBound(1.0, pixels / kDesignFontPixels, kMaxScale);
+}
+
+int DialogControls::scaled(int designPixels) const
+{
+    return int(qBound(double(-QWIDGETSIZE_MAX), std::round(designPixels * m_scale), double(QWIDGETSIZE_MAX)));
+}
+
+QSize DialogControls::scaled(const QSize& designSize) const
+{
+    return {scaled(designSize.width()), scaled(designSize.height())};
+}
+
+QRect DialogControls::scaled(const QRect& designRect) const
+{
+    const DialogRow row{DialogKind::Canvas, "", kDialogNoIndex, "", designRect.x(), designRect.y(),
+                        designRect.width(), designRect.height(), -1};
+    return geometryOf(row, nullptr, m_scale);
+}
+
+void DialogControls::scaleWindow(QWidget* window) const
+{
+    if (m_scale == 1.0)
+        return;
+    const QSize minimum = window->minimumSize(), maximum = window->maximumSize(), size = window->size();
+    window->setMaximumSize(scaled(maximum));
+    window->setMinimumSize(scaled(minimum));
+    window->resize(scaled(size));
+}
+
+double DialogControls::captionScale(const QList<std::pair<QWidget*, const DialogRow*>>& made) const
+{
+    double scale = 0;
+    const auto needs = [&scale](const DialogRow& row, int width, int height) {
+        if (row.width > 0)
+            scale = qMax(scale, double(width) / row.width);
+        if (row.height > 0)
+            scale = qMax(scale, double(height) / row.height);
+    };
+    // A button's caption has the room the style leaves beside its indicator or frame.
+    const auto buttonNeeds = [&needs](const DialogRow& row, QAbstractButton* b, QStyle::SubElement element) {
+        if (b->text().isEmpty())
+            return;
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.rect = QRect(0, 0, row.width, qMax(row.height, 20));
+        opt.text = b->text();
+        const int chrome = row.width - b->style()->subElementRect(element, &opt, b).width();
+        const QFontMetrics fm = b->fontMetrics();
+        needs(row, captionAdvance(fm, b->text()) + chrome, fm.height());
+    };
+    for (const auto& [w, row] : made) {
+        switch (row->kind) {
+        case DialogKind::Label: {
+            auto* label = static_cast<QLabel*>(w);
+            if (!label->text().isEmpty() && !label->wordWrap()) {
+                const QFontMetrics fm = label->fontMetrics();
+                needs(*row, captionAdvance(fm, label->text()) + 2 * label->margin(), fm.height());
+            }
+            break;
+        }
+        case DialogKind::CheckBox:
+            buttonNeeds(*row, static_cast<QAbstractButton*>(w), QStyle::SE_CheckBoxContents);
+            break;
+        case DialogKind::RadioButton:
+            buttonNeeds(*row, static_cast<QAbstractButton*>(w), QStyle::SE_RadioButtonContents);
+            break;
+        case DialogKind::PushButton:
+            buttonNeeds(*row, static_cast<QAbstractButton*>(w), QStyle::SE_PushButtonContents);
+            break;
+        case DialogKind::RadioGroup: {
+            auto* group = static_cast<RadioGroup*>(w);
+            DialogRow line = *row;
+            line.height = 0;  // the rows share the group's height
+            for (int i = 0; i < group->count(); ++i)
+                buttonNeeds(line, group->button(i), QStyle::SE_RadioButtonContents);
+            break;
+        }
+        case DialogKind::GroupBox: {
+            auto* box = static_cast<QGroupBox*>(w);
+            if (!box->title().isEmpty()) {
+                QStyleOptionGroupBox opt;
+                opt.initFrom(box);
+                const int margin = box->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, &opt, box);
+                DialogRow title = *row;
+                title.height = 0;
+                needs(title, captionAdvance(box->fontMetrics(), box->title()) + 2 * margin, 0);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return scale;
 }
 
 QWidget* DialogControls::make(const DialogRow& row)
@@ -253,7 +400,6 @@ void DialogControls::apply(QWidget* w, const DialogRow& row)
         const QStringList headings = caption.split(u'|', Qt::SkipEmptyParts);
         list->setHeaderLabels(headings);
         list->setHeaderHidden(headings.isEmpty());
-        list->setColumnWidths(QString::fromLatin1(row.items));
         list->setSelectionMode((row.flags & F::MultiSelect) ? QAbstractItemView::ExtendedSelection
                                                             : QAbstractItemView::SingleSelection);
         if (row.flags & F::Reorder) {
