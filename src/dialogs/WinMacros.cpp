@@ -46,6 +46,7 @@ WinMacros::WinMacros(QWidget* opener) : QDialog(opener), mWin(opener)
     m_label->setGeometry(21, 7, 458, 20);
     m_list = new OptionsList(this);
     m_list->setObjectName(QStringLiteral("lMacros"));
+    m_list->setAccessibleName(QStringLiteral("Macros"));
     m_list->setColumnCount(2);
     m_list->setHeaderLabels({QStringLiteral("Macro"), QStringLiteral("Label")});
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -50,6 +50,7 @@ winSendString::winSendString(winTerm* terminal) : QWidget(terminal, Qt::Window)
     m_send->setAutoDefault(false);
     m_field = new QPlainTextEdit(surface);
     m_field->setObjectName(QStringLiteral("txtSendData"));
+    m_field->setAccessibleName(QStringLiteral("Text to Send"));
     m_field->setGeometry(20, 52, 461, 103);
     m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_field->setTabChangesFocus(false);

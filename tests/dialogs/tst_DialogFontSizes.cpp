@@ -31,7 +31,7 @@
 namespace {
 
 // The widest line of a caption; mnemonic ampersands take no room.
-int advanceOf(const QFontMetrics& fm, QString text)
+int fitAdvanceOf(const QFontMetrics& fm, QString text)
 {
     text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
     int widest = 0;
@@ -40,14 +40,14 @@ int advanceOf(const QFontMetrics& fm, QString text)
     return widest;
 }
 
-bool ownControl(const QWidget* w)
+bool fitOwnControl(const QWidget* w)
 {
     return !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"));
 }
 
 // What does not fit in `window` as it shows now: captions wider or taller than the room their
 // control gives them, controls outside their parent.
-QStringList problemsOf(QWidget* window)
+QStringList fitProblems(QWidget* window)
 {
     QStringList problems;
     const auto where = [&](const QWidget* w) {
@@ -57,7 +57,7 @@ QStringList problemsOf(QWidget* window)
         if (!w->isVisibleTo(window) || w->isWindow())
             continue;
         QWidget* parent = w->parentWidget();
-        if (ownControl(w) && parent && !QRect(QPoint(0, 0), parent->size()).contains(w->geometry()))
+        if (fitOwnControl(w) && parent && !QRect(QPoint(0, 0), parent->size()).contains(w->geometry()))
             problems << QStringLiteral("%1 at %2,%3 %4x%5 leaves its parent of %6x%7")
                             .arg(where(w))
                             .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())
@@ -100,7 +100,7 @@ QStringList problemsOf(QWidget* window)
         } else {
             continue;
         }
-        const int need = advanceOf(fm, text);
+        const int need = fitAdvanceOf(fm, text);
         if (need > room || fm.height() > roomHeight + 1)
             problems << QStringLiteral("%1 \"%2\" needs %3x%4, has %5x%6")
                             .arg(where(w), text)
@@ -109,7 +109,7 @@ QStringList problemsOf(QWidget* window)
     return problems;
 }
 
-void setPointSize(qreal points)
+void setAppPointSize(qreal points)
 {
     QFont f = QApplication::font();
     f.setPointSizeF(points);
@@ -175,7 +175,7 @@ QStringList tst_DialogFontSizes::checkPages(QWidget* window, QListWidget* pages)
     QStringList problems;
     for (int i = 0; i < pages->count(); ++i) {
         pages->setCurrentRow(i);
-        problems << problemsOf(window);
+        problems << fitProblems(window);
     }
     problems.removeDuplicates();
     return problems;
@@ -192,7 +192,7 @@ void tst_DialogFontSizes::captionsFitAtEveryFontSize_data()
 void tst_DialogFontSizes::captionsFitAtEveryFontSize()
 {
     QFETCH(qreal, points);
-    setPointSize(points);
+    setAppPointSize(points);
     App* app = App::instance();
     app->ExpertMode = true;  // the Advanced page too
     m_w = new winTerm;
@@ -207,7 +207,7 @@ void tst_DialogFontSizes::captionsFitAtEveryFontSize()
     problems << checkPages(options, options->lbPages());
     const auto check = [&](QWidget* d) {
         d->show();
-        problems << problemsOf(d);
+        problems << fitProblems(d);
         delete d;
     };
     check(new winBaudRate(options, 9600));
@@ -246,7 +246,7 @@ void tst_DialogFontSizes::optionsDialogShots()
     light.setColor(QPalette::ButtonText, Qt::black);
     QApplication::setPalette(light);
     for (const qreal points : {m_font.pointSizeF(), 11.0}) {
-        setPointSize(points);
+        setAppPointSize(points);
         m_w = new winTerm;
         m_w->PortName = QStringLiteral("NULL");
         m_w->DoOptions(false);

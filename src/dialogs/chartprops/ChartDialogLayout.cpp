@@ -111,7 +111,7 @@ constexpr DialogRow kChartRows[] = {
 constexpr DialogRow kTraceRows[] = {
     {CdKind::PushButton, "btnCancel", kCdNo, "", 261, 260, 80, 20, 4, "Cancel", CdFlag::CancelButton},
     {CdKind::PushButton, "btnOK", kCdNo, "", 353, 260, 80, 20, 5, "OK", CdFlag::DefaultButton},
-    {CdKind::ListBox, "lTraces", kCdNo, "", 20, 20, 170, 227, 7, "", CdFlag::KeepSelection, "", "*"},
+    {CdKind::ListBox, "lTraces", kCdNo, "", 20, 20, 170, 227, 7, "", CdFlag::KeepSelection, "", "*", -1, 0, 0, "Traces"},
     {CdKind::Label, "labLabel", kCdNo, "", 202, 20, 67, 20, 8, "Label:", 0, kTipLabel},
     {CdKind::KeyField, "txtLabel", kCdNo, "", 281, 19, 152, 22, 9, "", 0, kTipLabel},
     {CdKind::Label, "labColor", kCdNo, "", 202, 52, 107, 20, 10, "Color:", 0, kTipColor},

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
@@ -121,6 +123,7 @@ void DialogControls::build(QWidget* window, std::span<const DialogRow> rows,
             made(w, *row);
     }
     chainFocus(window);
+    nameControls();
 }
 
 QRect DialogControls::geometryOf(const DialogRow& row, const DialogRow* container, double scale)
@@ -233,6 +236,156 @@ double DialogControls::captionScale(const QList<std::pair<QWidget*, const Dialog
         }
     }
     return scale;
+}
+
+void DialogControls::nameControls()
+{
+    const auto pageOf = [this](const QWidget* w) {
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (const DialogRow* row = rowOf(p); row && row->kind == DialogKind::Page)
+                return p;
+        return static_cast<const QWidget*>(nullptr);
+    };
+    const auto groupTitleOf = [](const QWidget* w) {
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* box = qobject_cast<const QGroupBox*>(p); box && !box->title().isEmpty())
+                return box->title();
+        return QString();
+    };
+    const auto plain = [](QString text) {
+        text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        text = text.trimmed();
+        while (text.endsWith(u':'))
+            text.chop(1);
+        return text.trimmed();
+    };
+    const auto isField = [](const Placed& p) {
+        switch (p.row->kind) {
+        case DialogKind::CheckBox:
+        case DialogKind::RadioButton:
+        case DialogKind::PushButton:
+        case DialogKind::RadioGroup:
+        case DialogKind::Label:
+        case DialogKind::GroupBox:
+        case DialogKind::Page:
+        case DialogKind::Canvas:
+            return false;
+        default:
+            return p.widget->focusPolicy() != Qt::NoFocus;
+        }
+    };
+
+    // A field's label is the nearest one left of it on its line, else one just above it that
+    // labels nothing on its own line. Row rectangles share the page's (or the window's)
+    // coordinates whatever holds them.
+    QHash<const Placed*, const Placed*> labelOf;
+    QSet<const Placed*> leftLabels;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Placed& field : m_placed) {
+            if (!isField(field) || labelOf.contains(&field))
+                continue;
+            const DialogRow& f = *field.row;
+            const QWidget* page = pageOf(field.widget);
+            const Placed* best = nullptr;
+            for (const Placed& p : m_placed) {
+                const DialogRow& l = *p.row;
+                if (l.kind != DialogKind::Label || !*l.caption || pageOf(p.widget) != page)
+                    continue;
+                if (pass == 0) {
+                    const int centre = l.top + l.height / 2, fieldCentre = f.top + f.height / 2;
+                    if (l.left < f.left && l.left + l.width <= f.left + 8 && qAbs(centre - fieldCentre) <= f.height / 2 + 2
+                        && (!best || l.left + l.width > best->row->left + best->row->width))
+                        best = &p;
+                } else if (!leftLabels.contains(&p) && l.top + l.height <= f.top + 4 && f.top - (l.top + l.height) <= 14
+                           && l.left >= f.left - 10 && l.left < f.left + f.width / 2
+                           && (!best || l.top > best->row->top)) {
+                    best = &p;
+                }
+            }
+            if (best) {
+                labelOf.insert(&field, best);
+                if (pass == 0)
+                    leftLabels.insert(best);
+            }
+        }
+    }
+
+    // Each focusable control's name, and what may tell it apart from another of that name.
+    struct Entry {
+        QWidget* widget;
+        QString name, tip;
+        bool fixed;   // named by its row
+        bool button;  // named by Qt from its text, which may change
+    };
+    QList<Entry> entries;
+    for (const Placed& p : m_placed) {
+        QWidget* w = p.widget;
+        const DialogRow& row = *p.row;
+        const QString tip = plain(QString::fromUtf8(row.tooltip).section(u'\n', 0, 0));
+        if (row.kind == DialogKind::RadioGroup) {
+            auto* group = static_cast<RadioGroup*>(w);
+            for (int i = 0; i < group->count(); ++i)
+                entries.append({group->button(i), plain(group->button(i)->text()), tip, false, true});
+            continue;
+        }
+        if (w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (*row.accessible) {
+            entries.append({w, QString::fromUtf8(row.accessible), tip, true, false});
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            entries.append({w, plain(button->text()), tip, false, true});
+        } else if (isField(p)) {
+            QString name;
+            if (row.kind == DialogKind::BevelButton && *row.caption) {
+                name = plain(QString::fromUtf8(row.caption));
+            } else if (const Placed* label = labelOf.value(&p)) {
+                auto* l = static_cast<QLabel*>(label->widget);
+                name = plain(l->text());
+                l->setBuddy(w);
+            }
+            if (name.isEmpty())
+                name = tip;
+            if (name.isEmpty() && (row.flags & DialogFlag::CueText))
+                name = plain(QString::fromUtf8(row.caption));
+            entries.append({w, name, tip, false, false});
+        }
+    }
+
+    // Names two controls share: the tooltip's title where that is the control's own, else
+    // the name with its group box's title.
+    const auto counts = [&entries] {
+        QHash<QString, int> uses;
+        for (const Entry& e : entries)
+            ++uses[e.name];
+        return uses;
+    };
+    QList<bool> renamed(entries.size(), false);
+    for (const auto& retitle : {std::function<QString(const Entry&)>([](const Entry& e) { return e.tip; }),
+                                std::function<QString(const Entry&)>([&](const Entry& e) {
+                                    const QString title = plain(groupTitleOf(e.widget));
+                                    return title.isEmpty() ? QString() : QStringLiteral("%1 (%2)").arg(e.name, title);
+                                })}) {
+        const QHash<QString, int> uses = counts();
+        QList<QString> next;
+        for (const Entry& e : entries)
+            next << ((e.fixed || e.name.isEmpty() || uses.value(e.name) < 2) ? QString() : retitle(e));
+        QHash<QString, int> nextUses = uses;
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (!next.at(i).isEmpty()) {
+                --nextUses[entries.at(i).name];
+                ++nextUses[next.at(i)];
+            }
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (!next.at(i).isEmpty() && nextUses.value(next.at(i)) == 1) {
+                entries[i].name = next.at(i);
+                renamed[i] = true;
+            }
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries.at(i);
+        if (!e.name.isEmpty() && (!e.button || renamed.at(i)))
+            e.widget->setAccessibleName(e.name);
+    }
 }
 
 QWidget* DialogControls::make(const DialogRow& row)

@@ -9,6 +9,11 @@
 // font's size over the design size, raised where a caption would still not fit its control.
 // At the design size (or below) the geometry is exactly the table's.
 //
+// Each control that takes the focus gets an accessible name from the table: a field the label
+// left of it on its line (or just above it), which also becomes the label's buddy; a field
+// without one its tooltip's title line; a button its caption. Where two controls of the
+// window would share a name, the title of the group box that holds each is added.
+//
 //   m_controls.build(this, design.rows);
 //   auto* ok = m_controls.as<QPushButton>("btnOK");
 #pragma once
@@ -85,6 +90,7 @@ private:
     // The smallest factor at which every caption of the made controls fits its control.
     double captionScale(const QList<std::pair<QWidget*, const DialogRow*>>& made) const;
     void scaleWindow(QWidget* window) const;
+    void nameControls();
 
     double m_scale = 1.0;
 
