@@ -11,6 +11,7 @@
 #include "ui/Globals.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -154,6 +155,16 @@ bool winSendString::_FileCloseWindow_Action()
 {
     close();
     return true;
+}
+
+// Escape that no control took closes the window, as in a dialog.
+void winSendString::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        _FileCloseWindow_Action();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void winSendString::closeEvent(QCloseEvent* event)

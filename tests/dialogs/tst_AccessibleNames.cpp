@@ -143,8 +143,8 @@ void tst_AccessibleNames::everyFocusableControlHasItsOwnName()
 {
     App* app = App::instance();
     m_w = new winTerm;
-    m_w->PortName = QStringLiteral("NULL");
-    m_w->TraceProperties = {std::make_shared<TraceProperySet>(0)};
+    m_w->settings().PortName = QStringLiteral("NULL");
+    m_w->settings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
     m_w->ShowToolbar(true);
     m_w->show();
     QStringList problems;

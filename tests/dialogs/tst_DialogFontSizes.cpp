@@ -196,8 +196,8 @@ void tst_DialogFontSizes::captionsFitAtEveryFontSize()
     App* app = App::instance();
     app->ExpertMode = true;  // the Advanced page too
     m_w = new winTerm;
-    m_w->PortName = QStringLiteral("NULL");
-    m_w->TraceProperties = {std::make_shared<TraceProperySet>(0)};
+    m_w->settings().PortName = QStringLiteral("NULL");
+    m_w->settings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
     QStringList problems;
 
     // The options dialog, page by page, and the sub-dialogs it opens.
@@ -248,7 +248,7 @@ void tst_DialogFontSizes::optionsDialogShots()
     for (const qreal points : {m_font.pointSizeF(), 11.0}) {
         setAppPointSize(points);
         m_w = new winTerm;
-        m_w->PortName = QStringLiteral("NULL");
+        m_w->settings().PortName = QStringLiteral("NULL");
         m_w->DoOptions(false);
         QPointer<WinConnOptions> d = qobject_cast<WinConnOptions*>(m_w->mWinConnOptions.data());
         QVERIFY(d);
@@ -266,6 +266,8 @@ void tst_DialogFontSizes::optionsDialogShots()
         }
         d->lbPages()->setCurrentRow(busiest);
         QVERIFY(d->grab().save(QDir(folder).filePath(QStringLiteral("options-%1pt-busy.png").arg(size))));
+        d->lbPages()->setCurrentRow(9);  // the toolbar's icons
+        QVERIFY(d->grab().save(QDir(folder).filePath(QStringLiteral("options-%1pt-toolbar.png").arg(size))));
         d->btnCancel()->click();
         m_w->isClosing = true;
         delete m_w;

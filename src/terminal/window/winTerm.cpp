@@ -5,6 +5,7 @@
 #include "connection/DataConnection.h"
 #include "controls/BetterToolBar.h"
 #include "controls/BetterToolbarButton.h"
+#include "controls/ElidedLabel.h"
 #include "controls/LED.h"
 #include "controls/LEDStat.h"
 #include "controls/NewBevelButton.h"
@@ -512,7 +513,7 @@ void winTerm::_CreateControls1()
 
 void winTerm::createStatusLabel(int index, const QString& text, const QRect&, bool bold, const QString& tooltip)
 {
-    auto* label = place(m_content, new QLabel(text, m_content), design("labStatus", index));
+    auto* label = place(m_content, new ElidedLabel(text, m_content), design("labStatus", index));
     QFont f = statusFont();
     f.setBold(bold);
     label->setFont(f);
