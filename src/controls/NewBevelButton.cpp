@@ -135,6 +135,10 @@ void NewBevelButton::placeAnchored()
     // The canvas follows every edge, the label the left, top and right, the arrow the right
     // and bottom.
     m_canvas->setGeometry(rect());
+    // A font taller than the label's 20 pixels gets its line height, within the button.
+    const int lineHeight = std::min(height(), std::max(20, m_label->fontMetrics().height()));
+    if (lineHeight != m_label->height())
+        m_label->setGeometry(m_label->x(), (height() - lineHeight) / 2, m_label->width(), lineHeight);
     m_label->resize(std::max(0, width() - 2 * m_label->x()), m_label->height());
     m_arrow->move(width() - m_arrowRight - m_arrow->width(), height() - m_arrowBottom - m_arrow->height());
 }

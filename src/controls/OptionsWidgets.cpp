@@ -26,6 +26,14 @@ public:
 
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
+        // While a cell of the row is edited the editor marks it; the row's other cells
+        // show no selection.
+        if (opt.state & QStyle::State_Selected)
+            for (int c = 0; c < m_list->columnCount(); ++c)
+                if (m_list->indexWidget(index.siblingAtColumn(c))) {
+                    opt.state &= ~QStyle::State_Selected;
+                    break;
+                }
         OptionsCellStyle style;
         if (m_list->CellTextPaint) {
             painter->save();
@@ -230,6 +238,32 @@ int OptionsList::rowHeight() const
     if (m_rowHeight > 0)
         return m_rowHeight;
     return qMax(fontMetrics().height() + 4, 16);
+}
+
+QModelIndex OptionsList::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    if ((action == MoveNext || action == MovePrevious) && current.isValid() && !current.parent().isValid()) {
+        int row = current.row();
+        int column = current.column() + (action == MoveNext ? 1 : -1);
+        if (column >= columnCount()) {
+            ++row;
+            column = 0;
+        } else if (column < 0) {
+            --row;
+            column = columnCount() - 1;
+        }
+        return row >= 0 && row < RowCount() ? model()->index(row, column) : QModelIndex();
+    }
+    return QTreeWidget::moveCursor(action, modifiers);
+}
+
+void OptionsList::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const QModelIndex edited = currentIndex();
+    QTreeWidget::closeEditor(editor, hint);
+    if (CellEditEnded && edited.isValid() && !edited.parent().isValid())
+        CellEditEnded(edited.row(), edited.column());
 }
 
 void OptionsList::mousePressEvent(QMouseEvent* event)

@@ -32,6 +32,8 @@ public:
     std::function<void(QPainter* g, int row, int column, const QRect& cell, OptionsCellStyle& style)> CellTextPaint;
     // True: the hook filled the header cell itself.
     std::function<bool(QPainter* g, int column, const QRect& cell)> HeaderBackgroundPaint;
+    // An in-place edit of that cell ended (committed or not).
+    std::function<void(int row, int column)> CellEditEnded;
 
     int RowCount() const { return topLevelItemCount(); }
     int rowAt(int y) const;            // viewport coordinates; -1 below the last row
@@ -57,6 +59,10 @@ public:
     int rowHeight() const;
 
 protected:
+    // Tab and Backtab in an in-place editor go from cell to cell along the row, then on to
+    // the next row's first cell.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -19,7 +19,7 @@ namespace FF = DialogFlag;
 using FK = DialogKind;
 
 constexpr DialogRow kFindControls[] = {
-    {FK::TextField, "txtFind", -1, "", 20, 20, 277, 22, 1},
+    {FK::TextField, "txtFind", -1, "", 20, 20, 277, 22, 1, "", 0, "", "", -1, 0, 0, "Text to Find"},
     {FK::PushButton, "btnCancel", -1, "", 309, 20, 80, 20, 0, "Cancel", FF::CancelButton},
     {FK::PushButton, "btnFind", -1, "", 401, 20, 80, 20, 2, "Find", FF::DefaultButton},
 };
@@ -96,7 +96,8 @@ WinFindHex::WinFindHex(QWidget* opener) : SettingsSubDialog(opener, opener)
     build(kFindHexDesign);
     m_field = new QPlainTextEdit(this);
     m_field->setObjectName(QStringLiteral("txtFind"));
-    m_field->setGeometry(20, 52, 461, 80);
+    m_field->setAccessibleName(QStringLiteral("Text to Find"));
+    m_field->setGeometry(dialogControls().scaled(QRect(20, 52, 461, 80)));
     m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_field->setTabChangesFocus(false);
     setTabOrder(radioStringFormat(1), m_field);

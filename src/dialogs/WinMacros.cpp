@@ -46,6 +46,7 @@ WinMacros::WinMacros(QWidget* opener) : QDialog(opener), mWin(opener)
     m_label->setGeometry(21, 7, 458, 20);
     m_list = new OptionsList(this);
     m_list->setObjectName(QStringLiteral("lMacros"));
+    m_list->setAccessibleName(QStringLiteral("Macros"));
     m_list->setColumnCount(2);
     m_list->setHeaderLabels({QStringLiteral("Macro"), QStringLiteral("Label")});
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -93,13 +94,12 @@ WinMacros::WinMacros(QWidget* opener) : QDialog(opener), mWin(opener)
                     Appearance::isDark(m_list) ? QColor(0x33, 0x33, 0x33) : QColor(0xE1, 0xE1, 0xE1));
         return true;
     };
-    connect(m_list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
-        const QModelIndex i = m_list->currentIndex();
-        if (i.isValid() && i.column() <= m_list->columnCount() - 1) {
-            editedRow = i.row();
-            editedCol = i.column();
+    m_list->CellEditEnded = [this](int row, int column) {
+        if (column <= m_list->columnCount() - 1) {
+            editedRow = row;
+            editedCol = column;
         }
-    });
+    };
     connect(m_add, &NewBevelButton::Action, this, &WinMacros::btnAdd_Action);
     connect(m_delete, &NewBevelButton::Action, this, &WinMacros::btnDelete_Action);
     connect(m_help, &QPushButton::clicked, this, &WinMacros::btnHelp_Action);
@@ -195,6 +195,8 @@ void WinMacros::btnAdd_Action()
     const int row = selected.isEmpty() ? m_list->RowCount() : selected.first();
     m_list->insertRow(row, {QString(), QString()});
     editCell(row, 0);
+    // The new row is the selection: Delete can remove it.
+    m_delete->setEnabled(true);
 }
 
 void WinMacros::btnDelete_Action()

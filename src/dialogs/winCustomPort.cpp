@@ -16,7 +16,7 @@ using PK = DialogKind;
 
 constexpr DialogRow kCustomPortControls[] = {
     {PK::Label, "labPort", -1, "", 20, 14, 143, 20, -1, "", PF::SmallFont},
-    {PK::TextField, "txtPort", -1, "", 20, 34, 260, 22, 0},
+    {PK::TextField, "txtPort", -1, "", 20, 34, 260, 22, 0, "", 0, "", "", -1, 0, 0, "Port Name"},
     {PK::PushButton, "btnCancel", -1, "", 108, 74, 80, 20, 1, "Cancel", PF::CancelButton},
     {PK::PushButton, "btnOK", -1, "", 200, 74, 80, 20, 2, "OK", PF::DefaultButton},
 };

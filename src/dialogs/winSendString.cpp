@@ -12,6 +12,7 @@
 #include "ui/Globals.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -51,6 +52,7 @@ winSendString::winSendString(winTerm* terminal) : QWidget(terminal, Qt::Window)
     m_send->setAutoDefault(false);
     m_field = new QPlainTextEdit(surface);
     m_field->setObjectName(QStringLiteral("txtSendData"));
+    m_field->setAccessibleName(QStringLiteral("Text to Send"));
     m_field->setGeometry(20, 52, 461, 103);
     m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_field->setTabChangesFocus(false);
@@ -151,6 +153,16 @@ bool winSendString::_FileCloseWindow_Action()
 {
     close();
     return true;
+}
+
+// Escape that no control took closes the window, as in a dialog.
+void winSendString::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        _FileCloseWindow_Action();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void winSendString::closeEvent(QCloseEvent* event)

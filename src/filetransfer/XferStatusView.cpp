@@ -38,6 +38,9 @@ bool isSnapshot(const QVariantMap& record)
 
 QString infoLine(const QVariantMap& s)
 {
+    // Before the peers agree on a packet size, neither it nor the check is known yet.
+    if (number(s, QStringLiteral("CurPacketSize")) <= 0)
+        return {};
     const qint64 mode = number(s, QStringLiteral("Mode"));
     QString line = xferFamily(mode) ? QStringLiteral("Mode: XMODEM")
                    : mode == 4      ? QStringLiteral("Mode: YMODEM")

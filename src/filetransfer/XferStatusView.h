@@ -21,7 +21,7 @@ struct Progress {
     qint64 maximum = 0;  // below 1: an indeterminate bar
 };
 
-// "Mode: XMODEM, CRC, Packet Size: 128"
+// "Mode: XMODEM, CRC, Packet Size: 128"; empty until a packet size is agreed.
 QString infoLine(const QVariantMap& snapshot);
 // "Errors: 3", or empty without errors.
 QString errorsLine(const QVariantMap& snapshot);

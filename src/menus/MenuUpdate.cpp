@@ -31,9 +31,13 @@ bool mayBeMenuShortcut(const QKeyEvent* key)
 void resetMenuEnabling(QWidget* barOrMenu)
 {
     if (auto* bar = qobject_cast<QMenuBar*>(barOrMenu)) {
+        // The bar's own menus stay usable: never disabled, not even for a moment, which
+        // would close a menu just opened from the keyboard.
         for (QAction* menuItem : bar->actions()) {
-            resetMenuItemEnabling(menuItem);
-            menuItem->setEnabled(true);  // the bar's own menus stay usable
+            if (QMenu* menu = menuItem->menu())
+                for (QAction* item : menu->actions())
+                    resetMenuItemEnabling(item);
+            menuItem->setEnabled(true);
         }
     } else if (barOrMenu) {
         for (QAction* item : barOrMenu->actions())

@@ -133,6 +133,7 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint |
 
     m_credits = new QTextEdit(this);
     m_credits->setObjectName(QStringLiteral("EditAppCredits"));
+    m_credits->setAccessibleName(QStringLiteral("Credits"));
     m_credits->setGeometry(0, 132, 284, 140);
     QFont cf = m_credits->font();
     cf.setPointSize(12);

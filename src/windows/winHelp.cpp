@@ -80,6 +80,7 @@ winHelp::winHelp()
 
     m_viewer = new QTextBrowser(this);
     m_viewer->setObjectName(QStringLiteral("HelpViewer"));
+    m_viewer->setAccessibleName(QStringLiteral("Help Page"));
     m_viewer->setOpenExternalLinks(true);
     m_viewer->setOpenLinks(true);
     setCentralWidget(m_viewer);

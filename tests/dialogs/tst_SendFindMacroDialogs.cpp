@@ -39,6 +39,7 @@ private slots:
     void findInTheViewsAfterReceivedBytes();
     void macroManagerRoundTrip();
     void macroManagerRowsEdited();
+    void macroEditorMovesAlongTheRow();
 
 private:
     QPointer<winTerm> m_w;
@@ -150,7 +151,10 @@ void tst_SendFindMacroDialogs::sendStringWindowsFollowTheirTerminal()
     m_w->ApplyPreferences();
     QCOMPARE(b->txtSendData()->palette().color(QPalette::Text), QColor(0xAA, 0, 0));
     QCOMPARE(b->txtSendData()->palette().color(QPalette::Base), QColor(0, 0, 0x33));
-    a->close();
+    // Esc closes the window.
+    a->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(a));
+    QTest::keyClick(a->txtSendData(), Qt::Key_Escape);
     QTRY_VERIFY(!a);
     QCOMPARE(m_w->SendStringWindows.size(), 1);
     QCOMPARE(m_w->SendStringWindows.value(0).data(), b.data());
@@ -359,6 +363,74 @@ void tst_SendFindMacroDialogs::macroManagerRowsEdited()
     m_w->settings().TxMacros.clear();
     QVERIFY(m_w->LoadSettings(file, false));
     QCOMPARE(m_w->settings().TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
+}
+
+namespace {
+// Whether any pixel of `area` of the list's rows has (nearly: a focused row is shaded) that colour.
+bool macroCellShows(OptionsList* list, const QRect& area, const QColor& colour)
+{
+    const QImage shot = list->viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (const QColor c = shot.pixelColor(QPoint(int(x * ratio), int(y * ratio)));
+                qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) + qAbs(c.blue() - colour.blue()) < 48)
+                return true;
+    return false;
+}
+}  // namespace
+
+void tst_SendFindMacroDialogs::macroEditorMovesAlongTheRow()
+{
+    m_w->settings().TxMacros = {"r0\tl0", "r1\tl1"};
+    QPointer<WinMacros> d = new WinMacros(m_w);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    OptionsList* list = d->lMacros();
+    const QColor mark(255, 0, 255);
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Active, QPalette::Highlight, mark);
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, mark);
+    list->setPalette(palette);
+    const auto labelCell = [&](int row) {
+        return list->visualRect(list->model()->index(row, 1)).adjusted(3, 3, -3, -3);
+    };
+    const auto editorAt = [&](int row, int column) {
+        return qobject_cast<QLineEdit*>(list->indexWidget(list->model()->index(row, column)));
+    };
+
+    // A selected row shows the selection colour in every cell.
+    list->topLevelItem(1)->setSelected(true);
+    QVERIFY(macroCellShows(list, labelCell(1), mark));
+
+    // Add: the new row alone is selected, Delete applies to it, and while its macro is
+    // edited the label cell beside the editor shows no selection.
+    d->btnAdd_Action();
+    QCOMPARE(list->selectedRows(), QList<int>({1}));
+    QVERIFY(d->btnDelete()->isEnabled());
+    QLineEdit* macro = editorAt(1, 0);
+    QVERIFY(macro);
+    QVERIFY(!macroCellShows(list, labelCell(1), mark));
+    QVERIFY(!macroCellShows(list, labelCell(2), mark));
+
+    // Tab takes the edit on to the label; Return ends it.
+    QTest::keyClicks(macro, QStringLiteral("ATZ"));
+    QTest::keyClick(macro, Qt::Key_Tab);
+    QCOMPARE(list->cell(1, 0), QStringLiteral("ATZ"));
+    QLineEdit* label = editorAt(1, 1);
+    QVERIFY(label);
+    QVERIFY(!editorAt(2, 0));
+    QTest::keyClicks(label, QStringLiteral("Reset"));
+    QTest::keyClick(label, Qt::Key_Return);
+    QTRY_VERIFY(!editorAt(1, 1));
+    QCOMPARE(list->cell(1, 1), QStringLiteral("Reset"));
+    QCOMPARE(d->editedRow, 1);
+    QCOMPARE(d->editedCol, 1);
+    QVERIFY(macroCellShows(list, labelCell(1), mark));
+
+    d->btnOK_Action();
+    QCOMPARE(m_w->settings().TxMacros, QStringList({"r0\tl0", "ATZ\tReset", "r1\tl1"}));
+    QTRY_VERIFY(!d);
 }
 
 QUILLMAR_TEST_MAIN(tst_SendFindMacroDialogs)

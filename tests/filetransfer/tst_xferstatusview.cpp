@@ -50,6 +50,8 @@ void tst_XferStatusView::progress_data()
     QTest::newRow("ymodem file past count") << xferSnap(4, 2, 0, 1024, 0, 4, 3) << "Receiving: f.bin"
                                             << "Pkt 0, File 4" << "Mode: YMODEM, CRC, Packet Size: 1024" << ""
                                             << qint64(0) << qint64(0);
+    QTest::newRow("not negotiated") << xferSnap(1, 1, 300, 0, 0, 1, 1) << "Sending: f.bin" << "Pkt 0" << "" << ""
+                                    << qint64(0) << qint64(0);
 }
 
 void tst_XferStatusView::progress()
@@ -65,6 +67,7 @@ void tst_XferStatusView::progress()
     const V::Progress c = V::connecting(snap);
     QCOMPARE(c.desc, QString("Connecting..."));
     QCOMPARE(c.maximum, qint64(0));
+    QTEST(c.info, "info");
 }
 
 void tst_XferStatusView::outcomes_data()

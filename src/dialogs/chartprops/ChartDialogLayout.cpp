@@ -78,7 +78,7 @@ constexpr DialogRow kChartRows[] = {
     {CdKind::Label, "labMaxX", kCdNo, "grpXAxis", 284, 238, 42, 20, 7, "Max:", 0, kTipXLimits},
     {CdKind::NumberField, "txtMaxX", kCdNo, "grpXAxis", 338, 236, 75, 22, 8, "", CdFlag::Decimals, kTipXLimits},
     {CdKind::Label, "labDataSource", kCdNo, "grpXAxis", 40, 275, 98, 20, 9, "Data Source:", 0, kTipDataSource},
-    {CdKind::RadioButton, "rbDataSource", 0, "grpXAxis", 136, 275, 302, 20, 10, "None (number data points sequentially)", CdFlag::Checked | CdFlag::ButtonGroup, kTipDataSource},
+    {CdKind::RadioButton, "rbDataSource", 0, "grpXAxis", 136, 275, 295, 20, 10, "None (number data points sequentially)", CdFlag::Checked | CdFlag::ButtonGroup, kTipDataSource},
     {CdKind::RadioButton, "rbDataSource", 1, "grpXAxis", 136, 301, 129, 20, 11, "Data Column:", CdFlag::ButtonGroup, kTipDataSource},
     {CdKind::RadioButton, "rbDataSource", 2, "grpXAxis", 136, 327, 113, 20, 12, "Timestamps", CdFlag::ButtonGroup, kTipDataSource},
     {CdKind::KeyField, "txtXDataColumn", kCdNo, "grpXAxis", 265, 299, 36, 22, 13, "", CdFlag::ReadOnly | CdFlag::AlignCenter, kTipDataSource},
@@ -111,7 +111,7 @@ constexpr DialogRow kChartRows[] = {
 constexpr DialogRow kTraceRows[] = {
     {CdKind::PushButton, "btnCancel", kCdNo, "", 261, 260, 80, 20, 4, "Cancel", CdFlag::CancelButton},
     {CdKind::PushButton, "btnOK", kCdNo, "", 353, 260, 80, 20, 5, "OK", CdFlag::DefaultButton},
-    {CdKind::ListBox, "lTraces", kCdNo, "", 20, 20, 170, 227, 7, "", CdFlag::KeepSelection, "", "*"},
+    {CdKind::ListBox, "lTraces", kCdNo, "", 20, 20, 170, 227, 7, "", CdFlag::KeepSelection, "", "*", -1, 0, 0, "Traces"},
     {CdKind::Label, "labLabel", kCdNo, "", 202, 20, 67, 20, 8, "Label:", 0, kTipLabel},
     {CdKind::KeyField, "txtLabel", kCdNo, "", 281, 19, 152, 22, 9, "", 0, kTipLabel},
     {CdKind::Label, "labColor", kCdNo, "", 202, 52, 107, 20, 10, "Color:", 0, kTipColor},

@@ -17,7 +17,7 @@ constexpr const char* kEnterRows = "CR+LF|CR|LF|Custom|None";
 // clang-format off
 constexpr DialogRow kRows[] = {
     // ---- the dialog and page 0, "Serial Port" ----
-    {K::PageList, "lbPages", -1, "", 20, 14, 132, 506, 0, "", 0, "", "Serial Port|Terminal|Data Handling|Receive|File Capture|Transmit|Forwarding|Macros|Fonts|Toolbar|Miscellaneous"},
+    {K::PageList, "lbPages", -1, "", 20, 14, 132, 506, 0, "", 0, "", "Serial Port|Terminal|Data Handling|Receive|File Capture|Transmit|Forwarding|Macros|Fonts|Toolbar|Miscellaneous", -1, 0, 0, "Pages"},
     {K::PushButton, "btnOK", -1, "", 410, 500, 80, 20, 1, "OK", F::DefaultButton},
     {K::PushButton, "btnCancel", -1, "", 318, 500, 80, 20, 2, "Cancel", F::CancelButton},
     {K::Page, "cvSettings", 0, "", 159, 9, 336, 484, 3},
@@ -67,7 +67,7 @@ constexpr DialogRow kRows[] = {
     {K::CheckBox, "chkSaveTXHistory", -1, "GroupTerminalOptions", 158, 75, 129, 20, 14, "Save History", 0, kSaveTXHistoryTip},
     {K::Label, "labNumPadEnterKeyEmulation", -1, "GroupTerminalOptions", 15, 166, 188, 20, 15, "NumPad Enter Emulation:", 0, kNumPadEnterKeyEmulationTip},
     {K::Label, "labNumPadCustomSequence", -1, "GroupTerminalOptions", 35, 194, 168, 20, 16, "Custom Sequence (Hex):", 0, kNumPadCustomSequenceTip},
-    {K::HexField, "txtNumPadCustomSequence", -1, "GroupTerminalOptions", 215, 194, 105, 22, 17, "", 0, kCustomSequence},
+    {K::HexField, "txtNumPadCustomSequence", -1, "GroupTerminalOptions", 215, 194, 105, 22, 17, "", 0, kCustomSequence, "", -1, 0, 0, "NumPad Custom Sequence (Hex)"},
     {K::PopupMenu, "popNumPadEnterKeyEmulation", -1, "GroupTerminalOptions", 215, 165, 99, 20, 18, "", 0, kNumPadEnterKeyEmulation2Tip, kEnterRows, 0},
     {K::GroupBox, "grKeywordFormatting", -1, "cvSettings$1", 5, 332, 326, 147, 1, "Keyword Formatting"},
     {K::BevelButton, "btnAddKeyword", -1, "grKeywordFormatting", 14, 451, 64, 22, 0, "Add...", 0, "", "", 0},
@@ -157,7 +157,7 @@ constexpr DialogRow kRows[] = {
     {K::PopupMenu, "popFont", -1, "gTextViewerSettings", 72, 112, 251, 20, 3, "", 0, kFont},
     {K::Label, "labFontSizeTerminal", -1, "gTextViewerSettings", 15, 142, 173, 20, 4, "Font Size, Terminal:", 0, kTerminalSize},
     {K::PopupMenu, "popTextSize", -1, "gTextViewerSettings", 219, 142, 59, 20, 5, "", 0, kTerminalSize, kSizes, 0},
-    {K::TextArea, "lSource", -1, "gTextViewerSettings", 15, 225, 308, 65, 6, "", F::ReadOnly},
+    {K::TextArea, "lSource", -1, "gTextViewerSettings", 15, 225, 308, 65, 6, "", F::ReadOnly, "", "", -1, 0, 0, "Text Preview"},
     {K::ColorWell, "cBackGroundColor", -1, "gTextViewerSettings", 219, 54, 64, 22, 7, "", 0, kBackgroundColor},
     {K::ColorWell, "cTextColor", -1, "gTextViewerSettings", 219, 27, 64, 22, 8, "", 0, kTextColor},
     {K::CheckBox, "chkCondenseLines", -1, "gTextViewerSettings", 15, 202, 201, 20, 9, "Condense Line Spacings", 0, kCondenseLinesTip},
@@ -170,7 +170,7 @@ constexpr DialogRow kRows[] = {
     {K::PopupMenu, "popHexFont", -1, "gHexViewerSettings", 72, 340, 251, 20, 1, "", 0, kHexFont},
     {K::Label, "StaticText6", -1, "gHexViewerSettings", 15, 370, 45, 20, 2, "Size:", 0, kHexSize},
     {K::PopupMenu, "popHexSize", -1, "gHexViewerSettings", 72, 370, 59, 20, 3, "", 0, kHexSize, kSizes, 0},
-    {K::ListBox, "lHex", -1, "gHexViewerSettings", 15, 400, 303, 65, 4, "", 0, "", "50,63%,*", 3},
+    {K::ListBox, "lHex", -1, "gHexViewerSettings", 15, 400, 303, 65, 4, "", 0, "", "50,63%,*", 3, 0, 0, "Hex Preview"},
 
     // ---- page 9, "Toolbar" ----
     {K::Page, "cvSettings", 9, "", 1205, 730, 336, 484, 12},
@@ -256,7 +256,7 @@ constexpr DialogRow kRows[] = {
     {K::Page, "cvSettings", 6, "", 521, -512, 336, 484, 17},
     {K::GroupBox, "grpForwarding", -1, "cvSettings$6", 5, 5, 327, 295, 0, "Data Forwarding"},
     {K::Label, "labMode1", -1, "grpForwarding", 16, 29, 296, 20, 0, "Forward RX/TX data to other terminals:", 0, kForward},
-    {K::ListBox, "lTerminals", -1, "grpForwarding", 16, 86, 305, 177, 1, "R|T|Destination Terminal|R|T", F::MultiSelect | F::Reorder, kForward, "20,20,*,20,20", 5},
+    {K::ListBox, "lTerminals", -1, "grpForwarding", 16, 86, 305, 177, 1, "R|T|Destination Terminal|R|T", F::MultiSelect | F::Reorder, kForward, "20,20,*,20,20", 5, 0, 0, "Forwarding Terminals"},
     {K::BevelButton, "btnDeleteTerm", -1, "grpForwarding", 85, 269, 64, 22, 3, "Delete", F::Disabled, kDeleteTermTip, "", 0},
     {K::BevelButton, "btnAddTerm", -1, "grpForwarding", 16, 269, 64, 22, 2, "Add...", 0, kAddTermTip, "", 1},
     {K::CheckBox, "chkOpenForwardPorts", -1, "grpForwarding", 161, 271, 160, 20, 4, "Open other ports", 0, kOpenForwardPortsTip},

@@ -271,9 +271,11 @@ void WinConnOptions::lToolbarButtons_CellTextPaint(QWidget* sender, QPainter* g,
     if (row < 0 || row >= list->RowCount())
         return;
     style.textOffset = 42;
+    // The icon sits in the middle of the room left of the text, clear of the list's edge.
     if (auto* button = list->rowTag(row).value<BetterToolbarButton*>())
         if (const PicturePtr icon = button->Icon())
-            icon->draw(*g, cell.topLeft());
+            icon->draw(*g, QPointF(cell.left() + qMax(2, (style.textOffset - icon->width()) / 2),
+                                   cell.top() + qMax(0, (cell.height() - icon->height()) / 2)));
     connoptBottomLine(g, cell, connoptLineColour(sender));
 }
 

@@ -20,13 +20,46 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <QRegularExpression>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 QString dialogKey(const QString& name, int index)
 {
     return index == kDialogNoIndex ? name : name + u'$' + QString::number(index);
+}
+
+constexpr double kMaxScale = 4.0;
+
+// The widest line of a caption; a mnemonic's ampersand takes no room.
+int captionAdvance(const QFontMetrics& fm, const QString& text)
+{
+    int widest = 0;
+    for (const QString& line : text.split(u'\n'))
+        widest = qMax(widest, fm.size(Qt::TextShowMnemonic, line).width());
+    return widest;
+}
+
+// A list's column widths with the pixel entries scaled; shares ("63%") and "*" stay.
+QString scaledColumnWidths(const QString& widths, double scale)
+{
+    if (scale == 1.0)
+        return widths;
+    QStringList parts = widths.split(u',');
+    for (QString& part : parts) {
+        bool pixels = false;
+        const int v = part.trimmed().toInt(&pixels);
+        if (pixels)
+            part = QString::number(std::lround(v * scale));
+    }
+    return parts.join(u',');
 }
 
 // A list whose selected row stays selected whatever the user clicks.
@@ -49,6 +82,9 @@ protected:
 void DialogControls::build(QWidget* window, std::span<const DialogRow> rows,
                            const std::function<void(QWidget*, const DialogRow&)>& made)
 {
+    // Made first, placed once every caption is known: the scale depends on them.
+    QList<std::pair<QWidget*, const DialogRow*>> list;
+    list.reserve(qsizetype(rows.size()));
     for (const DialogRow& row : rows) {
         QWidget* w = make(row);
         const QString name = QString::fromLatin1(row.name);
@@ -61,10 +97,6 @@ void DialogControls::build(QWidget* window, std::span<const DialogRow> rows,
             throw std::logic_error("dialog table: no parent " + parentKey.toStdString() + " for " + row.name);
         m_byKey.insert(dialogKey(name, row.index), w);
         w->setParent(parent);
-        const QRect rect = geometryOf(row, parent == window ? nullptr : rowOf(parent));
-        w->setGeometry(rect);
-        m_placeOf.insert(w, m_placed.size());
-        m_placed.append({w, &row, rect, parent->size()});
         apply(w, row);
         // Qt's automatic exclusivity spans every radio button below the parent, nested
         // canvases included: such a control array is a button group of its own instead.
@@ -74,18 +106,286 @@ void DialogControls::build(QWidget* window, std::span<const DialogRow> rows,
                 group = new QButtonGroup(window);
             group->addButton(static_cast<QAbstractButton*>(w), row.index);
         }
+        list.append({w, &row});
+    }
+
+    m_scale = qMin(kMaxScale, qMax(fontScale(window), captionScale(list)));
+    scaleWindow(window);
+    for (const auto& [w, row] : list) {
+        QWidget* parent = w->parentWidget();
+        const QRect rect = geometryOf(*row, parent == window ? nullptr : rowOf(parent), m_scale);
+        w->setGeometry(rect);
+        m_placeOf.insert(w, m_placed.size());
+        m_placed.append({w, row, rect, parent->size()});
+        if (row->kind == DialogKind::ListBox)
+            static_cast<OptionsList*>(w)->setColumnWidths(scaledColumnWidths(QString::fromLatin1(row->items), m_scale));
         if (made)
-            made(w, row);
+            made(w, *row);
     }
     chainFocus(window);
+    nameControls();
 }
 
-QRect DialogControls::geometryOf(const DialogRow& row, const DialogRow* container)
+QRect DialogControls::geometryOf(const DialogRow& row, const DialogRow* container, double scale)
 {
-    QRect rect(row.left, row.top, row.width, row.height);
+    // Edges rather than sizes are scaled, so that neighbours stay neighbours.
+    const auto edge = [scale](int v) { return scale == 1.0 ? v : int(std::lround(v * scale)); };
+    QRect rect(QPoint(edge(row.left), edge(row.top)),
+               QPoint(edge(row.left + row.width), edge(row.top + row.height)) - QPoint(1, 1));
     if (container && container->kind != DialogKind::Page)
-        rect.translate(-container->left, -container->top);
+        rect.translate(-edge(container->left), -edge(container->top));
     return rect;
+}
+
+double DialogControls::fontScale(const QWidget* window)
+{
+    const QFont font = window->font();
+    const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * window->logicalDpiY() / 72.0;
+    return qBound(1.0, pixels / kDesignFontPixels, kMaxScale);
+}
+
+int DialogControls::scaled(int designPixels) const
+{
+    return int(qBound(double(-QWIDGETSIZE_MAX), std::round(designPixels * m_scale), double(QWIDGETSIZE_MAX)));
+}
+
+QSize DialogControls::scaled(const QSize& designSize) const
+{
+    return {scaled(designSize.width()), scaled(designSize.height())};
+}
+
+QRect DialogControls::scaled(const QRect& designRect) const
+{
+    const DialogRow row{DialogKind::Canvas, "", kDialogNoIndex, "", designRect.x(), designRect.y(),
+                        designRect.width(), designRect.height(), -1};
+    return geometryOf(row, nullptr, m_scale);
+}
+
+void DialogControls::scaleWindow(QWidget* window) const
+{
+    if (m_scale == 1.0)
+        return;
+    const QSize minimum = window->minimumSize(), maximum = window->maximumSize(), size = window->size();
+    window->setMaximumSize(scaled(maximum));
+    window->setMinimumSize(scaled(minimum));
+    window->resize(scaled(size));
+}
+
+double DialogControls::captionScale(const QList<std::pair<QWidget*, const DialogRow*>>& made) const
+{
+    double scale = 0;
+    const auto needs = [&scale](const DialogRow& row, int width, int height) {
+        if (row.width > 0)
+            scale = qMax(scale, double(width) / row.width);
+        if (row.height > 0)
+            scale = qMax(scale, double(height) / row.height);
+    };
+    // A button's caption has the room the style leaves beside its indicator or frame.
+    const auto buttonNeeds = [&needs](const DialogRow& row, QAbstractButton* b, QStyle::SubElement element) {
+        if (b->text().isEmpty())
+            return;
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.rect = QRect(0, 0, row.width, qMax(row.height, 20));
+        opt.text = b->text();
+        const int chrome = row.width - b->style()->subElementRect(element, &opt, b).width();
+        const QFontMetrics fm = b->fontMetrics();
+        needs(row, captionAdvance(fm, b->text()) + chrome, fm.height());
+    };
+    for (const auto& [w, row] : made) {
+        switch (row->kind) {
+        case DialogKind::Label: {
+            auto* label = static_cast<QLabel*>(w);
+            if (!label->text().isEmpty() && !label->wordWrap()) {
+                const QFontMetrics fm = label->fontMetrics();
+                needs(*row, captionAdvance(fm, label->text()) + 2 * label->margin(), fm.height());
+            }
+            break;
+        }
+        case DialogKind::CheckBox:
+            buttonNeeds(*row, static_cast<QAbstractButton*>(w), QStyle::SE_CheckBoxContents);
+            break;
+        case DialogKind::RadioButton:
+            buttonNeeds(*row, static_cast<QAbstractButton*>(w), QStyle::SE_RadioButtonContents);
+            break;
+        case DialogKind::PushButton:
+            buttonNeeds(*row, static_cast<QAbstractButton*>(w), QStyle::SE_PushButtonContents);
+            break;
+        case DialogKind::RadioGroup: {
+            auto* group = static_cast<RadioGroup*>(w);
+            DialogRow line = *row;
+            line.height = 0;  // the rows share the group's height
+            for (int i = 0; i < group->count(); ++i)
+                buttonNeeds(line, group->button(i), QStyle::SE_RadioButtonContents);
+            break;
+        }
+        case DialogKind::GroupBox: {
+            auto* box = static_cast<QGroupBox*>(w);
+            if (!box->title().isEmpty()) {
+                QStyleOptionGroupBox opt;
+                opt.initFrom(box);
+                const int margin = box->style()->pixelMetric(QStyle::PM_LayoutLeftMargin, &opt, box);
+                DialogRow title = *row;
+                title.height = 0;
+                needs(title, captionAdvance(box->fontMetrics(), box->title()) + 2 * margin, 0);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return scale;
+}
+
+void DialogControls::nameControls()
+{
+    const auto pageOf = [this](const QWidget* w) {
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (const DialogRow* row = rowOf(p); row && row->kind == DialogKind::Page)
+                return p;
+        return static_cast<const QWidget*>(nullptr);
+    };
+    const auto groupTitleOf = [](const QWidget* w) {
+        for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* box = qobject_cast<const QGroupBox*>(p); box && !box->title().isEmpty())
+                return box->title();
+        return QString();
+    };
+    const auto plain = [](QString text) {
+        text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+        text = text.trimmed();
+        while (text.endsWith(u':'))
+            text.chop(1);
+        return text.trimmed();
+    };
+    const auto isField = [](const Placed& p) {
+        switch (p.row->kind) {
+        case DialogKind::CheckBox:
+        case DialogKind::RadioButton:
+        case DialogKind::PushButton:
+        case DialogKind::RadioGroup:
+        case DialogKind::Label:
+        case DialogKind::GroupBox:
+        case DialogKind::Page:
+        case DialogKind::Canvas:
+            return false;
+        default:
+            return p.widget->focusPolicy() != Qt::NoFocus;
+        }
+    };
+
+    // A field's label is the nearest one left of it on its line, else one just above it that
+    // labels nothing on its own line. Row rectangles share the page's (or the window's)
+    // coordinates whatever holds them.
+    QHash<const Placed*, const Placed*> labelOf;
+    QSet<const Placed*> leftLabels;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Placed& field : m_placed) {
+            if (!isField(field) || labelOf.contains(&field))
+                continue;
+            const DialogRow& f = *field.row;
+            const QWidget* page = pageOf(field.widget);
+            const Placed* best = nullptr;
+            for (const Placed& p : m_placed) {
+                const DialogRow& l = *p.row;
+                if (l.kind != DialogKind::Label || !*l.caption || pageOf(p.widget) != page)
+                    continue;
+                if (pass == 0) {
+                    const int centre = l.top + l.height / 2, fieldCentre = f.top + f.height / 2;
+                    if (l.left < f.left && l.left + l.width <= f.left + 8 && qAbs(centre - fieldCentre) <= f.height / 2 + 2
+                        && (!best || l.left + l.width > best->row->left + best->row->width))
+                        best = &p;
+                } else if (!leftLabels.contains(&p) && l.top + l.height <= f.top + 4 && f.top - (l.top + l.height) <= 14
+                           && l.left >= f.left - 10 && l.left < f.left + f.width / 2
+                           && (!best || l.top > best->row->top)) {
+                    best = &p;
+                }
+            }
+            if (best) {
+                labelOf.insert(&field, best);
+                if (pass == 0)
+                    leftLabels.insert(best);
+            }
+        }
+    }
+
+    // Each focusable control's name, and what may tell it apart from another of that name.
+    struct Entry {
+        QWidget* widget;
+        QString name, tip;
+        bool fixed;   // named by its row
+        bool button;  // named by Qt from its text, which may change
+    };
+    QList<Entry> entries;
+    for (const Placed& p : m_placed) {
+        QWidget* w = p.widget;
+        const DialogRow& row = *p.row;
+        const QString tip = plain(QString::fromUtf8(row.tooltip).section(u'\n', 0, 0));
+        if (row.kind == DialogKind::RadioGroup) {
+            auto* group = static_cast<RadioGroup*>(w);
+            for (int i = 0; i < group->count(); ++i)
+                entries.append({group->button(i), plain(group->button(i)->text()), tip, false, true});
+            continue;
+        }
+        if (w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (*row.accessible) {
+            entries.append({w, QString::fromUtf8(row.accessible), tip, true, false});
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            entries.append({w, plain(button->text()), tip, false, true});
+        } else if (isField(p)) {
+            QString name;
+            if (row.kind == DialogKind::BevelButton && *row.caption) {
+                name = plain(QString::fromUtf8(row.caption));
+            } else if (const Placed* label = labelOf.value(&p)) {
+                auto* l = static_cast<QLabel*>(label->widget);
+                name = plain(l->text());
+                l->setBuddy(w);
+            }
+            if (name.isEmpty())
+                name = tip;
+            if (name.isEmpty() && (row.flags & DialogFlag::CueText))
+                name = plain(QString::fromUtf8(row.caption));
+            entries.append({w, name, tip, false, false});
+        }
+    }
+
+    // Names two controls share: the tooltip's title where that is the control's own, else
+    // the name with its group box's title.
+    const auto counts = [&entries] {
+        QHash<QString, int> uses;
+        for (const Entry& e : entries)
+            ++uses[e.name];
+        return uses;
+    };
+    QList<bool> renamed(entries.size(), false);
+    for (const auto& retitle : {std::function<QString(const Entry&)>([](const Entry& e) { return e.tip; }),
+                                std::function<QString(const Entry&)>([&](const Entry& e) {
+                                    const QString title = plain(groupTitleOf(e.widget));
+                                    return title.isEmpty() ? QString() : QStringLiteral("%1 (%2)").arg(e.name, title);
+                                })}) {
+        const QHash<QString, int> uses = counts();
+        QList<QString> next;
+        for (const Entry& e : entries)
+            next << ((e.fixed || e.name.isEmpty() || uses.value(e.name) < 2) ? QString() : retitle(e));
+        QHash<QString, int> nextUses = uses;
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (!next.at(i).isEmpty()) {
+                --nextUses[entries.at(i).name];
+                ++nextUses[next.at(i)];
+            }
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            if (!next.at(i).isEmpty() && nextUses.value(next.at(i)) == 1) {
+                entries[i].name = next.at(i);
+                renamed[i] = true;
+            }
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries.at(i);
+        if (!e.name.isEmpty() && (!e.button || renamed.at(i)))
+            e.widget->setAccessibleName(e.name);
+    }
 }
 
 QWidget* DialogControls::make(const DialogRow& row)
@@ -253,7 +553,6 @@ void DialogControls::apply(QWidget* w, const DialogRow& row)
         const QStringList headings = caption.split(u'|', Qt::SkipEmptyParts);
         list->setHeaderLabels(headings);
         list->setHeaderHidden(headings.isEmpty());
-        list->setColumnWidths(QString::fromLatin1(row.items));
         list->setSelectionMode((row.flags & F::MultiSelect) ? QAbstractItemView::ExtendedSelection
                                                             : QAbstractItemView::SingleSelection);
         if (row.flags & F::Reorder) {

@@ -4,6 +4,16 @@
 // focus through the rows' tab positions; control() finds it again by name and member index.
 // Controls anchored to their parent's edges follow it through followParents().
 //
+// The tables are laid out for a 12-pixel system font (9 pt at 96 dpi). With a larger font
+// build() scales the whole table, and the window's size and size limits, by one factor: the
+// font's size over the design size, raised where a caption would still not fit its control.
+// At the design size (or below) the geometry is exactly the table's.
+//
+// Each control that takes the focus gets an accessible name from the table: a field the label
+// left of it on its line (or just above it), which also becomes the label's buddy; a field
+// without one its tooltip's title line; a button its caption. Where two controls of the
+// window would share a name, the title of the group box that holds each is added.
+//
 //   m_controls.build(this, design.rows);
 //   auto* ok = m_controls.as<QPushButton>("btnOK");
 #pragma once
@@ -47,8 +57,19 @@ public:
     const DialogRow* rowOf(const QWidget* w) const;
 
     // Where a row's rectangle puts its control inside its parent (the row `container`, null
-    // for the window). Every control gets its geometry from here.
-    static QRect geometryOf(const DialogRow& row, const DialogRow* container);
+    // for the window), at a scale factor. Every control gets its geometry from here.
+    static QRect geometryOf(const DialogRow& row, const DialogRow* container, double scale = 1.0);
+
+    // The pixel size of the font the tables were laid out for.
+    static constexpr double kDesignFontPixels = 12.0;
+    // The factor the window's font asks for: its pixel size over the design size, at least 1.
+    static double fontScale(const QWidget* window);
+    // The factor build() laid the table out at, and design pixels at that factor, for what a
+    // dialog places or sizes outside its table.
+    double scale() const { return m_scale; }
+    int scaled(int designPixels) const;
+    QSize scaled(const QSize& designSize) const;
+    QRect scaled(const QRect& designRect) const;
 
     // Moves a control and keeps the new place as its place for followParents().
     void moveControl(QWidget* w, const QPoint& topLeft);
@@ -66,6 +87,12 @@ private:
     QWidget* make(const DialogRow& row);
     void apply(QWidget* w, const DialogRow& row);
     void chainFocus(QWidget* window);
+    // The smallest factor at which every caption of the made controls fits its control.
+    double captionScale(const QList<std::pair<QWidget*, const DialogRow*>>& made) const;
+    void scaleWindow(QWidget* window) const;
+    void nameControls();
+
+    double m_scale = 1.0;
 
     QHash<QString, QWidget*> m_byKey;  // "name" or "name$index"
     QHash<const QWidget*, qsizetype> m_placeOf;

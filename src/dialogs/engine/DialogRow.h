@@ -83,6 +83,7 @@ struct DialogRow {
     const char* items = "";    // pop-up and page-list rows separated by '|' ("-" a separator); list column widths
     int value = -1;            // pop-up: the selected row; list: the column count; bevel button: the menu style
     double minVal = 0, maxVal = 0;  // number field limits
+    const char* accessible = "";    // accessible name where no label, caption or tooltip gives one
 };
 
 inline constexpr int kDialogNoIndex = -1;

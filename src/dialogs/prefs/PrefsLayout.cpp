@@ -97,7 +97,7 @@ constexpr const char* kAutoSaveTip =
 
 // clang-format off
 constexpr DialogRow kRows[] = {
-    {K::PageList, "lbPages", -1, "", 20, 14, 132, 383, 0, "", LTB, "", "Misc. Settings|Conn. Options|Scripting|Updates"},
+    {K::PageList, "lbPages", -1, "", 20, 14, 132, 383, 0, "", LTB, "", "Misc. Settings|Conn. Options|Scripting|Updates", -1, 0, 0, "Pages"},
     {K::PushButton, "btnOK", -1, "", 425, 377, 80, 20, 7, "OK", RB | F::DefaultButton},
     {K::PushButton, "btnCancel", -1, "", 333, 377, 80, 20, 6, "Cancel", RB | F::CancelButton},
     // page 3, Updates
@@ -113,7 +113,7 @@ constexpr DialogRow kRows[] = {
     {K::TextField, "txtProxyUsername", -1, "GroupProxy", 15, 306, 202, 22, 8, "", LTR, kProxyTip},
     {K::Label, "labProxyUsername", -1, "GroupProxy", 15, 285, 100, 20, 7, "Username:", 0, kProxyTip},
     {K::CheckBox, "chkUseProxyAuth", -1, "GroupProxy", 15, 256, 325, 20, 6, "Proxy Server requires Authentication", LTR, kProxyTip},
-    {K::TextField, "txtProxyPort", -1, "GroupProxy", 273, 222, 56, 22, 4, "", TR, kProxyTip},
+    {K::TextField, "txtProxyPort", -1, "GroupProxy", 273, 222, 56, 22, 4, "", TR, kProxyTip, "", -1, 0, 0, "Proxy Port"},
     {K::Label, "LabProxyPort", -1, "GroupProxy", 273, 201, 56, 20, 3, "Port:", TR},
     {K::TextField, "txtProxyIP", -1, "GroupProxy", 15, 222, 246, 22, 2, "", LTR, kProxyTip},
     {K::Label, "LabProxyIP", -1, "GroupProxy", 15, 201, 100, 20, 1, "Proxy Server:", 0, kProxyTip},
@@ -146,9 +146,9 @@ constexpr DialogRow kRows[] = {
     {K::GroupBox, "GroupScripting", -1, "cvSettings$2", 5, 5, 341, 198, 0, "Remote Control and Scripting", LTR},
     {K::CheckBox, "chkRemoteSocket", -1, "GroupScripting", 15, 32, 325, 20, 0, "Enable Remote Control Socket", LTR, kRemoteSocketTip},
     {K::Label, "labPort", -1, "GroupScripting", 15, 58, 51, 20, 1, "Port:", LT, kRemoteSocketTip},
-    {K::TextField, "txtPort", -1, "GroupScripting", 70, 58, 77, 22, 2, "", LT, kRemoteSocketTip},
+    {K::TextField, "txtPort", -1, "GroupScripting", 70, 58, 77, 22, 2, "", LT, kRemoteSocketTip, "", -1, 0, 0, "Remote Control Port"},
     {K::CheckBox, "chkAppleScript", -1, "GroupScripting", 15, 166, 325, 20, 3, "Enable AppleScript", LTR, kAppleScriptTip},
-    {K::TextField, "txtHTTPPort", -1, "GroupScripting", 70, 125, 77, 22, 4, "", LT, kHTTPPortTip},
+    {K::TextField, "txtHTTPPort", -1, "GroupScripting", 70, 125, 77, 22, 4, "", LT, kHTTPPortTip, "", -1, 0, 0, "HTTP Server Port"},
     {K::Label, "labHTTPPort", -1, "GroupScripting", 15, 125, 51, 20, 5, "Port:", LT, kHTTPPortTip},
     {K::CheckBox, "chkHTTPSocket", -1, "GroupScripting", 15, 99, 325, 20, 6, "Enable HTTP Server", LTR, kHTTPPortTip},
     {K::Label, "labLocalIP_1", -1, "GroupScripting", 159, 59, 154, 20, 10, "Local IP: 127.0.0.1", LT | F::SmallFont | F::Italic},

@@ -5,6 +5,7 @@
 #include "controls/Appearance.h"
 #include "controls/BetterToolBar.h"
 #include "controls/BetterToolbarButton.h"
+#include "controls/ElidedLabel.h"
 #include "controls/LED.h"
 #include "controls/LEDStat.h"
 #include "controls/NewBevelButton.h"
@@ -246,6 +247,17 @@ void winTerm::CreateControls()
 {
     _CreateControls0();
     _CreateControls1();
+    // Names for screen readers where neither a caption nor a label gives one.
+    static constexpr std::pair<const char*, const char*> kAccessibleNames[] = {
+        {"txtDataWrap", "Received Text"}, {"txtDataNoWrap", "Received Text, Unwrapped"},
+        {"cvData", "Received Text, Drawn"}, {"listData", "Received Data in Hex"}, {"figData", "Chart"},
+        {"txtLine", "Input Line"}, {"popStatus", "Quick Menu"},
+    };
+    for (const auto& [name, text] : kAccessibleNames)
+        if (QWidget* w = findChild<QWidget*>(QLatin1String(name)))
+            w->setAccessibleName(QString::fromLatin1(text));
+    if (auto* more = m_mWinTermToolBar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More Toolbar Buttons"));
 }
 
 // Places a new control on the content area with its designed geometry and anchors.
@@ -459,7 +471,7 @@ void winTerm::_CreateControls1()
 
 void winTerm::createStatusLabel(int index, const QString& text, const QRect&, bool bold, const QString& tooltip)
 {
-    auto* label = place(m_content, new QLabel(text, m_content), design("labStatus", index));
+    auto* label = place(m_content, new ElidedLabel(text, m_content), design("labStatus", index));
     QFont f = statusFont();
     f.setBold(bold);
     label->setFont(f);
@@ -494,6 +506,7 @@ LED* winTerm::createLED(LED* led, const WinTermControlDesign& d, const char* too
 {
     place(m_content, led, d);
     led->setToolTip(QString::fromLatin1(tooltip));
+    led->setAccessibleName(QString::fromLatin1(tooltip).section(u'\r', 0, 0));
     led->setFocusPolicy(Qt::NoFocus);
     bindControlEvents(led);
     return led;

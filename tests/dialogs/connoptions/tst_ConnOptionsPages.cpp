@@ -10,6 +10,7 @@
 #include "controls/HexField.h"
 #include "controls/NumberField.h"
 #include "controls/NewBevelButton.h"
+#include "controls/Resources.h"
 #include "controls/SmartColorWell.h"
 #include "dialogs/connoptions/ConnOptionsFakes.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
@@ -671,6 +672,7 @@ void tst_ConnOptionsPages::toolbarPage()
         auto* b = new BetterToolbarButton(name, &bar);
         b->Label = QString(name) + " label";
         b->setHelpTag(b->Label);
+        b->setIcon(BetterToolbarButton::CreateIcon(Resources::_x_icon_connect(), false));
         buttons << b;
     }
     bar.InitializeButtons("New,New,Bogus,SendFile", buttons);
@@ -682,6 +684,32 @@ void tst_ConnOptionsPages::toolbarPage()
     QCOMPARE(list->RowCount(), 2);
     QCOMPARE(list->cell(1, 0), QString("SendFiles"));
     QCOMPARE(buttons[0]->HelpTag(), QString());  // no tool tips while the dialog is open
+
+    // Each icon lies whole in the room left of its text, clear of the list's left edge.
+    d->lbPages()->setCurrentRow(9);
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    const QImage shot = list->viewport()->grab().toImage();
+    const QColor base = list->palette().color(QPalette::Base);
+    int drawnIcons = 0;
+    for (int row = 0; row < list->RowCount(); ++row) {
+        const QRect cell = list->visualRect(list->model()->index(row, 0));
+        int left = cell.right(), right = cell.left() - 1;
+        for (int y = cell.top(); y < cell.bottom() - 1; ++y)
+            for (int x = cell.left(); x < cell.left() + 42; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (qAbs(c.red() - base.red()) + qAbs(c.green() - base.green()) + qAbs(c.blue() - base.blue()) > 60) {
+                    left = qMin(left, x);
+                    right = qMax(right, x);
+                }
+            }
+        if (right < left)
+            continue;
+        ++drawnIcons;
+        QVERIFY2(left >= cell.left() + 2, qPrintable(QStringLiteral("row %1 icon starts at %2").arg(row).arg(left)));
+        QVERIFY(right < cell.left() + 42);
+    }
+    QVERIFY(drawnIcons > 0);
 
     QStringList offered;
     d->btnAdd()->PopUp = [&](QMenu* menu, const QPoint&) -> QAction* {

@@ -6,9 +6,11 @@
 #include "controls/NumberField.h"
 #include "dialogs/engine/DialogBinding.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QStyleOptionButton>
 #include <QTest>
 
 namespace {
@@ -35,10 +37,16 @@ constexpr DialogRow kRows[] = {
 
 class EngineDialog : public QWidget {
 public:
-    EngineDialog()
+    explicit EngineDialog(int fontPixels = 0, std::span<const DialogRow> rows = kRows)
     {
+        if (fontPixels > 0) {
+            QFont f = font();
+            f.setPixelSize(fontPixels);
+            setFont(f);
+        }
         resize(320, 200);
-        controls.build(this, kRows);
+        setMinimumSize(320, 200);
+        controls.build(this, rows);
     }
 
     void bind()
@@ -79,6 +87,7 @@ class tst_DialogEngine : public QObject {
     Q_OBJECT
 private slots:
     void rowsBecomeControls();
+    void largerFontsScaleTheTable();
     void bindingsRunTheirHandlers();
 };
 
@@ -135,6 +144,45 @@ void tst_DialogEngine::rowsBecomeControls()
         if (all.contains(w) && w->focusPolicy() != Qt::NoFocus)
             order << w->objectName() + w->property("index").toString();
     QCOMPARE(order, QStringList({"txtSpeed", "rbMode0", "rbMode1", "popParity", "chkEcho", "btnOK"}));
+}
+
+void tst_DialogEngine::largerFontsScaleTheTable()
+{
+    // At the design font the table's rectangles stand as they are.
+    EngineDialog design(12);
+    QCOMPARE(design.controls.scale(), 1.0);
+    QCOMPARE(design.controls.control("rbMode", 1)->geometry(), QRect(70, 2, 60, 20));
+    QCOMPARE(design.size(), QSize(320, 200));
+
+    // 18 pixels: every edge, the window and its limits by 1.5, relative to the same parents.
+    EngineDialog d(18);
+    const DialogControls& c = d.controls;
+    QCOMPARE(c.scale(), 1.5);
+    QCOMPARE(d.size(), QSize(480, 300));
+    QCOMPARE(d.minimumSize(), QSize(480, 300));
+    QCOMPARE(c.control("cvPage", 0)->geometry(), QRect(150, 15, 300, 225));
+    QWidget* b = c.control("rbMode", 1);
+    QCOMPARE(b->geometry(), QRect(105, 3, 90, 30));
+    QCOMPARE(DialogControls::geometryOf(kRows[6], &kRows[4], 1.5), b->geometry());
+    QCOMPARE(c.control("btnOK")->geometry(), QRect(30, 255, 120, 30));
+    QCOMPARE(c.scaled(QRect(20, 52, 461, 80)), QRect(30, 78, 692, 120));
+
+    // A caption wider than its row at the design font raises the factor until it fits.
+    static constexpr DialogRow narrow[] = {
+        {K::Label, "labNarrow", -1, "", 10, 10, 60, 20, -1, "Much wider than sixty"},
+        {K::CheckBox, "chkNarrow", -1, "", 10, 40, 60, 20, 0, "Much wider than sixty"},
+    };
+    EngineDialog tight(12, narrow);
+    QVERIFY(tight.controls.scale() > 1.0);
+    auto* label = tight.controls.as<QLabel>("labNarrow");
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+    auto* check = tight.controls.as<QCheckBox>("chkNarrow");
+    QStyleOptionButton opt;
+    opt.initFrom(check);
+    opt.text = check->text();
+    const QRect room = check->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, check);
+    QVERIFY(check->fontMetrics().horizontalAdvance(check->text()) <= room.width());
+    QCOMPARE(tight.size(), tight.controls.scaled(QSize(320, 200)));
 }
 
 void tst_DialogEngine::bindingsRunTheirHandlers()

@@ -6,6 +6,7 @@
 #include "chart/Figure.h"
 #include "connection/DataConnection.h"
 #include "controls/BetterToolBar.h"
+#include "controls/ElidedLabel.h"
 #include "controls/LED.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
@@ -54,6 +55,7 @@ private slots:
     void anchoring();
     void shrinkingAndGrowingBackRestoresTheLayout();
     void accessorsReturnTheirControls();
+    void longPortNameEndsInAnEllipsis();
     void timersTasksAndConnection();
 
 private:
@@ -119,10 +121,10 @@ void tst_winTermLayout::controls_data()
     QTest::newRow("figData") << "figData" << -1 << "Figure" << QRect(-1, 0, 702, 426) << false;
     QTest::newRow("btnHistory") << "btnHistory" << -1 << "NewBevelButton" << QRect(678, 403, 22, 22) << false;
     QTest::newRow("popStatus") << "popStatus" << -1 << "ToolButtonCanvas" << QRect(0, 426, 30, 54) << true;
-    QTest::newRow("labStatus(0)") << "labStatus" << 0 << "QLabel" << QRect(30, 435, 324, 16) << true;
-    QTest::newRow("labStatus(1)") << "labStatus" << 1 << "QLabel" << QRect(30, 453, 405, 16) << true;
+    QTest::newRow("labStatus(0)") << "labStatus" << 0 << "ElidedLabel" << QRect(30, 435, 324, 16) << true;
+    QTest::newRow("labStatus(1)") << "labStatus" << 1 << "ElidedLabel" << QRect(30, 453, 405, 16) << true;
     // The pause label shows only while the display is paused.
-    QTest::newRow("labStatus(2)") << "labStatus" << 2 << "QLabel" << QRect(355, 435, 102, 16) << false;
+    QTest::newRow("labStatus(2)") << "labStatus" << 2 << "ElidedLabel" << QRect(355, 435, 102, 16) << false;
     QTest::newRow("wheelStatus") << "wheelStatus" << -1 << "ProgressWheel" << QRect(441, 453, 16, 16) << false;
     QTest::newRow("LEDTX") << "LEDTX" << -1 << "LED" << QRect(470, 435, 16, 16) << true;
     QTest::newRow("labTX") << "labTX" << -1 << "QLabel" << QRect(491, 435, 32, 16) << true;
@@ -266,6 +268,29 @@ void tst_winTermLayout::accessorsReturnTheirControls()
     QCOMPARE(w->figScrollX()->value(), 100);
     QCOMPARE(w->figScrollY()->value(), 50);
     QVERIFY(w->figData()->AntiAlias);
+}
+
+void tst_winTermLayout::longPortNameEndsInAnEllipsis()
+{
+    winTerm* w = m_window;
+    auto* port = qobject_cast<ElidedLabel*>(w->labStatus(0));
+    QVERIFY(port);
+    // A TCP connection's status shows its name alone.
+    w->tPort()->setConnectionType(DataConnection::TCP);
+    const QString name = QStringLiteral("TCP:bench-converter-%1.lab.example.internal:2323").arg(QString(60, u'7'));
+    w->settings().PortName = name;
+    w->SetStatusLabels();
+    QVERIFY(port->text().contains(name));
+    const QString shown = port->shownText();
+    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(port->fontMetrics().horizontalAdvance(shown) <= port->contentsRect().width());
+    QVERIFY(port->text().startsWith(shown.chopped(1)));
+
+    // A name that fits shows whole.
+    w->settings().PortName = QStringLiteral("TCP:a:1");
+    w->SetStatusLabels();
+    QCOMPARE(port->shownText(), port->text());
+    w->tPort()->setConnectionType(DataConnection::Serial);
 }
 
 void tst_winTermLayout::timersTasksAndConnection()

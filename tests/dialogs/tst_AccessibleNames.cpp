@@ -1,0 +1,208 @@
+// What a screen reader hears: every control that takes the keyboard focus, in every window
+// of the program, has a name, and no two controls of one window share it.
+#include "TestMain.h"
+#include "app/App.h"
+#include "chart/TraceProperySet.h"
+#include "dialogs/CustomValueDialog.h"
+#include "dialogs/WinFind.h"
+#include "dialogs/WinMacros.h"
+#include "dialogs/chartprops/winChartProperties.h"
+#include "dialogs/chartprops/winTraceProperties.h"
+#include "dialogs/connoptions/WinConnOptions.h"
+#include "dialogs/prefs/WinPrefs.h"
+#include "dialogs/winCaptureFilename.h"
+#include "dialogs/winCustomPort.h"
+#include "dialogs/winFileXferConfig.h"
+#include "dialogs/winKeywordFormats.h"
+#include "dialogs/winSendString.h"
+#include "dialogs/winTCPconfig.h"
+#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/window/winTerm.h"
+#include "windows/AboutWindow.h"
+#include "windows/winHelp.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+// What a screen reader calls a control. Qt on Linux names a combo box by its value and
+// points at its label through a relation: there the explicit name, else the label's.
+QString accessibleNameOf(QWidget* w)
+{
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    if (!a)
+        return {};
+    if (qobject_cast<QComboBox*>(w)) {
+        if (!w->accessibleName().isEmpty())
+            return w->accessibleName();
+        const auto labels = a->relations(QAccessible::Label);
+        return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name).trimmed();
+    }
+    return a->text(QAccessible::Name).trimmed();
+}
+
+// The focusable controls of `window` that show now, with their accessible names.
+void collectAccessibleNames(QWidget* window, QMap<QWidget*, QString>& names)
+{
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (w->window() == window && w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(window))
+            names.insert(w, accessibleNameOf(w));
+}
+
+QString describeControl(const QWidget* w)
+{
+    return QStringLiteral("%1 (%2)").arg(w->objectName(), w->metaObject()->className());
+}
+
+// Controls without a name, and names that two controls share.
+QStringList nameProblems(const QString& what, const QMap<QWidget*, QString>& names)
+{
+    QStringList problems;
+    QMultiHash<QString, QWidget*> byName;
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        if (it.value().isEmpty())
+            problems << QStringLiteral("%1: %2 has no name").arg(what, describeControl(it.key()));
+        else
+            byName.insert(it.value(), it.key());
+    }
+    for (const QString& name : byName.uniqueKeys()) {
+        const QList<QWidget*> same = byName.values(name);
+        if (same.size() > 1) {
+            QStringList who;
+            for (const QWidget* w : same)
+                who << describeControl(w);
+            who.sort();
+            problems << QStringLiteral("%1: \"%2\" names %3").arg(what, name, who.join(QStringLiteral(", ")));
+        }
+    }
+    return problems;
+}
+
+QStringList nameProblems(QWidget* window)
+{
+    window->show();
+    QMap<QWidget*, QString> names;
+    collectAccessibleNames(window, names);
+    return nameProblems(window->objectName(), names);
+}
+
+// A window with pages: the controls of every page together.
+QStringList pagedNameProblems(QWidget* window, QListWidget* pages)
+{
+    window->show();
+    QMap<QWidget*, QString> names;
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentRow(i);
+        collectAccessibleNames(window, names);
+    }
+    return nameProblems(window->objectName(), names);
+}
+
+}  // namespace
+
+class tst_AccessibleNames : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void everyFocusableControlHasItsOwnName();
+
+private:
+    QPointer<winTerm> m_w;
+};
+
+void tst_AccessibleNames::init()
+{
+    TestSeams::reset();
+    App* app = App::instance();
+    if (!app->Pref)
+        app->CreatePrefsStores();
+    app->Pref_LastPrefTab = 0;
+    app->Pref_HelpUseBrowser = false;
+    app->ExpertMode = true;  // the Advanced page of the preferences too
+}
+
+void tst_AccessibleNames::cleanup()
+{
+    if (QPointer<WinPrefs> p = WinPrefs::current()) {
+        p->reject();
+        QVERIFY(QTest::qWaitFor([&] { return !p; }, 5000));
+    }
+    delete winHelp::current();
+    delete AboutWindow::current();
+    if (m_w)
+        m_w->isClosing = true;
+    delete m_w;
+    App::instance()->ExpertMode = false;
+}
+
+void tst_AccessibleNames::everyFocusableControlHasItsOwnName()
+{
+    App* app = App::instance();
+    m_w = new winTerm;
+    m_w->settings().PortName = QStringLiteral("NULL");
+    m_w->settings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
+    m_w->ShowToolbar(true);
+    m_w->show();
+    QStringList problems;
+
+    // The terminal window in each of its views, with what it shows as state or offers to
+    // click without taking the focus: the LEDs, the quick menu and the toolbar's overflow.
+    QMap<QWidget*, QString> terminal;
+    for (int view : {0, 1, 2}) {
+        m_w->SwitchViewerMode(view);
+        collectAccessibleNames(m_w, terminal);
+    }
+    for (const char* name : {"LEDTX", "LEDRX", "LEDStat", "popStatus", "qt_toolbar_ext_button", "txtLine",
+                             "txtDataWrap", "txtDataNoWrap", "listData", "figData"}) {
+        const QList<QWidget*> found = m_w->findChildren<QWidget*>(QLatin1String(name));
+        QVERIFY2(!found.isEmpty(), name);
+        for (QWidget* w : found)
+            terminal.insert(w, accessibleNameOf(w));
+    }
+    QCOMPARE(m_w->findChildren<QWidget*>(QStringLiteral("LEDStat")).size(), 6);
+    problems << nameProblems(QStringLiteral("winTerm"), terminal);
+
+    m_w->DoOptions(false);
+    QPointer<WinConnOptions> options = qobject_cast<WinConnOptions*>(m_w->mWinConnOptions.data());
+    QVERIFY(options);
+    problems << pagedNameProblems(options, options->lbPages());
+    const auto check = [&](QWidget* d) {
+        problems << nameProblems(d);
+        delete d;
+    };
+    check(new winBaudRate(options, 9600));
+    check(new winFontSize(options, 12));
+    check(new winKeywordFormats(options, std::make_shared<KeywordFormatSet>(QStringLiteral("Text=ERROR\tColor=&hC00000"))));
+    check(new WinMacros(options));
+    options->btnCancel()->click();
+
+    check(new winTCPconfig(m_w));
+    check(new winCustomPort(m_w));
+    check(new winCaptureFilename(m_w));
+    check(new winFileXferConfig(m_w, QStringLiteral("SEND")));
+    check(new winChartProperties(m_w));
+    check(new winTraceProperties(m_w));
+    check(new winSendString(m_w));
+    check(new WinFind(m_w));
+    check(new WinFindHex(m_w));
+    check(new WinMacros(m_w));
+
+    app->_FilePreferences_Action();
+    QPointer<WinPrefs> prefs = WinPrefs::current();
+    QVERIFY(prefs);
+    problems << pagedNameProblems(prefs, prefs->lbPages());
+
+    winHelp::instance()->Show(QStringLiteral("SerialPort"));
+    problems << nameProblems(winHelp::current());
+    AboutWindow::instance()->Show(true);
+    problems << nameProblems(AboutWindow::current());
+
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+QUILLMAR_TEST_MAIN(tst_AccessibleNames)
+#include "tst_AccessibleNames.moc"

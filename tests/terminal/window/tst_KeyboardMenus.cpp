@@ -1,0 +1,81 @@
+// Menus from the keyboard: Alt with a menu's underlined letter opens that menu, in the
+// terminal window and in the Help window.
+#include "TestMain.h"
+#include "app/App.h"
+#include "controls/NewEditField.h"
+#include "terminal/window/winTerm.h"
+#include "windows/winHelp.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+QMenu* shownMenu()
+{
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+void closeMenus()
+{
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+}
+
+}  // namespace
+
+class tst_KeyboardMenus : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void altWithALetterOpensItsMenu();
+
+private:
+    QPointer<winTerm> m_w;
+};
+
+void tst_KeyboardMenus::init()
+{
+    TestSeams::reset();
+    App* app = App::instance();
+    if (!app->Pref)
+        app->CreatePrefsStores();
+    app->Pref_HelpUseBrowser = false;
+}
+
+void tst_KeyboardMenus::cleanup()
+{
+    closeMenus();
+    delete winHelp::current();
+    if (m_w)
+        m_w->isClosing = true;
+    delete m_w;
+}
+
+void tst_KeyboardMenus::altWithALetterOpensItsMenu()
+{
+    m_w = new winTerm;
+    m_w->settings().PortName = QStringLiteral("NULL");
+    m_w->show();
+    m_w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w));
+    m_w->txtData->setFocus();
+    for (const auto& [key, title] : {std::pair{Qt::Key_F, "&File"}, std::pair{Qt::Key_C, "&Connection"}}) {
+        QTest::keyClick(m_w->focusWidget(), key, Qt::AltModifier);
+        QTRY_VERIFY2(shownMenu(), title);
+        QCOMPARE(shownMenu()->title(), QString::fromLatin1(title));
+        closeMenus();
+    }
+
+    winHelp* help = winHelp::instance();
+    help->Show(QStringLiteral("SerialPort"));
+    help->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help->focusWidget(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(shownMenu());
+    QCOMPARE(shownMenu()->title(), QStringLiteral("&File"));
+}
+
+QUILLMAR_TEST_MAIN(tst_KeyboardMenus)
+#include "tst_KeyboardMenus.moc"
