@@ -7,7 +7,7 @@
 #include "prefs/AppContext.h"
 #include "system/ErrorUtilities.h"
 #include "connection/DataConnection.h"
-#include "connection/IOException.h"
+#include "connection/transport/IOException.h"
 #include "connection/PortLookup.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "platform/Clock.h"
