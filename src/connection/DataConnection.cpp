@@ -1,272 +1,113 @@
 #include "connection/DataConnection.h"
 
-#include "connection/IOException.h"
-#include "connection/QtSerialBackend.h"
-#include "platform/CommandRunner.h"
-#include "platform/CoopTask.h"
-#include "platform/Seams.h"
+#include "connection/transport/NullTransport.h"
+#include "connection/transport/SerialTransport.h"
+#include "connection/transport/TcpClientTransport.h"
+#include "connection/transport/TcpServerTransport.h"
 
-#include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
-#include <qcoro/qcorotask.h>
 
-namespace {
-
-bool validPort(int port)
+DataConnection::DataConnection(QObject* parent, std::unique_ptr<SerialBackend> serial)
+    : QObject(parent),
+      m_serial(new SerialTransport(std::move(serial), this)),
+      m_client(new TcpClientTransport(this)),
+      m_server(new TcpServerTransport(this)),
+      m_null(new NullTransport(this))
 {
-    return port >= 1 && port <= 65535;
-}
-
-constexpr int kInvalidPort = 107;
-constexpr int kHostNotFound = 103;
-
-}  // namespace
-
-DataConnection::DataConnection(QObject* parent, std::unique_ptr<SerialBackend> serial) : QObject(parent)
-{
-    setSerialBackend(serial ? std::move(serial) : std::make_unique<QtSerialBackend>());
-    m_client = new QTcpSocket(this);
-    m_client->setReadBufferSize(SerialBackend::kReadBufferBytes);
-    connect(m_client, &QTcpSocket::readyRead, this, &DataConnection::DataReceived);
-    connect(m_client, &QTcpSocket::connected, this, &DataConnection::Connected);
-    connect(m_client, &QAbstractSocket::errorOccurred, this,
-            [this](QAbstractSocket::SocketError e) { onSocketError(e); });
+    for (Transport* t : {static_cast<Transport*>(m_serial), static_cast<Transport*>(m_client),
+                         static_cast<Transport*>(m_server), static_cast<Transport*>(m_null)})
+        forward(t);
 }
 
 DataConnection::~DataConnection()
 {
-    m_quiet = true;
-    if (m_serial)
-        m_serial->close();
+    // Nothing a transport says while it closes reaches the owner any more.
+    for (QObject* t : children())
+        disconnect(t, nullptr, this, nullptr);
+    m_serial->close();
+}
+
+void DataConnection::forward(Transport* t)
+{
+    connect(t, &Transport::dataReceived, this, &DataConnection::DataReceived);
+    connect(t, &Transport::bytesWritten, this, &DataConnection::BytesWritten);
+    connect(t, &Transport::errorOccurred, this, &DataConnection::Error);
+    connect(t, &Transport::connected, this, &DataConnection::Connected);
+    connect(t, &Transport::lineStateChanged, this, &DataConnection::LineStateChanged);
+    connect(t, &Transport::connectFinished, this, &DataConnection::ConnectFinished);
+}
+
+Transport& DataConnection::current() const
+{
+    if (m_connectionType == Serial)
+        return *m_serial;
+    if (m_connectionType == TCP)
+        return tcp();
+    return *m_null;
+}
+
+TcpTransport& DataConnection::tcp() const
+{
+    return m_tcpIsServer ? static_cast<TcpTransport&>(*m_server) : static_cast<TcpTransport&>(*m_client);
+}
+
+void DataConnection::configureTransports()
+{
+    m_serial->setDevice(Device);
+    m_serial->setSettings(Settings);
+    m_client->setHost(m_tcpAddress);
+    m_client->setPort(m_tcpPort);
+    m_client->setTimeout(ConnectionTimeout);
+    m_server->setPort(m_tcpPort);
 }
 
 void DataConnection::setSerialBackend(std::unique_ptr<SerialBackend> serial)
 {
-    if (m_serial)
-        m_serial->close();
-    m_serial = std::move(serial);
-    connect(m_serial.get(), &SerialBackend::dataReceived, this, &DataConnection::DataReceived);
-    connect(m_serial.get(), &SerialBackend::errorOccurred, this, &DataConnection::Error);
-    connect(m_serial.get(), &SerialBackend::lineStateChanged, this, &DataConnection::LineStateChanged);
+    m_serial->setBackend(std::move(serial));
+}
+
+SerialBackend& DataConnection::serialBackend() const
+{
+    return m_serial->backend();
 }
 
 int DataConnection::socketErrorCode(int qtSocketError)
 {
-    switch (QAbstractSocket::SocketError(qtSocketError)) {
-    case QAbstractSocket::ConnectionRefusedError: return 22;
-    case QAbstractSocket::RemoteHostClosedError: return 102;
-    case QAbstractSocket::HostNotFoundError: return kHostNotFound;
-    case QAbstractSocket::NetworkError: return 104;
-    case QAbstractSocket::AddressInUseError: return 105;
-    case QAbstractSocket::SocketAddressNotAvailableError: return 101;
-    case QAbstractSocket::SocketAccessError: return 101;
-    case QAbstractSocket::SocketResourceError: return 108;
-    case QAbstractSocket::UnsupportedSocketOperationError: return 106;
-    case QAbstractSocket::OperationError: return 106;
-    case QAbstractSocket::SocketTimeoutError: return 0;  // the connect wait reports the time-out itself
-    default: return 1000 + qtSocketError;  // "Network Error <code>"
-    }
+    return TcpTransport::socketErrorCode(qtSocketError);
 }
 
 // ---- operations ----
 
 void DataConnection::Connect()
 {
-    endConnectAttempt();
-    switch (m_connectionType) {
-    case Serial: {
-        int code = 0;
-        QString text;
-        if (!m_serial->open(Device, Settings, code, text))
-            throw IOException(code != 0 ? code : 1, text);
-        m_serial->setRequestToSend(m_requestToSend);
-        m_serial->setDataTerminalReady(m_dataTerminalReady);
-        m_lineCountsSeen = {};
-        m_lineCounters = m_serial->errorCounts(m_lineCountsSeen);  // errors count from here on
-        break;
-    }
-    case TCP:
-        if (m_tcpIsServer)
-            listenTcp();
-        else
-            ConnectClient();  // runs on from the event loop; ConnectFinished ends it
-        break;
-    default:
-        NULLconnected = true;
-    }
+    m_client->endConnectAttempt();  // a new connect, of whatever kind, ends one under way
+    configureTransports();
+    current().open();
+    NULLconnected = m_null->isOpen();
 }
 
-void DataConnection::endConnectAttempt()
+bool DataConnection::IsConnecting() const
 {
-    ++m_connectAttempt;
-    m_connecting = false;
+    return m_client->isConnecting();
 }
 
 QCoro::Task<> DataConnection::ConnectClient()
 {
-    endConnectAttempt();
-    const quint64 attempt = m_connectAttempt;
-    QPointer<DataConnection> self(this);
-    // Every resumption first asks whether this run still counts: the object may be gone,
-    // closed or connecting anew.
-    auto current = [&] { return self && m_connectAttempt == attempt; };
-    auto finish = [this] {
-        m_connecting = false;
-        emit ConnectFinished();
-    };
-    m_connecting = true;
-
-    const QString host = m_tcpAddress.trimmed();
-    // Refused before anything runs: a port the socket cannot use, and a host that the
-    // ping command would read as an option.
-    if (!validPort(m_tcpPort)) {
-        m_tcpError = kInvalidPort;
-        finish();
-        co_return;
-    }
-    if (host.isEmpty() || host.startsWith(QLatin1Char('-'))) {
-        m_tcpError = kHostNotFound;
-        finish();
-        co_return;
-    }
-    const int timeoutSeconds = ConnectionTimeout;
-    const int reachable = co_await Ping(host, timeoutSeconds);
-    if (!current())
-        co_return;
-    if (reachable == 0) {
-        finish();
-        co_return;
-    }
-
-    m_quiet = true;
-    m_client->abort();
-    m_quiet = false;
-    m_tcpError = 0;
-    m_client->connectToHost(host, quint16(m_tcpPort));
-    const int limitMs = std::max(timeoutSeconds * 1000, 17);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    for (;;) {
-        const auto state = m_client->state();
-        if (state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState)
-            break;
-        const qint64 left = limitMs - elapsed.elapsed();
-        if (left <= 0)
-            break;
-        const bool changed = co_await coopWaitForSignal(m_client, &QAbstractSocket::stateChanged, int(left));
-        if (!current())
-            co_return;
-        if (!changed)
-            break;  // timed out
-    }
-    if (m_client->state() != QAbstractSocket::ConnectedState) {
-        m_quiet = true;
-        m_client->abort();
-        m_quiet = false;
-    }
-    finish();
-}
-
-void DataConnection::listenTcp()
-{
-    dropPeer();
-    if (!m_server) {
-        m_server = new QTcpServer(this);
-        connect(m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_server->nextPendingConnection())
-                adoptPeer(s);
-        });
-    }
-    m_server->close();
-    m_tcpIsListening = false;
-    if (!validPort(m_tcpPort)) {
-        m_tcpError = kInvalidPort;
-        return;
-    }
-    if (!m_server->listen(QHostAddress::Any, quint16(m_tcpPort))) {
-        m_tcpError = socketErrorCode(m_server->serverError());
-        if (m_tcpError == 0)
-            m_tcpError = 101;
-        return;
-    }
-    m_tcpError = 0;
-    m_tcpIsListening = true;
-}
-
-void DataConnection::adoptPeer(QTcpSocket* s)
-{
-    if (m_peer) {  // one client at a time
-        s->abort();
-        s->deleteLater();
-        return;
-    }
-    m_peer = s;
-    m_server->close();  // no further clients until this one leaves
-    m_tcpIsListening = false;
-    s->setReadBufferSize(SerialBackend::kReadBufferBytes);
-    connect(s, &QTcpSocket::readyRead, this, &DataConnection::DataReceived);
-    connect(s, &QAbstractSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError e) {
-        if (s == m_peer)
-            onSocketError(e);
-    });
-    emit Connected();
-    if (s->bytesAvailable() > 0)
-        emit DataReceived();
-}
-
-void DataConnection::dropPeer()
-{
-    if (!m_peer)
-        return;
-    QTcpSocket* s = m_peer;
-    m_peer = nullptr;
-    disconnect(s, nullptr, this, nullptr);
-    s->disconnectFromHost();
-    s->deleteLater();
-}
-
-void DataConnection::onSocketError(int qtSocketError)
-{
-    if (m_quiet)
-        return;
-    const int code = socketErrorCode(qtSocketError);
-    if (code == 0)
-        return;
-    m_tcpError = code;
-    emit Error(code);
-}
-
-QTcpSocket* DataConnection::socket() const
-{
-    return m_tcpIsServer ? m_peer.data() : m_client;
+    configureTransports();
+    return m_client->connectToPeer();
 }
 
 void DataConnection::Close()
 {
-    endConnectAttempt();
-    switch (m_connectionType) {
-    case Serial:
-        m_serial->close();
-        break;
-    case TCP:
-        m_quiet = true;
-        dropPeer();
-        if (m_server)
-            m_server->close();
-        if (m_client->state() != QAbstractSocket::UnconnectedState) {
-            m_client->disconnectFromHost();
-            if (m_client->state() != QAbstractSocket::UnconnectedState)
-                m_client->abort();
-        }
-        m_quiet = false;
-        m_tcpIsListening = false;
-        break;
-    default:
-        NULLconnected = false;
-    }
+    m_client->endConnectAttempt();
+    current().close();
+    NULLconnected = m_null->isOpen();
+}
+
+bool DataConnection::IsOpen() const
+{
+    return current().isOpen();
 }
 
 void DataConnection::scheduleDataReceived()
@@ -277,21 +118,13 @@ void DataConnection::scheduleDataReceived()
 void DataConnection::Poll()
 {
     // Arrivals are signalled; a poll only repeats the signal for bytes still unread.
-    if (m_connectionType == NULLdevice)
-        return;
     if (RXBytesAvailable() > 0)
         scheduleDataReceived();
 }
 
 QByteArray DataConnection::Read(qint64 count)
 {
-    if (count <= 0)
-        return {};
-    switch (m_connectionType) {
-    case Serial: return m_serial->isOpen() ? m_serial->read(count) : QByteArray();
-    case TCP: return socket() && socket()->isOpen() ? socket()->read(count) : QByteArray();
-    default: return {};
-    }
+    return current().read(count);
 }
 
 QByteArray DataConnection::ReadAll()
@@ -301,35 +134,17 @@ QByteArray DataConnection::ReadAll()
 
 QByteArray DataConnection::LookAhead()
 {
-    switch (m_connectionType) {
-    case Serial: return m_serial->isOpen() ? m_serial->peek(m_serial->bytesAvailable()) : QByteArray();
-    case TCP: return socket() && socket()->isOpen() ? socket()->peek(socket()->bytesAvailable()) : QByteArray();
-    default: return {};
-    }
+    return current().lookAhead();
 }
 
 void DataConnection::Write(const QByteArray& data)
 {
-    switch (m_connectionType) {
-    case Serial:
-        m_serial->write(data);
-        break;
-    case TCP:
-        if (TCPisConnected())
-            socket()->write(data);
-        break;
-    default:
-        break;
-    }
+    current().write(data);
 }
 
 void DataConnection::Flush()
 {
-    switch (m_connectionType) {
-    case Serial: m_serial->flush(); break;
-    case TCP: if (socket()) socket()->flush(); break;
-    default: break;
-    }
+    current().flush();
 }
 
 bool DataConnection::EndOfFile()
@@ -339,117 +154,87 @@ bool DataConnection::EndOfFile()
 
 void DataConnection::SetBreak()
 {
-    if (m_connectionType == Serial)
-        m_serial->setBreak(true);
+    current().setBreak(true);
 }
 
 void DataConnection::ClearBreak()
 {
-    if (m_connectionType == Serial)
-        m_serial->setBreak(false);
+    current().setBreak(false);
 }
 
 void DataConnection::XmitWait()
 {
     // Hands queued bytes to the driver without blocking; a task that must wait for the
     // line watches TXBytesLeftToSend.
-    if (m_connectionType == Serial)
-        m_serial->flush();
+    current().xmitWait();
 }
 
 qint64 DataConnection::RXBytesAvailable() const
 {
-    switch (m_connectionType) {
-    case Serial: return m_serial->bytesAvailable();
-    case TCP: return socket() ? socket()->bytesAvailable() : 0;
-    default: return 0;
-    }
+    return current().bytesAvailable();
 }
 
 qint64 DataConnection::TXBytesLeftToSend() const
 {
-    switch (m_connectionType) {
-    case Serial: return m_serial->bytesToWrite();
-    case TCP: return socket() ? socket()->bytesToWrite() : 0;
-    default: return 0;
-    }
+    return current().bytesToWrite();
+}
+
+SerialErrorCounts DataConnection::TakeLineErrors()
+{
+    return current().takeLineErrors();
 }
 
 // ---- serial port ----
 
 void DataConnection::Reset()
 {
-    if (!m_serial->isOpen())
-        return;
-    m_serial->apply(Settings);
-    m_serial->setRequestToSend(m_requestToSend);
-    m_serial->setDataTerminalReady(m_dataTerminalReady);
-}
-
-SerialErrorCounts DataConnection::TakeLineErrors()
-{
-    SerialErrorCounts now;
-    if (!m_lineCounters || m_connectionType != Serial || !m_serial->isOpen())
-        return {};
-    if (!m_serial->errorCounts(now)) {
-        m_lineCounters = false;
-        return {};
-    }
-    const SerialErrorCounts added = now.since(m_lineCountsSeen);
-    m_lineCountsSeen = now;
-    return added;
+    m_serial->setSettings(Settings);
+    m_serial->applySettings();
 }
 
 void DataConnection::setRequestToSend(bool on)
 {
-    m_requestToSend = on;
     m_serial->setRequestToSend(on);
 }
 
 void DataConnection::setDataTerminalReady(bool on)
 {
-    m_dataTerminalReady = on;
     m_serial->setDataTerminalReady(on);
 }
 
 // ---- TCP ----
 
+bool DataConnection::TCPisListening() const
+{
+    return m_server->isListening();
+}
+
+void DataConnection::setTCPisListening(bool listening)
+{
+    m_server->setListening(listening);
+}
+
 bool DataConnection::TCPisConnected() const
 {
-    QTcpSocket* s = socket();
-    return s && s->state() == QAbstractSocket::ConnectedState;
+    return tcp().isOpen();
+}
+
+int DataConnection::TCPLastErrorCode() const
+{
+    return tcp().lastErrorCode();
 }
 
 QString DataConnection::TCPRemoteAddress() const
 {
-    QTcpSocket* s = socket();
-    if (!s)
-        return {};
-    // The server listens on both families; show an IPv4 peer in its plain form.
-    QHostAddress peer = s->peerAddress();
-    bool isV4 = false;
-    const quint32 v4 = peer.toIPv4Address(&isV4);
-    return isV4 ? QHostAddress(v4).toString() : peer.toString();
+    return tcp().remoteAddress();
 }
 
 int DataConnection::PingVerdict(const QByteArray& output)
 {
-    QString text = QString::fromLocal8Bit(output);
-    if (!text.contains(QLatin1String("ping statistics"), Qt::CaseInsensitive))
-        return -1;
-    text.replace(QLatin1String("100.0%"), QLatin1String("100%"));
-    return text.contains(QLatin1String("100%")) ? 0 : 1;
+    return TcpClientTransport::pingVerdict(output);
 }
 
 QCoro::Task<int> DataConnection::Ping(QString host, int timeout)
 {
-    if (host.isEmpty() || host.startsWith(QLatin1Char('-')))
-        co_return 0;
-    const int seconds = std::max(timeout, 0);
-    // ping's -W takes whole seconds and reads 0 as "no limit"; the runner's own limit
-    // still ends the run on time.
-    const QStringList args{QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"),
-                           QString::number(std::max(seconds, 1)), host};
-    const CommandResult r = co_await seams().commandRunner().run(QStringLiteral("ping"), args, seconds * 1000 + 1000);
-    co_return PingVerdict(r.output);
+    return TcpClientTransport::ping(std::move(host), timeout);
 }

@@ -1,7 +1,9 @@
-// DataConnection: the one connection of a terminal window, over a serial port, a TCP client,
-// a TCP server (one accepted client at a time) or the NULL device, chosen by ConnectionType
-// at every call. It lives on the GUI thread; arrivals, errors, a made TCP connection and
-// line changes are signals (DataReceived, Error, Connected, LineStateChanged), never polled.
+// DataConnection: the one connection of a terminal window. It owns a Transport of each kind
+// (serial port, TCP client, TCP server, NULL device) and hands every operation to the one
+// ConnectionType (and, for TCP, TCPisServer) selects at the time of the call; the transports
+// keep each kind's behaviour. It lives on the GUI thread; arrivals, errors, a made TCP
+// connection and line changes are signals (DataReceived, Error, Connected, LineStateChanged),
+// never polled, forwarded from whichever transport raises them.
 //
 // A TCP client connects in the background: the ping and the connect are one coroutine that
 // the event loop drives, so Connect returns at once and ConnectFinished tells the outcome.
@@ -15,22 +17,25 @@
 //
 // The serial settings, output levels and line reads act on the serial port whatever the
 // type, as the window's line operations expect. A serial open failure throws IOException.
-// Error codes: serial ones as SerialBackend lists them; socket ones 22 refused, 64 host
-// down, 102 closed remotely, 103 host not found, 104 dropped, 105 port in use, 107 invalid
-// port (ErrorUtilities texts).
+// Error codes: serial ones as SerialBackend lists them; socket ones as TcpTransport lists
+// them (ErrorUtilities texts).
 #pragma once
 
-#include "connection/SerialBackend.h"
+#include "connection/transport/SerialBackend.h"
+#include "connection/transport/SerialLineErrors.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
-class QTcpServer;
-class QTcpSocket;
+class NullTransport;
+class SerialTransport;
+class TcpClientTransport;
+class TcpServerTransport;
+class TcpTransport;
+class Transport;
 
 class DataConnection : public QObject {
     Q_OBJECT
@@ -43,7 +48,7 @@ public:
 
     // Replaces the serial port (tests put a fake one behind a window's connection).
     void setSerialBackend(std::unique_ptr<SerialBackend> serial);
-    SerialBackend& serialBackend() const { return *m_serial; }
+    SerialBackend& serialBackend() const;
 
     int ConnectionType() const { return m_connectionType; }
     void setConnectionType(int type) { m_connectionType = type; }
@@ -55,7 +60,7 @@ public:
     // returns, for an address refused without trying). Close, or a new Connect, ends a
     // connect under way without ConnectFinished.
     void Connect();
-    bool IsConnecting() const { return m_connecting; }
+    bool IsConnecting() const;
     // The TCP client's ping and connect, for a caller that awaits it; Connect starts it.
     QCoro::Task<> ConnectClient();
     void Close();
@@ -77,15 +82,15 @@ public:
     QString Device;            // device path
     SerialSettings Settings;   // applied at open and by Reset
     void Reset();              // puts Settings and the output levels into force on an open port
-    bool IsSerialOpen() const { return m_serial->isOpen(); }
+    bool IsSerialOpen() const { return serialBackend().isOpen(); }
     void setRequestToSend(bool on);
     void setDataTerminalReady(bool on);
-    bool RequestToSend() const { return m_serial->requestToSend(); }
-    bool DataTerminalReady() const { return m_serial->dataTerminalReady(); }
-    bool ClearToSend() const { return m_serial->clearToSend(); }
-    bool DataSetReady() const { return m_serial->dataSetReady(); }
-    bool DataCarrierDetect() const { return m_serial->dataCarrierDetect(); }
-    bool RingIndicator() const { return m_serial->ringIndicator(); }
+    bool RequestToSend() const { return serialBackend().requestToSend(); }
+    bool DataTerminalReady() const { return serialBackend().dataTerminalReady(); }
+    bool ClearToSend() const { return serialBackend().clearToSend(); }
+    bool DataSetReady() const { return serialBackend().dataSetReady(); }
+    bool DataCarrierDetect() const { return serialBackend().dataCarrierDetect(); }
+    bool RingIndicator() const { return serialBackend().ringIndicator(); }
     // The line errors the serial driver counted since the last call, or since the port
     // opened. None when the driver keeps no counters (a pty): once a read is refused the
     // port is not asked again until it is opened anew.
@@ -98,15 +103,19 @@ public:
     void setTCPPort(int port) { m_tcpPort = port; }
     bool TCPisServer() const { return m_tcpIsServer; }
     void setTCPisServer(bool server) { m_tcpIsServer = server; }
-    bool TCPisListening() const { return m_tcpIsListening; }
-    void setTCPisListening(bool listening) { m_tcpIsListening = listening; }
+    bool TCPisListening() const;
+    void setTCPisListening(bool listening);
     bool TCPisConnected() const;
-    int TCPLastErrorCode() const { return m_tcpError; }
+    int TCPLastErrorCode() const;
     QString TCPRemoteAddress() const;
     int ConnectionTimeout = 3;  // seconds: the ping's and a client connect's limit
 
     // ---- NULL ----
-    bool NULLconnected = false;
+    bool NULLconnected = false;  // mirrors the NULL transport after every Connect and Close
+
+    // Whether the transport the type selects carries bytes: port open, peer connected,
+    // NULL switched on.
+    bool IsOpen() const;
 
     // Reachability test before a client connect: -1 no statistics in the output (ping
     // missing or failed), 0 every packet lost, 1 otherwise. Runs `ping` with an argument
@@ -123,31 +132,21 @@ signals:
     void Connected();
     void LineStateChanged();
     void ConnectFinished();  // a TCP client's connect ended: connected, refused or timed out
+    void BytesWritten(qint64 bytes);  // the driver or socket took bytes
 
 private:
-    void endConnectAttempt();
-    void listenTcp();
-    void adoptPeer(QTcpSocket* socket);
-    void dropPeer();
-    void onSocketError(int qtSocketError);
-    QTcpSocket* socket() const;
+    Transport& current() const;
+    void forward(Transport* t);
+    TcpTransport& tcp() const;
+    void configureTransports();
     void scheduleDataReceived();
 
-    std::unique_ptr<SerialBackend> m_serial;
+    SerialTransport* m_serial;
+    TcpClientTransport* m_client;
+    TcpServerTransport* m_server;
+    NullTransport* m_null;
     int m_connectionType = Serial;
     QString m_tcpAddress;
     int m_tcpPort = 0;
     bool m_tcpIsServer = false;
-    bool m_tcpIsListening = false;
-    int m_tcpError = 0;
-    bool m_requestToSend = true;
-    bool m_dataTerminalReady = true;
-    QTcpSocket* m_client = nullptr;     // client mode: one for the object's life
-    QTcpServer* m_server = nullptr;     // server mode: listens until a peer connects
-    QPointer<QTcpSocket> m_peer;        // server mode: the accepted peer
-    bool m_quiet = false;               // no Error while we close the socket ourselves
-    bool m_connecting = false;          // a client connect runs
-    quint64 m_connectAttempt = 0;       // bumped by every Connect and Close: older runs stand down
-    bool m_lineCounters = false;        // the open serial port's driver counts line errors
-    SerialErrorCounts m_lineCountsSeen; // its counts at the last read
 };

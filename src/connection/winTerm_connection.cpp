@@ -7,7 +7,7 @@
 #include "prefs/AppContext.h"
 #include "system/ErrorUtilities.h"
 #include "connection/DataConnection.h"
-#include "connection/IOException.h"
+#include "connection/transport/IOException.h"
 #include "connection/PortLookup.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "platform/Clock.h"
@@ -431,9 +431,9 @@ void winTerm::checkSerialLineErrors()
     if (!PortOpen || LastSerialConnectionError != 0)
         return;
     DataConnection* port = tPort();
-    if (!port || port->ConnectionType() != DataConnection::Serial)
+    if (!port)
         return;
-    const SerialErrorCounts added = port->TakeLineErrors();
+    const SerialErrorCounts added = port->TakeLineErrors();  // none but from a serial port
     if (const int code = SerialLineErrors::codeFor(added, settings().IgnoreBreakCondition, settings().IgnoreFramingErrors))
         LastSerialConnectionError = code;
 }

@@ -7,7 +7,7 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "connection/DataConnection.h"
-#include "connection/IOException.h"
+#include "connection/transport/IOException.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

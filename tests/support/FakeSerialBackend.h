@@ -4,7 +4,7 @@
 // DataConnection::setSerialBackend.
 #pragma once
 
-#include "connection/SerialBackend.h"
+#include "connection/transport/SerialBackend.h"
 
 #include <QStringList>
 

@@ -11,7 +11,7 @@
 #include "terminal/window/winTerm.h"
 
 #include "connection/DataConnection.h"
-#include "connection/SerialBackend.h"
+#include "connection/transport/SerialBackend.h"
 #include "controls/LED.h"
 #include "controls/Resources.h"
 #include "platform/Clock.h"

@@ -4,7 +4,7 @@
 // it raises no error on every tick.
 #pragma once
 
-#include "connection/SerialBackend.h"
+#include "connection/transport/SerialBackend.h"
 
 #include <QSerialPort>
 

@@ -1,4 +1,4 @@
-// SerialBackend: the serial port behind a DataConnection. DataConnection talks to the port
+// SerialBackend: the serial port behind a SerialTransport, which talks to the port
 // only through this interface, so the real port (QtSerialBackend over QSerialPort) and the
 // test double (which also has modem lines, break, framing errors and error counters that a
 // pty lacks) are interchangeable. Error codes are the program's serial codes (ErrorUtilities texts):
@@ -6,7 +6,7 @@
 // 102 invalid options, 103 break, 104 framing error.
 #pragma once
 
-#include "connection/SerialLineErrors.h"
+#include "connection/transport/SerialLineErrors.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -64,6 +64,7 @@ public:
 
 signals:
     void dataReceived();
+    void bytesWritten(qint64 bytes);  // the driver took bytes
     void errorOccurred(int code);
     void lineStateChanged();
 };

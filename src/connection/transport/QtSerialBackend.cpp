@@ -1,4 +1,4 @@
-#include "connection/QtSerialBackend.h"
+#include "connection/transport/QtSerialBackend.h"
 
 #include <linux/serial.h>
 
@@ -33,6 +33,7 @@ QtSerialBackend::QtSerialBackend(QObject* parent) : SerialBackend(parent)
     // instead of filling memory.
     m_port.setReadBufferSize(kReadBufferBytes);
     connect(&m_port, &QSerialPort::readyRead, this, &SerialBackend::dataReceived);
+    connect(&m_port, &QSerialPort::bytesWritten, this, &SerialBackend::bytesWritten);
     connect(&m_port, &QSerialPort::errorOccurred, this, &QtSerialBackend::onError);
 }
 

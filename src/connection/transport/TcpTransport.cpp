@@ -1,0 +1,100 @@
+#include "connection/transport/TcpTransport.h"
+
+#include "connection/transport/SerialBackend.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+
+int TcpTransport::socketErrorCode(int qtSocketError)
+{
+    switch (QAbstractSocket::SocketError(qtSocketError)) {
+    case QAbstractSocket::ConnectionRefusedError: return 22;
+    case QAbstractSocket::RemoteHostClosedError: return 102;
+    case QAbstractSocket::HostNotFoundError: return kHostNotFound;
+    case QAbstractSocket::NetworkError: return 104;
+    case QAbstractSocket::AddressInUseError: return 105;
+    case QAbstractSocket::SocketAddressNotAvailableError: return 101;
+    case QAbstractSocket::SocketAccessError: return 101;
+    case QAbstractSocket::SocketResourceError: return 108;
+    case QAbstractSocket::UnsupportedSocketOperationError: return 106;
+    case QAbstractSocket::OperationError: return 106;
+    case QAbstractSocket::SocketTimeoutError: return 0;  // the connect wait reports the time-out itself
+    default: return 1000 + qtSocketError;  // "Network Error <code>"
+    }
+}
+
+void TcpTransport::watch(QTcpSocket* s)
+{
+    s->setReadBufferSize(SerialBackend::kReadBufferBytes);
+    connect(s, &QTcpSocket::readyRead, this, &Transport::dataReceived);
+    connect(s, &QTcpSocket::bytesWritten, this, &Transport::bytesWritten);
+    connect(s, &QAbstractSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError e) {
+        if (s == socket())
+            onSocketError(e);
+    });
+}
+
+void TcpTransport::onSocketError(int qtSocketError)
+{
+    if (m_quiet)
+        return;
+    const int code = socketErrorCode(qtSocketError);
+    if (code == 0)
+        return;
+    m_error = code;
+    emit errorOccurred(code);
+}
+
+bool TcpTransport::isOpen() const
+{
+    QTcpSocket* s = socket();
+    return s && s->state() == QAbstractSocket::ConnectedState;
+}
+
+qint64 TcpTransport::bytesAvailable() const
+{
+    QTcpSocket* s = socket();
+    return s ? s->bytesAvailable() : 0;
+}
+
+qint64 TcpTransport::bytesToWrite() const
+{
+    QTcpSocket* s = socket();
+    return s ? s->bytesToWrite() : 0;
+}
+
+QByteArray TcpTransport::read(qint64 count)
+{
+    QTcpSocket* s = socket();
+    return count > 0 && s && s->isOpen() ? s->read(count) : QByteArray();
+}
+
+QByteArray TcpTransport::lookAhead()
+{
+    QTcpSocket* s = socket();
+    return s && s->isOpen() ? s->peek(s->bytesAvailable()) : QByteArray();
+}
+
+void TcpTransport::write(const QByteArray& data)
+{
+    if (isOpen())
+        socket()->write(data);
+}
+
+void TcpTransport::flush()
+{
+    if (QTcpSocket* s = socket())
+        s->flush();
+}
+
+QString TcpTransport::remoteAddress() const
+{
+    QTcpSocket* s = socket();
+    if (!s)
+        return {};
+    // The server listens on both families; show an IPv4 peer in its plain form.
+    QHostAddress peer = s->peerAddress();
+    bool isV4 = false;
+    const quint32 v4 = peer.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4).toString() : peer.toString();
+}

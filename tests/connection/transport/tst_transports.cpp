@@ -1,0 +1,197 @@
+// The transports on their own, without a window or a DataConnection: a serial port on a
+// socat pty pair, the TCP client talking to the TCP server on 127.0.0.1, and NULL. Each is
+// driven only through the Transport interface once it is set up.
+#include "PtyPair.h"
+#include "TcpPeer.h"
+#include "TestMain.h"
+#include "connection/transport/IOException.h"
+#include "connection/transport/NullTransport.h"
+#include "connection/transport/SerialTransport.h"
+#include "connection/transport/TcpClientTransport.h"
+#include "connection/transport/TcpServerTransport.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+// Reads from t until `size` bytes have come or the wait ends.
+QByteArray readAtLeast(Transport& t, qsizetype size)
+{
+    QByteArray got;
+    QTest::qWaitFor([&] {
+        got += t.read(t.bytesAvailable());
+        return got.size() >= size;
+    }, 10000);
+    return got;
+}
+
+QByteArray pattern(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251) & 0xff);
+    return bytes;
+}
+
+}  // namespace
+
+class tst_Transports : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { TestSeams::reset(); }
+
+    void serialCarriesBytesBothWays();
+    void serialOpenFailureThrowsAndLeavesItClosed();
+    void tcpClientAndServerCarryBytesAndReportTheLeaving();
+    void tcpServerTurnsASecondClientAway();
+    void nullTakesWritesAndReceivesNothing();
+};
+
+void tst_Transports::serialCarriesBytesBothWays()
+{
+    PtyPair pair;
+    QVERIFY(pair.isValid());
+    SerialTransport a;
+    SerialTransport b;
+    a.setDevice(pair.pathA());
+    b.setDevice(pair.pathB());
+    a.open();
+    b.open();
+    QVERIFY(a.isOpen() && b.isOpen());
+
+    // More than a pty holds at once, every byte value, in order.
+    const QByteArray big = pattern(200 * 1024);
+    QSignalSpy arrived(&b, &Transport::dataReceived);
+    QSignalSpy written(&a, &Transport::bytesWritten);
+    a.write(big);
+    QCOMPARE(readAtLeast(b, big.size()), big);
+    QVERIFY(arrived.count() > 0);
+    QVERIFY(written.count() > 0);
+
+    Transport& back = b;
+    back.write("echo");
+    QVERIFY(QTest::qWaitFor([&] { return a.bytesAvailable() >= 4; }, 5000));
+    QCOMPARE(a.lookAhead(), QByteArray("echo"));  // left unread
+    QCOMPARE(a.read(2), QByteArray("ec"));
+    QCOMPARE(a.read(10), QByteArray("ho"));
+    QVERIFY(!a.takeLineErrors().any());  // a pty counts nothing
+
+    back.close();
+    QVERIFY(!b.isOpen());
+    QCOMPARE(b.read(10), QByteArray());
+    QCOMPARE(b.lookAhead(), QByteArray());
+}
+
+void tst_Transports::serialOpenFailureThrowsAndLeavesItClosed()
+{
+    PtyPair pair;
+    QVERIFY(pair.isValid());
+    SerialTransport t;
+    t.setDevice(pair.pathA() + "-none");
+    int code = 0;
+    try {
+        t.open();
+    } catch (const IOException& e) {
+        code = e.ErrorNumber;
+    }
+    QCOMPARE(code, 101);
+    QVERIFY(!t.isOpen());
+    QCOMPARE(t.read(1), QByteArray());
+}
+
+void tst_Transports::tcpClientAndServerCarryBytesAndReportTheLeaving()
+{
+    TcpServerTransport server;
+    server.setPort(freeLocalPort());
+    server.open();
+    QVERIFY(server.isListening());
+    QVERIFY(!server.isOpen());
+    QCOMPARE(server.lastErrorCode(), 0);
+
+    TcpClientTransport client;
+    client.setHost("127.0.0.1");
+    client.setPort(server.port());
+    QSignalSpy finished(&client, &Transport::connectFinished);
+    QSignalSpy taken(&server, &Transport::connected);
+    client.open();
+    QVERIFY(client.isConnecting());
+    QVERIFY(finished.wait(10000));
+    QVERIFY(!client.isConnecting());
+    QVERIFY(client.isOpen());
+    QVERIFY(taken.count() == 1 || taken.wait(5000));
+    QVERIFY(server.isOpen());
+    QVERIFY(!server.isListening());
+    QCOMPARE(server.remoteAddress(), QString("127.0.0.1"));
+
+    Transport& up = client;
+    Transport& down = server;
+    const QByteArray big = pattern(3 << 20);  // beyond the 1 MB read buffer: the rest waits
+    up.write(big);
+    QCOMPARE(readAtLeast(down, big.size()), big);
+    down.write("reply");
+    QCOMPARE(readAtLeast(up, 5), QByteArray("reply"));
+    QCOMPARE(up.bytesToWrite(), 0);
+
+    // The peer leaving is an error on the side that stays; closing is quiet.
+    QSignalSpy serverErrors(&server, &Transport::errorOccurred);
+    QSignalSpy clientErrors(&client, &Transport::errorOccurred);
+    client.close();
+    QVERIFY(serverErrors.wait(5000));
+    QCOMPARE(serverErrors.first().first().toInt(), 102);
+    QCOMPARE(clientErrors.count(), 0);
+    QVERIFY(!client.isOpen());
+
+    server.open();  // listens again
+    QVERIFY(server.isListening());
+    server.close();
+    QVERIFY(!server.isListening());
+    QCOMPARE(serverErrors.count(), 1);
+}
+
+void tst_Transports::tcpServerTurnsASecondClientAway()
+{
+    TcpServerTransport server;
+    server.setPort(freeLocalPort());
+    server.open();
+    QVERIFY(server.isListening());
+    QSignalSpy taken(&server, &Transport::connected);
+    auto first = TcpPeer::connectTo(quint16(server.port()));
+    QVERIFY(taken.wait(5000));
+    auto second = TcpPeer::connectTo(quint16(server.port()));
+    QVERIFY(second->waitForClosed());
+    QCOMPARE(taken.count(), 1);
+    first->send("still here");
+    QCOMPARE(readAtLeast(server, 10), QByteArray("still here"));
+
+    // A port in use and a port out of range fail the listen with their codes.
+    TcpServerTransport clash;
+    clash.setPort(server.port());
+    server.open();  // listening again, the client dropped
+    QVERIFY(first->waitForDisconnect());
+    clash.open();
+    QVERIFY(!clash.isListening());
+    QCOMPARE(clash.lastErrorCode(), 105);
+    clash.setPort(70000);
+    clash.open();
+    QCOMPARE(clash.lastErrorCode(), 107);
+}
+
+void tst_Transports::nullTakesWritesAndReceivesNothing()
+{
+    NullTransport null;
+    Transport& t = null;
+    QVERIFY(!t.isOpen());
+    t.open();
+    QVERIFY(t.isOpen());
+    t.write("gone");
+    t.flush();
+    QCOMPARE(t.bytesToWrite(), 0);
+    QCOMPARE(t.bytesAvailable(), 0);
+    QCOMPARE(t.read(10), QByteArray());
+    QVERIFY(!t.takeLineErrors().any());
+    t.close();
+    QVERIFY(!t.isOpen());
+}
+
+QUILLMAR_TEST_MAIN(tst_Transports)
+#include "tst_transports.moc"
