@@ -1,20 +1,25 @@
-// File-transfer throughput: 1 MB by YMODEM and by XMODEM-1K over a socat pty pair, the
-// engine against lrzsz, and lrzsz against lrzsz on the same pair in the same run.
+// File-transfer throughput against lrzsz over a socat pty pair: every mode (XMODEM,
+// XMODEM-CRC, XMODEM-1K, YMODEM), both directions, 1 and 4 MiB. Each case runs, in turns on
+// the same kind of link, lrzsz against lrzsz and a terminal window (the program's own send
+// and receive commands, progress window and status lights included) against lrzsz.
 //
 // The far end (always lrzsz) sits behind a second socat on pty B that joins the pty to its
 // standard input and output through a socket pair: on a tty lrzsz flushes its output queue
 // right after its last acknowledgement, which a pty loses when the reader is late. The near
-// end on pty A is either the engine or lrzsz opened on the pty directly. A run's time is
-// from the start until the receiving side has finished (for the near lrzsz receiver: its
-// exit, which follows its last acknowledgement). Each benchmark's time is the engine's;
-// its counters give both throughputs and "engine/lrzsz", the engine's throughput over
-// lrzsz's for the same case, the runs taken in turns.
+// end on pty A is either the window or lrzsz opened on the pty directly. A run lasts from
+// the start until the receiving side has finished (the near lrzsz receiver: its exit,
+// which follows its last acknowledgement).
 //
-//   build/bench/bench_filetransfer --benchmark_counters_tabular=true
-#include "connection/DataConnection.h"
+// Counters per case (medians over the runs): ours_MBps and lrzsz_MBps, ratio (lrzsz's time
+// over ours, pair by pair: 1.0 is as fast as lrzsz, higher is faster), ours_core (processor
+// time of this process over the run's wall time) and load1 (the one-minute load average at
+// the end). bench/transfers.sh runs it and prints the machine's load.
+//
+//   QUILLMAR_BENCH_RUNS=5 build-bench/bench/bench_filetransfer --benchmark_counters_tabular=true
+#include "app/App.h"
 #include "filetransfer/multiModem.h"
+#include "terminal/window/winTerm.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -24,16 +29,16 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cstdio>
 #include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr qint64 kFileSize = 1024 * 1024;
-
-// Runs the event loop until `done` holds or the time is up. `wake` lists signals after
+// Runs the event loop until `done` holds or the time is up. `wake` hooks signals after
 // which `done` is looked at; a slow poll covers anything else.
 bool runUntil(const std::function<bool()>& done, int timeoutMs,
               const std::function<void(QEventLoop&, const std::function<void()>&)>& wake = {})
@@ -55,6 +60,33 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs,
     return done();
 }
 
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+QString quote(const QString& s)
+{
+    return "'" + QString(s).replace("'", "'\\''") + "'";
+}
+
 struct BenchPty {
     QTemporaryDir dir;
     QProcess socat;
@@ -62,6 +94,7 @@ struct BenchPty {
     QString b() const { return dir.filePath("B"); }
     bool start()
     {
+        socat.setStandardErrorFile(QProcess::nullDevice());
         socat.start("socat", {"pty,raw,echo=0,link=" + a(), "pty,raw,echo=0,link=" + b()});
         return socat.waitForStarted(5000) &&
                runUntil([this] { return QFileInfo::exists(a()) && QFileInfo::exists(b()); }, 5000);
@@ -73,11 +106,6 @@ struct BenchPty {
     }
 };
 
-QString benchQuote(const QString& s)
-{
-    return "'" + QString(s).replace("'", "'\\''") + "'";
-}
-
 // lrzsz behind a socat bridge on a pty.
 struct Bridged {
     QTemporaryDir scratch;
@@ -87,12 +115,13 @@ struct Bridged {
     {
         QStringList words = command;
         for (QString& w : words)
-            w = benchQuote(w);
+            w = quote(w);
         QFile f(scratch.filePath("run.sh"));
         if (f.open(QIODevice::WriteOnly))
-            f.write(("cd " + benchQuote(workDir) + " && exec " + words.join(' ') + "\n").toUtf8());
+            f.write(("cd " + quote(workDir) + " && exec " + words.join(' ') + "\n").toUtf8());
         f.close();
         hold = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        process.setStandardErrorFile(QProcess::nullDevice());
         process.start("socat", {"-t", "0.1", "FILE:" + device + ",raw,echo=0", "EXEC:/bin/sh " + f.fileName()});
         process.waitForStarted(5000);
     }
@@ -116,6 +145,7 @@ struct Direct {
         process.setWorkingDirectory(workDir);
         process.setStandardInputFile(device);
         process.setStandardOutputFile(device, QIODevice::Append);
+        process.setStandardErrorFile(QProcess::nullDevice());
         process.start(command.first(), command.mid(1));
         process.waitForStarted(5000);
     }
@@ -130,126 +160,190 @@ struct Direct {
 };
 
 struct Case {
-    bool ymodem;
-    bool engineSends;  // otherwise the engine (or near lrzsz) receives
+    int mode;
+    bool oursSends;  // otherwise ours (or the near lrzsz) receives
+    qint64 size;
 };
 
-// One transfer of the 1 MB file; returns the seconds taken, or a negative value on failure.
-double runOnce(const Case& c, bool useEngine, const QString& source, QTemporaryDir& work)
+// lrzsz's command lines for a mode: sender and receiver.
+QStringList senderArgs(int mode, const QString& file)
 {
+    switch (mode) {
+    case multiModem::YMODEM: return {"sb", "-q", "-b", "-k", file};
+    case multiModem::XMODEM1K: return {"sx", "-q", "-b", "-k", file};
+    default: return {"sx", "-q", "-b", file};
+    }
+}
+
+QStringList receiverArgs(int mode)
+{
+    switch (mode) {
+    case multiModem::YMODEM: return {"rb", "-q", "-b"};
+    case multiModem::XMODEM: return {"rx", "-q", "-b", "got.bin"};
+    default: return {"rx", "-q", "-b", "-c", "got.bin"};
+    }
+}
+
+struct RunResult {
+    double seconds = -1;
+    double cpu = 0;
+};
+
+// One transfer of the file; seconds < 0 on failure.
+RunResult runOnce(const Case& c, bool ours, const QString& source, QTemporaryDir& work)
+{
+    RunResult result;
     BenchPty pty;
     if (!pty.start())
-        return -1;
+        return result;
     const QString in = work.filePath(QStringLiteral("in%1").arg(QRandomGenerator::global()->generate()));
     QDir().mkpath(in);
     const QString sourceName = QFileInfo(source).fileName();
     const QString sourceDir = QFileInfo(source).absolutePath();
+    const QStringList far = c.oursSends ? receiverArgs(c.mode) : senderArgs(c.mode, sourceName);
+    const QStringList near = c.oursSends ? senderArgs(c.mode, sourceName) : receiverArgs(c.mode);
 
-    // The far end's command (behind the bridge on B) and the near lrzsz's (on A).
-    QStringList far, near;
-    if (c.engineSends) {
-        far = c.ymodem ? QStringList{"rb", "-q", "-b"} : QStringList{"rx", "-q", "-b", "-c", "got.bin"};
-        near = c.ymodem ? QStringList{"sb", "-q", "-b", "-k", sourceName} : QStringList{"sx", "-q", "-b", "-k", sourceName};
-    } else {
-        far = c.ymodem ? QStringList{"sb", "-q", "-b", "-k", sourceName} : QStringList{"sx", "-q", "-b", "-k", sourceName};
-        near = c.ymodem ? QStringList{"rb", "-q", "-b"} : QStringList{"rx", "-q", "-b", "-c", "got.bin"};
-    }
-    const int mode = c.ymodem ? multiModem::YMODEM : multiModem::XMODEM1K;
-
-    DataConnection connection;
-    std::shared_ptr<multiModem> xm;
+    winTerm* w = nullptr;
     Direct direct;
     Bridged bridged;
-    QElapsedTimer t;
-    if (useEngine) {
-        connection.setConnectionType(DataConnection::Serial);
-        connection.Device = pty.a();
-        connection.Settings.baud = 115200;
-        try {
-            connection.Connect();
-        } catch (...) {
-            return -1;
+    if (ours) {
+        w = new winTerm;
+        w->BaudRates = {115200};
+        w->settings().BaudRate = 115200;
+        w->settings().PortName = pty.a();
+        w->DoConnect();
+        if (!w->PortOpen) {
+            delete w;
+            return result;
         }
-        xm = multiModem::create(&connection, mode, 16, 20);
+        w->ScriptIsRunning = true;  // the outcome goes to a notification, not a message box
     }
-    bridged.start(pty.b(), c.engineSends ? in : sourceDir, far);
+    bridged.start(pty.b(), c.oursSends ? in : sourceDir, far);
+    QElapsedTimer t;
     t.start();
-    if (useEngine) {
-        if (c.engineSends)
-            xm->Send({source});
+    const double cpu0 = cpuSeconds();
+    if (w) {
+        if (c.oursSends)
+            w->SendFiles({source}, c.mode);
         else
-            xm->Receive(c.ymodem ? in : QDir(in).filePath("got.bin"));
+            w->ReceiveFiles(c.mode == multiModem::YMODEM ? in : QDir(in).filePath("got.bin"), c.mode);
     } else {
-        direct.start(pty.a(), c.engineSends ? sourceDir : in, near);
+        direct.start(pty.a(), c.oursSends ? sourceDir : in, near);
     }
     const auto receiverDone = [&] {
-        if (c.engineSends)
+        if (c.oursSends)
             return bridged.finished();
-        return useEngine ? !xm->isRunning() : direct.finished();
+        return w ? !w->FileXferRunning() : direct.finished();
     };
     const auto wake = [&](QEventLoop& loop, const std::function<void()>& check) {
         QObject::connect(&bridged.process, &QProcess::finished, &loop, check);
         QObject::connect(&direct.process, &QProcess::finished, &loop, check);
-        if (xm)
-            QObject::connect(xm.get(), &multiModem::finished, &loop, check);
+        if (w && w->xm)
+            QObject::connect(w->xm.get(), &multiModem::finished, &loop, check);
     };
-    if (!runUntil(receiverDone, 120000, wake))
-        return -1;
+    const bool done = runUntil(receiverDone, 600000, wake);
     const double seconds = double(t.nsecsElapsed()) / 1e9;
-    QFile got(QDir(in).filePath(c.ymodem ? sourceName : QStringLiteral("got.bin")));
-    if (!got.open(QIODevice::ReadOnly) || got.size() < kFileSize)
-        return -1;
-    return seconds;
+    const double cpu = cpuSeconds() - cpu0;
+    delete w;
+    if (!done)
+        return result;
+    QFile got(QDir(in).filePath(c.mode == multiModem::YMODEM ? sourceName : QStringLiteral("got.bin")));
+    if (!got.open(QIODevice::ReadOnly) || got.size() < c.size)
+        return result;
+    result.seconds = seconds;
+    result.cpu = cpu / seconds;
+    return result;
 }
 
-// Each iteration runs lrzsz and the engine one after the other, so both meet the same
-// load on a shared machine.
+int runsPerCase()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("QUILLMAR_BENCH_RUNS", &ok);
+    return ok ? std::clamp(n, 1, 50) : 5;
+}
+
+// Each iteration runs lrzsz and the window one after the other, the order alternating, so
+// both meet the same load on a shared machine.
 void runCase(benchmark::State& state, const Case& c)
 {
     QTemporaryDir work;
-    const QString source = work.filePath("onemeg.bin");
+    const QString source = work.filePath("source.bin");
     QFile f(source);
     f.open(QIODevice::WriteOnly);
-    QByteArray data(kFileSize, Qt::Uninitialized);
+    QByteArray data(c.size, Qt::Uninitialized);
     QRandomGenerator gen(1);
     for (qsizetype i = 0; i < data.size(); ++i)
         data[i] = char(gen.bounded(256));
     f.write(data);
     f.close();
 
-    double lrzsz = 0, engine = 0;
+    std::vector<double> oursTimes, lrzszTimes, ratios, cores;
+    int round = 0;
     for (auto _ : state) {
-        const double l = runOnce(c, false, source, work);
-        const double e = runOnce(c, true, source, work);
-        if (l < 0 || e < 0) {
-            state.SkipWithError("transfer failed");
+        RunResult l, o;
+        if (round++ % 2 == 0) {
+            l = runOnce(c, false, source, work);
+            o = runOnce(c, true, source, work);
+        } else {
+            o = runOnce(c, true, source, work);
+            l = runOnce(c, false, source, work);
+        }
+        if (l.seconds < 0 || o.seconds < 0) {
+            state.SkipWithError(l.seconds < 0 ? "lrzsz transfer failed" : "transfer failed");
             return;
         }
-        state.SetIterationTime(e);
-        lrzsz += l;
-        engine += e;
+        state.SetIterationTime(o.seconds);
+        oursTimes.push_back(o.seconds);
+        lrzszTimes.push_back(l.seconds);
+        ratios.push_back(l.seconds / o.seconds);
+        cores.push_back(o.cpu);
     }
-    const double n = double(state.iterations()) * double(kFileSize) / 1e6;
-    state.counters["engine_MB_per_s"] = n / engine;
-    state.counters["lrzsz_MB_per_s"] = n / lrzsz;
-    state.counters["engine/lrzsz"] = lrzsz / engine;  // throughput ratio
-    state.SetBytesProcessed(state.iterations() * kFileSize);
+    const double mb = double(c.size) / (1024.0 * 1024.0);
+    state.counters["ours_MBps"] = mb / median(oursTimes);
+    state.counters["lrzsz_MBps"] = mb / median(lrzszTimes);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ours_core"] = median(cores);
+    state.counters["load1"] = loadAverage();
+}
+
+void registerCases()
+{
+    const struct {
+        int mode;
+        const char* name;
+    } modes[] = {
+        {multiModem::XMODEM, "Xmodem"},
+        {multiModem::XMODEMCRC, "XmodemCrc"},
+        {multiModem::XMODEM1K, "Xmodem1K"},
+        {multiModem::YMODEM, "Ymodem"},
+    };
+    const int runs = runsPerCase();
+    for (const bool sends : {true, false})
+        for (const auto& m : modes)
+            for (const int mib : {1, 4}) {
+                const Case c{m.mode, sends, qint64(mib) * 1024 * 1024};
+                const std::string name = std::string(sends ? "Send" : "Receive") + "/" + m.name + "/" +
+                                         std::to_string(mib) + "MiB";
+                benchmark::RegisterBenchmark(name.c_str(), [c](benchmark::State& s) { runCase(s, c); })
+                    ->Iterations(runs)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+            }
 }
 
 } // namespace
 
-static void BM_SendYmodem1MB(benchmark::State& s) { runCase(s, {true, true}); }
-static void BM_SendXmodem1K1MB(benchmark::State& s) { runCase(s, {false, true}); }
-static void BM_ReceiveYmodem1MB(benchmark::State& s) { runCase(s, {true, false}); }
-static void BM_ReceiveXmodem1K1MB(benchmark::State& s) { runCase(s, {false, false}); }
-BENCHMARK(BM_SendYmodem1MB)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SendXmodem1K1MB)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReceiveYmodem1MB)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReceiveXmodem1K1MB)->Iterations(6)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The application object answers the windows' port lookups; its files go to a temporary home.
+    QTemporaryDir home;
+    for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(v, home.path().toLocal8Bit());
+    App app(argc, argv);
+    registerCases();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

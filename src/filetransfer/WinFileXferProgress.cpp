@@ -55,6 +55,10 @@ WinFileXferProgress::WinFileXferProgress(winTerm* term)
     m_cancelTimer->setSingleShot(true);
     connect(m_cancelTimer, &QTimer::timeout, this, &WinFileXferProgress::CancelTimer_Action);
 
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    connect(m_refreshTimer, &QTimer::timeout, this, &WinFileXferProgress::applyShown);
+
     m_lbProg = makeXferLabel(this, QString(), QRect(359, 14, 122, 20), Qt::AlignRight);
     m_lbInfo = makeXferLabel(this, QStringLiteral("Info"), QRect(20, 78, 294, 20), Qt::AlignLeft);
     m_lbErrors = makeXferLabel(this, QString(), QRect(317, 78, 72, 20), Qt::AlignRight);
@@ -67,18 +71,33 @@ WinFileXferProgress::~WinFileXferProgress() = default;
 void WinFileXferProgress::Update(const QString& desc, const QString& prog, const QString& info, const QString& errors,
                                  qint64 value, qint64 max)
 {
-    m_lbDesc->setText(desc);
-    m_lbProg->setText(prog);
-    m_lbInfo->setText(info);
-    m_lbErrors->setText(errors);
-    if (max <= 0) {
+    m_shown = Shown{desc, prog, info, errors, value, max};
+    // A transfer reports every block: the labels and the bar take the latest at most every
+    // kRefreshMs, the first at once.
+    if (!m_sinceApplied.isValid() || m_sinceApplied.elapsed() >= kRefreshMs) {
+        applyShown();
+    } else if (!m_refreshTimer->isActive()) {
+        m_refreshTimer->start(int(kRefreshMs - m_sinceApplied.elapsed()));
+    }
+}
+
+void WinFileXferProgress::applyShown()
+{
+    m_refreshTimer->stop();
+    m_sinceApplied.start();
+    const Shown& s = m_shown;
+    m_lbDesc->setText(s.desc);
+    m_lbProg->setText(s.prog);
+    m_lbInfo->setText(s.info);
+    m_lbErrors->setText(s.errors);
+    if (s.max <= 0) {
         m_progXfer->setRange(0, 0);  // indeterminate
         return;
     }
     // QProgressBar counts in int: large counts are scaled to fit.
-    const qint64 scale = max > INT_MAX ? max / INT_MAX + 1 : 1;
-    m_progXfer->setRange(0, int(max / scale));
-    m_progXfer->setValue(int(std::clamp<qint64>(value, 0, max) / scale));
+    const qint64 scale = s.max > INT_MAX ? s.max / INT_MAX + 1 : 1;
+    m_progXfer->setRange(0, int(s.max / scale));
+    m_progXfer->setValue(int(std::clamp<qint64>(s.value, 0, s.max) / scale));
 }
 
 void WinFileXferProgress::closeWindow()

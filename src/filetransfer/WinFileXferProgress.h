@@ -1,11 +1,12 @@
 // WinFileXferProgress: the small window beside a terminal's XMODEM or YMODEM transfer: a
 // description and a progress text, a bar, a detail line, an error count and Cancel. It
-// shows what the last Update gave it. Cancel (or Escape) sets the transfer's cancel flag;
+// shows what the last Update gave it, at most every kRefreshMs. Cancel (or Escape) sets the transfer's cancel flag;
 // the window stays until the terminal's status handling closes it (closeWindow), and the
 // user cannot close it from its frame. It belongs to its terminal window.
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 
 class QLabel;
@@ -46,6 +47,16 @@ protected:
 private:
     void Event_Open();
     void Event_Close();
+    void applyShown();
+
+    static constexpr qint64 kRefreshMs = 50;
+    struct Shown {
+        QString desc, prog, info, errors;
+        qint64 value = 0, max = 0;
+    };
+    Shown m_shown;
+    QElapsedTimer m_sinceApplied;  // invalid until the first Update
+    QTimer* m_refreshTimer = nullptr;
 
     QPushButton* m_btnCancel = nullptr;
     QProgressBar* m_progXfer = nullptr;

@@ -26,6 +26,11 @@ struct XferTiming {
     int purgeLimitMs = 20000;  // and in any case after this long
     int abortGapMs = 200;      // between the CAN bytes of an abort
     int waitSliceMs = 50;      // how often a wait looks at Cancel and the line
+    // The answers that end a file or a batch (to EOT, to the closing YMODEM block 0), all
+    // tries together. A receiver that has the file may be gone before its last ACK is read
+    // (a tty flushed on exit): past this the sender gives up at once. With the 5 CAN of
+    // the abort that stays within the 10 s an XMODEM receiver itself waits.
+    int endWaitMs = 8000;
 };
 
 class XferCore {

@@ -3,10 +3,35 @@
 #include "filetransfer/XferBlocks.h"
 #include "filetransfer/XferCore.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 
 namespace B = XferBlocks;
+
+namespace {
+
+// The wait for the answers that end a file or a batch: every try waits at most what is left
+// of XferTiming::endWaitMs (and never longer than a block's answer).
+class EndWait {
+public:
+    EndWait(const XferCore& c, bool bounded) : m_c(c), m_bounded(bounded) { m_elapsed.start(); }
+    qint64 answerMs() const
+    {
+        if (!m_bounded)
+            return m_c.timing.timeoutMs;
+        return std::clamp<qint64>(m_limit() - m_elapsed.elapsed(), 0, m_c.timing.timeoutMs);
+    }
+    bool over() const { return m_bounded && m_elapsed.elapsed() >= m_limit(); }
+
+private:
+    qint64 m_limit() const { return std::min<qint64>(m_c.timing.endWaitMs, m_c.timing.timeoutMs); }
+    const XferCore& m_c;
+    bool m_bounded;
+    QElapsedTimer m_elapsed;
+};
+
+} // namespace
 
 QCoro::Task<qint64> XferSender::mSend(QFile* stream)
 {
@@ -103,12 +128,14 @@ QCoro::Task<qint64> XferSender::mSend(QFile* stream)
         const QByteArray packet = B::makeSendHeader(int(c.mpSize), block) + data + B::makeSendChecksum(c.crc_mode, data);
 
         int answer = 0;
+        // The block that closes a batch is the receiver's last answer: bounded like EOT's.
+        EndWait closing(c, !stream);
         for (;;) {
             if (auto stop = co_await c.checkStop(canSeen))
                 co_return *stop;
             c.AddLog(QStringLiteral("send: block %1").arg(block));
             c.putc(packet);
-            answer = XferCore::firstByte(co_await c.getc(1, c.timing.timeoutMs));
+            answer = XferCore::firstByte(co_await c.getc(1, closing.answerMs()));
             if (answer == B::ACK || (answer == B::CRCREQ && block0))
                 break;
             if (answer == B::CAN) {
@@ -122,7 +149,7 @@ QCoro::Task<qint64> XferSender::mSend(QFile* stream)
             c.AddLog(QStringLiteral("send error: expected ACK; got %1 for block %2").arg(B::LookupCode(quint8(answer))).arg(block));
             ++c.error_count;
             c.postSnapshot();
-            if (c.error_count > c.mRetry) {
+            if (c.error_count > c.mRetry || closing.over()) {
                 c.AddLog(QStringLiteral("send error: NAK received %1 times, aborting.").arg(c.error_count));
                 co_await c.Abort(5);
                 co_return -1;
@@ -154,12 +181,13 @@ QCoro::Task<qint64> XferSender::mSend(QFile* stream)
     }
 
     // End: EOT until acknowledged.
+    EndWait end(c, true);
     for (;;) {
         if (auto stop = co_await c.checkStop(canSeen))
             co_return *stop;
         c.AddLog(QStringLiteral("sending EOT, awaiting ACK"));
         c.putc(QByteArray(1, char(B::EOT)));
-        const int b = XferCore::firstByte(co_await c.getc(1, c.timing.timeoutMs));
+        const int b = XferCore::firstByte(co_await c.getc(1, end.answerMs()));
         if (b == B::ACK) {
             c.AddLog(QStringLiteral("Transmission successful (ACK received), %1 bytes").arg(total));
             co_return total;
@@ -176,7 +204,7 @@ QCoro::Task<qint64> XferSender::mSend(QFile* stream)
         c.AddLog(QStringLiteral("send error: expected ACK; got ") + B::LookupCode(quint8(b)));
         ++c.error_count;
         c.postSnapshot();
-        if (c.error_count > c.mRetry) {
+        if (c.error_count > c.mRetry || end.over()) {
             c.AddLog(QStringLiteral("EOT was not ACKd, aborting transfer"));
             co_await c.Abort(5);
             co_return -1;

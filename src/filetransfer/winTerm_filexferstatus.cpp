@@ -20,12 +20,12 @@ namespace {
 
 namespace V = XferStatusView;
 
-void xferCountBytes(LED* led, quint64& counter, qint64 n)
+// Adds a byte record to its counter; the light's state after it: lit for bytes, off for none.
+void xferCountBytes(int& light, quint64& counter, qint64 n)
 {
     if (n > 0)
         counter += quint64(n);
-    if (led)
-        led->Update(n > 0 ? 0 : 1, false);
+    light = n > 0 ? 0 : 1;
 }
 
 // Writes the log under its name in the temporary folder (never over an existing file)
@@ -63,29 +63,24 @@ void winTerm::FileXferStatusUpdateHandler(multiModem* transfer, const QList<QVar
     qint64 status = -2;
     QString message;
     int style = 0;
+    // A batch holds the records of many reads, writes and blocks: the lights take the state
+    // of their last record and the progress window the last snapshot, once per batch.
+    int txLight = -1, rxLight = -1;
+    const QVariantMap* shown = nullptr;
     for (const QVariantMap& record : updates) {
         if (!V::isSnapshot(record)) {
             if (const QVariant tx = V::value(record, QStringLiteral("TXBytes")); tx.isValid())
-                xferCountBytes(LEDTX(), ByteCountTX, tx.toLongLong());
+                xferCountBytes(txLight, ByteCountTX, tx.toLongLong());
             else if (const QVariant rx = V::value(record, QStringLiteral("RXBytes")); rx.isValid())
-                xferCountBytes(LEDRX(), ByteCountRX, rx.toLongLong());
+                xferCountBytes(rxLight, ByteCountRX, rx.toLongLong());
             status = -2;
             continue;
         }
         status = V::number(record, QStringLiteral("Status"));
-        auto* progress = qobject_cast<WinFileXferProgress*>(mWinFileXferProgress.data());
         switch (status) {
         case -3:
-            if (progress) {
-                const V::Progress p = V::connecting(record);
-                progress->Update(p.desc, p.prog, p.info, QString(), 0, 0);
-            }
-            break;
         case -2:
-            if (progress) {
-                const V::Progress p = V::transferring(record);
-                progress->Update(p.desc, p.prog, p.info, p.errors, p.value, p.maximum);
-            }
+            shown = &record;
             break;
         case -1:
         case 0:
@@ -98,10 +93,20 @@ void winTerm::FileXferStatusUpdateHandler(multiModem* transfer, const QList<QVar
             message = V::outcome(record).message;
             break;
         }
-        if (LEDTX())
-            LEDTX()->Update(1, false);
-        if (LEDRX())
-            LEDRX()->Update(1, false);
+        txLight = rxLight = 1;
+    }
+    if (txLight >= 0 && LEDTX())
+        LEDTX()->Update(txLight, false);
+    if (rxLight >= 0 && LEDRX())
+        LEDRX()->Update(rxLight, false);
+    if (auto* progress = qobject_cast<WinFileXferProgress*>(mWinFileXferProgress.data()); progress && shown) {
+        if (V::number(*shown, QStringLiteral("Status")) == -3) {
+            const V::Progress p = V::connecting(*shown);
+            progress->Update(p.desc, p.prog, p.info, QString(), 0, 0);
+        } else {
+            const V::Progress p = V::transferring(*shown);
+            progress->Update(p.desc, p.prog, p.info, p.errors, p.value, p.maximum);
+        }
     }
 
     // The end of the transfer, handled once.

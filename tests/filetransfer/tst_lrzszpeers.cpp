@@ -79,7 +79,9 @@ void tst_LrzszPeers::senderVanishes()
     QVERIFY(engine.openSerial(m_pair->pathA()));
     Lrzsz sb;
     sb.start("sb", {"-q", "-b", big}, m_pair->pathB(), m_dir->path());
-    multiModem& xm = engine.make(multiModem::YMODEM, 4);
+    XferTiming timing = quickTiming();
+    timing.timeoutMs = 1000;
+    multiModem& xm = engine.make(multiModem::YMODEM, 4, timing);
     xm.Receive(in);
     QVERIFY(QTest::qWaitFor([&] { return xm.total_packets >= 20; }, 20000));
     sb.process.kill();  // the bridge and with it the sender's line go away

@@ -1,5 +1,7 @@
 // The transfer engine receives from lrzsz's sx and sb over a socat pty pair, in every
-// mode, files of awkward sizes; YMODEM files arrive byte for byte under their names.
+// mode, a small and a large file and a YMODEM batch; YMODEM files arrive byte for byte
+// under their names. The sizes around the block boundaries go between two engines in the
+// protocol test.
 #include "TestRegistry.h"
 #include "XferTestSupport.h"
 
@@ -41,7 +43,8 @@ void tst_LrzszReceive::xmodemFamily_data()
         {multiModem::XMODEM1K, "XMODEM-1K", {"-b", "-k"}},
     };
     for (const auto& m : modes)
-        for (int size : {1, 127, 128, 129, 1023, 1024, 1025, 300000})
+        // Large: long enough for the block numbers to wrap.
+        for (int size : {129, m.mode == multiModem::XMODEM1K ? 300000 : 40000})
             QTest::addRow("%s %d", m.name, size) << m.mode << m.args << size;
 }
 
@@ -74,8 +77,7 @@ void tst_LrzszReceive::xmodemFamily()
 void tst_LrzszReceive::ymodemBatch()
 {
     const QList<QPair<QString, int>> specs = {
-        {"empty.bin", 0}, {"one.bin", 1}, {"a127.bin", 127}, {"a128.bin", 128}, {"a129.bin", 129},
-        {"a1023.bin", 1023}, {"a1024.bin", 1024}, {"a1025.bin", 1025}, {"big file.bin", 300000},
+        {"empty.bin", 0}, {"one.bin", 1}, {"a1025.bin", 1025}, {"big file.bin", 300000},
     };
     QStringList sources;
     QList<QByteArray> contents;

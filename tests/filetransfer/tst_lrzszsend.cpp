@@ -1,6 +1,7 @@
-// The transfer engine sends to lrzsz's rx and rb over a socat pty pair, in every mode,
-// files of awkward sizes; what arrives is the file (XMODEM: with the fill of the last
-// block, since the protocol carries no length).
+// The transfer engine sends to lrzsz's rx and rb over a socat pty pair, in every mode, a
+// small and a large file and a YMODEM batch; what arrives is the file (XMODEM: with the fill
+// of the last block, since the protocol carries no length). The sizes around the block
+// boundaries go between two engines in the protocol test.
 #include "TestRegistry.h"
 #include "XferTestSupport.h"
 
@@ -41,11 +42,11 @@ void tst_LrzszSend::xmodemFamily_data()
         {multiModem::XMODEM1K, "XMODEM-1K", {"-b", "-c"}},
         {multiModem::XMODEM1K, "XMODEM-1K checksum", {"-b"}},
     };
-    const QList<int> sizes{0, 1, 127, 128, 129, 1023, 1024, 1025, 300000};
     for (const auto& m : modes)
-        for (int size : sizes)
-            // The checksum form of XMODEM-1K differs only in the check: a few sizes do.
-            if (m.args.contains("-c") || m.mode != multiModem::XMODEM1K || size == 1 || size == 1025)
+        // Large: long enough for the block numbers to wrap.
+        for (int size : {129, m.mode == multiModem::XMODEM1K ? 300000 : 40000})
+            // The checksum form of XMODEM-1K differs only in the check: the small file does.
+            if (m.args.contains("-c") || m.mode != multiModem::XMODEM1K || size < 1024)
                 QTest::addRow("%s %d", m.name, size) << m.mode << m.args << size;
 }
 
@@ -75,10 +76,10 @@ void tst_LrzszSend::xmodemFamily()
 
 void tst_LrzszSend::ymodemBatch()
 {
-    // Empty, odd sizes, a file long enough for the block numbers to wrap, a name with a blank.
+    // Empty, small, a file long enough for the block numbers to wrap, a name with a blank.
+    // (rb takes about two seconds between files of a batch.)
     const QList<QPair<QString, int>> specs = {
-        {"empty.bin", 0}, {"one.bin", 1}, {"a127.bin", 127}, {"a128.bin", 128}, {"a129.bin", 129},
-        {"a1023.bin", 1023}, {"a1024.bin", 1024}, {"a1025.bin", 1025}, {"big file.bin", 300000},
+        {"empty.bin", 0}, {"a1025.bin", 1025}, {"big file.bin", 300000},
     };
     QStringList sources;
     QList<QByteArray> contents;

@@ -1,6 +1,7 @@
 // The transfer engine against a peer the test scripts byte by byte on the other pty: names
 // from the peer, lost acknowledgements, damaged blocks, cancels from either side, a line
-// that goes away, a file that cannot be written, and the records the window is sent.
+// that goes away, a file that cannot be written, and the records the window is sent. Files
+// of every size around the block boundaries go between two engines, one on each pty.
 #include "TestRegistry.h"
 #include "XferTestSupport.h"
 
@@ -17,7 +18,12 @@ private slots:
     void cleanup();
     void peerNamesStayInTheFolder_data();
     void peerNamesStayInTheFolder();
+    void blockBoundariesBetweenEngines_data();
+    void blockBoundariesBetweenEngines();
+    void ymodemBatchOfBoundarySizes();
     void repeatedBlockIsAcknowledgedNotWrittenTwice();
+    void lostFinalAckEndsWithinTheEndWait_data();
+    void lostFinalAckEndsWithinTheEndWait();
     void damagedBlocksAreRefusedAndSentAgain();
     void userCancelSendsFiveCan_data();
     void userCancelSendsFiveCan();
@@ -111,6 +117,84 @@ void tst_XferProtocol::peerNamesStayInTheFolder()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"deep"});
 }
 
+namespace {
+const QList<int> kBoundarySizes{0, 1, 127, 128, 129, 1023, 1024, 1025};
+}
+
+void tst_XferProtocol::blockBoundariesBetweenEngines_data()
+{
+    QTest::addColumn<int>("sendMode");
+    QTest::addColumn<int>("receiveMode");
+    QTest::addColumn<int>("size");
+    const struct {
+        const char* name;
+        int send, receive;
+    } modes[] = {
+        {"XMODEM", multiModem::XMODEM, multiModem::XMODEM},
+        {"XMODEM-CRC", multiModem::XMODEMCRC, multiModem::XMODEMCRC},
+        {"XMODEM-1K", multiModem::XMODEM1K, multiModem::XMODEM1K},
+        // A receiver asking for the checksum gets 1K blocks with the checksum.
+        {"XMODEM-1K checksum", multiModem::XMODEM1K, multiModem::XMODEM},
+    };
+    for (const auto& m : modes)
+        for (int size : kBoundarySizes)
+            QTest::addRow("%s %d", m.name, size) << m.send << m.receive << size;
+}
+
+void tst_XferProtocol::blockBoundariesBetweenEngines()
+{
+    QFETCH(int, sendMode);
+    QFETCH(int, receiveMode);
+    QFETCH(int, size);
+    m_peer.reset();
+    Engine far;
+    QVERIFY(far.openSerial(m_pair->pathB()));
+    const QByteArray original = randomBytes(size, quint32(size * 3 + sendMode));
+    const QString source = writeFile(m_dir->filePath("source.bin"), original);
+    const QString target = m_dir->filePath("got.bin");
+
+    far.make(receiveMode).Receive(target);
+    engine().make(sendMode).Send({source});
+    QVERIFY2(engine().waitDone(), qPrintable(engine().log()));
+    QVERIFY2(far.waitDone(), qPrintable(far.log()));
+
+    const int blockSize = sendMode == multiModem::XMODEM1K ? 1024 : 128;
+    const qint64 blocks = (std::max(size, 1) + blockSize - 1) / blockSize;
+    QCOMPARE(engine().xm->Status, blocks * blockSize);
+    QCOMPARE(engine().xm->total_packets, blocks);
+    QCOMPARE(engine().xm->crc_mode, receiveMode != multiModem::XMODEM);
+    const QByteArray got = readFile(target);
+    QVERIFY(isPaddedCopy(got, original, blockSize));
+    QCOMPARE(far.xm->Status, qint64(got.size()));
+    QCOMPARE(far.xm->total_packets, blocks);
+}
+
+void tst_XferProtocol::ymodemBatchOfBoundarySizes()
+{
+    m_peer.reset();
+    Engine far;
+    QVERIFY(far.openSerial(m_pair->pathB()));
+    QStringList sources;
+    QList<QByteArray> contents;
+    for (int size : kBoundarySizes) {
+        contents << randomBytes(size, quint32(size * 7 + 1));
+        sources << writeFile(m_dir->filePath(QString("out/f%1.bin").arg(size)), contents.constLast());
+    }
+    const QString in = m_dir->filePath("in");
+    QDir().mkpath(in);
+
+    far.make(multiModem::YMODEM).Receive(in);
+    engine().make(multiModem::YMODEM).Send(sources);
+    QVERIFY2(engine().waitDone(), qPrintable(engine().log()));
+    QVERIFY2(far.waitDone(), qPrintable(far.log()));
+
+    QCOMPARE(engine().xm->Status, qint64(sources.size()));
+    QCOMPARE(far.xm->Status, qint64(sources.size()));
+    for (int i = 0; i < kBoundarySizes.size(); ++i)
+        QCOMPARE(readFile(in + QString("/f%1.bin").arg(kBoundarySizes[i])), contents[i]);
+    QCOMPARE(QDir(in).entryList(QDir::Files).size(), sources.size());
+}
+
 void tst_XferProtocol::repeatedBlockIsAcknowledgedNotWrittenTwice()
 {
     const QString target = m_dir->filePath("got.bin");
@@ -129,6 +213,52 @@ void tst_XferProtocol::repeatedBlockIsAcknowledgedNotWrittenTwice()
     QCOMPARE(readFile(target), one + two);
     QCOMPARE(engine().xm->Status, qint64(256));
     QVERIFY(engine().log().contains("recv: block 1 received again, sending ACK"));
+}
+
+void tst_XferProtocol::lostFinalAckEndsWithinTheEndWait_data()
+{
+    QTest::addColumn<bool>("batchEnd");  // the lost answer: to the block closing a batch, else to EOT
+    QTest::newRow("EOT") << false;
+    QTest::newRow("end of batch") << true;
+}
+
+void tst_XferProtocol::lostFinalAckEndsWithinTheEndWait()
+{
+    // The receiver has the file but its last ACK never arrives. Block answers may take a
+    // minute; the end does not.
+    QFETCH(bool, batchEnd);
+    XferTiming t = quickTiming();
+    t.timeoutMs = 60000;
+    t.endWaitMs = 1500;
+    const QByteArray data(100, 'd');
+    const QString file = writeFile(m_dir->filePath("f.bin"), data);
+    multiModem& xm = engine().make(batchEnd ? multiModem::YMODEM : multiModem::XMODEMCRC, 16, t);
+    xm.Send({file});
+    m_peer->send("C");
+    if (batchEnd) {
+        QCOMPARE(m_peer->take(133).at(1), char(0));  // block 0
+        m_peer->send(bytes({B::ACK, B::CRCREQ}));
+    }
+    QCOMPARE(m_peer->take(batchEnd ? 1029 : 133).mid(3, 100), data);
+    m_peer->send(bytes({B::ACK}));
+    QVERIFY(m_peer->expect(bytes({B::EOT})));
+    if (batchEnd) {
+        m_peer->send(bytes({B::ACK}));
+        m_peer->send("C");
+        QCOMPARE(m_peer->take(133), block0(QByteArray()));
+    }
+    // Far less than one block's time-out.
+    QVERIFY2(engine().waitDone(10000), qPrintable(engine().log()));
+    QVERIFY(m_peer->expect(QByteArray(5, char(B::CAN))));
+    if (batchEnd) {
+        // The file went through: the batch counts it.
+        QCOMPARE(xm.Status, qint64(1));
+        QVERIFY(xm.Log.contains("send error: expected ACK; got NUL for block 0"));
+    } else {
+        QCOMPARE(xm.Status, qint64(-1));
+        QVERIFY(xm.Log.contains("EOT was not ACKd, aborting transfer"));
+    }
+    QCOMPARE(engine().records.constLast().value("Status").toLongLong(), xm.Status);
 }
 
 void tst_XferProtocol::damagedBlocksAreRefusedAndSentAgain()
