@@ -8,6 +8,8 @@
 // (-1 read from the text "0").
 #pragma once
 
+#include "connection/StatusLabelText.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -65,4 +67,5 @@ struct ConnectionState {
     bool IsReconnect = false;
     qint64 LastByteCount = 0;
     int ConnectionTimeout = 3;           // seconds
+    StatusLabelMemo StatusLabelsShown;   // what the status bar was last built from
 };
