@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Heap use of the program with 1 and with N terminal windows (heaptrack), offscreen, each in a
-# private home: total bytes allocated and the heap's peak, from the start until every window
-# has opened, then the cost of each window beyond the first.
+# private home: the heap's peak and the allocation calls from the start until every window has
+# opened and painted, then the heap each window beyond the first adds. KEEP=1 keeps the
+# recordings (their folder is printed) for heaptrack_gui or heaptrack_print.
 #   bench/window_memory.sh [N] [QUILLMAR]
 # QUILLMAR defaults to build-bench/quillmar (make bench).
 set -euo pipefail
@@ -10,7 +11,7 @@ n=${1:-10}
 program=${2:-$here/build-bench/quillmar}
 command -v heaptrack >/dev/null || { echo "heaptrack is not installed" >&2; exit 2; }
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+trap '[[ -n ${KEEP:-} ]] || rm -rf "$root"' EXIT
 
 # Prints "allocated_bytes peak_bytes" for a run with $1 windows.
 measure() {
@@ -35,20 +36,32 @@ measure() {
     sleep 0.1
   done
   sleep 1  # the first paints
-  pkill -TERM -P "$pid" -f "$program" || true
+  # heaptrack runs the program as a grandchild: find it by this run's documents.
+  pkill -TERM -f -- "$h/w0.QuillmarSettings" || true
   wait "$pid" || true
   local file
   file=$(ls "$h"/heap*.zst "$h"/heap*.gz 2>/dev/null | head -1)
   heaptrack_print -f "$file" --print-peaks 0 --print-allocators 0 --print-temporary 0 --print-leaks 0 \
     > "$h/summary.txt" 2>/dev/null || true
-  local allocated peak
-  allocated=$(grep -m1 "total memory allocated" "$h/summary.txt" | sed 's/.*allocated: *//')
+  local calls peak
+  calls=$(grep -m1 "calls to allocation functions" "$h/summary.txt" | sed 's/.*functions: *//; s/ .*//')
   peak=$(grep -m1 "peak heap memory consumption" "$h/summary.txt" | sed 's/.*consumption: *//')
-  echo "$allocated|$peak"
+  echo "$calls|$peak"
+}
+
+# heaptrack's sizes (12.10M, 980.5K, 1.2G) in MiB.
+mib() {
+  awk -v v="$1" 'BEGIN { n = v + 0; u = substr(v, length(v));
+    if (u == "K") n /= 1024; else if (u == "G") n *= 1024; else if (u != "M") n /= 1048576;
+    printf "%.2f", n }'
 }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+[[ -n ${KEEP:-} ]] && echo "recordings in $root"
 one=$(measure 1)
 many=$(measure "$n")
-echo "1 window:   allocated ${one%%|*}, peak heap ${one##*|}"
-echo "$n windows: allocated ${many%%|*}, peak heap ${many##*|}"
+p1=$(mib "${one##*|}")
+pn=$(mib "${many##*|}")
+echo "1 window:   peak heap $p1 MiB, ${one%%|*} allocation calls"
+echo "$n windows: peak heap $pn MiB, ${many%%|*} allocation calls"
+echo "each window after the first: $(awk -v a="$p1" -v b="$pn" -v n="$n" 'BEGIN { printf "%.2f", (b - a) / (n - 1) }') MiB of heap"
