@@ -10,6 +10,7 @@
 #include "ui/Globals.h"
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
+#include "platform/OpenUrl.h"
 #include "prefs/RecentFiles.h"
 #include "remote/RemoteServers.h"
 #include "remote/Remote_Socket.h"
@@ -106,13 +107,13 @@ bool App::_HelpHelp_Action()
 
 bool App::_HelpDonate_Action()
 {
-    seams().desktop().openUrl(DonationUrl);
+    OpenUrl::orShowAddress(DonationUrl);
     return true;
 }
 
 bool App::_HelpVisitWebsite_Action()
 {
-    seams().desktop().openUrl(WebsiteUrl);
+    OpenUrl::orShowAddress(WebsiteUrl);
     return true;
 }
 
@@ -175,7 +176,7 @@ void App::Event_AppearanceChanged()
         // The toolbar takes the icons of the new appearance (coloured once for the program),
         // and the buttons that copy another's icon copy it again.
         if (auto* term = qobject_cast<winTerm*>(w)) {
-            BetterToolBarModule::UpdateToolButtons(term->ToolBarButtons, term->ShowToolbarButtonLabels);
+            BetterToolBarModule::UpdateToolButtons(term->ToolBarButtons, term->settings().ShowToolbarButtonLabels);
             term->UpdateConnButtons();
             term->UpdateViewButtons();
             term->UpdateTimeStampButtons();
@@ -183,7 +184,7 @@ void App::Event_AppearanceChanged()
         }
         // A chart takes the new colours without being rebuilt; the other views pick the
         // appearance when they paint.
-        if (auto* term = qobject_cast<winTerm*>(w); term && term->ViewerMode == 2)
+        if (auto* term = qobject_cast<winTerm*>(w); term && term->settings().ViewerMode == 2)
             term->DisplayChart(QByteArray(), true);
         if (qobject_cast<winTerm*>(w) || w->inherits("WinConnOptions"))
             w->update();
@@ -198,9 +199,12 @@ void App::UpdateDockIcon()
 void App::DoHelp(const QString& topic)
 {
     if (helpUsesBrowser()) {
-        // No page, nothing opens.
+        // No page, nothing opens; no browser, the help window shows the page.
         if (const QUrl url = HelpPages::browserUrl(topic); !url.isEmpty())
-            seams().desktop().openUrl(url);
+            seams().desktop().openUrl(url, [topic](bool opened) {
+                if (!opened)
+                    winHelp::instance()->Show(topic);
+            });
         return;
     }
     winHelp::instance()->Show(topic);

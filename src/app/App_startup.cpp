@@ -177,7 +177,8 @@ void App::Event_Close()
     // A quit that asks nothing closes the windows here, each storing its place in the session.
     if (SuppressDialogs)
         closeTerminalsForQuit();
-    if (Pref_RestoreLastSession && mSessionStore)
+    // A start that opened nothing leaves the last session as it was.
+    if (Pref_RestoreLastSession && mSessionStore && !m_startFailed)
         mSessionStore->SaveLastSession();
     if (mRecentFiles)
         mRecentFiles->Save();

@@ -21,7 +21,7 @@ void SetDocument(winTerm* w, const QString& path)
 
 bool KeepOnTop(const winTerm* w)
 {
-    return w && w->KeepOnTop;
+    return w && w->settings().KeepOnTop;
 }
 
 QString WindowTitle(const winTerm* w)

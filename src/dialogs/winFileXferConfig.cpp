@@ -73,7 +73,7 @@ void winFileXferConfig::Event_Open()
     if (mTask == SubDialogRules::kReceive)
         rProtocol()->removeRow(0);  // nothing is received raw
     if (terminal) {
-        rProtocol()->setSelectedIndex(SubDialogRules::fileXferRow(mTask, terminal->FileXferMode));
+        rProtocol()->setSelectedIndex(SubDialogRules::fileXferRow(mTask, terminal->settings().FileXferMode));
         terminal->FileXferAbort = true;  // any end but OK cancels the command
     }
     UpdateButton();
@@ -90,7 +90,7 @@ void winFileXferConfig::btnOK_Action()
 {
     if (winTerm* terminal = terminalOpener()) {
         terminal->FileXferAbort = false;
-        terminal->FileXferMode = SubDialogRules::fileXferMode(mTask, rProtocol()->selectedIndex());
+        terminal->settings().FileXferMode = SubDialogRules::fileXferMode(mTask, rProtocol()->selectedIndex());
     }
     finish(Accepted);
 }

@@ -73,7 +73,7 @@ void winTCPconfig::Event_Open()
     if (WinConnOptions* options = optionsOpener())
         current = options->TCPconfigStr;
     else if (winTerm* terminal = terminalOpener())
-        current = terminal->PortName;
+        current = terminal->settings().PortName;
     if (!current.isEmpty()) {
         const SubDialogRules::TcpFields fields = SubDialogRules::tcpFields(current);
         txtIP()->setText(fields.address);
@@ -100,7 +100,7 @@ void winTCPconfig::btnOK_Action()
     if (WinConnOptions* options = optionsOpener())
         options->TCPconfigStr = Result;
     else if (winTerm* terminal = terminalOpener(); terminal && name)
-        terminal->PortName = *name;
+        terminal->settings().PortName = *name;
     finish(Accepted);
 }
 

@@ -132,7 +132,7 @@ void winTerm::DoSendFiles(bool again)
         request.filter = QStringLiteral("All Files (*)");
         request.parent = this;
         QStringList chosen;
-        if (FileXferMode == multiModem::YMODEM) {
+        if (settings().FileXferMode == multiModem::YMODEM) {
             request.title = QStringLiteral("Send File(s)");
             chosen = seams().prompter().openFiles(request);
         } else {
@@ -147,10 +147,10 @@ void winTerm::DoSendFiles(bool again)
         fileXferRemember(LastSendTextFolder, &AppContext::LastSendTextFolder,
                          QFileInfo(chosen.first()).absolutePath());
     }
-    if (FileXferMode == multiModem::Raw)
+    if (settings().FileXferMode == multiModem::Raw)
         SendTextFile(files.first());
     else
-        SendFiles(files, FileXferMode);
+        SendFiles(files, settings().FileXferMode);
 }
 
 void winTerm::DoReceiveFiles(bool again)
@@ -171,7 +171,7 @@ void winTerm::DoReceiveFiles(bool again)
         request.directory = fileXferStartFolder(LastReceiveFolder, &AppContext::LastReceiveFolder);
         request.parent = this;
         QString chosen;
-        if (FileXferMode == multiModem::YMODEM) {
+        if (settings().FileXferMode == multiModem::YMODEM) {
             request.title = QStringLiteral("Receive Files");
             chosen = seams().prompter().selectFolder(request);
         } else {
@@ -183,7 +183,7 @@ void winTerm::DoReceiveFiles(bool again)
         fileXferRemember(LastReceiveFolder, &AppContext::LastReceiveFolder, QFileInfo(chosen).absolutePath());
         ReceiveFolderitem = chosen;
     }
-    if (FileXferMode == multiModem::Raw)
+    if (settings().FileXferMode == multiModem::Raw)
         return;
-    ReceiveFiles(ReceiveFolderitem, FileXferMode);
+    ReceiveFiles(ReceiveFolderitem, settings().FileXferMode);
 }

@@ -98,9 +98,9 @@ winTerm* tst_QuitPaths::startPacedSend(const QByteArray& data)
         return nullptr;
     if (!QCoro::waitFor(engine().Connect(m_id)) || !m_peer->waitForConnection())
         return nullptr;
-    w->TXPacketSize = 20;
-    w->TXPacketDelayEnabled = true;
-    w->TXPacketDelay = 20000;  // 50 packets a second
+    w->settings().TXPacketSize = 20;
+    w->settings().TXPacketDelayEnabled = true;
+    w->settings().TXPacketDelay = 20000;  // 50 packets a second
     engine().Write(m_id, data);
     return w->CurrentModalWindow ? w : nullptr;
 }

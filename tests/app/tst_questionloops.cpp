@@ -205,7 +205,7 @@ void tst_QuestionLoops::connectQuestionsOutliveTheWindow()
         port = QStringLiteral("TCP:127.0.0.1:%1").arg(freeLocalPort());
     QPointer<winTerm> w = app()->NewTerminal();
     QVERIFY(w);
-    w->PortName = port;
+    w->settings().PortName = port;
     prompter()->answerIndex(1);  // "Attempt to connect anyway" to the port question
     closeByClientWhileAsking(w, 7);
     w->DoConnect();
@@ -282,7 +282,7 @@ void tst_QuestionLoops::transferQuestionsOutliveTheWindow()
     QVERIFY(m_pty->isValid());
     QPointer<winTerm> w = app()->NewTerminal();
     QVERIFY(w);
-    w->PortName = m_pty->pathA();
+    w->settings().PortName = m_pty->pathA();
     w->DoConnect();
     QVERIFY(w->PortOpen);
     prompter()->whileAsking([w] { w->deleteLater(); }, [w] { return !w; });

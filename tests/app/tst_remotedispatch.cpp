@@ -82,7 +82,7 @@ void tst_RemoteDispatch::received(qint64 id, const QByteArray& bytes)
 {
     winTerm* w = window(id);
     if (!w->RXBuffer)
-        w->RXBuffer = std::make_unique<CircularStringBuffer>(w->RXBufferSize);
+        w->RXBuffer = std::make_unique<CircularStringBuffer>(w->settings().RXBufferSize);
     w->RXBuffer->append(bytes);
 }
 

@@ -37,6 +37,7 @@ private slots:
     void tcpServerListensAgainWhenTheClientLeaves();
     void nullDeviceConnects();
     void elapsedTimeCarriesOnAcrossReconnects();
+    void statusTextFollowsEveryChange();
     void reconnectTimerLeavesAManualConnectionAlone();
     void serialErrorsAreProcessedByCode_data();
     void serialErrorsAreProcessedByCode();
@@ -57,7 +58,7 @@ void tst_ConnectionControl::init()
 {
     TestSeams::reset();
     m_w = new winTerm;
-    m_w->ErrorsLogToWindow = true;
+    m_w->settings().ErrorsLogToWindow = true;
 }
 
 void tst_ConnectionControl::cleanup()
@@ -71,7 +72,7 @@ FakeSerialBackend* tst_ConnectionControl::fakeSerial(const QString& portName)
     auto fake = std::make_unique<FakeSerialBackend>();
     FakeSerialBackend* raw = fake.get();
     m_w->tPort()->setSerialBackend(std::move(fake));
-    m_w->PortName = portName;
+    m_w->settings().PortName = portName;
     return raw;
 }
 
@@ -93,8 +94,8 @@ void tst_ConnectionControl::serialPtyBothWaysLostAndFound()
 {
     m_pair = std::make_unique<PtyPair>();
     QVERIFY(m_pair->isValid());
-    m_w->PortName = m_pair->pathA();
-    m_w->BaudRate = 57600;
+    m_w->settings().PortName = m_pair->pathA();
+    m_w->settings().BaudRate = 57600;
     m_w->DoConnect();
     QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
 
@@ -136,9 +137,9 @@ void tst_ConnectionControl::tcpClientBothWaysAndSilentReconnect()
 {
     auto peer = TcpPeer::listen();
     const quint16 port = peer->port();
-    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(port);
-    m_w->AutoReconnect = true;
-    m_w->AutoReconnectDelay = 100;
+    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(port);
+    m_w->settings().AutoReconnect = true;
+    m_w->settings().AutoReconnectDelay = 100;
     QVERIFY(connectWindow());
     QVERIFY(m_w->PortOpen);
     QVERIFY(peer->waitForConnection());
@@ -164,8 +165,8 @@ void tst_ConnectionControl::tcpClientBothWaysAndSilentReconnect()
 void tst_ConnectionControl::tcpClientPeerLeavesWithoutAutoReconnect()
 {
     auto peer = TcpPeer::listen();
-    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(peer->port());
-    m_w->AutoReconnect = false;
+    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(peer->port());
+    m_w->settings().AutoReconnect = false;
     QVERIFY(connectWindow());
     QVERIFY(m_w->PortOpen);
     QVERIFY(peer->waitForConnection());
@@ -211,7 +212,7 @@ void tst_ConnectionControl::connectFailuresAreReported()
         name = QString("TCP:127.0.0.1:%1").arg(freeLocalPort());
     } else if (kind == "silent") {
         name = QString("TCP:127.0.0.1:%1").arg(silent.port());
-        m_w->ConnectionTimeout = 1;
+        m_w->settings().ConnectionTimeout = 1;
     } else if (kind == "inuse") {
         name = QString("TCPSERVER:%1").arg(taken->port());
     } else if (kind == "busy") {
@@ -221,7 +222,7 @@ void tst_ConnectionControl::connectFailuresAreReported()
         name = m_pair->pathA();
         message = message.arg(name);
     }
-    m_w->PortName = name;
+    m_w->settings().PortName = name;
     QVERIFY(connectWindow());
     QVERIFY(!m_w->PortOpen);
     QCOMPARE(TestSeams::prompter()->messages().size(), 1);
@@ -236,7 +237,7 @@ void tst_ConnectionControl::connectFailuresAreReported()
 
 void tst_ConnectionControl::failureUnderAutomationIsOnlyRecorded()
 {
-    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(freeLocalPort());
+    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(freeLocalPort());
     m_w->ScriptIsRunning = true;
     QVERIFY(connectWindow());
     QVERIFY(!m_w->PortOpen);
@@ -250,8 +251,8 @@ void tst_ConnectionControl::tcpConnectRunsWhileTheWindowWorks()
     // working; Connect is refused and disabled until the connection is made.
     SilentPort slow;
     QVERIFY(slow.isValid());
-    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(slow.port());
-    m_w->ConnectionTimeout = 10;
+    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(slow.port());
+    m_w->settings().ConnectionTimeout = 10;
     m_w->DoConnect();
     QVERIFY(m_w->ConnectPending());
     QVERIFY(!m_w->PortOpen);
@@ -267,9 +268,9 @@ void tst_ConnectionControl::tcpConnectRunsWhileTheWindowWorks()
     QCOMPARE(TestSeams::commandRunner()->commands.size(), 1);
 
     // Other commands and the window's timers run meanwhile.
-    const bool stamps = m_w->RXDataTimeStamp;
+    const bool stamps = m_w->settings().RXDataTimeStamp;
     QVERIFY(m_w->HandleMenuCommand("ViewTimeStamps"));
-    QCOMPARE(m_w->RXDataTimeStamp, !stamps);
+    QCOMPARE(m_w->settings().RXDataTimeStamp, !stamps);
     QSignalSpy ticks(m_w->ConnectionTimer(), &QTimer::timeout);
     QVERIFY(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 5000));
     QVERIFY(m_w->ConnectPending());
@@ -296,8 +297,8 @@ void tst_ConnectionControl::closeDuringConnect()
     QFETCH(QString, how);
     SilentPort silent;
     QVERIFY(silent.isValid());
-    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(silent.port());
-    m_w->ConnectionTimeout = 30;
+    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(silent.port());
+    m_w->settings().ConnectionTimeout = 30;
     if (how == "close in ping")
         TestSeams::commandRunner()->delayMs = 200;
     m_w->DoConnect();
@@ -331,7 +332,7 @@ void tst_ConnectionControl::closeDuringConnect()
 void tst_ConnectionControl::tcpServerListensAgainWhenTheClientLeaves()
 {
     const quint16 port = freeLocalPort();
-    m_w->PortName = QString("TCPSERVER:%1").arg(port);
+    m_w->settings().PortName = QString("TCPSERVER:%1").arg(port);
     m_w->DoConnect();
     QVERIFY(m_w->PortOpen);
     m_w->ConnectionTimerAction();
@@ -359,7 +360,7 @@ void tst_ConnectionControl::tcpServerListensAgainWhenTheClientLeaves()
 
 void tst_ConnectionControl::nullDeviceConnects()
 {
-    m_w->PortName = "null";
+    m_w->settings().PortName = "null";
     m_w->DoConnect();
     QVERIFY(m_w->PortOpen);
     QVERIFY(m_w->tPort()->NULLconnected);
@@ -376,10 +377,10 @@ void tst_ConnectionControl::nullDeviceConnects()
 void tst_ConnectionControl::elapsedTimeCarriesOnAcrossReconnects()
 {
     FakeClock* clock = TestSeams::clock();
-    m_w->PortName = "NULL";
-    m_w->ShowConnectionTimer = true;
-    m_w->ShowRxTxByteCounts = false;
-    m_w->ResetStatisticsWhenPortOpens = false;
+    m_w->settings().PortName = "NULL";
+    m_w->settings().ShowConnectionTimer = true;
+    m_w->settings().ShowRxTxByteCounts = false;
+    m_w->settings().ResetStatisticsWhenPortOpens = false;
     m_w->DoConnect();
     clock->advanceMicroseconds(10'000'000);
     m_w->DoDisconnect();
@@ -389,7 +390,7 @@ void tst_ConnectionControl::elapsedTimeCarriesOnAcrossReconnects()
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:10"));
 
     m_w->DoDisconnect();
-    m_w->ResetStatisticsWhenPortOpens = true;
+    m_w->settings().ResetStatisticsWhenPortOpens = true;
     m_w->ByteCountRX = 5;
     m_w->DoConnect();
     m_w->SetStatusLabels();
@@ -397,10 +398,40 @@ void tst_ConnectionControl::elapsedTimeCarriesOnAcrossReconnects()
     QCOMPARE(m_w->ByteCountRX, quint64(0));
 }
 
+void tst_ConnectionControl::statusTextFollowsEveryChange()
+{
+    FakeClock* clock = TestSeams::clock();
+    m_w->settings().PortName = "NULL";
+    m_w->settings().ShowConnectionTimer = true;
+    m_w->settings().ShowRxTxByteCounts = true;
+    m_w->DoConnect();
+    m_w->SetStatusLabels();
+    QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:00, 0 / 0 bytes"));
+
+    clock->advanceMicroseconds(600'000);
+    m_w->SetStatusLabels();
+    QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:00, 0 / 0 bytes"));
+    clock->advanceMicroseconds(600'000);
+    m_w->SetStatusLabels();
+    QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:01, 0 / 0 bytes"));
+
+    m_w->ByteCountRX = 7;
+    m_w->SetStatusLabels();
+    QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:01, 7 / 0 bytes"));
+    m_w->settings().ShowConnectionTimer = false;
+    m_w->SetStatusLabels();
+    QCOMPARE(statusText(m_w, 1), QString("Connected, 7 / 0 bytes"));
+
+    m_w->labStatus(1)->clear();  // written over elsewhere: the next change writes it again
+    m_w->DoDisconnect();
+    m_w->SetStatusLabels();
+    QCOMPARE(statusText(m_w, 1), QString("Disconnected"));
+}
+
 void tst_ConnectionControl::reconnectTimerLeavesAManualConnectionAlone()
 {
     FakeClock* clock = TestSeams::clock();
-    m_w->PortName = "NULL";
+    m_w->settings().PortName = "NULL";
     m_w->IsReconnect = true;
     m_w->scheduleReconnect(50);
     m_w->scheduleReconnect(50);  // restarts the one timer, adds no second attempt
@@ -439,7 +470,7 @@ void tst_ConnectionControl::serialErrorsAreProcessedByCode()
     QFETCH(QString, explanation);
     m_pair = std::make_unique<PtyPair>();
     FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
-    m_w->IgnoreFramingErrors = ignoreFraming;
+    m_w->settings().IgnoreFramingErrors = ignoreFraming;
     m_w->DoConnect();
     QVERIFY(m_w->PortOpen);
     serial->raiseError(code);
@@ -466,8 +497,8 @@ void tst_ConnectionControl::driverErrorCountsRaiseErrors()
 {
     m_pair = std::make_unique<PtyPair>();
     FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
-    m_w->IgnoreFramingErrors = true;
-    m_w->IgnoreBreakCondition = false;
+    m_w->settings().IgnoreFramingErrors = true;
+    m_w->settings().IgnoreBreakCondition = false;
     TestSeams::clock()->micros = 5'000'000;
     serial->counters.frame = 7;  // counted before the port opened: not reported
     serial->counters.brk = 2;
@@ -497,7 +528,7 @@ void tst_ConnectionControl::driverErrorCountsRaiseErrors()
     QCOMPARE(messages.first().explanation, QString("103: Break Condition"));
 
     // Counted from the new open on; framing errors reported when not ignored.
-    m_w->IgnoreFramingErrors = false;
+    m_w->settings().IgnoreFramingErrors = false;
     serial->counters.frame += 4;
     m_w->DoConnect();
     QVERIFY(m_w->PortOpen);
@@ -514,7 +545,7 @@ void tst_ConnectionControl::portWithoutCountersIsAskedOnce()
     m_pair = std::make_unique<PtyPair>();
     FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
     serial->hasCounters = false;
-    m_w->IgnoreFramingErrors = false;
+    m_w->settings().IgnoreFramingErrors = false;
     m_w->DoConnect();
     QVERIFY(m_w->PortOpen);
     for (int i = 0; i < 3; ++i)
@@ -535,8 +566,8 @@ void tst_ConnectionControl::hugeConnectionTimeoutStillWaits()
     // peer, which answers the client's second handshake only.
     SilentPort peer;
     QVERIFY(peer.isValid());
-    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(peer.port());
-    m_w->ConnectionTimeout = 3000000;
+    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(peer.port());
+    m_w->settings().ConnectionTimeout = 3000000;
     QTimer::singleShot(200, m_w, [&peer] { peer.acceptWaiting(); });
     m_w->DoConnect();
     QTRY_VERIFY_WITH_TIMEOUT(m_w->PortOpen, 10000);
@@ -582,8 +613,8 @@ void tst_ConnectionControl::lineStatesLedsAndClicks()
     QVERIFY(!serial->breakOn && !m_w->BreakIsSet);
 
     // Under DTR flow control "DTR" is plain and its click changes nothing.
-    m_w->FlowControlDTR = true;
-    m_w->FlowControlCTS = true;
+    m_w->settings().FlowControlDTR = true;
+    m_w->settings().FlowControlCTS = true;
     m_w->SetPortOptions();
     m_w->CheckLineStates(false);
     QVERIFY(!dtr->font().bold() && !rts->font().bold());
@@ -620,17 +651,17 @@ void tst_ConnectionControl::portOptionsReachThePort()
     const Case cases[] = {{115200, 115200}, {7, 9600}, {250000, 9600}};
     m_w->DoConnect();
     for (const Case& c : cases) {
-        m_w->BaudRate = c.rate;
+        m_w->settings().BaudRate = c.rate;
         m_w->SetPortOptions();
         QCOMPARE(serial->applied.baud, c.expected);
     }
     m_w->BaudRates = {250000};
-    m_w->BaudRate = 250000;
-    m_w->DataBits = 2;
-    m_w->Parity = 2;
-    m_w->StopBits = 2;
-    m_w->DTRDefaultState = true;
-    m_w->FlowControlDTR = true;  // holds DTR low whatever its default
+    m_w->settings().BaudRate = 250000;
+    m_w->settings().DataBits = 2;
+    m_w->settings().Parity = 2;
+    m_w->settings().StopBits = 2;
+    m_w->settings().DTRDefaultState = true;
+    m_w->settings().FlowControlDTR = true;  // holds DTR low whatever its default
     m_w->SetPortOptions();
     QCOMPARE(serial->applied.baud, 250000);
     QCOMPARE(serial->applied.dataBits, 2);

@@ -67,7 +67,7 @@ bool tst_FileTransferWindow::connectWindow()
     m_pair = std::make_unique<PtyPair>();
     if (!m_pair->isValid())
         return false;
-    m_w->PortName = m_pair->pathA();
+    m_w->settings().PortName = m_pair->pathA();
     m_w->DoConnect();
     return m_w->PortOpen;
 }
@@ -132,7 +132,7 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     QVERIFY(!m_w->mWinFileXferProgress);
     QCOMPARE(m_w->LEDTX()->State(), qint64(1));
     QCOMPARE(m_w->LEDRX()->State(), qint64(1));
-    QCOMPARE(m_w->FileXferMode, int(multiModem::YMODEM));
+    QCOMPARE(m_w->settings().FileXferMode, int(multiModem::YMODEM));
 
     // Receive: XMODEM-CRC into a named file; lrzsz's sx sends.
     const QString target = m_dir->filePath("in/x.bin");
@@ -173,7 +173,7 @@ void tst_FileTransferWindow::repeatedCommandsUseTheRememberedChoice()
     QCOMPARE(m_w->files, QStringList{m_dir->filePath("gone.bin")});
 
     // Raw receive does nothing, even with a target that exists.
-    m_w->FileXferMode = multiModem::Raw;
+    m_w->settings().FileXferMode = multiModem::Raw;
     m_w->ReceiveFolderitem = m_dir->path();
     m_w->DoReceiveFiles(true);
     QVERIFY(!m_w->xm);
@@ -181,7 +181,7 @@ void tst_FileTransferWindow::repeatedCommandsUseTheRememberedChoice()
     // "Send Again" after a YMODEM receive sends by YMODEM without a question.
     const QByteArray c = randomBytes(3000, 4);
     m_w->files = {writeFile(m_dir->filePath("c.bin"), c)};
-    m_w->FileXferMode = multiModem::YMODEM;
+    m_w->settings().FileXferMode = multiModem::YMODEM;
     QDir().mkpath(m_dir->filePath("in"));
     Lrzsz rb;
     rb.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
@@ -196,7 +196,7 @@ void tst_FileTransferWindow::progressWindowShowsAndCancels()
     QVERIFY(connectWindow());
     ScriptedPeer peer;
     QVERIFY(peer.open(m_pair->pathB()));
-    m_w->KeepOnTop = true;  // a terminal kept on top: the progress window is kept on top too
+    m_w->settings().KeepOnTop = true;  // a terminal kept on top: the progress window is kept on top too
     m_w->ReceiveFiles(m_dir->filePath("got.bin"), multiModem::XMODEMCRC);
     auto* progress = qobject_cast<WinFileXferProgress*>(m_w->mWinFileXferProgress.data());
     QVERIFY(progress);
@@ -353,7 +353,7 @@ void tst_FileTransferWindow::outcomes()
     QFETCH(QString, explanation);
     QFETCH(int, icon);
     AppContext::current()->Pref_AllowNotifications = notifications;
-    m_w->UseConnectionErrorNotifications = notifications;
+    m_w->settings().UseConnectionErrorNotifications = notifications;
     m_w->ScriptIsRunning = scripted;
     auto transfer = multiModem::create(std::make_unique<ConnectionLink>(nullptr), 1, 16, quickTiming());
     auto* progress = new WinFileXferProgress(m_w);

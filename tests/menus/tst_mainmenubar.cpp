@@ -116,7 +116,7 @@ void tst_MainMenuBar::init()
     App::instance()->dShortCuts.reset();
     App::instance()->Pref_DisableShortCuts = false;
     m_window = new winTerm;
-    m_window->PortName = QStringLiteral("NULL");
+    m_window->settings().PortName = QStringLiteral("NULL");
 }
 
 void tst_MainMenuBar::cleanup()

@@ -49,8 +49,8 @@ void winTraceProperties::Event_Open()
 {
     mTraceProperties.clear();
     if (const winTerm* t = mWinTerm()) {
-        for (qsizetype i = 0; i < t->TraceProperties.size(); ++i) {
-            const auto& set = t->TraceProperties.at(i);
+        for (qsizetype i = 0; i < t->settings().TraceProperties.size(); ++i) {
+            const auto& set = t->settings().TraceProperties.at(i);
             auto copy = std::make_shared<TraceProperySet>(set ? *set : TraceProperySet(int(i)));
             mTraceProperties.append(copy);
             lTraces()->insertRow(-1, {copy->DisplayName});
@@ -179,7 +179,7 @@ void winTraceProperties::btnOK_Action(QWidget*)
     RetrieveGUI();
     // With the terminal gone there is nothing to store into: the dialog only closes.
     if (winTerm* t = mWinTerm()) {
-        t->TraceProperties = mTraceProperties;
+        t->settings().TraceProperties = mTraceProperties;
         t->Changed(true);
         t->DoRefresh();
     }

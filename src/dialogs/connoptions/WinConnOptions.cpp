@@ -19,6 +19,7 @@
 #include "platform/Seams.h"
 #include "platform/WindowPlacement.h"
 #include "prefs/AppContext.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
 
@@ -221,17 +222,18 @@ QM_CONNOPT_CONTROLS(QM_CONNOPT_ACCESSOR, QM_CONNOPT_ARRAY_ACCESSOR)
 void WinConnOptions::Event_Open()
 {
     OptionsTerminal& t = mWinTerm();
-    t.window().mWinConnOptions = this;
+    t.setOptionsDialog(this);
     InitializeCanvases();
     AppContext* app = AppContext::current();
     if (app && app->Pref_AutoRefreshSerialPorts)
         btnRescan()->click();
-    TCPconfigStr = parseTCPconfig(t.connection().PortName) ? t.connection().PortName : QString();
-    CustomPortName = t.connection().CustomPortName;
+    const QString& port = t.settings().PortName;
+    TCPconfigStr = parseTCPconfig(port) ? port : QString();
+    CustomPortName = t.customPortName();
     GetSerialPorts();
     GetBaudRates();
     GetEncodings();
-    if (t.window().KeepOnTop)
+    if (t.settings().KeepOnTop)
         Globals::TopMost(this, true);
     SetGUI();
 }
@@ -240,14 +242,13 @@ void WinConnOptions::Event_Close()
 {
     isClosing = true;
     OptionsTerminal& t = mWinTerm();
-    WindowState& w = t.window();
-    if (w.mWinConnOptions == this)
-        w.mWinConnOptions = nullptr;
-    w.LastPrefTab = CurrentCanvas;
+    if (t.optionsDialog() == this)
+        t.setOptionsDialog(nullptr);
+    t.setLastOptionsPage(CurrentCanvas);
     t.HideInvisibleCanvas();
-    w.CurrentModalWindow = nullptr;
-    BetterToolBarModule::ShowToolTips(w.ToolBarButtons, !w.ShowToolbarButtonLabels);
-    w.ExpertMode = false;
+    t.setBoundWindow(nullptr);
+    BetterToolBarModule::ShowToolTips(t.toolbarButtons(), !t.settings().ShowToolbarButtonLabels);
+    t.setExpertMode(false);
 }
 
 void WinConnOptions::Event_Activate()
@@ -321,7 +322,7 @@ void WinConnOptions::InitializeCanvases()
         page->move(place);
     }
     const int last = lbPages()->count() - 1;
-    const int tab = mWinTerm().window().LastPrefTab;
+    const int tab = mWinTerm().lastOptionsPage();
     lbPages()->setCurrentRow(tab > last || tab < 0 ? 0 : tab);
 }
 
@@ -421,7 +422,7 @@ int WinConnOptions::ShowLocalModalWindow(QWidget* window, bool modal)
         return 0;
     const QRect frame = geometry();
     placeWindow(window, QPoint(frame.left() + (frame.width() - window->width()) / 2, frame.top() + 15));
-    mWinTerm().window().CurrentModalWindow = window;
+    mWinTerm().setBoundWindow(window);
     CurrentModalWindow = window;
     auto* dialog = qobject_cast<QDialog*>(window);
     if (modal && dialog)
@@ -434,7 +435,7 @@ void WinConnOptions::subDialogClosed()
 {
     CurrentModalWindow = nullptr;
     if (!isClosing)
-        mWinTerm().window().CurrentModalWindow = this;
+        mWinTerm().setBoundWindow(this);
 }
 
 void WinConnOptions::showWarning(const QString& message)

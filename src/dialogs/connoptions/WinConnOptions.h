@@ -1,8 +1,10 @@
 // WinConnOptions: the connection options dialog of one terminal window. Its twelve pages of
-// controls edit the terminal's own settings: SetGUI copies them into the controls when the
-// dialog opens, GetGUI copies the controls back when OK is pressed and then applies what the
-// fields alone do not (terminal mode, connection type, the options of an open serial port).
-// Cancel writes nothing. There is no settings record of its own.
+// controls edit the terminal's settings: SetGUI copies them into the controls when the
+// dialog opens; on OK GetGUI writes the controls into a copy of the terminal's settings as
+// they are then (what changed in the window meanwhile and has no control here is kept) and
+// assigns the copy, after which the terminal applies what the values alone do not (fonts,
+// toolbar, terminal mode, connection type, the options of an open serial port). Cancel
+// drops nothing but the controls.
 //
 // The dialog is a modeless child window of its terminal; the terminal opens it with DoOptions
 // and holds it in mWinConnOptions while it is open. Its controls are built from the tables
@@ -28,6 +30,7 @@ class OptionsTerminal;
 class QAction;
 class winTerm;
 struct OptionsCellStyle;
+struct TerminalSettings;
 class QPainter;
 
 class WinConnOptions : public QDialog {
@@ -123,29 +126,28 @@ private:
 
     // ---- Settings transfer, page by page ----
     void setSerialPage();
-    void getSerialPage();
+    void getSerialPage(TerminalSettings& s);
     void setTerminalPage();
-    void getTerminalPage();
+    void getTerminalPage(TerminalSettings& s);
     void setKeywordList();
-    void getKeywordList();
+    void getKeywordList(TerminalSettings& s);
     void setDataHandlingPage();
-    void getDataHandlingPage();
+    void getDataHandlingPage(TerminalSettings& s);
     void setReceivePage();
-    void getReceivePage();
+    void getReceivePage(TerminalSettings& s);
     void setForwardingPage();
-    void getForwardingPage();
+    void getForwardingPage(TerminalSettings& s);
     void setCapturePages();
-    void getCapturePages();
+    void getCapturePages(TerminalSettings& s);
     void setTransmitPage();
-    void getTransmitPage();
-    void getMacrosPage();
+    void getTransmitPage(TerminalSettings& s);
+    void getMacrosPage(TerminalSettings& s);
     void setFontsPage();
-    void getFontsPage();
+    void getFontsPage(TerminalSettings& s);
     void setToolbarPage();
-    void getToolbarPage();
+    void getToolbarPage(TerminalSettings& s);
     void setMiscPage();
-    void getMiscPage();
-    void applyToTerminal();
+    void getMiscPage(TerminalSettings& s);
 
     // ---- Handlers (one body may serve several controls, as the binding table says) ----
     void lbPages_Change(QWidget* sender);

@@ -59,7 +59,7 @@ QByteArray winTerm::GetHexSelection()
 
 void winTerm::DoCopy()
 {
-    switch (ViewerMode) {
+    switch (settings().ViewerMode) {
     case 1:
         if (HexCharClicked.value(0, -1) >= 0)
             QApplication::clipboard()->setText(hexText(GetHexSelection()));
@@ -95,7 +95,7 @@ QTableWidget* winTerm::hexTableForPrinting()
 
 void winTerm::DoFind()
 {
-    if (ViewerMode == 0) {
+    if (settings().ViewerMode == 0) {
         if (!txtData)
             return;
         const QString text = txtData->toPlainText();
@@ -118,7 +118,7 @@ void winTerm::DoFind()
         keepDisplayRunningAfterFind(bar);
         return;
     }
-    if (ViewerMode != 1)
+    if (settings().ViewerMode != 1)
         return;
     const int rows = listData() ? listData()->rowCount() : 0;
     const HexFindResult r = hexFind([this](int row, bool hex) { return hexRowText(row, hex); }, rows,
@@ -225,7 +225,7 @@ void winTerm::openFontSettings()
 // The shared byte selection: it is stored, and the plain view selects the same characters.
 void winTerm::ApplySelection(int first, int last)
 {
-    if (ViewerMode == 0 && txtData) {
+    if (settings().ViewerMode == 0 && txtData) {
         QTextCursor c(txtData->document());
         const int end = txtData->document()->characterCount() - 1;
         const int offset = viewCache && RXBuffer ? int(viewCache->plainOffset(RXBuffer->startPosition())) : 0;

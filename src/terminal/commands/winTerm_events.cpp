@@ -34,7 +34,7 @@ void winTerm::Event_Open()
     Changed(false);
     ApplyPreferences();
     ResetTXHistory();
-    RXBuffer = std::make_unique<CircularStringBuffer>(RXBufferSize);
+    RXBuffer = std::make_unique<CircularStringBuffer>(settings().RXBufferSize);
     for (int i = 0; i < 3; ++i)
         labStatus(i)->clear();
     StatusLabelsShown.forget();
@@ -46,7 +46,7 @@ void winTerm::Event_Open()
 
 bool winTerm::Event_CancelClose(bool appQuitting)
 {
-    if (PreventWindowClosure && !appQuitting) {
+    if (settings().PreventWindowClosure && !appQuitting) {
         seams().desktop().beep();
         return true;
     }
@@ -66,7 +66,7 @@ bool winTerm::Event_CancelClose(bool appQuitting)
     }
     const QString title = WindowTitle();
     if (PortOpen) {
-        if (!AutoDisconnect) {
+        if (!settings().AutoDisconnect) {
             Prompter::Message m;
             m.title = QStringLiteral("Connection open (%1)").arg(title);
             m.text = QStringLiteral("The connection is still open. Do you really want to close the terminal?");
@@ -240,13 +240,13 @@ void winTerm::Event_Resized()
 {
     if (const AppContext* app = AppContext::current(); app && app->Pref_SmartPause && PauseDisplay())
         DoPauseDisplay(false);
-    if (ViewerMode == 1 && GetMaxNumHexChars() != numHexChars)
+    if (settings().ViewerMode == 1 && GetMaxNumHexChars() != numHexChars)
         DoRefresh();
 }
 
 void winTerm::Event_Resizing()
 {
-    if (ViewerMode == 3)
+    if (settings().ViewerMode == 3)
         DoRefresh();
 }
 

@@ -119,7 +119,7 @@ bool winTerm::DoPageSetup()
 bool winTerm::DoPrint(bool showDialog)
 {
     const AppContext* app = AppContext::current();
-    if (app && app->Pref_PrintMode == 1 && ViewerMode == 0) {
+    if (app && app->Pref_PrintMode == 1 && settings().ViewerMode == 0) {
         PrintHTML();
         return true;
     }
@@ -141,7 +141,7 @@ bool winTerm::DoPrint(bool showDialog)
     QPainter page;
     if (!page.begin(&printer))
         return false;
-    switch (ViewerMode) {
+    switch (settings().ViewerMode) {
     case 0: PrintPlain_New(&page, &printer); break;
     case 1: PrintHex(&page, &printer); break;
     case 2: PrintGraph(&page); break;
@@ -161,9 +161,9 @@ void winTerm::PrintPlain_New(QPainter* page, QPrinter* setup)
         width = area.width();
         height = area.height();
     }
-    QFont font(TextFont);
-    if (TextFontSize > 0)
-        font.setPointSizeF(TextFontSize);
+    QFont font(settings().TextFont);
+    if (settings().TextFontSize > 0)
+        font.setPointSizeF(settings().TextFontSize);
     page->setFont(font);
     const QString text = txtData ? txtData->toPlainText() : QString();
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n|\u2029"));

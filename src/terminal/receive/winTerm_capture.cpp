@@ -111,14 +111,14 @@ void captureRememberFolder(winTerm& w, const QString& file)
 static CaptureOptions captureOptionsOf(const winTerm& w)
 {
     CaptureOptions o;
-    o.format = w.CaptureFormat;
-    o.formatHexData = w.CaptureFormatHexData;
+    o.format = w.settings().CaptureFormat;
+    o.formatHexData = w.settings().CaptureFormatHexData;
     o.hexBytesPerLine = w.HexBytesPerLine;
-    o.timeStamp = w.CaptureTimeStamp;
-    o.waitForTermination = w.CaptureWaitForTerminationString;
-    o.termination = w.CaptureTerminationString;
-    o.retainTermination = w.CaptureRetainTerminationString;
-    o.maxHeld = qMax<qsizetype>(w.RXBufferSize, 1 << 20);
+    o.timeStamp = w.settings().CaptureTimeStamp;
+    o.waitForTermination = w.settings().CaptureWaitForTerminationString;
+    o.termination = w.settings().CaptureTerminationString;
+    o.retainTermination = w.settings().CaptureRetainTerminationString;
+    o.maxHeld = qMax<qsizetype>(w.settings().RXBufferSize, 1 << 20);
     return o;
 }
 
@@ -126,14 +126,14 @@ static CaptureOptions captureOptionsOf(const winTerm& w)
 static bool captureWrite(winTerm& w, const QByteArray& data, const QString& label, bool immediate,
                          const CaptureOptions& o)
 {
-    if (!w.CaptureFileStaysOpen || !w.CaptureStream->isOpen()) {
+    if (!w.settings().CaptureFileStaysOpen || !w.CaptureStream->isOpen()) {
         auto reopened = captureOpenFile(w.CaptureFile, true);
         if (!reopened)
             return false;
         w.CaptureStream = std::move(reopened);
     }
     CaptureProgress p{w.CaptureRemainder, w.HexByteCount, w.LastCaptureLabel, w.ByteCount};
-    const QByteArray stamp = o.timeStamp ? timeStamp(w.CaptureTimeStampFormat, captureDateTimeFormat()).toLatin1()
+    const QByteArray stamp = o.timeStamp ? timeStamp(w.settings().CaptureTimeStampFormat, captureDateTimeFormat()).toLatin1()
                                          : QByteArray();
     const QByteArray out = CaptureWriter::format(
         data, label, immediate, o, p, stamp,
@@ -143,7 +143,7 @@ static bool captureWrite(winTerm& w, const QByteArray& data, const QString& labe
     w.LastCaptureLabel = p.lastLabel;
     w.ByteCount = p.byteCount;
     const bool written = out.isEmpty() || w.CaptureStream->write(out) == out.size();
-    if (!w.CaptureFileStaysOpen)
+    if (!w.settings().CaptureFileStaysOpen)
         w.CaptureStream->close();
     return written;
 }
@@ -157,7 +157,7 @@ void winTerm::Capture(const QByteArray& input, const QString& label, bool atOnce
     bool stopAfter = false;
     if (!CaptureEnabled) {
         const qsizetype from =
-            captureTriggers.findStart(CaptureStartTriggerEnable ? CaptureStartTrigger : QByteArray(), data);
+            captureTriggers.findStart(settings().CaptureStartTriggerEnable ? settings().CaptureStartTrigger : QByteArray(), data);
         if (from < 0)
             return;
         data = data.mid(from);
@@ -171,7 +171,7 @@ void winTerm::Capture(const QByteArray& input, const QString& label, bool atOnce
     if (CaptureEnabled) {
         const QByteArray carried = captureTriggers.held();
         CaptureTriggers::StopCut cut =
-            captureTriggers.cutAtStop(CaptureStopTriggerEnable ? CaptureStopTrigger : QByteArray(), data);
+            captureTriggers.cutAtStop(settings().CaptureStopTriggerEnable ? settings().CaptureStopTrigger : QByteArray(), data);
         stopAfter = cut.found;
         if (!stopAfter && cut.write.isEmpty() && !data.isEmpty())
             return;  // all of it may begin the stop trigger: the next call decides
@@ -245,7 +245,7 @@ bool winTerm::StartCapture(const QString& file, bool append)
     captureFinish(*this);
     CaptureStream = std::move(stream);
     CaptureFile = file;
-    if (!CaptureFileStaysOpen)
+    if (!settings().CaptureFileStaysOpen)
         CaptureStream->close();
     ByteCount = 0;
     HexByteCount = 0;
@@ -318,7 +318,7 @@ void winTerm::StartAutoCapture(bool defaultSettings)
 {
     // The program's own folder is not writable here: without a usable CapturePath the
     // capture goes to the documents folder, as after a settings reset.
-    QString folder = CapturePath;
+    QString folder = settings().CapturePath;
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (folder.isEmpty())
@@ -326,11 +326,11 @@ void winTerm::StartAutoCapture(bool defaultSettings)
     }
     QString base;
     QString extension = QStringLiteral("txt");
-    if (!CaptureAutoFilename.isEmpty()) {
-        const qsizetype dot = CaptureAutoFilename.lastIndexOf(u'.');
-        base = dot < 0 ? CaptureAutoFilename : CaptureAutoFilename.left(dot);
+    if (!settings().CaptureAutoFilename.isEmpty()) {
+        const qsizetype dot = settings().CaptureAutoFilename.lastIndexOf(u'.');
+        base = dot < 0 ? settings().CaptureAutoFilename : settings().CaptureAutoFilename.left(dot);
         if (dot >= 0)
-            extension = CaptureAutoFilename.mid(dot + 1);
+            extension = settings().CaptureAutoFilename.mid(dot + 1);
     } else if (defaultSettings || Document.isEmpty()) {
         base = QStringLiteral("Quillmar Capture (Default)");
     } else {
@@ -339,9 +339,9 @@ void winTerm::StartAutoCapture(bool defaultSettings)
 
     QPointer<winTerm> self(this);
     QString name;
-    if (CaptureAutoAppend) {
-        if (!CaptureAutoFilename.isEmpty()) {
-            name = CaptureAutoFilename;
+    if (settings().CaptureAutoAppend) {
+        if (!settings().CaptureAutoFilename.isEmpty()) {
+            name = settings().CaptureAutoFilename;
         } else {
             name = base + QLatin1Char('.') + extension;
             if (!ScriptIsRunning) {
@@ -366,7 +366,7 @@ void winTerm::StartAutoCapture(bool defaultSettings)
         }
     } else {
         name = base + QLatin1Char(' ') + captureNameStamp() + QLatin1Char('.') + extension;
-        if (CaptureAskForFilename && createCaptureFilenameDialog) {
+        if (settings().CaptureAskForFilename && createCaptureFilenameDialog) {
             CustomCaptureName = name;
             if (QPointer<QWidget> dialog = createCaptureFilenameDialog(this)) {
                 ShowLocalModalWindow(dialog, true);
@@ -387,5 +387,5 @@ void winTerm::StartAutoCapture(bool defaultSettings)
                      QStringLiteral("Check the specified path and ensure it is not write protected."));
         return;
     }
-    StartCapture(QDir(folder).filePath(name), CaptureAutoAppend);
+    StartCapture(QDir(folder).filePath(name), settings().CaptureAutoAppend);
 }

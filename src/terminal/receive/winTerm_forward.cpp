@@ -24,7 +24,7 @@ QList<const winTerm*>& forwardChain()
 
 void winTerm::ForwardData(const QByteArray& data, const QString& direction)
 {
-    if (ForwardTerminals.isEmpty() || data.isEmpty() || forwardChain().contains(this))
+    if (settings().ForwardTerminals.isEmpty() || data.isEmpty() || forwardChain().contains(this))
         return;
     forwardChain().append(this);
     struct ChainGuard {
@@ -32,9 +32,9 @@ void winTerm::ForwardData(const QByteArray& data, const QString& direction)
     } guard;
 
     QPointer<winTerm> self(this);
-    const QStringList terminals = ForwardTerminals;
-    const QStringList sources = ForwardSources;
-    const QStringList destinations = ForwardDestinations;
+    const QStringList terminals = settings().ForwardTerminals;
+    const QStringList sources = settings().ForwardSources;
+    const QStringList destinations = settings().ForwardDestinations;
     QList<QPointer<winTerm>> windows;
     for (winTerm* w : Globals::Terminals())
         windows << w;
@@ -50,7 +50,7 @@ void winTerm::ForwardData(const QByteArray& data, const QString& direction)
         for (const QPointer<winTerm>& target : std::as_const(windows)) {
             if (!target || target->WindowTitle().compare(terminals[i], Qt::CaseInsensitive) != 0)
                 continue;
-            const bool openIt = OpenForwardPorts && !target->PortOpen;
+            const bool openIt = settings().OpenForwardPorts && !target->PortOpen;
             if (openIt && !target->ConnectPending()) {
                 const bool wasScripted = target->ScriptIsRunning;
                 target->ScriptIsRunning = true;

@@ -212,7 +212,7 @@ void winTerm::BuildMacrosMenu(QMenu* menu, bool withShortcuts)
         item->setEnabled(enabled);
         menu->addAction(item);
     };
-    if (TxMacros.isEmpty()) {
+    if (settings().TxMacros.isEmpty()) {
         add(new TxMacroMenuItem(QStringLiteral("No Macros defined"), menu), false);
         return;
     }
@@ -225,8 +225,8 @@ void winTerm::BuildMacrosMenu(QMenu* menu, bool withShortcuts)
     // Menus outside the menu bar show the shortcut but leave the key to the menu bar's item,
     // so one key never belongs to two items of the window.
     const Qt::ShortcutContext context = menuIsInMenuBar(menu) ? Qt::WindowShortcut : Qt::WidgetShortcut;
-    for (qsizetype i = 0; i < TxMacros.size(); ++i) {
-        auto* item = new TxMacroMenuItem(TxMacros.at(i), this, menu);
+    for (qsizetype i = 0; i < settings().TxMacros.size(); ++i) {
+        auto* item = new TxMacroMenuItem(settings().TxMacros.at(i), this, menu);
         if (withShortcuts) {
             const QString keys = macroShortcutText(int(i), useFunctionKeys, shortcutsDisabled);
             if (!keys.isEmpty()) {

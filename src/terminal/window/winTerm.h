@@ -1,6 +1,6 @@
-// winTerm: one terminal window, owning one connection and its views. Its settings and
-// run-time state are the plain structs it inherits (one per concern, fields under their
-// own names); its controls are typed members reached through accessors named after them;
+// winTerm: one terminal window, owning one connection and its views. Its settings are one
+// value it holds (settings(), a TerminalSettings); its run-time state is the plain structs it
+// inherits (one per concern, fields under their own names); its controls are typed members reached through accessors named after them;
 // its menu items are reached by name and 42 of them are bound to its menu actions.
 //
 // Every subsystem that gives the window behaviour declares its methods in its own section
@@ -9,6 +9,7 @@
 // Open handlers and Event_Open; the creator then loads settings with LoadSettings.
 #pragma once
 
+#include "terminal/settings/TerminalSettings.h"
 #include "terminal/window/CaptureState.h"
 #include "terminal/window/ChartState.h"
 #include "terminal/window/ConnectionState.h"
@@ -92,6 +93,11 @@ public:
     ~winTerm() override;
 
     int ID = 0;
+
+    // The window's settings: one value, read and written through the settings key table; the
+    // options dialog edits a copy and assigns it on OK.
+    const TerminalSettings& settings() const { return m_settings; }
+    TerminalSettings& settings() { return m_settings; }
 
     // ---- Terminal window: construction, controls, window events, menus (src/terminal/window/) ----
 
@@ -227,6 +233,7 @@ private:
     int takeWindowId();
     void freeWindowId();
 
+    TerminalSettings m_settings;
     AnchorSurface* m_content = nullptr;
     BetterToolBar* m_mWinTermToolBar = nullptr;
     QTimer* m_ConnectionTimer = nullptr;
@@ -346,7 +353,7 @@ public:
     QString c_TerminalMode_val2str(int mode);
     int c_ViewerMode_str2val(const QString& text);
     QString c_ViewerMode_val2str(int view);
-    void ApplySettings(const QString& settings);
+    void ApplySettings(const QString& text);
     QString RetrieveSettings(bool excludeWindowPos, bool excludePort);
     bool SaveSettings(const QString& name, bool saveAs, bool asDefault);
     void DoSave();
@@ -367,11 +374,11 @@ public:
     void SetTerminalMode(int mode);
     void UpdateWindowPos();
     void LogError(const QString& title, const QString& message, const QString& detail);
-    QString ExtractSettings(const QString& key, QString& settings);
-    void RestoreSettings(const QString& key, const QString& lines, QString& settings);
+    QString ExtractSettings(const QString& key, QString& text);
+    void RestoreSettings(const QString& key, const QString& lines, QString& text);
     bool ParameterExists(const QString& key);
     void ShowControlDimensions();
-    // Applies WinPos (read from a "WindowPosition" line) now and once more 100 ms later.
+    // Applies settings().WinPos (read from a "WindowPosition" line) now and once more 100 ms later.
     void applyWindowPosition();
 
     // ---- Receive and display pipeline (src/terminal/receive/) ----

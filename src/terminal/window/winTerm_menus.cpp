@@ -104,7 +104,7 @@ bool winTerm::HandleStandardEditCommand(const QString& name)
         text->selectAll();
         return true;
     }
-    if (ViewerMode != 0 || !txtData)
+    if (settings().ViewerMode != 0 || !txtData)
         return false;
     txtData->selectAll();
     return true;

@@ -64,8 +64,8 @@ void tst_Printing::init()
 {
     TestSeams::reset();
     m_w = new winTerm;
-    m_w->TextFont = QStringLiteral("DejaVu Sans Mono");
-    m_w->TextFontSize = 12;
+    m_w->settings().TextFont = QStringLiteral("DejaVu Sans Mono");
+    m_w->settings().TextFontSize = 12;
     AppContext::current()->PageSetup = QStringLiteral("A4;Portrait;0,0,0,0");
     AppContext::current()->Pref_PrintMode = 0;
 }
@@ -94,8 +94,8 @@ double tst_Printing::lineHeight()
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setResolution(72);
-    QFont font(m_w->TextFont);
-    font.setPointSizeF(m_w->TextFontSize);
+    QFont font(m_w->settings().TextFont);
+    font.setPointSizeF(m_w->settings().TextFontSize);
     QTextLayout layout(QStringLiteral("x"), font, &printer);
     layout.beginLayout();
     QTextLine row = layout.createLine();
@@ -188,7 +188,7 @@ void tst_Printing::pageSetupAndCancel()
 void tst_Printing::hexViewPrintsItsRows()
 {
     // The hex list paints its rows from the receive buffer; the printout has them all.
-    m_w->PortName = QStringLiteral("null");
+    m_w->settings().PortName = QStringLiteral("null");
     m_w->DoConnect();
     QByteArray data;
     for (int i = 0; i < 40; ++i)

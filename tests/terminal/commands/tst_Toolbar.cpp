@@ -118,7 +118,7 @@ void tst_Toolbar::layout_data()
 void tst_Toolbar::layout()
 {
     QFETCH(QString, config);
-    m_w->ToolbarConfig = config;
+    m_w->settings().ToolbarConfig = config;
     m_w->InitializeToolbar();
     QTEST(barNames(m_w), "bar");
     m_w->InitializeToolbar();  // twice gives the same bar
@@ -129,8 +129,8 @@ void tst_Toolbar::layout()
 void tst_Toolbar::labelsHidden()
 {
     winTerm* w = m_w;
-    w->ShowToolbarButtonLabels = false;
-    w->WrapPlainText = true;
+    w->settings().ShowToolbarButtonLabels = false;
+    w->settings().WrapPlainText = true;
     w->InitializeToolbar();
     for (int i = 0; i < w->mWinTermToolBar()->Count(); ++i) {
         BetterToolbarButton* b = w->mWinTermToolBar()->ButtonAt(i);
@@ -191,15 +191,15 @@ void tst_Toolbar::viewStates_data()
 void tst_Toolbar::viewStates()
 {
     QFETCH(int, mode);
-    m_w->WrapPlainText = false;
+    m_w->settings().WrapPlainText = false;
     m_w->SwitchViewerMode(mode);
-    QCOMPARE(m_w->ViewerMode, mode);
+    QCOMPARE(m_w->settings().ViewerMode, mode);
     BetterToolbarButton* toggle = m_w->toolButton("ViewToggle");
     QTEST(toggle->Label, "toggle");
     QTEST(enabledButtons(m_w, {"ViewPlain", "ViewHex", "ViewChart"}), "views");
     QTEST(enabledButtons(m_w, {"WrapTextOn", "WrapTextOff", "WrapToggle"}), "wrap");
     m_w->mWinTermToolBar_Action(m_w->mWinTermToolBar(), toggle);
-    QTEST(m_w->ViewerMode, "afterToggleClick");
+    QTEST(m_w->settings().ViewerMode, "afterToggleClick");
 }
 
 void tst_Toolbar::connectionTypes()
@@ -207,7 +207,7 @@ void tst_Toolbar::connectionTypes()
     const QStringList port = {"Reset", "Break", "Flush", "SendFiles", "ReceiveFiles", "Disconnect", "Connect"};
     // TCP: the serial-only commands stay off while the connection is open.
     auto peer = TcpPeer::listen();
-    m_w->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    m_w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
     m_w->DoConnect();
     QVERIFY(QTest::qWaitFor([&] { return !m_w->ConnectPending(); }, 10000));
     QVERIFY(m_w->PortOpen);
@@ -221,7 +221,7 @@ void tst_Toolbar::connectionTypes()
     // Serial, on a pty pair.
     PtyPair pair;
     QVERIFY(pair.isValid());
-    m_w->PortName = pair.pathA();
+    m_w->settings().PortName = pair.pathA();
     m_w->DoConnect();
     QVERIFY(QTest::qWaitFor([&] { return !m_w->ConnectPending(); }, 10000));
     QVERIFY(m_w->PortOpen);
@@ -238,9 +238,9 @@ void tst_Toolbar::rasterFromAWindowOpenedWithShift()
     QCOMPARE(menuState(w, "ViewMenu"), QStringLiteral("View Plain|View Hex|View Chart|View Raster"));
     BetterToolbarButton* menu = w->toolButton("ViewMenu");
     w->mWinTermToolBar_DropDownMenuAction(w->mWinTermToolBar(), menu, menu->menu<QMenu*>()->actions().at(3));
-    QCOMPARE(w->ViewerMode, 3);
+    QCOMPARE(w->settings().ViewerMode, 3);
     w->mWinTermToolBar_DropDownMenuAction(w->mWinTermToolBar(), menu, menu->menu<QMenu*>()->actions().at(1));
-    QCOMPARE(w->ViewerMode, 1);
+    QCOMPARE(w->settings().ViewerMode, 1);
     delete w;
 }
 
@@ -254,7 +254,7 @@ void tst_Toolbar::drawnWithPictures()
         const PicturePtr dark = BetterToolbarButton::CreateIcon(b->Glyph(), true);
         QVERIFY(dark && dark != b->LightIcon);
     }
-    m_w->ToolbarConfig = winTerm::toolbarButtonNames().mid(0, 12).join(QLatin1Char(','));
+    m_w->settings().ToolbarConfig = winTerm::toolbarButtonNames().mid(0, 12).join(QLatin1Char(','));
     m_w->InitializeToolbar();
     m_w->resize(900, 300);
     m_w->show();
@@ -295,7 +295,7 @@ void tst_Toolbar::appearanceChangeRecolours()
 {
     m_w->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_w));
-    m_w->PortName = QStringLiteral("NULL");
+    m_w->settings().PortName = QStringLiteral("NULL");
     m_w->DoConnect();
     QVERIFY(m_w->PortOpen);
     QPalette dark;

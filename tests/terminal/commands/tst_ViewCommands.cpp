@@ -53,7 +53,7 @@ void tst_ViewCommands::cleanup()
 bool tst_ViewCommands::connectPeer()
 {
     m_peer = TcpPeer::listen();
-    m_w->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
+    m_w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
     m_w->DoConnect();
     return QTest::qWaitFor([&] { return !m_w->ConnectPending(); }, 10000) && m_w->PortOpen
            && m_peer->waitForConnection();

@@ -132,7 +132,7 @@ void tst_ReceiveViews::cleanup()
 winTerm* tst_ReceiveViews::openWindow()
 {
     m_w = new winTerm;
-    m_w->PortName = QStringLiteral("null");
+    m_w->settings().PortName = QStringLiteral("null");
     m_w->DoConnect();
     return m_w;
 }
@@ -152,8 +152,8 @@ void tst_ReceiveViews::plainEditsMatchARebuild()
     QFETCH(QString, encoding);
     winTerm* w = openWindow();
     w->ApplySettings(QStringLiteral("RXBufferSize = 300"));
-    w->HandleANSIFormatting = ansi;
-    w->PlainTextEncoding = encoding;
+    w->settings().HandleANSIFormatting = ansi;
+    w->settings().PlainTextEncoding = encoding;
     w->RefreshInterval(10);
     const QByteArrayList parts = {"plain ", "\x1b[31mred ", "\x1b[1;32mgreen bold\x1b[0m ", "\xc3\xa9t\xc3\xa9 ",
                                   "\r\n", "line\r", "\n", "\x1b[38;5;21mblue", "\x1b[0m", "\x01\x02"};
@@ -213,7 +213,7 @@ void tst_ReceiveViews::appendTrimsAtTwiceTheBuffer()
 {
     winTerm* w = openWindow();
     w->ApplySettings(QStringLiteral("RXBufferSize = 100"));
-    w->DirectRXtoTextDisplay = true;
+    w->settings().DirectRXtoTextDisplay = true;
     w->AppendTextData(QByteArray(150, 'a'));
     w->AppendTextData(QByteArray(49, 'b'));
     QCOMPARE(w->txtData->toPlainText().size(), 199);
@@ -233,7 +233,7 @@ void tst_ReceiveViews::appendTrimsAtTwiceTheBuffer()
     w->AppendTextData(QByteArray(100, 'd'));
     QVERIFY(!w->txtData->textCursor().hasSelection());
     // A lone backspace erases the last character.
-    w->EnableBackspace = true;
+    w->settings().EnableBackspace = true;
     w->AppendTextData("\x08");
     QCOMPARE(w->txtData->toPlainText().size(), 99);
 }
@@ -266,7 +266,7 @@ void tst_ReceiveViews::pauseAndResume()
 {
     QFETCH(bool, direct);
     winTerm* w = openWindow();
-    w->DirectRXtoTextDisplay = direct;
+    w->settings().DirectRXtoTextDisplay = direct;
     w->Receive("one ");
     QTRY_COMPARE(w->txtData->toPlainText(), QString("one "));
     w->DoPauseDisplay(true);
@@ -335,9 +335,9 @@ void tst_ReceiveViews::keywordSpans()
         r->CaseSensitive = caseSensitive;
         return r;
     };
-    w->KeywordFormats = {rule("ERR", Qt::red, false, false, false), rule("ERROR", Qt::blue, true, false, true),
+    w->settings().KeywordFormats = {rule("ERR", Qt::red, false, false, false), rule("ERROR", Qt::blue, true, false, true),
                          rule("WARN", Qt::darkGreen, false, true, false), rule("", Qt::cyan, true, false, false)};
-    w->UseKeywordFormatting = true;
+    w->settings().UseKeywordFormatting = true;
     w->Receive("x Error one\r\nERROR two\r\nx WARN disk full\r\nlast WARN");
     w->flushDisplay();
     QTextDocument* doc = w->txtData->document();
@@ -424,12 +424,12 @@ void tst_ReceiveViews::ctrlWheelStepsFontSizes()
     winTerm* w = openWindow();
     w->SwitchViewerMode(1);
     w->Changed(false);
-    const int before = w->HexFontSize;
+    const int before = w->settings().HexFontSize;
     TestSeams::keyboard()->ctrlDown = true;
     const int scroll = w->listData()->verticalScrollBar()->value();
     QVERIFY(w->listData_MouseWheel(w->listData(), 0, 0, 0, 1));  // away from the user: larger
     TestSeams::keyboard()->ctrlDown = false;
-    QVERIFY(w->HexFontSize != before);
+    QVERIFY(w->settings().HexFontSize != before);
     QVERIFY(w->Changed());
     QCOMPARE(w->listData()->verticalScrollBar()->value(), scroll);
 }
@@ -437,8 +437,8 @@ void tst_ReceiveViews::ctrlWheelStepsFontSizes()
 void tst_ReceiveViews::rasterWrapsLongLines()
 {
     winTerm* w = openWindow();
-    w->TextFontColor = QColor(0, 0, 0);
-    w->TextBackgroundColor = QColor(255, 255, 255);
+    w->settings().TextFontColor = QColor(0, 0, 0);
+    w->settings().TextBackgroundColor = QColor(255, 255, 255);
     const auto inkedBands = [&] {
         const QImage& p = w->pData;
         int bands = 0;
@@ -453,12 +453,12 @@ void tst_ReceiveViews::rasterWrapsLongLines()
         }
         return bands;
     };
-    w->WrapPlainText = false;
+    w->settings().WrapPlainText = false;
     w->SwitchViewerMode(3);
     w->Receive(QByteArray(400, 'W'));
     w->flushDisplay();
     QCOMPARE(inkedBands(), 1);
-    w->WrapPlainText = true;
+    w->settings().WrapPlainText = true;
     w->DoRefresh();
     QVERIFY(inkedBands() >= 2);
     // Only the newest lines that fit are drawn, the last at the bottom.
@@ -494,7 +494,7 @@ void tst_ReceiveViews::saveTextAppends()
 void tst_ReceiveViews::colouredTextIsRendered()
 {
     winTerm* w = openWindow();
-    w->HandleANSIFormatting = true;
+    w->settings().HandleANSIFormatting = true;
     w->resize(500, 300);
     w->Receive("\x1b[31mRED RED RED\x1b[0m plain \x1b[32mGREEN GREEN\x1b[0m\r\n");
     w->flushDisplay();

@@ -154,7 +154,7 @@ void tst_SettingBounds::dialogFieldsAreHeld()
 void tst_SettingBounds::hostileTabWidthStaysSmall()
 {
     m_w->ApplySettings("FormatTABtext = true\nFormatTABtextColumnWidth = 2000000000");
-    QVERIFY(m_w->FormatTABtext);
+    QVERIFY(m_w->settings().FormatTABtext);
     const QByteArray shown = m_w->SpecialCharacterHandling("a\tb\t", false);
     QCOMPARE(shown, "a" + QByteArray(255, ' ') + "b" + QByteArray(255, ' '));
 

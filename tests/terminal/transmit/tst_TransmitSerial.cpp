@@ -77,8 +77,8 @@ bool tst_TransmitSerial::connectTo(PtyStampPeer::Mode mode, int baud, int readDe
     m_peer = std::make_unique<PtyStampPeer>(m_pair->pathB(), mode, readDelayMs);
     if (!m_peer->waitReady())
         return false;
-    m_w->PortName = m_pair->pathA();
-    m_w->BaudRate = baud;
+    m_w->settings().PortName = m_pair->pathA();
+    m_w->settings().BaudRate = baud;
     m_w->DoConnect();
     if (!m_w->PortOpen)
         qWarning() << "not connected:" << m_w->LastConnectionErrorMessage << TestSeams::prompter()->questions();
@@ -104,8 +104,8 @@ static qint64 medianOf(QList<qint64> values)
 void tst_TransmitSerial::characterDelaySpacesEveryByte()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 9600));
-    m_w->TXCharDelayEnabled = true;
-    m_w->TXCharDelay = 3000;
+    m_w->settings().TXCharDelayEnabled = true;
+    m_w->settings().TXCharDelay = 3000;
     const QByteArray data("0123456789abcdefghij");
     m_w->Send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(data.size()));
@@ -119,9 +119,9 @@ void tst_TransmitSerial::characterDelaySpacesEveryByte()
 void tst_TransmitSerial::lineDelayFollowsTheConfiguredCharacters()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->TXLineDelayEnabled = true;
-    m_w->TXLineDelay = 100000;
-    m_w->TXLineDelayChars = ";";
+    m_w->settings().TXLineDelayEnabled = true;
+    m_w->settings().TXLineDelay = 100000;
+    m_w->settings().TXLineDelayChars = ";";
     const QByteArray data("ab;cd;ef");
     m_w->Send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(data.size()));
@@ -138,9 +138,9 @@ void tst_TransmitSerial::lineDelayFollowsTheConfiguredCharacters()
 void tst_TransmitSerial::packetDelayFollowsEachFullPacket()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->TXPacketSize = 64;
-    m_w->TXPacketDelayEnabled = true;
-    m_w->TXPacketDelay = 100000;
+    m_w->settings().TXPacketSize = 64;
+    m_w->settings().TXPacketDelayEnabled = true;
+    m_w->settings().TXPacketDelay = 100000;
     QByteArray data;
     for (int i = 0; i < 200; ++i)
         data += char('A' + i % 26);
@@ -183,8 +183,8 @@ void tst_TransmitSerial::textFileArrivesWholeAndExact()
 void tst_TransmitSerial::remoteEchoWaitsForEachByte()
 {
     QVERIFY(connectTo(PtyStampPeer::Echo, 115200));
-    m_w->WaitForRemoteEcho = true;
-    m_w->RemoteEchoTimeout = 5000000;
+    m_w->settings().WaitForRemoteEcho = true;
+    m_w->settings().RemoteEchoTimeout = 5000000;
     m_w->Send("hello", true, false, false, false);
     QVERIFY(m_peer->waitForBytes(5, 3000));
     QCOMPARE(m_peer->received(), QByteArray("hello"));
@@ -200,8 +200,8 @@ void tst_TransmitSerial::remoteEchoWaitsForEachByte()
 void tst_TransmitSerial::remoteEchoTimesOutOnASilentPeer()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->WaitForRemoteEcho = true;
-    m_w->RemoteEchoTimeout = 200000;
+    m_w->settings().WaitForRemoteEcho = true;
+    m_w->settings().RemoteEchoTimeout = 200000;
     m_w->Send("abc", true, false, false, false);
     QVERIFY(m_peer->waitForBytes(3, 5000));
     const QList<qint64> t = m_peer->byteTimesUs();
@@ -214,11 +214,11 @@ void tst_TransmitSerial::remoteEchoTimesOutOnASilentPeer()
 void tst_TransmitSerial::xoffHaltsAndXonResumes()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->UseSoftwareSupportedFlowControl = true;
-    m_w->FlowControlXON = true;
+    m_w->settings().UseSoftwareSupportedFlowControl = true;
+    m_w->settings().FlowControlXON = true;
     m_w->SetPortOptions();
-    m_w->TXCharDelayEnabled = true;
-    m_w->TXCharDelay = 2000;
+    m_w->settings().TXCharDelayEnabled = true;
+    m_w->settings().TXCharDelay = 2000;
     const QByteArray data(100, 'x');
     m_w->Send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(10));
@@ -245,8 +245,8 @@ void tst_TransmitSerial::xoffHaltsAndXonResumes()
 void tst_TransmitSerial::breakHoldsTheTransmission()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->TXCharDelayEnabled = true;
-    m_w->TXCharDelay = 2000;
+    m_w->settings().TXCharDelayEnabled = true;
+    m_w->settings().TXCharDelay = 2000;
     const QByteArray data(60, 'y');
     m_w->Send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(5));
@@ -268,8 +268,8 @@ void tst_TransmitSerial::breakHoldsTheTransmission()
 void tst_TransmitSerial::cancelEmptiesTheQueue()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->TXCharDelayEnabled = true;
-    m_w->TXCharDelay = 2000;
+    m_w->settings().TXCharDelayEnabled = true;
+    m_w->settings().TXCharDelay = 2000;
     m_w->Send(QByteArray(200, 'c'), true, false, false, false);
     QVERIFY(m_peer->waitForBytes(5));
     m_w->Send("QUEUED", true, false, false, false);
@@ -292,7 +292,7 @@ void tst_TransmitSerial::aFullLineHoldsTheSendBack()
     // while the peer does not read yet, and the send waits for it instead of failing.
     m_w->BaudRates << 1000000000;
     QVERIFY(connectTo(PtyStampPeer::Silent, 1000000000, 1500));
-    m_w->TXPacketSize = 4096;
+    m_w->settings().TXPacketSize = 4096;
     QByteArray data;
     for (int i = 0; i < 256 * 1024; ++i)
         data += char('a' + i % 23);
