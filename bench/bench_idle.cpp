@@ -1,6 +1,8 @@
 // The idle cost of the program: the built program runs offscreen with 1 or 10 terminal
 // windows open and nothing to do, and the CPU time it takes over 10 s (user + system, from
-// /proc/<pid>/stat) is reported as a fraction of one core ("core_fraction"). Each window's
+// /proc/<pid>/stat) is reported as a fraction of one core ("core_fraction"), with the resident
+// memory at the end ("rss_MiB"; the growth from 1 to 10 windows / 9 is the cost of a window,
+// each window having been shown and idle, as a user's is). Each window's
 // port is absent while the port list holds one pty, as on a machine with a serial adapter
 // and a window set for another. QUILLMAR_BINARY may name another build of the program.
 #include <QCoreApplication>
@@ -16,6 +18,16 @@
 namespace {
 
 constexpr int kSeconds = 10;
+
+// Resident memory of a process in MiB, from /proc/<pid>/statm.
+double residentMiB(qint64 pid)
+{
+    QFile statm(QStringLiteral("/proc/%1/statm").arg(pid));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return double(fields.value(1).toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 double cpuSeconds(qint64 pid)
 {
@@ -104,6 +116,7 @@ void BM_IdleWindows(benchmark::State& state)
         state.SetIterationTime(seconds);
         state.counters["cpu_seconds"] = after - before;
         state.counters["core_fraction"] = (after - before) / seconds;
+        state.counters["rss_MiB"] = residentMiB(quillmar.processId());
 
         quillmar.kill();
         quillmar.waitForFinished(5000);

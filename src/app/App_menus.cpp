@@ -1,6 +1,7 @@
 // Application menu commands, the application's menu enabling, appearance changes and help.
 #include "app/App.h"
 
+#include "controls/BetterToolBarModule.h"
 #include "dialogs/prefs/WinPrefs.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
@@ -172,6 +173,15 @@ void App::ShowRemoteMenu(bool visible)
 void App::Event_AppearanceChanged()
 {
     for (QWidget* w : Globals::Windows()) {
+        // The toolbar takes the icons of the new appearance (coloured once for the program),
+        // and the buttons that copy another's icon copy it again.
+        if (auto* term = qobject_cast<winTerm*>(w)) {
+            BetterToolBarModule::UpdateToolButtons(term->ToolBarButtons, term->settings().ShowToolbarButtonLabels);
+            term->UpdateConnButtons();
+            term->UpdateViewButtons();
+            term->UpdateTimeStampButtons();
+            term->UpdatePauseButtons();
+        }
         // A chart takes the new colours without being rebuilt; the other views pick the
         // appearance when they paint.
         if (auto* term = qobject_cast<winTerm*>(w); term && term->settings().ViewerMode == 2)

@@ -1,7 +1,5 @@
 #include "connection/StatusLabelText.h"
 
-#include <QTimeZone>
-
 namespace {
 
 QString portText(const StatusLabelInputs& in, StatusColour& colour)
@@ -130,5 +128,22 @@ QColor statusColour(StatusColour colour, bool dark)
 QString elapsedConnectionTime(const QDateTime& since, const QDateTime& now)
 {
     const qint64 seconds = since.isValid() && now.isValid() ? since.secsTo(now) : 0;
-    return QDateTime::fromSecsSinceEpoch(seconds, QTimeZone::utc()).toString(QStringLiteral("HH:mm:ss"));
+    const qint64 ofDay = (seconds % 86400 + 86400) % 86400;  // a clock set back shows the day's end
+    const auto two = [](qint64 v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+    return two(ofDay / 3600) + QLatin1Char(':') + two(ofDay / 60 % 60) + QLatin1Char(':') + two(ofDay % 60);
+}
+
+bool StatusLabelMemo::changed(const StatusLabelInputs& in, bool dark)
+{
+    const qint64 seconds =
+        in.portOpen && in.showTimer && in.connectionTime.isValid() && in.now.isValid() ? in.connectionTime.secsTo(in.now) : 0;
+    StatusLabelInputs key = in;
+    key.now = QDateTime();
+    if (m_valid && dark == m_dark && seconds == m_seconds && key == m_last)
+        return false;
+    m_valid = true;
+    m_dark = dark;
+    m_seconds = seconds;
+    m_last = std::move(key);
+    return true;
 }

@@ -15,6 +15,8 @@ struct StatusPortInfo {
     QString inputDriverName, outputDriverName;
     qint64 ratedSpeed = 0, maximumSpeed = 0;
     QString description, manufacturer;
+
+    bool operator==(const StatusPortInfo&) const = default;
 };
 
 struct StatusLabelInputs {
@@ -48,6 +50,8 @@ struct StatusLabelInputs {
 
     bool paused = false;
     bool breakSet = false;
+
+    bool operator==(const StatusLabelInputs&) const = default;
 };
 
 enum class StatusColour { Black, Normal, Alert, Macro };
@@ -73,3 +77,20 @@ QColor statusColour(StatusColour colour, bool dark);
 
 // Time since `since` as hh:mm:ss; the hours restart at 00 after a day.
 QString elapsedConnectionTime(const QDateTime& since, const QDateTime& now);
+
+// Whether a tick changes what the status bar shows, so an unchanged tick builds no text. The
+// inputs are compared without the time of day, which shows only as the whole seconds of an
+// open connection with the timer on; the window's tick fills `now` only then.
+class StatusLabelMemo {
+public:
+    // True when the inputs or the appearance differ from the last call's.
+    bool changed(const StatusLabelInputs& in, bool dark);
+    // The next call reports a change (labels written by someone else).
+    void forget() { m_valid = false; }
+
+private:
+    bool m_valid = false;
+    bool m_dark = false;
+    qint64 m_seconds = 0;
+    StatusLabelInputs m_last;
+};

@@ -1,6 +1,6 @@
 // The status bar's labels: builds their texts from the window's state (StatusLabelText)
-// and writes only what differs from what the labels show, so an unchanged tick repaints
-// nothing.
+// when that state changed since the last tick (StatusLabelMemo), and writes only what
+// differs from what the labels show, so an unchanged tick builds and repaints nothing.
 #include "terminal/window/winTerm.h"
 
 #include "connection/TCPconfig.h"
@@ -78,7 +78,8 @@ StatusLabelInputs winTerm::statusLabelInputs()
     in.portOpen = PortOpen;
     in.lastError = LastConnectionErrorMessage;
     in.showTimer = settings().ShowConnectionTimer;
-    in.now = seams().clock().now();
+    if (PortOpen && in.showTimer)  // the only text that shows the time
+        in.now = seams().clock().now();
     in.connectionTime = ConnectionTime;
     in.showCounts = settings().ShowRxTxByteCounts;
     in.bytesRX = ByteCountRX;
@@ -102,8 +103,11 @@ StatusLabelInputs winTerm::statusLabelInputs()
 
 void winTerm::SetStatusLabels()
 {
-    const StatusLabelTexts t = buildStatusLabelTexts(statusLabelInputs());
+    const StatusLabelInputs in = statusLabelInputs();
     const bool dark = darkAppearance();
+    if (!StatusLabelsShown.changed(in, dark))
+        return;
+    const StatusLabelTexts t = buildStatusLabelTexts(in);
 
     writeLabel(labStatus(0), t.portText, statusColour(t.portColour, dark));
     writeTooltip(labStatus(0), t.portTooltip);

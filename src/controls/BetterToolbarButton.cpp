@@ -1,7 +1,7 @@
 #include "controls/BetterToolbarButton.h"
 
 #include "controls/Appearance.h"
-#include "controls/IconMaker.h"
+#include "controls/IconSet.h"
 
 #include <QIcon>
 
@@ -24,18 +24,29 @@ void BetterToolbarButton::setHelpTag(const QString& tip)
 
 void BetterToolbarButton::setIcon(const PicturePtr& icon)
 {
+    if (icon == m_icon)
+        return;  // the same shared picture: nothing to redraw
     m_icon = icon;
     QAction::setIcon(icon ? icon->toIcon() : QIcon());
 }
 
+PicturePtr BetterToolbarButton::appearanceIcon()
+{
+    const bool dark = Appearance::isDark();
+    PicturePtr& icon = dark ? DarkIcon : LightIcon;
+    if (!icon && m_glyph)
+        icon = CreateIcon(m_glyph, dark);
+    return icon;
+}
+
 void BetterToolbarButton::Update(bool showLabels)
 {
-    setIcon(Appearance::isDark() ? DarkIcon : LightIcon);
+    setIcon(appearanceIcon());
     setCaption(showLabels ? Label : QString());
     setHelpTag(showLabels ? QString() : Label);
 }
 
 PicturePtr BetterToolbarButton::CreateIcon(const PicturePtr& picture, bool dark)
 {
-    return IconMaker::tinted(picture, dark ? qRgb(255, 255, 255) : qRgb(0, 0, 0), dark ? 60 : 80, true);
+    return IconSet::tinted(picture, dark ? qRgb(255, 255, 255) : qRgb(0, 0, 0), dark ? 60 : 80, true);
 }

@@ -2,12 +2,15 @@
 // the icon of the current appearance and the label either as the caption or as the tool tip,
 // never both. ButtonStyle is the item kind: 0 push button, 1 separator, 3 button with a
 // drop-down menu, 5 fixed space, 6 flexible space. CreateIcon makes both icons from one
-// glyph picture (black on white): one flat colour whose opacity follows the glyph.
+// glyph picture (black on white): one flat colour whose opacity follows the glyph. Icons are
+// the program's shared ones (IconSet): every window's button of a glyph holds the same pictures.
 //
 //   auto* b = new BetterToolbarButton(QStringLiteral("PortMenu"), window);
 //   b->Label = QStringLiteral("Port Actions");
-//   b->LightIcon = BetterToolbarButton::CreateIcon(Resources::_x_icon_port_commands(), false);
-//   b->DarkIcon = BetterToolbarButton::CreateIcon(Resources::_x_icon_port_commands(), true);
+//   b->setGlyph(Resources::_x_icon_port_commands());   // icons made when first shown
+//
+// With a glyph, the icon of an appearance (LightIcon or DarkIcon) is made from it when the
+// button first needs it in that appearance; icons set directly are used as they are.
 #pragma once
 
 #include "controls/Picture.h"
@@ -37,10 +40,16 @@ public:
 
     virtual void Update(bool showLabels);
 
+    PicturePtr Glyph() const { return m_glyph; }
+    void setGlyph(const PicturePtr& glyph) { m_glyph = glyph; }
+    // DarkIcon in the dark appearance, else LightIcon; made from the glyph when missing.
+    PicturePtr appearanceIcon();
+
     static PicturePtr CreateIcon(const PicturePtr& picture, bool dark);
 
 private:
     int m_style = 0;
     QString m_helpTag;
     PicturePtr m_icon;
+    PicturePtr m_glyph;
 };

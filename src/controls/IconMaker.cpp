@@ -7,25 +7,35 @@ namespace IconMaker {
 
 QImage tint(const QImage& glyph, QRgb fill, int offset)
 {
-    // Flatten onto white so that transparent parts of a glyph count as "nothing drawn".
-    QImage grey(glyph.size(), QImage::Format_RGB32);
-    grey.fill(Qt::white);
-    {
-        QPainter p(&grey);
-        QImage g = glyph;
-        g.setDevicePixelRatio(1);
-        p.drawImage(0, 0, g);
-    }
     int table[256];
     for (int v = 0; v < 256; ++v)
-        table[v] = std::min(v + offset, 255);
+        table[v] = 255 - std::min(v + offset, 255);
+    QRgb byGrey[256];
+    for (int v = 0; v < 256; ++v)
+        byGrey[v] = qRgba(qRed(fill), qGreen(fill), qBlue(fill), table[v]);
 
+    // Pixel by pixel, without a painter: the painter converts a grey glyph on worker threads,
+    // which a busy machine may not run for a long while.
     QImage out(glyph.size(), QImage::Format_ARGB32);
-    for (int y = 0; y < grey.height(); ++y) {
-        const QRgb* src = reinterpret_cast<const QRgb*>(grey.constScanLine(y));
-        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < grey.width(); ++x)
-            dst[x] = qRgba(qRed(fill), qGreen(fill), qBlue(fill), 255 - table[qGray(src[x])]);
+    if (glyph.format() == QImage::Format_Grayscale8) {
+        for (int y = 0; y < glyph.height(); ++y) {
+            const uchar* src = glyph.constScanLine(y);
+            QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < glyph.width(); ++x)
+                dst[x] = byGrey[src[x]];
+        }
+    } else {
+        // Transparent parts of a glyph count as white: "nothing drawn".
+        const QImage src = glyph.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < src.height(); ++y) {
+            const QRgb* s = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+            QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+            for (int x = 0; x < src.width(); ++x) {
+                const int a = qAlpha(s[x]);
+                const auto onWhite = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+                dst[x] = byGrey[qGray(onWhite(qRed(s[x])), onWhite(qGreen(s[x])), onWhite(qBlue(s[x])))];
+            }
+        }
     }
     out.setDevicePixelRatio(glyph.devicePixelRatio());
     return out;

@@ -9,6 +9,8 @@ LED::LED(QWidget* parent) : QWidget(parent), pic(Resources::_x_LEDdisabled())
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     resize(16, 16);
+    m_refresh.setSingleShot(true);
+    connect(&m_refresh, &QTimer::timeout, this, [this] { update(); });
 }
 
 std::optional<PicturePtr> LED::pictureForState(qint64 state)
@@ -26,20 +28,43 @@ std::optional<PicturePtr> LED::pictureForState(qint64 state)
 void LED::Update(qint64 state, bool force)
 {
     mLock.acquire();
-    // Released on every way out, a failing repaint or picture load included.
+    // Released on every way out, a failing picture load included.
     QSemaphoreReleaser release(mLock);
     if (state == mLEDColor && !force)
         return;
     mLEDColor = state;
     if (auto p = pictureForState(state))
         pic = *p;
-    repaint();
+    if (state == 0 || state == 20)
+        m_blink = pic;
+    if (force || pic != m_shown || (m_blink && m_blink != m_shown))
+        requestRefresh();
+}
+
+void LED::requestRefresh()
+{
+    if (m_refreshAsked)
+        return;
+    m_refreshAsked = true;
+    const qint64 since = m_sincePaint.isValid() ? m_sincePaint.elapsed() : RefreshMs;
+    if (since >= RefreshMs)
+        update();
+    else
+        m_refresh.start(int(RefreshMs - since));
 }
 
 void LED::paintEvent(QPaintEvent*)
 {
-    if (!pic)
+    m_refreshAsked = false;
+    m_sincePaint.start();
+    // A lit state that has gone again since the last paint shows now; the current state
+    // follows at the next refresh.
+    m_shown = m_blink ? m_blink : pic;
+    m_blink = nullptr;
+    if (m_shown != pic)
+        requestRefresh();
+    if (!m_shown)
         return;
     QPainter painter(this);
-    pic->draw(painter, QPointF(0, 0));
+    m_shown->draw(painter, QPointF(0, 0));
 }

@@ -50,8 +50,9 @@ void Picture::draw(QPainter& painter, const QPointF& p) const
 
 QIcon Picture::toIcon() const
 {
-    QIcon icon;
-    for (const QImage& image : m_images)
-        icon.addPixmap(QPixmap::fromImage(image));
-    return icon;
+    if (m_icon.isNull()) {
+        for (const QImage& image : m_images)
+            m_icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return m_icon;
 }

@@ -8,13 +8,13 @@
 //   p->draw(painter, QPointF(0, 0));   // the representation that fits the painter's device
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QList>
 #include <QSize>
 #include <QStringList>
 #include <memory>
 
-class QIcon;
 class QPainter;
 class QPointF;
 
@@ -40,9 +40,12 @@ public:
     const QImage& best(qreal devicePixelRatio) const;
     // Draws the picture at its size in points with its top-left corner at p.
     void draw(QPainter& painter, const QPointF& p) const;
+    // An icon with every representation; made at the first call, then shared by every
+    // caller, so a picture's pixmaps exist once however many buttons show it.
     QIcon toIcon() const;
 
 private:
     QSize m_size;
     QList<QImage> m_images;
+    mutable QIcon m_icon;
 };

@@ -37,6 +37,7 @@ private slots:
     void tcpServerListensAgainWhenTheClientLeaves();
     void nullDeviceConnects();
     void elapsedTimeCarriesOnAcrossReconnects();
+    void statusTextFollowsEveryChange();
     void reconnectTimerLeavesAManualConnectionAlone();
     void serialErrorsAreProcessedByCode_data();
     void serialErrorsAreProcessedByCode();
@@ -395,6 +396,36 @@ void tst_ConnectionControl::elapsedTimeCarriesOnAcrossReconnects()
     m_w->SetStatusLabels();
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:00"));
     QCOMPARE(m_w->ByteCountRX, quint64(0));
+}
+
+void tst_ConnectionControl::statusTextFollowsEveryChange()
+{
+    FakeClock* clock = TestSeams::clock();
+    m_w->settings().PortName = "NULL";
+    m_w->settings().ShowConnectionTimer = true;
+    m_w->settings().ShowRxTxByteCounts = true;
+    m_w->DoConnect();
+    m_w->SetStatusLabels();
+    QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:00, 0 / 0 bytes"));
+
+    clock->advanceMicroseconds(600'000);
+    m_w->SetStatusLabels();
+    QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:00, 0 / 0 bytes"));
+    clock->advanceMicroseconds(600'000);
+    m_w->SetStatusLabels();
+    QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:01, 0 / 0 bytes"));
+
+    m_w->ByteCountRX = 7;
+    m_w->SetStatusLabels();
+    QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:01, 7 / 0 bytes"));
+    m_w->settings().ShowConnectionTimer = false;
+    m_w->SetStatusLabels();
+    QCOMPARE(statusText(m_w, 1), QString("Connected, 7 / 0 bytes"));
+
+    m_w->labStatus(1)->clear();  // written over elsewhere: the next change writes it again
+    m_w->DoDisconnect();
+    m_w->SetStatusLabels();
+    QCOMPARE(statusText(m_w, 1), QString("Disconnected"));
 }
 
 void tst_ConnectionControl::reconnectTimerLeavesAManualConnectionAlone()

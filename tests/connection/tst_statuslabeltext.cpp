@@ -50,6 +50,7 @@ private slots:
     void portTooltipOfAListedPort();
     void captureTooltipAndPauseLabel();
     void colours();
+    void memoTellsWhatChanged();
 };
 
 void tst_StatusLabelText::texts_data()
@@ -209,6 +210,35 @@ void tst_StatusLabelText::colours()
     QCOMPARE(statusColour(StatusColour::Macro, true), QColor(QRgb(0x7F7FFF)));
     QCOMPARE(statusColour(StatusColour::Normal, true), QColor(QRgb(0xFFFFFF)));
     QCOMPARE(statusColour(StatusColour::Black, true), QColor(QRgb(0x000000)));
+}
+
+void tst_StatusLabelText::memoTellsWhatChanged()
+{
+    StatusLabelMemo memo;
+    StatusLabelInputs in = serial9600();
+    QVERIFY(memo.changed(in, false));
+    QVERIFY(!memo.changed(in, false));
+
+    // Closed: the time of day is not shown, so it changes nothing.
+    in.now = at(5);
+    QVERIFY(!memo.changed(in, false));
+
+    // Open with the timer: only a new whole second of the connection counts.
+    in.portOpen = in.showTimer = true;
+    QVERIFY(memo.changed(in, false));
+    in.now = QDateTime::fromMSecsSinceEpoch(at(5).toMSecsSinceEpoch() + 900, QTimeZone::utc());
+    QVERIFY(!memo.changed(in, false));
+    in.now = at(6);
+    QVERIFY(memo.changed(in, false));
+
+    in.bytesRX = 1;
+    QVERIFY(memo.changed(in, false));
+    QVERIFY(memo.changed(in, true));  // appearance
+    in.port = StatusPortInfo{"in0", "out0", 0, 0, {}, {}};
+    QVERIFY(memo.changed(in, true));
+    QVERIFY(!memo.changed(in, true));
+    memo.forget();
+    QVERIFY(memo.changed(in, true));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_StatusLabelText)

@@ -2,6 +2,7 @@
 // recolouring filters.
 #include "TestRegistry.h"
 #include "controls/IconMaker.h"
+#include "controls/IconSet.h"
 #include "controls/ToolButtonCanvas.h"
 
 #include <QTest>
@@ -38,6 +39,8 @@ private slots:
     void stateIconKeepsEveryScale();
     void noGlyphGivesNoIcon();
     void transparentGlyphPartsStayTransparent();
+    void everyGlyphFormatTintsAlike();
+    void sharedSetMakesEachRecipeOnce();
     void toolbarIconIsSquared_data();
     void toolbarIconIsSquared();
     void filters_data();
@@ -99,6 +102,48 @@ void tst_IconMaker::transparentGlyphPartsStayTransparent()
     const QImage out = IconMaker::tint(g, qRgb(0, 0, 0), 0);
     QCOMPARE(qAlpha(out.pixel(0, 0)), 0);
     QCOMPARE(qAlpha(out.pixel(1, 0)), 255);
+}
+
+void tst_IconMaker::everyGlyphFormatTintsAlike()
+{
+    // The program's pictures load as 8-bit grey; a glyph of any other form, half-transparent
+    // pixels over white included, must give the same opacity.
+    QImage grey(4, 1, QImage::Format_Grayscale8);
+    QImage rgb(4, 1, QImage::Format_RGB32);
+    const int levels[] = {0, 90, 180, 255};
+    for (int x = 0; x < 4; ++x) {
+        grey.setPixel(x, 0, qRgb(levels[x], levels[x], levels[x]));
+        rgb.setPixel(x, 0, qRgb(levels[x], levels[x], levels[x]));
+    }
+    QImage halfBlack(1, 1, QImage::Format_ARGB32);
+    halfBlack.setPixel(0, 0, qRgba(0, 0, 0, 128));  // over white: grey 127
+    for (int offset : {0, 60, 80}) {
+        const QImage a = IconMaker::tint(grey, qRgb(255, 255, 255), offset);
+        const QImage b = IconMaker::tint(rgb, qRgb(255, 255, 255), offset);
+        for (int x = 0; x < 4; ++x) {
+            QCOMPARE(qAlpha(a.pixel(x, 0)), 255 - qMin(levels[x] + offset, 255));
+            QCOMPARE(a.pixel(x, 0), b.pixel(x, 0));
+        }
+        QCOMPARE(qAlpha(IconMaker::tint(halfBlack, qRgb(0, 0, 0), offset).pixel(0, 0)), 255 - qMin(127 + offset, 255));
+    }
+}
+
+void tst_IconMaker::sharedSetMakesEachRecipeOnce()
+{
+    const PicturePtr glyph = glyphPicture(0);
+    const PicturePtr light = IconSet::tinted(glyph, qRgb(0, 0, 0), 80, true);
+    QCOMPARE(IconSet::tinted(glyph, qRgb(0, 0, 0), 80, true), light);
+    QVERIFY(IconSet::tinted(glyph, qRgb(255, 255, 255), 60, true) != light);
+    QVERIFY(IconSet::tinted(glyph, qRgb(0, 0, 0), 0, true) != light);
+    QVERIFY(IconSet::tinted(glyphPicture(0), qRgb(0, 0, 0), 80, true) != light);  // another glyph
+    QVERIFY(!IconSet::tinted(nullptr, qRgb(0, 0, 0), 80, true));
+    // Same pixels as a picture made afresh.
+    const PicturePtr fresh = IconMaker::tinted(glyph, qRgb(0, 0, 0), 80, true);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(light->imageAt(i), fresh->imageAt(i));
+    // One icon, its pixmaps made once, for every caller.
+    QCOMPARE(light->toIcon().cacheKey(), light->toIcon().cacheKey());
+    QCOMPARE(light->toIcon().availableSizes().size(), 3);
 }
 
 void tst_IconMaker::toolbarIconIsSquared_data()

@@ -1,23 +1,28 @@
-// LED: state to picture, repaint only on change or force, nothing drawn without a picture.
+// LED: state to picture, repaints from the event loop at a bounded rate that still show a
+// short lit state, nothing drawn without a picture.
+#include "TestEvents.h"
 #include "TestRegistry.h"
 #include "controls/LED.h"
 #include "controls/LEDStat.h"
 #include "controls/Resources.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
+// Records the picture each paint drew.
+class RecordingLED : public LED {
 public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
+    using LED::LED;
+    QList<PicturePtr> shown;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
     {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
+        LED::paintEvent(e);
+        shown << shownPicture();
     }
 };
 
@@ -30,6 +35,14 @@ bool isBlank(const QImage& image)
     return true;
 }
 
+// Waits until the LED has painted `paints` times and asks for no further paint; then
+// whatever was still queued has run.
+bool settled(RecordingLED* led, int paints)
+{
+    return QTest::qWaitFor([&] { return led->shown.size() >= paints && !led->refreshPending(); }, 5000)
+           && drainEventLoop();
+}
+
 }  // namespace
 
 class tst_LED : public QObject {
@@ -39,6 +52,7 @@ private slots:
     void newLedShowsDisabledWithStateZero();
     void updates_data();
     void updates();
+    void burstsRepaintAtTheRefreshRate();
     void statesLookDifferent();
     void lineStateLedKeepsItsIndex();
 };
@@ -79,15 +93,21 @@ void tst_LED::updates_data()
     QTest::addColumn<Updates>("updates");
     QTest::addColumn<qint64>("state");
     QTest::addColumn<QString>("picture");
-    QTest::addColumn<int>("repaints");
+    QTest::addColumn<QStringList>("shown");  // the picture of each paint that follows
 
-    QTest::newRow("0 unforced on a new LED") << Updates{{0, false}} << qint64(0) << "LEDdisabled" << 0;
-    QTest::newRow("0 forced on a new LED") << Updates{{0, true}} << qint64(0) << "LEDgreenON" << 1;
-    QTest::newRow("1 twice") << Updates{{1, false}, {1, false}} << qint64(1) << "LEDgreenOFF" << 1;
-    QTest::newRow("20 then 21") << Updates{{20, false}, {21, false}} << qint64(21) << "LEDredOFF" << 2;
-    QTest::newRow("-1 forced twice") << Updates{{-1, false}, {-1, true}} << qint64(-1) << "LEDdisabled" << 2;
+    QTest::newRow("0 unforced on a new LED") << Updates{{0, false}} << qint64(0) << "LEDdisabled" << QStringList{};
+    QTest::newRow("0 forced on a new LED") << Updates{{0, true}} << qint64(0) << "LEDgreenON"
+                                           << QStringList{"LEDgreenON"};
+    QTest::newRow("1 twice") << Updates{{1, false}, {1, false}} << qint64(1) << "LEDgreenOFF"
+                             << QStringList{"LEDgreenOFF"};
+    QTest::newRow("a lit state that went still blinks") << Updates{{20, false}, {21, false}} << qint64(21)
+                                                        << "LEDredOFF" << QStringList{"LEDredON", "LEDredOFF"};
+    QTest::newRow("one byte in and out") << Updates{{1, false}, {0, false}, {1, false}} << qint64(1) << "LEDgreenOFF"
+                                         << QStringList{"LEDgreenON", "LEDgreenOFF"};
+    QTest::newRow("-1 forced twice") << Updates{{-1, false}, {-1, true}} << qint64(-1) << "LEDdisabled"
+                                     << QStringList{"LEDdisabled"};
     QTest::newRow("5 keeps the picture") << Updates{{20, false}, {5, false}, {5, false}} << qint64(5) << "LEDredON"
-                                          << 2;
+                                         << QStringList{"LEDredON"};
 }
 
 void tst_LED::updates()
@@ -95,7 +115,7 @@ void tst_LED::updates()
     QFETCH(Updates, updates);
     QFETCH(qint64, state);
     QFETCH(QString, picture);
-    QFETCH(int, repaints);
+    QFETCH(QStringList, shown);
 
     const QHash<QString, PicturePtr> pictures{
         {"LEDdisabled", Resources::_x_LEDdisabled()}, {"LEDgreenON", Resources::_x_LEDgreenON()},
@@ -103,17 +123,44 @@ void tst_LED::updates()
         {"LEDredOFF", Resources::_x_LEDredOFF()},
     };
     QWidget host;
-    auto* led = new LED(&host);
+    auto* led = new RecordingLED(&host);
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
-    QCoreApplication::processEvents();
-    PaintCounter counter;
-    led->installEventFilter(&counter);
+    QVERIFY(settled(led, 1));  // the first paint of the window
+    led->shown.clear();
     for (const auto& [value, force] : updates)
         led->Update(value, force);
     QCOMPARE(led->State(), state);
     QCOMPARE(led->GetPic().get(), pictures.value(picture).get());
-    QCOMPARE(counter.paints, repaints);
+    QVERIFY(led->shown.isEmpty());  // nothing is painted inside Update
+    QVERIFY(settled(led, int(shown.size())));
+    QStringList names;
+    for (const PicturePtr& p : std::as_const(led->shown))
+        names << pictures.key(p, QStringLiteral("?"));
+    QCOMPARE(names, shown);
+}
+
+void tst_LED::burstsRepaintAtTheRefreshRate()
+{
+    // Thousands of reads and writes, each switching the light, paint a few times, and the
+    // light ends on the last state.
+    QWidget host;
+    auto* led = new RecordingLED(&host);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(settled(led, 1));
+    led->shown.clear();
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 5000; ++i) {
+        led->Update(i % 2 ? 1 : 0, false);
+        if (i % 100 == 0)
+            QCoreApplication::processEvents();
+    }
+    const qint64 ms = clock.elapsed();
+    QVERIFY(settled(led, 2));
+    QVERIFY2(led->shown.size() <= ms / LED::RefreshMs + 3, qPrintable(QString::number(led->shown.size())));
+    QCOMPARE(led->shown.last().get(), Resources::_x_LEDgreenOFF().get());
 }
 
 void tst_LED::statesLookDifferent()

@@ -5,7 +5,6 @@
 #include "terminal/window/winTerm.h"
 
 #include "connection/DataConnection.h"
-#include "controls/Appearance.h"
 #include "controls/BetterMenuItem.h"
 #include "controls/BetterToolBar.h"
 #include "controls/BetterToolBarModule.h"
@@ -122,9 +121,9 @@ const ToolbarButtonRow* toolbarRowOf(const QString& name)
     return nullptr;
 }
 
-PicturePtr toolbarIconOf(const BetterToolbarButton* b)
+PicturePtr toolbarIconOf(BetterToolbarButton* b)
 {
-    return Appearance::isDark() ? b->DarkIcon : b->LightIcon;
+    return b->appearanceIcon();
 }
 
 QAction* toolbarMenuEntry(BetterToolbarButton* b, int index)
@@ -156,8 +155,8 @@ void winTerm::InitializeToolButtons()
         b->Label = QLatin1String(row.label);
         if (!row.enabled)
             b->setEnabled(false);
-        b->LightIcon = BetterToolbarButton::CreateIcon(row.picture(), false);
-        b->DarkIcon = BetterToolbarButton::CreateIcon(row.picture(), true);
+        // The light and dark icons come from the program's shared set when first shown.
+        b->setGlyph(row.picture());
         if (row.style == 3) {
             auto* menu = new QMenu(this);
             for (const ToolbarMenuRow& entry : kToolbarMenus) {

@@ -83,6 +83,8 @@ void winTerm::cvData_Paint(QWidget*, QPainter* g, const QRegion&)
 {
     if (!pData.isNull())
         g->drawImage(QRect(QPoint(0, 0), cvData()->size()), pData);
+    else  // nothing drawn yet
+        g->fillRect(QRect(QPoint(0, 0), cvData()->size()), settings().TextBackgroundColor);
 }
 
 void winTerm::cvData_ScaleFactorChanged(QWidget*)

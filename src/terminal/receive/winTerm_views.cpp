@@ -55,11 +55,8 @@ void winTerm::cvData_Open(QWidget* canvas)
     canvas->move(listData()->x(), 0);
     canvas->resize(canvas->width(), canvas->height() - 1);
     canvas->setAcceptDrops(true);
-    if (pData.isNull()) {
-        const qreal scale = devicePixelRatioF();
-        pData = QImage((size() * scale), QImage::Format_ARGB32_Premultiplied);
-        pData.fill(settings().TextBackgroundColor);
-    }
+    // The raster picture (pData) is made by the first raster draw, at the canvas's size: a
+    // window that never shows the raster view holds none.
 }
 
 void winTerm::SwitchViewerMode(int view)

@@ -4,6 +4,8 @@
 // winTerm inherits it.
 #pragma once
 
+#include "connection/StatusLabelText.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -37,4 +39,5 @@ struct ConnectionState {
     QString LastConnectionErrorMessage;
     bool IsReconnect = false;
     qint64 LastByteCount = 0;
+    StatusLabelMemo StatusLabelsShown;   // what the status bar was last built from
 };

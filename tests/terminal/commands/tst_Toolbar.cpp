@@ -7,8 +7,10 @@
 #include "TcpPeer.h"
 #include "controls/BetterToolBar.h"
 #include "controls/BetterToolbarButton.h"
+#include "controls/IconSet.h"
 #include "terminal/window/winTerm.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -57,6 +59,8 @@ private slots:
     void connectionTypes();
     void rasterFromAWindowOpenedWithShift();
     void drawnWithPictures();
+    void windowsShareOneIconSet();
+    void appearanceChangeRecolours();
 
 private:
     QPointer<winTerm> m_w;
@@ -243,8 +247,12 @@ void tst_Toolbar::rasterFromAWindowOpenedWithShift()
 void tst_Toolbar::drawnWithPictures()
 {
     for (BetterToolbarButton* b : m_w->ToolBarButtons) {
-        QVERIFY2(b->LightIcon && b->DarkIcon, qPrintable(b->Name()));
-        QVERIFY(b->LightIcon != b->DarkIcon);
+        // Every button has a glyph, the appearance's icon is made from it, and the other
+        // appearance's icon differs.
+        QVERIFY2(b->Glyph() && b->appearanceIcon(), qPrintable(b->Name()));
+        QCOMPARE(b->appearanceIcon(), b->LightIcon);
+        const PicturePtr dark = BetterToolbarButton::CreateIcon(b->Glyph(), true);
+        QVERIFY(dark && dark != b->LightIcon);
     }
     m_w->settings().ToolbarConfig = winTerm::toolbarButtonNames().mid(0, 12).join(QLatin1Char(','));
     m_w->InitializeToolbar();
@@ -265,6 +273,51 @@ void tst_Toolbar::drawnWithPictures()
         }
     }
     QVERIFY2(darkColumns > bar.width() / 4, qPrintable(QString::number(darkColumns)));
+}
+
+void tst_Toolbar::windowsShareOneIconSet()
+{
+    // A second window colours nothing: its buttons show the first window's pictures and
+    // icons, and the dark appearance's icons are not made while the light one is in use.
+    const int coloured = IconSet::size();
+    QPointer<winTerm> other = new winTerm;
+    QCOMPARE(IconSet::size(), coloured);
+    for (BetterToolbarButton* b : m_w->ToolBarButtons) {
+        BetterToolbarButton* twin = other->toolButton(b->Name());
+        QVERIFY(b->Icon() && !b->DarkIcon);
+        QCOMPARE(twin->Icon(), b->Icon());
+        QCOMPARE(twin->icon().cacheKey(), b->icon().cacheKey());
+    }
+    delete other;
+}
+
+void tst_Toolbar::appearanceChangeRecolours()
+{
+    m_w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w));
+    m_w->settings().PortName = QStringLiteral("NULL");
+    m_w->DoConnect();
+    QVERIFY(m_w->PortOpen);
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+    QVERIFY(QTest::qWaitFor([&] { return m_w->toolButton("New")->Icon() == m_w->toolButton("New")->DarkIcon; }));
+    for (const char* name : {"New", "Disconnect", "ViewHex"}) {
+        BetterToolbarButton* b = m_w->toolButton(QLatin1String(name));
+        QVERIFY2(b->DarkIcon, name);
+        QCOMPARE(b->Icon(), b->DarkIcon);
+        const QImage image = b->Icon()->imageAt(0);
+        bool white = false;  // dark-appearance icons are white
+        for (int y = 0; y < image.height() && !white; ++y)
+            for (int x = 0; x < image.width() && !white; ++x)
+                white = qAlpha(image.pixel(x, y)) > 128 && qGray(image.pixel(x, y)) > 200;
+        QVERIFY2(white, name);
+    }
+    // A button that copies another's icon copies the new appearance's.
+    QCOMPARE(m_w->toolButton("ConnectionToggle")->Icon(), m_w->toolButton("Disconnect")->DarkIcon);
+    QApplication::setPalette(QPalette());
+    m_w->DoDisconnect();
 }
 
 QUILLMAR_TEST_MAIN(tst_Toolbar)
