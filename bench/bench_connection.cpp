@@ -64,8 +64,13 @@ static void BM_ConnectLocalTcp(benchmark::State& state)
     aim(c, peer.server.serverPort());
     for (auto _ : state) {
         c.Connect();
-        if (!c.TCPisConnected())
+        // The connect runs in the background until ConnectFinished.
+        while (c.IsConnecting())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        if (!c.TCPisConnected()) {
             state.SkipWithError("connect failed");
+            break;
+        }
         state.PauseTiming();
         c.Close();
         qDeleteAll(peer.peers);
