@@ -1,10 +1,11 @@
-# Quillmar: `make run` builds and starts the program, `make test` builds and runs every test.
+# Quillmar: `make run` builds and starts the program, `make test` builds everything (tests and
+# the check that every header compiles on its own) and runs every test.
 BUILD      ?= build
 BENCHBUILD ?= build-bench
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build build-all run test bench clean
 
 all: build
 
@@ -16,8 +17,12 @@ $(BUILD)/build.ninja:
 
 configure: deps $(BUILD)/build.ninja
 
+# The program and the resources it loads at run time; not the tests.
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target quillmar quillmar_resources
+
+build-all: configure
+	cmake --build $(BUILD) -j $(JOBS) --target all quillmar_headers
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -27,7 +32,7 @@ run: build
 	  $(BUILD)/quillmar; \
 	fi
 
-test: build
+test: build-all
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) --output-on-failure
 
 bench: deps
