@@ -2,10 +2,16 @@
 # the check that every header compiles on its own) and runs every test.
 BUILD      ?= build
 BENCHBUILD ?= build-bench
+SANBUILD   ?= build-asan
+FUZZ_SECONDS ?= 5
+# Undefined behaviour and memory errors abort the test that meets them. Leaks are not
+# reported: Qt and the font libraries keep caches to the end of the process.
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0 \
+               UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build build-all run test bench clean
+.PHONY: all deps configure build build-all run test test-sanitize test-sanitize-ci fuzz bench clean
 
 all: build
 
@@ -35,10 +41,32 @@ run: build
 test: build-all
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) --output-on-failure
 
+# One clang build serves the sanitizers and the fuzzers: every target carries
+# AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage, and the fuzz
+# targets are libFuzzer binaries.
+$(SANBUILD)/build.ninja:
+	cmake -S . -B $(SANBUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUILLMAR_FUZZ=ON \
+	  -DQUILLMAR_FUZZ_SECONDS=$(FUZZ_SECONDS) $(CMAKE_ARGS)
+
+# The whole suite in that build, each fuzz target fuzzing for FUZZ_SECONDS too.
+test-sanitize: deps $(SANBUILD)/build.ninja
+	cmake --build $(SANBUILD) -j $(JOBS)
+	cd $(SANBUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) --output-on-failure
+
+# CI's share: the parser, server and receive-path tests and the fuzz corpora.
+test-sanitize-ci: deps $(SANBUILD)/build.ninja
+	cmake --build $(SANBUILD) -j $(JOBS) --target quillmar_sanitize_tests
+	cd $(SANBUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) -L sanitize --output-on-failure
+
+# Only the fuzz targets: each replays its corpus, then fuzzes for FUZZ_SECONDS.
+fuzz: deps $(SANBUILD)/build.ninja
+	cmake --build $(SANBUILD) -j $(JOBS) --target quillmar_fuzz_targets
+	cd $(SANBUILD) && $(SANITIZE_ENV) ctest -j $(JOBS) -L fuzz --output-on-failure
+
 bench: deps
 	cmake -S . -B $(BENCHBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMAR_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build $(BENCHBUILD) -j $(JOBS)
 	@echo "Benchmarks are in $(BENCHBUILD)/bench/"
 
 clean:
-	rm -rf $(BUILD) $(BENCHBUILD)
+	rm -rf $(BUILD) $(BENCHBUILD) $(SANBUILD)

@@ -29,8 +29,8 @@ void BM_ChartRefresh(benchmark::State& state)
 {
     const QByteArray text = benchBuffer(state.range(0));
     auto* w = new winTerm;
-    w->RXBufferSize = int(text.size());  // full: parsed whole every time
-    w->ChartXAxisDataSource = 1;
+    w->settings().RXBufferSize = int(text.size());  // full: parsed whole every time
+    w->settings().ChartXAxisDataSource = 1;
     QImage screen(w->figData()->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         w->DisplayChart(text, false);
@@ -47,8 +47,8 @@ void BM_ChartRefreshFilling(benchmark::State& state)
     const QByteArray all = benchBuffer(2 * 1024 * 1024);
     qsizetype size = state.range(0);
     auto* w = new winTerm;
-    w->RXBufferSize = int(all.size()) + 1;
-    w->ChartXAxisDataSource = 1;
+    w->settings().RXBufferSize = int(all.size()) + 1;
+    w->settings().ChartXAxisDataSource = 1;
     QImage screen(w->figData()->size(), QImage::Format_ARGB32_Premultiplied);
     w->DisplayChart(all.left(size), false);
     for (auto _ : state) {

@@ -12,7 +12,7 @@ namespace {
 void BM_OpenConnectionOptions(benchmark::State& state)
 {
     auto* w = new winTerm;
-    w->PortName = QStringLiteral("NULL");
+    w->settings().PortName = QStringLiteral("NULL");
     for (auto _ : state) {
         auto* dialog = new WinConnOptions(w);
         dialog->show();

@@ -210,7 +210,7 @@ static void BM_MemoryOver1GB(benchmark::State& state)
     const QByteArray chunk = mixedStream(1024 * 1024);
     for (auto _ : state) {
         auto* w = new winTerm;
-        w->PortName = QStringLiteral("null");
+        w->settings().PortName = QStringLiteral("null");
         w->DoConnect();
         w->StartCapture(dir.filePath(QStringLiteral("gig.txt")), false);
         runEvents(50);
@@ -252,8 +252,8 @@ static void BM_PtyWindowVersusCat(benchmark::State& state)
                 return;
             }
             auto* w = new winTerm;
-            w->PortName = pair.a();
-            w->BaudRate = 115200;
+            w->settings().PortName = pair.a();
+            w->settings().BaudRate = 115200;
             w->DoConnect();
             if (!w->PortOpen) {
                 state.SkipWithError("the window could not open the pty");
@@ -329,7 +329,7 @@ static void BM_TcpWindowVersusSocat(benchmark::State& state)
             QProcess send;
             sender(send, port);
             auto* w = new winTerm;
-            w->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(port);
+            w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(port);
             StallMeter stalls;
             QElapsedTimer t;
             t.start();
@@ -371,10 +371,10 @@ static void refreshTicks(benchmark::State& state, int view, qsizetype perTick, b
     const QByteArray stream = mixedStream(16 * 1024 * 1024);
     for (auto _ : state) {
         auto* w = new winTerm;
-        w->PortName = QStringLiteral("null");
+        w->settings().PortName = QStringLiteral("null");
         w->DoConnect();
         w->ApplySettings(QStringLiteral("RXBufferSize = 1048576"));
-        w->HandleANSIFormatting = ansi;
+        w->settings().HandleANSIFormatting = ansi;
         w->ConnectionTimer()->stop();
         w->SwitchViewerMode(view);
         w->Receive(stream.left(1024 * 1024));
@@ -418,7 +418,7 @@ BENCHMARK(BM_RefreshTickHex)->Arg(102400)->Arg(1048576)->Unit(benchmark::kMillis
 static void BM_PlainRebuild10KB(benchmark::State& state)
 {
     auto* w = new winTerm;
-    w->PortName = QStringLiteral("null");
+    w->settings().PortName = QStringLiteral("null");
     w->DoConnect();
     w->ConnectionTimer()->stop();
     const QByteArray stream = state.range(0) ? mixedStream(1 << 20) : randomBytes(1 << 20);

@@ -1,8 +1,13 @@
 // Remote-control figures: the round trip of one packet whose command does not wait (the
 // median of the repetitions is the figure), and 10 000 packets, two thirds of them malformed (unknown codes, bad arguments),
-// sent in one stream: every well-framed one answered, and the resident memory afterwards.
+// sent in one stream: every well-framed one answered, and the resident memory afterwards;
+// the resident memory a client that sends requests and never reads the replies adds; the
+// time to split an HTTP command's DATA into arguments, by size, and to answer a POST whose
+// DATA is 1 MB.
 #include "automation/ScriptEngine.h"
 #include "automation/TerminalStore.h"
+#include "remote/HTTPForm.h"
+#include "remote/QMHTTPServerSocket.h"
 #include "remote/RemotePacketDispatcher.h"
 #include "remote/Remote_Packet.h"
 #include "remote/Remote_Socket.h"
@@ -13,6 +18,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -111,6 +119,112 @@ void BM_TenThousandPacketsWithMalformed(benchmark::State& state)
     state.counters["rss_growth_kB"] = double(benchResidentBytes() - before) / 1024.0;
 }
 BENCHMARK(BM_TenThousandPacketsWithMalformed)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A client that keeps sending 4 KB echo requests for three seconds and never reads a reply:
+// what the server holds for it shows as resident memory. The client is a plain non-blocking
+// socket, so nothing queues on its side but the kernel's buffers.
+void BM_ClientThatNeverReads(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Remote_Socket server;
+        QObject::connect(&server, &Remote_Socket::PacketAvailable, &server, [&server](const Remote_Packet& p) {
+            Remote_Packet reply(p.PacketID);
+            reply.Data = p.Data;
+            server.Write(reply);
+        });
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        server.setPort(port);
+        server.Listen();
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+            state.SkipWithError("no connection");
+            ::close(fd);
+            return;
+        }
+        ::fcntl(fd, F_SETFL, O_NONBLOCK);
+        Remote_Packet request(quint8(1));
+        request.Data = QByteArray(4096, 'x');
+        QByteArray stream;
+        for (int i = 0; i < 256; ++i)
+            stream += request.toWire();
+        const qint64 before = benchResidentBytes();
+        qint64 sent = 0;
+        qsizetype at = 0;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 3000) {
+            const ssize_t n = ::send(fd, stream.constData() + at, size_t(stream.size() - at), MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += n;
+                at = (at + n) % stream.size();
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        state.counters["sent_MB"] = double(sent) / (1024.0 * 1024.0);
+        qint64 unsent = 0;
+        for (const QTcpSocket* s : server.findChildren<QTcpSocket*>())
+            unsent += s->bytesToWrite();
+        state.counters["unsent_MB"] = double(unsent) / (1024.0 * 1024.0);
+        state.counters["rss_growth_MB"] = double(benchResidentBytes() - before) / (1024.0 * 1024.0);
+        ::close(fd);
+    }
+}
+BENCHMARK(BM_ClientThatNeverReads)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// DATA of that many bytes: a quoted pair of words, then short words; the quote ahead of the
+// blanks is what makes the search for quoted stretches matter.
+void BM_SplitQuotedData(benchmark::State& state)
+{
+    QByteArray data = "\"a b\" ";
+    while (data.size() < state.range(0))
+        data += "word ";
+    qsizetype parts = 0;
+    for (auto _ : state)
+        parts = HTTPForm::SplitQuoted(data, " ", true).size();
+    state.counters["arguments"] = double(parts);
+}
+BENCHMARK(BM_SplitQuotedData)->Unit(benchmark::kMillisecond)->Arg(256 * 1024)->Arg(1024 * 1024);
+
+void BM_HTTPPostWithLargeData(benchmark::State& state)
+{
+    QMHTTPServerSocket server;
+    server.setCommandHandler([](QString, qint64, QList<QByteArray> args) -> QCoro::Task<QByteArray> {
+        co_return QByteArray::number(args.size());
+    });
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    server.setPort(port);
+    server.Listen();
+    QByteArray body = "WINID=1&CMD=Write&DATA=%22a+b%22+";
+    while (body.size() + 5 <= 1024 * 1024)  // the most a request's body may be
+        body += "word+";
+    const QByteArray request = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(body.size())
+                               + "\r\n\r\n" + body;
+    for (auto _ : state) {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, port);
+        client.write(request);
+        QByteArray reply;
+        QElapsedTimer t;
+        t.start();
+        while (client.state() != QAbstractSocket::UnconnectedState && t.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            reply += client.readAll();
+        }
+        if (!reply.startsWith("HTTP/1.1 200"))
+            state.SkipWithError("no reply");
+    }
+}
+BENCHMARK(BM_HTTPPostWithLargeData)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -85,7 +85,7 @@ struct TcpWindow {
     winTerm* w = new winTerm;
     TcpWindow()
     {
-        w->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(reader.server.serverPort());
+        w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(reader.server.serverPort());
         w->DoConnect();
         runUntil([this] { return w->PortOpen && reader.peer != nullptr; }, 10000);
     }
@@ -130,7 +130,7 @@ void BM_TcpUnpaced(benchmark::State& state)
             state.SkipWithError("no TCP connection");
             break;
         }
-        tcp.w->TXPacketSize = int(state.range(0));
+        tcp.w->settings().TXPacketSize = int(state.range(0));
         QElapsedTimer t;
         t.start();
         tcp.w->Send(data, true, false, true, false);
@@ -169,9 +169,9 @@ void BM_PtyVsCat(benchmark::State& state)
 
         winTerm* w = new winTerm;
         w->BaudRates = {1000000000};
-        w->BaudRate = 1000000000;
-        w->TXPacketSize = int(state.range(0));
-        w->PortName = ptys.a();
+        w->settings().BaudRate = 1000000000;
+        w->settings().TXPacketSize = int(state.range(0));
+        w->settings().PortName = ptys.a();
         w->DoConnect();
         if (!w->PortOpen) {
             delete w;
@@ -205,8 +205,8 @@ void BM_PtyAtRate(benchmark::State& state)
         SocatPtys ptys;
         winTerm* w = new winTerm;
         w->BaudRates = {115200};
-        w->BaudRate = 115200;
-        w->PortName = ptys.a();
+        w->settings().BaudRate = 115200;
+        w->settings().PortName = ptys.a();
         w->DoConnect();
         if (!w->PortOpen) {
             delete w;
@@ -251,8 +251,8 @@ void BM_PacingAccuracy(benchmark::State& state)
         runFor(1000);
         const double idlePercent = (cpuSeconds() - cpu0) / 1.0 * 100.0;
 
-        tcp.w->TXCharDelayEnabled = true;
-        tcp.w->TXCharDelay = int(delayUs);
+        tcp.w->settings().TXCharDelayEnabled = true;
+        tcp.w->settings().TXCharDelay = int(delayUs);
         QEventLoop loop;
         QElapsedTimer t;
         qint64 endNs = 0;

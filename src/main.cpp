@@ -18,5 +18,5 @@ int main(int argc, char** argv)
             QTimer::singleShot(0, &app, [] { throw RuntimeException("crash requested by QUILLMAR_TEST_CRASH"); });
     });
     const int rc = app.exec();
-    return app.crashed() ? 1 : rc;
+    return app.crashed() || app.startFailed() ? 1 : rc;
 }

@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/BuildEpoch.h"
 #include "app/TerminalLink.h"
 #include "automation/ScriptEngine.h"
 #include "automation/TerminalStore.h"
@@ -11,10 +12,12 @@
 #include "system/IPC_Socket.h"
 #include "system/caffeineDrip.h"
 #include "terminal/window/winTerm.h"
+#include "ui/Globals.h"
 #include "ui/WindowOrder.h"
 
 #include <QFileInfo>
 #include <QMenuBar>
+#include <cstdio>
 
 Q_LOGGING_CATEGORY(lcApp, "quillmar.app", QtWarningMsg)
 
@@ -34,6 +37,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv)
     showPreferencesWindowHook = [] { WinPrefs::showModal(); };
     localIPHook = [] { return GetLocalIP(); };
     winTerm::createFileXferConfig = &TerminalSubDialogs::makeFileXferConfig;
+    winTerm::createCaptureFilenameDialog = &TerminalSubDialogs::makeCaptureFilename;
     SessionWindows.openDocument = [this](const QString& path) -> QWidget* { return ReadFolderItem(path, false); };
     SessionWindows.detachFromTemp = [](QWidget* window, const QString& name) {
         if (auto* w = qobject_cast<winTerm*>(window)) {
@@ -66,7 +70,7 @@ App* App::instance()
 
 QDateTime App::BuildDate()
 {
-    return QDateTime(QDate(2025, 5, 19), QTime(17, 14, 31));
+    return QDateTime::fromSecsSinceEpoch(buildEpochSeconds());
 }
 
 void App::Start()
@@ -74,13 +78,28 @@ void App::Start()
     Event_Open();
     if (m_quitRequested)
         return;
-    QStringList documents = arguments().mid(1);
+    const QStringList documents = arguments().mid(1);
     if (documents.isEmpty()) {
         Event_NewDocument();
         return;
     }
+    if (OpenCommandLine(documents) || m_terminating)
+        return;
+    // Nothing on screen and nothing handed over: a run nobody can see or end is no start.
+    QStringList named;
+    for (const QString& d : documents)
+        named << QLatin1Char('"') + d + QLatin1Char('"');
+    std::fprintf(stderr, "%s: cannot open %s\n", qPrintable(QFileInfo(arguments().constFirst()).fileName()),
+                 qPrintable(named.join(QStringLiteral(", "))));
+    m_startFailed = true;
+    QCoreApplication::exit(1);
+}
+
+bool App::OpenCommandLine(const QStringList& documents)
+{
     for (const QString& d : documents)
         Event_OpenDocument(QFileInfo(d).absoluteFilePath());
+    return !Globals::Terminals().isEmpty() || !m_handedOver.isEmpty() || m_handedOverFront;
 }
 
 bool App::IsEventImplemented(const QString& name) const

@@ -46,9 +46,16 @@ public:
     // Start-up, after the event loop exists: settles the instance, creates the shared
     // objects, reads the preferences (Event_Open), then opens the documents given on the
     // command line or, without any, a new window (Event_NewDocument).
+    // A command line that leaves no window open (nothing it names could be opened, nothing
+    // was handed to a first copy) ends the program: one line on stderr, status 1.
     void Start();
+    // Opens the documents of a command line; false when afterwards no terminal window is
+    // open and nothing went to a first copy.
+    bool OpenCommandLine(const QStringList& documents);
     // True once start-up asked to quit (wrong preferences version).
     bool quitRequested() const { return m_quitRequested; }
+    // True once the command line left nothing open and the program ends with status 1.
+    bool startFailed() const { return m_startFailed; }
     void Event_Open();
     void Event_NewDocument();
 
@@ -115,6 +122,9 @@ public:
                       bool asNotification, int iconType) override;
     void DoQuit() override;
     void QuitApp();
+    // The quit item: the same quit with the windows' questions asked; an answer that keeps a
+    // window open ends it.
+    void QuitFromMenu();
     bool DoSaveSession(bool saveAs);
     void DoLoadSession();
     void LoadSession(const QString& file);
@@ -181,6 +191,7 @@ private:
     bool m_crashed = false;
     bool m_inCrash = false;
     bool m_quitRequested = false;
+    bool m_startFailed = false;
 
 public:
 
@@ -207,8 +218,9 @@ public:
     static QString GetLocalIP();
 
 private:
-    // Closes every terminal window as the application quits (each stores its session entry).
-    void closeTerminalsForQuit();
+    // Closes every terminal window as the application quits (each stores its session entry);
+    // false when one stays open.
+    bool closeTerminalsForQuit();
     QStringList m_handedOver;       // documents a later copy wrote to the first copy
     bool m_handedOverFront = false; // it sent "?front?"
     bool m_terminating = false;

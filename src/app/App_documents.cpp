@@ -169,9 +169,15 @@ void App::ClearFirstInstance(winTerm* term)
 
 void App::CloseFirstInstance()
 {
-    if (FirstInstance)
-        FirstInstance->close();
+    const QPointer<winTerm> first = FirstInstance;
     FirstInstance = nullptr;
+    if (!first)
+        return;
+    // Closing a changed or connected window asks first; while a script runs nothing may wait
+    // on a person, so such a window stays open.
+    if (ScriptIsRunning && (TerminalLink::Changed(first) || TerminalLink::PortOpen(first)))
+        return;
+    first->close();
 }
 
 void App::OpenRecentDocument(const QString& file)

@@ -5,7 +5,7 @@
 
 #include "controls/Resources.h"
 #include "platform/CoopTask.h"
-#include "platform/RegistryStore.h"
+#include "system/RegistryStore.h"
 #include "prefs/FileAssociation.h"
 #include "prefs/FileTypes.h"
 #include "system/DesktopRegistration.h"

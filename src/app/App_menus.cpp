@@ -9,6 +9,7 @@
 #include "ui/Globals.h"
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
+#include "platform/OpenUrl.h"
 #include "prefs/RecentFiles.h"
 #include "remote/RemoteServers.h"
 #include "remote/Remote_Socket.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <array>
 
 namespace {
@@ -62,6 +64,9 @@ void App::_ApplicationAddMenuHandlers()
     for (const AppMenuHandler& h : kAppMenuHandlers)
         ApplicationMenu::addHandler(QLatin1String(h.item), [this, handler = h.handler] { return (this->*handler)(); });
     ApplicationMenu::setEnablingHandler([this](QMenuBar* bar) { Event_EnableMenuItems(bar); });
+    // The quit item's own action, from the event loop: closing the windows must not delete
+    // the bar whose item is still being chosen.
+    ApplicationMenu::setQuitAction([this] { QTimer::singleShot(0, this, &App::QuitFromMenu); });
 }
 
 QStringList App::applicationMenuItems()
@@ -101,13 +106,13 @@ bool App::_HelpHelp_Action()
 
 bool App::_HelpDonate_Action()
 {
-    seams().desktop().openUrl(DonationUrl);
+    OpenUrl::orShowAddress(DonationUrl);
     return true;
 }
 
 bool App::_HelpVisitWebsite_Action()
 {
-    seams().desktop().openUrl(WebsiteUrl);
+    OpenUrl::orShowAddress(WebsiteUrl);
     return true;
 }
 
@@ -169,7 +174,7 @@ void App::Event_AppearanceChanged()
     for (QWidget* w : Globals::Windows()) {
         // A chart takes the new colours without being rebuilt; the other views pick the
         // appearance when they paint.
-        if (auto* term = qobject_cast<winTerm*>(w); term && term->ViewerMode == 2)
+        if (auto* term = qobject_cast<winTerm*>(w); term && term->settings().ViewerMode == 2)
             term->DisplayChart(QByteArray(), true);
         if (qobject_cast<winTerm*>(w) || w->inherits("WinConnOptions"))
             w->update();
@@ -184,9 +189,12 @@ void App::UpdateDockIcon()
 void App::DoHelp(const QString& topic)
 {
     if (helpUsesBrowser()) {
-        // No page, nothing opens.
+        // No page, nothing opens; no browser, the help window shows the page.
         if (const QUrl url = HelpPages::browserUrl(topic); !url.isEmpty())
-            seams().desktop().openUrl(url);
+            seams().desktop().openUrl(url, [topic](bool opened) {
+                if (!opened)
+                    winHelp::instance()->Show(topic);
+            });
         return;
     }
     winHelp::instance()->Show(topic);

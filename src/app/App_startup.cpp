@@ -132,14 +132,18 @@ void App::TerminationRequested(int signalNumber)
     QCoreApplication::exit(0);
 }
 
-void App::closeTerminalsForQuit()
+bool App::closeTerminalsForQuit()
 {
+    // Hidden terminals too: each one stores its place in the session.
     QList<QPointer<winTerm>> windows;
-    for (winTerm* w : Globals::Terminals())
-        windows << w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<winTerm*>(w))
+            windows << t;
+    bool allClosed = true;
     for (const QPointer<winTerm>& w : std::as_const(windows))
-        if (w)
-            TerminalLink::CloseForQuit(w);
+        if (w && !TerminalLink::CloseForQuit(w))
+            allClosed = false;
+    return allClosed;
 }
 
 void App::DoQuit()
@@ -155,16 +159,17 @@ void App::DoQuit()
 void App::QuitApp()
 {
     // As the desktop's own quit does: every terminal gets its close request (quitting, so
-    // nothing is asked and closing cannot be refused), then the application ends.
+    // nothing is asked), then the application ends. A terminal busy with a transfer keeps
+    // the request and asks for the quit again when the transfer is over.
     SuppressDialogs = true;
-    QList<QPointer<winTerm>> terminals;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<winTerm*>(w))
-            terminals << t;
-    for (const QPointer<winTerm>& t : terminals)
-        if (t)
-            t->closeTerminal(true);
-    QCoreApplication::quit();
+    if (closeTerminalsForQuit())
+        QCoreApplication::quit();
+}
+
+void App::QuitFromMenu()
+{
+    if (closeTerminalsForQuit())
+        QCoreApplication::quit();
 }
 
 void App::Event_Close()
@@ -172,7 +177,8 @@ void App::Event_Close()
     // A quit that asks nothing closes the windows here, each storing its place in the session.
     if (SuppressDialogs)
         closeTerminalsForQuit();
-    if (Pref_RestoreLastSession && mSessionStore)
+    // A start that opened nothing leaves the last session as it was.
+    if (Pref_RestoreLastSession && mSessionStore && !m_startFailed)
         mSessionStore->SaveLastSession();
     if (mRecentFiles)
         mRecentFiles->Save();

@@ -21,7 +21,7 @@ void SetDocument(winTerm* w, const QString& path)
 
 bool KeepOnTop(const winTerm* w)
 {
-    return w && w->KeepOnTop;
+    return w && w->settings().KeepOnTop;
 }
 
 QString WindowTitle(const winTerm* w)
@@ -60,6 +60,11 @@ bool IsATempDocument(const winTerm* w)
 void DoRefresh(winTerm* w)
 {
     w->DoRefresh();
+}
+
+bool Changed(const winTerm* w)
+{
+    return w && w->Changed();
 }
 
 bool PortOpen(const winTerm* w)

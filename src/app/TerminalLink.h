@@ -25,6 +25,8 @@ bool LoadSettings(winTerm* w, const QString& path);
 // Asks for a file and saves the window's settings there; false when cancelled or failed.
 bool SaveSettings(winTerm* w, const QString& name, bool saveAs, bool asDefault);
 bool IsATempDocument(const winTerm* w);
+// The window's settings are changed and not saved: closing it asks about them.
+bool Changed(const winTerm* w);
 void DoRefresh(winTerm* w);
 // Closes the window as the application quits (it stores its session entry); false when it
 // stays open.

@@ -43,7 +43,7 @@ QCoro::Task<bool> ScriptEngine::Connect(qint64 id)
     w->DoConnect();
     if (w && w->ConnectPending()) {
         // A TCP client: the ping and the connect each end within the connection's time-out.
-        const int limitMs = 2 * 1000 * std::max(w->ConnectionTimeout, 1) + 2000;
+        const int limitMs = 2 * 1000 * std::max(w->settings().ConnectionTimeout, 1) + 2000;
         co_await scriptWaitWhile(w, scriptConnecting, limitMs);
     }
     co_return w && w->PortOpen;

@@ -32,7 +32,7 @@ bool ScriptEngine::SendTextFile(qint64 id, const QString& path)
         if (!info.exists() || !info.isFile() || !info.isReadable())
             return false;
         w.files = QStringList{*file};
-        w.FileXferMode = 0;
+        w.settings().FileXferMode = 0;
         w.SendTextFile(*file);
         return true;
     });
@@ -66,10 +66,10 @@ void ScriptEngine::CaptureResume(qint64 id)
 void ScriptEngine::DisplayAppend(qint64 id, const QByteArray& text)
 {
     onWindow(id, [&](winTerm& w) {
-        if (w.ViewerMode != 0)
+        if (w.settings().ViewerMode != 0)
             return;  // only the plain view takes text
         w.AppendTextData(text);
-        if (w.UseKeywordFormatting)
+        if (w.settings().UseKeywordFormatting)
             w.AppendTextData(QByteArray());
     });
 }
@@ -112,7 +112,7 @@ bool ScriptEngine::SendFiles(qint64 id, const QStringList& paths, qint64 mode)
             taken << *file;
     }
     w->files = taken;
-    w->FileXferMode = int(mode);
+    w->settings().FileXferMode = int(mode);
     w->SendFiles(taken, int(mode));
     return taken.size() == paths.size();
 }
@@ -127,7 +127,7 @@ bool ScriptEngine::ReceiveFiles(qint64 id, const QString& target, qint64 mode)
         return false;  // a relative target would land wherever the program runs
     w->ScriptIsRunning = true;
     w->ReceiveFolderitem = *file;
-    w->FileXferMode = int(mode);
+    w->settings().FileXferMode = int(mode);
     w->ReceiveFiles(*file, int(mode));
     return true;
 }

@@ -32,7 +32,7 @@ qint64 ScriptEngine::GetCurrentSerialPort(qint64 id)
 {
     return onWindow(id, qint64(-1), [](winTerm& w) {
         AppContext* app = AppContext::current();
-        return app ? app->GetPortNumber(w.PortName) : qint64(-1);
+        return app ? app->GetPortNumber(w.settings().PortName) : qint64(-1);
     });
 }
 
@@ -42,7 +42,7 @@ bool ScriptEngine::SetCurrentSerialPort(qint64 id, qint64 index)
         AppContext* app = AppContext::current();
         if (!app || index < 0 || index >= app->Ports().size() || w.PortOpen)
             return false;
-        w.PortName = app->GetPortName(index);
+        w.settings().PortName = app->GetPortName(index);
         return true;
     });
 }

@@ -84,6 +84,8 @@ void DataConnection::Connect()
             throw IOException(code != 0 ? code : 1, text);
         m_serial->setRequestToSend(m_requestToSend);
         m_serial->setDataTerminalReady(m_dataTerminalReady);
+        m_lineCountsSeen = {};
+        m_lineCounters = m_serial->errorCounts(m_lineCountsSeen);  // errors count from here on
         break;
     }
     case TCP:
@@ -382,6 +384,20 @@ void DataConnection::Reset()
     m_serial->apply(Settings);
     m_serial->setRequestToSend(m_requestToSend);
     m_serial->setDataTerminalReady(m_dataTerminalReady);
+}
+
+SerialErrorCounts DataConnection::TakeLineErrors()
+{
+    SerialErrorCounts now;
+    if (!m_lineCounters || m_connectionType != Serial || !m_serial->isOpen())
+        return {};
+    if (!m_serial->errorCounts(now)) {
+        m_lineCounters = false;
+        return {};
+    }
+    const SerialErrorCounts added = now.since(m_lineCountsSeen);
+    m_lineCountsSeen = now;
+    return added;
 }
 
 void DataConnection::setRequestToSend(bool on)

@@ -86,6 +86,10 @@ public:
     bool DataSetReady() const { return m_serial->dataSetReady(); }
     bool DataCarrierDetect() const { return m_serial->dataCarrierDetect(); }
     bool RingIndicator() const { return m_serial->ringIndicator(); }
+    // The line errors the serial driver counted since the last call, or since the port
+    // opened. None when the driver keeps no counters (a pty): once a read is refused the
+    // port is not asked again until it is opened anew.
+    SerialErrorCounts TakeLineErrors();
 
     // ---- TCP ----
     QString TCPAddress() const { return m_tcpAddress; }
@@ -144,4 +148,6 @@ private:
     bool m_quiet = false;               // no Error while we close the socket ourselves
     bool m_connecting = false;          // a client connect runs
     quint64 m_connectAttempt = 0;       // bumped by every Connect and Close: older runs stand down
+    bool m_lineCounters = false;        // the open serial port's driver counts line errors
+    SerialErrorCounts m_lineCountsSeen; // its counts at the last read
 };

@@ -1,5 +1,7 @@
 #include "connection/QtSerialBackend.h"
 
+#include <linux/serial.h>
+
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -199,4 +201,17 @@ void QtSerialBackend::onError(QSerialPort::SerialPortError error)
     const int code = errorCode(error);
     if (code != 0)
         emit errorOccurred(code);
+}
+
+bool QtSerialBackend::errorCounts(SerialErrorCounts& counts) const
+{
+    const int fd = m_port.isOpen() ? int(m_port.handle()) : -1;
+    serial_icounter_struct icount {};
+    if (fd < 0 || ::ioctl(fd, TIOCGICOUNT, &icount) != 0)
+        return false;
+    counts.frame = quint32(icount.frame);
+    counts.parity = quint32(icount.parity);
+    counts.overrun = quint32(icount.overrun) + quint32(icount.buf_overrun);
+    counts.brk = quint32(icount.brk);
+    return true;
 }

@@ -37,6 +37,8 @@ public:
     bool dataSetReady() const override { return line(QSerialPort::DataSetReadySignal); }
     bool dataCarrierDetect() const override { return line(QSerialPort::DataCarrierDetectSignal); }
     bool ringIndicator() const override { return line(QSerialPort::RingIndicatorSignal); }
+    // TIOCGICOUNT on the port's handle.
+    bool errorCounts(SerialErrorCounts& counts) const override;
 
     // The program's code for a QSerialPort error (0 for the ones that are no error).
     static int errorCode(QSerialPort::SerialPortError error);

@@ -1,10 +1,12 @@
 // SerialBackend: the serial port behind a DataConnection. DataConnection talks to the port
 // only through this interface, so the real port (QtSerialBackend over QSerialPort) and the
-// test double (which also has modem lines, break and framing errors that a pty lacks) are
-// interchangeable. Error codes are the program's serial codes (ErrorUtilities texts):
+// test double (which also has modem lines, break, framing errors and error counters that a
+// pty lacks) are interchangeable. Error codes are the program's serial codes (ErrorUtilities texts):
 // 22 device lost, 25 control request refused, 100 access denied, 101 not found,
 // 102 invalid options, 103 break, 104 framing error.
 #pragma once
+
+#include "connection/SerialLineErrors.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -56,6 +58,9 @@ public:
     virtual bool dataSetReady() const = 0;
     virtual bool dataCarrierDetect() const = 0;
     virtual bool ringIndicator() const = 0;
+    // The driver's counts of framing, parity, overrun and break events on the open port;
+    // false when the device keeps none (a pty) or the port is closed.
+    virtual bool errorCounts(SerialErrorCounts& counts) const = 0;
 
 signals:
     void dataReceived();

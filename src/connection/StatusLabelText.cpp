@@ -44,10 +44,10 @@ QString portTooltip(const StatusLabelInputs& in)
         if (!in.port)
             return QStringLiteral("Serial Port information unavailable");
         const StatusPortInfo& p = *in.port;
+        // Linux reports no speeds (0).
+        const auto speed = [](qint64 s) { return s > 0 ? QString::number(s) : QStringLiteral("unavailable"); };
         QString tip = QStringLiteral("Input Driver Name: %1\nOutput Driver Name: %2\nRated Speed: %3\nMaximum Speed: %4")
-                          .arg(p.inputDriverName, p.outputDriverName)
-                          .arg(p.ratedSpeed)
-                          .arg(p.maximumSpeed);
+                          .arg(p.inputDriverName, p.outputDriverName, speed(p.ratedSpeed), speed(p.maximumSpeed));
         if (!p.description.isEmpty())
             tip += QStringLiteral("\nDescription: ") + p.description;
         if (!p.manufacturer.isEmpty())

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QTimeZone>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,8 @@ void winTerm::DoConnect()
         return;
     if (!ready || !mConnectPending) {  // refused, or closed while a question was open
         setConnectPending(false);
+        forwardConnectQuiet = false;
+        releaseForwardHold();
         return;
     }
     if (AppContext* app = AppContext::current())
@@ -63,10 +66,14 @@ void winTerm::DoConnect()
         if (!e.Message.isEmpty() && text.startsWith(QLatin1String("Error ")))
             text = e.Message;  // a code without a text of its own: say what the system said
         LastConnectionErrorMessage = text;
-        if (IsReconnect)
-            return;  // the device monitor reconnects when the port is back
-        reportConnectionError(QStringLiteral("An Error Occured while attempting to open the port %1.").arg(PortName),
-                              QString::number(n) + QStringLiteral(": ") + text);
+        forwardConnectQuiet = false;
+        QPointer<winTerm> self(this);
+        if (!IsReconnect)  // else the device monitor reconnects when the port is back
+            reportConnectionError(
+                QStringLiteral("An Error Occured while attempting to open the port %1.").arg(settings().PortName),
+                QString::number(n) + QStringLiteral(": ") + text);
+        if (self)
+            releaseForwardHold();
         return;
     }
     // A TCP client goes on in the background and ends in tPort_ConnectFinished (which may
@@ -92,9 +99,14 @@ void winTerm::tPort_ConnectFinished(DataConnection*)
 void winTerm::connectOutcome()
 {
     setConnectPending(false);
+    // A connect that forwarding started reports its failure as quietly as automation.
+    const bool quiet = std::exchange(forwardConnectQuiet, false);
+    QPointer<winTerm> self(this);
     DataConnection* port = tPort();
-    if (!port)
+    if (!port) {
+        releaseForwardHold();
         return;
+    }
     const bool tcp = port->ConnectionType() == DataConnection::TCP;
     // A server that could not listen fails like a client that could not connect.
     const bool failed = tcp && (port->TCPisServer() ? !port->TCPisListening() : !port->TCPisConnected());
@@ -104,22 +116,29 @@ void winTerm::connectOutcome()
         const QString prefix = code != 0 ? QString::number(code) + QStringLiteral(": ") : QString();
         LastConnectionErrorMessage = text;
         if (IsReconnect) {
-            scheduleReconnect(AutoReconnectDelay);
-            return;
+            scheduleReconnect(settings().AutoReconnectDelay);
+        } else {
+            const bool wasScripted = std::exchange(ScriptIsRunning, ScriptIsRunning || quiet);
+            reportConnectionError(QStringLiteral("A TCP Connection error occured."), prefix + text);
+            if (!self)
+                return;
+            ScriptIsRunning = wasScripted;
         }
-        reportConnectionError(QStringLiteral("A TCP Connection error occured."), prefix + text);
+        releaseForwardHold();
         return;
     }
     Connected();
+    if (self)
+        releaseForwardHold();
 }
 
 void winTerm::reportConnectionError(const QString& message, const QString& explanation)
 {
-    if (ScriptIsRunning && !UseConnectionErrorNotifications)
+    if (ScriptIsRunning && !settings().UseConnectionErrorNotifications)
         return;  // the automation client reads LastConnectionErrorMessage
     const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(WindowTitle());
     if (AppContext* app = AppContext::current())
-        app->ErrorMessage(title, message, explanation, this, UseConnectionErrorNotifications, 3);
+        app->ErrorMessage(title, message, explanation, this, settings().UseConnectionErrorNotifications, 3);
 }
 
 void winTerm::scheduleReconnect(int delayMs)
@@ -149,7 +168,7 @@ void winTerm::Connected()
     ConnectionTime = now;
     if (!TerminalRunTime.isValid())
         TerminalRunTime = now;
-    if (ResetStatisticsWhenPortOpens) {
+    if (settings().ResetStatisticsWhenPortOpens) {
         ByteCountRX = 0;
         ByteCountTX = 0;
     } else if (DisconnectionTime.isValid()) {
@@ -179,12 +198,8 @@ void winTerm::Disconnected(bool closedByError)
         macro->Pause();
     if (TransmitThread* tx = txThread())
         tx->Cancel = true;
-    if (DataConnection* port = tPort()) {
-        try {
-            port->Reset();
-        } catch (...) {
-        }
-    }
+    if (DataConnection* port = tPort())
+        port->Reset();
     TxBuffer.clear();
     if (!closedByError)
         DoClearBreak();
@@ -205,6 +220,8 @@ void winTerm::Disconnected(bool closedByError)
         DisconnectionTime = QDateTime();
     else
         DisconnectionTime = fromMSecs(seams().clock().now().toMSecsSinceEpoch() - ConnectionTime.toMSecsSinceEpoch());
+    forwardConnectQuiet = false;
+    releaseForwardHold();  // a connect this close ended: what waited for it is dropped
 }
 
 void winTerm::EnableConnectButton()
@@ -253,10 +270,10 @@ bool winTerm::SetupSerialPort()
             app->ErrorMessage(title, message, explanation, nullptr, false, 3);
     };
 
-    if (PortName.startsWith(QLatin1String("TCP:"), Qt::CaseInsensitive)
-        || PortName.startsWith(QLatin1String("TCPSERVER:"), Qt::CaseInsensitive)) {
+    if (settings().PortName.startsWith(QLatin1String("TCP:"), Qt::CaseInsensitive)
+        || settings().PortName.startsWith(QLatin1String("TCPSERVER:"), Qt::CaseInsensitive)) {
         port->setConnectionType(DataConnection::TCP);
-        const std::optional<TCPconfig> config = parseTCPconfig(PortName);
+        const std::optional<TCPconfig> config = parseTCPconfig(settings().PortName);
         if (!config) {
             showError(QStringLiteral("Invalid TCP configuration."),
                       QStringLiteral("Please specify a valid configuration via the Connection Settings."));
@@ -269,24 +286,24 @@ bool winTerm::SetupSerialPort()
         port->setTCPisServer(config->isServer());
         // In seconds; the connection counts its waits in milliseconds (the ping's with one
         // second more), which must fit an int.
-        port->ConnectionTimeout = std::clamp(ConnectionTimeout, 0, std::numeric_limits<int>::max() / 1000 - 1);
+        port->ConnectionTimeout = std::clamp(settings().ConnectionTimeout, 0, std::numeric_limits<int>::max() / 1000 - 1);
         return true;
     }
-    if (PortName.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
+    if (settings().PortName.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
         port->setConnectionType(DataConnection::NULLdevice);
         port->Close();
         return true;
     }
 
     port->setConnectionType(DataConnection::Serial);
-    PortLookup::addPort(PortName);  // a device the user named counts as present
+    PortLookup::addPort(settings().PortName);  // a device the user named counts as present
     if (PortLookup::portsEmpty()) {
         showError(QStringLiteral("There are no serial ports available on this system."),
                   QStringLiteral("Please add a compatible serial port adapter and re-scan the serial ports using the "
                                  "Connection Options."));
         return false;
     }
-    int n = PortLookup::GetPortNumber(PortName);
+    int n = PortLookup::GetPortNumber(settings().PortName);
     if (n < 0 && ScriptIsRunning) {
         LastConnectionErrorMessage = QStringLiteral("The current serial port selection is not valid.");
         return false;
@@ -316,12 +333,12 @@ bool winTerm::SetupSerialPort()
             CustomPortName.clear();
             return false;
         }
-        if (!PortLookup::addPort(PortName))
+        if (!PortLookup::addPort(settings().PortName))
             return false;
-        n = PortLookup::GetPortNumber(PortName);
+        n = PortLookup::GetPortNumber(settings().PortName);
         if (n < 0)
             return false;
-        CustomPortName = PortName;
+        CustomPortName = settings().PortName;
     }
     port->Close();
     port->Device = PortLookup::deviceOf(n);
@@ -339,17 +356,17 @@ void winTerm::SetPortOptions()
     // The port takes the real rate: a standard one or one of the window's list, else 9600.
     static constexpr int kStandard[] = {300,   600,   1200,  1800,  2400,  3600,  4800,   7200,
                                         9600,  14400, 19200, 28800, 38400, 57600, 115200, 230400};
-    const bool known = std::find(std::begin(kStandard), std::end(kStandard), BaudRate) != std::end(kStandard)
-                       || BaudRates.contains(BaudRate);
-    port->Settings.baud = known && BaudRate > 0 ? BaudRate : 9600;
-    port->Settings.dataBits = DataBits;
-    port->Settings.parity = Parity;
-    port->Settings.stopBits = StopBits;
-    port->Settings.flowCTS = FlowControlCTS;
-    port->Settings.flowDTR = FlowControlDTR;
-    port->Settings.flowXON = FlowControlXON;
-    port->setRequestToSend(RTSDefaultState);
-    port->setDataTerminalReady(FlowControlDTR ? false : DTRDefaultState);
+    const bool known = std::find(std::begin(kStandard), std::end(kStandard), settings().BaudRate) != std::end(kStandard)
+                       || BaudRates.contains(settings().BaudRate);
+    port->Settings.baud = known && settings().BaudRate > 0 ? settings().BaudRate : 9600;
+    port->Settings.dataBits = settings().DataBits;
+    port->Settings.parity = settings().Parity;
+    port->Settings.stopBits = settings().StopBits;
+    port->Settings.flowCTS = settings().FlowControlCTS;
+    port->Settings.flowDTR = settings().FlowControlDTR;
+    port->Settings.flowXON = settings().FlowControlXON;
+    port->setRequestToSend(settings().RTSDefaultState);
+    port->setDataTerminalReady(settings().FlowControlDTR ? false : settings().DTRDefaultState);
     port->Reset();
 }
 
@@ -373,7 +390,7 @@ void winTerm::ProcessError()
         LastConnectionErrorMessage = text;
         if (code == 103 || code == 104)
             GotRXerrStamp = double(seams().clock().microseconds()) / 1000.0;
-        if ((IgnoreBreakCondition && code == 103) || (IgnoreFramingErrors && code == 104))
+        if ((settings().IgnoreBreakCondition && code == 103) || (settings().IgnoreFramingErrors && code == 104))
             return;
         DeviceMonitorAction(true);
         if (LostPort)
@@ -397,16 +414,29 @@ void winTerm::ProcessError()
             port->Connect();  // listen again; a server never closes on an error
             return;
         }
-        if (AutoReconnect && (code == 64 || code == 102)) {
+        if (settings().AutoReconnect && (code == 64 || code == 102)) {
             Disconnected(true);
             IsReconnect = true;
-            scheduleReconnect(AutoReconnectDelay);
+            scheduleReconnect(settings().AutoReconnectDelay);
             return;
         }
     }
     Disconnected(true);
     const QString kind = type == DataConnection::TCP ? QStringLiteral("TCP Connection") : QStringLiteral("Serial Port");
     reportConnectionError(QStringLiteral("A %1 Error Occured").arg(kind), QString::number(code) + QStringLiteral(": ") + text);
+}
+
+void winTerm::checkSerialLineErrors()
+{
+    // A pending code goes first; the counts keep growing until a later tick reads them.
+    if (!PortOpen || LastSerialConnectionError != 0)
+        return;
+    DataConnection* port = tPort();
+    if (!port || port->ConnectionType() != DataConnection::Serial)
+        return;
+    const SerialErrorCounts added = port->TakeLineErrors();
+    if (const int code = SerialLineErrors::codeFor(added, settings().IgnoreBreakCondition, settings().IgnoreFramingErrors))
+        LastSerialConnectionError = code;
 }
 
 // ---- serial device monitor ----
@@ -426,28 +456,28 @@ void winTerm::DeviceMonitorAction(bool closedByError)
     if (PortLookup::systemDeviceCount() == PortCount && !LostPort)
         return;
     PortCount = PortLookup::systemDeviceCount();
-    const bool present = PortLookup::SystemHasPort(PortName);
+    const bool present = PortLookup::SystemHasPort(settings().PortName);
     if (!present) {
         if (LostPort || !PortOpen)
             return;
         LostPort = true;
         LastConnectionErrorMessage = QStringLiteral("Lost serial port");
-        LogError(QStringLiteral("Quillmar - Error"), QStringLiteral("Lost serial port ") + PortName, QString());
+        LogError(QStringLiteral("Quillmar - Error"), QStringLiteral("Lost serial port ") + settings().PortName, QString());
         Disconnected(closedByError);
         return;
     }
     if (!LostPort || PortOpen)
         return;
-    if (PortLookup::GetPortNumber(PortName) < 0)
-        PortLookup::addPort(PortName);
-    if (PortLookup::SystemHasPort(PortName))
-        LogError(QStringLiteral("Quillmar - Status"), QStringLiteral("Discovered serial port ") + PortName, QString());
-    if (AutoReconnect) {
+    if (PortLookup::GetPortNumber(settings().PortName) < 0)
+        PortLookup::addPort(settings().PortName);
+    if (PortLookup::SystemHasPort(settings().PortName))
+        LogError(QStringLiteral("Quillmar - Status"), QStringLiteral("Discovered serial port ") + settings().PortName, QString());
+    if (settings().AutoReconnect) {
         IsReconnect = true;
-        if (AutoReconnectDelay < 1)
+        if (settings().AutoReconnectDelay < 1)
             DoConnect();
         else
-            scheduleReconnect(AutoReconnectDelay);
+            scheduleReconnect(settings().AutoReconnectDelay);
     }
     LostPort = false;
 }

@@ -27,8 +27,8 @@ int scrollPosition(QAbstractScrollArea* area)
 
 bool winTerm::millisecondTimeStamps() const
 {
-    return (RXDataTimeStamp && RXDataTimeStampFormat == 2)
-           || (CaptureTimeStamp && CaptureEnabled && CaptureTimeStampFormat == 2);
+    return (settings().RXDataTimeStamp && settings().RXDataTimeStampFormat == 2)
+           || (settings().CaptureTimeStamp && CaptureEnabled && settings().CaptureTimeStampFormat == 2);
 }
 
 void winTerm::ConnectionTimer_Action(QTimer*)
@@ -39,7 +39,7 @@ void winTerm::ConnectionTimer_Action(QTimer*)
 void winTerm::ConnectionTimerAction()
 {
     // 1. Scroll position of the active view.
-    switch (ViewerMode) {
+    switch (settings().ViewerMode) {
     case 0:
         CurScrollPos = scrollPosition(txtData);
         break;
@@ -59,7 +59,7 @@ void winTerm::ConnectionTimerAction()
     }
 
     // 2. Re-highlight keywords when the visible part of the text moved.
-    if (ViewerMode == 0 && UseKeywordFormatting && CurScrollPos != PreviousScrollPos && txtData) {
+    if (settings().ViewerMode == 0 && settings().UseKeywordFormatting && CurScrollPos != PreviousScrollPos && txtData) {
         Globals::Freeze(txtData);
         ApplyKeywordFormatting();
         RefreshDisplay = true;
@@ -84,7 +84,8 @@ void winTerm::ConnectionTimerAction()
         }
     }
 
-    // 4.-5. Errors, then the activity LEDs.
+    // 4.-5. Errors (the driver's line-error counts among them), then the activity LEDs.
+    checkSerialLineErrors();
     ProcessError();
     SetRXTXLEDs();
 
@@ -114,7 +115,7 @@ void winTerm::ConnectionTimerAction()
     // 10. Redraw the active view when it changed.
     if (RefreshDisplay) {
         QWidget* view = nullptr;
-        switch (ViewerMode) {
+        switch (settings().ViewerMode) {
         case 0: view = txtData; break;
         case 1: view = listData(); break;
         case 2: view = figData(); break;
@@ -132,7 +133,7 @@ void winTerm::ConnectionTimerAction()
 
 void winTerm::tPort_DataReceived(DataConnection* connection)
 {
-    if (PlayRXsound && connection) {
+    if (settings().PlayRXsound && connection) {
         const qint64 n = connection->RXBytesAvailable();
         if ((RXDataAvailable && n > LastByteCount) || (!RXDataAvailable && n > 0))
             DoPlayRXSound();

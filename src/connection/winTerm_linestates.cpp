@@ -85,10 +85,10 @@ void winTerm::CheckLineStates(bool force)
         QLabel* dtr = labLineStat(2);
         if (PortOpen) {
             // Written only when wrong (bold must be the opposite of the flow-control switch).
-            if (rts && (rts->font().bold() == FlowControlCTS || force))
-                setBold(rts, !FlowControlCTS);
-            if (dtr && (dtr->font().bold() == FlowControlDTR || force))
-                setBold(dtr, !FlowControlDTR);
+            if (rts && (rts->font().bold() == settings().FlowControlCTS || force))
+                setBold(rts, !settings().FlowControlCTS);
+            if (dtr && (dtr->font().bold() == settings().FlowControlDTR || force))
+                setBold(dtr, !settings().FlowControlDTR);
         } else {
             for (QLabel* label : {rts, dtr})
                 if (label && (label->font().bold() || force))
@@ -146,7 +146,7 @@ void winTerm::SetRTS(bool state)
 
 void winTerm::SetDTR(bool state)
 {
-    if (DataConnection* port = tPort(); port && !FlowControlDTR) {
+    if (DataConnection* port = tPort(); port && !settings().FlowControlDTR) {
         port->setDataTerminalReady(state);
         port->Reset();
     }

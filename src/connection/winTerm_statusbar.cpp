@@ -50,20 +50,20 @@ StatusLabelInputs winTerm::statusLabelInputs()
     StatusLabelInputs in;
     DataConnection* port = tPort();
     in.connectionType = port ? port->ConnectionType() : 0;
-    in.portName = PortName;
+    in.portName = settings().PortName;
     in.portsEmpty = PortLookup::portsEmpty();
     // Only a serial port's name has port information; looking a TCP or NULL name up would
     // scan the system's serial ports on every tick.
-    if (!PortName.startsWith(QLatin1String("TCP"), Qt::CaseInsensitive)
-        && PortName.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0)
-        in.port = PortLookup::portInfo(PortName);
-    in.baudText = c_BaudRate_val2str(BaudRate);
-    in.dataBitsText = SettingConverters::DataBits.toText(DataBits);
-    in.parityLetter = SettingConverters::Parity.toText(Parity);
-    in.stopBitsText = SettingConverters::StopBits.toText(StopBits);
-    in.flowCTS = FlowControlCTS;
-    in.flowDTR = FlowControlDTR;
-    in.flowXON = FlowControlXON;
+    if (!settings().PortName.startsWith(QLatin1String("TCP"), Qt::CaseInsensitive)
+        && settings().PortName.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0)
+        in.port = PortLookup::portInfo(settings().PortName);
+    in.baudText = c_BaudRate_val2str(settings().BaudRate);
+    in.dataBitsText = SettingConverters::DataBits.toText(settings().DataBits);
+    in.parityLetter = SettingConverters::Parity.toText(settings().Parity);
+    in.stopBitsText = SettingConverters::StopBits.toText(settings().StopBits);
+    in.flowCTS = settings().FlowControlCTS;
+    in.flowDTR = settings().FlowControlDTR;
+    in.flowXON = settings().FlowControlXON;
     in.xoffActive = XOFFactive;
     in.ioctlError = ioctlErrorOccured;
     if (port) {
@@ -72,27 +72,27 @@ StatusLabelInputs winTerm::statusLabelInputs()
         in.tcpIsListening = port->TCPisListening();
         in.tcpRemoteAddress = port->TCPRemoteAddress();
     }
-    if (const std::optional<TCPconfig> config = parseTCPconfig(PortName))
+    if (const std::optional<TCPconfig> config = parseTCPconfig(settings().PortName))
         in.tcpConfigIsServer = config->isServer();
 
     in.portOpen = PortOpen;
     in.lastError = LastConnectionErrorMessage;
-    in.showTimer = ShowConnectionTimer;
+    in.showTimer = settings().ShowConnectionTimer;
     in.now = seams().clock().now();
     in.connectionTime = ConnectionTime;
-    in.showCounts = ShowRxTxByteCounts;
+    in.showCounts = settings().ShowRxTxByteCounts;
     in.bytesRX = ByteCountRX;
     in.bytesTX = ByteCountTX;
     in.captureOpen = CaptureStream != nullptr;
     in.captureEnabled = CaptureEnabled;
     in.captureBytes = ByteCount;
     in.captureFile = CaptureFile;
-    in.showCaptureName = ShowCaptureFileName;
+    in.showCaptureName = settings().ShowCaptureFileName;
     if (TransmitThread* macro = txMacroThread()) {
         in.macroRunning = macro->isRunning();
         in.macroLabel = macro->Label;
     }
-    in.softwareFlow = UseSoftwareSupportedFlowControl;
+    in.softwareFlow = settings().UseSoftwareSupportedFlowControl;
     in.haltedCTS = TxFlowHaltedCTS;
     in.haltedXOFF = TxFlowHaltedXOFF;
     in.paused = PauseDisplay();

@@ -1,44 +1,48 @@
 #include "dialogs/CustomValueDialog.h"
 
 #include "controls/NumberField.h"
-#include "dialogs/SubDialogLayout.h"
 #include "dialogs/SubDialogRules.h"
 #include "dialogs/connoptions/WinConnOptions.h"
+#include "dialogs/engine/DialogBinding.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 namespace {
 
-namespace SF = SubControlFlag;
-using SK = SubControlKind;
+namespace SF = DialogFlag;
+using SK = DialogKind;
 
-constexpr SubControlDesign kBaudRateControls[] = {
-    {SK::Label, "labBaudRate", -1, 20, 14, 143, 20, -1, "Enter custom Baudrate:", SF::SmallFont},
-    {SK::NumberField, "txtBaudRate", -1, 175, 12, 99, 22, 0, "", SF::LimitRange, 1, 100'000'000},
-    {SK::PushButton, "btnOK", -1, 153, 46, 80, 20, 1, "OK", SF::DefaultButton},
-    {SK::PushButton, "btnCancel", -1, 61, 46, 80, 20, 2, "Cancel", SF::CancelButton},
+constexpr DialogRow kBaudRateControls[] = {
+    {SK::Label, "labBaudRate", -1, "", 20, 14, 143, 20, -1, "Enter custom Baudrate:", SF::SmallFont},
+    {SK::NumberField, "txtBaudRate", -1, "", 175, 12, 99, 22, 0, "", SF::LimitRange, "", "", -1, 1, 100'000'000},
+    {SK::PushButton, "btnOK", -1, "", 153, 46, 80, 20, 1, "OK", SF::DefaultButton},
+    {SK::PushButton, "btnCancel", -1, "", 61, 46, 80, 20, 2, "Cancel", SF::CancelButton},
 };
-constexpr SubDialogDesign kBaudRateDesign{"winBaudRate", "Baudrate", 294, 86, kBaudRateControls};
+constexpr DialogDesign kBaudRateDesign{"winBaudRate", "Baudrate", 294, 86, kBaudRateControls};
 
-constexpr SubControlDesign kFontSizeControls[] = {
-    {SK::Label, "labFontSize", -1, 20, 14, 143, 20, -1, "Enter custom Font Size:", SF::SmallFont},
-    {SK::NumberField, "txtFontSize", -1, 175, 12, 58, 22, 0, "", SF::LimitRange, 0, 999},
-    {SK::PushButton, "btnOK", -1, 133, 46, 80, 20, 1, "OK", SF::DefaultButton},
-    {SK::PushButton, "btnCancel", -1, 41, 46, 80, 20, 2, "Cancel", SF::CancelButton},
+constexpr DialogRow kFontSizeControls[] = {
+    {SK::Label, "labFontSize", -1, "", 20, 14, 143, 20, -1, "Enter custom Font Size:", SF::SmallFont},
+    {SK::NumberField, "txtFontSize", -1, "", 175, 12, 58, 22, 0, "", SF::LimitRange, "", "", -1, 0, 999},
+    {SK::PushButton, "btnOK", -1, "", 133, 46, 80, 20, 1, "OK", SF::DefaultButton},
+    {SK::PushButton, "btnCancel", -1, "", 41, 46, 80, 20, 2, "Cancel", SF::CancelButton},
 };
-constexpr SubDialogDesign kFontSizeDesign{"winFontSize", "Font Size", 253, 86, kFontSizeControls};
+constexpr DialogDesign kFontSizeDesign{"winFontSize", "Font Size", 253, 86, kFontSizeControls};
 
 }  // namespace
 
-CustomValueDialog::CustomValueDialog(WinConnOptions* opener, const SubDialogDesign& design, const char* fieldName,
+CustomValueDialog::CustomValueDialog(WinConnOptions* opener, const DialogDesign& design, const char* fieldName,
                                      int value)
     : SettingsSubDialog(opener, opener)
 {
     build(design);
     m_field = typed<NumberField>(fieldName);
-    connect(btnOK(), &QPushButton::clicked, this, [this] { btnOK_Action(); });
-    connect(btnCancel(), &QPushButton::clicked, this, [this] { btnCancel_Action(); });
+    using W = CustomValueDialog;
+    static const DialogBinding<W> bindings[] = {
+        {"btnOK", DialogEvent::Action, &W::btnOK_Action},
+        {"btnCancel", DialogEvent::Action, &W::btnCancel_Action},
+    };
+    bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     m_field->setText(QString::number(value));
     m_field->setFocus();  // the field selects its text as it gets the focus
     Event_Open();

@@ -24,7 +24,7 @@ public:
     QPushButton* btnCancel() const;
 
 protected:
-    CustomValueDialog(WinConnOptions* opener, const SubDialogDesign& design, const char* fieldName, int value);
+    CustomValueDialog(WinConnOptions* opener, const DialogDesign& design, const char* fieldName, int value);
 
     NumberField* valueField() const { return m_field; }
 

@@ -1,5 +1,5 @@
 // SettingsSubDialog: what the small settings dialogs share. A dialog is built from its
-// SubDialogDesign, belongs to one opener for its whole life (a connection options dialog, a
+// DialogDesign, belongs to one opener for its whole life (a connection options dialog, a
 // terminal window or any other window) and hands its result back by writing the opener's
 // properties before it closes. It has no close box: its buttons end it through finish(),
 // which runs the closing step once and then closes it with a result.
@@ -13,15 +13,14 @@
 //   terminal->ShowLocalModalWindow(d, true);   // the terminal may be gone afterwards
 #pragma once
 
+#include "dialogs/engine/DialogControls.h"
+
 #include <QDialog>
-#include <QHash>
 #include <QPointer>
 
 #include <stdexcept>
 #include <string>
 
-struct SubControlDesign;
-struct SubDialogDesign;
 class WinConnOptions;
 class winTerm;
 
@@ -42,7 +41,8 @@ public:
 protected:
     SettingsSubDialog(QWidget* opener, QWidget* parent);
 
-    void build(const SubDialogDesign& design);
+    void build(const DialogDesign& design);
+    const DialogControls& dialogControls() const { return m_controls; }
 
     template <class T>
     T* typed(const char* name, int index = -1) const
@@ -69,10 +69,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QWidget* createControl(const SubControlDesign& row);
-    void applyDesign(QWidget* w, const SubControlDesign& row);
-
     QPointer<QWidget> mWin;
-    QHash<QString, QWidget*> m_controls;  // "name" or "name$index"
+    DialogControls m_controls;
     bool m_closed = false;
 };

@@ -1,8 +1,8 @@
 #include "dialogs/WinFind.h"
 
 #include "dialogs/HexEntry.h"
-#include "dialogs/SubDialogLayout.h"
 #include "dialogs/connoptions/OptionsRules.h"
+#include "dialogs/engine/DialogBinding.h"
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
 #include "terminal/window/winTerm.h"
@@ -15,23 +15,23 @@
 
 namespace {
 
-namespace FF = SubControlFlag;
-using FK = SubControlKind;
+namespace FF = DialogFlag;
+using FK = DialogKind;
 
-constexpr SubControlDesign kFindControls[] = {
-    {FK::TextField, "txtFind", -1, 20, 20, 277, 22, 1},
-    {FK::PushButton, "btnCancel", -1, 309, 20, 80, 20, 0, "Cancel", FF::CancelButton},
-    {FK::PushButton, "btnFind", -1, 401, 20, 80, 20, 2, "Find", FF::DefaultButton},
+constexpr DialogRow kFindControls[] = {
+    {FK::TextField, "txtFind", -1, "", 20, 20, 277, 22, 1},
+    {FK::PushButton, "btnCancel", -1, "", 309, 20, 80, 20, 0, "Cancel", FF::CancelButton},
+    {FK::PushButton, "btnFind", -1, "", 401, 20, 80, 20, 2, "Find", FF::DefaultButton},
 };
-constexpr SubDialogDesign kFindDesign{"WinFind", "Find...", 501, 62, kFindControls};
+constexpr DialogDesign kFindDesign{"WinFind", "Find...", 501, 62, kFindControls};
 
-constexpr SubControlDesign kFindHexControls[] = {
-    {FK::RadioButton, "radioStringFormat", 0, 20, 20, 67, 20, 2, "Plain", FF::Checked},
-    {FK::RadioButton, "radioStringFormat", 1, 99, 20, 62, 20, 3, "Hex"},
-    {FK::PushButton, "btnCancel", -1, 309, 20, 80, 20, 0, "Cancel", FF::CancelButton},
-    {FK::PushButton, "btnFind", -1, 401, 20, 80, 20, 1, "Find", FF::DefaultButton},
+constexpr DialogRow kFindHexControls[] = {
+    {FK::RadioButton, "radioStringFormat", 0, "", 20, 20, 67, 20, 2, "Plain", FF::Checked},
+    {FK::RadioButton, "radioStringFormat", 1, "", 99, 20, 62, 20, 3, "Hex"},
+    {FK::PushButton, "btnCancel", -1, "", 309, 20, 80, 20, 0, "Cancel", FF::CancelButton},
+    {FK::PushButton, "btnFind", -1, "", 401, 20, 80, 20, 1, "Find", FF::DefaultButton},
 };
-constexpr SubDialogDesign kFindHexDesign{"WinFindHex", "Find...", 501, 152, kFindHexControls};
+constexpr DialogDesign kFindHexDesign{"WinFindHex", "Find...", 501, 152, kFindHexControls};
 
 }  // namespace
 
@@ -42,8 +42,12 @@ WinFind::WinFind(QWidget* opener) : SettingsSubDialog(opener, opener)
     setAttribute(Qt::WA_DeleteOnClose);
     build(kFindDesign);
     txtFind()->setPlaceholderText(QStringLiteral("Enter Text to find"));
-    connect(btnFind(), &QPushButton::clicked, this, [this] { btnFind_Action(); });
-    connect(btnCancel(), &QPushButton::clicked, this, [this] { btnCancel_Action(); });
+    using W = WinFind;
+    static const DialogBinding<W> bindings[] = {
+        {"btnFind", DialogEvent::Action, &W::btnFind_Action},
+        {"btnCancel", DialogEvent::Action, &W::btnCancel_Action},
+    };
+    bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
     if (winTerm* terminal = terminalOpener())
         setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->windowTitle()));
@@ -102,8 +106,12 @@ WinFindHex::WinFindHex(QWidget* opener) : SettingsSubDialog(opener, opener)
     hooks.beep = [] { seams().desktop().beep(); };
     m_entry = new HexEntryField(m_field, radioStringFormat(0), radioStringFormat(1), std::move(hooks));
 
-    connect(btnFind(), &QPushButton::clicked, this, [this] { btnFind_Action(); });
-    connect(btnCancel(), &QPushButton::clicked, this, [this] { btnCancel_Action(); });
+    using W = WinFindHex;
+    static const DialogBinding<W> bindings[] = {
+        {"btnFind", DialogEvent::Action, &W::btnFind_Action},
+        {"btnCancel", DialogEvent::Action, &W::btnCancel_Action},
+    };
+    bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
     if (winTerm* terminal = terminalOpener())
         setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->windowTitle()));

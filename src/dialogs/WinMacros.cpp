@@ -2,13 +2,13 @@
 
 #include "controls/Appearance.h"
 #include "controls/NewBevelButton.h"
+#include "controls/OptionsWidgets.h"
 #include "dialogs/MacroRows.h"
 #include "dialogs/connoptions/OptionsRules.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
-#include "dialogs/connoptions/OptionsWidgets.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "prefs/AppContext.h"
-#include "terminal/window/TransmitState.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
 
@@ -138,9 +138,9 @@ void WinMacros::Event_Open()
 {
     QStringList records;
     if (winTerm* terminal = terminalOpener())
-        records = terminal->TxMacros;
+        records = terminal->settings().TxMacros;
     else if (WinConnOptions* options = optionsOpener())
-        records = options->mWinTerm().transmit().TxMacros;
+        records = options->mWinTerm().settings().TxMacros;
     for (const MacroRow& row : macroRowsFromRecords(records))
         m_list->insertRow(-1, {row.first, row.second});
     for (int r = 0; r < m_list->RowCount(); ++r)
@@ -218,12 +218,12 @@ void WinMacros::btnOK_Action()
         rows.append({m_list->cell(r, 0), m_list->cell(r, 1)});
     const QStringList records = macroRecordsFromRows(rows);
     if (winTerm* terminal = terminalOpener()) {
-        terminal->TxMacros = records;
+        terminal->settings().TxMacros = records;
         terminal->Changed(true);
         terminal->UpdateMacroButton();
     } else if (WinConnOptions* options = optionsOpener()) {
         OptionsTerminal& t = options->mWinTerm();
-        t.transmit().TxMacros = records;
+        t.setMacros(records);
         t.Changed(true);
         if (auto* terminal = qobject_cast<winTerm*>(t.widget()))
             terminal->UpdateMacroButton();

@@ -1,7 +1,7 @@
 #include "dialogs/winCaptureFilename.h"
 
-#include "dialogs/SubDialogLayout.h"
 #include "dialogs/connoptions/OptionsRules.h"
+#include "dialogs/engine/DialogBinding.h"
 #include "terminal/window/winTerm.h"
 
 #include <QLabel>
@@ -10,15 +10,15 @@
 
 namespace {
 
-namespace CF = SubControlFlag;
-using CK = SubControlKind;
+namespace CF = DialogFlag;
+using CK = DialogKind;
 
-constexpr SubControlDesign kCaptureNameControls[] = {
-    {CK::Label, "labFilename", -1, 20, 14, 292, 20, -1, "Enter a name for the capture file:"},
-    {CK::TextField, "txtFilename", -1, 20, 46, 384, 22, 0},
-    {CK::PushButton, "btnOK", -1, 324, 80, 80, 20, 1, "OK", CF::DefaultButton},
+constexpr DialogRow kCaptureNameControls[] = {
+    {CK::Label, "labFilename", -1, "", 20, 14, 292, 20, -1, "Enter a name for the capture file:"},
+    {CK::TextField, "txtFilename", -1, "", 20, 46, 384, 22, 0},
+    {CK::PushButton, "btnOK", -1, "", 324, 80, 80, 20, 1, "OK", CF::DefaultButton},
 };
-constexpr SubDialogDesign kCaptureNameDesign{"winCaptureFilename", "Autocapture Filename", 424, 120,
+constexpr DialogDesign kCaptureNameDesign{"winCaptureFilename", "Autocapture Filename", 424, 120,
                                              kCaptureNameControls};
 
 }  // namespace
@@ -26,7 +26,9 @@ constexpr SubDialogDesign kCaptureNameDesign{"winCaptureFilename", "Autocapture 
 winCaptureFilename::winCaptureFilename(QWidget* opener) : SettingsSubDialog(opener, opener)
 {
     build(kCaptureNameDesign);
-    connect(btnOK(), &QPushButton::clicked, this, [this] { btnOK_Action(); });
+    using W = winCaptureFilename;
+    static const DialogBinding<W> bindings[] = {{"btnOK", DialogEvent::Action, &W::btnOK_Action}};
+    bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
     if (winTerm* terminal = terminalOpener())
         setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->windowTitle()));

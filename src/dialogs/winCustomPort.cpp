@@ -1,8 +1,8 @@
 #include "dialogs/winCustomPort.h"
 
-#include "dialogs/SubDialogLayout.h"
 #include "dialogs/connoptions/OptionsRules.h"
 #include "dialogs/connoptions/WinConnOptions.h"
+#include "dialogs/engine/DialogBinding.h"
 #include "terminal/window/winTerm.h"
 
 #include <QLabel>
@@ -11,24 +11,28 @@
 
 namespace {
 
-namespace PF = SubControlFlag;
-using PK = SubControlKind;
+namespace PF = DialogFlag;
+using PK = DialogKind;
 
-constexpr SubControlDesign kCustomPortControls[] = {
-    {PK::Label, "labPort", -1, 20, 14, 143, 20, -1, "", PF::SmallFont},
-    {PK::TextField, "txtPort", -1, 20, 34, 260, 22, 0},
-    {PK::PushButton, "btnCancel", -1, 108, 74, 80, 20, 1, "Cancel", PF::CancelButton},
-    {PK::PushButton, "btnOK", -1, 200, 74, 80, 20, 2, "OK", PF::DefaultButton},
+constexpr DialogRow kCustomPortControls[] = {
+    {PK::Label, "labPort", -1, "", 20, 14, 143, 20, -1, "", PF::SmallFont},
+    {PK::TextField, "txtPort", -1, "", 20, 34, 260, 22, 0},
+    {PK::PushButton, "btnCancel", -1, "", 108, 74, 80, 20, 1, "Cancel", PF::CancelButton},
+    {PK::PushButton, "btnOK", -1, "", 200, 74, 80, 20, 2, "OK", PF::DefaultButton},
 };
-constexpr SubDialogDesign kCustomPortDesign{"winCustomPort", "Custom Serial Port", 300, 114, kCustomPortControls};
+constexpr DialogDesign kCustomPortDesign{"winCustomPort", "Custom Serial Port", 300, 114, kCustomPortControls};
 
 }  // namespace
 
 winCustomPort::winCustomPort(QWidget* opener) : SettingsSubDialog(opener, opener)
 {
     build(kCustomPortDesign);
-    connect(btnOK(), &QPushButton::clicked, this, [this] { btnOK_Action(); });
-    connect(btnCancel(), &QPushButton::clicked, this, [this] { btnCancel_Action(); });
+    using W = winCustomPort;
+    static const DialogBinding<W> bindings[] = {
+        {"btnOK", DialogEvent::Action, &W::btnOK_Action},
+        {"btnCancel", DialogEvent::Action, &W::btnCancel_Action},
+    };
+    bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
     if (winTerm* terminal = terminalOpener())
         setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->windowTitle()));

@@ -1,9 +1,9 @@
 #include "dialogs/winFileXferConfig.h"
 
-#include "dialogs/RadioGroup.h"
-#include "dialogs/SubDialogLayout.h"
+#include "controls/RadioGroup.h"
 #include "dialogs/SubDialogRules.h"
 #include "dialogs/connoptions/OptionsRules.h"
+#include "dialogs/engine/DialogBinding.h"
 #include "terminal/window/winTerm.h"
 
 #include <QGroupBox>
@@ -11,8 +11,8 @@
 
 namespace {
 
-namespace XF = SubControlFlag;
-using XK = SubControlKind;
+namespace XF = DialogFlag;
+using XK = DialogKind;
 
 constexpr const char* kProtocolTip =
     "Raw:\n"
@@ -36,14 +36,13 @@ constexpr const char* kProtocolTip =
     "- defaults to using CRC\n"
     "- supports multiple files. Filenames are transmitted.";
 
-constexpr SubControlDesign kFileXferControls[] = {
-    {XK::GroupBox, "grpProtocolOption", -1, 20, 20, 260, 151, -1, "Select Transfer Protocol"},
-    {XK::RadioGroup, "rProtocol", -1, 40, 49, 220, 110, 2, "Raw|XMODEM|XMODEM-CRC|XMODEM-1K|YMODEM", 0, 0, 0,
-     kProtocolTip},
-    {XK::PushButton, "btnCancel", -1, 20, 198, 80, 20, 0, "Cancel", XF::CancelButton},
-    {XK::PushButton, "btnOK", -1, 112, 198, 168, 20, 1, "Select File(s)...", XF::DefaultButton},
+constexpr DialogRow kFileXferControls[] = {
+    {XK::GroupBox, "grpProtocolOption", -1, "", 20, 20, 260, 151, -1, "Select Transfer Protocol"},
+    {XK::RadioGroup, "rProtocol", -1, "", 40, 49, 220, 110, 2, "Raw|XMODEM|XMODEM-CRC|XMODEM-1K|YMODEM", 0, kProtocolTip},
+    {XK::PushButton, "btnCancel", -1, "", 20, 198, 80, 20, 0, "Cancel", XF::CancelButton},
+    {XK::PushButton, "btnOK", -1, "", 112, 198, 168, 20, 1, "Select File(s)...", XF::DefaultButton},
 };
-constexpr SubDialogDesign kFileXferDesign{"winFileXferConfig", "File Transfer", 300, 238, kFileXferControls};
+constexpr DialogDesign kFileXferDesign{"winFileXferConfig", "File Transfer", 300, 238, kFileXferControls};
 
 }  // namespace
 
@@ -51,9 +50,13 @@ winFileXferConfig::winFileXferConfig(winTerm* terminal, const QString& task)
     : SettingsSubDialog(terminal, terminal), mTask(task)
 {
     build(kFileXferDesign);
-    connect(rProtocol(), &RadioGroup::SelectionChanged, this, [this] { UpdateButton(); });
-    connect(btnOK(), &QPushButton::clicked, this, [this] { btnOK_Action(); });
-    connect(btnCancel(), &QPushButton::clicked, this, [this] { btnCancel_Action(); });
+    using W = winFileXferConfig;
+    static const DialogBinding<W> bindings[] = {
+        {"rProtocol", DialogEvent::Change, &W::UpdateButton},
+        {"btnOK", DialogEvent::Action, &W::btnOK_Action},
+        {"btnCancel", DialogEvent::Action, &W::btnCancel_Action},
+    };
+    bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
     if (terminal)
         setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->windowTitle()));
@@ -70,7 +73,7 @@ void winFileXferConfig::Event_Open()
     if (mTask == SubDialogRules::kReceive)
         rProtocol()->removeRow(0);  // nothing is received raw
     if (terminal) {
-        rProtocol()->setSelectedIndex(SubDialogRules::fileXferRow(mTask, terminal->FileXferMode));
+        rProtocol()->setSelectedIndex(SubDialogRules::fileXferRow(mTask, terminal->settings().FileXferMode));
         terminal->FileXferAbort = true;  // any end but OK cancels the command
     }
     UpdateButton();
@@ -87,7 +90,7 @@ void winFileXferConfig::btnOK_Action()
 {
     if (winTerm* terminal = terminalOpener()) {
         terminal->FileXferAbort = false;
-        terminal->FileXferMode = SubDialogRules::fileXferMode(mTask, rProtocol()->selectedIndex());
+        terminal->settings().FileXferMode = SubDialogRules::fileXferMode(mTask, rProtocol()->selectedIndex());
     }
     finish(Accepted);
 }

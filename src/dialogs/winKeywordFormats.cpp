@@ -1,10 +1,10 @@
 #include "dialogs/winKeywordFormats.h"
 
 #include "controls/SmartColorWell.h"
-#include "dialogs/SubDialogLayout.h"
 #include "dialogs/connoptions/OptionsRules.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
 #include "dialogs/connoptions/WinConnOptions.h"
+#include "dialogs/engine/DialogBinding.h"
 #include "terminal/transmit/KeywordFormatSet.h"
 #include "ui/Globals.h"
 
@@ -15,28 +15,28 @@
 
 namespace {
 
-namespace KF = SubControlFlag;
-using KK = SubControlKind;
+namespace KF = DialogFlag;
+using KK = DialogKind;
 
 constexpr const char* kFormatLineTip =
     "Apply format to line ending\n\nIf checked, the keyword formatting will be applied to not only the keyword as well "
     "as the following text until the end of the line.";
 
-constexpr SubControlDesign kKeywordControls[] = {
-    {KK::Label, "labPreview", -1, 20, 20, 240, 20, -1, "Preview", KF::AlignCenter},
-    {KK::Label, "labText", -1, 20, 59, 67, 20, -1, "Text:"},
-    {KK::TextField, "txtText", -1, 100, 59, 160, 22, 2},
-    {KK::Label, "labColor", -1, 20, 86, 67, 20, -1, "Color:"},
-    {KK::ColorWell, "cColor", -1, 100, 87, 64, 22, -1},
-    {KK::CheckBox, "chkBold", -1, 20, 114, 67, 20, 3, "Bold"},
-    {KK::CheckBox, "chkItalic", -1, 100, 114, 72, 20, 4, "Italic"},
-    {KK::CheckBox, "chkUnderline", -1, 180, 114, 80, 20, 5, "Underline"},
-    {KK::CheckBox, "chkCaseSensitive", -1, 20, 146, 229, 20, 7, "Case Sensitive"},
-    {KK::CheckBox, "chkFormatLine", -1, 20, 178, 229, 20, 6, "Apply format to line ending", 0, 0, 0, kFormatLineTip},
-    {KK::PushButton, "btnCancel", -1, 88, 220, 80, 20, 0, "Cancel", KF::CancelButton},
-    {KK::PushButton, "btnOK", -1, 180, 220, 80, 20, 1, "OK", KF::DefaultButton},
+constexpr DialogRow kKeywordControls[] = {
+    {KK::Label, "labPreview", -1, "", 20, 20, 240, 20, -1, "Preview", KF::AlignCenter},
+    {KK::Label, "labText", -1, "", 20, 59, 67, 20, -1, "Text:"},
+    {KK::TextField, "txtText", -1, "", 100, 59, 160, 22, 2},
+    {KK::Label, "labColor", -1, "", 20, 86, 67, 20, -1, "Color:"},
+    {KK::ColorWell, "cColor", -1, "", 100, 87, 64, 22, -1},
+    {KK::CheckBox, "chkBold", -1, "", 20, 114, 67, 20, 3, "Bold"},
+    {KK::CheckBox, "chkItalic", -1, "", 100, 114, 72, 20, 4, "Italic"},
+    {KK::CheckBox, "chkUnderline", -1, "", 180, 114, 80, 20, 5, "Underline"},
+    {KK::CheckBox, "chkCaseSensitive", -1, "", 20, 146, 229, 20, 7, "Case Sensitive"},
+    {KK::CheckBox, "chkFormatLine", -1, "", 20, 178, 229, 20, 6, "Apply format to line ending", 0, kFormatLineTip},
+    {KK::PushButton, "btnCancel", -1, "", 88, 220, 80, 20, 0, "Cancel", KF::CancelButton},
+    {KK::PushButton, "btnOK", -1, "", 180, 220, 80, 20, 1, "OK", KF::DefaultButton},
 };
-constexpr SubDialogDesign kKeywordDesign{"winKeywordFormats", "Keyword Format", 280, 260, kKeywordControls};
+constexpr DialogDesign kKeywordDesign{"winKeywordFormats", "Keyword Format", 280, 260, kKeywordControls};
 
 const QString kKeywordPickerOpen = QStringLiteral("Please close ColorPicker window first");
 
@@ -49,12 +49,17 @@ winKeywordFormats::winKeywordFormats(WinConnOptions* opener, std::shared_ptr<Key
     build(kKeywordDesign);
     setWindowTitle(OptionsRules::titleFor(windowTitle(), opener->mWinTerm().WindowTitle()));
     cColor()->EnableColorDrag = false;
-    connect(txtText(), &QLineEdit::textChanged, this, [this] { UpdatePreview(); });
-    connect(cColor(), &SmartColorWell::ColorChange, this, [this] { UpdatePreview(); });
-    for (QCheckBox* box : {chkBold(), chkItalic(), chkUnderline()})
-        connect(box, &QCheckBox::toggled, this, [this] { UpdatePreview(); });
-    connect(btnOK(), &QPushButton::clicked, this, [this] { btnOK_Action(); });
-    connect(btnCancel(), &QPushButton::clicked, this, [this] { btnCancel_Action(); });
+    using W = winKeywordFormats;
+    static const DialogBinding<W> bindings[] = {
+        {"txtText", DialogEvent::TextChange, &W::UpdatePreview},
+        {"cColor", DialogEvent::ColorChange, &W::UpdatePreview},
+        {"chkBold", DialogEvent::Action, &W::UpdatePreview},
+        {"chkItalic", DialogEvent::Action, &W::UpdatePreview},
+        {"chkUnderline", DialogEvent::Action, &W::UpdatePreview},
+        {"btnOK", DialogEvent::Action, &W::btnOK_Action},
+        {"btnCancel", DialogEvent::Action, &W::btnCancel_Action},
+    };
+    bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
 }
 

@@ -5,6 +5,7 @@
 #include "formats/HexText.h"
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
+#include "platform/WindowPlacement.h"
 #include "terminal/window/AnchorSurface.h"
 #include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
@@ -78,7 +79,7 @@ winSendString::winSendString(winTerm* terminal) : QWidget(terminal, Qt::Window)
     m_timer->start();
 
     if (terminal)
-        move(terminal->geometry().center() - QPoint(width() / 2, height() / 2));
+        placeWindow(this, terminal->geometry().center() - QPoint(width() / 2, height() / 2));
     Event_Open();
 }
 
@@ -119,14 +120,14 @@ void winSendString::ApplyPreferences()
     if (!mWinTerm)
         return;
     QFont f = m_field->font();
-    if (!mWinTerm->TextFont.isEmpty())
-        f.setFamily(mWinTerm->TextFont);
-    if (mWinTerm->InputFontSize > 0)
-        f.setPointSize(mWinTerm->InputFontSize);
+    if (!mWinTerm->settings().TextFont.isEmpty())
+        f.setFamily(mWinTerm->settings().TextFont);
+    if (mWinTerm->settings().InputFontSize > 0)
+        f.setPointSize(mWinTerm->settings().InputFontSize);
     m_field->setFont(f);
     QPalette p = m_field->palette();
-    p.setColor(QPalette::Text, mWinTerm->TextFontColor);
-    p.setColor(QPalette::Base, mWinTerm->TextBackgroundColor);
+    p.setColor(QPalette::Text, mWinTerm->settings().TextFontColor);
+    p.setColor(QPalette::Base, mWinTerm->settings().TextBackgroundColor);
     m_field->setPalette(p);
 }
 
@@ -138,8 +139,8 @@ void winSendString::cmdSend_Action()
     QByteArray d = GetSendData();
     if (m_entry->hexMode())
         d = bytesFromHexText(QByteArrayView(d));
-    if (term->TerminateSendString)
-        d += term->TerminationString;
+    if (term->settings().TerminateSendString)
+        d += term->settings().TerminationString;
     term->Send(d, true, false, false, false);
 }
 

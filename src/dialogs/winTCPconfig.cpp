@@ -1,10 +1,10 @@
 #include "dialogs/winTCPconfig.h"
 
 #include "controls/NumberField.h"
-#include "dialogs/SubDialogLayout.h"
 #include "dialogs/SubDialogRules.h"
 #include "dialogs/connoptions/OptionsRules.h"
 #include "dialogs/connoptions/WinConnOptions.h"
+#include "dialogs/engine/DialogBinding.h"
 #include "terminal/window/winTerm.h"
 
 #include <QLabel>
@@ -14,8 +14,8 @@
 
 namespace {
 
-namespace TF = SubControlFlag;
-using TK = SubControlKind;
+namespace TF = DialogFlag;
+using TK = DialogKind;
 
 constexpr const char* kTcpModeTip =
     "Mode\n\nIf set to 'Client', Quillmar will connect to a remote server specified by the address and port entered "
@@ -28,31 +28,31 @@ constexpr const char* kTcpPortTip =
     "to.\nIf 'Mode' is set to 'Server', this field specifies the local port on which Quillmar accepts connections from "
     "remote clients.";
 
-constexpr SubControlDesign kTcpControls[] = {
-    {TK::Label, "labIP1", -1, 20, 20, 143, 20, 8, "Mode:", TF::SmallFont, 0, 0, kTcpModeTip},
-    {TK::RadioButton, "rbType", 0, 20, 40, 85, 20, 6, "Client", TF::Checked, 0, 0, kTcpModeTip},
-    {TK::RadioButton, "rbType", 1, 117, 40, 124, 20, 7, "Server", 0, 0, 0, kTcpModeTip},
-    {TK::Label, "labIP", -1, 20, 72, 143, 20, 0, "IP Address:", TF::SmallFont, 0, 0, kTcpAddressTip},
-    {TK::TextField, "txtIP", -1, 20, 92, 176, 22, 1, "127.0.0.1", 0, 0, 0, kTcpAddressTip},
-    {TK::Label, "labPort", -1, 205, 72, 79, 20, 2, "Port:", TF::SmallFont},
-    {TK::NumberField, "txtPort", -1, 205, 92, 79, 22, 3, "1025", TF::LimitRange, 0, 65535, kTcpPortTip},
-    {TK::PushButton, "btnCancel", -1, 108, 132, 80, 20, 4, "Cancel", TF::CancelButton},
-    {TK::PushButton, "btnOK", -1, 200, 132, 80, 20, 5, "OK", TF::DefaultButton},
+constexpr DialogRow kTcpControls[] = {
+    {TK::Label, "labIP1", -1, "", 20, 20, 143, 20, 8, "Mode:", TF::SmallFont, kTcpModeTip},
+    {TK::RadioButton, "rbType", 0, "", 20, 40, 85, 20, 6, "Client", TF::Checked, kTcpModeTip},
+    {TK::RadioButton, "rbType", 1, "", 117, 40, 124, 20, 7, "Server", 0, kTcpModeTip},
+    {TK::Label, "labIP", -1, "", 20, 72, 143, 20, 0, "IP Address:", TF::SmallFont, kTcpAddressTip},
+    {TK::TextField, "txtIP", -1, "", 20, 92, 176, 22, 1, "127.0.0.1", 0, kTcpAddressTip},
+    {TK::Label, "labPort", -1, "", 205, 72, 79, 20, 2, "Port:", TF::SmallFont},
+    {TK::NumberField, "txtPort", -1, "", 205, 92, 79, 22, 3, "1025", TF::LimitRange, kTcpPortTip, "", -1, 0, 65535},
+    {TK::PushButton, "btnCancel", -1, "", 108, 132, 80, 20, 4, "Cancel", TF::CancelButton},
+    {TK::PushButton, "btnOK", -1, "", 200, 132, 80, 20, 5, "OK", TF::DefaultButton},
 };
-constexpr SubDialogDesign kTcpDesign{"winTCPconfig", "TCP Configuration", 304, 172, kTcpControls};
+constexpr DialogDesign kTcpDesign{"winTCPconfig", "TCP Configuration", 304, 172, kTcpControls};
 
 }  // namespace
 
 winTCPconfig::winTCPconfig(QWidget* opener) : SettingsSubDialog(opener, opener)
 {
     build(kTcpDesign);
-    for (int i = 0; i < 2; ++i)
-        connect(rbType(i), &QRadioButton::toggled, this, [this, i](bool on) {
-            if (on)
-                rbType_Action(i);
-        });
-    connect(btnOK(), &QPushButton::clicked, this, [this] { btnOK_Action(); });
-    connect(btnCancel(), &QPushButton::clicked, this, [this] { btnCancel_Action(); });
+    using W = winTCPconfig;
+    static const DialogBinding<W> bindings[] = {
+        {"rbType", DialogEvent::Action, &W::rbType_Action},
+        {"btnOK", DialogEvent::Action, &W::btnOK_Action},
+        {"btnCancel", DialogEvent::Action, &W::btnCancel_Action},
+    };
+    bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
     if (winTerm* terminal = terminalOpener())
         setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->windowTitle()));
@@ -73,7 +73,7 @@ void winTCPconfig::Event_Open()
     if (WinConnOptions* options = optionsOpener())
         current = options->TCPconfigStr;
     else if (winTerm* terminal = terminalOpener())
-        current = terminal->PortName;
+        current = terminal->settings().PortName;
     if (!current.isEmpty()) {
         const SubDialogRules::TcpFields fields = SubDialogRules::tcpFields(current);
         txtIP()->setText(fields.address);
@@ -85,9 +85,9 @@ void winTCPconfig::Event_Open()
     keepOnTopWhenNeeded();
 }
 
-void winTCPconfig::rbType_Action(int index)
+void winTCPconfig::rbType_Action(QWidget* sender)
 {
-    const bool client = index == 0 && rbType(0)->isChecked();
+    const bool client = sender == rbType(0) && rbType(0)->isChecked();
     labIP()->setEnabled(client);
     txtIP()->setEnabled(client);
 }
@@ -100,7 +100,7 @@ void winTCPconfig::btnOK_Action()
     if (WinConnOptions* options = optionsOpener())
         options->TCPconfigStr = Result;
     else if (winTerm* terminal = terminalOpener(); terminal && name)
-        terminal->PortName = *name;
+        terminal->settings().PortName = *name;
     finish(Accepted);
 }
 

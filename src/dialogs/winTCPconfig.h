@@ -36,7 +36,7 @@ public:
 
 private:
     void Event_Open();
-    void rbType_Action(int index);
+    void rbType_Action(QWidget* sender);
     void btnOK_Action();
     void btnCancel_Action();
 };

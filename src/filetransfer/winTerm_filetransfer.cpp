@@ -19,38 +19,18 @@ namespace {
 
 constexpr int kFileXferRetry = 16;
 constexpr int kFileXferTimeoutSeconds = 20;
-const char* const kFileXferCaptions[] = {"Raw", "XMODEM", "XMODEM-CRC", "XMODEM-1K", "YMODEM"};
 
-// Asks for the protocol: the protocol dialog when it is there, else the same choice as a
-// message with one button per protocol. Leaves FileXferAbort set when nothing was chosen.
+// Asks for the protocol in the protocol dialog. Leaves FileXferAbort set when nothing was
+// chosen (also when no dialog can be made).
 void fileXferAskProtocol(winTerm& w, const QString& task)
 {
-    if (winTerm::createFileXferConfig) {
-        QPointer<QDialog> dialog = winTerm::createFileXferConfig(&w, task);
-        if (dialog)
-            w.ShowLocalModalWindow(dialog, true);
-        delete dialog.data();
-        return;
-    }
-    const bool receive = task == QLatin1String("RECV");
-    const int first = receive ? 1 : 0;
     w.FileXferAbort = true;
-    Prompter::Message m;
-    m.title = QStringLiteral("File Transfer (") + w.WindowTitle() + QStringLiteral(")");
-    m.text = QStringLiteral("Choose the transfer protocol.");
-    m.buttons.clear();
-    for (int mode = first; mode <= 4; ++mode)
-        m.buttons << QString::fromLatin1(kFileXferCaptions[mode]);
-    m.buttons << QStringLiteral("Cancel");
-    m.cancelButton = int(m.buttons.size()) - 1;
-    m.defaultButton = std::clamp(w.FileXferMode, first, 4) - first;
-    m.icon = Prompter::Icon::None;
-    m.parent = &w;
-    const int pressed = seams().prompter().message(m);
-    if (pressed < 0 || pressed >= m.cancelButton)
+    if (!winTerm::createFileXferConfig)
         return;
-    w.FileXferMode = pressed + first;
-    w.FileXferAbort = false;
+    QPointer<QDialog> dialog = winTerm::createFileXferConfig(&w, task);
+    if (dialog)
+        w.ShowLocalModalWindow(dialog, true);
+    delete dialog.data();
 }
 
 // One transfer at a time per window: a second is refused while the first runs.
@@ -152,7 +132,7 @@ void winTerm::DoSendFiles(bool again)
         request.filter = QStringLiteral("All Files (*)");
         request.parent = this;
         QStringList chosen;
-        if (FileXferMode == multiModem::YMODEM) {
+        if (settings().FileXferMode == multiModem::YMODEM) {
             request.title = QStringLiteral("Send File(s)");
             chosen = seams().prompter().openFiles(request);
         } else {
@@ -167,10 +147,10 @@ void winTerm::DoSendFiles(bool again)
         fileXferRemember(LastSendTextFolder, &AppContext::LastSendTextFolder,
                          QFileInfo(chosen.first()).absolutePath());
     }
-    if (FileXferMode == multiModem::Raw)
+    if (settings().FileXferMode == multiModem::Raw)
         SendTextFile(files.first());
     else
-        SendFiles(files, FileXferMode);
+        SendFiles(files, settings().FileXferMode);
 }
 
 void winTerm::DoReceiveFiles(bool again)
@@ -191,7 +171,7 @@ void winTerm::DoReceiveFiles(bool again)
         request.directory = fileXferStartFolder(LastReceiveFolder, &AppContext::LastReceiveFolder);
         request.parent = this;
         QString chosen;
-        if (FileXferMode == multiModem::YMODEM) {
+        if (settings().FileXferMode == multiModem::YMODEM) {
             request.title = QStringLiteral("Receive Files");
             chosen = seams().prompter().selectFolder(request);
         } else {
@@ -203,7 +183,7 @@ void winTerm::DoReceiveFiles(bool again)
         fileXferRemember(LastReceiveFolder, &AppContext::LastReceiveFolder, QFileInfo(chosen).absolutePath());
         ReceiveFolderitem = chosen;
     }
-    if (FileXferMode == multiModem::Raw)
+    if (settings().FileXferMode == multiModem::Raw)
         return;
-    ReceiveFiles(ReceiveFolderitem, FileXferMode);
+    ReceiveFiles(ReceiveFolderitem, settings().FileXferMode);
 }

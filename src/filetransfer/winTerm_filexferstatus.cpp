@@ -118,7 +118,7 @@ void winTerm::FileXferStatusUpdateHandler(multiModem* transfer, const QList<QVar
         QPointer<winTerm> self(this);
         const QString title = QStringLiteral("Quillmar - File Transfer (") + WindowTitle() + QStringLiteral(")");
         if (ScriptIsRunning) {
-            if (UseConnectionErrorNotifications) {
+            if (settings().UseConnectionErrorNotifications) {
                 if (AppContext* app = AppContext::current())
                     app->ErrorMessage(QStringLiteral("Quillmar"), QString(),
                                       QString(message).replace(QStringLiteral("\n\n"), QStringLiteral(" - ")), this,

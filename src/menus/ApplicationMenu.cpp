@@ -8,6 +8,7 @@ namespace {
 struct ApplicationMenuHandlers {
     QList<std::pair<QString, std::function<bool()>>> handlers;
     std::function<void(QMenuBar*)> enabling;
+    std::function<void()> quit;
 };
 
 ApplicationMenuHandlers& applicationMenuHandlers()
@@ -63,6 +64,17 @@ void runEnablingHandler(QMenuBar* bar)
 {
     if (const std::function<void(QMenuBar*)> enabling = applicationMenuHandlers().enabling)
         enabling(bar);
+}
+
+void setQuitAction(std::function<void()> action)
+{
+    applicationMenuHandlers().quit = std::move(action);
+}
+
+void quit()
+{
+    if (const std::function<void()> action = applicationMenuHandlers().quit)
+        action();
 }
 
 } // namespace ApplicationMenu

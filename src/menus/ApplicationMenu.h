@@ -1,7 +1,8 @@
 // ApplicationMenu: the application-level registration of menu handlers. The application
 // binds its handlers by item name once at start; a chosen item that the front window does
 // not handle goes to them. It also registers its enabling handler, which every menu update
-// runs before the window's own (menus/MenuUpdate.h).
+// runs before the window's own (menus/MenuUpdate.h), and the quit item's own action, which
+// every bar's quit item runs.
 //
 //   ApplicationMenu::addHandler("FileNewTerm", [app] { return app->_FileNewTerm_Action(); });
 //   if (!window->HandleMenuCommand(name)) ApplicationMenu::handle(name);
@@ -26,6 +27,9 @@ QStringList handlerNames();
 void clear();
 
 void setEnablingHandler(std::function<void(QMenuBar*)> handler);
+// The quit item's action; quit() runs it (nothing when none is set).
+void setQuitAction(std::function<void()> action);
+void quit();
 // Runs the application's enabling for a bar; nothing when none is set.
 void runEnablingHandler(QMenuBar* bar);
 

@@ -1,5 +1,6 @@
 #include "menus/MainMenuDefinition.h"
 
+#include "menus/ApplicationMenu.h"
 #include "menus/MainMenuTable.h"
 #include "menus/WinMenuItem.h"
 
@@ -67,9 +68,15 @@ void buildMenuRows(QMenuBar* bar, bool helpBar)
             switch (e.kind) {
             case MainMenuEntry::AboutItem: action->setMenuRole(QAction::AboutRole); break;
             case MainMenuEntry::PreferencesItem: action->setMenuRole(QAction::PreferencesRole); break;
-            case MainMenuEntry::QuitItem: action->setMenuRole(QAction::QuitRole); break;
+            case MainMenuEntry::QuitItem:
+                // Qt's quit role only moves the item on some desktops; it quits through its own action.
+                action->setMenuRole(QAction::QuitRole);
+                QObject::connect(action, &QAction::triggered, action, [] { ApplicationMenu::quit(); });
+                break;
             default: action->setMenuRole(QAction::NoRole); break;
             }
+            // The window's enabling sets the mark; choosing the item leaves it to that.
+            action->setCheckable(e.kind == MainMenuEntry::CheckItem);
             if (*e.shortcut)
                 action->setShortcut(QKeySequence(QString::fromLatin1(e.shortcut), QKeySequence::PortableText));
         }
@@ -114,14 +121,6 @@ void changeEveryMainBar(const QString& name, Change change)
 const QList<MainMenuEntry>& mainMenuDefinition()
 {
     return kMainMenuRows;
-}
-
-const MainMenuEntry* mainMenuEntry(const QString& name)
-{
-    for (const MainMenuEntry& e : kMainMenuRows)
-        if (name == QLatin1String(e.name))
-            return &e;
-    return nullptr;
 }
 
 void buildMainMenu(QMenuBar* bar)

@@ -24,7 +24,18 @@ class QMenuBar;
 class QWidget;
 
 struct MainMenuEntry {
-    enum Kind { Menu, SubMenu, Item, Separator, IndexedSeparator, AboutItem, PreferencesItem, QuitItem, WindowItem };
+    enum Kind {
+        Menu,
+        SubMenu,
+        Item,
+        CheckItem,
+        Separator,
+        IndexedSeparator,
+        AboutItem,
+        PreferencesItem,
+        QuitItem,
+        WindowItem
+    };
     enum Enabling { Auto, Manual };
     enum Visibility { Shown, Hidden };
     enum HelpBar { MainOnly, Both, BothAuto };
@@ -44,8 +55,6 @@ struct MainMenuEntry {
 
 // The rows of the table, from the first menu to the last.
 const QList<MainMenuEntry>& mainMenuDefinition();
-// The row of that name (compared exactly); nullptr for none.
-const MainMenuEntry* mainMenuEntry(const QString& name);
 
 // Fills an empty bar with the main menu and keeps it among the main bars; it takes over
 // the application bar's shared state when there is one.

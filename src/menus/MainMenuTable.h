@@ -4,8 +4,9 @@
 // and the window's item accessors (winTerm::FileSave() and the rest).
 //
 // Each row is E(ctx, kind, name, parent, caption, shortcut, enabling, shown, helpBar):
-//   kind      Menu, SubMenu, Item, Separator, IndexedSeparator (carries the index 1),
-//             AboutItem, PreferencesItem, QuitItem, WindowItem (the Window menu's first item)
+//   kind      Menu, SubMenu, Item, CheckItem (carries a check mark), Separator,
+//             IndexedSeparator (carries the index 1), AboutItem, PreferencesItem, QuitItem,
+//             WindowItem (the Window menu's first item)
 //   parent    the menu or sub-menu it is in; Root for a menu of the bar
 //   caption   "&" before the mnemonic letter
 //   shortcut  modifiers Ctrl, Alt, Shift and a key joined by "+"; "" for none
@@ -94,11 +95,11 @@
     E(ctx, Separator,       MacroSeparator,              MacrosMenu,                  "-",                     "",                 Auto,   Shown,  MainOnly) \
                                                                                                                                                                 \
     E(ctx, Menu,            ViewMenu,                    Root,                        "&View",                 "",                 Auto,   Shown,  MainOnly) \
-    E(ctx, Item,            ViewPlainText,               ViewMenu,                    "&Plain Text",           "",                 Manual, Shown,  MainOnly) \
-    E(ctx, Item,            ViewHex,                     ViewMenu,                    "&Hex",                  "",                 Manual, Shown,  MainOnly) \
-    E(ctx, Item,            ViewChart,                   ViewMenu,                    "&Chart",                "",                 Manual, Shown,  MainOnly) \
+    E(ctx, CheckItem,       ViewPlainText,               ViewMenu,                    "&Plain Text",           "",                 Manual, Shown,  MainOnly) \
+    E(ctx, CheckItem,       ViewHex,                     ViewMenu,                    "&Hex",                  "",                 Manual, Shown,  MainOnly) \
+    E(ctx, CheckItem,       ViewChart,                   ViewMenu,                    "&Chart",                "",                 Manual, Shown,  MainOnly) \
     E(ctx, Separator,       sepView,                     ViewMenu,                    "-",                     "",                 Auto,   Hidden, MainOnly) \
-    E(ctx, Item,            ViewWrapText,                ViewMenu,                    "&Wrap Text",            "Ctrl+Shift+W",     Manual, Shown,  MainOnly) \
+    E(ctx, CheckItem,       ViewWrapText,                ViewMenu,                    "&Wrap Text",            "Ctrl+Shift+W",     Manual, Shown,  MainOnly) \
     E(ctx, SubMenu,         ViewZoomChart,               ViewMenu,                    "Zoom Chart",            "",                 Manual, Hidden, MainOnly) \
     E(ctx, Item,            ZoomChartZoominX,            ViewZoomChart,               "Zoom in X",             "Ctrl+=",           Manual, Shown,  MainOnly) \
     E(ctx, Item,            ZoomChartZoomoutX,           ViewZoomChart,               "Zoom out X",            "Ctrl+-",           Manual, Shown,  MainOnly) \
@@ -107,8 +108,8 @@
     E(ctx, Separator,       UntitledSeparator10,         ViewZoomChart,               "-",                     "",                 Auto,   Shown,  MainOnly) \
     E(ctx, Item,            ZoomChartZoomAll,            ViewZoomChart,               "Zoom to fit",           "Ctrl+Alt+-",       Manual, Shown,  MainOnly) \
     E(ctx, Separator,       UntitledSeparator11,         ViewMenu,                    "-",                     "",                 Auto,   Shown,  MainOnly) \
-    E(ctx, Item,            ViewScroll,                  ViewMenu,                    "&Pause Display",        "Ctrl+Shift+A",     Manual, Shown,  MainOnly) \
-    E(ctx, Item,            ViewTimeStamps,              ViewMenu,                    "Add &Timestamps",       "Ctrl+Alt+T",       Manual, Shown,  MainOnly) \
+    E(ctx, CheckItem,       ViewScroll,                  ViewMenu,                    "&Pause Display",        "Ctrl+Shift+A",     Manual, Shown,  MainOnly) \
+    E(ctx, CheckItem,       ViewTimeStamps,              ViewMenu,                    "Add &Timestamps",       "Ctrl+Alt+T",       Manual, Shown,  MainOnly) \
     E(ctx, Separator,       UntitledSeparator4,          ViewMenu,                    "-",                     "",                 Auto,   Shown,  MainOnly) \
     E(ctx, Item,            ViewRXBuffer,                ViewMenu,                    "Rcv Buffer: 0% full",   "",                 Manual, Shown,  MainOnly) \
     E(ctx, Item,            EditClearData,               ViewMenu,                    "C&lear Data",           "Ctrl+Shift+DEL",   Manual, Shown,  MainOnly) \
@@ -134,6 +135,7 @@
 #define QM_MAIN_MENU_NAME_OF_Menu(X, name) X(name)
 #define QM_MAIN_MENU_NAME_OF_SubMenu(X, name) X(name)
 #define QM_MAIN_MENU_NAME_OF_Item(X, name) X(name)
+#define QM_MAIN_MENU_NAME_OF_CheckItem(X, name) X(name)
 #define QM_MAIN_MENU_NAME_OF_Separator(X, name) X(name)
 #define QM_MAIN_MENU_NAME_OF_AboutItem(X, name) X(name)
 #define QM_MAIN_MENU_NAME_OF_PreferencesItem(X, name) X(name)

@@ -3,11 +3,46 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QWidget>
+#include <memory>
+#include <utility>
 
-bool RealDesktop::openUrl(const QUrl& url)
+void RealDesktop::openUrl(const QUrl& url, Opened done)
 {
-    return QDesktopServices::openUrl(url);
+    // Told once; a queued call keeps the answer out of the process object's own signals.
+    auto answered = std::make_shared<bool>(false);
+    auto answer = [done, answered](bool opened) {
+        if (std::exchange(*answered, true) || !done)
+            return;
+        QTimer::singleShot(0, QCoreApplication::instance(), [done, opened] { done(opened); });
+    };
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty() || !url.isValid() || url.scheme().isEmpty()) {
+        answer(false);
+        return;
+    }
+    // No parent: a browser or mail program the opener waits for may outlive this program,
+    // which must not kill it on the way out.
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({url.toString(QUrl::FullyEncoded)});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::finished, process, [process, answer](int code, QProcess::ExitStatus status) {
+        answer(status == QProcess::NormalExit && code == 0);
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        answer(false);
+        process->deleteLater();
+    });
+    QTimer::singleShot(m_keptMs, process, [answer] { answer(true); });
+    process->start();
 }
 
 bool RealDesktop::openFile(const QString& path)

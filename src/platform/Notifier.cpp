@@ -1,22 +1,66 @@
 #include "platform/Notifier.h"
 
-#include <QProcess>
-#include <QStandardPaths>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QStringList>
 #include <QSystemTrayIcon>
+#include <QVariantMap>
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+
+bool trayShowsMessages()
+{
+    return QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages();
+}
+
+void trayMessage(const QString& title, const QString& text)
+{
+    if (!trayShowsMessages())
+        return;
+    static QSystemTrayIcon* tray = nullptr;
+    if (!tray) {
+        tray = new QSystemTrayIcon;
+        tray->show();
+    }
+    tray->showMessage(title, text);
+}
+
+} // namespace
 
 void RealNotifier::notify(const QString& title, const QString& text)
 {
-    const QString notifySend = QStandardPaths::findExecutable(QStringLiteral("notify-send"));
-    if (!notifySend.isEmpty()) {
-        QProcess::startDetached(notifySend, {QStringLiteral("--app-name=Quillmar"), QStringLiteral("--"), title, text});
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        trayMessage(title, text);
         return;
     }
-    if (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages()) {
-        static QSystemTrayIcon* tray = nullptr;
-        if (!tray) {
-            tray = new QSystemTrayIcon;
-            tray->show();
-        }
-        tray->showMessage(title, text);
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, QStringLiteral("/org/freedesktop/Notifications"), kService,
+                                                       QStringLiteral("Notify"));
+    // application, replaces id, icon, summary, body, actions, hints, time-out (-1: the service's own)
+    call << QStringLiteral("Quillmar") << uint(0) << QString() << title << text << QStringList() << QVariantMap()
+         << int(-1);
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [title, text](QDBusPendingCallWatcher* w) {
+        if (w->isError())
+            trayMessage(title, text);
+        w->deleteLater();
+    });
+}
+
+bool RealNotifier::available()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.interface()) {
+        // A service the bus starts on the first call is not registered before it.
+        if (bus.interface()->isServiceRegistered(kService).value())
+            return true;
+        if (bus.interface()->activatableServiceNames().value().contains(kService))
+            return true;
     }
+    return trayShowsMessages();
 }

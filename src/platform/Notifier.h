@@ -10,9 +10,13 @@ public:
     virtual void notify(const QString& title, const QString& text) = 0;
 };
 
-// Uses notify-send when it is installed (argument list, no shell), else the tray's balloon
-// when there is a tray, else nothing.
+// Sends the notification to the desktop's notification service over the session bus
+// (org.freedesktop.Notifications, Notify), without waiting for its answer. Without a session
+// bus, or when the service does not answer, the tray's balloon shows it where there is a
+// tray, else nothing does.
 class RealNotifier final : public Notifier {
 public:
     void notify(const QString& title, const QString& text) override;
+    // A notification can be shown: a notification service on the session bus, or a tray.
+    static bool available();
 };

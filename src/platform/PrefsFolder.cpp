@@ -39,3 +39,33 @@ bool makeFilePrivate(const QString& path)
 {
     return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
+
+namespace {
+
+// A folder only this user can enter: the user's own, not a link, no rights for others.
+bool isPrivateFolder(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+QString privateRuntimeFolder()
+{
+    // Qt gives XDG_RUNTIME_DIR, or makes a "runtime-<user>" folder in the temporary folder;
+    // either is used only when it is private to this user. Someone else may have made the
+    // latter first, and the shared temporary folder itself is never used.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (isPrivateFolder(runtime))
+        return runtime;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        return {};
+    const QString own = cache + QStringLiteral("/Quillmar/runtime");
+    if (!ensurePrivateFolder(own) || !isPrivateFolder(own))
+        return {};
+    return own;
+}

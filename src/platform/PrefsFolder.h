@@ -13,3 +13,8 @@ bool ensurePrefsFolder();
 bool ensurePrivateFolder(const QString& path);
 // Gives an existing file mode 0600; false when that fails.
 bool makeFilePrivate(const QString& path);
+// The per-user folder for files that last one run (the single-instance lock and socket, the
+// page of a styled printout): the runtime folder when it is private to the user (0700, the
+// user's own, not a link), else "Quillmar/runtime" in the user's cache folder, made 0700;
+// never a shared folder. Empty when neither can be had.
+QString privateRuntimeFolder();

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMessageBox>
@@ -51,6 +52,9 @@ int RealPrompter::message(const Message& m)
         box->setDefaultButton(buttons[m.defaultButton]);
     if (m.cancelButton >= 0 && m.cancelButton < buttons.size())
         box->setEscapeButton(buttons[m.cancelButton]);
+    if (m.selectable)  // both the message and the explanation under it
+        for (QLabel* label : box->findChildren<QLabel*>())
+            label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     qCInfo(lcPrompter) << "asking:" << m.text;
     box->exec();
     if (!box)

@@ -29,6 +29,7 @@ public:
         int cancelButton = -1;  // the button Escape presses; -1: none
         Icon icon = Icon::Note;
         QWidget* parent = nullptr;
+        bool selectable = false;  // the texts can be selected and copied (an address to copy)
     };
 
     struct FileRequest {

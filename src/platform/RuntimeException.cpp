@@ -44,6 +44,10 @@ RuntimeException::RuntimeException(const char* message) : std::runtime_error(mes
         // Frame 0 is this function.
         for (int i = 1 + std::max(skip, 0); i < n; ++i)
             stack << describeFrame(frames[i]);
+        // Some compilers build a constructor in two steps (whole object, then base part), so
+        // more than one of its frames can be on top: none of them is the thrower.
+        while (!stack.isEmpty() && stack.first().startsWith(QLatin1String("RuntimeException::RuntimeException")))
+            stack.removeFirst();
         return stack;
     } catch (...) {
         return {};

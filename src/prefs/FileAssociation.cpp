@@ -1,6 +1,6 @@
 #include "prefs/FileAssociation.h"
 
-#include "platform/RegistryStore.h"
+#include "system/RegistryStore.h"
 #include "prefs/FileTypes.h"
 #include "system/FileAssociationVK.h"
 

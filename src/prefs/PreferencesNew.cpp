@@ -26,6 +26,30 @@ const char kHeader[] =
 
 const QString kWarning = QStringLiteral("Warning");
 
+// indexOf that remembers its last answer: for a start within [searched from, found at] the
+// answer is the same, so searches that move forward read each character about once.
+class PrefsTagFinder {
+public:
+    PrefsTagFinder(const QString& text, const QString& tag) : m_text(text), m_tag(tag) {}
+
+    qsizetype from(qsizetype start)
+    {
+        if (m_searched && start >= m_searchedFrom && (m_found < 0 || start <= m_found))
+            return m_found;
+        m_searched = true;
+        m_searchedFrom = start;
+        m_found = m_text.indexOf(m_tag, start);
+        return m_found;
+    }
+
+private:
+    const QString& m_text;
+    const QString& m_tag;
+    bool m_searched = false;
+    qsizetype m_searchedFrom = 0;
+    qsizetype m_found = -1;
+};
+
 QString boundedReadReason(const BoundedRead& read)
 {
     switch (read.status) {
@@ -164,39 +188,50 @@ bool PreferencesNew::ReadFile()
                     0, kWarning);
         return false;
     }
-    const QString text = QString::fromUtf8(read.bytes);
+    return ReadText(QString::fromUtf8(read.bytes));
+}
 
-    const qsizetype first = text.indexOf(kKeyOpen);
-    if (first < 0 || text.indexOf(kKeyClose, first + kKeyOpen.size()) < 0)
+bool PreferencesNew::ReadText(const QString& text)
+{
+    // Every search below starts at or after the previous one for the same tag, so each
+    // remembers where it found its tag last: a tag missing from the rest of the text is
+    // looked for once, not once per key, and the whole read stays one pass.
+    PrefsTagFinder keyOpen{text, kKeyOpen};
+    PrefsTagFinder keyClose{text, kKeyClose};
+    PrefsTagFinder stringOpen{text, kStringOpen};
+    PrefsTagFinder stringClose{text, kStringClose};
+
+    const qsizetype first = keyOpen.from(0);
+    if (first < 0 || keyClose.from(first + kKeyOpen.size()) < 0)
         return false;
 
     // A value counts only when its "<string>" comes before the next "<key>", so one odd
     // entry cannot shift every later pair; a broken tag ends the scan.
     qsizetype p = 0;
     while (true) {
-        const qsizetype k = text.indexOf(kKeyOpen, p);
+        const qsizetype k = keyOpen.from(p);
         if (k < 0)
             break;
         const qsizetype keyStart = k + kKeyOpen.size();
-        const qsizetype keyEnd = text.indexOf(kKeyClose, keyStart);
+        const qsizetype keyEnd = keyClose.from(keyStart);
         if (keyEnd < 0)
             break;
-        const qsizetype nextKey = text.indexOf(kKeyOpen, keyStart);
+        const qsizetype nextKey = keyOpen.from(keyStart);
         if (nextKey >= 0 && nextKey < keyEnd) {  // "<key>" without its "</key>"
             p = nextKey;
             continue;
         }
         const qsizetype afterKey = keyEnd + kKeyClose.size();
-        const qsizetype s = text.indexOf(kStringOpen, afterKey);
+        const qsizetype s = stringOpen.from(afterKey);
         if (s < 0)
             break;
-        const qsizetype followingKey = text.indexOf(kKeyOpen, afterKey);
+        const qsizetype followingKey = keyOpen.from(afterKey);
         if (followingKey >= 0 && followingKey < s) {  // this key has no string of its own
             p = followingKey;
             continue;
         }
         const qsizetype valueStart = s + kStringOpen.size();
-        const qsizetype valueEnd = text.indexOf(kStringClose, valueStart);
+        const qsizetype valueEnd = stringClose.from(valueStart);
         if (valueEnd < 0)
             break;
         Put(FromXML(text.mid(keyStart, keyEnd - keyStart)), FromXML(text.mid(valueStart, valueEnd - valueStart)));

@@ -50,6 +50,8 @@ public:
 
     // True when the file was read and held at least one "<key>...</key>".
     bool ReadFile();
+    // What ReadFile does with the file's text: puts every "<key>" with its "<string>".
+    bool ReadText(const QString& text);
     // Writes the whole map; true when the file was written.
     bool WriteFile();
     void DeleteFile();

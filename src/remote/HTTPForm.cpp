@@ -30,6 +30,41 @@ QByteArray formUrlDecode(QByteArray value)
     return QByteArray::fromPercentEncoding(value);
 }
 
+// Finds a text outside double quotes, for a run of searches whose starts never go back: the
+// next quote and the next match found by one search stay good for the later ones, so a
+// whole run reads the source about once. A quote is the opening of a quoted stretch, which
+// hides everything up to its closing quote; an unclosed one hides the rest.
+class QuotedSearch {
+public:
+    QuotedSearch(QByteArrayView source, QByteArrayView find) : m_source(source), m_find(find) {}
+
+    // 0-based position of the next match at or after `from`, or -1.
+    qsizetype next(qsizetype from)
+    {
+        for (;;) {
+            if (m_match == kUnknown || (m_match >= 0 && m_match < from))
+                m_match = m_source.indexOf(m_find, from);
+            if (m_match < 0)
+                return -1;
+            if (m_quote == kUnknown || (m_quote >= 0 && m_quote < from))
+                m_quote = m_source.indexOf('"', from);
+            if (m_quote < 0 || m_quote > m_match)
+                return m_match;
+            const qsizetype close = m_source.indexOf('"', m_quote + 1);
+            if (close < 0)
+                return -1;
+            from = close + 1;
+        }
+    }
+
+private:
+    static constexpr qsizetype kUnknown = -2;
+    QByteArrayView m_source;
+    QByteArrayView m_find;
+    qsizetype m_match = kUnknown;  // first match at or after the last start; -1: none
+    qsizetype m_quote = kUnknown;  // first quote at or after the last start; -1: none
+};
+
 } // namespace
 
 namespace HTTPForm {
@@ -70,20 +105,7 @@ qint64 windowIdNumber(const QString& text)
 
 qsizetype InStrQuoted(qsizetype start, QByteArrayView source, QByteArrayView find)
 {
-    for (;;) {
-        if (start < 1)
-            start = 1;
-        const qsizetype found = source.indexOf(find, start - 1);
-        if (found < 0)
-            return 0;
-        const qsizetype open = source.indexOf('"', start - 1);
-        if (open < 0 || open > found)
-            return found + 1;
-        const qsizetype close = source.indexOf('"', open + 1);
-        if (close < 0)
-            return 0;
-        start = close + 2;
-    }
+    return QuotedSearch(source, find).next(qMax<qsizetype>(start, 1) - 1) + 1;
 }
 
 QList<QByteArray> SplitQuoted(QByteArrayView source, QByteArrayView delimiter, bool stripQuotes)
@@ -103,14 +125,15 @@ QList<QByteArray> SplitQuoted(QByteArrayView source, QByteArrayView delimiter, b
             out.append(source.sliced(from).toByteArray());
         }
     } else {
-        qsizetype start = 1;
+        QuotedSearch search(source, delimiter);
+        qsizetype start = 0;
         for (;;) {
-            const qsizetype at = InStrQuoted(start, source, delimiter);
-            if (at <= 0) {
-                out.append(source.sliced(qMin(start - 1, source.size())).toByteArray());
+            const qsizetype at = search.next(start);
+            if (at < 0) {
+                out.append(source.sliced(qMin(start, source.size())).toByteArray());
                 break;
             }
-            out.append(source.sliced(start - 1, at - start).toByteArray());
+            out.append(source.sliced(start, at - start).toByteArray());
             start = at + delimiter.size();
         }
     }

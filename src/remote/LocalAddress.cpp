@@ -1,8 +1,16 @@
 #include "remote/LocalAddress.h"
 
+#include "remote/RemoteServers.h"
+
 #include <QNetworkInterface>
 
 QString localIPAddress()
+{
+    const QHostAddress listening = RemoteServers::listenAddress();
+    return listening == QHostAddress(QHostAddress::Any) ? machineIPAddress() : listening.toString();
+}
+
+QString machineIPAddress()
 {
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
     if (interfaces.isEmpty())

@@ -6,6 +6,7 @@
 #include "remote/HTTPAccessCheck.h"
 #include "remote/HTTPRequestReader.h"
 #include "remote/LocalAddress.h"
+#include "remote/RemotePeerCheck.h"
 #include "system/AboutModule.h"
 #include "system/ErrorUtilities.h"
 #include "system/SystemModule.h"
@@ -23,6 +24,7 @@ struct QMHTTPServerSocket::Connection {
     QPointer<QTcpSocket> socket;
     HTTPRequestReader reader;
     QTimer idle;
+    QTimer deadline;        // for the request to arrive, from the connection on
     bool busy = false;      // a request is being answered
     bool closing = false;   // the reply is written; the socket closes once it is sent
 };
@@ -135,7 +137,8 @@ void QMHTTPServerSocket::setHTMLPath(const QString& path)
 void QMHTTPServerSocket::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        if (m_connections.size() >= MaxConnections) {
+        // Connections beyond the limit, and any of another account on this machine.
+        if (m_connections.size() >= MaxConnections || !remotePeerAllowed(*socket)) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -145,9 +148,17 @@ void QMHTTPServerSocket::onNewConnection()
         socket->setReadBufferSize(kHttpReadBuffer);
         connection->idle.setSingleShot(true);
         connection->idle.setInterval(IdleTimeoutMs);
+        connection->deadline.setSingleShot(true);
+        connection->deadline.setInterval(RequestDeadlineMs);
         m_connections.insert(socket, connection);
         std::weak_ptr<Connection> weak = connection;
         connect(&connection->idle, &QTimer::timeout, this, [this, socket] { dropConnection(socket); });
+        // A client that trickles its request holds its place only so long; one that is being
+        // answered, or has its answer, is past it.
+        connect(&connection->deadline, &QTimer::timeout, this, [this, socket, weak] {
+            if (auto c = weak.lock(); c && !c->busy && !c->closing)
+                dropConnection(socket);
+        });
         connect(socket, &QTcpSocket::readyRead, this, [this, weak] {
             if (auto c = weak.lock())
                 onReadyRead(c);
@@ -159,6 +170,7 @@ void QMHTTPServerSocket::onNewConnection()
                 dropConnection(socket);
         });
         connection->idle.start();
+        connection->deadline.start();
         if (socket->bytesAvailable() > 0)
             onReadyRead(connection);
     }
@@ -170,6 +182,7 @@ void QMHTTPServerSocket::dropConnection(QTcpSocket* socket)
     if (!connection)
         return;
     connection->idle.stop();
+    connection->deadline.stop();
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();

@@ -2,10 +2,12 @@
 // carries the form fields WINID, CMD and DATA, runs the command through the command handler
 // and is answered with the success page showing its reply (or the error page when the form
 // is unreadable). Every connection is served on its own: its request is read whole (header
-// lines, then the body "Content-Length" announces; sizes capped, an idle connection closed),
-// answered once, and closed. Requests from other web sites, or naming a host that is not
-// this machine, are refused with 403. Failing to listen raises Error (105 port in use,
-// 107 invalid port) and leaves the server closed.
+// lines, then the body "Content-Length" announces; sizes capped, an idle connection closed,
+// and one whose request is not all there RequestDeadlineMs after it connected), answered
+// once, and closed. Connections of another account on this machine are closed at once.
+// Requests from other web sites, or naming a host that is not this machine, are refused
+// with 403. Failing to listen raises Error (105 port in use, 107 invalid port) and leaves
+// the server closed.
 //
 //   QMHTTPServerSocket server;
 //   server.setCommandHandler([](QString cmd, qint64 win, QList<QByteArray> args) -> QCoro::Task<QByteArray> {
@@ -72,6 +74,7 @@ public:
     static QString HexStr(qint64 value, int digits) { return HTTPForm::HexStr(value, digits); }
 
     int IdleTimeoutMs = 10000;
+    int RequestDeadlineMs = 10000;
     static constexpr int MaxConnections = 16;
     static constexpr qint64 MaxPageFileBytes = 1024 * 1024;
 

@@ -19,6 +19,7 @@ std::optional<Remote_Packet> RemotePacketAssembler::takePacket()
     const char* p = m_buffer.constData() + m_start;
     if (p[0] != Remote_Packet::StartByte) {
         reset();
+        m_rejected = true;
         return std::nullopt;
     }
     if (available < 3)
@@ -51,4 +52,5 @@ void RemotePacketAssembler::reset()
 {
     m_buffer.clear();
     m_start = 0;
+    m_rejected = false;
 }

@@ -3,6 +3,7 @@
 #include "connection/DataConnection.h"
 #include "platform/CoopTask.h"
 #include "remote/OPCodes.h"
+#include "remote/RemotePeerCheck.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -12,6 +13,8 @@ namespace {
 
 // What Qt reads ahead of the assembler; while packets are held the peer is slowed by TCP.
 constexpr qint64 kRemoteReadBuffer = 256 * 1024;
+// How long a client that is closed with replies still unsent has to take them.
+constexpr int kCloseGraceMs = 5000;
 
 struct RemoteErrorText {
     int code;
@@ -39,6 +42,11 @@ Remote_Socket::Remote_Socket(QObject* parent) : QObject(parent), m_server(new QT
     m_packetTimer.setSingleShot(true);
     m_packetTimer.setInterval(1000);
     connect(&m_packetTimer, &QTimer::timeout, this, &Remote_Socket::PacketTimerActionEvent);
+    m_idleTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] {
+        if (m_isServer && m_client && !m_held)
+            endClient();
+    });
     connect(m_server, &QTcpServer::newConnection, this, &Remote_Socket::onNewConnection);
 }
 
@@ -130,7 +138,8 @@ void Remote_Socket::Poll()
 void Remote_Socket::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        if (m_client) {  // one client at a time
+        // One client at a time, and none of another account on this machine.
+        if (m_client || !remotePeerAllowed(*socket)) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -147,28 +156,53 @@ void Remote_Socket::adopt(QTcpSocket* socket)
     m_assembler.reset();
     m_packetTimer.stop();
     m_receivedPacket.reset();
+    m_backlogged = false;
     socket->setReadBufferSize(kRemoteReadBuffer);
     connect(socket, &QTcpSocket::readyRead, this, &Remote_Socket::onReadyRead);
+    connect(socket, &QIODevice::bytesWritten, this, &Remote_Socket::onBytesWritten);
     connect(socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) { onClientError(e); });
     connect(socket, &QAbstractSocket::disconnected, this, &Remote_Socket::onClientDisconnected);
     if (!m_isServer)
         connect(socket, &QAbstractSocket::connected, this, [this] { emit connectionChanged(true); });
+    updateTimers();
 }
 
-void Remote_Socket::dropClient(bool announce)
+void Remote_Socket::dropClient(bool announce, bool sendReplies)
 {
     m_packetTimer.stop();
+    m_idleTimer.stop();
     m_assembler.reset();
+    m_backlogged = false;
     if (!m_client)
         return;
     QTcpSocket* socket = m_client;
     m_client = nullptr;
     socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
+    if (sendReplies && socket->state() == QAbstractSocket::ConnectedState) {
+        // The replies written so far still go out, nothing more is read; a peer that does
+        // not take them is cut off.
+        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(kCloseGraceMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        socket->disconnectFromHost();
+    } else {
+        socket->abort();
+        socket->deleteLater();
+    }
     ++m_connectionSerial;
     if (announce)
         emit connectionChanged(false);
+}
+
+void Remote_Socket::endClient()
+{
+    dropClient(true, true);
+    if (m_isServer && KeepListeningOnError) {
+        m_lastError = 0;
+        emit Error(0, GetSocketError(0));
+    }
 }
 
 void Remote_Socket::onClientError(int qtError)
@@ -196,45 +230,101 @@ void Remote_Socket::onClientDisconnected()
     }
 }
 
+bool Remote_Socket::repliesBacklogged() const
+{
+    return m_client && m_client->bytesToWrite() > MaxPendingReplyBytes;
+}
+
 void Remote_Socket::onReadyRead()
 {
     if (!m_client)
         return;
     emit DataAvailable();
-    if (m_held || !m_client)
-        return;
-    m_assembler.append(m_client->readAll());
-    processPackets();
+    if (m_client)
+        readPackets();
 }
 
-void Remote_Socket::processPackets()
+void Remote_Socket::readPackets()
+{
+    // Bytes are read only once the packets already there are raised, so a client that is
+    // held back leaves its requests with TCP, not in the assembler.
+    QPointer<Remote_Socket> self(this);
+    while (processPackets()) {
+        if (!self || !m_client || m_client->bytesAvailable() <= 0)
+            return;
+        m_assembler.append(m_client->readAll());
+    }
+}
+
+bool Remote_Socket::processPackets()
 {
     QPointer<Remote_Socket> self(this);
     const quint64 connection = m_connectionSerial;
-    while (!m_held) {
-        std::optional<Remote_Packet> packet = m_assembler.takePacket();
-        if (!packet)
+    for (;;) {
+        if (m_held || !m_client)
             break;
+        // A client that sends faster than it reads waits, unread, until its replies go out.
+        if (repliesBacklogged()) {
+            m_backlogged = true;
+            break;
+        }
+        std::optional<Remote_Packet> packet = m_assembler.takePacket();
+        if (!packet) {
+            // Bytes of another protocol where a packet should begin, such as a web page's
+            // request, are never read on as packets.
+            if (m_isServer && m_assembler.rejected()) {
+                endClient();
+                return false;
+            }
+            updateTimers();
+            return true;
+        }
         m_packetTimer.stop();
+        if (m_isServer && IdleTimeout > 0)
+            m_idleTimer.start(IdleTimeout);
         m_receivedPacket = *packet;
         emit PacketAvailable(*packet);
         if (!self || connection != m_connectionSerial)
-            return;
+            return false;
     }
-    updatePacketTimer();
+    updateTimers();
+    return false;
 }
 
-void Remote_Socket::updatePacketTimer()
+void Remote_Socket::onBytesWritten()
 {
-    if (m_held || !m_assembler.inPacket()) {
-        m_packetTimer.stop();
+    // Replies taken by the client count as its activity.
+    if (m_idleTimer.isActive())
+        m_idleTimer.start(IdleTimeout);
+    if (!m_backlogged || repliesBacklogged())
         return;
-    }
-    // The time-out runs from the first bytes of each packet.
-    if (!m_packetTimer.isActive() || m_timerPacket != m_assembler.packetSerial()) {
+    m_backlogged = false;
+    resumeLater();
+}
+
+void Remote_Socket::updateTimers()
+{
+    if (!m_client || m_held || repliesBacklogged() || !m_assembler.inPacket()) {
+        m_packetTimer.stop();
+    } else if (!m_packetTimer.isActive() || m_timerPacket != m_assembler.packetSerial()) {
+        // The time-out runs from the first bytes of each packet.
         m_timerPacket = m_assembler.packetSerial();
         m_packetTimer.start(PacketTimeout);
     }
+    // A command that holds the packets is the program's wait, not the client's.
+    if (!m_isServer || !m_client || m_held || IdleTimeout <= 0)
+        m_idleTimer.stop();
+    else if (!m_idleTimer.isActive())
+        m_idleTimer.start(IdleTimeout);
+}
+
+void Remote_Socket::resumeLater()
+{
+    // Packets that arrived meanwhile are raised from the event loop, after the caller.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_held && m_client)
+            readPackets();
+    });
 }
 
 void Remote_Socket::PacketTimerActionEvent()
@@ -262,19 +352,9 @@ void Remote_Socket::holdPackets(bool hold)
     if (m_held == hold)
         return;
     m_held = hold;
-    if (hold) {
-        m_packetTimer.stop();
-        return;
-    }
-    // Packets that arrived meanwhile are raised from the event loop, after the caller.
-    QTimer::singleShot(0, this, [this] {
-        if (m_held)
-            return;
-        if (m_client && m_client->bytesAvailable() > 0)
-            onReadyRead();
-        else
-            processPackets();
-    });
+    updateTimers();
+    if (!hold)
+        resumeLater();
 }
 
 void Remote_Socket::Write(const Remote_Packet& packet)

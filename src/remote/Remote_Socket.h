@@ -1,10 +1,15 @@
 // Remote_Socket: the TCP endpoint of the remote-control packet protocol. As a server
-// (Listen) it takes one client at a time (a second one is closed at once), assembles the
-// client's bytes into packets and raises PacketAvailable once per complete packet; bytes
-// after a complete packet start the next. A packet still incomplete PacketTimeout ms after
-// its first bytes is answered with ACK_TIMEOUT and dropped. When the client goes, the socket
-// keeps listening and raises Error(0, "No Error"); a failed listen raises the failure's code
-// (105 port in use, 107 invalid port) and leaves the socket closed.
+// (Listen) it takes one client at a time (a second one is closed at once, and so is one of
+// another account on this machine), assembles the client's bytes into packets and raises
+// PacketAvailable once per complete packet; bytes after a complete packet start the next.
+// A packet still incomplete PacketTimeout ms after its first bytes is answered with
+// ACK_TIMEOUT and dropped. Bytes that do not begin with the start byte where a packet should
+// begin (another protocol speaking to the port) close the connection, after the replies
+// already written; so does a client idle for IdleTimeout ms. While more than
+// MaxPendingReplyBytes of replies wait to be sent, the client's requests are not read. When
+// the client goes, the socket keeps listening and raises Error(0, "No Error"); a failed
+// listen raises the failure's code (105 port in use, 107 invalid port) and leaves the socket
+// closed.
 //
 //   Remote_Socket s;
 //   s.setPort(51413);                      // on the loopback address unless setAddress()
@@ -64,6 +69,12 @@ public:
 
     bool KeepListeningOnError = true;
     int PacketTimeout = 1000;
+    // A client that sends no complete packet and takes no reply for this long is closed; a
+    // command that holds the packets stops the clock. Scripts that keep a connection open
+    // between steps are long-lived but rarely silent for minutes. 0: no limit.
+    static constexpr int DefaultIdleTimeoutMs = 10 * 60 * 1000;
+    int IdleTimeout = DefaultIdleTimeoutMs;
+    static constexpr qint64 MaxPendingReplyBytes = 1024 * 1024;
 
     void Write(const Remote_Packet& packet);
     // Writes the packet, then waits up to timeoutMs for the next complete packet (of any ID)
@@ -76,6 +87,9 @@ public:
     // While held, no packet is raised and no byte is read; the packet timer stands still.
     void holdPackets(bool hold);
     bool packetsHeld() const { return m_held; }
+    // Request bytes read but not yet raised as packets: at most a partial packet and one
+    // read-ahead.
+    qsizetype pendingRequestBytes() const { return m_assembler.pendingBytes(); }
 
     static QString GetSocketError(int code);
 
@@ -89,10 +103,17 @@ signals:
 private:
     void onNewConnection();
     void adopt(QTcpSocket* socket);
-    void dropClient(bool announce);
+    void dropClient(bool announce, bool sendReplies = false);
+    // Closes the server's client as if it had left.
+    void endClient();
+    bool repliesBacklogged() const;
     void onReadyRead();
-    void processPackets();
-    void updatePacketTimer();
+    void onBytesWritten();
+    void readPackets();
+    // Raises the assembled packets; true when none is left, false when something stopped it.
+    bool processPackets();
+    void resumeLater();
+    void updateTimers();
     void PacketTimerActionEvent();
     void onClientError(int qtError);
     void onClientDisconnected();
@@ -102,12 +123,14 @@ private:
     QTcpServer* m_server = nullptr;
     QPointer<QTcpSocket> m_client;
     QTimer m_packetTimer;
+    QTimer m_idleTimer;
     RemotePacketAssembler m_assembler;
     std::optional<Remote_Packet> m_receivedPacket;
     QHostAddress m_address{QHostAddress::LocalHost};
     int m_port = 0;
     bool m_isServer = false;
     bool m_held = false;
+    bool m_backlogged = false;  // reading stopped until the replies go out
     bool m_waitBusy = false;
     int m_lastError = 0;
     int m_lastRemotePort = 0;

@@ -1,6 +1,6 @@
 #include "system/FileAssociationVK.h"
 
-#include "platform/RegistryStore.h"
+#include "system/RegistryStore.h"
 
 void FileAssociationVK::AddVerb(const QString& verb, const QString& command)
 {

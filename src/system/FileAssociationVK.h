@@ -1,6 +1,6 @@
 // FileAssociationVK: registers a document type: a program identifier ("Company.Product.N")
 // with its description, icon and shell verbs, and the file extensions that point to it,
-// written under one root key of the registry store (platform/RegistryStore.h). Fill it in,
+// written under one root key of the registry store (system/RegistryStore.h). Fill it in,
 // set the root, call Register(); a false result means incomplete data or a root that refused
 // access, and the caller may try the next root. Nothing is rolled back.
 #pragma once

@@ -59,10 +59,10 @@ QUrl FeedbackLink(const QString& subject, const QStringList& part1, const QStrin
     return QUrl::fromEncoded(link, QUrl::StrictMode);
 }
 
-bool SendFeedback(const QString& subject, const QStringList& part1, const QStringList& part2,
-                  const QStringList& part3)
+void SendFeedback(const QString& subject, const QStringList& part1, const QStringList& part2,
+                  const QStringList& part3, std::function<void(bool opened)> done)
 {
-    return seams().desktop().openUrl(FeedbackLink(subject, part1, part2, part3));
+    seams().desktop().openUrl(FeedbackLink(subject, part1, part2, part3), std::move(done));
 }
 
 } // namespace SystemModule

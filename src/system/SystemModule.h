@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 
 namespace SystemModule {
 
@@ -20,8 +21,9 @@ void SetFeedbackAddress(const QString& address);
 // mailto: link with the subject and a body of three parts separated by empty lines.
 QUrl FeedbackLink(const QString& subject, const QStringList& part1, const QStringList& part2,
                   const QStringList& part3);
-// Opens FeedbackLink with the desktop's mail program; false when the desktop could not.
-bool SendFeedback(const QString& subject, const QStringList& part1, const QStringList& part2,
-                  const QStringList& part3);
+// Opens FeedbackLink with the desktop's mail program; done learns, from the event loop,
+// whether it did.
+void SendFeedback(const QString& subject, const QStringList& part1, const QStringList& part2,
+                  const QStringList& part3, std::function<void(bool opened)> done);
 
 } // namespace SystemModule

@@ -52,7 +52,7 @@ void TopMost(QWidget* window, bool on)
 bool TopMostWindowsExist()
 {
     const QList<winTerm*> terms = Terminals();
-    return std::any_of(terms.begin(), terms.end(), [](winTerm* t) { return t->KeepOnTop; });
+    return std::any_of(terms.begin(), terms.end(), [](winTerm* t) { return t->settings().KeepOnTop; });
 }
 
 void BringToFront(QWidget* window)

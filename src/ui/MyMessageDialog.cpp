@@ -8,7 +8,7 @@
 MyMessageDialog::~MyMessageDialog()
 {
     for (winTerm* w : Globals::Terminals())
-        if (w->KeepOnTop)
+        if (w->settings().KeepOnTop)
             Globals::TopMost(w, true);
 }
 

@@ -3,8 +3,6 @@
 #include "platform/Notifier.h"
 #include "platform/Seams.h"
 
-#include <QStandardPaths>
-#include <QSystemTrayIcon>
 
 namespace NotificationsGlobals {
 
@@ -25,13 +23,12 @@ void SendNotification(const QString& text, const QString& title, const QString& 
 
 bool NotificationAvailable()
 {
-    return !QStandardPaths::findExecutable(QStringLiteral("notify-send")).isEmpty()
-           || (QSystemTrayIcon::isSystemTrayAvailable() && QSystemTrayIcon::supportsMessages());
+    return RealNotifier::available();
 }
 
 QString NotificationRequirement()
 {
-    return QStringLiteral("notify-send");
+    return QStringLiteral("Notification service");
 }
 
 } // namespace NotificationsGlobals

@@ -1,14 +1,15 @@
 #include "windows/AboutWindow.h"
 
 #include "controls/Resources.h"
-#include "platform/Desktop.h"
-#include "platform/Seams.h"
+#include "platform/OpenUrl.h"
+#include "platform/WindowPlacement.h"
 #include "prefs/AppContext.h"
 #include "system/AboutModule.h"
 #include "ui/Globals.h"
 #include "windows/CreditsMarkup.h"
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -16,7 +17,10 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <algorithm>
 
 namespace {
 
@@ -53,13 +57,30 @@ protected:
         // Wherever the press ends, as a click on the badge does.
         if (m_opensWebsite)
             if (AppContext* app = AppContext::current())
-                seams().desktop().openUrl(app->WebsiteUrl);
+                OpenUrl::orShowAddress(app->WebsiteUrl, window());
     }
 
 private:
     PicturePtr (*m_light)();
     bool m_opensWebsite;
 };
+
+// The smallest size a text is set at to fit its place.
+constexpr qreal kSmallestPointSize = 6;
+
+// Sets the label at the largest size up to its own at which its text, line by line, fits
+// the label whole: a font wider than the design's would cut it or wrap it.
+void fitLabelText(QLabel* label)
+{
+    QFont f = label->font();
+    while (f.pointSizeF() > kSmallestPointSize) {
+        const QSize need = label->sizeHint();
+        if (need.width() <= label->width() && need.height() <= label->height())
+            return;
+        f.setPointSizeF(std::max(kSmallestPointSize, f.pointSizeF() - 0.5));
+        label->setFont(f);
+    }
+}
 
 QLabel* aboutLabel(QWidget* parent, const char* name, QRect r, int size, bool bold, bool multiLine)
 {
@@ -98,7 +119,7 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint |
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(284, 366);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(142, 183));
+        placeWindow(this, screen->availableGeometry().center() - QPoint(142, 183));
 
     m_icon = new AboutPictureCanvas(this, &Resources::_x_AboutIcon, false);
     m_icon->setObjectName(QStringLiteral("AppIconCanvas"));
@@ -128,7 +149,8 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint |
     m_credits->setPalette(pal);
     m_credits->setPlainText(QStringLiteral("Plain Text: kAppCredits\nHTML Text: kAppCreditsHTML"));
 
-    m_copyright = aboutLabel(this, "StatAppCopyright", QRect(20, 280, 244, 32), 10, false, true);
+    // Two lines as written, never wrapped: as wide as the window allows, the size fitted.
+    m_copyright = aboutLabel(this, "StatAppCopyright", QRect(4, 280, 276, 32), 10, false, false);
     m_copyright->setText(QStringLiteral("kAppCopyright"));
     m_badge = new AboutPictureCanvas(this, &Resources::_x_AboutBadge, true);
     m_badge->setObjectName(QStringLiteral("ZbIconCanvas"));
@@ -163,15 +185,21 @@ void AboutWindow::SetupWindow()
     m_name->setText(QStringLiteral("Quillmar"));
     m_version->setText(QStringLiteral("Version ") + AboutModule::VersionString(AboutModule::CurrentVersion(), true));
     m_copyright->setText(AboutModule::CopyrightString());
+    for (QLabel* l : {m_version, m_copyright}) {
+        QFont f = l->font();
+        f.setPointSize(10);
+        l->setFont(f);
+        fitLabelText(l);
+    }
     if (UseCredits) {
         SetCreditsFieldText(CreditsText(), true);
-        m_copyright->move(20, 280);
+        m_copyright->move(4, 280);
         m_credits->setVisible(true);
         setFixedSize(284, 366);
         m_badge->move(40, 324);
     } else {
         m_credits->setVisible(false);
-        m_copyright->move(20, 132);
+        m_copyright->move(4, 132);
         setFixedSize(284, 218);
         m_badge->move(40, 176);
     }
@@ -183,11 +211,39 @@ void AboutWindow::SetCreditsFieldText(const QString& text, bool applyMarkup)
     if (!applyMarkup)
         return;
     applyCreditsMarkup(*m_credits->document());
+    keepAddressesWhole();
     QTextCursor c = m_credits->textCursor();
     c.clearSelection();
     c.setPosition(0);
     m_credits->setTextCursor(c);
     m_credits->verticalScrollBar()->setValue(0);
+}
+
+void AboutWindow::keepAddressesWhole()
+{
+    // A line of one word after its indentation (a web or mail address) is never broken, and
+    // one wider than the box is set smaller until it fits.
+    QTextDocument* doc = m_credits->document();
+    const qreal room = m_credits->width() - 2 * m_credits->frameWidth()
+                       - m_credits->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_credits->verticalScrollBar())
+                       - 2 * doc->documentMargin();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QString text = b.text();
+        const QString word = text.trimmed();
+        if (word.isEmpty() || word.contains(u' '))
+            continue;
+        QTextCursor c(b);
+        QTextBlockFormat bf = b.blockFormat();
+        bf.setNonBreakableLines(true);
+        c.setBlockFormat(bf);
+        c.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
+        QFont f = c.charFormat().font().resolve(doc->defaultFont());
+        while (f.pointSizeF() > kSmallestPointSize && QFontMetricsF(f, m_credits->viewport()).horizontalAdvance(text) > room)
+            f.setPointSizeF(std::max(kSmallestPointSize, f.pointSizeF() - 0.5));
+        QTextCharFormat size;
+        size.setFontPointSize(f.pointSizeF());
+        c.mergeCharFormat(size);
+    }
 }
 
 bool AboutWindow::HandleMenuCommand(const QString& name)

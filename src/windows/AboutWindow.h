@@ -42,6 +42,7 @@ public:
 private:
     AboutWindow();
     void Event_Open();
+    void keepAddressesWhole();
 
     QWidget* m_icon = nullptr;
     QLabel* m_name = nullptr;

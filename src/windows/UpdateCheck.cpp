@@ -1,7 +1,6 @@
 #include "windows/UpdateCheck.h"
 
-#include "platform/Desktop.h"
-#include "platform/Seams.h"
+#include "platform/OpenUrl.h"
 #include "prefs/AppContext.h"
 #include "ui/MyMessageDialog.h"
 
@@ -9,6 +8,13 @@
 #include <QPointer>
 
 namespace {
+
+// A phrase the message box must not wrap ("Version: 2.4.0 (Build 1425)"): its blanks do
+// not break.
+QString unbroken(QString phrase)
+{
+    return phrase.replace(QLatin1Char(' '), QChar(0x00A0));
+}
 
 QPointer<UpdateCheckSocket>& latestUpdateCheck()
 {
@@ -67,22 +73,24 @@ void ReportUpdate(const UpdateCheckSocket::Result& r)
     switch (r.outcome) {
     case UpdateCheckSocket::Outcome::Newer:
         d.Message = QStringLiteral("A new version is available online.");
-        d.Explanation = QStringLiteral("Your version: ") + running + QStringLiteral("\nNew version: ") + online;
+        d.Explanation = unbroken(QStringLiteral("Your version: ") + running) + u'\n'
+                        + unbroken(QStringLiteral("New version: ") + online);
         break;
     case UpdateCheckSocket::Outcome::Same:
         d.Message = QStringLiteral("Your version is up to date.");
-        d.Explanation = QStringLiteral("Version: ") + running;
+        d.Explanation = unbroken(QStringLiteral("Version: ") + running);
         break;
     case UpdateCheckSocket::Outcome::Older:
         d.Message = QStringLiteral("Your version is newer than the online version.");
-        d.Explanation = QStringLiteral("Your version: ") + running + QStringLiteral("\nOnline version: ") + online;
+        d.Explanation = unbroken(QStringLiteral("Your version: ") + running) + u'\n'
+                        + unbroken(QStringLiteral("Online version: ") + online);
         break;
     }
     const bool final = r.online.size() == 6 && r.online.at(3) == 3;
     if (d.ShowModal() != &d.AlternateActionButton)
         return;
     if (AppContext* app = AppContext::current())
-        seams().desktop().openUrl(final ? app->WebsiteUrl : app->WebsiteUrl.resolved(QUrl(QStringLiteral("dev/"))));
+        OpenUrl::orShowAddress(final ? app->WebsiteUrl : app->WebsiteUrl.resolved(QUrl(QStringLiteral("dev/"))));
 }
 
 } // namespace AboutModule

@@ -293,7 +293,7 @@ int lxListboxPrinter::printHeaders(int firstColumn, ListPrintSurface& g, double 
 void lxListboxPrinter::printCell(int row, int column, ListPrintSurface& g, int x, int y, int width, int& height)
 {
     const QTableWidgetItem* item = source ? source->item(row, column) : nullptr;
-    const QString text = item ? item->text() : QString();
+    const QString text = cellText(row, column);
     g.TextFont = source ? source->font().family() : QString();
     g.TextSize = listFontSize(source);
     const QFont cellFont = item ? item->font() : QFont();
@@ -322,6 +322,12 @@ void lxListboxPrinter::printCell(int row, int column, ListPrintSurface& g, int x
             left = x + CellPadding;
     }
     g.DrawString(text, left, y + g.TextAscent(), width);
+}
+
+QString lxListboxPrinter::cellText(int row, int column) const
+{
+    const QTableWidgetItem* item = source ? source->item(row, column) : nullptr;
+    return item ? item->text() : QString();
 }
 
 int lxListboxPrinter::printFooter(ListPrintSurface& g)

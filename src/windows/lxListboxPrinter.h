@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 #include <QFont>
 #include <QList>
 #include <QRectF>
@@ -92,6 +93,8 @@ public:
 
 protected:
     virtual void printCell(int row, int column, ListPrintSurface& g, int x, int y, int width, int& height);
+    // The text of a cell: its item's. A list that paints its cells itself gives them here.
+    virtual QString cellText(int row, int column) const;
     virtual int printHeaders(int firstColumn, ListPrintSurface& g, double scale, QList<int>& positions);
 
     QTableWidget* source = nullptr;

@@ -2,12 +2,14 @@
 
 #include "controls/ProgressWheel.h"
 #include "controls/Resources.h"
+#include "platform/PrefsFolder.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
 #include "system/SystemModule.h"
 #include "terminal/window/AnchorSurface.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -213,11 +215,14 @@ void winErr::ShowError(const QStringList& info, const QStringList& stack)
 
 void winErr::btnOK_Action()
 {
-    if (choice() != 0) {
-        SendReport();
-        if (m_ok->isEnabled())
-            return;  // the mail program could not be reached: the window says so and stays
-    }
+    if (choice() != 0)
+        SendReport();  // the window closes once the mail program has the report
+    else
+        finish();
+}
+
+void winErr::finish()
+{
     try {
         if (AppContext* app = AppContext::current()) {
             app->Pref_UserEmail = m_email->text();
@@ -245,16 +250,36 @@ void winErr::SendReport()
     else if (c == 1)
         mContactInfo << QStringLiteral("Email: ") + m_email->text() << QString();
 
-    bool handedOver = false;
     try {
-        handedOver = SystemModule::SendFeedback(QStringLiteral("Quillmar Crash Report"), mContactInfo, mSystemInfo, mCallStack);
+        SystemModule::SendFeedback(QStringLiteral("Quillmar Crash Report"), mContactInfo, mSystemInfo, mCallStack,
+                                   [window = QPointer<winErr>(this)](bool opened) {
+                                       if (window)
+                                           window->reportHandedOver(opened);
+                                   });
     } catch (...) {
+        reportHandedOver(false);
     }
-    if (handedOver)
+}
+
+void winErr::reportHandedOver(bool opened)
+{
+    if (opened) {
+        finish();
         return;
+    }
     // Nothing is lost: the report is in "crash_report.txt". The next OK closes the window.
     m_wheel->setVisible(false);
     m_status->setText(QStringLiteral("The mail program could not be opened."));
     m_radio[0]->setChecked(true);
     m_ok->setEnabled(true);
+    Prompter::Message m;
+    m.title = QStringLiteral("Quillmar");
+    m.icon = Prompter::Icon::Caution;
+    m.parent = this;
+    m.selectable = true;
+    m.text = QStringLiteral("The mail program could not be opened.");
+    m.explanation = QStringLiteral("Please send the report to this address:\n") + SystemModule::FeedbackAddress()
+                    + QStringLiteral("\n\nIt is saved in this file:\n")
+                    + QDir(prefsFolderPath()).filePath(QStringLiteral("crash_report.txt"));
+    seams().prompter().message(m);
 }

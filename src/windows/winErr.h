@@ -2,7 +2,8 @@
 // the report (the information lines, then the call stack) and three choices: send no
 // report, send it as prepared, or send it with the user's e-mail address and comment. OK
 // hands the report to the mail program (SystemModule::SendFeedback) for choices 1 and 2,
-// keeps the e-mail address in the preferences, and closes the window. ShowError shows it
+// keeps the e-mail address in the preferences, and closes the window once the mail program
+// took the report. ShowError shows it
 // modally and returns once it is closed; the caller then ends the program.
 //
 //   winErr::instance()->ShowError(infoLines, stackLines);
@@ -25,6 +26,8 @@ public:
     static winErr* instance();
 
     void ShowError(const QStringList& info, const QStringList& stack);
+    // Hands the report to the mail program; the window closes once it took it, else it says
+    // so, shows where the report can go by hand and stays open.
     void SendReport();
 
     QStringList mSystemInfo;
@@ -54,6 +57,8 @@ public:
 private:
     winErr();
     void Event_Open();
+    void reportHandedOver(bool opened);
+    void finish();  // keeps the e-mail address and closes
 
     AnchorSurface* m_surface = nullptr;
     QWidget* m_heading = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
+#include "platform/WindowPlacement.h"
 #include "prefs/AppContext.h"
 #include "prefs/PreferencesNew.h"
 #include "ui/Globals.h"
@@ -229,7 +230,7 @@ void winHelp::ShowLocalModalWindow(QDialog* dialog, bool modal)
     if (!dialog)
         return;
     const QRect g = geometry();
-    dialog->move(g.left() + (g.width() - dialog->width()) / 2, g.top() + 15);
+    placeWindow(dialog, QPoint(g.left() + (g.width() - dialog->width()) / 2, g.top() + 15));
     if (modal)
         seams().prompter().runModal(*dialog);
     else

@@ -1,6 +1,7 @@
 // The crash report: its layout for no and for two terminals, an exception thrown in an event
 // handler caught at the event boundary, and two crashing runs of the program appending two
-// reports with their call stacks and ending with a non-zero status.
+// reports with their call stacks and the build's date, and ending with a non-zero status.
+#include "BuildEpochValue.h"
 #include "QuillmarProcess.h"
 #include "TestMain.h"
 #include "app/CrashReport.h"
@@ -66,7 +67,7 @@ void tst_CrashReport::layout()
     r.exceptionType = QStringLiteral("std::logic_error");
     r.os = QStringLiteral("Debian 12 (Build 6.1)");
     r.version = QStringLiteral("2.4.0 (Build 1425), 64-bit");
-    r.buildDate = App::BuildDate();
+    r.buildDate = QDateTime(QDate(2025, 5, 19), QTime(17, 14, 31));
     r.systemId = systemId;
     r.terminals = terminals;
     QCOMPARE(r.fileText(), expected);
@@ -134,6 +135,10 @@ void tst_CrashReport::crashingRunsAppendAndFail()
     QCOMPARE(text.count("Open Terminals:\nUntitled_0\nPortOpen = False\n"), 2);
     // The exception recorded where it was thrown: the frames up to the event delivery.
     QCOMPARE(text.count("\nApp::notify(QObject*, QEvent*)\n"), 2);
+    // The date the build was made from, not one written into the code.
+    const QDateTime built = QDateTime::fromSecsSinceEpoch(QUILLMAR_BUILD_EPOCH);
+    QVERIFY(built <= QDateTime::currentDateTime());
+    QCOMPARE(text.count("\nApp Build Date: " + built.toString("yyyy-MM-dd HH:mm:ss").toUtf8() + '\n'), 2);
     QVERIFY(text.endsWith("\n\n\n") && !text.endsWith("Call Stack:\n\n\n"));
 }
 

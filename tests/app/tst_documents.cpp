@@ -122,7 +122,7 @@ void tst_Documents::startupWindowGivesWay()
     QVERIFY(startup);
     QVERIFY(!app->AppIsStarting);
     if (touched)
-        app->ClearFirstInstance(startup);
+        startup->Changed(true);  // a changed window is no longer the untouched one
 
     app->Event_OpenDocument(settingsFile(QStringLiteral("arrives")));
     app->Event_OpenDocument(m_dir.filePath(QStringLiteral("ignored.txt")));

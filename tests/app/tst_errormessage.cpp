@@ -47,7 +47,7 @@ void tst_ErrorMessage::dialogOrNotification()
     std::unique_ptr<winTerm> term(withTerminal ? new winTerm : nullptr);
     if (term) {
         term->setWindowTitle(QStringLiteral("modem *"));
-        term->ErrorsLogToWindow = true;
+        term->settings().ErrorsLogToWindow = true;
     }
     app->ErrorMessage(QStringLiteral("Quillmar - Warning (modem)"), QStringLiteral("Port lost"),
                       QStringLiteral("The port went away."), term.get(), asNotification, 3);
@@ -78,7 +78,7 @@ void tst_ErrorMessage::dialogOrNotification()
 void tst_ErrorMessage::keepOnTopReleasedWhileShown()
 {
     winTerm onTop, normal;
-    onTop.KeepOnTop = true;
+    onTop.settings().KeepOnTop = true;
     onTop.show();
     normal.show();
     TestSeams::desktop()->calls.clear();  // opening applies each window's stay-on-top setting
@@ -87,7 +87,7 @@ void tst_ErrorMessage::keepOnTopReleasedWhileShown()
     // Both released before the message, only the one that keeps on top restored after it.
     QCOMPARE(TestSeams::desktop()->calls, (QStringList{"onTop 0", "onTop 0", "onTop 1"}));
     QCOMPARE(TestSeams::prompter()->messages().first().icon, Prompter::Icon::None);
-    onTop.KeepOnTop = false;
+    onTop.settings().KeepOnTop = false;
     QVERIFY(!Globals::TopMostWindowsExist());
 }
 

@@ -86,7 +86,7 @@ void tst_ModalPaths::windowClosedWhileAsking()
     } else {
         window = app->NewTerminal();
         QVERIFY(window);
-        window->PortName = QStringLiteral("/dev/ttyQuillmarAbsent0");
+        window->settings().PortName = QStringLiteral("/dev/ttyQuillmarAbsent0");
         if (when == "connect")
             window->DoConnect();
         else

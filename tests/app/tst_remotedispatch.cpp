@@ -1,7 +1,8 @@
 // The automation servers answering through the automation commands: a python3 client of
 // the packet socket driving a terminal window onto a python peer and reading its answer
-// back, the packet checks, replies bounded to one packet, and the HTTP commands from curl,
-// python and the dispatcher's own rules; the desktop-event channel and its parameter dump.
+// back, the packet checks, replies bounded to one packet, a script loading settings past
+// the start-up window, and the HTTP commands from curl, python and the dispatcher's own
+// rules; the desktop-event channel and its parameter dump.
 #include "ClientProcess.h"
 #include "RemoteClientScript.h"
 #include "TcpPeer.h"
@@ -20,6 +21,7 @@
 #include "terminal/window/winTerm.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -34,6 +36,8 @@ private slots:
     void packetChecks_data();
     void packetChecks();
     void packetReadsFitOnePacket();
+    void scriptLoadPastTheStartupWindow_data();
+    void scriptLoadPastTheStartupWindow();
     void httpFromCurlAndPython();
     void httpRules_data();
     void httpRules();
@@ -78,7 +82,7 @@ void tst_RemoteDispatch::received(qint64 id, const QByteArray& bytes)
 {
     winTerm* w = window(id);
     if (!w->RXBuffer)
-        w->RXBuffer = std::make_unique<CircularStringBuffer>(w->RXBufferSize);
+        w->RXBuffer = std::make_unique<CircularStringBuffer>(w->settings().RXBufferSize);
     w->RXBuffer->append(bytes);
 }
 
@@ -272,6 +276,48 @@ void tst_RemoteDispatch::packetReadsFitOnePacket()
     QCOMPARE(ask(55, quint8(id), "70000").Data, QByteArray(most, 'y'));
     QCOMPARE(ask(56, quint8(id)).Data, QByteArray(total - most, 'y'));
     QCOMPARE(engine().BytesAvailable(id), qint64(0));
+}
+
+void tst_RemoteDispatch::scriptLoadPastTheStartupWindow_data()
+{
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("untouched: replaced") << false;
+    QTest::newRow("changed by the script: kept") << true;
+}
+
+void tst_RemoteDispatch::scriptLoadPastTheStartupWindow()
+{
+    // A settings file loaded by a script takes the place of the untouched start-up window.
+    // Closing a changed one would ask about saving it and hold every later request, so it
+    // stays open.
+    QFETCH(bool, changed);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("loaded.QuillmarSettings"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("BaudRate = 9600\n") > 0);
+    f.close();
+    app()->AppIsStarting = true;
+    app()->Event_NewDocument();
+    const QPointer<winTerm> first = app()->FirstInstance.data();
+    QVERIFY(first);
+    const QList<QByteArray> lines = runPacketClient(R"PY(
+s = conn()
+wid = int(sys.argv[2])
+if sys.argv[4] == '1':
+    ask(s, 1, 111, wid, b'BaudRate\0 19200 ')
+s.sendall(pkt(2, 21, 0, sys.argv[3].encode()))
+r = reply(s)
+print('LOADED', r[1], int(r[3]) != wid, flush=True)
+ask(s, 3, 23, 0)
+)PY",
+                                                    {QString::number(first->ID), file, changed ? "1" : "0"});
+    const QByteArray count = QByteArray(changed ? "2" : "1").toHex();
+    QCOMPARE(lines, (changed ? QList<QByteArray>{"REPLY 1 255 255 " + QByteArray("True").toHex(), "LOADED 255 True",
+                                                 "REPLY 3 255 255 " + count}
+                             : QList<QByteArray>{"LOADED 255 True", "REPLY 3 255 255 " + count}));
+    QCOMPARE(!first.isNull() && first->isVisible(), changed);
+    QVERIFY(!app()->FirstInstance);
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // the preferences on the loopback address (every interface only when asked), the poll timer,
 // the Remote menu's state and its Disconnect, and the error reports.
 #include "TcpPeer.h"
+#include "TestEvents.h"
 #include "TestMain.h"
 #include "menus/MainMenuDefinition.h"
 #include "remote/QMHTTPServerSocket.h"
@@ -149,9 +150,13 @@ void tst_RemoteServers::remoteMenuFollowsTheClient()
     QVERIFY(client->waitForDisconnect());
     QVERIFY(QTest::qWaitFor([&] { return !remote()->IsConnected(); }, 5000));
     QCOMPARE(remoteStatusText(), QStringLiteral("Disconnected"));
-    // The socket listens on, and the client leaving was no error to report.
+    // The socket listens on and takes the next client; by then the first one's leaving has
+    // been handled, and it was no error to report.
     QVERIFY(remote()->IsListening());
-    QTest::qWait(50);
+    auto next = TcpPeer::connectTo(quint16(app->Pref_RemoteSocketPort));
+    QVERIFY(next->waitForConnection());
+    QVERIFY(QTest::qWaitFor([&] { return remote()->IsConnected(); }, 5000));
+    QVERIFY(drainEventLoop());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 

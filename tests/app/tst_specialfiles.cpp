@@ -12,6 +12,16 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#ifndef QUILLMAR_TEST_ASAN
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLMAR_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLMAR_TEST_ASAN 1
+#endif
+#endif
+#endif
+
 using namespace TestFiles;
 
 class tst_SpecialFiles : public QObject {
@@ -92,11 +102,13 @@ void tst_SpecialFiles::programComesUp()
     }
 
     QuillmarProcess copy;
+#if !QUILLMAR_TEST_ASAN  // AddressSanitizer reserves terabytes of address space at start
     // Kept from taking the machine's memory should it read /dev/zero to the end.
     copy.process().setChildProcessModifier([] {
         const rlimit limit{4ULL << 30, 4ULL << 30};
         ::setrlimit(RLIMIT_AS, &limit);
     });
+#endif
     QVERIFY(copy.start({document}));
     QVERIFY2(copy.waitForOutput(shows, 20000), copy.output().constData());
     QCOMPARE(copy.process().state(), QProcess::Running);

@@ -84,7 +84,7 @@ void tst_ScriptTransfers::sendFilesLeavesOutWhatIsNoFile()
     const QStringList paths{fileA, m_dir->filePath("out"), m_dir->filePath("out/none.bin"), "b.bin", fileB};
     QVERIFY(!engine().SendFiles(m_id, paths, multiModem::YMODEM));
     QCOMPARE(window()->files, QStringList({fileA, fileB}));
-    QCOMPARE(window()->FileXferMode, int(multiModem::YMODEM));
+    QCOMPARE(window()->settings().FileXferMode, int(multiModem::YMODEM));
     QVERIFY(window()->ScriptIsRunning);  // for the whole transfer
 
     // A second transfer on the same connection is refused and changes nothing.
@@ -117,7 +117,7 @@ void tst_ScriptTransfers::receiveFilesIntoAFile()
     sx.start("sx", {"-q", "-b", source}, m_pair->pathB(), m_dir->path());
     QVERIFY(engine().ReceiveFiles(m_id, target, multiModem::XMODEMCRC));
     QCOMPARE(window()->ReceiveFolderitem, m_dir->filePath("x.bin"));
-    QCOMPARE(window()->FileXferMode, int(multiModem::XMODEMCRC));
+    QCOMPARE(window()->settings().FileXferMode, int(multiModem::XMODEMCRC));
     QVERIFY(QTest::qWaitFor([&] { return engine().FileTransferStatus(m_id) != 0; }, 5000));
     QVERIFY(waitTransferEnd());
     QVERIFY(sx.waitFinished());

@@ -40,6 +40,8 @@ private slots:
     void reconnectTimerLeavesAManualConnectionAlone();
     void serialErrorsAreProcessedByCode_data();
     void serialErrorsAreProcessedByCode();
+    void driverErrorCountsRaiseErrors();
+    void portWithoutCountersIsAskedOnce();
     void lineStatesLedsAndClicks();
     void portOptionsReachThePort();
 
@@ -55,7 +57,7 @@ void tst_ConnectionControl::init()
 {
     TestSeams::reset();
     m_w = new winTerm;
-    m_w->ErrorsLogToWindow = true;
+    m_w->settings().ErrorsLogToWindow = true;
 }
 
 void tst_ConnectionControl::cleanup()
@@ -69,7 +71,7 @@ FakeSerialBackend* tst_ConnectionControl::fakeSerial(const QString& portName)
     auto fake = std::make_unique<FakeSerialBackend>();
     FakeSerialBackend* raw = fake.get();
     m_w->tPort()->setSerialBackend(std::move(fake));
-    m_w->PortName = portName;
+    m_w->settings().PortName = portName;
     return raw;
 }
 
@@ -91,8 +93,8 @@ void tst_ConnectionControl::serialPtyBothWaysLostAndFound()
 {
     m_pair = std::make_unique<PtyPair>();
     QVERIFY(m_pair->isValid());
-    m_w->PortName = m_pair->pathA();
-    m_w->BaudRate = 57600;
+    m_w->settings().PortName = m_pair->pathA();
+    m_w->settings().BaudRate = 57600;
     m_w->DoConnect();
     QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
 
@@ -134,9 +136,9 @@ void tst_ConnectionControl::tcpClientBothWaysAndSilentReconnect()
 {
     auto peer = TcpPeer::listen();
     const quint16 port = peer->port();
-    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(port);
-    m_w->AutoReconnect = true;
-    m_w->AutoReconnectDelay = 100;
+    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(port);
+    m_w->settings().AutoReconnect = true;
+    m_w->settings().AutoReconnectDelay = 100;
     QVERIFY(connectWindow());
     QVERIFY(m_w->PortOpen);
     QVERIFY(peer->waitForConnection());
@@ -162,8 +164,8 @@ void tst_ConnectionControl::tcpClientBothWaysAndSilentReconnect()
 void tst_ConnectionControl::tcpClientPeerLeavesWithoutAutoReconnect()
 {
     auto peer = TcpPeer::listen();
-    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(peer->port());
-    m_w->AutoReconnect = false;
+    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(peer->port());
+    m_w->settings().AutoReconnect = false;
     QVERIFY(connectWindow());
     QVERIFY(m_w->PortOpen);
     QVERIFY(peer->waitForConnection());
@@ -209,7 +211,7 @@ void tst_ConnectionControl::connectFailuresAreReported()
         name = QString("TCP:127.0.0.1:%1").arg(freeLocalPort());
     } else if (kind == "silent") {
         name = QString("TCP:127.0.0.1:%1").arg(silent.port());
-        m_w->ConnectionTimeout = 1;
+        m_w->settings().ConnectionTimeout = 1;
     } else if (kind == "inuse") {
         name = QString("TCPSERVER:%1").arg(taken->port());
     } else if (kind == "busy") {
@@ -219,7 +221,7 @@ void tst_ConnectionControl::connectFailuresAreReported()
         name = m_pair->pathA();
         message = message.arg(name);
     }
-    m_w->PortName = name;
+    m_w->settings().PortName = name;
     QVERIFY(connectWindow());
     QVERIFY(!m_w->PortOpen);
     QCOMPARE(TestSeams::prompter()->messages().size(), 1);
@@ -234,7 +236,7 @@ void tst_ConnectionControl::connectFailuresAreReported()
 
 void tst_ConnectionControl::failureUnderAutomationIsOnlyRecorded()
 {
-    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(freeLocalPort());
+    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(freeLocalPort());
     m_w->ScriptIsRunning = true;
     QVERIFY(connectWindow());
     QVERIFY(!m_w->PortOpen);
@@ -248,8 +250,8 @@ void tst_ConnectionControl::tcpConnectRunsWhileTheWindowWorks()
     // working; Connect is refused and disabled until the connection is made.
     SilentPort slow;
     QVERIFY(slow.isValid());
-    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(slow.port());
-    m_w->ConnectionTimeout = 10;
+    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(slow.port());
+    m_w->settings().ConnectionTimeout = 10;
     m_w->DoConnect();
     QVERIFY(m_w->ConnectPending());
     QVERIFY(!m_w->PortOpen);
@@ -265,9 +267,9 @@ void tst_ConnectionControl::tcpConnectRunsWhileTheWindowWorks()
     QCOMPARE(TestSeams::commandRunner()->commands.size(), 1);
 
     // Other commands and the window's timers run meanwhile.
-    const bool stamps = m_w->RXDataTimeStamp;
+    const bool stamps = m_w->settings().RXDataTimeStamp;
     QVERIFY(m_w->HandleMenuCommand("ViewTimeStamps"));
-    QCOMPARE(m_w->RXDataTimeStamp, !stamps);
+    QCOMPARE(m_w->settings().RXDataTimeStamp, !stamps);
     QSignalSpy ticks(m_w->ConnectionTimer(), &QTimer::timeout);
     QVERIFY(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 5000));
     QVERIFY(m_w->ConnectPending());
@@ -294,8 +296,8 @@ void tst_ConnectionControl::closeDuringConnect()
     QFETCH(QString, how);
     SilentPort silent;
     QVERIFY(silent.isValid());
-    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(silent.port());
-    m_w->ConnectionTimeout = 30;
+    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(silent.port());
+    m_w->settings().ConnectionTimeout = 30;
     if (how == "close in ping")
         TestSeams::commandRunner()->delayMs = 200;
     m_w->DoConnect();
@@ -329,7 +331,7 @@ void tst_ConnectionControl::closeDuringConnect()
 void tst_ConnectionControl::tcpServerListensAgainWhenTheClientLeaves()
 {
     const quint16 port = freeLocalPort();
-    m_w->PortName = QString("TCPSERVER:%1").arg(port);
+    m_w->settings().PortName = QString("TCPSERVER:%1").arg(port);
     m_w->DoConnect();
     QVERIFY(m_w->PortOpen);
     m_w->ConnectionTimerAction();
@@ -357,7 +359,7 @@ void tst_ConnectionControl::tcpServerListensAgainWhenTheClientLeaves()
 
 void tst_ConnectionControl::nullDeviceConnects()
 {
-    m_w->PortName = "null";
+    m_w->settings().PortName = "null";
     m_w->DoConnect();
     QVERIFY(m_w->PortOpen);
     QVERIFY(m_w->tPort()->NULLconnected);
@@ -374,10 +376,10 @@ void tst_ConnectionControl::nullDeviceConnects()
 void tst_ConnectionControl::elapsedTimeCarriesOnAcrossReconnects()
 {
     FakeClock* clock = TestSeams::clock();
-    m_w->PortName = "NULL";
-    m_w->ShowConnectionTimer = true;
-    m_w->ShowRxTxByteCounts = false;
-    m_w->ResetStatisticsWhenPortOpens = false;
+    m_w->settings().PortName = "NULL";
+    m_w->settings().ShowConnectionTimer = true;
+    m_w->settings().ShowRxTxByteCounts = false;
+    m_w->settings().ResetStatisticsWhenPortOpens = false;
     m_w->DoConnect();
     clock->advanceMicroseconds(10'000'000);
     m_w->DoDisconnect();
@@ -387,7 +389,7 @@ void tst_ConnectionControl::elapsedTimeCarriesOnAcrossReconnects()
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:10"));
 
     m_w->DoDisconnect();
-    m_w->ResetStatisticsWhenPortOpens = true;
+    m_w->settings().ResetStatisticsWhenPortOpens = true;
     m_w->ByteCountRX = 5;
     m_w->DoConnect();
     m_w->SetStatusLabels();
@@ -398,7 +400,7 @@ void tst_ConnectionControl::elapsedTimeCarriesOnAcrossReconnects()
 void tst_ConnectionControl::reconnectTimerLeavesAManualConnectionAlone()
 {
     FakeClock* clock = TestSeams::clock();
-    m_w->PortName = "NULL";
+    m_w->settings().PortName = "NULL";
     m_w->IsReconnect = true;
     m_w->scheduleReconnect(50);
     m_w->scheduleReconnect(50);  // restarts the one timer, adds no second attempt
@@ -437,7 +439,7 @@ void tst_ConnectionControl::serialErrorsAreProcessedByCode()
     QFETCH(QString, explanation);
     m_pair = std::make_unique<PtyPair>();
     FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
-    m_w->IgnoreFramingErrors = ignoreFraming;
+    m_w->settings().IgnoreFramingErrors = ignoreFraming;
     m_w->DoConnect();
     QVERIFY(m_w->PortOpen);
     serial->raiseError(code);
@@ -460,14 +462,81 @@ void tst_ConnectionControl::serialErrorsAreProcessedByCode()
         QCOMPARE(m_w->LastConnectionErrorMessage, QString("Framing Error"));
 }
 
+void tst_ConnectionControl::driverErrorCountsRaiseErrors()
+{
+    m_pair = std::make_unique<PtyPair>();
+    FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
+    m_w->settings().IgnoreFramingErrors = true;
+    m_w->settings().IgnoreBreakCondition = false;
+    TestSeams::clock()->micros = 5'000'000;
+    serial->counters.frame = 7;  // counted before the port opened: not reported
+    serial->counters.brk = 2;
+    m_w->DoConnect();
+    QVERIFY(m_w->PortOpen);
+    m_w->ConnectionTimerAction();
+    QVERIFY(m_w->PortOpen);
+    QVERIFY(m_w->LastConnectionErrorMessage.isEmpty());
+
+    // A parity error counts as a framing error: ignored, but the RX LED shows it.
+    serial->counters.parity += 1;
+    m_w->ConnectionTimerAction();
+    QVERIFY(m_w->PortOpen);
+    QCOMPARE(m_w->LastConnectionErrorMessage, QString("Framing Error"));
+    QCOMPARE(m_w->LEDRX()->State(), qint64(20));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    m_w->ConnectionTimerAction();  // nothing new: the same counts raise nothing again
+    QVERIFY(m_w->PortOpen);
+
+    // A break in the same tick as an ignored framing error is not ignored: it closes.
+    serial->counters.frame += 3;
+    serial->counters.brk += 1;
+    m_w->ConnectionTimerAction();
+    QVERIFY(!m_w->PortOpen);
+    const auto& messages = TestSeams::prompter()->messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().explanation, QString("103: Break Condition"));
+
+    // Counted from the new open on; framing errors reported when not ignored.
+    m_w->settings().IgnoreFramingErrors = false;
+    serial->counters.frame += 4;
+    m_w->DoConnect();
+    QVERIFY(m_w->PortOpen);
+    m_w->ConnectionTimerAction();
+    QVERIFY(m_w->PortOpen);
+    serial->counters.frame = 1;  // the counter wrapped past its top
+    m_w->ConnectionTimerAction();
+    QVERIFY(!m_w->PortOpen);
+    QCOMPARE(messages.last().explanation, QString("104: Framing Error"));
+}
+
+void tst_ConnectionControl::portWithoutCountersIsAskedOnce()
+{
+    m_pair = std::make_unique<PtyPair>();
+    FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
+    serial->hasCounters = false;
+    m_w->settings().IgnoreFramingErrors = false;
+    m_w->DoConnect();
+    QVERIFY(m_w->PortOpen);
+    for (int i = 0; i < 3; ++i)
+        m_w->ConnectionTimerAction();
+    QVERIFY(m_w->PortOpen);
+    QCOMPARE(serial->counterReads, 1);
+    // Opened anew, the port is asked again.
+    m_w->DoDisconnect();
+    m_w->DoConnect();
+    m_w->ConnectionTimerAction();
+    QCOMPARE(serial->counterReads, 2);
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
 void tst_ConnectionControl::hugeConnectionTimeoutStillWaits()
 {
     // In milliseconds this time-out is beyond an int; the connect must still wait for the
     // peer, which answers the client's second handshake only.
     SilentPort peer;
     QVERIFY(peer.isValid());
-    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(peer.port());
-    m_w->ConnectionTimeout = 3000000;
+    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(peer.port());
+    m_w->settings().ConnectionTimeout = 3000000;
     QTimer::singleShot(200, m_w, [&peer] { peer.acceptWaiting(); });
     m_w->DoConnect();
     QTRY_VERIFY_WITH_TIMEOUT(m_w->PortOpen, 10000);
@@ -513,8 +582,8 @@ void tst_ConnectionControl::lineStatesLedsAndClicks()
     QVERIFY(!serial->breakOn && !m_w->BreakIsSet);
 
     // Under DTR flow control "DTR" is plain and its click changes nothing.
-    m_w->FlowControlDTR = true;
-    m_w->FlowControlCTS = true;
+    m_w->settings().FlowControlDTR = true;
+    m_w->settings().FlowControlCTS = true;
     m_w->SetPortOptions();
     m_w->CheckLineStates(false);
     QVERIFY(!dtr->font().bold() && !rts->font().bold());
@@ -551,17 +620,17 @@ void tst_ConnectionControl::portOptionsReachThePort()
     const Case cases[] = {{115200, 115200}, {7, 9600}, {250000, 9600}};
     m_w->DoConnect();
     for (const Case& c : cases) {
-        m_w->BaudRate = c.rate;
+        m_w->settings().BaudRate = c.rate;
         m_w->SetPortOptions();
         QCOMPARE(serial->applied.baud, c.expected);
     }
     m_w->BaudRates = {250000};
-    m_w->BaudRate = 250000;
-    m_w->DataBits = 2;
-    m_w->Parity = 2;
-    m_w->StopBits = 2;
-    m_w->DTRDefaultState = true;
-    m_w->FlowControlDTR = true;  // holds DTR low whatever its default
+    m_w->settings().BaudRate = 250000;
+    m_w->settings().DataBits = 2;
+    m_w->settings().Parity = 2;
+    m_w->settings().StopBits = 2;
+    m_w->settings().DTRDefaultState = true;
+    m_w->settings().FlowControlDTR = true;  // holds DTR low whatever its default
     m_w->SetPortOptions();
     QCOMPARE(serial->applied.baud, 250000);
     QCOMPARE(serial->applied.dataBits, 2);

@@ -199,6 +199,19 @@ static bool connectClient(DataConnection& c, int timeoutMs = 10000)
     return ended && finished.size() == 1 && !c.IsConnecting();
 }
 
+// True when a client made now is the first one the listening peer takes: nothing had
+// connected to it before.
+static bool markerIsTheFirstClient(TcpPeer& peer)
+{
+    auto marker = TcpPeer::connectTo(peer.port());
+    if (!marker->waitForConnection())
+        return false;
+    marker->send("M");
+    if (!QTest::qWaitFor([&] { return peer.received().contains('M') || !marker->isConnected(); }, 5000))
+        return false;
+    return peer.clientsTaken() == 1 && peer.received() == "M";
+}
+
 // Runs the event loop until everything already queued for the next round has run.
 static bool drainQueuedEvents()
 {
@@ -316,7 +329,7 @@ void tst_DataConnection::tcpClientSkipsConnectWhenPingLosesAll()
     QCOMPARE(c.TCPLastErrorCode(), 0);
     QCOMPARE(TestSeams::commandRunner()->commands.value(0),
              QStringList({"ping", "-c", "1", "-W", "2", "127.0.0.1"}));
-    QVERIFY(!peer->waitForConnection(300));
+    QVERIFY(markerIsTheFirstClient(*peer));
 }
 
 void tst_DataConnection::tcpClientConnectEndsEarlyOnCloseOrDestruction_data()
@@ -348,7 +361,8 @@ void tst_DataConnection::tcpClientConnectEndsEarlyOnCloseOrDestruction()
         c->Close();
         QVERIFY(!c->IsConnecting());
         QVERIFY(QTest::qWaitFor([] { return *TestSeams::commandRunner()->answered == 1; }, 5000));
-        QVERIFY(!peer->waitForConnection(300));
+        QVERIFY(drainQueuedEvents());  // the abandoned connect wakes and stands down
+        QVERIFY(markerIsTheFirstClient(*peer));
         QCOMPARE(finished.size(), 0);
         delete c;
         return;
@@ -439,7 +453,7 @@ void tst_DataConnection::tcpServerTakesOneClientAndListensAgain()
     QCOMPARE(s.TCPRemoteAddress(), QString("127.0.0.1"));
 
     auto second = TcpPeer::connectTo(port);  // one client at a time
-    QVERIFY(!second->waitForConnection(300) || second->waitForDisconnect(3000));
+    QVERIFY(second->waitForClosed());  // refused, or taken and dropped
 
     QSignalSpy arrived(&s, &DataConnection::DataReceived);
     client->send("in");

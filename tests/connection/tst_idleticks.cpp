@@ -61,7 +61,7 @@ void tst_IdleTicks::ticksNeverWalkTheDevices()
     w.ConnectionTimer()->stop();
     w.DeviceMonitor()->stop();
     w.tPort()->setConnectionType(DataConnection::Serial);
-    w.PortName = listed ? pty.pathA() : QStringLiteral("/dev/ttyQuillmarAbsent0");
+    w.settings().PortName = listed ? pty.pathA() : QStringLiteral("/dev/ttyQuillmarAbsent0");
     for (int i = 0; i < 3; ++i) {  // first draws load pictures and fonts
         w.ConnectionTimerAction();
         w.DeviceMonitorAction(false);

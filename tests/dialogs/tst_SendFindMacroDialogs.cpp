@@ -48,7 +48,7 @@ void tst_SendFindMacroDialogs::init()
 {
     TestSeams::reset();
     m_w = new winTerm;
-    m_w->PortName = QStringLiteral("NULL");
+    m_w->settings().PortName = QStringLiteral("NULL");
     m_w->setWindowTitle(QStringLiteral("Lab bench *"));
 }
 
@@ -145,8 +145,8 @@ void tst_SendFindMacroDialogs::sendStringWindowsFollowTheirTerminal()
     m_w->DoDisconnect();
     QTRY_VERIFY_WITH_TIMEOUT(!a->cmdSend()->isEnabled(), 1000);
     // Applied preferences reach every send-string window of the terminal.
-    m_w->TextFontColor = QColor(0xAA, 0, 0);
-    m_w->TextBackgroundColor = QColor(0, 0, 0x33);
+    m_w->settings().TextFontColor = QColor(0xAA, 0, 0);
+    m_w->settings().TextBackgroundColor = QColor(0, 0, 0x33);
     m_w->ApplyPreferences();
     QCOMPARE(b->txtSendData()->palette().color(QPalette::Text), QColor(0xAA, 0, 0));
     QCOMPARE(b->txtSendData()->palette().color(QPalette::Base), QColor(0, 0, 0x33));
@@ -259,7 +259,7 @@ void tst_SendFindMacroDialogs::findInTheViewsAfterReceivedBytes()
 {
     PtyPair pair;
     QVERIFY(pair.isValid());
-    m_w->PortName = pair.pathA();
+    m_w->settings().PortName = pair.pathA();
     m_w->DoConnect();
     QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
     QSerialPort peer(pair.pathB());
@@ -282,7 +282,7 @@ void tst_SendFindMacroDialogs::findInTheViewsAfterReceivedBytes()
 
     // In the hex view the hex dialog opens; "67 61" (ga) is found as bytes.
     m_w->SwitchViewerMode(1);
-    QCOMPARE(m_w->ViewerMode, 1);
+    QCOMPARE(m_w->settings().ViewerMode, 1);
     TestSeams::prompter()->answerModal([](QDialog& sub) {
         auto& find = static_cast<WinFindHex&>(sub);
         sub.show();
@@ -301,14 +301,14 @@ void tst_SendFindMacroDialogs::findInTheViewsAfterReceivedBytes()
 
 void tst_SendFindMacroDialogs::macroManagerRoundTrip()
 {
-    m_w->TxMacros = {"a", "a\tb", "\tb", "a\t", "a\tb\tc", ""};
+    m_w->settings().TxMacros = {"a", "a\tb", "\tb", "a\t", "a\tb\tc", ""};
     m_w->Changed(false);
     auto* d = new WinMacros(m_w);
     QCOMPARE(d->windowTitle(), QStringLiteral("Transmit Macros (Lab bench)"));
     QCOMPARE(d->lMacros()->RowCount(), 5);
     QVERIFY(!d->btnDelete()->isEnabled());
     d->btnOK()->click();
-    QCOMPARE(m_w->TxMacros, QStringList({"a", "a\tb", "\tb", "a", "a\tb"}));
+    QCOMPARE(m_w->settings().TxMacros, QStringList({"a", "a\tb", "\tb", "a", "a\tb"}));
     QVERIFY(m_w->Changed());
 
     // Cancel writes nothing and leaves the changed mark alone.
@@ -316,13 +316,13 @@ void tst_SendFindMacroDialogs::macroManagerRoundTrip()
     auto* c = new WinMacros(m_w);
     c->lMacros()->setCell(0, 0, QStringLiteral("edited"));
     QTest::keyClick(c, Qt::Key_Escape);
-    QCOMPARE(m_w->TxMacros.value(0), QStringLiteral("a"));
+    QCOMPARE(m_w->settings().TxMacros.value(0), QStringLiteral("a"));
     QVERIFY(!m_w->Changed());
 }
 
 void tst_SendFindMacroDialogs::macroManagerRowsEdited()
 {
-    m_w->TxMacros = {"r0", "r1", "r2", "r3", "r4"};
+    m_w->settings().TxMacros = {"r0", "r1", "r2", "r3", "r4"};
     // The terminal's Macros command opens the manager beside it.
     QVERIFY(m_w->_MacrosManageMacros_Action());
     QPointer<WinMacros> d = qobject_cast<WinMacros*>(m_w->CurrentModalWindow.data());
@@ -345,7 +345,7 @@ void tst_SendFindMacroDialogs::macroManagerRowsEdited()
     list->setCell(0, 0, QStringLiteral("new"));
     list->setCell(0, 1, QStringLiteral("label"));
     d->btnOK_Action();
-    QCOMPARE(m_w->TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
+    QCOMPARE(m_w->settings().TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
     QTRY_VERIFY(!d);
     QVERIFY(!m_w->CurrentModalWindow);
 
@@ -356,9 +356,9 @@ void tst_SendFindMacroDialogs::macroManagerRowsEdited()
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(m_w->RetrieveSettings(true, true).toUtf8());
     out.close();
-    m_w->TxMacros.clear();
+    m_w->settings().TxMacros.clear();
     QVERIFY(m_w->LoadSettings(file, false));
-    QCOMPARE(m_w->TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
+    QCOMPARE(m_w->settings().TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
 }
 
 QUILLMAR_TEST_MAIN(tst_SendFindMacroDialogs)

@@ -14,6 +14,7 @@
 #include "terminal/window/winTerm.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -65,8 +66,8 @@ bool tst_SendOverPty::connectAt(int baud)
     m_peer = std::make_unique<PtyStampPeer>(m_pair->pathB(), PtyStampPeer::Silent, 0);
     if (!m_peer->waitReady())
         return false;
-    m_w->PortName = m_pair->pathA();
-    m_w->BaudRate = baud;
+    m_w->settings().PortName = m_pair->pathA();
+    m_w->settings().BaudRate = baud;
     m_w->DoConnect();
     return m_w->PortOpen;
 }
@@ -94,9 +95,9 @@ void tst_SendOverPty::sendStringReachesThePeer()
     QFETCH(QByteArray, expected);
     QVERIFY(connectAt(115200));
     QFETCH(int, enterKey);
-    m_w->EnterKeyEmulation = enterKey;
-    m_w->TerminateSendString = !termination.isEmpty();
-    m_w->TerminationString = termination;
+    m_w->settings().EnterKeyEmulation = enterKey;
+    m_w->settings().TerminateSendString = !termination.isEmpty();
+    m_w->settings().TerminationString = termination;
     auto* s = new winSendString(m_w);
     s->show();
     QTRY_VERIFY(s->cmdSend()->isEnabled());
@@ -131,13 +132,24 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
 {
     QVERIFY(connectAt(9600));
     // Each packet waits for its time on a 9600 baud line (about 0.27 s for 256 bytes).
-    m_w->TXPacketDelayEnabled = true;
-    m_w->TXPacketDelay = 0;
-    m_w->TXPacketSize = 256;
-    // Exactly one packet: no window.
+    m_w->settings().TXPacketDelayEnabled = true;
+    m_w->settings().TXPacketDelay = 0;
+    m_w->settings().TXPacketSize = 256;
+    // Windows are counted as they are made: one that opens and closes again between two
+    // looks is still seen.
+    int windowsMade = 0;
+    const auto makeWindow = createSendProgressWindow;
+    createSendProgressWindow = [&](winTerm* term, std::shared_ptr<SendProgress> progress) {
+        ++windowsMade;
+        return makeWindow(term, std::move(progress));
+    };
+    const auto restore = qScopeGuard([&] { createSendProgressWindow = makeWindow; });
+
+    // Exactly one packet: no window once the run is over.
     m_w->Send(QByteArray(256, 'a'), true, false, false, false);
     QVERIFY(m_peer->waitForBytes(256));
-    QTest::qWait(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QCOMPARE(windowsMade, 0);
     QVERIFY(!m_w->mWinSendProgress);
 
     // A send above the packet size shows the window; it reads the task's record and closes
@@ -163,15 +175,17 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
     // Suppressed progress: no window for the same send.
     m_w->Send(data, true, false, true, false);
     QVERIFY(m_peer->waitForBytes(256 + 2 * data.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QCOMPARE(windowsMade, 1);
     QVERIFY(!m_w->mWinSendProgress);
 }
 
 void tst_SendOverPty::cancelStopsTheSend()
 {
     QVERIFY(connectAt(9600));
-    m_w->TXPacketDelayEnabled = true;
-    m_w->TXPacketDelay = 0;
-    m_w->TXPacketSize = 64;
+    m_w->settings().TXPacketDelayEnabled = true;
+    m_w->settings().TXPacketDelay = 0;
+    m_w->settings().TXPacketSize = 64;
     const QByteArray data(20000, 'c');  // about 20 s at 9600 baud
     m_w->Send(data, true, false, false, false);
     QTRY_VERIFY_WITH_TIMEOUT(m_w->mWinSendProgress, 2000);
@@ -192,8 +206,8 @@ void tst_SendOverPty::macroFromTheManagerRuns()
     d->lMacros()->setCell(0, 0, QStringLiteral("ping\\r"));
     d->lMacros()->setCell(0, 1, QStringLiteral("Ping"));
     d->btnOK_Action();
-    QCOMPARE(m_w->TxMacros, QStringList({QStringLiteral("ping\\r\tPing")}));
-    m_w->DoTxMacroFromStr(m_w->TxMacros.first());
+    QCOMPARE(m_w->settings().TxMacros, QStringList({QStringLiteral("ping\\r\tPing")}));
+    m_w->DoTxMacroFromStr(m_w->settings().TxMacros.first());
     QVERIFY(m_peer->waitForBytes(5));
     QCOMPARE(m_peer->received(), QByteArray("ping\r"));
 }

@@ -38,7 +38,7 @@ void tst_SubDialogLayouts::init()
     m_t = std::make_unique<FakeOptionsTerminal>();
     m_d = new WinConnOptions(*m_t, m_t->host.get());
     m_w = new winTerm;
-    m_w->PortName = "NULL";
+    m_w->settings().PortName = "NULL";
     m_w->setWindowTitle("Lab bench *");
 }
 

@@ -58,7 +58,7 @@ void tst_TerminalSubDialogs::init()
 {
     TestSeams::reset();
     m_w = new winTerm;
-    m_w->PortName = QStringLiteral("NULL");
+    m_w->settings().PortName = QStringLiteral("NULL");
     m_w->setWindowTitle(QStringLiteral("Lab bench *"));
 }
 
@@ -91,7 +91,7 @@ void tst_TerminalSubDialogs::tcpConfigurationFromTheWindow()
     QFETCH(QString, address);
     QFETCH(QString, button);
     QFETCH(QString, after);
-    m_w->PortName = portName;
+    m_w->settings().PortName = portName;
     QString title;
     bool bound = false;
     TestSeams::prompter()->answerModal([&](QDialog& sub) {
@@ -105,7 +105,7 @@ void tst_TerminalSubDialogs::tcpConfigurationFromTheWindow()
         return SubDialogScript::act(sub, tcp.txtIP(), actions);
     });
     QVERIFY(TerminalSubDialogs::tcpConfiguration(*m_w));
-    QCOMPARE(m_w->PortName, after);
+    QCOMPARE(m_w->settings().PortName, after);
     QCOMPARE(title, QString("TCP Configuration (Lab bench)"));
     QVERIFY(bound);
     QVERIFY(!m_w->CurrentModalWindow);
@@ -135,7 +135,7 @@ void tst_TerminalSubDialogs::customPortFromTheWindow()
     });
     QVERIFY(TerminalSubDialogs::customPort(*m_w));
     QCOMPARE(m_w->CustomPortName, after);
-    QCOMPARE(m_w->PortName, QString("NULL"));  // the quick menu decides what the name becomes
+    QCOMPARE(m_w->settings().PortName, QString("NULL"));  // the quick menu decides what the name becomes
     QCOMPARE(title, QString("Custom Serial Port (Lab bench)"));
     QVERIFY(!m_w->CurrentModalWindow);
 }
@@ -225,7 +225,7 @@ void tst_TerminalSubDialogs::fileXferProtocol()
     QFETCH(QString, button);
     QFETCH(int, modeAfter);
     QFETCH(bool, abort);
-    m_w->FileXferMode = mode;
+    m_w->settings().FileXferMode = mode;
     m_w->FileXferAbort = false;
     QStringList shownRows;
     int shownSelected = -2;
@@ -253,7 +253,7 @@ void tst_TerminalSubDialogs::fileXferProtocol()
     if (choose >= 0)
         QCOMPARE(afterChoice, chosenCaption);
     QVERIFY(abortWhileOpen);
-    QCOMPARE(m_w->FileXferMode, modeAfter);
+    QCOMPARE(m_w->settings().FileXferMode, modeAfter);
     QCOMPARE(m_w->FileXferAbort, abort);
     QCOMPARE(title, QString("File Transfer (Lab bench)"));
     QCOMPARE(tooltip.count('\n'), 19);  // 20 lines
@@ -265,15 +265,15 @@ void tst_TerminalSubDialogs::staysOnTopWithAWindowThatDoes()
 {
     // A terminal that keeps itself on top, and another that does not.
     QPointer<winTerm> onTop = new winTerm;
-    onTop->PortName = "NULL";
-    onTop->KeepOnTop = true;
+    onTop->settings().PortName = "NULL";
+    onTop->settings().KeepOnTop = true;
     onTop->show();
     m_w->show();
     TestSeams::desktop()->calls.clear();
     TestSeams::prompter()->answerModal([](QDialog& sub) { return SubDialogScript::act(sub, nullptr, {"ok"}); });
     QVERIFY(TerminalSubDialogs::fileXferProtocol(*m_w, "SEND"));
     QVERIFY(TestSeams::desktop()->calls.contains("onTop 1"));
-    onTop->KeepOnTop = false;
+    onTop->settings().KeepOnTop = false;
     TestSeams::desktop()->calls.clear();
     TestSeams::prompter()->answerModal([](QDialog& sub) { return SubDialogScript::act(sub, nullptr, {"ok"}); });
     QVERIFY(TerminalSubDialogs::customPort(*m_w));
@@ -352,7 +352,7 @@ void tst_TerminalSubDialogs::tcpClientFromTheOptionsDialogConnects()
     QVERIFY(answered());
     QTRY_COMPARE(d->PopPort()->currentText(), "TCP:127.0.0.1:" + port);
     d->btnOK()->click();
-    QCOMPARE(m_w->PortName, "TCP:127.0.0.1:" + port);
+    QCOMPARE(m_w->settings().PortName, "TCP:127.0.0.1:" + port);
 
     m_w->DoConnect();
     QTRY_VERIFY_WITH_TIMEOUT(m_w->PortOpen, 5000);
@@ -373,7 +373,7 @@ void tst_TerminalSubDialogs::tcpServerNameTakesAClient()
         return SubDialogScript::act(sub, tcp.txtPort(), {"type:" + QString::number(port), "ok"});
     });
     QVERIFY(TerminalSubDialogs::tcpConfiguration(*m_w));
-    QCOMPARE(m_w->PortName, QStringLiteral("TCPSERVER:%1").arg(port));
+    QCOMPARE(m_w->settings().PortName, QStringLiteral("TCPSERVER:%1").arg(port));
     m_w->DoConnect();
     QTRY_VERIFY_WITH_TIMEOUT(m_w->tPort()->TCPisListening() || m_w->PortOpen, 5000);
 
@@ -398,7 +398,7 @@ void tst_TerminalSubDialogs::customPortOpensAPty()
     });
     QVERIFY(TerminalSubDialogs::customPort(*m_w));
     // What the quick menu does with it.
-    m_w->PortName = m_w->CustomPortName;
+    m_w->settings().PortName = m_w->CustomPortName;
     m_w->DoConnect();
     QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
     QSerialPort peer(pair.pathB());
@@ -413,7 +413,7 @@ void tst_TerminalSubDialogs::transferCommandsAskWithTheDialog()
     QVERIFY(winTerm::createFileXferConfig);  // the application's own protocol question
     PtyPair pair;
     QVERIFY(pair.isValid());
-    m_w->PortName = pair.pathA();
+    m_w->settings().PortName = pair.pathA();
     m_w->DoConnect();
     QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
     QTemporaryDir dir;
@@ -437,7 +437,7 @@ void tst_TerminalSubDialogs::transferCommandsAskWithTheDialog()
     rb.start("rb", {"-q", "-b"}, pair.pathB(), dir.filePath("in"));
     QVERIFY(m_w->_ConnectionSendFiles_Action());
     QCOMPARE(caption, QString("Select File(s)..."));
-    QCOMPARE(m_w->FileXferMode, 4);
+    QCOMPARE(m_w->settings().FileXferMode, 4);
     QVERIFY(m_w->xm);
     QVERIFY(QTest::qWaitFor([this] { return !m_w->FileXferRunning() && m_w->xm->isDone; }, 60000));
     QVERIFY(rb.waitFinished());
@@ -462,7 +462,7 @@ void tst_TerminalSubDialogs::transferCommandsAskWithTheDialog()
     QVERIFY(answered());
     QCOMPARE(rows, QStringList({"XMODEM", "XMODEM-CRC", "XMODEM-1K", "YMODEM"}));
     QVERIFY(m_w->FileXferAbort);
-    QCOMPARE(m_w->FileXferMode, 4);
+    QCOMPARE(m_w->settings().FileXferMode, 4);
     QCOMPARE(m_w->xm.get(), before);
     QCOMPARE(prompter->fileRequests().size(), 1);
     QVERIFY(!m_w->CurrentModalWindow);

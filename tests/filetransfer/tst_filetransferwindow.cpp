@@ -6,11 +6,14 @@
 #include "TestMain.h"
 #include "XferTestSupport.h"
 #include "controls/LED.h"
+#include "dialogs/RadioGroup.h"
 #include "filetransfer/WinFileXferProgress.h"
 #include "terminal/window/winTerm.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 
 using namespace XferTest;
@@ -33,6 +36,7 @@ private slots:
 
 private:
     bool connectWindow();
+    void answerProtocol(const QString& caption, QStringList* offered = nullptr);
     bool waitTransferEnd(int timeoutMs = 60000);
     ScriptedPrompter* prompter() { return TestSeams::prompter(); }
     QPointer<winTerm> m_w;
@@ -43,7 +47,6 @@ private:
 void tst_FileTransferWindow::init()
 {
     TestSeams::reset();
-    winTerm::createFileXferConfig = nullptr;  // the protocol is asked as a message here
     m_dir = std::make_unique<QTemporaryDir>();
     m_w = new winTerm;
     m_w->setWindowTitle("Pty*");
@@ -64,9 +67,26 @@ bool tst_FileTransferWindow::connectWindow()
     m_pair = std::make_unique<PtyPair>();
     if (!m_pair->isValid())
         return false;
-    m_w->PortName = m_pair->pathA();
+    m_w->settings().PortName = m_pair->pathA();
     m_w->DoConnect();
     return m_w->PortOpen;
+}
+
+// Answers the protocol dialog with the row of that caption and notes the rows it offered.
+void tst_FileTransferWindow::answerProtocol(const QString& caption, QStringList* offered)
+{
+    prompter()->answerModal([caption, offered](QDialog& dialog) {
+        auto* rows = dialog.findChild<RadioGroup*>(QStringLiteral("rProtocol"));
+        QStringList captions;
+        for (int i = 0; rows && i < rows->count(); ++i)
+            captions << rows->rowText(i);
+        if (offered)
+            *offered = captions;
+        if (rows)
+            rows->setSelectedIndex(int(captions.indexOf(caption)));
+        dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return int(QDialog::Accepted);
+    });
 }
 
 bool tst_FileTransferWindow::waitTransferEnd(int timeoutMs)
@@ -86,7 +106,7 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     QDir().mkpath(m_dir->filePath("in"));
 
     // Send: protocol, then the files; lrzsz's rb receives.
-    prompter()->answerButton("YMODEM");
+    answerProtocol("YMODEM");
     prompter()->answerFiles(sources);
     prompter()->answerButton("OK");
     Lrzsz rb;
@@ -98,8 +118,8 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     QVERIFY(rb.waitFinished());
     QCOMPARE(readFile(m_dir->filePath("in/a.bin")), a);
     QCOMPARE(readFile(m_dir->filePath("in/b.bin")), b);
-    QTRY_COMPARE(prompter()->messages().size(), 2);
-    const Prompter::Message done = prompter()->messages().at(1);
+    QTRY_COMPARE(prompter()->messages().size(), 1);
+    const Prompter::Message done = prompter()->messages().at(0);
     QCOMPARE(done.title, QString("Quillmar - File Transfer (Pty)"));
     QCOMPARE(done.text, QString("Transmission successful."));
     QCOMPARE(done.explanation, QString("2/2 files(s) sent successfully."));
@@ -112,11 +132,12 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     QVERIFY(!m_w->mWinFileXferProgress);
     QCOMPARE(m_w->LEDTX()->State(), qint64(1));
     QCOMPARE(m_w->LEDRX()->State(), qint64(1));
-    QCOMPARE(m_w->FileXferMode, int(multiModem::YMODEM));
+    QCOMPARE(m_w->settings().FileXferMode, int(multiModem::YMODEM));
 
     // Receive: XMODEM-CRC into a named file; lrzsz's sx sends.
     const QString target = m_dir->filePath("in/x.bin");
-    prompter()->answerButton("XMODEM-CRC");
+    QStringList offered;
+    answerProtocol("XMODEM-CRC", &offered);
     prompter()->answerFile(target);
     prompter()->answerButton("OK");
     Lrzsz sx;
@@ -125,10 +146,10 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     QVERIFY(m_w->_ConnectionReceiveFiles_Action());
     QVERIFY(waitTransferEnd());
     QVERIFY(isPaddedCopy(readFile(target), a, 128));
-    QTRY_COMPARE(prompter()->messages().size(), 4);
-    QCOMPARE(prompter()->messages().at(3).explanation, QString("5120 byte(s) received successfully."));
+    QTRY_COMPARE(prompter()->messages().size(), 2);
+    QCOMPARE(prompter()->messages().at(1).explanation, QString("5120 byte(s) received successfully."));
     // The receive choices lack Raw.
-    QVERIFY(!prompter()->messages().at(2).buttons.contains("Raw"));
+    QCOMPARE(offered, (QStringList{"XMODEM", "XMODEM-CRC", "XMODEM-1K", "YMODEM"}));
     QCOMPARE(m_w->ReceiveFolderitem, target);
     QCOMPARE(m_w->LastReceiveFolder, m_dir->filePath("in"));
     QVERIFY(m_w->ByteCountRX >= rxBefore + 5120);
@@ -152,7 +173,7 @@ void tst_FileTransferWindow::repeatedCommandsUseTheRememberedChoice()
     QCOMPARE(m_w->files, QStringList{m_dir->filePath("gone.bin")});
 
     // Raw receive does nothing, even with a target that exists.
-    m_w->FileXferMode = multiModem::Raw;
+    m_w->settings().FileXferMode = multiModem::Raw;
     m_w->ReceiveFolderitem = m_dir->path();
     m_w->DoReceiveFiles(true);
     QVERIFY(!m_w->xm);
@@ -160,7 +181,7 @@ void tst_FileTransferWindow::repeatedCommandsUseTheRememberedChoice()
     // "Send Again" after a YMODEM receive sends by YMODEM without a question.
     const QByteArray c = randomBytes(3000, 4);
     m_w->files = {writeFile(m_dir->filePath("c.bin"), c)};
-    m_w->FileXferMode = multiModem::YMODEM;
+    m_w->settings().FileXferMode = multiModem::YMODEM;
     QDir().mkpath(m_dir->filePath("in"));
     Lrzsz rb;
     rb.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
@@ -175,7 +196,7 @@ void tst_FileTransferWindow::progressWindowShowsAndCancels()
     QVERIFY(connectWindow());
     ScriptedPeer peer;
     QVERIFY(peer.open(m_pair->pathB()));
-    m_w->KeepOnTop = true;  // a terminal kept on top: the progress window is kept on top too
+    m_w->settings().KeepOnTop = true;  // a terminal kept on top: the progress window is kept on top too
     m_w->ReceiveFiles(m_dir->filePath("got.bin"), multiModem::XMODEMCRC);
     auto* progress = qobject_cast<WinFileXferProgress*>(m_w->mWinFileXferProgress.data());
     QVERIFY(progress);
@@ -332,7 +353,7 @@ void tst_FileTransferWindow::outcomes()
     QFETCH(QString, explanation);
     QFETCH(int, icon);
     AppContext::current()->Pref_AllowNotifications = notifications;
-    m_w->UseConnectionErrorNotifications = notifications;
+    m_w->settings().UseConnectionErrorNotifications = notifications;
     m_w->ScriptIsRunning = scripted;
     auto transfer = multiModem::create(std::make_unique<ConnectionLink>(nullptr), 1, 16, quickTiming());
     auto* progress = new WinFileXferProgress(m_w);

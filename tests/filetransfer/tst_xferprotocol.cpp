@@ -194,9 +194,11 @@ void tst_XferProtocol::peerCancelEndsWithNothingTransferred()
     QVERIFY2(engine().waitDone(), qPrintable(engine().log()));
     QCOMPARE(engine().xm->Status, qint64(0));
     QCOMPARE(engine().xm->Log.constLast(), QString("Transmission canceled: received 2xCAN at block 2"));
-    // No CAN of our own answers the peer's.
-    QTest::qWait(100);
-    QVERIFY(!m_peer->received.contains(char(B::CAN)));
+    // No CAN of our own answers the peer's: a marker written after the end arrives with
+    // nothing of the kind before it.
+    engine().connection.Write("!");
+    QVERIFY(QTest::qWaitFor([&] { return m_peer->received.contains('!'); }, 5000));
+    QVERIFY(!m_peer->received.left(m_peer->received.indexOf('!')).contains(char(B::CAN)));
 }
 
 void tst_XferProtocol::silentReceiverFailsAfterTheErrorLimit()

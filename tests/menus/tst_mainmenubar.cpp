@@ -46,6 +46,8 @@ QString menuItemKind(QAction* a, int depth)
         return QStringLiteral("separator");
     if (qobject_cast<WinMenuItem*>(a))
         return QStringLiteral("window");
+    if (a->isCheckable())
+        return QStringLiteral("check");
     switch (a->menuRole()) {
     case QAction::AboutRole: return QStringLiteral("about");
     case QAction::PreferencesRole: return QStringLiteral("preferences");
@@ -114,7 +116,7 @@ void tst_MainMenuBar::init()
     App::instance()->dShortCuts.reset();
     App::instance()->Pref_DisableShortCuts = false;
     m_window = new winTerm;
-    m_window->PortName = QStringLiteral("NULL");
+    m_window->settings().PortName = QStringLiteral("NULL");
 }
 
 void tst_MainMenuBar::cleanup()

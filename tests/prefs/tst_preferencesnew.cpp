@@ -10,7 +10,9 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QRandomGenerator>
 #include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -20,6 +22,64 @@ const QByteArray kHeader =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
     "<plist version=\"1.0\">\n";
+
+// The reader's rules as a straight scan that searches the whole rest of the text for each
+// tag: slow on odd files, but plainly right; the store must agree with it on any text.
+QStringList straightScan(const QString& text, bool* result)
+{
+    const QString ko = "<key>", kc = "</key>", so = "<string>", sc = "</string>";
+    const auto fromXml = [](QString t) {
+        return t.replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&");
+    };
+    QStringList pairs;
+    const qsizetype first = text.indexOf(ko);
+    *result = first >= 0 && text.indexOf(kc, first + ko.size()) >= 0;
+    if (!*result)
+        return pairs;
+    qsizetype p = 0;
+    for (;;) {
+        const qsizetype k = text.indexOf(ko, p);
+        if (k < 0)
+            break;
+        const qsizetype keyEnd = text.indexOf(kc, k + ko.size());
+        if (keyEnd < 0)
+            break;
+        const qsizetype nextKey = text.indexOf(ko, k + ko.size());
+        if (nextKey >= 0 && nextKey < keyEnd) {
+            p = nextKey;
+            continue;
+        }
+        const qsizetype s = text.indexOf(so, keyEnd + kc.size());
+        if (s < 0)
+            break;
+        const qsizetype following = text.indexOf(ko, keyEnd + kc.size());
+        if (following >= 0 && following < s) {
+            p = following;
+            continue;
+        }
+        const qsizetype valueEnd = text.indexOf(sc, s + so.size());
+        if (valueEnd < 0)
+            break;
+        const QString key = fromXml(text.mid(k + ko.size(), keyEnd - k - ko.size()));
+        const QString value = fromXml(text.mid(s + so.size(), valueEnd - s - so.size()));
+        qsizetype at = 0;  // a repeated key keeps its first place
+        while (at < pairs.size() && pairs.at(at) != key)
+            at += 2;
+        if (at < pairs.size())
+            pairs[at + 1] = value;
+        else
+            pairs << key << value;
+        p = valueEnd + sc.size();
+    }
+    return pairs;
+}
+
+qint64 threadCpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 } // namespace
 
@@ -33,6 +93,9 @@ private slots:
     void getStoresDefaultAndReadKeepsOtherEntries();
     void readerCases_data();
     void readerCases();
+    void readerMatchesTheStraightScan();
+    void readCostGrowsLinearly_data();
+    void readCostGrowsLinearly();
     void foldersAndFilesArePrivate();
     void failedWriteKeepsOldFile();
     void readOnlyFolderKeepsOldFile();
@@ -163,6 +226,61 @@ void tst_PreferencesNew::readerCases()
     QCOMPARE(got, pairs);
     QCOMPARE(readBytes(p.PrefsFile()), content);  // reading never rewrites
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_PreferencesNew::readerMatchesTheStraightScan()
+{
+    // Texts made of the tags in any order, with a little text between them.
+    const QStringList pieces{"<key>", "</key>", "<string>", "</string>", "a", "b", "&lt;", "<", ">", "\n"};
+    QRandomGenerator random(20240611);
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int n = random.bounded(1, 40);
+        for (int i = 0; i < n; ++i)
+            text += pieces.at(random.bounded(int(pieces.size())));
+        bool expected = false;
+        const QStringList pairs = straightScan(text, &expected);
+        PreferencesNew p("Quillmar", m_base->path());
+        QCOMPARE(p.ReadText(text), expected);
+        QStringList got;
+        for (const QString& k : p.Keys())
+            got << k << p.Peek(k).toString();
+        QVERIFY2(got == pairs, qPrintable(text));
+    }
+}
+
+void tst_PreferencesNew::readCostGrowsLinearly_data()
+{
+    // Shapes where each key would look to the end of the file for a tag it lacks.
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("keys without close") << "<key>k" << "</key>";
+    QTest::newRow("keys without value") << "<key>k</key>" << "<string>v</string>";
+    QTest::newRow("values without close") << "<key>k</key><string>" << "</string>";
+    QTest::newRow("keys before strings") << "<key>k</key><key>" << "</key><string>v</string>";
+}
+
+void tst_PreferencesNew::readCostGrowsLinearly()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, tail);
+    // The cost of reading a text four times as long, against the short one: about 4 when
+    // the read is one pass, 16 when each key searches the rest of the file.
+    const auto cost = [&](qsizetype bytes) {
+        const QString text = QString::fromLatin1(kHeader) + unit.repeated(bytes / unit.size()) + tail;
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 3; ++i) {
+            PreferencesNew p("Quillmar", m_base->path());
+            const qint64 start = threadCpuNanoseconds();
+            p.ReadText(text);
+            best = std::min(best, threadCpuNanoseconds() - start);
+        }
+        return std::max<qint64>(best, 1);
+    };
+    const qint64 small = cost(256 * 1024);
+    const qint64 large = cost(1024 * 1024);
+    const double ratio = double(large) / double(small);
+    QVERIFY2(ratio < 10, qPrintable(QString("256 KB: %1 us, 1 MB: %2 us").arg(small / 1000).arg(large / 1000)));
 }
 
 void tst_PreferencesNew::foldersAndFilesArePrivate()

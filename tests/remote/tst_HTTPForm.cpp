@@ -6,6 +6,8 @@
 #include "remote/HTTPRequestReader.h"
 
 #include <QTest>
+#include <limits>
+#include <time.h>
 
 class tst_HTTPForm : public QObject {
     Q_OBJECT
@@ -14,6 +16,9 @@ private slots:
     void formFields();
     void arguments_data();
     void arguments();
+    void quotedSearch_data();
+    void quotedSearch();
+    void splitCostGrowsWithTheData();
     void tagsAndFrame();
     void hexEscapes();
     void requestInPieces();
@@ -24,6 +29,18 @@ private slots:
 };
 
 using ArgList = QList<QByteArray>;
+
+namespace {
+
+// Processor time of this thread: other programs on a busy machine do not count.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+} // namespace
 
 // "" for no fields; otherwise "cmd|winid number|data".
 void tst_HTTPForm::formFields_data()
@@ -78,6 +95,95 @@ void tst_HTTPForm::arguments()
     QFETCH(QByteArray, data);
     QFETCH(ArgList, args);
     QCOMPARE(HTTPForm::SplitQuoted(data, " ", true), args);
+}
+
+// Positions are 1-based, 0 for none. Rows with a delimiter other than a blank or without
+// stripping pin the corners: quotes inside the delimiter, a delimiter ending at a quote,
+// starts inside and past a quoted stretch, an empty delimiter.
+void tst_HTTPForm::quotedSearch_data()
+{
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QByteArray>("find");
+    QTest::addColumn<qsizetype>("start");
+    QTest::addColumn<qsizetype>("position");
+    QTest::addColumn<bool>("strip");
+    QTest::addColumn<ArgList>("parts");
+    const QByteArray quoted = "\"a b\" c";
+    QTest::newRow("blank after a quoted pair") << quoted << QByteArray(" ") << qsizetype(1) << qsizetype(6) << true
+                                               << ArgList{"a b", "c"};
+    QTest::newRow("start before 1") << quoted << QByteArray(" ") << qsizetype(-3) << qsizetype(6) << false
+                                    << ArgList{"\"a b\"", "c"};
+    QTest::newRow("start inside the quotes") << quoted << QByteArray(" ") << qsizetype(3) << qsizetype(3) << true
+                                             << ArgList{"a b", "c"};
+    QTest::newRow("start on the closing quote") << quoted << QByteArray(" ") << qsizetype(5) << qsizetype(0) << true
+                                                << ArgList{"a b", "c"};
+    QTest::newRow("start past the end") << quoted << QByteArray(" ") << qsizetype(40) << qsizetype(0) << true
+                                        << ArgList{"a b", "c"};
+    QTest::newRow("quotes back to back") << QByteArray("\"a\"\"b c\" d") << QByteArray(" ") << qsizetype(1) << qsizetype(9)
+                                         << true << ArgList{"a\"\"b c", "d"};
+    QTest::newRow("closed then unclosed") << QByteArray("a \"b c\" \"d e") << QByteArray(" ") << qsizetype(3)
+                                          << qsizetype(8) << true << ArgList{"a", "b c", "d e"};
+    QTest::newRow("quote ends an element") << QByteArray("\"a b\"c d") << QByteArray(" ") << qsizetype(1) << qsizetype(7)
+                                           << true << ArgList{"a b\"c", "d"};
+    QTest::newRow("empty pair") << QByteArray("\"\" x \"") << QByteArray(" ") << qsizetype(1) << qsizetype(3) << true
+                                << ArgList{"", "x", ""};
+    QTest::newRow("blanks at both ends") << QByteArray(" \"a\" ") << QByteArray(" ") << qsizetype(1) << qsizetype(1)
+                                         << true << ArgList{"", "a", ""};
+    QTest::newRow("two-byte delimiter") << QByteArray("a, \"b, c\", d") << QByteArray(", ") << qsizetype(1)
+                                        << qsizetype(2) << true << ArgList{"a", "b, c", "d"};
+    QTest::newRow("delimiter holds the quote") << QByteArray("a\"b\"c") << QByteArray("\"") << qsizetype(1)
+                                               << qsizetype(0) << false << ArgList{"a\"b\"c"};
+    QTest::newRow("delimiter ends at a quote") << QByteArray("ax\"b\" x\"") << QByteArray("x\"") << qsizetype(1)
+                                               << qsizetype(2) << false << ArgList{"a", "b\" x\""};
+    QTest::newRow("empty delimiter") << QByteArray("\"a\"b") << QByteArray() << qsizetype(1) << qsizetype(4) << false
+                                     << ArgList{"\"a\"b"};
+    QTest::newRow("empty delimiter after the quotes") << QByteArray("\"a\"") << QByteArray() << qsizetype(2)
+                                                      << qsizetype(2) << false << ArgList{"\"a\""};
+}
+
+void tst_HTTPForm::quotedSearch()
+{
+    QFETCH(QByteArray, source);
+    QFETCH(QByteArray, find);
+    QFETCH(qsizetype, start);
+    QFETCH(qsizetype, position);
+    QFETCH(bool, strip);
+    QFETCH(ArgList, parts);
+    QCOMPARE(HTTPForm::InStrQuoted(start, source, find), position);
+    QCOMPARE(HTTPForm::SplitQuoted(source, find, strip), parts);
+}
+
+void tst_HTTPForm::splitCostGrowsWithTheData()
+{
+    // Splitting costs in proportion to the data: eight times the data takes about eight
+    // times as long (up to 20 allowed for noise), where a search that rescans the rest from
+    // every blank takes about sixty-four. Long words keep the cost of the pieces' copies
+    // small beside the searching. Processor time of the best of several runs stands for
+    // each size, and the runs of the two sizes take turns, so a busy spell of the machine
+    // falls on both.
+    const auto data = [](qsizetype size) {
+        QByteArray d = "\"a b\" ";
+        const QByteArray word = QByteArray(400, 'w') + ' ';
+        while (d.size() < size)
+            d += word;
+        return d;
+    };
+    const auto cost = [](const QByteArray& d) {
+        const qint64 before = threadCpuNs();
+        const ArgList parts = HTTPForm::SplitQuoted(d, " ", true);
+        const qint64 spent = threadCpuNs() - before;
+        return parts.size() > 2 && parts.first() == "a b" ? qMax<qint64>(spent, 1) : qint64(-1);
+    };
+    const QByteArray small = data(64 * 1024);
+    const QByteArray large = data(512 * 1024);
+    qint64 one = std::numeric_limits<qint64>::max();
+    qint64 eight = one;
+    for (int i = 0; i < 15; ++i) {
+        one = qMin(one, cost(small));
+        eight = qMin(eight, cost(large));
+    }
+    QVERIFY(one > 0 && eight > 0);
+    QVERIFY2(double(eight) / double(one) < 20.0, qPrintable(QStringLiteral("%1 ns, then %2 ns").arg(one).arg(eight)));
 }
 
 void tst_HTTPForm::tagsAndFrame()

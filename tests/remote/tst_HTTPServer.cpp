@@ -1,9 +1,11 @@
 // The HTTP command server against curl and python3 clients on 127.0.0.1: the form page,
 // POSTed commands with quoted arguments, bodies that arrive after their header lines, the
-// refusal of other sites' requests, connections served independently, limits and
-// listen failures.
+// refusal of other sites' requests and of other accounts' connections, connections served
+// independently, limits, requests sent too slowly, and listen failures.
 #include "ClientProcess.h"
+#include "OtherUser.h"
 #include "TcpPeer.h"
+#include "TestEvents.h"
 #include "TestRegistry.h"
 #include "remote/QMHTTPServerSocket.h"
 
@@ -61,6 +63,9 @@ private slots:
     void otherSitesAreRefused();
     void connectionsAreIndependent();
     void limits();
+    void slowRequestsMeetTheDeadline_data();
+    void slowRequestsMeetTheDeadline();
+    void otherAccountIsRefused();
     void replacementPages();
     void listenFailures();
 
@@ -273,7 +278,9 @@ stalled.close()
 time.sleep(0.2)
 )PY");
     QCOMPARE(lines, (QList<QByteArray>{"FORM True True", "SLOW True True"}));
-    QTest::qWait(100);
+    // Every connection, the stalled one too, has been let go before the errors are counted.
+    QVERIFY(QTest::qWaitFor([&] { return !server->IsConnected(); }, 5000));
+    QVERIFY(drainEventLoop());
     QCOMPARE(errors.size(), 0);
     QVERIFY(server->IsListening());
 }
@@ -294,6 +301,62 @@ print('BIG', big.split(b'\r\n')[0].decode())
 )PY");
     QCOMPARE(lines, (QList<QByteArray>{"IDLE True True", "OTHER b''", "BIG HTTP/1.1 413 Content Too Large"}));
     QVERIFY(calls.isEmpty());
+}
+
+void tst_HTTPServer::slowRequestsMeetTheDeadline_data()
+{
+    QTest::addColumn<QByteArray>("atOnce");
+    QTest::addColumn<QByteArray>("trickled");
+    QTest::newRow("header lines") << QByteArray() << QByteArray("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n\r\n");
+    QTest::newRow("body") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 40\r\n\r\n")
+                          << QByteArray("WINID=1&CMD=Poll&DATA=xxxxxxxxxxxxxxxxxx");
+}
+
+void tst_HTTPServer::slowRequestsMeetTheDeadline()
+{
+    // A byte every 100 ms never lets the connection go idle; the request must still be all
+    // there by the deadline.
+    QFETCH(QByteArray, atOnce);
+    QFETCH(QByteArray, trickled);
+    server->RequestDeadlineMs = 800;
+    const QByteArray script = "at_once = bytes.fromhex('" + atOnce.toHex() + "')\ntrickled = bytes.fromhex('" + trickled.toHex()
+                              + R"PY(')
+s = socket.create_connection(('127.0.0.1', port), timeout=10)
+start = time.time()
+try:
+    s.sendall(at_once)
+    for i in range(len(trickled)):
+        s.send(trickled[i:i + 1])
+        time.sleep(0.1)
+    print('SENT ALL', s.recv(100)[:12])
+except (ConnectionResetError, BrokenPipeError):
+    print('CLOSED', time.time() - start >= 0.7)
+)PY";
+    QCOMPARE(python(script.constData()), QList<QByteArray>{"CLOSED True"});
+    QVERIFY(calls.isEmpty());
+}
+
+void tst_HTTPServer::otherAccountIsRefused()
+{
+    if (!OtherUser::available())
+        QSKIP("only root can run a client as another account");
+    ClientProcess other;
+    QVERIFY(other.start(OtherUser::program(), OtherUser::pythonArguments(QStringLiteral(R"PY(
+import socket, sys
+s = socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=10)
+try:
+    s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
+    print('REPLY', s.recv(100)[:12])
+except (ConnectionResetError, BrokenPipeError):
+    print('REPLY', b'')
+)PY"),
+                                                                         {QString::number(port)})));
+    QVERIFY(other.waitFinished());
+    QCOMPARE(other.lines(), QList<QByteArray>{"REPLY b''"});
+    QVERIFY(calls.isEmpty());
+    // This account's own client is answered.
+    QCOMPARE(curl({"--data-binary", "WINID=1&CMD=Poll", url()}).status, QByteArray("HTTP/1.1 200 OK"));
+    QCOMPARE(calls.size(), 1);
 }
 
 void tst_HTTPServer::replacementPages()

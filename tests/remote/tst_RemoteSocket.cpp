@@ -1,9 +1,12 @@
 // The remote-control packet socket against real python3 clients on 127.0.0.1: framing as
-// bytes arrive, the packet time-out, one client at a time, listening on after a client
-// leaves, listen failures, held packets, and the socket's own client side.
+// bytes arrive, the packet time-out, other protocols and other accounts turned away, idle
+// clients, clients that do not read their replies, one client at a time, listening on after
+// a client leaves, listen failures, held packets, and the socket's own client side.
 #include "ClientProcess.h"
+#include "OtherUser.h"
 #include "RemoteClientScript.h"
 #include "TcpPeer.h"
+#include "TestEvents.h"
 #include "TestRegistry.h"
 #include "remote/OPCodes.h"
 #include "remote/Remote_Socket.h"
@@ -20,7 +23,11 @@ private slots:
     void cleanup();
     void framing();
     void partialPacketTimesOut();
-    void wrongStartByteIsDropped();
+    void otherBytesCloseTheConnection_data();
+    void otherBytesCloseTheConnection();
+    void otherAccountIsRefused();
+    void idleClientIsClosed();
+    void unreadRepliesStopTheReading();
     void clientLeavesAndTheNextIsServed();
     void listenFailures_data();
     void listenFailures();
@@ -30,7 +37,7 @@ private slots:
 private:
     // Echoes each request's data back under ACK_SUCCESS.
     void echo(const Remote_Packet& request);
-    QList<QByteArray> runClient(const char* body);
+    QList<QByteArray> runClient(const char* body, const QStringList& more = {});
 
     std::unique_ptr<Remote_Socket> server;
     int port = 0;
@@ -60,10 +67,10 @@ void tst_RemoteSocket::echo(const Remote_Packet& request)
     server->Write(reply);
 }
 
-QList<QByteArray> tst_RemoteSocket::runClient(const char* body)
+QList<QByteArray> tst_RemoteSocket::runClient(const char* body, const QStringList& more)
 {
     ClientProcess client;
-    if (!client.python(remoteClientScript(body), {QString::number(port)}) || !client.waitFinished())
+    if (!client.python(remoteClientScript(body), QStringList{QString::number(port)} + more) || !client.waitFinished())
         qWarning() << "client did not finish";
     if (client.exitCode() != 0)
         qWarning().noquote() << client.errors();
@@ -108,18 +115,171 @@ ask(s, 8, 0, 0)   # the next request is assembled afresh
     QCOMPARE(lines[2], QByteArray("REPLY 8 255 255 "));
 }
 
-void tst_RemoteSocket::wrongStartByteIsDropped()
+namespace {
+
+// Client helpers: whether the server has closed the connection, and a send that does not
+// mind a connection the server has already reset.
+const char* const kClosedHelpers = R"PY(
+def closed(s, seconds=5):
+    s.settimeout(seconds)
+    try:
+        d = s.recv(100)
+        print('CLOSED' if d == b'' else 'DATA ' + d.hex(), flush=True)
+    except (ConnectionResetError, BrokenPipeError):
+        print('CLOSED', flush=True)
+    except socket.timeout:
+        print('OPEN', flush=True)
+def send(s, data):
+    try:
+        s.sendall(data)
+    except (ConnectionResetError, BrokenPipeError):
+        pass
+)PY";
+
+} // namespace
+
+void tst_RemoteSocket::otherBytesCloseTheConnection_data()
 {
-    const QList<QByteArray> lines = runClient(R"PY(
+    QTest::addColumn<QByteArray>("client");
+    QTest::addColumn<QList<QByteArray>>("lines");
+    QTest::addColumn<int>("packets");
+    QTest::newRow("wrong start byte") << QByteArray("send(s, b'\\x20\\x00\\x00\\x01\\x00\\x00')\n")
+                                      << QList<QByteArray>{"CLOSED"} << 0;
+    // A web page's POST: the header lines, then the body of packets in a later segment.
+    QTest::newRow("HTTP head, packets after it")
+        << QByteArray("body = pkt(1, 0, 0) + pkt(2, 50, 0, b'AT')\n"
+                      "send(s, b'POST / HTTP/1.1\\r\\nHost: 127.0.0.1:%d\\r\\nContent-Type: text/plain\\r\\n'\n"
+                      "        b'Content-Length: %d\\r\\n\\r\\n' % (port, len(body)))\n"
+                      "time.sleep(0.05)\n"
+                      "send(s, body)\n")
+        << QList<QByteArray>{"CLOSED"} << 0;
+    QTest::newRow("bytes after a packet") << QByteArray("send(s, pkt(4, 0, 0) + b'junk')\nshow(reply(s))\n")
+                                          << QList<QByteArray>{"REPLY 4 255 255 ", "CLOSED"} << 1;
+}
+
+void tst_RemoteSocket::otherBytesCloseTheConnection()
+{
+    // Real clients never send such bytes; the connection ends at once, without a packet
+    // read from them, and the next client is served.
+    QFETCH(QByteArray, client);
+    QFETCH(QList<QByteArray>, lines);
+    QFETCH(int, packets);
+    QSignalSpy raised(server.get(), &Remote_Socket::PacketAvailable);
+    const QByteArray script = QByteArray(kClosedHelpers) + "s = conn()\n" + client + "closed(s)\nask(conn(), 9, 0, 0)\n";
+    QCOMPARE(runClient(script.constData()), lines + QList<QByteArray>{"REPLY 9 255 255 "});
+    QCOMPARE(raised.size(), packets + 1);
+    QCOMPARE(raised.last().value(0).value<Remote_Packet>().PacketID, quint8(9));
+}
+
+void tst_RemoteSocket::otherAccountIsRefused()
+{
+    if (!OtherUser::available())
+        QSKIP("only root can run a client as another account");
+    QSignalSpy raised(server.get(), &Remote_Socket::PacketAvailable);
+    ClientProcess other;
+    const QByteArray script = QByteArray(kClosedHelpers) + "s = conn()\nsend(s, pkt(1, 0, 0))\nclosed(s)\n";
+    QVERIFY(other.start(OtherUser::program(), OtherUser::pythonArguments(remoteClientScript(script.constData()),
+                                                                         {QString::number(port)})));
+    QVERIFY(other.waitFinished());
+    QCOMPARE(other.lines(), QList<QByteArray>{"CLOSED"});
+    QCOMPARE(raised.size(), 0);
+    // This account's own client is served.
+    QCOMPARE(runClient("ask(conn(), 2, 0, 0)\n"), QList<QByteArray>{"REPLY 2 255 255 "});
+}
+
+void tst_RemoteSocket::idleClientIsClosed()
+{
+    // A client that goes silent gives its place up; a command that holds the packets longer
+    // than that is not the client's silence.
+    server->IdleTimeout = 600;
+    disconnect(server.get(), &Remote_Socket::PacketAvailable, this, &tst_RemoteSocket::echo);
+    connect(server.get(), &Remote_Socket::PacketAvailable, this, [this](const Remote_Packet& p) {
+        if (p.OPCode != 40) {
+            echo(p);
+            return;
+        }
+        server->holdPackets(true);
+        QTimer::singleShot(1500, this, [this, p] {
+            echo(p);
+            server->holdPackets(false);
+        });
+    });
+    const QByteArray script = QByteArray(kClosedHelpers) + R"PY(
 s = conn()
-s.sendall(b'\x20\x00\x00\x01\x00\x00')
-silent(s, 0.5)
-ask(s, 3, 0, 0)
-s.sendall(pkt(4, 0, 0) + b'junk')   # junk after a packet goes, the packet is answered
-show(reply(s))
-silent(s, 1.5)                       # and no time-out follows the junk
+ask(s, 1, 40, 0)
+start = time.time()
+closed(s)
+print('AFTER', time.time() - start >= 0.5, flush=True)
+ask(conn(), 2, 0, 0)
+)PY";
+    QCOMPARE(runClient(script.constData()),
+             (QList<QByteArray>{"REPLY 1 255 255 ", "CLOSED", "AFTER True", "REPLY 2 255 255 "}));
+}
+
+void tst_RemoteSocket::unreadRepliesStopTheReading()
+{
+    // A client sends large requests and reads nothing: the server stops reading once its
+    // unsent replies pass the limit, so the client's sending stalls, and goes on when the
+    // client reads. Every request begun is answered. Neither the unsent replies nor the
+    // requests read ahead grow past their bounds meanwhile.
+    disconnect(server.get(), &Remote_Socket::PacketAvailable, this, &tst_RemoteSocket::echo);
+    connect(server.get(), &Remote_Socket::PacketAvailable, this, [this](const Remote_Packet& p) {
+        Remote_Packet reply(p.PacketID);
+        reply.Data = p.Data;
+        server->Write(reply);
+    });
+    qint64 mostUnsent = 0;
+    qsizetype mostRead = 0;
+    QTimer sample;
+    connect(&sample, &QTimer::timeout, this, [&] {
+        for (const QTcpSocket* s : server->findChildren<QTcpSocket*>())
+            mostUnsent = qMax(mostUnsent, s->bytesToWrite());
+        mostRead = qMax(mostRead, server->pendingRequestBytes());
+    });
+    sample.start(2);
+    const QList<QByteArray> lines = runClient(R"PY(
+import select
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 65536)
+s.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 65536)
+s.connect(('127.0.0.1', port))
+s.setblocking(False)
+req = pkt(1, 50, 0, b'x' * 60000)
+stream = req * 400
+sent, last = 0, time.time()
+while sent < len(stream) and time.time() - last < 1.0:
+    try:
+        n = s.send(stream[sent:sent + 65536])
+        if n > 0:
+            sent, last = sent + n, time.time()
+    except BlockingIOError:
+        time.sleep(0.005)
+print('STALLED', sent < len(stream), flush=True)
+begun = -(-sent // len(req))
+end = begun * len(req)
+got, buf = 0, bytearray()
+while got < begun:
+    r, w, _ = select.select([s], [s] if sent < end else [], [], 10)
+    if not r and not w:
+        break
+    if w:
+        try:
+            sent += s.send(stream[sent:min(end, sent + 65536)])
+        except BlockingIOError:
+            pass
+    if r:
+        d = s.recv(1 << 20)
+        if not d:
+            break
+        buf += d
+        while len(buf) >= 6 and len(buf) >= 6 + (buf[1] | (buf[2] << 8)):
+            del buf[:6 + (buf[1] | (buf[2] << 8))]
+            got += 1
+print('ANSWERED', got == begun, begun > 10, flush=True)
 )PY");
-    QCOMPARE(lines, (QList<QByteArray>{"SILENT", "REPLY 3 255 255 ", "REPLY 4 255 255 ", "SILENT"}));
+    QCOMPARE(lines, (QList<QByteArray>{"STALLED True", "ANSWERED True True"}));
+    QVERIFY2(mostUnsent <= Remote_Socket::MaxPendingReplyBytes + 60006, QByteArray::number(mostUnsent));
+    QVERIFY2(mostRead <= 256 * 1024 + 60006, QByteArray::number(mostRead));
 }
 
 void tst_RemoteSocket::clientLeavesAndTheNextIsServed()
@@ -179,7 +339,9 @@ void tst_RemoteSocket::listenFailures()
     QCOMPARE(errors.first().value(1).toString(), text);
     QVERIFY(!s.IsListening());
     QCOMPARE(s.LastErrorCode(), code);
-    QVERIFY(!errors.wait(300));  // not tried again
+    // Not tried again: once what the failure queued has run, it is still the one error.
+    QVERIFY(drainEventLoop());
+    QCOMPARE(errors.size(), 1);
 }
 
 void tst_RemoteSocket::heldPacketsWaitTheirTurn()

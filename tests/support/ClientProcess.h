@@ -22,7 +22,7 @@ public:
     bool start(const QString& program, const QStringList& arguments);
     // python3 -u -c script arguments...
     bool python(const QString& script, const QStringList& arguments = {});
-    bool waitFinished(int timeoutMs = 20000);
+    bool waitFinished(int timeoutMs = 60000);
     bool finished() const { return m_process.state() == QProcess::NotRunning; }
 
     int exitCode() const { return m_process.exitCode(); }

@@ -9,9 +9,11 @@
 #include "platform/Notifier.h"
 #include "platform/SoundPlayer.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <deque>
 #include <memory>
@@ -43,12 +45,13 @@ class FakeDesktop final : public Desktop {
 public:
     QStringList calls;  // "openUrl <url>", "openFile <path>", "reveal <path>", "beep", "flash", "onTop 1"
     QList<QUrl> urls;   // every URL opened, as given
-    bool openUrlResult = true;  // what openUrl answers
-    bool openUrl(const QUrl& url) override
+    bool openUrlResult = true;  // whether a URL opens; the answer comes from the event loop
+    void openUrl(const QUrl& url, Opened done) override
     {
         calls << "openUrl " + url.toString();
         urls << url;
-        return openUrlResult;
+        if (done)
+            QTimer::singleShot(0, QCoreApplication::instance(), [done, opened = openUrlResult] { done(opened); });
     }
     bool openFile(const QString& path) override { calls << "openFile " + path; return true; }
     bool revealInFolder(const QString& path) override { calls << "reveal " + path; return true; }

@@ -1,5 +1,5 @@
 // FakeSerialBackend: a serial port in memory, for what a pty cannot do: modem lines, break,
-// framing errors and refused settings. The test drives the input lines and incoming bytes
+// framing errors, the driver's error counters and refused settings. The test drives the input lines and incoming bytes
 // and reads what the program wrote and set. Put it behind a connection with
 // DataConnection::setSerialBackend.
 #pragma once
@@ -22,6 +22,9 @@ public:
     QByteArray written;
     bool breakOn = false;
     bool rts = false, dtr = false, cts = false, dsr = false, dcd = false, ri = false;
+    bool hasCounters = true;        // false: the counter read fails, as on a pty
+    SerialErrorCounts counters;     // the driver's running counts
+    mutable int counterReads = 0;
 
     void receive(const QByteArray& bytes) { m_in += bytes; emit dataReceived(); }
     void raiseError(int code) { emit errorOccurred(code); }
@@ -67,6 +70,14 @@ public:
     bool dataSetReady() const override { return m_open && dsr; }
     bool dataCarrierDetect() const override { return m_open && dcd; }
     bool ringIndicator() const override { return m_open && ri; }
+    bool errorCounts(SerialErrorCounts& counts) const override
+    {
+        ++counterReads;
+        if (!m_open || !hasCounters)
+            return false;
+        counts = counters;
+        return true;
+    }
 
 private:
     bool m_open = false;

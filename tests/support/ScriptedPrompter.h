@@ -8,11 +8,21 @@
 //   p->answerFile("/tmp/x/a.QuillmarSettings");
 //   window->close();
 //   QCOMPARE(p->messages().at(0).text, "Save changes?");
+//
+// By default a question is answered at once. whileAsking() makes the next question behave
+// as a real dialog does: it runs a nested event loop, the test acts from inside it (closes
+// or deletes the window, lets a remote client's command run), then the answer is given:
+//
+//   QPointer<winTerm> w = ...;
+//   p->answerButton("Save");
+//   p->whileAsking([&] { w->deleteLater(); }, [&] { return !w; });
+//   w->close();   // the close question runs the loop, in which the window goes
 #pragma once
 
 #include "platform/Prompter.h"
 
 #include <QDialog>
+#include <QObject>
 #include <QList>
 #include <QVariant>
 #include <deque>
@@ -38,11 +48,27 @@ public:
     // blanks, "[x] " before a checked entry and "(off) " before a disabled one.
     QStringList lastMenu() const { return m_lastMenu; }
 
+    // The next question runs a QEventLoop. `during` is called from inside it; the loop then
+    // runs until `until` holds (no condition: two rounds after `during` returned, so what it
+    // queued runs in there too) and the question takes its queued answer. A question whose parent widget (or, for a modal,
+    // the dialog itself) went meanwhile is dismissed, as Qt's dialogs are: -1, an empty
+    // choice, Rejected, no menu entry. A loop still waiting after `timeoutMs` ends and is
+    // noted in unexpected(). The question takes its answer before the loop runs, so one
+    // asked from inside the loop takes the answer queued after it.
+    void whileAsking(std::function<void()> during, std::function<bool()> until = {}, int timeoutMs = 10000);
+    // The questions asked so far with a nested loop, and those dismissed because their
+    // parent went while it ran.
+    int nestedLoops() const { return m_nestedLoops; }
+    int dismissed() const { return m_dismissed; }
+
     const QList<Message>& messages() const { return m_messages; }
     const QList<FileRequest>& fileRequests() const { return m_fileRequests; }
     QStringList questions() const { return m_questions; }  // every question, in order
     QStringList unexpected() const { return m_unexpected; }
-    bool allAnswersUsed() const { return m_answers.empty() && m_modalHandlers.empty() && m_menuHandlers.empty(); }
+    bool allAnswersUsed() const
+    {
+        return m_answers.empty() && m_modalHandlers.empty() && m_menuHandlers.empty() && m_nested.empty();
+    }
 
     int message(const Message& m) override;
     QString openFile(const FileRequest& r) override;
@@ -55,7 +81,16 @@ public:
     QAction* popupMenu(QMenu& menu, const QPoint& at) override;
 
 private:
-    std::optional<QVariant> next(const QString& question);
+    struct Nested {
+        std::function<void()> during;
+        std::function<bool()> until;
+        int timeoutMs = 0;
+    };
+
+    std::optional<QVariant> next(const QString& question, QObject* watched, bool& gone);
+    // Runs the nested loop queued for this question, if any; false when `watched` was set
+    // and went while it ran.
+    bool runNested(const QString& question, QObject* watched);
 
     std::deque<QVariant> m_answers;
     std::deque<std::function<int(QDialog&)>> m_modalHandlers;
@@ -65,4 +100,7 @@ private:
     QList<FileRequest> m_fileRequests;
     QStringList m_questions;
     QStringList m_unexpected;
+    std::deque<Nested> m_nested;
+    int m_nestedLoops = 0;
+    int m_dismissed = 0;
 };

@@ -11,6 +11,7 @@ std::unique_ptr<TcpPeer> TcpPeer::listen()
     TcpPeer* raw = peer.get();
     QObject::connect(peer->m_server.get(), &QTcpServer::newConnection, peer->m_server.get(), [raw] {
         while (QTcpSocket* s = raw->m_server->nextPendingConnection()) {
+            ++raw->m_clientsTaken;
             if (raw->m_socket) {
                 s->abort();
                 s->deleteLater();
@@ -69,6 +70,12 @@ bool TcpPeer::waitForConnection(int timeoutMs)
 bool TcpPeer::waitForDisconnect(int timeoutMs)
 {
     return QTest::qWaitFor([this] { return !isConnected(); }, timeoutMs);
+}
+
+bool TcpPeer::waitForClosed(int timeoutMs)
+{
+    return QTest::qWaitFor([this] { return !m_socket || m_socket->state() == QAbstractSocket::UnconnectedState; },
+                           timeoutMs);
 }
 
 bool TcpPeer::waitForBytes(qsizetype count, int timeoutMs)

@@ -20,6 +20,10 @@ public:
     bool isConnected() const;
     bool waitForConnection(int timeoutMs = 5000);
     bool waitForDisconnect(int timeoutMs = 5000);
+    // A client: waits until its connection was refused or, once made, has ended.
+    bool waitForClosed(int timeoutMs = 5000);
+    // A server: the clients it has taken so far, the ones turned away included.
+    int clientsTaken() const { return m_clientsTaken; }
     // Waits until at least `count` bytes have arrived since the last take().
     bool waitForBytes(qsizetype count, int timeoutMs = 5000);
     QByteArray received() const { return m_received; }
@@ -35,6 +39,7 @@ private:
     std::unique_ptr<QTcpServer> m_server;
     QPointer<QTcpSocket> m_socket;
     QByteArray m_received;
+    int m_clientsTaken = 0;
 };
 
 // A free TCP port on 127.0.0.1 at the time of the call (for servers the program opens).

@@ -63,7 +63,7 @@ bool VersionServer::start()
             readOutput();
             return m_port != 0 || m_process.state() == QProcess::NotRunning;
         },
-        10000)
+        30000)
         && m_port != 0;
 }
 

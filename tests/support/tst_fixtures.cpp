@@ -1,5 +1,6 @@
 // The shared fixtures themselves: bytes pass both ways through a socat pty pair and a TCP
-// peer, the preferences folder is private, and the scripted prompter answers in order.
+// peer, the preferences folder is private, and the scripted prompter answers in order, at
+// once or from a nested event loop.
 #include "TestRegistry.h"
 #include "PtyPair.h"
 #include "ScriptedPrompter.h"
@@ -10,6 +11,7 @@
 #include <QSerialPort>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 class tst_Fixtures : public QObject {
     Q_OBJECT
@@ -19,6 +21,7 @@ private slots:
     void tcpPeerCarriesBytesBothWays();
     void tempPrefsRedirectsFolders();
     void scriptedPrompterAnswersInOrder();
+    void scriptedPrompterRunsANestedLoop();
 };
 
 static bool readUntil(QSerialPort& port, QByteArray& into, qsizetype count)
@@ -115,6 +118,44 @@ void tst_Fixtures::scriptedPrompterAnswersInOrder()
     QCOMPARE(p.message(m), 0);  // nothing queued: the default, noted as unexpected
     QCOMPARE(p.unexpected().size(), 1);
     QVERIFY(p.allAnswersUsed());
+}
+
+void tst_Fixtures::scriptedPrompterRunsANestedLoop()
+{
+    ScriptedPrompter p;
+    Prompter::Message save;
+    save.text = QStringLiteral("Save?");
+    save.buttons = {QStringLiteral("Yes"), QStringLiteral("No")};
+    Prompter::Message inner;
+    inner.text = QStringLiteral("Sure?");
+    inner.buttons = save.buttons;
+    p.answerButton(QStringLiteral("No"));   // the first question asked
+    p.answerButton(QStringLiteral("Yes"));  // the one asked from inside its loop
+    // What was queued before the question runs while it is up, and so does the action;
+    // the condition holds the loop until a timer of the loop's own has fired.
+    bool queuedRan = false;
+    QTimer::singleShot(0, [&] { queuedRan = true; });
+    bool timerFired = false;
+    int innerAnswer = -2;
+    p.whileAsking(
+        [&] {
+            QVERIFY(queuedRan);
+            QTimer::singleShot(20, [&] { timerFired = true; });
+            innerAnswer = p.message(inner);
+        },
+        [&] { return timerFired; });
+    QCOMPARE(p.message(save), 1);
+    QVERIFY(timerFired);
+    QCOMPARE(innerAnswer, 0);
+    QCOMPARE(p.questions(), QStringList({"message: Save?", "message: Sure?"}));
+    QCOMPARE(p.nestedLoops(), 1);
+    QVERIFY(p.allAnswersUsed());
+    QVERIFY(p.unexpected().isEmpty());
+    // A loop whose condition never holds ends at its time-out and says so.
+    p.answerButton(QStringLiteral("Yes"));
+    p.whileAsking({}, [] { return false; }, 50);
+    QCOMPARE(p.message(save), 0);
+    QCOMPARE(p.unexpected(), QStringList{"nested loop timed out: message: Save?"});
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_Fixtures)

@@ -1,7 +1,7 @@
 // Registration of a document type in the registry store: what is written, what refuses, and
 // what stays after a partial failure.
 #include "TestRegistry.h"
-#include "platform/RegistryStore.h"
+#include "system/RegistryStore.h"
 #include "system/FileAssociationVK.h"
 
 #include <QTemporaryDir>

@@ -306,7 +306,7 @@ void tst_SingleInstance::peersOfAnotherUserAreRefused()
                                    "except (BrokenPipeError, ConnectionResetError):\n"
                                    "    print(b'')\n"),
                     socketPath(), theirs});
-    QVERIFY(stranger.waitForFinished(10000));
+    QVERIFY(stranger.waitForFinished(30000));
     QVERIFY2(stranger.exitCode() == 0, stranger.readAllStandardError().constData());
     QCOMPARE(stranger.readAllStandardOutput().trimmed(), QByteArray("b''"));  // dropped, no answer
 

@@ -1,6 +1,7 @@
 // The About window: its mark-up (a table of texts and the styles they end with, including a
-// "<" that never closes), its two arrangements, the rights line from the clock, and the badge
-// that opens the web site however the click ends.
+// "<" that never closes), its two arrangements, the rights line from the clock, the badge
+// that opens the web site however the click ends, and texts that fit their places whole
+// with whatever font is installed.
 #include "TestMain.h"
 #include "TestWidgets.h"
 #include "windows/AboutWindow.h"
@@ -8,6 +9,8 @@
 #include "windows/CreditsMarkup.h"
 
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -41,6 +44,7 @@ private slots:
     void arrangementsWithAndWithoutCredits();
     void rightsLineFollowsTheClock();
     void badgeOpensTheWebsite();
+    void textsAreNeitherCutNorBroken();
     void keptOnTopWithTheTerminals();
 };
 
@@ -152,6 +156,34 @@ void tst_AboutWindow::badgeOpensTheWebsite()
     QVERIFY(QTest::qWaitFor([] { return !AboutWindow::current(); }, 5000));
 }
 
+void tst_AboutWindow::textsAreNeitherCutNorBroken()
+{
+    AboutWindow* w = AboutWindow::instance();
+    for (const bool credits : {false, true}) {
+        w->Show(credits);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        // Each line of the version and the rights line whole inside its label.
+        for (QLabel* l : {w->StatAppVersion(), w->StatAppCopyright()}) {
+            const QSize text = QFontMetrics(l->font()).size(0, l->text());
+            const QRect room = l->contentsRect();
+            QVERIFY2(text.width() <= room.width() && text.height() <= room.height(),
+                     qPrintable(QStringLiteral("%1: %2x%3 in %4x%5").arg(l->objectName()).arg(text.width()).arg(text.height())
+                                    .arg(room.width()).arg(room.height())));
+            QVERIFY(l->geometry().bottom() < w->ZbIconCanvas()->y());
+        }
+        QCOMPARE(w->StatAppCopyright()->text().count(u'\n'), 1);
+    }
+    // The web address of the credits on one line, all of it inside the box.
+    QTextEdit* box = w->EditAppCredits();
+    const QTextBlock address = box->document()->find(QStringLiteral("https://")).block();
+    QVERIFY(address.isValid());
+    QCOMPARE(address.layout()->lineCount(), 1);
+    QVERIFY(address.layout()->lineAt(0).naturalTextWidth()
+            <= box->viewport()->width() - 2 * box->document()->documentMargin());
+    w->close();
+    QVERIFY(QTest::qWaitFor([] { return !AboutWindow::current(); }, 5000));
+}
+
 void tst_AboutWindow::keptOnTopWithTheTerminals()
 {
     FakeDesktop* desktop = TestSeams::desktop();
@@ -162,7 +194,7 @@ void tst_AboutWindow::keptOnTopWithTheTerminals()
     QVERIFY(QTest::qWaitFor([] { return !AboutWindow::current(); }, 5000));
 
     winTerm* term = App::instance()->NewTerminal();
-    term->KeepOnTop = true;
+    term->settings().KeepOnTop = true;
     term->show();
     AboutWindow::instance()->Show(true);
     QVERIFY(desktop->calls.contains(QStringLiteral("onTop 1")));

@@ -1,11 +1,17 @@
 // The update check against a python http.server on 127.0.0.1: newer, same and older versions
 // with their messages, the checks that must stay silent (404, garbage, no answer in time, a
 // check at start with nothing new, a replaced check), the development folder, "Visit Website",
-// and the proxy: one "Proxy-Authorization" header with the proxy on, none with it off.
+// and the proxy: one "Proxy-Authorization" header with the proxy on, none with it off. In a
+// real message box each version phrase stays on one line.
 #include "TcpPeer.h"
+#include "TestEvents.h"
 #include "TestMain.h"
 #include "VersionServer.h"
 #include "windows/UpdateCheck.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 
 class tst_UpdateCheck : public QObject {
     Q_OBJECT
@@ -19,6 +25,8 @@ private slots:
     void noAnswerInTimeIsSilent();
     void replacedCheckDoesNotReport();
     void proxyCarriesTheAuthorization();
+    void versionPhrasesAreNeverWrapped_data();
+    void versionPhrasesAreNeverWrapped();
 
 private:
     // Runs a check and waits for its end; false on time-out.
@@ -106,7 +114,7 @@ void tst_UpdateCheck::outcomes()
     const Prompter::Message& m = prompter->messages().first();
     QCOMPARE(m.title, QStringLiteral("Quillmar"));
     QCOMPARE(m.text, message);
-    QCOMPARE(m.explanation, explanation);
+    QCOMPARE(m.explanation, QString(explanation).replace(u' ', QChar(0x00A0)));  // a phrase is never wrapped
     QCOMPARE(m.buttons.contains(QStringLiteral("Visit Website")), message.startsWith(QLatin1String("A new")));
     QVERIFY(TestSeams::desktop()->urls.isEmpty());  // OK opens nothing
 }
@@ -159,9 +167,10 @@ void tst_UpdateCheck::replacedCheckDoesNotReport()
     QVERIFY(check(false));
     QVERIFY(QTest::qWaitFor([&] { return !first; }, 5000));  // released
 
-    // The first one's answer comes too late to be told.
+    // The first one's answer comes too late to be told: its connection has been closed.
     slow->send("HTTP/1.1 200 OK\r\nContent-Length: 14\r\n\r\n2.9.0.3.0.1425");
-    QTest::qWait(200);
+    QVERIFY(slow->waitForDisconnect());
+    QVERIFY(drainEventLoop());
     QCOMPARE(TestSeams::prompter()->messages().size(), 1);
     QCOMPARE(TestSeams::prompter()->messages().first().text, QStringLiteral("Your version is up to date."));
 }
@@ -207,6 +216,45 @@ void tst_UpdateCheck::proxyCarriesTheAuthorization()
     r = m_server->requests().last();
     QCOMPARE(r.line, QByteArray("GET /version/Quillmar.ver HTTP/1.1"));
     QVERIFY(r.values("Proxy-Authorization").isEmpty());
+}
+
+void tst_UpdateCheck::versionPhrasesAreNeverWrapped_data()
+{
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("up to date") << int(UpdateCheckSocket::Outcome::Same);
+    QTest::newRow("newer") << int(UpdateCheckSocket::Outcome::Newer);
+    QTest::newRow("older") << int(UpdateCheckSocket::Outcome::Older);
+}
+
+void tst_UpdateCheck::versionPhrasesAreNeverWrapped()
+{
+    QFETCH(int, outcome);
+    UpdateCheckSocket::Result r;
+    r.outcome = UpdateCheckSocket::Outcome(outcome);
+    r.running = AboutModule::CurrentVersion();
+    r.online = {2, 4, 1, 3, 0, 1430};
+    auto scripted = App::instance()->seams().setPrompter(std::make_unique<RealPrompter>());
+    QStringList lines;
+    QFont font;
+    int room = -1;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (QLabel* l : box->findChildren<QLabel*>())
+            if (!box->informativeText().isEmpty() && l->text() == box->informativeText()) {
+                lines = l->text().split(u'\n');
+                font = l->font();
+                room = l->contentsRect().width();
+            }
+        box->done(0);
+    });
+    AboutModule::ReportUpdate(r);
+    App::instance()->seams().setPrompter(std::move(scripted));
+    QVERIFY(room > 0);
+    const QFontMetrics fm(font);
+    for (const QString& line : std::as_const(lines))
+        QVERIFY2(fm.horizontalAdvance(line) <= room, qPrintable(QStringLiteral("%1 wider than %2").arg(line).arg(room)));
 }
 
 QUILLMAR_TEST_MAIN(tst_UpdateCheck)

@@ -84,6 +84,8 @@ void tst_WinErr::crashShowsTheReportAndMailsIt()
         w->txtComment()->setPlainText(comment);
         typedComment = w->txtComment()->toPlainText();
         w->btnOK()->click();
+        // Open until the mail program took the report.
+        [&] { QVERIFY(QTest::qWaitFor([w] { return w->result() == QDialog::Accepted; }, 5000)); }();
         return w->result();
     });
     WinErrThrower thrower;
@@ -169,6 +171,8 @@ void tst_WinErr::mailProgramMissingKeepsTheWindowOpen()
         w.txtEmail()->setText(QStringLiteral("a@example.org"));
         w.btnOK()->click();
         [&] {
+            QVERIFY(!w.btnOK()->isEnabled());  // no second report while the first is on its way
+            QVERIFY(QTest::qWaitFor([&] { return w.btnOK()->isEnabled(); }, 5000));
             QCOMPARE(w.result(), int(QDialog::Rejected));  // still open
             QVERIFY(!w.labStatus()->isHidden());
             QCOMPARE(w.labStatus()->text(), QStringLiteral("The mail program could not be opened."));
@@ -178,9 +182,17 @@ void tst_WinErr::mailProgramMissingKeepsTheWindowOpen()
         w.btnOK()->click();  // now it closes
         return w.result();
     });
+    TestSeams::prompter()->answerButton(QStringLiteral("OK"));
     QPointer<winErr> w = winErr::instance();
     w->ShowError({QStringLiteral("Date: x")}, {QStringLiteral("Call Stack:")});
     QCOMPARE(w->result(), int(QDialog::Accepted));
+    // Where the report can go by hand, as text that can be copied.
+    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+    const Prompter::Message m = TestSeams::prompter()->messages().first();
+    QCOMPARE(m.text, QStringLiteral("The mail program could not be opened."));
+    QVERIFY2(m.explanation.contains(SystemModule::FeedbackAddress()), qPrintable(m.explanation));
+    QVERIFY2(m.explanation.contains(prefsFolderPath() + QStringLiteral("/crash_report.txt")), qPrintable(m.explanation));
+    QVERIFY(m.selectable);
     const QList<QUrl> urls = TestSeams::desktop()->urls;
     QCOMPARE(urls.size(), 1);
     QVERIFY2(bodyOf(urls.first()).startsWith(QStringLiteral("Email: a@example.org\n\n\nDate: x")), urls.first().toEncoded().constData());

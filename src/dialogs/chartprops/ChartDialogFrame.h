@@ -10,13 +10,11 @@
 #pragma once
 
 #include "dialogs/chartprops/ChartDialogLayout.h"
+#include "dialogs/engine/DialogControls.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QPointer>
-#include <span>
 
-class QButtonGroup;
 class winTerm;
 
 class ChartDialogFrame : public QDialog {
@@ -25,19 +23,20 @@ public:
     ~ChartDialogFrame() override;
 
     // The control registered under a name (and member index); null when there is none.
-    QWidget* control(const QString& name, int index = kChartDlgNoIndex) const;
+    QWidget* control(const QString& name, int index = kDialogNoIndex) const;
     // The terminal the dialog edits; null once it is closing or gone.
     winTerm* terminal() const;
 
 protected:
-    ChartDialogFrame(winTerm* terminal, const ChartDlgWindow& window, std::span<const ChartDlgControl> rows);
+    ChartDialogFrame(winTerm* terminal, const DialogDesign& design);
 
     // The control as its accessor's class; a control of another class is a layout error.
     template <class T>
-    T* typedControl(const char* name, int index = kChartDlgNoIndex) const
+    T* typedControl(const char* name, int index = kDialogNoIndex) const
     {
-        return static_cast<T*>(checkedControl(name, index, &T::staticMetaObject));
+        return m_controls.as<T>(name, index);
     }
+    const DialogControls& dialogControls() const { return m_controls; }
 
     // Closes the dialog from OK or Cancel.
     void closeDialog();
@@ -49,15 +48,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* checkedControl(const char* name, int index, const QMetaObject* meta) const;
-    void buildControls(std::span<const ChartDlgControl> rows);
-    void setTabOrder(std::span<const ChartDlgControl> rows);
     void Event_Close();
 
     QPointer<winTerm> m_term;
-    QHash<QString, QWidget*> m_controls;  // "name" or "name$index"
-    QHash<QWidget*, const ChartDlgControl*> m_designs;
-    QHash<QString, QButtonGroup*> m_radioGroups;  // one per control array
+    // The same terminal as a plain QObject, for comparing with event receivers: reading m_term
+    // casts down to winTerm, which is wrong once the terminal's destruction has begun.
+    const QObject* m_termObject = nullptr;
+    DialogControls m_controls;
     bool m_closing = false;  // OK, Cancel or the terminal's closing asked for the close
     bool m_closed = false;
 };

@@ -12,7 +12,7 @@ namespace {
     };
     // The trace dialog shows a first trace as it opens: without one there is nothing to edit.
     winTerm::createTraceProperties = [](winTerm* terminal) -> QWidget* {
-        return terminal && !terminal->TraceProperties.isEmpty() ? new winTraceProperties(terminal) : nullptr;
+        return terminal && !terminal->settings().TraceProperties.isEmpty() ? new winTraceProperties(terminal) : nullptr;
     };
     return true;
 }();

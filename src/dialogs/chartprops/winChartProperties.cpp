@@ -2,8 +2,8 @@
 
 #include "chart/TraceProperySet.h"
 #include "controls/NumberField.h"
-#include "dialogs/chartprops/ChartDialogBinding.h"
 #include "dialogs/chartprops/ChartDialogRules.h"
+#include "dialogs/engine/DialogBinding.h"
 #include "formats/SettingsValues.h"
 #include "prefs/AppContext.h"
 #include "terminal/window/winTerm.h"
@@ -38,12 +38,11 @@ void chartPropsSelect(GroupRadioButton* member)
 }  // namespace
 
 winChartProperties::winChartProperties(winTerm* terminal)
-    : ChartDialogFrame(terminal, kChartPropertiesWindow, chartPropertiesDesign())
+    : ChartDialogFrame(terminal, chartPropertiesWindow())
 {
-    setObjectName(QStringLiteral("winChartProperties"));
     using W = winChartProperties;
-    using E = ChartDlgEvent;
-    static const ChartDlgBinding<W> bindings[] = {
+    using E = DialogEvent;
+    static const DialogBinding<W> bindings[] = {
         {"btnCancel", E::Action, &W::btnCancel_Action},
         {"btnOK", E::Action, &W::btnOK_Action},
         {"rbDataSource", E::Action, &W::rbDataSource_Action},
@@ -55,7 +54,7 @@ winChartProperties::winChartProperties(winTerm* terminal)
         {"txtTimeStampSeparator", E::KeyDown, &W::txtTimeStampSeparator_KeyDown},
         {"btnHelp", E::Action, &W::btnHelp_Action},
     };
-    bindChartDialogEvents(this, std::span<const ChartDlgBinding<W>>(bindings));
+    bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
 }
 
@@ -82,23 +81,23 @@ void winChartProperties::SetGUI()
     if (!t)
         return;
     GUISet = true;
-    txtTitle()->setText(t->ChartTitle);
-    chkShowLegend()->setChecked(t->ChartShowLegend);
-    txtXAxisLabel()->setText(t->ChartXAxisLabel);
-    chartPropsSelect(rbXAutoScale(t->ChartXAutoLimits ? 0 : 1));
-    txtMinX()->setText(CPR::limitText(t->ChartXLimitMin));
-    txtMaxX()->setText(CPR::limitText(t->ChartXLimitMax));
-    chartPropsSelect(rbDataSource(t->ChartXAxisDataSource));
-    txtXDataColumn()->setText(QString::number(t->ChartXDataColumn));
-    popXTimeScale()->setCurrentIndex(CPR::timeScaleRow(t->ChartXAxisScaleRatio));
-    chartPropsSelect(rbTimeReference(t->ChartTimeReference));
-    txtTimeStampSeparator()->setText(t->ChartTimeStampSeparator);
-    chkRestrictNoOfDatapoints()->setChecked(t->ChartRestrictNoOfDatapoints);
-    txtNoOfDatapoints()->setText(QString::number(t->ChartNoOfDatapoints));
-    txtYAxisLabel()->setText(t->ChartYAxisLabel);
-    chartPropsSelect(rbYAutoScale(t->ChartYAutoLimits ? 0 : 1));
-    txtMinY()->setText(CPR::limitText(t->ChartYLimitMin));
-    txtMaxY()->setText(CPR::limitText(t->ChartYLimitMax));
+    txtTitle()->setText(t->settings().ChartTitle);
+    chkShowLegend()->setChecked(t->settings().ChartShowLegend);
+    txtXAxisLabel()->setText(t->settings().ChartXAxisLabel);
+    chartPropsSelect(rbXAutoScale(t->settings().ChartXAutoLimits ? 0 : 1));
+    txtMinX()->setText(CPR::limitText(t->settings().ChartXLimitMin));
+    txtMaxX()->setText(CPR::limitText(t->settings().ChartXLimitMax));
+    chartPropsSelect(rbDataSource(t->settings().ChartXAxisDataSource));
+    txtXDataColumn()->setText(QString::number(t->settings().ChartXDataColumn));
+    popXTimeScale()->setCurrentIndex(CPR::timeScaleRow(t->settings().ChartXAxisScaleRatio));
+    chartPropsSelect(rbTimeReference(t->settings().ChartTimeReference));
+    txtTimeStampSeparator()->setText(t->settings().ChartTimeStampSeparator);
+    chkRestrictNoOfDatapoints()->setChecked(t->settings().ChartRestrictNoOfDatapoints);
+    txtNoOfDatapoints()->setText(QString::number(t->settings().ChartNoOfDatapoints));
+    txtYAxisLabel()->setText(t->settings().ChartYAxisLabel);
+    chartPropsSelect(rbYAutoScale(t->settings().ChartYAutoLimits ? 0 : 1));
+    txtMinY()->setText(CPR::limitText(t->settings().ChartYLimitMin));
+    txtMaxY()->setText(CPR::limitText(t->settings().ChartYLimitMax));
     GUISet = false;
 }
 
@@ -107,24 +106,24 @@ void winChartProperties::GetGUI()
     winTerm* t = mWinTerm();
     if (!t)
         return;
-    t->ChartTitle = txtTitle()->text();
-    t->ChartShowLegend = chkShowLegend()->isChecked();
-    t->ChartXAxisLabel = txtXAxisLabel()->text();
-    t->ChartYAxisLabel = txtYAxisLabel()->text();
-    t->ChartXAxisDataSource = chartPropsSelected(this, &winChartProperties::rbDataSource, 3);
-    t->ChartXDataColumn = CPR::wholeNumber(txtXDataColumn()->text());
-    t->ChartXAxisScaleRatio = CPR::timeScaleRatio(popXTimeScale()->currentIndex());
-    t->ChartTimeReference = chartPropsSelected(this, &winChartProperties::rbTimeReference, 2);
-    t->ChartTimeStampSeparator = txtTimeStampSeparator()->text();
-    t->ChartRestrictNoOfDatapoints = chkRestrictNoOfDatapoints()->isChecked();
-    t->ChartNoOfDatapoints = CPR::wholeNumber(txtNoOfDatapoints()->text());
+    t->settings().ChartTitle = txtTitle()->text();
+    t->settings().ChartShowLegend = chkShowLegend()->isChecked();
+    t->settings().ChartXAxisLabel = txtXAxisLabel()->text();
+    t->settings().ChartYAxisLabel = txtYAxisLabel()->text();
+    t->settings().ChartXAxisDataSource = chartPropsSelected(this, &winChartProperties::rbDataSource, 3);
+    t->settings().ChartXDataColumn = CPR::wholeNumber(txtXDataColumn()->text());
+    t->settings().ChartXAxisScaleRatio = CPR::timeScaleRatio(popXTimeScale()->currentIndex());
+    t->settings().ChartTimeReference = chartPropsSelected(this, &winChartProperties::rbTimeReference, 2);
+    t->settings().ChartTimeStampSeparator = txtTimeStampSeparator()->text();
+    t->settings().ChartRestrictNoOfDatapoints = chkRestrictNoOfDatapoints()->isChecked();
+    t->settings().ChartNoOfDatapoints = CPR::wholeNumber(txtNoOfDatapoints()->text());
     t->ZoomGraph(-1, true);
-    t->ChartXAutoLimits = rbXAutoScale(0)->isChecked();
-    t->ChartXLimitMin = CPR::limitValue(txtMinX()->text());
-    t->ChartXLimitMax = CPR::limitValue(txtMaxX()->text());
-    t->ChartYAutoLimits = rbYAutoScale(0)->isChecked();
-    t->ChartYLimitMin = CPR::limitValue(txtMinY()->text());
-    t->ChartYLimitMax = CPR::limitValue(txtMaxY()->text());
+    t->settings().ChartXAutoLimits = rbXAutoScale(0)->isChecked();
+    t->settings().ChartXLimitMin = CPR::limitValue(txtMinX()->text());
+    t->settings().ChartXLimitMax = CPR::limitValue(txtMaxX()->text());
+    t->settings().ChartYAutoLimits = rbYAutoScale(0)->isChecked();
+    t->settings().ChartYLimitMin = CPR::limitValue(txtMinY()->text());
+    t->settings().ChartYLimitMax = CPR::limitValue(txtMaxY()->text());
     t->Changed(true);
 }
 
@@ -162,8 +161,8 @@ void winChartProperties::setColumnLabel()
 {
     QStringList names;
     if (const winTerm* t = mWinTerm()) {
-        for (qsizetype i = 0; i < t->TraceProperties.size(); ++i) {
-            const auto& set = t->TraceProperties.at(i);
+        for (qsizetype i = 0; i < t->settings().TraceProperties.size(); ++i) {
+            const auto& set = t->settings().TraceProperties.at(i);
             names << (set ? set->DisplayName : TraceProperySet(int(i)).DisplayName);
         }
     }

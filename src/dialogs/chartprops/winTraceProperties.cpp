@@ -2,8 +2,8 @@
 
 #include "chart/TraceProperySet.h"
 #include "controls/Appearance.h"
-#include "dialogs/chartprops/ChartDialogBinding.h"
 #include "dialogs/chartprops/ChartDialogRules.h"
+#include "dialogs/engine/DialogBinding.h"
 #include "prefs/AppContext.h"
 #include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
@@ -17,25 +17,24 @@
 namespace TPR = ChartDialogRules;
 
 winTraceProperties::winTraceProperties(winTerm* terminal)
-    : ChartDialogFrame(terminal, kTracePropertiesWindow, tracePropertiesDesign())
+    : ChartDialogFrame(terminal, tracePropertiesWindow())
 {
-    setObjectName(QStringLiteral("winTraceProperties"));
     using W = winTraceProperties;
-    using E = ChartDlgEvent;
-    static const ChartDlgBinding<W> bindings[] = {
+    using E = DialogEvent;
+    static const DialogBinding<W> bindings[] = {
         {"btnCancel", E::Action, &W::btnCancel_Action},
         {"btnOK", E::Action, &W::btnOK_Action},
         {"lTraces", E::CellBackgroundPaint, &W::lTraces_CellBackgroundPaint},
         {"lTraces", E::Open, &W::lTraces_Open},
         {"lTraces", E::HeaderBackgroundPaint, &W::lTraces_HeaderBackgroundPaint},
-        {"lTraces", E::Change, &W::lTraces_Change},
+        {"lTraces", E::SelectionChange, &W::lTraces_Change},
         {"txtLabel", E::TextChange, &W::txtLabel_TextChange},
         {"cColor", E::ColorChange, &W::cColor_ColorChange},
         {"udSacalar", E::Up, &W::udSacalar_Up},
         {"udSacalar", E::Down, &W::udSacalar_Down},
         {"btnHelp", E::Action, &W::btnHelp_Action},
     };
-    bindChartDialogEvents(this, std::span<const ChartDlgBinding<W>>(bindings));
+    bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
 }
 
@@ -50,8 +49,8 @@ void winTraceProperties::Event_Open()
 {
     mTraceProperties.clear();
     if (const winTerm* t = mWinTerm()) {
-        for (qsizetype i = 0; i < t->TraceProperties.size(); ++i) {
-            const auto& set = t->TraceProperties.at(i);
+        for (qsizetype i = 0; i < t->settings().TraceProperties.size(); ++i) {
+            const auto& set = t->settings().TraceProperties.at(i);
             auto copy = std::make_shared<TraceProperySet>(set ? *set : TraceProperySet(int(i)));
             mTraceProperties.append(copy);
             lTraces()->insertRow(-1, {copy->DisplayName});
@@ -180,7 +179,7 @@ void winTraceProperties::btnOK_Action(QWidget*)
     RetrieveGUI();
     // With the terminal gone there is nothing to store into: the dialog only closes.
     if (winTerm* t = mWinTerm()) {
-        t->TraceProperties = mTraceProperties;
+        t->settings().TraceProperties = mTraceProperties;
         t->Changed(true);
         t->DoRefresh();
     }

@@ -10,6 +10,8 @@
 //   OptionsRules::clampedWhole(u"40", 0, 32)      == 32
 #pragma once
 
+#include "formats/SettingBounds.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -83,7 +85,7 @@ QString millisecondsText(qint64 microseconds);
 // Milliseconds typed back into microseconds, exactly (the decimal point is shifted, not
 // multiplied in floating point), capped at 10000 ms, truncated toward zero.
 qint64 microsecondsFromText(const QString& milliseconds);
-inline constexpr qint64 kMaxDelayMicroseconds = 10000LL * 1000;
+inline constexpr qint64 kMaxDelayMicroseconds = SettingBounds::kMaxDelayMicroseconds;
 
 // A size OK must correct reports the warning it shows.
 struct CheckedSize {

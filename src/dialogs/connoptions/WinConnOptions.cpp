@@ -9,17 +9,19 @@
 #include "controls/HexField.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NumberField.h"
+#include "controls/OptionsWidgets.h"
 #include "controls/SmartColorWell.h"
 #include "dialogs/connoptions/ConnOptionsLayout.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
-#include "dialogs/connoptions/OptionsWidgets.h"
 #include "dialogs/connoptions/WinTermOptions.h"
+#include "dialogs/engine/DialogBinding.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
+#include "platform/WindowPlacement.h"
 #include "prefs/AppContext.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
-#include "ui/TabOrder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,32 +36,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <stdexcept>
-#include <variant>
 
-struct WinConnOptions::Binding {
-    enum Event { Action, Change, KeyDown, MouseDown, MenuSelected, ColorChange, DoubleClick, Open,
-                 CellBackgroundPaint, CellTextPaint, HeaderBackgroundPaint };
-    using Plain = void (WinConnOptions::*)(QWidget*);
-    using Key = bool (WinConnOptions::*)(QWidget*, const QString&);
-    using Mouse = bool (WinConnOptions::*)(QWidget*, int, int);
-    using Menu = void (WinConnOptions::*)(QWidget*, QAction*);
-    using Colour = void (WinConnOptions::*)(QWidget*, const QColor&);
-    using Cell = void (WinConnOptions::*)(QWidget*, QPainter*, int, int, const QRect&);
-    using Text = void (WinConnOptions::*)(QWidget*, QPainter*, int, int, const QRect&, OptionsCellStyle&);
-    using Header = bool (WinConnOptions::*)(QWidget*, QPainter*, int, const QRect&);
-
-    const char* control;  // every member of an array
-    Event event;
-    std::variant<Plain, Key, Mouse, Menu, Colour, Cell, Text, Header> handler;
-};
-
-// Which event of which control runs which handler. Handlers named after the first control
-// they were written for serve every control listed with them.
-const QList<WinConnOptions::Binding>& WinConnOptions::bindings()
+void WinConnOptions::bindEvents()
 {
-    using B = Binding;
+    using B = DialogEvent;
     using W = WinConnOptions;
-    static const QList<B> table{
+    static const DialogBinding<W> table[] = {
         {"lbPages", B::Change, &W::lbPages_Change},
         {"btnOK", B::Action, &W::btnOK_Action},
         {"btnCancel", B::Action, &W::btnCancel_Action},
@@ -160,24 +142,8 @@ const QList<WinConnOptions::Binding>& WinConnOptions::bindings()
         {"btnAddTerm", B::MouseDown, &W::btnAddTerm_MouseDown},
         {"btnAddTerm", B::MenuSelected, &W::btnAddTerm_MenuSelected},
     };
-    return table;
+    bindDialogEvents(this, m_controls, std::span<const DialogBinding<W>>(table));
 }
-
-namespace {
-
-QString connoptKey(const QString& name, int index)
-{
-    return index == kNoIndex ? name : name + u'$' + QString::number(index);
-}
-
-QFont connoptSmallFont(const QFont& base)
-{
-    QFont f = base;
-    f.setPointSizeF(qMax(6.0, base.pointSizeF() * 0.85));
-    return f;
-}
-
-}  // namespace
 
 // ---- construction ----
 
@@ -217,177 +183,8 @@ void WinConnOptions::Layout()
 
 void WinConnOptions::CreateControls()
 {
-    QHash<const QWidget*, QPoint> pageOrigin;  // page-relative top-left of each container
-    const ControlDesign* rows = controlDesigns();
-    for (int i = 0; i < controlDesignCount(); ++i) {
-        const ControlDesign& row = rows[i];
-        QWidget* w = createControl(row);
-        const QString name = QString::fromLatin1(row.name);
-        w->setObjectName(name);
-        if (row.index != kNoIndex)
-            w->setProperty("index", row.index);
-        m_controls.insert(connoptKey(name, row.index), w);
-        m_designs.insert(w, &row);
-
-        // Parent and place: page rows are page-relative, whatever holds them.
-        const QString parentName = QString::fromLatin1(row.parent);
-        QWidget* parent = this;
-        QPoint origin(0, 0);
-        if (parentName.startsWith(QLatin1String("cvSettings$"))) {
-            parent = control(QStringLiteral("cvSettings"), parentName.mid(11).toInt());
-        } else if (!parentName.isEmpty()) {
-            parent = control(parentName);
-            origin = pageOrigin.value(parent);
-        }
-        if (!parent)
-            throw std::logic_error("connection options layout: no parent " + parentName.toStdString());
-        w->setParent(parent);
-        const QPoint topLeft(row.left, row.top);
-        w->setGeometry(QRect(topLeft - origin, QSize(row.width, row.height)));
-        pageOrigin.insert(w, parentName.isEmpty() ? QPoint(0, 0) : topLeft);
-        applyDesign(w, row);
-    }
-    setTabOrder();
+    m_controls.build(this, std::span<const DialogRow>(controlDesigns(), size_t(controlDesignCount())));
     bindEvents();
-}
-
-QWidget* WinConnOptions::createControl(const ControlDesign& row)
-{
-    switch (row.kind) {
-    case ControlKind::PageList: return new QListWidget;
-    case ControlKind::PushButton: return new QPushButton;
-    case ControlKind::Canvas: return new QWidget;
-    case ControlKind::GroupBox: return new QGroupBox;
-    case ControlKind::Label: return new QLabel;
-    case ControlKind::CheckBox: return new QCheckBox;
-    case ControlKind::RadioButton: return new QRadioButton;
-    case ControlKind::PopupMenu: return new QComboBox;
-    case ControlKind::NumberField: return new NumberField;
-    case ControlKind::HexField: return new HexField;
-    case ControlKind::TextField: return new OptionsField;
-    case ControlKind::TextArea: return new QPlainTextEdit;
-    case ControlKind::ListBox: return new OptionsList;
-    case ControlKind::BevelButton: return new NewBevelButton;
-    case ControlKind::ColorWell: return new SmartColorWell;
-    }
-    throw std::logic_error("connection options layout: unknown control kind");
-}
-
-void WinConnOptions::applyDesign(QWidget* w, const ControlDesign& row)
-{
-    namespace F = ControlFlag;
-    const QString caption = QString::fromUtf8(row.caption);
-    const QStringList items = QString::fromUtf8(row.items).split(QLatin1Char('|'), Qt::SkipEmptyParts);
-    w->setToolTip(controlTooltip(QString::fromLatin1(row.name), row.index));
-    w->setEnabled(!(row.flags & F::Disabled));
-    if (row.flags & F::SmallFont)
-        w->setFont(connoptSmallFont(w->font()));
-    if (row.flags & F::NoFocus)
-        w->setFocusPolicy(Qt::NoFocus);
-
-    switch (row.kind) {
-    case ControlKind::PageList: {
-        auto* list = static_cast<QListWidget*>(w);
-        list->addItems(items);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        list->setCurrentRow(-1);
-        break;
-    }
-    case ControlKind::PushButton: {
-        auto* b = static_cast<QPushButton*>(w);
-        b->setText(caption);
-        b->setAutoDefault(false);
-        b->setDefault(row.flags & F::DefaultButton);
-        break;
-    }
-    case ControlKind::Canvas:
-    case ControlKind::GroupBox:
-    case ControlKind::Label:
-        w->setFocusPolicy(Qt::NoFocus);
-        if (auto* g = qobject_cast<QGroupBox*>(w))
-            g->setTitle(caption);
-        if (auto* l = qobject_cast<QLabel*>(w)) {
-            l->setText(caption);
-            l->setTextFormat(Qt::PlainText);
-            l->setAlignment((row.flags & F::AlignRight)    ? Qt::AlignRight | Qt::AlignVCenter
-                            : (row.flags & F::AlignCenter) ? Qt::AlignCenter
-                                                           : Qt::AlignLeft | Qt::AlignVCenter);
-        }
-        break;
-    case ControlKind::CheckBox:
-        static_cast<QCheckBox*>(w)->setText(caption);
-        static_cast<QCheckBox*>(w)->setChecked(row.flags & F::Checked);
-        break;
-    case ControlKind::RadioButton:
-        static_cast<QRadioButton*>(w)->setText(caption);
-        static_cast<QRadioButton*>(w)->setChecked(row.flags & F::Checked);
-        break;
-    case ControlKind::PopupMenu: {
-        auto* popup = static_cast<QComboBox*>(w);
-        setRows(popup, items);
-        popup->setCurrentIndex(row.value);
-        break;
-    }
-    case ControlKind::NumberField: {
-        auto* field = static_cast<NumberField*>(w);
-        field->AllowDecimals = row.flags & F::Decimals;
-        field->LimitRange = row.flags & F::LimitRange;
-        field->MinVal = 0;
-        field->MaxVal = row.max;
-        break;
-    }
-    case ControlKind::HexField:
-        static_cast<HexField*>(w)->LimitDigits = false;
-        static_cast<HexField*>(w)->MaxDigits = 0;
-        break;
-    case ControlKind::TextField: {
-        auto* field = static_cast<OptionsField*>(w);
-        field->setReadOnly(row.flags & F::ReadOnly);
-        field->setPlaceholderText(caption);
-        break;
-    }
-    case ControlKind::TextArea: {
-        auto* area = static_cast<QPlainTextEdit*>(w);
-        area->setReadOnly(row.flags & F::ReadOnly);
-        area->setTabChangesFocus(true);
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        area->setWordWrapMode(QTextOption::WrapAnywhere);
-        break;
-    }
-    case ControlKind::ListBox: {
-        auto* list = static_cast<OptionsList*>(w);
-        list->setColumnCount(qMax(1, row.value));
-        const QStringList headings = caption.split(QLatin1Char('|'), Qt::SkipEmptyParts);
-        list->setHeaderLabels(headings);
-        list->setHeaderHidden(headings.isEmpty());
-        list->setColumnWidths(QString::fromLatin1(row.items));
-        list->setSelectionMode((row.flags & F::MultiSelect) ? QAbstractItemView::ExtendedSelection
-                                                            : QAbstractItemView::SingleSelection);
-        if (row.flags & F::Reorder) {
-            list->setDragDropMode(QAbstractItemView::InternalMove);
-            list->setDefaultDropAction(Qt::MoveAction);
-            list->setDragEnabled(true);
-        }
-        break;
-    }
-    case ControlKind::BevelButton: {
-        auto* b = static_cast<NewBevelButton*>(w);
-        b->setCaption(caption);
-        b->setCaptionAlignment(caption.isEmpty() ? 0 : 3);
-        b->setButtonStyle(0);
-        b->setMenuStyle(qMax(0, row.value));
-        if (!(row.flags & F::NoFocus))
-            b->setFocusPolicy(Qt::StrongFocus);
-        break;
-    }
-    case ControlKind::ColorWell:
-        w->setFocusPolicy(Qt::NoFocus);
-        break;
-    }
 }
 
 void WinConnOptions::setRows(QComboBox* popup, const QStringList& rows)
@@ -405,149 +202,17 @@ void WinConnOptions::setRows(QComboBox* popup, const QStringList& rows)
     popup->blockSignals(blocked);
 }
 
-void WinConnOptions::setTabOrder()
-{
-    QList<QWidget*> controls;
-    const ControlDesign* rows = controlDesigns();
-    for (int i = 0; i < controlDesignCount(); ++i)
-        controls << control(QString::fromLatin1(rows[i].name), rows[i].index);
-    setTabOrderByPosition(this, controls, [this](QWidget* w) { return m_designs.value(w)->tab; });
-}
-
-void WinConnOptions::bindEvents()
-{
-    QList<std::pair<QWidget*, Binding::Plain>> opens;
-    for (const Binding& b : bindings()) {
-        const QString name = QString::fromLatin1(b.control);
-        QList<QWidget*> targets;
-        if (QWidget* w = control(name))
-            targets << w;
-        for (int i = 0; QWidget* w = control(name, i); ++i)
-            targets << w;
-        if (targets.isEmpty())
-            throw std::logic_error("connection options bindings: no control " + name.toStdString());
-        for (QWidget* w : targets) {
-            switch (b.event) {
-            case Binding::Action: {
-                const auto h = std::get<Binding::Plain>(b.handler);
-                auto run = [this, w, h] { (this->*h)(w); };
-                if (auto* c = qobject_cast<QCheckBox*>(w))
-                    connect(c, &QCheckBox::toggled, this, run);
-                else if (auto* p = qobject_cast<QPushButton*>(w))
-                    connect(p, &QPushButton::clicked, this, run);
-                else if (auto* n = qobject_cast<NewBevelButton*>(w))
-                    connect(n, &NewBevelButton::Action, this, run);
-                break;
-            }
-            case Binding::Change: {
-                const auto h = std::get<Binding::Plain>(b.handler);
-                auto run = [this, w, h] { (this->*h)(w); };
-                if (auto* c = qobject_cast<QComboBox*>(w))
-                    connect(c, &QComboBox::currentIndexChanged, this, run);
-                else if (auto* l = qobject_cast<QListWidget*>(w))
-                    connect(l, &QListWidget::currentRowChanged, this, run);
-                break;
-            }
-            case Binding::KeyDown: {
-                const auto h = std::get<Binding::Key>(b.handler);
-                auto run = [this, w, h](const QString& key) { return (this->*h)(w, key); };
-                if (auto* f = qobject_cast<FilteredField*>(w))
-                    f->KeyDown = run;
-                else if (auto* o = qobject_cast<OptionsField*>(w))
-                    o->KeyDown = run;
-                else if (auto* l = qobject_cast<OptionsList*>(w))
-                    l->KeyDown = run;
-                break;
-            }
-            case Binding::MouseDown: {
-                const auto h = std::get<Binding::Mouse>(b.handler);
-                auto run = [this, w, h](int x, int y) { return (this->*h)(w, x, y); };
-                if (auto* l = qobject_cast<OptionsList*>(w))
-                    l->MouseDown = run;
-                else if (auto* n = qobject_cast<NewBevelButton*>(w))
-                    n->MouseDown = run;
-                else if (auto* s = qobject_cast<SmartColorWell*>(w))
-                    s->MouseDown = run;
-                break;
-            }
-            case Binding::MenuSelected: {
-                const auto h = std::get<Binding::Menu>(b.handler);
-                connect(static_cast<NewBevelButton*>(w), &NewBevelButton::MenuSelected, this,
-                        [this, w, h](QAction* item) { (this->*h)(w, item); });
-                break;
-            }
-            case Binding::ColorChange: {
-                const auto h = std::get<Binding::Colour>(b.handler);
-                connect(static_cast<SmartColorWell*>(w), &SmartColorWell::ColorChange, this,
-                        [this, w, h](const QColor& c) { (this->*h)(w, c); });
-                break;
-            }
-            case Binding::DoubleClick: {
-                const auto h = std::get<Binding::Plain>(b.handler);
-                static_cast<OptionsList*>(w)->DoubleClick = [this, w, h] { (this->*h)(w); };
-                break;
-            }
-            case Binding::Open:
-                opens.append({w, std::get<Binding::Plain>(b.handler)});
-                break;
-            case Binding::CellBackgroundPaint: {
-                const auto h = std::get<Binding::Cell>(b.handler);
-                static_cast<OptionsList*>(w)->CellBackgroundPaint = [this, w, h](QPainter* g, int r, int c,
-                                                                                const QRect& cell) {
-                    (this->*h)(w, g, r, c, cell);
-                };
-                break;
-            }
-            case Binding::CellTextPaint: {
-                const auto h = std::get<Binding::Text>(b.handler);
-                static_cast<OptionsList*>(w)->CellTextPaint = [this, w, h](QPainter* g, int r, int c,
-                                                                          const QRect& cell, OptionsCellStyle& s) {
-                    (this->*h)(w, g, r, c, cell, s);
-                };
-                break;
-            }
-            case Binding::HeaderBackgroundPaint: {
-                const auto h = std::get<Binding::Header>(b.handler);
-                static_cast<OptionsList*>(w)->HeaderBackgroundPaint = [this, w, h](QPainter* g, int c,
-                                                                                  const QRect& cell) {
-                    return (this->*h)(w, g, c, cell);
-                };
-                break;
-            }
-            }
-        }
-    }
-    // The controls' Open events come after all controls exist, before the window's.
-    for (const auto& [w, h] : opens)
-        (this->*h)(w);
-}
-
 // ---- the control registry ----
 
 QWidget* WinConnOptions::control(const QString& name, int index) const
 {
-    return m_controls.value(connoptKey(name, index));
+    return m_controls.control(name, index);
 }
 
-namespace {
-template <class T>
-T* connoptTyped(QWidget* w, const char* name)
-{
-    if (!w)
-        return nullptr;
-    if (T* t = qobject_cast<T*>(w))
-        return t;
-    throw std::logic_error(std::string("connection options: control ") + name + " is not of its accessor's class");
-}
-}  // namespace
-
-#define QM_CONNOPT_ACCESSOR(name, Class)                                                                  \
-    Class* WinConnOptions::name() const { return connoptTyped<Class>(control(QStringLiteral(#name)), #name); }
-#define QM_CONNOPT_ARRAY_ACCESSOR(name, Class)                                                            \
-    Class* WinConnOptions::name(int index) const                                                          \
-    {                                                                                                     \
-        return connoptTyped<Class>(control(QStringLiteral(#name), index), #name);                        \
-    }
+#define QM_CONNOPT_ACCESSOR(name, Class) \
+    Class* WinConnOptions::name() const { return m_controls.as<Class>(#name); }
+#define QM_CONNOPT_ARRAY_ACCESSOR(name, Class) \
+    Class* WinConnOptions::name(int index) const { return m_controls.as<Class>(#name, index); }
 QM_CONNOPT_CONTROLS(QM_CONNOPT_ACCESSOR, QM_CONNOPT_ARRAY_ACCESSOR)
 #undef QM_CONNOPT_ACCESSOR
 #undef QM_CONNOPT_ARRAY_ACCESSOR
@@ -557,17 +222,18 @@ QM_CONNOPT_CONTROLS(QM_CONNOPT_ACCESSOR, QM_CONNOPT_ARRAY_ACCESSOR)
 void WinConnOptions::Event_Open()
 {
     OptionsTerminal& t = mWinTerm();
-    t.window().mWinConnOptions = this;
+    t.setOptionsDialog(this);
     InitializeCanvases();
     AppContext* app = AppContext::current();
     if (app && app->Pref_AutoRefreshSerialPorts)
         btnRescan()->click();
-    TCPconfigStr = parseTCPconfig(t.connection().PortName) ? t.connection().PortName : QString();
-    CustomPortName = t.connection().CustomPortName;
+    const QString& port = t.settings().PortName;
+    TCPconfigStr = parseTCPconfig(port) ? port : QString();
+    CustomPortName = t.customPortName();
     GetSerialPorts();
     GetBaudRates();
     GetEncodings();
-    if (t.window().KeepOnTop)
+    if (t.settings().KeepOnTop)
         Globals::TopMost(this, true);
     SetGUI();
 }
@@ -576,14 +242,13 @@ void WinConnOptions::Event_Close()
 {
     isClosing = true;
     OptionsTerminal& t = mWinTerm();
-    WindowState& w = t.window();
-    if (w.mWinConnOptions == this)
-        w.mWinConnOptions = nullptr;
-    w.LastPrefTab = CurrentCanvas;
+    if (t.optionsDialog() == this)
+        t.setOptionsDialog(nullptr);
+    t.setLastOptionsPage(CurrentCanvas);
     t.HideInvisibleCanvas();
-    w.CurrentModalWindow = nullptr;
-    BetterToolBarModule::ShowToolTips(w.ToolBarButtons, !w.ShowToolbarButtonLabels);
-    w.ExpertMode = false;
+    t.setBoundWindow(nullptr);
+    BetterToolBarModule::ShowToolTips(t.toolbarButtons(), !t.settings().ShowToolbarButtonLabels);
+    t.setExpertMode(false);
 }
 
 void WinConnOptions::Event_Activate()
@@ -657,7 +322,7 @@ void WinConnOptions::InitializeCanvases()
         page->move(place);
     }
     const int last = lbPages()->count() - 1;
-    const int tab = mWinTerm().window().LastPrefTab;
+    const int tab = mWinTerm().lastOptionsPage();
     lbPages()->setCurrentRow(tab > last || tab < 0 ? 0 : tab);
 }
 
@@ -756,8 +421,8 @@ int WinConnOptions::ShowLocalModalWindow(QWidget* window, bool modal)
     if (!window)
         return 0;
     const QRect frame = geometry();
-    window->move(frame.left() + (frame.width() - window->width()) / 2, frame.top() + 15);
-    mWinTerm().window().CurrentModalWindow = window;
+    placeWindow(window, QPoint(frame.left() + (frame.width() - window->width()) / 2, frame.top() + 15));
+    mWinTerm().setBoundWindow(window);
     CurrentModalWindow = window;
     auto* dialog = qobject_cast<QDialog*>(window);
     if (modal && dialog)
@@ -770,7 +435,7 @@ void WinConnOptions::subDialogClosed()
 {
     CurrentModalWindow = nullptr;
     if (!isClosing)
-        mWinTerm().window().CurrentModalWindow = this;
+        mWinTerm().setBoundWindow(this);
 }
 
 void WinConnOptions::showWarning(const QString& message)

@@ -1,8 +1,10 @@
 // WinConnOptions: the connection options dialog of one terminal window. Its twelve pages of
-// controls edit the terminal's own settings: SetGUI copies them into the controls when the
-// dialog opens, GetGUI copies the controls back when OK is pressed and then applies what the
-// fields alone do not (terminal mode, connection type, the options of an open serial port).
-// Cancel writes nothing. There is no settings record of its own.
+// controls edit the terminal's settings: SetGUI copies them into the controls when the
+// dialog opens; on OK GetGUI writes the controls into a copy of the terminal's settings as
+// they are then (what changed in the window meanwhile and has no control here is kept) and
+// assigns the copy, after which the terminal applies what the values alone do not (fonts,
+// toolbar, terminal mode, connection type, the options of an open serial port). Cancel
+// drops nothing but the controls.
 //
 // The dialog is a modeless child window of its terminal; the terminal opens it with DoOptions
 // and holds it in mWinConnOptions while it is open. Its controls are built from the tables
@@ -16,9 +18,9 @@
 
 #include "dialogs/connoptions/ConnOptionsControls.h"
 #include "dialogs/connoptions/OptionsRules.h"
+#include "dialogs/engine/DialogControls.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QPointer>
 #include <memory>
 
@@ -27,8 +29,8 @@ class KeywordFormatSet;
 class OptionsTerminal;
 class QAction;
 class winTerm;
-struct ControlDesign;
 struct OptionsCellStyle;
+struct TerminalSettings;
 class QPainter;
 
 class WinConnOptions : public QDialog {
@@ -100,16 +102,10 @@ protected:
     void reject() override;
 
 private:
-    struct Binding;
-    static const QList<Binding>& bindings();
-
     void construct();
     void Layout();
     void CreateControls();
-    QWidget* createControl(const ControlDesign& row);
-    void applyDesign(QWidget* w, const ControlDesign& row);
     void bindEvents();
-    void setTabOrder();
     void Event_Open();
     void Event_Close();
     void Event_Activate();
@@ -130,29 +126,28 @@ private:
 
     // ---- Settings transfer, page by page ----
     void setSerialPage();
-    void getSerialPage();
+    void getSerialPage(TerminalSettings& s);
     void setTerminalPage();
-    void getTerminalPage();
+    void getTerminalPage(TerminalSettings& s);
     void setKeywordList();
-    void getKeywordList();
+    void getKeywordList(TerminalSettings& s);
     void setDataHandlingPage();
-    void getDataHandlingPage();
+    void getDataHandlingPage(TerminalSettings& s);
     void setReceivePage();
-    void getReceivePage();
+    void getReceivePage(TerminalSettings& s);
     void setForwardingPage();
-    void getForwardingPage();
+    void getForwardingPage(TerminalSettings& s);
     void setCapturePages();
-    void getCapturePages();
+    void getCapturePages(TerminalSettings& s);
     void setTransmitPage();
-    void getTransmitPage();
-    void getMacrosPage();
+    void getTransmitPage(TerminalSettings& s);
+    void getMacrosPage(TerminalSettings& s);
     void setFontsPage();
-    void getFontsPage();
+    void getFontsPage(TerminalSettings& s);
     void setToolbarPage();
-    void getToolbarPage();
+    void getToolbarPage(TerminalSettings& s);
     void setMiscPage();
-    void getMiscPage();
-    void applyToTerminal();
+    void getMiscPage(TerminalSettings& s);
 
     // ---- Handlers (one body may serve several controls, as the binding table says) ----
     void lbPages_Change(QWidget* sender);
@@ -216,8 +211,7 @@ private:
 
     std::unique_ptr<OptionsTerminal> m_ownTerm;  // the adapter of a real window
     OptionsTerminal* m_term = nullptr;
-    QHash<QString, QWidget*> m_controls;  // "name" or "name$index"
-    QHash<QWidget*, const ControlDesign*> m_designs;
+    DialogControls m_controls;
     QList<OptionsRules::PortRow> m_portRows;
     bool m_closed = false;
 };

@@ -3,14 +3,14 @@
 #include "dialogs/connoptions/WinConnOptions.h"
 
 #include "controls/Appearance.h"
+#include "controls/OptionsWidgets.h"
 #include "controls/SmartColorWell.h"
 #include "dialogs/connoptions/OptionsSubDialogs.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
-#include "dialogs/connoptions/OptionsWidgets.h"
+#include "formats/SettingBounds.h"
 #include "prefs/AppContext.h"
 #include "terminal/settings/SettingsRules.h"
-#include "terminal/window/TransmitState.h"
-#include "terminal/window/ViewState.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,7 +65,7 @@ void connoptSetColour(QWidget* w, QPalette::ColorRole role, const QColor& c)
 
 void WinConnOptions::GetFontSizes(QComboBox* popup)
 {
-    const ViewState& v = mWinTerm().view();
+    const TerminalSettings& v = mWinTerm().settings();
     FontSizes = OptionsRules::fontSizes({v.TextFontSize, v.InputFontSize, v.HexFontSize, CustomTextFontSize,
                                          CustomInputFontSize, CustomHexFontSize});
     QStringList rows;
@@ -108,7 +108,7 @@ void WinConnOptions::otherFontSizeFlow(QComboBox* popup)
     // Selecting the custom size's row runs the pop-up's handler again, which updates the preview.
     if (isClosing || popup->currentText() != OptionsRules::kOtherSize)
         return;
-    const ViewState& v = mWinTerm().view();
+    const TerminalSettings& v = mWinTerm().settings();
     if (popup == popTextSize())
         customFontSize(popup, v.TextFontSize, CustomTextFontSize);
     else if (popup == pSizeLineMode())
@@ -165,7 +165,7 @@ void WinConnOptions::lSource_Open(QWidget* sender)
     for (int b = 32; b <= 255; ++b)
         bytes.append(char(b));
     preview->setPlainText(connoptAnsiText(bytes));
-    const ViewState& v = mWinTerm().view();
+    const TerminalSettings& v = mWinTerm().settings();
     preview->setFont(connoptSizedFont(connoptNamedFont(preview->font(), v.TextFont), v.TextFontSize));
     connoptSetColour(preview, QPalette::Text, v.TextFontColor);
     connoptSetColour(preview, QPalette::Base, v.TextBackgroundColor);
@@ -195,7 +195,7 @@ void WinConnOptions::chkCondenseLines_Action(QWidget*)
 {
     QPlainTextEdit* preview = lSource();
     preview->setFont(connoptSizedFont(preview->font(), selectedSize(popTextSize())));
-    const int stored = mWinTerm().view().TextFontSize;
+    const int stored = mWinTerm().settings().TextFontSize;
     const int height = chkCondenseLines()->isChecked() ? SettingsRules::condensedLineHeight(stored) : 0;
     QTextBlockFormat format;
     format.setLineHeight(height > 0 ? height : 100,
@@ -245,8 +245,7 @@ void WinConnOptions::lHex_CellTextPaint(QWidget*, QPainter*, int, int, const QRe
 
 void WinConnOptions::setFontsPage()
 {
-    OptionsTerminal& t = mWinTerm();
-    const ViewState& v = t.view();
+    const TerminalSettings& v = mWinTerm().settings();
     const QStringList names = OptionsRules::fontNames(QFontDatabase::families());
     setRows(popFont(), names);
     setRows(popHexFont(), names);
@@ -263,30 +262,27 @@ void WinConnOptions::setFontsPage()
     chkCondenseLines()->setChecked(v.CondenseLines);
     cTextColor()->setColor(v.TextFontColor);
     cBackGroundColor()->setColor(v.TextBackgroundColor);
-    chkColorizeLocalEcho()->setChecked(t.transmit().ColorizeLocalEcho);
-    cLocalEchoColor()->setColor(t.transmit().LocalEchoColor);
+    chkColorizeLocalEcho()->setChecked(v.ColorizeLocalEcho);
+    cLocalEchoColor()->setColor(v.LocalEchoColor);
 }
 
-void WinConnOptions::getFontsPage()
+void WinConnOptions::getFontsPage(TerminalSettings& v)
 {
-    OptionsTerminal& t = mWinTerm();
-    ViewState& v = t.view();
     // A font that is not installed has no row: the stored name stays.
     if (popFont()->currentIndex() >= 0)
         v.TextFont = popFont()->currentText();
-    auto storeSize = [this](QComboBox* popup, int& setting) {
+    auto storeSize = [this](QComboBox* popup, int& setting, const char* key) {
         if (popup->currentIndex() >= 0 && popup->currentText() != OptionsRules::kOtherSize)
-            setting = selectedSize(popup);
+            setting = SettingBounds::clampInt(QLatin1StringView(key), selectedSize(popup));
     };
-    storeSize(popTextSize(), v.TextFontSize);
-    storeSize(pSizeLineMode(), v.InputFontSize);
+    storeSize(popTextSize(), v.TextFontSize, "TextFontSize");
+    storeSize(pSizeLineMode(), v.InputFontSize, "InputFontSize");
     v.CondenseLines = chkCondenseLines()->isChecked();
     v.TextFontColor = cTextColor()->ColorSelected;
     v.TextBackgroundColor = cBackGroundColor()->ColorSelected;
-    t.transmit().ColorizeLocalEcho = chkColorizeLocalEcho()->isChecked();
-    t.transmit().LocalEchoColor = cLocalEchoColor()->ColorSelected;
+    v.ColorizeLocalEcho = chkColorizeLocalEcho()->isChecked();
+    v.LocalEchoColor = cLocalEchoColor()->ColorSelected;
     if (popHexFont()->currentIndex() >= 0)
         v.HexFont = popHexFont()->currentText();
-    storeSize(popHexSize(), v.HexFontSize);
-    t.ApplyFontSettings();
+    storeSize(popHexSize(), v.HexFontSize, "HexFontSize");
 }

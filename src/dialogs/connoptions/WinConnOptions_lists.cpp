@@ -6,13 +6,12 @@
 #include "controls/BetterToolBarModule.h"
 #include "controls/BetterToolbarButton.h"
 #include "controls/NewBevelButton.h"
+#include "controls/OptionsWidgets.h"
 #include "controls/Picture.h"
 #include "dialogs/connoptions/OptionsSubDialogs.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
-#include "dialogs/connoptions/OptionsWidgets.h"
 #include "terminal/transmit/KeywordFormatSet.h"
-#include "terminal/window/TransmitState.h"
-#include "terminal/window/WindowState.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "ui/Globals.h"
 
 #include <QCheckBox>
@@ -129,7 +128,7 @@ void WinConnOptions::lKeywords_CellTextPaint(QWidget* sender, QPainter*, int row
 
 void WinConnOptions::UpdateMacrosList()
 {
-    const TransmitState& x = mWinTerm().transmit();
+    const TerminalSettings& x = mWinTerm().settings();
     const QStringList labels = OptionsRules::macroLabels(x.TxMacros);
     OptionsList* list = lTxMacros();
     list->clear();
@@ -241,9 +240,9 @@ void WinConnOptions::setToolbarPage()
 {
     OptionsTerminal& t = mWinTerm();
     // While the dialog is open the buttons show no tool tips; closing gives them back.
-    BetterToolBarModule::ShowToolTips(t.window().ToolBarButtons, false);
-    chkShowToolbar()->setChecked(t.ShowToolbar());
-    chkShowToolbarButtonLabels()->setChecked(t.window().ShowToolbarButtonLabels);
+    BetterToolBarModule::ShowToolTips(t.toolbarButtons(), false);
+    chkShowToolbar()->setChecked(t.settings().ShowToolbar);
+    chkShowToolbarButtonLabels()->setChecked(t.settings().ShowToolbarButtonLabels);
     OptionsList* list = lToolbarButtons();
     list->setDefaultRowHeight(32);
     for (BetterToolbarButton* item : t.toolbarItems()) {
@@ -254,17 +253,15 @@ void WinConnOptions::setToolbarPage()
     }
 }
 
-void WinConnOptions::getToolbarPage()
+void WinConnOptions::getToolbarPage(TerminalSettings& s)
 {
-    OptionsTerminal& t = mWinTerm();
-    t.ShowToolbar(chkShowToolbar()->isChecked());
-    t.window().ShowToolbarButtonLabels = chkShowToolbarButtonLabels()->isChecked();
+    s.ShowToolbar = chkShowToolbar()->isChecked();
+    s.ShowToolbarButtonLabels = chkShowToolbarButtonLabels()->isChecked();
     OptionsList* list = lToolbarButtons();
     QStringList entries;
     for (int row = 0; row < list->RowCount(); ++row)
         entries << list->cell(row, 0);
-    t.window().ToolbarConfig = entries.join(QLatin1Char(','));
-    t.InitializeToolbar();
+    s.ToolbarConfig = entries.join(QLatin1Char(','));
 }
 
 void WinConnOptions::lToolbarButtons_CellTextPaint(QWidget* sender, QPainter* g, int row, int, const QRect& cell,
@@ -294,7 +291,7 @@ bool WinConnOptions::btnAdd_MouseDown(QWidget* sender, int, int)
     for (int row = 0; row < list->RowCount(); ++row)
         listed << list->rowTag(row).value<BetterToolbarButton*>();
     auto* menu = new QMenu(button);
-    for (BetterToolbarButton* b : mWinTerm().window().ToolBarButtons) {
+    for (BetterToolbarButton* b : mWinTerm().toolbarButtons()) {
         if (!b || listed.contains(b))
             continue;
         QAction* a = menu->addAction(b->Name());
@@ -322,7 +319,7 @@ void WinConnOptions::btnAdd_MenuSelected(QWidget*, QAction* item)
         button = new BetterToolbarButton(text, list);
         button->setButtonStyle(style);
     } else {
-        button = BetterToolBarModule::GetToolButton(text, mWinTerm().window().ToolBarButtons);
+        button = BetterToolBarModule::GetToolButton(text, mWinTerm().toolbarButtons());
     }
     if (!button)
         return;

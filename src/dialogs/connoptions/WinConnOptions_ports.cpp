@@ -9,7 +9,7 @@
 #include "dialogs/connoptions/OptionsTerminal.h"
 #include "prefs/AppContext.h"
 #include "system/PortObject.h"
-#include "terminal/window/ConnectionState.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,8 +99,8 @@ void WinConnOptions::portActionFlow(int kind)
         if (!self || isClosing)
             return;
         TCPconfigStr = result;
-        if (TCPconfigStr.isEmpty() && parseTCPconfig(t.connection().PortName))
-            TCPconfigStr = t.connection().PortName;
+        if (TCPconfigStr.isEmpty() && parseTCPconfig(t.settings().PortName))
+            TCPconfigStr = t.settings().PortName;
         GetSerialPorts();
         GUISet = true;
         PopPort()->setCurrentIndex(OptionsRules::portRowFor(m_portRows, TCPconfigStr));
@@ -111,7 +111,7 @@ void WinConnOptions::portActionFlow(int kind)
             return;
         CustomPortName = result;
         if (CustomPortName.isEmpty())
-            CustomPortName = t.connection().PortName;
+            CustomPortName = t.settings().PortName;
         GetSerialPorts();
         GUISet = true;
         PopPort()->setCurrentIndex(OptionsRules::portRowFor(m_portRows, CustomPortName));
@@ -179,7 +179,7 @@ void WinConnOptions::BevelPortInfo_MenuSelected(QWidget*, QAction* item)
     if (!port)
         return;
     if (const std::optional<qint64> speed = OptionsRules::portInfoSpeed(*port, item->text()))
-        PopBaudrate()->setCurrentIndex(int(mWinTerm().connection().BaudRates.indexOf(int(*speed))));
+        PopBaudrate()->setCurrentIndex(int(mWinTerm().baudRates().indexOf(int(*speed))));
 }
 
 // ---- baud rate, data format, flow control ----
@@ -188,7 +188,7 @@ void WinConnOptions::GetBaudRates()
 {
     OptionsTerminal& t = mWinTerm();
     t.GetBaudRates();
-    setRows(PopBaudrate(), OptionsRules::baudRows(t.connection().BaudRates));
+    setRows(PopBaudrate(), OptionsRules::baudRows(t.baudRates()));
 }
 
 void WinConnOptions::PopBaudrate_Change(QWidget*)
@@ -215,14 +215,14 @@ void WinConnOptions::customBaudRateFlow()
     if (!self || isClosing)
         return;
     CustomBaudRate = rate;
-    ConnectionState& c = mWinTerm().connection();
+    OptionsTerminal& t = mWinTerm();
     QComboBox* popup = PopBaudrate();
     if (CustomBaudRate >= 1) {
-        c.CustomBaudrate = CustomBaudRate;
+        t.setCustomBaudrate(CustomBaudRate);
         GetBaudRates();
-        popup->setCurrentIndex(int(c.BaudRates.indexOf(c.CustomBaudrate)));
+        popup->setCurrentIndex(int(t.baudRates().indexOf(CustomBaudRate)));
     } else {
-        popup->setCurrentIndex(int(c.BaudRates.indexOf(BaudRate)));
+        popup->setCurrentIndex(int(t.baudRates().indexOf(BaudRate)));
     }
 }
 

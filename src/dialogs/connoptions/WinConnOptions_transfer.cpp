@@ -1,27 +1,23 @@
-// Moving the settings between the terminal and the controls: SetGUI when the dialog opens,
-// GetGUI on OK, section by section in one fixed order, then the apply step. The check boxes
-// that copy one Boolean field each come from one table; the other rows are written out.
+// Moving the settings between the terminal and the controls: SetGUI fills the controls from
+// the terminal's settings when the dialog opens; on OK GetGUI writes the controls into a copy
+// of them, section by section in one fixed order, and hands the copy to the terminal. The
+// check boxes that copy one Boolean field each come from one table; the other rows are
+// written out.
 #include "dialogs/connoptions/WinConnOptions.h"
 
-#include "connection/TCPconfig.h"
 #include "controls/HexField.h"
 #include "controls/NumberField.h"
+#include "controls/OptionsWidgets.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
-#include "dialogs/connoptions/OptionsWidgets.h"
 #include "formats/HexText.h"
+#include "formats/SettingBounds.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
 #include "prefs/EncodingsStore.h"
 #include "terminal/settings/SettingConverters.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "terminal/transmit/KeywordFormatSet.h"
-#include "terminal/window/CaptureState.h"
-#include "terminal/window/ConnectionState.h"
-#include "terminal/window/ReceiveState.h"
-#include "terminal/window/TransmitState.h"
-#include "terminal/window/ViewState.h"
-#include "terminal/window/WindowState.h"
-#include "ui/Globals.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,10 +38,10 @@ enum Section { Serial, Terminal, DataHandling, Receive, Forwarding, Capture, Adv
 struct BoolSetting {
     const char* control;
     Section section;
-    bool& (*field)(OptionsTerminal&);
+    bool TerminalSettings::*field;
 };
 
-#define QM_FIELD(part, name) [](OptionsTerminal& t) -> bool& { return t.part().name; }
+#define QM_FIELD(part, name) &TerminalSettings::name
 // clang-format off
 const BoolSetting kBoolSettings[] = {
     {"chkUseSoftwareSupportedFlowControl", Serial, QM_FIELD(connection, UseSoftwareSupportedFlowControl)},
@@ -129,16 +125,17 @@ namespace {
 
 void connoptSetBools(WinConnOptions& d, Section section)
 {
+    const TerminalSettings& values = d.mWinTerm().settings();
     for (const auto& s : connopt_transfer::kBoolSettings)
         if (s.section == section)
-            static_cast<QCheckBox*>(d.control(QString::fromLatin1(s.control)))->setChecked(s.field(d.mWinTerm()));
+            static_cast<QCheckBox*>(d.control(QString::fromLatin1(s.control)))->setChecked(values.*s.field);
 }
 
-void connoptGetBools(WinConnOptions& d, Section section)
+void connoptGetBools(const WinConnOptions& d, Section section, TerminalSettings& values)
 {
     for (const auto& s : connopt_transfer::kBoolSettings)
         if (s.section == section)
-            s.field(d.mWinTerm()) = static_cast<QCheckBox*>(d.control(QString::fromLatin1(s.control)))->isChecked();
+            values.*s.field = static_cast<QCheckBox*>(d.control(QString::fromLatin1(s.control)))->isChecked();
 }
 
 // A pop-up of fixed rows stores its row; no selection leaves the setting as it is.
@@ -146,11 +143,6 @@ void connoptStoreRow(const QComboBox* popup, int& setting)
 {
     if (popup->currentIndex() >= 0)
         setting = popup->currentIndex();
-}
-
-bool connoptSameText(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 const EncodingsStore& connoptEncodings()
@@ -167,7 +159,7 @@ void WinConnOptions::SetGUI()
 {
     GUISet = true;
     QListWidget* pages = lbPages();
-    if (mWinTerm().window().ExpertMode && pages->item(pages->count() - 1)->text() != QLatin1String("Advanced"))
+    if (mWinTerm().expertMode() && pages->item(pages->count() - 1)->text() != QLatin1String("Advanced"))
         pages->addItem(OptionsRules::pageName(OptionsRules::kAdvancedPage));
     setSerialPage();
     setTerminalPage();
@@ -181,7 +173,7 @@ void WinConnOptions::SetGUI()
     setFontsPage();
     setToolbarPage();
     setMiscPage();
-    if (mWinTerm().connection().PortOpen) {
+    if (mWinTerm().portOpen()) {
         LabPort()->setEnabled(false);
         PopPort()->setEnabled(false);
     }
@@ -190,54 +182,38 @@ void WinConnOptions::SetGUI()
 
 void WinConnOptions::GetGUI()
 {
-    // A warning runs a nested event loop in which the dialog (and its window) may go.
+    // A warning runs a nested event loop in which the dialog (and its window) may go; the
+    // copy is then dropped unassigned.
     QPointer<WinConnOptions> self(this);
-    getSerialPage();
-    getTerminalPage();
-    getKeywordList();
-    getDataHandlingPage();
-    getReceivePage();
+    TerminalSettings edited = mWinTerm().settings();
+    getSerialPage(edited);
+    getTerminalPage(edited);
+    getKeywordList(edited);
+    getDataHandlingPage(edited);
+    getReceivePage(edited);
     if (!self)
         return;
-    getForwardingPage();
-    getCapturePages();
-    getTransmitPage();
+    getForwardingPage(edited);
+    getCapturePages(edited);
+    getTransmitPage(edited);
     if (!self)
         return;
-    getMacrosPage();
-    getFontsPage();
-    getToolbarPage();
-    getMiscPage();
-    applyToTerminal();
-}
-
-void WinConnOptions::applyToTerminal()
-{
-    OptionsTerminal& t = mWinTerm();
-    if (DisplayRefreshRequired)
-        t.PauseDisplay(false);
-    t.SetTerminalMode(t.transmit().TerminalMode);
-    const QString& port = t.connection().PortName;
-    if (parseTCPconfig(port)) {
-        t.setConnectionType(1);
-    } else if (connoptSameText(port, QStringLiteral("NULL"))) {
-        t.setConnectionType(2);
-    } else {
-        t.setConnectionType(0);
-        if (t.connection().PortOpen && PortSettingsChanged)
-            t.SetPortOptions();
-    }
+    getMacrosPage(edited);
+    getFontsPage(edited);
+    getToolbarPage(edited);
+    getMiscPage(edited);
+    mWinTerm().assignSettings(edited, {DisplayRefreshRequired, PortSettingsChanged});
 }
 
 // ---- Serial Port ----
 
 void WinConnOptions::setSerialPage()
 {
-    ConnectionState& c = mWinTerm().connection();
+    const TerminalSettings& c = mWinTerm().settings();
     if (const int row = OptionsRules::portRowFor(m_portRows, c.PortName); row >= 0)
         PopPort()->setCurrentIndex(row);
     UpdatePortBevelButton();
-    PopBaudrate()->setCurrentIndex(int(c.BaudRates.indexOf(c.BaudRate)));
+    PopBaudrate()->setCurrentIndex(int(mWinTerm().baudRates().indexOf(c.BaudRate)));
     BaudRate = c.BaudRate;
     PopDataBits()->setCurrentIndex(c.DataBits >= 0 && c.DataBits < PopDataBits()->count() ? c.DataBits : -1);
     if (const int row = PopParity()->findText(SettingConverters::ParityLong.toText(c.Parity)); row >= 0)
@@ -252,17 +228,15 @@ void WinConnOptions::setSerialPage()
     connoptSetBools(*this, Section::Serial);
 }
 
-void WinConnOptions::getSerialPage()
+void WinConnOptions::getSerialPage(TerminalSettings& c)
 {
-    ConnectionState& c = mWinTerm().connection();
-    // No row, or an action row left selected by code: the port stays as it is.
-    if (const std::optional<QString> name = OptionsRules::storedPortName(m_portRows, PopPort()->currentIndex())) {
-        if (!connoptSameText(*name, c.PortName))
-            c.LostPort = false;
+    // No row, or an action row left selected by code: the port stays as it is. (A new port
+    // clears the window's lost-port state when the copy is assigned.)
+    if (const std::optional<QString> name = OptionsRules::storedPortName(m_portRows, PopPort()->currentIndex()))
         c.PortName = *name;
-    }
-    if (const int row = PopBaudrate()->currentIndex(); row >= 0 && row < c.BaudRates.size())
-        c.BaudRate = c.BaudRates.at(row);
+    const QList<int> rates = mWinTerm().baudRates();
+    if (const int row = PopBaudrate()->currentIndex(); row >= 0 && row < rates.size())
+        c.BaudRate = rates.at(row);
     connoptStoreRow(PopDataBits(), c.DataBits);
     if (PopParity()->currentIndex() >= 0)
         c.Parity = SettingConverters::ParityLong.fromText(PopParity()->currentText());
@@ -273,35 +247,34 @@ void WinConnOptions::getSerialPage()
     c.FlowControlXON = chkFlowControl(2)->isChecked();
     c.DTRDefaultState = radioDTR(0)->isChecked();
     c.RTSDefaultState = radioRTS(0)->isChecked();
-    connoptGetBools(*this, Section::Serial);
+    connoptGetBools(*this, Section::Serial, c);
 }
 
 // ---- Terminal ----
 
 void WinConnOptions::setTerminalPage()
 {
-    TransmitState& x = mWinTerm().transmit();
+    const TerminalSettings& x = mWinTerm().settings();
     if (QRadioButton* mode = radioMode(x.TerminalMode))
         mode->setChecked(true);
     popEnterKeyEmulation()->setCurrentIndex(x.EnterKeyEmulation);
     txtCustomSequence()->setText(hexText(x.EnterKeyEmulationCustomSequence));
     popNumPadEnterKeyEmulation()->setCurrentIndex(x.NumPadEnterKeyEmulation);
     txtNumPadCustomSequence()->setText(hexText(x.NumPadEnterKeyEmulationCustomSequence));
-    txtNoOfSpaces()->setText(QString::number(mWinTerm().receive().TABSpaces));
+    txtNoOfSpaces()->setText(QString::number(x.TABSpaces));
     connoptSetBools(*this, Section::Terminal);
 }
 
-void WinConnOptions::getTerminalPage()
+void WinConnOptions::getTerminalPage(TerminalSettings& x)
 {
-    TransmitState& x = mWinTerm().transmit();
     for (int i = 0; QRadioButton* mode = radioMode(i); ++i) {
         if (mode->isChecked()) {
             x.TerminalMode = i;
             break;
         }
     }
-    connoptGetBools(*this, Section::Terminal);
-    mWinTerm().receive().TABSpaces = OptionsRules::clampedWhole(txtNoOfSpaces()->text(), 0, 32);
+    connoptGetBools(*this, Section::Terminal, x);
+    x.TABSpaces = OptionsRules::clampedWhole(txtNoOfSpaces()->text(), 0, 32);
     connoptStoreRow(popEnterKeyEmulation(), x.EnterKeyEmulation);
     x.EnterKeyEmulationCustomSequence = bytesFromHexText(txtCustomSequence()->text());
     connoptStoreRow(popNumPadEnterKeyEmulation(), x.NumPadEnterKeyEmulation);
@@ -311,17 +284,17 @@ void WinConnOptions::getTerminalPage()
 void WinConnOptions::setKeywordList()
 {
     OptionsList* list = lKeywords();
-    for (const KeywordFormatRef& rule : mWinTerm().receive().KeywordFormats) {
+    for (const KeywordFormatRef& rule : mWinTerm().settings().KeywordFormats) {
         list->insertRow(-1, {QString(), QString()});
         list->setRowTag(list->RowCount() - 1, QVariant::fromValue(rule));
     }
     UpdateKeywordsList();
 }
 
-void WinConnOptions::getKeywordList()
+void WinConnOptions::getKeywordList(TerminalSettings& s)
 {
     OptionsList* list = lKeywords();
-    QList<KeywordFormatRef>& rules = mWinTerm().receive().KeywordFormats;
+    QList<KeywordFormatRef>& rules = s.KeywordFormats;
     rules.clear();
     for (int row = 0; row < list->RowCount(); ++row)
         if (KeywordFormatRef rule = list->rowTag(row).value<KeywordFormatRef>())
@@ -332,17 +305,16 @@ void WinConnOptions::getKeywordList()
 
 void WinConnOptions::setDataHandlingPage()
 {
-    ReceiveState& r = mWinTerm().receive();
+    const TerminalSettings& r = mWinTerm().settings();
     connoptSetBools(*this, Section::DataHandling);
     txtFormatTABtextColumnWidth()->setText(QString::number(r.FormatTABtextColumnWidth));
     txtReplaceSpacesWithTABthreshold()->setText(QString::number(r.ReplaceSpacesWithTABthreshold));
     popTextEncoding()->setCurrentIndex(int(connoptEncodings().GetIndexFromName(r.PlainTextEncoding)));
 }
 
-void WinConnOptions::getDataHandlingPage()
+void WinConnOptions::getDataHandlingPage(TerminalSettings& r)
 {
-    ReceiveState& r = mWinTerm().receive();
-    connoptGetBools(*this, Section::DataHandling);
+    connoptGetBools(*this, Section::DataHandling, r);
     r.FormatTABtextColumnWidth = OptionsRules::clampedWhole(txtFormatTABtextColumnWidth()->text(), 0, 32);
     r.ReplaceSpacesWithTABthreshold = OptionsRules::clampedWhole(txtReplaceSpacesWithTABthreshold()->text(), 0, 32);
     if (popTextEncoding()->currentIndex() >= 0)
@@ -358,7 +330,7 @@ void WinConnOptions::GetEncodings()
 
 void WinConnOptions::setReceivePage()
 {
-    ReceiveState& r = mWinTerm().receive();
+    const TerminalSettings& r = mWinTerm().settings();
     connoptSetBools(*this, Section::Receive);
     txtRXBuffer()->setText(QString::number(r.RXBufferSize));
     popRXDataTimeStampFormat()->setCurrentIndex(r.RXDataTimeStampFormat);
@@ -366,11 +338,10 @@ void WinConnOptions::setReceivePage()
     txtRXDataTimeStampSeparator()->setText(QString::fromUtf8(r.RXDataTimeStampSeparator));
 }
 
-void WinConnOptions::getReceivePage()
+void WinConnOptions::getReceivePage(TerminalSettings& r)
 {
     OptionsTerminal& t = mWinTerm();
-    ReceiveState& r = t.receive();
-    connoptGetBools(*this, Section::Receive);
+    connoptGetBools(*this, Section::Receive, r);
     QPointer<WinConnOptions> self(this);
     const OptionsRules::CheckedSize size = OptionsRules::receiveBufferSize(txtRXBuffer()->text(), txtRXBuffer()->MaxVal);
     if (!size.warning.isEmpty()) {
@@ -417,7 +388,7 @@ bool WinConnOptions::txtRXDataTimeStampSeparator_KeyDown(QWidget* sender, const 
 
 void WinConnOptions::setForwardingPage()
 {
-    const WindowState& w = mWinTerm().window();
+    const TerminalSettings& w = mWinTerm().settings();
     OptionsList* list = lTerminals();
     for (const OptionsRules::ForwardRow& f :
          OptionsRules::forwardRows(w.ForwardTerminals, w.ForwardSources, w.ForwardDestinations)) {
@@ -432,9 +403,8 @@ void WinConnOptions::setForwardingPage()
     connoptSetBools(*this, Section::Forwarding);
 }
 
-void WinConnOptions::getForwardingPage()
+void WinConnOptions::getForwardingPage(TerminalSettings& w)
 {
-    WindowState& w = mWinTerm().window();
     OptionsList* list = lTerminals();
     QList<OptionsRules::ForwardRow> rows;
     for (int row = 0; row < list->RowCount(); ++row)
@@ -444,14 +414,14 @@ void WinConnOptions::getForwardingPage()
     w.ForwardTerminals = lists.terminals;
     w.ForwardSources = lists.sources;
     w.ForwardDestinations = lists.destinations;
-    connoptGetBools(*this, Section::Forwarding);
+    connoptGetBools(*this, Section::Forwarding, w);
 }
 
 // ---- File Capture and Advanced ----
 
 void WinConnOptions::setCapturePages()
 {
-    const CaptureState& c = mWinTerm().capture();
+    const TerminalSettings& c = mWinTerm().settings();
     popCaptureFormat()->setCurrentIndex(c.CaptureFormat);
     popTimeStampFormat()->setCurrentIndex(c.CaptureTimeStampFormat);
     txtCaptureTerminationString()->setText(hexText(c.CaptureTerminationString));
@@ -463,16 +433,15 @@ void WinConnOptions::setCapturePages()
     txtCaptureStopTrigger()->setText(QString::fromUtf8(c.CaptureStopTrigger));
 }
 
-void WinConnOptions::getCapturePages()
+void WinConnOptions::getCapturePages(TerminalSettings& c)
 {
-    CaptureState& c = mWinTerm().capture();
     connoptStoreRow(popCaptureFormat(), c.CaptureFormat);
     connoptStoreRow(popTimeStampFormat(), c.CaptureTimeStampFormat);
-    connoptGetBools(*this, Section::Capture);
+    connoptGetBools(*this, Section::Capture, c);
     c.CaptureTerminationString = bytesFromHexText(txtCaptureTerminationString()->text());
     c.CaptureAutoFilename = txtCaptureFilename()->text();
     c.CapturePath = txtCapturePath()->text();
-    connoptGetBools(*this, Section::Advanced);
+    connoptGetBools(*this, Section::Advanced, c);
     c.CaptureStartTrigger = txtCaptureStartTrigger()->text().toUtf8();
     c.CaptureStopTrigger = txtCaptureStopTrigger()->text().toUtf8();
 }
@@ -503,7 +472,7 @@ void WinConnOptions::capturePathFlow()
 
 void WinConnOptions::setTransmitPage()
 {
-    const TransmitState& x = mWinTerm().transmit();
+    const TerminalSettings& x = mWinTerm().settings();
     connoptSetBools(*this, Section::Transmit);
     txtTXCharDelay()->setText(OptionsRules::millisecondsText(x.TXCharDelay));
     txtTXLineDelay()->setText(OptionsRules::millisecondsText(x.TXLineDelay));
@@ -514,14 +483,14 @@ void WinConnOptions::setTransmitPage()
     txtTerminationString()->setText(hexText(x.TerminationString));
 }
 
-void WinConnOptions::getTransmitPage()
+void WinConnOptions::getTransmitPage(TerminalSettings& x)
 {
-    TransmitState& x = mWinTerm().transmit();
-    connoptGetBools(*this, Section::Transmit);
-    x.TXCharDelay = int(OptionsRules::microsecondsFromText(txtTXCharDelay()->text()));
-    x.TXLineDelay = int(OptionsRules::microsecondsFromText(txtTXLineDelay()->text()));
+    connoptGetBools(*this, Section::Transmit, x);
+    x.TXCharDelay = SettingBounds::clampInt("TXCharDelay", OptionsRules::microsecondsFromText(txtTXCharDelay()->text()));
+    x.TXLineDelay = SettingBounds::clampInt("TXLineDelay", OptionsRules::microsecondsFromText(txtTXLineDelay()->text()));
     x.TXLineDelayChars = bytesFromHexText(txtTXLineDelayChars()->text());
-    x.TXPacketDelay = int(OptionsRules::microsecondsFromText(txtTXPacketDelay()->text()));
+    x.TXPacketDelay =
+        SettingBounds::clampInt("TXPacketDelay", OptionsRules::microsecondsFromText(txtTXPacketDelay()->text()));
     const OptionsRules::CheckedSize size = OptionsRules::packetSize(txtTXPacketSize()->text(), txtTXPacketSize()->MaxVal);
     if (!size.warning.isEmpty()) {
         QPointer<WinConnOptions> self(this);
@@ -530,15 +499,15 @@ void WinConnOptions::getTransmitPage()
             return;
     }
     x.TXPacketSize = int(size.value);
-    x.RemoteEchoTimeout = int(OptionsRules::microsecondsFromText(txtRemoteEchoTimeout()->text()));
+    x.RemoteEchoTimeout =
+        SettingBounds::clampInt("RemoteEchoTimeout", OptionsRules::microsecondsFromText(txtRemoteEchoTimeout()->text()));
     x.TerminationString = bytesFromHexText(txtTerminationString()->text());
 }
 
 // ---- Macros ----
 
-void WinConnOptions::getMacrosPage()
+void WinConnOptions::getMacrosPage(TerminalSettings& x)
 {
-    TransmitState& x = mWinTerm().transmit();
     x.AutoRunMacro = OptionsRules::macroChoice(popAutoStartTxMacro()->currentText());
     x.AutoPrefixMacro = OptionsRules::macroChoice(popAutoPrefixTxMacro()->currentText());
     x.AutoPostfixMacro = OptionsRules::macroChoice(popAutoPostfixTxMacro()->currentText());
@@ -548,25 +517,20 @@ void WinConnOptions::getMacrosPage()
 
 void WinConnOptions::setMiscPage()
 {
-    OptionsTerminal& t = mWinTerm();
+    const TerminalSettings& s = mWinTerm().settings();
     connoptSetBools(*this, Section::MiscBeforeRefresh);
-    txtAutoReconnectDelay()->setText(QString::number(t.connection().AutoReconnectDelay));
-    txtRefreshInterval()->setText(QString::number(t.RefreshInterval()));
-    chkKeepOnTop()->setChecked(t.window().KeepOnTop);
+    txtAutoReconnectDelay()->setText(QString::number(s.AutoReconnectDelay));
+    txtRefreshInterval()->setText(QString::number(s.RefreshInterval));
+    chkKeepOnTop()->setChecked(s.KeepOnTop);
     connoptSetBools(*this, Section::MiscAfterRefresh);
 }
 
-void WinConnOptions::getMiscPage()
+void WinConnOptions::getMiscPage(TerminalSettings& s)
 {
-    OptionsTerminal& t = mWinTerm();
-    connoptGetBools(*this, Section::MiscBeforeRefresh);
-    t.connection().AutoReconnectDelay = OptionsRules::wholeNumber(txtAutoReconnectDelay()->text());
-    t.RefreshInterval(OptionsRules::refreshInterval(txtRefreshInterval()->text()));
-    t.SetStatusLabels();
-    t.Changed(true);
-    const bool onTop = chkKeepOnTop()->isChecked();
-    if (onTop != t.window().KeepOnTop)
-        Globals::TopMost(t.widget(), onTop);
-    t.window().KeepOnTop = onTop;
-    connoptGetBools(*this, Section::MiscAfterRefresh);
+    connoptGetBools(*this, Section::MiscBeforeRefresh, s);
+    s.AutoReconnectDelay =
+        SettingBounds::clampInt("AutoReconnectDelay", OptionsRules::wholeNumber(txtAutoReconnectDelay()->text()));
+    s.RefreshInterval = OptionsRules::refreshInterval(txtRefreshInterval()->text());
+    s.KeepOnTop = chkKeepOnTop()->isChecked();
+    connoptGetBools(*this, Section::MiscAfterRefresh, s);
 }

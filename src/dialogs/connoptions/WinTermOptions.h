@@ -1,5 +1,5 @@
 // WinTermOptions: the OptionsTerminal of a real terminal window. It forwards to the window's
-// own fields and methods and holds the window weakly, so it never outlives it in use.
+// settings, run state and methods and holds the window weakly, so it never outlives it in use.
 #pragma once
 
 #include "dialogs/connoptions/OptionsTerminal.h"
@@ -12,35 +12,45 @@ class WinTermOptions final : public OptionsTerminal {
 public:
     explicit WinTermOptions(winTerm* terminal);
 
-    ConnectionState& connection() override;
-    TransmitState& transmit() override;
-    ReceiveState& receive() override;
-    ViewState& view() override;
-    CaptureState& capture() override;
-    WindowState& window() override;
+    const TerminalSettings& settings() override;
 
     QWidget* widget() override;
     QString WindowTitle() override;
     QStringList terminalNames() override;
     void Changed(bool changed) override;
 
-    bool ShowToolbar() override;
-    void ShowToolbar(bool show) override;
-    int RefreshInterval() override;
-    void RefreshInterval(int ms) override;
-    void PauseDisplay(bool pause) override;
+    bool portOpen() override;
+    QString customPortName() override;
+    QList<int> baudRates() override;
+    void setCustomBaudrate(int rate) override;
+    void setOptionsDialog(QWidget* dialog) override;
+    QWidget* optionsDialog() override;
+    void setBoundWindow(QWidget* window) override;
+    int lastOptionsPage() override;
+    void setLastOptionsPage(int page) override;
+    bool expertMode() override;
+    void setExpertMode(bool on) override;
+    QList<BetterToolbarButton*> toolbarButtons() override;
+    void setMacros(const QStringList& records) override;
 
     void GetBaudRates() override;
     bool resizeReceiveBuffer(qint64 size) override;
     qint64 receiveBufferSize() override;
+    void PauseDisplay(bool pause) override;
+    QList<BetterToolbarButton*> toolbarItems() override;
+    void HideInvisibleCanvas() override;
+
+protected:
+    void replaceSettings(const TerminalSettings& edited) override;
+    void forgetLostPort() override;
+    void ApplyFontSettings() override;
+    void setToolbarShown(bool show) override;
+    void InitializeToolbar() override;
+    void setRefreshInterval(int ms) override;
+    void SetStatusLabels() override;
     void SetTerminalMode(int mode) override;
     void setConnectionType(int type) override;
     void SetPortOptions() override;
-    void SetStatusLabels() override;
-    void ApplyFontSettings() override;
-    void InitializeToolbar() override;
-    QList<BetterToolbarButton*> toolbarItems() override;
-    void HideInvisibleCanvas() override;
 
 private:
     QPointer<winTerm> m_term;

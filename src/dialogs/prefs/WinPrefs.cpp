@@ -1,12 +1,13 @@
 #include "dialogs/prefs/WinPrefs.h"
 
+#include "dialogs/engine/DialogBinding.h"
 #include "dialogs/prefs/PrefsLayout.h"
 #include "dialogs/prefs/PrefsRules.h"
 #include "formats/TimeStamp.h"
-#include "prefs/AppContext.h"
-#include "prefs/PreferencesNew.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
+#include "prefs/AppContext.h"
+#include "prefs/PreferencesNew.h"
 #include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
 #include "ui/NotificationsGlobals.h"
@@ -29,18 +30,6 @@
 namespace {
 
 QPointer<WinPrefs> g_prefsWindow;
-
-QString prefsKey(const QString& name, int index)
-{
-    return index < 0 ? name : name + QLatin1Char('$') + QString::number(index);
-}
-
-QFont prefsSmallFont(const QFont& base)
-{
-    QFont f = base;
-    f.setPointSizeF(qMax(6.0, base.pointSizeF() * 0.85));
-    return f;
-}
 
 void setLabelColor(QLabel* label, const QColor& color)
 {
@@ -116,113 +105,23 @@ void WinPrefs::Layout()
 
 QWidget* WinPrefs::control(const QString& name, int index) const
 {
-    return m_controls.value(prefsKey(name, index));
+    return m_controls.control(name, index);
 }
 
 #define QM_PREFS_ACCESSOR(name, Class) \
-    Class* WinPrefs::name() const { return static_cast<Class*>(control(QStringLiteral(#name))); }
+    Class* WinPrefs::name() const { return m_controls.as<Class>(#name); }
 #define QM_PREFS_ARRAY_ACCESSOR(name, Class) \
-    Class* WinPrefs::name(int index) const { return static_cast<Class*>(control(QStringLiteral(#name), index)); }
+    Class* WinPrefs::name(int index) const { return m_controls.as<Class>(#name, index); }
 QM_PREFS_CONTROLS(QM_PREFS_ACCESSOR, QM_PREFS_ARRAY_ACCESSOR)
 #undef QM_PREFS_ACCESSOR
 #undef QM_PREFS_ARRAY_ACCESSOR
 
 void WinPrefs::CreateControls()
 {
-    namespace F = PrefsFlag;
-    QHash<const QWidget*, QPoint> pageOrigin;  // page-relative top-left of each group box
-    const PrefsControlDesign* rows = prefsControlDesigns();
-    for (int i = 0; i < prefsControlDesignCount(); ++i) {
-        const PrefsControlDesign& row = rows[i];
-        const QString name = QString::fromLatin1(row.name);
-        const QString caption = QString::fromUtf8(row.caption);
-        QWidget* w = nullptr;
-        switch (row.kind) {
-        case PrefsKind::PageList: {
-            auto* list = new QListWidget;
-            list->addItems(QString::fromUtf8(row.items).split(QLatin1Char('|')));
-            list->setSelectionMode(QAbstractItemView::SingleSelection);
-            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-            list->setCurrentRow(-1);
-            w = list;
-            break;
-        }
-        case PrefsKind::PushButton: {
-            auto* b = new QPushButton(caption);
-            b->setAutoDefault(false);
-            b->setDefault(row.flags & F::DefaultButton);
-            w = b;
-            break;
-        }
-        case PrefsKind::Canvas:
-            w = new QWidget;
-            w->setFocusPolicy(Qt::NoFocus);
-            break;
-        case PrefsKind::GroupBox:
-            w = new QGroupBox(caption);
-            w->setFocusPolicy(Qt::NoFocus);
-            break;
-        case PrefsKind::Label: {
-            auto* l = new QLabel(caption);
-            l->setTextFormat(Qt::PlainText);
-            l->setAlignment(((row.flags & F::AlignRight) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-            if (row.flags & F::Red)
-                setLabelColor(l, QColor(0xFF, 0, 0));
-            w = l;
-            break;
-        }
-        case PrefsKind::CheckBox:
-            w = new QCheckBox(caption);
-            break;
-        case PrefsKind::TextField: {
-            auto* field = new QLineEdit;
-            if (row.flags & F::Password)
-                field->setEchoMode(QLineEdit::Password);
-            w = field;
-            break;
-        }
-        case PrefsKind::PopupMenu: {
-            auto* popup = new QComboBox;
-            popup->addItems(QString::fromUtf8(row.items).split(QLatin1Char('|')));
-            popup->setCurrentIndex(0);
-            w = popup;
-            break;
-        }
-        }
-        w->setObjectName(name);
-        if (row.index >= 0)
-            w->setProperty("index", row.index);
-        w->setToolTip(prefsControlTooltip(name));
-        if (row.flags & (F::SmallFont | F::Italic)) {
-            QFont f = (row.flags & F::SmallFont) ? prefsSmallFont(w->font()) : w->font();
-            f.setItalic(row.flags & F::Italic);
-            w->setFont(f);
-        }
-        m_controls.insert(prefsKey(name, row.index), w);
-
-        // Page rows are page-relative, whatever holds them.
-        const QString parentName = QString::fromLatin1(row.parent);
-        QWidget* parent = this;
-        QPoint origin(0, 0);
-        if (parentName.startsWith(QLatin1String("cvSettings$"))) {
-            parent = control(QStringLiteral("cvSettings"), parentName.mid(11).toInt());
-        } else if (!parentName.isEmpty()) {
-            parent = control(parentName);
-            origin = pageOrigin.value(parent);
-        }
-        if (!parent)
-            throw std::logic_error("preferences layout: no parent " + parentName.toStdString());
-        w->setParent(parent);
-        const QPoint topLeft(row.left, row.top);
-        const QRect rect(topLeft - origin, QSize(row.width, row.height));
-        w->setGeometry(rect);
-        pageOrigin.insert(w, parentName.isEmpty() ? QPoint(0, 0) : topLeft);
-        const QSize parentSize = parent == this ? QSize(kPrefsWindowWidth, kPrefsWindowHeight) : parent->size();
-        m_placed.append({w, Placed{&row, rect, parentSize}});
+    const std::span<const DialogRow> rows(prefsControlDesigns(), size_t(prefsControlDesignCount()));
+    m_controls.build(this, rows, [this](QWidget* w, const DialogRow& row) {
         w->show();
-
-        if (name == QLatin1String("labDateTime")) {
+        if (QLatin1String(row.name) == QLatin1String("labDateTime")) {
             // The preview timer comes right after its label; it runs as long as the window.
             m_tTime = new QTimer(this);
             m_tTime->setObjectName(QStringLiteral("tTime"));
@@ -230,44 +129,27 @@ void WinPrefs::CreateControls()
             connect(m_tTime, &QTimer::timeout, this, &WinPrefs::tTime_Action);
             m_tTime->start();
         }
-    }
-    setTabOrder();
+    });
     bindEvents();
-}
-
-void WinPrefs::setTabOrder()
-{
-    // Each container's children in the order of their tab positions, depth first.
-    QHash<QWidget*, QList<std::pair<QWidget*, int>>> children;
-    for (const auto& [w, placed] : m_placed)
-        children[w->parentWidget()].append({w, placed.design->tab});
-    QList<QWidget*> chain;
-    std::function<void(QWidget*)> walk = [&](QWidget* container) {
-        QList<std::pair<QWidget*, int>> list = children.value(container);
-        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-        for (const auto& [w, tab] : list) {
-            if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QLabel*>(w))
-                chain << w;
-            walk(w);
-        }
-    };
-    walk(this);
-    for (int i = 0; i + 1 < chain.size(); ++i)
-        QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
 }
 
 void WinPrefs::bindEvents()
 {
-    connect(lbPages(), &QListWidget::itemSelectionChanged, this, &WinPrefs::lbPages_Change);
-    connect(btnOK(), &QPushButton::clicked, this, &WinPrefs::btnOK_Action);
-    connect(btnCancel(), &QPushButton::clicked, this, &WinPrefs::btnCancel_Action);
-    connect(btnCheckUpdate(), &QPushButton::clicked, this, &WinPrefs::btnCheckUpdate_Action);
-    connect(chkAllowNotifications(), &QCheckBox::toggled, this, &WinPrefs::chkAllowNotifications_Action);
-    connect(btnTest(), &QPushButton::clicked, this, &WinPrefs::btnTest_Action);
-    connect(btnRevealPreferences(), &QPushButton::clicked, this, &WinPrefs::btnRevealPreferences_Action);
-    connect(btnRevealApp(), &QPushButton::clicked, this, &WinPrefs::btnRevealApp_Action);
-    connect(btnHelp(), &QPushButton::clicked, this, &WinPrefs::btnHelp_Action);
-    btnRevealPreferences_Open();
+    using E = DialogEvent;
+    using W = WinPrefs;
+    static const DialogBinding<W> table[] = {
+        {"lbPages", E::SelectionChange, &W::lbPages_Change},
+        {"btnOK", E::Action, &W::btnOK_Action},
+        {"btnCancel", E::Action, &W::btnCancel_Action},
+        {"btnCheckUpdate", E::Action, &W::btnCheckUpdate_Action},
+        {"chkAllowNotifications", E::Action, &W::chkAllowNotifications_Action},
+        {"btnTest", E::Action, &W::btnTest_Action},
+        {"btnRevealPreferences", E::Action, &W::btnRevealPreferences_Action},
+        {"btnRevealApp", E::Action, &W::btnRevealApp_Action},
+        {"btnHelp", E::Action, &W::btnHelp_Action},
+        {"btnRevealPreferences", E::Open, &W::btnRevealPreferences_Open},
+    };
+    bindDialogEvents(this, m_controls, std::span<const DialogBinding<W>>(table));
 
     // File > Close Window, also where no menu bar is shown.
     auto* close = new QAction(this);
@@ -277,40 +159,10 @@ void WinPrefs::bindEvents()
     addAction(close);
 }
 
-void WinPrefs::placeControl(QWidget* w, const QPoint& topLeft)
-{
-    for (auto& [control, placed] : m_placed) {
-        if (control != w)
-            continue;
-        // Back to the parent's design size, so later widening starts from the new place.
-        const QSize grown = w->parentWidget()->size() - placed.parentSize;
-        placed.rect.moveTopLeft(topLeft - QPoint(0, 0));
-        if ((placed.design->anchors & PrefsAnchor::R) && !(placed.design->anchors & PrefsAnchor::L))
-            placed.rect.translate(-grown.width(), 0);
-        if ((placed.design->anchors & PrefsAnchor::B) && !(placed.design->anchors & PrefsAnchor::T))
-            placed.rect.translate(0, -grown.height());
-    }
-    w->move(topLeft);
-}
-
 void WinPrefs::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    namespace A = PrefsAnchor;
-    for (const auto& [w, placed] : m_placed) {
-        const QSize grown = w->parentWidget()->size() - placed.parentSize;
-        QRect r = placed.rect;
-        const quint8 a = placed.design->anchors;
-        if ((a & A::L) && (a & A::R))
-            r.setWidth(r.width() + grown.width());
-        else if (a & A::R)
-            r.translate(grown.width(), 0);
-        if ((a & A::T) && (a & A::B))
-            r.setHeight(r.height() + grown.height());
-        else if (a & A::B)
-            r.translate(0, grown.height());
-        w->setGeometry(r);
-    }
+    m_controls.followParents();
 }
 
 // ---- Lifecycle ----
@@ -350,7 +202,7 @@ void WinPrefs::InitializeCanvases()
     const QPoint origin = cvSettings(0)->pos();
     for (int i = 1; QWidget* page = cvSettings(i); ++i) {
         page->hide();
-        placeControl(page, origin);
+        m_controls.moveControl(page, origin);
     }
     const qint64 last = AppContext::current() ? AppContext::current()->Pref_LastPrefTab : 0;
     lbPages()->setCurrentRow(PrefsRules::startRow(last, lbPages()->count()));
@@ -383,7 +235,7 @@ void WinPrefs::SetGUI()
 
     chkAppleScript()->hide();
     chkAvoidUIFlicker()->hide();
-    placeControl(chkDisableShortcuts(), QPoint(chkDisableShortcuts()->x(), chkAvoidUIFlicker()->y()));
+    m_controls.moveControl(chkDisableShortcuts(), QPoint(chkDisableShortcuts()->x(), chkAvoidUIFlicker()->y()));
 
     if (ctx.ExpertMode && lbPages()->item(lbPages()->count() - 1)->text() != PrefsRules::kAdvancedRow)
         lbPages()->addItem(PrefsRules::kAdvancedRow);

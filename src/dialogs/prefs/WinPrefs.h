@@ -9,15 +9,13 @@
 //   WinPrefs::showModal();     // the first-start offer: returns once it has closed
 #pragma once
 
+#include "dialogs/engine/DialogControls.h"
 #include "dialogs/prefs/WinPrefsControls.h"
 
 #include <QDialog>
-#include <QHash>
 #include <QPointer>
-#include <QRect>
 
 class QTimer;
-struct PrefsControlDesign;
 
 class WinPrefs : public QDialog {
     Q_OBJECT
@@ -74,19 +72,10 @@ private:
     void Layout();
     void CreateControls();
     void bindEvents();
-    void setTabOrder();
     void Event_Open();
     void Event_Close();
-    // Moves a control and keeps the new place as its design place for resizing.
-    void placeControl(QWidget* w, const QPoint& topLeft);
 
-    struct Placed {
-        const PrefsControlDesign* design = nullptr;
-        QRect rect;          // at the design size of its parent
-        QSize parentSize;    // the parent's design size
-    };
-    QHash<QString, QWidget*> m_controls;
-    QList<std::pair<QWidget*, Placed>> m_placed;  // creation order: containers first
+    DialogControls m_controls;
     QTimer* m_tTime = nullptr;
     bool m_closed = false;
 };

@@ -46,14 +46,14 @@ void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
     if (!hold) {
         fig->Initialize(0);
         graph = fig->Graph(qsizetype(0));
-        graph->SetLimits(ChartXLimitMin, ChartXLimitMax, ChartYLimitMin, ChartYLimitMax);
-        graph->Title = ChartTitle;
-        graph->XLabel = ChartXAxisLabel;
-        graph->YLabel = ChartYAxisLabel;
+        graph->SetLimits(settings().ChartXLimitMin, settings().ChartXLimitMax, settings().ChartYLimitMin, settings().ChartYLimitMax);
+        graph->Title = settings().ChartTitle;
+        graph->XLabel = settings().ChartXAxisLabel;
+        graph->YLabel = settings().ChartYAxisLabel;
     }
-    if (!ChartXAutoLimits)
+    if (!settings().ChartXAutoLimits)
         GraphZoomLevelX = 1;
-    if (!ChartYAutoLimits)
+    if (!settings().ChartYAutoLimits)
         GraphZoomLevelY = 1;
     {
         // Positions set here are part of this redraw, not a scroll of their own.
@@ -76,7 +76,7 @@ void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
     barY->setVisible(zoomY);
 
     graph->Legend()->Location(1);
-    graph->ShowLegend(ChartShowLegend);
+    graph->ShowLegend(settings().ChartShowLegend);
     const bool dark = Appearance::isDark(this);
     fig->BackGroundColor(chartSchemeColour(ChartElement::FigureBack, dark));
     fig->FrameColor(chartSchemeColour(ChartElement::FigureFrame, dark));
@@ -100,15 +100,15 @@ void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
         }
 
         ChartParseSettings s;
-        s.xSource = ChartXAxisDataSource;
-        s.xColumn = effectiveXDataColumn();
-        s.separator = ChartTimeStampSeparator;
-        s.timeReference = ChartTimeReference;
-        s.scaleRatio = ChartXAxisScaleRatio;
-        s.restrictCount = ChartRestrictNoOfDatapoints;
-        s.requiredCount = ChartNoOfDatapoints;
-        s.bufferSize = RXBufferSize;
-        for (const auto& set : TraceProperties)
+        s.xSource = settings().ChartXAxisDataSource;
+        s.xColumn = settings().effectiveXDataColumn();
+        s.separator = settings().ChartTimeStampSeparator;
+        s.timeReference = settings().ChartTimeReference;
+        s.scaleRatio = settings().ChartXAxisScaleRatio;
+        s.restrictCount = settings().ChartRestrictNoOfDatapoints;
+        s.requiredCount = settings().ChartNoOfDatapoints;
+        s.bufferSize = settings().RXBufferSize;
+        for (const auto& set : settings().TraceProperties)
             s.exponents.append(set ? set->Exponent : 0);
         s.now = seams().clock().now();
         s.runTime = TerminalRunTime;
@@ -123,15 +123,15 @@ void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
         }
 
         // One trace per column, dressed by its stored settings; new columns store theirs.
-        const int xIndex = effectiveXDataColumn() - 1;
+        const int xIndex = settings().effectiveXDataColumn() - 1;
         for (int c = 0; c < parse.columnCount; ++c) {
             Trace* t = graph->Plot(parse.x, parse.columns.value(c, QList<double>(parse.rows, 0.0)), QString(), false);
             if (!t)
                 break;
-            if (ChartXAxisDataSource == 2 && ChartTimeReference == 1)
+            if (settings().ChartXAxisDataSource == 2 && settings().ChartTimeReference == 1)
                 t->SkipDecreasingXvalues = true;
-            if (c < TraceProperties.size() && TraceProperties.at(c)) {
-                const TraceProperySet& set = *TraceProperties.at(c);
+            if (c < settings().TraceProperties.size() && settings().TraceProperties.at(c)) {
+                const TraceProperySet& set = *settings().TraceProperties.at(c);
                 t->DisplayName = chartTraceName(set);
                 t->LineColor = set.LineColor;
                 t->LineWidth = set.LineWidth;
@@ -149,12 +149,12 @@ void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
                 set->MarkerStyle = t->MarkerStyle;
                 set->Visible = t->Visible;
                 set->Exponent = 0;
-                if (c < TraceProperties.size())
-                    TraceProperties[c] = set;
+                if (c < settings().TraceProperties.size())
+                    settings().TraceProperties[c] = set;
                 else
-                    TraceProperties.append(set);
+                    settings().TraceProperties.append(set);
             }
-            if (ChartXAxisDataSource == 1 && c == xIndex)
+            if (settings().ChartXAxisDataSource == 1 && c == xIndex)
                 t->Visible = false;
             t->ContainsThreshold = 5;
             if (t->x.size() == 1 && t->MarkerStyle == 8)
@@ -176,9 +176,9 @@ void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
     }
 
     // X limits and ticks.
-    if (!ChartXAutoLimits) {
-        graph->MaxX(ChartXLimitMax);
-        graph->MinX(ChartXLimitMin);
+    if (!settings().ChartXAutoLimits) {
+        graph->MaxX(settings().ChartXLimitMax);
+        graph->MinX(settings().ChartXLimitMin);
         graph->AutoTickX();
     } else {
         if (GraphZoomLevelX > 1) {
@@ -197,7 +197,7 @@ void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
             if (GraphZoomLevelX > 1) {
                 lo = graph->MinX();
                 hi = graph->MaxX();
-            } else if (ChartXAxisDataSource == 1 || ChartXAxisDataSource == 2) {
+            } else if (settings().ChartXAxisDataSource == 1 || settings().ChartXAxisDataSource == 2) {
                 bool any = false;
                 for (double v : first->x) {
                     if (!std::isfinite(v))
@@ -222,9 +222,9 @@ void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
     }
 
     // Y limits and ticks.
-    if (!ChartYAutoLimits) {
-        graph->MinY(ChartYLimitMin);
-        graph->MaxY(ChartYLimitMax);
+    if (!settings().ChartYAutoLimits) {
+        graph->MinY(settings().ChartYLimitMin);
+        graph->MaxY(settings().ChartYLimitMax);
     } else if (GraphZoomLevelY > 1) {
         graph->MinY(ZoomLimits.value(2));
         graph->MaxY(ZoomLimits.value(3));

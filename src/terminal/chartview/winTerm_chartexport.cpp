@@ -23,9 +23,9 @@ QString winTerm::GetChartData(bool withTimeStamps)
         traces.append({t->DisplayName, t->Visible, t->x, t->y});
     ChartExportSettings s;
     s.timeStamps = withTimeStamps;
-    s.xSource = ChartXAxisDataSource;
-    s.timeReference = ChartTimeReference;
-    s.scaleRatio = ChartXAxisScaleRatio;
+    s.xSource = settings().ChartXAxisDataSource;
+    s.timeReference = settings().ChartTimeReference;
+    s.scaleRatio = settings().ChartXAxisScaleRatio;
     s.runTime = TerminalRunTime;
     if (const AppContext* app = AppContext::current())
         s.dateFormat = int(app->Pref_DateTimeFormat);

@@ -100,12 +100,12 @@ bool winTerm::figData_ConstructContextualMenu(Figure* chart, QMenu* base, int, i
         bool shown = true;
         switch (item.when) {
         case ChartMenuWhen::Always: break;
-        case ChartMenuWhen::TraceSettings: shown = !TraceProperties.isEmpty(); break;
+        case ChartMenuWhen::TraceSettings: shown = !settings().TraceProperties.isEmpty(); break;
         case ChartMenuWhen::ZoomedOrFixed:
-            shown = GraphZoomLevelX > 1 || GraphZoomLevelY > 1 || !ChartXAutoLimits || !ChartYAutoLimits;
+            shown = GraphZoomLevelX > 1 || GraphZoomLevelY > 1 || !settings().ChartXAutoLimits || !settings().ChartYAutoLimits;
             break;
         case ChartMenuWhen::Data: shown = data; break;
-        case ChartMenuWhen::DataWithStamps: shown = data && ChartXAxisDataSource == 2; break;
+        case ChartMenuWhen::DataWithStamps: shown = data && settings().ChartXAxisDataSource == 2; break;
         }
         if (!shown)
             continue;
@@ -137,10 +137,10 @@ bool winTerm::figData_ContextualMenuAction(Figure* chart, QAction* item)
     if (is("Chart Properties..."))
         return openDialog(createChartProperties);
     if (is("Trace Properties..."))
-        return openDialog(TraceProperties.isEmpty() ? std::function<QWidget*(winTerm*)>() : createTraceProperties);
+        return openDialog(settings().TraceProperties.isEmpty() ? std::function<QWidget*(winTerm*)>() : createTraceProperties);
     if (is("Restore Trace Defaults")) {
         Changed(true);
-        TraceProperties.clear();
+        settings().TraceProperties.clear();
         if (chart)
             chart->Redraw();
     } else if (is("Zoom to Fit")) {

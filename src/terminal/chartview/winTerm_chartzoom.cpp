@@ -27,7 +27,7 @@ void winTerm::ZoomGraph(int step, bool restoreAutoLimits)
         GraphZoomLevelX = 1;
         GraphZoomLevelY = 1;
         if (restoreAutoLimits)
-            ChartXAutoLimits = ChartYAutoLimits = true;
+            settings().ChartXAutoLimits = settings().ChartYAutoLimits = true;
         return;
     }
     ChartBar x = chartBarOf(figScrollX());

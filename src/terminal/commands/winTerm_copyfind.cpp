@@ -59,7 +59,7 @@ QByteArray winTerm::GetHexSelection()
 
 void winTerm::DoCopy()
 {
-    switch (ViewerMode) {
+    switch (settings().ViewerMode) {
     case 1:
         if (HexCharClicked.value(0, -1) >= 0)
             QApplication::clipboard()->setText(hexText(GetHexSelection()));
@@ -95,7 +95,7 @@ QTableWidget* winTerm::hexTableForPrinting()
 
 void winTerm::DoFind()
 {
-    if (ViewerMode == 0) {
+    if (settings().ViewerMode == 0) {
         if (!txtData)
             return;
         const QString text = txtData->toPlainText();
@@ -107,14 +107,18 @@ void winTerm::DoFind()
         }
         QTextCursor c(txtData->document());
         c.setPosition(r.hit);
+        const QTextCursor start = c;
         c.setPosition(qMin<int>(r.hit + int(SearchString.size()), int(text.size())), QTextCursor::KeepAnchor);
         txtData->setTextCursor(c);
-        const int line = txtData->document()->findBlock(r.hit).blockNumber();
-        if (QScrollBar* bar = txtData->verticalScrollBar())
-            bar->setValue(qMax(0, LastScrollPos >= 0 ? qMin(line, LastScrollPos - 2) : line));
+        // The hit's line at the top unless it shows already; the bar stops at the end.
+        const QRect hitLine = txtData->cursorRect(start);
+        QScrollBar* bar = txtData->verticalScrollBar();
+        if (bar && !txtData->viewport()->rect().contains(hitLine))
+            bar->setValue(bar->value() + hitLine.top());
+        keepDisplayRunningAfterFind(bar);
         return;
     }
-    if (ViewerMode != 1)
+    if (settings().ViewerMode != 1)
         return;
     const int rows = listData() ? listData()->rowCount() : 0;
     const HexFindResult r = hexFind([this](int row, bool hex) { return hexRowText(row, hex); }, rows,
@@ -125,10 +129,22 @@ void winTerm::DoFind()
         return;
     }
     ApplySelection(int(r.first), int(r.last));
-    if (QScrollBar* bar = listData()->verticalScrollBar())
+    QScrollBar* bar = listData()->verticalScrollBar();
+    if (bar)
         bar->setValue(r.row);
     listData()->scrollToItem(listData()->item(r.row, 0), QAbstractItemView::PositionAtTop);
     listData()->viewport()->update();
+    keepDisplayRunningAfterFind(bar);
+}
+
+void winTerm::keepDisplayRunningAfterFind(const QScrollBar* bar)
+{
+    // The find moved the view, not the person: the smart pause measures from the new place,
+    // so a running display is not paused by it (new data brings the view back to the end).
+    if (!bar || PauseDisplay())
+        return;
+    LastScrollPos = bar->value();
+    CurScrollPos = LastScrollPos;
 }
 
 bool winTerm::PlainTextConstructContextMenu(NewEditField* view, QMenu* base)
@@ -209,7 +225,7 @@ void winTerm::openFontSettings()
 // The shared byte selection: it is stored, and the plain view selects the same characters.
 void winTerm::ApplySelection(int first, int last)
 {
-    if (ViewerMode == 0 && txtData) {
+    if (settings().ViewerMode == 0 && txtData) {
         QTextCursor c(txtData->document());
         const int end = txtData->document()->characterCount() - 1;
         const int offset = viewCache && RXBuffer ? int(viewCache->plainOffset(RXBuffer->startPosition())) : 0;

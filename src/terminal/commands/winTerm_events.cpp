@@ -1,13 +1,13 @@
 // The terminal window's answers to its window events: opening (settings reset, receive
-// buffer, timers), the close check and closing, activation, maximize and minimize while
-// a dialog is bound to the window, the unsaved mark in the title, resizing, and the
+// buffer, timers), the close check and closing (an unattended close that a bound dialog
+// holds up is carried out once the dialog has gone), activation, maximize and minimize
+// while a dialog is bound to the window, the unsaved mark in the title, resizing, and the
 // captions the menu commands rely on.
 #include "terminal/window/winTerm.h"
 
 #include "connection/DataConnection.h"
 #include "connection/PortLookup.h"
 #include "controls/BetterToolBarModule.h"
-#include "prefs/AppContext.h"
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
@@ -18,7 +18,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 void winTerm::Event_Open()
 {
@@ -31,7 +34,7 @@ void winTerm::Event_Open()
     Changed(false);
     ApplyPreferences();
     ResetTXHistory();
-    RXBuffer = std::make_unique<CircularStringBuffer>(RXBufferSize);
+    RXBuffer = std::make_unique<CircularStringBuffer>(settings().RXBufferSize);
     for (int i = 0; i < 3; ++i)
         labStatus(i)->clear();
     ConnectionTimer()->start();
@@ -42,24 +45,27 @@ void winTerm::Event_Open()
 
 bool winTerm::Event_CancelClose(bool appQuitting)
 {
-    if (PreventWindowClosure && !appQuitting) {
+    if (settings().PreventWindowClosure && !appQuitting) {
         seams().desktop().beep();
         return true;
     }
     mAppQuitting = appQuitting;
+    AppContext* app = AppContext::current();
+    const bool unattended = ScriptIsRunning || (app && app->SuppressDialogs);
     // A dialog bound to the window must hand the binding back before the window may go.
     if (CurrentModalWindow) {
+        if (unattended)
+            closeWhenFree(appQuitting);
         Event_Activate();
         return true;
     }
-    AppContext* app = AppContext::current();
-    if (ScriptIsRunning || (app && app->SuppressDialogs)) {
+    if (unattended) {
         Disconnected(false);
         return false;
     }
     const QString title = WindowTitle();
     if (PortOpen) {
-        if (!AutoDisconnect) {
+        if (!settings().AutoDisconnect) {
             Prompter::Message m;
             m.title = QStringLiteral("Connection open (%1)").arg(title);
             m.text = QStringLiteral("The connection is still open. Do you really want to close the terminal?");
@@ -93,15 +99,87 @@ bool winTerm::Event_CancelClose(bool appQuitting)
         const int answer = seams().prompter().message(m);
         if (answer == 0) {
             // A save that did not happen (cancelled or failed) keeps the window and its
-            // settings rather than losing them.
+            // settings rather than losing them. The file chooser may outlive the window.
+            const QPointer<winTerm> self(this);
             DoSave();
-            if (Changed())
+            if (!self || Changed())
                 return true;
         } else if (answer != 1) {
             return true;
         }
     }
     return false;
+}
+
+namespace {
+
+// Runs `then` once from the event loop after `dialog` has been hidden or deleted.
+class DialogGoneWatcher : public QObject {
+public:
+    DialogGoneWatcher(QWidget* dialog, QObject* context, std::function<void()> then)
+        : QObject(context), m_then(std::move(then))
+    {
+        dialog->installEventFilter(this);
+        connect(dialog, &QObject::destroyed, this, &DialogGoneWatcher::gone);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            gone();
+        return false;
+    }
+
+private:
+    void gone()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        QTimer::singleShot(0, parent(), m_then);
+        deleteLater();
+    }
+    std::function<void()> m_then;
+    bool m_done = false;
+};
+
+}  // namespace
+
+void winTerm::closeWhenFree(bool appQuitting)
+{
+    const bool waiting = m_pendingClose != PendingClose::None;
+    if (appQuitting || m_pendingClose == PendingClose::None)
+        m_pendingClose = appQuitting ? PendingClose::Quit : PendingClose::Close;
+    if (!waiting && CurrentModalWindow)
+        new DialogGoneWatcher(CurrentModalWindow, this, [this] { retryPendingClose(); });
+}
+
+void winTerm::retryPendingClose()
+{
+    if (m_pendingClose == PendingClose::None || isClosing)
+        return;
+    if (QWidget* dialog = CurrentModalWindow) {
+        // A modal dialog hands the binding back only after its loop has returned; another
+        // one may have taken it over meanwhile.
+        if (dialog->isVisible())
+            new DialogGoneWatcher(dialog, this, [this] { retryPendingClose(); });
+        else
+            QTimer::singleShot(100, this, [this] { retryPendingClose(); });
+        return;
+    }
+    const PendingClose pending = std::exchange(m_pendingClose, PendingClose::None);
+    AppContext* app = AppContext::current();
+    if (pending == PendingClose::Quit && app) {
+        app->DoQuit();
+        return;
+    }
+    // As the automation command that asked for it: nothing is asked.
+    const QPointer<winTerm> self(this);
+    const bool scripted = std::exchange(ScriptIsRunning, true);
+    closeTerminal(false);
+    if (self)
+        ScriptIsRunning = scripted;
 }
 
 void winTerm::Event_Close()
@@ -113,12 +191,14 @@ void winTerm::Event_Close()
     Disconnected(false);
     // A capture still open is closed with what it holds written.
     StopCapture();
-    for (qsizetype i = SendStringWindows.size() - 1; i >= 0; --i) {
-        if (QWidget* w = SendStringWindows.value(i))
+    // Each removes itself from the list as it closes: close a copy, the last one first.
+    const QList<QPointer<QWidget>> sendStrings = SendStringWindows;
+    for (qsizetype i = sendStrings.size() - 1; i >= 0; --i) {
+        if (QWidget* w = sendStrings[i])
             w->close();
-        QCoreApplication::processEvents();
     }
     freeWindowId();
+    removeStyledPrintPage();
     if (mAppQuitting)
         StoreSession();
 }
@@ -151,19 +231,21 @@ void winTerm::Event_ContentsChanged()
     if (!Document.isEmpty())
         setWindowTitle(QFileInfo(Document).fileName());
     setWindowTitle(WindowTitle() + (Changed() ? QStringLiteral(" *") : QString()));
+    if (AppContext* app = AppContext::current())
+        app->ClearFirstInstance(this);
 }
 
 void winTerm::Event_Resized()
 {
     if (const AppContext* app = AppContext::current(); app && app->Pref_SmartPause && PauseDisplay())
         DoPauseDisplay(false);
-    if (ViewerMode == 1 && GetMaxNumHexChars() != numHexChars)
+    if (settings().ViewerMode == 1 && GetMaxNumHexChars() != numHexChars)
         DoRefresh();
 }
 
 void winTerm::Event_Resizing()
 {
-    if (ViewerMode == 3)
+    if (settings().ViewerMode == 3)
         DoRefresh();
 }
 

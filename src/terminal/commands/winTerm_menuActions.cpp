@@ -133,11 +133,11 @@ bool winTerm::_ConnectionResetPort_Action()
 
 bool winTerm::_ViewWrapText_Action()
 {
-    WrapPlainText = !WrapPlainText;
-    if (ViewerMode == 0) {
+    settings().WrapPlainText = !settings().WrapPlainText;
+    if (settings().ViewerMode == 0) {
         SwitchViewerMode(0);
         DoRefresh();
-    } else if (ViewerMode == 3) {
+    } else if (settings().ViewerMode == 3) {
         DoRefresh();
     }
     return true;
@@ -171,7 +171,7 @@ bool winTerm::_ConnectionToggleRTS_Action()
 
 bool winTerm::_ViewTimeStamps_Action()
 {
-    RXDataTimeStamp = !RXDataTimeStamp;
+    settings().RXDataTimeStamp = !settings().RXDataTimeStamp;
     Changed(true);
     return true;
 }
@@ -191,9 +191,9 @@ bool winTerm::_FindFind_Action()
 bool winTerm::_FindFindNext_Action()
 {
     bool searchable = true;
-    if (ViewerMode == 0)
+    if (settings().ViewerMode == 0)
         searchable = txtData && !txtData->toPlainText().isEmpty() && !SearchString.isEmpty();
-    else if (ViewerMode == 1)
+    else if (settings().ViewerMode == 1)
         searchable = listData()->rowCount() > 0 && !SearchString.isEmpty();
     if (searchable) {
         ++FindPos;
@@ -278,7 +278,7 @@ bool winTerm::_EditCopy_Action()
 
 bool winTerm::_EditSelectAll_Action()
 {
-    if (ViewerMode != 1)
+    if (settings().ViewerMode != 1)
         return false;
     HexCharClicked = {0, int(RXBuffer ? RXBuffer->length() : 0) - 1};
     listData()->viewport()->update();
@@ -337,8 +337,8 @@ void winTerm::OpenMacroManager()
 
 void winTerm::OpenFindDialog()
 {
-    if ((ViewerMode != 0 && ViewerMode != 1) || !createFindDialog)
+    if ((settings().ViewerMode != 0 && settings().ViewerMode != 1) || !createFindDialog)
         return;
-    if (QWidget* dialog = createFindDialog(this, ViewerMode == 1))
+    if (QWidget* dialog = createFindDialog(this, settings().ViewerMode == 1))
         ShowLocalModalWindow(dialog, true);
 }

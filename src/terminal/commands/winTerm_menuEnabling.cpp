@@ -8,6 +8,7 @@
 #include "chart/Trace.h"
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
+#include "controls/NewEditField.h"
 #include "controls/Resources.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
@@ -83,11 +84,11 @@ void winTerm::Event_EnableMenuItems()
     enableMenuItem(FileOpenSettingsLocation(), !Document.isEmpty());
 
     // Copy, by view
-    if (ViewerMode == 1) {
+    if (settings().ViewerMode == 1) {
         enableMenuItem(EditCopy(), HexCharClicked.value(0, -1) >= 0);
         EditCopy()->setText(QStringLiteral("&Copy"));
         setMenuShortcut(EditCopy(), "Ctrl+C");
-    } else if (ViewerMode == 2) {
+    } else if (settings().ViewerMode == 2) {
         const Graph* graph = figData() && !figData()->Graphs().isEmpty() ? figData()->Graph(0) : nullptr;
         if (graph && graph->TraceCount() > 0 && !graph->Trace(0)->x.isEmpty()) {
             enableMenuItem(EditCopy());
@@ -96,12 +97,14 @@ void winTerm::Event_EnableMenuItems()
             setMenuShortcut(EditCopy(), shift ? "Ctrl+Shift+C" : "Ctrl+C");
         }
     } else {
+        // The plain view copies its selection; the raster view's hidden text is not offered.
+        enableMenuItem(EditCopy(), settings().ViewerMode == 0 && txtData && txtData->textCursor().hasSelection());
         EditCopy()->setText(QStringLiteral("&Copy"));
         setMenuShortcut(EditCopy(), "Ctrl+C");
     }
 
     // Find
-    if (ViewerMode != 2)
+    if (settings().ViewerMode != 2)
         for (QAction* item : {EditFind(), FindFind(), FindFindNext()})
             enableMenuItem(item);
 
@@ -121,8 +124,8 @@ void winTerm::Event_EnableMenuItems()
     } else {
         enableMenuItem(ConnectionSendBreak(), PortOpen);
         enableMenuItem(ConnectionResetPort(), PortOpen);
-        enableMenuItem(ConnectionToggleRTS(), PortOpen && !FlowControlCTS);
-        enableMenuItem(ConnectionToggleDTR(), PortOpen && !FlowControlDTR);
+        enableMenuItem(ConnectionToggleRTS(), PortOpen && !settings().FlowControlCTS);
+        enableMenuItem(ConnectionToggleDTR(), PortOpen && !settings().FlowControlDTR);
         enableMenuItem(ConnectionToggleBreak(), PortOpen);
         for (QAction* item : lineItems)
             if (item)
@@ -170,28 +173,28 @@ void winTerm::Event_EnableMenuItems()
     }
 
     // View
-    ViewPlainText()->setChecked(ViewerMode == 0);
-    ViewHex()->setChecked(ViewerMode == 1);
-    ViewChart()->setChecked(ViewerMode == 2);
+    ViewPlainText()->setChecked(settings().ViewerMode == 0);
+    ViewHex()->setChecked(settings().ViewerMode == 1);
+    ViewChart()->setChecked(settings().ViewerMode == 2);
     for (QAction* item : {ViewPlainText(), ViewHex(), ViewChart()})
         enableMenuItem(item);
-    sepView()->setVisible(ViewerMode == 0 || ViewerMode == 2);
-    ViewWrapText()->setVisible(ViewerMode == 0);
-    ViewZoomChart()->setVisible(ViewerMode == 2);
-    enableMenuItem(ViewWrapText(), ViewerMode == 0);
-    if (ViewerMode == 2) {
+    sepView()->setVisible(settings().ViewerMode == 0 || settings().ViewerMode == 2);
+    ViewWrapText()->setVisible(settings().ViewerMode == 0);
+    ViewZoomChart()->setVisible(settings().ViewerMode == 2);
+    enableMenuItem(ViewWrapText(), settings().ViewerMode == 0);
+    if (settings().ViewerMode == 2) {
         const qsizetype traces = figData() && !figData()->Graphs().isEmpty() ? figData()->Graph(0)->TraceCount() : 0;
         enableMenuItem(ViewZoomChart());
         enableMenuItem(ZoomChartZoomAll(), traces > 0);
-        enableMenuItem(ZoomChartZoominX(), traces > 0 && ChartXAutoLimits);
-        enableMenuItem(ZoomChartZoomoutX(), GraphZoomLevelX > 1 && ChartXAutoLimits);
-        enableMenuItem(ZoomChartZoominY(), traces > 0 && ChartYAutoLimits);
-        enableMenuItem(ZoomChartZoomoutY(), GraphZoomLevelY > 1 && ChartYAutoLimits);
+        enableMenuItem(ZoomChartZoominX(), traces > 0 && settings().ChartXAutoLimits);
+        enableMenuItem(ZoomChartZoomoutX(), GraphZoomLevelX > 1 && settings().ChartXAutoLimits);
+        enableMenuItem(ZoomChartZoominY(), traces > 0 && settings().ChartYAutoLimits);
+        enableMenuItem(ZoomChartZoomoutY(), GraphZoomLevelY > 1 && settings().ChartYAutoLimits);
     }
-    ViewWrapText()->setChecked(WrapPlainText);
+    ViewWrapText()->setChecked(settings().WrapPlainText);
     ViewScroll()->setChecked(PauseDisplay());
     enableMenuItem(ViewScroll());
-    ViewTimeStamps()->setChecked(RXDataTimeStamp);
+    ViewTimeStamps()->setChecked(settings().RXDataTimeStamp);
     enableMenuItem(ViewTimeStamps());
     // Clear Data is offered whenever the window's commands are.
     enableMenuItem(EditClearData());

@@ -6,6 +6,7 @@
 #include "controls/NewEditField.h"
 #include "formats/TimeStamp.h"
 #include "platform/Desktop.h"
+#include "platform/PrefsFolder.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
@@ -22,6 +23,12 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTextLayout>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -112,7 +119,7 @@ bool winTerm::DoPageSetup()
 bool winTerm::DoPrint(bool showDialog)
 {
     const AppContext* app = AppContext::current();
-    if (app && app->Pref_PrintMode == 1 && ViewerMode == 0) {
+    if (app && app->Pref_PrintMode == 1 && settings().ViewerMode == 0) {
         PrintHTML();
         return true;
     }
@@ -134,7 +141,7 @@ bool winTerm::DoPrint(bool showDialog)
     QPainter page;
     if (!page.begin(&printer))
         return false;
-    switch (ViewerMode) {
+    switch (settings().ViewerMode) {
     case 0: PrintPlain_New(&page, &printer); break;
     case 1: PrintHex(&page, &printer); break;
     case 2: PrintGraph(&page); break;
@@ -154,9 +161,9 @@ void winTerm::PrintPlain_New(QPainter* page, QPrinter* setup)
         width = area.width();
         height = area.height();
     }
-    QFont font(TextFont);
-    if (TextFontSize > 0)
-        font.setPointSizeF(TextFontSize);
+    QFont font(settings().TextFont);
+    if (settings().TextFontSize > 0)
+        font.setPointSizeF(settings().TextFontSize);
     page->setFont(font);
     const QString text = txtData ? txtData->toPlainText() : QString();
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n|\u2029"));
@@ -188,11 +195,28 @@ void winTerm::PrintPlain_New(QPainter* page, QPrinter* setup)
     }
 }
 
+namespace {
+
+// The hex list paints its cells from the receive buffer and holds no items: the printer
+// takes the cells' text from the window.
+class HexListPrinter : public lxListboxPrinter {
+public:
+    explicit HexListPrinter(const winTerm& window) : m_window(window) {}
+
+protected:
+    QString cellText(int row, int column) const override { return m_window.hexCellText(row, column); }
+
+private:
+    const winTerm& m_window;
+};
+
+}  // namespace
+
 void winTerm::PrintHex(QPainter* page, QPrinter* setup)
 {
     if (!page)
         return;
-    lxListboxPrinter printer;
+    HexListPrinter printer(*this);
     printer.Printer = page;
     printer.pSetup = setup;
     printer.Print(hexTableForPrinting(), true);
@@ -200,24 +224,63 @@ void winTerm::PrintHex(QPainter* page, QPrinter* setup)
 
 QString winTerm::styledPrintFileName()
 {
+    const QString folder = privateRuntimeFolder();
+    if (folder.isEmpty())
+        return QString();
     QString stamp = timeStamp(0, 0);
     stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("Quillmar_") + stamp + QStringLiteral(".html"));
+    return QDir(folder).filePath(QStringLiteral("Quillmar_") + stamp + QStringLiteral(".html"));
 }
+
+namespace {
+
+// A new file only the user may read, written whole; a file or link of that name is
+// replaced, never followed.
+bool writePrivatePage(const QString& path, const QByteArray& page, QString* error)
+{
+    QFile::remove(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = file.errorString();
+        return false;
+    }
+    if (file.write(page) != page.size() || !file.flush()) {
+        *error = file.errorString();
+        file.close();
+        QFile::remove(path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 void winTerm::PrintHTML()
 {
     const QString page = txtData ? txtData->GetHTML(true) : QString();
     const QString path = styledPrintFileName();
-    // A file or link of that name is replaced, never followed.
-    QFile::remove(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(page.toUtf8()) < 0) {
+    // The last printout has gone to the viewer by now; the window keeps one page at a time.
+    removeStyledPrintPage();
+    QString error = QStringLiteral("There is no private folder for it.");
+    if (path.isEmpty() || !writePrivatePage(path, page.toUtf8(), &error)) {
         if (AppContext* app = AppContext::current())
             app->ErrorMessage(QStringLiteral("Print"), QStringLiteral("The page to print could not be written."),
-                              path + QStringLiteral(": ") + file.errorString(), this, false, 2);
+                              path + QStringLiteral(": ") + error, this, false, 2);
         return;
     }
-    file.close();
+    m_styledPrintPage = path;
     seams().desktop().openFile(path);
+}
+
+void winTerm::removeStyledPrintPage()
+{
+    if (!m_styledPrintPage.isEmpty())
+        QFile::remove(std::exchange(m_styledPrintPage, QString()));
 }

@@ -73,14 +73,14 @@ bool winTerm::ShowQuickMenu(const QPoint& position)
         const bool autoRefresh = app && app->Pref_AutoRefreshSerialPorts;
         if (app && autoRefresh)
             app->GetSerialPorts(false, false);
-        const QString tcpName = parseTCPconfig(PortName) ? PortName : QString();
+        const QString tcpName = parseTCPconfig(settings().PortName) ? settings().PortName : QString();
         auto* port = new QMenu(QStringLiteral("Port"), &root);
         bool tcpNameListed = false;
         if (app) {
             for (const PortObject& p : app->Ports()) {
                 const QString caption =
                     p.Description().isEmpty() ? p.Name : p.Name + QStringLiteral(" (") + p.Description() + QLatin1Char(')');
-                addQuickMenuEntry(port, caption, p.Name == PortName);
+                addQuickMenuEntry(port, caption, p.Name == settings().PortName);
                 portNames << p.Name;
                 tcpNameListed = tcpNameListed || p.Name == tcpName;
             }
@@ -109,7 +109,7 @@ bool winTerm::ShowQuickMenu(const QPoint& position)
     if (type == DataConnection::Serial) {
         auto* rates = new QMenu(QStringLiteral("Baudrates"), &root);
         for (int rate : BaudRates)
-            addQuickMenuEntry(rates, QString::number(rate), rate == BaudRate);
+            addQuickMenuEntry(rates, QString::number(rate), rate == settings().BaudRate);
         root.addSeparator();
         root.addMenu(rates);
     }
@@ -145,9 +145,9 @@ bool winTerm::ShowQuickMenu(const QPoint& position)
         if (!TerminalSubDialogs::customPort(*this) || !self || isClosing)
             return false;
         if (CustomPortName.isEmpty())
-            CustomPortName = PortName;
+            CustomPortName = settings().PortName;
         else
-            PortName = CustomPortName;
+            settings().PortName = CustomPortName;
         tPort()->setConnectionType(DataConnection::Serial);
         Changed(true);
         SetPortOptions();
@@ -155,7 +155,7 @@ bool winTerm::ShowQuickMenu(const QPoint& position)
         tPort()->setConnectionType(DataConnection::TCP);
         TerminalSubDialogs::tcpConfiguration(*this);
     } else if (quickMenuCaptionIs(caption, "NULL Device")) {
-        PortName = QStringLiteral("NULL");
+        settings().PortName = QStringLiteral("NULL");
         tPort()->setConnectionType(DataConnection::NULLdevice);
         Changed(true);
     } else if (quickMenuCaptionIs(caption, "Port") || quickMenuCaptionIs(caption, "Baudrates")) {
@@ -166,12 +166,12 @@ bool winTerm::ShowQuickMenu(const QPoint& position)
         for (const QString& p : portNames)
             listed = listed || p.compare(name, Qt::CaseInsensitive) == 0;
         if (listed) {
-            PortName = name;
+            settings().PortName = name;
             tPort()->setConnectionType(DataConnection::Serial);
             Changed(true);
             SetPortOptions();
         } else if (const double rate = quickMenuLeadingNumber(caption); rate > 0) {
-            BaudRate = int(rate);
+            settings().BaudRate = int(rate);
             Changed(true);
             SetPortOptions();
         }

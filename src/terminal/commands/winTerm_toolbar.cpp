@@ -33,8 +33,8 @@ struct ToolbarButtonRow {
 
 void setWrapFromToolbar(winTerm& w, bool wrap)
 {
-    w.WrapPlainText = wrap;
-    if (w.ViewerMode == 0) {
+    w.settings().WrapPlainText = wrap;
+    if (w.settings().ViewerMode == 0) {
         w.SwitchViewerMode(0);
         w.DoRefresh();
     }
@@ -62,17 +62,17 @@ const ToolbarButtonRow kToolbarButtons[] = {
     {"CapturePause", "Pause Capture", 0, Resources::_x_icon_record_pause, false, [](winTerm& w, BetterToolbarButton&, bool) { w.PauseCapture(); }},
     {"CaptureStop", "Stop Capture", 0, Resources::_x_icon_record_stop, false, [](winTerm& w, BetterToolbarButton&, bool) { w.StopCapture(); }},
     {"ViewMenu", "View", 3, Resources::_x_icon_views, true, nullptr},
-    {"ViewToggle", "View Hex", 0, Resources::_x_icon_hex, true, [](winTerm& w, BetterToolbarButton&, bool) { w.SwitchViewerMode((w.ViewerMode + 1) % 3); }},
+    {"ViewToggle", "View Hex", 0, Resources::_x_icon_hex, true, [](winTerm& w, BetterToolbarButton&, bool) { w.SwitchViewerMode((w.settings().ViewerMode + 1) % 3); }},
     {"ViewPlain", "View Plain", 0, Resources::_x_icon_ascii, false, [](winTerm& w, BetterToolbarButton&, bool) { w.SwitchViewerMode(0); }},
     {"ViewHex", "View Hex", 0, Resources::_x_icon_hex, true, [](winTerm& w, BetterToolbarButton&, bool) { w.SwitchViewerMode(1); }},
     {"ViewChart", "View Chart", 0, Resources::_x_icon_chart, true, [](winTerm& w, BetterToolbarButton&, bool) { w.SwitchViewerMode(2); }},
-    {"WrapToggle", "Disable Wrap", 0, Resources::_x_icon_wrap_off, true, [](winTerm& w, BetterToolbarButton&, bool) { setWrapFromToolbar(w, !w.WrapPlainText); }},
+    {"WrapToggle", "Disable Wrap", 0, Resources::_x_icon_wrap_off, true, [](winTerm& w, BetterToolbarButton&, bool) { setWrapFromToolbar(w, !w.settings().WrapPlainText); }},
     {"WrapTextOn", "Enable Wrap", 0, Resources::_x_icon_wrap_on, false, [](winTerm& w, BetterToolbarButton&, bool) { setWrapFromToolbar(w, true); }},
     {"WrapTextOff", "Disable Wrap", 0, Resources::_x_icon_wrap_off, true, [](winTerm& w, BetterToolbarButton&, bool) { setWrapFromToolbar(w, false); }},
     {"PauseToggle", "Pause", 0, Resources::_x_icon_display_pause, true, [](winTerm& w, BetterToolbarButton&, bool) { w.DoPauseDisplay(!w.PauseDisplay()); }},
     {"PauseOn", "Pause", 0, Resources::_x_icon_display_pause, true, [](winTerm& w, BetterToolbarButton&, bool) { w.DoPauseDisplay(true); }},
     {"PauseOff", "Unpause", 0, Resources::_x_icon_display_resume, false, [](winTerm& w, BetterToolbarButton&, bool) { w.DoPauseDisplay(false); }},
-    {"TimestampsToggle", "Enable TS", 0, Resources::_x_icon_timestamps_on, true, [](winTerm& w, BetterToolbarButton&, bool) { w.DoTimestamps(!w.RXDataTimeStamp); }},
+    {"TimestampsToggle", "Enable TS", 0, Resources::_x_icon_timestamps_on, true, [](winTerm& w, BetterToolbarButton&, bool) { w.DoTimestamps(!w.settings().RXDataTimeStamp); }},
     {"TimestampsOn", "Enable TS", 0, Resources::_x_icon_timestamps_on, true, [](winTerm& w, BetterToolbarButton&, bool) { w.DoTimestamps(true); }},
     {"TimestampsOff", "Disable TS", 0, Resources::_x_icon_timestamps_off, false, [](winTerm& w, BetterToolbarButton&, bool) { w.DoTimestamps(false); }},
     {"Clear", "Clear Data", 0, Resources::_x_icon_clear_data, true, [](winTerm& w, BetterToolbarButton&, bool) { w.DisplayON = true; w.DoClear(); }},
@@ -201,19 +201,19 @@ void winTerm::mWinTermToolBar_DropDownMenuAction(BetterToolBar*, QAction* item, 
 
 bool winTerm::ShowToolbar() const
 {
-    return mShowToolbar;
+    return settings().ShowToolbar;
 }
 
 void winTerm::ShowToolbar(bool show)
 {
-    mShowToolbar = show;
+    settings().ShowToolbar = show;
     mWinTermToolBar()->setVisible(show);
 }
 
 void winTerm::InitializeToolbar()
 {
-    mWinTermToolBar()->InitializeButtons(ToolbarConfig, ToolBarButtons);
-    mWinTermToolBar()->UpdateButtons(ShowToolbarButtonLabels);
+    mWinTermToolBar()->InitializeButtons(settings().ToolbarConfig, ToolBarButtons);
+    mWinTermToolBar()->UpdateButtons(settings().ShowToolbarButtonLabels);
     UpdateConnButtons();
     UpdateCaptureButtons();
     UpdateViewButtons();
@@ -224,7 +224,7 @@ void winTerm::InitializeToolbar()
 void winTerm::setToolButtonLabel(BetterToolbarButton* b, const QString& label)
 {
     b->Label = label;
-    b->setCaption(ShowToolbarButtonLabels ? label : QString());
+    b->setCaption(settings().ShowToolbarButtonLabels ? label : QString());
 }
 
 void winTerm::updateToolButtonPair(bool state, const char* on, const char* off, const char* toggle, bool usable)
@@ -291,7 +291,7 @@ void winTerm::UpdateViewButtons()
 {
     static const char* const current[] = {"ViewPlain", "ViewHex", "ViewChart", "ViewPlain"};
     static const char* const next[] = {"ViewHex", "ViewChart", "ViewPlain", "ViewHex"};
-    const int mode = qBound(0, ViewerMode, 3);
+    const int mode = qBound(0, settings().ViewerMode, 3);
     BetterToolbarButton* nextButton = toolButton(QLatin1String(next[mode]));
     if (BetterToolbarButton* toggle = toolButton(QStringLiteral("ViewToggle")); toggle && nextButton) {
         setToolButtonLabel(toggle, nextButton->Label);
@@ -301,12 +301,12 @@ void winTerm::UpdateViewButtons()
     for (const char* name : {"ViewPlain", "ViewHex", "ViewChart"})
         if (BetterToolbarButton* b = toolButton(QLatin1String(name)))
             b->setEnabled(qstrcmp(name, current[mode]) != 0);
-    updateToolButtonPair(WrapPlainText, "WrapTextOn", "WrapTextOff", "WrapToggle", ViewerMode == 0);
+    updateToolButtonPair(settings().WrapPlainText, "WrapTextOn", "WrapTextOff", "WrapToggle", settings().ViewerMode == 0);
 }
 
 void winTerm::UpdateTimeStampButtons()
 {
-    updateToolButtonPair(RXDataTimeStamp, "TimestampsOn", "TimestampsOff", "TimestampsToggle", true);
+    updateToolButtonPair(settings().RXDataTimeStamp, "TimestampsOn", "TimestampsOff", "TimestampsToggle", true);
 }
 
 void winTerm::UpdatePauseButtons()

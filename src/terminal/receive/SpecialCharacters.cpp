@@ -1,8 +1,11 @@
 #include "terminal/receive/SpecialCharacters.h"
 
+#include "formats/SettingBounds.h"
+
 #include <QByteArrayList>
-#include <cstring>
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -251,6 +254,8 @@ QByteArray deleteAnsiEscapes(const QByteArray& text, bool keepSGR, const Special
 
 QByteArray formatTabText(const QByteArray& text, int width)
 {
+    // Held again here: the options reach this from more than one reader.
+    width = int(std::min<qint64>(width, SettingBounds::kMaxTabColumnWidth));
     const QByteArray uniform = scUniformLineEnds(text);
     if (!uniform.contains(kTab))
         return uniform;

@@ -50,7 +50,7 @@ QByteArray handle(const QByteArray& text, const SpecialCharOptions& options, boo
 QByteArray deleteAnsiEscapes(const QByteArray& text, bool keepSGR, const SpecialCharOptions& options);
 
 // Line ends become CR LF; a TAB becomes the blanks up to the next multiple of width
-// (dropped for a width below 1).
+// (dropped for a width below 1); a width above SettingBounds::kMaxTabColumnWidth counts as that.
 QByteArray formatTabText(const QByteArray& text, int width);
 // Every run of at least `threshold` blanks becomes one TAB; a threshold below 1 changes nothing.
 QByteArray replaceSpaces(const QByteArray& text, int threshold);

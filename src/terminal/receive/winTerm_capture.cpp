@@ -6,8 +6,9 @@
 // fails instead of hanging) and must be a regular file or a character device. Each call
 // of the writer puts its bytes into the file with one unbuffered write, so a failure (disk
 // full) is seen at once: the capture stops and the user is told, while the rest of the
-// receive pipeline goes on. Text held back for a termination string is written when the
-// capture stops or is replaced, never dropped.
+// receive pipeline goes on. Text held back for a termination string, or because it may
+// begin the stop trigger, is written when the capture stops or is replaced, never dropped.
+// The triggers are found also where a read splits them (CaptureTriggers).
 #include "terminal/window/winTerm.h"
 
 #include "formats/TimeStamp.h"
@@ -16,6 +17,7 @@
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
 #include "prefs/FileTypes.h"
+#include "terminal/receive/CaptureTriggers.h"
 #include "terminal/receive/CaptureWriter.h"
 #include "ui/MyMessageDialog.h"
 
@@ -109,14 +111,14 @@ void captureRememberFolder(winTerm& w, const QString& file)
 static CaptureOptions captureOptionsOf(const winTerm& w)
 {
     CaptureOptions o;
-    o.format = w.CaptureFormat;
-    o.formatHexData = w.CaptureFormatHexData;
+    o.format = w.settings().CaptureFormat;
+    o.formatHexData = w.settings().CaptureFormatHexData;
     o.hexBytesPerLine = w.HexBytesPerLine;
-    o.timeStamp = w.CaptureTimeStamp;
-    o.waitForTermination = w.CaptureWaitForTerminationString;
-    o.termination = w.CaptureTerminationString;
-    o.retainTermination = w.CaptureRetainTerminationString;
-    o.maxHeld = qMax<qsizetype>(w.RXBufferSize, 1 << 20);
+    o.timeStamp = w.settings().CaptureTimeStamp;
+    o.waitForTermination = w.settings().CaptureWaitForTerminationString;
+    o.termination = w.settings().CaptureTerminationString;
+    o.retainTermination = w.settings().CaptureRetainTerminationString;
+    o.maxHeld = qMax<qsizetype>(w.settings().RXBufferSize, 1 << 20);
     return o;
 }
 
@@ -124,14 +126,14 @@ static CaptureOptions captureOptionsOf(const winTerm& w)
 static bool captureWrite(winTerm& w, const QByteArray& data, const QString& label, bool immediate,
                          const CaptureOptions& o)
 {
-    if (!w.CaptureFileStaysOpen || !w.CaptureStream->isOpen()) {
+    if (!w.settings().CaptureFileStaysOpen || !w.CaptureStream->isOpen()) {
         auto reopened = captureOpenFile(w.CaptureFile, true);
         if (!reopened)
             return false;
         w.CaptureStream = std::move(reopened);
     }
     CaptureProgress p{w.CaptureRemainder, w.HexByteCount, w.LastCaptureLabel, w.ByteCount};
-    const QByteArray stamp = o.timeStamp ? timeStamp(w.CaptureTimeStampFormat, captureDateTimeFormat()).toLatin1()
+    const QByteArray stamp = o.timeStamp ? timeStamp(w.settings().CaptureTimeStampFormat, captureDateTimeFormat()).toLatin1()
                                          : QByteArray();
     const QByteArray out = CaptureWriter::format(
         data, label, immediate, o, p, stamp,
@@ -141,7 +143,7 @@ static bool captureWrite(winTerm& w, const QByteArray& data, const QString& labe
     w.LastCaptureLabel = p.lastLabel;
     w.ByteCount = p.byteCount;
     const bool written = out.isEmpty() || w.CaptureStream->write(out) == out.size();
-    if (!w.CaptureFileStaysOpen)
+    if (!w.settings().CaptureFileStaysOpen)
         w.CaptureStream->close();
     return written;
 }
@@ -151,34 +153,48 @@ void winTerm::Capture(const QByteArray& input, const QString& label, bool atOnce
     if (input.isEmpty())
         return;
     QByteArray data = input;
+    QByteArray beforeLabel;  // bytes held back by the last call, written ahead of a new label
     bool stopAfter = false;
-    if (CaptureEnabled) {
-        if (CaptureStopTriggerEnable && !CaptureStopTrigger.isEmpty()) {
-            const qsizetype at = data.indexOf(CaptureStopTrigger);
-            if (at >= 0) {
-                data.truncate(at);
-                stopAfter = true;
-            }
-        }
-    } else if (CaptureStartTriggerEnable && !CaptureStartTrigger.isEmpty()) {
-        const qsizetype at = data.indexOf(CaptureStartTrigger);
-        if (at < 0)
+    if (!CaptureEnabled) {
+        const qsizetype from =
+            captureTriggers.findStart(settings().CaptureStartTriggerEnable ? settings().CaptureStartTrigger : QByteArray(), data);
+        if (from < 0)
             return;
-        data = data.mid(at + CaptureStartTrigger.size());
+        data = data.mid(from);
         QPointer<winTerm> self(this);
         StartAutoCapture(false);
         if (!self)
             return;
+        // What follows the start trigger is searched for the stop trigger like any later
+        // read, so the outcome does not depend on where the reads split the stream.
     }
-    if (CaptureEnabled && CaptureStream && !captureWrite(*this, data, label, atOnce, captureOptionsOf(*this))) {
-        StopCapture();
-        if (!ScriptIsRunning) {
-            // Shown from the event loop: the writer may run inside the intake or a send.
-            const QString title = QStringLiteral("Capture to Text File (%1)").arg(WindowTitle());
-            QTimer::singleShot(0, this, [title] {
-                captureError(title, QStringLiteral("An error occured."),
-                             QStringLiteral("The capture data could not be written. Capturing will be stopped."));
-            });
+    if (CaptureEnabled) {
+        const QByteArray carried = captureTriggers.held();
+        CaptureTriggers::StopCut cut =
+            captureTriggers.cutAtStop(settings().CaptureStopTriggerEnable ? settings().CaptureStopTrigger : QByteArray(), data);
+        stopAfter = cut.found;
+        if (!stopAfter && cut.write.isEmpty() && !data.isEmpty())
+            return;  // all of it may begin the stop trigger: the next call decides
+        data = std::move(cut.write);
+        if (!carried.isEmpty() && !label.isEmpty() && label != LastCaptureLabel) {
+            beforeLabel = data.left(carried.size());
+            data.remove(0, beforeLabel.size());
+        }
+    }
+    if (CaptureEnabled && CaptureStream) {
+        const CaptureOptions o = captureOptionsOf(*this);
+        bool written = beforeLabel.isEmpty() || captureWrite(*this, beforeLabel, QString(), false, o);
+        written = written && captureWrite(*this, data, label, atOnce, o);
+        if (!written) {
+            StopCapture();
+            if (!ScriptIsRunning) {
+                // Shown from the event loop: the writer may run inside the intake or a send.
+                const QString title = QStringLiteral("Capture to Text File (%1)").arg(WindowTitle());
+                QTimer::singleShot(0, this, [title] {
+                    captureError(title, QStringLiteral("An error occured."),
+                                 QStringLiteral("The capture data could not be written. Capturing will be stopped."));
+                });
+            }
         }
     }
     if (stopAfter)
@@ -190,8 +206,12 @@ void winTerm::Capture(const QByteArray& input, const QString& label, bool atOnce
 // Writes what the capture still holds back and closes its file.
 static void captureFinish(winTerm& w)
 {
+    const QByteArray held = w.captureTriggers.takeHeld();
+    w.captureTriggers.reset();
     if (!w.CaptureStream)
         return;
+    if (!held.isEmpty())
+        captureWrite(w, held, QString(), false, captureOptionsOf(w));
     if (!w.CaptureRemainder.isEmpty()) {
         CaptureOptions o = captureOptionsOf(w);
         o.waitForTermination = false;
@@ -225,7 +245,7 @@ bool winTerm::StartCapture(const QString& file, bool append)
     captureFinish(*this);
     CaptureStream = std::move(stream);
     CaptureFile = file;
-    if (!CaptureFileStaysOpen)
+    if (!settings().CaptureFileStaysOpen)
         CaptureStream->close();
     ByteCount = 0;
     HexByteCount = 0;
@@ -242,6 +262,7 @@ void winTerm::StopCapture()
         captureFinish(*this);
         CaptureFile.clear();
     }
+    captureTriggers.reset();
     CaptureEnabled = false;
     if (QAction* start = CapturetoTextfileStart())
         start->setText(QStringLiteral("Start..."));
@@ -297,7 +318,7 @@ void winTerm::StartAutoCapture(bool defaultSettings)
 {
     // The program's own folder is not writable here: without a usable CapturePath the
     // capture goes to the documents folder, as after a settings reset.
-    QString folder = CapturePath;
+    QString folder = settings().CapturePath;
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         if (folder.isEmpty())
@@ -305,11 +326,11 @@ void winTerm::StartAutoCapture(bool defaultSettings)
     }
     QString base;
     QString extension = QStringLiteral("txt");
-    if (!CaptureAutoFilename.isEmpty()) {
-        const qsizetype dot = CaptureAutoFilename.lastIndexOf(u'.');
-        base = dot < 0 ? CaptureAutoFilename : CaptureAutoFilename.left(dot);
+    if (!settings().CaptureAutoFilename.isEmpty()) {
+        const qsizetype dot = settings().CaptureAutoFilename.lastIndexOf(u'.');
+        base = dot < 0 ? settings().CaptureAutoFilename : settings().CaptureAutoFilename.left(dot);
         if (dot >= 0)
-            extension = CaptureAutoFilename.mid(dot + 1);
+            extension = settings().CaptureAutoFilename.mid(dot + 1);
     } else if (defaultSettings || Document.isEmpty()) {
         base = QStringLiteral("Quillmar Capture (Default)");
     } else {
@@ -318,9 +339,9 @@ void winTerm::StartAutoCapture(bool defaultSettings)
 
     QPointer<winTerm> self(this);
     QString name;
-    if (CaptureAutoAppend) {
-        if (!CaptureAutoFilename.isEmpty()) {
-            name = CaptureAutoFilename;
+    if (settings().CaptureAutoAppend) {
+        if (!settings().CaptureAutoFilename.isEmpty()) {
+            name = settings().CaptureAutoFilename;
         } else {
             name = base + QLatin1Char('.') + extension;
             if (!ScriptIsRunning) {
@@ -345,7 +366,7 @@ void winTerm::StartAutoCapture(bool defaultSettings)
         }
     } else {
         name = base + QLatin1Char(' ') + captureNameStamp() + QLatin1Char('.') + extension;
-        if (CaptureAskForFilename && createCaptureFilenameDialog) {
+        if (settings().CaptureAskForFilename && createCaptureFilenameDialog) {
             CustomCaptureName = name;
             if (QPointer<QWidget> dialog = createCaptureFilenameDialog(this)) {
                 ShowLocalModalWindow(dialog, true);
@@ -366,5 +387,5 @@ void winTerm::StartAutoCapture(bool defaultSettings)
                      QStringLiteral("Check the specified path and ensure it is not write protected."));
         return;
     }
-    StartCapture(QDir(folder).filePath(name), CaptureAutoAppend);
+    StartCapture(QDir(folder).filePath(name), settings().CaptureAutoAppend);
 }

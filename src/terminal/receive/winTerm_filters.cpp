@@ -23,26 +23,26 @@ int filterDateTimeFormat()
 SpecialCharOptions windowFilterOptions(const winTerm& w)
 {
     SpecialCharOptions o;
-    o.EnableFormFeed = w.EnableFormFeed;
-    o.HandleEscClear = w.HandleEscClear;
-    o.FilterASCIIescapeSequences = w.FilterASCIIescapeSequences;
-    o.HandleANSIFormatting = w.HandleANSIFormatting;
-    o.ConvertESCD = w.ConvertESCD;
-    o.EnableBell = w.EnableBell;
-    o.EnableEOT = w.EnableEOT;
-    o.HandleEscEnd = w.HandleEscEnd;
-    o.EnableETX = w.EnableETX;
-    o.HandleEscHome = w.HandleEscHome;
-    o.IgnoreLineFeed = w.IgnoreLineFeed;
-    o.CombineCR = w.CombineCR;
-    o.EnableBackspace = w.EnableBackspace;
-    o.UseRealCR = w.UseRealCR;
-    o.FormatTABtext = w.FormatTABtext;
-    o.FormatTABtextColumnWidth = w.FormatTABtextColumnWidth;
-    o.ReplaceSpacesWithTAB = w.ReplaceSpacesWithTAB;
-    o.ReplaceSpacesWithTABthreshold = w.ReplaceSpacesWithTABthreshold;
-    o.ConvertNonPrint = w.ConvertNonPrint;
-    o.RemoveHighBit = w.RemoveHighBit;
+    o.EnableFormFeed = w.settings().EnableFormFeed;
+    o.HandleEscClear = w.settings().HandleEscClear;
+    o.FilterASCIIescapeSequences = w.settings().FilterASCIIescapeSequences;
+    o.HandleANSIFormatting = w.settings().HandleANSIFormatting;
+    o.ConvertESCD = w.settings().ConvertESCD;
+    o.EnableBell = w.settings().EnableBell;
+    o.EnableEOT = w.settings().EnableEOT;
+    o.HandleEscEnd = w.settings().HandleEscEnd;
+    o.EnableETX = w.settings().EnableETX;
+    o.HandleEscHome = w.settings().HandleEscHome;
+    o.IgnoreLineFeed = w.settings().IgnoreLineFeed;
+    o.CombineCR = w.settings().CombineCR;
+    o.EnableBackspace = w.settings().EnableBackspace;
+    o.UseRealCR = w.settings().UseRealCR;
+    o.FormatTABtext = w.settings().FormatTABtext;
+    o.FormatTABtextColumnWidth = w.settings().FormatTABtextColumnWidth;
+    o.ReplaceSpacesWithTAB = w.settings().ReplaceSpacesWithTAB;
+    o.ReplaceSpacesWithTABthreshold = w.settings().ReplaceSpacesWithTABthreshold;
+    o.ConvertNonPrint = w.settings().ConvertNonPrint;
+    o.RemoveHighBit = w.settings().RemoveHighBit;
     if (const AppContext* app = AppContext::current(); app && !app->NonPrintChar.isEmpty())
         o.NonPrintChar = app->NonPrintChar.toUtf8();
     return o;
@@ -80,18 +80,18 @@ QByteArray winTerm::RemoveMSB(const QByteArray& text)
 
 void winTerm::DoRXDataTimeStamp(QByteArray& data)
 {
-    if (!RXDataTimeStamp || data.isEmpty())
+    if (!settings().RXDataTimeStamp || data.isEmpty())
         return;
     TimeStampOptions o;
-    o.separator = RXDataTimeStampSeparator;
-    o.waitForEOL = RXDataTimeStampWaitForEOL;
-    o.waitForTermination = RXDataTimeStampWaitForTerminationString;
-    o.termination = RXDataTimeStampTerminationString;
-    o.retainTermination = RXDataTimeStampRetainTerminationString;
-    o.maxHeld = qMax<qsizetype>(RXBufferSize, 4096);
+    o.separator = settings().RXDataTimeStampSeparator;
+    o.waitForEOL = settings().RXDataTimeStampWaitForEOL;
+    o.waitForTermination = settings().RXDataTimeStampWaitForTerminationString;
+    o.termination = settings().RXDataTimeStampTerminationString;
+    o.retainTermination = settings().RXDataTimeStampRetainTerminationString;
+    o.maxHeld = qMax<qsizetype>(settings().RXBufferSize, 4096);
     TimeStampState state{addStamp, RXDataRemainder};
     const bool bufferEmpty = !RXBuffer || RXBuffer->length() == 0;
-    const QByteArray stamp = timeStamp(RXDataTimeStampFormat, filterDateTimeFormat()).toLatin1();
+    const QByteArray stamp = timeStamp(settings().RXDataTimeStampFormat, filterDateTimeFormat()).toLatin1();
     ReceiveTimeStamps::stamp(data, o, state, bufferEmpty, stamp);
     addStamp = state.addStamp;
     RXDataRemainder = state.remainder;
@@ -99,7 +99,7 @@ void winTerm::DoRXDataTimeStamp(QByteArray& data)
 
 void winTerm::DoTimestamps(bool on)
 {
-    RXDataTimeStamp = on;
+    settings().RXDataTimeStamp = on;
     Changed(true);
     UpdateTimeStampButtons();
 }

@@ -25,7 +25,7 @@ void winTerm::ApplyKeywordFormatting()
         view->cursorForPosition(QPoint(view->viewport()->width(), view->viewport()->height())).position();
     if (last <= first) {
         QTextCharFormat f;
-        f.setForeground(TextFontColor);
+        f.setForeground(settings().TextFontColor);
         f.setFontWeight(QFont::Normal);
         f.setFontItalic(false);
         f.setFontUnderline(false);
@@ -35,7 +35,7 @@ void winTerm::ApplyKeywordFormatting()
     // The visible text, plus enough after it for an occurrence that starts at its end; a
     // line break is one character, as in the document.
     qsizetype longest = 0;
-    for (const auto& rule : std::as_const(KeywordFormats))
+    for (const auto& rule : std::as_const(settings().KeywordFormats))
         if (rule)
             longest = qMax(longest, rule->Text.size());
     const int docEnd = doc->characterCount() - 1;
@@ -46,7 +46,7 @@ void winTerm::ApplyKeywordFormatting()
 
     QTextCursor c(doc);
     c.beginEditBlock();
-    for (const auto& rule : std::as_const(KeywordFormats)) {
+    for (const auto& rule : std::as_const(settings().KeywordFormats)) {
         if (!rule || rule->Text.isEmpty())
             continue;
         const Qt::CaseSensitivity cs = rule->CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;

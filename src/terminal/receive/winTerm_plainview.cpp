@@ -47,14 +47,14 @@ const EncodingsStore& plainEncodings()
 
 TextEncoding plainEncodingOf(const winTerm& w)
 {
-    return plainEncodings().GetEncodingFromName(w.PlainTextEncoding);
+    return plainEncodings().GetEncodingFromName(w.settings().PlainTextEncoding);
 }
 
 QColor plainDefaultColor(const winTerm& w)
 {
-    if (w.TextFontColor.rgb() == QColor(0, 0, 0).rgb())
+    if (w.settings().TextFontColor.rgb() == QColor(0, 0, 0).rgb())
         return QGuiApplication::palette().color(QPalette::Text);
-    return w.TextFontColor;
+    return w.settings().TextFontColor;
 }
 
 const QList<QColor>& plainPalette()
@@ -69,10 +69,10 @@ AnsiStyleContext plainStyleContext(const winTerm& w)
 {
     AnsiStyleContext ctx;
     ctx.defaultColor = plainDefaultColor(w);
-    ctx.localEchoColor = w.LocalEchoColor;
+    ctx.localEchoColor = w.settings().LocalEchoColor;
     ctx.palette = &plainPalette();
-    ctx.font = w.TextFont;
-    ctx.size = w.TextFontSize;
+    ctx.font = w.settings().TextFont;
+    ctx.size = w.settings().TextFontSize;
     return ctx;
 }
 
@@ -110,8 +110,8 @@ QByteArray plainKeyOf(winTerm& w, const SpecialCharOptions& o)
                    o.ReplaceSpacesWithTAB, o.ConvertNonPrint, o.RemoveHighBit})
         key += b ? '1' : '0';
     key += ',' + QByteArray::number(o.FormatTABtextColumnWidth) + ',' + QByteArray::number(o.ReplaceSpacesWithTABthreshold);
-    key += ',' + o.NonPrintChar + ',' + w.PlainTextEncoding.toUtf8();
-    key += ',' + QByteArray::number(plainDefaultColor(w).rgba(), 16) + ',' + QByteArray::number(w.LocalEchoColor.rgba(), 16);
+    key += ',' + o.NonPrintChar + ',' + w.settings().PlainTextEncoding.toUtf8();
+    key += ',' + QByteArray::number(plainDefaultColor(w).rgba(), 16) + ',' + QByteArray::number(w.settings().LocalEchoColor.rgba(), 16);
     return key;
 }
 
@@ -121,7 +121,7 @@ QList<ViewPiece> plainConvert(winTerm& w, const QByteArray& bytes, const MyStyle
 {
     const QByteArray filtered = w.SpecialCharacterHandling(bytes, false);
     QList<MyStyleRun> runs;
-    if (w.HandleANSIFormatting) {
+    if (w.settings().HandleANSIFormatting) {
         runs = AnsiStyler::style(filtered, plainStyleContext(w), from, last);
     } else {
         MyStyleRun one(filtered);
@@ -183,7 +183,7 @@ void winTerm::DisplayData(const QByteArray& data)
             RXBuffer->resetOverflowCount();
         }
     }
-    switch (ViewerMode) {
+    switch (settings().ViewerMode) {
     case 0:
         if (!PauseDisplay())
             DisplayPlain(data);
@@ -215,7 +215,7 @@ void winTerm::DisplayPlain(const QByteArray& data)
     const SpecialCharOptions options = windowFilterOptions(*this);
     const QByteArray key = plainKeyOf(*this, options);
     const TextEncoding encoding = plainEncodingOf(*this);
-    const bool styled = HandleANSIFormatting;
+    const bool styled = settings().HandleANSIFormatting;
     const bool editable = PlainViewText::filterIsLocal(options)
                           && PlainViewText::cutsByByte(QString::fromLatin1(encoding.converterName()));
     const bool utf8 = PlainViewText::isUtf8(QString::fromLatin1(encoding.converterName()));
@@ -379,12 +379,12 @@ void winTerm::DisplayPlain(const QByteArray& data)
             keep.length = 0;
     }
     plainEndAndRestore(view, {});
-    if (UseKeywordFormatting)
+    if (settings().UseKeywordFormatting)
         QTimer::singleShot(100, this, [this] { ScrollTextArea(); });
     const int pos = view->verticalScrollBar()->value();
     LastScrollPos = pos;
     PreviousScrollPos = pos;
-    if (UseKeywordFormatting) {
+    if (settings().UseKeywordFormatting) {
         CurScrollPos = pos;
         ApplyKeywordFormatting();
         RefreshDisplay = true;
@@ -415,21 +415,21 @@ void winTerm::AppendTextData(const QByteArray& data)
     ReceiveViewCache& cache = plainCache(*this);
     cache.plainView = nullptr;  // the view no longer shows the buffer as drawn
     const TextEncoding encoding = plainEncodingOf(*this);
-    if (cache.appendEncoding != PlainTextEncoding || !cache.appendDecoder.isValid()) {
+    if (cache.appendEncoding != settings().PlainTextEncoding || !cache.appendDecoder.isValid()) {
         cache.appendDecoder = encoding.decoder();
-        cache.appendEncoding = PlainTextEncoding;
+        cache.appendEncoding = settings().PlainTextEncoding;
     }
     PlainSelection keep = plainSelectionOf(view);
     QTextDocument* doc = view->document();
 
     MyStyleRun last;
-    const bool styled = HandleANSIFormatting;
-    const bool loneBackspace = EnableBackspace && data == "\x08";
+    const bool styled = settings().HandleANSIFormatting;
+    const bool loneBackspace = settings().EnableBackspace && data == "\x08";
     QList<ViewPiece> pieces;
     if (!loneBackspace) {
         if (styled) {
             const QByteArray filtered = SpecialCharacterHandling(data, false);
-            pieces = PlainViewText::pieces(StyleTextData(filtered, PlainTextEncoding), cache.appendDecoder);
+            pieces = PlainViewText::pieces(StyleTextData(filtered, settings().PlainTextEncoding), cache.appendDecoder);
         } else {
             pieces = plainConvert(*this, data, nullptr, last, cache.appendDecoder);
         }
@@ -439,7 +439,7 @@ void winTerm::AppendTextData(const QByteArray& data)
     // RXBufferSize characters.
     const qsizetype have = doc->characterCount() - 1;
     const qsizetype adding = PlainViewText::length(pieces);
-    const qsizetype limit = qMax(RXBufferSize, 1);
+    const qsizetype limit = qMax(settings().RXBufferSize, 1);
     Globals::Freeze(view);
     QTextCursor c(doc);
     c.beginEditBlock();
@@ -466,9 +466,9 @@ void winTerm::AppendTextData(const QByteArray& data)
         plainInsert(c, pieces, styled, plain);
     }
     c.endEditBlock();
-    if (UseKeywordFormatting) {
+    if (settings().UseKeywordFormatting) {
         QTextCharFormat normal;
-        normal.setForeground(TextFontColor);
+        normal.setForeground(settings().TextFontColor);
         normal.setFontWeight(QFont::Normal);
         normal.setFontItalic(false);
         normal.setFontUnderline(false);
@@ -477,7 +477,7 @@ void winTerm::AppendTextData(const QByteArray& data)
         RefreshDisplay = true;
     }
     plainEndAndRestore(view, {});
-    if (UseKeywordFormatting)
+    if (settings().UseKeywordFormatting)
         QTimer::singleShot(100, this, [this] { ScrollTextArea(); });
     view->setUpdatesEnabled(true);  // painted from the event loop, not here
     const int pos = view->verticalScrollBar()->value();
@@ -545,7 +545,7 @@ bool winTerm::txtDataNoWrap_MouseWheel(NewEditField* view, int, int, int deltaX,
 static void plainSelectionMirror(winTerm& w, NewEditField* view)
 {
     const AppContext* app = AppContext::current();
-    if ((app && app->Pref_AvoidUIFlicker) || w.DirectRXtoTextDisplay || !w.DisplayON)
+    if ((app && app->Pref_AvoidUIFlicker) || w.settings().DirectRXtoTextDisplay || !w.DisplayON)
         return;
     const PlainSelection s = plainSelectionOf(view);
     if (s.start == 0 && s.length == 0)

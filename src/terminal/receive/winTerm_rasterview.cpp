@@ -13,7 +13,7 @@ namespace {
 QString rasterText(const winTerm& w, const QByteArray& bytes)
 {
     static const EncodingsStore store;
-    return store.GetEncodingFromName(w.PlainTextEncoding).decode(bytes);
+    return store.GetEncodingFromName(w.settings().PlainTextEncoding).decode(bytes);
 }
 
 } // namespace
@@ -30,8 +30,8 @@ void winTerm::DisplayRaster(const QByteArray& data)
     if (pData.size() != wanted)
         pData = QImage(wanted, QImage::Format_ARGB32_Premultiplied);
 
-    QFont font(TextFont.isEmpty() ? QStringLiteral("Courier") : TextFont);
-    font.setPixelSize(qMax(1, qRound((TextFontSize > 0 ? TextFontSize : 12) * s * 96.0 / 72.0)));
+    QFont font(settings().TextFont.isEmpty() ? QStringLiteral("Courier") : settings().TextFont);
+    font.setPixelSize(qMax(1, qRound((settings().TextFontSize > 0 ? settings().TextFontSize : 12) * s * 96.0 / 72.0)));
     const QFontMetricsF fm(font);
     const int lineHeight = qMax(1, int(fm.height()));
     const int fitting = pData.height() / lineHeight;
@@ -39,7 +39,7 @@ void winTerm::DisplayRaster(const QByteArray& data)
     // Only the newest lines can be shown: take lines from the end until the picture is full.
     const QByteArray filtered = SpecialCharacterHandling(data, false);
     int columns = 0;
-    if (WrapPlainText) {
+    if (settings().WrapPlainText) {
         const int c = int(fm.horizontalAdvance(QStringLiteral("WWWWWWWWWW")) / 10);
         const int usable = int((canvas->width() - 5 - 5) * s);
         columns = qMax(1, c > 0 ? usable / c : usable);  // at least one character per line
@@ -68,10 +68,10 @@ void winTerm::DisplayRaster(const QByteArray& data)
             --end;
     }
 
-    pData.fill(TextBackgroundColor);
+    pData.fill(settings().TextBackgroundColor);
     QPainter g(&pData);
     g.setFont(font);
-    g.setPen(TextFontColor);
+    g.setPen(settings().TextFontColor);
     const int left = int(5 * s);
     for (int k = 0; k < shown.size(); ++k)
         g.drawText(QPointF(left, int(fm.height() * (k + 1))), shown[k]);
@@ -87,6 +87,6 @@ void winTerm::cvData_Paint(QWidget*, QPainter* g, const QRegion&)
 
 void winTerm::cvData_ScaleFactorChanged(QWidget*)
 {
-    if (ViewerMode == 3)
+    if (settings().ViewerMode == 3)
         DoRefresh();
 }

@@ -102,35 +102,35 @@ void winTerm::GetReceivedData(const QByteArray& injected)
     ByteCountRX += quint64(chunk.size());
     DoXonXoff(chunk);
     DoBell(chunk);
-    if (LoopbackRXData)
+    if (settings().LoopbackRXData)
         Send(chunk, false, false, true, false);
-    Capture(chunk, CaptureLabelRXTX ? CaptureWriter::label(QStringLiteral("Received"), chunk.size()) : QString(),
+    Capture(chunk, settings().CaptureLabelRXTX ? CaptureWriter::label(QStringLiteral("Received"), chunk.size()) : QString(),
             false);
     if (!self)
         return;
-    if (EnableFormFeed)
+    if (settings().EnableFormFeed)
         DoEscClear(chunk, QByteArray("\x0c"), true);
-    if (HandleEscClear)
+    if (settings().HandleEscClear)
         DoEscClear(chunk, QByteArray("\x1b[2J"), true);
     const QByteArray unstamped = chunk;
     DoRXDataTimeStamp(chunk);
-    ForwardData(ForwardTimestamps ? chunk : unstamped, QStringLiteral("R"));
+    ForwardData(settings().ForwardTimestamps ? chunk : unstamped, QStringLiteral("R"));
     if (!self)
         return;
 
-    const bool displayNow = (!EnableEOT && !HandleEscEnd) || (EnableEOT && chunk.contains('\x04'))
-                            || (HandleEscEnd && chunk.contains("\x1b[;F"));
-    const bool home = (EnableETX && chunk.contains('\x03')) || (HandleEscHome && chunk.contains("\x1b[;H"));
-    if (ColorizeLocalEcho && HandleANSIFormatting && LocalEchoIsActive) {
+    const bool displayNow = (!settings().EnableEOT && !settings().HandleEscEnd) || (settings().EnableEOT && chunk.contains('\x04'))
+                            || (settings().HandleEscEnd && chunk.contains("\x1b[;F"));
+    const bool home = (settings().EnableETX && chunk.contains('\x03')) || (settings().HandleEscHome && chunk.contains("\x1b[;H"));
+    if (settings().ColorizeLocalEcho && settings().HandleANSIFormatting && LocalEchoIsActive) {
         chunk.prepend("\x1b[0m");
         LocalEchoIsActive = false;
     }
     if (!RXBuffer)
-        RXBuffer = std::make_unique<CircularStringBuffer>(RXBufferSize);
+        RXBuffer = std::make_unique<CircularStringBuffer>(settings().RXBufferSize);
     RXBuffer->append(chunk);
 
-    const bool directAppend = ViewerMode == 0 && (intakeAvoidFlicker() || DirectRXtoTextDisplay);
-    const qsizetype heldLimit = 2 * qMax<qsizetype>(RXBufferSize, 1);
+    const bool directAppend = settings().ViewerMode == 0 && (intakeAvoidFlicker() || settings().DirectRXtoTextDisplay);
+    const qsizetype heldLimit = 2 * qMax<qsizetype>(settings().RXBufferSize, 1);
     if (directAppend && PauseDisplay()) {
         tempRXdataStorage += chunk;
         intakeKeepNewest(tempRXdataStorage, heldLimit);
@@ -140,7 +140,7 @@ void winTerm::GetReceivedData(const QByteArray& injected)
     } else if (displayNow) {
         displayPending = true;
     }
-    if (ViewerMode == 0 && displayNow && home)
+    if (settings().ViewerMode == 0 && displayNow && home)
         homePending = true;
 
     // While more is waiting, or right after an update, the display catches up later.
@@ -176,7 +176,7 @@ void winTerm::noteArrival(DataConnection* connection)
 
 void winTerm::Receive(const QByteArray& data)
 {
-    if (PlayRXsound)
+    if (settings().PlayRXsound)
         DoPlayRXSound();
     RXDataAvailable = true;
     GetReceivedData(data);
@@ -184,7 +184,7 @@ void winTerm::Receive(const QByteArray& data)
 
 void winTerm::DoBell(const QByteArray& received)
 {
-    if (EnableBell && received.contains('\x07'))
+    if (settings().EnableBell && received.contains('\x07'))
         if (SoundPtr bell = Resources::_x_TerminalBeep())
             bell->play();
 }
@@ -209,7 +209,7 @@ void winTerm::DoEscClear(QByteArray& data, const QByteArray& clearSequence, bool
     if (RXBuffer)
         RXBuffer->clear();
     LocalEchoIsActive = false;
-    if (!EnableEOT && !HandleEscEnd && clearViews)
+    if (!settings().EnableEOT && !settings().HandleEscEnd && clearViews)
         DoClear();
     data = data.mid(last + clearSequence.size());
 }
@@ -218,15 +218,15 @@ void winTerm::AppendToDisplay(const QByteArray& data, bool home)
 {
     if (!data.isEmpty()) {
         if (!RXBuffer)
-            RXBuffer = std::make_unique<CircularStringBuffer>(RXBufferSize);
+            RXBuffer = std::make_unique<CircularStringBuffer>(settings().RXBufferSize);
         RXBuffer->append(data);
-        const bool directAppend = ViewerMode == 0 && (intakeAvoidFlicker() || DirectRXtoTextDisplay);
+        const bool directAppend = settings().ViewerMode == 0 && (intakeAvoidFlicker() || settings().DirectRXtoTextDisplay);
         if (directAppend && !PauseDisplay() && DisplayON)
             appendPending << data;
         else
             displayPending = true;
     }
-    if (home && ViewerMode == 0)
+    if (home && settings().ViewerMode == 0)
         homePending = true;
     if (displayQueued || (!displayPending && !homePending && appendPending.isEmpty()))
         return;
@@ -248,7 +248,7 @@ void winTerm::flushDisplay()
     // with on its own.
     QByteArray run;
     for (const QByteArray& piece : pieces) {
-        if (piece == "\x08" && EnableBackspace) {
+        if (piece == "\x08" && settings().EnableBackspace) {
             if (!run.isEmpty())
                 AppendTextData(std::exchange(run, QByteArray()));
             AppendTextData(piece);
@@ -257,12 +257,12 @@ void winTerm::flushDisplay()
         }
     }
     if (!run.isEmpty()) {
-        intakeKeepNewest(run, 2 * qMax<qsizetype>(RXBufferSize, 1));
+        intakeKeepNewest(run, 2 * qMax<qsizetype>(settings().RXBufferSize, 1));
         AppendTextData(run);
     }
     if (std::exchange(displayPending, false) && RXBuffer)
         DisplayData(RXBuffer->data());
-    if (std::exchange(homePending, false) && ViewerMode == 0)
+    if (std::exchange(homePending, false) && settings().ViewerMode == 0)
         DoHomeDisplay();
     lastDisplayUs = intakeNowUs();
     lastDisplayCostUs = cost.nsecsElapsed() / 1000;

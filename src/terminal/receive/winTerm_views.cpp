@@ -57,7 +57,7 @@ void winTerm::cvData_Open(QWidget* canvas)
     if (pData.isNull()) {
         const qreal scale = devicePixelRatioF();
         pData = QImage((size() * scale), QImage::Format_ARGB32_Premultiplied);
-        pData.fill(TextBackgroundColor);
+        pData.fill(settings().TextBackgroundColor);
     }
 }
 
@@ -69,17 +69,17 @@ void winTerm::SwitchViewerMode(int view)
         txtDataWrap()->hide();
     if (txtDataNoWrap())
         txtDataNoWrap()->hide();
-    txtData = WrapPlainText ? txtDataWrap() : txtDataNoWrap();
+    txtData = settings().WrapPlainText ? txtDataWrap() : txtDataNoWrap();
     QTableWidget* list = listData();
     if (view == 1 && list) {
         QFont f = list->font();
         bool changed = false;
-        if (!HexFont.isEmpty() && f.family() != HexFont) {
-            f.setFamily(HexFont);
+        if (!settings().HexFont.isEmpty() && f.family() != settings().HexFont) {
+            f.setFamily(settings().HexFont);
             changed = true;
         }
-        if (HexFontSize > 0 && f.pointSize() != HexFontSize) {
-            f.setPointSize(HexFontSize);
+        if (settings().HexFontSize > 0 && f.pointSize() != settings().HexFontSize) {
+            f.setPointSize(settings().HexFontSize);
             changed = true;
         }
         if (changed)
@@ -129,7 +129,7 @@ void winTerm::SwitchViewerMode(int view)
     const qsizetype n = RXBuffer ? RXBuffer->length() : 0;
     const qint64 offset = viewCache && RXBuffer ? viewCache->plainOffset(RXBuffer->startPosition()) : 0;
     const qsizetype textLength = (txtData ? txtData->document()->characterCount() - 1 : 0) + offset;
-    ViewerMode = view;
+    settings().ViewerMode = view;
     PauseDisplay(false);
     DoRefresh();
     update();
@@ -151,7 +151,7 @@ void winTerm::PauseDisplay(bool pause)
     mPauseDisplay = pause;
     if (pause)
         return;
-    const bool directAppend = ViewerMode == 0 && (viewsAvoidFlicker() || DirectRXtoTextDisplay);
+    const bool directAppend = settings().ViewerMode == 0 && (viewsAvoidFlicker() || settings().DirectRXtoTextDisplay);
     if (directAppend) {
         // Shown from the event loop when this runs inside a send.
         const QByteArray held = std::exchange(tempRXdataStorage, QByteArray());
@@ -176,7 +176,7 @@ void winTerm::DoPauseDisplay(bool pause)
     if (viewsSmartPause()) {
         if (pause) {
             // A target above the top is the top.
-            QAbstractScrollArea* area = ViewerMode == 0 ? static_cast<QAbstractScrollArea*>(txtData)
+            QAbstractScrollArea* area = settings().ViewerMode == 0 ? static_cast<QAbstractScrollArea*>(txtData)
                                                         : static_cast<QAbstractScrollArea*>(listData());
             if (area)
                 area->verticalScrollBar()->setValue(qMax(0, LastScrollPos - 2));
@@ -191,13 +191,13 @@ void winTerm::DoPauseDisplay(bool pause)
 
 int winTerm::RefreshInterval() const
 {
-    return mRefreshInterval;
+    return settings().RefreshInterval;
 }
 
 void winTerm::RefreshInterval(int ms)
 {
-    mRefreshInterval = std::clamp(ms, MinRefreshInterval, MaxRefreshInterval);
-    SetRefreshInterval(mRefreshInterval);
+    settings().RefreshInterval = std::clamp(ms, MinRefreshInterval, MaxRefreshInterval);
+    SetRefreshInterval(settings().RefreshInterval);
 }
 
 void winTerm::SetRefreshInterval(int ms)
@@ -232,7 +232,7 @@ void winTerm::DoClear()
     GraphZoomLevelY = 1;
     DoRefresh();
     // In direct-append mode the view was not drawn from the buffer.
-    if (txtData && ViewerMode == 0 && (viewsAvoidFlicker() || DirectRXtoTextDisplay)) {
+    if (txtData && settings().ViewerMode == 0 && (viewsAvoidFlicker() || settings().DirectRXtoTextDisplay)) {
         txtData->clear();
         if (viewCache)
             viewCache->plainView = nullptr;
@@ -248,12 +248,12 @@ static void openPlainView(winTerm* window, NewEditField* view)
 {
     view->mWinTerm = window;
     view->move(window->listData()->x(), view->y());
-    QFont f(window->TextFont.isEmpty() ? QStringLiteral("Courier") : window->TextFont);
-    f.setPointSize(window->TextFontSize > 0 ? window->TextFontSize : 12);
+    QFont f(window->settings().TextFont.isEmpty() ? QStringLiteral("Courier") : window->settings().TextFont);
+    f.setPointSize(window->settings().TextFontSize > 0 ? window->settings().TextFontSize : 12);
     view->setFont(f);
     QPalette pal = view->palette();
-    pal.setColor(QPalette::Text, window->TextFontColor);
-    pal.setColor(QPalette::Base, window->TextBackgroundColor);
+    pal.setColor(QPalette::Text, window->settings().TextFontColor);
+    pal.setColor(QPalette::Base, window->settings().TextBackgroundColor);
     view->setPalette(pal);
     view->setAcceptDrops(true);
     view->move(view->x(), 0);

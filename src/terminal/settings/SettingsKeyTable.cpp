@@ -3,13 +3,15 @@
 #include "chart/TraceProperySet.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/settings/SettingsText.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "formats/SettingBounds.h"
 #include "formats/SettingsValues.h"
 #include "terminal/transmit/KeywordFormatSet.h"
 #include "terminal/transmit/MacroModule.h"
-#include "terminal/window/winTerm.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <stdexcept>
 
@@ -18,6 +20,8 @@ namespace V = SettingsValues;
 
 using F = SettingForm;
 using W = SettingWritten;
+using E = SettingEffect;
+using TS = TerminalSettings;
 
 namespace {
 
@@ -31,178 +35,188 @@ QStringList tabList(const QString& value)
 
 // ---- custom readers, writers and resets ----
 
-void readBaudRate(winTerm& w, const QString& v) { w.BaudRate = w.c_BaudRate_str2val(v); }
-void writeBaudRate(winTerm& w, QStringList& out) { out << w.c_BaudRate_val2str(w.BaudRate); }
-
-void readTXHistory(winTerm& w, const QString& v)
+bool readBaudRate(TS& s, const QString& v)
 {
-    w.TXHistory = tabList(v);
-    w.TXHistoryIndex = -1;
+    // A rate below 1 reads as 9600; any other the window offers, as its custom rate if need be.
+    const int rate = toInt(C::baudRateNumber(v));
+    s.BaudRate = rate < 1 ? 9600 : rate;
+    return rate >= 1;
 }
-bool historyWritten(const winTerm& w) { return w.SaveTXHistory && !w.TXHistory.isEmpty(); }
+void writeBaudRate(const TS& s, const SettingsKeys::WriteOptions& o, QStringList& out)
+{
+    out << (o.baudRates && !o.baudRates->contains(s.BaudRate) ? QStringLiteral("9600") : QString::number(s.BaudRate));
+}
 
-void readKeywordFormat(winTerm& w, const QString& v)
+bool readTXHistory(TS& s, const QString& v)
+{
+    s.TXHistory = tabList(v);
+    if (s.TXHistory.size() > SettingsKeys::kMaxTXHistoryLines)
+        s.TXHistory.resize(SettingsKeys::kMaxTXHistoryLines);
+    return true;
+}
+bool historyWritten(const TS& s) { return s.SaveTXHistory && !s.TXHistory.isEmpty(); }
+
+bool readKeywordFormat(TS& s, const QString& v)
 {
     // A rule with an unreadable colour is left out; the rest of the text still applies.
     try {
-        w.KeywordFormats.append(std::make_shared<KeywordFormatSet>(v));
+        s.KeywordFormats.append(std::make_shared<KeywordFormatSet>(v));
     } catch (const std::invalid_argument&) {
     }
+    return true;
 }
-void writeKeywordFormats(winTerm& w, QStringList& out)
+void writeKeywordFormats(const TS& s, const SettingsKeys::WriteOptions&, QStringList& out)
 {
-    for (const auto& rule : std::as_const(w.KeywordFormats)) {
+    for (const auto& rule : std::as_const(s.KeywordFormats)) {
         if (rule)
             out << V::withoutBreaks(rule->ToString());
     }
 }
-void resetKeywordFormats(winTerm& w) { w.KeywordFormats.clear(); }
+void resetKeywordFormats(TS& s) { s.KeywordFormats.clear(); }
 
-void readPlainTextEncoding(winTerm& w, const QString& v)
+bool readPlainTextEncoding(TS& s, const QString& v)
 {
     if (v == u"Default")
-        w.PlainTextEncoding = QStringLiteral("SystemDefault");
+        s.PlainTextEncoding = QStringLiteral("SystemDefault");
     else if (v == u"UTF-8")
-        w.PlainTextEncoding = QStringLiteral("UTF8");
+        s.PlainTextEncoding = QStringLiteral("UTF8");
     else
-        w.PlainTextEncoding = v;
+        s.PlainTextEncoding = v;
+    return true;
 }
 
-void readIgnoreRXSignalErrors(winTerm& w, const QString& v)
+bool readIgnoreRXSignalErrors(TS& s, const QString& v)
 {
     const bool b = C::textToBool(v);
-    w.IgnoreRXSignalErrors = b;
-    w.IgnoreFramingErrors = b;
-    w.IgnoreBreakCondition = b;
+    s.IgnoreRXSignalErrors = b;
+    s.IgnoreFramingErrors = b;
+    s.IgnoreBreakCondition = b;
+    return true;
 }
 
-// The buffer is resized first and the setting read back from it, so the two always agree.
-// A size the process cannot have keeps the old capacity, with the out-of-memory warning.
-void setRXBufferSize(winTerm& w, qint64 wanted)
+// The size as asked for; the window's buffer then takes it or refuses it (RXBufferSize
+// effect), and the setting is read back from the buffer, so the two always agree.
+bool readRXBufferSize(TS& s, const QString& v)
 {
-    if (!w.RXBuffer)
-        w.RXBuffer = std::make_unique<CircularStringBuffer>(1);
-    const qint64 size = qMax<qint64>(1, wanted);
-    if (size > SettingsKeys::kMaxRXBufferSize || !w.RXBuffer->setCapacity(size)) {
-        SettingsNeighbours::errorMessage(
-            QStringLiteral("Quillmar - Warning"), QStringLiteral("Out of Memory."),
-            QStringLiteral("The buffer size could not be set to the selected value as it exceeds the amount of memory "
-                           "available. The buffer size will remain unchanged."),
-            nullptr, false, 2);
-    }
-    w.RXBufferSize = toInt(w.RXBuffer->capacity());
+    s.RXBufferSize = toInt(qMax<qint64>(1, V::readInteger(v)));
+    return true;
 }
-void readRXBufferSize(winTerm& w, const QString& v) { setRXBufferSize(w, V::readInteger(v)); }
-void resetRXBufferSize(winTerm& w) { setRXBufferSize(w, 10000); }
 
-void readCapturePath(winTerm& w, const QString& v)
+bool readCapturePath(TS& s, const QString& v)
 {
     if (!v.isEmpty() && QFileInfo::exists(v))
-        w.CapturePath = QDir::toNativeSeparators(v);
+        s.CapturePath = QDir::toNativeSeparators(v);
+    return true;
 }
 // The program's own folder is not writable here; captures go to the documents folder.
-void resetCapturePath(winTerm& w)
+void resetCapturePath(TS& s)
 {
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (docs.isEmpty())
         docs = QDir::homePath();
-    w.CapturePath = QDir::toNativeSeparators(QDir(docs).absolutePath());
+    s.CapturePath = QDir::toNativeSeparators(QDir(docs).absolutePath());
 }
 
-bool startTriggerOn(const winTerm& w) { return w.CaptureStartTriggerEnable; }
-bool stopTriggerOn(const winTerm& w) { return w.CaptureStopTriggerEnable; }
+bool startTriggerOn(const TS& s) { return s.CaptureStartTriggerEnable; }
+bool stopTriggerOn(const TS& s) { return s.CaptureStopTriggerEnable; }
 
-void readTextFont(winTerm& w, const QString& v)
+bool readTextFont(TS& s, const QString& v)
 {
     if (SettingsNeighbours::fontAvailable(v))
-        w.TextFont = v;
+        s.TextFont = v;
+    return true;
 }
-void readHexFont(winTerm& w, const QString& v)
+bool readHexFont(TS& s, const QString& v)
 {
     if (SettingsNeighbours::fontAvailable(v))
-        w.HexFont = v;
+        s.HexFont = v;
+    return true;
 }
 
-void readShowToolbar(winTerm& w, const QString& v) { w.ShowToolbar(C::textToBool(v)); }
-void writeShowToolbar(winTerm& w, QStringList& out) { out << C::boolToText(w.ShowToolbar()); }
-void resetShowToolbar(winTerm& w) { w.ShowToolbar(true); }
-
-void readRefreshInterval(winTerm& w, const QString& v) { w.RefreshInterval(toInt(V::readInteger(v))); }
-void writeRefreshInterval(winTerm& w, QStringList& out) { out << QString::number(w.RefreshInterval()); }
-void resetRefreshInterval(winTerm& w) { w.RefreshInterval(100); }
-void readReduceRefreshRate(winTerm& w, const QString& v)
+bool readReduceRefreshRate(TS& s, const QString& v)
 {
-    if (C::textToBool(v))
-        w.RefreshInterval(1000);
+    if (!C::textToBool(v))
+        return false;
+    s.RefreshInterval = 1000;
+    return true;
 }
-void readUseMaxRefreshRate(winTerm& w, const QString& v)
+bool readUseMaxRefreshRate(TS& s, const QString& v)
 {
-    if (C::textToBool(v))
-        w.RefreshInterval(1);
+    if (!C::textToBool(v))
+        return false;
+    s.RefreshInterval = 1;
+    return true;
 }
 
-void readTraceProperties(winTerm& w, const QString& v)
+bool readTraceProperties(TS& s, const QString& v)
 {
     const qsizetype colon = v.indexOf(u':');
     if (colon < 0)
-        return;
+        return true;
     const qint64 index = V::readInteger(v.left(colon).trimmed());
     // A huge index would make the list grow without bound.
     if (index < 0 || index > SettingsKeys::kMaxTraceIndex)
-        return;
-    while (w.TraceProperties.size() <= index)
-        w.TraceProperties.append(std::make_shared<TraceProperySet>(int(w.TraceProperties.size())));
-    auto& entry = w.TraceProperties[qsizetype(index)];
+        return true;
+    while (s.TraceProperties.size() <= index)
+        s.TraceProperties.append(std::make_shared<TraceProperySet>(int(s.TraceProperties.size())));
+    auto& entry = s.TraceProperties[qsizetype(index)];
     if (!entry)
         entry = std::make_shared<TraceProperySet>(int(index));
     try {
         entry->FromString(v.mid(colon + 1).trimmed());
     } catch (const std::invalid_argument&) {
     }
+    return true;
 }
-void writeTraceProperties(winTerm& w, QStringList& out)
+void writeTraceProperties(const TS& s, const SettingsKeys::WriteOptions&, QStringList& out)
 {
-    for (qsizetype i = 0; i < w.TraceProperties.size(); ++i) {
-        const auto& t = w.TraceProperties.at(i);
+    for (qsizetype i = 0; i < s.TraceProperties.size(); ++i) {
+        const auto& t = s.TraceProperties.at(i);
         out << QString::number(i) + u':' + V::withoutBreaks(t ? t->ToString() : TraceProperySet(int(i)).ToString());
     }
 }
 
-void readTxMacro(winTerm& w, const QString& v)
+bool readTxMacro(TS& s, const QString& v)
 {
     if (!v.isEmpty())
-        w.TxMacros.append(v);
+        s.TxMacros.append(v);
+    return true;
 }
-void writeTxMacros(winTerm& w, QStringList& out)
+void writeTxMacros(const TS& s, const SettingsKeys::WriteOptions&, QStringList& out)
 {
-    for (const QString& record : std::as_const(w.TxMacros))
+    for (const QString& record : std::as_const(s.TxMacros))
         out << MacroModule::recordForOneLine(record);
-    if (w.TxMacros.isEmpty())
+    if (s.TxMacros.isEmpty())
         out << QString();
 }
-void resetTxMacros(winTerm& w) { w.TxMacros.clear(); }
+void resetTxMacros(TS& s) { s.TxMacros.clear(); }
 
-void readWindowPosition(winTerm& w, const QString& v)
+bool readWindowPosition(TS& s, const QString& v)
 {
     const QStringList parts = v.split(u',');
     if (parts.size() != 4)
-        return;
-    w.WinPos.left = toInt(V::readInteger(parts.at(0)));
-    w.WinPos.top = toInt(V::readInteger(parts.at(1)));
-    w.WinPos.width = toInt(V::readInteger(parts.at(2)));
-    w.WinPos.height = toInt(V::readInteger(parts.at(3)));
-    w.applyWindowPosition();
+        return false;
+    s.WinPos.left = toInt(V::readInteger(parts.at(0)));
+    s.WinPos.top = toInt(V::readInteger(parts.at(1)));
+    s.WinPos.width = toInt(V::readInteger(parts.at(2)));
+    s.WinPos.height = toInt(V::readInteger(parts.at(3)));
+    return true;
 }
-void writeWindowPosition(winTerm& w, QStringList& out)
+// Where the window is now; without a window, where the value says.
+void writeWindowPosition(const TS& s, const SettingsKeys::WriteOptions& o, QStringList& out)
 {
-    const QRect g = w.geometry();
+    const QRect g = o.windowGeometry ? *o.windowGeometry : QRect(s.WinPos.left, s.WinPos.top, s.WinPos.width, s.WinPos.height);
     out << QStringLiteral("%1,%2,%3,%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
 }
 
-void resetPort(winTerm& w) { w.PortName = SettingsNeighbours::defaultPortName(); }
+void resetPort(TS& s) { s.PortName = SettingsNeighbours::defaultPortName(); }
 // A longer name names no device; kept whole it would be drawn, looked up and compared on
 // every tick.
-void readPort(winTerm& w, const QString& v) { w.PortName = v.left(SettingsKeys::kMaxPortNameLength); }
+bool readPort(TS& s, const QString& v)
+{
+    s.PortName = v.left(SettingsKeys::kMaxPortNameLength);
+    return true;
+}
 
 const QString kToolbarDefault = QStringLiteral(
     "New,Open,Save,Separator,Connect,Disconnect,Separator,Options,Separator,Clear,ViewMenu,Separator,Help");
@@ -213,173 +227,174 @@ std::vector<SettingKey> buildTable()
 {
     const SettingDefault off = false, on = true, empty = QString(), list = EmptyList{};
     return {
-        {.key = "Port", .form = F::Text, .field = &winTerm::PortName, .written = W::UnlessPortExcluded, .read = readPort, .reset = resetPort},
-        {.key = "BaudRate", .form = F::Custom, .field = &winTerm::BaudRate, .resetTo = 9600, .read = readBaudRate, .write = writeBaudRate},
-        {.key = "DataBits", .form = F::Enumeration, .field = &winTerm::DataBits, .resetTo = 3, .converter = &C::DataBits},
-        {.key = "Parity", .form = F::Enumeration, .field = &winTerm::Parity, .resetTo = 0, .converter = &C::Parity},
-        {.key = "StopBits", .form = F::Enumeration, .field = &winTerm::StopBits, .resetTo = 0, .converter = &C::StopBits},
-        {"FlowControlCTS", F::Boolean, &winTerm::FlowControlCTS, off},
-        {"FlowControlDTR", F::Boolean, &winTerm::FlowControlDTR, off},
-        {"FlowControlXON", F::Boolean, &winTerm::FlowControlXON, off},
-        {"UseSoftwareSupportedFlowControl", F::Boolean, &winTerm::UseSoftwareSupportedFlowControl, on},
-        {"BlockKeystrokesWhileFlowHalted", F::Boolean, &winTerm::BlockKeystrokesWhileFlowHalted, on},
-        {"DTRDefaultState", F::Boolean, &winTerm::DTRDefaultState, on},
-        {"RTSDefaultState", F::Boolean, &winTerm::RTSDefaultState, on},
-        {"ConnectionTimeout", F::Integer, &winTerm::ConnectionTimeout, 3},
-        {.key = "ViewerMode", .form = F::Enumeration, .field = &winTerm::ViewerMode, .resetTo = 0, .converter = &C::ViewerMode},
-        {"WrapPlainText", F::Boolean, &winTerm::WrapPlainText, on},
-        {.key = "TerminalMode", .form = F::Enumeration, .field = &winTerm::TerminalMode, .resetTo = 0, .converter = &C::TerminalMode},
-        {"SaveTXHistory", F::Boolean, &winTerm::SaveTXHistory, on},
-        {.key = "TXHistory", .form = F::TabList, .field = &winTerm::TXHistory, .written = W::WhenCondition, .read = readTXHistory, .condition = historyWritten},
-        {.key = "EnterKeyEmulation", .form = F::Enumeration, .field = &winTerm::EnterKeyEmulation, .resetTo = 0, .converter = &C::EnterKeyEmulation},
-        {"EnterKeyEmulationCustomSequence", F::HexBytes, &winTerm::EnterKeyEmulationCustomSequence, QByteArray("\x00\x1b", 2)},
-        {.key = "NumPadEnterKeyEmulation", .form = F::Enumeration, .field = &winTerm::NumPadEnterKeyEmulation, .resetTo = 0, .converter = &C::EnterKeyEmulation},
-        {"NumPadEnterKeyEmulationCustomSequence", F::HexBytes, &winTerm::NumPadEnterKeyEmulationCustomSequence, QByteArray("\x03")},
-        {"EmulateSpecialKeys", F::Boolean, &winTerm::EmulateSpecialKeys, off},
-        {"UseKeywordFormatting", F::Boolean, &winTerm::UseKeywordFormatting},
+        {.key = "Port", .form = F::Text, .field = &TS::PortName, .written = W::UnlessPortExcluded, .read = readPort, .reset = resetPort},
+        {.key = "BaudRate", .form = F::Custom, .field = &TS::BaudRate, .resetTo = 9600, .read = readBaudRate, .write = writeBaudRate, .effect = E::BaudRate},
+        {.key = "DataBits", .form = F::Enumeration, .field = &TS::DataBits, .resetTo = 3, .converter = &C::DataBits},
+        {.key = "Parity", .form = F::Enumeration, .field = &TS::Parity, .resetTo = 0, .converter = &C::Parity},
+        {.key = "StopBits", .form = F::Enumeration, .field = &TS::StopBits, .resetTo = 0, .converter = &C::StopBits},
+        {"FlowControlCTS", F::Boolean, &TS::FlowControlCTS, off},
+        {"FlowControlDTR", F::Boolean, &TS::FlowControlDTR, off},
+        {"FlowControlXON", F::Boolean, &TS::FlowControlXON, off},
+        {"UseSoftwareSupportedFlowControl", F::Boolean, &TS::UseSoftwareSupportedFlowControl, on},
+        {"BlockKeystrokesWhileFlowHalted", F::Boolean, &TS::BlockKeystrokesWhileFlowHalted, on},
+        {"DTRDefaultState", F::Boolean, &TS::DTRDefaultState, on},
+        {"RTSDefaultState", F::Boolean, &TS::RTSDefaultState, on},
+        {"ConnectionTimeout", F::Integer, &TS::ConnectionTimeout, 3},
+        {.key = "ViewerMode", .form = F::Enumeration, .field = &TS::ViewerMode, .resetTo = 0, .converter = &C::ViewerMode},
+        {"WrapPlainText", F::Boolean, &TS::WrapPlainText, on},
+        {.key = "TerminalMode", .form = F::Enumeration, .field = &TS::TerminalMode, .resetTo = 0, .converter = &C::TerminalMode},
+        {"SaveTXHistory", F::Boolean, &TS::SaveTXHistory, on},
+        {.key = "TXHistory", .form = F::TabList, .field = &TS::TXHistory, .written = W::WhenCondition, .read = readTXHistory, .condition = historyWritten, .effect = E::TXHistory},
+        {.key = "EnterKeyEmulation", .form = F::Enumeration, .field = &TS::EnterKeyEmulation, .resetTo = 0, .converter = &C::EnterKeyEmulation},
+        {"EnterKeyEmulationCustomSequence", F::HexBytes, &TS::EnterKeyEmulationCustomSequence, QByteArray("\x00\x1b", 2)},
+        {.key = "NumPadEnterKeyEmulation", .form = F::Enumeration, .field = &TS::NumPadEnterKeyEmulation, .resetTo = 0, .converter = &C::EnterKeyEmulation},
+        {"NumPadEnterKeyEmulationCustomSequence", F::HexBytes, &TS::NumPadEnterKeyEmulationCustomSequence, QByteArray("\x03")},
+        {"EmulateSpecialKeys", F::Boolean, &TS::EmulateSpecialKeys, off},
+        {"UseKeywordFormatting", F::Boolean, &TS::UseKeywordFormatting},
         {.key = "KeywordFormat", .form = F::Custom, .written = W::PerEntry, .read = readKeywordFormat, .write = writeKeywordFormats, .reset = resetKeywordFormats, .repeatable = true},
-        {"EnableBell", F::Boolean, &winTerm::EnableBell, off},
-        {"FormatTABtext", F::Boolean, &winTerm::FormatTABtext, off},
-        {"FormatTABtextColumnWidth", F::Integer, &winTerm::FormatTABtextColumnWidth, 8},
-        {"ReplaceSpacesWithTAB", F::Boolean, &winTerm::ReplaceSpacesWithTAB, off},
-        {"ReplaceSpacesWithTABthreshold", F::Integer, &winTerm::ReplaceSpacesWithTABthreshold, 2},
-        {"EnableFormFeed", F::Boolean, &winTerm::EnableFormFeed, off},
-        {.key = "EnableEOT", .form = F::Boolean, .field = &winTerm::EnableEOT, .resetTo = off, .olderNames = {{"EnableEndOfText"}}},
-        {"EnableETX", F::Boolean, &winTerm::EnableETX, off},
-        {"IgnoreLineFeed", F::Boolean, &winTerm::IgnoreLineFeed, off},
-        {"CombineCR", F::Boolean, &winTerm::CombineCR, off},
-        {"UseRealCR", F::Boolean, &winTerm::UseRealCR, off},
-        {"HandleEscClear", F::Boolean, &winTerm::HandleEscClear, off},
-        {"HandleEscHome", F::Boolean, &winTerm::HandleEscHome, off},
-        {"HandleEscEnd", F::Boolean, &winTerm::HandleEscEnd, off},
-        {"HandleANSIFormatting", F::Boolean, &winTerm::HandleANSIFormatting, off},
-        {"ConvertESCD", F::Boolean, &winTerm::ConvertESCD, off},
-        {"FilterASCIIescapeSequences", F::Boolean, &winTerm::FilterASCIIescapeSequences, off},
-        {.key = "PlainTextEncoding", .form = F::Text, .field = &winTerm::PlainTextEncoding, .resetTo = QStringLiteral("SystemDefault"), .read = readPlainTextEncoding},
-        {"LocalEcho", F::Boolean, &winTerm::LocalEcho, off},
-        {"ReplaceTAB", F::Boolean, &winTerm::ReplaceTAB, off},
-        {"TABSpaces", F::Integer, &winTerm::TABSpaces, 4},
-        {"ConvertNonPrint", F::Boolean, &winTerm::ConvertNonPrint, on},
-        {"RemoveHighBit", F::Boolean, &winTerm::RemoveHighBit, off},
-        {"EnableBackspace", F::Boolean, &winTerm::EnableBackspace},
-        {"LoopbackRXData", F::Boolean, &winTerm::LoopbackRXData, off},
-        {.key = "IgnoreFramingErrors", .form = F::Boolean, .field = &winTerm::IgnoreFramingErrors, .resetTo = on, .olderNames = {{"IgnoreRXSignalErrors", readIgnoreRXSignalErrors}}},
-        {"IgnoreBreakCondition", F::Boolean, &winTerm::IgnoreBreakCondition, on},
-        {.key = "RXBufferSize", .form = F::Integer, .field = &winTerm::RXBufferSize, .read = readRXBufferSize, .reset = resetRXBufferSize},
-        {"DirectRXtoTextDisplay", F::Boolean, &winTerm::DirectRXtoTextDisplay, off},
-        {"RXDataTimeStamp", F::Boolean, &winTerm::RXDataTimeStamp, off},
-        {.key = "RXDataTimeStampFormat", .form = F::Enumeration, .field = &winTerm::RXDataTimeStampFormat, .resetTo = 0, .converter = &C::TimeStampFormat},
-        {"RXDataTimeStampWaitForEOL", F::Boolean, &winTerm::RXDataTimeStampWaitForEOL, off},
-        {"RXDataTimeStampSeparator", F::SpacedHex, &winTerm::RXDataTimeStampSeparator, kStampSeparator},
-        {"RXDataTimeStampWaitForTerminationString", F::Boolean, &winTerm::RXDataTimeStampWaitForTerminationString, off},
-        {"RXDataTimeStampTerminationString", F::HexBytes, &winTerm::RXDataTimeStampTerminationString, kCRLF},
-        {"RXDataTimeStampRetainTerminationString", F::Boolean, &winTerm::RXDataTimeStampRetainTerminationString, off},
-        {"PlayRXsound", F::Boolean, &winTerm::PlayRXsound, off},
-        {"ForwardTerminals", F::TabList, &winTerm::ForwardTerminals, list},
-        {"ForwardSources", F::TabList, &winTerm::ForwardSources, list},
-        {"ForwardDestinations", F::TabList, &winTerm::ForwardDestinations, list},
-        {"ForwardTimestamps", F::Boolean, &winTerm::ForwardTimestamps, off},
-        {"OpenForwardPorts", F::Boolean, &winTerm::OpenForwardPorts, off},
-        {.key = "CaptureFormat", .form = F::Enumeration, .field = &winTerm::CaptureFormat, .resetTo = 0, .converter = &C::CaptureFormat},
-        {"CaptureFormatHexData", F::Boolean, &winTerm::CaptureFormatHexData, on},
-        {"CaptureTimeStamp", F::Boolean, &winTerm::CaptureTimeStamp, off},
-        {.key = "CaptureTimeStampFormat", .form = F::Enumeration, .field = &winTerm::CaptureTimeStampFormat, .resetTo = 0, .converter = &C::TimeStampFormat},
-        {"CaptureWaitForTerminationString", F::Boolean, &winTerm::CaptureWaitForTerminationString, off},
-        {"CaptureTerminationString", F::HexBytes, &winTerm::CaptureTerminationString, kCRLF},
-        {"CaptureRetainTerminationString", F::Boolean, &winTerm::CaptureRetainTerminationString, off},
-        {"CaptureLocalEcho", F::Boolean, &winTerm::CaptureLocalEcho, off},
-        {"CaptureLabelRXTX", F::Boolean, &winTerm::CaptureLabelRXTX, off},
-        {"CaptureFileStaysOpen", F::Boolean, &winTerm::CaptureFileStaysOpen, on},
-        {"CaptureAutostart", F::Boolean, &winTerm::CaptureAutostart, off},
-        {"CaptureAutoAppend", F::Boolean, &winTerm::CaptureAutoAppend, off},
-        {"CaptureAutoFilename", F::Text, &winTerm::CaptureAutoFilename, empty},
-        {.key = "CapturePath", .form = F::Text, .field = &winTerm::CapturePath, .read = readCapturePath, .reset = resetCapturePath},
-        {"CaptureAskForFilename", F::Boolean, &winTerm::CaptureAskForFilename, off},
-        {.key = "CaptureStartTriggerEnable", .form = F::Boolean, .field = &winTerm::CaptureStartTriggerEnable, .resetTo = off, .written = W::WhenCondition, .condition = startTriggerOn},
-        {.key = "CaptureStartTrigger", .form = F::Text, .field = &winTerm::CaptureStartTrigger, .resetTo = QByteArray(), .written = W::WhenCondition, .condition = startTriggerOn},
-        {.key = "CaptureStopTriggerEnable", .form = F::Boolean, .field = &winTerm::CaptureStopTriggerEnable, .resetTo = off, .written = W::WhenCondition, .condition = stopTriggerOn},
-        {.key = "CaptureStopTrigger", .form = F::Text, .field = &winTerm::CaptureStopTrigger, .resetTo = QByteArray(), .written = W::WhenCondition, .condition = stopTriggerOn},
-        {"TerminateSendString", F::Boolean, &winTerm::TerminateSendString, off},
-        {"TerminationString", F::HexBytes, &winTerm::TerminationString, kCRLF},
-        {"TXCharDelayEnabled", F::Boolean, &winTerm::TXCharDelayEnabled, off},
-        {"TXCharDelay", F::Integer, &winTerm::TXCharDelay, 3000},
-        {"TXLineDelayEnabled", F::Boolean, &winTerm::TXLineDelayEnabled, off},
-        {"TXLineDelay", F::Integer, &winTerm::TXLineDelay, 3000},
-        {"TXLineDelayChars", F::HexBytes, &winTerm::TXLineDelayChars, QByteArray("\n")},
-        {"TXLineDelayMatchAllChars", F::Boolean, &winTerm::TXLineDelayMatchAllChars, off},
-        {"TXPacketDelayEnabled", F::Boolean, &winTerm::TXPacketDelayEnabled, off},
-        {"TXPacketDelay", F::Integer, &winTerm::TXPacketDelay, 3000},
-        {"TXPacketSize", F::Integer, &winTerm::TXPacketSize, 256},
-        {"WaitForRemoteEcho", F::Boolean, &winTerm::WaitForRemoteEcho, off},
-        {"RemoteEchoTimeout", F::Integer, &winTerm::RemoteEchoTimeout, 1000000},
-        {"XmitWaitEnable", F::Boolean, &winTerm::XmitWaitEnable, off},
-        {"SendTextSoundEnable", F::Boolean, &winTerm::SendTextSoundEnable, off},
-        {.key = "FileXferMode", .form = F::Enumeration, .field = &winTerm::FileXferMode, .resetTo = 0, .converter = &C::FileXferMode},
-        {"AutoRunMacro", F::Text, &winTerm::AutoRunMacro, empty},
-        {"AutoPrefixMacro", F::Text, &winTerm::AutoPrefixMacro, empty},
-        {"AutoPostfixMacro", F::Text, &winTerm::AutoPostfixMacro, empty},
-        {.key = "TextFont", .form = F::Text, .field = &winTerm::TextFont, .resetTo = QStringLiteral("Courier"), .read = readTextFont},
-        {"TextFontSize", F::Integer, &winTerm::TextFontSize, 0},
-        {"InputFontSize", F::Integer, &winTerm::InputFontSize, 0},
-        {"TextFontColor", F::Colour, &winTerm::TextFontColor, QColor(0x00, 0x00, 0x00)},
-        {"ColorizeLocalEcho", F::Boolean, &winTerm::ColorizeLocalEcho, off},
-        {"LocalEchoColor", F::Colour, &winTerm::LocalEchoColor, QColor(0xAA, 0x33, 0x33)},
-        {"CondenseLines", F::Boolean, &winTerm::CondenseLines, off},
-        {"TextBackgroundColor", F::Colour, &winTerm::TextBackgroundColor, QColor(0xFF, 0xFF, 0xFF)},
-        {.key = "HexFont", .form = F::Text, .field = &winTerm::HexFont, .resetTo = QStringLiteral("Courier"), .read = readHexFont},
-        {"HexFontSize", F::Integer, &winTerm::HexFontSize, 0},
-        {.key = "ShowToolbar", .form = F::Custom, .read = readShowToolbar, .write = writeShowToolbar, .reset = resetShowToolbar},
-        {"ShowToolbarButtonLabels", F::Boolean, &winTerm::ShowToolbarButtonLabels, on},
-        {"ToolbarConfig", F::Text, &winTerm::ToolbarConfig, kToolbarDefault},
-        {"AutoConnect", F::Boolean, &winTerm::AutoConnect, off},
-        {"SkipPortCheck", F::Boolean, &winTerm::SkipPortCheck, off},
-        {"AutoDisconnect", F::Boolean, &winTerm::AutoDisconnect, off},
-        {"AutoReconnect", F::Boolean, &winTerm::AutoReconnect, on},
-        {"AutoReconnectDelay", F::Integer, &winTerm::AutoReconnectDelay, 100},
-        {"UseConnectionErrorNotifications", F::Boolean, &winTerm::UseConnectionErrorNotifications, off},
-        {"ErrorsLogToWindow", F::Boolean, &winTerm::ErrorsLogToWindow, off},
-        {"ErrorsLogToCaptureFile", F::Boolean, &winTerm::ErrorsLogToCaptureFile, off},
-        {.key = "RefreshInterval", .form = F::Custom, .read = readRefreshInterval, .write = writeRefreshInterval, .reset = resetRefreshInterval,
-         .olderNames = {{"ReduceRefreshRate", readReduceRefreshRate}, {"UseMaxRefreshRate", readUseMaxRefreshRate}}},
-        {"ShowConnectionTimer", F::Boolean, &winTerm::ShowConnectionTimer, on},
-        {"ShowRxTxByteCounts", F::Boolean, &winTerm::ShowRxTxByteCounts, on},
-        {"ResetStatisticsWhenPortOpens", F::Boolean, &winTerm::ResetStatisticsWhenPortOpens, on},
-        {"ShowCaptureFileName", F::Boolean, &winTerm::ShowCaptureFileName, off},
-        {"UnpauseOnSend", F::Boolean, &winTerm::UnpauseOnSend, off},
-        {"ChartShowLegend", F::Boolean, &winTerm::ChartShowLegend, on},
-        {.key = "ChartXAxisDataSource", .form = F::Enumeration, .field = &winTerm::ChartXAxisDataSource, .resetTo = 0, .converter = &C::ChartXAxisDataSource},
-        {"ChartTitle", F::Text, &winTerm::ChartTitle, empty},
-        {"ChartXAxisLabel", F::Text, &winTerm::ChartXAxisLabel, empty},
-        {"ChartYAxisLabel", F::Text, &winTerm::ChartYAxisLabel, empty},
-        {"ChartXAutoLimits", F::Boolean, &winTerm::ChartXAutoLimits, on},
-        {"ChartYAutoLimits", F::Boolean, &winTerm::ChartYAutoLimits, on},
-        {"ChartXLimitMin", F::Real, &winTerm::ChartXLimitMin, 0.0},
-        {"ChartXLimitMax", F::Real, &winTerm::ChartXLimitMax, 10.0},
-        {"ChartYLimitMin", F::Real, &winTerm::ChartYLimitMin, 0.0},
-        {"ChartYLimitMax", F::Real, &winTerm::ChartYLimitMax, 10.0},
-        {"ChartXDataColumn", F::Integer, &winTerm::ChartXDataColumn, 1},
-        {.key = "ChartTimeReference", .form = F::Enumeration, .field = &winTerm::ChartTimeReference, .resetTo = 0, .converter = &C::TimeReference},
-        {"ChartXAxisScaleRatio", F::Real, &winTerm::ChartXAxisScaleRatio, 1.0},
-        {"ChartTimeStampSeparator", F::SpacedHex, &winTerm::ChartTimeStampSeparator, QString::fromLatin1(kStampSeparator)},
-        {"ChartRestrictNoOfDatapoints", F::Boolean, &winTerm::ChartRestrictNoOfDatapoints, off},
-        {"ChartNoOfDatapoints", F::Integer, &winTerm::ChartNoOfDatapoints, 1},
+        {"EnableBell", F::Boolean, &TS::EnableBell, off},
+        {"FormatTABtext", F::Boolean, &TS::FormatTABtext, off},
+        {"FormatTABtextColumnWidth", F::Integer, &TS::FormatTABtextColumnWidth, 8},
+        {"ReplaceSpacesWithTAB", F::Boolean, &TS::ReplaceSpacesWithTAB, off},
+        {"ReplaceSpacesWithTABthreshold", F::Integer, &TS::ReplaceSpacesWithTABthreshold, 2},
+        {"EnableFormFeed", F::Boolean, &TS::EnableFormFeed, off},
+        {.key = "EnableEOT", .form = F::Boolean, .field = &TS::EnableEOT, .resetTo = off, .olderNames = {{"EnableEndOfText"}}},
+        {"EnableETX", F::Boolean, &TS::EnableETX, off},
+        {"IgnoreLineFeed", F::Boolean, &TS::IgnoreLineFeed, off},
+        {"CombineCR", F::Boolean, &TS::CombineCR, off},
+        {"UseRealCR", F::Boolean, &TS::UseRealCR, off},
+        {"HandleEscClear", F::Boolean, &TS::HandleEscClear, off},
+        {"HandleEscHome", F::Boolean, &TS::HandleEscHome, off},
+        {"HandleEscEnd", F::Boolean, &TS::HandleEscEnd, off},
+        {"HandleANSIFormatting", F::Boolean, &TS::HandleANSIFormatting, off},
+        {"ConvertESCD", F::Boolean, &TS::ConvertESCD, off},
+        {"FilterASCIIescapeSequences", F::Boolean, &TS::FilterASCIIescapeSequences, off},
+        {.key = "PlainTextEncoding", .form = F::Text, .field = &TS::PlainTextEncoding, .resetTo = QStringLiteral("SystemDefault"), .read = readPlainTextEncoding},
+        {"LocalEcho", F::Boolean, &TS::LocalEcho, off},
+        {"ReplaceTAB", F::Boolean, &TS::ReplaceTAB, off},
+        {"TABSpaces", F::Integer, &TS::TABSpaces, 4},
+        {"ConvertNonPrint", F::Boolean, &TS::ConvertNonPrint, on},
+        {"RemoveHighBit", F::Boolean, &TS::RemoveHighBit, off},
+        {"EnableBackspace", F::Boolean, &TS::EnableBackspace},
+        {"LoopbackRXData", F::Boolean, &TS::LoopbackRXData, off},
+        {.key = "IgnoreFramingErrors", .form = F::Boolean, .field = &TS::IgnoreFramingErrors, .resetTo = on, .olderNames = {{"IgnoreRXSignalErrors", readIgnoreRXSignalErrors}}},
+        {"IgnoreBreakCondition", F::Boolean, &TS::IgnoreBreakCondition, on},
+        {.key = "RXBufferSize", .form = F::Integer, .field = &TS::RXBufferSize, .resetTo = 10000, .read = readRXBufferSize, .effect = E::RXBufferSize, .effectOnReset = true},
+        {"DirectRXtoTextDisplay", F::Boolean, &TS::DirectRXtoTextDisplay, off},
+        {"RXDataTimeStamp", F::Boolean, &TS::RXDataTimeStamp, off},
+        {.key = "RXDataTimeStampFormat", .form = F::Enumeration, .field = &TS::RXDataTimeStampFormat, .resetTo = 0, .converter = &C::TimeStampFormat},
+        {"RXDataTimeStampWaitForEOL", F::Boolean, &TS::RXDataTimeStampWaitForEOL, off},
+        {"RXDataTimeStampSeparator", F::SpacedHex, &TS::RXDataTimeStampSeparator, kStampSeparator},
+        {"RXDataTimeStampWaitForTerminationString", F::Boolean, &TS::RXDataTimeStampWaitForTerminationString, off},
+        {"RXDataTimeStampTerminationString", F::HexBytes, &TS::RXDataTimeStampTerminationString, kCRLF},
+        {"RXDataTimeStampRetainTerminationString", F::Boolean, &TS::RXDataTimeStampRetainTerminationString, off},
+        {"PlayRXsound", F::Boolean, &TS::PlayRXsound, off},
+        {"ForwardTerminals", F::TabList, &TS::ForwardTerminals, list},
+        {"ForwardSources", F::TabList, &TS::ForwardSources, list},
+        {"ForwardDestinations", F::TabList, &TS::ForwardDestinations, list},
+        {"ForwardTimestamps", F::Boolean, &TS::ForwardTimestamps, off},
+        {"OpenForwardPorts", F::Boolean, &TS::OpenForwardPorts, off},
+        {.key = "CaptureFormat", .form = F::Enumeration, .field = &TS::CaptureFormat, .resetTo = 0, .converter = &C::CaptureFormat},
+        {"CaptureFormatHexData", F::Boolean, &TS::CaptureFormatHexData, on},
+        {"CaptureTimeStamp", F::Boolean, &TS::CaptureTimeStamp, off},
+        {.key = "CaptureTimeStampFormat", .form = F::Enumeration, .field = &TS::CaptureTimeStampFormat, .resetTo = 0, .converter = &C::TimeStampFormat},
+        {"CaptureWaitForTerminationString", F::Boolean, &TS::CaptureWaitForTerminationString, off},
+        {"CaptureTerminationString", F::HexBytes, &TS::CaptureTerminationString, kCRLF},
+        {"CaptureRetainTerminationString", F::Boolean, &TS::CaptureRetainTerminationString, off},
+        {"CaptureLocalEcho", F::Boolean, &TS::CaptureLocalEcho, off},
+        {"CaptureLabelRXTX", F::Boolean, &TS::CaptureLabelRXTX, off},
+        {"CaptureFileStaysOpen", F::Boolean, &TS::CaptureFileStaysOpen, on},
+        {"CaptureAutostart", F::Boolean, &TS::CaptureAutostart, off},
+        {"CaptureAutoAppend", F::Boolean, &TS::CaptureAutoAppend, off},
+        {"CaptureAutoFilename", F::Text, &TS::CaptureAutoFilename, empty},
+        {.key = "CapturePath", .form = F::Text, .field = &TS::CapturePath, .read = readCapturePath, .reset = resetCapturePath},
+        {"CaptureAskForFilename", F::Boolean, &TS::CaptureAskForFilename, off},
+        {.key = "CaptureStartTriggerEnable", .form = F::Boolean, .field = &TS::CaptureStartTriggerEnable, .resetTo = off, .written = W::WhenCondition, .condition = startTriggerOn},
+        {.key = "CaptureStartTrigger", .form = F::Text, .field = &TS::CaptureStartTrigger, .resetTo = QByteArray(), .written = W::WhenCondition, .condition = startTriggerOn},
+        {.key = "CaptureStopTriggerEnable", .form = F::Boolean, .field = &TS::CaptureStopTriggerEnable, .resetTo = off, .written = W::WhenCondition, .condition = stopTriggerOn},
+        {.key = "CaptureStopTrigger", .form = F::Text, .field = &TS::CaptureStopTrigger, .resetTo = QByteArray(), .written = W::WhenCondition, .condition = stopTriggerOn},
+        {"TerminateSendString", F::Boolean, &TS::TerminateSendString, off},
+        {"TerminationString", F::HexBytes, &TS::TerminationString, kCRLF},
+        {"TXCharDelayEnabled", F::Boolean, &TS::TXCharDelayEnabled, off},
+        {"TXCharDelay", F::Integer, &TS::TXCharDelay, 3000},
+        {"TXLineDelayEnabled", F::Boolean, &TS::TXLineDelayEnabled, off},
+        {"TXLineDelay", F::Integer, &TS::TXLineDelay, 3000},
+        {"TXLineDelayChars", F::HexBytes, &TS::TXLineDelayChars, QByteArray("\n")},
+        {"TXLineDelayMatchAllChars", F::Boolean, &TS::TXLineDelayMatchAllChars, off},
+        {"TXPacketDelayEnabled", F::Boolean, &TS::TXPacketDelayEnabled, off},
+        {"TXPacketDelay", F::Integer, &TS::TXPacketDelay, 3000},
+        {"TXPacketSize", F::Integer, &TS::TXPacketSize, 256},
+        {"WaitForRemoteEcho", F::Boolean, &TS::WaitForRemoteEcho, off},
+        {"RemoteEchoTimeout", F::Integer, &TS::RemoteEchoTimeout, 1000000},
+        {"XmitWaitEnable", F::Boolean, &TS::XmitWaitEnable, off},
+        {"SendTextSoundEnable", F::Boolean, &TS::SendTextSoundEnable, off},
+        {.key = "FileXferMode", .form = F::Enumeration, .field = &TS::FileXferMode, .resetTo = 0, .converter = &C::FileXferMode},
+        {"AutoRunMacro", F::Text, &TS::AutoRunMacro, empty},
+        {"AutoPrefixMacro", F::Text, &TS::AutoPrefixMacro, empty},
+        {"AutoPostfixMacro", F::Text, &TS::AutoPostfixMacro, empty},
+        {.key = "TextFont", .form = F::Text, .field = &TS::TextFont, .resetTo = QStringLiteral("Courier"), .read = readTextFont},
+        {"TextFontSize", F::Integer, &TS::TextFontSize, 0},
+        {"InputFontSize", F::Integer, &TS::InputFontSize, 0},
+        {"TextFontColor", F::Colour, &TS::TextFontColor, QColor(0x00, 0x00, 0x00)},
+        {"ColorizeLocalEcho", F::Boolean, &TS::ColorizeLocalEcho, off},
+        {"LocalEchoColor", F::Colour, &TS::LocalEchoColor, QColor(0xAA, 0x33, 0x33)},
+        {"CondenseLines", F::Boolean, &TS::CondenseLines, off},
+        {"TextBackgroundColor", F::Colour, &TS::TextBackgroundColor, QColor(0xFF, 0xFF, 0xFF)},
+        {.key = "HexFont", .form = F::Text, .field = &TS::HexFont, .resetTo = QStringLiteral("Courier"), .read = readHexFont},
+        {"HexFontSize", F::Integer, &TS::HexFontSize, 0},
+        {.key = "ShowToolbar", .form = F::Boolean, .field = &TS::ShowToolbar, .resetTo = on, .effect = E::ShowToolbar, .effectOnReset = true},
+        {"ShowToolbarButtonLabels", F::Boolean, &TS::ShowToolbarButtonLabels, on},
+        {"ToolbarConfig", F::Text, &TS::ToolbarConfig, kToolbarDefault},
+        {"AutoConnect", F::Boolean, &TS::AutoConnect, off},
+        {"SkipPortCheck", F::Boolean, &TS::SkipPortCheck, off},
+        {"AutoDisconnect", F::Boolean, &TS::AutoDisconnect, off},
+        {"AutoReconnect", F::Boolean, &TS::AutoReconnect, on},
+        {"AutoReconnectDelay", F::Integer, &TS::AutoReconnectDelay, 100},
+        {"UseConnectionErrorNotifications", F::Boolean, &TS::UseConnectionErrorNotifications, off},
+        {"ErrorsLogToWindow", F::Boolean, &TS::ErrorsLogToWindow, off},
+        {"ErrorsLogToCaptureFile", F::Boolean, &TS::ErrorsLogToCaptureFile, off},
+        {.key = "RefreshInterval", .form = F::Integer, .field = &TS::RefreshInterval, .resetTo = 100,
+         .olderNames = {{"ReduceRefreshRate", readReduceRefreshRate}, {"UseMaxRefreshRate", readUseMaxRefreshRate}},
+         .effect = E::RefreshInterval, .effectOnReset = true},
+        {"ShowConnectionTimer", F::Boolean, &TS::ShowConnectionTimer, on},
+        {"ShowRxTxByteCounts", F::Boolean, &TS::ShowRxTxByteCounts, on},
+        {"ResetStatisticsWhenPortOpens", F::Boolean, &TS::ResetStatisticsWhenPortOpens, on},
+        {"ShowCaptureFileName", F::Boolean, &TS::ShowCaptureFileName, off},
+        {"UnpauseOnSend", F::Boolean, &TS::UnpauseOnSend, off},
+        {"ChartShowLegend", F::Boolean, &TS::ChartShowLegend, on},
+        {.key = "ChartXAxisDataSource", .form = F::Enumeration, .field = &TS::ChartXAxisDataSource, .resetTo = 0, .converter = &C::ChartXAxisDataSource},
+        {"ChartTitle", F::Text, &TS::ChartTitle, empty},
+        {"ChartXAxisLabel", F::Text, &TS::ChartXAxisLabel, empty},
+        {"ChartYAxisLabel", F::Text, &TS::ChartYAxisLabel, empty},
+        {"ChartXAutoLimits", F::Boolean, &TS::ChartXAutoLimits, on},
+        {"ChartYAutoLimits", F::Boolean, &TS::ChartYAutoLimits, on},
+        {"ChartXLimitMin", F::Real, &TS::ChartXLimitMin, 0.0},
+        {"ChartXLimitMax", F::Real, &TS::ChartXLimitMax, 10.0},
+        {"ChartYLimitMin", F::Real, &TS::ChartYLimitMin, 0.0},
+        {"ChartYLimitMax", F::Real, &TS::ChartYLimitMax, 10.0},
+        {"ChartXDataColumn", F::Integer, &TS::ChartXDataColumn, 1},
+        {.key = "ChartTimeReference", .form = F::Enumeration, .field = &TS::ChartTimeReference, .resetTo = 0, .converter = &C::TimeReference},
+        {"ChartXAxisScaleRatio", F::Real, &TS::ChartXAxisScaleRatio, 1.0},
+        {"ChartTimeStampSeparator", F::SpacedHex, &TS::ChartTimeStampSeparator, QString::fromLatin1(kStampSeparator)},
+        {"ChartRestrictNoOfDatapoints", F::Boolean, &TS::ChartRestrictNoOfDatapoints, off},
+        {"ChartNoOfDatapoints", F::Integer, &TS::ChartNoOfDatapoints, 1},
         {.key = "ChartTraceProperties", .form = F::Custom, .written = W::PerEntry, .read = readTraceProperties, .write = writeTraceProperties, .repeatable = true},
         {.key = "TxMacro", .form = F::Custom, .read = readTxMacro, .write = writeTxMacros, .reset = resetTxMacros, .repeatable = true},
-        {"KeepOnTop", F::Boolean, &winTerm::KeepOnTop, off},
-        {"PreventWindowClosure", F::Boolean, &winTerm::PreventWindowClosure, off},
-        {.key = "WindowPosition", .form = F::Custom, .written = W::UnlessWindowPosExcluded, .read = readWindowPosition, .write = writeWindowPosition},
+        {"KeepOnTop", F::Boolean, &TS::KeepOnTop, off},
+        {"PreventWindowClosure", F::Boolean, &TS::PreventWindowClosure, off},
+        {.key = "WindowPosition", .form = F::Custom, .written = W::UnlessWindowPosExcluded, .read = readWindowPosition, .write = writeWindowPosition, .effect = E::WindowPosition},
     };
 }
 
 // ---- reading and writing by value form ----
 
 template <class T>
-auto memberOf(const SettingField& f) -> T winTerm::*
+auto memberOf(const SettingField& f) -> T TS::*
 {
-    return std::get<T winTerm::*>(f);
+    return std::get<T TS::*>(f);
 }
 
-QString valueText(const SettingKey& k, winTerm& w)
+QString valueText(const SettingKey& k, const TS& w)
 {
     switch (k.form) {
     case F::Boolean:
@@ -395,11 +410,11 @@ QString valueText(const SettingKey& k, winTerm& w)
     case F::HexBytes:
         return V::bytesToHex(w.*memberOf<QByteArray>(k.field));
     case F::SpacedHex:
-        if (std::holds_alternative<QString winTerm::*>(k.field))
+        if (std::holds_alternative<QString TS::*>(k.field))
             return V::bytesToHex((w.*memberOf<QString>(k.field)).toLatin1());
         return V::bytesToHex(w.*memberOf<QByteArray>(k.field));
     case F::Text:
-        if (std::holds_alternative<QByteArray winTerm::*>(k.field))
+        if (std::holds_alternative<QByteArray TS::*>(k.field))
             return V::withoutBreaks(QString::fromUtf8(w.*memberOf<QByteArray>(k.field)));
         return V::withoutBreaks(w.*memberOf<QString>(k.field));
     case F::TabList: {
@@ -414,14 +429,15 @@ QString valueText(const SettingKey& k, winTerm& w)
     return QString();
 }
 
-void setFromText(const SettingKey& k, winTerm& w, const QString& v)
+void setFromText(const SettingKey& k, TS& w, const QString& v)
 {
     switch (k.form) {
     case F::Boolean:
         w.*memberOf<bool>(k.field) = C::textToBool(v);
         break;
     case F::Integer:
-        w.*memberOf<int>(k.field) = toInt(V::readInteger(v));
+        // A number that sizes memory or time is held to its row of the bounds table.
+        w.*memberOf<int>(k.field) = SettingBounds::clampInt(QLatin1StringView(k.key), V::readInteger(v));
         break;
     case F::Real:
         w.*memberOf<double>(k.field) = V::readNumber(v);
@@ -436,13 +452,13 @@ void setFromText(const SettingKey& k, winTerm& w, const QString& v)
         w.*memberOf<QByteArray>(k.field) = V::hexToBytes(v);
         break;
     case F::SpacedHex:
-        if (std::holds_alternative<QString winTerm::*>(k.field))
+        if (std::holds_alternative<QString TS::*>(k.field))
             w.*memberOf<QString>(k.field) = QString::fromLatin1(QByteArray::fromHex(v.toLatin1()));
         else
             w.*memberOf<QByteArray>(k.field) = QByteArray::fromHex(v.toLatin1());
         break;
     case F::Text:
-        if (std::holds_alternative<QByteArray winTerm::*>(k.field))
+        if (std::holds_alternative<QByteArray TS::*>(k.field))
             w.*memberOf<QByteArray>(k.field) = v.toUtf8();
         else
             w.*memberOf<QString>(k.field) = v;
@@ -457,7 +473,7 @@ void setFromText(const SettingKey& k, winTerm& w, const QString& v)
 
 struct ResetVisitor {
     const SettingKey& k;
-    winTerm& w;
+    TS& w;
     void operator()(NotReset) const {}
     void operator()(bool b) const { w.*memberOf<bool>(k.field) = b; }
     void operator()(int i) const { w.*memberOf<int>(k.field) = i; }
@@ -494,7 +510,7 @@ const std::vector<SettingKey>& settingsKeyTable()
 
 namespace SettingsKeys {
 
-QStringList linesOf(const SettingKey& k, winTerm& w, const WriteOptions& options)
+QStringList linesOf(const SettingKey& k, const TerminalSettings& s, const WriteOptions& options)
 {
     switch (k.written) {
     case W::UnlessPortExcluded:
@@ -506,7 +522,7 @@ QStringList linesOf(const SettingKey& k, winTerm& w, const WriteOptions& options
             return {};
         break;
     case W::WhenCondition:
-        if (!k.condition(w))
+        if (!k.condition(s))
             return {};
         break;
     case W::Always:
@@ -515,30 +531,38 @@ QStringList linesOf(const SettingKey& k, winTerm& w, const WriteOptions& options
     }
     QStringList values;
     if (k.write)
-        k.write(w, values);
+        k.write(s, options, values);
     else
-        values << valueText(k, w);
+        values << valueText(k, s);
     QStringList lines;
     for (const QString& v : std::as_const(values))
         lines << SettingsText::line(k.name(), v);
     return lines;
 }
 
-void apply(const SettingKey& k, winTerm& w, const QString& key, const QString& value)
+QString text(const TerminalSettings& s, const WriteOptions& options)
 {
-    const SettingKey::Reader custom = k.readerFor(key);
-    if (custom)
-        custom(w, value);
-    else
-        setFromText(k, w, value);
+    QStringList lines;
+    for (const SettingKey& k : settingsKeyTable())
+        lines += linesOf(k, s, options);
+    return SettingsText::join(lines);
 }
 
-void reset(const SettingKey& k, winTerm& w)
+bool apply(const SettingKey& k, TerminalSettings& s, const QString& key, const QString& value)
+{
+    if (const SettingKey::Reader custom = k.readerFor(key))
+        return custom(s, value);
+    setFromText(k, s, value);
+    return true;
+}
+
+bool reset(const SettingKey& k, TerminalSettings& s)
 {
     if (k.reset)
-        k.reset(w);
+        k.reset(s);
     else
-        std::visit(ResetVisitor{k, w}, k.resetTo);
+        std::visit(ResetVisitor{k, s}, k.resetTo);
+    return k.effectOnReset;
 }
 
 const SettingKey* find(const QString& key, SettingKey::Reader* reader)
@@ -558,6 +582,46 @@ const SettingKey* find(const QString& key, SettingKey::Reader* reader)
         }
     }
     return nullptr;
+}
+
+std::vector<Line> linesToApply(const QString& text)
+{
+    std::vector<Line> entries;
+    for (const QString& line : SettingsText::lines(text)) {
+        auto kv = SettingsText::parseLine(line);
+        if (!kv)
+            continue;
+        if (const SettingKey* k = find(kv->key))
+            entries.push_back({k, std::move(kv->key), std::move(kv->value)});
+    }
+    QSet<QString> later;
+    std::vector<bool> superseded(entries.size(), false);
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        if (entries[i].key->repeatable)
+            continue;
+        const QString name = entries[i].name.toLower();
+        if (later.contains(name))
+            superseded[i] = true;
+        else
+            later.insert(name);
+    }
+    std::vector<Line> kept;
+    kept.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!superseded[i])
+            kept.push_back(std::move(entries[i]));
+    return kept;
+}
+
+void applyText(TerminalSettings& s, const QString& text)
+{
+    if (text.isEmpty()) {
+        for (const SettingKey& k : settingsKeyTable())
+            reset(k, s);
+        return;
+    }
+    for (const Line& line : linesToApply(text))
+        apply(*line.key, s, line.name, line.value);
 }
 
 }  // namespace SettingsKeys

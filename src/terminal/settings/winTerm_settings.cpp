@@ -10,6 +10,7 @@
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "platform/PrefsFolder.h"
+#include "platform/WindowPlacement.h"
 #include "terminal/settings/SettingsKeyTable.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/settings/SettingsRules.h"
@@ -21,7 +22,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSet>
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
@@ -84,54 +84,77 @@ QString winTerm::c_ViewerMode_val2str(int view) { return C::ViewerMode.toText(vi
 
 QString winTerm::RetrieveSettings(bool excludeWindowPos, bool excludePort)
 {
-    const SettingsKeys::WriteOptions options{excludeWindowPos, excludePort};
-    QStringList lines;
-    for (const SettingKey& k : settingsKeyTable())
-        lines += SettingsKeys::linesOf(k, *this, options);
-    return SettingsText::join(lines);
+    const SettingsKeys::WriteOptions options{excludeWindowPos, excludePort, &BaudRates, geometry()};
+    return SettingsKeys::text(settings(), options);
 }
 
-void winTerm::ApplySettings(const QString& settings)
+namespace {
+// What a key does to the window once the settings value holds it.
+void applySettingEffect(winTerm& w, SettingEffect effect)
 {
-    if (settings.isEmpty()) {
+    TerminalSettings& s = w.settings();
+    switch (effect) {
+    case SettingEffect::None:
+        break;
+    case SettingEffect::BaudRate:
+        if (!w.BaudRates.contains(s.BaudRate)) {
+            w.CustomBaudrate = s.BaudRate;
+            w.GetBaudRates();
+        }
+        break;
+    case SettingEffect::TXHistory: {
+        // The window keeps no more lines than it would remember itself.
+        const qsizetype kept = qMax(0, w.MaxTXHistorySize) + 1;
+        if (s.TXHistory.size() > kept)
+            s.TXHistory.resize(kept);
+        w.TXHistoryIndex = -1;
+        break;
+    }
+    case SettingEffect::RXBufferSize: {
+        // A size the process cannot have keeps the old capacity, with the out-of-memory warning.
+        if (!w.RXBuffer)
+            w.RXBuffer = std::make_unique<CircularStringBuffer>(1);
+        const qint64 size = qMax<qint64>(1, s.RXBufferSize);
+        if (size > SettingsKeys::kMaxRXBufferSize || !w.RXBuffer->setCapacity(size)) {
+            N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Out of Memory."),
+                            QStringLiteral("The buffer size could not be set to the selected value as it exceeds the "
+                                           "amount of memory available. The buffer size will remain unchanged."),
+                            nullptr, false, 2);
+        }
+        s.RXBufferSize = int(qMin<qint64>(w.RXBuffer->capacity(), INT_MAX));
+        break;
+    }
+    case SettingEffect::ShowToolbar:
+        w.ShowToolbar(s.ShowToolbar);
+        break;
+    case SettingEffect::RefreshInterval:
+        w.RefreshInterval(s.RefreshInterval);
+        break;
+    case SettingEffect::WindowPosition:
+        w.applyWindowPosition();
+        break;
+    }
+}
+}  // namespace
+
+void winTerm::ApplySettings(const QString& text)
+{
+    // Each key's effect on the window follows the key at once, so the text's order holds.
+    if (text.isEmpty()) {
         for (const SettingKey& k : settingsKeyTable())
-            SettingsKeys::reset(k, *this);
+            if (SettingsKeys::reset(k, settings()))
+                applySettingEffect(*this, k.effect);
     } else {
-        // A key given twice takes its last value, applied once: applying can be costly (a
-        // window move, a buffer resize), and a file may repeat a line a million times.
-        struct Entry {
-            const SettingKey* key;
-            SettingsText::KeyValue kv;
-        };
-        std::vector<Entry> entries;
-        for (const QString& line : SettingsText::lines(settings)) {
-            auto kv = SettingsText::parseLine(line);
-            if (!kv)
-                continue;
-            if (const SettingKey* k = SettingsKeys::find(kv->key))
-                entries.push_back({k, std::move(*kv)});
-        }
-        QSet<QString> later;
-        std::vector<bool> superseded(entries.size(), false);
-        for (std::size_t i = entries.size(); i-- > 0;) {
-            if (entries[i].key->repeatable)
-                continue;
-            const QString name = entries[i].kv.key.toLower();
-            if (later.contains(name))
-                superseded[i] = true;
-            else
-                later.insert(name);
-        }
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            if (!superseded[i])
-                SettingsKeys::apply(*entries[i].key, *this, entries[i].kv.key, entries[i].kv.value);
+        for (const SettingsKeys::Line& line : SettingsKeys::linesToApply(text))
+            if (SettingsKeys::apply(*line.key, settings(), line.name, line.value))
+                applySettingEffect(*this, line.key->effect);
     }
 
     // Forwarding: a source list that does not match the terminals is rebuilt as R -> T.
-    const qsizetype n = ForwardTerminals.size();
-    if (n > 0 && n != ForwardSources.size()) {
-        ForwardSources = QStringList(n, QStringLiteral("R"));
-        ForwardDestinations = QStringList(n, QStringLiteral("T"));
+    const qsizetype n = settings().ForwardTerminals.size();
+    if (n > 0 && n != settings().ForwardSources.size()) {
+        settings().ForwardSources = QStringList(n, QStringLiteral("R"));
+        settings().ForwardDestinations = QStringList(n, QStringLiteral("T"));
     }
     // The hex view gives 74% of its width to the hex column.
     if (QTableWidget* hex = listData()) {
@@ -139,9 +162,9 @@ void winTerm::ApplySettings(const QString& settings)
         const double p = 74;
         HexColumnWidths = {w * p / 100 - 10, w * (1 - p / 100) - 10};
     }
-    N::setStayOnTop(this, KeepOnTop);
-    SwitchViewerMode(ViewerMode);
-    SetTerminalMode(TerminalMode);
+    N::setStayOnTop(this, settings().KeepOnTop);
+    SwitchViewerMode(settings().ViewerMode);
+    SetTerminalMode(settings().TerminalMode);
     ApplyFontSettings();
     SetRefreshInterval(RefreshInterval());
     ConnectionTimerAction();
@@ -156,36 +179,38 @@ bool winTerm::ParameterExists(const QString& key)
         const QStringList pieces = line.split(u'=');
         if (pieces.first().trimmed().compare(key, Qt::CaseInsensitive) != 0)
             continue;
-        if (key.compare(u"TxMacro", Qt::CaseInsensitive) == 0 && TxMacros.isEmpty())
+        if (key.compare(u"TxMacro", Qt::CaseInsensitive) == 0 && settings().TxMacros.isEmpty())
             return false;
         return true;
     }
     return false;
 }
 
-QString winTerm::ExtractSettings(const QString& key, QString& settings)
+QString winTerm::ExtractSettings(const QString& key, QString& text)
 {
-    return SettingsText::extractSettings(key, settings);
+    return SettingsText::extractSettings(key, text);
 }
 
-void winTerm::RestoreSettings(const QString& key, const QString& lines, QString& settings)
+void winTerm::RestoreSettings(const QString& key, const QString& lines, QString& text)
 {
-    SettingsText::restoreSettings(key, lines, settings);
+    SettingsText::restoreSettings(key, lines, text);
 }
 
 void winTerm::applyWindowPosition()
 {
-    if (WinPos.width <= 0 || WinPos.height <= 0)
+    const TerminalSettings::WindowSettings& p = settings().WinPos;
+    if (p.width <= 0 || p.height <= 0)
         return;
-    N::applyWindowSettings(this, WinPos.top, WinPos.left, WinPos.width, WinPos.height, true);
+    N::applyWindowSettings(this, p.top, p.left, p.width, p.height, true);
     QTimer::singleShot(100, this, [this] { UpdateWindowPos(); });
 }
 
 void winTerm::UpdateWindowPos()
 {
+    const TerminalSettings::WindowSettings& p = settings().WinPos;
     const QRect g = geometry();
-    if (g.x() != WinPos.left || g.y() != WinPos.top || g.width() != WinPos.width || g.height() != WinPos.height)
-        N::applyWindowSettings(this, WinPos.top, WinPos.left, WinPos.width, WinPos.height, true);
+    if (g.x() != p.left || g.y() != p.top || g.width() != p.width || g.height() != p.height)
+        N::applyWindowSettings(this, p.top, p.left, p.width, p.height, true);
 }
 
 // ---- Settings files ----
@@ -300,17 +325,17 @@ bool winTerm::LoadSettings(const QString& file, bool defaultSettings)
         if (connection)
             connection->setConnectionType(type);
     };
-    if (N::isTcpPortName(PortName)) {
+    if (N::isTcpPortName(settings().PortName)) {
         setType(DataConnection::TCP);
-    } else if (PortName.compare(u"NULL", Qt::CaseInsensitive) == 0) {
+    } else if (settings().PortName.compare(u"NULL", Qt::CaseInsensitive) == 0) {
         setType(DataConnection::NULLdevice);
     } else {
         setType(DataConnection::Serial);
-        if (!N::isPortAvailable(PortName)) {
+        if (!N::isPortAvailable(settings().PortName)) {
             mayConnect = false;
-            if (!ScriptIsRunning && !SkipPortCheck) {
+            if (!ScriptIsRunning && !settings().SkipPortCheck) {
                 const QString title = QStringLiteral("Quillmar - Warning (") + WindowTitle() + u')';
-                if (PortName.trimmed().isEmpty()) {
+                if (settings().PortName.trimmed().isEmpty()) {
                     const int answer = N::msgBoxNew(QStringLiteral("No serial port specified.\n\nWould you like to "
                                                                    "select a serial port now?"),
                                                     36, title);
@@ -324,13 +349,13 @@ bool winTerm::LoadSettings(const QString& file, bool defaultSettings)
                         if (Changed())
                             mayConnect = true;
                         else
-                            PortName = N::defaultPortName();
+                            settings().PortName = N::defaultPortName();
                     }
                 } else {
                     Prompter::Message m;
                     m.icon = Prompter::Icon::Caution;
                     m.title = title;
-                    m.text = QStringLiteral("The serial port \"") + PortName + QStringLiteral("\" is not available.");
+                    m.text = QStringLiteral("The serial port \"") + settings().PortName + QStringLiteral("\" is not available.");
                     m.explanation = QStringLiteral("The specified serial port could not be found. Please reconnect your "
                                                    "serial port device or select a different port.");
                     m.buttons = {QStringLiteral("Select a different port..."), QStringLiteral("Cancel"),
@@ -345,17 +370,20 @@ bool winTerm::LoadSettings(const QString& file, bool defaultSettings)
                     if (pressed == 0)
                         DoOptions(false);
                     else if (pressed == 2)
-                        PortName = N::defaultPortName();
+                        settings().PortName = N::defaultPortName();
                     else
-                        CustomPortName = PortName;
+                        CustomPortName = settings().PortName;
                 }
             }
         }
     }
 
-    if (CaptureAutostart)
-        StartAutoCapture(defaultSettings);
-    if (AutoConnect) {
+    if (settings().CaptureAutostart) {
+        StartAutoCapture(defaultSettings);  // may ask, and the window may go meanwhile
+        if (!self)
+            return true;
+    }
+    if (settings().AutoConnect) {
         if (mayConnect) {
             CheckLineStates(false);
             QTimer::singleShot(0, this, [this] { DoConnect(); });
@@ -363,8 +391,8 @@ bool winTerm::LoadSettings(const QString& file, bool defaultSettings)
             LostPort = true;
         }
     }
-    if (!AutoRunMacro.isEmpty()) {
-        const QString record = MacroModule::FindMacroFromLabel(TxMacros, AutoRunMacro);
+    if (!settings().AutoRunMacro.isEmpty()) {
+        const QString record = MacroModule::FindMacroFromLabel(settings().TxMacros, settings().AutoRunMacro);
         if (!record.isEmpty())
             QTimer::singleShot(1000, this, [this, record] { DoTxMacroFromStr(record); });
     }
@@ -439,7 +467,7 @@ void winTerm::ShowLocalModalWindow(QWidget* dialog, bool modal)
 {
     if (!dialog)
         return;
-    dialog->move(SettingsRules::boundDialogPosition(geometry(), ShowToolbar(), dialog->width()));
+    placeWindow(dialog, SettingsRules::boundDialogPosition(geometry(), ShowToolbar(), dialog->width()));
     CurrentModalWindow = dialog;
     auto* asDialog = qobject_cast<QDialog*>(dialog);
     if (modal && asDialog) {
@@ -474,17 +502,17 @@ void winTerm::HideInvisibleCanvas()
 
 void winTerm::LogError(const QString& title, const QString& message, const QString& detail)
 {
-    if (!ErrorsLogToWindow && !ErrorsLogToCaptureFile)
+    if (!settings().ErrorsLogToWindow && !settings().ErrorsLogToCaptureFile)
         return;
     const QByteArray line =
         (SettingsRules::errorLogLine(title, N::timeStamp(), message, detail) + SettingsText::kLineEnd).toUtf8();
-    if (ErrorsLogToWindow) {
+    if (settings().ErrorsLogToWindow) {
         if (!RXBuffer)
-            RXBuffer = std::make_unique<CircularStringBuffer>(RXBufferSize);
+            RXBuffer = std::make_unique<CircularStringBuffer>(settings().RXBufferSize);
         RXBuffer->append(line);
         DoRefresh();
     }
-    if (ErrorsLogToCaptureFile)
+    if (settings().ErrorsLogToCaptureFile)
         Capture(line, QString(), true);
 }
 

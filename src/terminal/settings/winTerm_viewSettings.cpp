@@ -60,19 +60,19 @@ void winTerm::ApplyFontSettings()
     NewEditField* views[] = {txtDataWrap(), txtDataNoWrap()};
     for (NewEditField* v : views) {
         if (v)
-            v->setFont(namedFont(TextFont, v->font().pointSize()));
+            v->setFont(namedFont(settings().TextFont, v->font().pointSize()));
     }
     ApplyTextSize();
     for (NewEditField* v : views) {
         if (v)
-            setColours(v, TextFontColor, TextBackgroundColor);
+            setColours(v, settings().TextFontColor, settings().TextBackgroundColor);
     }
     if (QLineEdit* line = txtLine()) {
-        line->setFont(namedFont(TextFont, InputFontSize));
-        setColours(line, TextFontColor, TextBackgroundColor);
+        line->setFont(namedFont(settings().TextFont, settings().InputFontSize));
+        setColours(line, settings().TextFontColor, settings().TextBackgroundColor);
     }
     if (QTableWidget* hex = listData())
-        hex->setFont(namedFont(HexFont, HexFontSize));
+        hex->setFont(namedFont(settings().HexFont, settings().HexFontSize));
 }
 
 void winTerm::ApplyTextSize()
@@ -80,8 +80,8 @@ void winTerm::ApplyTextSize()
     for (NewEditField* v : {txtDataWrap(), txtDataNoWrap()}) {
         if (!v)
             continue;
-        v->setFont(sizedFont(v->font(), TextFontSize));
-        setLineHeight(v, CondenseLines ? SettingsRules::condensedLineHeight(TextFontSize) : 0);
+        v->setFont(sizedFont(v->font(), settings().TextFontSize));
+        setLineHeight(v, settings().CondenseLines ? SettingsRules::condensedLineHeight(settings().TextFontSize) : 0);
     }
 }
 
@@ -89,7 +89,7 @@ bool winTerm::ChangeFontSize(int view, int steps)
 {
     if (steps == 0)
         return false;
-    const int current = view != 0 ? HexFontSize : TextFontSize;
+    const int current = view != 0 ? settings().HexFontSize : settings().TextFontSize;
     const int next = SettingsRules::steppedFontSize(current, steps);
     if (next == current)
         return false;
@@ -98,12 +98,12 @@ bool winTerm::ChangeFontSize(int view, int steps)
             if (v)
                 v->setFont(sizedFont(v->font(), next));
         }
-        TextFontSize = next;
+        settings().TextFontSize = next;
         DoPauseDisplay(false);
     } else {
         if (QTableWidget* hex = listData())
             hex->setFont(sizedFont(hex->font(), next));
-        HexFontSize = next;
+        settings().HexFontSize = next;
         DoRefresh();
     }
     return true;
@@ -112,7 +112,7 @@ bool winTerm::ChangeFontSize(int view, int steps)
 void winTerm::SetTextAreaColor()
 {
     // Black follows the desktop's text colour, so it stays readable in a dark appearance.
-    if (TextFontColor.rgb() == qRgb(0, 0, 0) && TextFontColor.alpha() == 255 && txtData) {
+    if (settings().TextFontColor.rgb() == qRgb(0, 0, 0) && settings().TextFontColor.alpha() == 255 && txtData) {
         QPalette p = txtData->palette();
         p.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
         txtData->setPalette(p);
@@ -129,7 +129,7 @@ void winTerm::SetTerminalMode(int mode)
     const bool lineMode = mode == 1;
     double measured = 0;
     if (lineMode) {
-        const QFontMetricsF metrics(namedFont(TextFont, InputFontSize));
+        const QFontMetricsF metrics(namedFont(settings().TextFont, settings().InputFontSize));
         measured = metrics.ascent() + metrics.height();
     }
     QScrollBar* scrollX = figScrollX();

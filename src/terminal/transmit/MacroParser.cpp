@@ -145,7 +145,8 @@ bool MacroReader::next(MacroPart& part, qsizetype maxText)
     qsizetype end = m_tagStart;
     if (end - m_pos > maxText) {
         // A piece of a long text, cut where no escape spans the cut.
-        end = m_pos + std::max<qsizetype>(maxText, 4);
+        // At least four bytes, so the look-back below stays within the piece; never past the tag.
+        end = std::min(m_pos + std::max<qsizetype>(maxText, 4), m_tagStart);
         while (end < m_tagStart && (m_text[end - 1] == '\\' || m_text[end - 2] == '\\' || m_text[end - 3] == '\\'))
             ++end;
     }

@@ -10,13 +10,13 @@
 void winTerm::txtLine_Open(QLineEdit* field)
 {
     field->move(0, txtDataWrap()->height() - field->height());
-    QFont f(TextFont.isEmpty() ? QStringLiteral("Courier") : TextFont);
-    if (InputFontSize > 0)
-        f.setPointSize(InputFontSize);  // 0: the toolkit's default size
+    QFont f(settings().TextFont.isEmpty() ? QStringLiteral("Courier") : settings().TextFont);
+    if (settings().InputFontSize > 0)
+        f.setPointSize(settings().InputFontSize);  // 0: the toolkit's default size
     field->setFont(f);
     QPalette pal = field->palette();
-    pal.setColor(QPalette::Text, TextFontColor);
-    pal.setColor(QPalette::Base, TextBackgroundColor);
+    pal.setColor(QPalette::Text, settings().TextFontColor);
+    pal.setColor(QPalette::Base, settings().TextBackgroundColor);
     field->setPalette(pal);
     btnHistory()->move(field->geometry().right() + 1, field->y());
 }

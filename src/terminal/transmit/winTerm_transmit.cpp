@@ -29,15 +29,15 @@ constexpr qint64 kTxDelaySpinUs = 300;
 PacingSettings currentPacing(const winTerm& w)
 {
     PacingSettings s;
-    s.charDelayEnabled = w.TXCharDelayEnabled;
-    s.charDelayUs = w.TXCharDelay;
-    s.lineDelayEnabled = w.TXLineDelayEnabled;
-    s.lineDelayUs = w.TXLineDelay;
-    s.lineDelayChars = w.TXLineDelayChars;
-    s.lineDelayMatchAll = w.TXLineDelayMatchAllChars;
-    s.packetDelayEnabled = w.TXPacketDelayEnabled;
-    s.packetDelayUs = w.TXPacketDelay;
-    s.waitForRemoteEcho = w.WaitForRemoteEcho;
+    s.charDelayEnabled = w.settings().TXCharDelayEnabled;
+    s.charDelayUs = w.settings().TXCharDelay;
+    s.lineDelayEnabled = w.settings().TXLineDelayEnabled;
+    s.lineDelayUs = w.settings().TXLineDelay;
+    s.lineDelayChars = w.settings().TXLineDelayChars;
+    s.lineDelayMatchAll = w.settings().TXLineDelayMatchAllChars;
+    s.packetDelayEnabled = w.settings().TXPacketDelayEnabled;
+    s.packetDelayUs = w.settings().TXPacketDelay;
+    s.waitForRemoteEcho = w.settings().WaitForRemoteEcho;
     return s;
 }
 
@@ -63,7 +63,7 @@ QCoro::Task<bool> txDelayWait(TransmitThread* thread, CoopToken token, qint64 st
 QCoro::Task<bool> txFlowHaltWait(winTerm* w, TransmitThread* thread, CoopToken token)
 {
     int passes = 0;
-    while (w->UseSoftwareSupportedFlowControl && (w->TxFlowHaltedCTS || w->TxFlowHaltedXOFF)) {
+    while (w->settings().UseSoftwareSupportedFlowControl && (w->TxFlowHaltedCTS || w->TxFlowHaltedXOFF)) {
         if (thread->Cancel)
             break;
         if (!co_await thread->waitPass(token, passes))
@@ -96,11 +96,11 @@ void winTerm::Send(const QByteArray& data, bool localEchoAllowed, bool startNow,
     if (data.isEmpty())
         return;
     SuppressProgress = suppressProgress;
-    if (UnpauseOnSend && PauseDisplay())
+    if (settings().UnpauseOnSend && PauseDisplay())
         DoPauseDisplay(false);
 
     if (!raw) {
-        if (std::optional<AutoMacroRun> run = wrapWithAutoMacros(data, AutoPrefixMacro, AutoPostfixMacro, TxMacros)) {
+        if (std::optional<AutoMacroRun> run = wrapWithAutoMacros(data, settings().AutoPrefixMacro, settings().AutoPostfixMacro, settings().TxMacros)) {
             // Data wrapped while a macro runs waits for its turn instead of being dropped.
             TransmitThread* macro = txMacroThread();
             if (macro && (macro->isRunning() || !macro->Queued.isEmpty()))
@@ -125,7 +125,7 @@ void winTerm::Send(const QByteArray& data, bool localEchoAllowed, bool startNow,
         led->Update(0, false);
 
     if (nullDevice) {
-        if (LocalEcho && localEchoAllowed)
+        if (settings().LocalEcho && localEchoAllowed)
             DoLocalEcho(data);
     } else if (startNow) {
         StartTXthread();
@@ -149,7 +149,7 @@ void winTerm::StartTXthread()
     // A run writes progress only for the window its own start opened.
     tx->Progress.reset();
     tx->mWinSendProgress = nullptr;
-    if (tx->Data.size() > TXPacketSize && !SuppressProgress) {
+    if (tx->Data.size() > settings().TXPacketSize && !SuppressProgress) {
         tx->Progress = std::make_shared<SendProgress>();
         if (createSendProgressWindow) {
             if (QWidget* window = createSendProgressWindow(this, tx->Progress)) {
@@ -185,7 +185,7 @@ QCoro::Task<> winTerm::txThread_Run(TransmitThread* sender, CoopToken token)
     const QByteArray data = sender->Data;
     const qsizetype n = data.size();
     BytesLeftToSend = n;
-    const qsizetype blockSize = effectiveBlockSize(TXPacketSize, n);
+    const qsizetype blockSize = effectiveBlockSize(settings().TXPacketSize, n);
     const qsizetype blocks = blockCount(n, blockSize);
     if (progress) {
         progress->ProgMax = 1000;
@@ -244,8 +244,8 @@ QCoro::Task<> winTerm::txThread_Run(TransmitThread* sender, CoopToken token)
                 co_return;
             if (!written)
                 break;
-            if (TXPacketDelayEnabled && block.size() >= blockSize) {
-                const qint64 delay = lineTimeUs(block.size(), symbol) + std::max(TXPacketDelay, 0);
+            if (settings().TXPacketDelayEnabled && block.size() >= blockSize) {
+                const qint64 delay = lineTimeUs(block.size(), symbol) + std::max(settings().TXPacketDelay, 0);
                 if (!co_await txDelayWait(sender, token, start, delay))
                     co_return;
             }
@@ -261,7 +261,7 @@ QCoro::Task<> winTerm::txThread_Run(TransmitThread* sender, CoopToken token)
         TxBuffer.clear();
     if (progress) {
         progress->Done = true;
-        if (!CurrentSendFile.isEmpty() && SendTextSoundEnable) {
+        if (!CurrentSendFile.isEmpty() && settings().SendTextSoundEnable) {
             AppContext* app = AppContext::current();
             if (app && app->Pref_AllowNotifications) {
                 NotificationsGlobals::SendNotification(QStringLiteral("File transmission complete"),

@@ -15,22 +15,22 @@ void winTerm::DoLocalEcho(const QByteArray& sent)
 {
     QByteArray data = sent;
     DoBell(data);
-    if (EnableFormFeed)
+    if (settings().EnableFormFeed)
         DoEscClear(data, QByteArray("\x0C"), false);
-    if (HandleEscClear)
+    if (settings().HandleEscClear)
         DoEscClear(data, QByteArray("\x1B[2J"), false);
     DoRXDataTimeStamp(data);
-    const bool home = (EnableETX && data.contains('\x03')) || (HandleEscHome && data.contains("\x1B[;H"));
-    if (ColorizeLocalEcho && HandleANSIFormatting && !LocalEchoIsActive && !(EnableBackspace && data == "\x08")) {
+    const bool home = (settings().EnableETX && data.contains('\x03')) || (settings().HandleEscHome && data.contains("\x1B[;H"));
+    if (settings().ColorizeLocalEcho && settings().HandleANSIFormatting && !LocalEchoIsActive && !(settings().EnableBackspace && data == "\x08")) {
         data.prepend("\x1B[99m");
         LocalEchoIsActive = true;
     }
     if (!RXBuffer)
-        RXBuffer = std::make_unique<CircularStringBuffer>(RXBufferSize);
+        RXBuffer = std::make_unique<CircularStringBuffer>(settings().RXBufferSize);
     RXBuffer->append(data);
 
     const AppContext* app = AppContext::current();
-    const bool append = ViewerMode == 0 && ((app && app->Pref_AvoidUIFlicker) || DirectRXtoTextDisplay)
+    const bool append = settings().ViewerMode == 0 && ((app && app->Pref_AvoidUIFlicker) || settings().DirectRXtoTextDisplay)
                         && !PauseDisplay() && DisplayON;
     if (append) {
         QTimer::singleShot(0, this, [this, data] { AppendTextData(data); });
@@ -38,6 +38,6 @@ void winTerm::DoLocalEcho(const QByteArray& sent)
         const QByteArray all = RXBuffer->data();
         QTimer::singleShot(0, this, [this, all] { DisplayData(all); });
     }
-    if (ViewerMode == 0 && home)
+    if (settings().ViewerMode == 0 && home)
         QTimer::singleShot(0, this, [this] { DoHomeDisplay(); });
 }

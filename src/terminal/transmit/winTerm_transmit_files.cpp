@@ -114,7 +114,7 @@ void winTerm::ProcessFileDrop(const QMimeData* item)
             return;
         }
         files = dropped;
-        FileXferMode = 0;
+        settings().FileXferMode = 0;
         SendTextFile(dropped.first());
         return;
     }
@@ -132,7 +132,7 @@ void winTerm::PasteText()
     if (!clip || !clip->hasText())
         return;
     const QString text = clip->text();
-    if (ViewerMode == 1) {
+    if (settings().ViewerMode == 1) {
         if (std::optional<QByteArray> bytes = hexPasteBytes(text)) {
             Send(*bytes, true, false, false, false);
             return;

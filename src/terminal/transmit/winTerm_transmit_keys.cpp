@@ -41,7 +41,7 @@ bool scrollDataView(winTerm* w, int code)
     if (code == KeyCode::PageUp || code == KeyCode::PageDown)
         return false;
     const bool home = code == KeyCode::Home;
-    if (w->ViewerMode == 0 && w->txtData) {
+    if (w->settings().ViewerMode == 0 && w->txtData) {
         QScrollBar* bar = w->txtData->verticalScrollBar();
         if (home) {
             bar->setValue(0);
@@ -51,7 +51,7 @@ bool scrollDataView(winTerm* w, int code)
             c.movePosition(QTextCursor::End);
             w->txtData->setTextCursor(c);
         }
-    } else if (w->ViewerMode == 1) {
+    } else if (w->settings().ViewerMode == 1) {
         QTableWidget* list = w->listData();
         if (home)
             list->scrollToTop();
@@ -76,12 +76,12 @@ bool cannotSend(winTerm* w)
 
 EnterEmulation enterOf(const winTerm& w)
 {
-    return {w.EnterKeyEmulation, w.EnterKeyEmulationCustomSequence};
+    return {w.settings().EnterKeyEmulation, w.settings().EnterKeyEmulationCustomSequence};
 }
 
 EnterEmulation numPadEnterOf(const winTerm& w)
 {
-    return {w.NumPadEnterKeyEmulation, w.NumPadEnterKeyEmulationCustomSequence};
+    return {w.settings().NumPadEnterKeyEmulation, w.settings().NumPadEnterKeyEmulationCustomSequence};
 }
 
 }  // namespace
@@ -97,12 +97,12 @@ bool winTerm::KeyPressed(QKeyEvent* e)
         return scrollDataView(this, code);
 
     const bool macroRuns = txMacroThread() && txMacroThread()->isRunning();
-    const bool blocked = (TxFlowHaltedCTS || TxFlowHaltedXOFF) && BlockKeystrokesWhileFlowHalted;
+    const bool blocked = (TxFlowHaltedCTS || TxFlowHaltedXOFF) && settings().BlockKeystrokesWhileFlowHalted;
     if (cannotSend(this) || macroRuns || blocked) {
         seams().desktop().beep();
         return true;
     }
-    if (TerminalMode == 1) {
+    if (settings().TerminalMode == 1) {
         QLineEdit* line = txtLine();
         line->setFocus();
         if (!LineModeKeyPressed(e)) {
@@ -118,9 +118,9 @@ bool winTerm::KeyPressed(QKeyEvent* e)
     o.numPadEnter = numPadEnterOf(*this);
     o.shift = seams().keyboard().shift();
     o.alt = seams().keyboard().alt();
-    o.emulateSpecialKeys = EmulateSpecialKeys;
-    o.replaceTab = ReplaceTAB;
-    o.tabSpaces = TABSpaces;
+    o.emulateSpecialKeys = settings().EmulateSpecialKeys;
+    o.replaceTab = settings().ReplaceTAB;
+    o.tabSpaces = settings().TABSpaces;
     Send(rawKeyBytes(key, ctrl, o), true, false, false, false);
     return true;
 }
@@ -165,7 +165,7 @@ bool winTerm::LineModeKeyPressed(QKeyEvent* e)
         return true;
     }
     if (code == KeyCode::Up) {
-        if (TxHistoryList::up(TXHistory, TXHistoryIndex))
+        if (TxHistoryList::up(settings().TXHistory, TXHistoryIndex))
             UpdateLine();
         return true;
     }
@@ -187,7 +187,7 @@ bool winTerm::LineModeKeyPressed(QKeyEvent* e)
 
 bool winTerm::txtLine_KeyDown(QLineEdit*, QKeyEvent* key)
 {
-    return TerminalMode == 1 ? LineModeKeyPressed(key) : true;
+    return settings().TerminalMode == 1 ? LineModeKeyPressed(key) : true;
 }
 
 void winTerm::txtLine_TextChange(QLineEdit* field)
@@ -198,15 +198,15 @@ void winTerm::txtLine_TextChange(QLineEdit* field)
 
 void winTerm::AddToHistory(const QString& line)
 {
-    if (TxHistoryList::add(TXHistory, TXHistoryIndex, line, MaxTXHistorySize) && SaveTXHistory)
+    if (TxHistoryList::add(settings().TXHistory, TXHistoryIndex, line, MaxTXHistorySize) && settings().SaveTXHistory)
         Changed(true);
 }
 
 void winTerm::UpdateLine()
 {
     QLineEdit* field = txtLine();
-    if (TXHistoryIndex >= 0 && TXHistoryIndex < TXHistory.size())
-        field->setText(TXHistory.at(TXHistoryIndex));
+    if (TXHistoryIndex >= 0 && TXHistoryIndex < settings().TXHistory.size())
+        field->setText(settings().TXHistory.at(TXHistoryIndex));
     else
         field->setText(CurrentLine);
     field->end(false);
@@ -214,7 +214,7 @@ void winTerm::UpdateLine()
 
 void winTerm::ResetTXHistory()
 {
-    TXHistory.clear();
+    settings().TXHistory.clear();
     TXHistoryIndex = -1;
     if (NewBevelButton* button = btnHistory(); button && button->Menu())
         button->Menu()->clear();
@@ -228,8 +228,8 @@ bool winTerm::btnHistory_MouseDown(NewBevelButton* button, int, int)
         button->setMenu(menu);
     }
     menu->clear();
-    for (int i = int(TXHistory.size()) - 1; i >= 0; --i) {
-        QString text = TXHistory.at(i);
+    for (int i = int(settings().TXHistory.size()) - 1; i >= 0; --i) {
+        QString text = settings().TXHistory.at(i);
         QAction* item = menu->addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
         item->setData(i);
     }

@@ -206,26 +206,27 @@ void winTerm::BuildMacrosMenu(QMenu* menu, bool withShortcuts)
         if (items[i]->parent() == menu)
             items[i]->deleteLater();  // the item may be the one being chosen right now
     }
-    if (TxMacros.isEmpty()) {
-        auto* none = new TxMacroMenuItem(QStringLiteral("No Macros defined"), menu);
-        menu->addAction(none);
+    // Every item keeps the state given here: a menu update's automatic enabling leaves it.
+    auto add = [menu](TxMacroMenuItem* item, bool enabled) {
+        item->setProperty("autoEnable", false);
+        item->setEnabled(enabled);
+        menu->addAction(item);
+    };
+    if (settings().TxMacros.isEmpty()) {
+        add(new TxMacroMenuItem(QStringLiteral("No Macros defined"), menu), false);
         return;
     }
     const bool running = txMacroThread() && txMacroThread()->isRunning();
-    if (running) {
-        auto* abort = new TxMacroMenuItem(QStringLiteral("Abort current macro"), this, menu);
-        abort->setEnabled(true);
-        menu->addAction(abort);
-    }
+    if (running)
+        add(new TxMacroMenuItem(QStringLiteral("Abort current macro"), this, menu), true);
     const AppContext* app = AppContext::current();
     const bool useFunctionKeys = app && app->Pref_TxMacroUseFkeys;
     const bool shortcutsDisabled = app && app->Pref_DisableShortCuts;
     // Menus outside the menu bar show the shortcut but leave the key to the menu bar's item,
     // so one key never belongs to two items of the window.
     const Qt::ShortcutContext context = menuIsInMenuBar(menu) ? Qt::WindowShortcut : Qt::WidgetShortcut;
-    for (qsizetype i = 0; i < TxMacros.size(); ++i) {
-        auto* item = new TxMacroMenuItem(TxMacros.at(i), this, menu);
-        item->setEnabled(PortOpen && !running);
+    for (qsizetype i = 0; i < settings().TxMacros.size(); ++i) {
+        auto* item = new TxMacroMenuItem(settings().TxMacros.at(i), this, menu);
         if (withShortcuts) {
             const QString keys = macroShortcutText(int(i), useFunctionKeys, shortcutsDisabled);
             if (!keys.isEmpty()) {
@@ -233,6 +234,6 @@ void winTerm::BuildMacrosMenu(QMenu* menu, bool withShortcuts)
                 item->setShortcutContext(context);
             }
         }
-        menu->addAction(item);
+        add(item, PortOpen && !running);
     }
 }

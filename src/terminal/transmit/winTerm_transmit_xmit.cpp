@@ -56,28 +56,28 @@ QCoro::Task<bool> winTerm::Xmit(const QByteArray& data, bool localEchoAllowed, c
         co_return false;
 
     ByteCountTX += quint64(chunk.size());
-    if (CaptureLocalEcho) {
-        if (CaptureLabelRXTX)
+    if (settings().CaptureLocalEcho) {
+        if (settings().CaptureLabelRXTX)
             Capture(chunk, sentCaptureLabel(chunk.size()), true);
         else
             Capture(chunk, QString(), false);
     }
-    if (LocalEcho && localEchoAllowed)
+    if (settings().LocalEcho && localEchoAllowed)
         DoLocalEcho(chunk);
-    WaitingForRemoteEcho = WaitForRemoteEcho;
-    const qsizetype unreadBeforeWrite = WaitForRemoteEcho ? port->LookAhead().size() : 0;
+    WaitingForRemoteEcho = settings().WaitForRemoteEcho;
+    const qsizetype unreadBeforeWrite = settings().WaitForRemoteEcho ? port->LookAhead().size() : 0;
     const qint64 writeStartUs = transmitClockUs();
     port->Write(chunk);
 
-    if (WaitForRemoteEcho) {
+    if (settings().WaitForRemoteEcho) {
         const qint64 started = transmitClockUs();
         for (;;) {
             port = tPort();
-            if (!port || thread->Cancel || !WaitForRemoteEcho || echoArrived(port->LookAhead(), unreadBeforeWrite, chunk))
+            if (!port || thread->Cancel || !settings().WaitForRemoteEcho || echoArrived(port->LookAhead(), unreadBeforeWrite, chunk))
                 break;
             qint64 sliceMs = kXmitEchoSliceMs;
-            if (RemoteEchoTimeout > 0) {
-                const qint64 left = started + RemoteEchoTimeout - transmitClockUs();
+            if (settings().RemoteEchoTimeout > 0) {
+                const qint64 left = started + settings().RemoteEchoTimeout - transmitClockUs();
                 if (left < 0)
                     break;
                 sliceMs = std::clamp<qint64>(left / 1000 + 1, 1, kXmitEchoSliceMs);
@@ -90,7 +90,7 @@ QCoro::Task<bool> winTerm::Xmit(const QByteArray& data, bool localEchoAllowed, c
         if ((port = tPort()))
             port->Poll();
     } else {
-        if (XmitWaitEnable) {
+        if (settings().XmitWaitEnable) {
             int passes = 0;
             while ((port = tPort()) && PortOpen && !thread->Cancel) {
                 port->Flush();
@@ -150,7 +150,7 @@ QCoro::Task<bool> winTerm::Xmit(const QByteArray& data, bool localEchoAllowed, c
 
 void winTerm::DoXonXoff(const QByteArray& received)
 {
-    if (!FlowControlXON)
+    if (!settings().FlowControlXON)
         return;
     switch (scanXonXoff(received)) {
     case XonXoffVerdict::Resume:
@@ -202,10 +202,10 @@ void winTerm::SetRXTXLEDs()
 
 double winTerm::SymbolTime()
 {
-    const int dataBits = c_DataBits_val2Str(DataBits).toInt();
-    const int stopBits = int(c_StopBits_val2str(StopBits).toDouble());
-    const bool parity = c_Parity_val2str(Parity, false) != QLatin1String("N");
-    const int baud = int(c_BaudRate_val2str(BaudRate).toDouble());
+    const int dataBits = c_DataBits_val2Str(settings().DataBits).toInt();
+    const int stopBits = int(c_StopBits_val2str(settings().StopBits).toDouble());
+    const bool parity = c_Parity_val2str(settings().Parity, false) != QLatin1String("N");
+    const int baud = int(c_BaudRate_val2str(settings().BaudRate).toDouble());
     const int type = tPort() ? tPort()->ConnectionType() : DataConnection::NULLdevice;
     return symbolTimeUs(dataBits, parity, stopBits, baud, type);
 }

@@ -1,14 +1,12 @@
-// ViewState: the terminal window's fields for how received data is shown: the active
-// view, wrapping, the display switch, pause and refresh interval, the scroll bookkeeping
-// behind smart pause and keyword re-highlighting, the hex view's rows and selection, the
-// raster picture, fonts and colours, and the find command's state. winTerm inherits it.
+// ViewState: the terminal window's run state of its views: the active text view, the display
+// switch and pause, the scroll bookkeeping behind smart pause and keyword re-highlighting,
+// the hex view's rows and selection, the raster picture and the find command's state. Fonts,
+// colours, the view mode and the refresh interval are in TerminalSettings. winTerm inherits it.
 //
-// ViewerMode: 0 plain, 1 hex, 2 chart, 3 raster. PauseDisplay and RefreshInterval are
-// computed properties of winTerm over mPauseDisplay and mRefreshInterval (milliseconds).
+// PauseDisplay is a computed property of winTerm over mPauseDisplay.
 // HexCharClicked holds the selection as byte positions in RXBuffer, -1 for none.
 #pragma once
 
-#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -17,7 +15,6 @@ class NewEditField;
 
 struct ViewState {
     bool UpdateFocus = false;
-    int ViewerMode = 0;
     int mClickedRow_ = -1;               // unused
     int mClickedColumn_ = -1;            // unused
     int mClickedX_ = -1;                 // unused
@@ -27,18 +24,8 @@ struct ViewState {
     int HexBytesPerLine = 16;
     bool mReduceRefreshRate = false;     // unused
     bool UseMaxRefreshRate = false;      // unused
-    bool WrapPlainText = false;
     NewEditField* txtData = nullptr;     // txtDataWrap or txtDataNoWrap, by WrapPlainText
     bool mPauseDisplay = false;
-    int mRefreshInterval = 100;          // ms
-    QColor TextBackgroundColor = QColor(0xFF, 0xFF, 0xFF);
-    QString TextFont;
-    int TextFontSize = 0;                // points; 0: default size
-    QString HexFont;
-    int HexFontSize = 0;
-    int InputFontSize = 0;
-    QColor TextFontColor = QColor(0x00, 0x00, 0x00);
-    bool CondenseLines = false;
     int CurScrollPos = 0;
     int LastScrollPos = -1;
     QImage pData;                        // the raster view's picture; null: none

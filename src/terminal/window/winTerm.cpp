@@ -229,6 +229,7 @@ winTerm::winTerm(WindowIdRegistry* ids, QWidget* parent)
 
 winTerm::~winTerm()
 {
+    removeStyledPrintPage();
     freeWindowId();
 }
 
@@ -268,7 +269,7 @@ void winTerm::buildMenuBar()
         // Preferences, the Session, Remote and Help menus, About).
         connect(action, &QAction::triggered, this, [this, action] {
             const QString name = action->objectName();
-            HandleMenuCommand(name) || ApplicationMenu::handle(name);
+            HandleMenuCommand(name) || ApplicationMenu::handle(name) || HandleStandardEditCommand(name);
         });
     }
 }
@@ -642,7 +643,12 @@ void winTerm::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (Event_CancelClose(m_closingForQuit)) {
+    // The close questions run event loops; the window may be deleted while one is up.
+    const QPointer<winTerm> self(this);
+    const bool keep = Event_CancelClose(m_closingForQuit);
+    if (!self)
+        return;
+    if (keep) {
         event->ignore();
         return;
     }

@@ -1,6 +1,6 @@
-// winTerm: one terminal window, owning one connection and its views. Its settings and
-// run-time state are the plain structs it inherits (one per concern, fields under their
-// own names); its controls are typed members reached through accessors named after them;
+// winTerm: one terminal window, owning one connection and its views. Its settings are one
+// value it holds (settings(), a TerminalSettings); its run-time state is the plain structs it
+// inherits (one per concern, fields under their own names); its controls are typed members reached through accessors named after them;
 // its menu items are reached by name and 42 of them are bound to its menu actions.
 //
 // Every subsystem that gives the window behaviour declares its methods in its own section
@@ -9,6 +9,7 @@
 // Open handlers and Event_Open; the creator then loads settings with LoadSettings.
 #pragma once
 
+#include "terminal/settings/TerminalSettings.h"
 #include "terminal/window/CaptureState.h"
 #include "terminal/window/ChartState.h"
 #include "terminal/window/ConnectionState.h"
@@ -93,6 +94,11 @@ public:
 
     int ID = 0;
 
+    // The window's settings: one value, read and written through the settings key table; the
+    // options dialog edits a copy and assigns it on OK.
+    const TerminalSettings& settings() const { return m_settings; }
+    TerminalSettings& settings() { return m_settings; }
+
     // ---- Terminal window: construction, controls, window events, menus (src/terminal/window/) ----
 
     // Construction steps, run once by the constructor in this order.
@@ -159,6 +165,9 @@ public:
     bool HandleMenuCommand(const QString& name);
     // The names registered by AddMenuHandlers, in binding order.
     QStringList menuHandlerNames() const;
+    // The default of a command that neither the window nor the application handled: Select
+    // All selects the whole text of the focused text field, or of the plain view.
+    bool HandleStandardEditCommand(const QString& name);
 
     // Menu actions: true when the window handled the command.
 #define QM_DECLARE_MENU_HANDLER(name) bool _##name##_Action();
@@ -224,6 +233,7 @@ private:
     int takeWindowId();
     void freeWindowId();
 
+    TerminalSettings m_settings;
     AnchorSurface* m_content = nullptr;
     BetterToolBar* m_mWinTermToolBar = nullptr;
     QTimer* m_ConnectionTimer = nullptr;
@@ -259,6 +269,14 @@ private:
     bool m_hasWindowId = false;
     bool m_changed = false;
     bool m_closingForQuit = false;
+    // A close that nobody can be asked about (automation, a quit without questions) and that
+    // a dialog bound to the window held up, such as a transfer's progress window: it is
+    // carried out once the dialog has gone; a quit is then asked of the application again.
+    enum class PendingClose { None, Close, Quit };
+    PendingClose m_pendingClose = PendingClose::None;
+    void closeWhenFree(bool appQuitting);
+    void retryPendingClose();
+    QString m_styledPrintPage;  // the page of the last styled printout
 
 public:
     // ---- Connection layer (src/connection/winTerm_connection.cpp) ----
@@ -304,6 +322,9 @@ public:
     // Connection-layer helpers.
     void reportConnectionError(const QString& message, const QString& explanation);
     void scheduleReconnect(int delayMs);  // the window's one automatic-reconnect timer
+    // Turns the line errors the serial driver counted since the last tick into a pending
+    // error code (103 break, 104 framing or parity) for ProcessError.
+    void checkSerialLineErrors();
     // A connect is under way (a TCP client's runs on from the event loop): Connect is
     // refused and its menu item disabled until the outcome is handled.
     bool ConnectPending() const { return mConnectPending; }
@@ -332,7 +353,7 @@ public:
     QString c_TerminalMode_val2str(int mode);
     int c_ViewerMode_str2val(const QString& text);
     QString c_ViewerMode_val2str(int view);
-    void ApplySettings(const QString& settings);
+    void ApplySettings(const QString& text);
     QString RetrieveSettings(bool excludeWindowPos, bool excludePort);
     bool SaveSettings(const QString& name, bool saveAs, bool asDefault);
     void DoSave();
@@ -353,11 +374,11 @@ public:
     void SetTerminalMode(int mode);
     void UpdateWindowPos();
     void LogError(const QString& title, const QString& message, const QString& detail);
-    QString ExtractSettings(const QString& key, QString& settings);
-    void RestoreSettings(const QString& key, const QString& lines, QString& settings);
+    QString ExtractSettings(const QString& key, QString& text);
+    void RestoreSettings(const QString& key, const QString& lines, QString& text);
     bool ParameterExists(const QString& key);
     void ShowControlDimensions();
-    // Applies WinPos (read from a "WindowPosition" line) now and once more 100 ms later.
+    // Applies settings().WinPos (read from a "WindowPosition" line) now and once more 100 ms later.
     void applyWindowPosition();
 
     // ---- Receive and display pipeline (src/terminal/receive/) ----
@@ -416,6 +437,9 @@ public:
     void StartAutoCapture(bool defaultSettings);
     void ForwardData(const QByteArray& data, const QString& direction);
     void ForwardTXData(const QByteArray& data);
+    // Delivers what forwarding held while this window connected, or drops it with an error
+    // in the window's log when the connection did not open.
+    void releaseForwardHold();
     void txtDataWrap_Open(NewEditField* view);
     bool txtDataWrap_MouseWheel(NewEditField* view, int x, int y, int deltaX, int deltaY);
     void txtDataWrap_SelChange(NewEditField* view);
@@ -494,11 +518,9 @@ public:
     // ---- Terminal commands, toolbar, printing and find (src/terminal/commands/) ----
     bool ShowToolbar() const;
     void ShowToolbar(bool show);
-    void PrintPlain(QPainter* page, QPrinter* setup);
     bool DoPrint(bool showDialog);
     bool DoPageSetup();
     void PrintHex(QPainter* page, QPrinter* setup);
-    QTextEdit* CloneTextArea(QTextEdit* source, double scale);
     void DoFind();
     void InitializeToolbar();
     void UpdateCaptureButtons();
@@ -532,12 +554,17 @@ public:
     qint64 receiveBufferFillPercent() const;
     // A row of the hex table as find reads it: its hex digits or its characters.
     QString hexRowText(int row, bool hexDigits) const;
+    // After a find moved the view: a running display stays running.
+    void keepDisplayRunningAfterFind(const QScrollBar* bar);
     // The hex table as the list printer prints it.
     QTableWidget* hexTableForPrinting();
     // The connection options opened on their "Fonts" page.
     void openFontSettings();
-    // The styled printout's file in the temporary folder, named by the time to the second.
+    // The styled printout's file in the user's private runtime folder (privateRuntimeFolder),
+    // named by the time to the second; empty without such a folder. The window removes its
+    // page when it prints again and when it closes.
     static QString styledPrintFileName();
+    void removeStyledPrintPage();
     // A new send-string window, the macro manager, the find dialog of the view (hex: true
     // for the hex view); each opens over the window when its module has set the hook.
     void OpenSendString();

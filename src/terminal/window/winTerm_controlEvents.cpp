@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,6 +43,18 @@ QPoint wheelSteps(const QWheelEvent* e)
     return e->angleDelta() / 120;
 }
 
+// Whether the key is the shortcut of an item of the bar that may be chosen now.
+bool offeredMenuShortcut(const QMenuBar* bar, const QKeyEvent* key)
+{
+    const QKeySequence pressed(key->keyCombination());
+    for (const QAction* item : bar->findChildren<QAction*>()) {
+        if (item->isEnabled() && item->isVisible() && !item->menu()
+            && item->shortcut().matches(pressed) == QKeySequence::ExactMatch)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool winTerm::eventFilter(QObject* watched, QEvent* event)
@@ -57,6 +70,16 @@ bool winTerm::eventFilter(QObject* watched, QEvent* event)
     auto* plainView = control == m_txtDataWrap ? m_txtDataWrap : control == m_txtDataNoWrap ? m_txtDataNoWrap : nullptr;
 
     const QEvent::Type type = event->type();
+
+    // A text view claims the standard editing keys (Ctrl+V, Ctrl+A, ...) before the menu bar
+    // sees them. While the menu offers an item with the key it goes to that item; otherwise
+    // (menu shortcuts off, item disabled) the view gets it and sends it as a key.
+    if (type == QEvent::ShortcutOverride
+        && (plainView || control == m_listData || control == m_cvData || control == m_figData)
+        && offeredMenuShortcut(menuBar(), static_cast<QKeyEvent*>(event))) {
+        event->ignore();
+        return true;
+    }
 
     if (type == QEvent::DragEnter || type == QEvent::DragMove) {
         auto* e = static_cast<QDropEvent*>(event);

@@ -1,13 +1,16 @@
 // The window's menu items and menu commands: accessors that find each item of the
 // window's menu bar by name, and the table that binds 42 item names to the window's
 // _<name>_Action handlers, looked up without regard to letter case; the other commands go
-// to the application's handlers.
+// to the application's handlers, and a Select All that both leave to the focused text.
 #include "terminal/window/winTerm.h"
 
+#include "controls/NewEditField.h"
 #include "menus/MenuUpdate.h"
 #include "menus/WinMenuItem.h"
 
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QTextEdit>
 
 namespace {
 
@@ -86,4 +89,23 @@ bool winTerm::HandleMenuCommand(const QString& name)
     if (const auto handler = m_menuHandlers.value(name.toLower()))
         return (this->*handler)();
     return false;
+}
+
+bool winTerm::HandleStandardEditCommand(const QString& name)
+{
+    if (name.compare(QLatin1String("EditSelectAll"), Qt::CaseInsensitive) != 0)
+        return false;
+    QWidget* focus = focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        line->selectAll();
+        return true;
+    }
+    if (auto* text = qobject_cast<QTextEdit*>(focus)) {
+        text->selectAll();
+        return true;
+    }
+    if (settings().ViewerMode != 0 || !txtData)
+        return false;
+    txtData->selectAll();
+    return true;
 }

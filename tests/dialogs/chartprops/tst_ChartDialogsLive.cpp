@@ -58,8 +58,8 @@ void tst_ChartDialogsLive::settingsChosenInTheDialogsSurviveSaveAndReload()
     // The peer writes "i,sin,square" lines.
     PtyPair pair;
     QVERIFY(pair.isValid());
-    w->PortName = pair.pathA();
-    w->BaudRate = 115200;
+    w->settings().PortName = pair.pathA();
+    w->settings().BaudRate = 115200;
     w->DoConnect();
     QVERIFY2(w->PortOpen, qPrintable(w->LastConnectionErrorMessage));
     const int lines = 40;
@@ -75,7 +75,7 @@ void tst_ChartDialogsLive::settingsChosenInTheDialogsSurviveSaveAndReload()
     QTRY_VERIFY_WITH_TIMEOUT(received() >= lines, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QProcess::NotRunning, 5000);
     QCOMPARE(redrawnChart(w.get())->TraceCount(), 3);
-    QCOMPARE(w->TraceProperties.size(), 3);
+    QCOMPARE(w->settings().TraceProperties.size(), 3);
 
     // Chart: "Days", fixed Y limits, a TAB separator.
     auto* chart = qobject_cast<winChartProperties*>(chooseChartMenuItem(w.get(), "Chart Properties..."));

@@ -69,7 +69,7 @@ void tst_ChartPropertiesDialog::init()
     TestSeams::reset();
     m_w = new winTerm;
     m_w->setWindowTitle("COM3");
-    m_w->ChartTimeStampSeparator = "-->";
+    m_w->settings().ChartTimeStampSeparator = "-->";
 }
 
 void tst_ChartPropertiesDialog::cleanup()
@@ -151,24 +151,24 @@ void tst_ChartPropertiesDialog::freshWindowShowsTheDefaults()
 void tst_ChartPropertiesDialog::opensWithTheStoredSettings()
 {
     // A hand-typed label that no source rule would give, "Fixed" with a time-stamp source.
-    m_w->TraceProperties = {std::make_shared<TraceProperySet>(0), std::make_shared<TraceProperySet>(1)};
-    m_w->ChartTitle = "Pressure";
-    m_w->ChartShowLegend = false;
-    m_w->ChartXAxisLabel = "my seconds";
-    m_w->ChartXAutoLimits = false;
-    m_w->ChartXLimitMin = -1.5;
-    m_w->ChartXLimitMax = 1e21;
-    m_w->ChartXAxisDataSource = 2;
-    m_w->ChartXDataColumn = 2;
-    m_w->ChartXAxisScaleRatio = 3600;
-    m_w->ChartTimeReference = 1;
-    m_w->ChartTimeStampSeparator = "\t";
-    m_w->ChartRestrictNoOfDatapoints = true;
-    m_w->ChartNoOfDatapoints = 5000;  // outside what the field lets one type
-    m_w->ChartYAxisLabel = "bar";
-    m_w->ChartYAutoLimits = false;
-    m_w->ChartYLimitMin = 0.1;
-    m_w->ChartYLimitMax = 2;
+    m_w->settings().TraceProperties = {std::make_shared<TraceProperySet>(0), std::make_shared<TraceProperySet>(1)};
+    m_w->settings().ChartTitle = "Pressure";
+    m_w->settings().ChartShowLegend = false;
+    m_w->settings().ChartXAxisLabel = "my seconds";
+    m_w->settings().ChartXAutoLimits = false;
+    m_w->settings().ChartXLimitMin = -1.5;
+    m_w->settings().ChartXLimitMax = 1e21;
+    m_w->settings().ChartXAxisDataSource = 2;
+    m_w->settings().ChartXDataColumn = 2;
+    m_w->settings().ChartXAxisScaleRatio = 3600;
+    m_w->settings().ChartTimeReference = 1;
+    m_w->settings().ChartTimeStampSeparator = "\t";
+    m_w->settings().ChartRestrictNoOfDatapoints = true;
+    m_w->settings().ChartNoOfDatapoints = 5000;  // outside what the field lets one type
+    m_w->settings().ChartYAxisLabel = "bar";
+    m_w->settings().ChartYAutoLimits = false;
+    m_w->settings().ChartYLimitMin = 0.1;
+    m_w->settings().ChartYLimitMax = 2;
     m_w->Changed(true);
     QCOMPARE(m_w->windowTitle(), QString("COM3 *"));
 
@@ -201,24 +201,24 @@ void tst_ChartPropertiesDialog::opensWithTheStoredSettings()
     QVERIFY(m_w->Changed());
     QCOMPARE(m_w->GraphZoomLevelX, 1);
     QCOMPARE(m_w->GraphZoomLevelY, 1);
-    QVERIFY(!m_w->ChartXAutoLimits && !m_w->ChartYAutoLimits);  // not the zoom reset's true
-    QCOMPARE(m_w->ChartXAxisLabel, QString("my seconds"));
-    QCOMPARE(m_w->ChartXLimitMax, 1e21);
-    QCOMPARE(m_w->ChartYLimitMin, 0.1);
-    QCOMPARE(m_w->ChartXAxisScaleRatio, 3600.0);
-    QCOMPARE(m_w->ChartTimeStampSeparator, QString("\t"));
-    QCOMPARE(m_w->ChartNoOfDatapoints, 5000);
-    QCOMPARE(m_w->ChartXAxisDataSource, 2);
-    QCOMPARE(m_w->ChartTimeReference, 1);
-    QVERIFY(!m_w->ChartShowLegend && m_w->ChartRestrictNoOfDatapoints);
+    QVERIFY(!m_w->settings().ChartXAutoLimits && !m_w->settings().ChartYAutoLimits);  // not the zoom reset's true
+    QCOMPARE(m_w->settings().ChartXAxisLabel, QString("my seconds"));
+    QCOMPARE(m_w->settings().ChartXLimitMax, 1e21);
+    QCOMPARE(m_w->settings().ChartYLimitMin, 0.1);
+    QCOMPARE(m_w->settings().ChartXAxisScaleRatio, 3600.0);
+    QCOMPARE(m_w->settings().ChartTimeStampSeparator, QString("\t"));
+    QCOMPARE(m_w->settings().ChartNoOfDatapoints, 5000);
+    QCOMPARE(m_w->settings().ChartXAxisDataSource, 2);
+    QCOMPARE(m_w->settings().ChartTimeReference, 1);
+    QVERIFY(!m_w->settings().ChartShowLegend && m_w->settings().ChartRestrictNoOfDatapoints);
     QVERIFY(!m_w->CurrentModalWindow);
 
     // A ratio no row offers shows "Seconds" and becomes 1.
-    m_w->ChartXAxisScaleRatio = 120;
+    m_w->settings().ChartXAxisScaleRatio = 120;
     m_d = openChartProperties(m_w);
     QCOMPARE(m_d->popXTimeScale()->currentIndex(), 0);
     m_d->btnOK()->click();
-    QCOMPARE(m_w->ChartXAxisScaleRatio, 1.0);
+    QCOMPARE(m_w->settings().ChartXAxisScaleRatio, 1.0);
 }
 
 void tst_ChartPropertiesDialog::okStoresWhatTheControlsHold()
@@ -236,18 +236,18 @@ void tst_ChartPropertiesDialog::okStoresWhatTheControlsHold()
     m_d->chkRestrictNoOfDatapoints()->setChecked(true);
     m_d->txtNoOfDatapoints()->setText("");
     m_d->btnOK()->click();
-    QCOMPARE(m_w->ChartTitle, QString("Flow"));
-    QVERIFY(!m_w->ChartYAutoLimits);
-    QCOMPARE(m_w->ChartYLimitMin, 5.0);
-    QCOMPARE(m_w->ChartYLimitMax, 1.0);
-    QVERIFY(m_w->ChartXAutoLimits);
-    QCOMPARE(m_w->ChartXLimitMin, 0.0);  // "Automatic" stores its limits too
-    QCOMPARE(m_w->ChartXLimitMax, 0.0);
-    QCOMPARE(m_w->ChartXAxisDataSource, 2);
-    QCOMPARE(m_w->ChartXAxisScaleRatio, 86400.0);
-    QCOMPARE(m_w->ChartXAxisLabel, QString("Time (d)"));
-    QCOMPARE(m_w->ChartTimeStampSeparator, QString());
-    QCOMPARE(m_w->ChartNoOfDatapoints, 0);
+    QCOMPARE(m_w->settings().ChartTitle, QString("Flow"));
+    QVERIFY(!m_w->settings().ChartYAutoLimits);
+    QCOMPARE(m_w->settings().ChartYLimitMin, 5.0);
+    QCOMPARE(m_w->settings().ChartYLimitMax, 1.0);
+    QVERIFY(m_w->settings().ChartXAutoLimits);
+    QCOMPARE(m_w->settings().ChartXLimitMin, 0.0);  // "Automatic" stores its limits too
+    QCOMPARE(m_w->settings().ChartXLimitMax, 0.0);
+    QCOMPARE(m_w->settings().ChartXAxisDataSource, 2);
+    QCOMPARE(m_w->settings().ChartXAxisScaleRatio, 86400.0);
+    QCOMPARE(m_w->settings().ChartXAxisLabel, QString("Time (d)"));
+    QCOMPARE(m_w->settings().ChartTimeStampSeparator, QString());
+    QCOMPARE(m_w->settings().ChartNoOfDatapoints, 0);
 
     // Opened again, it shows "Days".
     m_d = openChartProperties(m_w);
@@ -265,10 +265,10 @@ void tst_ChartPropertiesDialog::cancelChangesNothing()
     m_d->popXTimeScale()->setCurrentIndex(2);
     m_d->btnCancel()->click();
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->ChartTitle, QString());
-    QVERIFY(m_w->ChartXAutoLimits);
-    QCOMPARE(m_w->ChartXAxisDataSource, 0);
-    QCOMPARE(m_w->ChartXAxisScaleRatio, 1.0);
+    QCOMPARE(m_w->settings().ChartTitle, QString());
+    QVERIFY(m_w->settings().ChartXAutoLimits);
+    QCOMPARE(m_w->settings().ChartXAxisDataSource, 0);
+    QCOMPARE(m_w->settings().ChartXAxisScaleRatio, 1.0);
     QCOMPARE(m_w->GraphZoomLevelX, 4);
     QVERIFY(!m_w->Changed());
     QVERIFY(!m_w->CurrentModalWindow);
@@ -281,8 +281,8 @@ void tst_ChartPropertiesDialog::dataColumnFollowsTheArrows()
         s->DisplayName = name;
         return s;
     };
-    m_w->TraceProperties = {named(0, "Volts"), named(1, "Amps")};
-    m_w->ChartXDataColumn = 3;
+    m_w->settings().TraceProperties = {named(0, "Volts"), named(1, "Amps")};
+    m_w->settings().ChartXDataColumn = 3;
     m_d = openChartProperties(m_w);
     UpDownArrows* arrows = m_d->udXAxisDataColumn();
 
@@ -415,8 +415,8 @@ void tst_ChartPropertiesDialog::returnEnterAndEscape()
     f->setFocus();
     QTest::keyClick(f, Qt::Key(key));
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->ChartTitle == "by key", stored);
-    QCOMPARE(m_w->Changed(), m_w->ChartTitle == "by key");
+    QCOMPARE(m_w->settings().ChartTitle == "by key", stored);
+    QCOMPARE(m_w->Changed(), m_w->settings().ChartTitle == "by key");
 }
 
 void tst_ChartPropertiesDialog::separatorTakesTabOtherFieldsPassIt()
@@ -488,7 +488,7 @@ void tst_ChartPropertiesDialog::helpAndStayOnTop()
     delete m_d;
 
     // A terminal that keeps itself on top takes its dialogs along.
-    m_w->KeepOnTop = true;
+    m_w->settings().KeepOnTop = true;
     m_w->show();
     m_d = openChartProperties(m_w);
     QVERIFY(TestSeams::desktop()->calls.join(' ').contains("onTop 1"));
@@ -511,7 +511,7 @@ void tst_ChartPropertiesDialog::closesWithItsTerminal()
     m_d->txtTitle()->setText("never stored");
     QVERIFY(m_w->close());
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->ChartTitle, QString());
+    QCOMPARE(m_w->settings().ChartTitle, QString());
 
     // A terminal destroyed outright takes its dialog along.
     m_w->isClosing = false;
@@ -528,7 +528,7 @@ void tst_ChartPropertiesDialog::okWithTheTerminalGoneOnlyCloses()
     m_w->isClosing = true;  // the terminal is on its way out
     m_d->btnOK()->click();
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->ChartTitle, QString());
+    QCOMPARE(m_w->settings().ChartTitle, QString());
     QVERIFY(!m_w->Changed());
     m_w->isClosing = false;
 }

@@ -89,7 +89,7 @@ void tst_TracePropertiesDialog::init()
     TestSeams::reset();
     m_w = new winTerm;
     m_w->setWindowTitle("Untitled_2");
-    m_w->TraceProperties = {traceSet(0, "Volts"), traceSet(1, "Amps"), traceSet(2, "Watts")};
+    m_w->settings().TraceProperties = {traceSet(0, "Volts"), traceSet(1, "Amps"), traceSet(2, "Watts")};
 }
 
 void tst_TracePropertiesDialog::cleanup()
@@ -150,12 +150,12 @@ void tst_TracePropertiesDialog::controlsInTheirPlaces()
 
 void tst_TracePropertiesDialog::opensOnTheFirstOfTheTraces()
 {
-    m_w->TraceProperties[0]->LineColor = QColor(0xAA5500);
-    m_w->TraceProperties[0]->LineStyle = 3;
-    m_w->TraceProperties[0]->LineWidth = 4;
-    m_w->TraceProperties[0]->MarkerStyle = 5;
-    m_w->TraceProperties[0]->Exponent = -2;
-    m_w->TraceProperties[0]->Visible = false;
+    m_w->settings().TraceProperties[0]->LineColor = QColor(0xAA5500);
+    m_w->settings().TraceProperties[0]->LineStyle = 3;
+    m_w->settings().TraceProperties[0]->LineWidth = 4;
+    m_w->settings().TraceProperties[0]->MarkerStyle = 5;
+    m_w->settings().TraceProperties[0]->Exponent = -2;
+    m_w->settings().TraceProperties[0]->Visible = false;
     m_w->Changed(true);
     m_d = openTraceProperties(m_w);
     QCOMPARE(m_d->windowTitle(), QString("Trace Properties (Untitled_2)"));
@@ -172,12 +172,12 @@ void tst_TracePropertiesDialog::opensOnTheFirstOfTheTraces()
     QVERIFY(!m_d->chkVisible()->isChecked());
     // Copies: the terminal's own sets are not the dialog's.
     QCOMPARE(m_d->mTraceProperties.size(), 3);
-    QVERIFY(m_d->mTraceProperties.at(0) != m_w->TraceProperties.at(0));
+    QVERIFY(m_d->mTraceProperties.at(0) != m_w->settings().TraceProperties.at(0));
 }
 
 void tst_TracePropertiesDialog::rowsKeepTheirEditsUntilOk()
 {
-    const auto originals = m_w->TraceProperties;
+    const auto originals = m_w->settings().TraceProperties;
     m_w->Changed(false);
     m_d = openTraceProperties(m_w);
     m_d->txtLabel()->setText("Volts (in)");
@@ -194,13 +194,13 @@ void tst_TracePropertiesDialog::rowsKeepTheirEditsUntilOk()
     m_d->btnOK()->click();
     QTRY_VERIFY(!m_d);
     QVERIFY(m_w->Changed());
-    QCOMPARE(m_w->TraceProperties.size(), 3);
-    QCOMPARE(m_w->TraceProperties.at(0)->DisplayName, QString("Volts (in)"));
-    QCOMPARE(m_w->TraceProperties.at(0)->LineStyle, 2);
-    QCOMPARE(m_w->TraceProperties.at(1)->DisplayName, QString("Amps"));
-    QVERIFY(!m_w->TraceProperties.at(2)->Visible);
-    QCOMPARE(m_w->TraceProperties.at(2)->MarkerStyle, 7);
-    QCOMPARE(m_w->TraceProperties.at(2)->LineWidth, 3);
+    QCOMPARE(m_w->settings().TraceProperties.size(), 3);
+    QCOMPARE(m_w->settings().TraceProperties.at(0)->DisplayName, QString("Volts (in)"));
+    QCOMPARE(m_w->settings().TraceProperties.at(0)->LineStyle, 2);
+    QCOMPARE(m_w->settings().TraceProperties.at(1)->DisplayName, QString("Amps"));
+    QVERIFY(!m_w->settings().TraceProperties.at(2)->Visible);
+    QCOMPARE(m_w->settings().TraceProperties.at(2)->MarkerStyle, 7);
+    QCOMPARE(m_w->settings().TraceProperties.at(2)->LineWidth, 3);
     QVERIFY(originals.at(2)->Visible);  // the old sets were replaced, not written into
     QVERIFY(!m_w->CurrentModalWindow);
 
@@ -223,14 +223,14 @@ void tst_TracePropertiesDialog::cancelAndLabelTyping()
     QCOMPARE(m_d->lTraces()->cell(1, 0), QString());
     m_d->btnCancel()->click();
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->TraceProperties.at(1)->DisplayName, QString("Amps"));
+    QCOMPARE(m_w->settings().TraceProperties.at(1)->DisplayName, QString("Amps"));
     QVERIFY(!m_w->Changed());
 
     // An empty label is a label.
     m_d = openTraceProperties(m_w);
     m_d->txtLabel()->clear();
     m_d->btnOK()->click();
-    QCOMPARE(m_w->TraceProperties.at(0)->DisplayName, QString());
+    QCOMPARE(m_w->settings().TraceProperties.at(0)->DisplayName, QString());
 }
 
 void tst_TracePropertiesDialog::handEditedSetsShowTheFallbackRows()
@@ -238,11 +238,11 @@ void tst_TracePropertiesDialog::handEditedSetsShowTheFallbackRows()
     // Sets as a hand-edited settings file may give them.
     const QString saved = "0:Label=A\tColor=&h00FF0000\tStyle=7\tWidth=0\tMStyle=99\tScale=400\tVisible=True\n"
                           "1:Label=B\tColor=&h0000FF00\tStyle=9\tWidth=12\tMStyle=-1\tScale=-400\tVisible=False";
-    m_w->TraceProperties.clear();
+    m_w->settings().TraceProperties.clear();
     for (const QString& line : saved.split('\n')) {
         auto s = std::make_shared<TraceProperySet>(-1);
         s->FromString(line.mid(2));
-        m_w->TraceProperties << s;
+        m_w->settings().TraceProperties << s;
     }
     m_d = openTraceProperties(m_w);
     QCOMPARE(m_d->popLineStyle()->currentText(), QString("Solid"));
@@ -252,13 +252,13 @@ void tst_TracePropertiesDialog::handEditedSetsShowTheFallbackRows()
     QCOMPARE(m_d->shownExponent(), 308);
     m_d->btnOK()->click();
     // The shown row holds what its controls showed; the row never shown is left as it was.
-    const TraceProperySet& a = *m_w->TraceProperties.at(0);
+    const TraceProperySet& a = *m_w->settings().TraceProperties.at(0);
     QCOMPARE(a.LineStyle, 0);
     QCOMPARE(a.LineWidth, 1);
     QCOMPARE(a.MarkerStyle, 8);
     QCOMPARE(a.Exponent, 308);
     QCOMPARE(a.LineColor, QColor(0xFF0000));
-    const TraceProperySet& b = *m_w->TraceProperties.at(1);
+    const TraceProperySet& b = *m_w->settings().TraceProperties.at(1);
     QCOMPARE(b.LineStyle, 9);
     QCOMPARE(b.LineWidth, 12);
     QCOMPARE(b.MarkerStyle, -1);
@@ -271,10 +271,10 @@ void tst_TracePropertiesDialog::handEditedSetsShowTheFallbackRows()
     QCOMPARE(m_d->popLineWidth()->currentText(), QString("5"));
     QCOMPARE(m_d->txtScalar()->text(), QString("1e-307"));
     m_d->btnOK()->click();
-    QCOMPARE(m_w->TraceProperties.at(1)->LineWidth, 5);
-    QCOMPARE(m_w->TraceProperties.at(1)->LineStyle, 0);
-    QCOMPARE(m_w->TraceProperties.at(1)->MarkerStyle, 8);
-    QCOMPARE(m_w->TraceProperties.at(1)->Exponent, -307);
+    QCOMPARE(m_w->settings().TraceProperties.at(1)->LineWidth, 5);
+    QCOMPARE(m_w->settings().TraceProperties.at(1)->LineStyle, 0);
+    QCOMPARE(m_w->settings().TraceProperties.at(1)->MarkerStyle, 8);
+    QCOMPARE(m_w->settings().TraceProperties.at(1)->Exponent, -307);
 }
 
 void tst_TracePropertiesDialog::scalingArrows()
@@ -292,18 +292,18 @@ void tst_TracePropertiesDialog::scalingArrows()
     QTest::keyClicks(m_d->txtScalar(), "5");  // the field takes no typing
     QCOMPARE(m_d->txtScalar()->text(), QString("0.01"));
     m_d->btnOK()->click();
-    QCOMPARE(m_w->TraceProperties.at(0)->Exponent, 1);
-    QCOMPARE(m_w->TraceProperties.at(1)->Exponent, -2);
+    QCOMPARE(m_w->settings().TraceProperties.at(0)->Exponent, 1);
+    QCOMPARE(m_w->settings().TraceProperties.at(1)->Exponent, -2);
 
     // The ends of the range hold.
-    m_w->TraceProperties[2]->Exponent = 307;
+    m_w->settings().TraceProperties[2]->Exponent = 307;
     m_d = openTraceProperties(m_w);
     m_d->lTraces()->setListIndex(2);
     for (int i = 0; i < 3; ++i)
         m_d->udSacalar()->click(true);
     QCOMPARE(m_d->txtScalar()->text(), QString("1e+308"));
     m_d->btnOK()->click();
-    QCOMPARE(m_w->TraceProperties.at(2)->Exponent, 308);
+    QCOMPARE(m_w->settings().TraceProperties.at(2)->Exponent, 308);
 }
 
 void tst_TracePropertiesDialog::colourPickerHoldsTheDialogOpen()
@@ -319,13 +319,13 @@ void tst_TracePropertiesDialog::colourPickerHoldsTheDialogOpen()
         QVERIFY(!m_d->close());  // the desktop's close request too
     };
     m_d->cColor()->pickColor();
-    seams().setPrompter(std::move(old));
+    const auto picked = seams().setPrompter(std::move(old));  // keeps p alive for the checks
     QCOMPARE(p->messages, QStringList(4, "Please close ColorPicker window first"));
     QVERIFY(m_d && m_d->isVisible());
     QVERIFY(!m_w->Changed());
     QCOMPARE(m_d->cColor()->ColorSelected, QColor(0x123456));
     m_d->btnOK()->click();
-    QCOMPARE(m_w->TraceProperties.at(0)->LineColor, QColor(0x123456));
+    QCOMPARE(m_w->settings().TraceProperties.at(0)->LineColor, QColor(0x123456));
 }
 
 void tst_TracePropertiesDialog::keysAndHelp()
@@ -339,20 +339,20 @@ void tst_TracePropertiesDialog::keysAndHelp()
     m_d->txtLabel()->setText("by Return");
     QTest::keyClick(m_d->txtLabel(), Qt::Key_Return);
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->TraceProperties.at(0)->DisplayName, QString("by Return"));
+    QCOMPARE(m_w->settings().TraceProperties.at(0)->DisplayName, QString("by Return"));
 
     m_d = openTraceProperties(m_w);
     m_d->txtLabel()->setText("by Escape");
     QTest::keyClick(m_d->lTraces(), Qt::Key_Escape);
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->TraceProperties.at(0)->DisplayName, QString("by Return"));
+    QCOMPARE(m_w->settings().TraceProperties.at(0)->DisplayName, QString("by Return"));
 
     // The desktop's close request is Cancel.
     m_d = openTraceProperties(m_w);
     m_d->txtLabel()->setText("by close");
     QVERIFY(m_d->close());
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->TraceProperties.at(0)->DisplayName, QString("by Return"));
+    QCOMPARE(m_w->settings().TraceProperties.at(0)->DisplayName, QString("by Return"));
 }
 
 void tst_TracePropertiesDialog::listKeepsItsSelection()
@@ -389,7 +389,7 @@ void tst_TracePropertiesDialog::closesWithItsTerminal()
     m_d->txtLabel()->setText("never stored");
     QVERIFY(m_w->close());
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->TraceProperties.at(0)->DisplayName, QString("Volts"));
+    QCOMPARE(m_w->settings().TraceProperties.at(0)->DisplayName, QString("Volts"));
 
     // OK with the terminal on its way out only closes.
     m_w->isClosing = false;
@@ -398,11 +398,11 @@ void tst_TracePropertiesDialog::closesWithItsTerminal()
     m_w->isClosing = true;
     m_d->btnOK()->click();
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->TraceProperties.at(0)->DisplayName, QString("Volts"));
+    QCOMPARE(m_w->settings().TraceProperties.at(0)->DisplayName, QString("Volts"));
     m_w->isClosing = false;
 
     // Without a trace set nothing opens.
-    m_w->TraceProperties.clear();
+    m_w->settings().TraceProperties.clear();
     QVERIFY(!openTraceProperties(m_w));
 }
 

@@ -1,11 +1,12 @@
 // Test doubles of the connection options dialog's two seams: a terminal that holds the
-// settings fields and records the operations the dialog calls, and sub-dialogs that answer
+// settings (and the run state the dialog binds) and records the operations the dialog calls, and sub-dialogs that answer
 // from a queue (and may act while they are "open", as a person or the program could).
 #pragma once
 
 #include "dialogs/connoptions/OptionsSubDialogs.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
 #include "dialogs/connoptions/WinConnOptions.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "terminal/window/CaptureState.h"
 #include "terminal/window/ConnectionState.h"
 #include "terminal/window/ReceiveState.h"
@@ -21,6 +22,7 @@
 #include <memory>
 
 class FakeOptionsTerminal final : public OptionsTerminal,
+                                  public TerminalSettings,
                                   public ConnectionState,
                                   public TransmitState,
                                   public ReceiveState,
@@ -48,12 +50,7 @@ public:
     bool resizeFails = false;
     QList<BetterToolbarButton*> items;  // what the toolbar holds
 
-    ConnectionState& connection() override { return *this; }
-    TransmitState& transmit() override { return *this; }
-    ReceiveState& receive() override { return *this; }
-    ViewState& view() override { return *this; }
-    CaptureState& capture() override { return *this; }
-    WindowState& window() override { return *this; }
+    const TerminalSettings& settings() override { return *this; }
     QWidget* widget() override { return host.get(); }
     QString WindowTitle() override
     {
@@ -62,18 +59,21 @@ public:
     }
     QStringList terminalNames() override { return names; }
     void Changed(bool changed) override { calls << QStringLiteral("Changed %1").arg(changed); }
-    bool ShowToolbar() override { return showToolbar; }
-    void ShowToolbar(bool show) override
-    {
-        showToolbar = show;
-        calls << QStringLiteral("ShowToolbar %1").arg(show);
-    }
-    int RefreshInterval() override { return refresh; }
-    void RefreshInterval(int ms) override
-    {
-        refresh = ms;
-        calls << QStringLiteral("RefreshInterval %1").arg(ms);
-    }
+
+    bool portOpen() override { return PortOpen; }
+    QString customPortName() override { return CustomPortName; }
+    QList<int> baudRates() override { return BaudRates; }
+    void setCustomBaudrate(int rate) override { CustomBaudrate = rate; }
+    void setOptionsDialog(QWidget* dialog) override { mWinConnOptions = dialog; }
+    QWidget* optionsDialog() override { return mWinConnOptions; }
+    void setBoundWindow(QWidget* window) override { CurrentModalWindow = window; }
+    int lastOptionsPage() override { return LastPrefTab; }
+    void setLastOptionsPage(int page) override { LastPrefTab = page; }
+    bool expertMode() override { return ExpertMode; }
+    void setExpertMode(bool on) override { ExpertMode = on; }
+    QList<BetterToolbarButton*> toolbarButtons() override { return ToolBarButtons; }
+    void setMacros(const QStringList& records) override { TxMacros = records; }
+
     void PauseDisplay(bool pause) override { calls << QStringLiteral("PauseDisplay %1").arg(pause); }
     void GetBaudRates() override
     {
@@ -92,14 +92,28 @@ public:
         return true;
     }
     qint64 receiveBufferSize() override { return bufferSize; }
+    QList<BetterToolbarButton*> toolbarItems() override { return items; }
+    void HideInvisibleCanvas() override { calls << QStringLiteral("HideInvisibleCanvas"); }
+
+protected:
+    void replaceSettings(const TerminalSettings& edited) override { static_cast<TerminalSettings&>(*this) = edited; }
+    void forgetLostPort() override { LostPort = false; }
+    void ApplyFontSettings() override { calls << QStringLiteral("ApplyFontSettings"); }
+    void setToolbarShown(bool show) override
+    {
+        showToolbar = show;
+        calls << QStringLiteral("ShowToolbar %1").arg(show);
+    }
+    void InitializeToolbar() override { calls << QStringLiteral("InitializeToolbar"); }
+    void setRefreshInterval(int ms) override
+    {
+        refresh = ms;
+        calls << QStringLiteral("RefreshInterval %1").arg(ms);
+    }
+    void SetStatusLabels() override { calls << QStringLiteral("SetStatusLabels"); }
     void SetTerminalMode(int mode) override { calls << QStringLiteral("SetTerminalMode %1").arg(mode); }
     void setConnectionType(int type) override { calls << QStringLiteral("setConnectionType %1").arg(type); }
     void SetPortOptions() override { calls << QStringLiteral("SetPortOptions"); }
-    void SetStatusLabels() override { calls << QStringLiteral("SetStatusLabels"); }
-    void ApplyFontSettings() override { calls << QStringLiteral("ApplyFontSettings"); }
-    void InitializeToolbar() override { calls << QStringLiteral("InitializeToolbar"); }
-    QList<BetterToolbarButton*> toolbarItems() override { return items; }
-    void HideInvisibleCanvas() override { calls << QStringLiteral("HideInvisibleCanvas"); }
 };
 
 class FakeSubDialogs final : public OptionsSubDialogs {

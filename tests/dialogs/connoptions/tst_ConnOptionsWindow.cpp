@@ -41,116 +41,116 @@ struct KeyEdit {
 const QList<KeyEdit>& keyEdits()
 {
     static const QList<KeyEdit> edits{
-        {"BaudRate", "PopBaudrate", "select:115200", 115200, G(w.BaudRate)},
-        {"DataBits", "PopDataBits", "select:7", 2, G(w.DataBits)},
-        {"Parity", "PopParity", "select:Odd", 1, G(w.Parity)},
-        {"StopBits", "PopStopBits", "select:2", 2, G(w.StopBits)},
-        {"FlowControlDTR", "chkFlowControl$1", "toggle", {}, G(w.FlowControlDTR)},
-        {"DTRDefaultState", "radioDTR$1", "check", false, G(w.DTRDefaultState)},
-        {"RTSDefaultState", "radioRTS$1", "check", false, G(w.RTSDefaultState)},
-        {"UseSoftwareSupportedFlowControl", "chkUseSoftwareSupportedFlowControl", "toggle", {}, G(w.UseSoftwareSupportedFlowControl)},
-        {"BlockKeystrokesWhileFlowHalted", "chkBlockKeystrokesWhileFlowHalted", "toggle", {}, G(w.BlockKeystrokesWhileFlowHalted)},
-        {"TerminalMode", "radioMode$1", "check", 1, G(w.TerminalMode)},
-        {"SaveTXHistory", "chkSaveTXHistory", "toggle", {}, G(w.SaveTXHistory)},
-        {"EnterKeyEmulation", "popEnterKeyEmulation", "select:LF", 2, G(w.EnterKeyEmulation)},
-        {"EnterKeyEmulationCustomSequence", "txtCustomSequence", "text:41 42", QByteArray("AB"), G(w.EnterKeyEmulationCustomSequence)},
-        {"NumPadEnterKeyEmulation", "popNumPadEnterKeyEmulation", "select:None", 4, G(w.NumPadEnterKeyEmulation)},
-        {"NumPadEnterKeyEmulationCustomSequence", "txtNumPadCustomSequence", "text:0d", QByteArray("\r"), G(w.NumPadEnterKeyEmulationCustomSequence)},
-        {"LocalEcho", "chkEcho", "toggle", {}, G(w.LocalEcho)},
-        {"ReplaceTAB", "chkReplaceTAB", "toggle", {}, G(w.ReplaceTAB)},
-        {"TABSpaces", "txtNoOfSpaces", "text:7", 7, G(w.TABSpaces)},
-        {"EmulateSpecialKeys", "chkEmulateSpecialKeys", "toggle", {}, G(w.EmulateSpecialKeys)},
-        {"UseKeywordFormatting", "chkUseKeywordFormatting", "toggle", {}, G(w.UseKeywordFormatting)},
-        {"FormatTABtext", "chkFormatTABtext", "toggle", {}, G(w.FormatTABtext)},
-        {"FormatTABtextColumnWidth", "txtFormatTABtextColumnWidth", "text:5", 5, G(w.FormatTABtextColumnWidth)},
-        {"ReplaceSpacesWithTAB", "chkReplaceSpacesWithTAB", "toggle", {}, G(w.ReplaceSpacesWithTAB)},
-        {"ReplaceSpacesWithTABthreshold", "txtReplaceSpacesWithTABthreshold", "text:6", 6, G(w.ReplaceSpacesWithTABthreshold)},
-        {"FilterASCIIescapeSequences", "chkFilterASCIIescapes", "toggle", {}, G(w.FilterASCIIescapeSequences)},
-        {"HandleEscHome", "chkEscHome", "toggle", {}, G(w.HandleEscHome)},
-        {"HandleEscClear", "chkEscClear", "toggle", {}, G(w.HandleEscClear)},
-        {"HandleEscEnd", "chkEscEnd", "toggle", {}, G(w.HandleEscEnd)},
-        {"HandleANSIFormatting", "chkHandleANSIFormatting", "toggle", {}, G(w.HandleANSIFormatting)},
-        {"ConvertESCD", "chkConvertESCD", "toggle", {}, G(w.ConvertESCD)},
-        {"ConvertNonPrint", "chkConvertNonPrint", "toggle", {}, G(w.ConvertNonPrint)},
-        {"RemoveHighBit", "chkRemoveHighBit", "toggle", {}, G(w.RemoveHighBit)},
-        {"EnableBackspace", "chkEnableBackspace", "toggle", {}, G(w.EnableBackspace)},
-        {"EnableBell", "chkBell", "toggle", {}, G(w.EnableBell)},
-        {"EnableFormFeed", "chkFF", "toggle", {}, G(w.EnableFormFeed)},
-        {"EnableEndOfText", "chkEOT", "toggle", {}, G(w.EnableEOT)},
-        {"EnableETX", "chkETX", "toggle", {}, G(w.EnableETX)},
-        {"IgnoreLineFeed", "chkLF", "toggle", {}, G(w.IgnoreLineFeed)},
-        {"CombineCR", "chkCR", "toggle", {}, G(w.CombineCR)},
-        {"UseRealCR", "chkUseRealCR", "toggle", {}, G(w.UseRealCR)},
-        {"PlainTextEncoding", "popTextEncoding", "select:UTF8", QString("UTF8"), G(w.PlainTextEncoding)},
-        {"LoopbackRXData", "chkLoopbackRXData", "toggle", {}, G(w.LoopbackRXData)},
-        {"IgnoreRXSignalErrors", "chkIgnoreFramingErrors", "toggle", {}, G(w.IgnoreFramingErrors)},
-        {"IgnoreBreakCondition", "chkIgnoreBreakCondition", "toggle", {}, G(w.IgnoreBreakCondition)},
-        {"RXBufferSize", "txtRXBuffer", "text:4096", 4096, G(w.RXBufferSize)},
-        {"DirectRXtoTextDisplay", "chkDirectRXtoTextDisplay", "toggle", {}, G(w.DirectRXtoTextDisplay)},
-        {"RXDataTimeStamp", "chkRXDataTimeStamp", "toggle", {}, G(w.RXDataTimeStamp)},
-        {"RXDataTimeStampFormat", "popRXDataTimeStampFormat", "select:Time only", 1, G(w.RXDataTimeStampFormat)},
-        {"RXDataTimeStampWaitForEOL", "chkRXDataTimeStampWaitForEOL", "toggle", {}, G(w.RXDataTimeStampWaitForEOL)},
-        {"RXDataTimeStampSeparator", "txtRXDataTimeStampSeparator", "text:|", QByteArray("|"), G(w.RXDataTimeStampSeparator)},
-        {"RXDataTimeStampTerminationString", "txtRXDataTimeStampTerminationString", "text:0A", QByteArray("\n"), G(w.RXDataTimeStampTerminationString)},
-        {"RXDataTimeStampRetainTerminationString", "chkRXDataTimeStampRetainTerminationString", "toggle", {}, G(w.RXDataTimeStampRetainTerminationString)},
-        {"ForwardTimestamps", "chkForwardTimestamps", "toggle", {}, G(w.ForwardTimestamps)},
-        {"PlayRXsound", "chkPlayRXsound", "toggle", {}, G(w.PlayRXsound)},
-        {"OpenForwardPorts", "chkOpenForwardPorts", "toggle", {}, G(w.OpenForwardPorts)},
-        {"CaptureFormat", "popCaptureFormat", "select:Plain Text", 2, G(w.CaptureFormat)},
-        {"CaptureFormatHexData", "chkCaptureFormatHexData", "toggle", {}, G(w.CaptureFormatHexData)},
-        {"CaptureTimeStamp", "chkCaptureTimeStamp", "toggle", {}, G(w.CaptureTimeStamp)},
-        {"CaptureTimeStampFormat", "popTimeStampFormat", "select:Time + Milliseconds", 2, G(w.CaptureTimeStampFormat)},
-        {"CaptureWaitForTerminationString", "chkCaptureWaitForTerminationStringString", "toggle", {}, G(w.CaptureWaitForTerminationString)},
-        {"CaptureTerminationString", "txtCaptureTerminationString", "text:0A 00", QByteArray("\n\0", 2), G(w.CaptureTerminationString)},
-        {"CaptureRetainTerminationString", "chkRetainTerminationString", "toggle", {}, G(w.CaptureRetainTerminationString)},
-        {"CaptureLocalEcho", "chkCaptureLocalEcho", "toggle", {}, G(w.CaptureLocalEcho)},
-        {"CaptureLabelRXTX", "chkCaptureLabelRXTX", "toggle", {}, G(w.CaptureLabelRXTX)},
-        {"CaptureFileStaysOpen", "chkCaptureFileStaysOpen", "toggle", {}, G(w.CaptureFileStaysOpen)},
-        {"CaptureAutostart", "chkCaptureAutostart", "toggle", {}, G(w.CaptureAutostart)},
-        {"CaptureAutoAppend", "chkCaptureAppend", "toggle", {}, G(w.CaptureAutoAppend)},
-        {"CaptureAutoFilename", "txtCaptureFilename", "text:log %1:2.txt", QString("log %1:2.txt"), G(w.CaptureAutoFilename)},
-        {"CaptureAskForFilename", "chkAskForFilename", "toggle", {}, G(w.CaptureAskForFilename)},
-        {"CaptureStartTriggerEnable", "chkCaptureStartTriggerEnable", "toggle", {}, G(w.CaptureStartTriggerEnable)},
-        {"CaptureStartTrigger", "txtCaptureStartTrigger", "text:0D", QByteArray("0D"), G(w.CaptureStartTrigger)},
-        {"CaptureStopTriggerEnable", "chkCaptureStopTriggerEnable", "toggle", {}, G(w.CaptureStopTriggerEnable)},
-        {"CaptureStopTrigger", "txtCaptureStopTrigger", "text:END", QByteArray("END"), G(w.CaptureStopTrigger)},
-        {"TXCharDelayEnabled", "chkTXCharDelayEnabled", "toggle", {}, G(w.TXCharDelayEnabled)},
-        {"TXCharDelay", "txtTXCharDelay", "text:1.5", 1500, G(w.TXCharDelay)},
-        {"TXLineDelayEnabled", "chkTXLineDelayEnabled", "toggle", {}, G(w.TXLineDelayEnabled)},
-        {"TXLineDelay", "txtTXLineDelay", "text:2.5", 2500, G(w.TXLineDelay)},
-        {"TXLineDelayChars", "txtTXLineDelayChars", "text:3B", QByteArray(";"), G(w.TXLineDelayChars)},
-        {"TXLineDelayMatchAllChars", "chkTXLineDelayMatchAll", "toggle", {}, G(w.TXLineDelayMatchAllChars)},
-        {"TXPacketDelayEnabled", "chkTXPacketDelayEnabled", "toggle", {}, G(w.TXPacketDelayEnabled)},
-        {"TXPacketDelay", "txtTXPacketDelay", "text:4", 4000, G(w.TXPacketDelay)},
-        {"TXPacketSize", "txtTXPacketSize", "text:512", 512, G(w.TXPacketSize)},
-        {"WaitForRemoteEcho", "chkWaitForRemoteEcho", "toggle", {}, G(w.WaitForRemoteEcho)},
-        {"RemoteEchoTimeout", "txtRemoteEchoTimeout", "text:0.25", 250, G(w.RemoteEchoTimeout)},
-        {"TerminateSendString", "chkTerminateSendString", "toggle", {}, G(w.TerminateSendString)},
-        {"TerminationString", "txtTerminationString", "text:03", QByteArray("\x03"), G(w.TerminationString)},
-        {"SendTextSoundEnable", "chkSendTextSoundEnable", "toggle", {}, G(w.SendTextSoundEnable)},
-        {"TextFontSize", "popTextSize", "select:18", 18, G(w.TextFontSize)},
-        {"InputFontSize", "pSizeLineMode", "select:20", 20, G(w.InputFontSize)},
-        {"HexFontSize", "popHexSize", "select:9", 9, G(w.HexFontSize)},
-        {"CondenseLines", "chkCondenseLines", "toggle", {}, G(w.CondenseLines)},
-        {"ColorizeLocalEcho", "chkColorizeLocalEcho", "toggle", {}, G(w.ColorizeLocalEcho)},
+        {"BaudRate", "PopBaudrate", "select:115200", 115200, G(w.settings().BaudRate)},
+        {"DataBits", "PopDataBits", "select:7", 2, G(w.settings().DataBits)},
+        {"Parity", "PopParity", "select:Odd", 1, G(w.settings().Parity)},
+        {"StopBits", "PopStopBits", "select:2", 2, G(w.settings().StopBits)},
+        {"FlowControlDTR", "chkFlowControl$1", "toggle", {}, G(w.settings().FlowControlDTR)},
+        {"DTRDefaultState", "radioDTR$1", "check", false, G(w.settings().DTRDefaultState)},
+        {"RTSDefaultState", "radioRTS$1", "check", false, G(w.settings().RTSDefaultState)},
+        {"UseSoftwareSupportedFlowControl", "chkUseSoftwareSupportedFlowControl", "toggle", {}, G(w.settings().UseSoftwareSupportedFlowControl)},
+        {"BlockKeystrokesWhileFlowHalted", "chkBlockKeystrokesWhileFlowHalted", "toggle", {}, G(w.settings().BlockKeystrokesWhileFlowHalted)},
+        {"TerminalMode", "radioMode$1", "check", 1, G(w.settings().TerminalMode)},
+        {"SaveTXHistory", "chkSaveTXHistory", "toggle", {}, G(w.settings().SaveTXHistory)},
+        {"EnterKeyEmulation", "popEnterKeyEmulation", "select:LF", 2, G(w.settings().EnterKeyEmulation)},
+        {"EnterKeyEmulationCustomSequence", "txtCustomSequence", "text:41 42", QByteArray("AB"), G(w.settings().EnterKeyEmulationCustomSequence)},
+        {"NumPadEnterKeyEmulation", "popNumPadEnterKeyEmulation", "select:None", 4, G(w.settings().NumPadEnterKeyEmulation)},
+        {"NumPadEnterKeyEmulationCustomSequence", "txtNumPadCustomSequence", "text:0d", QByteArray("\r"), G(w.settings().NumPadEnterKeyEmulationCustomSequence)},
+        {"LocalEcho", "chkEcho", "toggle", {}, G(w.settings().LocalEcho)},
+        {"ReplaceTAB", "chkReplaceTAB", "toggle", {}, G(w.settings().ReplaceTAB)},
+        {"TABSpaces", "txtNoOfSpaces", "text:7", 7, G(w.settings().TABSpaces)},
+        {"EmulateSpecialKeys", "chkEmulateSpecialKeys", "toggle", {}, G(w.settings().EmulateSpecialKeys)},
+        {"UseKeywordFormatting", "chkUseKeywordFormatting", "toggle", {}, G(w.settings().UseKeywordFormatting)},
+        {"FormatTABtext", "chkFormatTABtext", "toggle", {}, G(w.settings().FormatTABtext)},
+        {"FormatTABtextColumnWidth", "txtFormatTABtextColumnWidth", "text:5", 5, G(w.settings().FormatTABtextColumnWidth)},
+        {"ReplaceSpacesWithTAB", "chkReplaceSpacesWithTAB", "toggle", {}, G(w.settings().ReplaceSpacesWithTAB)},
+        {"ReplaceSpacesWithTABthreshold", "txtReplaceSpacesWithTABthreshold", "text:6", 6, G(w.settings().ReplaceSpacesWithTABthreshold)},
+        {"FilterASCIIescapeSequences", "chkFilterASCIIescapes", "toggle", {}, G(w.settings().FilterASCIIescapeSequences)},
+        {"HandleEscHome", "chkEscHome", "toggle", {}, G(w.settings().HandleEscHome)},
+        {"HandleEscClear", "chkEscClear", "toggle", {}, G(w.settings().HandleEscClear)},
+        {"HandleEscEnd", "chkEscEnd", "toggle", {}, G(w.settings().HandleEscEnd)},
+        {"HandleANSIFormatting", "chkHandleANSIFormatting", "toggle", {}, G(w.settings().HandleANSIFormatting)},
+        {"ConvertESCD", "chkConvertESCD", "toggle", {}, G(w.settings().ConvertESCD)},
+        {"ConvertNonPrint", "chkConvertNonPrint", "toggle", {}, G(w.settings().ConvertNonPrint)},
+        {"RemoveHighBit", "chkRemoveHighBit", "toggle", {}, G(w.settings().RemoveHighBit)},
+        {"EnableBackspace", "chkEnableBackspace", "toggle", {}, G(w.settings().EnableBackspace)},
+        {"EnableBell", "chkBell", "toggle", {}, G(w.settings().EnableBell)},
+        {"EnableFormFeed", "chkFF", "toggle", {}, G(w.settings().EnableFormFeed)},
+        {"EnableEndOfText", "chkEOT", "toggle", {}, G(w.settings().EnableEOT)},
+        {"EnableETX", "chkETX", "toggle", {}, G(w.settings().EnableETX)},
+        {"IgnoreLineFeed", "chkLF", "toggle", {}, G(w.settings().IgnoreLineFeed)},
+        {"CombineCR", "chkCR", "toggle", {}, G(w.settings().CombineCR)},
+        {"UseRealCR", "chkUseRealCR", "toggle", {}, G(w.settings().UseRealCR)},
+        {"PlainTextEncoding", "popTextEncoding", "select:UTF8", QString("UTF8"), G(w.settings().PlainTextEncoding)},
+        {"LoopbackRXData", "chkLoopbackRXData", "toggle", {}, G(w.settings().LoopbackRXData)},
+        {"IgnoreRXSignalErrors", "chkIgnoreFramingErrors", "toggle", {}, G(w.settings().IgnoreFramingErrors)},
+        {"IgnoreBreakCondition", "chkIgnoreBreakCondition", "toggle", {}, G(w.settings().IgnoreBreakCondition)},
+        {"RXBufferSize", "txtRXBuffer", "text:4096", 4096, G(w.settings().RXBufferSize)},
+        {"DirectRXtoTextDisplay", "chkDirectRXtoTextDisplay", "toggle", {}, G(w.settings().DirectRXtoTextDisplay)},
+        {"RXDataTimeStamp", "chkRXDataTimeStamp", "toggle", {}, G(w.settings().RXDataTimeStamp)},
+        {"RXDataTimeStampFormat", "popRXDataTimeStampFormat", "select:Time only", 1, G(w.settings().RXDataTimeStampFormat)},
+        {"RXDataTimeStampWaitForEOL", "chkRXDataTimeStampWaitForEOL", "toggle", {}, G(w.settings().RXDataTimeStampWaitForEOL)},
+        {"RXDataTimeStampSeparator", "txtRXDataTimeStampSeparator", "text:|", QByteArray("|"), G(w.settings().RXDataTimeStampSeparator)},
+        {"RXDataTimeStampTerminationString", "txtRXDataTimeStampTerminationString", "text:0A", QByteArray("\n"), G(w.settings().RXDataTimeStampTerminationString)},
+        {"RXDataTimeStampRetainTerminationString", "chkRXDataTimeStampRetainTerminationString", "toggle", {}, G(w.settings().RXDataTimeStampRetainTerminationString)},
+        {"ForwardTimestamps", "chkForwardTimestamps", "toggle", {}, G(w.settings().ForwardTimestamps)},
+        {"PlayRXsound", "chkPlayRXsound", "toggle", {}, G(w.settings().PlayRXsound)},
+        {"OpenForwardPorts", "chkOpenForwardPorts", "toggle", {}, G(w.settings().OpenForwardPorts)},
+        {"CaptureFormat", "popCaptureFormat", "select:Plain Text", 2, G(w.settings().CaptureFormat)},
+        {"CaptureFormatHexData", "chkCaptureFormatHexData", "toggle", {}, G(w.settings().CaptureFormatHexData)},
+        {"CaptureTimeStamp", "chkCaptureTimeStamp", "toggle", {}, G(w.settings().CaptureTimeStamp)},
+        {"CaptureTimeStampFormat", "popTimeStampFormat", "select:Time + Milliseconds", 2, G(w.settings().CaptureTimeStampFormat)},
+        {"CaptureWaitForTerminationString", "chkCaptureWaitForTerminationStringString", "toggle", {}, G(w.settings().CaptureWaitForTerminationString)},
+        {"CaptureTerminationString", "txtCaptureTerminationString", "text:0A 00", QByteArray("\n\0", 2), G(w.settings().CaptureTerminationString)},
+        {"CaptureRetainTerminationString", "chkRetainTerminationString", "toggle", {}, G(w.settings().CaptureRetainTerminationString)},
+        {"CaptureLocalEcho", "chkCaptureLocalEcho", "toggle", {}, G(w.settings().CaptureLocalEcho)},
+        {"CaptureLabelRXTX", "chkCaptureLabelRXTX", "toggle", {}, G(w.settings().CaptureLabelRXTX)},
+        {"CaptureFileStaysOpen", "chkCaptureFileStaysOpen", "toggle", {}, G(w.settings().CaptureFileStaysOpen)},
+        {"CaptureAutostart", "chkCaptureAutostart", "toggle", {}, G(w.settings().CaptureAutostart)},
+        {"CaptureAutoAppend", "chkCaptureAppend", "toggle", {}, G(w.settings().CaptureAutoAppend)},
+        {"CaptureAutoFilename", "txtCaptureFilename", "text:log %1:2.txt", QString("log %1:2.txt"), G(w.settings().CaptureAutoFilename)},
+        {"CaptureAskForFilename", "chkAskForFilename", "toggle", {}, G(w.settings().CaptureAskForFilename)},
+        {"CaptureStartTriggerEnable", "chkCaptureStartTriggerEnable", "toggle", {}, G(w.settings().CaptureStartTriggerEnable)},
+        {"CaptureStartTrigger", "txtCaptureStartTrigger", "text:0D", QByteArray("0D"), G(w.settings().CaptureStartTrigger)},
+        {"CaptureStopTriggerEnable", "chkCaptureStopTriggerEnable", "toggle", {}, G(w.settings().CaptureStopTriggerEnable)},
+        {"CaptureStopTrigger", "txtCaptureStopTrigger", "text:END", QByteArray("END"), G(w.settings().CaptureStopTrigger)},
+        {"TXCharDelayEnabled", "chkTXCharDelayEnabled", "toggle", {}, G(w.settings().TXCharDelayEnabled)},
+        {"TXCharDelay", "txtTXCharDelay", "text:1.5", 1500, G(w.settings().TXCharDelay)},
+        {"TXLineDelayEnabled", "chkTXLineDelayEnabled", "toggle", {}, G(w.settings().TXLineDelayEnabled)},
+        {"TXLineDelay", "txtTXLineDelay", "text:2.5", 2500, G(w.settings().TXLineDelay)},
+        {"TXLineDelayChars", "txtTXLineDelayChars", "text:3B", QByteArray(";"), G(w.settings().TXLineDelayChars)},
+        {"TXLineDelayMatchAllChars", "chkTXLineDelayMatchAll", "toggle", {}, G(w.settings().TXLineDelayMatchAllChars)},
+        {"TXPacketDelayEnabled", "chkTXPacketDelayEnabled", "toggle", {}, G(w.settings().TXPacketDelayEnabled)},
+        {"TXPacketDelay", "txtTXPacketDelay", "text:4", 4000, G(w.settings().TXPacketDelay)},
+        {"TXPacketSize", "txtTXPacketSize", "text:512", 512, G(w.settings().TXPacketSize)},
+        {"WaitForRemoteEcho", "chkWaitForRemoteEcho", "toggle", {}, G(w.settings().WaitForRemoteEcho)},
+        {"RemoteEchoTimeout", "txtRemoteEchoTimeout", "text:0.25", 250, G(w.settings().RemoteEchoTimeout)},
+        {"TerminateSendString", "chkTerminateSendString", "toggle", {}, G(w.settings().TerminateSendString)},
+        {"TerminationString", "txtTerminationString", "text:03", QByteArray("\x03"), G(w.settings().TerminationString)},
+        {"SendTextSoundEnable", "chkSendTextSoundEnable", "toggle", {}, G(w.settings().SendTextSoundEnable)},
+        {"TextFontSize", "popTextSize", "select:18", 18, G(w.settings().TextFontSize)},
+        {"InputFontSize", "pSizeLineMode", "select:20", 20, G(w.settings().InputFontSize)},
+        {"HexFontSize", "popHexSize", "select:9", 9, G(w.settings().HexFontSize)},
+        {"CondenseLines", "chkCondenseLines", "toggle", {}, G(w.settings().CondenseLines)},
+        {"ColorizeLocalEcho", "chkColorizeLocalEcho", "toggle", {}, G(w.settings().ColorizeLocalEcho)},
         {"ShowToolbar", "chkShowToolbar", "toggle", {}, G(w.ShowToolbar())},
-        {"ShowToolbarButtonLabels", "chkShowToolbarButtonLabels", "toggle", {}, G(w.ShowToolbarButtonLabels)},
-        {"SkipPortCheck", "chkSkipPortCheck", "toggle", {}, G(w.SkipPortCheck)},
-        {"AutoConnect", "chkAutoConnect", "toggle", {}, G(w.AutoConnect)},
-        {"AutoDisconnect", "chkAutoDisconnect", "toggle", {}, G(w.AutoDisconnect)},
-        {"AutoReconnect", "chkAutoReconnect", "toggle", {}, G(w.AutoReconnect)},
-        {"AutoReconnectDelay", "txtAutoReconnectDelay", "text:750", 750, G(w.AutoReconnectDelay)},
-        {"UseConnectionErrorNotifications", "chkUseConnErrorNotifications", "toggle", {}, G(w.UseConnectionErrorNotifications)},
-        {"ErrorsLogToWindow", "chkErrorsLogToWindow", "toggle", {}, G(w.ErrorsLogToWindow)},
-        {"ErrorsLogToCaptureFile", "chkErrorsLogToCaptureFile", "toggle", {}, G(w.ErrorsLogToCaptureFile)},
+        {"ShowToolbarButtonLabels", "chkShowToolbarButtonLabels", "toggle", {}, G(w.settings().ShowToolbarButtonLabels)},
+        {"SkipPortCheck", "chkSkipPortCheck", "toggle", {}, G(w.settings().SkipPortCheck)},
+        {"AutoConnect", "chkAutoConnect", "toggle", {}, G(w.settings().AutoConnect)},
+        {"AutoDisconnect", "chkAutoDisconnect", "toggle", {}, G(w.settings().AutoDisconnect)},
+        {"AutoReconnect", "chkAutoReconnect", "toggle", {}, G(w.settings().AutoReconnect)},
+        {"AutoReconnectDelay", "txtAutoReconnectDelay", "text:750", 750, G(w.settings().AutoReconnectDelay)},
+        {"UseConnectionErrorNotifications", "chkUseConnErrorNotifications", "toggle", {}, G(w.settings().UseConnectionErrorNotifications)},
+        {"ErrorsLogToWindow", "chkErrorsLogToWindow", "toggle", {}, G(w.settings().ErrorsLogToWindow)},
+        {"ErrorsLogToCaptureFile", "chkErrorsLogToCaptureFile", "toggle", {}, G(w.settings().ErrorsLogToCaptureFile)},
         {"RefreshInterval", "txtRefreshInterval", "text:250", 250, G(w.RefreshInterval())},
-        {"UnpauseOnSend", "chkUnpauseOnSend", "toggle", {}, G(w.UnpauseOnSend)},
-        {"KeepOnTop", "chkKeepOnTop", "toggle", {}, G(w.KeepOnTop)},
-        {"PreventWindowClosure", "chkPreventWindowClosure", "toggle", {}, G(w.PreventWindowClosure)},
-        {"ShowConnectionTimer", "chkShowConnectionTimer", "toggle", {}, G(w.ShowConnectionTimer)},
-        {"ShowRxTxByteCounts", "chkShowRxTxByteCounts", "toggle", {}, G(w.ShowRxTxByteCounts)},
-        {"ResetStatisticsWhenPortOpens", "chkResetStatsWhenPortOpens", "toggle", {}, G(w.ResetStatisticsWhenPortOpens)},
-        {"ShowCaptureFileName", "chkShowCaptureFile", "toggle", {}, G(w.ShowCaptureFileName)},
+        {"UnpauseOnSend", "chkUnpauseOnSend", "toggle", {}, G(w.settings().UnpauseOnSend)},
+        {"KeepOnTop", "chkKeepOnTop", "toggle", {}, G(w.settings().KeepOnTop)},
+        {"PreventWindowClosure", "chkPreventWindowClosure", "toggle", {}, G(w.settings().PreventWindowClosure)},
+        {"ShowConnectionTimer", "chkShowConnectionTimer", "toggle", {}, G(w.settings().ShowConnectionTimer)},
+        {"ShowRxTxByteCounts", "chkShowRxTxByteCounts", "toggle", {}, G(w.settings().ShowRxTxByteCounts)},
+        {"ResetStatisticsWhenPortOpens", "chkResetStatsWhenPortOpens", "toggle", {}, G(w.settings().ResetStatisticsWhenPortOpens)},
+        {"ShowCaptureFileName", "chkShowCaptureFile", "toggle", {}, G(w.settings().ShowCaptureFileName)},
     };
     return edits;
 }
@@ -222,7 +222,7 @@ void tst_ConnOptionsWindow::init()
     TestSeams::reset();
     m_sub = std::make_unique<FakeSubDialogsScope>();
     m_w = new winTerm;
-    m_w->PortName = QStringLiteral("NULL");
+    m_w->settings().PortName = QStringLiteral("NULL");
 }
 
 void tst_ConnOptionsWindow::cleanup()
@@ -237,40 +237,40 @@ void tst_ConnOptionsWindow::okWithoutEditsKeepsEverySetting()
 {
     winTerm* w = m_w;
     // Settings away from their defaults on every page.
-    w->BaudRate = 57600;
-    w->DataBits = 1;
-    w->Parity = 3;
-    w->StopBits = 1;
-    w->FlowControlDTR = true;
-    w->DTRDefaultState = false;
-    w->TerminalMode = 1;
-    w->EnterKeyEmulation = 3;
-    w->EnterKeyEmulationCustomSequence = "\x1b[A";
-    w->TABSpaces = 9;
-    w->KeywordFormats = {std::make_shared<KeywordFormatSet>(QStringLiteral("Text=ERR\tColor=&hFF0000\tBold=true"))};
-    w->FormatTABtextColumnWidth = 12;
-    w->RXBufferSize = 4096;
-    w->RXDataTimeStampFormat = 2;
-    w->RXDataTimeStampSeparator = " \t ";
-    w->RXDataTimeStampTerminationString = "\r\n";
-    w->ForwardTerminals = {"Other"};
-    w->ForwardSources = {"RT"};
-    w->ForwardDestinations = {"T"};
-    w->CaptureFormat = 1;
-    w->CaptureAutoFilename = "cap %d.txt";
-    w->CaptureStartTriggerEnable = true;
-    w->CaptureStartTrigger = "BEGIN";
-    w->TXCharDelay = 1001;
-    w->TXPacketSize = 4096;
-    w->RemoteEchoTimeout = 250;
-    w->TxMacros = {"ATZ\tReset", "AT\tPing"};
-    w->AutoRunMacro = "Ping";
-    w->TextFontSize = 15;
-    w->TextFontColor = QColor(0x12, 0x34, 0x56);
-    w->LocalEchoColor = QColor(0xAB, 0xCD, 0xEF);
-    w->ToolbarConfig = QString();
+    w->settings().BaudRate = 57600;
+    w->settings().DataBits = 1;
+    w->settings().Parity = 3;
+    w->settings().StopBits = 1;
+    w->settings().FlowControlDTR = true;
+    w->settings().DTRDefaultState = false;
+    w->settings().TerminalMode = 1;
+    w->settings().EnterKeyEmulation = 3;
+    w->settings().EnterKeyEmulationCustomSequence = "\x1b[A";
+    w->settings().TABSpaces = 9;
+    w->settings().KeywordFormats = {std::make_shared<KeywordFormatSet>(QStringLiteral("Text=ERR\tColor=&hFF0000\tBold=true"))};
+    w->settings().FormatTABtextColumnWidth = 12;
+    w->settings().RXBufferSize = 4096;
+    w->settings().RXDataTimeStampFormat = 2;
+    w->settings().RXDataTimeStampSeparator = " \t ";
+    w->settings().RXDataTimeStampTerminationString = "\r\n";
+    w->settings().ForwardTerminals = {"Other"};
+    w->settings().ForwardSources = {"RT"};
+    w->settings().ForwardDestinations = {"T"};
+    w->settings().CaptureFormat = 1;
+    w->settings().CaptureAutoFilename = "cap %d.txt";
+    w->settings().CaptureStartTriggerEnable = true;
+    w->settings().CaptureStartTrigger = "BEGIN";
+    w->settings().TXCharDelay = 1001;
+    w->settings().TXPacketSize = 4096;
+    w->settings().RemoteEchoTimeout = 250;
+    w->settings().TxMacros = {"ATZ\tReset", "AT\tPing"};
+    w->settings().AutoRunMacro = "Ping";
+    w->settings().TextFontSize = 15;
+    w->settings().TextFontColor = QColor(0x12, 0x34, 0x56);
+    w->settings().LocalEchoColor = QColor(0xAB, 0xCD, 0xEF);
+    w->settings().ToolbarConfig = QString();
     w->InitializeToolbar();
-    w->AutoReconnectDelay = 1234;
+    w->settings().AutoReconnectDelay = 1234;
     w->RefreshInterval(250);
     const QStringList before = settingsLines(w);
     QVERIFY(!w->Changed());
@@ -332,7 +332,7 @@ void tst_ConnOptionsWindow::shrinkingTheReceiveBufferKeepsTheNewestBytes()
     QCOMPARE(d->txtRXBuffer()->text(), QString("10000"));
     d->txtRXBuffer()->setText("100");
     d->btnOK()->click();
-    QCOMPARE(m_w->RXBufferSize, 100);
+    QCOMPARE(m_w->settings().RXBufferSize, 100);
     QCOMPARE(m_w->RXBuffer->capacity(), 100);
     QCOMPARE(m_w->RXBuffer->data(), data.right(100));
 }
@@ -370,8 +370,8 @@ void tst_ConnOptionsWindow::baudRateReachesARunningPort()
 {
     PtyPair pair;
     QVERIFY(pair.isValid());
-    m_w->PortName = pair.pathA();
-    m_w->BaudRate = 9600;
+    m_w->settings().PortName = pair.pathA();
+    m_w->settings().BaudRate = 9600;
     m_w->DoConnect();
     QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
 
@@ -379,7 +379,7 @@ void tst_ConnOptionsWindow::baudRateReachesARunningPort()
     QVERIFY(!d->PopPort()->isEnabled());  // the port of an open connection is fixed
     d->PopBaudrate()->setCurrentIndex(d->PopBaudrate()->findText("115200"));
     d->btnOK()->click();
-    QCOMPARE(m_w->BaudRate, 115200);
+    QCOMPARE(m_w->settings().BaudRate, 115200);
 
     QProcess stty;
     stty.start("stty", {"-F", pair.pathA()});
@@ -415,7 +415,7 @@ void tst_ConnOptionsWindow::ptyNamedInPortsIniIsListed()
     QVERIFY2(row >= 0, "the pty is not listed");
     d->PopPort()->setCurrentIndex(row);
     d->btnOK()->click();
-    QCOMPARE(m_w->PortName, pair.pathA());
+    QCOMPARE(m_w->settings().PortName, pair.pathA());
     m_w->DoConnect();
     QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
     m_w->DoDisconnect();
@@ -448,7 +448,7 @@ void tst_ConnOptionsWindow::tcpChoiceConnectsToAListener()
     d->PopPort()->setCurrentIndex(d->PopPort()->findText("TCP Connection..."));
     QTRY_COMPARE(d->PopPort()->currentText(), QStringLiteral("TCP:127.0.0.1:%1").arg(port));
     d->btnOK()->click();
-    QCOMPARE(m_w->PortName, QStringLiteral("TCP:127.0.0.1:%1").arg(port));
+    QCOMPARE(m_w->settings().PortName, QStringLiteral("TCP:127.0.0.1:%1").arg(port));
     QCOMPARE(m_w->tPort()->ConnectionType(), int(DataConnection::TCP));
 
     m_w->DoConnect();
@@ -465,7 +465,7 @@ void tst_ConnOptionsWindow::forwardingBetweenTwoWindows()
 {
     QPointer<winTerm> other = new winTerm;
     other->setWindowTitle(QStringLiteral("Destination *"));
-    other->PortName = QStringLiteral("NULL");
+    other->settings().PortName = QStringLiteral("NULL");
     m_w->setWindowTitle(QStringLiteral("Source"));
     m_w->show();
     other->show();
@@ -486,9 +486,9 @@ void tst_ConnOptionsWindow::forwardingBetweenTwoWindows()
     list->setCellCheck(row, 0, true);  // what this window receives
     list->setCellCheck(row, 3, true);  // arrives there as received data
     d->btnOK()->click();
-    QCOMPARE(m_w->ForwardTerminals, QStringList{"Destination"});
-    QCOMPARE(m_w->ForwardSources, QStringList{"R"});
-    QCOMPARE(m_w->ForwardDestinations, QStringList{"R"});
+    QCOMPARE(m_w->settings().ForwardTerminals, QStringList{"Destination"});
+    QCOMPARE(m_w->settings().ForwardSources, QStringList{"R"});
+    QCOMPARE(m_w->settings().ForwardDestinations, QStringList{"R"});
     other->isClosing = true;
     delete other.data();
 }

@@ -1,12 +1,14 @@
 // The preferences window's OK starts and stops the remote-control servers: a python3 client
 // of the packet socket and curl against the HTTP server, on free ports of 127.0.0.1; a port
-// outside 1..65535 is refused through the server's own warning.
+// outside 1..65535 is refused through the server's own warning. The address the window and
+// the server's pages show is the one the servers listen on.
 #include "ClientProcess.h"
 #include "RemoteClientScript.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "dialogs/prefs/PrefsRules.h"
 #include "dialogs/prefs/WinPrefs.h"
+#include "remote/LocalAddress.h"
 #include "remote/RemoteServers.h"
 #include "remote/Remote_Socket.h"
 
@@ -24,6 +26,7 @@ private slots:
     void cleanup();
     void okStartsAndStopsBothServers();
     void portZeroIsRefusedWithAWarning();
+    void shownAddressIsWhereTheServersListen();
 
 private:
     // Opens the window on the Scripting page, sets the servers and presses OK.
@@ -123,6 +126,31 @@ void tst_PrefsServers::portZeroIsRefusedWithAWarning()
     QVERIFY(QTest::qWaitFor([] { return !TestSeams::prompter()->messages().isEmpty(); }, 5000));
     QCOMPARE(TestSeams::prompter()->messages().first().text, QString("Remote Control Socket Error."));
     QVERIFY(!app->mRemoteServers->mRemoteSocket->IsListening());
+}
+
+void tst_PrefsServers::shownAddressIsWhereTheServersListen()
+{
+    const quint16 httpPort = freeLocalPort();
+    setServers(false, QStringLiteral("51413"), true, QString::number(httpPort));
+    int exitCode = -1;
+    const QByteArray page = curl(httpPort, &exitCode);
+    QCOMPARE(exitCode, 0);
+    QVERIFY2(page.contains(" @ 127.0.0.1:" + QByteArray::number(httpPort) + "</p>"), page.constData());
+    setServers(false, QStringLiteral("51413"), false, QString::number(httpPort));
+
+    // Listening on every interface, the machine's own address is the one to use.
+    for (const bool all : {false, true}) {
+        app->Pref_RemoteAllInterfaces = all;
+        app->_FilePreferences_Action();
+        QPointer<WinPrefs> w = WinPrefs::current();
+        QVERIFY(w);
+        const QString shown = PrefsRules::localIPText(all ? machineIPAddress() : QStringLiteral("127.0.0.1"));
+        QCOMPARE(w->labLocalIP_1()->text(), shown);
+        QCOMPARE(w->labLocalIP_2()->text(), shown);
+        w->btnCancel()->click();
+        QVERIFY(QTest::qWaitFor([&] { return !w; }, 5000));
+    }
+    app->Pref_RemoteAllInterfaces = false;
 }
 
 QUILLMAR_TEST_MAIN(tst_PrefsServers)

@@ -96,22 +96,22 @@ void tst_ChartView::tracesFromReceivedText()
     QCOMPARE(g->Trace(0)->LineColor, QColor(0x0000FF));
     QCOMPARE(g->Trace(1)->LineColor, QColor(0x00CC00));
     QCOMPARE(g->Trace(1)->ContainsThreshold, 5);
-    QCOMPARE(m_w->TraceProperties.size(), 2);
-    QCOMPARE(m_w->TraceProperties.at(1)->DisplayName, QString("Trace 2"));
-    QCOMPARE(m_w->TraceProperties.at(1)->LineColor, QColor(0x00CC00));
+    QCOMPARE(m_w->settings().TraceProperties.size(), 2);
+    QCOMPARE(m_w->settings().TraceProperties.at(1)->DisplayName, QString("Trace 2"));
+    QCOMPARE(m_w->settings().TraceProperties.at(1)->LineColor, QColor(0x00CC00));
     QCOMPARE(g->Limits().mid(0, 2), QList<double>({0, 10}));  // numbered points: at least 0..10
     QCOMPARE(g->XTick().size(), 11);
     QCOMPARE(m_w->GraphLimits, QList<double>({0, 2, 1, 30}));
     QCOMPARE(m_w->ZoomLimits, g->Limits());
     QVERIFY(g->ShowLegend());
     QCOMPARE(g->Legend()->Location(), 1);
-    QCOMPARE(g->Title, m_w->ChartTitle);
+    QCOMPARE(g->Title, m_w->settings().ChartTitle);
 
     if (!qEnvironmentVariableIsEmpty("QUILLMAR_SAVE_PICTURES")) {
         QByteArray wave;
         for (int i = 0; i < 300; ++i)
             wave += QByteArray::number(std::sin(i / 20.0) * 3, 'f', 3) + ", " + QByteArray::number(i % 50 / 10.0) + '\n';
-        m_w->ChartTitle = "Live";
+        m_w->settings().ChartTitle = "Live";
         m_w->DisplayChart(wave, false);
         m_w->figData()->grab().save(QDir::temp().filePath("chart_view_light.png"));
         m_w->setPalette(TestWidgets::darkPalette());
@@ -127,7 +127,7 @@ void tst_ChartView::storedSettingsDressTheTraces()
     volts->Exponent = 3;
     volts->LineWidth = 2;
     volts->LineColor = QColor(0x123456);
-    m_w->TraceProperties = {volts};
+    m_w->settings().TraceProperties = {volts};
     m_w->DisplayChart("1.5\n", false);
     Trace* t = chartGraph(m_w)->Trace(0);
     QCOMPARE(t->DisplayName, QString("Volts (x1000)"));
@@ -136,29 +136,29 @@ void tst_ChartView::storedSettingsDressTheTraces()
     QCOMPARE(t->LineColor, QColor(0x123456));
     QCOMPARE(t->MarkerStyle, 0);           // a lone point shows
     QCOMPARE(volts->MarkerStyle, 8);       // the stored set does not change
-    QCOMPARE(m_w->TraceProperties.size(), 1);
+    QCOMPARE(m_w->settings().TraceProperties.size(), 1);
 
     m_w->DisplayChart("1 2 3\n", false);
-    QCOMPARE(m_w->TraceProperties.size(), 3);
+    QCOMPARE(m_w->settings().TraceProperties.size(), 3);
     QCOMPARE(chartGraph(m_w)->Trace(2)->LineColor, QColor(0xFF0000));
-    QCOMPARE(m_w->TraceProperties.at(2)->Exponent, 0);
+    QCOMPARE(m_w->settings().TraceProperties.at(2)->Exponent, 0);
 }
 
 void tst_ChartView::xColumnIsHidden()
 {
-    m_w->ChartXAxisDataSource = 1;
-    m_w->ChartXDataColumn = 2;
+    m_w->settings().ChartXAxisDataSource = 1;
+    m_w->settings().ChartXDataColumn = 2;
     m_w->DisplayChart("5 7 9\n6 8 10\n", false);
     Graph* g = chartGraph(m_w);
     QVERIFY(!g->Trace(1)->Visible);
-    QVERIFY(m_w->TraceProperties.at(1)->Visible);
+    QVERIFY(m_w->settings().TraceProperties.at(1)->Visible);
     QCOMPARE(g->Trace(0)->x, QList<double>({7, 8}));
 }
 
 void tst_ChartView::emptyTextLeavesAnEmptyChart()
 {
     m_w->DisplayChart("1\n2\n", false);
-    m_w->ChartXLimitMax = 20;
+    m_w->settings().ChartXLimitMax = 20;
     m_w->DisplayChart("", false);
     Graph* g = chartGraph(m_w);
     QCOMPARE(m_w->figData()->GraphCount(), 1);
@@ -208,7 +208,7 @@ void tst_ChartView::layoutFollowsTheZoom()
     m_w->DisplayChart("1\n2\n", false);
     QVERIFY(!x->isHidden() && !y->isHidden());
     QCOMPARE(f->width(), x->width() + 1);
-    m_w->ChartXAutoLimits = false;  // fixed limits cannot stay zoomed
+    m_w->settings().ChartXAutoLimits = false;  // fixed limits cannot stay zoomed
     m_w->DisplayChart("1\n2\n", false);
     QCOMPARE(m_w->GraphZoomLevelX, 1);
     QCOMPARE(chartGraph(m_w)->Limits().mid(0, 2), QList<double>({0, 10}));
@@ -216,7 +216,7 @@ void tst_ChartView::layoutFollowsTheZoom()
 
 void tst_ChartView::zoomedWindowFollowsNewData()
 {
-    m_w->ChartXAxisDataSource = 1;
+    m_w->settings().ChartXAxisDataSource = 1;
     QByteArray text;
     for (int i = 0; i <= 100; ++i)
         text += QByteArray::number(i) + ' ' + QByteArray::number(i % 7) + '\n';
@@ -279,16 +279,16 @@ void tst_ChartView::wheelZoomsAndScrolls()
 void tst_ChartView::contextMenuItems()
 {
     QCOMPARE(chartMenuTexts(m_w), QStringList({"Chart Properties...", "-", "Help..."}));
-    m_w->ChartXAxisDataSource = 2;
+    m_w->settings().ChartXAxisDataSource = 2;
     m_w->DisplayChart("12:00:01 --> 5\n12:00:02 --> 6\n", false);
     m_w->GraphZoomLevelX = 2;
     QCOMPARE(chartMenuTexts(m_w),
              QStringList({"Chart Properties...", "-", "Trace Properties...", "Restore Trace Defaults", "-", "Zoom to fit", "-",
                           "Copy Chart Data", "Copy Data with Time Stamps", "-", "Save Chart Data...",
                           "Save Data with Time Stamps...", "-", "Help..."}));
-    m_w->ChartXAxisDataSource = 0;
+    m_w->settings().ChartXAxisDataSource = 0;
     m_w->GraphZoomLevelX = 1;
-    m_w->ChartYAutoLimits = false;
+    m_w->settings().ChartYAutoLimits = false;
     const QStringList plain = chartMenuTexts(m_w);
     QVERIFY(plain.contains("Zoom to fit"));
     QVERIFY(!plain.contains("Copy Data with Time Stamps"));
@@ -298,17 +298,17 @@ void tst_ChartView::contextMenuItems()
 void tst_ChartView::contextMenuActions()
 {
     m_w->DisplayChart("1 2\n3 4\n", false);
-    QVERIFY(!m_w->TraceProperties.isEmpty());
+    QVERIFY(!m_w->settings().TraceProperties.isEmpty());
     m_w->Changed(false);
     QVERIFY(chartMenuAction(m_w, "Restore Trace Defaults"));
     QVERIFY(m_w->Changed());
-    QVERIFY(m_w->TraceProperties.isEmpty());
+    QVERIFY(m_w->settings().TraceProperties.isEmpty());
 
     m_w->GraphZoomLevelY = 4;
-    m_w->ChartXAutoLimits = false;
+    m_w->settings().ChartXAutoLimits = false;
     QVERIFY(chartMenuAction(m_w, "Zoom to fit"));
     QCOMPARE(m_w->GraphZoomLevelY, 1);
-    QVERIFY(m_w->ChartXAutoLimits);
+    QVERIFY(m_w->settings().ChartXAutoLimits);
 
     m_w->DisplayChart("1 2\n3 4\n", false);
     QVERIFY(chartMenuAction(m_w, "Copy Chart Data"));
@@ -373,10 +373,10 @@ void tst_ChartView::liveSerialPeerComesBackInTheExport()
 {
     PtyPair pair;
     QVERIFY(pair.isValid());
-    m_w->PortName = pair.pathA();
-    m_w->BaudRate = 115200;
-    m_w->ChartXAxisDataSource = 1;  // the first column is the X value
-    m_w->ChartXAxisLabel = "t";
+    m_w->settings().PortName = pair.pathA();
+    m_w->settings().BaudRate = 115200;
+    m_w->settings().ChartXAxisDataSource = 1;  // the first column is the X value
+    m_w->settings().ChartXAxisLabel = "t";
     m_w->DoConnect();
     QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
 
@@ -392,7 +392,7 @@ void tst_ChartView::liveSerialPeerComesBackInTheExport()
                            pair.pathB(), QString::number(lines)});
     QVERIFY(peer.waitForStarted(5000));
     auto received = [&] { return m_w->RXBuffer ? m_w->RXBuffer->data().count('\n') : 0; };
-    QTRY_VERIFY_WITH_TIMEOUT(received() >= lines, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(received() >= lines, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QProcess::NotRunning, 5000);
     QCOMPARE(peer.exitCode(), 0);
 

@@ -120,7 +120,7 @@ void tst_CopyAndClose::skipSaveAndSuppressedDialogs()
     QTemporaryDir dir;
     const QString file = dir.filePath("w.QuillmarSettings");
     m_w->Document = file;
-    m_w->LocalEcho = !m_w->LocalEcho;
+    m_w->settings().LocalEcho = !m_w->settings().LocalEcho;
     m_w->Changed(true);
 
     app->Pref_SkipSave = true;  // no question; with auto-save, written to its file

@@ -8,7 +8,9 @@
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/window/winTerm.h"
 
+#include <QMenu>
 #include <QTemporaryDir>
+#include <functional>
 
 class tst_MenuEnabling : public QObject {
     Q_OBJECT
@@ -20,6 +22,8 @@ private slots:
     void captureCaptionsAndSharedShortcut();
     void tcpHidesLineItemsAndTakesTheSharedKey();
     void sendAgainNeedsEveryFile();
+    void viewMenuMarksFollowTheWindow();
+    void macroPlaceholderIsDisabled();
     void quickMenuClosedPort();
     void quickMenuChoices();
 
@@ -48,7 +52,7 @@ void tst_MenuEnabling::cleanup()
 bool tst_MenuEnabling::connectTcp()
 {
     m_peer = TcpPeer::listen();
-    m_w->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
+    m_w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
     m_w->DoConnect();
     return QTest::qWaitFor([&] { return !m_w->ConnectPending(); }, 10000) && m_w->PortOpen;
 }
@@ -133,7 +137,7 @@ void tst_MenuEnabling::tcpHidesLineItemsAndTakesTheSharedKey()
     QVERIFY(w->ConnectionToggleRTS()->isVisible() && w->ConnectionToggleRTS()->isEnabled());
     QCOMPARE(w->ConnectionToggleRTS()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")));
     QVERIFY(w->ConnectionReceiveAgain()->shortcut().isEmpty());
-    w->FlowControlCTS = true;  // RTS not offered: the key goes back
+    w->settings().FlowControlCTS = true;  // RTS not offered: the key goes back
     w->UpdateMenuBar();
     QVERIFY(!w->ConnectionToggleRTS()->isEnabled());
     QCOMPARE(w->ConnectionReceiveAgain()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")));
@@ -158,14 +162,64 @@ void tst_MenuEnabling::sendAgainNeedsEveryFile()
     QVERIFY(!m_w->ConnectionSendAgain()->isEnabled());
 }
 
+void tst_MenuEnabling::viewMenuMarksFollowTheWindow()
+{
+    winTerm* w = m_w;
+    const QList<QAction*> views{w->ViewPlainText(), w->ViewHex(), w->ViewChart()};
+    // The view chosen from the menu carries the mark; the raster view has no item.
+    for (QAction* chosen : {w->ViewHex(), w->ViewChart(), w->ViewPlainText()}) {
+        w->UpdateMenuBar();
+        chosen->trigger();
+        w->UpdateMenuBar();
+        for (QAction* item : views)
+            QVERIFY2(item->isChecked() == (item == chosen), qPrintable(item->objectName()));
+    }
+    w->SwitchViewerMode(3);
+    w->UpdateMenuBar();
+    for (QAction* item : views)
+        QVERIFY(!item->isChecked());
+    w->SwitchViewerMode(0);
+
+    // The switches are marked while they are on; choosing one twice turns it on and off.
+    const QList<std::pair<QAction*, std::function<bool()>>> switches{
+        {w->ViewWrapText(), [w] { return w->settings().WrapPlainText; }},
+        {w->ViewScroll(), [w] { return w->PauseDisplay(); }},
+        {w->ViewTimeStamps(), [w] { return w->settings().RXDataTimeStamp; }},
+    };
+    for (const auto& [item, state] : switches) {
+        w->UpdateMenuBar();
+        QVERIFY(item->isCheckable());
+        QCOMPARE(item->isChecked(), state());
+        for (int i = 0; i < 2; ++i) {
+            const bool before = state();
+            item->trigger();
+            w->UpdateMenuBar();
+            QCOMPARE(state(), !before);
+            QCOMPARE(item->isChecked(), !before);
+        }
+    }
+}
+
+void tst_MenuEnabling::macroPlaceholderIsDisabled()
+{
+    m_w->UpdateMenuBar();
+    const QList<QAction*> items = m_w->MacrosMenu()->menu()->actions();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.at(2)->text(), QStringLiteral("No Macros defined"));
+    QVERIFY(!items.at(2)->isEnabled());
+    // It stays so through the next update's automatic enabling.
+    m_w->UpdateMenuBar();
+    QVERIFY(!m_w->MacrosMenu()->menu()->actions().at(2)->isEnabled());
+}
+
 void tst_MenuEnabling::quickMenuClosedPort()
 {
     winTerm* w = m_w;
-    w->PortName = QStringLiteral("TCP:127.0.0.1:7");
+    w->settings().PortName = QStringLiteral("TCP:127.0.0.1:7");
     w->CustomPortName = QStringLiteral("/dev/ttyCustom");
     w->tPort()->setConnectionType(DataConnection::Serial);
     w->BaudRates = {9600, 115200};
-    w->BaudRate = 115200;
+    w->settings().BaudRate = 115200;
     TestSeams::prompter()->answerMenu(QString());
     QVERIFY(w->ShowQuickMenu(QPoint(10, 10)));  // dismissed
     const QStringList menu = TestSeams::prompter()->lastMenu();
@@ -189,18 +243,18 @@ void tst_MenuEnabling::quickMenuChoices()
 
     p->answerMenu(QStringLiteral("Baudrates/115200"));
     QVERIFY(!w->ShowQuickMenu(QPoint()));
-    QCOMPARE(w->BaudRate, 115200);
+    QCOMPARE(w->settings().BaudRate, 115200);
     QVERIFY(w->Changed());
 
-    w->PortName = QStringLiteral("TCP:127.0.0.1:7");
+    w->settings().PortName = QStringLiteral("TCP:127.0.0.1:7");
     p->answerMenu(QStringLiteral("Port/TCP:127.0.0.1:7"));  // the TCP name's own entry
     QVERIFY(!w->ShowQuickMenu(QPoint()));
-    QCOMPARE(w->PortName, QStringLiteral("TCP:127.0.0.1:7"));
+    QCOMPARE(w->settings().PortName, QStringLiteral("TCP:127.0.0.1:7"));
     QCOMPARE(w->tPort()->ConnectionType(), int(DataConnection::Serial));
 
     p->answerMenu(QStringLiteral("Port/NULL Device"));
     QVERIFY(!w->ShowQuickMenu(QPoint()));
-    QCOMPARE(w->PortName, QStringLiteral("NULL"));
+    QCOMPARE(w->settings().PortName, QStringLiteral("NULL"));
     QCOMPARE(w->tPort()->ConnectionType(), int(DataConnection::NULLdevice));
 
     // A cancelled TCP dialog leaves the name and sets the type to TCP, unchanged window.
@@ -208,13 +262,13 @@ void tst_MenuEnabling::quickMenuChoices()
     p->answerMenu(QStringLiteral("Port/TCP Connection..."));
     p->answerModal([](QDialog&) { return int(QDialog::Rejected); });
     QVERIFY(!w->ShowQuickMenu(QPoint()));
-    QCOMPARE(w->PortName, QStringLiteral("NULL"));
+    QCOMPARE(w->settings().PortName, QStringLiteral("NULL"));
     QCOMPARE(w->tPort()->ConnectionType(), int(DataConnection::TCP));
     QVERIFY(!w->Changed());
 
     // The next menu of a TCP window has no Baudrates; connect from it to a real peer.
     m_peer = TcpPeer::listen();
-    w->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
+    w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
     p->answerMenu(QStringLiteral("Connect"));
     QVERIFY(!w->ShowQuickMenu(QPoint()));
     QVERIFY(!p->lastMenu().contains(QStringLiteral("Baudrates")));

@@ -1,6 +1,8 @@
-// Printing the plain view to PDF through the print dialog: lines laid out page by page (a
+// Printing to PDF through the print dialog: the plain view's lines laid out page by page (a
 // line that would pass the bottom moves to the next page, one taller than a page runs on
-// over pages), the page setup kept for the run, cancelling, and the styled HTML printout.
+// over pages), the hex view's rows, the page setup kept for the run, cancelling, and the
+// styled HTML printout (a private page in the user's runtime folder, gone with its window).
+#include "TestFiles.h"
 #include "TestMain.h"
 
 #include "controls/NewEditField.h"
@@ -11,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextLayout>
 
@@ -46,7 +49,9 @@ private slots:
     void pagesAtTheLineBoundary();
     void lineTallerThanAPage();
     void pageSetupAndCancel();
+    void hexViewPrintsItsRows();
     void styledPrintout();
+    void styledPrintoutWithoutAPrivateRuntimeFolder();
 
 private:
     bool printTo(const QString& pdf);
@@ -59,8 +64,8 @@ void tst_Printing::init()
 {
     TestSeams::reset();
     m_w = new winTerm;
-    m_w->TextFont = QStringLiteral("DejaVu Sans Mono");
-    m_w->TextFontSize = 12;
+    m_w->settings().TextFont = QStringLiteral("DejaVu Sans Mono");
+    m_w->settings().TextFontSize = 12;
     AppContext::current()->PageSetup = QStringLiteral("A4;Portrait;0,0,0,0");
     AppContext::current()->Pref_PrintMode = 0;
 }
@@ -89,8 +94,8 @@ double tst_Printing::lineHeight()
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setResolution(72);
-    QFont font(m_w->TextFont);
-    font.setPointSizeF(m_w->TextFontSize);
+    QFont font(m_w->settings().TextFont);
+    font.setPointSizeF(m_w->settings().TextFontSize);
     QTextLayout layout(QStringLiteral("x"), font, &printer);
     layout.beginLayout();
     QTextLine row = layout.createLine();
@@ -180,11 +185,38 @@ void tst_Printing::pageSetupAndCancel()
     delete other;
 }
 
+void tst_Printing::hexViewPrintsItsRows()
+{
+    // The hex list paints its rows from the receive buffer; the printout has them all.
+    m_w->settings().PortName = QStringLiteral("null");
+    m_w->DoConnect();
+    QByteArray data;
+    for (int i = 0; i < 40; ++i)
+        data += "Row" + QByteArray::number(i).rightJustified(2, '0') + "\x01-";
+    m_w->Receive(data + "END");
+    m_w->SwitchViewerMode(1);
+    QVERIFY(m_w->listData()->rowCount() > 1);
+    const QString pdf = m_dir.filePath("hex.pdf");
+    QVERIFY(printTo(pdf));
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("Page 1.")), qPrintable(text));
+    for (int row = 0; row < m_w->listData()->rowCount(); ++row)
+        for (int column = 0; column < 2; ++column) {
+            // pdftotext may break a long cell; its first pair or characters are on one line.
+            const QString cell = m_w->hexCellText(row, column).left(column == 0 ? 5 : 4);
+            QVERIFY2(text.contains(cell), qPrintable(cell));
+        }
+    QVERIFY(text.contains(QStringLiteral("45 4E 44")));  // "END", the last, partial row
+    m_w->DoDisconnect();
+}
+
 void tst_Printing::styledPrintout()
 {
     AppContext::current()->Pref_PrintMode = 1;
     m_w->txtData->setPlainText(QStringLiteral("<script>alert(1)</script> & more"));
     const QString path = winTerm::styledPrintFileName();
+    // The page holds received text: it goes to the user's private runtime folder.
+    QCOMPARE(QFileInfo(path).absolutePath(), QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).absolutePath());
     // A link in the printout's place is replaced, not written through.
     QFile::remove(path);
     const QString target = m_dir.filePath("target.txt");
@@ -192,18 +224,60 @@ void tst_Printing::styledPrintout()
     QVERIFY(m_w->DoPrint(true));  // no dialog on this path
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(TestFiles::modeOf(path), 0600);
     QFile page(path);
     QVERIFY(page.open(QIODevice::ReadOnly));
     const QByteArray html = page.readAll();
     QVERIFY(html.contains("&lt;script&gt;"));
     QVERIFY(!html.contains("<script>alert"));
     QVERIFY(TestSeams::desktop()->calls.contains(QStringLiteral("openFile ") + path));
-    QFile::remove(path);
 
     m_w->SwitchViewerMode(1);  // the preference serves the plain view only
     TestSeams::prompter()->answerModal([](QDialog&) { return int(QDialog::Rejected); });
     QVERIFY(!m_w->DoPrint(true));
     AppContext::current()->Pref_PrintMode = 0;
+
+    // The window takes its page away when it closes.
+    QVERIFY(QFileInfo::exists(path));
+    m_w->Changed(false);
+    QVERIFY(m_w->closeTerminal(false));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void tst_Printing::styledPrintoutWithoutAPrivateRuntimeFolder()
+{
+    // A runtime folder that is a link is not the user's own: the page goes to a folder only
+    // the user may enter instead (the temporary folder is the test's own here).
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray temp = qgetenv("TMPDIR");
+    const QString real = m_dir.filePath("real-runtime");
+    QVERIFY(QDir().mkpath(real));
+    QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString link = m_dir.filePath("runtime-link");
+    QVERIFY(QFile::link(real, link));
+    QVERIFY(QDir().mkpath(m_dir.filePath("tmp")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(link));
+    qputenv("TMPDIR", QFile::encodeName(m_dir.filePath("tmp")));
+    AppContext::current()->Pref_PrintMode = 1;
+    m_w->txtData->setPlainText(QStringLiteral("text"));
+    const bool printed = m_w->DoPrint(false);
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    qputenv("TMPDIR", temp);
+    AppContext::current()->Pref_PrintMode = 0;
+    QVERIFY(printed);
+
+    const QStringList calls = TestSeams::desktop()->calls.filter(QStringLiteral("openFile "));
+    QCOMPARE(calls.size(), 1);
+    const QString path = calls.first().mid(9);
+    const QString folder = QFileInfo(path).absolutePath();
+    QVERIFY2(folder.startsWith(m_dir.path() + QStringLiteral("/tmp/"))
+                 || folder == QDir(qEnvironmentVariable("XDG_CACHE_HOME")).filePath(QStringLiteral("Quillmar/runtime")),
+             qPrintable(folder));
+    QCOMPARE(TestFiles::modeOf(folder), 0700);
+    QCOMPARE(TestFiles::modeOf(path), 0600);
+    QVERIFY(QDir(real).isEmpty());
+    delete m_w;
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 QUILLMAR_TEST_MAIN(tst_Printing)

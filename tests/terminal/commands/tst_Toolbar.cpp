@@ -114,7 +114,7 @@ void tst_Toolbar::layout_data()
 void tst_Toolbar::layout()
 {
     QFETCH(QString, config);
-    m_w->ToolbarConfig = config;
+    m_w->settings().ToolbarConfig = config;
     m_w->InitializeToolbar();
     QTEST(barNames(m_w), "bar");
     m_w->InitializeToolbar();  // twice gives the same bar
@@ -125,8 +125,8 @@ void tst_Toolbar::layout()
 void tst_Toolbar::labelsHidden()
 {
     winTerm* w = m_w;
-    w->ShowToolbarButtonLabels = false;
-    w->WrapPlainText = true;
+    w->settings().ShowToolbarButtonLabels = false;
+    w->settings().WrapPlainText = true;
     w->InitializeToolbar();
     for (int i = 0; i < w->mWinTermToolBar()->Count(); ++i) {
         BetterToolbarButton* b = w->mWinTermToolBar()->ButtonAt(i);
@@ -187,15 +187,15 @@ void tst_Toolbar::viewStates_data()
 void tst_Toolbar::viewStates()
 {
     QFETCH(int, mode);
-    m_w->WrapPlainText = false;
+    m_w->settings().WrapPlainText = false;
     m_w->SwitchViewerMode(mode);
-    QCOMPARE(m_w->ViewerMode, mode);
+    QCOMPARE(m_w->settings().ViewerMode, mode);
     BetterToolbarButton* toggle = m_w->toolButton("ViewToggle");
     QTEST(toggle->Label, "toggle");
     QTEST(enabledButtons(m_w, {"ViewPlain", "ViewHex", "ViewChart"}), "views");
     QTEST(enabledButtons(m_w, {"WrapTextOn", "WrapTextOff", "WrapToggle"}), "wrap");
     m_w->mWinTermToolBar_Action(m_w->mWinTermToolBar(), toggle);
-    QTEST(m_w->ViewerMode, "afterToggleClick");
+    QTEST(m_w->settings().ViewerMode, "afterToggleClick");
 }
 
 void tst_Toolbar::connectionTypes()
@@ -203,7 +203,7 @@ void tst_Toolbar::connectionTypes()
     const QStringList port = {"Reset", "Break", "Flush", "SendFiles", "ReceiveFiles", "Disconnect", "Connect"};
     // TCP: the serial-only commands stay off while the connection is open.
     auto peer = TcpPeer::listen();
-    m_w->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    m_w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
     m_w->DoConnect();
     QVERIFY(QTest::qWaitFor([&] { return !m_w->ConnectPending(); }, 10000));
     QVERIFY(m_w->PortOpen);
@@ -217,7 +217,7 @@ void tst_Toolbar::connectionTypes()
     // Serial, on a pty pair.
     PtyPair pair;
     QVERIFY(pair.isValid());
-    m_w->PortName = pair.pathA();
+    m_w->settings().PortName = pair.pathA();
     m_w->DoConnect();
     QVERIFY(QTest::qWaitFor([&] { return !m_w->ConnectPending(); }, 10000));
     QVERIFY(m_w->PortOpen);
@@ -234,9 +234,9 @@ void tst_Toolbar::rasterFromAWindowOpenedWithShift()
     QCOMPARE(menuState(w, "ViewMenu"), QStringLiteral("View Plain|View Hex|View Chart|View Raster"));
     BetterToolbarButton* menu = w->toolButton("ViewMenu");
     w->mWinTermToolBar_DropDownMenuAction(w->mWinTermToolBar(), menu, menu->menu<QMenu*>()->actions().at(3));
-    QCOMPARE(w->ViewerMode, 3);
+    QCOMPARE(w->settings().ViewerMode, 3);
     w->mWinTermToolBar_DropDownMenuAction(w->mWinTermToolBar(), menu, menu->menu<QMenu*>()->actions().at(1));
-    QCOMPARE(w->ViewerMode, 1);
+    QCOMPARE(w->settings().ViewerMode, 1);
     delete w;
 }
 
@@ -246,7 +246,7 @@ void tst_Toolbar::drawnWithPictures()
         QVERIFY2(b->LightIcon && b->DarkIcon, qPrintable(b->Name()));
         QVERIFY(b->LightIcon != b->DarkIcon);
     }
-    m_w->ToolbarConfig = winTerm::toolbarButtonNames().mid(0, 12).join(QLatin1Char(','));
+    m_w->settings().ToolbarConfig = winTerm::toolbarButtonNames().mid(0, 12).join(QLatin1Char(','));
     m_w->InitializeToolbar();
     m_w->resize(900, 300);
     m_w->show();

@@ -13,7 +13,9 @@
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/window/winTerm.h"
 
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -38,7 +40,9 @@ private slots:
     void autoCaptureNames_data();
     void autoCaptureNames();
     void autoCaptureRefusesPaths();
+    void autoCaptureAsksForTheName();
     void forwardingAndItsCycle();
+    void forwardingWaitsForTheTargetToConnect();
     void settingsFileStartsCaptureAtConnect();
 
 private:
@@ -112,7 +116,7 @@ winTerm* tst_ReceiveIntake::newWindow(const QString& title)
 
 void tst_ReceiveIntake::openNull(winTerm* w)
 {
-    w->PortName = QStringLiteral("null");
+    w->settings().PortName = QStringLiteral("null");
     w->DoConnect();
     QVERIFY(w->PortOpen);
 }
@@ -136,12 +140,12 @@ void tst_ReceiveIntake::ptyCapturesByteExact()
     PtyPair pair;
     QVERIFY(pair.isValid());
     winTerm* w = newWindow();
-    w->PortName = pair.pathA();
-    w->BaudRate = 115200;
-    w->RXBufferSize = 100000;
+    w->settings().PortName = pair.pathA();
+    w->settings().BaudRate = 115200;
+    w->settings().RXBufferSize = 100000;
     w->ApplySettings(QStringLiteral("RXBufferSize = 100000"));
-    w->CaptureFormat = format;
-    w->CaptureFormatHexData = hexLines;
+    w->settings().CaptureFormat = format;
+    w->settings().CaptureFormatHexData = hexLines;
     w->DoConnect();
     QVERIFY(w->PortOpen);
     QVERIFY(w->StartCapture(path("cap.txt"), false));
@@ -181,7 +185,7 @@ void tst_ReceiveIntake::tcpFloodIsDrainedWhole()
 {
     auto peer = TcpPeer::listen();
     winTerm* w = newWindow();
-    w->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
     w->DoConnect();
     QTRY_VERIFY(w->PortOpen);
     QVERIFY(peer->waitForConnection());
@@ -192,7 +196,7 @@ void tst_ReceiveIntake::tcpFloodIsDrainedWhole()
     QTRY_COMPARE_WITH_TIMEOUT(w->ByteCountRX, quint64(data.size()), 30000);
     w->StopCapture();
     QVERIFY(TestFiles::readBytes(path("flood.txt")) == data);
-    QCOMPARE(w->RXBuffer->data(), data.right(w->RXBufferSize));
+    QCOMPARE(w->RXBuffer->data(), data.right(w->settings().RXBufferSize));
 }
 
 // ---- one chunk's steps ----
@@ -209,8 +213,8 @@ void tst_ReceiveIntake::clearCodesCutTheChunk()
     QFETCH(bool, eotMode);
     winTerm* w = newWindow();
     openNull(w);
-    w->EnableFormFeed = true;
-    w->EnableEOT = eotMode;
+    w->settings().EnableFormFeed = true;
+    w->settings().EnableEOT = eotMode;
     w->Receive("before\x04");
     QTRY_VERIFY(w->txtData->toPlainText().startsWith("before"));
     QVERIFY(w->StartCapture(path("ff.txt"), false));
@@ -227,7 +231,7 @@ void tst_ReceiveIntake::clearCodesCutTheChunk()
 void tst_ReceiveIntake::guardsDropInjectedText()
 {
     winTerm* w = newWindow();
-    w->PlayRXsound = true;
+    w->settings().PlayRXsound = true;
     w->Receive("lost");
     QCOMPARE(w->RXBuffer->length(), qsizetype(0));
     QVERIFY(w->RXDataAvailable);
@@ -245,7 +249,7 @@ void tst_ReceiveIntake::injectedTextComesFirst()
 {
     auto peer = TcpPeer::listen();
     winTerm* w = newWindow();
-    w->PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
     w->DoConnect();
     QTRY_VERIFY(w->PortOpen);
     QVERIFY(peer->waitForConnection());
@@ -261,7 +265,7 @@ void tst_ReceiveIntake::bellRingsOncePerChunk()
 {
     winTerm* w = newWindow();
     openNull(w);
-    w->EnableBell = true;
+    w->settings().EnableBell = true;
     w->Receive("a\x07" "b\x07");
     QCOMPARE(TestSeams::soundPlayer()->played.size(), 1);
     QVERIFY(TestSeams::soundPlayer()->played[0].endsWith("TerminalBeep.wav"));
@@ -272,11 +276,11 @@ void tst_ReceiveIntake::labelsStampsAndHeldText()
 {
     winTerm* w = newWindow();
     openNull(w);
-    w->CaptureLabelRXTX = true;
-    w->CaptureTimeStamp = true;
-    w->CaptureTimeStampFormat = 1;
-    w->CaptureWaitForTerminationString = true;
-    w->CaptureTerminationString = "\r\n";
+    w->settings().CaptureLabelRXTX = true;
+    w->settings().CaptureTimeStamp = true;
+    w->settings().CaptureTimeStampFormat = 1;
+    w->settings().CaptureWaitForTerminationString = true;
+    w->settings().CaptureTerminationString = "\r\n";
     QVERIFY(w->StartCapture(path("labels.txt"), false));
     w->Receive("A");          // 1 byte: held, label singular
     w->Receive("\r\nBC");     // 4 bytes: A written, BC held
@@ -291,22 +295,35 @@ void tst_ReceiveIntake::triggersStartAndStop()
 {
     winTerm* w = newWindow();
     openNull(w);
-    w->CapturePath = m_dir.path();
-    w->CaptureAutoFilename = QStringLiteral("trig.txt");
-    w->CaptureAutoAppend = true;
-    w->CaptureStartTriggerEnable = true;
-    w->CaptureStartTrigger = "GO";
-    w->CaptureStopTriggerEnable = true;
-    w->CaptureStopTrigger = "END";
+    w->settings().CapturePath = m_dir.path();
+    w->settings().CaptureAutoFilename = QStringLiteral("trig.txt");
+    w->settings().CaptureAutoAppend = true;
+    w->settings().CaptureStartTriggerEnable = true;
+    w->settings().CaptureStartTrigger = "GO";
+    w->settings().CaptureStopTriggerEnable = true;
+    w->settings().CaptureStopTrigger = "END";
     w->Receive("xG");
-    w->Receive("Oyy");  // a trigger split between two chunks is not seen
     QVERIFY(!w->CaptureEnabled);
-    w->Receive("zzGOabc");
+    w->Receive("Oyy");  // the start trigger split between two reads
     QVERIFY(w->CaptureEnabled);
-    w->Receive("12END34");
+    w->Receive("12E");
+    w->Receive("NEN");  // "EN" may begin the trigger: held back
+    w->Receive("D34");
     QVERIFY(!w->CaptureEnabled);
-    QCOMPARE(TestFiles::readBytes(path("trig.txt")), QByteArray("abc12"));
+    QCOMPARE(TestFiles::readBytes(path("trig.txt")), QByteArray("yy12EN"));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
+
+    // With direction labels, held bytes stay under the label of the read they came in.
+    w->settings().CaptureAutoFilename = QStringLiteral("trig-labels.txt");
+    w->settings().CaptureLabelRXTX = true;
+    for (const QByteArray read : {"zGO", "abE", "xy", "12EN", "D", "more"})
+        w->Receive(read);
+    QVERIFY(!w->CaptureEnabled);
+    QCOMPARE(TestFiles::readBytes(path("trig-labels.txt")),
+             QByteArray("\r\n-----> Received 3 Bytes:\r\nabE"
+                        "\r\n-----> Received 2 Bytes:\r\nxy"
+                        "\r\n-----> Received 4 Bytes:\r\n12"
+                        "\r\n-----> Received 1 Byte:\r\n"));
 }
 
 // ---- capture failures ----
@@ -331,8 +348,8 @@ void tst_ReceiveIntake::failedStartKeepsTheRunningCapture()
     winTerm* w = newWindow();
     openNull(w);
     QVERIFY(w->StartCapture(path("first.txt"), false));
-    w->CaptureWaitForTerminationString = true;
-    w->CaptureTerminationString = ";";
+    w->settings().CaptureWaitForTerminationString = true;
+    w->settings().CaptureTerminationString = ";";
     w->Receive("one;tw");
     QVERIFY(!w->StartCapture(path("missing/folder/x.txt"), false));
     QCOMPARE(TestSeams::prompter()->messages().value(0).explanation, QString("The capture file could not be created."));
@@ -376,9 +393,9 @@ void tst_ReceiveIntake::autoCaptureNames()
     QFETCH(QString, document);
     QFETCH(QString, file);
     winTerm* w = newWindow();
-    w->CapturePath = m_dir.path();
-    w->CaptureAutoFilename = autoName;
-    w->CaptureAutoAppend = append;
+    w->settings().CapturePath = m_dir.path();
+    w->settings().CaptureAutoFilename = autoName;
+    w->settings().CaptureAutoAppend = append;
     w->Document = document;
     w->ScriptIsRunning = true;
     TestSeams::clock()->micros = 5'000'000;
@@ -392,16 +409,46 @@ void tst_ReceiveIntake::autoCaptureNames()
 void tst_ReceiveIntake::autoCaptureRefusesPaths()
 {
     winTerm* w = newWindow();
-    w->CapturePath = m_dir.path();
+    w->settings().CapturePath = m_dir.path();
     for (const QString& name : {QStringLiteral("../escape.txt"), QStringLiteral("sub/x.txt"), QStringLiteral("..")}) {
-        w->CaptureAutoFilename = name;
-        w->CaptureAutoAppend = true;
+        w->settings().CaptureAutoFilename = name;
+        w->settings().CaptureAutoAppend = true;
         w->StartAutoCapture(false);
         QVERIFY(!w->CaptureEnabled);
     }
     QCOMPARE(TestSeams::prompter()->messages().size(), 3);
     QCOMPARE(TestSeams::prompter()->messages().first().text, QString("File Capture could not be auto started."));
     QVERIFY(!QFileInfo::exists(QFileInfo(m_dir.path()).dir().filePath("escape.txt")));
+}
+
+void tst_ReceiveIntake::autoCaptureAsksForTheName()
+{
+    winTerm* w = newWindow(QStringLiteral("Bench *"));
+    openNull(w);
+    w->settings().CapturePath = m_dir.path();
+    w->settings().CaptureAskForFilename = true;
+    w->settings().CaptureStartTriggerEnable = true;
+    w->settings().CaptureStartTrigger = "GO";
+    TestSeams::clock()->micros = 5'000'000;
+    QString title, proposed;
+    TestSeams::prompter()->answerModal([&](QDialog& dialog) {
+        title = dialog.windowTitle();
+        auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("txtFilename"));
+        proposed = field->text();
+        field->setText(QStringLiteral("typed.log"));
+        dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return int(QDialog::Accepted);
+    });
+    w->Receive("xxGOdata");
+    QCOMPARE(title, QString("Autocapture Filename (Bench)"));
+    QCOMPARE(proposed, QString("Quillmar Capture (Default) 2026-01-02 03-04-05-000.txt"));
+    QVERIFY(w->CaptureEnabled);
+    QCOMPARE(w->CaptureFile, path("typed.log"));
+    w->Receive("+more");
+    w->StopCapture();
+    QCOMPARE(TestFiles::readBytes(path("typed.log")), QByteArray("data+more"));
+    QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
+    QVERIFY(!w->CurrentModalWindow);
 }
 
 // ---- forwarding ----
@@ -412,19 +459,19 @@ void tst_ReceiveIntake::forwardingAndItsCycle()
     winTerm* b = newWindow(QStringLiteral("Target *"));
     openNull(a);
     openNull(b);
-    a->RXDataTimeStamp = true;
-    a->ForwardTerminals = {QStringLiteral("target")};
-    a->ForwardSources = {QStringLiteral("R")};
-    a->ForwardDestinations = {QStringLiteral("R")};
+    a->settings().RXDataTimeStamp = true;
+    a->settings().ForwardTerminals = {QStringLiteral("target")};
+    a->settings().ForwardSources = {QStringLiteral("R")};
+    a->settings().ForwardDestinations = {QStringLiteral("R")};
     a->Receive("x\n");
     QVERIFY(a->RXBuffer->data().contains("-->"));
     QCOMPARE(b->RXBuffer->data(), QByteArray("x\n"));  // without ForwardTimestamps: as received
 
     // B forwards back to A: the chain stops at A, nothing comes round again.
-    b->ForwardTerminals = {QStringLiteral("Source")};
-    b->ForwardSources = {QStringLiteral("r")};
-    b->ForwardDestinations = {QStringLiteral("rt")};
-    a->RXDataTimeStamp = false;
+    b->settings().ForwardTerminals = {QStringLiteral("Source")};
+    b->settings().ForwardSources = {QStringLiteral("r")};
+    b->settings().ForwardDestinations = {QStringLiteral("rt")};
+    a->settings().RXDataTimeStamp = false;
     a->RXBuffer->clear();
     b->RXBuffer->clear();
     a->Receive("ping");
@@ -434,9 +481,54 @@ void tst_ReceiveIntake::forwardingAndItsCycle()
     QCOMPARE(a->RXBuffer->data(), QByteArray("pingpong"));
     QCOMPARE(b->RXBuffer->data(), QByteArray("pingpong"));
     // A target listed for sent data only gets nothing received.
-    a->ForwardSources = {QStringLiteral("T")};
+    a->settings().ForwardSources = {QStringLiteral("T")};
     a->Receive("!");
     QCOMPARE(b->RXBuffer->data(), QByteArray("pingpong"));
+}
+
+void tst_ReceiveIntake::forwardingWaitsForTheTargetToConnect()
+{
+    auto peerA = TcpPeer::listen();
+    auto peerB = TcpPeer::listen();
+    winTerm* a = newWindow(QStringLiteral("Source"));
+    winTerm* b = newWindow(QStringLiteral("Target"));
+    a->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peerA->port());
+    a->DoConnect();
+    QTRY_VERIFY(a->PortOpen);
+    QVERIFY(peerA->waitForConnection());
+    b->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peerB->port());
+    a->settings().OpenForwardPorts = true;
+    a->settings().ForwardTerminals = {QStringLiteral("Target")};
+    a->settings().ForwardSources = {QStringLiteral("T")};
+    a->settings().ForwardDestinations = {QStringLiteral("RT")};
+
+    // B's connect runs on in the background: both blocks wait for it, in order.
+    a->Send("hello", true, true, false, true);
+    QVERIFY(b->ConnectPending());
+    a->Send(" world", true, true, false, true);
+    QTRY_VERIFY(b->PortOpen);
+    QVERIFY(peerB->waitForConnection());
+    QVERIFY(peerB->waitForBytes(11));
+    QCOMPARE(peerB->received(), QByteArray("hello world"));
+    QCOMPARE(b->RXBuffer->data(), QByteArray("hello world"));
+    QVERIFY(peerA->waitForBytes(11));
+    QCOMPARE(peerA->received(), QByteArray("hello world"));
+    a->Send("!", true, true, false, true);  // open now: delivered at once
+    QCOMPARE(b->RXBuffer->data(), QByteArray("hello world!"));
+
+    // A target that cannot connect drops what waited, with an error in its log and no dialog.
+    winTerm* c = newWindow(QStringLiteral("Nobody"));
+    c->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(freeLocalPort());
+    c->settings().ErrorsLogToWindow = true;
+    a->settings().ForwardTerminals = {QStringLiteral("Nobody")};
+    a->Send("lost", true, true, false, true);
+    QVERIFY(c->ConnectPending());
+    QTRY_VERIFY(!c->ConnectPending());
+    QVERIFY(!c->PortOpen);
+    QVERIFY(c->RXBuffer);
+    QVERIFY2(c->RXBuffer->data().contains("4 byte(s) forwarded to this window were dropped"), c->RXBuffer->data());
+    QVERIFY(!c->RXBuffer->data().contains("lost"));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
 // ---- automatic start from a settings file ----

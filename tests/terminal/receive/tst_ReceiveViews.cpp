@@ -1,7 +1,8 @@
 // The receive views of a window: the plain view kept equal to a rebuild while it is brought
 // up to date by edits, append-and-trim in direct-append mode, the selection moved by
 // dropped bytes, pausing and smart pause, keyword spans, the hex rows and mouse selection,
-// the raster picture, saving text, and offscreen renders checked for their colours.
+// the raster picture, saving text, and coloured runs checked in the document and in an
+// offscreen render against the same words drawn in the same font.
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "controls/NewEditField.h"
@@ -10,12 +11,15 @@
 #include "terminal/transmit/KeywordFormatSet.h"
 #include "terminal/window/winTerm.h"
 
+#include <QHash>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
 
 class tst_ReceiveViews : public QObject {
     Q_OBJECT
@@ -66,6 +70,51 @@ int viewsPixelsNear(const QImage& image, const QColor& c, int tolerance = 40)
     return n;
 }
 
+// Pixels of text drawn in c over the background, whatever the font and its smoothing: each
+// is the background blended towards c by one amount on every channel.
+int viewsInkOf(const QImage& image, const QColor& c, const QColor& background)
+{
+    const int target[3] = {c.red(), c.green(), c.blue()};
+    const int base[3] = {background.red(), background.green(), background.blue()};
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            const int value[3] = {p.red(), p.green(), p.blue()};
+            double lowest = 2, highest = -1;
+            bool fits = true;
+            for (int i = 0; i < 3 && fits; ++i) {
+                const int span = target[i] - base[i];
+                if (qAbs(span) < 40) {
+                    fits = qAbs(value[i] - base[i]) <= 24;
+                    continue;
+                }
+                const double amount = double(value[i] - base[i]) / span;
+                lowest = std::min(lowest, amount);
+                highest = std::max(highest, amount);
+            }
+            if (fits && lowest > 0.25 && highest < 1.1 && highest - lowest < 0.2)
+                ++n;
+        }
+    return n;
+}
+
+QColor viewsCommonestColour(const QImage& image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return QColor::fromRgb(best);
+}
+
 } // namespace
 
 void tst_ReceiveViews::init()
@@ -83,7 +132,7 @@ void tst_ReceiveViews::cleanup()
 winTerm* tst_ReceiveViews::openWindow()
 {
     m_w = new winTerm;
-    m_w->PortName = QStringLiteral("null");
+    m_w->settings().PortName = QStringLiteral("null");
     m_w->DoConnect();
     return m_w;
 }
@@ -103,8 +152,8 @@ void tst_ReceiveViews::plainEditsMatchARebuild()
     QFETCH(QString, encoding);
     winTerm* w = openWindow();
     w->ApplySettings(QStringLiteral("RXBufferSize = 300"));
-    w->HandleANSIFormatting = ansi;
-    w->PlainTextEncoding = encoding;
+    w->settings().HandleANSIFormatting = ansi;
+    w->settings().PlainTextEncoding = encoding;
     w->RefreshInterval(10);
     const QByteArrayList parts = {"plain ", "\x1b[31mred ", "\x1b[1;32mgreen bold\x1b[0m ", "\xc3\xa9t\xc3\xa9 ",
                                   "\r\n", "line\r", "\n", "\x1b[38;5;21mblue", "\x1b[0m", "\x01\x02"};
@@ -164,7 +213,7 @@ void tst_ReceiveViews::appendTrimsAtTwiceTheBuffer()
 {
     winTerm* w = openWindow();
     w->ApplySettings(QStringLiteral("RXBufferSize = 100"));
-    w->DirectRXtoTextDisplay = true;
+    w->settings().DirectRXtoTextDisplay = true;
     w->AppendTextData(QByteArray(150, 'a'));
     w->AppendTextData(QByteArray(49, 'b'));
     QCOMPARE(w->txtData->toPlainText().size(), 199);
@@ -184,7 +233,7 @@ void tst_ReceiveViews::appendTrimsAtTwiceTheBuffer()
     w->AppendTextData(QByteArray(100, 'd'));
     QVERIFY(!w->txtData->textCursor().hasSelection());
     // A lone backspace erases the last character.
-    w->EnableBackspace = true;
+    w->settings().EnableBackspace = true;
     w->AppendTextData("\x08");
     QCOMPARE(w->txtData->toPlainText().size(), 99);
 }
@@ -217,13 +266,15 @@ void tst_ReceiveViews::pauseAndResume()
 {
     QFETCH(bool, direct);
     winTerm* w = openWindow();
-    w->DirectRXtoTextDisplay = direct;
+    w->settings().DirectRXtoTextDisplay = direct;
     w->Receive("one ");
     QTRY_COMPARE(w->txtData->toPlainText(), QString("one "));
     w->DoPauseDisplay(true);
     w->Receive("two ");
     w->Receive("three");
-    QTest::qWait(50);
+    // The display update the data asked for has run (or none was queued) before the view
+    // is read.
+    QVERIFY(QTest::qWaitFor([&] { return !w->intakeQueued && !w->displayQueued && !w->displayPending; }, 5000));
     QCOMPARE(w->txtData->toPlainText(), QString("one "));
     QCOMPARE(w->RXBuffer->data(), QByteArray("one two three"));
     QCOMPARE(w->tempRXdataStorage, direct ? QByteArray("two three") : QByteArray());
@@ -284,9 +335,9 @@ void tst_ReceiveViews::keywordSpans()
         r->CaseSensitive = caseSensitive;
         return r;
     };
-    w->KeywordFormats = {rule("ERR", Qt::red, false, false, false), rule("ERROR", Qt::blue, true, false, true),
+    w->settings().KeywordFormats = {rule("ERR", Qt::red, false, false, false), rule("ERROR", Qt::blue, true, false, true),
                          rule("WARN", Qt::darkGreen, false, true, false), rule("", Qt::cyan, true, false, false)};
-    w->UseKeywordFormatting = true;
+    w->settings().UseKeywordFormatting = true;
     w->Receive("x Error one\r\nERROR two\r\nx WARN disk full\r\nlast WARN");
     w->flushDisplay();
     QTextDocument* doc = w->txtData->document();
@@ -373,12 +424,12 @@ void tst_ReceiveViews::ctrlWheelStepsFontSizes()
     winTerm* w = openWindow();
     w->SwitchViewerMode(1);
     w->Changed(false);
-    const int before = w->HexFontSize;
+    const int before = w->settings().HexFontSize;
     TestSeams::keyboard()->ctrlDown = true;
     const int scroll = w->listData()->verticalScrollBar()->value();
     QVERIFY(w->listData_MouseWheel(w->listData(), 0, 0, 0, 1));  // away from the user: larger
     TestSeams::keyboard()->ctrlDown = false;
-    QVERIFY(w->HexFontSize != before);
+    QVERIFY(w->settings().HexFontSize != before);
     QVERIFY(w->Changed());
     QCOMPARE(w->listData()->verticalScrollBar()->value(), scroll);
 }
@@ -386,8 +437,8 @@ void tst_ReceiveViews::ctrlWheelStepsFontSizes()
 void tst_ReceiveViews::rasterWrapsLongLines()
 {
     winTerm* w = openWindow();
-    w->TextFontColor = QColor(0, 0, 0);
-    w->TextBackgroundColor = QColor(255, 255, 255);
+    w->settings().TextFontColor = QColor(0, 0, 0);
+    w->settings().TextBackgroundColor = QColor(255, 255, 255);
     const auto inkedBands = [&] {
         const QImage& p = w->pData;
         int bands = 0;
@@ -402,12 +453,12 @@ void tst_ReceiveViews::rasterWrapsLongLines()
         }
         return bands;
     };
-    w->WrapPlainText = false;
+    w->settings().WrapPlainText = false;
     w->SwitchViewerMode(3);
     w->Receive(QByteArray(400, 'W'));
     w->flushDisplay();
     QCOMPARE(inkedBands(), 1);
-    w->WrapPlainText = true;
+    w->settings().WrapPlainText = true;
     w->DoRefresh();
     QVERIFY(inkedBands() >= 2);
     // Only the newest lines that fit are drawn, the last at the bottom.
@@ -443,15 +494,47 @@ void tst_ReceiveViews::saveTextAppends()
 void tst_ReceiveViews::colouredTextIsRendered()
 {
     winTerm* w = openWindow();
-    w->HandleANSIFormatting = true;
+    w->settings().HandleANSIFormatting = true;
     w->resize(500, 300);
     w->Receive("\x1b[31mRED RED RED\x1b[0m plain \x1b[32mGREEN GREEN\x1b[0m\r\n");
     w->flushDisplay();
-    const QImage shot = w->grab().toImage();
+    // The document holds the runs in their colours.
+    QColor red, green;
+    for (const NewEditField::StyleRun& run : viewsRuns(w)) {
+        if (run.text.contains("RED RED RED"))
+            red = run.color;
+        else if (run.text.contains("GREEN GREEN"))
+            green = run.color;
+    }
+    QCOMPARE(red, QColor(0x80, 0, 0));
+    QCOMPARE(green, QColor(0, 0x80, 0));
+
+    // The view draws them in those colours. Fonts differ in weight from one system to the
+    // next, so the ink is compared with the same words drawn in the view's own font.
+    QWidget* view = w->txtData->viewport();
+    const QImage shot = view->grab().toImage();
     if (!qEnvironmentVariableIsEmpty("QUILLMAR_SHOTS"))
         shot.save(qEnvironmentVariable("QUILLMAR_SHOTS") + "/coloured.png");
-    QVERIFY(viewsPixelsNear(shot, QColor(0x80, 0, 0)) > 20);
-    QVERIFY(viewsPixelsNear(shot, QColor(0, 0x80, 0)) > 20);
+    const QColor background = viewsCommonestColour(shot);
+    const auto reference = [&](const QString& text, const QColor& c) {
+        QImage image(shot.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(background);
+        QPainter painter(&image);
+        painter.setFont(w->txtData->document()->defaultFont());
+        painter.setPen(c);
+        painter.drawText(QPoint(5, image.height() / 2), text);
+        return image;
+    };
+    const int redInk = viewsInkOf(shot, red, background);
+    const int greenInk = viewsInkOf(shot, green, background);
+    const int redReference = viewsInkOf(reference("RED RED RED", red), red, background);
+    const int greenReference = viewsInkOf(reference("GREEN GREEN", green), green, background);
+    QVERIFY2(redReference > 0 && greenReference > 0, "the reference text has no ink");
+    QVERIFY2(redInk * 2 > redReference, qPrintable(QString("%1 of %2").arg(redInk).arg(redReference)));
+    QVERIFY2(greenInk * 2 > greenReference, qPrintable(QString("%1 of %2").arg(greenInk).arg(greenReference)));
+    // Neither colour bleeds into the other's words or into the plain text.
+    QVERIFY(redInk < 2 * redReference);
+    QVERIFY(greenInk < 2 * greenReference);
 }
 
 QUILLMAR_TEST_MAIN(tst_ReceiveViews)

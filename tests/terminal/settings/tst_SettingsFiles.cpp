@@ -73,7 +73,7 @@ void tst_SettingsFiles::init()
     app->mSessionStore = app->NewSessionStore();
     QFile::remove(QDir(prefsFolderPath()).filePath("default.QuillmarSettings"));
     w = std::make_unique<winTerm>();
-    w->PortName = "NULL";
+    w->settings().PortName = "NULL";
 }
 
 void tst_SettingsFiles::cleanup()
@@ -87,9 +87,9 @@ void tst_SettingsFiles::saveThroughDialogAndLoad()
     auto* p = TestSeams::prompter();
     const QString path = dir.filePath("term.QuillmarSettings");
     p->answerFile(path);
-    w->BaudRate = 19200;
-    w->ChartTitle = QString::fromUtf8("Größe °C");
-    w->TxMacros = {"ATZ\tReset"};
+    w->settings().BaudRate = 19200;
+    w->settings().ChartTitle = QString::fromUtf8("Größe °C");
+    w->settings().TxMacros = {"ATZ\tReset"};
     w->Changed(true);
     QVERIFY(w->SaveSettings("My Term *", false, false));
     QCOMPARE(p->fileRequests().size(), 1);
@@ -104,16 +104,16 @@ void tst_SettingsFiles::saveThroughDialogAndLoad()
     QVERIFY(!bytes.endsWith('\n'));
 
     // A second save goes to the document without a dialog, whatever the name says.
-    w->BaudRate = 38400;
+    w->settings().BaudRate = 38400;
     QVERIFY(w->SaveSettings("other name", false, false));
     QCOMPARE(p->fileRequests().size(), 1);
     QVERIFY(read(path).contains("BaudRate = 38400"));
 
     winTerm loaded;
     QVERIFY(loaded.LoadSettings(path, false));
-    QCOMPARE(loaded.BaudRate, 38400);
-    QCOMPARE(loaded.ChartTitle, w->ChartTitle);
-    QCOMPARE(loaded.TxMacros, w->TxMacros);
+    QCOMPARE(loaded.settings().BaudRate, 38400);
+    QCOMPARE(loaded.settings().ChartTitle, w->settings().ChartTitle);
+    QCOMPARE(loaded.settings().TxMacros, w->settings().TxMacros);
     QCOMPARE(loaded.Document, path);
     QCOMPARE(loaded.WindowTitle(), QString("term.QuillmarSettings"));
     QVERIFY(!loaded.Changed());
@@ -238,15 +238,15 @@ void tst_SettingsFiles::loadMergesDefaults()
     const QString file = dir.filePath("mine.QuillmarSettings");
     write(file, "BaudRate = 1200\ntxmacro    = Z\tOnly\nChartTraceProperties = 0:Label=Mine");
     QVERIFY(w->LoadSettings(file, false));
-    QCOMPARE(w->BaudRate, 1200);
-    QCOMPARE(w->TxMacros, QStringList{"Z\tOnly"});
-    QCOMPARE(w->KeywordFormats.size(), 1);
-    QCOMPARE(w->TraceProperties.size(), 1);
-    QCOMPARE(w->ChartTitle, QString("from defaults"));
+    QCOMPARE(w->settings().BaudRate, 1200);
+    QCOMPARE(w->settings().TxMacros, QStringList{"Z\tOnly"});
+    QCOMPARE(w->settings().KeywordFormats.size(), 1);
+    QCOMPARE(w->settings().TraceProperties.size(), 1);
+    QCOMPARE(w->settings().ChartTitle, QString("from defaults"));
 
     winTerm fresh;
     QVERIFY(fresh.LoadSettings(QString(), true));
-    QCOMPARE(fresh.TxMacros.size(), 3);
+    QCOMPARE(fresh.settings().TxMacros.size(), 3);
     QVERIFY(fresh.Document.isEmpty());
 }
 
@@ -297,9 +297,9 @@ void tst_SettingsFiles::missingPort()
     QCOMPARE(m.buttons.size(), 3);
     if (answer == "Cancel") {
         QCOMPARE(w->CustomPortName, missing);
-        QCOMPARE(w->PortName, missing);
+        QCOMPARE(w->settings().PortName, missing);
     } else {
-        QCOMPARE(w->PortName, N::defaultPortName());
+        QCOMPARE(w->settings().PortName, N::defaultPortName());
     }
 }
 
@@ -314,7 +314,7 @@ void tst_SettingsFiles::emptyPortQuestion()
     QCOMPARE(p->messages().first().text, QString("No serial port specified."));
     QCOMPARE(p->messages().first().explanation, QString("Would you like to select a serial port now?"));
     QCOMPARE(p->messages().first().buttons, QStringList({"Yes", "No"}));
-    QCOMPARE(w->PortName, QString());
+    QCOMPARE(w->settings().PortName, QString());
 }
 
 void tst_SettingsFiles::ptyCountsAsAvailable()
@@ -325,7 +325,7 @@ void tst_SettingsFiles::ptyCountsAsAvailable()
     write(file, ("Port = " + pty.pathA()).toUtf8());
     QVERIFY(w->LoadSettings(file, false));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
-    QCOMPARE(w->PortName, pty.pathA());
+    QCOMPARE(w->settings().PortName, pty.pathA());
     QVERIFY(!w->LostPort);
 }
 
@@ -336,9 +336,9 @@ void tst_SettingsFiles::legacyFile()
                 "RXDataTimeStampFormat = AbsTime\r\nChartTimeReference = Elapsed");
     QVERIFY(w->LoadSettings(file, false));
     QCOMPARE(w->RefreshInterval(), 1000);
-    QVERIFY(w->EnableEOT);
-    QCOMPARE(w->ViewerMode, 2);
-    QCOMPARE(w->RXDataTimeStampFormat, 1);
+    QVERIFY(w->settings().EnableEOT);
+    QCOMPARE(w->settings().ViewerMode, 2);
+    QCOMPARE(w->settings().RXDataTimeStampFormat, 1);
     QCOMPARE(w->WindowTitle(), QString("old.stc"));
 }
 

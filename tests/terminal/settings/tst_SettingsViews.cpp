@@ -108,16 +108,16 @@ void tst_SettingsViews::customBaudRateFromText()
 
 void tst_SettingsViews::fontSizeSteps()
 {
-    w->TextFontSize = 0;
+    w->settings().TextFontSize = 0;
     QVERIFY(!w->ChangeFontSize(0, 0));
     QVERIFY(w->ChangeFontSize(0, 120));
-    QCOMPARE(w->TextFontSize, 13);
+    QCOMPARE(w->settings().TextFontSize, 13);
     QCOMPARE(w->txtDataWrap()->font().pointSize(), 13);
     QCOMPARE(w->txtDataNoWrap()->font().pointSize(), 13);
-    w->HexFontSize = 144;
+    w->settings().HexFontSize = 144;
     QVERIFY(!w->ChangeFontSize(1, 1));
     QVERIFY(w->ChangeFontSize(1, -1));
-    QCOMPARE(w->HexFontSize, 96);
+    QCOMPARE(w->settings().HexFontSize, 96);
     QCOMPARE(w->listData()->font().pointSize(), 96);
 }
 
@@ -141,7 +141,7 @@ void tst_SettingsViews::fontsReachViews()
 void tst_SettingsViews::terminalModeHeights()
 {
     const int statusTop = w->popStatus()->y();
-    w->InputFontSize = 0;
+    w->settings().InputFontSize = 0;
     w->SetTerminalMode(1);
     const int h = w->txtLine()->height();
     QVERIFY(h >= 22);
@@ -216,8 +216,8 @@ void tst_SettingsViews::errorLog()
     QFETCH(bool, toWindow);
     QFETCH(bool, toCapture);
     TestSeams::clock()->current = QDateTime(QDate(2025, 3, 3), QTime(9, 5, 7));
-    w->ErrorsLogToWindow = toWindow;
-    w->ErrorsLogToCaptureFile = toCapture;
+    w->settings().ErrorsLogToWindow = toWindow;
+    w->settings().ErrorsLogToCaptureFile = toCapture;
     w->ApplySettings("RXBufferSize = 70");
     w->RXBuffer->clear();
     w->RXBuffer->append(QByteArray(70, 'x'));

@@ -78,8 +78,8 @@ void tst_SettingsWindow::resetGivesGoldenText()
             QCOMPARE(a.at(i), b.at(i));
         QCOMPARE(a.size(), b.size());
     }
-    QCOMPARE(w->PortName, SettingsNeighbours::defaultPortName());
-    QCOMPARE(w->DataBits, 3);
+    QCOMPARE(w->settings().PortName, SettingsNeighbours::defaultPortName());
+    QCOMPARE(w->settings().DataBits, 3);
 }
 
 void tst_SettingsWindow::tableHasEveryKeyOnce()
@@ -114,7 +114,7 @@ void tst_SettingsWindow::writeReadWriteIsStable()
     QCOMPARE(lineOf(first, "ChartTitle"), QString::fromUtf8("Größe"));
     QCOMPARE(lineOf(first, "TXHistory"), QString("one\ttwo\t\tfour"));
     QCOMPARE(lineOf(first, "ChartTraceProperties").left(2), QString("0:"));
-    QCOMPARE(w->TraceProperties.size(), 2);
+    QCOMPARE(w->settings().TraceProperties.size(), 2);
 }
 
 void tst_SettingsWindow::excludedLines()
@@ -132,11 +132,11 @@ void tst_SettingsWindow::excludedLines()
 void tst_SettingsWindow::conditionalLines()
 {
     w->ApplySettings(QString());
-    w->TXHistory = QStringList{"a"};
-    w->SaveTXHistory = false;
-    w->CaptureStartTrigger = "go";
-    w->CaptureStopTriggerEnable = true;
-    w->CaptureStopTrigger = "halt";
+    w->settings().TXHistory = QStringList{"a"};
+    w->settings().SaveTXHistory = false;
+    w->settings().CaptureStartTrigger = "go";
+    w->settings().CaptureStopTriggerEnable = true;
+    w->settings().CaptureStopTrigger = "halt";
     const QString text = w->RetrieveSettings(true, true);
     QCOMPARE(lineOf(text, "TXHistory"), QString("<none>"));
     QCOMPARE(lineOf(text, "CaptureStartTriggerEnable"), QString("<none>"));
@@ -187,16 +187,16 @@ void tst_SettingsWindow::olderKeysAndValues()
     w->ApplySettings("EnableEndOfText = true\nPlainTextEncoding = Default\nRXDataTimeStampFormat = AbsTime\n"
                      "CaptureTimeStampFormat = RelTime\nChartTimeReference = Elapsed\nViewerMode = Graph\n"
                      "IgnoreRXSignalErrors = false\nReduceRefreshRate = false");
-    QVERIFY(w->EnableEOT);
-    QCOMPARE(w->PlainTextEncoding, QString("SystemDefault"));
-    QCOMPARE(w->RXDataTimeStampFormat, 1);
-    QCOMPARE(w->CaptureTimeStampFormat, 2);
-    QCOMPARE(w->ChartTimeReference, 0);
-    QCOMPARE(w->ViewerMode, 2);
-    QVERIFY(!w->IgnoreFramingErrors && !w->IgnoreBreakCondition && !w->IgnoreRXSignalErrors);
+    QVERIFY(w->settings().EnableEOT);
+    QCOMPARE(w->settings().PlainTextEncoding, QString("SystemDefault"));
+    QCOMPARE(w->settings().RXDataTimeStampFormat, 1);
+    QCOMPARE(w->settings().CaptureTimeStampFormat, 2);
+    QCOMPARE(w->settings().ChartTimeReference, 0);
+    QCOMPARE(w->settings().ViewerMode, 2);
+    QVERIFY(!w->settings().IgnoreFramingErrors && !w->settings().IgnoreBreakCondition && !w->settings().IgnoreRXSignalErrors);
     QCOMPARE(w->RefreshInterval(), 100);
     w->ApplySettings("PlainTextEncoding = UTF-8\nReduceRefreshRate = TRUE");
-    QCOMPARE(w->PlainTextEncoding, QString("UTF8"));
+    QCOMPARE(w->settings().PlainTextEncoding, QString("UTF8"));
     QCOMPARE(w->RefreshInterval(), 1000);
     w->ApplySettings("UseMaxRefreshRate = true\nRefreshInterval = 250");
     QCOMPARE(w->RefreshInterval(), 250);
@@ -215,58 +215,58 @@ void tst_SettingsWindow::repeatedKeys()
                          "TxMacro = \nTxMacro = ATZ\tReset\nBaudRate = 300";
     w->ApplySettings(text);
     // The rule with a colour that cannot be read is left out; the lines after it still apply.
-    QCOMPARE(w->KeywordFormats.size(), 2);
-    QCOMPARE(w->TxMacros, QStringList{"ATZ\tReset"});
-    QCOMPARE(w->BaudRate, 300);
+    QCOMPARE(w->settings().KeywordFormats.size(), 2);
+    QCOMPARE(w->settings().TxMacros, QStringList{"ATZ\tReset"});
+    QCOMPARE(w->settings().BaudRate, 300);
     w->ApplySettings(text);
-    QCOMPARE(w->KeywordFormats.size(), 4);
-    QCOMPARE(w->TxMacros.size(), 2);
+    QCOMPARE(w->settings().KeywordFormats.size(), 4);
+    QCOMPARE(w->settings().TxMacros.size(), 2);
     w->ApplySettings("   \n\n");
-    QCOMPARE(w->TxMacros.size(), 2);
+    QCOMPARE(w->settings().TxMacros.size(), 2);
     w->ApplySettings(QString());
-    QVERIFY(w->KeywordFormats.isEmpty() && w->TxMacros.isEmpty());
+    QVERIFY(w->settings().KeywordFormats.isEmpty() && w->settings().TxMacros.isEmpty());
 }
 
 void tst_SettingsWindow::traceProperties()
 {
-    w->TraceProperties = {std::make_shared<TraceProperySet>(0)};
+    w->settings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
     w->ApplySettings("ChartTraceProperties = 3:Label=Pressure");
-    QCOMPARE(w->TraceProperties.size(), 4);
-    QCOMPARE(w->TraceProperties.at(1)->DisplayName, QString("Trace 2"));
-    QCOMPARE(w->TraceProperties.at(3)->DisplayName, QString("Pressure"));
-    QCOMPARE(w->TraceProperties.at(3)->LineColor, QColor(0x00, 0xCC, 0xCC));
+    QCOMPARE(w->settings().TraceProperties.size(), 4);
+    QCOMPARE(w->settings().TraceProperties.at(1)->DisplayName, QString("Trace 2"));
+    QCOMPARE(w->settings().TraceProperties.at(3)->DisplayName, QString("Pressure"));
+    QCOMPARE(w->settings().TraceProperties.at(3)->LineColor, QColor(0x00, 0xCC, 0xCC));
     for (const char* bad : {"ChartTraceProperties = -1:Label=x", "ChartTraceProperties = Label=x",
                             "ChartTraceProperties = 99999999999:Label=x", "ChartTraceProperties = 1001:Label=x"})
         w->ApplySettings(bad);
-    QCOMPARE(w->TraceProperties.size(), 4);
+    QCOMPARE(w->settings().TraceProperties.size(), 4);
     w->ApplySettings(QString());
-    QCOMPARE(w->TraceProperties.size(), 4);  // not reset
+    QCOMPARE(w->settings().TraceProperties.size(), 4);  // not reset
 }
 
 void tst_SettingsWindow::forwardingRepair()
 {
     w->ApplySettings("ForwardTerminals = a\tb\tc\nForwardSources = RT\nForwardDestinations = X");
-    QCOMPARE(w->ForwardSources, QStringList({"R", "R", "R"}));
-    QCOMPARE(w->ForwardDestinations, QStringList({"T", "T", "T"}));
+    QCOMPARE(w->settings().ForwardSources, QStringList({"R", "R", "R"}));
+    QCOMPARE(w->settings().ForwardDestinations, QStringList({"T", "T", "T"}));
     w->ApplySettings("ForwardTerminals = \nForwardSources = RT\tT\nForwardDestinations = T");
-    QCOMPARE(w->ForwardSources, QStringList({"RT", "T"}));
-    QCOMPARE(w->ForwardDestinations, QStringList({"T"}));
+    QCOMPARE(w->settings().ForwardSources, QStringList({"RT", "T"}));
+    QCOMPARE(w->settings().ForwardDestinations, QStringList({"T"}));
 }
 
 void tst_SettingsWindow::windowPosition()
 {
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    w->WinPos = {};
+    w->settings().WinPos = {};
     for (const char* bad : {"WindowPosition = 10,20,300", "WindowPosition = 10,20,300,200,5"}) {
         w->ApplySettings(bad);
-        QCOMPARE(w->WinPos.width, 0);
+        QCOMPARE(w->settings().WinPos.width, 0);
     }
     w->ApplySettings("WindowPosition = 30,40,640,400");
-    QCOMPARE(w->WinPos.left, 30);
-    QCOMPARE(w->WinPos.top, 40);
-    QCOMPARE(w->WinPos.width, 640);
-    QCOMPARE(w->WinPos.height, 400);
+    QCOMPARE(w->settings().WinPos.left, 30);
+    QCOMPARE(w->settings().WinPos.top, 40);
+    QCOMPARE(w->settings().WinPos.width, 640);
+    QCOMPARE(w->settings().WinPos.height, 400);
     QCOMPARE(w->size(), QSize(640, 400));
     QTRY_COMPARE(w->geometry().topLeft(), QPoint(30, 40));
     QCOMPARE(lineOf(w->RetrieveSettings(false, true), "WindowPosition"), QString("30,40,640,400"));
@@ -286,7 +286,7 @@ void tst_SettingsWindow::hugeValuesStayBounded()
     text += "WindowPosition = 12,34,320,240";
     w->ApplySettings(text);
     QCOMPARE(p->messages().size(), asked + 1);
-    QCOMPARE(w->WinPos.left, 12);
+    QCOMPARE(w->settings().WinPos.left, 12);
     QCOMPARE(w->size(), QSize(320, 240));
 
     // A stored size beyond the desktop is fitted to it.
@@ -297,7 +297,7 @@ void tst_SettingsWindow::hugeValuesStayBounded()
 
     // No device has a name of a megabyte.
     w->ApplySettings("Port = " + QString(1 << 20, 'x'));
-    QCOMPARE(w->PortName, QString(SettingsKeys::kMaxPortNameLength, 'x'));
+    QCOMPARE(w->settings().PortName, QString(SettingsKeys::kMaxPortNameLength, 'x'));
 }
 
 void tst_SettingsWindow::rxBufferSize()
@@ -306,13 +306,13 @@ void tst_SettingsWindow::rxBufferSize()
     QVERIFY(w->RXBuffer);
     QCOMPARE(w->RXBuffer->capacity(), qsizetype(10000));
     w->ApplySettings("RXBufferSize = 0");
-    QCOMPARE(w->RXBufferSize, 1);
+    QCOMPARE(w->settings().RXBufferSize, 1);
     QCOMPARE(w->RXBuffer->capacity(), qsizetype(1));
     w->ApplySettings("RXBufferSize = 5000");
     auto* p = TestSeams::prompter();
     const qsizetype asked = p->messages().size();
     w->ApplySettings("RXBufferSize = 99999999999");
-    QCOMPARE(w->RXBufferSize, 5000);
+    QCOMPARE(w->settings().RXBufferSize, 5000);
     QCOMPARE(w->RXBuffer->capacity(), qsizetype(5000));
     QCOMPARE(p->messages().size(), asked + 1);
     QCOMPARE(p->messages().last().text, QString("Out of Memory."));
@@ -321,12 +321,12 @@ void tst_SettingsWindow::rxBufferSize()
 void tst_SettingsWindow::breaksNeverSplitLines()
 {
     w->ApplySettings(QString());
-    w->ChartTitle = "two\r\nlines";
-    w->TXHistory = {"a\nb"};
-    w->TxMacros = {"AT\\\r\nZ\tLa\nbel"};
+    w->settings().ChartTitle = "two\r\nlines";
+    w->settings().TXHistory = {"a\nb"};
+    w->settings().TxMacros = {"AT\\\r\nZ\tLa\nbel"};
     auto rule = std::make_shared<KeywordFormatSet>();
     rule->Text = "x\ny";
-    w->KeywordFormats = {rule};
+    w->settings().KeywordFormats = {rule};
     const QString text = w->RetrieveSettings(true, true);
     QCOMPARE(text.split('\n').size(), w->RetrieveSettings(true, true).split('\n').size());
     QCOMPARE(lineOf(text, "ChartTitle"), QString("two lines"));
@@ -341,14 +341,14 @@ void tst_SettingsWindow::fontsAndCapturePath()
     w->ApplySettings(QString());
     const QString installed = QFontDatabase::families().value(0);
     w->ApplySettings("TextFont = No Such Font 123\nHexFont = " + installed.toUpper());
-    QCOMPARE(w->TextFont, QString("Courier"));
-    QCOMPARE(w->HexFont, installed.toUpper());
-    const QString before = w->CapturePath;
+    QCOMPARE(w->settings().TextFont, QString("Courier"));
+    QCOMPARE(w->settings().HexFont, installed.toUpper());
+    const QString before = w->settings().CapturePath;
     w->ApplySettings("CapturePath = /no/such/folder");
-    QCOMPARE(w->CapturePath, before);
+    QCOMPARE(w->settings().CapturePath, before);
     QTemporaryDir dir;
     w->ApplySettings("CapturePath = " + dir.path());
-    QCOMPARE(w->CapturePath, dir.path());
+    QCOMPARE(w->settings().CapturePath, dir.path());
 }
 
 void tst_SettingsWindow::parameterExists()
@@ -363,7 +363,7 @@ void tst_SettingsWindow::parameterExists()
     QVERIFY(w->ParameterExists("txmacro"));
     QVERIFY(w->ParameterExists("KeywordFormat"));
     QVERIFY(!w->ParameterExists("EnableEndOfText"));
-    QVERIFY(!w->ParameterExists("TXHistory") || !w->TXHistory.isEmpty());
+    QVERIFY(!w->ParameterExists("TXHistory") || !w->settings().TXHistory.isEmpty());
 }
 
 QUILLMAR_TEST_MAIN(tst_SettingsWindow)

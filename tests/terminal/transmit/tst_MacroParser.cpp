@@ -16,6 +16,7 @@ private slots:
     void seconds_data();
     void seconds();
     void longTextComesInPieces();
+    void tinyPiecesKeepTheTags();
 };
 
 // The parts as one line of text: T"text" D"arg" R"arg" S"arg" B"arg" (S for DTR).
@@ -128,6 +129,33 @@ void tst_MacroParser::longTextComesInPieces()
     QCOMPARE(joined, expandMacroEscapes(whole.parts[0].Value()) + expandMacroEscapes(whole.parts[2].Value()));
     QVERIFY(kinds.size() > 10);
     QCOMPARE(kinds.count(MacroPart::MacroDelay), 1);
+}
+
+void tst_MacroParser::tinyPiecesKeepTheTags()
+{
+    // Pieces smaller than an escape still stop at the tag that follows them.
+    const QByteArray macro = "ab<delay 1>c\\x41de<rts on>\\101";
+    const MacroProgram whole = parseMacro(macro);
+    for (qsizetype piece = 0; piece <= 5; ++piece) {
+        MacroReader reader(macro);
+        QList<MacroPart::Types> kinds;
+        QByteArray text;
+        MacroPart part(MacroPart::MacroText, QByteArray());
+        while (reader.next(part, piece)) {
+            if (part.Type() == MacroPart::MacroText) {
+                text += expandMacroEscapes(part.Value());
+                if (!kinds.isEmpty() && kinds.last() == MacroPart::MacroText)
+                    continue;
+            } else {
+                QCOMPARE(part.Value(), part.Type() == MacroPart::MacroDelay ? QByteArray("1") : QByteArray("on"));
+            }
+            kinds << part.Type();
+        }
+        QCOMPARE(kinds, QList<MacroPart::Types>({MacroPart::MacroText, MacroPart::MacroDelay, MacroPart::MacroText,
+                                                  MacroPart::MacroRTS, MacroPart::MacroText}));
+        QCOMPARE(text, QByteArray("abcAdeA"));
+        QCOMPARE(whole.parts.size(), 5);
+    }
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_MacroParser)

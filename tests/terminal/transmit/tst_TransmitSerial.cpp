@@ -4,11 +4,14 @@
 // halts by XOFF and by a break, and a cancel that empties the queue.
 #include "PtyPair.h"
 #include "PtyStampPeer.h"
+#include "TestEvents.h"
 #include "TestMain.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/window/winTerm.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <algorithm>
 
@@ -18,6 +21,16 @@ constexpr qint64 kPeerJitterUs = 30000;
 // The first read of a run can come this much late on a busy machine, which shortens the
 // whole run as the peer sees it.
 constexpr qint64 kPeerStallUs = 100000;
+
+// Returns once a paced sender has had its turn: longer than any of its waits (character
+// delays and idle sleeps of a few milliseconds) has passed and the event loop has gone
+// round after it, so a wake-up that was due has run and written what it would write.
+static bool senderHadItsTurn()
+{
+    QElapsedTimer since;
+    since.start();
+    return QTest::qWaitFor([&] { return since.elapsed() >= 20; }, 5000) && drainEventLoop(3);
+}
 
 class tst_TransmitSerial : public QObject {
     Q_OBJECT
@@ -64,8 +77,8 @@ bool tst_TransmitSerial::connectTo(PtyStampPeer::Mode mode, int baud, int readDe
     m_peer = std::make_unique<PtyStampPeer>(m_pair->pathB(), mode, readDelayMs);
     if (!m_peer->waitReady())
         return false;
-    m_w->PortName = m_pair->pathA();
-    m_w->BaudRate = baud;
+    m_w->settings().PortName = m_pair->pathA();
+    m_w->settings().BaudRate = baud;
     m_w->DoConnect();
     if (!m_w->PortOpen)
         qWarning() << "not connected:" << m_w->LastConnectionErrorMessage << TestSeams::prompter()->questions();
@@ -91,8 +104,8 @@ static qint64 medianOf(QList<qint64> values)
 void tst_TransmitSerial::characterDelaySpacesEveryByte()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 9600));
-    m_w->TXCharDelayEnabled = true;
-    m_w->TXCharDelay = 3000;
+    m_w->settings().TXCharDelayEnabled = true;
+    m_w->settings().TXCharDelay = 3000;
     const QByteArray data("0123456789abcdefghij");
     m_w->Send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(data.size()));
@@ -106,9 +119,9 @@ void tst_TransmitSerial::characterDelaySpacesEveryByte()
 void tst_TransmitSerial::lineDelayFollowsTheConfiguredCharacters()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->TXLineDelayEnabled = true;
-    m_w->TXLineDelay = 100000;
-    m_w->TXLineDelayChars = ";";
+    m_w->settings().TXLineDelayEnabled = true;
+    m_w->settings().TXLineDelay = 100000;
+    m_w->settings().TXLineDelayChars = ";";
     const QByteArray data("ab;cd;ef");
     m_w->Send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(data.size()));
@@ -125,9 +138,9 @@ void tst_TransmitSerial::lineDelayFollowsTheConfiguredCharacters()
 void tst_TransmitSerial::packetDelayFollowsEachFullPacket()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->TXPacketSize = 64;
-    m_w->TXPacketDelayEnabled = true;
-    m_w->TXPacketDelay = 100000;
+    m_w->settings().TXPacketSize = 64;
+    m_w->settings().TXPacketDelayEnabled = true;
+    m_w->settings().TXPacketDelay = 100000;
     QByteArray data;
     for (int i = 0; i < 200; ++i)
         data += char('A' + i % 26);
@@ -170,8 +183,8 @@ void tst_TransmitSerial::textFileArrivesWholeAndExact()
 void tst_TransmitSerial::remoteEchoWaitsForEachByte()
 {
     QVERIFY(connectTo(PtyStampPeer::Echo, 115200));
-    m_w->WaitForRemoteEcho = true;
-    m_w->RemoteEchoTimeout = 5000000;
+    m_w->settings().WaitForRemoteEcho = true;
+    m_w->settings().RemoteEchoTimeout = 5000000;
     m_w->Send("hello", true, false, false, false);
     QVERIFY(m_peer->waitForBytes(5, 3000));
     QCOMPARE(m_peer->received(), QByteArray("hello"));
@@ -187,8 +200,8 @@ void tst_TransmitSerial::remoteEchoWaitsForEachByte()
 void tst_TransmitSerial::remoteEchoTimesOutOnASilentPeer()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->WaitForRemoteEcho = true;
-    m_w->RemoteEchoTimeout = 200000;
+    m_w->settings().WaitForRemoteEcho = true;
+    m_w->settings().RemoteEchoTimeout = 200000;
     m_w->Send("abc", true, false, false, false);
     QVERIFY(m_peer->waitForBytes(3, 5000));
     const QList<qint64> t = m_peer->byteTimesUs();
@@ -201,40 +214,49 @@ void tst_TransmitSerial::remoteEchoTimesOutOnASilentPeer()
 void tst_TransmitSerial::xoffHaltsAndXonResumes()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->UseSoftwareSupportedFlowControl = true;
-    m_w->FlowControlXON = true;
+    m_w->settings().UseSoftwareSupportedFlowControl = true;
+    m_w->settings().FlowControlXON = true;
     m_w->SetPortOptions();
-    m_w->TXCharDelayEnabled = true;
-    m_w->TXCharDelay = 2000;
+    m_w->settings().TXCharDelayEnabled = true;
+    m_w->settings().TXCharDelay = 2000;
     const QByteArray data(100, 'x');
     m_w->Send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(10));
 
     m_w->DoXonXoff("text\x13");  // as the receive pipeline hands over a received batch
     QVERIFY(m_w->TxFlowHaltedXOFF);
-    const qsizetype haltedAt = m_peer->received().size();
-    QVERIFY(!QTest::qWaitFor([&] { return m_peer->received().size() > haltedAt + 1; }, 300));
+    // The halted sender keeps waking (each wake-up of its sleep is a timer expiry) and
+    // writes nothing more; a marker written after that arrives right behind what it had sent.
+    const quint64 sentAtHalt = m_w->ByteCountTX;
+    QSignalSpy wakeUps(m_w->txThread(), &TransmitThread::timerExpired);
+    QVERIFY(QTest::qWaitFor([&] { return wakeUps.size() >= 5; }, 5000));
+    QVERIFY(senderHadItsTurn());
+    QCOMPARE(m_w->ByteCountTX, sentAtHalt);
+    m_w->tPort()->Write("!");
+    QVERIFY(QTest::qWaitFor([&] { return m_peer->received().contains('!'); }, 5000));
+    QCOMPARE(quint64(m_peer->received().indexOf('!')), sentAtHalt);
 
     m_w->DoXonXoff("\x11");
     QVERIFY(!m_w->TxFlowHaltedXOFF);
-    QVERIFY(m_peer->waitForBytes(data.size()));
-    QCOMPARE(m_peer->received(), data);
+    QVERIFY(m_peer->waitForBytes(data.size() + 1));
+    QCOMPARE(m_peer->received().remove(qsizetype(sentAtHalt), 1), data);
 }
 
 void tst_TransmitSerial::breakHoldsTheTransmission()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->TXCharDelayEnabled = true;
-    m_w->TXCharDelay = 2000;
+    m_w->settings().TXCharDelayEnabled = true;
+    m_w->settings().TXCharDelay = 2000;
     const QByteArray data(60, 'y');
     m_w->Send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(5));
 
     m_w->DoToggleBreak();
     QVERIFY(m_w->BreakIsSet);
-    const qsizetype heldAt = m_peer->received().size();
+    const quint64 sentAtBreak = m_w->ByteCountTX;
     m_w->Send("Z", true, false, false, false);  // waits in the queue while the break is on
-    QVERIFY(!QTest::qWaitFor([&] { return m_peer->received().size() > heldAt + 1; }, 300));
+    QVERIFY(senderHadItsTurn());
+    QCOMPARE(m_w->ByteCountTX, sentAtBreak);
     QCOMPARE(m_w->TxBuffer, QByteArray("Z"));
 
     m_w->DoToggleBreak();
@@ -246,8 +268,8 @@ void tst_TransmitSerial::breakHoldsTheTransmission()
 void tst_TransmitSerial::cancelEmptiesTheQueue()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->TXCharDelayEnabled = true;
-    m_w->TXCharDelay = 2000;
+    m_w->settings().TXCharDelayEnabled = true;
+    m_w->settings().TXCharDelay = 2000;
     m_w->Send(QByteArray(200, 'c'), true, false, false, false);
     QVERIFY(m_peer->waitForBytes(5));
     m_w->Send("QUEUED", true, false, false, false);
@@ -257,8 +279,11 @@ void tst_TransmitSerial::cancelEmptiesTheQueue()
     QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 1000);
     QVERIFY(m_w->TxBuffer.isEmpty());
     QCOMPARE(m_w->BytesLeftToSend, 0);
-    QVERIFY(!QTest::qWaitFor([&] { return m_peer->received().contains('Q'); }, 300));
-    QVERIFY(m_peer->received().size() < 200);
+    // Whatever the cancelled run wrote is on the line before a marker written now.
+    m_w->tPort()->Write("!");
+    QVERIFY(QTest::qWaitFor([&] { return m_peer->received().contains('!'); }, 5000));
+    QVERIFY(!m_peer->received().contains('Q'));
+    QVERIFY(m_peer->received().indexOf('!') < 200);
 }
 
 void tst_TransmitSerial::aFullLineHoldsTheSendBack()
@@ -267,7 +292,7 @@ void tst_TransmitSerial::aFullLineHoldsTheSendBack()
     // while the peer does not read yet, and the send waits for it instead of failing.
     m_w->BaudRates << 1000000000;
     QVERIFY(connectTo(PtyStampPeer::Silent, 1000000000, 1500));
-    m_w->TXPacketSize = 4096;
+    m_w->settings().TXPacketSize = 4096;
     QByteArray data;
     for (int i = 0; i < 256 * 1024; ++i)
         data += char('a' + i % 23);

@@ -63,7 +63,7 @@ void tst_TransmitWindow::cleanup()
 bool tst_TransmitWindow::connectTcp()
 {
     m_peer = TcpPeer::listen();
-    m_w->PortName = QString("TCP:127.0.0.1:%1").arg(m_peer->port());
+    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(m_peer->port());
     m_w->DoConnect();  // a TCP client connects in the background
     return QTest::qWaitFor([&] { return m_w->PortOpen; }, 10000) && m_peer->waitForConnection();
 }
@@ -102,11 +102,11 @@ void tst_TransmitWindow::rawKeys()
     QFETCH(bool, shift);
     QFETCH(QByteArray, bytes);
     QVERIFY(connectTcp());
-    m_w->EnterKeyEmulation = 0;
-    m_w->NumPadEnterKeyEmulation = 2;
-    m_w->EmulateSpecialKeys = true;
-    m_w->ReplaceTAB = true;
-    m_w->TABSpaces = 3;
+    m_w->settings().EnterKeyEmulation = 0;
+    m_w->settings().NumPadEnterKeyEmulation = 2;
+    m_w->settings().EmulateSpecialKeys = true;
+    m_w->settings().ReplaceTAB = true;
+    m_w->settings().TABSpaces = 3;
     TestSeams::keyboard()->shiftDown = shift;
     const QByteArray got = typed([&] { QTest::keyClick(m_w->txtDataWrap(), Qt::Key(key), Qt::KeyboardModifiers(modifiers)); },
                                  bytes.size());
@@ -121,9 +121,9 @@ void tst_TransmitWindow::keysAreRefusedWhileNothingCanBeSent()
 
     QVERIFY(connectTcp());
     m_w->TxFlowHaltedCTS = true;  // halted, but keys are not blocked: they queue
-    m_w->BlockKeystrokesWhileFlowHalted = false;
+    m_w->settings().BlockKeystrokesWhileFlowHalted = false;
     QTest::keyClick(m_w->txtDataWrap(), Qt::Key_B);
-    m_w->BlockKeystrokesWhileFlowHalted = true;
+    m_w->settings().BlockKeystrokesWhileFlowHalted = true;
     QTest::keyClick(m_w->txtDataWrap(), Qt::Key_C);
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 2);
     m_w->TxFlowHaltedCTS = false;
@@ -161,10 +161,10 @@ void tst_TransmitWindow::scrollKeysScrollInsteadOfSending()
 void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
 {
     QVERIFY(connectTcp());
-    m_w->TerminalMode = 1;
+    m_w->settings().TerminalMode = 1;
     m_w->SetTerminalMode(1);
-    m_w->EnterKeyEmulation = 0;
-    m_w->SaveTXHistory = true;
+    m_w->settings().EnterKeyEmulation = 0;
+    m_w->settings().SaveTXHistory = true;
     m_w->Changed(false);
     QLineEdit* line = m_w->txtLine();
 
@@ -176,7 +176,7 @@ void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
     }, 5);
     QCOMPARE(got, QByteArray("abc\r\n"));
     QVERIFY(line->text().isEmpty());
-    QCOMPARE(m_w->TXHistory, QStringList({"abc"}));
+    QCOMPARE(m_w->settings().TXHistory, QStringList({"abc"}));
     QVERIFY(m_w->Changed());
 
     // Esc and Ctrl+Return go out alone and leave the line in the field.
@@ -216,17 +216,17 @@ void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
     line->clear();
     m_w->TXHistoryIndex = -1;
     QCOMPARE(typed([&] { QTest::keyClick(line, Qt::Key_Return); }, 2), QByteArray("\r\n"));
-    QCOMPARE(m_w->TXHistory.size(), 3);
+    QCOMPARE(m_w->settings().TXHistory.size(), 3);
 }
 
 void tst_TransmitWindow::localEchoOnTheNullDevice()
 {
-    m_w->PortName = "NULL";
+    m_w->settings().PortName = "NULL";
     m_w->DoConnect();
     QVERIFY(m_w->PortOpen);
-    m_w->LocalEcho = true;
-    m_w->ColorizeLocalEcho = true;
-    m_w->HandleANSIFormatting = true;
+    m_w->settings().LocalEcho = true;
+    m_w->settings().ColorizeLocalEcho = true;
+    m_w->settings().HandleANSIFormatting = true;
     m_w->RXBuffer->clear();
     const quint64 before = m_w->ByteCountTX;
     m_w->Send("a", true, false, false, false);
@@ -240,10 +240,10 @@ void tst_TransmitWindow::localEchoOnTheNullDevice()
 
     // A lone backspace keeps the colour as it is; a form feed clears and starts a new run.
     m_w->LocalEchoIsActive = false;
-    m_w->EnableBackspace = true;
+    m_w->settings().EnableBackspace = true;
     m_w->Send("\b", true, false, false, false);
     QVERIFY(!m_w->LocalEchoIsActive);
-    m_w->EnableFormFeed = true;
+    m_w->settings().EnableFormFeed = true;
     m_w->LocalEchoIsActive = true;
     m_w->Send("old\x0Cnew", true, false, false, false);
     QCOMPARE(m_w->RXBuffer->data(), QByteArray("\x1B[99mnew"));
@@ -262,8 +262,8 @@ void tst_TransmitWindow::largeUnpacedSendAndKill()
     QCOMPARE(m_w->ByteCountTX, quint64(data.size()));
 
     // Killed in the middle: stops at once, keeps what was queued meanwhile.
-    m_w->TXPacketDelayEnabled = true;
-    m_w->TXPacketDelay = 5000;
+    m_w->settings().TXPacketDelayEnabled = true;
+    m_w->settings().TXPacketDelay = 5000;
     m_w->Send(data, true, true, true, false);
     QVERIFY(m_peer->waitForBytes(1024));
     m_w->Send("later", true, false, false, false);
@@ -280,7 +280,7 @@ void tst_TransmitWindow::progressRecordBelongsToItsOwnRun()
         return nullptr;
     };
     QVERIFY(connectTcp());
-    m_w->TXPacketSize = 100;
+    m_w->settings().TXPacketSize = 100;
     m_w->Send(QByteArray(100, 'a'), true, false, false, false);  // exactly one packet: none
     QVERIFY(m_peer->waitForBytes(100));
     QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
@@ -291,7 +291,7 @@ void tst_TransmitWindow::progressRecordBelongsToItsOwnRun()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(250, 'n'));
     f.close();
-    m_w->SendTextSoundEnable = true;
+    m_w->settings().SendTextSoundEnable = true;
     m_w->SendTextFile(f.fileName());
     QVERIFY(m_peer->waitForBytes(350));
     QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
@@ -322,12 +322,12 @@ void tst_TransmitWindow::pasteReadsHexInTheHexView()
     m_w->PasteText();  // not connected: refused
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 1);
     QVERIFY(connectTcp());
-    m_w->ViewerMode = 1;
+    m_w->settings().ViewerMode = 1;
     QCOMPARE(typed([&] { m_w->PasteText(); }, 3), QByteArray("ABC"));
     QGuiApplication::clipboard()->setText("414");
     QCOMPARE(typed([&] { m_w->PasteText(); }, 3), QByteArray("414"));
     QGuiApplication::clipboard()->setText("41 42 43");
-    m_w->ViewerMode = 0;
+    m_w->settings().ViewerMode = 0;
     QCOMPARE(typed([&] { m_w->PasteText(); }, 8), QByteArray("41 42 43"));
 }
 
@@ -342,9 +342,9 @@ void tst_TransmitWindow::dropsAndTextFiles()
 
     QMimeData one;
     one.setUrls({QUrl::fromLocalFile(f.fileName())});
-    m_w->FileXferMode = 3;
+    m_w->settings().FileXferMode = 3;
     QCOMPARE(typed([&] { m_w->ProcessFileDrop(&one); }, 8), QByteArray("line\r\n\xE9\xFF"));
-    QCOMPARE(m_w->FileXferMode, 0);
+    QCOMPARE(m_w->settings().FileXferMode, 0);
     QCOMPARE(m_w->files, QStringList({f.fileName()}));
 
     QMimeData two;

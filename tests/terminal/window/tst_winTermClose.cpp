@@ -64,7 +64,7 @@ void tst_winTermClose::closeRunsInOrder()
     winTerm* w = m_window;
     const int id = w->ID;
     w->PortOpen = true;
-    w->AutoDisconnect = true;
+    w->settings().AutoDisconnect = true;
     w->TxBuffer = "queued";
     w->txMacroThread()->start([](CoopToken t) -> QCoro::Task<> { co_await t.sleepMicroseconds(30'000'000); });
     QTRY_VERIFY(w->txMacroThread()->isRunning());
@@ -89,7 +89,12 @@ void tst_winTermClose::closeRunsInOrder()
         w->SendStringWindows.append(p);
         probes << p;
     }
+    // Nothing else runs in the middle of a close.
+    bool ran = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&ran] { ran = true; });
     QVERIFY(w->closeTerminal(false));
+    QVERIFY(!ran);
     QCOMPARE(order,
              (QStringList{QStringLiteral("send-string 1: closing 1, monitor off, macro stopped, open 0, queued 0, id held"),
                           QStringLiteral("send-string 0: closing 1, monitor off, macro stopped, open 0, queued 0, id held")}));
@@ -100,7 +105,7 @@ void tst_winTermClose::closeRunsInOrder()
 
 void tst_winTermClose::preventWindowClosure()
 {
-    m_window->PreventWindowClosure = true;
+    m_window->settings().PreventWindowClosure = true;
     QVERIFY(!m_window->closeTerminal(false));
     QVERIFY(m_window->isVisible());
     QCOMPARE(TestSeams::desktop()->calls.count(QStringLiteral("beep")), 1);

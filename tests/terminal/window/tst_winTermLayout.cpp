@@ -252,9 +252,9 @@ void tst_winTermLayout::accessorsReturnTheirControls()
     QCOMPARE(w->txtDataNoWrap()->mWinTerm.data(), w);
     QVERIFY(w->txtDataWrap()->lineWrapMode() == QTextEdit::WidgetWidth);
     QVERIFY(w->txtDataNoWrap()->lineWrapMode() == QTextEdit::NoWrap);
-    QCOMPARE(w->txtData, w->WrapPlainText ? w->txtDataWrap() : w->txtDataNoWrap());
+    QCOMPARE(w->txtData, w->settings().WrapPlainText ? w->txtDataWrap() : w->txtDataNoWrap());
     QVERIFY(w->txtData->isVisibleTo(w));
-    QVERIFY(!(w->WrapPlainText ? w->txtDataNoWrap() : w->txtDataWrap())->isVisibleTo(w));
+    QVERIFY(!(w->settings().WrapPlainText ? w->txtDataNoWrap() : w->txtDataWrap())->isVisibleTo(w));
     QCOMPARE(w->btnHistory()->MenuStyle(), 1);
     QVERIFY(w->popStatus()->Mask);
     // The chart's scroll bars lie along its bottom and right edges, hidden until zoomed.
@@ -300,7 +300,7 @@ void tst_winTermLayout::timersTasksAndConnection()
     QVERIFY(!c->TCPisServer() && !c->TCPisListening());
 
     QVERIFY(w->RXBuffer);
-    QCOMPARE(w->RXBuffer->capacity(), qsizetype(w->RXBufferSize));
+    QCOMPARE(w->RXBuffer->capacity(), qsizetype(w->settings().RXBufferSize));
 
     // The refresh interval stays within what the options dialog offers (10 to 10000 ms):
     // a period of 0 or 1 ms keeps a core busy.

@@ -157,7 +157,7 @@ void tst_winTermMenus::selectAllOnlyInTheHexView()
     QCOMPARE(w->HexCharClicked, (QList<int>{-1, -1}));
 
     QVERIFY(w->HandleMenuCommand(QStringLiteral("ViewHex")));
-    QCOMPARE(w->ViewerMode, 1);
+    QCOMPARE(w->settings().ViewerMode, 1);
     QVERIFY(w->listData()->isVisibleTo(w) && w->listData()->isEnabled());
     QVERIFY(w->HandleMenuCommand(QStringLiteral("EditSelectAll")));
     QCOMPARE(w->HexCharClicked, (QList<int>{0, 9}));
@@ -169,7 +169,7 @@ void tst_winTermMenus::timeStampsMarkTheWindowChanged()
     const QString title = w->windowTitle();
     w->Event_EnableMenuItems();
     w->ViewTimeStamps()->trigger();
-    QVERIFY(w->RXDataTimeStamp);
+    QVERIFY(w->settings().RXDataTimeStamp);
     QVERIFY(w->Changed());
     QCOMPARE(w->windowTitle(), title + QStringLiteral(" *"));
     w->Changed(false);

@@ -1,6 +1,7 @@
-// The terminal window's state structs: initial values of a sample of fields from each
-// group, and the guards on the chart's zoom levels and X column.
+// The terminal window's settings value and state structs: initial values of a sample of
+// fields from each group, and the guards on the chart's zoom levels and X column.
 #include "TestRegistry.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "terminal/window/CaptureState.h"
 #include "terminal/window/ChartState.h"
 #include "terminal/window/ConnectionState.h"
@@ -23,70 +24,71 @@ private slots:
 
 void tst_winTermState::initialValues()
 {
+    const TerminalSettings s;
     const ConnectionState c;
-    QCOMPARE(c.BaudRate, 9600);
-    QCOMPARE(c.DataBits, 3);
-    QCOMPARE(c.Parity, 0);
-    QCOMPARE(c.StopBits, 0);
+    QCOMPARE(s.BaudRate, 9600);
+    QCOMPARE(s.DataBits, 3);
+    QCOMPARE(s.Parity, 0);
+    QCOMPARE(s.StopBits, 0);
     QCOMPARE(c.mLEDTX, 1);
     QCOMPARE(c.ErrLEDduration, 1000);
     QCOMPARE(c.CustomBaudrate, -1);
-    QCOMPARE(c.AutoReconnectDelay, 100);
-    QCOMPARE(c.ConnectionTimeout, 3);
+    QCOMPARE(s.AutoReconnectDelay, 100);
+    QCOMPARE(s.ConnectionTimeout, 3);
     QCOMPARE(c.LEDState, QList<bool>(6, false));
-    QVERIFY(c.DTRDefaultState && c.RTSDefaultState && c.IgnoreFramingErrors && c.IgnoreBreakCondition);
-    QVERIFY(c.UseSoftwareSupportedFlowControl && c.AutoReconnect && c.ResetStatisticsWhenPortOpens);
+    QVERIFY(s.DTRDefaultState && s.RTSDefaultState && s.IgnoreFramingErrors && s.IgnoreBreakCondition);
+    QVERIFY(s.UseSoftwareSupportedFlowControl && s.AutoReconnect && s.ResetStatisticsWhenPortOpens);
     QVERIFY(!c.PortOpen && !c.ConnectionTime.isValid() && c.BaudRates.isEmpty());
 
     const TransmitState t;
     QCOMPARE(t.TXHistoryIndex, -1);
     QCOMPARE(t.MaxTXHistorySize, 31);
-    QCOMPARE(t.RemoteEchoTimeout, 1000000);
-    QCOMPARE(t.LocalEchoColor, QColor(0x00, 0x00, 0xFF));
-    QVERIFY(t.BlockKeystrokesWhileFlowHalted && t.SaveTXHistory);
+    QCOMPARE(s.RemoteEchoTimeout, 1000000);
+    QCOMPARE(s.LocalEchoColor, QColor(0x00, 0x00, 0xFF));
+    QVERIFY(s.BlockKeystrokesWhileFlowHalted && s.SaveTXHistory);
     QVERIFY(t.TxBuffer.isEmpty() && t.SendStringWindows.isEmpty() && !t.mWinSendProgress);
 
     const ReceiveState r;
-    QCOMPARE(r.RXBufferSize, 10000);
-    QCOMPARE(r.TABSpaces, 4);
-    QCOMPARE(r.ReplaceSpacesWithTABthreshold, 2);
-    QCOMPARE(r.FormatTABtextColumnWidth, 8);
-    QVERIFY(r.ConvertNonPrint && r.RemoveHighBit && !r.FormatTABtext);
-    QVERIFY(!r.RXBuffer && r.KeywordFormats.isEmpty());
+    QCOMPARE(s.RXBufferSize, 10000);
+    QCOMPARE(s.TABSpaces, 4);
+    QCOMPARE(s.ReplaceSpacesWithTABthreshold, 2);
+    QCOMPARE(s.FormatTABtextColumnWidth, 8);
+    QVERIFY(s.ConvertNonPrint && s.RemoveHighBit && !s.FormatTABtext);
+    QVERIFY(!r.RXBuffer && s.KeywordFormats.isEmpty());
 
     const ViewState v;
-    QCOMPARE(v.mRefreshInterval, 100);
+    QCOMPARE(s.RefreshInterval, 100);
     QCOMPARE(v.LastScrollPos, -1);
     QCOMPARE(v.numHexChars, 16);
     QCOMPARE(v.HexBytesPerLine, 16);
     QCOMPARE(v.mClickedRow1_, -1);
     QCOMPARE(v.HexColumnWidths, QList<double>(2, 0.0));
     QCOMPARE(v.HexCharClicked, QList<int>(2, 0));
-    QCOMPARE(v.TextBackgroundColor, QColor(Qt::white));
-    QCOMPARE(v.TextFontColor, QColor(Qt::black));
+    QCOMPARE(s.TextBackgroundColor, QColor(Qt::white));
+    QCOMPARE(s.TextFontColor, QColor(Qt::black));
     QVERIFY(v.DisplayON && v.EnableScroll && !v.txtData && v.pData.isNull());
 
     const CaptureState cap;
-    QVERIFY(cap.CaptureFileStaysOpen);
-    QVERIFY(!cap.CaptureLabelRXTX && !cap.CaptureStartTriggerEnable && !cap.CaptureStopTriggerEnable);
+    QVERIFY(s.CaptureFileStaysOpen);
+    QVERIFY(!s.CaptureLabelRXTX && !s.CaptureStartTriggerEnable && !s.CaptureStopTriggerEnable);
     QVERIFY(!cap.CaptureStream && cap.CaptureFile.isEmpty() && !cap.CaptureEnabled);
 
     const ChartState ch;
-    QVERIFY(ch.ChartShowLegend && ch.ChartXAutoLimits && ch.ChartYAutoLimits && !ch.ChartRestrictNoOfDatapoints);
+    QVERIFY(s.ChartShowLegend && s.ChartXAutoLimits && s.ChartYAutoLimits && !s.ChartRestrictNoOfDatapoints);
     QCOMPARE(ch.GraphZoomLevelX, 1);
     QCOMPARE(ch.GraphZoomLevelY, 1);
     QCOMPARE(ch.GraphLimits, QList<double>(4, 0.0));
     QCOMPARE(ch.ZoomLimits, QList<double>(4, 0.0));
-    QCOMPARE(ch.ChartXLimitMax, 10.0);
-    QCOMPARE(ch.ChartYLimitMax, 10.0);
-    QCOMPARE(ch.ChartXAxisScaleRatio, 1.0);
-    QCOMPARE(ch.ChartXDataColumn, 1);
-    QCOMPARE(ch.ChartNoOfDatapoints, 1);
+    QCOMPARE(s.ChartXLimitMax, 10.0);
+    QCOMPARE(s.ChartYLimitMax, 10.0);
+    QCOMPARE(s.ChartXAxisScaleRatio, 1.0);
+    QCOMPARE(s.ChartXDataColumn, 1);
+    QCOMPARE(s.ChartNoOfDatapoints, 1);
 
     const WindowState w;
-    QVERIFY(!w.PreventWindowClosure && !w.FileXferAbort && !w.ExpertMode && !w.isClosing);
-    QCOMPARE(w.FileXferMode, 0);
-    QCOMPARE(w.WinPos.top + w.WinPos.left + w.WinPos.width + w.WinPos.height, 0);
+    QVERIFY(!s.PreventWindowClosure && !w.FileXferAbort && !w.ExpertMode && !w.isClosing);
+    QCOMPARE(s.FileXferMode, 0);
+    QCOMPARE(s.WinPos.top + s.WinPos.left + s.WinPos.width + s.WinPos.height, 0);
     QVERIFY(w.Document.isEmpty() && !w.CurrentModalWindow && !w.xm && w.files.isEmpty());
 }
 
@@ -127,7 +129,7 @@ void tst_winTermState::xDataColumn()
 {
     QFETCH(int, stored);
     QFETCH(int, used);
-    ChartState ch;
+    TerminalSettings ch;
     ch.ChartXDataColumn = stored;
     QCOMPARE(ch.effectiveXDataColumn(), used);
     QCOMPARE(ch.ChartXDataColumn, stored);

@@ -1,0 +1,36 @@
+#include "dialogs/connoptions/OptionsTerminal.h"
+
+#include "connection/TCPconfig.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "ui/Globals.h"
+
+void OptionsTerminal::assignSettings(const TerminalSettings& edited, const OptionsAssignment& how)
+{
+    const TerminalSettings& now = settings();
+    const bool portRenamed = edited.PortName.compare(now.PortName, Qt::CaseInsensitive) != 0;
+    const bool onTopChanged = edited.KeepOnTop != now.KeepOnTop;
+    replaceSettings(edited);
+    if (portRenamed)
+        forgetLostPort();
+    ApplyFontSettings();
+    setToolbarShown(edited.ShowToolbar);
+    InitializeToolbar();
+    setRefreshInterval(edited.RefreshInterval);
+    SetStatusLabels();
+    Changed(true);
+    if (onTopChanged)
+        Globals::TopMost(widget(), edited.KeepOnTop);
+    if (how.displayRefresh)
+        PauseDisplay(false);
+    SetTerminalMode(edited.TerminalMode);
+    const QString& port = edited.PortName;
+    if (parseTCPconfig(port)) {
+        setConnectionType(1);
+    } else if (port.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0) {
+        setConnectionType(2);
+    } else {
+        setConnectionType(0);
+        if (portOpen() && how.portSettingsChanged)
+            SetPortOptions();
+    }
+}

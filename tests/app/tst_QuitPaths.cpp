@@ -1,0 +1,174 @@
+// Quitting and closing with terminal windows open, in the running event loop: File > Exit
+// closes every window as the application quits (their questions asked, their places kept in
+// the last session) and a "Cancel" ends the quit; an automation Quit or CloseWindow that
+// arrives while a window sends paced data to a real TCP peer is carried out when the send
+// has ended, never dropped.
+#include "TestMain.h"
+
+#include "TcpPeer.h"
+#include "TestFiles.h"
+#include "automation/ScriptEngine.h"
+#include "automation/TerminalStore.h"
+#include "platform/PrefsFolder.h"
+#include "prefs/SessionStore.h"
+#include "terminal/window/winTerm.h"
+#include "ui/Globals.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+
+// A second of paced sending at 50 packets of 20 bytes a second.
+QByteArray pacedData(char first)
+{
+    QByteArray data;
+    for (int i = 0; i < 1000; ++i)
+        data += char(first + i % 26);
+    return data;
+}
+
+}  // namespace
+
+class tst_QuitPaths : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void exitItemCancelledByAQuestion();
+    void exitItemClosesEveryWindowAndKeepsTheSession();
+    void closeWindowWaitsForAPacedSend();
+    void quitWaitsForAPacedSend();
+
+private:
+    static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
+    // Runs the application's event loop until it quits (0) or the time is up (3).
+    static int runEventLoop(int timeoutMs);
+    // A window connected to the peer and sending it `data` paced, its progress window bound.
+    winTerm* startPacedSend(const QByteArray& data);
+    // The entries of the session the run has built so far (the quits of earlier tests too).
+    static int sessionEntries() { return App::instance()->mSessionStore->Count(); }
+    static QString lastSession() { return QString::fromUtf8(TestFiles::readBytes(prefsFolderPath() + "/LastSession.ini")); }
+    std::unique_ptr<TcpPeer> m_peer;
+    qint64 m_id = -1;
+};
+
+void tst_QuitPaths::initTestCase()
+{
+    App::instance()->Event_Open();
+    QVERIFY(App::instance()->mScriptEngine);
+}
+
+void tst_QuitPaths::init()
+{
+    TestSeams::reset();
+    App* app = App::instance();
+    app->SuppressDialogs = false;
+    app->Pref_RestoreLastSession = true;
+    app->Pref_SkipSave = false;
+    QFile::remove(prefsFolderPath() + "/LastSession.ini");
+}
+
+void tst_QuitPaths::cleanup()
+{
+    App::instance()->SuppressDialogs = true;
+    for (winTerm* w : Globals::Terminals())
+        delete w;
+    App::instance()->SuppressDialogs = false;
+    m_peer.reset();
+    QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
+}
+
+int tst_QuitPaths::runEventLoop(int timeoutMs)
+{
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(3); });
+    guard.start(timeoutMs);
+    return QCoreApplication::exec();
+}
+
+winTerm* tst_QuitPaths::startPacedSend(const QByteArray& data)
+{
+    m_peer = TcpPeer::listen();
+    m_id = engine().NewWindow();
+    winTerm* w = App::instance()->mTerminalStore->LookupWindow(m_id);
+    if (!w || !engine().SetParameter(m_id, "Port", QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port())))
+        return nullptr;
+    if (!QCoro::waitFor(engine().Connect(m_id)) || !m_peer->waitForConnection())
+        return nullptr;
+    w->settings().TXPacketSize = 20;
+    w->settings().TXPacketDelayEnabled = true;
+    w->settings().TXPacketDelay = 20000;  // 50 packets a second
+    engine().Write(m_id, data);
+    return w->CurrentModalWindow ? w : nullptr;
+}
+
+void tst_QuitPaths::exitItemCancelledByAQuestion()
+{
+    QPointer<winTerm> w = App::instance()->NewTerminal();
+    w->Changed(true);
+    TestSeams::prompter()->answerButton(QStringLiteral("Cancel"));
+    QTimer::singleShot(0, w, [w] { w->FileQuit()->trigger(); });
+    // Once the question is answered, the loop is ended from outside; a quit would end it first.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        if (!TestSeams::prompter()->questions().isEmpty())
+            QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
+    });
+    poll.start(10);
+    QCOMPARE(runEventLoop(10000), 7);
+    QCOMPARE(TestSeams::prompter()->questions().size(), 1);
+    QVERIFY(w && w->isVisible());
+}
+
+void tst_QuitPaths::exitItemClosesEveryWindowAndKeepsTheSession()
+{
+    QPointer<winTerm> changed = App::instance()->NewTerminal();
+    QPointer<winTerm> other = App::instance()->NewTerminal();
+    changed->Changed(true);
+    const int kept = sessionEntries();
+    TestSeams::prompter()->answerButton(QStringLiteral("Don't Save"));
+    QTimer::singleShot(0, other, [other] { other->FileQuit()->trigger(); });
+    QCOMPARE(runEventLoop(10000), 0);
+
+    QCOMPARE(TestSeams::prompter()->questions(),
+             QStringList{QStringLiteral("message: Do you want to save the changes to the settings before closing?")});
+    QVERIFY(Globals::Terminals().isEmpty());
+    // Both windows are in the last session, each with its temporary settings file.
+    QCOMPARE(sessionEntries(), kept + 2);
+    QCOMPARE(lastSession().count(QStringLiteral("_Temp")), sessionEntries());
+}
+
+void tst_QuitPaths::closeWindowWaitsForAPacedSend()
+{
+    const QByteArray data = pacedData('a');
+    QPointer<winTerm> w = startPacedSend(data);
+    QVERIFY(w);
+    engine().CloseWindow(m_id);
+    QVERIFY(w && w->isVisible());  // held up by the send
+    QVERIFY(m_peer->waitForBytes(data.size(), 10000));
+    QCOMPARE(m_peer->received(), data);
+    QVERIFY(QTest::qWaitFor([&] { return !w || !w->isVisible(); }, 5000));
+    QVERIFY(TestSeams::prompter()->questions().isEmpty());
+}
+
+void tst_QuitPaths::quitWaitsForAPacedSend()
+{
+    const QByteArray data = pacedData('A');
+    const int kept = sessionEntries();
+    QPointer<winTerm> w = startPacedSend(data);
+    QVERIFY(w);
+    engine().Quit();
+    QCOMPARE(runEventLoop(15000), 0);
+    QVERIFY(m_peer->waitForBytes(data.size(), 1000));
+    QCOMPARE(m_peer->received(), data);
+    QVERIFY(!w || !w->isVisible());
+    QVERIFY(TestSeams::prompter()->questions().isEmpty());
+    QCOMPARE(sessionEntries(), kept + 1);
+    QCOMPARE(lastSession().count(QStringLiteral("_Temp")), sessionEntries());
+}
+
+QUILLMAR_TEST_MAIN(tst_QuitPaths)
+#include "tst_QuitPaths.moc"

@@ -1,0 +1,44 @@
+// The status bar's port tooltip for a listed serial port: a pty named in "ports.ini" has
+// its device as driver name, and Linux reports no rated or maximum speed, which the
+// tooltip calls unavailable (as the options dialog does), never 0.
+#include "PtyPair.h"
+#include "TestMain.h"
+#include "connection/DataConnection.h"
+#include "system/SerialPortList.h"
+#include "terminal/window/winTerm.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+class tst_PortInfoTooltip : public QObject {
+    Q_OBJECT
+private slots:
+    void speedsLinuxDoesNotReportAreUnavailable();
+};
+
+void tst_PortInfoTooltip::speedsLinuxDoesNotReportAreUnavailable()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QTemporaryDir lists;
+    {
+        QFile ini(lists.filePath(QStringLiteral("ports.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QFile::encodeName(pty.pathA()) + '\n');
+    }
+    App* app = App::instance();
+    app->serialPortList().locations = {lists.path(), lists.path()};
+    app->GetSerialPorts(false, true);
+
+    winTerm w;
+    w.tPort()->setConnectionType(DataConnection::Serial);
+    w.settings().PortName = pty.pathA();
+    w.SetStatusLabels();
+    QCOMPARE(w.labStatus(0)->toolTip(), QStringLiteral("Input Driver Name: %1\nOutput Driver Name: %1\n"
+                                                       "Rated Speed: unavailable\nMaximum Speed: unavailable")
+                                            .arg(pty.pathA()));
+}
+
+QUILLMAR_TEST_MAIN(tst_PortInfoTooltip)
+#include "tst_portinfotooltip.moc"

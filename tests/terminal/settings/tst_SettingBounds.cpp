@@ -1,0 +1,169 @@
+// Numbers that size memory or time are held to their bounds on every way in: the settings
+// text, a script's SetParameter and the connection options dialog; a received TAB with a
+// hostile column width stays a few blanks.
+#include "TestMain.h"
+#include "automation/ScriptEngine.h"
+#include "automation/TerminalStore.h"
+#include "dialogs/connoptions/WinConnOptions.h"
+#include "formats/SettingBounds.h"
+#include "terminal/receive/SpecialCharacters.h"
+#include "terminal/window/winTerm.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+class tst_SettingBounds : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void tableKeepsTheDefaults();
+    void hostileValuesAreHeld_data();
+    void hostileValuesAreHeld();
+    void dialogFieldsAreHeld_data();
+    void dialogFieldsAreHeld();
+    void hostileTabWidthStaysSmall();
+
+private:
+    static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
+    static QString valueOf(winTerm* w, const QString& key);
+    qint64 m_id = -1;
+    QPointer<winTerm> m_w;
+};
+
+QString tst_SettingBounds::valueOf(winTerm* w, const QString& key)
+{
+    for (const QString& l : w->RetrieveSettings(true, true).split('\n'))
+        if (l.startsWith(key + " = "))
+            return l.mid(key.size() + 3);
+    return "<none>";
+}
+
+void tst_SettingBounds::initTestCase()
+{
+    App::instance()->Event_Open();
+    QVERIFY(App::instance()->mScriptEngine);
+}
+
+void tst_SettingBounds::init()
+{
+    TestSeams::reset();
+    m_id = engine().NewWindow();
+    QVERIFY(m_id >= 0);
+    QVERIFY(engine().SetParameter(m_id, "Port", "NULL"));
+    m_w = App::instance()->mTerminalStore->LookupWindow(m_id);
+    QVERIFY(m_w);
+}
+
+void tst_SettingBounds::cleanup()
+{
+    App::instance()->SuppressDialogs = true;
+    if (m_w) {
+        m_w->isClosing = true;
+        delete m_w;
+    }
+    App::instance()->SuppressDialogs = false;
+}
+
+void tst_SettingBounds::tableKeepsTheDefaults()
+{
+    // Every bounded key's reset value is inside its row.
+    m_w->ApplySettings(QString());
+    for (const SettingBounds::Bound& b : SettingBounds::table()) {
+        const QString key = QString::fromLatin1(b.key);
+        const qint64 v = valueOf(m_w, key).toLongLong();
+        QVERIFY2(v >= b.min && v <= b.max, qPrintable(key));
+        QVERIFY2(b.min <= b.max, qPrintable(key));
+    }
+}
+
+void tst_SettingBounds::hostileValuesAreHeld_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("tab width 4e8") << "FormatTABtextColumnWidth" << "400000000" << "256";
+    QTest::newRow("tab width 2e9") << "FormatTABtextColumnWidth" << "2000000000" << "256";
+    QTest::newRow("tab width 1e300") << "FormatTABtextColumnWidth" << "1e300" << "256";
+    QTest::newRow("tab width hex") << "FormatTABtextColumnWidth" << "&h7FFFFFFF" << "256";
+    QTest::newRow("tab width negative") << "FormatTABtextColumnWidth" << "-9" << "0";
+    QTest::newRow("tab width kept") << "FormatTABtextColumnWidth" << "12" << "12";
+    QTest::newRow("blank threshold") << "ReplaceSpacesWithTABthreshold" << "99999999" << "256";
+    QTest::newRow("tab spaces") << "TABSpaces" << "2147483647" << "32";
+    QTest::newRow("connect time-out") << "ConnectionTimeout" << "2147483" << "3600";
+    QTest::newRow("char delay") << "TXCharDelay" << "2147483647" << "10000000";
+    QTest::newRow("line delay") << "TXLineDelay" << "9e18" << "10000000";
+    QTest::newRow("packet delay negative") << "TXPacketDelay" << "-2147483648" << "-10000000";
+    QTest::newRow("packet size") << "TXPacketSize" << "2000000000" << "1048576";
+    QTest::newRow("packet size kept") << "TXPacketSize" << "512" << "512";
+    QTest::newRow("echo time-out") << "RemoteEchoTimeout" << "2000000000" << "10000000";
+    QTest::newRow("echo time-out negative") << "RemoteEchoTimeout" << "-1" << "0";
+    QTest::newRow("text font") << "TextFontSize" << "2000000000" << "1000";
+    QTest::newRow("input font") << "InputFontSize" << "65536" << "1000";
+    QTest::newRow("hex font") << "HexFontSize" << "-40" << "0";
+    QTest::newRow("reconnect delay") << "AutoReconnectDelay" << "2147483647" << "10000";
+    QTest::newRow("refresh interval") << "RefreshInterval" << "2147483647" << "10000";
+    QTest::newRow("refresh interval low") << "RefreshInterval" << "0" << "10";
+}
+
+void tst_SettingBounds::hostileValuesAreHeld()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, held);
+
+    m_w->ApplySettings(key + " = " + value);
+    QCOMPARE(valueOf(m_w, key), held);
+
+    m_w->ApplySettings(QString());
+    QVERIFY(engine().SetParameter(m_id, key, value));
+    QCOMPARE(engine().GetParameter(m_id, key), held);
+}
+
+void tst_SettingBounds::dialogFieldsAreHeld_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("tab width") << "txtFormatTABtextColumnWidth" << "400000000" << "FormatTABtextColumnWidth" << "32";
+    QTest::newRow("reconnect delay") << "txtAutoReconnectDelay" << "99999999999" << "AutoReconnectDelay" << "10000";
+    QTest::newRow("char delay") << "txtTXCharDelay" << "1e30" << "TXCharDelay" << "10000000";
+    QTest::newRow("line delay negative") << "txtTXLineDelay" << "-99999999" << "TXLineDelay" << "-10000000";
+    QTest::newRow("echo time-out negative") << "txtRemoteEchoTimeout" << "-5" << "RemoteEchoTimeout" << "0";
+    QTest::newRow("refresh interval") << "txtRefreshInterval" << "2147483647" << "RefreshInterval" << "10000";
+}
+
+void tst_SettingBounds::dialogFieldsAreHeld()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    QFETCH(QString, held);
+    m_w->DoOptions(false);
+    auto* d = qobject_cast<WinConnOptions*>(m_w->mWinConnOptions.data());
+    QVERIFY(d);
+    auto* edit = qobject_cast<QLineEdit*>(d->control(field));
+    QVERIFY(edit);
+    edit->setText(text);
+    d->btnOK()->click();
+    QCOMPARE(valueOf(m_w, key), held);
+}
+
+void tst_SettingBounds::hostileTabWidthStaysSmall()
+{
+    m_w->ApplySettings("FormatTABtext = true\nFormatTABtextColumnWidth = 2000000000");
+    QVERIFY(m_w->settings().FormatTABtext);
+    const QByteArray shown = m_w->SpecialCharacterHandling("a\tb\t", false);
+    QCOMPARE(shown, "a" + QByteArray(255, ' ') + "b" + QByteArray(255, ' '));
+
+    // Options that bypass every reader are held where the TAB is expanded.
+    SpecialCharOptions o;
+    o.FormatTABtext = true;
+    o.FormatTABtextColumnWidth = std::numeric_limits<int>::max();
+    QCOMPARE(SpecialCharacters::handle("\t\t", o, false).size(), 2 * SettingBounds::kMaxTabColumnWidth);
+}
+
+QUILLMAR_TEST_MAIN(tst_SettingBounds)
+#include "tst_SettingBounds.moc"

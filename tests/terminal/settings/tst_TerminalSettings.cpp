@@ -1,0 +1,72 @@
+// The settings value on its own: the key table resets and reads it without a window to the
+// same text a window ends with (the window's effects only act on the window), and a copy of
+// it carries every setting into another window.
+#include "TestMain.h"
+#include "terminal/settings/SettingsKeyTable.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "terminal/window/winTerm.h"
+
+class tst_TerminalSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void valueMatchesWindow_data();
+    void valueMatchesWindow();
+    void copyCarriesEverySetting();
+};
+
+namespace {
+// One line for nearly every kind of row: custom readers, lists, per-entry keys, older names.
+const char* const kRichText =
+    "BaudRate = 115200\nDataBits = 7\nParity = E\nStopBits = 2\nViewerMode = Raster\nWrapPlainText = false\n"
+    "TerminalMode = Line\nTXHistory = one\ttwo\t\tfour\nEnterKeyEmulationCustomSequence = 1B 5B 41\n"
+    "KeywordFormat = Text=ERR\tColor=&h00FF0000\tBold=True\tItalic=False\tUnderline=False\tFormatLine=True\t"
+    "CaseSensitive=False\nRXBufferSize = 20000\nRXDataTimeStampSeparator = 7C 20\n"
+    "ForwardTerminals = Untitled_1\tUntitled_2\nForwardSources = R\tRT\nForwardDestinations = T\tT\n"
+    "CaptureStartTriggerEnable = true\nCaptureStartTrigger = START=1\nTextFontColor = &h00AA3333\n"
+    "ChartXLimitMin = -0.125\nChartXAxisScaleRatio = 1e-06\nChartTimeStampSeparator = 3A\n"
+    "ChartTraceProperties = 1:Label=Volts\tColor=&h0000CC00\tStyle=3\tWidth=2\tMStyle=1\tScale=-3\tVisible=False\n"
+    "TxMacro = ATZ\\r\tReset\nTxMacro = AT+X?<delay 0.5>\tQuery\nShowToolbar = false\nRefreshInterval = 250\n"
+    "IgnoreRXSignalErrors = false\nEnableEndOfText = true\nPlainTextEncoding = UTF-8\nKeepOnTop = false\n"
+    "WindowPosition = 20,40,640,480";
+}  // namespace
+
+void tst_TerminalSettings::valueMatchesWindow_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("reset") << QString();
+    QTest::newRow("rich text") << QString::fromUtf8(kRichText);
+    QTest::newRow("older refresh key") << QStringLiteral("ReduceRefreshRate = true\nTABSpaces = 8");
+}
+
+void tst_TerminalSettings::valueMatchesWindow()
+{
+    QFETCH(QString, text);
+    winTerm w;
+    w.ApplySettings(QString());
+    w.ApplySettings(text);
+    TerminalSettings value;
+    SettingsKeys::applyText(value, QString());
+    SettingsKeys::applyText(value, text);
+    // The window writes its own place and the rates it offers; the value alone, what it holds.
+    SettingsKeys::WriteOptions options;
+    options.excludeWindowPos = true;
+    options.baudRates = &w.BaudRates;
+    QCOMPARE(SettingsKeys::text(value, options), w.RetrieveSettings(true, false));
+}
+
+void tst_TerminalSettings::copyCarriesEverySetting()
+{
+    winTerm source;
+    source.ApplySettings(QString());
+    source.ApplySettings(QString::fromUtf8(kRichText));
+    const TerminalSettings copy = source.settings();
+
+    winTerm target;
+    target.ApplySettings(QString());
+    QVERIFY(target.RetrieveSettings(true, false) != source.RetrieveSettings(true, false));
+    target.settings() = copy;
+    QCOMPARE(target.RetrieveSettings(true, false), source.RetrieveSettings(true, false));
+}
+
+QUILLMAR_TEST_MAIN(tst_TerminalSettings)
+#include "tst_TerminalSettings.moc"
