@@ -1,4 +1,5 @@
-# Quillmar: `make run` builds and starts the program, `make test` builds and runs every test.
+# Quillmar: `make run` builds and starts the program, `make test` builds everything (tests and
+# the check that every header compiles on its own) and runs every test.
 BUILD      ?= build
 BENCHBUILD ?= build-bench
 SANBUILD   ?= build-asan
@@ -10,7 +11,7 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_aft
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps configure build run test test-sanitize test-sanitize-ci fuzz bench clean
+.PHONY: all deps configure build build-all run test test-sanitize test-sanitize-ci fuzz bench clean
 
 all: build
 
@@ -22,8 +23,12 @@ $(BUILD)/build.ninja:
 
 configure: deps $(BUILD)/build.ninja
 
+# The program and the resources it loads at run time; not the tests.
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target quillmar quillmar_resources
+
+build-all: configure
+	cmake --build $(BUILD) -j $(JOBS) --target all quillmar_headers
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -33,7 +38,7 @@ run: build
 	  $(BUILD)/quillmar; \
 	fi
 
-test: build
+test: build-all
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) --output-on-failure
 
 # One clang build serves the sanitizers and the fuzzers: every target carries

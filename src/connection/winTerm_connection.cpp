@@ -9,6 +9,7 @@
 #include "connection/DataConnection.h"
 #include "connection/transport/IOException.h"
 #include "connection/PortLookup.h"
+#include "connection/TCPconfig.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "platform/Clock.h"
 #include "platform/KeyboardState.h"

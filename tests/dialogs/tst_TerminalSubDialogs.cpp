@@ -9,6 +9,7 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "connection/DataConnection.h"
+#include "controls/NumberField.h"
 #include "dialogs/RadioGroup.h"
 #include "dialogs/TerminalSubDialogs.h"
 #include "dialogs/connoptions/ConnOptionsFakes.h"
