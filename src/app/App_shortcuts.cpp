@@ -7,6 +7,7 @@
 #include "menus/MainMenuDefinition.h"
 #include "menus/MenuShortcuts.h"
 #include "menus/WinMenuItem.h"
+#include "terminal/window/winTerm.h"
 #include "ui/WindowRegistry.h"
 
 #include <QAction>

@@ -9,6 +9,7 @@
 #include "TestMain.h"
 #include "prefs/PreferencesNew.h"
 #include "prefs/SessionStore.h"
+#include "terminal/window/winTerm.h"
 
 #include <QDir>
 
