@@ -67,6 +67,20 @@ void MenuUpdater::update()
 
 bool MenuUpdater::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        // F10 opens the first menu, once the key reaches the window's focus (no shortcut
+        // took it first).
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier && widget
+            && widget->window() == m_bar->window() && !m_bar->actions().isEmpty()
+            && (widget == QApplication::focusWidget() || (!QApplication::focusWidget() && widget->isWindow()))) {
+            update();
+            m_bar->setActiveAction(m_bar->actions().constFirst());
+            return true;
+        }
+        return false;
+    }
     if (event->type() != QEvent::ShortcutOverride)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);

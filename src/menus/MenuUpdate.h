@@ -5,7 +5,8 @@
 // A MenuUpdater runs the update for its bar when one of the bar's menus is about to show
 // and when a key with Ctrl or Alt, or a function key, is pressed in the bar's window: Qt
 // asks the focused widget first (ShortcutOverride), so a shortcut meets the state an opened
-// menu would show, and an item disabled there does not fire.
+// menu would show, and an item disabled there does not fire. F10 that no shortcut took
+// opens the bar's first menu.
 //
 //   new MenuUpdater(menuBar(), [this] { Event_EnableMenuItems(); });
 #pragma once

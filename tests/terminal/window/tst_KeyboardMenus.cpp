@@ -30,6 +30,7 @@ private slots:
     void init();
     void cleanup();
     void altWithALetterOpensItsMenu();
+    void f10OpensTheFirstMenu();
 
 private:
     QPointer<winTerm> m_w;
@@ -73,6 +74,28 @@ void tst_KeyboardMenus::altWithALetterOpensItsMenu()
     help->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(help));
     QTest::keyClick(help->focusWidget(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(shownMenu());
+    QCOMPARE(shownMenu()->title(), QStringLiteral("&File"));
+}
+
+void tst_KeyboardMenus::f10OpensTheFirstMenu()
+{
+    m_w = new winTerm;
+    m_w->settings().PortName = QStringLiteral("NULL");
+    m_w->show();
+    m_w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w));
+    m_w->txtData->setFocus();
+    QTest::keyClick(m_w->focusWidget(), Qt::Key_F10);
+    QTRY_VERIFY(shownMenu());
+    QCOMPARE(shownMenu()->title(), QStringLiteral("&File"));
+    closeMenus();
+
+    winHelp* help = winHelp::instance();
+    help->Show(QStringLiteral("SerialPort"));
+    help->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help->focusWidget() ? help->focusWidget() : help, Qt::Key_F10);
     QTRY_VERIFY(shownMenu());
     QCOMPARE(shownMenu()->title(), QStringLiteral("&File"));
 }
