@@ -32,6 +32,7 @@ DataConnection::DataConnection(QObject* parent, std::unique_ptr<SerialBackend> s
     m_client->setReadBufferSize(SerialBackend::kReadBufferBytes);
     connect(m_client, &QTcpSocket::readyRead, this, &DataConnection::DataReceived);
     connect(m_client, &QTcpSocket::connected, this, &DataConnection::Connected);
+    connect(m_client, &QTcpSocket::bytesWritten, this, &DataConnection::BytesWritten);
     connect(m_client, &QAbstractSocket::errorOccurred, this,
             [this](QAbstractSocket::SocketError e) { onSocketError(e); });
 }
@@ -208,6 +209,7 @@ void DataConnection::adoptPeer(QTcpSocket* s)
     m_tcpIsListening = false;
     s->setReadBufferSize(SerialBackend::kReadBufferBytes);
     connect(s, &QTcpSocket::readyRead, this, &DataConnection::DataReceived);
+    connect(s, &QTcpSocket::bytesWritten, this, &DataConnection::BytesWritten);
     connect(s, &QAbstractSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError e) {
         if (s == m_peer)
             onSocketError(e);

@@ -123,6 +123,7 @@ signals:
     void Connected();
     void LineStateChanged();
     void ConnectFinished();  // a TCP client's connect ended: connected, refused or timed out
+    void BytesWritten();     // the socket handed queued bytes to the system (TCP)
 
 private:
     void endConnectAttempt();
