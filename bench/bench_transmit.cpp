@@ -36,6 +36,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <functional>
 #include <QKeyEvent>
 #include <arpa/inet.h>
@@ -395,13 +396,14 @@ struct StampReader {
     {
         p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kStampReader), QString::number(n)});
         p.waitForStarted(5000);
-        runUntil([&] { return p.canReadLine(); }, 5000);
+        while (!p.canReadLine() && p.waitForReadyRead(20000)) {
+        }
         port = quint16(p.readLine().trimmed().toUInt());
     }
     // First and last byte (ns); false when it did not get everything.
     bool result(qint64 n, qint64& first, qint64& last)
     {
-        runUntil([&] { return p.state() == QProcess::NotRunning; }, 120000);
+        runUntil([&] { return p.state() == QProcess::NotRunning; }, 30000);
         const QList<QByteArray> f = p.readAll().trimmed().split(' ');
         if (f.size() != 3 || f[2].toLongLong() != n)
             return false;
@@ -427,6 +429,7 @@ void BM_TcpFileVsSocat(benchmark::State& state)
         socat.start(QStringLiteral("socat"), {QStringLiteral("-u"), QStringLiteral("OPEN:%1").arg(file.fileName()),
                                               QStringLiteral("TCP:127.0.0.1:%1").arg(socatPeer.port)});
         if (!socatPeer.result(n, first, last)) {
+            qWarning() << "socat:" << socat.readAllStandardError() << "reader:" << socatPeer.p.readAllStandardError();
             state.SkipWithError("socat's bytes did not all arrive");
             break;
         }
@@ -455,6 +458,7 @@ void BM_TcpFileVsSocat(benchmark::State& state)
         state.counters["our_MiB_per_s"] = double(n) / ourS / 1048576.0;
         state.counters["socat_MiB_per_s"] = double(n) / socatS / 1048576.0;
         state.counters["ratio"] = ourS / socatS;
+        fprintf(stderr, "TcpFileVsSocat ours_ms=%.1f socat_ms=%.1f ratio=%.3f\n", ourS * 1e3, socatS * 1e3, ourS / socatS);
     }
 }
 BENCHMARK(BM_TcpFileVsSocat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
@@ -501,6 +505,8 @@ void BM_PacedPty(benchmark::State& state)
         // one delay after it.
         state.counters["span_ratio"] = s / (double(bytes) * double(delayUs) / 1e6);
         state.counters["cpu_percent"] = cpu / s * 100.0;
+        fprintf(stderr, "PacedPty span_ratio=%.4f cpu_percent=%.1f\n", state.counters["span_ratio"].value,
+                state.counters["cpu_percent"].value);
     }
 }
 BENCHMARK(BM_PacedPty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

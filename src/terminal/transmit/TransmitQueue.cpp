@@ -322,6 +322,8 @@ QCoro::Task<bool> TransmitQueue::runStream(TransmitThread* sender, CoopToken tok
         if (!port || !m_host.portOpen() || !port->TCPisConnected())
             break;
         m_host.txLedCode() = m_host.flowHalted() ? 20 : 0;
+        if (m_host.flowHalted())
+            m_state.TxDataWaiting = true;
         if (port->TXBytesLeftToSend() >= kStreamHighWater) {
             if (!co_await sender->waitForSignal(token, port, &DataConnection::BytesWritten, kWrittenWaitMs))
                 co_return false;
