@@ -68,7 +68,7 @@ qint64 transmitClockUs()
 
 qint64 WakeMargin::marginUs() const
 {
-    return std::clamp<qint64>(qint64(m_meanUs + 3.0 * m_spreadUs) + kMinUs, kMinUs, kMaxUs);
+    return std::clamp<qint64>(qint64(m_meanUs + 2.0 * m_spreadUs) + kMinUs, kMinUs, kMaxUs);
 }
 
 void WakeMargin::observe(qint64 targetUs, qint64 wokeUs)

@@ -80,7 +80,7 @@ private:
 class WakeMargin {
 public:
     static constexpr qint64 kMinUs = 20;
-    static constexpr qint64 kMaxUs = 400;
+    static constexpr qint64 kMaxUs = 150;
     qint64 marginUs() const;
     // A timer set for `targetUs` woke at `wokeUs`.
     void observe(qint64 targetUs, qint64 wokeUs);
