@@ -9,6 +9,14 @@
 //    line allows).
 //  - PacingAccuracy/<µs>: character delays of 1, 3 and 10 ms over TCP: the mean gap per byte
 //    against the delay, and the processor time the pacing takes (percent of one core).
+//  - KeyToWire: a key event on a window connected over TCP to the moment its byte can be read
+//    at the far end of the socket (µs, median over the iterations).
+//  - TcpFileVsSocat: the same 10 MiB file to the same kind of listener (a python reader in
+//    its own process that stamps the first and last byte): socat's first-to-last byte time
+//    against ours from the Send call to the last byte; ratio = ours / socat's.
+//  - PacedPty: 1 ms per character through a socat pty (nominal 1 Gbit/s, so the line time is
+//    nil): the whole send against the ideal span (bytes × delay) and the processor time of
+//    the process during it (percent of one core).
 //  - MacroRead/<0|1>: reading and expanding a 10 MB macro text, data with a tag per 4 KB (0)
 //    or a tag every few bytes (1) (MB/s).
 #include "app/App.h"
@@ -28,8 +36,16 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <functional>
+#include <QKeyEvent>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -276,6 +292,224 @@ void BM_PacingAccuracy(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PacingAccuracy)->Arg(1000)->Arg(3000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// A plain listening socket on 127.0.0.1 whose accepted end the benchmark reads itself.
+struct RawListener {
+    int fd = -1;
+    int peer = -1;
+    quint16 port = 0;
+    RawListener()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd, 1);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~RawListener()
+    {
+        if (peer >= 0)
+            ::close(peer);
+        ::close(fd);
+    }
+    bool acceptNow()
+    {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0)
+            return false;
+        peer = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        return peer >= 0;
+    }
+    qint64 readNow()
+    {
+        char buf[4096];
+        const ssize_t n = ::recv(peer, buf, sizeof buf, MSG_DONTWAIT);
+        return n > 0 ? n : 0;
+    }
+};
+
+void BM_KeyToWire(benchmark::State& state)
+{
+    RawListener listener;
+    winTerm* w = new winTerm;
+    w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(listener.port);
+    w->DoConnect();
+    if (!runUntil([&] { return w->PortOpen && (listener.peer >= 0 || listener.acceptNow()); }, 10000)) {
+        delete w;
+        state.SkipWithError("no TCP connection");
+        return;
+    }
+    QList<double> samples;
+    for (auto _ : state) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        const qint64 t0 = monotonicNs();
+        w->KeyPressed(&key);
+        qint64 got = listener.readNow();
+        while (got == 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            got = listener.readNow();
+        }
+        const double us = double(monotonicNs() - t0) / 1000.0;
+        samples << us;
+        state.SetIterationTime(us / 1e6);
+        runFor(2);  // the window settles between keys, as between a person's key presses
+    }
+    std::sort(samples.begin(), samples.end());
+    if (!samples.isEmpty())
+        state.counters["median_us"] = samples[samples.size() / 2];
+    delete w;
+}
+BENCHMARK(BM_KeyToWire)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// A python reader on 127.0.0.1: prints its port, takes one connection, reads `n` bytes and
+// prints the monotonic times (ns) of the first and the last byte.
+const char* const kStampReader = R"PY(
+import socket, sys, time
+n = int(sys.argv[1])
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(1)
+print(s.getsockname()[1], flush=True)
+c, _ = s.accept()
+buf = bytearray(1 << 20); got = 0; first = 0
+while got < n:
+    k = c.recv_into(buf)
+    if k == 0: break
+    if got == 0: first = time.monotonic_ns()
+    got += k
+print(first, time.monotonic_ns(), got, flush=True)
+)PY";
+
+struct StampReader {
+    QProcess p;
+    quint16 port = 0;
+    explicit StampReader(qint64 n)
+    {
+        p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kStampReader), QString::number(n)});
+        p.waitForStarted(5000);
+        while (!p.canReadLine() && p.waitForReadyRead(20000)) {
+        }
+        port = quint16(p.readLine().trimmed().toUInt());
+    }
+    // First and last byte (ns); false when it did not get everything.
+    bool result(qint64 n, qint64& first, qint64& last)
+    {
+        runUntil([&] { return p.state() == QProcess::NotRunning; }, 30000);
+        const QList<QByteArray> f = p.readAll().trimmed().split(' ');
+        if (f.size() != 3 || f[2].toLongLong() != n)
+            return false;
+        first = f[0].toLongLong();
+        last = f[1].toLongLong();
+        return true;
+    }
+};
+
+void BM_TcpFileVsSocat(benchmark::State& state)
+{
+    const qint64 n = 10 * 1024 * 1024;
+    const QByteArray data = randomBytes(n);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("data.bin")));
+    file.open(QIODevice::WriteOnly);
+    file.write(data);
+    file.close();
+    for (auto _ : state) {
+        qint64 first = 0, last = 0;
+        StampReader socatPeer(n);
+        QProcess socat;
+        socat.start(QStringLiteral("socat"), {QStringLiteral("-u"), QStringLiteral("OPEN:%1").arg(file.fileName()),
+                                              QStringLiteral("TCP:127.0.0.1:%1").arg(socatPeer.port)});
+        if (!socatPeer.result(n, first, last)) {
+            qWarning() << "socat:" << socat.readAllStandardError() << "reader:" << socatPeer.p.readAllStandardError();
+            state.SkipWithError("socat's bytes did not all arrive");
+            break;
+        }
+        socat.waitForFinished(5000);
+        const double socatS = double(last - first) / 1e9;
+
+        StampReader ourPeer(n);
+        winTerm* w = new winTerm;
+        w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(ourPeer.port);
+        w->DoConnect();
+        if (!runUntil([&] { return w->PortOpen; }, 10000)) {
+            delete w;
+            state.SkipWithError("no TCP connection");
+            break;
+        }
+        const qint64 t0 = monotonicNs();
+        w->Send(data, true, false, true, false);
+        const bool ok = ourPeer.result(n, first, last);
+        delete w;
+        if (!ok) {
+            state.SkipWithError("our bytes did not all arrive");
+            break;
+        }
+        const double ourS = double(last - t0) / 1e9;
+        state.SetIterationTime(ourS);
+        state.counters["our_MiB_per_s"] = double(n) / ourS / 1048576.0;
+        state.counters["socat_MiB_per_s"] = double(n) / socatS / 1048576.0;
+        state.counters["ratio"] = ourS / socatS;
+        fprintf(stderr, "TcpFileVsSocat ours_ms=%.1f socat_ms=%.1f ratio=%.3f\n", ourS * 1e3, socatS * 1e3, ourS / socatS);
+    }
+}
+BENCHMARK(BM_TcpFileVsSocat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+void BM_PacedPty(benchmark::State& state)
+{
+    const int bytes = 1000;
+    const qint64 delayUs = 1000;
+    for (auto _ : state) {
+        SocatPtys ptys;
+        winTerm* w = new winTerm;
+        w->BaudRates = {1000000000};
+        w->settings().BaudRate = 1000000000;
+        w->settings().PortName = ptys.a();
+        w->DoConnect();
+        if (!w->PortOpen) {
+            delete w;
+            state.SkipWithError("pty did not open");
+            break;
+        }
+        w->settings().TXCharDelayEnabled = true;
+        w->settings().TXCharDelay = int(delayUs);
+        QProcess head;
+        startHead(head, ptys, bytes);
+        const double cpu0 = cpuSeconds();
+        QElapsedTimer t;
+        t.start();
+        w->Send(QByteArray(bytes, 'p'), true, true, true, false);
+        // Woken by the two ends only, so the benchmark's own waiting costs no processor time.
+        QEventLoop loop;
+        auto check = [&] {
+            if (head.state() == QProcess::NotRunning && !w->txThread()->isRunning())
+                loop.quit();
+        };
+        QObject::connect(&head, &QProcess::finished, &loop, check);
+        QObject::connect(w->txThread(), &CoopTask::finished, &loop, check);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double s = double(t.nsecsElapsed()) / 1e9;
+        const double cpu = cpuSeconds() - cpu0;
+        delete w;
+        state.SetIterationTime(s);
+        // The first byte is due at once, the last (bytes - 1) delays later, and the run ends
+        // one delay after it.
+        state.counters["span_ratio"] = s / (double(bytes) * double(delayUs) / 1e6);
+        state.counters["cpu_percent"] = cpu / s * 100.0;
+        fprintf(stderr, "PacedPty span_ratio=%.4f cpu_percent=%.1f\n", state.counters["span_ratio"].value,
+                state.counters["cpu_percent"].value);
+    }
+}
+BENCHMARK(BM_PacedPty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MacroRead(benchmark::State& state)
 {

@@ -66,6 +66,19 @@ qint64 transmitClockUs()
         .count();
 }
 
+qint64 WakeMargin::marginUs() const
+{
+    return std::clamp<qint64>(qint64(m_meanUs + 2.0 * m_spreadUs) + kMinUs, kMinUs, kMaxUs);
+}
+
+void WakeMargin::observe(qint64 targetUs, qint64 wokeUs)
+{
+    // A wake-up far behind (the machine stalled) says nothing about the usual latency.
+    const double late = double(std::clamp<qint64>(wokeUs - targetUs, 0, 4 * kMaxUs));
+    m_meanUs += (late - m_meanUs) / 16.0;
+    m_spreadUs += (std::abs(late - m_meanUs) - m_spreadUs) / 16.0;
+}
+
 qint64 lineTimeUs(qsizetype bytes, double symbolTimeUs)
 {
     return qint64(std::trunc(double(bytes) * symbolTimeUs));

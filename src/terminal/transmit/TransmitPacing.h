@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <algorithm>
 
 struct PacingSettings {
     bool charDelayEnabled = false;
@@ -57,6 +58,37 @@ private:
 
 // The clock of the pacing: microseconds of the monotonic system clock.
 qint64 transmitClockUs();
+
+// The schedule of a paced run: when the next write is due. Each write moves the due time on
+// by its own delay from the previous due time, never from when the write really happened,
+// so a late wake-up shortens the next wait instead of adding up. Only a hold from outside
+// the pacing (a flow halt, a break, an awaited echo) moves the schedule to the present.
+class PacingSchedule {
+public:
+    explicit PacingSchedule(qint64 startUs) : m_due(startUs) {}
+    qint64 due() const { return m_due; }
+    void advance(qint64 delayUs) { m_due += std::max<qint64>(delayUs, 0); }
+    void heldUntil(qint64 nowUs) { m_due = std::max(m_due, nowUs); }
+
+private:
+    qint64 m_due;
+};
+
+// How early a kernel timer is set before a due time, learnt from how late its wake-ups
+// come: the rest is waited out without giving way, so a pacing wait ends within a few
+// microseconds of its due time while the spin stays short on a quiet machine.
+class WakeMargin {
+public:
+    static constexpr qint64 kMinUs = 20;
+    static constexpr qint64 kMaxUs = 150;
+    qint64 marginUs() const;
+    // A timer set for `targetUs` woke at `wokeUs`.
+    void observe(qint64 targetUs, qint64 wokeUs);
+
+private:
+    double m_meanUs = 60.0;
+    double m_spreadUs = 30.0;
+};
 
 // The line time of `bytes` characters, cut to whole microseconds.
 qint64 lineTimeUs(qsizetype bytes, double symbolTimeUs);

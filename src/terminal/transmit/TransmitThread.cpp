@@ -26,6 +26,10 @@ TransmitThread::TransmitThread(QObject* owner, int priority) : CoopTask(owner), 
         connect(m_timerNotifier, &QSocketNotifier::activated, this, [this] {
             quint64 expirations = 0;
             [[maybe_unused]] const ssize_t n = ::read(m_timerFd, &expirations, sizeof expirations);
+            if (m_timerTargetUs > 0 && n == ssize_t(sizeof expirations)) {
+                m_wake.observe(m_timerTargetUs, transmitClockUs());
+                m_timerTargetUs = 0;
+            }
             emit timerExpired();
         });
     }
@@ -46,6 +50,19 @@ bool TransmitThread::armTimer(qint64 us)
     spec.it_value.tv_sec = time_t(us / 1000000);
     spec.it_value.tv_nsec = long(us % 1000000) * 1000;
     return ::timerfd_settime(m_timerFd, 0, &spec, nullptr) == 0;
+}
+
+bool TransmitThread::armTimerAt(qint64 clockUs)
+{
+    if (m_timerFd < 0)
+        return false;
+    itimerspec spec{};
+    spec.it_value.tv_sec = time_t(clockUs / 1000000);
+    spec.it_value.tv_nsec = long(clockUs % 1000000) * 1000;
+    if (::timerfd_settime(m_timerFd, TFD_TIMER_ABSTIME, &spec, nullptr) != 0)
+        return false;
+    m_timerTargetUs = clockUs;
+    return true;
 }
 
 void TransmitThread::Run()
@@ -93,6 +110,8 @@ TransmitThread::State TransmitThread::state() const
 QCoro::Task<bool> TransmitThread::holdWhilePaused(CoopToken token)
 {
     QPointer<TransmitThread> self(this);
+    if (m_paused)
+        ++m_holds;
     while (token.alive() && self && self->m_paused)
         co_await token.waitForSignal(self.data(), &TransmitThread::resumed, kTransmitPausePollMs);
     if (!token.alive() || !self)
@@ -133,6 +152,49 @@ QCoro::Task<bool> TransmitThread::sleepMicroseconds(CoopToken token, qint64 us)
         co_return false;
     self->m_slice.restart();
     co_return co_await self->holdWhilePaused(token);
+}
+
+QCoro::Task<bool> TransmitThread::waitUntil(CoopToken token, qint64 dueUs, qint64 sliceUs)
+{
+    QPointer<TransmitThread> self(this);
+    for (;;) {
+        if (!token.alive() || !self)
+            co_return false;
+        if (self->Cancel)
+            co_return true;
+        const qint64 now = transmitClockUs();
+        if (now >= dueUs)
+            co_return true;
+        const qint64 margin = self->m_wake.marginUs();
+        if (dueUs - now <= margin) {
+            // At most the margin: a few hundred microseconds at worst.
+            spinUntil(dueUs);
+        } else {
+            const qint64 target = std::min(dueUs - margin, now + std::max<qint64>(sliceUs, 1));
+            if (self->armTimerAt(target))
+                co_await token.waitForSignal(self.data(), &TransmitThread::timerExpired, int((target - now) / 1000) + 1000);
+            else
+                co_await token.sleepMicroseconds(target - now);
+            if (!token.alive() || !self)
+                co_return false;
+            self->m_timerTargetUs = 0;
+            self->m_slice.restart();
+        }
+        if (self->m_paused) {
+            const bool held = co_await self->holdWhilePaused(token);
+            if (!held)
+                co_return false;
+        }
+    }
+}
+
+void TransmitThread::spinUntil(qint64 dueUs)
+{
+    while (transmitClockUs() < dueUs) {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
 }
 
 QCoro::Task<bool> TransmitThread::waitPass(CoopToken token, int& passes)

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "platform/CoopTask.h"
+#include "terminal/transmit/TransmitPacing.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -72,6 +73,8 @@ public:
     void wakeUp() { emit timerExpired(); }
     bool isRunning() const { return state() != State::NotRunning; }
     bool isPaused() const { return state() == State::Paused; }
+    // How many times a wait of the run was held by a pause: a paced run moves its schedule on.
+    quint64 holds() const { return m_holds; }
 
     // Waits of the run handler; false once the run must end (killed, window gone).
     QCoro::Task<bool> yield(CoopToken token);
@@ -80,6 +83,10 @@ public:
     // Sleeps on a kernel timer, so the wake-up is not rounded to the event loop's
     // milliseconds. It may wake early (a stray expiry): callers check the time themselves.
     QCoro::Task<bool> sleepMicroseconds(CoopToken token, qint64 us);
+    // Waits until `dueUs` on the pacing clock (transmitClockUs), or until Cancel: far from it
+    // on a kernel timer set a learnt margin early (in pieces of at most `sliceUs`), the last
+    // microseconds in place, so the wait ends within a few microseconds of its due time.
+    QCoro::Task<bool> waitUntil(CoopToken token, qint64 dueUs, qint64 sliceUs);
     QCoro::Task<bool> waitPass(CoopToken token, int& passes);
     template <typename Sender, typename Signal>
     QCoro::Task<bool> waitForSignal(CoopToken token, Sender* sender, Signal signal, int timeoutMs);
@@ -91,12 +98,17 @@ signals:
 private:
     QCoro::Task<bool> holdWhilePaused(CoopToken token);
     bool armTimer(qint64 us);
+    bool armTimerAt(qint64 clockUs);
+    static void spinUntil(qint64 dueUs);
 
     RunHandler m_run;
     int m_priority;
     bool m_paused = false;
+    quint64 m_holds = 0;
     QElapsedTimer m_slice;  // time since the task last gave way
     int m_timerFd = -1;     // the sleeps' kernel timer; -1: event-loop timers instead
+    qint64 m_timerTargetUs = 0;  // when the pacing timer is due; 0: none set
+    WakeMargin m_wake;
     QSocketNotifier* m_timerNotifier = nullptr;
 };
 

@@ -1,30 +1,4 @@
-// TransmitState: the terminal window's run state of sending: the transmit queue, remote-echo
-// and driver waits, the line-mode history position, the send-string and send-progress
-// windows. The transmit settings (pacing, keys, macros, the history lines) are in
-// TerminalSettings. winTerm inherits it.
+// The transmit run state belongs to the transmit part; the window inherits it from there.
 #pragma once
 
-#include <QByteArray>
-#include <QList>
-#include <QPointer>
-#include <QString>
-#include <QWidget>
-
-struct TransmitState {
-    QList<QPointer<QWidget>> SendStringWindows;  // each adds and removes itself
-    int TXHistoryIndex = -1;             // -1: the line being typed is shown
-    int MaxTXHistorySize = 31;
-    QString CurrentLine;
-    QByteArray TxBuffer;                 // queued for the transmit task
-    QByteArray TxData;                   // unused
-    bool LineChanged = false;            // unused
-    QPointer<QWidget> mWinSendProgress;
-    bool ScriptIsRunning = false;
-    qint64 BytesLeftToSend = 0;
-    QString LastSendTextFolder;
-    bool TxDataWaiting = false;
-    bool SuppressProgress = false;
-    bool WaitingForRemoteEcho = false;
-    bool LocalEchoIsActive = false;
-    QString CurrentSendFile;             // empty: none
-};
+#include "terminal/transmit/TransmitState.h"

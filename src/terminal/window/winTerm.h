@@ -14,7 +14,7 @@
 #include "terminal/window/ChartState.h"
 #include "terminal/window/ConnectionState.h"
 #include "terminal/window/ReceiveState.h"
-#include "terminal/window/TransmitState.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/window/ViewState.h"
 #include "terminal/window/WindowState.h"
 #include "menus/MainMenuTable.h"
@@ -42,6 +42,7 @@ class NewEditField;
 class ProgressWheel;
 class ToolButtonCanvas;
 class Trace;
+class TransmitQueue;
 class TransmitThread;
 class WinMenuItem;
 class QAction;
@@ -484,6 +485,9 @@ public:
     static inline std::function<QWidget*(winTerm*)> createCaptureFilenameDialog;
 
     // ---- Transmit, keyboard and macros (src/terminal/transmit/) ----
+    // The send path's part (queue, paced run, echo, breaks); the methods below forward to it.
+    TransmitQueue* transmitQueue();
+    TransmitQueue* m_transmitQueue = nullptr;
     void SendTextFile(const QString& file);
     void Send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw);
     bool KeyPressed(QKeyEvent* key);

@@ -1,5 +1,5 @@
 // Pacing decisions without a connection: which bytes go out together and how long to wait
-// after each write, the block split with its progress lines, one character's line time,
+// after each write, the schedule those waits keep and the timer margin it learns, the block split with its progress lines, one character's line time,
 // software flow control in received batches, and the capture label of sent data.
 #include "TestRegistry.h"
 #include "terminal/transmit/TransmitPacing.h"
@@ -20,6 +20,8 @@ private slots:
     void xonXoff_data();
     void xonXoff();
     void captureLabel();
+    void scheduleKeepsItsDueTimes();
+    void wakeMarginFollowsTheWakeUps();
 };
 
 // Runs the byte-wise decisions over `data` as the transmit task does.
@@ -164,6 +166,42 @@ void tst_TransmitPacing::captureLabel()
 {
     QCOMPARE(sentCaptureLabel(1), QString("Sent 1 Byte:"));
     QCOMPARE(sentCaptureLabel(2), QString("Sent 2 Bytes:"));
+}
+
+
+void tst_TransmitPacing::scheduleKeepsItsDueTimes()
+{
+    // However late the writes come, the due times stay on the grid.
+    PacingSchedule schedule(1000);
+    for (int i = 0; i < 100; ++i) {
+        QCOMPARE(schedule.due(), 1000 + i * 1000);
+        schedule.advance(1000);
+    }
+    // A hold from outside moves it to the present; an early hold changes nothing.
+    schedule.heldUntil(schedule.due() - 50);
+    QCOMPARE(schedule.due(), 101000);
+    schedule.heldUntil(250000);
+    schedule.advance(1000);
+    QCOMPARE(schedule.due(), 251000);
+    schedule.advance(-5);  // a negative delay is none
+    QCOMPARE(schedule.due(), 251000);
+}
+
+void tst_TransmitPacing::wakeMarginFollowsTheWakeUps()
+{
+    WakeMargin quiet;
+    for (int i = 0; i < 200; ++i)
+        quiet.observe(1000 * i, 1000 * i + 5);
+    WakeMargin busy;
+    for (int i = 0; i < 200; ++i)
+        busy.observe(1000 * i, 1000 * i + (i % 2 ? 60 : 180));
+    QVERIFY2(quiet.marginUs() < 60, qPrintable(QString::number(quiet.marginUs())));
+    QVERIFY(busy.marginUs() > quiet.marginUs());
+    // A stall, however long, leaves the spin bounded.
+    for (int i = 0; i < 200; ++i)
+        busy.observe(0, 50000);
+    QCOMPARE(busy.marginUs(), WakeMargin::kMaxUs);
+    QVERIFY(quiet.marginUs() >= WakeMargin::kMinUs);
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_TransmitPacing)

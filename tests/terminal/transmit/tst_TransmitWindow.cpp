@@ -3,9 +3,11 @@
 // send and a kill in the middle, the progress record, pasting and dropping.
 #include "TcpPeer.h"
 #include "TestMain.h"
+#include "connection/DataConnection.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
 #include "terminal/transmit/SendProgress.h"
+#include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/window/winTerm.h"
 
@@ -34,6 +36,9 @@ private slots:
     void lineModeSendsLinesAndKeepsHistory();
     void localEchoOnTheNullDevice();
     void largeUnpacedSendAndKill();
+    void aKeyGoesOutWithinItsOwnEvent();
+    void keysTypedDuringASendFollowItInOrder();
+    void pacedScheduleDoesNotDrift();
     void progressRecordBelongsToItsOwnRun();
     void pasteReadsHexInTheHexView();
     void dropsAndTextFiles();
@@ -270,6 +275,80 @@ void tst_TransmitWindow::largeUnpacedSendAndKill()
     m_w->KillTXthread();
     QVERIFY(!m_w->txThread()->isRunning());
     QCOMPARE(m_w->TxBuffer, QByteArray("later"));
+}
+
+void tst_TransmitWindow::aKeyGoesOutWithinItsOwnEvent()
+{
+    QVERIFY(connectTcp());
+    const quint64 before = m_w->ByteCountTX;
+    QTest::keyClick(m_w->txtDataWrap(), Qt::Key_K);
+    // Handed to the socket in the key's own event: no task, nothing queued or left.
+    QCOMPARE(m_w->ByteCountTX - before, quint64(1));
+    QVERIFY(m_w->TxBuffer.isEmpty());
+    QVERIFY(!m_w->txThread()->isRunning());
+    QCOMPARE(m_w->tPort()->TXBytesLeftToSend(), 0);
+    QVERIFY(m_peer->waitForBytes(1));
+    QCOMPARE(m_peer->take(), QByteArray("k"));
+}
+
+void tst_TransmitWindow::keysTypedDuringASendFollowItInOrder()
+{
+    QVERIFY(connectTcp());
+    struct Case {
+        const char* name;
+        std::function<void(winTerm*)> pace;
+    };
+    const QList<Case> cases{
+        {"character delay", [](winTerm* w) { w->settings().TXCharDelayEnabled = true; w->settings().TXCharDelay = 2000; }},
+        {"packet delay", [](winTerm* w) {
+             w->settings().TXPacketSize = 4;
+             w->settings().TXPacketDelayEnabled = true;
+             w->settings().TXPacketDelay = 5000;
+         }},
+    };
+    for (const Case& c : cases) {
+        m_w->settings().TXCharDelayEnabled = false;
+        m_w->settings().TXPacketDelayEnabled = false;
+        m_w->settings().EnterKeyEmulation = 0;
+        c.pace(m_w);
+        m_peer->take();
+        const QByteArray data("0123456789abcdefghij");
+        m_w->Send(data, true, false, true, false);
+        QVERIFY2(m_peer->waitForBytes(2), c.name);
+        QTest::keyClicks(m_w->txtDataWrap(), "xyz");
+        QTest::keyClick(m_w->txtDataWrap(), Qt::Key_Return);
+        QVERIFY2(m_peer->waitForBytes(data.size() + 5), c.name);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning() && m_w->TxBuffer.isEmpty(), 3000);
+        QCOMPARE(m_peer->take(), data + "xyz\r\n");
+    }
+}
+
+void tst_TransmitWindow::pacedScheduleDoesNotDrift()
+{
+    QVERIFY(connectTcp());
+    m_w->settings().TXCharDelayEnabled = true;
+    m_w->settings().TXCharDelay = 1500;
+    m_w->settings().TXLineDelayEnabled = true;
+    m_w->settings().TXLineDelay = 4000;
+    m_w->settings().TXLineDelayChars = "\n";
+    QList<qint64> due;
+    m_w->transmitQueue()->onPacedWrite = [&](qint64 us) { due << us; };
+    QByteArray data;
+    for (int i = 0; i < 60; ++i)
+        data += (i % 10 == 9) ? '\n' : char('a' + i % 26);
+    m_w->Send(data, true, true, true, false);
+    QVERIFY(m_peer->waitForBytes(data.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QCOMPARE(m_peer->take(), data);
+    // Each write is due its own delays after the one before (a TCP line takes no time),
+    // however late the wake-ups came: the schedule never slips.
+    QCOMPARE(due.size(), data.size());
+    qint64 expected = due.first();
+    for (qsizetype i = 0; i < due.size(); ++i) {
+        QCOMPARE(due[i], expected);
+        expected += 1500 + (data[i] == '\n' ? 4000 : 0);
+    }
+    m_w->transmitQueue()->onPacedWrite = nullptr;
 }
 
 void tst_TransmitWindow::progressRecordBelongsToItsOwnRun()

@@ -1,0 +1,534 @@
+#include "terminal/transmit/TransmitQueue.h"
+
+#include "connection/DataConnection.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "terminal/transmit/SendProgress.h"
+#include "terminal/transmit/TransmitPacing.h"
+#include "terminal/transmit/TransmitThread.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Longest piece of a pacing or line wait, so a cancel or a changed setting is seen within it.
+constexpr qint64 kPaceSliceUs = 50000;
+// Longest wait for the next arrival while an echo is awaited.
+constexpr int kEchoSliceMs = 20;
+// A socket takes chunks into its queue up to this many bytes before a block-wise run waits.
+constexpr qint64 kSocketQueueBytes = 64 * 1024;
+// An unpaced TCP send keeps the socket's own queue at most this full, in slices of this size:
+// enough that the system always has data, little enough that a cancel stops soon.
+constexpr qint64 kStreamHighWater = 512 * 1024;
+constexpr qsizetype kStreamSlice = 256 * 1024;
+// How long a stream or drain wait for written bytes lasts before it looks again.
+constexpr int kWrittenWaitMs = 20;
+
+PacingSettings pacingOf(const TerminalSettings& s)
+{
+    PacingSettings p;
+    p.charDelayEnabled = s.TXCharDelayEnabled;
+    p.charDelayUs = s.TXCharDelay;
+    p.lineDelayEnabled = s.TXLineDelayEnabled;
+    p.lineDelayUs = s.TXLineDelay;
+    p.lineDelayChars = s.TXLineDelayChars;
+    p.lineDelayMatchAll = s.TXLineDelayMatchAllChars;
+    p.packetDelayEnabled = s.TXPacketDelayEnabled;
+    p.packetDelayUs = s.TXPacketDelay;
+    p.waitForRemoteEcho = s.WaitForRemoteEcho;
+    return p;
+}
+
+// The echo has arrived when the unread bytes end with the chunk, letter case aside; only
+// bytes that came after the write count, so a repeated byte waits for its own echo.
+bool echoArrived(const QByteArray& unread, qsizetype unreadBeforeWrite, const QByteArray& chunk)
+{
+    return unread.size() - chunk.size() >= unreadBeforeWrite
+           && QByteArrayView(unread).last(chunk.size()).compare(chunk, Qt::CaseInsensitive) == 0;
+}
+
+bool isSocket(const DataConnection* port)
+{
+    return port->ConnectionType() == DataConnection::TCP;
+}
+
+}  // namespace
+
+TransmitQueue::TransmitQueue(std::unique_ptr<TransmitHost> host, TransmitState& state, QObject* parent)
+    : QObject(parent), m_owned(std::move(host)), m_host(*m_owned), m_state(state)
+{
+}
+
+TransmitQueue::~TransmitQueue() = default;
+
+// ---- queue ----
+
+void TransmitQueue::send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress)
+{
+    m_state.SuppressProgress = suppressProgress;
+    DataConnection* port = m_host.connection();
+    const bool nullDevice = !port || port->ConnectionType() == DataConnection::NULLdevice;
+    if (nullDevice) {
+        m_state.BytesLeftToSend = 0;
+        m_host.sentCount() += quint64(data.size());
+        m_host.showTxActivity();
+        if (m_host.settings().LocalEcho && localEchoAllowed)
+            m_host.localEcho(data);
+        return;
+    }
+    if (!startNow && canWriteAtOnce(data, suppressProgress)) {
+        m_host.showTxActivity();
+        writeAtOnce(data, localEchoAllowed);
+        return;
+    }
+    m_state.TxBuffer += data;
+    m_state.BytesLeftToSend = m_state.TxBuffer.size();
+    m_host.sender()->LocalEchoAllowed = localEchoAllowed;
+    m_host.showTxActivity();
+    if (startNow)
+        start();
+    else
+        QTimer::singleShot(0, this, [this] { start(); });
+}
+
+bool TransmitQueue::canWriteAtOnce(const QByteArray& data, bool suppressProgress) const
+{
+    // Only what a run would send as one block without a progress record.
+    const TerminalSettings& s = m_host.settings();
+    TransmitThread* tx = m_host.sender();
+    DataConnection* port = m_host.connection();
+    return tx && !tx->isRunning() && m_state.TxBuffer.isEmpty() && port && m_host.portOpen() && !m_host.breakIsSet()
+           && !m_host.flowHalted() && !pacingIsBytewise(pacingOf(s)) && !s.TXPacketDelayEnabled && !s.XmitWaitEnable
+           && data.size() <= effectiveBlockSize(s.TXPacketSize, data.size()) && (suppressProgress || data.size() <= s.TXPacketSize)
+           && (!isSocket(port) || port->TCPisConnected());
+}
+
+void TransmitQueue::writeAtOnce(const QByteArray& data, bool localEchoAllowed)
+{
+    DataConnection* port = m_host.connection();
+    TransmitThread* tx = m_host.sender();
+    m_host.txLedCode() = 0;
+    countCaptureEcho(data, localEchoAllowed);
+    m_state.WaitingForRemoteEcho = false;
+    m_state.BytesLeftToSend = 0;
+    m_state.CurrentSendFile.clear();
+    const qint64 writeStartUs = transmitClockUs();
+    port->Write(data);
+    port->Flush();
+    // A run that follows keeps to the line's schedule after these bytes.
+    tx->LineFreeAtUs = std::max(tx->LineFreeAtUs, writeStartUs) + lineTimeUs(data.size(), m_host.symbolTimeUs());
+    m_host.deviceWentAway();
+}
+
+void TransmitQueue::countCaptureEcho(const QByteArray& chunk, bool localEchoAllowed)
+{
+    const TerminalSettings& s = m_host.settings();
+    m_host.sentCount() += quint64(chunk.size());
+    if (s.CaptureLocalEcho) {
+        if (s.CaptureLabelRXTX)
+            m_host.capture(chunk, sentCaptureLabel(chunk.size()), true);
+        else
+            m_host.capture(chunk, QString(), false);
+    }
+    if (m_host.settings().LocalEcho && localEchoAllowed)
+        m_host.localEcho(chunk);
+}
+
+void TransmitQueue::start()
+{
+    TransmitThread* tx = m_host.sender();
+    if (!tx || tx->isRunning() || m_state.TxBuffer.isEmpty())
+        return;
+    m_host.showTxActivity();
+    if (m_host.breakIsSet())
+        return;
+
+    tx->Data = m_state.TxBuffer;
+    // A run writes progress only for the window its own start opened.
+    tx->Progress.reset();
+    tx->mWinSendProgress = nullptr;
+    if (tx->Data.size() > m_host.settings().TXPacketSize && !m_state.SuppressProgress) {
+        tx->Progress = std::make_shared<SendProgress>();
+        if (QWidget* window = m_host.openProgressWindow(tx->Progress)) {
+            tx->mWinSendProgress = window;
+            m_state.mWinSendProgress = window;
+        }
+    }
+    m_state.SuppressProgress = false;
+    m_state.TxBuffer.clear();
+    tx->Run();
+}
+
+void TransmitQueue::kill()
+{
+    if (TransmitThread* tx = m_host.sender()) {
+        tx->Kill();
+        if (QWidget* window = tx->mWinSendProgress)
+            window->close();
+        tx->mWinSendProgress = nullptr;
+    }
+}
+
+// ---- the run ----
+
+QCoro::Task<bool> TransmitQueue::waitFlow(TransmitThread* sender, CoopToken token)
+{
+    int passes = 0;
+    while (m_host.settings().UseSoftwareSupportedFlowControl && m_host.flowHalted()) {
+        if (sender->Cancel)
+            break;
+        if (!co_await sender->waitPass(token, passes))
+            co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> TransmitQueue::waitDue(TransmitThread* sender, CoopToken token, qint64 dueUs)
+{
+    return sender->waitUntil(std::move(token), dueUs, kPaceSliceUs);
+}
+
+QCoro::Task<bool> TransmitQueue::drain(TransmitThread* sender, CoopToken token)
+{
+    int passes = 0;
+    for (;;) {
+        DataConnection* port = m_host.connection();
+        if (!port || !m_host.portOpen() || sender->Cancel)
+            co_return true;
+        port->Flush();
+        if (port->TXBytesLeftToSend() <= 0)
+            co_return true;
+        const bool alive = isSocket(port) ? co_await sender->waitForSignal(token, port, &DataConnection::BytesWritten, kWrittenWaitMs)
+                                          : co_await sender->waitPass(token, passes);
+        if (!alive)
+            co_return false;
+    }
+}
+
+QCoro::Task<> TransmitQueue::run(TransmitThread* sender, CoopToken token)
+{
+    sender->Cancel = false;
+    const std::shared_ptr<SendProgress> progress = sender->Progress;
+    const QByteArray data = sender->Data;
+    const qsizetype n = data.size();
+    m_state.BytesLeftToSend = n;
+    if (progress) {
+        progress->ProgMax = 1000;
+        progress->ProgVal = 0;
+        progress->ProgText = QStringLiteral("Sending...  0%");
+    }
+
+    const TerminalSettings& s = m_host.settings();
+    DataConnection* port = m_host.connection();
+    bool alive = true;
+    if (pacingIsBytewise(pacingOf(s)))
+        alive = co_await runBytewise(sender, token, data, progress);
+    else if (port && isSocket(port) && !s.TXPacketDelayEnabled && !(s.LocalEcho && sender->LocalEchoAllowed)
+             && !(s.CaptureLocalEcho && s.CaptureLabelRXTX))
+        alive = co_await runStream(sender, token, data, progress);
+    else
+        alive = co_await runBlocks(sender, token, data, progress);
+    if (!alive || !co_await drain(sender, token))
+        co_return;
+
+    if (sender->Cancel)
+        m_state.TxBuffer.clear();
+    if (progress) {
+        progress->Done = true;
+        if (!m_state.CurrentSendFile.isEmpty() && m_host.settings().SendTextSoundEnable)
+            m_host.fileSent(m_state.CurrentSendFile);
+    }
+    m_state.BytesLeftToSend = 0;
+    m_state.CurrentSendFile.clear();
+    // What was queued meanwhile goes next, once this run has ended.
+    if (!m_state.TxBuffer.isEmpty())
+        QTimer::singleShot(0, this, [this] { start(); });
+}
+
+QCoro::Task<bool> TransmitQueue::runBytewise(TransmitThread* sender, CoopToken token, const QByteArray& data,
+                                             const std::shared_ptr<SendProgress>& progress)
+{
+    const qsizetype n = data.size();
+    const qsizetype blockSize = effectiveBlockSize(m_host.settings().TXPacketSize, n);
+    const double symbol = m_host.symbolTimeUs();
+    BytewisePacer pacer(n, blockSize);
+    PacingSchedule schedule(transmitClockUs());
+    quint64 holds = sender->holds();
+    for (qsizetype j = 0; j < n; ++j) {
+        if (!co_await waitFlow(sender, token))
+            co_return false;
+        if (sender->Cancel)
+            break;
+        if (progress) {
+            progress->ProgVal = progressValue(j, n);
+            progress->ProgText = progressText(j, n, false);
+        }
+        const BytewisePacer::Step step = pacer.feed(data[j], j, pacingOf(m_host.settings()));
+        if (!step.send) {
+            if (!co_await sender->yield(token))
+                co_return false;
+            continue;
+        }
+        // A halt or a break held the run: the schedule starts again from here.
+        if (sender->holds() != holds || m_host.flowHalted()) {
+            holds = sender->holds();
+            schedule.heldUntil(transmitClockUs());
+        }
+        const qint64 due = schedule.due();
+        const bool onTime = co_await waitDue(sender, token, due);
+        if (!onTime)
+            co_return false;
+        if (sender->Cancel)
+            break;
+        if (onPacedWrite)
+            onPacedWrite(schedule.due());
+        const QByteArray chunk = pacer.chunk();
+        const bool written = co_await xmit(chunk, sender->LocalEchoAllowed, token);
+        if (!token.alive())
+            co_return false;
+        if (!written)
+            break;
+        m_state.BytesLeftToSend = std::max<qint64>(n - 1 - j, 0);
+        pacer.clearChunk();
+        schedule.advance(step.delayUs + lineTimeUs(chunk.size(), symbol));
+        // An awaited echo that came after the due time holds the schedule like a halt.
+        if (m_host.settings().WaitForRemoteEcho)
+            schedule.heldUntil(transmitClockUs());
+        if (!co_await sender->yield(token))
+            co_return false;
+    }
+    // The last write's own delay still belongs to the run.
+    const qint64 lastDue = schedule.due();
+    const bool alive = co_await waitDue(sender, token, lastDue);
+    co_return alive;
+}
+
+QCoro::Task<bool> TransmitQueue::runStream(TransmitThread* sender, CoopToken token, const QByteArray& data,
+                                           const std::shared_ptr<SendProgress>& progress)
+{
+    const qsizetype n = data.size();
+    const qsizetype blockSize = effectiveBlockSize(m_host.settings().TXPacketSize, n);
+    const qsizetype blocks = blockCount(n, blockSize);
+    qsizetype pos = 0;
+    while (pos < n) {
+        if (!co_await waitFlow(sender, token))
+            co_return false;
+        if (sender->Cancel)
+            break;
+        DataConnection* port = m_host.connection();
+        if (!port || !m_host.portOpen() || !port->TCPisConnected())
+            break;
+        m_host.txLedCode() = m_host.flowHalted() ? 20 : 0;
+        if (m_host.flowHalted())
+            m_state.TxDataWaiting = true;
+        if (port->TXBytesLeftToSend() >= kStreamHighWater) {
+            if (!co_await sender->waitForSignal(token, port, &DataConnection::BytesWritten, kWrittenWaitMs))
+                co_return false;
+            continue;
+        }
+        const qsizetype take = std::min(kStreamSlice, n - pos);
+        const QByteArray slice = data.mid(pos, take);  // shared by the socket's queue and the capture
+        m_host.sentCount() += quint64(take);
+        if (m_host.settings().CaptureLocalEcho)
+            m_host.capture(slice, QString(), false);
+        m_state.WaitingForRemoteEcho = false;
+        port->Write(slice);
+        port->Flush();
+        pos += take;
+        m_state.BytesLeftToSend = n - pos;
+        if (progress) {
+            const qsizetype done = pos >= n ? blocks : pos / blockSize;
+            progress->ProgVal = progressValue(done, blocks);
+            progress->ProgText = progressText(done, blocks, true);
+        }
+        if (!co_await sender->yield(token))
+            co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> TransmitQueue::runBlocks(TransmitThread* sender, CoopToken token, const QByteArray& data,
+                                           const std::shared_ptr<SendProgress>& progress)
+{
+    const qsizetype n = data.size();
+    const qsizetype blockSize = effectiveBlockSize(m_host.settings().TXPacketSize, n);
+    const qsizetype blocks = blockCount(n, blockSize);
+    const double symbol = m_host.symbolTimeUs();
+    PacingSchedule schedule(transmitClockUs());
+    quint64 holds = sender->holds();
+    for (qsizetype k = 0; k < blocks; ++k) {
+        if (!co_await waitFlow(sender, token))
+            co_return false;
+        if (sender->Cancel)
+            break;
+        if (progress) {
+            progress->ProgVal = progressValue(k + 1, blocks);
+            progress->ProgText = progressText(k + 1, blocks, true);
+        }
+        if (sender->holds() != holds || m_host.flowHalted()) {
+            holds = sender->holds();
+            schedule.heldUntil(transmitClockUs());
+        }
+        const qint64 due = schedule.due();
+        const bool onTime = co_await waitDue(sender, token, due);
+        if (!onTime)
+            co_return false;
+        const QByteArray block = data.mid(k * blockSize, blockSize);
+        if (sender->Cancel)
+            break;
+        const bool written = co_await xmit(block, sender->LocalEchoAllowed, token);
+        if (!token.alive())
+            co_return false;
+        if (!written)
+            break;
+        if (m_host.settings().TXPacketDelayEnabled && block.size() >= blockSize)
+            schedule.advance(lineTimeUs(block.size(), symbol) + std::max(m_host.settings().TXPacketDelay, 0));
+        else
+            schedule.heldUntil(transmitClockUs());
+        m_state.BytesLeftToSend = std::max<qint64>(n - (k + 1) * blockSize, 0);
+        if (!co_await sender->yield(token))
+            co_return false;
+    }
+    const qint64 lastDue = schedule.due();
+    const bool alive = co_await waitDue(sender, token, lastDue);
+    co_return alive;
+}
+
+// ---- one write ----
+
+QCoro::Task<bool> TransmitQueue::xmit(const QByteArray& data, bool localEchoAllowed, const CoopToken& token)
+{
+    const QByteArray chunk = data;
+    const CoopToken t = token;
+    TransmitThread* thread = m_host.sender();
+    DataConnection* port = m_host.connection();
+    if (!port || !m_host.portOpen())
+        co_return false;
+    if (m_host.flowHalted()) {
+        m_host.txLedCode() = 20;
+        m_state.TxDataWaiting = true;
+    } else {
+        m_host.txLedCode() = 0;
+    }
+    if (thread->Cancel)
+        co_return false;
+
+    countCaptureEcho(chunk, localEchoAllowed);
+    const TerminalSettings& s = m_host.settings();
+    m_state.WaitingForRemoteEcho = s.WaitForRemoteEcho;
+    const qsizetype unreadBeforeWrite = s.WaitForRemoteEcho ? port->LookAhead().size() : 0;
+    const qint64 writeStartUs = transmitClockUs();
+    port->Write(chunk);
+
+    if (s.WaitForRemoteEcho) {
+        const qint64 started = transmitClockUs();
+        for (;;) {
+            port = m_host.connection();
+            if (!port || thread->Cancel || !m_host.settings().WaitForRemoteEcho
+                || echoArrived(port->LookAhead(), unreadBeforeWrite, chunk))
+                break;
+            qint64 sliceMs = kEchoSliceMs;
+            if (m_host.settings().RemoteEchoTimeout > 0) {
+                const qint64 left = started + m_host.settings().RemoteEchoTimeout - transmitClockUs();
+                if (left < 0)
+                    break;
+                sliceMs = std::clamp<qint64>(left / 1000 + 1, 1, kEchoSliceMs);
+            }
+            // Arrivals are signalled; a stale unread byte does not wake the wait again.
+            if (!co_await thread->waitForSignal(t, port, &DataConnection::DataReceived, int(sliceMs)))
+                co_return false;
+        }
+        m_state.WaitingForRemoteEcho = false;
+        if ((port = m_host.connection()))
+            port->Poll();
+    } else {
+        if (m_host.settings().XmitWaitEnable) {
+            int passes = 0;
+            while ((port = m_host.connection()) && m_host.portOpen() && !thread->Cancel) {
+                port->Flush();
+                if (port->TXBytesLeftToSend() <= 0)
+                    break;
+                if (!co_await thread->waitPass(t, passes))
+                    co_return false;
+            }
+        } else {
+            // The chunk's time on the line, kept on the line's own schedule: a wait that ends
+            // late makes the next one shorter instead of adding up.
+            thread->LineFreeAtUs = std::max(thread->LineFreeAtUs, writeStartUs) + lineTimeUs(chunk.size(), m_host.symbolTimeUs());
+            const qint64 lineFree = thread->LineFreeAtUs;
+            const bool alive = co_await waitDue(thread, t, lineFree);
+            if (!alive)
+                co_return false;
+        }
+        if (m_host.deviceWentAway())
+            co_return false;
+        int passes = 0;
+        for (;;) {
+            port = m_host.connection();
+            if (!port || !m_host.portOpen())
+                co_return false;
+            // A serial chunk is handed to the driver now and counts as gone once the driver
+            // has sent it. A socket takes chunks into its own queue up to kSocketQueueBytes
+            // and writes them out whenever the event loop runs, so small packets are not one
+            // system call each; the run waits for that queue to empty at its end.
+            const bool socket = isSocket(port);
+            if (!socket)
+                port->Flush();
+            m_host.txLedCode() = m_host.flowHalted() ? 20 : 0;
+            if (port->TXBytesLeftToSend() <= (socket ? kSocketQueueBytes : 0) || thread->Cancel)
+                break;
+            if (socket)
+                port->Flush();
+            if (!co_await thread->waitPass(t, passes))
+                co_return false;
+        }
+    }
+
+    if (thread->Cancel) {
+        if ((port = m_host.connection()))
+            port->Reset();
+        co_return false;
+    }
+    co_return true;
+}
+
+// ---- breaks ----
+
+void TransmitQueue::setBreak()
+{
+    if (m_breakEnd)
+        m_breakEnd->stop();
+    m_host.breakIsSet() = true;
+    if (m_host.portOpen())
+        if (TransmitThread* tx = m_host.sender())
+            tx->Pause();
+    if (DataConnection* port = m_host.connection())
+        port->SetBreak();
+}
+
+void TransmitQueue::clearBreak()
+{
+    if (m_breakEnd)
+        m_breakEnd->stop();
+    m_host.breakIsSet() = false;
+    if (DataConnection* port = m_host.connection(); port && m_host.portOpen())
+        port->ClearBreak();
+    if (TransmitThread* tx = m_host.sender(); tx && tx->isPaused())
+        tx->Resume();
+}
+
+void TransmitQueue::sendBreak(double seconds)
+{
+    const double lengthUs = std::max(1.2 * m_host.symbolTimeUs(), seconds * 1e6);
+    setBreak();
+    if (!m_breakEnd) {
+        m_breakEnd = new QTimer(this);
+        m_breakEnd->setSingleShot(true);
+        m_breakEnd->setTimerType(Qt::PreciseTimer);
+        connect(m_breakEnd, &QTimer::timeout, this, [this] { clearBreak(); });
+    }
+    m_breakEnd->start(int(std::min(std::ceil(lengthUs / 1000.0), 2e9)));
+}

@@ -1,0 +1,103 @@
+// TransmitQueue: the send path of one terminal window: the queue of what is to be sent, the
+// paced run of the transmit task, local and remote echo around each write, and breaks. The
+// window owns one and forwards its transmit commands to it; the queue reaches the window
+// only through TransmitHost (settings, connection, counters, capture, the echo's display).
+//
+//   queue.send(bytes, localEchoAllowed, startNow, suppressProgress);
+//   // transmit task: co_await queue.run(thread, token);
+//
+// A small send with nothing queued or running and nothing to wait for (no pacing, no packet
+// delay, no driver wait) is written at once, so a typed key reaches the connection within
+// the key's own event. Everything else queues and goes out through the transmit task:
+//  - byte-wise pacing keeps an absolute schedule (PacingSchedule): write i is due at the
+//    start plus the delays before it, so late wake-ups never add up; holds from outside
+//    (flow halt, break, an awaited echo) move the schedule on;
+//  - an unpaced send over TCP keeps the socket's queue filled up to a high-water mark and
+//    goes on when the socket reports bytes written, with no timer between slices;
+//  - otherwise blocks of the packet size, each waiting its packet delay and line time.
+#pragma once
+
+#include "terminal/transmit/TransmitState.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <qcoro/qcorotask.h>
+
+class CoopToken;
+class DataConnection;
+class QTimer;
+class QWidget;
+class TransmitThread;
+struct SendProgress;
+struct TerminalSettings;
+
+class TransmitHost {
+public:
+    virtual ~TransmitHost() = default;
+    virtual const TerminalSettings& settings() const = 0;
+    virtual DataConnection* connection() const = 0;
+    virtual TransmitThread* sender() const = 0;
+    virtual bool portOpen() const = 0;
+    virtual bool flowHalted() const = 0;       // by CTS or XOFF
+    virtual bool& breakIsSet() = 0;
+    virtual int& txLedCode() = 0;              // the LED code left for the next refresh
+    virtual quint64& sentCount() = 0;
+    virtual double symbolTimeUs() = 0;
+    virtual void showTxActivity() = 0;
+    virtual void capture(const QByteArray& data, const QString& label, bool atOnce) = 0;
+    virtual void localEcho(const QByteArray& sent) = 0;
+    // After a write: true when the serial device went away under it (the error is handled).
+    virtual bool deviceWentAway() = 0;
+    virtual QWidget* openProgressWindow(std::shared_ptr<SendProgress> progress) = 0;
+    virtual void fileSent(const QString& file) = 0;
+};
+
+class TransmitQueue : public QObject {
+    Q_OBJECT
+public:
+    TransmitQueue(std::unique_ptr<TransmitHost> host, TransmitState& state, QObject* parent);
+    ~TransmitQueue() override;
+
+    // Queues `data` (or writes it at once, see above); startNow starts the task in this
+    // call, otherwise it starts from the event loop.
+    void send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress);
+    // Hands the whole queue to the transmit task as one transmission.
+    void start();
+    // Stops a transmission at once (its end-of-run steps are skipped); the queue stays.
+    void kill();
+
+    QCoro::Task<> run(TransmitThread* sender, CoopToken token);
+    // Writes one chunk (counted, captured, echoed) and waits until it has left, for its
+    // echo, for the driver's queue or for its time on the line; false once the run must end.
+    QCoro::Task<bool> xmit(const QByteArray& chunk, bool localEchoAllowed, const CoopToken& token);
+
+    void setBreak();
+    void clearBreak();
+    // A timed break of at least 1.2 character times, ended by a timer.
+    void sendBreak(double seconds);
+
+    // Told the due time (pacing clock, µs) of each write of a byte-wise paced run.
+    std::function<void(qint64 dueUs)> onPacedWrite;
+
+private:
+    bool canWriteAtOnce(const QByteArray& data, bool suppressProgress) const;
+    void writeAtOnce(const QByteArray& data, bool localEchoAllowed);
+    void countCaptureEcho(const QByteArray& chunk, bool localEchoAllowed);
+    QCoro::Task<bool> waitFlow(TransmitThread* sender, CoopToken token);
+    QCoro::Task<bool> waitDue(TransmitThread* sender, CoopToken token, qint64 dueUs);
+    QCoro::Task<bool> drain(TransmitThread* sender, CoopToken token);
+    QCoro::Task<bool> runBytewise(TransmitThread* sender, CoopToken token, const QByteArray& data,
+                                  const std::shared_ptr<SendProgress>& progress);
+    QCoro::Task<bool> runStream(TransmitThread* sender, CoopToken token, const QByteArray& data,
+                                const std::shared_ptr<SendProgress>& progress);
+    QCoro::Task<bool> runBlocks(TransmitThread* sender, CoopToken token, const QByteArray& data,
+                                const std::shared_ptr<SendProgress>& progress);
+
+    std::unique_ptr<TransmitHost> m_owned;
+    TransmitHost& m_host;
+    TransmitState& m_state;
+    QTimer* m_breakEnd = nullptr;
+};
