@@ -5,6 +5,7 @@
 #include "ui/WindowRegistry.h"
 #include "TestMain.h"
 #include "system/IPC_Socket.h"
+#include "terminal/window/winTerm.h"
 
 #include <QSignalSpy>
 
