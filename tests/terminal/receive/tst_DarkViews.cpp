@@ -1,13 +1,13 @@
 // A dark desktop palette: the plain view, its ANSI colours, the input line and the status bar
 // stay readable, while colours the user chose are kept.
 #include "TestMain.h"
+#include "TestPictures.h"
 #include "controls/NewEditField.h"
 #include "formats/ReadableColour.h"
 #include "prefs/AppContext.h"
 #include "terminal/window/winTerm.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -26,42 +26,11 @@ private:
     QPalette m_saved;
 };
 
-namespace {
-
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-    p.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
-    p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-    p.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
-    p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    p.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
-    return p;
-}
-
-QColor commonestColour(const QImage& image)
-{
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            best = it.key();
-        }
-    return QColor::fromRgb(best);
-}
-
-}  // namespace
 
 void tst_DarkViews::init()
 {
     m_saved = QApplication::palette();
-    QApplication::setPalette(darkPalette());
+    QApplication::setPalette(darkTestPalette());
     AppContext::current()->Pref_SmartPause = false;
 }
 

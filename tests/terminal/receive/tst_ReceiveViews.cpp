@@ -5,6 +5,7 @@
 // offscreen render against the same words drawn in the same font.
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "TestPictures.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppContext.h"
 #include "terminal/receive/CircularStringBuffer.h"
@@ -101,21 +102,6 @@ int viewsInkOf(const QImage& image, const QColor& c, const QColor& background)
     return n;
 }
 
-QColor viewsCommonestColour(const QImage& image)
-{
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            best = it.key();
-        }
-    return QColor::fromRgb(best);
-}
 
 } // namespace
 
@@ -537,7 +523,7 @@ void tst_ReceiveViews::colouredTextIsRendered()
     const QImage shot = view->grab().toImage();
     if (!qEnvironmentVariableIsEmpty("QUILLMAR_SHOTS"))
         shot.save(qEnvironmentVariable("QUILLMAR_SHOTS") + "/coloured.png");
-    const QColor background = viewsCommonestColour(shot);
+    const QColor background = commonestColour(shot);
     const auto reference = [&](const QString& text, const QColor& c) {
         QImage image(shot.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(background);

@@ -33,8 +33,31 @@ private slots:
     void f10OpensTheFirstMenu();
 
 private:
+    bool openTerminal();
+    static winHelp* openHelp();
     QPointer<winTerm> m_w;
 };
+
+// A terminal window, active, with the plain view focused.
+bool tst_KeyboardMenus::openTerminal()
+{
+    m_w = new winTerm;
+    m_w->settings().PortName = QStringLiteral("NULL");
+    m_w->show();
+    m_w->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_w))
+        return false;
+    m_w->txtData->setFocus();
+    return true;
+}
+
+winHelp* tst_KeyboardMenus::openHelp()
+{
+    winHelp* help = winHelp::instance();
+    help->Show(QStringLiteral("SerialPort"));
+    help->activateWindow();
+    return QTest::qWaitForWindowActive(help) ? help : nullptr;
+}
 
 void tst_KeyboardMenus::init()
 {
@@ -56,12 +79,7 @@ void tst_KeyboardMenus::cleanup()
 
 void tst_KeyboardMenus::altWithALetterOpensItsMenu()
 {
-    m_w = new winTerm;
-    m_w->settings().PortName = QStringLiteral("NULL");
-    m_w->show();
-    m_w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_w));
-    m_w->txtData->setFocus();
+    QVERIFY(openTerminal());
     for (const auto& [key, title] : {std::pair{Qt::Key_F, "&File"}, std::pair{Qt::Key_C, "&Connection"}}) {
         QTest::keyClick(m_w->focusWidget(), key, Qt::AltModifier);
         QTRY_VERIFY2(shownMenu(), title);
@@ -69,10 +87,8 @@ void tst_KeyboardMenus::altWithALetterOpensItsMenu()
         closeMenus();
     }
 
-    winHelp* help = winHelp::instance();
-    help->Show(QStringLiteral("SerialPort"));
-    help->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(help));
+    winHelp* help = openHelp();
+    QVERIFY(help);
     QTest::keyClick(help->focusWidget(), Qt::Key_F, Qt::AltModifier);
     QTRY_VERIFY(shownMenu());
     QCOMPARE(shownMenu()->title(), QStringLiteral("&File"));
@@ -80,21 +96,14 @@ void tst_KeyboardMenus::altWithALetterOpensItsMenu()
 
 void tst_KeyboardMenus::f10OpensTheFirstMenu()
 {
-    m_w = new winTerm;
-    m_w->settings().PortName = QStringLiteral("NULL");
-    m_w->show();
-    m_w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_w));
-    m_w->txtData->setFocus();
+    QVERIFY(openTerminal());
     QTest::keyClick(m_w->focusWidget(), Qt::Key_F10);
     QTRY_VERIFY(shownMenu());
     QCOMPARE(shownMenu()->title(), QStringLiteral("&File"));
     closeMenus();
 
-    winHelp* help = winHelp::instance();
-    help->Show(QStringLiteral("SerialPort"));
-    help->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(help));
+    winHelp* help = openHelp();
+    QVERIFY(help);
     QTest::keyClick(help->focusWidget() ? help->focusWidget() : help, Qt::Key_F10);
     QTRY_VERIFY(shownMenu());
     QCOMPARE(shownMenu()->title(), QStringLiteral("&File"));

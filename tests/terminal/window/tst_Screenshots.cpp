@@ -3,6 +3,7 @@
 // the build folder's "screenshots" for a reviewer to look at. The checks only guard that
 // each picture was made and that the dark one is dark.
 #include "TestMain.h"
+#include "TestPictures.h"
 #include "controls/NewEditField.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "prefs/AppContext.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QHash>
 
 class tst_Screenshots : public QObject {
     Q_OBJECT
@@ -26,40 +26,6 @@ private:
     QDir m_out;
 };
 
-namespace {
-
-QPalette darkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-    p.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
-    p.setColor(QPalette::Base, QColor(0x1E, 0x1E, 0x1E));
-    p.setColor(QPalette::AlternateBase, QColor(0x2A, 0x2A, 0x2A));
-    p.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
-    p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    p.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
-    p.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    return p;
-}
-
-QColor commonestColour(const QImage& image)
-{
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            ++counts[image.pixel(x, y)];
-    QRgb best = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            best = it.key();
-        }
-    return QColor::fromRgb(best);
-}
-
-}  // namespace
 
 void tst_Screenshots::initTestCase()
 {
@@ -88,7 +54,7 @@ void tst_Screenshots::render()
 {
     QFETCH(QString, look);
     if (look == QLatin1String("dark"))
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(darkTestPalette());
     if (look == QLatin1String("11pt")) {
         QFont f = QApplication::font();
         f.setPointSize(11);
