@@ -1,6 +1,7 @@
 #include "dialogs/winSendString.h"
 
 #include "controls/Appearance.h"
+#include "controls/TerminalFont.h"
 #include "dialogs/HexEntry.h"
 #include "dialogs/connoptions/OptionsRules.h"
 #include "formats/HexText.h"
@@ -124,7 +125,7 @@ void winSendString::ApplyPreferences()
         return;
     QFont f = m_field->font();
     if (!mWinTerm->settings().TextFont.isEmpty())
-        f.setFamily(mWinTerm->settings().TextFont);
+        f.setFamily(terminalFont(mWinTerm->settings().TextFont).family());
     if (mWinTerm->settings().InputFontSize > 0)
         f.setPointSize(mWinTerm->settings().InputFontSize);
     m_field->setFont(f);

@@ -1,5 +1,6 @@
 #include "ui/Globals.h"
 
+#include "controls/TerminalFont.h"
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
 #include "ui/WindowRegistry.h"
@@ -167,9 +168,7 @@ void DeleteSelectedRows(QAbstractItemView* list, bool selectNext)
 
 bool FontAvailable(const QString& name)
 {
-    const QStringList families = QFontDatabase::families();
-    return std::any_of(families.begin(), families.end(),
-                       [&name](const QString& f) { return f.compare(name, Qt::CaseInsensitive) == 0; });
+    return fontFamilyInstalled(name);
 }
 
 } // namespace Globals

@@ -213,5 +213,9 @@ private:
     OptionsTerminal* m_term = nullptr;
     DialogControls m_controls;
     QList<OptionsRules::PortRow> m_portRows;
+    // The rows the font lists show for a stored family that is not installed: the font used
+    // instead. Left there, the stored name is kept.
+    int m_textFontStandIn = -1;
+    int m_hexFontStandIn = -1;
     bool m_closed = false;
 };

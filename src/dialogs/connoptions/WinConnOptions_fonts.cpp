@@ -5,6 +5,7 @@
 #include "controls/Appearance.h"
 #include "controls/OptionsWidgets.h"
 #include "controls/SmartColorWell.h"
+#include "controls/TerminalFont.h"
 #include "dialogs/connoptions/OptionsSubDialogs.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
 #include "formats/SettingBounds.h"
@@ -166,7 +167,7 @@ void WinConnOptions::lSource_Open(QWidget* sender)
         bytes.append(char(b));
     preview->setPlainText(connoptAnsiText(bytes));
     const TerminalSettings& v = mWinTerm().settings();
-    preview->setFont(connoptSizedFont(connoptNamedFont(preview->font(), v.TextFont), v.TextFontSize));
+    preview->setFont(connoptSizedFont(connoptNamedFont(preview->font(), terminalFont(v.TextFont).family()), v.TextFontSize));
     connoptSetColour(preview, QPalette::Text, v.TextFontColor);
     connoptSetColour(preview, QPalette::Base, v.TextBackgroundColor);
 }
@@ -249,10 +250,16 @@ void WinConnOptions::setFontsPage()
     const QStringList names = OptionsRules::fontNames(QFontDatabase::families());
     setRows(popFont(), names);
     setRows(popHexFont(), names);
-    if (const int row = OptionsRules::lastIndexOfText(names, v.TextFont); row >= 0)
-        popFont()->setCurrentIndex(row);
-    if (const int row = OptionsRules::lastIndexOfText(names, v.HexFont); row >= 0)
-        popHexFont()->setCurrentIndex(row);
+    // A family that is not installed shows as the font used in its place.
+    const auto select = [&names](QComboBox* popup, const QString& family, int& standIn) {
+        const bool installed = fontFamilyInstalled(family);
+        const int row = OptionsRules::lastIndexOfText(names, installed ? family : terminalFont(family).family());
+        standIn = installed ? -1 : row;
+        if (row >= 0)
+            popup->setCurrentIndex(row);
+    };
+    select(popFont(), v.TextFont, m_textFontStandIn);
+    select(popHexFont(), v.HexFont, m_hexFontStandIn);
     const std::pair<QComboBox*, int> sizes[] = {
         {popTextSize(), v.TextFontSize}, {pSizeLineMode(), v.InputFontSize}, {popHexSize(), v.HexFontSize}};
     for (const auto& [popup, size] : sizes) {
@@ -268,8 +275,8 @@ void WinConnOptions::setFontsPage()
 
 void WinConnOptions::getFontsPage(TerminalSettings& v)
 {
-    // A font that is not installed has no row: the stored name stays.
-    if (popFont()->currentIndex() >= 0)
+    // A font that is not installed, left at the font used in its place: the stored name stays.
+    if (popFont()->currentIndex() >= 0 && popFont()->currentIndex() != m_textFontStandIn)
         v.TextFont = popFont()->currentText();
     auto storeSize = [this](QComboBox* popup, int& setting, const char* key) {
         if (popup->currentIndex() >= 0 && popup->currentText() != OptionsRules::kOtherSize)
@@ -282,7 +289,7 @@ void WinConnOptions::getFontsPage(TerminalSettings& v)
     v.TextBackgroundColor = cBackGroundColor()->ColorSelected;
     v.ColorizeLocalEcho = chkColorizeLocalEcho()->isChecked();
     v.LocalEchoColor = cLocalEchoColor()->ColorSelected;
-    if (popHexFont()->currentIndex() >= 0)
+    if (popHexFont()->currentIndex() >= 0 && popHexFont()->currentIndex() != m_hexFontStandIn)
         v.HexFont = popHexFont()->currentText();
     storeSize(popHexSize(), v.HexFontSize, "HexFontSize");
 }

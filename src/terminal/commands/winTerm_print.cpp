@@ -4,6 +4,7 @@
 #include "terminal/window/winTerm.h"
 
 #include "controls/NewEditField.h"
+#include "controls/TerminalFont.h"
 #include "formats/TimeStamp.h"
 #include "platform/Desktop.h"
 #include "platform/PrefsFolder.h"
@@ -161,7 +162,7 @@ void winTerm::PrintPlain_New(QPainter* page, QPrinter* setup)
         width = area.width();
         height = area.height();
     }
-    QFont font(settings().TextFont);
+    QFont font = terminalFont(settings().TextFont);
     if (settings().TextFontSize > 0)
         font.setPointSizeF(settings().TextFontSize);
     page->setFont(font);

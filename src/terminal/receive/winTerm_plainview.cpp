@@ -12,6 +12,7 @@
 #include "terminal/window/winTerm.h"
 
 #include "controls/NewEditField.h"
+#include "controls/TerminalFont.h"
 #include "formats/AnsiPalette.h"
 #include "formats/ReadableColour.h"
 #include "terminal/receive/CircularStringBuffer.h"
@@ -89,7 +90,7 @@ AnsiStyleContext plainStyleContext(const winTerm& w)
     ctx.defaultColor = plainDefaultColor(w);
     ctx.localEchoColor = w.settings().LocalEchoColor;
     ctx.palette = &plainPalette(w);
-    ctx.font = w.settings().TextFont;
+    ctx.font = terminalFont(w.settings().TextFont).family();
     ctx.size = w.settings().TextFontSize;
     return ctx;
 }

@@ -3,6 +3,7 @@
 // Only the lines that fit are laid out and drawn; the bottom line is the data's last.
 #include "terminal/window/winTerm.h"
 
+#include "controls/TerminalFont.h"
 #include "prefs/EncodingsStore.h"
 
 #include <QFontMetricsF>
@@ -30,7 +31,7 @@ void winTerm::DisplayRaster(const QByteArray& data)
     if (pData.size() != wanted)
         pData = QImage(wanted, QImage::Format_ARGB32_Premultiplied);
 
-    QFont font(settings().TextFont.isEmpty() ? QStringLiteral("Courier") : settings().TextFont);
+    QFont font = terminalFont(settings().TextFont);
     font.setPixelSize(qMax(1, qRound((settings().TextFontSize > 0 ? settings().TextFontSize : 12) * s * 96.0 / 72.0)));
     const QFontMetricsF fm(font);
     const int lineHeight = qMax(1, int(fm.height()));

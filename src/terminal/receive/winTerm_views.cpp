@@ -6,6 +6,7 @@
 #include "chart/Figure.h"
 #include "controls/Appearance.h"
 #include "controls/NewEditField.h"
+#include "controls/TerminalFont.h"
 #include "prefs/AppContext.h"
 #include "terminal/receive/ReceiveViewCache.h"
 #include "ui/Globals.h"
@@ -246,9 +247,8 @@ static void openPlainView(winTerm* window, NewEditField* view)
 {
     view->mWinTerm = window;
     view->move(window->listData()->x(), view->y());
-    QFont f(window->settings().TextFont.isEmpty() ? QStringLiteral("Courier") : window->settings().TextFont);
-    f.setPointSize(window->settings().TextFontSize > 0 ? window->settings().TextFontSize : 12);
-    view->setFont(f);
+    view->setFont(terminalFont(window->settings().TextFont,
+                               window->settings().TextFontSize > 0 ? window->settings().TextFontSize : 12));
     Appearance::setTextColours(view, window->settings().TextFontColor, window->settings().TextBackgroundColor);
     view->setAcceptDrops(true);
     view->move(view->x(), 0);

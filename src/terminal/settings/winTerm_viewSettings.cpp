@@ -7,6 +7,7 @@
 #include "controls/Appearance.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
+#include "controls/TerminalFont.h"
 #include "controls/ToolButtonCanvas.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/settings/SettingsRules.h"
@@ -30,10 +31,7 @@ QFont sizedFont(QFont font, int size)
 
 QFont namedFont(const QString& family, int size)
 {
-    QFont font = QApplication::font();
-    if (!family.isEmpty())
-        font.setFamily(family);
-    return sizedFont(font, size);
+    return sizedFont(terminalFont(family), size);
 }
 
 // Line height in pixels for every paragraph; 0 is the normal height.

@@ -5,15 +5,16 @@
 #include "controls/Appearance.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
+#include "controls/TerminalFont.h"
 
 #include <QLineEdit>
 
 void winTerm::txtLine_Open(QLineEdit* field)
 {
     field->move(0, txtDataWrap()->height() - field->height());
-    QFont f(settings().TextFont.isEmpty() ? QStringLiteral("Courier") : settings().TextFont);
-    if (settings().InputFontSize > 0)
-        f.setPointSize(settings().InputFontSize);  // 0: the toolkit's default size
+    QFont f = terminalFont(settings().TextFont, settings().InputFontSize);  // 0: the toolkit's default size
+    if (settings().InputFontSize <= 0)
+        f.setPointSize(QFont().pointSize());
     field->setFont(f);
     Appearance::setTextColours(field, settings().TextFontColor, settings().TextBackgroundColor);
     btnHistory()->move(field->geometry().right() + 1, field->y());

@@ -10,6 +10,7 @@
 #include "controls/LEDStat.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
+#include "controls/TerminalFont.h"
 #include "controls/ProgressWheel.h"
 #include "controls/Resources.h"
 #include "controls/ToolButtonCanvas.h"
@@ -298,7 +299,7 @@ void winTerm::_CreateControls0()
 
     // 4
     m_txtLine = place(m_content, new QLineEdit(m_content), design("txtLine"));
-    m_txtLine->setFont(QFont(QStringLiteral("Courier"), 12));
+    m_txtLine->setFont(terminalFont(QStringLiteral("Courier"), 12));
     m_txtLine->setPlaceholderText(QString::fromLatin1(kInputHint));
     Appearance::setTextColours(m_txtLine, QColor(0x00, 0x00, 0x00), QColor(0xFF, 0xFF, 0xFF));
     m_txtLine->setFrame(true);
@@ -515,7 +516,7 @@ LED* winTerm::createLED(LED* led, const WinTermControlDesign& d, const char* too
 NewEditField* winTerm::createPlainView(const char* name, bool wrap)
 {
     auto* view = place(m_content, new NewEditField(m_content), design(name));
-    view->setFont(QFont(QStringLiteral("Courier"), 12));
+    view->setFont(terminalFont(QStringLiteral("Courier"), 12));
     Appearance::setTextColours(view, QColor(0x00, 0x00, 0x00), QColor(0xFF, 0xFF, 0xFF));
     view->setFrameShape(QFrame::StyledPanel);
     view->setReadOnly(false);

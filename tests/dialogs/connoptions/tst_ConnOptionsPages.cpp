@@ -4,6 +4,7 @@
 // checks and their warnings).
 #include "FakeSerialDevices.h"
 #include "TestMain.h"
+#include "controls/TerminalFont.h"
 #include "TestWidgets.h"
 #include "controls/BetterToolBar.h"
 #include "controls/BetterToolbarButton.h"
@@ -738,7 +739,9 @@ void tst_ConnOptionsPages::fontsPage()
     m_t->TextFontColor = Qt::blue;
     m_t->CondenseLines = true;
     WinConnOptions* d = open();
-    QCOMPARE(d->popFont()->currentIndex(), -1);      // not installed
+    // Not installed: the list shows the font used in its place.
+    QCOMPARE(d->popFont()->currentIndex(),
+             d->popFont()->findText(terminalFont("No Such Font").family(), Qt::MatchFixedString));
     QCOMPARE(d->popTextSize()->currentText(), QString("15"));
     QCOMPARE(rowOf(d->popHexSize(), "15"), rowOf(d->popHexSize(), "14") + 1);
     QCOMPARE(d->popHexSize()->currentText(), QString("0"));

@@ -4,6 +4,7 @@
 #include "TestMain.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
+#include "controls/TerminalFont.h"
 #include "controls/ToolButtonCanvas.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/window/winTerm.h"
@@ -13,6 +14,7 @@
 #include <QTextBlock>
 
 #include <QDialog>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -30,6 +32,7 @@ private slots:
     void customBaudRateFromText();
     void fontSizeSteps();
     void fontsReachViews();
+    void missingFontFallsBackToTheFixedFont();
     void terminalModeHeights();
     void boundDialogs();
     void invisibleCanvas();
@@ -136,6 +139,30 @@ void tst_SettingsViews::fontsReachViews()
     w->ApplySettings("CondenseLines = false");
     QCOMPARE(w->txtDataWrap()->document()->firstBlock().blockFormat().lineHeightType(),
              int(QTextBlockFormat::ProportionalHeight));
+}
+
+void tst_SettingsViews::missingFontFallsBackToTheFixedFont()
+{
+    const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    QCOMPARE(terminalFont(QStringLiteral("No Such Font 4711"), 13).family(), fixed);
+    QCOMPARE(terminalFont(QString(), 13).pointSize(), 13);
+    // An installed family is used as it is.
+    const QStringList installed = QFontDatabase::families();
+    if (!installed.isEmpty())
+        QCOMPARE(terminalFont(installed.constFirst()).family(), installed.constFirst());
+
+    // A settings file takes only installed fonts; the default "Courier" may be missing, as
+    // may a font removed since.
+    w->settings().TextFont = w->settings().HexFont = QStringLiteral("No Such Font 4711");
+    w->settings().TextFontSize = 14;
+    w->ApplyFontSettings();
+    QCOMPARE(w->txtDataWrap()->font().family(), fixed);
+    QCOMPARE(w->txtDataWrap()->font().pointSize(), 14);
+    QCOMPARE(w->txtLine()->font().family(), fixed);
+    QCOMPARE(w->listData()->font().family(), fixed);
+    // The stored name is kept for the settings file.
+    QCOMPARE(w->settings().TextFont, QStringLiteral("No Such Font 4711"));
+    QCOMPARE(w->settings().HexFont, QStringLiteral("No Such Font 4711"));
 }
 
 void tst_SettingsViews::terminalModeHeights()

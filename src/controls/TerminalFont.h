@@ -1,0 +1,12 @@
+// The font of the terminal's text: the stored family when it is installed, else the desktop's
+// fixed-pitch font (a missing family would otherwise be whatever the font configuration
+// substitutes). The stored name itself is never changed.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+bool fontFamilyInstalled(const QString& family);
+
+// At pointSize when above 0, else at the chosen font's own size.
+QFont terminalFont(const QString& family, int pointSize = 0);
