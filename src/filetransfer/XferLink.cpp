@@ -52,13 +52,7 @@ bool ConnectionLink::write(const QByteArray& data)
 
 bool ConnectionLink::isOpen()
 {
-    if (!m_connection || m_lost)
-        return false;
-    switch (m_connection->ConnectionType()) {
-    case DataConnection::Serial: return m_connection->IsSerialOpen();
-    case DataConnection::TCP: return m_connection->TCPisConnected();
-    default: return m_connection->NULLconnected;
-    }
+    return m_connection && !m_lost && m_connection->IsOpen();
 }
 
 QCoro::Task<bool> ConnectionLink::waitReadable(const CoopToken& token, int timeoutMs)
