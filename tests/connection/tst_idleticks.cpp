@@ -2,6 +2,7 @@
 // 200 ms) answer from the application's port list and a stat() of the window's device; they
 // never walk the system's serial devices, which reads hundreds of sysfs files each time.
 // The reads the process makes over twenty ticks tell.
+#include "ListedPorts.h"
 #include "PtyPair.h"
 #include "TestMain.h"
 #include "connection/DataConnection.h"
@@ -47,14 +48,8 @@ void tst_IdleTicks::ticksNeverWalkTheDevices()
     PtyPair pty;
     QVERIFY(pty.isValid());
     QTemporaryDir lists;
-    {
-        QFile ini(lists.filePath(QStringLiteral("ports.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QFile::encodeName(pty.pathA()) + '\n');
-    }
+    QVERIFY(listOnlyPort(lists, pty.pathA()));
     App* app = App::instance();
-    app->serialPortList().locations = {lists.path(), lists.path()};
-    app->GetSerialPorts(false, true);
     QVERIFY(!app->Ports().isEmpty());
 
     winTerm w;

@@ -1,6 +1,7 @@
 // The status bar's port tooltip for a listed serial port: a pty named in "ports.ini" has
 // its device as driver name, and Linux reports no rated or maximum speed, which the
 // tooltip calls unavailable (as the options dialog does), never 0.
+#include "ListedPorts.h"
 #include "PtyPair.h"
 #include "TestMain.h"
 #include "connection/DataConnection.h"
@@ -22,14 +23,7 @@ void tst_PortInfoTooltip::speedsLinuxDoesNotReportAreUnavailable()
     PtyPair pty;
     QVERIFY(pty.isValid());
     QTemporaryDir lists;
-    {
-        QFile ini(lists.filePath(QStringLiteral("ports.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write(QFile::encodeName(pty.pathA()) + '\n');
-    }
-    App* app = App::instance();
-    app->serialPortList().locations = {lists.path(), lists.path()};
-    app->GetSerialPorts(false, true);
+    QVERIFY(listOnlyPort(lists, pty.pathA()));
 
     winTerm w;
     w.tPort()->setConnectionType(DataConnection::Serial);

@@ -37,11 +37,29 @@ private slots:
 private:
     // Echoes each request's data back under ACK_SUCCESS.
     void echo(const Remote_Packet& request);
+    // Echoes as before, but answers OPCode 40 after 1.5 s, holding the packets meanwhile.
+    void answerOpcode40Late();
     QList<QByteArray> runClient(const char* body, const QStringList& more = {});
 
     std::unique_ptr<Remote_Socket> server;
     int port = 0;
 };
+
+void tst_RemoteSocket::answerOpcode40Late()
+{
+    disconnect(server.get(), &Remote_Socket::PacketAvailable, this, &tst_RemoteSocket::echo);
+    connect(server.get(), &Remote_Socket::PacketAvailable, this, [this](const Remote_Packet& p) {
+        if (p.OPCode != 40) {
+            echo(p);
+            return;
+        }
+        server->holdPackets(true);
+        QTimer::singleShot(1500, this, [this, p] {
+            echo(p);
+            server->holdPackets(false);
+        });
+    });
+}
 
 void tst_RemoteSocket::init()
 {
@@ -192,18 +210,7 @@ void tst_RemoteSocket::idleClientIsClosed()
     // A client that goes silent gives its place up; a command that holds the packets longer
     // than that is not the client's silence.
     server->IdleTimeout = 600;
-    disconnect(server.get(), &Remote_Socket::PacketAvailable, this, &tst_RemoteSocket::echo);
-    connect(server.get(), &Remote_Socket::PacketAvailable, this, [this](const Remote_Packet& p) {
-        if (p.OPCode != 40) {
-            echo(p);
-            return;
-        }
-        server->holdPackets(true);
-        QTimer::singleShot(1500, this, [this, p] {
-            echo(p);
-            server->holdPackets(false);
-        });
-    });
+    answerOpcode40Late();
     const QByteArray script = QByteArray(kClosedHelpers) + R"PY(
 s = conn()
 ask(s, 1, 40, 0)
@@ -348,18 +355,7 @@ void tst_RemoteSocket::heldPacketsWaitTheirTurn()
 {
     // A handler that answers later holds the next packets; they are answered in order once
     // it lets go, and the held time does not count as a packet time-out.
-    disconnect(server.get(), &Remote_Socket::PacketAvailable, this, &tst_RemoteSocket::echo);
-    connect(server.get(), &Remote_Socket::PacketAvailable, this, [this](const Remote_Packet& p) {
-        if (p.OPCode != 40) {
-            echo(p);
-            return;
-        }
-        server->holdPackets(true);
-        QTimer::singleShot(1500, this, [this, p] {
-            echo(p);
-            server->holdPackets(false);
-        });
-    });
+    answerOpcode40Late();
     const QList<QByteArray> lines = runClient(R"PY(
 s = conn()
 s.sendall(pkt(1, 40, 0) + pkt(2, 0, 0) + pkt(3, 50, 0, b'abc')[:7])
