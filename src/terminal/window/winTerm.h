@@ -4,7 +4,8 @@
 // its menu items are reached by name and 42 of them are bound to its menu actions.
 //
 // Every subsystem that gives the window behaviour declares its methods in its own section
-// below and defines them in its own folder (src/connection/winTerm_connection.cpp, ...).
+// below and defines them beside this header (winTerm_connection.cpp, ...); the plain parts
+// they drive live in the subsystem's own folder.
 // Construction: new winTerm runs Layout, CreateControls, AddMenuHandlers, the controls'
 // Open handlers and Event_Open; the creator then loads settings with LoadSettings.
 #pragma once
@@ -180,7 +181,7 @@ public:
     QM_WINTERM_MENU_HANDLERS(QM_DECLARE_MENU_HANDLER)
 #undef QM_DECLARE_MENU_HANDLER
 
-    // Window events (behaviour in src/terminal/commands/winTerm_events.cpp).
+    // Window events (behaviour in winTerm_events.cpp).
     void Event_EnableMenuItems();
     void Event_Close();
     void Event_Open();
@@ -284,7 +285,7 @@ private:
     QString m_styledPrintPage;  // the page of the last styled printout
 
 public:
-    // ---- Connection layer (src/connection/winTerm_connection.cpp) ----
+    // ---- Connection layer (winTerm_connection.cpp, winTerm_linestates.cpp, ...) ----
     void Connected();
     void Disconnected(bool closedByError);
     bool SetupSerialPort();
@@ -341,7 +342,7 @@ public:
     StatusLabelInputs statusLabelInputs();
     QTimer* mReconnectTimer = nullptr;
 
-    // ---- Terminal settings (src/terminal/settings/winTerm_settings.cpp) ----
+    // ---- Terminal settings (winTerm_settings.cpp, winTerm_viewSettings.cpp) ----
     QString c_BaudRate_val2str(int baudRate);
     QString c_DataBits_val2Str(int dataBits);
     QString c_Parity_val2str(int parity, bool longForm);

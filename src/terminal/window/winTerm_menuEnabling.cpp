@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 
 namespace {
 
