@@ -1,5 +1,7 @@
 #include "menus/MenuShortcuts.h"
 
+#include "prefs/AppContext.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -43,4 +45,10 @@ void restoreMenuShortcuts(QWidget* barOrMenu, const QHash<QString, QString>& sav
         if (!name.isEmpty())
             item->setShortcut(QKeySequence(saved.value(name), QKeySequence::PortableText));
     });
+}
+
+bool menuShortcutsOff()
+{
+    const AppContext* app = AppContext::current();
+    return app && app->Pref_DisableShortCuts;
 }

@@ -19,5 +19,8 @@
 
 class QWidget;
 
+// Whether the preference has the menu shortcuts switched off.
+bool menuShortcutsOff();
+
 void removeMenuShortcuts(QWidget* barOrMenu, QHash<QString, QString>& saved);
 void restoreMenuShortcuts(QWidget* barOrMenu, const QHash<QString, QString>& saved);

@@ -7,6 +7,7 @@
 #include "chart/Figure.h"
 #include "controls/LED.h"
 #include "controls/NewEditField.h"
+#include "menus/MenuShortcuts.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -75,10 +76,18 @@ bool winTerm::eventFilter(QObject* watched, QEvent* event)
     // sees them. While the menu offers an item with the key it goes to that item; otherwise
     // (menu shortcuts off, item disabled) the view gets it and sends it as a key.
     if (type == QEvent::ShortcutOverride
-        && (plainView || control == m_listData || control == m_cvData || control == m_figData)
-        && offeredMenuShortcut(menuBar(), static_cast<QKeyEvent*>(event))) {
-        event->ignore();
-        return true;
+        && (plainView || control == m_listData || control == m_cvData || control == m_figData)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (offeredMenuShortcut(menuBar(), key)) {
+            event->ignore();
+            return true;
+        }
+        // With menu shortcuts off Alt+letter is a key for the peer, not a menu's letter.
+        if (menuShortcutsOff() && key->modifiers().testFlag(Qt::AltModifier)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+            event->accept();
+            return true;
+        }
     }
 
     if (type == QEvent::DragEnter || type == QEvent::DragMove) {

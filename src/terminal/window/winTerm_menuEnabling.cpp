@@ -10,6 +10,7 @@
 #include "controls/LED.h"
 #include "controls/NewEditField.h"
 #include "controls/Resources.h"
+#include "menus/MenuShortcuts.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
@@ -32,12 +33,6 @@ void setMenuItemIcon(QAction* item, const PicturePtr& picture)
 {
     if (item)
         item->setIcon(picture ? picture->toIcon() : QIcon());
-}
-
-bool menuShortcutsOff()
-{
-    const AppContext* app = AppContext::current();
-    return app && app->Pref_DisableShortCuts;
 }
 
 void setMenuShortcut(QAction* item, const char* keys)

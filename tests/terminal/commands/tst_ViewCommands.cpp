@@ -21,6 +21,7 @@ private slots:
     void cleanup();
     void plainViewCopyAndSelectAll();
     void controlKeysFollowTheMenuShortcuts();
+    void altKeysFollowTheMenuLetters();
     void findShowsTheHitAndKeepsTheDisplayRunning_data();
     void findShowsTheHitAndKeepsTheDisplayRunning();
 
@@ -127,6 +128,36 @@ void tst_ViewCommands::controlKeysFollowTheMenuShortcuts()
     app->EnableShortCuts();
     QVERIFY(sent);
     QCOMPARE(m_peer->take(), QByteArray("\x16\x01\x03"));
+}
+
+// Alt with a letter no menu underlines reaches the peer; with menu shortcuts off, so does Alt
+// with a menu's letter, and no menu opens.
+void tst_ViewCommands::altKeysFollowTheMenuLetters()
+{
+    winTerm* w = m_w;
+    AppContext* app = AppContext::current();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    NewEditField* view = w->txtData;
+    view->setFocus();
+
+    QTest::keyClick(view, Qt::Key_Z, Qt::AltModifier);
+    QVERIFY(m_peer->waitForBytes(1));
+    QCOMPARE(m_peer->take(), QByteArray("z"));
+    QVERIFY(!QApplication::activePopupWidget());
+
+    app->Pref_DisableShortCuts = true;
+    app->DisableShortCuts();
+    QTest::keyClick(view, Qt::Key_F, Qt::AltModifier);
+    QTest::keyClick(view, Qt::Key_C, Qt::AltModifier);
+    const bool sent = m_peer->waitForBytes(2);
+    const bool menuShown = QApplication::activePopupWidget();
+    app->Pref_DisableShortCuts = false;
+    app->EnableShortCuts();
+    QVERIFY(sent);
+    QCOMPARE(m_peer->take(), QByteArray("fc"));
+    QVERIFY(!menuShown);
 }
 
 void tst_ViewCommands::findShowsTheHitAndKeepsTheDisplayRunning_data()
