@@ -1,16 +1,14 @@
 #include "app/App.h"
 
 #include "app/BuildEpoch.h"
-#include "app/TerminalLink.h"
 #include "automation/ScriptEngine.h"
-#include "dialogs/TerminalSubDialogs.h"
 #include "dialogs/prefs/WinPrefs.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
 #include "platform/NamedMutex.h"
 #include "system/IPC_Socket.h"
 #include "system/caffeineDrip.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
 #include "ui/WindowRegistry.h"
 
 #include <QFileInfo>
@@ -34,15 +32,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv), m_windowRegistry(st
     associateFileTypesHook = [this] { AssociateFileTypes(); };
     showPreferencesWindowHook = [] { WinPrefs::showModal(); };
     localIPHook = [] { return GetLocalIP(); };
-    winTerm::createFileXferConfig = &TerminalSubDialogs::makeFileXferConfig;
-    winTerm::createCaptureFilenameDialog = &TerminalSubDialogs::makeCaptureFilename;
-    SessionWindows.openDocument = [this](const QString& path) -> QWidget* { return ReadFolderItem(path, false); };
-    SessionWindows.detachFromTemp = [](QWidget* window, const QString& name) {
-        if (auto* w = qobject_cast<winTerm*>(window)) {
-            TerminalLink::SetDocument(w, QString());
-            w->setWindowTitle(name);
-        }
-    };
+    bindTerminalWindows();
     // The application's menu bar exists before any window and its handlers are bound before
     // the event loop runs. The window registry watches the windows from the start.
     m_menuBar = std::make_unique<QMenuBar>();
@@ -96,7 +86,7 @@ bool App::OpenCommandLine(const QStringList& documents)
 {
     for (const QString& d : documents)
         Event_OpenDocument(QFileInfo(d).absoluteFilePath());
-    return !WindowRegistry::openTerminals<winTerm>().isEmpty() || !m_handedOver.isEmpty() || m_handedOverFront;
+    return !TerminalControl::openTerminals().isEmpty() || !m_handedOver.isEmpty() || m_handedOverFront;
 }
 
 bool App::IsEventImplemented(const QString& name) const

@@ -185,6 +185,8 @@ private:
     void refreshMenusAfterShortcutChange(bool macroShortcuts);
     bool isLaterInstance();
     winTerm* createTerminal();
+    // Binds the terminal windows' sub-dialogs and the session store's window operations.
+    void bindTerminalWindows();
     // Links to the preferences and stores.
     bool restoreLastSessionAtStart() const;
     bool loadLastSession();

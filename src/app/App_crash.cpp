@@ -8,7 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/PrefsFolder.h"
 #include "system/SystemModule.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
 #include "windows/StackCleaner.h"
 #include "windows/winErr.h"
 #include "ui/WindowRegistry.h"
@@ -62,10 +62,10 @@ bool App::Event_UnhandledException(const QString& exceptionType, const QStringLi
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
     if (!interfaces.isEmpty())
         report.systemId = interfaces.first().hardwareAddress();
-    for (winTerm* w : WindowRegistry::openTerminals<winTerm>()) {
+    for (TerminalControl* w : TerminalControl::openTerminals()) {
         TerminalLink::StopPolling(w);
         CrashReport::Terminal t;
-        t.title = w->windowTitle();
+        t.title = w->widget()->windowTitle();
         t.portOpen = TerminalLink::PortOpen(w);
         t.hasConnection = TerminalLink::HasConnection(w);
         t.settings = TerminalLink::RetrieveSettings(w);

@@ -8,6 +8,7 @@
 #include "ui/MyMessageDialog.h"
 #include "app/TerminalLink.h"
 #include "automation/ScriptNotifier.h"
+#include "dialogs/TerminalSubDialogs.h"
 #include "system/IPC_Socket.h"
 #include "terminal/window/winTerm.h"
 
@@ -137,6 +138,19 @@ winTerm* App::ReadFolderItem(const QString& file, bool refresh)
         addRecentFile(file);
     qCInfo(lcApp) << "opened" << file;
     return w;
+}
+
+void App::bindTerminalWindows()
+{
+    winTerm::createFileXferConfig = &TerminalSubDialogs::makeFileXferConfig;
+    winTerm::createCaptureFilenameDialog = &TerminalSubDialogs::makeCaptureFilename;
+    SessionWindows.openDocument = [this](const QString& path) -> QWidget* { return ReadFolderItem(path, false); };
+    SessionWindows.detachFromTemp = [](QWidget* window, const QString& name) {
+        if (auto* w = qobject_cast<winTerm*>(window)) {
+            TerminalLink::SetDocument(w, QString());
+            w->setWindowTitle(name);
+        }
+    };
 }
 
 winTerm* App::createTerminal()

@@ -6,7 +6,8 @@
 #include "ui/MyMessageDialog.h"
 #include "ui/NotificationsGlobals.h"
 #include "app/TerminalLink.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/window/TerminalControlOf.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void App::ErrorMessage(const QString& title, const QString& message, const QStri
                        bool asNotification, int iconType)
 {
     // The window may close while the message is on screen.
-    const QPointer<winTerm> term(window);
+    const TerminalPointer term = controlOf(window);
     if (asNotification) {
         if (notificationsAllowed())
             NotificationsGlobals::SendNotification(explanation, term ? TerminalLink::WindowTitle(term) : QStringLiteral("Quillmar"),
@@ -44,7 +45,7 @@ void App::ErrorMessage(const QString& title, const QString& message, const QStri
         d.Message = message;
         d.Explanation = explanation;
         if (term)
-            d.ShowModalWithin(term);
+            d.ShowModalWithin(term->widget());
         else
             d.ShowModal();
     }

@@ -1,7 +1,6 @@
 // Application menu commands, the application's menu enabling, appearance changes and help.
 #include "app/App.h"
 
-#include "controls/BetterToolBarModule.h"
 #include "dialogs/prefs/WinPrefs.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
@@ -14,7 +13,7 @@
 #include "prefs/RecentFiles.h"
 #include "remote/RemoteServers.h"
 #include "remote/Remote_Socket.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
 #include "windows/AboutWindow.h"
 #include "windows/HelpPages.h"
 #include "windows/UpdateCheck.h"
@@ -173,20 +172,12 @@ void App::ShowRemoteMenu(bool visible)
 void App::Event_AppearanceChanged()
 {
     for (QWidget* w : Globals::Windows()) {
-        // The toolbar takes the icons of the new appearance (coloured once for the program),
-        // and the buttons that copy another's icon copy it again.
-        if (auto* term = qobject_cast<winTerm*>(w)) {
-            BetterToolBarModule::UpdateToolButtons(term->ToolBarButtons, term->settings().ShowToolbarButtonLabels);
-            term->UpdateConnButtons();
-            term->UpdateViewButtons();
-            term->UpdateTimeStampButtons();
-            term->UpdatePauseButtons();
-        }
-        // A chart takes the new colours without being rebuilt; the other views pick the
-        // appearance when they paint.
-        if (auto* term = qobject_cast<winTerm*>(w); term && term->settings().ViewerMode == 2)
-            term->DisplayChart(QByteArray(), true);
-        if (qobject_cast<winTerm*>(w) || w->inherits("WinConnOptions"))
+        // A terminal takes the new appearance in its toolbar and chart; the other views pick
+        // it when they paint.
+        TerminalControl* term = TerminalControl::of(w);
+        if (term)
+            term->appearanceChanged();
+        if (term || w->inherits("WinConnOptions"))
             w->update();
     }
 }

@@ -6,7 +6,7 @@
 #include "ui/MyMessageDialog.h"
 #include "app/TerminalLink.h"
 #include "prefs/SessionStore.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
 #include "ui/WindowRegistry.h"
 
 #include <QFileInfo>
@@ -15,8 +15,8 @@ bool App::DoSaveSession(bool saveAs)
 {
     const QString suggested = SessionDocument.isEmpty() ? QStringLiteral("CurrentSession")
                                                          : QFileInfo(SessionDocument).fileName();
-    QList<QPointer<winTerm>> unsaved;
-    for (winTerm* w : WindowRegistry::openTerminals<winTerm>())
+    QList<TerminalPointer> unsaved;
+    for (TerminalControl* w : TerminalControl::openTerminals())
         if (TerminalLink::Document(w).isEmpty())
             unsaved << w;
     if (!unsaved.isEmpty()) {
@@ -29,15 +29,15 @@ bool App::DoSaveSession(bool saveAs)
         d.ActionButton.Caption = QStringLiteral("Continue...");
         d.CancelButton.Visible = true;
         if (d.ShowModal() == &d.ActionButton)
-            for (winTerm* w : unsaved)
+            for (const TerminalPointer& w : std::as_const(unsaved))
                 if (w)
-                    TerminalLink::SaveSettings(w, w->windowTitle(), true, false);
+                    TerminalLink::SaveSettings(w, w->widget()->windowTitle(), true, false);
     }
 
     const std::shared_ptr<SessionStore> store = NewSessionStore();
-    for (winTerm* w : WindowRegistry::openTerminals<winTerm>())
+    for (TerminalControl* w : TerminalControl::openTerminals())
         if (!TerminalLink::Document(w).isEmpty())
-            store->AddSession(w->windowTitle(), TerminalLink::Document(w));
+            store->AddSession(w->widget()->windowTitle(), TerminalLink::Document(w));
     if (store->Count() == 0) {
         ErrorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Session cannot be saved"),
                      QStringLiteral("There are no Quillmar windows with saved settings"), nullptr, false, 3);

@@ -7,7 +7,7 @@
 #include "menus/MainMenuDefinition.h"
 #include "menus/MenuShortcuts.h"
 #include "menus/WinMenuItem.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
 #include "ui/WindowRegistry.h"
 
 #include <QAction>
@@ -50,8 +50,8 @@ void App::RestoreMenuShortCuts(QWidget* item, const QHash<QString, QString>* sav
 void App::refreshMenusAfterShortcutChange(bool macroShortcuts)
 {
     // Each window rebuilds the Macros menu of its own bar, so every bar lists its own macros.
-    const QList<winTerm*> terminals = WindowRegistry::openTerminals<winTerm>();
-    for (winTerm* w : terminals) {
+    const QList<TerminalControl*> terminals = TerminalControl::openTerminals();
+    for (TerminalControl* w : terminals) {
         TerminalLink::BuildMacrosMenu(w, macroShortcuts);
         TerminalLink::UpdateMacroButton(w);
     }

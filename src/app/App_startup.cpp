@@ -11,7 +11,7 @@
 #include "prefs/SessionStore.h"
 #include "system/IPC_Socket.h"
 #include "app/TerminalLink.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
 #include "ui/WindowRegistry.h"
 #include "windows/UpdateCheck.h"
 
@@ -134,12 +134,12 @@ void App::TerminationRequested(int signalNumber)
 bool App::closeTerminalsForQuit()
 {
     // Hidden terminals too: each one stores its place in the session.
-    QList<QPointer<winTerm>> windows;
+    QList<TerminalPointer> windows;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<winTerm*>(w))
+        if (TerminalControl* t = TerminalControl::of(w))
             windows << t;
     bool allClosed = true;
-    for (const QPointer<winTerm>& w : std::as_const(windows))
+    for (const TerminalPointer& w : std::as_const(windows))
         if (w && !TerminalLink::CloseForQuit(w))
             allClosed = false;
     return allClosed;

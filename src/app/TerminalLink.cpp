@@ -1,109 +1,98 @@
 #include "app/TerminalLink.h"
 
-#include "connection/DataConnection.h"
-#include "terminal/window/winTerm.h"
-
-#include <QAction>
-#include <QMenu>
-#include <QTimer>
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 namespace TerminalLink {
 
-QString Document(const winTerm* w)
+QString Document(TerminalControl* w)
 {
-    return w ? w->Document : QString();
+    return w ? w->document() : QString();
 }
 
-void SetDocument(winTerm* w, const QString& path)
+void SetDocument(TerminalControl* w, const QString& path)
 {
-    w->Document = path;
+    w->setDocument(path);
 }
 
-bool KeepOnTop(const winTerm* w)
+bool KeepOnTop(TerminalControl* w)
 {
-    return w && w->settings().KeepOnTop;
+    return w && w->terminalSettings().KeepOnTop;
 }
 
-QString WindowTitle(const winTerm* w)
+QString WindowTitle(TerminalControl* w)
 {
-    return const_cast<winTerm*>(w)->WindowTitle();
+    return w->windowName();
 }
 
-void LogError(winTerm* w, const QString& title, const QString& message, const QString& explanation)
+void LogError(TerminalControl* w, const QString& title, const QString& message, const QString& explanation)
 {
-    w->LogError(title, message, explanation);
+    w->logError(title, message, explanation);
 }
 
-bool CloseForQuit(winTerm* w)
+bool CloseForQuit(TerminalControl* w)
 {
-    return w->closeTerminal(true);
+    return w->closeWindow(true);
 }
 
-bool LoadSettings(winTerm* w, const QString& path)
+bool LoadSettings(TerminalControl* w, const QString& path)
 {
-    // No file: the default settings of a new window.
-    if (path.isEmpty())
-        return w->LoadSettings(QString(), true);
-    return w->LoadSettings(path, false);
+    return w->loadSettingsFile(path);
 }
 
-bool SaveSettings(winTerm* w, const QString& name, bool saveAs, bool asDefault)
+bool SaveSettings(TerminalControl* w, const QString& name, bool saveAs, bool asDefault)
 {
-    return w->SaveSettings(name, saveAs, asDefault);
+    return w->saveSettingsFile(name, saveAs, asDefault);
 }
 
-bool IsATempDocument(const winTerm* w)
+bool IsATempDocument(TerminalControl* w)
 {
-    return winTerm::IsATempDocument(w->Document);
+    return w->tempDocument();
 }
 
-void DoRefresh(winTerm* w)
+void DoRefresh(TerminalControl* w)
 {
-    w->DoRefresh();
+    w->refreshViews();
 }
 
-bool Changed(const winTerm* w)
+bool Changed(TerminalControl* w)
 {
-    return w && w->Changed();
+    return w && w->settingsChanged();
 }
 
-bool PortOpen(const winTerm* w)
+bool PortOpen(TerminalControl* w)
 {
-    return w->PortOpen;
+    return w->portOpen();
 }
 
-bool HasConnection(const winTerm* w)
+bool HasConnection(TerminalControl* w)
 {
-    return w->tPort() != nullptr;
+    return w->connection() != nullptr;
 }
 
-QString RetrieveSettings(const winTerm* w)
+QString RetrieveSettings(TerminalControl* w)
 {
-    return const_cast<winTerm*>(w)->RetrieveSettings(false, false);
+    return w->settingsText(false, false);
 }
 
-void StopPolling(winTerm* w)
+void StopPolling(TerminalControl* w)
 {
-    if (QTimer* timer = w->ConnectionTimer())
-        timer->stop();
+    w->stopPolling();
 }
 
-void StopConnection(winTerm* w)
+void StopConnection(TerminalControl* w)
 {
-    if (DataConnection* c = w->tPort())
-        c->Close();
-    w->PortOpen = false;
+    w->stopConnection();
 }
 
-void BuildMacrosMenu(winTerm* w, bool withShortcuts)
+void BuildMacrosMenu(TerminalControl* w, bool withShortcuts)
 {
-    if (QAction* macros = w->MacrosMenu(); macros && macros->menu())
-        w->BuildMacrosMenu(macros->menu(), withShortcuts);
+    w->rebuildMacrosMenu(withShortcuts);
 }
 
-void UpdateMacroButton(winTerm* w)
+void UpdateMacroButton(TerminalControl* w)
 {
-    w->UpdateMacroButton();
+    w->updateMacroButton();
 }
 
 } // namespace TerminalLink

@@ -21,8 +21,8 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+class TerminalControl;
 class WindowRegistry;
-class winTerm;
 
 class ScriptEngine {
 public:
@@ -30,7 +30,7 @@ public:
 
     WindowRegistry& windows() const { return m_windows; }
     // The terminal window with the ID; none: nullptr.
-    winTerm* window(qint64 id) const;
+    TerminalControl* window(qint64 id) const;
 
     // The command frame: no window with the ID gives `neutral` and changes nothing; else
     // `work(window)` runs under a guard on the window, which ends however the work ends.
@@ -133,7 +133,7 @@ private:
 template <typename R, typename Work>
 R ScriptEngine::onWindow(qint64 id, R neutral, Work&& work)
 {
-    winTerm* w = window(id);
+    TerminalControl* w = window(id);
     if (!w)
         return neutral;
     ScriptNotifier guard(w);
@@ -143,7 +143,7 @@ R ScriptEngine::onWindow(qint64 id, R neutral, Work&& work)
 template <typename Work>
 void ScriptEngine::onWindow(qint64 id, Work&& work)
 {
-    winTerm* w = window(id);
+    TerminalControl* w = window(id);
     if (!w)
         return;
     ScriptNotifier guard(w);

@@ -3,139 +3,134 @@
 #include "automation/ScriptEngine.h"
 
 #include "connection/DataConnection.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QDeadlineTimer>
-#include <QPointer>
 #include <qcoro/qcorotimer.h>
 
 namespace {
 
 // Re-checks a condition from the event loop until it no longer holds, the window is gone
 // or the limit has passed.
-QCoro::Task<> scriptWaitWhile(QPointer<winTerm> w, bool (*busy)(const winTerm&), int limitMs)
+QCoro::Task<> scriptWaitWhile(TerminalPointer w, bool (*busy)(const TerminalControl&), int limitMs)
 {
     const QDeadlineTimer deadline(limitMs);
     while (w && busy(*w) && !deadline.hasExpired())
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
 }
 
-bool scriptConnecting(const winTerm& w)
+bool scriptConnecting(const TerminalControl& w)
 {
-    return w.ConnectPending();
+    return w.connectPending();
 }
 
-bool scriptInBreak(const winTerm& w)
+bool scriptInBreak(const TerminalControl& w)
 {
-    return w.BreakIsSet;
+    return w.breakSet();
 }
 
 } // namespace
 
 QCoro::Task<bool> ScriptEngine::Connect(qint64 id)
 {
-    QPointer<winTerm> w = window(id);
+    const TerminalPointer w = window(id);
     if (!w)
         co_return false;
     ScriptNotifier guard(w);
-    if (w->PortOpen)
+    if (w->portOpen())
         co_return true;
-    w->DoConnect();
-    if (w && w->ConnectPending()) {
+    w->connectPort();
+    if (w && w->connectPending()) {
         // A TCP client: the ping and the connect each end within the connection's time-out.
-        const int limitMs = 2 * 1000 * std::max(w->settings().ConnectionTimeout, 1) + 2000;
+        const int limitMs = 2 * 1000 * std::max(w->terminalSettings().ConnectionTimeout, 1) + 2000;
         co_await scriptWaitWhile(w, scriptConnecting, limitMs);
     }
-    co_return w && w->PortOpen;
+    co_return w && w->portOpen();
 }
 
 void ScriptEngine::Disconnect(qint64 id)
 {
-    onWindow(id, [](winTerm& w) { w.DoDisconnect(); });
+    onWindow(id, [](TerminalControl& w) { w.disconnectPort(); });
 }
 
 bool ScriptEngine::IsConnected(qint64 id)
 {
-    return onWindow(id, false, [](winTerm& w) { return w.tPort() && w.PortOpen; });
+    return onWindow(id, false, [](TerminalControl& w) { return w.connection() && w.portOpen(); });
 }
 
 qint64 ScriptEngine::LastSerialError(qint64 id)
 {
-    return onWindow(id, qint64(0), [](winTerm& w) { return qint64(w.LastSerialConnectionError); });
+    return onWindow(id, qint64(0), [](TerminalControl& w) { return qint64(w.lastSerialError()); });
 }
 
 QCoro::Task<> ScriptEngine::SendBreak(qint64 id)
 {
-    QPointer<winTerm> w = window(id);
+    const TerminalPointer w = window(id);
     if (!w)
         co_return;
     ScriptNotifier guard(w);
-    w->SendBreak(0);
+    w->sendTimedBreak(0);
     // The window ends a timed break from its own timer.
     co_await scriptWaitWhile(w, scriptInBreak, 10000);
 }
 
 void ScriptEngine::FlushPort(qint64 id)
 {
-    onWindow(id, [](winTerm& w) { w.DoFlush(); });
+    onWindow(id, [](TerminalControl& w) { w.flushPort(); });
 }
 
 void ScriptEngine::ResetPort(qint64 id)
 {
-    onWindow(id, [](winTerm& w) { w.DoReset(); });
+    onWindow(id, [](TerminalControl& w) { w.resetPort(); });
 }
 
 void ScriptEngine::SetBreak(qint64 id, bool state)
 {
-    onWindow(id, [state](winTerm& w) {
-        if (state)
-            w.DoSetBreak();
-        else
-            w.DoClearBreak();
-    });
+    onWindow(id, [state](TerminalControl& w) { w.setBreak(state); });
 }
 
 bool ScriptEngine::GetBreak(qint64 id)
 {
-    return onWindow(id, false, [](winTerm& w) { return w.BreakIsSet; });
+    return onWindow(id, false, [](TerminalControl& w) { return w.breakSet(); });
 }
 
 bool ScriptEngine::GetDTR(qint64 id)
 {
-    return onWindow(id, false, [](winTerm& w) { return w.GetDTR(); });
+    return onWindow(id, false, [](TerminalControl& w) { return w.lineState(TerminalControl::Line::DTR); });
 }
 
 bool ScriptEngine::GetRTS(qint64 id)
 {
-    return onWindow(id, false, [](winTerm& w) { return w.GetRTS(); });
+    return onWindow(id, false, [](TerminalControl& w) { return w.lineState(TerminalControl::Line::RTS); });
 }
 
 bool ScriptEngine::GetCTS(qint64 id)
 {
-    return onWindow(id, false, [](winTerm& w) { return w.GetCTS(); });
+    return onWindow(id, false, [](TerminalControl& w) { return w.lineState(TerminalControl::Line::CTS); });
 }
 
 bool ScriptEngine::GetDSR(qint64 id)
 {
-    return onWindow(id, false, [](winTerm& w) { return w.GetDSR(); });
+    return onWindow(id, false, [](TerminalControl& w) { return w.lineState(TerminalControl::Line::DSR); });
 }
 
 bool ScriptEngine::GetDCD(qint64 id)
 {
-    return onWindow(id, false, [](winTerm& w) { return w.GetDCD(); });
+    return onWindow(id, false, [](TerminalControl& w) { return w.lineState(TerminalControl::Line::DCD); });
 }
 
 bool ScriptEngine::GetRI(qint64 id)
 {
-    return onWindow(id, false, [](winTerm& w) { return w.GetRI(); });
+    return onWindow(id, false, [](TerminalControl& w) { return w.lineState(TerminalControl::Line::RI); });
 }
 
 void ScriptEngine::SetDTR(qint64 id, bool state)
 {
-    onWindow(id, [state](winTerm& w) { w.SetDTR(state); });
+    onWindow(id, [state](TerminalControl& w) { w.setLineState(TerminalControl::Line::DTR, state); });
 }
 
 void ScriptEngine::SetRTS(qint64 id, bool state)
 {
-    onWindow(id, [state](winTerm& w) { w.SetRTS(state); });
+    onWindow(id, [state](TerminalControl& w) { w.setLineState(TerminalControl::Line::RTS, state); });
 }

@@ -6,15 +6,15 @@
 #include "connection/DataConnection.h"
 #include "formats/HexText.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
 
 namespace {
 
 // Hands the bytes to the send path, then lets the connection deliver what waits.
-void scriptSend(winTerm& w, const QByteArray& bytes)
+void scriptSend(TerminalControl& w, const QByteArray& bytes)
 {
-    w.Send(bytes, true, true, false, false);
-    if (DataConnection* port = w.tPort(); port && w.PortOpen)
+    w.sendData(bytes);
+    if (DataConnection* port = w.connection(); port && w.portOpen())
         port->Poll();
 }
 
@@ -22,46 +22,46 @@ void scriptSend(winTerm& w, const QByteArray& bytes)
 
 void ScriptEngine::Write(qint64 id, const QByteArray& data)
 {
-    onWindow(id, [&](winTerm& w) { scriptSend(w, data); });
+    onWindow(id, [&](TerminalControl& w) { scriptSend(w, data); });
 }
 
 void ScriptEngine::WriteLine(qint64 id, const QByteArray& data)
 {
-    onWindow(id, [&](winTerm& w) { scriptSend(w, data + w.EmulateEnterKey(QByteArrayLiteral("\n"))); });
+    onWindow(id, [&](TerminalControl& w) { scriptSend(w, data + w.enterKeyBytes(QByteArrayLiteral("\n"))); });
 }
 
 void ScriptEngine::WriteHex(qint64 id, const QByteArray& hex)
 {
-    onWindow(id, [&](winTerm& w) { scriptSend(w, bytesFromHexText(QByteArrayView(hex))); });
+    onWindow(id, [&](TerminalControl& w) { scriptSend(w, bytesFromHexText(QByteArrayView(hex))); });
 }
 
 qint64 ScriptEngine::BytesLeftToSend(qint64 id)
 {
-    return onWindow(id, qint64(0), [](winTerm& w) { return w.tPort() && w.PortOpen ? w.BytesLeftToSend : qint64(0); });
+    return onWindow(id, qint64(0), [](TerminalControl& w) { return w.connection() && w.portOpen() ? w.bytesLeftToSend() : qint64(0); });
 }
 
 void ScriptEngine::Poll(qint64 id)
 {
-    onWindow(id, [](winTerm& w) {
-        if (DataConnection* port = w.tPort(); port && w.PortOpen)
+    onWindow(id, [](TerminalControl& w) {
+        if (DataConnection* port = w.connection(); port && w.portOpen())
             port->Poll();
-        w.GetReceivedData();
+        w.readReceived();
     });
 }
 
 qint64 ScriptEngine::BytesAvailable(qint64 id)
 {
-    return onWindow(id, qint64(0), [](winTerm& w) { return w.RXBuffer ? qint64(w.RXBuffer->length()) : qint64(0); });
+    return onWindow(id, qint64(0), [](TerminalControl& w) { return w.receiveBuffer() ? qint64(w.receiveBuffer()->length()) : qint64(0); });
 }
 
 void ScriptEngine::ClearBuffer(qint64 id)
 {
-    onWindow(id, [](winTerm& w) { w.DoClear(); });
+    onWindow(id, [](TerminalControl& w) { w.clearData(); });
 }
 
 void ScriptEngine::Receive(qint64 id, const QByteArray& data)
 {
-    onWindow(id, [&](winTerm& w) { w.Receive(data); });
+    onWindow(id, [&](TerminalControl& w) { w.injectReceived(data); });
 }
 
 // ---- Reading the receive buffer ----
@@ -84,51 +84,52 @@ QByteArray scriptTakeReceived(CircularStringBuffer& buffer, qint64 count)
 }
 
 // The read commands that remove bytes redraw the views from what is left.
-QByteArray scriptRead(winTerm& w, qint64 count, bool all)
+QByteArray scriptRead(TerminalControl& w, qint64 count, bool all)
 {
     QByteArray taken;
-    if (w.RXBuffer) {
-        taken = scriptTakeReceived(*w.RXBuffer, all ? w.RXBuffer->length() : count);
+    if (CircularStringBuffer* buffer = w.receiveBuffer()) {
+        taken = scriptTakeReceived(*buffer, all ? buffer->length() : count);
         if (all)
-            w.RXBuffer->resetOverflowCount();
+            buffer->resetOverflowCount();
     }
-    w.DoRefresh();
+    w.refreshViews();
     return taken;
 }
 
-QByteArray scriptPeek(const winTerm& w)
+QByteArray scriptPeek(TerminalControl& w)
 {
-    return w.RXBuffer ? w.RXBuffer->data() : QByteArray();
+    const CircularStringBuffer* buffer = w.receiveBuffer();
+    return buffer ? buffer->data() : QByteArray();
 }
 
 } // namespace
 
 QByteArray ScriptEngine::Read(qint64 id, qint64 count)
 {
-    return onWindow(id, QByteArray(), [count](winTerm& w) { return scriptRead(w, count, false); });
+    return onWindow(id, QByteArray(), [count](TerminalControl& w) { return scriptRead(w, count, false); });
 }
 
 QByteArray ScriptEngine::ReadAll(qint64 id)
 {
-    return onWindow(id, QByteArray(), [](winTerm& w) { return scriptRead(w, 0, true); });
+    return onWindow(id, QByteArray(), [](TerminalControl& w) { return scriptRead(w, 0, true); });
 }
 
 QString ScriptEngine::ReadHex(qint64 id, qint64 count)
 {
-    return onWindow(id, QString(), [count](winTerm& w) { return hexText(scriptRead(w, count, false)); });
+    return onWindow(id, QString(), [count](TerminalControl& w) { return hexText(scriptRead(w, count, false)); });
 }
 
 QString ScriptEngine::ReadAllHex(qint64 id)
 {
-    return onWindow(id, QString(), [](winTerm& w) { return hexText(scriptRead(w, 0, true)); });
+    return onWindow(id, QString(), [](TerminalControl& w) { return hexText(scriptRead(w, 0, true)); });
 }
 
 QByteArray ScriptEngine::LookAhead(qint64 id)
 {
-    return onWindow(id, QByteArray(), [](winTerm& w) { return scriptPeek(w); });
+    return onWindow(id, QByteArray(), [](TerminalControl& w) { return scriptPeek(w); });
 }
 
 QString ScriptEngine::LookAheadHex(qint64 id)
 {
-    return onWindow(id, QString(), [](winTerm& w) { return hexText(scriptPeek(w)); });
+    return onWindow(id, QString(), [](TerminalControl& w) { return hexText(scriptPeek(w)); });
 }

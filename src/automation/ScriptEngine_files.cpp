@@ -3,8 +3,8 @@
 #include "automation/ScriptEngine.h"
 
 #include "automation/ScriptPaths.h"
-#include "filetransfer/multiModem.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "terminal/control/TerminalControl.h"
 
 #include <QFileInfo>
 
@@ -12,9 +12,9 @@ namespace {
 
 bool scriptCapture(ScriptEngine& engine, qint64 id, const QString& path, bool append)
 {
-    return engine.onWindow(id, false, [&](winTerm& w) {
+    return engine.onWindow(id, false, [&](TerminalControl& w) {
         const std::optional<QString> file = scriptFilePath(path);
-        return file && w.StartCapture(*file, append);
+        return file && w.startCapture(*file, append);
     });
 }
 
@@ -22,7 +22,7 @@ bool scriptCapture(ScriptEngine& engine, qint64 id, const QString& path, bool ap
 
 bool ScriptEngine::SendTextFile(qint64 id, const QString& path)
 {
-    return onWindow(id, false, [&](winTerm& w) {
+    return onWindow(id, false, [&](TerminalControl& w) {
         // Only a regular file that can be read is sent: a folder, a device or a file
         // without read permission is a failure, not a send of nothing.
         const std::optional<QString> file = scriptFilePath(path);
@@ -31,9 +31,9 @@ bool ScriptEngine::SendTextFile(qint64 id, const QString& path)
         const QFileInfo info(*file);
         if (!info.exists() || !info.isFile() || !info.isReadable())
             return false;
-        w.files = QStringList{*file};
-        w.settings().FileXferMode = 0;
-        w.SendTextFile(*file);
+        w.setSentFiles(QStringList{*file});
+        w.terminalSettings().FileXferMode = 0;
+        w.sendTextFile(*file);
         return true;
     });
 }
@@ -50,48 +50,43 @@ bool ScriptEngine::CaptureAppend(qint64 id, const QString& path)
 
 void ScriptEngine::CaptureStop(qint64 id)
 {
-    onWindow(id, [](winTerm& w) { w.StopCapture(); });
+    onWindow(id, [](TerminalControl& w) { w.stopCapture(); });
 }
 
 void ScriptEngine::CapturePause(qint64 id)
 {
-    onWindow(id, [](winTerm& w) { w.PauseCapture(); });
+    onWindow(id, [](TerminalControl& w) { w.pauseCapture(); });
 }
 
 void ScriptEngine::CaptureResume(qint64 id)
 {
-    onWindow(id, [](winTerm& w) { w.ResumeCapture(); });
+    onWindow(id, [](TerminalControl& w) { w.resumeCapture(); });
 }
 
 void ScriptEngine::DisplayAppend(qint64 id, const QByteArray& text)
 {
-    onWindow(id, [&](winTerm& w) {
-        if (w.settings().ViewerMode != 0)
+    onWindow(id, [&](TerminalControl& w) {
+        if (w.terminalSettings().ViewerMode != 0)
             return;  // only the plain view takes text
-        w.AppendTextData(text);
-        if (w.settings().UseKeywordFormatting)
-            w.AppendTextData(QByteArray());
+        w.appendViewText(text);
+        if (w.terminalSettings().UseKeywordFormatting)
+            w.appendViewText(QByteArray());
     });
 }
 
 void ScriptEngine::DisplayClear(qint64 id)
 {
-    onWindow(id, [](winTerm& w) {
-        w.DisplayPlain(QByteArray());
-        w.DisplayHex(QByteArray());
-        w.DisplayChart(QByteArray(), false);
-        w.DisplayRaster(QByteArray());
-    });
+    onWindow(id, [](TerminalControl& w) { w.clearViews(); });
 }
 
 void ScriptEngine::DisplayOn(qint64 id)
 {
-    onWindow(id, [](winTerm& w) { w.DisplayON = true; });
+    onWindow(id, [](TerminalControl& w) { w.setDisplayOn(true); });
 }
 
 void ScriptEngine::DisplayOff(qint64 id)
 {
-    onWindow(id, [](winTerm& w) { w.DisplayON = false; });
+    onWindow(id, [](TerminalControl& w) { w.setDisplayOn(false); });
 }
 
 // ---- File transfers ----
@@ -101,39 +96,39 @@ void ScriptEngine::DisplayOff(qint64 id)
 
 bool ScriptEngine::SendFiles(qint64 id, const QStringList& paths, qint64 mode)
 {
-    winTerm* w = window(id);
-    if (!w || w->FileXferRunning())
+    TerminalControl* w = window(id);
+    if (!w || w->transferRunning())
         return false;  // one transfer at a time on a connection
-    w->ScriptIsRunning = true;
+    w->setScripted(true);
     QStringList taken;
     for (const QString& path : paths) {
         const std::optional<QString> file = scriptFilePath(path);
         if (file && QFileInfo(*file).isFile())
             taken << *file;
     }
-    w->files = taken;
-    w->settings().FileXferMode = int(mode);
-    w->SendFiles(taken, int(mode));
+    w->setSentFiles(taken);
+    w->terminalSettings().FileXferMode = int(mode);
+    w->sendFiles(taken, int(mode));
     return taken.size() == paths.size();
 }
 
 bool ScriptEngine::ReceiveFiles(qint64 id, const QString& target, qint64 mode)
 {
-    winTerm* w = window(id);
-    if (!w || w->FileXferRunning())
+    TerminalControl* w = window(id);
+    if (!w || w->transferRunning())
         return false;
     const std::optional<QString> file = scriptFilePath(target);
     if (!file)
         return false;  // a relative target would land wherever the program runs
-    w->ScriptIsRunning = true;
-    w->ReceiveFolderitem = *file;
-    w->settings().FileXferMode = int(mode);
-    w->ReceiveFiles(*file, int(mode));
+    w->setScripted(true);
+    w->setReceiveTarget(*file);
+    w->terminalSettings().FileXferMode = int(mode);
+    w->receiveFiles(*file, int(mode));
     return true;
 }
 
 qint64 ScriptEngine::FileTransferStatus(qint64 id)
 {
-    const winTerm* w = window(id);
-    return w && w->xm ? w->xm->Status : 0;
+    const TerminalControl* w = window(id);
+    return w ? w->transferStatus() : 0;
 }

@@ -3,7 +3,7 @@
 #include "automation/ScriptEngine.h"
 
 #include "terminal/settings/SettingsText.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
 
 #include <array>
 
@@ -32,9 +32,9 @@ bool scriptHasLineEnd(const QString& text)
 
 QString ScriptEngine::GetParameter(qint64 id, const QString& name)
 {
-    return onWindow(id, QString(), [&](winTerm& w) {
+    return onWindow(id, QString(), [&](TerminalControl& w) {
         // A value may itself hold "=": the key ends at the first one.
-        for (const QString& line : SettingsText::lines(w.RetrieveSettings(false, false))) {
+        for (const QString& line : SettingsText::lines(w.settingsText(false, false))) {
             const auto kv = SettingsText::parseLine(line);
             if (kv && kv->key.compare(name, Qt::CaseInsensitive) == 0)
                 return kv->value;
@@ -45,23 +45,23 @@ QString ScriptEngine::GetParameter(qint64 id, const QString& name)
 
 bool ScriptEngine::SetParameter(qint64 id, const QString& name, const QString& value)
 {
-    return onWindow(id, false, [&](winTerm& w) {
+    return onWindow(id, false, [&](TerminalControl& w) {
         // One setting per call: a line end would smuggle further settings lines in.
-        if (scriptHasLineEnd(name) || scriptHasLineEnd(value) || !w.ParameterExists(name))
+        if (scriptHasLineEnd(name) || scriptHasLineEnd(value) || !w.hasParameter(name))
             return false;
-        const bool wasScripted = w.ScriptIsRunning;
-        w.ScriptIsRunning = true;
-        w.ApplySettings(name + QStringLiteral(" = ") + value);
-        w.ScriptIsRunning = wasScripted;
+        const bool wasScripted = w.scripted();
+        w.setScripted(true);
+        w.applySettingsText(name + QStringLiteral(" = ") + value);
+        w.setScripted(wasScripted);
         if (scriptIsPortOption(name))
-            w.SetPortOptions();
+            w.applyPortOptions();
         return true;
     });
 }
 
 QString ScriptEngine::GetAllParameters(qint64 id)
 {
-    return onWindow(id, QString(), [](winTerm& w) {
-        return SettingsText::normalised(w.RetrieveSettings(true, false)).replace(u'\n', QStringLiteral("\r\n"));
+    return onWindow(id, QString(), [](TerminalControl& w) {
+        return SettingsText::normalised(w.settingsText(true, false)).replace(u'\n', QStringLiteral("\r\n"));
     });
 }

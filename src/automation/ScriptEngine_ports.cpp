@@ -4,7 +4,8 @@
 
 #include "prefs/AppContext.h"
 #include "system/PortObject.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 void ScriptEngine::RescanSerialPorts()
 {
@@ -30,19 +31,19 @@ QString ScriptEngine::SerialPortName(qint64 index)
 
 qint64 ScriptEngine::GetCurrentSerialPort(qint64 id)
 {
-    return onWindow(id, qint64(-1), [](winTerm& w) {
+    return onWindow(id, qint64(-1), [](TerminalControl& w) {
         AppContext* app = AppContext::current();
-        return app ? app->GetPortNumber(w.settings().PortName) : qint64(-1);
+        return app ? app->GetPortNumber(w.terminalSettings().PortName) : qint64(-1);
     });
 }
 
 bool ScriptEngine::SetCurrentSerialPort(qint64 id, qint64 index)
 {
-    return onWindow(id, false, [index](winTerm& w) {
+    return onWindow(id, false, [index](TerminalControl& w) {
         AppContext* app = AppContext::current();
-        if (!app || index < 0 || index >= app->Ports().size() || w.PortOpen)
+        if (!app || index < 0 || index >= app->Ports().size() || w.portOpen())
             return false;
-        w.settings().PortName = app->GetPortName(index);
+        w.terminalSettings().PortName = app->GetPortName(index);
         return true;
     });
 }

@@ -5,7 +5,8 @@
 #include "automation/ScriptPaths.h"
 #include "prefs/AppContext.h"
 #include "system/AboutModule.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/window/TerminalControlOf.h"
 #include "ui/WindowRegistry.h"
 
 #include <QPointer>
@@ -23,9 +24,9 @@ QString windowName(const QWidget* w)
 
 ScriptEngine::ScriptEngine(WindowRegistry& windows) : m_windows(windows) {}
 
-winTerm* ScriptEngine::window(qint64 id) const
+TerminalControl* ScriptEngine::window(qint64 id) const
 {
-    return qobject_cast<winTerm*>(m_windows.windowWithId(id));
+    return TerminalControl::of(m_windows.windowWithId(id));
 }
 
 bool ScriptEngine::ValBool(QStringView text)
@@ -40,17 +41,18 @@ qint64 ScriptEngine::LoadSetting(const QString& path)
     AppContext* app = AppContext::current();
     if (!file || !app)
         return -1;
-    return m_windows.idOf(app->ReadFolderItem(*file, true));
+    TerminalControl* opened = controlOf(app->ReadFolderItem(*file, true));
+    return opened ? m_windows.idOf(opened->widget()) : -1;
 }
 
 bool ScriptEngine::SaveSetting(qint64 id, const QString& path)
 {
-    return onWindow(id, false, [&](winTerm& w) {
+    return onWindow(id, false, [&](TerminalControl& w) {
         const std::optional<QString> file = scriptFilePath(path);
         if (!file)
             return false;
-        w.Document = *file;
-        return w.SaveSettings(QString(), false, false);
+        w.setDocument(*file);
+        return w.saveSettingsFile(QString(), false, false);
     });
 }
 
@@ -69,14 +71,15 @@ void ScriptEngine::Quit()
 
 void ScriptEngine::CloseWindow(qint64 id)
 {
-    onWindow(id, [](winTerm& w) { w.closeTerminal(false); });
+    onWindow(id, [](TerminalControl& w) { w.closeWindow(false); });
 }
 
 qint64 ScriptEngine::NewWindow()
 {
     ScriptNotifier guard;
     AppContext* app = AppContext::current();
-    return app ? m_windows.idOf(app->NewTerminal()) : -1;
+    TerminalControl* opened = app ? controlOf(app->NewTerminal()) : nullptr;
+    return opened ? m_windows.idOf(opened->widget()) : -1;
 }
 
 qint64 ScriptEngine::WindowID(qint64 index)
@@ -113,38 +116,38 @@ qint64 ScriptEngine::WindowIDfromName(const QString& name)
 
 bool ScriptEngine::Print(qint64 id)
 {
-    return onWindow(id, false, [](winTerm& w) { return w.DoPrint(false); });
+    return onWindow(id, false, [](TerminalControl& w) { return w.printData(); });
 }
 
 void ScriptEngine::ShowWindow(qint64 id)
 {
-    onWindow(id, [](winTerm& w) { w.show(); });
+    onWindow(id, [](TerminalControl& w) { w.widget()->show(); });
 }
 
 qint64 ScriptEngine::GetFrontmostWindow()
 {
     for (QWidget* candidate : m_windows.frontToBack()) {
-        auto* w = qobject_cast<winTerm*>(candidate);
-        if (w && w->isVisible())
-            return m_windows.idOf(w);
+        if (TerminalControl::of(candidate) && candidate->isVisible())
+            return m_windows.idOf(candidate);
     }
     return -1;
 }
 
 void ScriptEngine::PauseDisplay(qint64 id, bool pause)
 {
-    onWindow(id, [pause](winTerm& w) { w.DoPauseDisplay(pause); });
+    onWindow(id, [pause](TerminalControl& w) { w.pauseDisplay(pause); });
 }
 
 void ScriptEngine::SetFrontmostWindow(qint64 id, bool foreground)
 {
-    onWindow(id, [foreground, windows = QPointer<WindowRegistry>(&m_windows)](winTerm& w) {
-        w.show();
+    onWindow(id, [foreground, windows = QPointer<WindowRegistry>(&m_windows)](TerminalControl& w) {
+        QWidget* window = w.widget();
+        window->show();
         if (!foreground)
             return;
         // The window is the timer's context: once it is closed, nothing happens.
-        QTimer::singleShot(200, &w, [windows, target = QPointer<winTerm>(&w)] {
-            if (windows && target && !target->isClosing)
+        QTimer::singleShot(200, window, [windows, target = QPointer<QWidget>(window), control = &w] {
+            if (windows && target && !control->closing())
                 windows->bringToFront(target);
         });
     });

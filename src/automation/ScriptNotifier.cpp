@@ -1,20 +1,19 @@
 #include "automation/ScriptNotifier.h"
 
 #include "prefs/AppContext.h"
-#include "terminal/window/winTerm.h"
 
-ScriptNotifier::ScriptNotifier(winTerm* w) : mWinTerm(w)
+ScriptNotifier::ScriptNotifier(TerminalControl* w) : mTerminal(w)
 {
     if (AppContext* app = AppContext::current())
         app->ScriptIsRunning = true;
     if (w)
-        w->ScriptIsRunning = true;
+        w->setScripted(true);
 }
 
 ScriptNotifier::~ScriptNotifier()
 {
     if (AppContext* app = AppContext::current())
         app->ScriptIsRunning = false;
-    if (mWinTerm)
-        mWinTerm->ScriptIsRunning = false;
+    if (mTerminal)
+        mTerminal->setScripted(false);
 }

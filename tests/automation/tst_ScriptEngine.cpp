@@ -138,8 +138,8 @@ void tst_ScriptEngine::guardIsClearedWhenTheWorkThrows()
 {
     const qint64 id = newWindow();
     bool flagged = false;
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, engine().onWindow(id, 0, [&](winTerm& w) -> int {
-        flagged = w.ScriptIsRunning && App::instance()->ScriptIsRunning;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, engine().onWindow(id, 0, [&](TerminalControl& w) -> int {
+        flagged = w.scripted() && window(id)->ScriptIsRunning && App::instance()->ScriptIsRunning;
         throw std::runtime_error("failed in the middle");
     }));
     QVERIFY(flagged);

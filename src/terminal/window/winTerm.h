@@ -20,6 +20,7 @@
 #include "terminal/window/WindowState.h"
 #include "menus/MainMenuTable.h"
 #include "ui/RegisteredTerminal.h"
+#include "terminal/control/TerminalControl.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -84,6 +85,7 @@ class WindowRegistry;
 
 class winTerm : public QMainWindow,
                 public RegisteredTerminal,
+                public TerminalControl,
                 public ConnectionState,
                 public TransmitState,
                 public ReceiveState,
@@ -620,4 +622,66 @@ public:
     // Set by the chart property dialogs' module; unset, nothing opens.
     static inline std::function<QWidget*(winTerm*)> createChartProperties;
     static inline std::function<QWidget*(winTerm*)> createTraceProperties;
+
+    // ---- TerminalControl: forwarders for the application and automation (winTerm_control.cpp) ----
+    QWidget* widget() override;
+    bool closeWindow(bool appQuitting) override;
+    bool closing() const override;
+    QString windowName() override;
+    bool scripted() const override;
+    void setScripted(bool scripted) override;
+    void logError(const QString& title, const QString& message, const QString& detail) override;
+    bool printData() override;
+    void pauseDisplay(bool pause) override;
+    void refreshViews() override;
+    void appearanceChanged() override;
+    void rebuildMacrosMenu(bool withShortcuts) override;
+    void updateMacroButton() override;
+    TerminalSettings& terminalSettings() override;
+    QString document() const override;
+    void setDocument(const QString& path) override;
+    bool tempDocument() const override;
+    bool settingsChanged() const override;
+    bool loadSettingsFile(const QString& path) override;
+    bool saveSettingsFile(const QString& name, bool saveAs, bool asDefault) override;
+    QString settingsText(bool excludeWindowPos, bool excludePort) override;
+    void applySettingsText(const QString& text) override;
+    bool hasParameter(const QString& key) override;
+    void applyPortOptions() override;
+    DataConnection* connection() override;
+    bool portOpen() const override;
+    bool connectPending() const override;
+    void connectPort() override;
+    void disconnectPort() override;
+    void stopPolling() override;
+    void stopConnection() override;
+    int lastSerialError() const override;
+    void flushPort() override;
+    void resetPort() override;
+    void sendTimedBreak(double seconds) override;
+    void setBreak(bool on) override;
+    bool breakSet() const override;
+    bool lineState(Line line) override;
+    void setLineState(Line line, bool on) override;
+    void sendData(const QByteArray& data) override;
+    QByteArray enterKeyBytes(const QByteArray& text) override;
+    qint64 bytesLeftToSend() const override;
+    void readReceived() override;
+    void injectReceived(const QByteArray& data) override;
+    CircularStringBuffer* receiveBuffer() override;
+    void clearData() override;
+    void appendViewText(const QByteArray& text) override;
+    void clearViews() override;
+    void setDisplayOn(bool on) override;
+    bool startCapture(const QString& file, bool append) override;
+    void stopCapture() override;
+    void pauseCapture() override;
+    void resumeCapture() override;
+    void setSentFiles(const QStringList& files) override;
+    void sendTextFile(const QString& file) override;
+    bool transferRunning() const override;
+    void sendFiles(const QStringList& files, int mode) override;
+    void setReceiveTarget(const QString& target) override;
+    void receiveFiles(const QString& target, int mode) override;
+    qint64 transferStatus() const override;
 };
