@@ -36,10 +36,10 @@ class CheckLayers(unittest.TestCase):
 
     def test_upward_include_fails(self):
         found = self.problems({
-            "dialogs/D.cpp": '#include "terminal/window/winTerm.h"\n',
-            "terminal/window/winTerm.h": "",
+            "dialogs/D.cpp": '#include "terminal/window/Window.h"\n',
+            "terminal/window/Window.h": "",
         })
-        self.assertTrue(any(p.startswith("dialogs/D.cpp:1: includes terminal/window/winTerm.h") for p in found), found)
+        self.assertTrue(any(p.startswith("dialogs/D.cpp:1: includes terminal/window/Window.h") for p in found), found)
 
     def test_cycle_within_one_layer_fails(self):
         # terminal/settings and menus share a layer: neither points up, the circle still fails.
