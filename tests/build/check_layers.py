@@ -17,7 +17,7 @@ LAYERS = [
     ["system", "formats", "files"],
     ["prefs"],
     ["controls", "chart", "connection"],
-    ["ui", "dialogs/engine", "terminal/receive", "terminal/chartview", "terminal/commands"],
+    ["ui", "dialogs/engine", "terminal/receive", "terminal/chartview", "terminal/commands", "terminal/control"],
     ["menus", "terminal/settings"],
     ["terminal/transmit", "filetransfer"],
     ["dialogs/connoptions"],
