@@ -9,7 +9,7 @@
 #include "platform/PrefsFolder.h"
 #include "system/SystemModule.h"
 #include "terminal/control/TerminalControl.h"
-#include "windows/StackCleaner.h"
+#include "ui/StackCleaner.h"
 #include "windows/winErr.h"
 #include "ui/WindowRegistry.h"
 

@@ -1,7 +1,7 @@
 #include "dialogs/SettingsSubDialog.h"
 
+#include "dialogs/DialogTerminal.h"
 #include "dialogs/connoptions/WinConnOptions.h"
-#include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
 
 #include <QCloseEvent>
@@ -34,9 +34,9 @@ WinConnOptions* SettingsSubDialog::optionsOpener() const
     return qobject_cast<WinConnOptions*>(mWin.data());
 }
 
-winTerm* SettingsSubDialog::terminalOpener() const
+DialogTerminal* SettingsSubDialog::terminalOpener() const
 {
-    return qobject_cast<winTerm*>(mWin.data());
+    return DialogTerminal::of(mWin.data());
 }
 
 void SettingsSubDialog::finish(int result)
@@ -64,8 +64,8 @@ void SettingsSubDialog::Event_Close()
 {
     if (WinConnOptions* options = optionsOpener())
         options->subDialogClosed();
-    else if (winTerm* terminal = terminalOpener())
-        terminal->CurrentModalWindow = nullptr;
+    else if (DialogTerminal* terminal = terminalOpener())
+        terminal->boundDialog() = nullptr;
 }
 
 void SettingsSubDialog::cancelRequested()

@@ -21,8 +21,8 @@
 #include <stdexcept>
 #include <string>
 
+class DialogTerminal;
 class WinConnOptions;
-class winTerm;
 
 class SettingsSubDialog : public QDialog {
     Q_OBJECT
@@ -54,7 +54,7 @@ protected:
 
     // The opener when it is a connection options dialog, or a terminal window; else null.
     WinConnOptions* optionsOpener() const;
-    winTerm* terminalOpener() const;
+    DialogTerminal* terminalOpener() const;
 
     // The closing step, then the dialog closes with the result (QDialog::Accepted, Rejected).
     void finish(int result);

@@ -1,59 +1,60 @@
 #include "dialogs/TerminalSubDialogs.h"
 
+#include "dialogs/DialogTerminal.h"
 #include "dialogs/winCaptureFilename.h"
 #include "dialogs/winCustomPort.h"
 #include "dialogs/winFileXferConfig.h"
 #include "dialogs/winTCPconfig.h"
-#include "terminal/window/winTerm.h"
 
 #include <QPointer>
 
 namespace {
 
 // The nested loop may take the window (and the dialog, its child) away.
-bool runOverTerminal(winTerm& terminal, SettingsSubDialog* created)
+bool runOverTerminal(DialogTerminal& terminal, SettingsSubDialog* created)
 {
-    QPointer<winTerm> window(&terminal);
+    QPointer<QWidget> window(terminal.terminalWidget());
     QPointer<SettingsSubDialog> dialog(created);
-    terminal.ShowLocalModalWindow(dialog, true);
+    terminal.showOverTerminal(dialog, true);
     if (dialog)
         dialog->ensureClosed();  // a script may answer without pressing a button
     delete dialog.data();
-    return window && !window->isClosing;
+    DialogTerminal* still = DialogTerminal::of(window.data());
+    return still && !still->closing();
 }
 
 }  // namespace
 
 namespace TerminalSubDialogs {
 
-bool tcpConfiguration(winTerm& terminal)
+bool tcpConfiguration(DialogTerminal& terminal)
 {
-    return runOverTerminal(terminal, new winTCPconfig(&terminal));
+    return runOverTerminal(terminal, new winTCPconfig(terminal.terminalWidget()));
 }
 
-bool customPort(winTerm& terminal)
+bool customPort(DialogTerminal& terminal)
 {
-    return runOverTerminal(terminal, new winCustomPort(&terminal));
+    return runOverTerminal(terminal, new winCustomPort(terminal.terminalWidget()));
 }
 
-bool captureFilename(winTerm& terminal)
+bool captureFilename(DialogTerminal& terminal)
 {
-    return runOverTerminal(terminal, new winCaptureFilename(&terminal));
+    return runOverTerminal(terminal, new winCaptureFilename(terminal.terminalWidget()));
 }
 
-bool fileXferProtocol(winTerm& terminal, const QString& task)
+bool fileXferProtocol(DialogTerminal& terminal, const QString& task)
 {
-    return runOverTerminal(terminal, new winFileXferConfig(&terminal, task));
+    return runOverTerminal(terminal, new winFileXferConfig(terminal.terminalWidget(), task));
 }
 
-QWidget* makeCaptureFilename(winTerm* terminal)
+QWidget* makeCaptureFilename(DialogTerminal* terminal)
 {
-    return new winCaptureFilename(terminal);
+    return new winCaptureFilename(terminal ? terminal->terminalWidget() : nullptr);
 }
 
-QDialog* makeFileXferConfig(winTerm* terminal, const QString& task)
+QDialog* makeFileXferConfig(DialogTerminal* terminal, const QString& task)
 {
-    return new winFileXferConfig(terminal, task);
+    return new winFileXferConfig(terminal ? terminal->terminalWidget() : nullptr, task);
 }
 
 }  // namespace TerminalSubDialogs

@@ -1,6 +1,6 @@
 // TerminalSubDialogs: the settings dialogs a terminal window shows over itself, as the
 // commands that open them call them. Each makes its dialog for the window, shows it modally
-// through winTerm::ShowLocalModalWindow and deletes it. The result is in the window's own
+// through DialogTerminal::showOverTerminal and deletes it. The result is in the window's own
 // fields; each returns false when the window has gone or started closing meanwhile, and the
 // caller then stops without reading it.
 //
@@ -11,25 +11,25 @@
 
 #include <QString>
 
+class DialogTerminal;
 class QDialog;
 class QWidget;
-class winTerm;
 
 namespace TerminalSubDialogs {
 
 // "TCP Configuration": an accepted OK has written PortName; Cancel or a refused name leave it.
-bool tcpConfiguration(winTerm& terminal);
+bool tcpConfiguration(DialogTerminal& terminal);
 // "Custom Serial Port": CustomPortName holds the trimmed name, "" after Cancel.
-bool customPort(winTerm& terminal);
+bool customPort(DialogTerminal& terminal);
 // "Autocapture Filename": CustomCaptureName holds the text as typed (set it to the
 // generated name first).
-bool captureFilename(winTerm& terminal);
+bool captureFilename(DialogTerminal& terminal);
 // "File Transfer" for a task, "SEND" or "RECV": FileXferAbort is false after OK, and
 // FileXferMode then holds the protocol.
-bool fileXferProtocol(winTerm& terminal, const QString& task);
+bool fileXferProtocol(DialogTerminal& terminal, const QString& task);
 
 // The dialogs alone, for a command that shows them itself (the caller deletes them).
-QWidget* makeCaptureFilename(winTerm* terminal);
-QDialog* makeFileXferConfig(winTerm* terminal, const QString& task);
+QWidget* makeCaptureFilename(DialogTerminal* terminal);
+QDialog* makeFileXferConfig(DialogTerminal* terminal, const QString& task);
 
 }  // namespace TerminalSubDialogs

@@ -5,8 +5,7 @@
 #include "dialogs/engine/DialogBinding.h"
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
-#include "terminal/window/winTerm.h"
-#include "windows/winHelp.h"
+#include "dialogs/DialogTerminal.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -49,8 +48,8 @@ WinFind::WinFind(QWidget* opener) : SettingsSubDialog(opener, opener)
     };
     bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
-    if (winTerm* terminal = terminalOpener())
-        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->windowTitle()));
+    if (DialogTerminal* terminal = terminalOpener())
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->terminalWidget()->windowTitle()));
 }
 
 QLineEdit* WinFind::txtFind() const { return typed<QLineEdit>("txtFind"); }
@@ -59,10 +58,8 @@ QPushButton* WinFind::btnFind() const { return typed<QPushButton>("btnFind"); }
 
 void WinFind::Event_Open()
 {
-    if (winTerm* terminal = terminalOpener())
-        txtFind()->setText(terminal->SearchString);
-    else if (auto* help = qobject_cast<winHelp*>(opener()))
-        txtFind()->setText(help->SearchString);
+    if (FindTarget* target = FindTarget::of(opener()))
+        txtFind()->setText(target->searchText());
     txtFind()->selectAll();
     txtFind()->setFocus();
     keepOnTopWhenNeeded();
@@ -71,14 +68,8 @@ void WinFind::Event_Open()
 void WinFind::btnFind_Action()
 {
     const QPointer<WinFind> self(this);
-    if (winTerm* terminal = terminalOpener()) {
-        terminal->SearchString = txtFind()->text();
-        terminal->FindPos = 0;
-        terminal->DoFind();
-    } else if (auto* help = qobject_cast<winHelp*>(opener())) {
-        help->SearchString = txtFind()->text();
-        help->DoFind();
-    }
+    if (FindTarget* target = FindTarget::of(opener()))
+        target->findText(txtFind()->text());
     if (self)
         finish(QDialog::Accepted);
 }
@@ -114,8 +105,8 @@ WinFindHex::WinFindHex(QWidget* opener) : SettingsSubDialog(opener, opener)
     };
     bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
-    if (winTerm* terminal = terminalOpener())
-        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->windowTitle()));
+    if (DialogTerminal* terminal = terminalOpener())
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->terminalWidget()->windowTitle()));
 }
 
 QPushButton* WinFindHex::btnCancel() const { return typed<QPushButton>("btnCancel"); }
@@ -124,13 +115,13 @@ QRadioButton* WinFindHex::radioStringFormat(int index) const { return typed<QRad
 
 void WinFindHex::Event_Open()
 {
-    winTerm* terminal = terminalOpener();
+    DialogTerminal* terminal = terminalOpener();
     if (!terminal)
         return;
     // The format is chosen before the text arrives, so the text is not converted but
     // regrouped in hex (a text search leaves only its hex digits).
-    m_entry->selectFormatKeepingText(terminal->SearchFormat == 1);
-    m_field->setPlainText(terminal->SearchString);
+    m_entry->selectFormatKeepingText(terminal->searchFormat() == 1);
+    m_field->setPlainText(terminal->searchText());
     m_field->selectAll();
     m_field->setFocus();
     keepOnTopWhenNeeded();
@@ -141,12 +132,8 @@ void WinFindHex::btnFind_Action()
     if (isFinished())
         return;
     const QPointer<WinFindHex> self(this);
-    if (winTerm* terminal = terminalOpener()) {
-        terminal->SearchString = m_field->toPlainText();
-        terminal->FindPos = 0;
-        terminal->SearchFormat = radioStringFormat(0)->isChecked() ? 0 : 1;
-        terminal->DoFind();
-    }
+    if (DialogTerminal* terminal = terminalOpener())
+        terminal->findInFormat(m_field->toPlainText(), radioStringFormat(0)->isChecked() ? 0 : 1);
     if (self)
         finish(QDialog::Accepted);
 }

@@ -3,13 +3,13 @@
 #include "controls/Appearance.h"
 #include "controls/NewBevelButton.h"
 #include "controls/OptionsWidgets.h"
+#include "dialogs/DialogTerminal.h"
 #include "dialogs/MacroRows.h"
 #include "dialogs/connoptions/OptionsRules.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "prefs/AppContext.h"
 #include "terminal/settings/TerminalSettings.h"
-#include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
 
 #include <QCloseEvent>
@@ -107,8 +107,8 @@ WinMacros::WinMacros(QWidget* opener) : QDialog(opener), mWin(opener)
     m_list->setColumnWidths(QStringLiteral("75%,25%"));
     m_list->setDefaultRowHeight(int(m_list->rowHeight() * 1.4));
     Event_Open();
-    if (winTerm* terminal = terminalOpener())
-        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->windowTitle()));
+    if (DialogTerminal* terminal = terminalOpener())
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->terminalWidget()->windowTitle()));
 }
 
 WinConnOptions* WinMacros::optionsOpener() const
@@ -116,9 +116,9 @@ WinConnOptions* WinMacros::optionsOpener() const
     return qobject_cast<WinConnOptions*>(mWin.data());
 }
 
-winTerm* WinMacros::terminalOpener() const
+DialogTerminal* WinMacros::terminalOpener() const
 {
-    return qobject_cast<winTerm*>(mWin.data());
+    return DialogTerminal::of(mWin.data());
 }
 
 void WinMacros::resizeEvent(QResizeEvent* event)
@@ -137,8 +137,8 @@ void WinMacros::resizeEvent(QResizeEvent* event)
 void WinMacros::Event_Open()
 {
     QStringList records;
-    if (winTerm* terminal = terminalOpener())
-        records = terminal->settings().TxMacros;
+    if (DialogTerminal* terminal = terminalOpener())
+        records = terminal->terminalSettings().TxMacros;
     else if (WinConnOptions* options = optionsOpener())
         records = options->mWinTerm().settings().TxMacros;
     for (const MacroRow& row : macroRowsFromRecords(records))
@@ -219,16 +219,16 @@ void WinMacros::btnOK_Action()
     for (int r = 0; r < m_list->RowCount(); ++r)
         rows.append({m_list->cell(r, 0), m_list->cell(r, 1)});
     const QStringList records = macroRecordsFromRows(rows);
-    if (winTerm* terminal = terminalOpener()) {
-        terminal->settings().TxMacros = records;
-        terminal->Changed(true);
-        terminal->UpdateMacroButton();
+    if (DialogTerminal* terminal = terminalOpener()) {
+        terminal->terminalSettings().TxMacros = records;
+        terminal->setChanged(true);
+        terminal->updateMacroButton();
     } else if (WinConnOptions* options = optionsOpener()) {
         OptionsTerminal& t = options->mWinTerm();
         t.setMacros(records);
         t.Changed(true);
-        if (auto* terminal = qobject_cast<winTerm*>(t.widget()))
-            terminal->UpdateMacroButton();
+        if (DialogTerminal* terminal = DialogTerminal::of(t.widget()))
+            terminal->updateMacroButton();
         options->UpdateMacrosList();
     }
     close();
@@ -244,9 +244,9 @@ void WinMacros::Event_Close()
     if (m_closed)
         return;
     m_closed = true;
-    if (winTerm* terminal = terminalOpener()) {
-        if (terminal->CurrentModalWindow == this)
-            terminal->CurrentModalWindow = nullptr;
+    if (DialogTerminal* terminal = terminalOpener()) {
+        if (terminal->boundDialog() == this)
+            terminal->boundDialog() = nullptr;
     } else if (WinConnOptions* options = optionsOpener()) {
         options->subDialogClosed();
     }

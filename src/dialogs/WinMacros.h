@@ -16,7 +16,7 @@ class OptionsTerminal;
 class QLabel;
 class QPushButton;
 class WinConnOptions;
-class winTerm;
+class DialogTerminal;
 
 class WinMacros : public QDialog {
     Q_OBJECT
@@ -54,7 +54,7 @@ private:
     void Event_Open();
     void Event_Close();
     WinConnOptions* optionsOpener() const;
-    winTerm* terminalOpener() const;
+    DialogTerminal* terminalOpener() const;
     void editCell(int row, int column);
 
     QPointer<QWidget> mWin;

@@ -1,10 +1,10 @@
 #include "dialogs/WinSendProgress.h"
 
 #include "connection/DataConnection.h"
+#include "dialogs/DialogTerminal.h"
 #include "dialogs/connoptions/OptionsRules.h"
 #include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitThread.h"
-#include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
 
 #include <QCloseEvent>
@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-WinSendProgress::WinSendProgress(winTerm* terminal, std::shared_ptr<SendProgress> progress)
+WinSendProgress::WinSendProgress(QWidget* terminal, std::shared_ptr<SendProgress> progress)
     : QDialog(terminal), mWinTerm(terminal), m_progress(progress ? std::move(progress) : std::make_shared<SendProgress>())
 {
     setObjectName(QStringLiteral("WinSendProgress"));
@@ -57,10 +57,15 @@ WinSendProgress::WinSendProgress(winTerm* terminal, std::shared_ptr<SendProgress
 
 WinSendProgress::~WinSendProgress() = default;
 
+DialogTerminal* WinSendProgress::terminal() const
+{
+    return DialogTerminal::of(mWinTerm.data());
+}
+
 void WinSendProgress::Event_Open()
 {
-    if (mWinTerm)
-        mWinTerm->mWinSendProgress = this;
+    if (DialogTerminal* term = terminal())
+        term->sendProgressWindow() = this;
     if (Globals::TopMostWindowsExist())
         Globals::TopMost(this, true);
 }
@@ -85,8 +90,8 @@ void WinSendProgress::UpdateTimer_Action()
 
 void WinSendProgress::btnCancel_Action()
 {
-    if (mWinTerm) {
-        if (TransmitThread* tx = mWinTerm->txThread()) {
+    if (DialogTerminal* term = terminal()) {
+        if (TransmitThread* tx = term->transmitThread()) {
             tx->Cancel = true;
             tx->wakeUp();
         }
@@ -96,11 +101,12 @@ void WinSendProgress::btnCancel_Action()
 
 void WinSendProgress::CancelTimer_Action()
 {
-    if (!mWinTerm)
+    DialogTerminal* term = terminal();
+    if (!term)
         return;
-    TransmitThread* tx = mWinTerm->txThread();
+    TransmitThread* tx = term->transmitThread();
     if (tx && tx->isRunning())
-        if (DataConnection* port = mWinTerm->tPort())
+        if (DataConnection* port = term->dataConnection())
             port->Reset();
 }
 
@@ -111,12 +117,12 @@ void WinSendProgress::Event_Close()
     m_closed = true;
     m_cancelTimer->stop();
     m_updateTimer->stop();
-    if (winTerm* term = mWinTerm) {
-        if (term->mWinSendProgress == this)
-            term->mWinSendProgress = nullptr;
-        term->HideInvisibleCanvas();
-        if (term->CurrentModalWindow == this)
-            term->CurrentModalWindow = nullptr;
+    if (DialogTerminal* term = terminal()) {
+        if (term->sendProgressWindow() == this)
+            term->sendProgressWindow() = nullptr;
+        term->hideInvisibleCanvas();
+        if (term->boundDialog() == this)
+            term->boundDialog() = nullptr;
     }
 }
 

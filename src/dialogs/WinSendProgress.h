@@ -16,17 +16,17 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class DialogTerminal;
 class QTimer;
 struct SendProgress;
-class winTerm;
 
 class WinSendProgress : public QDialog {
     Q_OBJECT
 public:
-    WinSendProgress(winTerm* terminal, std::shared_ptr<SendProgress> progress);
+    WinSendProgress(QWidget* terminal, std::shared_ptr<SendProgress> progress);
     ~WinSendProgress() override;
 
-    QPointer<winTerm> mWinTerm;
+    QPointer<QWidget> mWinTerm;  // the terminal window
 
     QPushButton* btnCancel() const { return m_cancel; }
     QProgressBar* ProgressBar1() const { return m_bar; }
@@ -44,6 +44,8 @@ protected:
     void reject() override;  // Escape presses Cancel
 
 private:
+    // The terminal window; null once it has gone or is being destroyed.
+    DialogTerminal* terminal() const;
     void Event_Open();
     void Event_Close();
 

@@ -2,7 +2,7 @@
 
 #include "dialogs/connoptions/OptionsRules.h"
 #include "dialogs/engine/DialogBinding.h"
-#include "terminal/window/winTerm.h"
+#include "dialogs/DialogTerminal.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -30,8 +30,8 @@ winCaptureFilename::winCaptureFilename(QWidget* opener) : SettingsSubDialog(open
     static const DialogBinding<W> bindings[] = {{"btnOK", DialogEvent::Action, &W::btnOK_Action}};
     bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
-    if (winTerm* terminal = terminalOpener())
-        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->windowTitle()));
+    if (DialogTerminal* terminal = terminalOpener())
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->terminalWidget()->windowTitle()));
 }
 
 QLabel* winCaptureFilename::labFilename() const { return typed<QLabel>("labFilename"); }
@@ -40,8 +40,8 @@ QPushButton* winCaptureFilename::btnOK() const { return typed<QPushButton>("btnO
 
 void winCaptureFilename::Event_Open()
 {
-    if (winTerm* terminal = terminalOpener())
-        txtFilename()->setText(terminal->CustomCaptureName);
+    if (DialogTerminal* terminal = terminalOpener())
+        txtFilename()->setText(terminal->customCaptureName());
     txtFilename()->setFocus();
     txtFilename()->selectAll();
     keepOnTopWhenNeeded();
@@ -49,7 +49,7 @@ void winCaptureFilename::Event_Open()
 
 void winCaptureFilename::btnOK_Action()
 {
-    if (winTerm* terminal = terminalOpener())
-        terminal->CustomCaptureName = txtFilename()->text();
+    if (DialogTerminal* terminal = terminalOpener())
+        terminal->customCaptureName() = txtFilename()->text();
     finish(Accepted);
 }

@@ -3,7 +3,7 @@
 #include "dialogs/connoptions/OptionsRules.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "dialogs/engine/DialogBinding.h"
-#include "terminal/window/winTerm.h"
+#include "dialogs/DialogTerminal.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -34,8 +34,8 @@ winCustomPort::winCustomPort(QWidget* opener) : SettingsSubDialog(opener, opener
     };
     bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
-    if (winTerm* terminal = terminalOpener())
-        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->windowTitle()));
+    if (DialogTerminal* terminal = terminalOpener())
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->terminalWidget()->windowTitle()));
 }
 
 QLabel* winCustomPort::labPort() const { return typed<QLabel>("labPort"); }
@@ -49,8 +49,8 @@ void winCustomPort::Event_Open()
     txtPort()->setPlaceholderText(QStringLiteral("COMx"));
     if (WinConnOptions* options = optionsOpener())
         txtPort()->setText(options->CustomPortName);
-    else if (winTerm* terminal = terminalOpener())
-        txtPort()->setText(terminal->CustomPortName);
+    else if (DialogTerminal* terminal = terminalOpener())
+        txtPort()->setText(terminal->customPortName());
     txtPort()->setFocus();
     txtPort()->selectAll();
     keepOnTopWhenNeeded();
@@ -61,8 +61,8 @@ void winCustomPort::store(const QString& name)
     Result = name;
     if (WinConnOptions* options = optionsOpener())
         options->CustomPortName = name;
-    else if (winTerm* terminal = terminalOpener())
-        terminal->CustomPortName = name;
+    else if (DialogTerminal* terminal = terminalOpener())
+        terminal->customPortName() = name;
 }
 
 void winCustomPort::btnOK_Action()

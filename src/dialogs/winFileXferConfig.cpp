@@ -4,7 +4,8 @@
 #include "dialogs/SubDialogRules.h"
 #include "dialogs/connoptions/OptionsRules.h"
 #include "dialogs/engine/DialogBinding.h"
-#include "terminal/window/winTerm.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -46,7 +47,7 @@ constexpr DialogDesign kFileXferDesign{"winFileXferConfig", "File Transfer", 300
 
 }  // namespace
 
-winFileXferConfig::winFileXferConfig(winTerm* terminal, const QString& task)
+winFileXferConfig::winFileXferConfig(QWidget* terminal, const QString& task)
     : SettingsSubDialog(terminal, terminal), mTask(task)
 {
     build(kFileXferDesign);
@@ -69,12 +70,12 @@ QPushButton* winFileXferConfig::btnOK() const { return typed<QPushButton>("btnOK
 
 void winFileXferConfig::Event_Open()
 {
-    winTerm* terminal = terminalOpener();
+    DialogTerminal* terminal = terminalOpener();
     if (mTask == SubDialogRules::kReceive)
         rProtocol()->removeRow(0);  // nothing is received raw
     if (terminal) {
-        rProtocol()->setSelectedIndex(SubDialogRules::fileXferRow(mTask, terminal->settings().FileXferMode));
-        terminal->FileXferAbort = true;  // any end but OK cancels the command
+        rProtocol()->setSelectedIndex(SubDialogRules::fileXferRow(mTask, terminal->terminalSettings().FileXferMode));
+        terminal->fileXferAbort() = true;  // any end but OK cancels the command
     }
     UpdateButton();
     keepOnTopWhenNeeded();
@@ -88,16 +89,16 @@ void winFileXferConfig::UpdateButton()
 
 void winFileXferConfig::btnOK_Action()
 {
-    if (winTerm* terminal = terminalOpener()) {
-        terminal->FileXferAbort = false;
-        terminal->settings().FileXferMode = SubDialogRules::fileXferMode(mTask, rProtocol()->selectedIndex());
+    if (DialogTerminal* terminal = terminalOpener()) {
+        terminal->fileXferAbort() = false;
+        terminal->terminalSettings().FileXferMode = SubDialogRules::fileXferMode(mTask, rProtocol()->selectedIndex());
     }
     finish(Accepted);
 }
 
 void winFileXferConfig::btnCancel_Action()
 {
-    if (winTerm* terminal = terminalOpener())
-        terminal->FileXferAbort = true;
+    if (DialogTerminal* terminal = terminalOpener())
+        terminal->fileXferAbort() = true;
     finish(Rejected);
 }

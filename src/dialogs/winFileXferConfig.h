@@ -18,7 +18,7 @@ class RadioGroup;
 class winFileXferConfig final : public SettingsSubDialog {
     Q_OBJECT
 public:
-    winFileXferConfig(winTerm* terminal, const QString& task);
+    winFileXferConfig(QWidget* terminal, const QString& task);
 
     const QString mTask;
 

@@ -5,7 +5,7 @@
 #include "dialogs/connoptions/OptionsTerminal.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "dialogs/engine/DialogBinding.h"
-#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/settings/KeywordFormatSet.h"
 #include "ui/Globals.h"
 
 #include <QCheckBox>

@@ -2,14 +2,15 @@
 
 #include "controls/Appearance.h"
 #include "controls/TerminalFont.h"
+#include "dialogs/DialogTerminal.h"
 #include "dialogs/HexEntry.h"
 #include "dialogs/connoptions/OptionsRules.h"
 #include "formats/HexText.h"
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
 #include "platform/WindowPlacement.h"
-#include "terminal/window/AnchorSurface.h"
-#include "terminal/window/winTerm.h"
+#include "controls/AnchorSurface.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "ui/Globals.h"
 
 #include <QCloseEvent>
@@ -21,14 +22,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-winSendString::winSendString(winTerm* terminal) : QWidget(terminal, Qt::Window)
+winSendString::winSendString(QWidget* terminal) : QWidget(terminal, Qt::Window)
 {
     mWinTerm = terminal;
     setObjectName(QStringLiteral("winSendString"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    if (terminal)
-        terminal->SendStringWindows.append(this);
+    if (DialogTerminal* term = DialogTerminal::of(terminal))
+        term->sendStringWindows().append(this);
     UpdateWindow();
 
     resize(501, 175);
@@ -91,6 +92,11 @@ winSendString::winSendString(winTerm* terminal) : QWidget(terminal, Qt::Window)
 // nothing of it.
 winSendString::~winSendString() = default;
 
+DialogTerminal* winSendString::terminal() const
+{
+    return DialogTerminal::of(mWinTerm.data());
+}
+
 QRadioButton* winSendString::radioStringFormat(int index) const
 {
     return index == 0 ? m_plain : index == 1 ? m_hex : nullptr;
@@ -106,43 +112,47 @@ void winSendString::Event_Open()
 
 void winSendString::UpdateWindow()
 {
-    if (!mWinTerm)
+    DialogTerminal* term = terminal();
+    if (!term)
         return;
-    setWindowTitle(OptionsRules::titleFor(QStringLiteral("Send String"), mWinTerm->windowTitle()));
+    setWindowTitle(OptionsRules::titleFor(QStringLiteral("Send String"), term->terminalWidget()->windowTitle()));
     if (m_send)
-        m_send->setEnabled(mWinTerm->PortOpen);
+        m_send->setEnabled(term->portOpen());
 }
 
 QByteArray winSendString::GetSendData() const
 {
     const QByteArray text = m_field->toPlainText().toUtf8();
-    return mWinTerm ? mWinTerm->EmulateEnterKey(text) : text;
+    DialogTerminal* term = terminal();
+    return term ? term->withEnterKeys(text) : text;
 }
 
 void winSendString::ApplyPreferences()
 {
-    if (!mWinTerm)
+    DialogTerminal* term = terminal();
+    if (!term)
         return;
+    const TerminalSettings& s = term->terminalSettings();
     QFont f = m_field->font();
-    if (!mWinTerm->settings().TextFont.isEmpty())
-        f.setFamily(terminalFont(mWinTerm->settings().TextFont).family());
-    if (mWinTerm->settings().InputFontSize > 0)
-        f.setPointSize(mWinTerm->settings().InputFontSize);
+    if (!s.TextFont.isEmpty())
+        f.setFamily(terminalFont(s.TextFont).family());
+    if (s.InputFontSize > 0)
+        f.setPointSize(s.InputFontSize);
     m_field->setFont(f);
-    Appearance::setTextColours(m_field, mWinTerm->settings().TextFontColor, mWinTerm->settings().TextBackgroundColor);
+    Appearance::setTextColours(m_field, s.TextFontColor, s.TextBackgroundColor);
 }
 
 void winSendString::cmdSend_Action()
 {
-    const QPointer<winTerm> term = mWinTerm;
+    DialogTerminal* term = terminal();
     if (!term)
         return;
     QByteArray d = GetSendData();
     if (m_entry->hexMode())
         d = bytesFromHexText(QByteArrayView(d));
-    if (term->settings().TerminateSendString)
-        d += term->settings().TerminationString;
-    term->Send(d, true, false, false, false);
+    if (term->terminalSettings().TerminateSendString)
+        d += term->terminalSettings().TerminationString;
+    term->send(d, true, false, false, false);
 }
 
 bool winSendString::_EditUndo_Action()
@@ -168,8 +178,8 @@ void winSendString::keyPressEvent(QKeyEvent* event)
 
 void winSendString::closeEvent(QCloseEvent* event)
 {
-    if (mWinTerm)
-        mWinTerm->SendStringWindows.removeAll(QPointer<QWidget>(this));
+    if (DialogTerminal* term = terminal())
+        term->sendStringWindows().removeAll(QPointer<QWidget>(this));
     m_timer->stop();
     QWidget::closeEvent(event);
 }

@@ -16,15 +16,15 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
-class winTerm;
+class DialogTerminal;
 
 class winSendString : public QWidget {
     Q_OBJECT
 public:
-    explicit winSendString(winTerm* terminal);
+    explicit winSendString(QWidget* terminal);
     ~winSendString() override;
 
-    QPointer<winTerm> mWinTerm;
+    QPointer<QWidget> mWinTerm;  // the terminal window
 
     QTimer* ConnectionTimer() const { return m_timer; }
     QPlainTextEdit* txtSendData() const { return m_field; }
@@ -45,6 +45,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The terminal window; null once it has gone or is being destroyed.
+    DialogTerminal* terminal() const;
     void Event_Open();
 
     QTimer* m_timer = nullptr;

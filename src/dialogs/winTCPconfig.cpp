@@ -5,7 +5,8 @@
 #include "dialogs/connoptions/OptionsRules.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "dialogs/engine/DialogBinding.h"
-#include "terminal/window/winTerm.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -54,8 +55,8 @@ winTCPconfig::winTCPconfig(QWidget* opener) : SettingsSubDialog(opener, opener)
     };
     bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
-    if (winTerm* terminal = terminalOpener())
-        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->windowTitle()));
+    if (DialogTerminal* terminal = terminalOpener())
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->terminalWidget()->windowTitle()));
 }
 
 QLabel* winTCPconfig::labIP1() const { return typed<QLabel>("labIP1"); }
@@ -72,8 +73,8 @@ void winTCPconfig::Event_Open()
     QString current;
     if (WinConnOptions* options = optionsOpener())
         current = options->TCPconfigStr;
-    else if (winTerm* terminal = terminalOpener())
-        current = terminal->settings().PortName;
+    else if (DialogTerminal* terminal = terminalOpener())
+        current = terminal->terminalSettings().PortName;
     if (!current.isEmpty()) {
         const SubDialogRules::TcpFields fields = SubDialogRules::tcpFields(current);
         txtIP()->setText(fields.address);
@@ -99,8 +100,8 @@ void winTCPconfig::btnOK_Action()
     Result = name.value_or(QString());
     if (WinConnOptions* options = optionsOpener())
         options->TCPconfigStr = Result;
-    else if (winTerm* terminal = terminalOpener(); terminal && name)
-        terminal->settings().PortName = *name;
+    else if (DialogTerminal* terminal = terminalOpener(); terminal && name)
+        terminal->terminalSettings().PortName = *name;
     finish(Accepted);
 }
 

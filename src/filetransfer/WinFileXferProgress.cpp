@@ -1,7 +1,6 @@
 #include "filetransfer/WinFileXferProgress.h"
 
-#include "filetransfer/multiModem.h"
-#include "terminal/window/winTerm.h"
+#include "filetransfer/XferProgressTerminal.h"
 #include "ui/Globals.h"
 
 #include <QCloseEvent>
@@ -27,14 +26,14 @@ QLabel* makeXferLabel(QWidget* parent, const QString& text, const QRect& geometr
 
 } // namespace
 
-WinFileXferProgress::WinFileXferProgress(winTerm* term)
+WinFileXferProgress::WinFileXferProgress(QWidget* term)
     : QDialog(term, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint), mWinTerm(term)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(501, 118);
     QString title = QStringLiteral("File Transfer Progress...");
-    if (term)
-        title += QStringLiteral(" (") + term->WindowTitle() + QStringLiteral(")");
+    if (XferProgressTerminal* t = XferProgressTerminal::of(term))
+        title += QStringLiteral(" (") + t->terminalTitle() + QStringLiteral(")");
     setWindowTitle(title);
 
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -100,6 +99,11 @@ void WinFileXferProgress::applyShown()
     m_progXfer->setValue(int(std::clamp<qint64>(s.value, 0, s.max) / scale));
 }
 
+XferProgressTerminal* WinFileXferProgress::terminal() const
+{
+    return XferProgressTerminal::of(mWinTerm.data());
+}
+
 void WinFileXferProgress::closeWindow()
 {
     m_closing = true;
@@ -108,8 +112,8 @@ void WinFileXferProgress::closeWindow()
 
 void WinFileXferProgress::btnCancel_Action()
 {
-    if (mWinTerm && mWinTerm->xm)
-        mWinTerm->xm->Cancel = true;
+    if (XferProgressTerminal* term = terminal())
+        term->cancelFileXfer();
     m_cancelTimer->start();
 }
 
@@ -135,8 +139,8 @@ void WinFileXferProgress::showEvent(QShowEvent* event)
 
 void WinFileXferProgress::Event_Open()
 {
-    if (mWinTerm)
-        mWinTerm->mWinFileXferProgress = this;
+    if (XferProgressTerminal* term = terminal())
+        term->fileXferProgressWindow() = this;
     if (Globals::TopMostWindowsExist())
         Globals::TopMost(this, true);
 }
@@ -157,11 +161,11 @@ void WinFileXferProgress::Event_Close()
         return;
     m_closed = true;
     m_cancelTimer->stop();
-    if (winTerm* term = mWinTerm) {
-        if (term->mWinFileXferProgress == this)
-            term->mWinFileXferProgress = nullptr;
-        term->HideInvisibleCanvas();
-        if (term->CurrentModalWindow == this)
-            term->CurrentModalWindow = nullptr;
+    if (XferProgressTerminal* term = terminal()) {
+        if (term->fileXferProgressWindow() == this)
+            term->fileXferProgressWindow() = nullptr;
+        term->hideInvisibleCanvas();
+        if (term->boundDialog() == this)
+            term->boundDialog() = nullptr;
     }
 }

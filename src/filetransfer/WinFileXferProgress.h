@@ -13,12 +13,12 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
-class winTerm;
+class XferProgressTerminal;
 
 class WinFileXferProgress : public QDialog {
     Q_OBJECT
 public:
-    explicit WinFileXferProgress(winTerm* term);
+    explicit WinFileXferProgress(QWidget* term);
     ~WinFileXferProgress() override;
 
     void Update(const QString& desc, const QString& prog, const QString& info, const QString& errors, qint64 value,
@@ -37,7 +37,7 @@ public:
     void btnCancel_Action();
     void CancelTimer_Action();
 
-    QPointer<winTerm> mWinTerm;
+    QPointer<QWidget> mWinTerm;  // the terminal window
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,6 +45,8 @@ protected:
     void reject() override;  // Escape presses Cancel
 
 private:
+    // The terminal window; null once it has gone or is being destroyed.
+    XferProgressTerminal* terminal() const;
     void Event_Open();
     void Event_Close();
     void applyShown();

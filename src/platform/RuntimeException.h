@@ -2,7 +2,7 @@
 // stack, so this one records where it was made: the frames of the stack at construction,
 // innermost first, each as its demangled function signature ("winTerm::Send(QString const&,
 // bool)"), or as "<module>+0x<offset>" where the symbol is not exported. The crash report
-// prints them through StackCleaner (windows/StackCleaner.h).
+// prints them through StackCleaner (ui/StackCleaner.h).
 //
 //   throw RuntimeException("no such window");
 //   catch (const RuntimeException& e) { e.Stack(); }

@@ -7,6 +7,8 @@ class RegisteredTerminal {
 public:
     // The window's keep-on-top setting.
     virtual bool keptOnTop() const = 0;
+    // Takes the application's preferences over (the preferences dialog's OK).
+    virtual void applyPreferences() {}
 
 protected:
     ~RegisteredTerminal() = default;

@@ -1,7 +1,7 @@
 #include "ui/debug.h"
 
 #include "platform/RuntimeException.h"
-#include "windows/StackCleaner.h"
+#include "ui/StackCleaner.h"
 
 #include <QColor>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
 #include "system/SystemModule.h"
-#include "terminal/window/AnchorSurface.h"
+#include "controls/AnchorSurface.h"
 
 #include <QDir>
 #include <QLabel>

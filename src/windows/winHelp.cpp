@@ -208,6 +208,12 @@ bool winHelp::_FindFindNext_Action()
     return true;
 }
 
+void winHelp::findText(const QString& text)
+{
+    SearchString = text;
+    DoFind();
+}
+
 void winHelp::DoFind()
 {
     if (SearchString.isEmpty())

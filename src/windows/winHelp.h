@@ -12,12 +12,14 @@
 //   winHelp::instance()->Show("SerialPort");
 #pragma once
 
+#include "dialogs/FindTarget.h"
+
 #include <QMainWindow>
 
 class QDialog;
 class QTextBrowser;
 
-class winHelp : public QMainWindow {
+class winHelp : public QMainWindow, public FindTarget {
     Q_OBJECT
 public:
     static winHelp* instance();
@@ -33,6 +35,9 @@ public:
     void Show(const QString& topic);
     // Finds SearchString after the selection, starting over at the top once.
     void DoFind();
+    // The find dialog's view of the window.
+    QString searchText() override { return SearchString; }
+    void findText(const QString& text) override;
     // Places the dialog 15 points below this window's top, centred over it, and shows it.
     void ShowLocalModalWindow(QDialog* dialog, bool modal);
 

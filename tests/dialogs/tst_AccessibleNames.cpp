@@ -16,7 +16,7 @@
 #include "dialogs/winKeywordFormats.h"
 #include "dialogs/winSendString.h"
 #include "dialogs/winTCPconfig.h"
-#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/settings/KeywordFormatSet.h"
 #include "terminal/window/winTerm.h"
 #include "windows/AboutWindow.h"
 #include "windows/winHelp.h"

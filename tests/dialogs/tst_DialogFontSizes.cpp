@@ -16,7 +16,7 @@
 #include "dialogs/winKeywordFormats.h"
 #include "dialogs/winTCPconfig.h"
 #include "chart/TraceProperySet.h"
-#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/settings/KeywordFormatSet.h"
 #include "terminal/window/winTerm.h"
 
 #include <QCheckBox>

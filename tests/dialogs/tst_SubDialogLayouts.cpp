@@ -9,7 +9,7 @@
 #include "dialogs/winFileXferConfig.h"
 #include "dialogs/winKeywordFormats.h"
 #include "dialogs/winTCPconfig.h"
-#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/settings/KeywordFormatSet.h"
 #include "terminal/window/winTerm.h"
 
 #include <QAbstractButton>

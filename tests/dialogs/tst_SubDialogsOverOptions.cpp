@@ -15,7 +15,7 @@
 #include "dialogs/winCustomPort.h"
 #include "dialogs/winKeywordFormats.h"
 #include "dialogs/winTCPconfig.h"
-#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/settings/KeywordFormatSet.h"
 
 #include <QCheckBox>
 #include <QComboBox>

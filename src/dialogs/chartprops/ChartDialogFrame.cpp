@@ -1,11 +1,11 @@
 #include "dialogs/chartprops/ChartDialogFrame.h"
 
 #include "dialogs/chartprops/ChartDialogRules.h"
-#include "terminal/window/winTerm.h"
+#include "dialogs/DialogTerminal.h"
 
 #include <QCloseEvent>
 
-ChartDialogFrame::ChartDialogFrame(winTerm* terminal, const DialogDesign& design)
+ChartDialogFrame::ChartDialogFrame(QWidget* terminal, const DialogDesign& design)
     : QDialog(terminal), m_term(terminal), m_termObject(terminal)
 {
     setObjectName(QString::fromLatin1(design.objectName));
@@ -30,9 +30,10 @@ QWidget* ChartDialogFrame::control(const QString& name, int index) const
     return m_controls.control(name, index);
 }
 
-winTerm* ChartDialogFrame::terminal() const
+DialogTerminal* ChartDialogFrame::terminal() const
 {
-    return m_term && !m_term->isClosing ? m_term.data() : nullptr;
+    DialogTerminal* term = DialogTerminal::of(m_term.data());
+    return term && !term->closing() ? term : nullptr;
 }
 
 void ChartDialogFrame::closeDialog()
@@ -43,8 +44,8 @@ void ChartDialogFrame::closeDialog()
 
 void ChartDialogFrame::Event_Close()
 {
-    if (m_term)
-        m_term->CurrentModalWindow = nullptr;
+    if (DialogTerminal* term = DialogTerminal::of(m_term.data()))
+        term->boundDialog() = nullptr;
 }
 
 void ChartDialogFrame::closeEvent(QCloseEvent* event)
@@ -75,10 +76,10 @@ void ChartDialogFrame::reject()
 bool ChartDialogFrame::eventFilter(QObject* watched, QEvent* event)
 {
     // The terminal has closed: the dialog goes with it, writing nothing.
-    // While the terminal is being destroyed it is no winTerm any more: qobject_cast tells.
+    // While the terminal is being destroyed it is no DialogTerminal any more: dynamic_cast tells.
     if (watched == m_termObject && event->type() == QEvent::Hide && !m_closed) {
-        const winTerm* term = qobject_cast<const winTerm*>(watched);
-        if (term && term->isClosing) {
+        DialogTerminal* term = dynamic_cast<DialogTerminal*>(watched);
+        if (term && term->closing()) {
             m_closing = true;
             close();
         }

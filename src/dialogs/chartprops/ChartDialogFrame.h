@@ -15,7 +15,7 @@
 #include <QDialog>
 #include <QPointer>
 
-class winTerm;
+class DialogTerminal;
 
 class ChartDialogFrame : public QDialog {
     Q_OBJECT
@@ -25,10 +25,11 @@ public:
     // The control registered under a name (and member index); null when there is none.
     QWidget* control(const QString& name, int index = kDialogNoIndex) const;
     // The terminal the dialog edits; null once it is closing or gone.
-    winTerm* terminal() const;
+    DialogTerminal* terminal() const;
 
 protected:
-    ChartDialogFrame(winTerm* terminal, const DialogDesign& design);
+    // terminal: a terminal window (a DialogTerminal).
+    ChartDialogFrame(QWidget* terminal, const DialogDesign& design);
 
     // The control as its accessor's class; a control of another class is a layout error.
     template <class T>
@@ -50,9 +51,9 @@ protected:
 private:
     void Event_Close();
 
-    QPointer<winTerm> m_term;
-    // The same terminal as a plain QObject, for comparing with event receivers: reading m_term
-    // casts down to winTerm, which is wrong once the terminal's destruction has begun.
+    QPointer<QWidget> m_term;
+    // The same terminal as a plain QObject, for comparing with event receivers: m_term is
+    // cast to DialogTerminal only while the terminal is whole.
     const QObject* m_termObject = nullptr;
     DialogControls m_controls;
     bool m_closing = false;  // OK, Cancel or the terminal's closing asked for the close

@@ -6,7 +6,8 @@
 #include "dialogs/engine/DialogBinding.h"
 #include "formats/SettingsValues.h"
 #include "prefs/AppContext.h"
-#include "terminal/window/winTerm.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "ui/Globals.h"
 
 #include <QCheckBox>
@@ -37,7 +38,7 @@ void chartPropsSelect(GroupRadioButton* member)
 
 }  // namespace
 
-winChartProperties::winChartProperties(winTerm* terminal)
+winChartProperties::winChartProperties(QWidget* terminal)
     : ChartDialogFrame(terminal, chartPropertiesWindow())
 {
     using W = winChartProperties;
@@ -77,54 +78,54 @@ void winChartProperties::Event_Open()
 
 void winChartProperties::SetGUI()
 {
-    const winTerm* t = mWinTerm();
+    DialogTerminal* t = mWinTerm();
     if (!t)
         return;
     GUISet = true;
-    txtTitle()->setText(t->settings().ChartTitle);
-    chkShowLegend()->setChecked(t->settings().ChartShowLegend);
-    txtXAxisLabel()->setText(t->settings().ChartXAxisLabel);
-    chartPropsSelect(rbXAutoScale(t->settings().ChartXAutoLimits ? 0 : 1));
-    txtMinX()->setText(CPR::limitText(t->settings().ChartXLimitMin));
-    txtMaxX()->setText(CPR::limitText(t->settings().ChartXLimitMax));
-    chartPropsSelect(rbDataSource(t->settings().ChartXAxisDataSource));
-    txtXDataColumn()->setText(QString::number(t->settings().ChartXDataColumn));
-    popXTimeScale()->setCurrentIndex(CPR::timeScaleRow(t->settings().ChartXAxisScaleRatio));
-    chartPropsSelect(rbTimeReference(t->settings().ChartTimeReference));
-    txtTimeStampSeparator()->setText(t->settings().ChartTimeStampSeparator);
-    chkRestrictNoOfDatapoints()->setChecked(t->settings().ChartRestrictNoOfDatapoints);
-    txtNoOfDatapoints()->setText(QString::number(t->settings().ChartNoOfDatapoints));
-    txtYAxisLabel()->setText(t->settings().ChartYAxisLabel);
-    chartPropsSelect(rbYAutoScale(t->settings().ChartYAutoLimits ? 0 : 1));
-    txtMinY()->setText(CPR::limitText(t->settings().ChartYLimitMin));
-    txtMaxY()->setText(CPR::limitText(t->settings().ChartYLimitMax));
+    txtTitle()->setText(t->terminalSettings().ChartTitle);
+    chkShowLegend()->setChecked(t->terminalSettings().ChartShowLegend);
+    txtXAxisLabel()->setText(t->terminalSettings().ChartXAxisLabel);
+    chartPropsSelect(rbXAutoScale(t->terminalSettings().ChartXAutoLimits ? 0 : 1));
+    txtMinX()->setText(CPR::limitText(t->terminalSettings().ChartXLimitMin));
+    txtMaxX()->setText(CPR::limitText(t->terminalSettings().ChartXLimitMax));
+    chartPropsSelect(rbDataSource(t->terminalSettings().ChartXAxisDataSource));
+    txtXDataColumn()->setText(QString::number(t->terminalSettings().ChartXDataColumn));
+    popXTimeScale()->setCurrentIndex(CPR::timeScaleRow(t->terminalSettings().ChartXAxisScaleRatio));
+    chartPropsSelect(rbTimeReference(t->terminalSettings().ChartTimeReference));
+    txtTimeStampSeparator()->setText(t->terminalSettings().ChartTimeStampSeparator);
+    chkRestrictNoOfDatapoints()->setChecked(t->terminalSettings().ChartRestrictNoOfDatapoints);
+    txtNoOfDatapoints()->setText(QString::number(t->terminalSettings().ChartNoOfDatapoints));
+    txtYAxisLabel()->setText(t->terminalSettings().ChartYAxisLabel);
+    chartPropsSelect(rbYAutoScale(t->terminalSettings().ChartYAutoLimits ? 0 : 1));
+    txtMinY()->setText(CPR::limitText(t->terminalSettings().ChartYLimitMin));
+    txtMaxY()->setText(CPR::limitText(t->terminalSettings().ChartYLimitMax));
     GUISet = false;
 }
 
 void winChartProperties::GetGUI()
 {
-    winTerm* t = mWinTerm();
+    DialogTerminal* t = mWinTerm();
     if (!t)
         return;
-    t->settings().ChartTitle = txtTitle()->text();
-    t->settings().ChartShowLegend = chkShowLegend()->isChecked();
-    t->settings().ChartXAxisLabel = txtXAxisLabel()->text();
-    t->settings().ChartYAxisLabel = txtYAxisLabel()->text();
-    t->settings().ChartXAxisDataSource = chartPropsSelected(this, &winChartProperties::rbDataSource, 3);
-    t->settings().ChartXDataColumn = CPR::wholeNumber(txtXDataColumn()->text());
-    t->settings().ChartXAxisScaleRatio = CPR::timeScaleRatio(popXTimeScale()->currentIndex());
-    t->settings().ChartTimeReference = chartPropsSelected(this, &winChartProperties::rbTimeReference, 2);
-    t->settings().ChartTimeStampSeparator = txtTimeStampSeparator()->text();
-    t->settings().ChartRestrictNoOfDatapoints = chkRestrictNoOfDatapoints()->isChecked();
-    t->settings().ChartNoOfDatapoints = CPR::wholeNumber(txtNoOfDatapoints()->text());
-    t->ZoomGraph(-1, true);
-    t->settings().ChartXAutoLimits = rbXAutoScale(0)->isChecked();
-    t->settings().ChartXLimitMin = CPR::limitValue(txtMinX()->text());
-    t->settings().ChartXLimitMax = CPR::limitValue(txtMaxX()->text());
-    t->settings().ChartYAutoLimits = rbYAutoScale(0)->isChecked();
-    t->settings().ChartYLimitMin = CPR::limitValue(txtMinY()->text());
-    t->settings().ChartYLimitMax = CPR::limitValue(txtMaxY()->text());
-    t->Changed(true);
+    t->terminalSettings().ChartTitle = txtTitle()->text();
+    t->terminalSettings().ChartShowLegend = chkShowLegend()->isChecked();
+    t->terminalSettings().ChartXAxisLabel = txtXAxisLabel()->text();
+    t->terminalSettings().ChartYAxisLabel = txtYAxisLabel()->text();
+    t->terminalSettings().ChartXAxisDataSource = chartPropsSelected(this, &winChartProperties::rbDataSource, 3);
+    t->terminalSettings().ChartXDataColumn = CPR::wholeNumber(txtXDataColumn()->text());
+    t->terminalSettings().ChartXAxisScaleRatio = CPR::timeScaleRatio(popXTimeScale()->currentIndex());
+    t->terminalSettings().ChartTimeReference = chartPropsSelected(this, &winChartProperties::rbTimeReference, 2);
+    t->terminalSettings().ChartTimeStampSeparator = txtTimeStampSeparator()->text();
+    t->terminalSettings().ChartRestrictNoOfDatapoints = chkRestrictNoOfDatapoints()->isChecked();
+    t->terminalSettings().ChartNoOfDatapoints = CPR::wholeNumber(txtNoOfDatapoints()->text());
+    t->zoomChart(-1, true);
+    t->terminalSettings().ChartXAutoLimits = rbXAutoScale(0)->isChecked();
+    t->terminalSettings().ChartXLimitMin = CPR::limitValue(txtMinX()->text());
+    t->terminalSettings().ChartXLimitMax = CPR::limitValue(txtMaxX()->text());
+    t->terminalSettings().ChartYAutoLimits = rbYAutoScale(0)->isChecked();
+    t->terminalSettings().ChartYLimitMin = CPR::limitValue(txtMinY()->text());
+    t->terminalSettings().ChartYLimitMax = CPR::limitValue(txtMaxY()->text());
+    t->setChanged(true);
 }
 
 // ---- OK, Cancel, Help ----
@@ -132,9 +133,9 @@ void winChartProperties::GetGUI()
 void winChartProperties::btnOK_Action(QWidget*)
 {
     // With the terminal gone there is nothing to store into: the dialog only closes.
-    if (winTerm* t = mWinTerm()) {
+    if (DialogTerminal* t = mWinTerm()) {
         GetGUI();
-        t->DoRefresh();
+        t->refreshView();
     }
     closeDialog();
 }
@@ -160,9 +161,9 @@ void winChartProperties::btnHelp_Action(QWidget*)
 void winChartProperties::setColumnLabel()
 {
     QStringList names;
-    if (const winTerm* t = mWinTerm()) {
-        for (qsizetype i = 0; i < t->settings().TraceProperties.size(); ++i) {
-            const auto& set = t->settings().TraceProperties.at(i);
+    if (DialogTerminal* t = mWinTerm()) {
+        for (qsizetype i = 0; i < t->terminalSettings().TraceProperties.size(); ++i) {
+            const auto& set = t->terminalSettings().TraceProperties.at(i);
             names << (set ? set->DisplayName : TraceProperySet(int(i)).DisplayName);
         }
     }

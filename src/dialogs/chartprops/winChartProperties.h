@@ -25,7 +25,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class UpDownArrows;
-class winTerm;
+class DialogTerminal;
 
 // X(name, Class) a single control, A(name, Class) a control array, in creation order.
 #define QM_CHARTPROPS_CONTROLS(X, A)                                                                          \
@@ -46,12 +46,12 @@ class winChartProperties : public ChartDialogFrame {
     Q_OBJECT
 public:
     // Builds the dialog for a terminal window (its child) and runs Event_Open.
-    explicit winChartProperties(winTerm* terminal);
+    explicit winChartProperties(QWidget* terminal);
 
     bool GUISet = false;  // true while SetGUI fills the controls: the X-axis handlers wait
 
     // The terminal whose chart the dialog edits; null once it is closing or gone.
-    winTerm* mWinTerm() const { return terminal(); }
+    DialogTerminal* mWinTerm() const { return terminal(); }
 
 #define QM_CHARTPROPS_ACCESSOR(name, Class) Class* name() const;
 #define QM_CHARTPROPS_ARRAY_ACCESSOR(name, Class) Class* name(int index) const;

@@ -5,7 +5,8 @@
 #include "dialogs/chartprops/ChartDialogRules.h"
 #include "dialogs/engine/DialogBinding.h"
 #include "prefs/AppContext.h"
-#include "terminal/window/winTerm.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "ui/Globals.h"
 
 #include <QCheckBox>
@@ -16,7 +17,7 @@
 
 namespace TPR = ChartDialogRules;
 
-winTraceProperties::winTraceProperties(winTerm* terminal)
+winTraceProperties::winTraceProperties(QWidget* terminal)
     : ChartDialogFrame(terminal, tracePropertiesWindow())
 {
     using W = winTraceProperties;
@@ -48,9 +49,9 @@ QM_TRACEPROPS_CONTROLS(QM_TRACEPROPS_ACCESSOR)
 void winTraceProperties::Event_Open()
 {
     mTraceProperties.clear();
-    if (const winTerm* t = mWinTerm()) {
-        for (qsizetype i = 0; i < t->settings().TraceProperties.size(); ++i) {
-            const auto& set = t->settings().TraceProperties.at(i);
+    if (DialogTerminal* t = mWinTerm()) {
+        for (qsizetype i = 0; i < t->terminalSettings().TraceProperties.size(); ++i) {
+            const auto& set = t->terminalSettings().TraceProperties.at(i);
             auto copy = std::make_shared<TraceProperySet>(set ? *set : TraceProperySet(int(i)));
             mTraceProperties.append(copy);
             lTraces()->insertRow(-1, {copy->DisplayName});
@@ -178,10 +179,10 @@ void winTraceProperties::btnOK_Action(QWidget*)
         return;
     RetrieveGUI();
     // With the terminal gone there is nothing to store into: the dialog only closes.
-    if (winTerm* t = mWinTerm()) {
-        t->settings().TraceProperties = mTraceProperties;
-        t->Changed(true);
-        t->DoRefresh();
+    if (DialogTerminal* t = mWinTerm()) {
+        t->terminalSettings().TraceProperties = mTraceProperties;
+        t->setChanged(true);
+        t->refreshView();
     }
     closeDialog();
 }

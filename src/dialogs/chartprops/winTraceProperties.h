@@ -28,7 +28,7 @@ class QPushButton;
 class SmartColorWell;
 class TraceProperySet;
 class UpDownArrows;
-class winTerm;
+class DialogTerminal;
 
 // X(name, Class) for each control, in creation order.
 #define QM_TRACEPROPS_CONTROLS(X)                                                                             \
@@ -42,11 +42,11 @@ class winTraceProperties : public ChartDialogFrame {
     Q_OBJECT
 public:
     // Builds the dialog for a terminal window (its child) and runs Event_Open.
-    explicit winTraceProperties(winTerm* terminal);
+    explicit winTraceProperties(QWidget* terminal);
     ~winTraceProperties() override;
 
     // The terminal whose traces the dialog edits; null once it is closing or gone.
-    winTerm* mWinTerm() const { return terminal(); }
+    DialogTerminal* mWinTerm() const { return terminal(); }
     // The working copies, one per list row.
     QList<std::shared_ptr<TraceProperySet>> mTraceProperties;
     // The row (and copy) the controls show.

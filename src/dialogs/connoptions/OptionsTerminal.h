@@ -3,7 +3,7 @@
 // through assignSettings, which puts it in place and then applies what the settings alone do
 // not (fonts, toolbar, refresh timer, terminal mode, connection type, an open port's
 // options), in one fixed order. The rest are the few pieces of the window's run state the
-// dialog shows or binds, and the operations it calls. WinTermOptions adapts a real winTerm;
+// dialog shows or binds, and the operations it calls. WinTermOptions (terminal/window) adapts a real winTerm;
 // tests hand the dialog a fake that records the calls.
 //
 //   TerminalSettings edited = t.settings();

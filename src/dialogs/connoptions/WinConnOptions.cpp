@@ -13,14 +13,12 @@
 #include "controls/SmartColorWell.h"
 #include "dialogs/connoptions/ConnOptionsLayout.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
-#include "dialogs/connoptions/WinTermOptions.h"
 #include "dialogs/engine/DialogBinding.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "platform/WindowPlacement.h"
 #include "prefs/AppContext.h"
 #include "terminal/settings/TerminalSettings.h"
-#include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
 
 #include <QApplication>
@@ -147,8 +145,8 @@ void WinConnOptions::bindEvents()
 
 // ---- construction ----
 
-WinConnOptions::WinConnOptions(winTerm* terminal)
-    : QDialog(terminal), m_ownTerm(std::make_unique<WinTermOptions>(terminal)), m_term(m_ownTerm.get())
+WinConnOptions::WinConnOptions(std::unique_ptr<OptionsTerminal> terminal)
+    : QDialog(terminal->widget()), m_ownTerm(std::move(terminal)), m_term(m_ownTerm.get())
 {
     construct();
 }

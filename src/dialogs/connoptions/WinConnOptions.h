@@ -28,7 +28,6 @@ class BetterToolbarButton;
 class KeywordFormatSet;
 class OptionsTerminal;
 class QAction;
-class winTerm;
 struct OptionsCellStyle;
 struct TerminalSettings;
 class QPainter;
@@ -36,8 +35,9 @@ class QPainter;
 class WinConnOptions : public QDialog {
     Q_OBJECT
 public:
-    // Builds the dialog for a terminal window (its child) and runs Event_Open.
-    explicit WinConnOptions(winTerm* terminal);
+    // Builds the dialog for a terminal window (its child) through the window's adapter
+    // (terminal/window/WinTermOptions.h), which it keeps, and runs Event_Open.
+    explicit WinConnOptions(std::unique_ptr<OptionsTerminal> terminal);
     // The same for any OptionsTerminal (a test's fake); parent: the window it belongs to.
     explicit WinConnOptions(OptionsTerminal& terminal, QWidget* parent = nullptr);
     ~WinConnOptions() override;

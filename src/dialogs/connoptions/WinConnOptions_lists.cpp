@@ -10,7 +10,7 @@
 #include "controls/Picture.h"
 #include "dialogs/connoptions/OptionsSubDialogs.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
-#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/settings/KeywordFormatSet.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "ui/Globals.h"
 

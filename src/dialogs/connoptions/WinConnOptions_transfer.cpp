@@ -17,7 +17,7 @@
 #include "prefs/EncodingsStore.h"
 #include "terminal/settings/SettingConverters.h"
 #include "terminal/settings/TerminalSettings.h"
-#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/settings/KeywordFormatSet.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -8,7 +8,7 @@
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
 #include "prefs/PreferencesNew.h"
-#include "terminal/window/winTerm.h"
+#include "ui/RegisteredTerminal.h"
 #include "ui/Globals.h"
 #include "ui/NotificationsGlobals.h"
 #include "windows/UpdateCheck.h"
@@ -309,12 +309,12 @@ void WinPrefs::GetGUI()
     }
 
     // Every terminal takes the new preferences over; a window may go while another applies.
-    QList<QPointer<winTerm>> terminals;
-    for (winTerm* t : WindowRegistry::openTerminals<winTerm>())
+    QList<QPointer<QWidget>> terminals;
+    for (QWidget* t : WindowRegistry::openTerminals<QWidget>())
         terminals << t;
-    for (const QPointer<winTerm>& t : terminals)
-        if (t)
-            t->ApplyPreferences();
+    for (const QPointer<QWidget>& t : terminals)
+        if (auto* terminal = dynamic_cast<RegisteredTerminal*>(t.data()))
+            terminal->applyPreferences();
 
     ctx.InitializeRemoteSocket();
     ctx.InitializeHTTPSocket();

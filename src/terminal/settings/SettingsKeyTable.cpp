@@ -6,8 +6,8 @@
 #include "terminal/settings/TerminalSettings.h"
 #include "formats/SettingBounds.h"
 #include "formats/SettingsValues.h"
-#include "terminal/transmit/KeywordFormatSet.h"
-#include "terminal/transmit/MacroModule.h"
+#include "terminal/settings/KeywordFormatSet.h"
+#include "terminal/settings/MacroModule.h"
 
 #include <QDir>
 #include <QFileInfo>

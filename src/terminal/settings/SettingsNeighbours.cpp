@@ -9,7 +9,6 @@
 #include "platform/PrefsFolder.h"
 #include "prefs/RecentFiles.h"
 #include "prefs/SessionStore.h"
-#include "terminal/window/winTerm.h"
 
 #include <QFile>
 #include <QVariant>

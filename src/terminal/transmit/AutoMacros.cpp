@@ -1,6 +1,6 @@
 #include "terminal/transmit/AutoMacros.h"
 
-#include "terminal/transmit/MacroModule.h"
+#include "terminal/settings/MacroModule.h"
 
 std::optional<AutoMacroRun> wrapWithAutoMacros(const QByteArray& data, const QString& prefixLabel,
                                                const QString& postfixLabel, const QStringList& records)

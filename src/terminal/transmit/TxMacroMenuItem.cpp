@@ -1,8 +1,8 @@
 #include "terminal/transmit/TxMacroMenuItem.h"
 
-#include "terminal/transmit/MacroModule.h"
+#include "terminal/settings/MacroModule.h"
 #include "terminal/transmit/MacroShortcuts.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/transmit/MacroTarget.h"
 
 namespace {
 QString menuItemText(QString label)
@@ -17,7 +17,7 @@ TxMacroMenuItem::TxMacroMenuItem(const QString& text, QObject* parent)
     connect(this, &QAction::triggered, this, [this] { Event_Action(); });
 }
 
-TxMacroMenuItem::TxMacroMenuItem(const QString& macroRecord, winTerm* term, QObject* parent)
+TxMacroMenuItem::TxMacroMenuItem(const QString& macroRecord, QWidget* term, QObject* parent)
     : QAction(parent),
       mMacro(MacroModule::GetMacro(macroRecord)),
       mWinTerm(term),
@@ -34,12 +34,12 @@ TxMacroMenuItem::~TxMacroMenuItem()
 
 bool TxMacroMenuItem::Event_Action()
 {
-    winTerm* term = mWinTerm;
+    MacroTarget* term = MacroTarget::of(mWinTerm.data());
     if (!term)
         return false;
     if (m_label.compare(QLatin1String("Abort current macro"), Qt::CaseInsensitive) == 0)
-        term->AbortMacro();
+        term->abortMacro();
     else
-        term->DoTxMacro(mMacro.toUtf8(), m_label);
+        term->runMacro(mMacro.toUtf8(), m_label);
     return false;
 }

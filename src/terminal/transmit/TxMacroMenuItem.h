@@ -7,8 +7,7 @@
 #include <QAction>
 #include <QPointer>
 #include <QString>
-
-class winTerm;
+#include <QWidget>
 
 class TxMacroMenuItem : public QAction {
     Q_OBJECT
@@ -16,11 +15,11 @@ public:
     // A plain item with this text and no macro (the placeholder).
     TxMacroMenuItem(const QString& text, QObject* parent);
     // The item of a macro record of `term`: its label (shortened past 40 characters) as text.
-    TxMacroMenuItem(const QString& macroRecord, winTerm* term, QObject* parent);
+    TxMacroMenuItem(const QString& macroRecord, QWidget* term, QObject* parent);
     ~TxMacroMenuItem() override;
 
     QString mMacro;
-    QPointer<winTerm> mWinTerm;
+    QPointer<QWidget> mWinTerm;  // the terminal window (a MacroTarget)
     QString label() const { return m_label; }
 
     // The choose handler; never handles the choice (false).

@@ -18,7 +18,7 @@
 #include "menus/MainMenuDefinition.h"
 #include "menus/MenuUpdate.h"
 #include "terminal/transmit/TransmitThread.h"
-#include "terminal/window/AnchorSurface.h"
+#include "controls/AnchorSurface.h"
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>

@@ -10,11 +10,14 @@
 // Open handlers and Event_Open; the creator then loads settings with LoadSettings.
 #pragma once
 
+#include "dialogs/DialogTerminal.h"
+#include "filetransfer/XferProgressTerminal.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/window/CaptureState.h"
 #include "terminal/window/ChartState.h"
 #include "terminal/window/ConnectionState.h"
 #include "terminal/window/ReceiveState.h"
+#include "terminal/transmit/MacroTarget.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/window/ViewState.h"
 #include "terminal/window/WindowState.h"
@@ -86,6 +89,9 @@ class WindowRegistry;
 class winTerm : public QMainWindow,
                 public RegisteredTerminal,
                 public TerminalControl,
+                public DialogTerminal,
+                public XferProgressTerminal,
+                public MacroTarget,
                 public ConnectionState,
                 public TransmitState,
                 public ReceiveState,
@@ -106,6 +112,39 @@ public:
     // options dialog edits a copy and assigns it on OK.
     const TerminalSettings& settings() const { return m_settings; }
     TerminalSettings& settings() { return m_settings; }
+
+    // ---- The window as the dialogs and parts below it see it (winTerm_links.cpp) ----
+    // DialogTerminal and FindTarget (dialogs/), XferProgressTerminal (filetransfer/),
+    // MacroTarget (terminal/transmit/): they reach the window only through these.
+    QWidget* terminalWidget() override { return this; }
+    TerminalSettings& terminalSettings() override { return m_settings; }
+    void setChanged(bool changed) override;
+    QPointer<QWidget>& boundDialog() override { return CurrentModalWindow; }
+    void showOverTerminal(QWidget* dialog, bool modal) override;
+    bool closing() override { return isClosing; }
+    void hideInvisibleCanvas() override;
+    void refreshView() override;
+    void zoomChart(int step, bool restoreAutoLimits) override;
+    QString& customPortName() override { return CustomPortName; }
+    QString& customCaptureName() override { return CustomCaptureName; }
+    bool& fileXferAbort() override { return FileXferAbort; }
+    QString searchText() override { return SearchString; }
+    void findText(const QString& text) override;
+    int searchFormat() override { return SearchFormat; }
+    void findInFormat(const QString& text, int format) override;
+    void updateMacroButton() override;
+    bool portOpen() override { return PortOpen; }
+    QByteArray withEnterKeys(const QByteArray& text) override;
+    void send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw) override;
+    QList<QPointer<QWidget>>& sendStringWindows() override { return SendStringWindows; }
+    QPointer<QWidget>& sendProgressWindow() override { return mWinSendProgress; }
+    TransmitThread* transmitThread() override;
+    DataConnection* dataConnection() override;
+    QString terminalTitle() override;
+    void cancelFileXfer() override;
+    QPointer<QWidget>& fileXferProgressWindow() override { return mWinFileXferProgress; }
+    void runMacro(const QByteArray& macro, const QString& label) override;
+    void abortMacro() override;
 
     // ---- Terminal window: construction, controls, window events, menus (src/terminal/window/) ----
 
@@ -153,6 +192,7 @@ public:
     // Whether an open terminal in the application's registry holds the window ID.
     static bool windowIdInUse(int id);
     bool keptOnTop() const override { return settings().KeepOnTop; }
+    void applyPreferences() override { ApplyPreferences(); }
     // The element index of a member of labLineStat, LEDStat or labStatus; -1 for others.
     static int controlIndex(const QObject* control);
 
@@ -636,8 +676,6 @@ public:
     void refreshViews() override;
     void appearanceChanged() override;
     void rebuildMacrosMenu(bool withShortcuts) override;
-    void updateMacroButton() override;
-    TerminalSettings& terminalSettings() override;
     QString document() const override;
     void setDocument(const QString& path) override;
     bool tempDocument() const override;

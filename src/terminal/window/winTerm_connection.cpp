@@ -11,6 +11,7 @@
 #include "connection/PortLookup.h"
 #include "connection/TCPconfig.h"
 #include "dialogs/connoptions/WinConnOptions.h"
+#include "terminal/window/WinTermOptions.h"
 #include "platform/Clock.h"
 #include "platform/KeyboardState.h"
 #include "platform/Prompter.h"
@@ -248,7 +249,7 @@ void winTerm::DoOptions(bool modal)
         return;
     }
     ExpertMode = seams().keyboard().alt();
-    ShowLocalModalWindow(new WinConnOptions(this), modal);
+    ShowLocalModalWindow(new WinConnOptions(std::make_unique<WinTermOptions>(this)), modal);
 }
 
 // ---- port set-up ----

@@ -71,11 +71,8 @@ void winTerm::rebuildMacrosMenu(bool withShortcuts)
         BuildMacrosMenu(macros->menu(), withShortcuts);
 }
 
-void winTerm::updateMacroButton() { UpdateMacroButton(); }
-
 // ---- Settings and document ----
 
-TerminalSettings& winTerm::terminalSettings() { return settings(); }
 QString winTerm::document() const { return Document; }
 void winTerm::setDocument(const QString& path) { Document = path; }
 bool winTerm::tempDocument() const { return IsATempDocument(Document); }

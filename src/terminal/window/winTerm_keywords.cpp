@@ -6,7 +6,7 @@
 
 #include "controls/NewEditField.h"
 #include "formats/ReadableColour.h"
-#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/settings/KeywordFormatSet.h"
 #include "ui/Globals.h"
 
 #include <QScrollBar>

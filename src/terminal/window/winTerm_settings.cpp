@@ -16,7 +16,7 @@
 #include "terminal/settings/SettingsRules.h"
 #include "terminal/settings/SettingsText.h"
 #include "formats/SettingsValues.h"
-#include "terminal/transmit/MacroModule.h"
+#include "terminal/settings/MacroModule.h"
 
 #include <QDialog>
 #include <QDir>

@@ -9,7 +9,7 @@
 
 #include "connection/DataConnection.h"
 #include "prefs/AppContext.h"
-#include "terminal/transmit/MacroModule.h"
+#include "terminal/settings/MacroModule.h"
 #include "terminal/transmit/MacroParser.h"
 #include "terminal/transmit/MacroShortcuts.h"
 #include "terminal/transmit/TransmitPacing.h"

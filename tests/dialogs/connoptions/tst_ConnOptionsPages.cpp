@@ -16,7 +16,7 @@
 #include "dialogs/connoptions/ConnOptionsFakes.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
 #include "system/SerialPortList.h"
-#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/settings/KeywordFormatSet.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -12,7 +12,7 @@
 #include "dialogs/connoptions/ConnOptionsFakes.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
 #include "platform/PrefsFolder.h"
-#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/settings/KeywordFormatSet.h"
 #include "terminal/window/winTerm.h"
 #include "TestWidgets.h"
 

@@ -10,7 +10,7 @@
 #include "prefs/AppContext.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/ReceiveViewCache.h"
-#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/settings/KeywordFormatSet.h"
 #include "terminal/window/winTerm.h"
 
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "chart/TraceProperySet.h"
 #include "terminal/settings/SettingsKeyTable.h"
 #include "terminal/settings/SettingsNeighbours.h"
-#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/settings/KeywordFormatSet.h"
 #include "terminal/window/winTerm.h"
 
 #include <QFile>

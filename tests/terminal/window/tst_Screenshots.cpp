@@ -7,6 +7,7 @@
 #include "controls/NewEditField.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "prefs/AppContext.h"
+#include "terminal/window/WinTermOptions.h"
 #include "terminal/window/winTerm.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ void tst_Screenshots::render()
     w->flushDisplay();
     QVERIFY(save(w, QStringLiteral("chart")));
 
-    QPointer<WinConnOptions> options = new WinConnOptions(w);
+    QPointer<WinConnOptions> options = new WinConnOptions(std::make_unique<WinTermOptions>(w));
     options->show();
     QVERIFY(QTest::qWaitForWindowExposed(options));
     QVERIFY(save(options, QStringLiteral("options")));

@@ -1,4 +1,4 @@
-#include "windows/StackCleaner.h"
+#include "ui/StackCleaner.h"
 
 #include "platform/RuntimeException.h"
 

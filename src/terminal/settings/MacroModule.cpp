@@ -1,4 +1,4 @@
-#include "terminal/transmit/MacroModule.h"
+#include "terminal/settings/MacroModule.h"
 
 #include "formats/SettingsValues.h"
 

@@ -1,4 +1,4 @@
-#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/settings/KeywordFormatSet.h"
 
 #include "formats/FieldRecord.h"
 #include "formats/SettingsValues.h"

@@ -1,7 +1,7 @@
 // Keyword rules: the text form written and read back, tolerant reading of partial or
 // reordered fields, Boolean and colour reading, and the error for an unreadable colour.
 #include "TestRegistry.h"
-#include "terminal/transmit/KeywordFormatSet.h"
+#include "terminal/settings/KeywordFormatSet.h"
 
 #include <QTest>
 #include <stdexcept>

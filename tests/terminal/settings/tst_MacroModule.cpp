@@ -1,7 +1,7 @@
 // Macro records: splitting into macro text and label, lookup by label, and the one-line form
 // used in settings text (line breaks turned into macro escapes that run the same).
 #include "TestRegistry.h"
-#include "terminal/transmit/MacroModule.h"
+#include "terminal/settings/MacroModule.h"
 
 #include <QTest>
 

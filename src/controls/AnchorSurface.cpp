@@ -1,4 +1,4 @@
-#include "terminal/window/AnchorSurface.h"
+#include "controls/AnchorSurface.h"
 
 #include <QResizeEvent>
 

@@ -3,7 +3,7 @@
 // records where it is made.
 #include "TestRegistry.h"
 #include "platform/RuntimeException.h"
-#include "windows/StackCleaner.h"
+#include "ui/StackCleaner.h"
 
 #include <QTest>
 #include <stdexcept>
@@ -113,7 +113,7 @@ void tst_StackCleaner::recordedFramesNameTheThrower()
         const QString all = lines.join(u'\n');
         QVERIFY2(lines.size() >= 3, qPrintable(all));
         // Innermost first: the thrower (in this program, by its offset), then Qt's call.
-        QVERIFY2(lines.first().startsWith(QLatin1String("tests_windows+0x")), qPrintable(all));
+        QVERIFY2(lines.first().startsWith(QLatin1String("tests_ui+0x")), qPrintable(all));
         QVERIFY2(all.contains(QLatin1String("QMetaObject::invokeMethodImpl(QObject*")), qPrintable(all));
         QVERIFY(!all.contains(QLatin1String("RuntimeException")));
         QVERIFY(!lines.contains(QStringLiteral("main")) && !lines.contains(QStringLiteral("__libc_start_main")));

@@ -1,4 +1,4 @@
-#include "dialogs/connoptions/WinTermOptions.h"
+#include "terminal/window/WinTermOptions.h"
 
 #include "connection/DataConnection.h"
 #include "controls/BetterToolBar.h"
