@@ -6,8 +6,9 @@
 //  - End to end on a socat pty pair: 50 MB written into one end, read by a window with
 //    capture on, against `cat` reading the same pty; the ratio of the two times.
 //  - End to end over TCP loopback: 200 MB from a socat sender, read by a window with capture
-//    on, against socat writing to /dev/null; ratio, and the longest event-loop stall seen by
-//    a 1 ms timer in the window's process.
+//    on, against socat writing the same stream to a file in the same folder with reads of the
+//    window's read-ahead (and, for reference, to /dev/null with its default reads); ratio, and
+//    the longest event-loop stall seen by a 1 ms timer in the window's process.
 //  - Refresh ticks with RXBufferSize 1 MB: the cost of one tick bringing new data, plain and
 //    hex view (p50, p95, max).
 //  - Plain-view ticks of 100 KB with a full buffer of RXBufferSize 1 MB and 64 MB: an update
@@ -19,6 +20,7 @@
 #include "terminal/receive/AnsiStyler.h"
 #include "terminal/receive/CaptureWriter.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "terminal/receive/ReceiveTimeStamps.h"
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/window/winTerm.h"
@@ -345,22 +347,30 @@ static void BM_TcpWindowVersusSocat(benchmark::State& state)
             delete w;
             send.waitForFinished();
         }
-        double socatMs = 0;
-        {
+        // socat into a file in the same folder, reading in slices of the window's read-ahead
+        // (both sockets keep the kernel's default buffer sizes), then into /dev/null with its
+        // default 8 KiB reads.
+        const auto socatSink = [&](const QStringList& options, const QString& target) {
             const quint16 port = freePort();
             QProcess send;
             sender(send, port);
             QElapsedTimer t;
             t.start();
             QProcess sink;
-            sink.start(QStringLiteral("socat"), {QStringLiteral("-u"), QStringLiteral("TCP:127.0.0.1:%1").arg(port),
-                                                 QStringLiteral("OPEN:/dev/null")});
+            sink.start(QStringLiteral("socat"),
+                       options + QStringList{QStringLiteral("-u"), QStringLiteral("TCP:127.0.0.1:%1").arg(port), target});
             runUntil([&] { return sink.state() == QProcess::NotRunning; }, 120000);
-            socatMs = double(t.nsecsElapsed()) / 1e6;
+            const double ms = double(t.nsecsElapsed()) / 1e6;
             send.waitForFinished();
-        }
+            return ms;
+        };
+        const double socatMs =
+            socatSink({QStringLiteral("-b"), QString::number(ReceivePipeline::kReadAheadBytes)},
+                      "OPEN:" + dir.filePath(QStringLiteral("socat-capture.bin")) + ",creat,trunc");
+        const double socatNullMs = socatSink({}, QStringLiteral("OPEN:/dev/null"));
         state.counters["window_ms"] = windowMs;
-        state.counters["socat_ms"] = socatMs;
+        state.counters["socat_file_ms"] = socatMs;
+        state.counters["socat_null_ms"] = socatNullMs;
         state.counters["ratio"] = windowMs / socatMs;
     }
 }

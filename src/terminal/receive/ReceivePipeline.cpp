@@ -72,8 +72,12 @@ void ReceivePipeline::intake(const QByteArray& injected)
     if (intakeRunning)
         return;
     RXDataAvailable = false;
+    // Exactly what the connection holds, so that a block it buffered comes out whole (no
+    // copy, no oversized allocation); a full read buffer is read past its end, which is what
+    // makes Qt take up reading from the device again.
+    const qint64 waiting = m_host->bytesWaiting();
     QByteArray chunk = injected;
-    chunk += m_host->read(kSliceBytes);
+    chunk += m_host->read(waiting > 0 && waiting < kReadAheadBytes ? waiting : kSliceBytes);
     if (m_host->bytesWaiting() > 0) {
         RXDataAvailable = true;
         arrived(-1);
@@ -272,6 +276,12 @@ void ReceivePipeline::flushDisplay()
     // Pieces are appended together, except a lone backspace, which the plain view erases
     // with on its own.
     QByteArray run;
+    if (pieces.size() > 1) {
+        qsizetype total = 0;
+        for (const QByteArray& piece : pieces)
+            total += piece.size();
+        run.reserve(total);
+    }
     for (const QByteArray& piece : pieces) {
         if (piece == "\x08" && s.EnableBackspace) {
             if (!run.isEmpty())
