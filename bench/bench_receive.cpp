@@ -6,8 +6,10 @@
 //  - End to end on a socat pty pair: 50 MB written into one end, read by a window with
 //    capture on, against `cat` reading the same pty; the ratio of the two times.
 //  - End to end over TCP loopback: 200 MB from a socat sender, read by a window with capture
-//    on, against socat writing to /dev/null; ratio, and the longest event-loop stall seen by
-//    a 1 ms timer in the window's process.
+//    on (timed from its open connection), against socat writing the same stream to a file in
+//    the same folder with reads of the window's read-ahead (and, for reference, to /dev/null
+//    with its default reads); ratio, and the longest event-loop stall seen by a 1 ms timer in
+//    the window's process.
 //  - Refresh ticks with RXBufferSize 1 MB: the cost of one tick bringing new data, plain and
 //    hex view (p50, p95, max).
 //  - Plain-view ticks of 100 KB with a full buffer of RXBufferSize 1 MB and 64 MB: an update
@@ -19,6 +21,7 @@
 #include "terminal/receive/AnsiStyler.h"
 #include "terminal/receive/CaptureWriter.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "terminal/receive/ReceiveTimeStamps.h"
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/window/winTerm.h"
@@ -305,14 +308,20 @@ BENCHMARK(BM_PtyWindowVersusCat)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Argument 0: random bytes; 1: text log lines with colour sequences.
 static void BM_TcpWindowVersusSocat(benchmark::State& state)
 {
-    const qint64 size = 200LL * 1024 * 1024;
+    // QUILLMAR_BENCH_TCP_DATA names a stream made beforehand and QUILLMAR_BENCH_TCP_SIDE
+    // ("window" or "socat") runs one side alone, so that two runs of this program can be
+    // timed against each other from outside as whole processes.
+    const QString givenData = qEnvironmentVariable("QUILLMAR_BENCH_TCP_DATA");
+    const QString side = qEnvironmentVariable("QUILLMAR_BENCH_TCP_SIDE");
     QTemporaryDir dir;
-    const QString dataFile = dir.filePath(QStringLiteral("data.bin"));
-    {
+    const QString dataFile = givenData.isEmpty() ? dir.filePath(QStringLiteral("data.bin")) : givenData;
+    if (givenData.isEmpty()) {
         QFile f(dataFile);
         f.open(QIODevice::WriteOnly);
-        f.write(state.range(0) ? mixedStream(size) : randomBytes(size));
+        const qint64 made = 200LL * 1024 * 1024;
+        f.write(state.range(0) ? mixedStream(made) : randomBytes(made));
     }
+    const qint64 size = QFileInfo(dataFile).size();
     const auto freePort = [] {
         QTcpServer s;
         s.listen(QHostAddress::LocalHost, 0);
@@ -326,17 +335,21 @@ static void BM_TcpWindowVersusSocat(benchmark::State& state)
     };
     for (auto _ : state) {
         double windowMs = 0;
-        {
+        if (side != QLatin1String("socat")) {
             const quint16 port = freePort();
             QProcess send;
             sender(send, port);
             auto* w = new winTerm;
             w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(port);
             StallMeter stalls;
+            w->StartCapture(dir.filePath(QStringLiteral("tcp-capture.bin")), false);
+            // The connect (which pings the host first) is timed on its own: the stream is
+            // timed from the open connection to its last byte.
             QElapsedTimer t;
             t.start();
             w->DoConnect();
-            w->StartCapture(dir.filePath(QStringLiteral("tcp-capture.bin")), false);
+            state.counters["window_connect_ms"] = runUntil([&] { return w->PortOpen; }, 30000);
+            t.start();
             runUntil([&] { return w->ByteCountRX >= quint64(size); }, 120000);
             windowMs = double(t.nsecsElapsed()) / 1e6;
             state.counters["window_stall_ms"] = stalls.worstMs();
@@ -345,22 +358,34 @@ static void BM_TcpWindowVersusSocat(benchmark::State& state)
             delete w;
             send.waitForFinished();
         }
-        double socatMs = 0;
-        {
+        // socat into a file in the same folder, reading in slices of the window's read-ahead
+        // (both sockets keep the kernel's default buffer sizes), then into /dev/null with its
+        // default 8 KiB reads.
+        const auto socatSink = [&](const QStringList& options, const QString& target) {
             const quint16 port = freePort();
             QProcess send;
             sender(send, port);
             QElapsedTimer t;
             t.start();
             QProcess sink;
-            sink.start(QStringLiteral("socat"), {QStringLiteral("-u"), QStringLiteral("TCP:127.0.0.1:%1").arg(port),
-                                                 QStringLiteral("OPEN:/dev/null")});
+            sink.start(QStringLiteral("socat"),
+                       options + QStringList{QStringLiteral("-u"), QStringLiteral("TCP:127.0.0.1:%1").arg(port), target});
             runUntil([&] { return sink.state() == QProcess::NotRunning; }, 120000);
-            socatMs = double(t.nsecsElapsed()) / 1e6;
+            const double ms = double(t.nsecsElapsed()) / 1e6;
             send.waitForFinished();
+            return ms;
+        };
+        if (side == QLatin1String("window")) {
+            state.counters["window_ms"] = windowMs;
+            continue;
         }
+        const double socatMs =
+            socatSink({QStringLiteral("-b"), QString::number(ReceivePipeline::kReadAheadBytes)},
+                      "OPEN:" + dir.filePath(QStringLiteral("socat-capture.bin")) + ",creat,trunc");
+        const double socatNullMs = side.isEmpty() ? socatSink({}, QStringLiteral("OPEN:/dev/null")) : 0.0;
         state.counters["window_ms"] = windowMs;
-        state.counters["socat_ms"] = socatMs;
+        state.counters["socat_file_ms"] = socatMs;
+        state.counters["socat_null_ms"] = socatNullMs;
         state.counters["ratio"] = windowMs / socatMs;
     }
 }

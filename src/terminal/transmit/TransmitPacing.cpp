@@ -111,13 +111,3 @@ QString sentCaptureLabel(qsizetype bytes)
     return QStringLiteral("Sent %1 Byte%2:").arg(bytes).arg(bytes > 1 ? QStringLiteral("s") : QString());
 }
 
-XonXoffVerdict scanXonXoff(QByteArrayView received)
-{
-    const qsizetype off = received.lastIndexOf('\x13');
-    const qsizetype on = received.lastIndexOf('\x11');
-    if (on > off)
-        return XonXoffVerdict::Resume;
-    if (off > on)
-        return XonXoffVerdict::Halt;
-    return XonXoffVerdict::None;
-}

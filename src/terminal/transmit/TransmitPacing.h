@@ -12,6 +12,8 @@
 //                if (step.send) { write(pacer.chunk()); wait(step.delayUs + lineTimeUs(...)); pacer.clearChunk(); } }
 #pragma once
 
+#include "terminal/receive/XonXoff.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -105,6 +107,3 @@ QString progressText(qsizetype done, qsizetype total, bool twoBlanks);
 // The capture label of a sent chunk: "Sent 1 Byte:", "Sent 2 Bytes:".
 QString sentCaptureLabel(qsizetype bytes);
 
-// Software flow control in a batch of received bytes: only the last XON or XOFF counts.
-enum class XonXoffVerdict { None, Resume, Halt };
-XonXoffVerdict scanXonXoff(QByteArrayView received);

@@ -14,7 +14,6 @@ struct ConnectionState {
     int Port_ = 0;                       // unused
     bool PortOpen = false;
     QDateTime ConnectionTime;            // invalid: none
-    quint64 ByteCount = 0;               // bytes captured since the capture started
     QList<bool> LEDState = QList<bool>(6, false);      // unused
     QList<bool> LEDState_Old = QList<bool>(6, false);  // unused
     bool BreakIsSet = false;

@@ -10,6 +10,10 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <memory>
+
+class MyStyleRun;
+struct ReceiveViewCache;
 
 class NewEditField;
 
@@ -20,7 +24,6 @@ struct ViewState {
     int mClickedX_ = -1;                 // unused
     int mClickedY_ = -1;                 // unused
     bool EnableScroll = true;            // unused
-    int HexByteCount = 0;                // bytes on the current hex line of the capture file
     int HexBytesPerLine = 16;
     bool mReduceRefreshRate = false;     // unused
     bool UseMaxRefreshRate = false;      // unused
@@ -42,4 +45,9 @@ struct ViewState {
     int PreviousScrollPos = 0;
     bool DisplayON = true;
     int SearchFormat = 0;                // 0 text, 1 hex
+
+    // What the views keep from one update to the next.
+    bool RefreshDisplay = false;
+    std::shared_ptr<MyStyleRun> LastStyleRun;
+    std::shared_ptr<ReceiveViewCache> viewCache;  // what the views drew last (receive/)
 };

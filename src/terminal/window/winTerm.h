@@ -13,10 +13,10 @@
 #include "dialogs/DialogTerminal.h"
 #include "filetransfer/XferProgressTerminal.h"
 #include "terminal/settings/TerminalSettings.h"
-#include "terminal/window/CaptureState.h"
+#include "terminal/receive/CaptureFile.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "terminal/window/ChartState.h"
 #include "terminal/window/ConnectionState.h"
-#include "terminal/window/ReceiveState.h"
 #include "terminal/transmit/MacroTarget.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/window/ViewState.h"
@@ -94,9 +94,7 @@ class winTerm : public QMainWindow,
                 public MacroTarget,
                 public ConnectionState,
                 public TransmitState,
-                public ReceiveState,
                 public ViewState,
-                public CaptureState,
                 public ChartState,
                 public WindowState {
     Q_OBJECT
@@ -430,6 +428,29 @@ public:
     void applyWindowPosition();
 
     // ---- Receive and display pipeline (src/terminal/receive/) ----
+    // The parts that own receiving and the capture file; the methods below forward to them
+    // and their run state keeps its names here as references into them.
+    ReceivePipeline& receivePipeline() { return *m_receive; }
+    ::CaptureFile& capture() { return *m_capture; }
+private:
+    static std::unique_ptr<ReceivePipeline> makeReceivePipeline(winTerm& w);
+    static std::unique_ptr<::CaptureFile> makeCaptureFile(winTerm& w);
+    const std::unique_ptr<ReceivePipeline> m_receive = makeReceivePipeline(*this);
+    const std::unique_ptr<::CaptureFile> m_capture = makeCaptureFile(*this);
+public:
+    std::unique_ptr<CircularStringBuffer>& RXBuffer = m_receive->RXBuffer;
+    bool& RXDataAvailable = m_receive->RXDataAvailable;
+    QByteArray& tempRXdataStorage = m_receive->tempRXdataStorage;
+    bool& intakeQueued = m_receive->intakeQueued;
+    bool& displayQueued = m_receive->displayQueued;
+    bool& displayPending = m_receive->displayPending;
+    QByteArrayList& appendPending = m_receive->appendPending;
+    qint64& lastDisplayUs = m_receive->lastDisplayUs;
+    std::unique_ptr<QFile>& CaptureStream = m_capture->CaptureStream;
+    bool& CaptureEnabled = m_capture->CaptureEnabled;
+    QString& CaptureFile = m_capture->path;
+    QString& LastCaptureFolder = m_capture->LastCaptureFolder;
+    QString& CustomCaptureName = m_capture->CustomCaptureName;
     bool PauseDisplay() const;
     void PauseDisplay(bool pause);
     // The connection timer's period, kept within MinRefreshInterval..MaxRefreshInterval ms.
@@ -546,6 +567,7 @@ public:
     void DoFlush();
     void ProcessFileDrop(const QMimeData* item);
     void DoXonXoff(const QByteArray& received);
+    void applyXonXoff(XonXoffVerdict verdict);
     void SetRXTXLEDs();
     QCoro::Task<bool> Xmit(const QByteArray& data, bool localEchoAllowed, const CoopToken& token);
     bool LineModeKeyPressed(QKeyEvent* key);

@@ -1,24 +1,12 @@
 // The window's text filters over the plain functions of the receive pipeline: special
-// characters with the window's options, receive time stamps with the window's state, and
+// characters with the window's options, receive time stamps (the pipeline's stage), and
 // the converters of the time-stamp and capture-format settings.
 #include "terminal/window/winTerm.h"
 
-#include "formats/TimeStamp.h"
 #include "prefs/AppContext.h"
-#include "terminal/receive/ReceiveTimeStamps.h"
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/settings/SettingConverters.h"
 #include "terminal/receive/WindowFilterOptions.h"
-
-namespace {
-
-int filterDateTimeFormat()
-{
-    const AppContext* app = AppContext::current();
-    return app ? int(app->Pref_DateTimeFormat) : 0;
-}
-
-} // namespace
 
 SpecialCharOptions windowFilterOptions(const winTerm& w)
 {
@@ -80,21 +68,7 @@ QByteArray winTerm::RemoveMSB(const QByteArray& text)
 
 void winTerm::DoRXDataTimeStamp(QByteArray& data)
 {
-    if (!settings().RXDataTimeStamp || data.isEmpty())
-        return;
-    TimeStampOptions o;
-    o.separator = settings().RXDataTimeStampSeparator;
-    o.waitForEOL = settings().RXDataTimeStampWaitForEOL;
-    o.waitForTermination = settings().RXDataTimeStampWaitForTerminationString;
-    o.termination = settings().RXDataTimeStampTerminationString;
-    o.retainTermination = settings().RXDataTimeStampRetainTerminationString;
-    o.maxHeld = qMax<qsizetype>(settings().RXBufferSize, 4096);
-    TimeStampState state{addStamp, RXDataRemainder};
-    const bool bufferEmpty = !RXBuffer || RXBuffer->length() == 0;
-    const QByteArray stamp = timeStamp(settings().RXDataTimeStampFormat, filterDateTimeFormat()).toLatin1();
-    ReceiveTimeStamps::stamp(data, o, state, bufferEmpty, stamp);
-    addStamp = state.addStamp;
-    RXDataRemainder = state.remainder;
+    m_receive->stamp(data);
 }
 
 void winTerm::DoTimestamps(bool on)

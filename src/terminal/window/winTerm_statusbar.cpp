@@ -86,7 +86,7 @@ StatusLabelInputs winTerm::statusLabelInputs()
     in.bytesTX = ByteCountTX;
     in.captureOpen = CaptureStream != nullptr;
     in.captureEnabled = CaptureEnabled;
-    in.captureBytes = ByteCount;
+    in.captureBytes = capture().progress.byteCount;
     in.captureFile = CaptureFile;
     in.showCaptureName = settings().ShowCaptureFileName;
     if (TransmitThread* macro = txMacroThread()) {

@@ -27,9 +27,13 @@ QCoro::Task<bool> winTerm::Xmit(const QByteArray& data, bool localEchoAllowed, c
 
 void winTerm::DoXonXoff(const QByteArray& received)
 {
-    if (!settings().FlowControlXON)
-        return;
-    switch (scanXonXoff(received)) {
+    if (settings().FlowControlXON)
+        applyXonXoff(scanXonXoff(received));
+}
+
+void winTerm::applyXonXoff(XonXoffVerdict verdict)
+{
+    switch (verdict) {
     case XonXoffVerdict::Resume:
         if (XOFFactive) {
             if (LED* led = LEDTX())

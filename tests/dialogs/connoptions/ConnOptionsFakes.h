@@ -7,9 +7,7 @@
 #include "dialogs/connoptions/OptionsTerminal.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "terminal/settings/TerminalSettings.h"
-#include "terminal/window/CaptureState.h"
 #include "terminal/window/ConnectionState.h"
-#include "terminal/window/ReceiveState.h"
 #include "terminal/window/TransmitState.h"
 #include "terminal/window/ViewState.h"
 #include "terminal/window/WindowState.h"
@@ -25,9 +23,7 @@ class FakeOptionsTerminal final : public OptionsTerminal,
                                   public TerminalSettings,
                                   public ConnectionState,
                                   public TransmitState,
-                                  public ReceiveState,
                                   public ViewState,
-                                  public CaptureState,
                                   public WindowState {
 public:
     FakeOptionsTerminal()

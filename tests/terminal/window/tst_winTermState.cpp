@@ -1,11 +1,11 @@
-// The terminal window's settings value and state structs: initial values of a sample of
+// The terminal window's settings value, state structs and its parts' run state: initial values of a sample of
 // fields from each group, and the guards on the chart's zoom levels and X column.
 #include "TestRegistry.h"
+#include "terminal/receive/CaptureFile.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "terminal/settings/TerminalSettings.h"
-#include "terminal/window/CaptureState.h"
 #include "terminal/window/ChartState.h"
 #include "terminal/window/ConnectionState.h"
-#include "terminal/window/ReceiveState.h"
 #include "terminal/window/TransmitState.h"
 #include "terminal/window/ViewState.h"
 #include "terminal/window/WindowState.h"
@@ -48,7 +48,7 @@ void tst_winTermState::initialValues()
     QVERIFY(s.BlockKeystrokesWhileFlowHalted && s.SaveTXHistory);
     QVERIFY(t.TxBuffer.isEmpty() && t.SendStringWindows.isEmpty() && !t.mWinSendProgress);
 
-    const ReceiveState r;
+    const ReceivePipeline r(nullptr);  // the receive run state lives in its part
     QCOMPARE(s.RXBufferSize, 10000);
     QCOMPARE(s.TABSpaces, 4);
     QCOMPARE(s.ReplaceSpacesWithTABthreshold, 2);
@@ -68,10 +68,10 @@ void tst_winTermState::initialValues()
     QCOMPARE(s.TextFontColor, QColor(Qt::black));
     QVERIFY(v.DisplayON && v.EnableScroll && !v.txtData && v.pData.isNull());
 
-    const CaptureState cap;
+    const CaptureFile cap(nullptr);  // and the capture's in its own
     QVERIFY(s.CaptureFileStaysOpen);
     QVERIFY(!s.CaptureLabelRXTX && !s.CaptureStartTriggerEnable && !s.CaptureStopTriggerEnable);
-    QVERIFY(!cap.CaptureStream && cap.CaptureFile.isEmpty() && !cap.CaptureEnabled);
+    QVERIFY(!cap.CaptureStream && cap.path.isEmpty() && !cap.CaptureEnabled);
 
     const ChartState ch;
     QVERIFY(s.ChartShowLegend && s.ChartXAutoLimits && s.ChartYAutoLimits && !s.ChartRestrictNoOfDatapoints);

@@ -1,0 +1,175 @@
+#include "terminal/receive/CaptureFile.h"
+
+#include "terminal/settings/TerminalSettings.h"
+
+#include <QFileInfo>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CaptureFile::CaptureFile(std::unique_ptr<CaptureHost> host) : m_host(std::move(host)) {}
+
+CaptureFile::~CaptureFile() = default;
+
+std::unique_ptr<QFile> CaptureFile::open(const QString& path, bool append)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty() || native.contains('\0'))
+        return nullptr;
+    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+    const int fd = ::open(native.constData(), flags, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return file;
+}
+
+CaptureOptions CaptureFile::options() const
+{
+    const TerminalSettings& s = m_host->settings();
+    CaptureOptions o;
+    o.format = s.CaptureFormat;
+    o.formatHexData = s.CaptureFormatHexData;
+    o.hexBytesPerLine = m_host->hexBytesPerLine();
+    o.timeStamp = s.CaptureTimeStamp;
+    o.waitForTermination = s.CaptureWaitForTerminationString;
+    o.termination = s.CaptureTerminationString;
+    o.retainTermination = s.CaptureRetainTerminationString;
+    o.maxHeld = qMax<qsizetype>(s.RXBufferSize, 1 << 20);
+    return o;
+}
+
+// Formats and writes one block; false when the file could not be written.
+bool CaptureFile::put(const QByteArray& data, const QString& label, bool immediate, const CaptureOptions& o)
+{
+    const bool staysOpen = m_host->settings().CaptureFileStaysOpen;
+    if (!staysOpen || !CaptureStream->isOpen()) {
+        auto reopened = open(path, true);
+        if (!reopened)
+            return false;
+        CaptureStream = std::move(reopened);
+    }
+    const QByteArray stamp = o.timeStamp ? m_host->timeStamp() : QByteArray();
+    const QByteArray out = CaptureWriter::format(data, label, immediate, o, progress, stamp,
+                                                 [this](const QByteArray& t) { return m_host->plainText(t); });
+    const bool written = out.isEmpty() || CaptureStream->write(out) == out.size();
+    if (!staysOpen)
+        CaptureStream->close();
+    return written;
+}
+
+bool CaptureFile::write(const QByteArray& input, const QString& label, bool atOnce)
+{
+    if (input.isEmpty())
+        return true;
+    const TerminalSettings& s = m_host->settings();
+    QByteArray data = input;
+    QByteArray beforeLabel;  // bytes held back by the last call, written ahead of a new label
+    bool stopAfter = false;
+    if (!CaptureEnabled) {
+        const qsizetype from = triggers.findStart(s.CaptureStartTriggerEnable ? s.CaptureStartTrigger : QByteArray(), data);
+        if (from < 0)
+            return true;
+        data.remove(0, from);
+        if (!m_host->startAutoCapture())
+            return false;
+        // What follows the start trigger is searched for the stop trigger like any later
+        // read, so the outcome does not depend on where the reads split the stream.
+    }
+    if (CaptureEnabled) {
+        const QByteArray carried = triggers.held();
+        CaptureTriggers::StopCut cut = triggers.cutAtStop(s.CaptureStopTriggerEnable ? s.CaptureStopTrigger : QByteArray(), data);
+        stopAfter = cut.found;
+        if (!stopAfter && cut.write.isEmpty() && !data.isEmpty())
+            return true;  // all of it may begin the stop trigger: the next call decides
+        data = std::move(cut.write);
+        if (!carried.isEmpty() && !label.isEmpty() && label != progress.lastLabel) {
+            beforeLabel = data.left(carried.size());
+            data.remove(0, beforeLabel.size());
+        }
+    }
+    if (CaptureEnabled && CaptureStream) {
+        const CaptureOptions o = options();
+        bool written = beforeLabel.isEmpty() || put(beforeLabel, QString(), false, o);
+        written = written && put(data, label, atOnce, o);
+        if (!written) {
+            stop();
+            m_host->writeFailed();
+            return true;
+        }
+    }
+    if (stopAfter)
+        stop();
+    return true;
+}
+
+// Writes what the capture still holds back and closes its file.
+void CaptureFile::finish()
+{
+    const QByteArray held = triggers.takeHeld();
+    triggers.reset();
+    if (!CaptureStream)
+        return;
+    if (!held.isEmpty())
+        put(held, QString(), false, options());
+    if (!progress.remainder.isEmpty()) {
+        CaptureOptions o = options();
+        o.waitForTermination = false;
+        const QByteArray rest = std::exchange(progress.remainder, QByteArray());
+        const quint64 count = progress.byteCount;
+        put(rest, QString(), true, o);  // a failure here has been reported by the writer's caller
+        progress.byteCount = count;
+    }
+    CaptureStream->close();
+    CaptureStream.reset();
+}
+
+bool CaptureFile::start(const QString& file, bool append)
+{
+    if (file.isEmpty())
+        return false;
+    auto stream = open(file, append && QFileInfo::exists(file));
+    if (!stream)
+        return false;
+    finish();
+    CaptureStream = std::move(stream);
+    path = file;
+    if (!m_host->settings().CaptureFileStaysOpen)
+        CaptureStream->close();
+    progress = CaptureProgress();
+    CaptureEnabled = true;
+    m_host->stateChanged(false);
+    return true;
+}
+
+void CaptureFile::stop()
+{
+    if (CaptureStream) {
+        finish();
+        path.clear();
+    }
+    triggers.reset();
+    CaptureEnabled = false;
+    m_host->stateChanged(true);
+}
+
+void CaptureFile::pause()
+{
+    CaptureEnabled = false;
+    m_host->stateChanged(false);
+}
+
+void CaptureFile::resume()
+{
+    CaptureEnabled = true;
+    m_host->stateChanged(false);
+}

@@ -1,0 +1,89 @@
+// CaptureFile: a terminal window's capture to a text file: the open file, the writer that
+// appends received and sent blocks in the chosen format (CaptureWriter), the start and stop
+// triggers with what they carry from one call to the next (CaptureTriggers), start, stop,
+// pause and resume. The window owns one and forwards its capture methods to it; what only
+// the window can do (ask for a file name when a start trigger arrives, tell the user, update
+// its buttons, the Plain format's character filter) goes through CaptureHost.
+//
+//   capture.start(path, append);           // false: not opened, a running capture goes on
+//   capture.write(chunk, label, atOnce);   // every received or sent block
+//   capture.stop();                        // writes what is held back, closes the file
+//
+// No capture: no file, stream null, CaptureEnabled false; capturing: both set and
+// CaptureEnabled true; paused: both set and CaptureEnabled false.
+//
+// A capture file is opened without blocking (a FIFO without reader or a terminal device
+// fails instead of hanging) and must be a regular file or a character device. Each write
+// puts its bytes into the file with one unbuffered write, so a failure (disk full) is seen
+// at once: the capture stops and the host is told. Text held back for a termination string,
+// or because it may begin the stop trigger, is written when the capture stops or is
+// replaced, never dropped.
+#pragma once
+
+#include "terminal/receive/CaptureTriggers.h"
+#include "terminal/receive/CaptureWriter.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <memory>
+
+struct TerminalSettings;
+
+class CaptureHost {
+public:
+    virtual ~CaptureHost() = default;
+    virtual const TerminalSettings& settings() const = 0;
+    virtual int hexBytesPerLine() const = 0;
+    // The special-character filter of the Plain format.
+    virtual QByteArray plainText(const QByteArray& data) = 0;
+    // The text of a capture time stamp made now.
+    virtual QByteArray timeStamp() = 0;
+    // A start trigger arrived: start the automatic capture (it may ask for a file name).
+    // False when the window went away meanwhile.
+    virtual bool startAutoCapture() = 0;
+    // A write failed; the capture has been stopped.
+    virtual void writeFailed() = 0;
+    // Started, stopped, paused or resumed.
+    virtual void stateChanged(bool stopped) = 0;
+};
+
+class CaptureFile {
+public:
+    explicit CaptureFile(std::unique_ptr<CaptureHost> host);
+    ~CaptureFile();
+
+    // Opens path for writing (appending when asked and it exists), without blocking; null
+    // when it cannot be opened or is neither a regular file nor a character device.
+    static std::unique_ptr<QFile> open(const QString& path, bool append);
+
+    // Starts capturing to path, finishing a running capture first. False when the file
+    // cannot be opened: the running capture, if any, goes on untouched.
+    bool start(const QString& path, bool append);
+    void stop();
+    void pause();
+    void resume();
+    // Writes one block (with the triggers, the format and its label). A block that starts
+    // the automatic capture calls the host, which may run a nested event loop: when the
+    // window went away, this returns false at once.
+    bool write(const QByteArray& data, const QString& label, bool atOnce);
+
+    bool isOpen() const { return CaptureStream != nullptr; }
+    bool isRunning() const { return CaptureStream && CaptureEnabled; }
+
+    std::unique_ptr<QFile> CaptureStream;
+    bool CaptureEnabled = false;
+    QString path;                        // empty: none
+    CaptureProgress progress;            // held-back text, hex column, last label, bytes written
+    CaptureTriggers triggers;
+    // What the capture dialogs remember and hand over.
+    QString LastCaptureFolder;
+    QString CustomCaptureName;
+
+private:
+    CaptureOptions options() const;
+    bool put(const QByteArray& data, const QString& label, bool immediate, const CaptureOptions& o);
+    void finish();
+
+    std::unique_ptr<CaptureHost> m_host;
+};
