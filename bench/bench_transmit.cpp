@@ -18,6 +18,8 @@
 //    the line time is nil): the whole send against the ideal span (bytes × delay) and the
 //    processor time of the process during it (percent of one core), without and with local
 //    echo shown in the plain view.
+//  - PacedFloor: the same paced bytes written by a bare kernel timer and socket notifier in
+//    this event loop, no window: what one pass of the event loop per byte costs here.
 //  - MacroRead/<0|1>: reading and expanding a 10 MB macro text, data with a tag per 4 KB (0)
 //    or a tag every few bytes (1) (MB/s).
 #include "app/App.h"
@@ -33,6 +35,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -41,10 +44,12 @@
 #include <functional>
 #include <QKeyEvent>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -507,6 +512,61 @@ void BM_PacedPty(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PacedPty)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The floor of PacedPty on this machine: the same 1000 bytes, 1 ms apart, written into the
+// same kind of pty by a bare kernel timer and socket notifier in this event loop, with no
+// window (percent of one core). One pass of the event loop per byte costs at least this.
+void BM_PacedFloor(benchmark::State& state)
+{
+    const int bytes = 1000;
+    const qint64 delayNs = 1000000;
+    for (auto _ : state) {
+        SocatPtys ptys;
+        const int out = ::open(QFile::encodeName(ptys.a()).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        const int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (out < 0 || timer < 0) {
+            state.SkipWithError("no pty or timer");
+            break;
+        }
+        QProcess head;
+        startHead(head, ptys, bytes);
+        QEventLoop loop;
+        int written = 0;
+        const qint64 start = monotonicNs();
+        auto arm = [&] {
+            const qint64 due = start + written * delayNs;
+            itimerspec spec{};
+            spec.it_value.tv_sec = time_t(due / 1000000000);
+            spec.it_value.tv_nsec = long(due % 1000000000);
+            ::timerfd_settime(timer, TFD_TIMER_ABSTIME, &spec, nullptr);
+        };
+        QSocketNotifier notifier(qintptr(timer), QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
+            quint64 expirations = 0;
+            if (::read(timer, &expirations, sizeof expirations) != ssize_t(sizeof expirations))
+                return;
+            [[maybe_unused]] const ssize_t n = ::write(out, "p", 1);
+            if (++written == bytes)
+                loop.quit();
+            else
+                arm();
+        });
+        const double cpu0 = cpuSeconds();
+        arm();
+        loop.exec();
+        const double s = double(monotonicNs() - start + delayNs) / 1e9;
+        const double cpu = cpuSeconds() - cpu0;
+        runUntil([&] { return head.state() == QProcess::NotRunning; }, 5000);
+        ::close(timer);
+        ::close(out);
+        state.SetIterationTime(s);
+        state.counters["span_ratio"] = s / (double(bytes) * double(delayNs) / 1e9);
+        state.counters["cpu_percent"] = cpu / s * 100.0;
+        fprintf(stderr, "PacedFloor span_ratio=%.4f cpu_percent=%.1f\n", state.counters["span_ratio"].value,
+                state.counters["cpu_percent"].value);
+    }
+}
+BENCHMARK(BM_PacedFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MacroRead(benchmark::State& state)
 {
