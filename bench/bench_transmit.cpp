@@ -14,9 +14,12 @@
 //  - TcpFileVsSocat: the same 10 MiB file to the same kind of listener (a python reader in
 //    its own process that stamps the first and last byte): socat's first-to-last byte time
 //    against ours from the Send call to the last byte; ratio = ours / socat's.
-//  - PacedPty: 1 ms per character through a socat pty (nominal 1 Gbit/s, so the line time is
-//    nil): the whole send against the ideal span (bytes × delay) and the processor time of
-//    the process during it (percent of one core).
+//  - PacedPty/<local echo 0|1>: 1 ms per character through a socat pty (nominal 1 Gbit/s, so
+//    the line time is nil): the whole send against the ideal span (bytes × delay) and the
+//    processor time of the process during it (percent of one core), without and with local
+//    echo shown in the plain view.
+//  - PacedFloor: the same paced bytes written by a bare kernel timer and socket notifier in
+//    this event loop, no window: what one pass of the event loop per byte costs here.
 //  - MacroRead/<0|1>: reading and expanding a 10 MB macro text, data with a tag per 4 KB (0)
 //    or a tag every few bytes (1) (MB/s).
 #include "app/App.h"
@@ -32,6 +35,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -40,10 +44,12 @@
 #include <functional>
 #include <QKeyEvent>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -137,6 +143,27 @@ void startHead(QProcess& head, const SocatPtys& ptys, qint64 n)
     head.waitForStarted(5000);
 }
 
+// A window connected to the A side of a socat pty pair at a nominal `baud`.
+struct PtyWindow {
+    SocatPtys ptys;
+    winTerm* w = new winTerm;
+    explicit PtyWindow(int baud)
+    {
+        w->BaudRates = {baud};
+        w->settings().BaudRate = baud;
+        w->settings().PortName = ptys.a();
+    }
+    ~PtyWindow() { delete w; }
+    // Connects; false (and the benchmark told) when the pty did not open.
+    bool open(benchmark::State& state)
+    {
+        w->DoConnect();
+        if (!w->PortOpen)
+            state.SkipWithError("pty did not open");
+        return w->PortOpen;
+    }
+};
+
 void BM_TcpUnpaced(benchmark::State& state)
 {
     const QByteArray data = randomBytes(10 * 1024 * 1024);
@@ -171,36 +198,27 @@ void BM_PtyVsCat(benchmark::State& state)
     file.write(data);
     file.close();
     for (auto _ : state) {
-        SocatPtys ptys;
+        PtyWindow pty(1000000000);
         // The link's own pace: cat writing the file into the pty, read by head.
         QProcess head, cat;
-        startHead(head, ptys, n);
+        startHead(head, pty.ptys, n);
         QElapsedTimer t;
         t.start();
-        cat.setStandardOutputFile(ptys.a(), QIODevice::Append);
+        cat.setStandardOutputFile(pty.ptys.a(), QIODevice::Append);
         cat.start(QStringLiteral("cat"), {file.fileName()});
         runUntil([&] { return head.state() == QProcess::NotRunning; }, 120000);
         const double catSeconds = double(t.nsecsElapsed()) / 1e9;
         cat.waitForFinished(5000);
 
-        winTerm* w = new winTerm;
-        w->BaudRates = {1000000000};
-        w->settings().BaudRate = 1000000000;
-        w->settings().TXPacketSize = int(state.range(0));
-        w->settings().PortName = ptys.a();
-        w->DoConnect();
-        if (!w->PortOpen) {
-            delete w;
-            state.SkipWithError("pty did not open");
+        pty.w->settings().TXPacketSize = int(state.range(0));
+        if (!pty.open(state))
             break;
-        }
         QProcess head2;
-        startHead(head2, ptys, n);
+        startHead(head2, pty.ptys, n);
         t.restart();
-        w->Send(data, true, false, true, false);
+        pty.w->Send(data, true, false, true, false);
         const bool arrived = runUntil([&] { return head2.state() == QProcess::NotRunning; }, 300000);
         const double ourSeconds = double(t.nsecsElapsed()) / 1e9;
-        delete w;
         if (!arrived) {
             state.SkipWithError("not all bytes arrived");
             break;
@@ -218,25 +236,16 @@ void BM_PtyAtRate(benchmark::State& state)
     const qint64 n = 64 * 1024;
     const QByteArray data = randomBytes(n);
     for (auto _ : state) {
-        SocatPtys ptys;
-        winTerm* w = new winTerm;
-        w->BaudRates = {115200};
-        w->settings().BaudRate = 115200;
-        w->settings().PortName = ptys.a();
-        w->DoConnect();
-        if (!w->PortOpen) {
-            delete w;
-            state.SkipWithError("pty did not open");
+        PtyWindow pty(115200);
+        if (!pty.open(state))
             break;
-        }
         QProcess head;
-        startHead(head, ptys, n);
+        startHead(head, pty.ptys, n);
         QElapsedTimer t;
         t.start();
-        w->Send(data, true, false, true, false);
+        pty.w->Send(data, true, false, true, false);
         runUntil([&] { return head.state() == QProcess::NotRunning; }, 120000);
         const double s = double(t.nsecsElapsed()) / 1e9;
-        delete w;
         state.SetIterationTime(s);
         state.counters["bytes_per_s"] = double(n) / s;
         state.counters["ratio"] = (double(n) / s) / (115200.0 / 10.0);
@@ -468,21 +477,15 @@ void BM_PacedPty(benchmark::State& state)
     const int bytes = 1000;
     const qint64 delayUs = 1000;
     for (auto _ : state) {
-        SocatPtys ptys;
-        winTerm* w = new winTerm;
-        w->BaudRates = {1000000000};
-        w->settings().BaudRate = 1000000000;
-        w->settings().PortName = ptys.a();
-        w->DoConnect();
-        if (!w->PortOpen) {
-            delete w;
-            state.SkipWithError("pty did not open");
+        PtyWindow pty(1000000000);
+        winTerm* w = pty.w;
+        if (!pty.open(state))
             break;
-        }
         w->settings().TXCharDelayEnabled = true;
         w->settings().TXCharDelay = int(delayUs);
+        w->settings().LocalEcho = state.range(0) != 0;
         QProcess head;
-        startHead(head, ptys, bytes);
+        startHead(head, pty.ptys, bytes);
         const double cpu0 = cpuSeconds();
         QElapsedTimer t;
         t.start();
@@ -499,17 +502,71 @@ void BM_PacedPty(benchmark::State& state)
         loop.exec();
         const double s = double(t.nsecsElapsed()) / 1e9;
         const double cpu = cpuSeconds() - cpu0;
-        delete w;
         state.SetIterationTime(s);
         // The first byte is due at once, the last (bytes - 1) delays later, and the run ends
         // one delay after it.
         state.counters["span_ratio"] = s / (double(bytes) * double(delayUs) / 1e6);
         state.counters["cpu_percent"] = cpu / s * 100.0;
-        fprintf(stderr, "PacedPty span_ratio=%.4f cpu_percent=%.1f\n", state.counters["span_ratio"].value,
+        fprintf(stderr, "PacedPty/%d span_ratio=%.4f cpu_percent=%.1f\n", int(state.range(0)),
+                state.counters["span_ratio"].value, state.counters["cpu_percent"].value);
+    }
+}
+BENCHMARK(BM_PacedPty)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The floor of PacedPty on this machine: the same 1000 bytes, 1 ms apart, written into the
+// same kind of pty by a bare kernel timer and socket notifier in this event loop, with no
+// window (percent of one core). One pass of the event loop per byte costs at least this.
+void BM_PacedFloor(benchmark::State& state)
+{
+    const int bytes = 1000;
+    const qint64 delayNs = 1000000;
+    for (auto _ : state) {
+        SocatPtys ptys;
+        const int out = ::open(QFile::encodeName(ptys.a()).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        const int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (out < 0 || timer < 0) {
+            state.SkipWithError("no pty or timer");
+            break;
+        }
+        QProcess head;
+        startHead(head, ptys, bytes);
+        QEventLoop loop;
+        int written = 0;
+        const qint64 start = monotonicNs();
+        auto arm = [&] {
+            const qint64 due = start + written * delayNs;
+            itimerspec spec{};
+            spec.it_value.tv_sec = time_t(due / 1000000000);
+            spec.it_value.tv_nsec = long(due % 1000000000);
+            ::timerfd_settime(timer, TFD_TIMER_ABSTIME, &spec, nullptr);
+        };
+        QSocketNotifier notifier(qintptr(timer), QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &loop, [&] {
+            quint64 expirations = 0;
+            if (::read(timer, &expirations, sizeof expirations) != ssize_t(sizeof expirations))
+                return;
+            [[maybe_unused]] const ssize_t n = ::write(out, "p", 1);
+            if (++written == bytes)
+                loop.quit();
+            else
+                arm();
+        });
+        const double cpu0 = cpuSeconds();
+        arm();
+        loop.exec();
+        const double s = double(monotonicNs() - start + delayNs) / 1e9;
+        const double cpu = cpuSeconds() - cpu0;
+        runUntil([&] { return head.state() == QProcess::NotRunning; }, 5000);
+        ::close(timer);
+        ::close(out);
+        state.SetIterationTime(s);
+        state.counters["span_ratio"] = s / (double(bytes) * double(delayNs) / 1e9);
+        state.counters["cpu_percent"] = cpu / s * 100.0;
+        fprintf(stderr, "PacedFloor span_ratio=%.4f cpu_percent=%.1f\n", state.counters["span_ratio"].value,
                 state.counters["cpu_percent"].value);
     }
 }
-BENCHMARK(BM_PacedPty)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PacedFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MacroRead(benchmark::State& state)
 {

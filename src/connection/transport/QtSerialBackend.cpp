@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -158,8 +159,25 @@ qint64 QtSerialBackend::bytesToWrite() const
 
 void QtSerialBackend::write(const QByteArray& data)
 {
-    if (m_port.isOpen())
-        m_port.write(data);
+    if (!m_port.isOpen() || data.isEmpty())
+        return;
+    // With nothing queued in the port the bytes go to the driver at once, so a small write
+    // does not switch the port's write notifier on and off (two extra passes of the event
+    // loop each). What the driver does not take now, and everything after a failed write
+    // (the port then meets and reports the error itself), is queued in the port as before.
+    qsizetype done = 0;
+    if (m_port.bytesToWrite() == 0) {
+        ssize_t n;
+        do
+            n = ::write(int(m_port.handle()), data.constData(), size_t(data.size()));
+        while (n < 0 && errno == EINTR);
+        if (n > 0) {
+            done = qsizetype(n);
+            emit bytesWritten(qint64(n));
+        }
+    }
+    if (done < data.size())
+        m_port.write(data.constData() + done, data.size() - done);
 }
 
 void QtSerialBackend::setBreak(bool on)

@@ -78,11 +78,13 @@ private:
 
 // How early a kernel timer is set before a due time, learnt from how late its wake-ups
 // come: the rest is waited out without giving way, so a pacing wait ends within a few
-// microseconds of its due time while the spin stays short on a quiet machine.
+// microseconds of its due time while the spin stays short on a quiet machine. On a loaded
+// machine the spin is held to kMaxUs: a later wake-up then costs a byte some microseconds,
+// which the absolute schedule takes back at the next one, instead of processor time.
 class WakeMargin {
 public:
     static constexpr qint64 kMinUs = 20;
-    static constexpr qint64 kMaxUs = 150;
+    static constexpr qint64 kMaxUs = 60;
     qint64 marginUs() const;
     // A timer set for `targetUs` woke at `wokeUs`.
     void observe(qint64 targetUs, qint64 wokeUs);

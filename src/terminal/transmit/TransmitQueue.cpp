@@ -26,6 +26,8 @@ constexpr qint64 kStreamHighWater = 512 * 1024;
 constexpr qsizetype kStreamSlice = 256 * 1024;
 // How long a stream or drain wait for written bytes lasts before it looks again.
 constexpr int kWrittenWaitMs = 20;
+// A byte-wise run writes its progress record at most this often (and for its last byte).
+constexpr qint64 kProgressEveryUs = 50000;
 
 PacingSettings pacingOf(const TerminalSettings& s)
 {
@@ -251,20 +253,25 @@ QCoro::Task<> TransmitQueue::run(TransmitThread* sender, CoopToken token)
 QCoro::Task<bool> TransmitQueue::runBytewise(TransmitThread* sender, CoopToken token, const QByteArray& data,
                                              const std::shared_ptr<SendProgress>& progress)
 {
+    // Per byte the run does only what the byte needs: the pacing decision, one wait on the
+    // kernel timer and the write. Waits on anything else are entered only when needed.
     const qsizetype n = data.size();
     const qsizetype blockSize = effectiveBlockSize(m_host.settings().TXPacketSize, n);
     const double symbol = m_host.symbolTimeUs();
     BytewisePacer pacer(n, blockSize);
     PacingSchedule schedule(transmitClockUs());
     quint64 holds = sender->holds();
+    qint64 nextProgressUs = 0;
     for (qsizetype j = 0; j < n; ++j) {
-        if (!co_await waitFlow(sender, token))
+        if (m_host.settings().UseSoftwareSupportedFlowControl && m_host.flowHalted() && !co_await waitFlow(sender, token))
             co_return false;
         if (sender->Cancel)
             break;
-        if (progress) {
+        const qint64 now = transmitClockUs();
+        if (progress && (j + 1 == n || now >= nextProgressUs)) {
             progress->ProgVal = progressValue(j, n);
             progress->ProgText = progressText(j, n, false);
+            nextProgressUs = now + kProgressEveryUs;
         }
         const BytewisePacer::Step step = pacer.feed(data[j], j, pacingOf(m_host.settings()));
         if (!step.send) {
@@ -275,18 +282,17 @@ QCoro::Task<bool> TransmitQueue::runBytewise(TransmitThread* sender, CoopToken t
         // A halt or a break held the run: the schedule starts again from here.
         if (sender->holds() != holds || m_host.flowHalted()) {
             holds = sender->holds();
-            schedule.heldUntil(transmitClockUs());
+            schedule.heldUntil(now);
         }
         const qint64 due = schedule.due();
-        const bool onTime = co_await waitDue(sender, token, due);
-        if (!onTime)
+        if (now < due ? !co_await waitDue(sender, token, due) : !token.alive())
             co_return false;
         if (sender->Cancel)
             break;
         if (onPacedWrite)
             onPacedWrite(schedule.due());
         const QByteArray chunk = pacer.chunk();
-        const bool written = co_await xmit(chunk, sender->LocalEchoAllowed, token);
+        const bool written = co_await writeChunk(chunk, sender->LocalEchoAllowed, token, symbol);
         if (!token.alive())
             co_return false;
         if (!written)
@@ -379,7 +385,7 @@ QCoro::Task<bool> TransmitQueue::runBlocks(TransmitThread* sender, CoopToken tok
         const QByteArray block = data.mid(k * blockSize, blockSize);
         if (sender->Cancel)
             break;
-        const bool written = co_await xmit(block, sender->LocalEchoAllowed, token);
+        const bool written = co_await writeChunk(block, sender->LocalEchoAllowed, token, symbol);
         if (!token.alive())
             co_return false;
         if (!written)
@@ -400,6 +406,12 @@ QCoro::Task<bool> TransmitQueue::runBlocks(TransmitThread* sender, CoopToken tok
 // ---- one write ----
 
 QCoro::Task<bool> TransmitQueue::xmit(const QByteArray& data, bool localEchoAllowed, const CoopToken& token)
+{
+    return writeChunk(data, localEchoAllowed, token, m_host.symbolTimeUs());
+}
+
+QCoro::Task<bool> TransmitQueue::writeChunk(const QByteArray& data, bool localEchoAllowed, const CoopToken& token,
+                                            double symbolUs)
 {
     const QByteArray chunk = data;
     const CoopToken t = token;
@@ -457,10 +469,10 @@ QCoro::Task<bool> TransmitQueue::xmit(const QByteArray& data, bool localEchoAllo
         } else {
             // The chunk's time on the line, kept on the line's own schedule: a wait that ends
             // late makes the next one shorter instead of adding up.
-            thread->LineFreeAtUs = std::max(thread->LineFreeAtUs, writeStartUs) + lineTimeUs(chunk.size(), m_host.symbolTimeUs());
+            thread->LineFreeAtUs = std::max(thread->LineFreeAtUs, writeStartUs) + lineTimeUs(chunk.size(), symbolUs);
             const qint64 lineFree = thread->LineFreeAtUs;
-            const bool alive = co_await waitDue(thread, t, lineFree);
-            if (!alive)
+            // The clock read at the write shows most times that the line is already free.
+            if (lineFree > writeStartUs && transmitClockUs() < lineFree ? !co_await waitDue(thread, t, lineFree) : !t.alive())
                 co_return false;
         }
         if (m_host.deviceWentAway())

@@ -86,6 +86,8 @@ private:
     bool canWriteAtOnce(const QByteArray& data, bool suppressProgress) const;
     void writeAtOnce(const QByteArray& data, bool localEchoAllowed);
     void countCaptureEcho(const QByteArray& chunk, bool localEchoAllowed);
+    // xmit with the run's symbol time, so a paced run does not work it out per write.
+    QCoro::Task<bool> writeChunk(const QByteArray& data, bool localEchoAllowed, const CoopToken& token, double symbolUs);
     QCoro::Task<bool> waitFlow(TransmitThread* sender, CoopToken token);
     QCoro::Task<bool> waitDue(TransmitThread* sender, CoopToken token, qint64 dueUs);
     QCoro::Task<bool> drain(TransmitThread* sender, CoopToken token);

@@ -2,7 +2,10 @@
 
 #include "terminal/transmit/SendProgress.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <utility>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -16,6 +19,13 @@ constexpr qint64 kTransmitIdleSleepUs = 1000;
 constexpr int kTransmitPausePollMs = 20;
 }  // namespace
 
+struct TransmitThread::TimerAwait {
+    TransmitThread* thread;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) const noexcept { thread->m_parked = h; }
+    void await_resume() const noexcept {}
+};
+
 TransmitThread::TransmitThread(QObject* owner, int priority) : CoopTask(owner), m_priority(priority)
 {
     setParent(owner);
@@ -25,21 +35,43 @@ TransmitThread::TransmitThread(QObject* owner, int priority) : CoopTask(owner), 
         m_timerNotifier = new QSocketNotifier(qintptr(m_timerFd), QSocketNotifier::Read, this);
         connect(m_timerNotifier, &QSocketNotifier::activated, this, [this] {
             quint64 expirations = 0;
-            [[maybe_unused]] const ssize_t n = ::read(m_timerFd, &expirations, sizeof expirations);
-            if (m_timerTargetUs > 0 && n == ssize_t(sizeof expirations)) {
+            const ssize_t n = ::read(m_timerFd, &expirations, sizeof expirations);
+            const bool expired = n == ssize_t(sizeof expirations);
+            if (m_timerTargetUs > 0 && expired) {
                 m_wake.observe(m_timerTargetUs, transmitClockUs());
                 m_timerTargetUs = 0;
             }
+            QPointer<TransmitThread> self(this);
             emit timerExpired();
+            // A parked pacing wait goes on right here, in this pass of the event loop. A stale
+            // activation (the timer was set again meanwhile) leaves it parked.
+            if (self && expired && self->m_parked)
+                std::exchange(self->m_parked, {}).resume();
         });
     }
 }
 
 TransmitThread::~TransmitThread()
 {
+    releaseParked();
     delete m_timerNotifier;
     if (m_timerFd >= 0)
         ::close(m_timerFd);
+}
+
+void TransmitThread::releaseParked()
+{
+    if (!m_parked || !QCoreApplication::instance())
+        return;
+    // From the event loop, never inside the caller: the wait then sees the kill, the flag or
+    // that the thread is gone.
+    QTimer::singleShot(0, QCoreApplication::instance(), [h = std::exchange(m_parked, {})] { h.resume(); });
+}
+
+void TransmitThread::wakeUp()
+{
+    emit timerExpired();
+    releaseParked();
 }
 
 bool TransmitThread::armTimer(qint64 us)
@@ -98,6 +130,7 @@ void TransmitThread::Kill()
     cancel();
     m_paused = false;
     emit resumed();  // wakes a paused run so it can end
+    releaseParked();
 }
 
 TransmitThread::State TransmitThread::state() const
@@ -171,8 +204,9 @@ QCoro::Task<bool> TransmitThread::waitUntil(CoopToken token, qint64 dueUs, qint6
             spinUntil(dueUs);
         } else {
             const qint64 target = std::min(dueUs - margin, now + std::max<qint64>(sliceUs, 1));
+            // An absolute kernel timer cannot miss its time, so no event-loop guard is set.
             if (self->armTimerAt(target))
-                co_await token.waitForSignal(self.data(), &TransmitThread::timerExpired, int((target - now) / 1000) + 1000);
+                co_await TimerAwait{self.data()};
             else
                 co_await token.sleepMicroseconds(target - now);
             if (!token.alive() || !self)

@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <coroutine>
 #include <functional>
 #include <memory>
 
@@ -70,7 +71,7 @@ public:
     void Kill();
     State state() const;
     // Ends a sleep of the run early, so it sees a changed flag (Cancel) at once.
-    void wakeUp() { emit timerExpired(); }
+    void wakeUp();
     bool isRunning() const { return state() != State::NotRunning; }
     bool isPaused() const { return state() == State::Paused; }
     // How many times a wait of the run was held by a pause: a paced run moves its schedule on.
@@ -86,6 +87,8 @@ public:
     // Waits until `dueUs` on the pacing clock (transmitClockUs), or until Cancel: far from it
     // on a kernel timer set a learnt margin early (in pieces of at most `sliceUs`), the last
     // microseconds in place, so the wait ends within a few microseconds of its due time.
+    // The timer's expiry resumes the wait straight from the event loop: no event-loop timer,
+    // no waker object, one pass of the loop per wait.
     QCoro::Task<bool> waitUntil(CoopToken token, qint64 dueUs, qint64 sliceUs);
     QCoro::Task<bool> waitPass(CoopToken token, int& passes);
     template <typename Sender, typename Signal>
@@ -100,6 +103,9 @@ private:
     bool armTimer(qint64 us);
     bool armTimerAt(qint64 clockUs);
     static void spinUntil(qint64 dueUs);
+    struct TimerAwait;
+    // Resumes a wait parked on the kernel timer from the event loop (Kill, wakeUp, the end).
+    void releaseParked();
 
     RunHandler m_run;
     int m_priority;
@@ -110,6 +116,7 @@ private:
     qint64 m_timerTargetUs = 0;  // when the pacing timer is due; 0: none set
     WakeMargin m_wake;
     QSocketNotifier* m_timerNotifier = nullptr;
+    std::coroutine_handle<> m_parked;  // a waitUntil waiting for the kernel timer
 };
 
 template <typename Sender, typename Signal>
