@@ -41,7 +41,7 @@ void winTerm::listData_Open(QTableWidget* list)
     list->move(list->x(), 0);
     list->resize(list->width(), list->height() - 1);
     const double share = 0.74;
-    HexColumnWidths = {list->width() * share - 10, list->width() * (1 - share) - 10};
+    hexView().setColumnWidths(list->width() * share - 10, list->width() * (1 - share) - 10);
     list->setColumnWidth(0, int(list->width() * share));
     list->setColumnWidth(1, list->width() - int(list->width() * share));
     list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
