@@ -4,7 +4,6 @@
 #include "chart/Trace.h"
 #include "chart/TraceProperySet.h"
 #include "terminal/chartview/ChartAxes.h"
-#include "terminal/settings/TerminalSettings.h"
 
 #include <QLoggingCategory>
 #include <cmath>
@@ -24,26 +23,6 @@ QString chartTraceName(const TraceProperySet& set)
 
 }  // namespace
 
-ChartParseSettings ChartView::parseSettings(const TerminalSettings& settings, const QDateTime& now,
-                                            const QDateTime& runTime)
-{
-    ChartParseSettings s;
-    s.xSource = settings.ChartXAxisDataSource;
-    s.xColumn = settings.effectiveXDataColumn();
-    s.separator = settings.ChartTimeStampSeparator;
-    s.timeReference = settings.ChartTimeReference;
-    s.scaleRatio = settings.ChartXAxisScaleRatio;
-    s.restrictCount = settings.ChartRestrictNoOfDatapoints;
-    s.requiredCount = settings.ChartNoOfDatapoints;
-    s.bufferSize = settings.RXBufferSize;
-    for (const auto& set : settings.TraceProperties)
-        s.exponents.append(set ? set->Exponent : 0);
-    s.now = now;
-    s.runTime = runTime;
-    s.locale = QLocale::system();
-    return s;
-}
-
 const ChartParse& ChartView::parse(const QByteArray& text, const ChartParseSettings& settings)
 {
     if (!mParseCache)
@@ -57,17 +36,18 @@ const ChartParse& ChartView::parse(const QByteArray& text, const ChartParseSetti
     return parse;
 }
 
-void ChartView::plot(Graph& graph, const ChartParse& parse, TerminalSettings& settings)
+void ChartView::plot(Graph& graph, const ChartParse& parse, const ChartPlotting& plotting,
+                     QList<std::shared_ptr<TraceProperySet>>& sets)
 {
-    const int xIndex = settings.effectiveXDataColumn() - 1;
+    const int xIndex = plotting.xColumn - 1;
     for (int c = 0; c < parse.columnCount; ++c) {
         Trace* t = graph.Plot(parse.x, parse.columns.value(c, QList<double>(parse.rows, 0.0)), QString(), false);
         if (!t)
             break;
-        if (settings.ChartXAxisDataSource == 2 && settings.ChartTimeReference == 1)
+        if (plotting.xSource == 2 && plotting.timeReference == 1)
             t->SkipDecreasingXvalues = true;
-        if (c < settings.TraceProperties.size() && settings.TraceProperties.at(c)) {
-            const TraceProperySet& set = *settings.TraceProperties.at(c);
+        if (c < sets.size() && sets.at(c)) {
+            const TraceProperySet& set = *sets.at(c);
             t->DisplayName = chartTraceName(set);
             t->LineColor = set.LineColor;
             t->LineWidth = set.LineWidth;
@@ -85,12 +65,12 @@ void ChartView::plot(Graph& graph, const ChartParse& parse, TerminalSettings& se
             set->MarkerStyle = t->MarkerStyle;
             set->Visible = t->Visible;
             set->Exponent = 0;
-            if (c < settings.TraceProperties.size())
-                settings.TraceProperties[c] = set;
+            if (c < sets.size())
+                sets[c] = set;
             else
-                settings.TraceProperties.append(set);
+                sets.append(set);
         }
-        if (settings.ChartXAxisDataSource == 1 && c == xIndex)
+        if (plotting.xSource == 1 && c == xIndex)
             t->Visible = false;
         t->ContainsThreshold = 5;
         if (t->x.size() == 1 && t->MarkerStyle == 8)

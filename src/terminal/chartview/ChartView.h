@@ -5,8 +5,8 @@
 // lightening, so repeated colouring never drifts. The window lays the figure out, handles
 // zoom and scrolling and calls it (winTerm_chart.cpp).
 //
-//   const ChartParse& p = view.parse(bufferText, ChartView::parseSettings(settings, now, runTime));
-//   view.plot(*graph, p, settings);   // new columns store their trace settings
+//   const ChartParse& p = view.parse(bufferText, parseSettings);
+//   view.plot(*graph, p, plotting, settings.TraceProperties);   // new columns store theirs
 //   view.colourTraces(*graph, dark);
 #pragma once
 
@@ -17,17 +17,23 @@
 #include <memory>
 
 class Graph;
-struct TerminalSettings;
+class TraceProperySet;
+
+// The X axis the columns are plotted against.
+struct ChartPlotting {
+    int xSource = 0;        // 0 row number, 1 a data column, 2 time stamps
+    int xColumn = 1;        // with source 1: the column, counted from 1 (not drawn)
+    int timeReference = 0;  // with source 2: 1 seconds since midnight (X may fall back)
+};
 
 class ChartView {
 public:
-    static ChartParseSettings parseSettings(const TerminalSettings& settings, const QDateTime& now,
-                                            const QDateTime& runTime);
     // The rows of text; lines beyond the parser's bounds are reported once per view.
     const ChartParse& parse(const QByteArray& text, const ChartParseSettings& settings);
-    // One trace per column of the parse, dressed by the stored trace settings; a column
-    // without them stores its own in settings. Records the traces' colours.
-    void plot(Graph& graph, const ChartParse& parse, TerminalSettings& settings);
+    // One trace per column of the parse, dressed by the stored trace settings (traces, by
+    // column); a column without them stores its own there. Records the traces' colours.
+    void plot(Graph& graph, const ChartParse& parse, const ChartPlotting& plotting,
+              QList<std::shared_ptr<TraceProperySet>>& traces);
     // Each trace in its recorded colour, lightened when dark; traces not recorded keep theirs
     // (and the record is dropped).
     void colourTraces(Graph& graph, bool dark);

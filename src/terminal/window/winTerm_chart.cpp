@@ -9,6 +9,7 @@
 #include "chart/Legend.h"
 #include "chart/TextLabel.h"
 #include "chart/Trace.h"
+#include "chart/TraceProperySet.h"
 #include "controls/Appearance.h"
 #include "platform/Clock.h"
 #include "platform/Seams.h"
@@ -83,10 +84,29 @@ void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
             return;
         }
 
+        ChartParseSettings s;
+        s.xSource = settings().ChartXAxisDataSource;
+        s.xColumn = settings().effectiveXDataColumn();
+        s.separator = settings().ChartTimeStampSeparator;
+        s.timeReference = settings().ChartTimeReference;
+        s.scaleRatio = settings().ChartXAxisScaleRatio;
+        s.restrictCount = settings().ChartRestrictNoOfDatapoints;
+        s.requiredCount = settings().ChartNoOfDatapoints;
+        s.bufferSize = settings().RXBufferSize;
+        for (const auto& set : settings().TraceProperties)
+            s.exponents.append(set ? set->Exponent : 0);
+        s.now = seams().clock().now();
+        s.runTime = TerminalRunTime;
+        s.locale = QLocale::system();
         ChartView& view = chartView();
-        const ChartParse& parse =
-            view.parse(text, ChartView::parseSettings(settings(), seams().clock().now(), TerminalRunTime));
-        view.plot(*graph, parse, settings());
+        const ChartParse& parse = view.parse(text, s);
+
+        // One trace per column, dressed by its stored settings; new columns store theirs.
+        ChartPlotting plotting;
+        plotting.xSource = settings().ChartXAxisDataSource;
+        plotting.xColumn = settings().effectiveXDataColumn();
+        plotting.timeReference = settings().ChartTimeReference;
+        view.plot(*graph, parse, plotting, settings().TraceProperties);
 
         graph->AutoFit();
         GraphLimits = graph->Limits();
