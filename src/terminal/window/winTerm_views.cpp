@@ -56,8 +56,8 @@ void winTerm::cvData_Open(QWidget* canvas)
     canvas->move(listData()->x(), 0);
     canvas->resize(canvas->width(), canvas->height() - 1);
     canvas->setAcceptDrops(true);
-    // The raster picture (pData) is made by the first raster draw, at the canvas's size: a
-    // window that never shows the raster view holds none.
+    // The raster view's part and its picture are made by the first raster draw, at the
+    // canvas's size: a window that never shows the raster view holds none.
 }
 
 void winTerm::SwitchViewerMode(int view)
