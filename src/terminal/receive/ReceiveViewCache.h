@@ -3,8 +3,7 @@
 // bytes it shows, the buffer they came from and the settings their text depends on; the
 // buffer only ever loses bytes at its front and gains them at its end, so the view reads
 // just the bytes after its end, deletes the text of the lost bytes and appends the text of
-// the new ones instead of being rebuilt. The hex view keeps
-// the bytes its rows are painted from.
+// the new ones instead of being rebuilt.
 #pragma once
 
 #include "terminal/receive/AnsiStyler.h"
@@ -33,7 +32,4 @@ struct ReceiveViewCache {
     // ---- direct-append mode ----
     QStringDecoder appendDecoder;
     QString appendEncoding;
-
-    // ---- hex view ----
-    QByteArray hexData;           // the bytes the rows are painted from
 };

@@ -1,16 +1,12 @@
-// ChartState: the terminal window's run state of the chart view: the point count, the zoom
-// state and the view's own memory. How the chart is drawn (columns, axes, titles, traces) is
-// in TerminalSettings. winTerm inherits it.
+// ChartState: the terminal window's run state of the chart view: the point count and the zoom
+// state. The parse and the traces' colours are the view's part (ChartView); how the chart is
+// drawn (columns, axes, titles, traces) is in TerminalSettings. winTerm inherits it.
 //
 // GraphLimits and ZoomLimits: X min, X max, Y min, Y max.
 #pragma once
 
-#include <QColor>
 #include <QList>
 #include <QString>
-#include <memory>
-
-struct ChartParseCache;
 
 struct ChartState {
     // Zoom levels double per zoom-in step; they stop here so they never overflow.
@@ -21,11 +17,6 @@ struct ChartState {
     int GraphZoomLevelY = 1;
     QList<double> GraphLimits = QList<double>(4, 0.0);
     QList<double> ZoomLimits = QList<double>(4, 0.0);
-    // The chart view's own memory: each trace's colour before the dark appearance's
-    // lightening, whether dropped lines were reported, the last parse.
-    QList<QColor> ChartTraceBaseColors;
-    bool ChartDropsLogged = false;
-    std::shared_ptr<ChartParseCache> ChartParseMemo;  // the last parse, resumed while the buffer fills
 
     // One zoom-in step (doubling) and one zoom-out step (halving, not below 1).
     static int zoomedIn(int level) { return level >= MaxGraphZoomLevel ? MaxGraphZoomLevel : (level < 1 ? 2 : level * 2); }

@@ -17,7 +17,9 @@
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
 #include "menus/MenuUpdate.h"
+#include "terminal/chartview/ChartView.h"
 #include "terminal/transmit/TransmitThread.h"
+#include "terminal/views/RasterView.h"
 #include "controls/AnchorSurface.h"
 #include "ui/WindowRegistry.h"
 

@@ -21,6 +21,7 @@
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/window/ViewState.h"
 #include "terminal/window/WindowState.h"
+#include "terminal/views/HexView.h"
 #include "menus/MainMenuTable.h"
 #include "ui/RegisteredTerminal.h"
 #include "terminal/control/TerminalControl.h"
@@ -28,10 +29,13 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
 
 class AnchorSurface;
+class RasterView;
+class ChartView;
 struct WinTermControlDesign;
 class BetterToolBar;
 class BetterToolbarButton;
@@ -529,6 +533,8 @@ public:
     void cvData_Open(QWidget* canvas);
     void cvData_Paint(QWidget* canvas, QPainter* g, const QRegion& areas);
     void cvData_ScaleFactorChanged(QWidget* canvas);
+    // The raster view's picture; null until the view first drew.
+    const QImage& rasterPicture() const;
     // Receive helpers.
     // Local echo (and anything else shown as if received) enters the display here, after
     // its bell, clear codes, time stamps and colour marker: appended to RXBuffer and shown
@@ -544,6 +550,18 @@ public:
     void drainReceived();
     // The text of one hex-view cell (column 0 hex pairs, 1 characters).
     QString hexCellText(int row, int column) const;
+    // The hex view's part: its rows, their layout and the byte selection. HexCharClicked is
+    // its selection (byte positions in RXBuffer, -1 for none; the plain view selects the
+    // same bytes), numHexChars its bytes per row.
+    HexView& hexView() { return mHexView; }
+    const HexView& hexView() const { return mHexView; }
+private:
+    HexView mHexView;
+    std::unique_ptr<RasterView> mRasterView;  // made at the raster view's first draw
+    std::unique_ptr<ChartView> mChartView;
+public:
+    QList<int>& HexCharClicked = mHexView.selection();
+    const int& numHexChars = mHexView.bytesPerRowValue();
     // Makes the "Autocapture Filename" dialog for a window (set by the dialog's module); its
     // OK stores the name in CustomCaptureName. Without it no name is asked for.
     static inline std::function<QWidget*(winTerm*)> createCaptureFilenameDialog;
@@ -667,6 +685,8 @@ public:
 
     // ---- Terminal chart view (src/terminal/chartview/) ----
     void DisplayChart(const QByteArray& text, bool limitsOnly);
+    // The chart view's part (parse, traces, their colours); made at its first use.
+    ChartView& chartView();
     void PrintGraph(QPainter* page);
     int c_ChartXAxisDataSource_str2val(const QString& text);
     QString c_ChartXAxisDataSource_val2str(int source);

@@ -1,6 +1,7 @@
 // The terminal window's chart: built from the whole receive buffer at every refresh (one
-// trace per column of numbers), or, while the display is held, only laid out, coloured
-// and given its limits again. The limits it draws are kept for zooming and scrolling.
+// trace per column of numbers, by the ChartView part), or, while the display is held, only
+// laid out, coloured and given its limits again. The limits it draws are kept for zooming
+// and scrolling.
 #include "terminal/window/winTerm.h"
 
 #include "chart/Figure.h"
@@ -13,28 +14,12 @@
 #include "platform/Clock.h"
 #include "platform/Seams.h"
 #include "terminal/chartview/ChartAxes.h"
-#include "terminal/chartview/ChartParser.h"
+#include "terminal/chartview/ChartView.h"
 
-#include <QLoggingCategory>
 #include <QPalette>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcChartView, "quillmar.chart", QtWarningMsg)
-
-namespace {
-
-// The trace name a stored set gives: its name and, when scaled, the factor.
-QString chartTraceName(const TraceProperySet& set)
-{
-    if (set.Exponent == 0)
-        return set.DisplayName;
-    return set.DisplayName + QStringLiteral(" (x") + QString::number(std::pow(10.0, set.Exponent), 'g', 15)
-           + QStringLiteral(")");
-}
-
-}  // namespace
 
 void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
 {
@@ -94,7 +79,7 @@ void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
 
     if (!hold) {
         if (text.isEmpty()) {
-            ChartTraceBaseColors.clear();
+            chartView().forgetTraceColours();
             fig->Redraw();
             return;
         }
@@ -113,56 +98,15 @@ void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
         s.now = seams().clock().now();
         s.runTime = TerminalRunTime;
         s.locale = QLocale::system();
-        if (!ChartParseMemo)
-            ChartParseMemo = std::make_shared<ChartParseCache>();
-        const ChartParse& parse = parseChartText(text, s, *ChartParseMemo);
-        if (parse.linesDropped > 0 && !ChartDropsLogged) {
-            ChartDropsLogged = true;
-            qCWarning(lcChartView) << "chart: lines with more than" << ChartParser::kMaxColumns << "numbers or beyond"
-                                   << ChartParser::kMaxCells << "values left out";
-        }
+        ChartView& view = chartView();
+        const ChartParse& parse = view.parse(text, s);
 
         // One trace per column, dressed by its stored settings; new columns store theirs.
-        const int xIndex = settings().effectiveXDataColumn() - 1;
-        for (int c = 0; c < parse.columnCount; ++c) {
-            Trace* t = graph->Plot(parse.x, parse.columns.value(c, QList<double>(parse.rows, 0.0)), QString(), false);
-            if (!t)
-                break;
-            if (settings().ChartXAxisDataSource == 2 && settings().ChartTimeReference == 1)
-                t->SkipDecreasingXvalues = true;
-            if (c < settings().TraceProperties.size() && settings().TraceProperties.at(c)) {
-                const TraceProperySet& set = *settings().TraceProperties.at(c);
-                t->DisplayName = chartTraceName(set);
-                t->LineColor = set.LineColor;
-                t->LineWidth = set.LineWidth;
-                t->LineStyle = set.LineStyle;
-                t->MarkerStyle = set.MarkerStyle;
-                t->Visible = set.Visible;
-                t->MarkerSize = set.LineWidth + 6;
-            } else {
-                t->DisplayName = QStringLiteral("Trace %1").arg(c + 1);
-                auto set = std::make_shared<TraceProperySet>(-1);
-                set->DisplayName = t->DisplayName;
-                set->LineColor = t->LineColor;
-                set->LineWidth = t->LineWidth;
-                set->LineStyle = t->LineStyle;
-                set->MarkerStyle = t->MarkerStyle;
-                set->Visible = t->Visible;
-                set->Exponent = 0;
-                if (c < settings().TraceProperties.size())
-                    settings().TraceProperties[c] = set;
-                else
-                    settings().TraceProperties.append(set);
-            }
-            if (settings().ChartXAxisDataSource == 1 && c == xIndex)
-                t->Visible = false;
-            t->ContainsThreshold = 5;
-            if (t->x.size() == 1 && t->MarkerStyle == 8)
-                t->MarkerStyle = 0;
-        }
-        ChartTraceBaseColors.clear();
-        for (const Trace* t : graph->Traces())
-            ChartTraceBaseColors.append(t->LineColor);
+        ChartPlotting plotting;
+        plotting.xSource = settings().ChartXAxisDataSource;
+        plotting.xColumn = settings().effectiveXDataColumn();
+        plotting.timeReference = settings().ChartTimeReference;
+        view.plot(*graph, parse, plotting, settings().TraceProperties);
 
         graph->AutoFit();
         GraphLimits = graph->Limits();
@@ -232,16 +176,7 @@ void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
     if (graph->TraceCount() >= 1)
         graph->AutoTickY();
 
-    // Trace colours for the appearance, always from the colour the trace was built with,
-    // so repeated passes while held neither drift to white nor stay light in light mode.
-    const bool known = ChartTraceBaseColors.size() == graph->TraceCount();
-    for (qsizetype i = 0; i < graph->TraceCount(); ++i) {
-        Trace* t = graph->Trace(i);
-        const QColor base = known ? ChartTraceBaseColors.at(i) : t->LineColor;
-        t->LineColor = dark ? chartDarkTraceColour(base) : base;
-    }
-    if (!known)
-        ChartTraceBaseColors.clear();
+    chartView().colourTraces(*graph, dark);
 
     fig->Redraw();
     ZoomLimits = graph->Limits();
@@ -269,15 +204,14 @@ void winTerm::SetChartColors()
     graph->SelectColor = palette().color(QPalette::Highlight);
     for (TextLabel* label : graph->TextLabels())
         label->TextColor = chartSchemeColour(ChartElement::Label, dark);
-    const QList<QColor>& cycle = graph->TraceColors();
-    if (cycle.isEmpty())
-        return;
-    ChartTraceBaseColors.clear();
-    for (qsizetype i = 0; i < graph->TraceCount(); ++i) {
-        const QColor c = cycle.at(i % cycle.size());
-        graph->Trace(i)->LineColor = dark ? chartLightened50(c) : c;
-        ChartTraceBaseColors.append(c);
-    }
+    chartView().resetTraceColours(*graph, dark);
+}
+
+ChartView& winTerm::chartView()
+{
+    if (!mChartView)
+        mChartView = std::make_unique<ChartView>();
+    return *mChartView;
 }
 
 void winTerm::PrintGraph(QPainter* page)

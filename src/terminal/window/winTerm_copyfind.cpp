@@ -45,16 +45,7 @@ QAction* addViewMenuEntry(QMenu* base, const char* caption, bool enabled)
 
 QByteArray winTerm::GetHexSelection()
 {
-    const qint64 a = HexCharClicked.value(0, -1);
-    const qint64 b = HexCharClicked.value(1, -1);
-    const qint64 start = b < 0 ? a : qMin(a, b);
-    const qint64 end = b < 0 ? a : qMax(a, b);
-    if (!RXBuffer || start < 0)
-        return QByteArray();
-    const QByteArray data = RXBuffer->data();
-    if (start >= data.size())
-        return QByteArray();
-    return data.mid(start, qMin<qint64>(end, data.size() - 1) - start + 1);
+    return RXBuffer ? mHexView.selectedBytes(RXBuffer->data()) : QByteArray();
 }
 
 void winTerm::DoCopy()
@@ -76,16 +67,9 @@ void winTerm::DoCopy()
 
 QString winTerm::hexRowText(int row, bool hexDigits) const
 {
-    const int n = qMax(1, numHexChars);
-    const QByteArray bytes = RXBuffer ? RXBuffer->data().mid(qsizetype(row) * n, n) : QByteArray();
-    if (hexDigits)
-        return hexText(bytes);
     const AppContext* app = AppContext::current();
     const QString nonPrint = app && !app->NonPrintChar.isEmpty() ? app->NonPrintChar : QStringLiteral(".");
-    QString text;
-    for (char c : bytes)
-        text += quint8(c) < 32 ? nonPrint : QString(QChar(quint8(c)));
-    return text;
+    return HexView::rowText(RXBuffer ? RXBuffer->data() : QByteArray(), row, mHexView.bytesPerRow(), hexDigits, nonPrint);
 }
 
 QTableWidget* winTerm::hexTableForPrinting()
@@ -122,7 +106,7 @@ void winTerm::DoFind()
         return;
     const int rows = listData() ? listData()->rowCount() : 0;
     const HexFindResult r = hexFind([this](int row, bool hex) { return hexRowText(row, hex); }, rows,
-                                    qMax(1, numHexChars), FindPos, SearchString, SearchFormat == 1);
+                                    mHexView.bytesPerRow(), FindPos, SearchString, SearchFormat == 1);
     FindPos = int(r.position);
     if (!r.found) {
         seams().desktop().beep();
@@ -241,24 +225,10 @@ void winTerm::ApplySelection(int first, int last)
     HexCharClicked = {first, last};
 }
 
-// The byte under a point of the hex list, measured as the view paints its cells: text from
-// 5 pixels into the cell, pairs 3 characters apart (with the blank when wide).
+// The byte under a point of the hex list, measured as the view paints its cells.
 int winTerm::ConvertListBoxPosToDataIndex(QTableWidget* list, int x, int y, bool includeBlank)
 {
-    const int row = list->rowAt(y);
     const int column = list->columnAt(x);
-    if (row < 0 || column < 0)
-        return -1;
-    const int inCell = x - list->columnViewportPosition(column);
-    const QString text = hexCellText(row, column);
-    const QFontMetricsF fm(list->font());
-    const int step = column == 0 ? 3 : 1;
-    const int item = column == 0 ? (includeBlank ? 3 : 2) : 1;
-    for (int p = 0; p < text.size(); p += step) {
-        const int from = int(fm.horizontalAdvance(text.left(p))) + 5;
-        const int to = from + int(fm.horizontalAdvance(text.mid(p, item)));
-        if (inCell >= from && inCell <= to)
-            return p / step + row * qMax(1, numHexChars);
-    }
-    return -1;
+    return mHexView.byteAt(QFontMetricsF(list->font()), list->rowAt(y), column,
+                           x - list->columnViewportPosition(column), includeBlank);
 }

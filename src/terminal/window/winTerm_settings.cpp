@@ -160,7 +160,7 @@ void winTerm::ApplySettings(const QString& text)
     if (QTableWidget* hex = listData()) {
         const double w = hex->width();
         const double p = 74;
-        HexColumnWidths = {w * p / 100 - 10, w * (1 - p / 100) - 10};
+        hexView().setColumnWidths(w * p / 100 - 10, w * (1 - p / 100) - 10);
     }
     N::setStayOnTop(this, settings().KeepOnTop);
     SwitchViewerMode(settings().ViewerMode);

@@ -41,7 +41,7 @@ void winTerm::listData_Open(QTableWidget* list)
     list->move(list->x(), 0);
     list->resize(list->width(), list->height() - 1);
     const double share = 0.74;
-    HexColumnWidths = {list->width() * share - 10, list->width() * (1 - share) - 10};
+    hexView().setColumnWidths(list->width() * share - 10, list->width() * (1 - share) - 10);
     list->setColumnWidth(0, int(list->width() * share));
     list->setColumnWidth(1, list->width() - int(list->width() * share));
     list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -56,8 +56,8 @@ void winTerm::cvData_Open(QWidget* canvas)
     canvas->move(listData()->x(), 0);
     canvas->resize(canvas->width(), canvas->height() - 1);
     canvas->setAcceptDrops(true);
-    // The raster picture (pData) is made by the first raster draw, at the canvas's size: a
-    // window that never shows the raster view holds none.
+    // The raster view's part and its picture are made by the first raster draw, at the
+    // canvas's size: a window that never shows the raster view holds none.
 }
 
 void winTerm::SwitchViewerMode(int view)

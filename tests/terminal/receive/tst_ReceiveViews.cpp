@@ -448,7 +448,7 @@ void tst_ReceiveViews::rasterWrapsLongLines()
     w->settings().TextFontColor = QColor(0, 0, 0);
     w->settings().TextBackgroundColor = QColor(255, 255, 255);
     const auto inkedBands = [&] {
-        const QImage& p = w->pData;
+        const QImage& p = w->rasterPicture();
         int bands = 0;
         bool inBand = false;
         for (int y = 0; y < p.height(); ++y) {

@@ -4,6 +4,8 @@
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/settings/TerminalSettings.h"
+#include "terminal/views/HexView.h"
+#include "terminal/views/RasterView.h"
 #include "terminal/window/ChartState.h"
 #include "terminal/window/ConnectionState.h"
 #include "terminal/window/TransmitState.h"
@@ -59,14 +61,15 @@ void tst_winTermState::initialValues()
     const ViewState v;
     QCOMPARE(s.RefreshInterval, 100);
     QCOMPARE(v.LastScrollPos, -1);
-    QCOMPARE(v.numHexChars, 16);
+    const HexView hex;
+    QCOMPARE(hex.bytesPerRowValue(), 16);
     QCOMPARE(v.HexBytesPerLine, 16);
     QCOMPARE(v.mClickedRow1_, -1);
-    QCOMPARE(v.HexColumnWidths, QList<double>(2, 0.0));
-    QCOMPARE(v.HexCharClicked, QList<int>(2, 0));
+    QCOMPARE(hex.columnWidths(), QList<double>(2, 0.0));
+    QCOMPARE(hex.selection(), QList<int>(2, 0));
     QCOMPARE(s.TextBackgroundColor, QColor(Qt::white));
     QCOMPARE(s.TextFontColor, QColor(Qt::black));
-    QVERIFY(v.DisplayON && v.EnableScroll && !v.txtData && v.pData.isNull());
+    QVERIFY(v.DisplayON && v.EnableScroll && !v.txtData && RasterView().picture().isNull());
 
     const CaptureFile cap(nullptr);  // and the capture's in its own
     QVERIFY(s.CaptureFileStaysOpen);

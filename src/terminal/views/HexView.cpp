@@ -1,0 +1,208 @@
+#include "terminal/views/HexView.h"
+
+#include "formats/HexText.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QRect>
+#include <utility>
+
+namespace {
+
+// Pixel width of the first `count` characters of text, whole pixels.
+int hexWidth(const QFontMetricsF& fm, const QString& text, qsizetype count)
+{
+    return int(fm.horizontalAdvance(text.left(count)));
+}
+
+} // namespace
+
+int HexView::rowCount() const
+{
+    const int n = bytesPerRow();
+    return int((mBytes.size() + n - 1) / n);
+}
+
+QString HexView::cellText(int row, int column) const
+{
+    const int n = bytesPerRow();
+    const qsizetype from = qsizetype(row) * n;
+    if (row < 0 || from >= mBytes.size())
+        return QString();
+    const qsizetype count = qMin<qsizetype>(n, mBytes.size() - from);
+    QString text;
+    if (column == 0) {
+        static const char digits[] = "0123456789ABCDEF";
+        text.reserve(count * 3);
+        for (qsizetype i = 0; i < count; ++i) {
+            const auto b = static_cast<unsigned char>(mBytes[from + i]);
+            text += QLatin1Char(digits[b >> 4]);
+            text += QLatin1Char(digits[b & 15]);
+            if (i < count - 1 || count < n)
+                text += QLatin1Char(' ');
+        }
+    } else {
+        text.reserve(count);
+        for (qsizetype i = 0; i < count; ++i) {
+            const auto b = static_cast<unsigned char>(mBytes[from + i]);
+            text += b < 32 ? QChar(u'.') : QChar(QLatin1Char(char(b)));
+        }
+    }
+    return text;
+}
+
+QString HexView::rowText(const QByteArray& data, int row, int bytesPerRow, bool hexDigits, const QString& nonPrint)
+{
+    const int n = qMax(1, bytesPerRow);
+    const QByteArray bytes = row < 0 ? QByteArray() : data.mid(qsizetype(row) * n, n);
+    if (hexDigits)
+        return hexText(bytes);
+    QString text;
+    for (char c : bytes)
+        text += quint8(c) < 32 ? nonPrint : QString(QChar(quint8(c)));
+    return text;
+}
+
+int HexView::fittingBytesPerRow(const QFontMetricsF& fm) const
+{
+    // The sample widths grow with the count: the largest count that fits is found by halving.
+    const auto fits = [&](int count) {
+        const QString hex = QStringLiteral("00 ").repeated(count).chopped(1);
+        return fm.horizontalAdvance(hex) <= mColumnWidths.value(0)
+               && fm.horizontalAdvance(QStringLiteral("0").repeated(count)) <= mColumnWidths.value(1);
+    };
+    int low = 0;                      // fits (0 bytes always do)
+    int high = kMaxBytesPerRow + 1;   // does not fit, or past the limit
+    while (high - low > 1) {
+        const int mid = (low + high) / 2;
+        (fits(mid) ? low : high) = mid;
+    }
+    return qMin(low, kMaxBytesPerRow);
+}
+
+void HexView::layout(const QFontMetricsF& fm)
+{
+    mBytesPerRow = qMax(1, fittingBytesPerRow(fm));
+}
+
+int HexView::byteAt(const QFontMetricsF& fm, int row, int column, int xInCell, bool includeBlank) const
+{
+    if (row < 0 || column < 0)
+        return -1;
+    const QString text = cellText(row, column);
+    const int step = column == 0 ? 3 : 1;
+    const int item = column == 0 ? (includeBlank ? 3 : 2) : 1;
+    for (int p = 0; p < text.size(); p += step) {
+        const int from = int(fm.horizontalAdvance(text.left(p))) + 5;
+        const int to = from + int(fm.horizontalAdvance(text.mid(p, item)));
+        if (xInCell >= from && xInCell <= to)
+            return p / step + row * bytesPerRow();
+    }
+    return -1;
+}
+
+void HexView::paintBackground(QPainter& g, int row, int column, int width, int height, bool dark, bool lastColumn)
+{
+    if (row % 2 == 0)
+        g.fillRect(QRect(0, 0, width, height), dark ? QColor(0x25, 0x25, 0x25) : QColor(0xED, 0xF3, 0xFE));
+    if (!lastColumn) {
+        g.setPen(dark ? QColor(0x44, 0x44, 0x44) : QColor(0xD9, 0xD9, 0xD9));
+        g.drawLine(width - 1, 0, width - 1, height);
+    }
+    if (column >= 0 && column < mColumnWidths.size())
+        mColumnWidths[column] = width - 10;
+}
+
+void HexView::paintText(QPainter& g, const QFont& font, int row, int column, int height, const QColor& highlight,
+                        const QColor& textColour) const
+{
+    const QString text = cellText(row, column);
+    g.setFont(font);
+    const QFontMetricsF fm(font);
+    const int a = mSelection.value(0, -1);
+    const int b = mSelection.value(1, -1);
+    if (a >= 0) {
+        const int start = b < 0 ? a : qMin(a, b);
+        const int end = b < 0 ? a : qMax(a, b);
+        const int n = bytesPerRow();
+        const int startRow = start / n;
+        const int startPos = start - startRow * n;
+        const int endRow = end / n;
+        const int endPos = end - endRow * n;
+        const int itemWidth = column == 0 ? 2 : 1;
+        const int step = column == 0 ? 3 : 1;
+        int x = 0;
+        int wd = 0;
+        if (row == startRow) {
+            x = hexWidth(fm, text, startPos * step) + 5;
+            const QString rest = text.mid(startPos * step);
+            const qsizetype count = startRow == endRow
+                                        ? (startPos == endPos ? itemWidth : itemWidth + (endPos - startPos) * step)
+                                        : rest.size();
+            wd = hexWidth(fm, rest, count);
+        } else if (row == endRow) {
+            x = 5;
+            wd = hexWidth(fm, text, endPos * step + itemWidth);
+        } else if (row > startRow && row < endRow) {
+            x = 5;
+            wd = hexWidth(fm, text, text.size());
+        }
+        if (wd > 0)
+            g.fillRect(QRect(x, 0, wd, height), highlight);
+    }
+    g.setPen(textColour);
+    const qreal baseline = (height - fm.height()) / 2 + fm.ascent();
+    g.drawText(QPointF(5, baseline), text);
+}
+
+bool HexView::press(int byte, bool shift, qint64 nowUs, int rowStart)
+{
+    if ((nowUs - mClickTimeUs) / 1000 > 300) {
+        mClickTimeUs = nowUs;
+        if (shift) {
+            if (byte >= mSelection[0]) {
+                mSelection[1] = byte;
+            } else if (mSelection[1] >= 0) {
+                mSelection[0] = mSelection[1];
+                mSelection[1] = byte;
+            } else {
+                // One byte selected: the range runs from the click to that byte.
+                mSelection[1] = mSelection[0];
+                mSelection[0] = byte;
+            }
+        } else {
+            mSelection = {byte, -1};
+        }
+        return true;
+    }
+    if (!shift)
+        mSelection = {rowStart, rowStart < 0 ? -1 : rowStart + bytesPerRow() - 1};
+    return false;
+}
+
+void HexView::pressOutside(bool shift, int endByte)
+{
+    if (shift)
+        mSelection[1] = endByte;
+    else
+        mSelection[0] = -1;
+}
+
+void HexView::release()
+{
+    if (mSelection[0] >= 0 && mSelection[1] >= 0 && mSelection[1] < mSelection[0])
+        std::swap(mSelection[0], mSelection[1]);
+}
+
+QByteArray HexView::selectedBytes(const QByteArray& data) const
+{
+    const qint64 a = mSelection.value(0, -1);
+    const qint64 b = mSelection.value(1, -1);
+    const qint64 start = b < 0 ? a : qMin(a, b);
+    const qint64 end = b < 0 ? a : qMax(a, b);
+    if (start < 0 || start >= data.size())
+        return QByteArray();
+    return data.mid(start, qMin<qint64>(end, data.size() - 1) - start + 1);
+}

@@ -1,0 +1,84 @@
+// HexView: the hex view's part. It holds the bytes its rows are painted from, how many of
+// them make a row, the text width of its two columns and the byte selection, and it paints
+// single cells: a list widget asks only for the rows on screen, so a redraw costs those
+// rows, not the size of the buffer. Column 0 shows hex pairs ("0A 1B ..."), column 1 the
+// characters (control codes as "."). It knows no widget: the window measures the list and
+// forwards its events (winTerm_hexview.cpp).
+//
+// The selection is two byte positions, -1 for none; the second is -1 while one byte is
+// selected, and may lie before the first until the mouse is released.
+//
+//   HexView v;
+//   v.setColumnWidths(300, 100);
+//   v.layout(QFontMetricsF(font));   // bytes per row that fit
+//   v.setBytes(buffer);              // rowCount(), cellText(row, column)
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class QColor;
+class QFont;
+class QFontMetricsF;
+class QPainter;
+
+class HexView {
+public:
+    static constexpr int kMaxBytesPerRow = 1001;
+
+    // ---- model ----
+    void setBytes(const QByteArray& data) { mBytes = data; }
+    const QByteArray& bytes() const { return mBytes; }
+    int bytesPerRow() const { return mBytesPerRow < 1 ? 1 : mBytesPerRow; }
+    const int& bytesPerRowValue() const { return mBytesPerRow; }
+    int rowCount() const;
+    // The text of one cell; empty past the last row.
+    QString cellText(int row, int column) const;
+    // One row of data as find reads it: its hex digits, or its characters with control
+    // codes as nonPrint.
+    static QString rowText(const QByteArray& data, int row, int bytesPerRow, bool hexDigits, const QString& nonPrint);
+
+    // ---- layout ----
+    // Pixels each column has for its text (the cell less its margins).
+    const QList<double>& columnWidths() const { return mColumnWidths; }
+    void setColumnWidths(double hex, double characters) { mColumnWidths = {hex, characters}; }
+    // The most bytes (0 .. kMaxBytesPerRow) whose pairs and characters fit the columns.
+    int fittingBytesPerRow(const QFontMetricsF& fm) const;
+    // Takes the fitting count, at least one byte per row however narrow the columns.
+    void layout(const QFontMetricsF& fm);
+    // The byte under a point xInCell pixels into a cell, measured as the cell is painted
+    // (text 5 pixels in, pairs 3 characters apart; includeBlank counts the blank after a
+    // pair as the pair's); -1 for none.
+    int byteAt(const QFontMetricsF& fm, int row, int column, int xInCell, bool includeBlank) const;
+
+    // ---- painting ----
+    // The cell's stripe and column line; records the column's text width from the cell.
+    void paintBackground(QPainter& g, int row, int column, int width, int height, bool dark, bool lastColumn);
+    // The cell's text with the selected part highlighted.
+    void paintText(QPainter& g, const QFont& font, int row, int column, int height, const QColor& highlight,
+                   const QColor& text) const;
+
+    // ---- selection ----
+    QList<int>& selection() { return mSelection; }
+    const QList<int>& selection() const { return mSelection; }
+    bool hasSelection() const { return mSelection.value(0, -1) >= 0; }
+    // A press on byte `byte`: a new selection, or with Shift a range to it. A second press
+    // within 300 ms selects the row starting at rowStart (without Shift). Returns whether a
+    // drag follows.
+    bool press(int byte, bool shift, qint64 nowUs, int rowStart);
+    // A press beside the bytes: drops the selection, or with Shift ends it at endByte.
+    void pressOutside(bool shift, int endByte);
+    void dragTo(int byte) { mSelection[1] = byte; }
+    // The mouse released: the range is put in order.
+    void release();
+    // The selected bytes of data (the buffer the positions count in).
+    QByteArray selectedBytes(const QByteArray& data) const;
+
+private:
+    QByteArray mBytes;
+    int mBytesPerRow = 16;
+    QList<double> mColumnWidths = QList<double>(2, 0.0);
+    QList<int> mSelection = QList<int>(2, 0);
+    qint64 mClickTimeUs = 0;
+};

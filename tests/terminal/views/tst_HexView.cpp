@@ -1,0 +1,184 @@
+// The hex view's part without a window: rows at widths that do not divide the data, the
+// bytes per row that fit the columns, and the selection as it is clicked, painted and
+// copied, across rows.
+#include "TestRegistry.h"
+#include "terminal/views/HexView.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+QByteArray counting(int size)
+{
+    QByteArray data;
+    for (int i = 0; i < size; ++i)
+        data += char(i);
+    return data;
+}
+
+// Column widths that hold exactly perRow bytes in the font.
+void fitColumns(HexView& view, const QFontMetricsF& fm, int perRow)
+{
+    view.setColumnWidths(fm.horizontalAdvance(QStringLiteral("00 ").repeated(perRow).chopped(1)),
+                         fm.horizontalAdvance(QStringLiteral("0").repeated(perRow)));
+}
+
+}  // namespace
+
+class tst_HexView : public QObject {
+    Q_OBJECT
+private slots:
+    void rowsAtOddWidths_data();
+    void rowsAtOddWidths();
+    void layoutTakesTheMostThatFit();
+    void shiftClicks_data();
+    void shiftClicks();
+    void selectedBytes_data();
+    void selectedBytes();
+    void highlightCoversTheSelectionAcrossRows();
+};
+
+void tst_HexView::rowsAtOddWidths_data()
+{
+    QTest::addColumn<int>("perRow");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("lastHex");
+    QTest::addColumn<QString>("lastChars");
+    QTest::newRow("short last row") << 5 << 13 << 3 << "0A 0B 0C " << "...";
+    QTest::newRow("full last row") << 5 << 10 << 2 << "05 06 07 08 09" << ".....";
+    QTest::newRow("one byte") << 7 << 1 << 1 << "00 " << ".";
+    QTest::newRow("one per row") << 1 << 3 << 3 << "02" << ".";
+    QTest::newRow("empty") << 4 << 0 << 0 << "" << "";
+}
+
+void tst_HexView::rowsAtOddWidths()
+{
+    QFETCH(int, perRow);
+    QFETCH(int, size);
+    QFETCH(int, rows);
+    HexView view;
+    const QFontMetricsF fm{QFont()};
+    fitColumns(view, fm, perRow);
+    view.layout(fm);
+    QCOMPARE(view.bytesPerRow(), perRow);
+    view.setBytes(counting(size));
+    QCOMPARE(view.rowCount(), rows);
+    QTEST(view.cellText(rows - 1, 0), "lastHex");
+    QTEST(view.cellText(rows - 1, 1), "lastChars");
+    QCOMPARE(view.cellText(rows, 0), QString());
+    QCOMPARE(view.cellText(-1, 1), QString());
+}
+
+void tst_HexView::layoutTakesTheMostThatFit()
+{
+    HexView view;
+    const QFontMetricsF fm{QFont()};
+    for (int perRow : {1, 2, 3, 16, 37, HexView::kMaxBytesPerRow}) {
+        fitColumns(view, fm, perRow);
+        QCOMPARE(view.fittingBytesPerRow(fm), perRow);
+    }
+    // Columns too narrow for one byte still show one per row; wider than the limit, the limit.
+    view.setColumnWidths(0, 0);
+    QCOMPARE(view.fittingBytesPerRow(fm), 0);
+    view.layout(fm);
+    QCOMPARE(view.bytesPerRow(), 1);
+    fitColumns(view, fm, HexView::kMaxBytesPerRow + 40);
+    QCOMPARE(view.fittingBytesPerRow(fm), HexView::kMaxBytesPerRow);
+}
+
+void tst_HexView::shiftClicks_data()
+{
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<QList<int>>("pressed");
+    QTest::addColumn<QList<int>>("released");
+    QTest::newRow("after one byte") << QList<int>{2, -1} << 5 << QList<int>{2, 5} << QList<int>{2, 5};
+    QTest::newRow("before one byte") << QList<int>{2, -1} << 0 << QList<int>{0, 2} << QList<int>{0, 2};
+    QTest::newRow("beyond a range") << QList<int>{2, 6} << 9 << QList<int>{2, 9} << QList<int>{2, 9};
+    QTest::newRow("before a range") << QList<int>{2, 6} << 1 << QList<int>{6, 1} << QList<int>{1, 6};
+}
+
+void tst_HexView::shiftClicks()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(int, byte);
+    HexView view;
+    view.selection() = before;
+    QVERIFY(view.press(byte, true, 10'000'000, 0));
+    QTEST(view.selection(), "pressed");
+    view.release();
+    QTEST(view.selection(), "released");
+}
+
+void tst_HexView::selectedBytes_data()
+{
+    QTest::addColumn<QList<int>>("selection");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray data("abcdefghij");
+    QTest::newRow("one byte") << QList<int>{3, -1} << QByteArray("d");
+    QTest::newRow("across rows") << QList<int>{2, 7} << QByteArray("cdefgh");
+    QTest::newRow("reversed") << QList<int>{7, 2} << QByteArray("cdefgh");
+    QTest::newRow("past the end") << QList<int>{8, 40} << QByteArray("ij");
+    QTest::newRow("all past the end") << QList<int>{10, 12} << QByteArray();
+    QTest::newRow("none") << QList<int>{-1, -1} << QByteArray();
+    QTest::newRow("end only") << QList<int>{-1, 4} << QByteArray();
+}
+
+void tst_HexView::selectedBytes()
+{
+    QFETCH(QList<int>, selection);
+    HexView view;
+    view.selection() = selection;
+    QTEST(view.selectedBytes("abcdefghij"), "bytes");
+}
+
+void tst_HexView::highlightCoversTheSelectionAcrossRows()
+{
+    // Painted and clicked alike: the first highlighted pixel of a row is on the first
+    // selected byte of it and the last (less one for rounding) on its last one; rows
+    // between are highlighted whole.
+    HexView view;
+    QFont font;
+    const QFontMetricsF fm(font);
+    fitColumns(view, fm, 7);
+    view.layout(fm);
+    view.setBytes(counting(30));
+    view.selection() = {5, 16};  // row 0 from 5, row 1 whole, row 2 to 16
+    const int height = int(fm.height()) + 4;
+    const QColor highlight(255, 0, 0);
+    struct Span { int first, last; };
+    const auto paintedSpan = [&](int row) {
+        QImage cell(600, height, QImage::Format_RGB32);
+        cell.fill(Qt::white);
+        QPainter g(&cell);
+        view.paintText(g, font, row, 0, height, highlight, Qt::black);
+        g.end();
+        Span s{-1, -1};
+        for (int x = 0; x < cell.width(); ++x) {
+            if (cell.pixelColor(x, 0) == highlight) {
+                if (s.first < 0)
+                    s.first = x;
+                s.last = x;
+            }
+        }
+        return s;
+    };
+    const Span first = paintedSpan(0);
+    QCOMPARE(view.byteAt(fm, 0, 0, first.first, false), 5);
+    QCOMPARE(view.byteAt(fm, 0, 0, first.last - 1, true), 6);
+    const Span middle = paintedSpan(1);
+    QCOMPARE(view.byteAt(fm, 1, 0, middle.first, false), 7);
+    QCOMPARE(view.byteAt(fm, 1, 0, middle.last - 1, true), 13);
+    const Span last = paintedSpan(2);
+    QCOMPARE(view.byteAt(fm, 2, 0, last.first, false), 14);
+    QCOMPARE(view.byteAt(fm, 2, 0, last.last - 1, false), 16);
+    QCOMPARE(paintedSpan(3).first, -1);
+}
+
+QUILLMAR_TEST_GUI_MAIN(tst_HexView)
+#include "tst_HexView.moc"
