@@ -10,8 +10,10 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <memory>
 
 class NewEditField;
+class PlainView;
 
 struct ViewState {
     bool UpdateFocus = false;
@@ -25,6 +27,7 @@ struct ViewState {
     bool mReduceRefreshRate = false;     // unused
     bool UseMaxRefreshRate = false;      // unused
     NewEditField* txtData = nullptr;     // txtDataWrap or txtDataNoWrap, by WrapPlainText
+    std::shared_ptr<PlainView> plainPart;  // made by plainView()
     bool mPauseDisplay = false;
     int CurScrollPos = 0;
     int LastScrollPos = -1;
