@@ -276,6 +276,8 @@ void PlainView::appendNew(const PlainViewSettings& s)
 
 void PlainView::trimFront()
 {
+    if (m_rows.empty() || !m_view)
+        return;
     if (m_rows.size() <= size_t(WindowLines * 3 / 2) && m_shownEnd - m_rows.front().pos <= WindowBytes * 3 / 2)
         return;
     size_t k = 0;

@@ -104,7 +104,7 @@ void plainInsert(QTextCursor& at, const QList<ViewPiece>& pieces, bool styled, c
 // Everything the view's text depends on besides the bytes.
 QByteArray plainKeyOf(winTerm& w, const SpecialCharOptions& o)
 {
-    QByteArray key = QByteArray::number(quintptr(w.txtData), 16);
+    QByteArray key;
     for (bool b : {o.EnableFormFeed, o.HandleEscClear, o.FilterASCIIescapeSequences, o.HandleANSIFormatting,
                    o.ConvertESCD, o.EnableBell, o.EnableEOT, o.HandleEscEnd, o.EnableETX, o.HandleEscHome,
                    o.IgnoreLineFeed, o.CombineCR, o.EnableBackspace, o.UseRealCR, o.FormatTABtext,
