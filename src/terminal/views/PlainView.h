@@ -46,8 +46,8 @@ struct PlainViewSettings {
 
 class PlainView {
 public:
-    static constexpr qsizetype WindowLines = 600;
-    static constexpr qint64 WindowBytes = 128 * 1024;
+    static constexpr qsizetype WindowLines = 250;
+    static constexpr qint64 WindowBytes = 64 * 1024;
 
     struct Hooks {
         std::function<const CircularStringBuffer*()> buffer;
