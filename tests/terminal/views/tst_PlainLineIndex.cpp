@@ -23,7 +23,7 @@ private slots:
 
 namespace {
 
-QList<qint64> startsOf(const PlainLineIndex& index)
+QList<qint64> pliStarts(const PlainLineIndex& index)
 {
     QList<qint64> out;
     for (qsizetype i = 0; i < index.lineCount(); ++i)
@@ -32,7 +32,7 @@ QList<qint64> startsOf(const PlainLineIndex& index)
 }
 
 // Fed whole, byte by byte and in random pieces.
-QList<PlainLineIndex*> indexesOf(const QByteArray& stream, const PlainLineIndex::Reader& reader = {})
+QList<PlainLineIndex*> pliIndexes(const QByteArray& stream, const PlainLineIndex::Reader& reader = {})
 {
     QList<PlainLineIndex*> out;
     for (int way = 0; way < 3; ++way) {
@@ -49,7 +49,7 @@ QList<PlainLineIndex*> indexesOf(const QByteArray& stream, const PlainLineIndex:
     return out;
 }
 
-AnsiStyleContext lineIndexContext()
+AnsiStyleContext pliContext()
 {
     static const QList<QColor> palette = ansiPalette();
     AnsiStyleContext ctx;
@@ -59,10 +59,10 @@ AnsiStyleContext lineIndexContext()
     return ctx;
 }
 
-MyStyleRun styleAfter(const QByteArray& bytes, const std::optional<MyStyleRun>& from)
+MyStyleRun pliStyleAfter(const QByteArray& bytes, const std::optional<MyStyleRun>& from)
 {
     MyStyleRun last;
-    AnsiStyler::style(bytes, lineIndexContext(), from ? &*from : nullptr, last);
+    AnsiStyler::style(bytes, pliContext(), from ? &*from : nullptr, last);
     return last;
 }
 
@@ -84,9 +84,9 @@ void tst_PlainLineIndex::lineStarts()
 {
     QFETCH(QByteArray, stream);
     QFETCH(QList<qint64>, starts);
-    const QList<PlainLineIndex*> indexes = indexesOf(stream);
+    const QList<PlainLineIndex*> indexes = pliIndexes(stream);
     for (PlainLineIndex* index : indexes) {
-        QCOMPARE(startsOf(*index), starts);
+        QCOMPARE(pliStarts(*index), starts);
         QCOMPARE(index->end(), qint64(stream.size()));
         QCOMPARE(index->crPending(), stream.endsWith('\r'));
     }
@@ -99,11 +99,11 @@ void tst_PlainLineIndex::longLinesAreCut()
     QByteArray stream;
     while (stream.size() < 5 * PlainLineIndex::MaxLineBytes)
         stream += "\xc3\xa9t\xc3\xa9 \x1b[31mred\x1b[0m ";
-    const QList<PlainLineIndex*> indexes = indexesOf(stream);
-    const QList<qint64> starts = startsOf(*indexes.first());
+    const QList<PlainLineIndex*> indexes = pliIndexes(stream);
+    const QList<qint64> starts = pliStarts(*indexes.first());
     QVERIFY(starts.size() >= 5);
     for (PlainLineIndex* index : indexes)
-        QCOMPARE(startsOf(*index), starts);
+        QCOMPARE(pliStarts(*index), starts);
     for (qsizetype i = 1; i < starts.size(); ++i) {
         const qint64 at = starts[i];
         QVERIFY(at - starts[i - 1] <= PlainLineIndex::MaxLineBytes + 40);
@@ -140,7 +140,7 @@ void tst_PlainLineIndex::frontDropsAsTheRingWraps()
             if (ends && k + 1 < held.size())
                 expected << base + k + 1;
         }
-        QCOMPARE(startsOf(index), expected);
+        QCOMPARE(pliStarts(index), expected);
     }
     // Dropping everything leaves an empty index at the new start.
     index.dropBefore(ring.endPosition());
@@ -157,18 +157,18 @@ void tst_PlainLineIndex::stylesAtCheckpoints()
     for (int i = 0; i < 3000; ++i)
         stream += parts[gen.bounded(parts.size())];
     const PlainLineIndex::Reader reader = [&](qint64 from, qint64 n) { return stream.mid(from, n); };
-    const QList<PlainLineIndex*> indexes = indexesOf(stream, reader);
+    const QList<PlainLineIndex*> indexes = pliIndexes(stream, reader);
     for (PlainLineIndex* index : indexes)
-        index->setStyler(&styleAfter);
+        index->setStyler(&pliStyleAfter);
     // Styles are kept from the arrival on, too (a styler set before the bytes came).
     PlainLineIndex live;
     live.setReader(reader);
-    live.setStyler(&styleAfter);
+    live.setStyler(&pliStyleAfter);
     for (qsizetype at = 0; at < stream.size(); at += 7)
         live.append(at, QByteArrayView(stream).sliced(at, qMin<qsizetype>(7, stream.size() - at)));
     QVERIFY(live.checkpointCount() > 3);
     for (qsizetype i = 0; i < live.lineCount(); i += 13) {
-        const MyStyleRun expected = styleAfter(stream.left(live.lineStart(i)), std::nullopt);
+        const MyStyleRun expected = pliStyleAfter(stream.left(live.lineStart(i)), std::nullopt);
         for (const PlainLineIndex* index : indexes + QList<PlainLineIndex*>{&live}) {
             const std::optional<MyStyleRun> got = index->styleAt(i);
             QVERIFY2(i == 0 || (got && got->sameStyle(expected)), qPrintable(QString::number(i)));

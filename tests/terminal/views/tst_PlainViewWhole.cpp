@@ -37,12 +37,12 @@ private:
 
 namespace {
 
-QString shownText(const QByteArray& bytes)
+QString pvwShown(const QByteArray& bytes)
 {
     return QString::fromLatin1(bytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
 }
 
-QByteArray numberedLines(qsizetype size)
+QByteArray pvwLines(qsizetype size)
 {
     QByteArray all;
     for (int i = 0; all.size() < size; ++i)
@@ -51,7 +51,7 @@ QByteArray numberedLines(qsizetype size)
 }
 
 // Pieces as runs of one style each (neighbours of the same style joined).
-QList<QPair<QString, QString>> wholeRuns(const QList<ViewPiece>& pieces)
+QList<QPair<QString, QString>> pvwRuns(const QList<ViewPiece>& pieces)
 {
     QList<QPair<QString, QString>> runs;
     for (const ViewPiece& p : pieces) {
@@ -103,10 +103,10 @@ void tst_PlainViewWhole::feed(const QByteArray& stream, qsizetype piece)
 void tst_PlainViewWhole::scrollFindAndCopyTheWholeBuffer()
 {
     winTerm* w = openWindow(8 * 1024 * 1024);
-    const QByteArray all = numberedLines(3 * 1024 * 1024);
+    const QByteArray all = pvwLines(3 * 1024 * 1024);
     feed(all, 64 * 1024);
     QCOMPARE(w->RXBuffer->length(), all.size());
-    const QString whole = shownText(all);
+    const QString whole = pvwShown(all);
     // The text area holds a bounded window at the end.
     QVERIFY(w->txtData->toPlainText().size() <= PlainView::WindowBytes * 3 / 2);
     QVERIFY(whole.endsWith(w->txtData->toPlainText()));
@@ -154,7 +154,7 @@ void tst_PlainViewWhole::scrollFindAndCopyTheWholeBuffer()
 void tst_PlainViewWhole::scrollBarAtTheTopMovesTheWindow()
 {
     winTerm* w = openWindow(4 * 1024 * 1024);
-    const QByteArray all = numberedLines(1024 * 1024);
+    const QByteArray all = pvwLines(1024 * 1024);
     feed(all, 256 * 1024);
     w->DoPauseDisplay(true);
     QScrollBar* bar = w->txtData->verticalScrollBar();
@@ -177,13 +177,13 @@ void tst_PlainViewWhole::scrollBarAtTheTopMovesTheWindow()
         bar->setValue(bar->maximum());
         return w->plainView().atEnd();
     }, 20000));
-    QVERIFY(shownText(all).endsWith(w->txtData->toPlainText()));
+    QVERIFY(pvwShown(all).endsWith(w->txtData->toPlainText()));
 }
 
 void tst_PlainViewWhole::indexFollowsAWrappedBuffer()
 {
     winTerm* w = openWindow(100'000);
-    const QByteArray all = numberedLines(1024 * 1024);
+    const QByteArray all = pvwLines(1024 * 1024);
     feed(all, 7000);
     const CircularStringBuffer& ring = *w->RXBuffer;
     QCOMPARE(ring.length(), qsizetype(100'000));
@@ -193,9 +193,9 @@ void tst_PlainViewWhole::indexFollowsAWrappedBuffer()
     const QByteArray held = ring.data();
     QCOMPARE(index.lineCount(), held.count("\r\n") + (held.endsWith("\r\n") ? 0 : 1));
     // The whole text is the held bytes' text, from the cut first line on.
-    QCOMPARE(w->plainWholeText(), shownText(held));
+    QCOMPARE(w->plainWholeText(), pvwShown(held));
     w->DoHomeDisplay();
-    QVERIFY(shownText(held).startsWith(w->txtData->toPlainText().left(1000)));
+    QVERIFY(pvwShown(held).startsWith(w->txtData->toPlainText().left(1000)));
 }
 
 void tst_PlainViewWhole::chunksDoNotChangeTheText_data()
@@ -254,12 +254,12 @@ void tst_PlainViewWhole::chunksDoNotChangeTheText()
     m_w->SwitchViewerMode(0);
     m_w->Receive(stream);
     m_w->flushDisplay();
-    QCOMPARE(wholeRuns(m_w->plainView().wholePieces()), wholeRuns(pieces));
+    QCOMPARE(pvwRuns(m_w->plainView().wholePieces()), pvwRuns(pieces));
     delete m_w.data();
     m_w = fed;
     if (ansi) {
         QVERIFY(!w->plainWholeText().contains(QChar(0x1b)));
-        QVERIFY(wholeRuns(pieces).size() > 100);
+        QVERIFY(pvwRuns(pieces).size() > 100);
     }
     // A long line wraps in the wrapping view only.
     const QTextBlock longLine = w->txtData->document()->find(QString(300, u'w')).block();
