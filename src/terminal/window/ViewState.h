@@ -12,9 +12,8 @@
 #include <memory>
 
 class MyStyleRun;
-struct ReceiveViewCache;
-
 class NewEditField;
+class PlainView;
 
 struct ViewState {
     bool UpdateFocus = false;
@@ -27,6 +26,7 @@ struct ViewState {
     bool mReduceRefreshRate = false;     // unused
     bool UseMaxRefreshRate = false;      // unused
     NewEditField* txtData = nullptr;     // txtDataWrap or txtDataNoWrap, by WrapPlainText
+    std::shared_ptr<PlainView> plainPart;  // made by plainView()
     bool mPauseDisplay = false;
     int CurScrollPos = 0;
     int LastScrollPos = -1;
@@ -43,5 +43,4 @@ struct ViewState {
     // What the views keep from one update to the next.
     bool RefreshDisplay = false;
     std::shared_ptr<MyStyleRun> LastStyleRun;
-    std::shared_ptr<ReceiveViewCache> viewCache;  // what the views drew last (receive/)
 };

@@ -48,6 +48,7 @@ class MenuUpdater;
 class MyStyleRun;
 class NewBevelButton;
 class NewEditField;
+class PlainView;
 class ProgressWheel;
 class ToolButtonCanvas;
 class Trace;
@@ -468,6 +469,11 @@ public:
     // Brings the active view up to date with RXBuffer; the plain view reads only the bytes
     // that arrived since it last drew.
     void DisplayFromBuffer();
+    // The plain view's part (terminal/views/PlainView.h): the whole buffer in the text area.
+    PlainView& plainView();
+    // The plain view's text for Copy, printing and saving: the selection, or everything.
+    QString plainSelectedText();
+    QString plainWholeText();
     void DoClear();
     void SwitchViewerMode(int view);
     void DoRefresh();

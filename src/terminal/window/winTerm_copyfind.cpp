@@ -10,7 +10,7 @@
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
 #include "terminal/commands/ViewSearch.h"
-#include "terminal/receive/ReceiveViewCache.h"
+#include "terminal/views/PlainView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -59,8 +59,7 @@ void winTerm::DoCopy()
         DoCopyChartData(EditCopy() && EditCopy()->text() == QLatin1String("&Copy with Time Stamps"));
         break;
     default:
-        QApplication::clipboard()->setText(txtData ? txtData->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n'))
-                                                   : QString());
+        QApplication::clipboard()->setText(plainSelectedText());
         break;
     }
 }
@@ -82,6 +81,16 @@ void winTerm::DoFind()
     if (settings().ViewerMode == 0) {
         if (!txtData)
             return;
+        if (plainView().drawsIn(txtData)) {
+            // The whole buffer, not only the part the text area holds.
+            const PlainFindResult r = plainView().find(SearchString, FindPos);
+            FindPos = r.position;
+            if (r.hit < 0)
+                seams().desktop().beep();
+            else
+                keepDisplayRunningAfterFind(txtData->verticalScrollBar());
+            return;
+        }
         const QString text = txtData->toPlainText();
         const PlainFindResult r = plainFind(text, SearchString, FindPos);
         FindPos = r.position;
@@ -154,7 +163,8 @@ void winTerm::PlainTextContextMenuAction(NewEditField* view, QAction* item)
         PasteText();
     } else if (caption == QLatin1String("Save Selection...")) {
         if (view)
-            SaveText(view->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')).toUtf8());
+            SaveText(view == txtData ? plainSelectedText().toUtf8()
+                                     : view->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')).toUtf8());
     } else if (caption == QLatin1String("Save Receive Buffer Contents...")) {
         if (RXBuffer)
             SaveText(RXBuffer->data());
@@ -212,7 +222,7 @@ void winTerm::ApplySelection(int first, int last)
     if (settings().ViewerMode == 0 && txtData) {
         QTextCursor c(txtData->document());
         const int end = txtData->document()->characterCount() - 1;
-        const int offset = viewCache && RXBuffer ? int(viewCache->plainOffset(RXBuffer->startPosition())) : 0;
+        const int offset = RXBuffer ? int(plainView().byteOffset()) : 0;
         if (first >= 0 && last >= 0) {
             c.setPosition(qBound(0, first - offset, end));
             c.setPosition(qBound(0, last + 1 - offset, end), QTextCursor::KeepAnchor);

@@ -7,6 +7,7 @@
 #include "controls/NewEditField.h"
 #include "menus/MenuUpdate.h"
 #include "menus/WinMenuItem.h"
+#include "terminal/views/PlainView.h"
 
 #include <QLineEdit>
 #include <QMenuBar>
@@ -106,6 +107,6 @@ bool winTerm::HandleStandardEditCommand(const QString& name)
     }
     if (settings().ViewerMode != 0 || !txtData)
         return false;
-    txtData->selectAll();
+    plainView().selectAll();
     return true;
 }

@@ -11,6 +11,7 @@
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
+#include "terminal/views/PlainView.h"
 #include "windows/lxListboxPrinter.h"
 
 #include <QDir>
@@ -23,6 +24,8 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <cerrno>
@@ -166,7 +169,7 @@ void winTerm::PrintPlain_New(QPainter* page, QPrinter* setup)
     if (settings().TextFontSize > 0)
         font.setPointSizeF(settings().TextFontSize);
     page->setFont(font);
-    const QString text = txtData ? txtData->toPlainText() : QString();
+    const QString text = plainWholeText();
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n|\u2029"));
     const QStringList lines = text.split(lineEnd);
     double y = 0;
@@ -263,9 +266,39 @@ bool writePrivatePage(const QString& path, const QByteArray& page, QString* erro
 
 }  // namespace
 
+namespace {
+
+// The styled page of the plain view: the whole buffer when the view shows it, else the text
+// area's text.
+QString plainPrintPage(winTerm& w)
+{
+    NewEditField* view = w.txtData;
+    if (!view)
+        return QString();
+    if (!w.plainView().drawsIn(view))
+        return view->GetHTML(true);
+    const QColor text = view->palette().color(QPalette::Text);
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    const bool styled = w.settings().HandleANSIFormatting;
+    for (const ViewPiece& p : w.plainView().wholePieces()) {
+        if (p.text.isEmpty())
+            continue;
+        QTextCharFormat f;
+        f.setForeground(styled ? p.style.TextColor : text);
+        f.setFontWeight(styled && p.style.Bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(styled && p.style.Italic);
+        f.setFontUnderline(styled && p.style.Underline);
+        c.insertText(p.text, f);
+    }
+    return NewEditField::GetHTML(NewEditField::styleRuns(&doc, text), view->font().family(), true);
+}
+
+}  // namespace
+
 void winTerm::PrintHTML()
 {
-    const QString page = txtData ? txtData->GetHTML(true) : QString();
+    const QString page = plainPrintPage(*this);
     const QString path = styledPrintFileName();
     // The last printout has gone to the viewer by now; the window keeps one page at a time.
     removeStyledPrintPage();

@@ -42,11 +42,10 @@ bool scrollDataView(winTerm* w, int code)
         return false;
     const bool home = code == KeyCode::Home;
     if (w->settings().ViewerMode == 0 && w->txtData) {
-        QScrollBar* bar = w->txtData->verticalScrollBar();
         if (home) {
-            bar->setValue(0);
+            w->DoHomeDisplay();
         } else {
-            bar->setValue(bar->maximum());
+            w->ScrollTextArea();
             QTextCursor c = w->txtData->textCursor();
             c.movePosition(QTextCursor::End);
             w->txtData->setTextCursor(c);

@@ -8,7 +8,7 @@
 #include "controls/NewEditField.h"
 #include "controls/TerminalFont.h"
 #include "prefs/AppContext.h"
-#include "terminal/receive/ReceiveViewCache.h"
+#include "terminal/views/PlainView.h"
 #include "ui/Globals.h"
 
 #include <QAction>
@@ -126,7 +126,7 @@ void winTerm::SwitchViewerMode(int view)
     const int first = HexCharClicked.value(0, -1);
     const int last = HexCharClicked.value(1, -1);
     const qsizetype n = RXBuffer ? RXBuffer->length() : 0;
-    const qint64 offset = viewCache && RXBuffer ? viewCache->plainOffset(RXBuffer->startPosition()) : 0;
+    const qint64 offset = RXBuffer ? plainView().byteOffset() : 0;
     const qsizetype textLength = (txtData ? txtData->document()->characterCount() - 1 : 0) + offset;
     settings().ViewerMode = view;
     PauseDisplay(false);
@@ -233,8 +233,7 @@ void winTerm::DoClear()
     // In direct-append mode the view was not drawn from the buffer.
     if (txtData && settings().ViewerMode == 0 && (viewsAvoidFlicker() || settings().DirectRXtoTextDisplay)) {
         txtData->clear();
-        if (viewCache)
-            viewCache->plainView = nullptr;
+        plainView().invalidate();
     }
     DoPauseDisplay(false);
     if (viewsSmartPause())
@@ -257,6 +256,9 @@ static void openPlainView(winTerm* window, NewEditField* view)
     view->setUndoRedoEnabled(false);
     view->document()->setUndoRedoEnabled(false);
     Globals::SetMargin(view, 5, 0);
+    // The text area holds a window of the buffer: its scroll bar at an edge moves the window.
+    QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, window,
+                     [window] { window->plainView().scrolled(); });
 }
 
 void winTerm::txtDataWrap_Open(NewEditField* view)

@@ -47,6 +47,7 @@ private slots:
     void init();
     void cleanup();
     void pagesAtTheLineBoundary();
+    void printsTheWholeBuffer();
     void lineTallerThanAPage();
     void pageSetupAndCancel();
     void hexViewPrintsItsRows();
@@ -127,6 +128,29 @@ void tst_Printing::pagesAtTheLineBoundary()
     const QString empty = m_dir.filePath("empty.pdf");
     QVERIFY(printTo(empty));
     QCOMPARE(pdfPages(empty), 1);
+}
+
+void tst_Printing::printsTheWholeBuffer()
+{
+    // More lines than the text area holds at once: the printout has all of them, the plain
+    // and the styled one.
+    m_w->settings().PortName = QStringLiteral("null");
+    m_w->DoConnect();
+    m_w->ConnectionTimer()->stop();
+    m_w->ApplySettings(QStringLiteral("RXBufferSize = 100000"));
+    QByteArray lines;
+    for (int i = 0; i < 1500; ++i)
+        lines += "row " + QByteArray::number(i) + "\r\n";
+    m_w->Receive(lines);
+    m_w->flushDisplay();
+    QVERIFY(!m_w->txtData->toPlainText().contains(QStringLiteral("row 0\n")));
+    const QString pdf = m_dir.filePath("whole.pdf");
+    QVERIFY(printTo(pdf));
+    const QString text = pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("row 0\n")));
+    QVERIFY(text.contains(QStringLiteral("row 750\n")));
+    QVERIFY(text.contains(QStringLiteral("row 1499")));
+    QCOMPARE(m_w->plainWholeText(), QString::fromLatin1(lines).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void tst_Printing::lineTallerThanAPage()

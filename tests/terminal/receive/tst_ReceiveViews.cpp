@@ -9,8 +9,8 @@
 #include "controls/NewEditField.h"
 #include "prefs/AppContext.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/receive/ReceiveViewCache.h"
 #include "terminal/settings/KeywordFormatSet.h"
+#include "terminal/views/PlainView.h"
 #include "terminal/window/winTerm.h"
 
 #include <QHash>
@@ -31,7 +31,7 @@ private slots:
 
     void plainEditsMatchARebuild_data();
     void plainEditsMatchARebuild();
-    void bigBufferViewShowsTheNewestPart();
+    void bigBufferViewShowsTheWholeBuffer();
     void appendTrimsAtTwiceTheBuffer();
     void selectionFollowsDroppedBytes();
     void replacedBufferIsRedrawn();
@@ -155,10 +155,10 @@ void tst_ReceiveViews::plainEditsMatchARebuild()
         at += n;
         if (gen.bounded(4) == 0) {
             w->flushDisplay();
-            QVERIFY(w->viewCache->plainView == w->txtData);  // brought up to date by edits
+            QVERIFY(w->plainView().drawsIn(w->txtData));  // brought up to date by edits
             const QString shown = w->txtData->toPlainText();
             const auto runs = viewsRuns(w);
-            w->viewCache->plainView = nullptr;  // the next draw rebuilds from the whole buffer
+            w->plainView().invalidate();  // the next draw rebuilds from the buffer
             w->DoRefresh();
             QCOMPARE(w->txtData->toPlainText(), shown);
             if (ansi)
@@ -167,29 +167,33 @@ void tst_ReceiveViews::plainEditsMatchARebuild()
     }
 }
 
-void tst_ReceiveViews::bigBufferViewShowsTheNewestPart()
+void tst_ReceiveViews::bigBufferViewShowsTheWholeBuffer()
 {
     winTerm* w = openWindow();
     w->ApplySettings(QStringLiteral("RXBufferSize = 1000000"));
     QByteArray all;
     for (int i = 0; all.size() < 400'000; ++i)
         all += "line " + QByteArray::number(i) + "\r\n";
-    // Fed in pieces: the view keeps the newest 256 KB or a little more, never the whole buffer.
+    // Fed in pieces: the text area holds a window ending with the newest text, and the view
+    // shows the whole buffer through it.
     for (qsizetype at = 0; at < all.size(); at += 8192) {
         w->Receive(all.mid(at, 8192));
         w->flushDisplay();
         w->lastDisplayUs = 0;
     }
     QCOMPARE(w->RXBuffer->length(), all.size());
+    const QString whole = QString::fromLatin1(all).replace("\r\n", "\n");
     const QString text = w->txtData->toPlainText();
-    QVERIFY(text.size() >= 200'000 && text.size() <= 330'000);
-    QVERIFY(QString::fromLatin1(all).replace("\r\n", "\n").endsWith(text));
+    QVERIFY(text.size() <= PlainView::WindowBytes * 3 / 2);
+    QVERIFY(whole.endsWith(text));
+    QCOMPARE(w->plainWholeText(), whole);
     // A flood shows its newest bytes without laying out all of them.
     const QByteArray flood(300'000, 'z');
     w->Receive(flood);
     w->flushDisplay();
-    QVERIFY(w->txtData->toPlainText().size() <= 64 * 1024);
+    QVERIFY(w->txtData->toPlainText().size() <= PlainView::WindowBytes + PlainLineIndex::MaxLineBytes);
     QVERIFY(w->txtData->toPlainText().endsWith("zzz"));
+    QCOMPARE(w->plainWholeText(), QString::fromLatin1(all + flood).replace("\r\n", "\n"));
     // The shared selection still names the bytes shown.
     const int last = int(w->RXBuffer->length()) - 1;
     w->ApplySelection(last - 2, last);
@@ -259,7 +263,7 @@ void tst_ReceiveViews::replacedBufferIsRedrawn()
     // The view goes on from there by edits.
     w->Receive(" again");
     w->flushDisplay();
-    QVERIFY(w->viewCache->plainView == w->txtData);
+    QVERIFY(w->plainView().drawsIn(w->txtData));
     QCOMPARE(w->txtData->toPlainText(), QString("new text and more again"));
 }
 
