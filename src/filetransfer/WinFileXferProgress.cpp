@@ -1,9 +1,5 @@
 #include "filetransfer/WinFileXferProgress.h"
 
-#include "filetransfer/multiModem.h"
-#include "terminal/window/winTerm.h"
-#include "ui/Globals.h"
-
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -27,14 +23,14 @@ QLabel* makeXferLabel(QWidget* parent, const QString& text, const QRect& geometr
 
 } // namespace
 
-WinFileXferProgress::WinFileXferProgress(winTerm* term)
-    : QDialog(term, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint), mWinTerm(term)
+WinFileXferProgress::WinFileXferProgress(QWidget* parent, const QString& terminalTitle)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(501, 118);
     QString title = QStringLiteral("File Transfer Progress...");
-    if (term)
-        title += QStringLiteral(" (") + term->WindowTitle() + QStringLiteral(")");
+    if (parent)
+        title += QStringLiteral(" (") + terminalTitle + QStringLiteral(")");
     setWindowTitle(title);
 
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -64,8 +60,7 @@ WinFileXferProgress::WinFileXferProgress(winTerm* term)
     m_lbErrors = makeXferLabel(this, QString(), QRect(317, 78, 72, 20), Qt::AlignRight);
 }
 
-// Also deleted with its terminal window, whose fields are gone by then: nothing here
-// touches the terminal.
+// Also deleted with its terminal window: nothing here tells the terminal.
 WinFileXferProgress::~WinFileXferProgress() = default;
 
 void WinFileXferProgress::Update(const QString& desc, const QString& prog, const QString& info, const QString& errors,
@@ -108,8 +103,7 @@ void WinFileXferProgress::closeWindow()
 
 void WinFileXferProgress::btnCancel_Action()
 {
-    if (mWinTerm && mWinTerm->xm)
-        mWinTerm->xm->Cancel = true;
+    emit cancelRequested();
     m_cancelTimer->start();
 }
 
@@ -135,10 +129,7 @@ void WinFileXferProgress::showEvent(QShowEvent* event)
 
 void WinFileXferProgress::Event_Open()
 {
-    if (mWinTerm)
-        mWinTerm->mWinFileXferProgress = this;
-    if (Globals::TopMostWindowsExist())
-        Globals::TopMost(this, true);
+    emit opened();
 }
 
 void WinFileXferProgress::closeEvent(QCloseEvent* event)
@@ -157,11 +148,5 @@ void WinFileXferProgress::Event_Close()
         return;
     m_closed = true;
     m_cancelTimer->stop();
-    if (winTerm* term = mWinTerm) {
-        if (term->mWinFileXferProgress == this)
-            term->mWinFileXferProgress = nullptr;
-        term->HideInvisibleCanvas();
-        if (term->CurrentModalWindow == this)
-            term->CurrentModalWindow = nullptr;
-    }
+    emit closed();
 }

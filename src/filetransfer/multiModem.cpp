@@ -10,13 +10,13 @@
 #include <QFileInfo>
 #include <algorithm>
 
-std::shared_ptr<multiModem> multiModem::create(DataConnection* port, int mode, int retry, int timeoutSeconds,
+std::shared_ptr<multiModem> multiModem::create(Transport* transport, int mode, int retry, int timeoutSeconds,
                                                QObject* owner)
 {
     XferTiming timing;
     timing.timeoutMs = timeoutSeconds * 1000;
     timing.purgeLimitMs = std::max(timing.purgeLimitMs, timing.timeoutMs);
-    return create(std::make_unique<ConnectionLink>(port), mode, retry, timing, owner);
+    return create(std::make_unique<TransportLink>(transport), mode, retry, timing, owner);
 }
 
 std::shared_ptr<multiModem> multiModem::create(std::unique_ptr<XferLink> link, int mode, int retry,

@@ -12,6 +12,7 @@
 
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/window/CaptureState.h"
+#include "filetransfer/FileTransferState.h"
 #include "terminal/window/ChartState.h"
 #include "terminal/window/ConnectionState.h"
 #include "terminal/window/ReceiveState.h"
@@ -44,6 +45,7 @@ class ProgressWheel;
 class ToolButtonCanvas;
 class Trace;
 class TransmitQueue;
+class FileTransfer;
 class TransmitThread;
 class WinMenuItem;
 class QAction;
@@ -90,7 +92,8 @@ class winTerm : public QMainWindow,
                 public ViewState,
                 public CaptureState,
                 public ChartState,
-                public WindowState {
+                public WindowState,
+                public FileTransferState {
     Q_OBJECT
 public:
     // windows: the registry the window joins as it opens, taking its window ID; none: the
@@ -587,6 +590,11 @@ public:
     static inline std::function<QWidget*(winTerm*, bool hex)> createFindDialog;
 
     // ---- File transfer (src/filetransfer/) ----
+    // The transfers' part (start, run state, status); the methods below forward to it.
+    FileTransfer* fileTransfer();
+    FileTransfer* m_fileTransfer = nullptr;
+    // Opens the progress window of a transfer over this window.
+    QWidget* OpenFileXferProgress();
     void FileXferStatusUpdateHandler(multiModem* transfer, const QList<QVariantMap>& updates);
     void DoSendFiles(bool again);
     void DoReceiveFiles(bool again);
