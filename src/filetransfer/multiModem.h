@@ -2,7 +2,9 @@
 // over a terminal's Transport. Send(files) or Receive(target) starts it once; it
 // runs beside the event loop and never blocks it. While it runs it is the connection's only
 // reader (the window's receive pipeline asks isRunning()). It posts status records (see
-// XferCore) to the update handler in batches, oldest first, on the GUI thread.
+// XferCore) to the update handler in batches, oldest first, on the GUI thread: the first
+// at once, then at most every kDeliveryMs while blocks pass, and the last as soon as the
+// transfer ends (a posted event per block would cost the transfer's own wake-ups).
 //
 //   auto xm = multiModem::create(&transport, multiModem::YMODEM, 16, 20, window);
 //   xm->setUpdateHandler([](multiModem* t, const QList<QVariantMap>& batch) { ... });
@@ -17,6 +19,7 @@
 #include "filetransfer/XferCore.h"
 #include "platform/CoopTask.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -24,6 +27,7 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
 class Transport;
 
 class multiModem : public QObject, public XferCore, public std::enable_shared_from_this<multiModem> {
@@ -50,6 +54,8 @@ public:
     int Mode() const { return mMode; }
     void setUpdateHandler(UpdateHandler handler) { m_handler = std::move(handler); }
 
+    static constexpr int kDeliveryMs = 20;
+
 signals:
     void finished();
 
@@ -66,5 +72,7 @@ private:
     QStringList mFiles;
     QList<QVariantMap> m_pending;
     bool m_deliveryScheduled = false;
+    QTimer* m_deliveryTimer;
+    QElapsedTimer m_sinceDelivery;  // invalid before the first delivery
     UpdateHandler m_handler;
 };
