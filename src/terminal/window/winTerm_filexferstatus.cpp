@@ -59,10 +59,11 @@ public:
 
     void transferStarting() override
     {
+        // What arrived before the transfer still goes through the receive pipeline; what
+        // arrives while the progress window opens (the peer's first request) is the transfer's.
+        m_w.GetReceivedData(QByteArray());
         if (auto* progress = qobject_cast<WinFileXferProgress*>(m_w.OpenFileXferProgress()))
             progress->Update(QStringLiteral("Connecting..."), QString(), QString(), QString(), 0, 0);
-        // What arrived before the transfer still goes through the receive pipeline.
-        m_w.GetReceivedData(QByteArray());
     }
 
     void countBytes(quint64 sent, quint64 received) override
