@@ -77,6 +77,8 @@ public:
     void LeaveDTROnClose() {}
     qint64 RXBytesAvailable() const;
     qint64 TXBytesLeftToSend() const;
+    // The transport the type selects now (a file transfer keeps to it while it runs).
+    Transport& transport() const { return current(); }
 
     // ---- serial port (not redirected: always the serial port) ----
     QString Device;            // device path

@@ -1,8 +1,5 @@
 #include "filetransfer/WinFileXferProgress.h"
 
-#include "filetransfer/XferProgressTerminal.h"
-#include "ui/Globals.h"
-
 #include <QCloseEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -26,14 +23,14 @@ QLabel* makeXferLabel(QWidget* parent, const QString& text, const QRect& geometr
 
 } // namespace
 
-WinFileXferProgress::WinFileXferProgress(QWidget* term)
-    : QDialog(term, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint), mWinTerm(term)
+WinFileXferProgress::WinFileXferProgress(QWidget* parent, const QString& terminalTitle)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(501, 118);
     QString title = QStringLiteral("File Transfer Progress...");
-    if (XferProgressTerminal* t = XferProgressTerminal::of(term))
-        title += QStringLiteral(" (") + t->terminalTitle() + QStringLiteral(")");
+    if (parent)
+        title += QStringLiteral(" (") + terminalTitle + QStringLiteral(")");
     setWindowTitle(title);
 
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -63,8 +60,7 @@ WinFileXferProgress::WinFileXferProgress(QWidget* term)
     m_lbErrors = makeXferLabel(this, QString(), QRect(317, 78, 72, 20), Qt::AlignRight);
 }
 
-// Also deleted with its terminal window, whose fields are gone by then: nothing here
-// touches the terminal.
+// Also deleted with its terminal window: nothing here tells the terminal.
 WinFileXferProgress::~WinFileXferProgress() = default;
 
 void WinFileXferProgress::Update(const QString& desc, const QString& prog, const QString& info, const QString& errors,
@@ -99,11 +95,6 @@ void WinFileXferProgress::applyShown()
     m_progXfer->setValue(int(std::clamp<qint64>(s.value, 0, s.max) / scale));
 }
 
-XferProgressTerminal* WinFileXferProgress::terminal() const
-{
-    return XferProgressTerminal::of(mWinTerm.data());
-}
-
 void WinFileXferProgress::closeWindow()
 {
     m_closing = true;
@@ -112,8 +103,7 @@ void WinFileXferProgress::closeWindow()
 
 void WinFileXferProgress::btnCancel_Action()
 {
-    if (XferProgressTerminal* term = terminal())
-        term->cancelFileXfer();
+    emit cancelRequested();
     m_cancelTimer->start();
 }
 
@@ -139,10 +129,7 @@ void WinFileXferProgress::showEvent(QShowEvent* event)
 
 void WinFileXferProgress::Event_Open()
 {
-    if (XferProgressTerminal* term = terminal())
-        term->fileXferProgressWindow() = this;
-    if (Globals::TopMostWindowsExist())
-        Globals::TopMost(this, true);
+    emit opened();
 }
 
 void WinFileXferProgress::closeEvent(QCloseEvent* event)
@@ -161,11 +148,5 @@ void WinFileXferProgress::Event_Close()
         return;
     m_closed = true;
     m_cancelTimer->stop();
-    if (XferProgressTerminal* term = terminal()) {
-        if (term->fileXferProgressWindow() == this)
-            term->fileXferProgressWindow() = nullptr;
-        term->hideInvisibleCanvas();
-        if (term->boundDialog() == this)
-            term->boundDialog() = nullptr;
-    }
+    emit closed();
 }

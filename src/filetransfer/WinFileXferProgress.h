@@ -1,8 +1,10 @@
 // WinFileXferProgress: the small window beside a terminal's XMODEM or YMODEM transfer: a
 // description and a progress text, a bar, a detail line, an error count and Cancel. It
-// shows what the last Update gave it, at most every kRefreshMs. Cancel (or Escape) sets the transfer's cancel flag;
-// the window stays until the terminal's status handling closes it (closeWindow), and the
-// user cannot close it from its frame. It belongs to its terminal window.
+// shows what the last Update gave it, at most every kRefreshMs. Cancel (or Escape) asks for
+// the transfer's cancel (cancelRequested); the window stays until the terminal's status
+// handling closes it (closeWindow), and the user cannot close it from its frame. It belongs
+// to its terminal window, which learns of its showing and closing through opened() and
+// closed().
 #pragma once
 
 #include <QDialog>
@@ -13,12 +15,12 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTimer;
-class XferProgressTerminal;
 
 class WinFileXferProgress : public QDialog {
     Q_OBJECT
 public:
-    explicit WinFileXferProgress(QWidget* term);
+    // `terminalTitle` is the terminal's window title, shown in this one's.
+    WinFileXferProgress(QWidget* parent, const QString& terminalTitle);
     ~WinFileXferProgress() override;
 
     void Update(const QString& desc, const QString& prog, const QString& info, const QString& errors, qint64 value,
@@ -37,7 +39,10 @@ public:
     void btnCancel_Action();
     void CancelTimer_Action();
 
-    QPointer<QWidget> mWinTerm;  // the terminal window
+signals:
+    void cancelRequested();
+    void opened();  // first shown (the terminal keeps it on top with its other windows)
+    void closed();  // closed by closeWindow
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,8 +50,6 @@ protected:
     void reject() override;  // Escape presses Cancel
 
 private:
-    // The terminal window; null once it has gone or is being destroyed.
-    XferProgressTerminal* terminal() const;
     void Event_Open();
     void Event_Close();
     void applyShown();

@@ -1,7 +1,9 @@
 #include "filetransfer/XferLink.h"
 
-#include "connection/DataConnection.h"
+#include "connection/transport/Transport.h"
 #include "platform/CoopTask.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -14,51 +16,51 @@ bool xferLineGone(int code)
 
 } // namespace
 
-ConnectionLink::ConnectionLink(DataConnection* connection) : m_connection(connection)
+TransportLink::TransportLink(Transport* transport) : m_transport(transport)
 {
-    if (connection)
-        m_errors = QObject::connect(connection, &DataConnection::Error, connection, [this](int code) {
+    if (transport)
+        m_errors = QObject::connect(transport, &Transport::errorOccurred, transport, [this](int code) {
             if (xferLineGone(code))
                 m_lost = true;
         });
 }
 
-ConnectionLink::~ConnectionLink()
+TransportLink::~TransportLink()
 {
     QObject::disconnect(m_errors);
 }
 
-qint64 ConnectionLink::bytesAvailable()
+qint64 TransportLink::bytesAvailable()
 {
-    return m_connection ? std::max<qint64>(m_connection->RXBytesAvailable(), 0) : 0;
+    return m_transport ? std::max<qint64>(m_transport->bytesAvailable(), 0) : 0;
 }
 
-QByteArray ConnectionLink::read(qint64 max)
+QByteArray TransportLink::read(qint64 max)
 {
-    if (!m_connection || max <= 0)
+    if (!m_transport || max <= 0)
         return {};
     const qint64 n = std::min(max, bytesAvailable());
-    return n > 0 ? m_connection->Read(n) : QByteArray();
+    return n > 0 ? m_transport->read(n) : QByteArray();
 }
 
-bool ConnectionLink::write(const QByteArray& data)
+bool TransportLink::write(const QByteArray& data)
 {
-    if (!m_connection)
+    if (!m_transport)
         return false;
-    m_connection->Write(data);
-    m_connection->XmitWait();
+    m_transport->write(data);
+    m_transport->xmitWait();
     return isOpen();
 }
 
-bool ConnectionLink::isOpen()
+bool TransportLink::isOpen()
 {
-    return m_connection && !m_lost && m_connection->IsOpen();
+    return m_transport && !m_lost && m_transport->isOpen();
 }
 
-QCoro::Task<bool> ConnectionLink::waitReadable(const CoopToken& token, int timeoutMs)
+QCoro::Task<bool> TransportLink::waitReadable(const CoopToken& token, int timeoutMs)
 {
-    if (!m_connection)
+    if (!m_transport)
         co_return co_await token.sleepMicroseconds(qint64(timeoutMs) * 1000);
-    co_await token.waitForSignal(m_connection.data(), &DataConnection::DataReceived, timeoutMs);
+    co_await token.waitForSignal(m_transport.data(), &Transport::dataReceived, timeoutMs);
     co_return token.alive();
 }

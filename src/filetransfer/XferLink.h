@@ -1,7 +1,8 @@
 // XferLink: the byte line a file transfer talks over. Reads never wait; waitReadable lets
 // the transfer task sleep until bytes may have arrived. A write hands the whole block to the
-// line at once. ConnectionLink is the terminal window's connection: while a transfer runs,
-// the window's receive pipeline reads nothing, so the transfer is its only reader.
+// line at once. TransportLink is a terminal's Transport (serial port, TCP, NULL): while a
+// transfer runs, the window's receive pipeline reads nothing, so the transfer is its only
+// reader.
 #pragma once
 
 #include <QByteArray>
@@ -9,7 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 class CoopToken;
-class DataConnection;
+class Transport;
 
 class XferLink {
 public:
@@ -22,10 +23,10 @@ public:
     virtual QCoro::Task<bool> waitReadable(const CoopToken& token, int timeoutMs) = 0;
 };
 
-class ConnectionLink final : public XferLink {
+class TransportLink final : public XferLink {
 public:
-    explicit ConnectionLink(DataConnection* connection);
-    ~ConnectionLink() override;
+    explicit TransportLink(Transport* transport);  // none: a line that is never open
+    ~TransportLink() override;
 
     qint64 bytesAvailable() override;
     QByteArray read(qint64 max) override;
@@ -34,7 +35,7 @@ public:
     QCoro::Task<bool> waitReadable(const CoopToken& token, int timeoutMs) override;
 
 private:
-    QPointer<DataConnection> m_connection;
-    bool m_lost = false;  // the device or the peer went away under the open connection
+    QPointer<Transport> m_transport;
+    bool m_lost = false;  // the device or the peer went away under the open transport
     QMetaObject::Connection m_errors;
 };

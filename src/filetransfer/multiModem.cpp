@@ -8,15 +8,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <algorithm>
 
-std::shared_ptr<multiModem> multiModem::create(DataConnection* port, int mode, int retry, int timeoutSeconds,
+std::shared_ptr<multiModem> multiModem::create(Transport* transport, int mode, int retry, int timeoutSeconds,
                                                QObject* owner)
 {
     XferTiming timing;
     timing.timeoutMs = timeoutSeconds * 1000;
     timing.purgeLimitMs = std::max(timing.purgeLimitMs, timing.timeoutMs);
-    return create(std::make_unique<ConnectionLink>(port), mode, retry, timing, owner);
+    return create(std::make_unique<TransportLink>(transport), mode, retry, timing, owner);
 }
 
 std::shared_ptr<multiModem> multiModem::create(std::unique_ptr<XferLink> link, int mode, int retry,
@@ -30,7 +31,17 @@ multiModem::multiModem(Key, std::unique_ptr<XferLink> link, int mode, int retry,
     : XferCore(std::move(link), mode, retry, timing), m_task(owner)
 {
     post = [this](QVariantMap record) { enqueue(std::move(record)); };
-    connect(&m_task, &CoopTask::finished, this, &multiModem::finished);
+    m_deliveryTimer = new QTimer(this);
+    m_deliveryTimer->setSingleShot(true);
+    connect(m_deliveryTimer, &QTimer::timeout, this, [this] { deliver(); });
+    connect(&m_task, &CoopTask::finished, this, [this] {
+        // The final records go out now, not at the next delivery time.
+        if (m_deliveryTimer->isActive()) {
+            m_deliveryTimer->stop();
+            QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+        }
+        emit finished();
+    });
 }
 
 multiModem::~multiModem() = default;
@@ -69,12 +80,17 @@ void multiModem::enqueue(QVariantMap record)
     if (m_deliveryScheduled)
         return;
     m_deliveryScheduled = true;
-    QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+    const qint64 since = m_sinceDelivery.isValid() ? m_sinceDelivery.elapsed() : kDeliveryMs;
+    if (since >= kDeliveryMs)
+        QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+    else
+        m_deliveryTimer->start(int(kDeliveryMs - since));
 }
 
 void multiModem::deliver()
 {
     m_deliveryScheduled = false;
+    m_sinceDelivery.start();
     const QList<QVariantMap> batch = std::exchange(m_pending, {});
     if (batch.isEmpty() || !m_handler)
         return;

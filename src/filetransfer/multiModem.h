@@ -1,10 +1,12 @@
 // multiModem: one XMODEM, XMODEM-CRC, XMODEM-1K or YMODEM transfer as a cooperative task
-// over a terminal window's connection. Send(files) or Receive(target) starts it once; it
+// over a terminal's Transport. Send(files) or Receive(target) starts it once; it
 // runs beside the event loop and never blocks it. While it runs it is the connection's only
 // reader (the window's receive pipeline asks isRunning()). It posts status records (see
-// XferCore) to the update handler in batches, oldest first, on the GUI thread.
+// XferCore) to the update handler in batches, oldest first, on the GUI thread: the first
+// at once, then at most every kDeliveryMs while blocks pass, and the last as soon as the
+// transfer ends (a posted event per block would cost the transfer's own wake-ups).
 //
-//   auto xm = multiModem::create(tPort(), multiModem::YMODEM, 16, 20, window);
+//   auto xm = multiModem::create(&transport, multiModem::YMODEM, 16, 20, window);
 //   xm->setUpdateHandler([](multiModem* t, const QList<QVariantMap>& batch) { ... });
 //   xm->Send({"/home/me/a.bin", "/home/me/b.bin"});
 //
@@ -17,6 +19,7 @@
 #include "filetransfer/XferCore.h"
 #include "platform/CoopTask.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -24,7 +27,8 @@
 #include <functional>
 #include <memory>
 
-class DataConnection;
+class QTimer;
+class Transport;
 
 class multiModem : public QObject, public XferCore, public std::enable_shared_from_this<multiModem> {
     Q_OBJECT
@@ -33,9 +37,9 @@ class multiModem : public QObject, public XferCore, public std::enable_shared_fr
 public:
     using UpdateHandler = std::function<void(multiModem*, const QList<QVariantMap>&)>;
 
-    // The terminal's form: its connection, an error limit and a time-out in seconds.
+    // The terminal's form: its transport, an error limit and a time-out in seconds.
     // `owner` is the window: its destruction stops the transfer.
-    static std::shared_ptr<multiModem> create(DataConnection* port, int mode, int retry, int timeoutSeconds,
+    static std::shared_ptr<multiModem> create(Transport* transport, int mode, int retry, int timeoutSeconds,
                                               QObject* owner = nullptr);
     static std::shared_ptr<multiModem> create(std::unique_ptr<XferLink> link, int mode, int retry,
                                               const XferTiming& timing, QObject* owner = nullptr);
@@ -49,6 +53,8 @@ public:
     bool isRunning() const { return m_task.isRunning(); }
     int Mode() const { return mMode; }
     void setUpdateHandler(UpdateHandler handler) { m_handler = std::move(handler); }
+
+    static constexpr int kDeliveryMs = 20;
 
 signals:
     void finished();
@@ -66,5 +72,7 @@ private:
     QStringList mFiles;
     QList<QVariantMap> m_pending;
     bool m_deliveryScheduled = false;
+    QTimer* m_deliveryTimer;
+    QElapsedTimer m_sinceDelivery;  // invalid before the first delivery
     UpdateHandler m_handler;
 };

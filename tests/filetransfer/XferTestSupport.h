@@ -6,6 +6,7 @@
 #include "PtyPair.h"
 #include "connection/DataConnection.h"
 #include "filetransfer/XferBlocks.h"
+#include "filetransfer/XferLink.h"
 #include "filetransfer/multiModem.h"
 
 #include <QDir>
@@ -101,7 +102,7 @@ struct Engine {
 
     multiModem& make(int mode, int retry = 16, const XferTiming& timing = quickTiming())
     {
-        xm = multiModem::create(std::make_unique<ConnectionLink>(&connection), mode, retry, timing);
+        xm = multiModem::create(std::make_unique<TransportLink>(&connection.transport()), mode, retry, timing);
         xm->setUpdateHandler([this](multiModem*, const QList<QVariantMap>& batch) {
             records += batch;
             ++batches;

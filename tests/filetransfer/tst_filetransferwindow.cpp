@@ -355,9 +355,9 @@ void tst_FileTransferWindow::outcomes()
     AppContext::current()->Pref_AllowNotifications = notifications;
     m_w->settings().UseConnectionErrorNotifications = notifications;
     m_w->ScriptIsRunning = scripted;
-    auto transfer = multiModem::create(std::make_unique<ConnectionLink>(nullptr), 1, 16, quickTiming());
-    auto* progress = new WinFileXferProgress(m_w);
-    m_w->ShowLocalModalWindow(progress, false);
+    auto transfer = multiModem::create(std::make_unique<TransportLink>(nullptr), 1, 16, quickTiming());
+    auto* progress = qobject_cast<WinFileXferProgress*>(m_w->OpenFileXferProgress());
+    QVERIFY(progress);
     QPointer<WinFileXferProgress> guard(progress);
     const quint64 tx = m_w->ByteCountTX;
 

@@ -11,8 +11,8 @@
 #pragma once
 
 #include "dialogs/DialogTerminal.h"
-#include "filetransfer/XferProgressTerminal.h"
 #include "terminal/settings/TerminalSettings.h"
+#include "filetransfer/FileTransferState.h"
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/window/ChartState.h"
@@ -53,6 +53,7 @@ class ProgressWheel;
 class ToolButtonCanvas;
 class Trace;
 class TransmitQueue;
+class FileTransfer;
 class TransmitThread;
 class WinMenuItem;
 class QAction;
@@ -95,13 +96,13 @@ class winTerm : public QMainWindow,
                 public RegisteredTerminal,
                 public TerminalControl,
                 public DialogTerminal,
-                public XferProgressTerminal,
                 public MacroTarget,
                 public ConnectionState,
                 public TransmitState,
                 public ViewState,
                 public ChartState,
-                public WindowState {
+                public WindowState,
+                public FileTransferState {
     Q_OBJECT
 public:
     // windows: the registry the window joins as it opens, taking its window ID; none: the
@@ -117,7 +118,7 @@ public:
     TerminalSettings& settings() { return m_settings; }
 
     // ---- The window as the dialogs and parts below it see it (winTerm_links.cpp) ----
-    // DialogTerminal and FindTarget (dialogs/), XferProgressTerminal (filetransfer/),
+    // DialogTerminal and FindTarget (dialogs/),
     // MacroTarget (terminal/transmit/): they reach the window only through these.
     QWidget* terminalWidget() override { return this; }
     TerminalSettings& terminalSettings() override { return m_settings; }
@@ -143,9 +144,6 @@ public:
     QPointer<QWidget>& sendProgressWindow() override { return mWinSendProgress; }
     TransmitThread* transmitThread() override;
     DataConnection* dataConnection() override;
-    QString terminalTitle() override;
-    void cancelFileXfer() override;
-    QPointer<QWidget>& fileXferProgressWindow() override { return mWinFileXferProgress; }
     void runMacro(const QByteArray& macro, const QString& label) override;
     void abortMacro() override;
 
@@ -675,6 +673,11 @@ public:
     static inline std::function<QWidget*(winTerm*, bool hex)> createFindDialog;
 
     // ---- File transfer (src/filetransfer/) ----
+    // The transfers' part (start, run state, status); the methods below forward to it.
+    FileTransfer* fileTransfer();
+    FileTransfer* m_fileTransfer = nullptr;
+    // Opens the progress window of a transfer over this window.
+    QWidget* OpenFileXferProgress();
     void FileXferStatusUpdateHandler(multiModem* transfer, const QList<QVariantMap>& updates);
     void DoSendFiles(bool again);
     void DoReceiveFiles(bool again);

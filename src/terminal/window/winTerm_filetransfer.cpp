@@ -1,6 +1,8 @@
 // The terminal window's file-transfer commands: Send File(s) and Receive File(s) with
-// their repeats, the start of a transfer with its progress window, and the settings text
-// of the transfer mode.
+// their repeats and the questions before them, the progress window of a transfer, and the
+// settings text of the transfer mode. The transfers themselves are the window's
+// FileTransfer (winTerm_filexferstatus.cpp gives it the window's side).
+#include "filetransfer/FileTransfer.h"
 #include "filetransfer/WinFileXferProgress.h"
 #include "filetransfer/multiModem.h"
 #include "platform/Desktop.h"
@@ -16,9 +18,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kFileXferRetry = 16;
-constexpr int kFileXferTimeoutSeconds = 20;
 
 // Asks for the protocol in the protocol dialog. Leaves FileXferAbort set when nothing was
 // chosen (also when no dialog can be made).
@@ -62,32 +61,32 @@ void fileXferRemember(QString& own, QString AppContext::*shared, const QString& 
         app->*shared = folder;
 }
 
-template <typename Go>
-void fileXferStart(winTerm& w, int mode, Go go)
-{
-    if (fileXferRefuseSecond(w))
-        return;
-    w.xm = multiModem::create(w.tPort(), mode, kFileXferRetry, kFileXferTimeoutSeconds, &w);
-    QPointer<winTerm> self(&w);
-    w.xm->setUpdateHandler([self](multiModem* transfer, const QList<QVariantMap>& updates) {
-        if (self)
-            self->FileXferStatusUpdateHandler(transfer, updates);
-    });
-    w.xm->StripPadding = false;
-    w.xm->Verbose = false;
-    auto* progress = new WinFileXferProgress(&w);
-    w.ShowLocalModalWindow(progress, false);
-    progress->Update(QStringLiteral("Connecting..."), QString(), QString(), QString(), 0, 0);
-    // What arrived before the transfer still goes through the receive pipeline.
-    w.GetReceivedData(QByteArray());
-    go(*w.xm);
-}
-
 } // namespace
 
 bool winTerm::FileXferRunning() const
 {
+    // The part's own test, also before the part is made.
     return xm && xm->isRunning();
+}
+
+QWidget* winTerm::OpenFileXferProgress()
+{
+    auto* progress = new WinFileXferProgress(this, WindowTitle());
+    connect(progress, &WinFileXferProgress::cancelRequested, this, [this] { fileTransfer()->cancel(); });
+    connect(progress, &WinFileXferProgress::opened, this, [this, progress] {
+        mWinFileXferProgress = progress;
+        if (Globals::TopMostWindowsExist())
+            Globals::TopMost(progress, true);
+    });
+    connect(progress, &WinFileXferProgress::closed, this, [this, progress] {
+        if (mWinFileXferProgress == progress)
+            mWinFileXferProgress = nullptr;
+        HideInvisibleCanvas();
+        if (CurrentModalWindow == progress)
+            CurrentModalWindow = nullptr;
+    });
+    ShowLocalModalWindow(progress, false);
+    return progress;
 }
 
 int winTerm::c_FileXferMode_str2val(const QString& text)
@@ -102,12 +101,14 @@ QString winTerm::c_FileXferMode_val2str(int mode)
 
 void winTerm::SendFiles(const QStringList& list, int mode)
 {
-    fileXferStart(*this, mode, [&list](multiModem& transfer) { transfer.Send(list); });
+    if (!fileXferRefuseSecond(*this))
+        fileTransfer()->send(list, mode);
 }
 
 void winTerm::ReceiveFiles(const QString& target, int mode)
 {
-    fileXferStart(*this, mode, [&target](multiModem& transfer) { transfer.Receive(target); });
+    if (!fileXferRefuseSecond(*this))
+        fileTransfer()->receive(target, mode);
 }
 
 void winTerm::DoSendFiles(bool again)

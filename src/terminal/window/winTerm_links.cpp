@@ -69,17 +69,6 @@ DataConnection* winTerm::dataConnection()
     return tPort();
 }
 
-QString winTerm::terminalTitle()
-{
-    return WindowTitle();
-}
-
-void winTerm::cancelFileXfer()
-{
-    if (xm)
-        xm->Cancel = true;
-}
-
 void winTerm::runMacro(const QByteArray& macro, const QString& label)
 {
     DoTxMacro(macro, label);

@@ -1,6 +1,7 @@
 // The terminal window's settings value, state structs and its parts' run state: initial values of a sample of
 // fields from each group, and the guards on the chart's zoom levels and X column.
 #include "TestRegistry.h"
+#include "filetransfer/FileTransferState.h"
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/settings/TerminalSettings.h"
@@ -89,10 +90,11 @@ void tst_winTermState::initialValues()
     QCOMPARE(s.ChartNoOfDatapoints, 1);
 
     const WindowState w;
-    QVERIFY(!s.PreventWindowClosure && !w.FileXferAbort && !w.ExpertMode && !w.isClosing);
+    const FileTransferState ft;
+    QVERIFY(!s.PreventWindowClosure && !ft.FileXferAbort && !w.ExpertMode && !w.isClosing);
     QCOMPARE(s.FileXferMode, 0);
     QCOMPARE(s.WinPos.top + s.WinPos.left + s.WinPos.width + s.WinPos.height, 0);
-    QVERIFY(w.Document.isEmpty() && !w.CurrentModalWindow && !w.xm && w.files.isEmpty());
+    QVERIFY(w.Document.isEmpty() && !w.CurrentModalWindow && !ft.xm && ft.files.isEmpty());
 }
 
 void tst_winTermState::zoomSteps_data()
