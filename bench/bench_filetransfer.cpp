@@ -17,6 +17,7 @@
 //
 //   QUILLMAR_BENCH_RUNS=5 build-bench/bench/bench_filetransfer --benchmark_counters_tabular=true
 #include "app/App.h"
+#include "BenchSupport.h"
 #include "filetransfer/multiModem.h"
 #include "terminal/window/winTerm.h"
 
@@ -38,73 +39,10 @@
 
 namespace {
 
-// Runs the event loop until `done` holds or the time is up. `wake` hooks signals after
-// which `done` is looked at; a slow poll covers anything else.
-bool runUntil(const std::function<bool()>& done, int timeoutMs,
-              const std::function<void(QEventLoop&, const std::function<void()>&)>& wake = {})
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    const auto check = [&] {
-        if (done())
-            loop.quit();
-    };
-    if (wake)
-        wake(loop, check);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, check);
-    poll.start(100);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return done();
-}
-
-double cpuSeconds()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-double loadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 QString quote(const QString& s)
 {
     return "'" + QString(s).replace("'", "'\\''") + "'";
 }
-
-struct BenchPty {
-    QTemporaryDir dir;
-    QProcess socat;
-    QString a() const { return dir.filePath("A"); }
-    QString b() const { return dir.filePath("B"); }
-    bool start()
-    {
-        socat.setStandardErrorFile(QProcess::nullDevice());
-        socat.start("socat", {"pty,raw,echo=0,link=" + a(), "pty,raw,echo=0,link=" + b()});
-        return socat.waitForStarted(5000) &&
-               runUntil([this] { return QFileInfo::exists(a()) && QFileInfo::exists(b()); }, 5000);
-    }
-    ~BenchPty()
-    {
-        socat.terminate();
-        socat.waitForFinished(2000);
-    }
-};
 
 // lrzsz behind a socat bridge on a pty.
 struct Bridged {
@@ -193,7 +131,7 @@ struct RunResult {
 RunResult runOnce(const Case& c, bool ours, const QString& source, QTemporaryDir& work)
 {
     RunResult result;
-    BenchPty pty;
+    bench::SocatPtyPair pty;
     if (!pty.start())
         return result;
     const QString in = work.filePath(QStringLiteral("in%1").arg(QRandomGenerator::global()->generate()));
@@ -221,7 +159,7 @@ RunResult runOnce(const Case& c, bool ours, const QString& source, QTemporaryDir
     bridged.start(pty.b(), c.oursSends ? in : sourceDir, far);
     QElapsedTimer t;
     t.start();
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = bench::cpuSeconds();
     if (w) {
         if (c.oursSends)
             w->SendFiles({source}, c.mode);
@@ -235,15 +173,15 @@ RunResult runOnce(const Case& c, bool ours, const QString& source, QTemporaryDir
             return bridged.finished();
         return w ? !w->FileXferRunning() : direct.finished();
     };
-    const auto wake = [&](QEventLoop& loop, const std::function<void()>& check) {
+    const bench::WakeHook wake = [&](QEventLoop& loop, const std::function<void()>& check) {
         QObject::connect(&bridged.process, &QProcess::finished, &loop, check);
         QObject::connect(&direct.process, &QProcess::finished, &loop, check);
         if (w && w->xm)
             QObject::connect(w->xm.get(), &multiModem::finished, &loop, check);
     };
-    const bool done = runUntil(receiverDone, 600000, wake);
+    const bool done = bench::runUntil(receiverDone, 600000, 100, wake);
     const double seconds = double(t.nsecsElapsed()) / 1e9;
-    const double cpu = cpuSeconds() - cpu0;
+    const double cpu = bench::cpuSeconds() - cpu0;
     delete w;
     if (!done)
         return result;
@@ -299,12 +237,12 @@ void runCase(benchmark::State& state, const Case& c)
         cores.push_back(o.cpu);
     }
     const double mb = double(c.size) / (1024.0 * 1024.0);
-    state.counters["ours_MBps"] = mb / median(oursTimes);
-    state.counters["lrzsz_MBps"] = mb / median(lrzszTimes);
-    state.counters["ratio"] = median(ratios);
+    state.counters["ours_MBps"] = mb / bench::median(oursTimes);
+    state.counters["lrzsz_MBps"] = mb / bench::median(lrzszTimes);
+    state.counters["ratio"] = bench::median(ratios);
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ours_core"] = median(cores);
-    state.counters["load1"] = loadAverage();
+    state.counters["ours_core"] = bench::median(cores);
+    state.counters["load1"] = bench::loadAverage();
 }
 
 void registerCases()
@@ -340,8 +278,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The application object answers the windows' port lookups; its files go to a temporary home.
     QTemporaryDir home;
-    for (const char* v : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(v, home.path().toLocal8Bit());
+    bench::useTemporaryHome(home);
     App app(argc, argv);
     registerCases();
     benchmark::Initialize(&argc, argv);

@@ -29,6 +29,7 @@
 #include "formats/AnsiPalette.h"
 #include "prefs/PreferencesNew.h"
 #include "app/App.h"
+#include "BenchSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,14 +48,6 @@
 
 namespace {
 
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
-}
-
 QByteArray mixedStream(qsizetype size)
 {
     const QByteArrayList parts = {"sensor 12.5 23.1 ok\r\n", "\x1b[31mERROR\x1b[0m value out of range\r\n",
@@ -67,40 +60,6 @@ QByteArray mixedStream(qsizetype size)
         out += parts[gen.bounded(parts.size())];
     out.truncate(size);
     return out;
-}
-
-QByteArray randomBytes(qsizetype size)
-{
-    QByteArray out(size, Qt::Uninitialized);
-    QRandomGenerator gen(9);
-    for (qsizetype i = 0; i + 4 <= size; i += 4)
-        *reinterpret_cast<quint32*>(out.data() + i) = gen.generate();
-    return out;
-}
-
-// Runs the event loop (sleeping while there is nothing to do) until done() or the
-// time-out; returns the elapsed milliseconds.
-template <typename Done>
-double runUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    if (!done()) {
-        QEventLoop loop;
-        QTimer check;
-        QObject::connect(&check, &QTimer::timeout, [&] {
-            if (done() || t.elapsed() >= timeoutMs)
-                loop.quit();
-        });
-        check.start(2);
-        loop.exec();
-    }
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-void runEvents(int ms)
-{
-    runUntil([] { return false; }, ms);
 }
 
 // The longest gap between the ticks of a 1 ms timer, while it lives.
@@ -124,24 +83,6 @@ struct StallMeter {
     double worstMs() const { return double(worst) / 1e6; }
 };
 
-struct PtyPairProcess {
-    QTemporaryDir dir;
-    QProcess socat;
-    QString a() const { return dir.filePath(QStringLiteral("A")); }
-    QString b() const { return dir.filePath(QStringLiteral("B")); }
-    bool start()
-    {
-        socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + a(),
-                                              QStringLiteral("pty,raw,echo=0,link=") + b()});
-        return socat.waitForStarted() && runUntil([&] { return QFile::exists(a()) && QFile::exists(b()); }, 5000) < 5000;
-    }
-    ~PtyPairProcess()
-    {
-        socat.terminate();
-        socat.waitForFinished(2000);
-    }
-};
-
 } // namespace
 
 // ---- plain pipeline ----
@@ -152,7 +93,7 @@ static void BM_IdleLoopStall(benchmark::State& state)
 {
     for (auto _ : state) {
         StallMeter stalls;
-        runEvents(3000);
+        bench::runEvents(3000);
         state.counters["idle_stall_ms"] = stalls.worstMs();
     }
 }
@@ -189,7 +130,7 @@ BENCHMARK(BM_PipelineFilterAnsiStamps)->Unit(benchmark::kMillisecond);
 
 static void BM_CaptureWriterRaw(benchmark::State& state)
 {
-    const QByteArray data = randomBytes(10 * 1024 * 1024);
+    const QByteArray data = bench::randomBytes(10 * 1024 * 1024, 9);
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("capture.bin")));
     file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
@@ -218,7 +159,7 @@ static void BM_MemoryOver1GB(benchmark::State& state)
         w->settings().PortName = QStringLiteral("null");
         w->DoConnect();
         w->StartCapture(dir.filePath(QStringLiteral("gig.txt")), false);
-        runEvents(50);
+        bench::runEvents(50);
         qint64 before = 0;
         qint64 peak = 0;
         for (int i = 0; i < 1024; ++i) {
@@ -226,8 +167,8 @@ static void BM_MemoryOver1GB(benchmark::State& state)
             if (i % 16 == 0) {
                 QCoreApplication::processEvents();
                 if (i == 64)
-                    before = residentBytes();
-                peak = std::max(peak, residentBytes());
+                    before = bench::residentBytes();
+                peak = std::max(peak, bench::residentBytes());
             }
         }
         state.counters["RSS_growth_MB"] = double(peak - before) / (1024.0 * 1024.0);
@@ -245,13 +186,13 @@ static void BM_PtyWindowVersusCat(benchmark::State& state)
     {
         QFile f(dataFile);
         f.open(QIODevice::WriteOnly);
-        f.write(randomBytes(size));
+        f.write(bench::randomBytes(size, 9));
     }
     for (auto _ : state) {
         // The window, capture on.
         double windowMs = 0;
         {
-            PtyPairProcess pair;
+            bench::SocatPtyPair pair;
             if (!pair.start()) {
                 state.SkipWithError("socat");
                 return;
@@ -270,7 +211,7 @@ static void BM_PtyWindowVersusCat(benchmark::State& state)
             QProcess writer;
             writer.start(QStringLiteral("dd"), {"if=" + dataFile, "of=" + pair.b(), QStringLiteral("bs=65536"),
                                                QStringLiteral("status=none")});
-            windowMs = runUntil([&] { return w->ByteCountRX >= quint64(size); }, 120000);
+            windowMs = bench::timeUntil([&] { return w->ByteCountRX >= quint64(size); }, 120000);
             state.counters["window_stall_ms"] = stalls.worstMs();
             writer.waitForFinished();
             w->StopCapture();
@@ -280,19 +221,19 @@ static void BM_PtyWindowVersusCat(benchmark::State& state)
         // cat on the same kind of pty.
         double catMs = 0;
         {
-            PtyPairProcess pair;
+            bench::SocatPtyPair pair;
             pair.start();
             QProcess cat;
             cat.setStandardOutputFile(dir.filePath(QStringLiteral("cat.bin")));
             cat.start(QStringLiteral("cat"), {pair.a()});
             cat.waitForStarted();
-            runEvents(100);
+            bench::runEvents(100);
             QElapsedTimer t;
             t.start();
             QProcess writer;
             writer.start(QStringLiteral("dd"), {"if=" + dataFile, "of=" + pair.b(), QStringLiteral("bs=65536"),
                                                QStringLiteral("status=none")});
-            runUntil([&] { return QFileInfo(dir.filePath(QStringLiteral("cat.bin"))).size() >= size; }, 120000);
+            bench::runUntil([&] { return QFileInfo(dir.filePath(QStringLiteral("cat.bin"))).size() >= size; }, 120000);
             catMs = double(t.nsecsElapsed()) / 1e6;
             writer.waitForFinished();
             cat.kill();
@@ -319,7 +260,7 @@ static void BM_TcpWindowVersusSocat(benchmark::State& state)
         QFile f(dataFile);
         f.open(QIODevice::WriteOnly);
         const qint64 made = 200LL * 1024 * 1024;
-        f.write(state.range(0) ? mixedStream(made) : randomBytes(made));
+        f.write(state.range(0) ? mixedStream(made) : bench::randomBytes(made, 9));
     }
     const qint64 size = QFileInfo(dataFile).size();
     const auto freePort = [] {
@@ -331,7 +272,7 @@ static void BM_TcpWindowVersusSocat(benchmark::State& state)
         p.start(QStringLiteral("socat"), {QStringLiteral("-u"), "FILE:" + dataFile,
                                           QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port)});
         p.waitForStarted();
-        runEvents(200);
+        bench::runEvents(200);
     };
     for (auto _ : state) {
         double windowMs = 0;
@@ -348,9 +289,9 @@ static void BM_TcpWindowVersusSocat(benchmark::State& state)
             QElapsedTimer t;
             t.start();
             w->DoConnect();
-            state.counters["window_connect_ms"] = runUntil([&] { return w->PortOpen; }, 30000);
+            state.counters["window_connect_ms"] = bench::timeUntil([&] { return w->PortOpen; }, 30000);
             t.start();
-            runUntil([&] { return w->ByteCountRX >= quint64(size); }, 120000);
+            bench::runUntil([&] { return w->ByteCountRX >= quint64(size); }, 120000);
             windowMs = double(t.nsecsElapsed()) / 1e6;
             state.counters["window_stall_ms"] = stalls.worstMs();
             state.counters["window_MBps"] = double(w->ByteCountRX) / 1048576.0 / (windowMs / 1000.0);
@@ -370,7 +311,7 @@ static void BM_TcpWindowVersusSocat(benchmark::State& state)
             QProcess sink;
             sink.start(QStringLiteral("socat"),
                        options + QStringList{QStringLiteral("-u"), QStringLiteral("TCP:127.0.0.1:%1").arg(port), target});
-            runUntil([&] { return sink.state() == QProcess::NotRunning; }, 120000);
+            bench::runUntil([&] { return sink.state() == QProcess::NotRunning; }, 120000);
             const double ms = double(t.nsecsElapsed()) / 1e6;
             send.waitForFinished();
             return ms;
@@ -406,7 +347,7 @@ static void refreshTicks(benchmark::State& state, int view, qsizetype perTick, b
         w->SwitchViewerMode(view);
         w->Receive(stream.left(1024 * 1024));
         w->flushDisplay();
-        runEvents(200);
+        bench::runEvents(200);
         QList<double> ticks;
         qsizetype at = 1024 * 1024;
         for (int i = 0; i < 60; ++i) {
@@ -456,7 +397,7 @@ static void BM_PlainTickFullBuffer(benchmark::State& state)
         for (qsizetype filled = 0; filled < bufferSize; filled += stream.size())
             w->RXBuffer->append(stream.left(qMin(stream.size(), bufferSize - filled)));
         w->DoRefresh();
-        runEvents(200);
+        bench::runEvents(200);
         QList<double> ticks;
         qsizetype at = 0;
         for (int i = 0; i < 60; ++i) {
@@ -487,7 +428,7 @@ static void BM_PlainRebuild10KB(benchmark::State& state)
     w->settings().PortName = QStringLiteral("null");
     w->DoConnect();
     w->ConnectionTimer()->stop();
-    const QByteArray stream = state.range(0) ? mixedStream(1 << 20) : randomBytes(1 << 20);
+    const QByteArray stream = state.range(0) ? mixedStream(1 << 20) : bench::randomBytes(1 << 20, 9);
     qsizetype at = 0;
     for (auto _ : state) {
         w->Receive(stream.mid(at, 10000));
@@ -577,7 +518,7 @@ print('sent %d worst_probe_ms %.1f' % (sent, worst[0] * 1000)); sys.stdout.flush
                                                QString::number(state.range(0))});
         peer.waitForStarted();
         // The program connects once at its start: the peer must be listening by then.
-        runUntil([&] { return peer.canReadLine() || peer.state() == QProcess::NotRunning; }, 20000);
+        bench::runUntil([&] { return peer.canReadLine() || peer.state() == QProcess::NotRunning; }, 20000);
         peer.readLine();
         QProcess app;
         app.setProcessEnvironment(env);
@@ -586,7 +527,7 @@ print('sent %d worst_probe_ms %.1f' % (sent, worst[0] * 1000)); sys.stdout.flush
         app.start(program, {settings});
         app.waitForStarted();
         qint64 peakKb = 0;
-        runUntil(
+        bench::runUntil(
             [&] {
                 QFile status(QStringLiteral("/proc/%1/status").arg(app.processId()));
                 if (status.open(QIODevice::ReadOnly))
@@ -619,13 +560,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The application object (port lists, preferences) in a folder of its own.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("run")).toUtf8());
-    QDir().mkpath(home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    bench::useTemporaryHome(home);
     App app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,11 +1,12 @@
-// Time to the first window of two X11 programs, run in turn (A B A B ...): from the start of
+// Time to the first window of X11 programs, run in turn (A B C A B C ...): from the start of
 // the process to the X server mapping its first top-level window, and the CPU time of all its
 // threads by then, read from /proc at that moment. The CPU figure holds on a loaded machine,
 // where wall time does not. Each program is stopped once its window is mapped (SIGTERM, so it
 // ends as after a quit and keeps its preferences). Prints every run, then the medians and
-// the median of the pairwise ratios A/B.
+// the median of the ratios of each program to the last one, taken run by run.
 //
 //   xvfb-run -a bench_firstwindow -n 15 'build-bench/quillmar' 'cutecom'
+//   xvfb-run -a bench_firstwindow -n 15 'old/quillmar' 'build-bench/quillmar' 'cutecom'
 //
 // A command is one string split at blanks; environment variables are inherited, so a caller
 // that wants a private home sets HOME and XDG_* around the whole call (bench/startup_vs.sh).
@@ -162,8 +163,8 @@ int main(int argc, char** argv)
         else
             commands.push_back(argv[i]);
     }
-    if (commands.empty() || commands.size() > 2) {
-        std::fprintf(stderr, "usage: %s [-n RUNS] [--timeout S] 'COMMAND A' ['COMMAND B']\n", argv[0]);
+    if (commands.empty() || commands.size() > 26) {
+        std::fprintf(stderr, "usage: %s [-n RUNS] [--timeout S] 'COMMAND A' ['COMMAND B' ...]\n", argv[0]);
         return 2;
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -202,17 +203,20 @@ int main(int argc, char** argv)
         std::printf("%c %-30s median wall %7.1f ms  cpu %7.1f ms\n", char('A' + k), argvs[k].back().c_str(),
                     median(wall), median(cpu));
     }
-    if (argvs.size() == 2) {
+    // Each program against the last one, run by run: both met the same load.
+    const size_t last = argvs.size() - 1;
+    for (size_t k = 0; k < last; ++k) {
         std::vector<double> wallRatio, cpuRatio;
         for (int r = 0; r < runs; ++r) {
-            const Run& a = results[0][r];
-            const Run& b = results[1][r];
+            const Run& a = results[k][r];
+            const Run& b = results[last][r];
             if (a.wallMs > 0 && b.wallMs > 0)
                 wallRatio.push_back(a.wallMs / b.wallMs);
             if (a.cpuMs >= 0 && b.cpuMs > 0)
                 cpuRatio.push_back(a.cpuMs / b.cpuMs);
         }
-        std::printf("A/B median of pairwise ratios: wall %.2f  cpu %.2f\n", median(wallRatio), median(cpuRatio));
+        std::printf("%c/%c median of pairwise ratios: wall %.2f  cpu %.2f\n", char('A' + k), char('A' + last),
+                    median(wallRatio), median(cpuRatio));
     }
     xcb_disconnect(c);
     return 0;

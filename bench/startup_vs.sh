@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Time to the first window of Quillmar against another program (CuteCom by default), run in
 # turn under one X server, each with a private home that the warm-up run fills.
-#   bench/startup_vs.sh [RUNS] [QUILLMAR] [OTHER]
-# QUILLMAR defaults to build-bench/quillmar (make bench), OTHER to cutecom. A third program
-# may be compared by passing two Quillmar builds (before and after a change).
+#   bench/startup_vs.sh [RUNS] [QUILLMAR] [OTHER ...]
+# QUILLMAR defaults to build-bench/quillmar (make bench), OTHER to cutecom. More programs may
+# follow (two Quillmar builds before and after a change, then the reference): each is
+# compared with the last one named, run by run. A program is a command line split at blanks,
+# so "LD_LIBRARY_PATH=/old /old/quillmar" runs a copied build.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-11}
-a=${2:-$here/build-bench/quillmar}
-b=${3:-cutecom}
-tool=${FIRSTWINDOW_TOOL:-$(dirname "$a")/bench/bench_firstwindow}
-[[ -x $tool ]] || tool=$here/build-bench/bench/bench_firstwindow
+programs=("${2:-$here/build-bench/quillmar}")
+if (($# > 2)); then
+  programs+=("${@:3}")
+else
+  programs+=(cutecom)
+fi
+tool=${FIRSTWINDOW_TOOL:-$here/build-bench/bench/bench_firstwindow}
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
@@ -24,9 +29,11 @@ homeFor() {
     > "$h/config/Quillmar/Quillmar_Prefs.plist"
   echo "env HOME=$h/home XDG_CONFIG_HOME=$h/config XDG_DATA_HOME=$h/data XDG_CACHE_HOME=$h/cache XDG_RUNTIME_DIR=$h/runtime"
 }
-envA=$(homeFor a)
-envB=$(homeFor b)
+commands=()
+for i in "${!programs[@]}"; do
+  commands+=("$(homeFor "p$i") ${programs[$i]}")
+done
 if [[ -n ${DISPLAY:-} ]]; then
-  exec "$tool" -n "$runs" "$envA $a" "$envB $b"
+  exec "$tool" -n "$runs" "${commands[@]}"
 fi
-xvfb-run -a -s "-screen 0 1280x1024x24" "$tool" -n "$runs" "$envA $a" "$envB $b"
+xvfb-run -a -s "-screen 0 1280x1024x24" "$tool" -n "$runs" "${commands[@]}"

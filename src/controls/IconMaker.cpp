@@ -62,13 +62,19 @@ PicturePtr tinted(const PicturePtr& glyph, QRgb fill, int offset, bool square)
 {
     if (!glyph)
         return nullptr;
-    QList<QImage> images;
+    // Each representation is coloured when it is first used.
+    QList<QSize> sizes;
+    QList<qreal> scales;
     for (int i = 0; i < glyph->imageCount(); ++i) {
-        const QImage& source = glyph->imageAt(i);
-        images.append(tint(square ? squared(source) : source, fill, offset));
+        const QSize size = glyph->pixelSizeAt(i);
+        sizes.append(square ? QSize(size.height(), size.height()) : size);
+        scales.append(glyph->scaleAt(i));
     }
     const QSize points = square ? QSize(glyph->height(), glyph->height()) : glyph->size();
-    return std::make_shared<const Picture>(points, images);
+    return std::make_shared<const Picture>(points, sizes, scales, [glyph, fill, offset, square](int i) {
+        const QImage& source = glyph->imageAt(i);
+        return tint(square ? squared(source) : source, fill, offset);
+    });
 }
 
 namespace {

@@ -22,8 +22,9 @@ QImage tint(const QImage& glyph, QRgb fill, int offset);
 // A square bitmap is returned unchanged.
 QImage squared(const QImage& image);
 
-// Every representation tinted, squared first when `square` is set. The result's size in
-// points is the glyph's own size, or its height both ways when squared. Null for null.
+// Every representation tinted (each when first used), squared first when `square` is set.
+// The result's size in points is the glyph's own size, or its height both ways when
+// squared. Null for null.
 PicturePtr tinted(const PicturePtr& glyph, QRgb fill, int offset, bool square);
 
 enum class Filter { Darker, Grayscale, LowContrast, DarkerGrayscale, DarkerLowContrast };

@@ -10,7 +10,8 @@ public:
     virtual void play(const QString& wavPath) = 0;
 };
 
-// libcanberra; the context is made on first use and kept.
+// libcanberra, loaded and its context made at the first sound, then kept; no library is
+// silence too.
 class RealSoundPlayer final : public SoundPlayer {
 public:
     ~RealSoundPlayer() override;

@@ -5,6 +5,8 @@
 #include "controls/IconSet.h"
 #include "controls/ToolButtonCanvas.h"
 
+#include <QPainter>
+#include <QPixmap>
 #include <QTest>
 
 using IconMaker::Filter;
@@ -38,6 +40,8 @@ private slots:
     void stateIconOpacity();
     void stateIconKeepsEveryScale();
     void noGlyphGivesNoIcon();
+    void pictureIconAnswersAsItsPixmaps();
+    void representationsAreMadeWhenNeeded();
     void transparentGlyphPartsStayTransparent();
     void everyGlyphFormatTintsAlike();
     void sharedSetMakesEachRecipeOnce();
@@ -144,6 +148,78 @@ void tst_IconMaker::sharedSetMakesEachRecipeOnce()
     // One icon, its pixmaps made once, for every caller.
     QCOMPARE(light->toIcon().cacheKey(), light->toIcon().cacheKey());
     QCOMPARE(light->toIcon().availableSizes().size(), 3);
+}
+
+// The icon of a picture makes its representations as requests need them, and answers as an
+// icon holding every representation's pixmap.
+void tst_IconMaker::pictureIconAnswersAsItsPixmaps()
+{
+    QList<QImage> glyphs;
+    for (int scale = 1; scale <= 3; ++scale) {
+        QImage g(6 * scale, 4 * scale, QImage::Format_RGB32);
+        g.fill(Qt::white);
+        for (int y = 0; y < g.height(); ++y)
+            for (int x = 0; x < g.width(); x += 2)
+                g.setPixel(x, y, qRgb(40 * scale, 40 * scale, 40 * scale));
+        g.setDevicePixelRatio(scale);
+        glyphs << g;
+    }
+    const auto glyph = std::make_shared<const Picture>(QSize(6, 4), glyphs);
+    for (const bool square : {false, true}) {
+        const PicturePtr lazy = IconMaker::tinted(glyph, qRgb(10, 20, 30), 60, square);
+        const PicturePtr full = IconMaker::tinted(glyph, qRgb(10, 20, 30), 60, square);
+        QIcon every;
+        for (int i = 0; i < full->imageCount(); ++i)
+            every.addPixmap(QPixmap::fromImage(full->imageAt(i)));
+        const QIcon icon = lazy->toIcon();
+        QCOMPARE(icon.isNull(), false);
+        QCOMPARE(icon.availableSizes(), every.availableSizes());
+        for (const int side : {2, 4, 6, 7, 12, 13, 18, 24, 40})
+            for (const qreal dpr : {1.0, 1.5, 2.0, 3.0})
+                for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+                    const QSize size(side, side * 2 / 3 + 1);
+                    const QPixmap a = icon.pixmap(size, dpr, mode);
+                    const QPixmap b = every.pixmap(size, dpr, mode);
+                    const QByteArray what = QByteArray::number(side) + " at " + QByteArray::number(dpr);
+                    QVERIFY2(a.toImage() == b.toImage(), what);
+                    QVERIFY2(a.devicePixelRatio() == b.devicePixelRatio(), what);
+                    QVERIFY2(icon.actualSize(size, mode) == every.actualSize(size, mode), what);
+                }
+        // Painted the same.
+        QImage painted(30, 30, QImage::Format_ARGB32), expected(30, 30, QImage::Format_ARGB32);
+        for (QImage* target : {&painted, &expected}) {
+            target->fill(Qt::white);
+            QPainter p(target);
+            (target == &painted ? icon : every).paint(&p, QRect(3, 5, 20, 17));
+        }
+        QCOMPARE(painted, expected);
+    }
+}
+
+void tst_IconMaker::representationsAreMadeWhenNeeded()
+{
+    QList<int> made;
+    const auto picture = std::make_shared<const Picture>(
+        QSize(4, 4), QList<QSize>{{4, 4}, {8, 8}, {12, 12}}, QList<qreal>{1, 2, 3}, [&made](int i) {
+            made << i;
+            return greyGlyph(4 * (i + 1), 4 * (i + 1), 0);
+        });
+    const PicturePtr tinted = IconMaker::tinted(picture, qRgb(0, 0, 0), 80, true);
+    QCOMPARE(tinted->imageCount(), 3);
+    QCOMPARE(tinted->pixelSizeAt(2), QSize(12, 12));
+    QVERIFY(made.isEmpty());
+    const QIcon icon = tinted->toIcon();
+    QCOMPARE(icon.availableSizes().size(), 3);
+    QVERIFY(made.isEmpty());
+    QCOMPARE(icon.pixmap(QSize(4, 4), 1.0).size(), QSize(4, 4));
+    QCOMPARE(made, QList<int>{0});
+    QCOMPARE(tinted->best(2.0).size(), QSize(8, 8));
+    QCOMPARE(tinted->best(2.0).devicePixelRatio(), 2.0);
+    QCOMPARE(made, (QList<int>{0, 1}));
+    QCOMPARE(icon.pixmap(QSize(4, 4), 3.0).size(), QSize(12, 12));  // above 1x: every scale
+    QCOMPARE(made, (QList<int>{0, 1, 2}));
+    tinted->imageAt(2);
+    QCOMPARE(made.size(), 3);  // each once
 }
 
 void tst_IconMaker::toolbarIconIsSquared_data()

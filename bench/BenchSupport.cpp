@@ -1,0 +1,125 @@
+#include "BenchSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace bench {
+
+bool runUntil(const std::function<bool()>& done, int timeoutMs, int pollMs, const WakeHook& wake)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    const auto check = [&] {
+        if (done())
+            loop.quit();
+    };
+    if (wake)
+        wake(loop, check);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, check);
+    poll.start(pollMs);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+double timeUntil(const std::function<bool()>& done, int timeoutMs, int pollMs)
+{
+    QElapsedTimer t;
+    t.start();
+    runUntil(done, timeoutMs, pollMs);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void runEvents(int ms)
+{
+    runUntil([] { return false; }, ms);
+}
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+QByteArray randomBytes(qsizetype size, quint32 seed)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        const quint32 word = gen.generate();
+        std::memcpy(out.data() + i, &word, 4);
+    }
+    for (; i < size; ++i)
+        out[i] = char(gen.bounded(256));
+    return out;
+}
+
+void useTemporaryHome(const QTemporaryDir& home)
+{
+    const struct {
+        const char* variable;
+        const char* folder;
+    } places[] = {{"HOME", ""}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+                  {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "run"}};
+    for (const auto& p : places) {
+        const QString path = home.filePath(QLatin1String(p.folder));
+        QDir().mkpath(path);
+        qputenv(p.variable, QFile::encodeName(path));
+    }
+    QFile::setPermissions(home.filePath(QStringLiteral("run")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+bool SocatPtyPair::start()
+{
+    socat.setStandardErrorFile(QProcess::nullDevice());
+    socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + a(),
+                                          QStringLiteral("pty,raw,echo=0,link=") + b()});
+    return socat.waitForStarted(5000)
+           && runUntil([this] { return QFileInfo::exists(a()) && QFileInfo::exists(b()); }, 5000);
+}
+
+SocatPtyPair::~SocatPtyPair()
+{
+    socat.terminate();
+    socat.waitForFinished(2000);
+}
+
+}  // namespace bench

@@ -1,0 +1,54 @@
+// What the benchmarks share: running the event loop until a condition holds, a socat pty
+// pair, a private home for the application object, and small figures (CPU time, load,
+// medians, resident memory).
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <vector>
+
+class QEventLoop;
+
+namespace bench {
+
+// Connects the signals after which `check` should look at the condition again.
+using WakeHook = std::function<void(QEventLoop&, const std::function<void()>& check)>;
+
+// Runs the event loop (idle between events) until `done` holds or `timeoutMs` passed. The
+// condition is looked at every `pollMs` and after each signal `wake` hooks. True when it holds.
+bool runUntil(const std::function<bool()>& done, int timeoutMs, int pollMs = 2, const WakeHook& wake = {});
+// The same, returning the milliseconds it ran.
+double timeUntil(const std::function<bool()>& done, int timeoutMs, int pollMs = 2);
+// Runs the event loop for `ms`.
+void runEvents(int ms);
+
+// Processor time of this process (user and system), in seconds.
+double cpuSeconds();
+// The one-minute load average; -1 when unknown.
+double loadAverage();
+// The median; 0 for none.
+double median(std::vector<double> values);
+// Resident memory of this process, in bytes.
+qint64 residentBytes();
+// `size` pseudo-random bytes, the same for the same seed.
+QByteArray randomBytes(qsizetype size, quint32 seed);
+
+// HOME and the XDG folders in `home` (the runtime folder private), so the application
+// object's preferences and sockets stay there.
+void useTemporaryHome(const QTemporaryDir& home);
+
+// socat's pty pair, linked at <dir>/A and <dir>/B; stopped when destroyed.
+struct SocatPtyPair {
+    QTemporaryDir dir;
+    QProcess socat;
+    QString a() const { return dir.filePath(QStringLiteral("A")); }
+    QString b() const { return dir.filePath(QStringLiteral("B")); }
+    // Starts socat and waits for both links; false when they did not appear.
+    bool start();
+    ~SocatPtyPair();
+};
+
+}  // namespace bench
