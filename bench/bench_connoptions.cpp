@@ -2,6 +2,7 @@
 // filled dialog (its controls, the font list, the port and baud-rate lists, the previews).
 // The median of the repetitions is the figure to read; the aim is 300 ms or less.
 #include "dialogs/connoptions/WinConnOptions.h"
+#include "terminal/window/WinTermOptions.h"
 #include "terminal/window/winTerm.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@ void BM_OpenConnectionOptions(benchmark::State& state)
     auto* w = new winTerm;
     w->settings().PortName = QStringLiteral("NULL");
     for (auto _ : state) {
-        auto* dialog = new WinConnOptions(w);
+        auto* dialog = new WinConnOptions(std::make_unique<WinTermOptions>(w));
         dialog->show();
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(dialog);

@@ -12,7 +12,7 @@
 // It works against OptionsTerminal, so it can edit a fake as well as a real winTerm, and it
 // opens its sub-dialogs through OptionsSubDialogs.
 //
-//   auto* d = new WinConnOptions(window);   // built, filled (Event_Open)
+//   auto* d = new WinConnOptions(std::make_unique<WinTermOptions>(window));  // built, filled
 //   window->ShowLocalModalWindow(d, false);
 #pragma once
 
