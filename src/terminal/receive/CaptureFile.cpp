@@ -1,5 +1,6 @@
 #include "terminal/receive/CaptureFile.h"
 
+#include "terminal/receive/CaptureWriter.h"
 #include "terminal/settings/TerminalSettings.h"
 
 #include <QFileInfo>

@@ -20,8 +20,8 @@
 // replaced, never dropped.
 #pragma once
 
+#include "terminal/receive/CaptureOptions.h"
 #include "terminal/receive/CaptureTriggers.h"
-#include "terminal/receive/CaptureWriter.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -12,27 +12,11 @@
 // longer than maxHeld is written as a piece of its own.
 #pragma once
 
+#include "terminal/receive/CaptureOptions.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
-
-struct CaptureOptions {
-    int format = 0;                  // 0 Raw, 1 Hex, 2 Plain
-    bool formatHexData = false;      // Hex: lines of hexBytesPerLine bytes
-    int hexBytesPerLine = 16;
-    bool timeStamp = false;
-    bool waitForTermination = false;
-    QByteArray termination;
-    bool retainTermination = false;
-    qsizetype maxHeld = 1 << 20;
-};
-
-struct CaptureProgress {
-    QByteArray remainder;   // CaptureRemainder
-    int hexByteCount = 0;   // HexByteCount
-    QString lastLabel;      // LastCaptureLabel
-    quint64 byteCount = 0;  // ByteCount
-};
 
 namespace CaptureWriter {
 
