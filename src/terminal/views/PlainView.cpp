@@ -33,9 +33,7 @@ void pvInsert(QTextCursor& at, const QList<ViewPiece>& pieces, bool styled, cons
 {
     QTextCharFormat plain;
     plain.setForeground(plainColor);
-    for (const ViewPiece& p : pieces)
-        if (!p.text.isEmpty())
-            at.insertText(p.text, styled ? pvFormat(p.style) : plain);
+    insertViewPieces(at, pieces, styled, plain);
 }
 
 QString pvJoin(const QList<ViewPiece>& pieces)
@@ -68,6 +66,13 @@ void pvLayOutAll(QTextEdit* view)
 }
 
 } // namespace
+
+void insertViewPieces(QTextCursor& at, const QList<ViewPiece>& pieces, bool styled, const QTextCharFormat& plain)
+{
+    for (const ViewPiece& p : pieces)
+        if (!p.text.isEmpty())
+            at.insertText(p.text, styled ? pvFormat(p.style) : plain);
+}
 
 PlainView::PlainView(Hooks hooks) : m_hooks(std::move(hooks))
 {

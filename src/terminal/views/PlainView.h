@@ -30,6 +30,11 @@
 #include <vector>
 
 class CircularStringBuffer;
+class QTextCharFormat;
+class QTextCursor;
+
+// Inserts the pieces at the cursor, each in its own style when styled, else all in `plain`.
+void insertViewPieces(QTextCursor& at, const QList<ViewPiece>& pieces, bool styled, const QTextCharFormat& plain);
 
 // What the text of the bytes depends on, made by the window for each update.
 struct PlainViewSettings {

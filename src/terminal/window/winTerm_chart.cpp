@@ -21,6 +21,30 @@
 #include <QSignalBlocker>
 #include <cmath>
 
+namespace {
+
+// The chart's frame, box, grid, legend and labels in the colour scheme of the appearance.
+void paintChartScheme(Figure& fig, Graph& graph, bool dark, const QColor& highlight)
+{
+    fig.BackGroundColor(chartSchemeColour(ChartElement::FigureBack, dark));
+    fig.FrameColor(chartSchemeColour(ChartElement::FigureFrame, dark));
+    graph.BoxColor = chartSchemeColour(ChartElement::Box, dark);
+    graph.BoxFrameColor = chartSchemeColour(ChartElement::BoxFrame, dark);
+    graph.GridColor = chartSchemeColour(ChartElement::Grid, dark);
+    graph.MinorGridColor = chartSchemeColour(ChartElement::MinorGrid, dark);
+    graph.TextColor = chartSchemeColour(ChartElement::Text, dark);
+    if (Legend* legend = graph.Legend()) {
+        legend->BoxColor = chartSchemeColour(ChartElement::LegendBox, dark);
+        legend->BoxFrameColor = chartSchemeColour(ChartElement::LegendFrame, dark);
+        legend->TextColor = chartSchemeColour(ChartElement::LegendText, dark);
+    }
+    graph.SelectColor = highlight;
+    for (TextLabel* label : graph.TextLabels())
+        label->TextColor = chartSchemeColour(ChartElement::Label, dark);
+}
+
+} // namespace
+
 void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
 {
     Figure* fig = figData();
@@ -63,19 +87,7 @@ void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
     graph->Legend()->Location(1);
     graph->ShowLegend(settings().ChartShowLegend);
     const bool dark = Appearance::isDark(this);
-    fig->BackGroundColor(chartSchemeColour(ChartElement::FigureBack, dark));
-    fig->FrameColor(chartSchemeColour(ChartElement::FigureFrame, dark));
-    graph->BoxColor = chartSchemeColour(ChartElement::Box, dark);
-    graph->BoxFrameColor = chartSchemeColour(ChartElement::BoxFrame, dark);
-    graph->GridColor = chartSchemeColour(ChartElement::Grid, dark);
-    graph->MinorGridColor = chartSchemeColour(ChartElement::MinorGrid, dark);
-    graph->TextColor = chartSchemeColour(ChartElement::Text, dark);
-    graph->Legend()->BoxColor = chartSchemeColour(ChartElement::LegendBox, dark);
-    graph->Legend()->BoxFrameColor = chartSchemeColour(ChartElement::LegendFrame, dark);
-    graph->Legend()->TextColor = chartSchemeColour(ChartElement::LegendText, dark);
-    graph->SelectColor = palette().color(QPalette::Highlight);
-    for (TextLabel* label : graph->TextLabels())
-        label->TextColor = chartSchemeColour(ChartElement::Label, dark);
+    paintChartScheme(*fig, *graph, dark, palette().color(QPalette::Highlight));
 
     if (!hold) {
         if (text.isEmpty()) {
@@ -189,21 +201,7 @@ void winTerm::SetChartColors()
         return;
     Graph* graph = fig->Graph(qsizetype(0));
     const bool dark = Appearance::isDark(this);
-    fig->BackGroundColor(chartSchemeColour(ChartElement::FigureBack, dark));
-    fig->FrameColor(chartSchemeColour(ChartElement::FigureFrame, dark));
-    graph->BoxColor = chartSchemeColour(ChartElement::Box, dark);
-    graph->BoxFrameColor = chartSchemeColour(ChartElement::BoxFrame, dark);
-    graph->GridColor = chartSchemeColour(ChartElement::Grid, dark);
-    graph->MinorGridColor = chartSchemeColour(ChartElement::MinorGrid, dark);
-    graph->TextColor = chartSchemeColour(ChartElement::Text, dark);
-    if (Legend* legend = graph->Legend()) {
-        legend->BoxColor = chartSchemeColour(ChartElement::LegendBox, dark);
-        legend->BoxFrameColor = chartSchemeColour(ChartElement::LegendFrame, dark);
-        legend->TextColor = chartSchemeColour(ChartElement::LegendText, dark);
-    }
-    graph->SelectColor = palette().color(QPalette::Highlight);
-    for (TextLabel* label : graph->TextLabels())
-        label->TextColor = chartSchemeColour(ChartElement::Label, dark);
+    paintChartScheme(*fig, *graph, dark, palette().color(QPalette::Highlight));
     chartView().resetTraceColours(*graph, dark);
 }
 

@@ -83,23 +83,6 @@ AnsiStyleContext plainStyleContext(const winTerm& w)
     return ctx;
 }
 
-QTextCharFormat plainFormat(const MyStyleRun& s)
-{
-    QTextCharFormat f;
-    f.setForeground(s.TextColor);
-    f.setFontWeight(s.Bold ? QFont::Bold : QFont::Normal);
-    f.setFontItalic(s.Italic);
-    f.setFontUnderline(s.Underline);
-    return f;
-}
-
-void plainInsert(QTextCursor& at, const QList<ViewPiece>& pieces, bool styled, const QTextCharFormat& plain)
-{
-    for (const ViewPiece& p : pieces)
-        if (!p.text.isEmpty())
-            at.insertText(p.text, styled ? plainFormat(p.style) : plain);
-}
-
 // Everything the view's text depends on besides the bytes.
 QByteArray plainKeyOf(winTerm& w, const SpecialCharOptions& o)
 {
@@ -333,7 +316,7 @@ void winTerm::DisplayPlain(const QByteArray& data)
     view->clear();
     QTextCursor c(view->document());
     c.beginEditBlock();
-    plainInsert(c, pieces, settings().HandleANSIFormatting, plain);
+    insertViewPieces(c, pieces, settings().HandleANSIFormatting, plain);
     c.endEditBlock();
     LastStyleRun = std::make_shared<MyStyleRun>(last);
     plainEndAndRestore(view, {});
@@ -407,7 +390,7 @@ void winTerm::AppendTextData(const QByteArray& data)
         QTextCharFormat plain;
         plain.setForeground(plainDefaultColor(*this));
         c.movePosition(QTextCursor::End);
-        plainInsert(c, pieces, styled, plain);
+        insertViewPieces(c, pieces, styled, plain);
     }
     c.endEditBlock();
     if (settings().UseKeywordFormatting) {
