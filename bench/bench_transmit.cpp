@@ -164,6 +164,15 @@ struct PtyWindow {
     }
 };
 
+// The data in data.bin of the folder, which the file names.
+QString writeDataFile(const QTemporaryDir& dir, const QByteArray& data)
+{
+    QFile file(dir.filePath(QStringLiteral("data.bin")));
+    file.open(QIODevice::WriteOnly);
+    file.write(data);
+    return file.fileName();
+}
+
 void BM_TcpUnpaced(benchmark::State& state)
 {
     const QByteArray data = randomBytes(10 * 1024 * 1024);
@@ -193,10 +202,7 @@ void BM_PtyVsCat(benchmark::State& state)
     const qint64 n = 4 * 1024 * 1024;
     const QByteArray data = randomBytes(n);
     QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("data.bin")));
-    file.open(QIODevice::WriteOnly);
-    file.write(data);
-    file.close();
+    const QString dataPath = writeDataFile(dir, data);
     for (auto _ : state) {
         PtyWindow pty(1000000000);
         // The link's own pace: cat writing the file into the pty, read by head.
@@ -205,7 +211,7 @@ void BM_PtyVsCat(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         cat.setStandardOutputFile(pty.ptys.a(), QIODevice::Append);
-        cat.start(QStringLiteral("cat"), {file.fileName()});
+        cat.start(QStringLiteral("cat"), {dataPath});
         runUntil([&] { return head.state() == QProcess::NotRunning; }, 120000);
         const double catSeconds = double(t.nsecsElapsed()) / 1e9;
         cat.waitForFinished(5000);
@@ -427,15 +433,12 @@ void BM_TcpFileVsSocat(benchmark::State& state)
     const qint64 n = 10 * 1024 * 1024;
     const QByteArray data = randomBytes(n);
     QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("data.bin")));
-    file.open(QIODevice::WriteOnly);
-    file.write(data);
-    file.close();
+    const QString dataPath = writeDataFile(dir, data);
     for (auto _ : state) {
         qint64 first = 0, last = 0;
         StampReader socatPeer(n);
         QProcess socat;
-        socat.start(QStringLiteral("socat"), {QStringLiteral("-u"), QStringLiteral("OPEN:%1").arg(file.fileName()),
+        socat.start(QStringLiteral("socat"), {QStringLiteral("-u"), QStringLiteral("OPEN:%1").arg(dataPath),
                                               QStringLiteral("TCP:127.0.0.1:%1").arg(socatPeer.port)});
         if (!socatPeer.result(n, first, last)) {
             qWarning() << "socat:" << socat.readAllStandardError() << "reader:" << socatPeer.p.readAllStandardError();
