@@ -334,6 +334,25 @@ BENCHMARK(BM_TcpWindowVersusSocat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 
 // ---- refresh ticks with a 1 MB buffer ----
 
+// Sixty ticks, each receiving the next perTick bytes of the stream from `at` on and drawing
+// them: the milliseconds of each, sorted.
+static QList<double> timeTicks(winTerm* w, const QByteArray& stream, qsizetype at, qsizetype perTick)
+{
+    QList<double> ticks;
+    for (int i = 0; i < 60; ++i) {
+        QElapsedTimer t;
+        t.start();
+        w->Receive(stream.mid(at, perTick));
+        w->flushDisplay();
+        QCoreApplication::processEvents();  // the repaint that follows
+        ticks << double(t.nsecsElapsed()) / 1e6;
+        at += perTick;
+        w->lastDisplayUs = 0;  // the next tick draws at once
+    }
+    std::sort(ticks.begin(), ticks.end());
+    return ticks;
+}
+
 static void refreshTicks(benchmark::State& state, int view, qsizetype perTick, bool ansi)
 {
     const QByteArray stream = mixedStream(16 * 1024 * 1024);
@@ -348,19 +367,7 @@ static void refreshTicks(benchmark::State& state, int view, qsizetype perTick, b
         w->Receive(stream.left(1024 * 1024));
         w->flushDisplay();
         bench::runEvents(200);
-        QList<double> ticks;
-        qsizetype at = 1024 * 1024;
-        for (int i = 0; i < 60; ++i) {
-            QElapsedTimer t;
-            t.start();
-            w->Receive(stream.mid(at, perTick));
-            w->flushDisplay();
-            QCoreApplication::processEvents();  // the repaint that follows
-            ticks << double(t.nsecsElapsed()) / 1e6;
-            at += perTick;
-            w->lastDisplayUs = 0;  // the next tick draws at once
-        }
-        std::sort(ticks.begin(), ticks.end());
+        const QList<double> ticks = timeTicks(w, stream, 1024 * 1024, perTick);
         state.counters["p50_ms"] = ticks[ticks.size() / 2];
         state.counters["p95_ms"] = ticks[ticks.size() * 95 / 100];
         state.counters["max_ms"] = ticks.last();
@@ -398,19 +405,7 @@ static void BM_PlainTickFullBuffer(benchmark::State& state)
             w->RXBuffer->append(stream.left(qMin(stream.size(), bufferSize - filled)));
         w->DoRefresh();
         bench::runEvents(200);
-        QList<double> ticks;
-        qsizetype at = 0;
-        for (int i = 0; i < 60; ++i) {
-            QElapsedTimer t;
-            t.start();
-            w->Receive(stream.mid(at, perTick));
-            w->flushDisplay();
-            QCoreApplication::processEvents();  // the repaint that follows
-            ticks << double(t.nsecsElapsed()) / 1e6;
-            at += perTick;
-            w->lastDisplayUs = 0;  // the next tick draws at once
-        }
-        std::sort(ticks.begin(), ticks.end());
+        const QList<double> ticks = timeTicks(w, stream, 0, perTick);
         state.counters["held_MB"] = double(w->RXBuffer->length()) / 1048576.0;
         state.counters["p50_ms"] = ticks[ticks.size() / 2];
         state.counters["p95_ms"] = ticks[ticks.size() * 95 / 100];
