@@ -9,6 +9,7 @@
 #include "TestMain.h"
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
 
 #include <QLabel>
@@ -108,7 +109,7 @@ void tst_ConnectionControl::serialPtyBothWaysLostAndFound()
     QVERIFY(peer.open(QIODevice::ReadWrite));
     peer.write("from peer");
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("from peer"), 5000);
-    m_w->TxBuffer = "to peer";
+    m_w->transmitState().TxBuffer = "to peer";
     QByteArray got;
     QTRY_VERIFY_WITH_TIMEOUT((got += peer.readAll()).contains("to peer"), 5000);
     QVERIFY(statusText(m_w, 0).endsWith(" / 57600 8-N-1"));
@@ -145,7 +146,7 @@ void tst_ConnectionControl::tcpClientBothWaysAndSilentReconnect()
     QVERIFY(peer->waitForConnection());
     peer->send("hello window");
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("hello window"), 5000);
-    m_w->TxBuffer = "hello peer";
+    m_w->transmitState().TxBuffer = "hello peer";
     QVERIFY(peer->waitForBytes(10));
 
     // The peer goes away: the window closes and retries quietly until it is back.
@@ -345,7 +346,7 @@ void tst_ConnectionControl::tcpServerListensAgainWhenTheClientLeaves()
     QCOMPARE(statusText(m_w, 0), QString("TCPSERVER:%1 \u2190 127.0.0.1").arg(port));
     client->send("up");
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("up"), 5000);
-    m_w->TxBuffer = "down";
+    m_w->transmitState().TxBuffer = "down";
     QVERIFY(client->waitForBytes(4));
 
     client->closeConnection();
@@ -626,10 +627,10 @@ void tst_ConnectionControl::lineStatesLedsAndClicks()
     serial->setInputLines(false, false, false, false);
     QVERIFY(m_w->TxFlowHaltedCTS);
     QCOMPARE(m_w->mLEDTX, 21);
-    m_w->TxDataWaiting = true;
+    m_w->transmitState().TxDataWaiting = true;
     serial->setInputLines(true, false, false, false);
     QVERIFY(!m_w->TxFlowHaltedCTS);
-    QVERIFY(!m_w->TxDataWaiting);
+    QVERIFY(!m_w->transmitState().TxDataWaiting);
     QCOMPARE(m_w->LEDTX()->State(), 0);
 
     m_w->DoDisconnect();

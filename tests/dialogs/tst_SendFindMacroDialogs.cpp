@@ -12,6 +12,7 @@
 #include "dialogs/connoptions/OptionsWidgets.h"
 #include "dialogs/winSendString.h"
 #include "controls/NewEditField.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
 
 #include <QFile>
@@ -131,11 +132,11 @@ void tst_SendFindMacroDialogs::sendStringWindowsFollowTheirTerminal()
     // Opened by the terminal's command, any number of them.
     QVERIFY(m_w->_ConnectionSendString_Action());
     QVERIFY(m_w->_ConnectionSendString_Action());
-    QCOMPARE(m_w->SendStringWindows.size(), 2);
-    QPointer<winSendString> a = qobject_cast<winSendString*>(m_w->SendStringWindows.value(0).data());
-    QPointer<winSendString> b = qobject_cast<winSendString*>(m_w->SendStringWindows.value(1).data());
+    QCOMPARE(m_w->transmitState().SendStringWindows.size(), 2);
+    QPointer<winSendString> a = qobject_cast<winSendString*>(m_w->transmitState().SendStringWindows.value(0).data());
+    QPointer<winSendString> b = qobject_cast<winSendString*>(m_w->transmitState().SendStringWindows.value(1).data());
     QVERIFY(a && b && a->isVisible());
-    QCOMPARE(m_w->SendStringWindows.size(), 2);
+    QCOMPARE(m_w->transmitState().SendStringWindows.size(), 2);
     QCOMPARE(a->windowTitle(), QStringLiteral("Send String (Lab bench)"));
     m_w->setWindowTitle(QStringLiteral("Renamed"));
     QTRY_COMPARE_WITH_TIMEOUT(a->windowTitle(), QStringLiteral("Send String (Renamed)"), 1000);
@@ -156,8 +157,8 @@ void tst_SendFindMacroDialogs::sendStringWindowsFollowTheirTerminal()
     QVERIFY(QTest::qWaitForWindowActive(a));
     QTest::keyClick(a->txtSendData(), Qt::Key_Escape);
     QTRY_VERIFY(!a);
-    QCOMPARE(m_w->SendStringWindows.size(), 1);
-    QCOMPARE(m_w->SendStringWindows.value(0).data(), b.data());
+    QCOMPARE(m_w->transmitState().SendStringWindows.size(), 1);
+    QCOMPARE(m_w->transmitState().SendStringWindows.value(0).data(), b.data());
     // The rest go with the terminal.
     m_w->isClosing = true;
     delete m_w;

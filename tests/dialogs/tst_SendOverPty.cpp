@@ -11,6 +11,7 @@
 #include "dialogs/winSendString.h"
 #include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitThread.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
 
 #include <QElapsedTimer>
@@ -150,14 +151,14 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
     QVERIFY(m_peer->waitForBytes(256));
     QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
     QCOMPARE(windowsMade, 0);
-    QVERIFY(!m_w->mWinSendProgress);
+    QVERIFY(!m_w->transmitState().mWinSendProgress);
 
     // A send above the packet size shows the window; it reads the task's record and closes
     // soon after the last byte.
     const QByteArray data(3000, 'b');
     m_w->Send(data, true, false, false, false);
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->mWinSendProgress, 2000);
-    QPointer<WinSendProgress> w = qobject_cast<WinSendProgress*>(m_w->mWinSendProgress.data());
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->transmitState().mWinSendProgress, 2000);
+    QPointer<WinSendProgress> w = qobject_cast<WinSendProgress*>(m_w->transmitState().mWinSendProgress.data());
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Send Progress... (Bench)"));
     QCOMPARE(m_w->CurrentModalWindow.data(), w.data());
@@ -169,7 +170,7 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
     QTRY_VERIFY_WITH_TIMEOUT(!w, 3000);
     // Closed at the update after Done: well under a second after the peer saw the end.
     QVERIFY2(sinceLastByte.elapsed() < 1000, qPrintable(QString::number(sinceLastByte.elapsed())));
-    QVERIFY(!m_w->mWinSendProgress);
+    QVERIFY(!m_w->transmitState().mWinSendProgress);
     QVERIFY(!m_w->CurrentModalWindow);
 
     // Suppressed progress: no window for the same send.
@@ -177,7 +178,7 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
     QVERIFY(m_peer->waitForBytes(256 + 2 * data.size()));
     QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
     QCOMPARE(windowsMade, 1);
-    QVERIFY(!m_w->mWinSendProgress);
+    QVERIFY(!m_w->transmitState().mWinSendProgress);
 }
 
 void tst_SendOverPty::cancelStopsTheSend()
@@ -188,8 +189,8 @@ void tst_SendOverPty::cancelStopsTheSend()
     m_w->settings().TXPacketSize = 64;
     const QByteArray data(20000, 'c');  // about 20 s at 9600 baud
     m_w->Send(data, true, false, false, false);
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->mWinSendProgress, 2000);
-    QPointer<WinSendProgress> w = qobject_cast<WinSendProgress*>(m_w->mWinSendProgress.data());
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->transmitState().mWinSendProgress, 2000);
+    QPointer<WinSendProgress> w = qobject_cast<WinSendProgress*>(m_w->transmitState().mWinSendProgress.data());
     QVERIFY(m_peer->waitForBytes(64));
     QTest::keyClick(w, Qt::Key_Escape);  // Escape is Cancel
     QTRY_VERIFY_WITH_TIMEOUT(!w, 3000);

@@ -19,6 +19,7 @@
 #include "dialogs/winFileXferConfig.h"
 #include "dialogs/winTCPconfig.h"
 #include "filetransfer/XferTestSupport.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
 
 #include <QComboBox>
@@ -357,7 +358,7 @@ void tst_TerminalSubDialogs::tcpClientFromTheOptionsDialogConnects()
 
     m_w->DoConnect();
     QTRY_VERIFY_WITH_TIMEOUT(m_w->PortOpen, 5000);
-    m_w->TxBuffer = "typed text";
+    m_w->transmitState().TxBuffer = "typed text";
     QByteArray got;
     QTRY_VERIFY_WITH_TIMEOUT((got += listener.readAllStandardOutput()).contains("typed text"), 5000);
     m_w->DoDisconnect();

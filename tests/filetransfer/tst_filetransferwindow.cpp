@@ -8,6 +8,7 @@
 #include "controls/LED.h"
 #include "dialogs/RadioGroup.h"
 #include "filetransfer/WinFileXferProgress.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
 
 #include <QDialog>
@@ -126,7 +127,7 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     QCOMPARE(done.icon, Prompter::Icon::None);
     QCOMPARE(prompter()->fileRequests().at(0).title, QString("Send File(s)"));
     QCOMPARE(m_w->files, sources);
-    QCOMPARE(m_w->LastSendTextFolder, m_dir->filePath("out"));
+    QCOMPARE(m_w->transmitState().LastSendTextFolder, m_dir->filePath("out"));
     QCOMPARE(AppContext::current()->LastSendTextFolder, m_dir->filePath("out"));
     QVERIFY(m_w->ByteCountTX >= txBefore + quint64(a.size() + b.size()));
     QVERIFY(!m_w->mWinFileXferProgress);

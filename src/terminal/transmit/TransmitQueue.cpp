@@ -2,10 +2,14 @@
 
 #include "connection/DataConnection.h"
 #include "terminal/settings/TerminalSettings.h"
+#include "terminal/transmit/AutoMacros.h"
+#include "terminal/transmit/MacroRunner.h"
+#include "terminal/transmit/SendFile.h"
 #include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitPacing.h"
 #include "terminal/transmit/TransmitThread.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -59,14 +63,32 @@ bool isSocket(const DataConnection* port)
 
 }  // namespace
 
-TransmitQueue::TransmitQueue(std::unique_ptr<TransmitHost> host, TransmitState& state, QObject* parent)
-    : QObject(parent), m_owned(std::move(host)), m_host(*m_owned), m_state(state)
+TransmitQueue::TransmitQueue(std::unique_ptr<TransmitHost> host, QObject* parent)
+    : QObject(parent), m_owned(std::move(host)), m_host(*m_owned)
 {
 }
 
 TransmitQueue::~TransmitQueue() = default;
 
 // ---- queue ----
+
+void TransmitQueue::submit(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw)
+{
+    if (data.isEmpty())
+        return;
+    m_host.resumeDisplayForSend();
+    if (!raw && m_macros) {
+        const TerminalSettings& s = m_host.settings();
+        if (std::optional<AutoMacroRun> run = wrapWithAutoMacros(data, s.AutoPrefixMacro, s.AutoPostfixMacro, s.TxMacros)) {
+            m_state.SuppressProgress = suppressProgress;
+            // Data wrapped while a macro runs waits for its turn instead of being dropped.
+            m_macros->startOrQueue(run->macro, run->label);
+            return;
+        }
+    }
+    send(data, localEchoAllowed, startNow, suppressProgress);
+    m_host.forwardSent(data);
+}
 
 void TransmitQueue::send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress)
 {
@@ -78,7 +100,7 @@ void TransmitQueue::send(const QByteArray& data, bool localEchoAllowed, bool sta
         m_host.sentCount() += quint64(data.size());
         m_host.showTxActivity();
         if (m_host.settings().LocalEcho && localEchoAllowed)
-            m_host.localEcho(data);
+            localEcho(data);
         return;
     }
     if (!startNow && canWriteAtOnce(data, suppressProgress)) {
@@ -136,7 +158,7 @@ void TransmitQueue::countCaptureEcho(const QByteArray& chunk, bool localEchoAllo
             m_host.capture(chunk, QString(), false);
     }
     if (m_host.settings().LocalEcho && localEchoAllowed)
-        m_host.localEcho(chunk);
+        localEcho(chunk);
 }
 
 void TransmitQueue::start()
@@ -543,4 +565,58 @@ void TransmitQueue::sendBreak(double seconds)
         connect(m_breakEnd, &QTimer::timeout, this, [this] { clearBreak(); });
     }
     m_breakEnd->start(int(std::min(std::ceil(lengthUs / 1000.0), 2e9)));
+}
+
+// ---- local echo ----
+
+// The echo takes a short road through the receive stages (bell, clear-screen codes, time
+// stamps, home codes) into the receive buffer, so every view and every redraw shows it; it
+// is not counted, captured, forwarded or read for flow control here. With the echo colour
+// on, a run of echoed text starts with ESC "[99m", which the plain view shows in
+// LocalEchoColor; the receive pipeline ends it with ESC "[0m" before the next received data.
+void TransmitQueue::localEcho(const QByteArray& sent)
+{
+    const TerminalSettings& s = m_host.settings();
+    QByteArray data = sent;
+    m_host.echoBell(data);
+    if (s.EnableFormFeed)
+        m_host.echoClearCodes(data, QByteArray("\x0C"));
+    if (s.HandleEscClear)
+        m_host.echoClearCodes(data, QByteArray("\x1B[2J"));
+    m_host.echoTimeStamp(data);
+    const bool home = (s.EnableETX && data.contains('\x03')) || (s.HandleEscHome && data.contains("\x1B[;H"));
+    if (s.ColorizeLocalEcho && s.HandleANSIFormatting && !m_state.LocalEchoIsActive && !(s.EnableBackspace && data == "\x08")) {
+        data.prepend("\x1B[99m");
+        m_state.LocalEchoIsActive = true;
+    }
+    m_host.echoDisplay(data, home);
+}
+
+// ---- text files ----
+
+void TransmitQueue::sendTextFile(const QString& file)
+{
+    const QString cannotOpen = QStringLiteral("The selected file could not be opened.");
+    if (file.isEmpty()) {
+        m_host.reportSendFileError(cannotOpen);
+        return;
+    }
+    const QString folder = QFileInfo(file).absolutePath();
+    m_state.LastSendTextFolder = folder;
+    m_host.rememberSendFolder(folder);
+    m_state.CurrentSendFile = file;
+
+    QByteArray content;
+    switch (readSendFile(file, content)) {
+    case SendFileRead::NotOpened:
+        m_host.reportSendFileError(cannotOpen);
+        return;
+    case SendFileRead::TooLarge:
+        m_host.reportSendFileError(QStringLiteral("The selected file is larger than %1 MB and cannot be sent as text.")
+                                       .arg(kMaxSendFileBytes / (1024 * 1024)));
+        return;
+    case SendFileRead::Ok:
+        break;
+    }
+    submit(content, true, false, false, false);
 }

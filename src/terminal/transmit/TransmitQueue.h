@@ -1,9 +1,11 @@
-// TransmitQueue: the send path of one terminal window: the queue of what is to be sent, the
-// paced run of the transmit task, local and remote echo around each write, and breaks. The
-// window owns one and forwards its transmit commands to it; the queue reaches the window
-// only through TransmitHost (settings, connection, counters, capture, the echo's display).
+// TransmitQueue: the send path of one terminal window: what is handed to it (wrapped by the
+// automatic prefix and postfix macros, or queued), the paced run of the transmit task,
+// local and remote echo around each write, text files sent whole, and breaks. It owns the
+// run state (TransmitState). The window owns one and forwards its transmit commands to it;
+// the queue reaches the window only through TransmitHost (settings, connection, counters,
+// capture, the receive stages the echo runs through, forwarding, error reports).
 //
-//   queue.send(bytes, localEchoAllowed, startNow, suppressProgress);
+//   queue.submit(bytes, localEchoAllowed, startNow, suppressProgress, raw);
 //   // transmit task: co_await queue.run(thread, token);
 //
 // A small send with nothing queued or running and nothing to wait for (no pacing, no packet
@@ -15,6 +17,8 @@
 //  - an unpaced send over TCP keeps the socket's queue filled up to a high-water mark and
 //    goes on when the socket reports bytes written, with no timer between slices;
 //  - otherwise blocks of the packet size, each waiting its packet delay and line time.
+// Local echo goes into the receive buffer at once and is drawn with the next display update,
+// so a paced send draws at most once per display tick however many bytes it echoed.
 #pragma once
 
 #include "terminal/transmit/TransmitState.h"
@@ -28,6 +32,7 @@
 
 class CoopToken;
 class DataConnection;
+class MacroRunner;
 class QTimer;
 class QWidget;
 class TransmitThread;
@@ -48,7 +53,18 @@ public:
     virtual double symbolTimeUs() = 0;
     virtual void showTxActivity() = 0;
     virtual void capture(const QByteArray& data, const QString& label, bool atOnce) = 0;
-    virtual void localEcho(const QByteArray& sent) = 0;
+    // The receive stages local echo runs through (bell, clear codes, time stamps), and the
+    // display it enters: appended to the receive buffer, drawn with the next update.
+    virtual void echoBell(const QByteArray& data) = 0;
+    virtual void echoClearCodes(QByteArray& data, const QByteArray& clearSequence) = 0;
+    virtual void echoTimeStamp(QByteArray& data) = 0;
+    virtual void echoDisplay(const QByteArray& data, bool home) = 0;
+    // Sending resumes a paused display when the settings ask for it.
+    virtual void resumeDisplayForSend() = 0;
+    // What was handed to the queue goes on to the forwarding targets.
+    virtual void forwardSent(const QByteArray& data) = 0;
+    virtual void reportSendFileError(const QString& explanation) = 0;
+    virtual void rememberSendFolder(const QString& folder) = 0;  // the application's last folder
     // After a write: true when the serial device went away under it (the error is handled).
     virtual bool deviceWentAway() = 0;
     virtual QWidget* openProgressWindow(std::shared_ptr<SendProgress> progress) = 0;
@@ -58,9 +74,17 @@ public:
 class TransmitQueue : public QObject {
     Q_OBJECT
 public:
-    TransmitQueue(std::unique_ptr<TransmitHost> host, TransmitState& state, QObject* parent);
+    TransmitQueue(std::unique_ptr<TransmitHost> host, QObject* parent);
     ~TransmitQueue() override;
 
+    TransmitState& state() { return m_state; }
+    const TransmitState& state() const { return m_state; }
+    // The macro runner that the automatic prefix and postfix macros run in.
+    void setMacroRunner(MacroRunner* macros) { m_macros = macros; }
+
+    // Everything the window sends: wrapped by the automatic macros (unless raw), else
+    // queued by send(); then forwarded.
+    void submit(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw);
     // Queues `data` (or writes it at once, see above); startNow starts the task in this
     // call, otherwise it starts from the event loop.
     void send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress);
@@ -78,6 +102,12 @@ public:
     void clearBreak();
     // A timed break of at least 1.2 character times, ended by a timer.
     void sendBreak(double seconds);
+
+    // What the window sends, shown as if received (see TransmitHost::echoDisplay).
+    void localEcho(const QByteArray& sent);
+    // Sends a text file byte for byte as stored (a regular file of at most
+    // kMaxSendFileBytes); a file that cannot be read is reported to the host.
+    void sendTextFile(const QString& file);
 
     // Told the due time (pacing clock, µs) of each write of a byte-wise paced run.
     std::function<void(qint64 dueUs)> onPacedWrite;
@@ -100,6 +130,7 @@ private:
 
     std::unique_ptr<TransmitHost> m_owned;
     TransmitHost& m_host;
-    TransmitState& m_state;
+    TransmitState m_state;
+    MacroRunner* m_macros = nullptr;
     QTimer* m_breakEnd = nullptr;
 };

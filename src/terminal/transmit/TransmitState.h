@@ -1,7 +1,7 @@
 // TransmitState: the run state of sending: the transmit queue, remote-echo and driver
 // waits, the line-mode history position, the send-string and send-progress windows. The
 // transmit settings (pacing, keys, macros, the history lines) are in TerminalSettings.
-// winTerm inherits it; its TransmitQueue works on it.
+// The window's TransmitQueue owns it.
 #pragma once
 
 #include <QByteArray>
@@ -19,7 +19,6 @@ struct TransmitState {
     QByteArray TxData;                   // unused
     bool LineChanged = false;            // unused
     QPointer<QWidget> mWinSendProgress;
-    bool ScriptIsRunning = false;
     qint64 BytesLeftToSend = 0;
     QString LastSendTextFolder;
     bool TxDataWaiting = false;

@@ -25,6 +25,7 @@ struct WindowState {
     bool ExpertMode = false;
     QString winTitle;
     bool isClosing = false;
+    bool ScriptIsRunning = false;        // automation drives the window: no message boxes
     // Blocks forwarded to this window while forwarding opens its connection, and whether
     // that connect's failure stays as quiet as the connect itself.
     ForwardHold forwardHold;

@@ -18,6 +18,8 @@
 #include "menus/MainMenuDefinition.h"
 #include "menus/MenuUpdate.h"
 #include "terminal/chartview/ChartView.h"
+#include "terminal/transmit/MacroRunner.h"
+#include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/views/RasterView.h"
 #include "controls/AnchorSurface.h"
@@ -178,6 +180,7 @@ winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
 {
     Layout();
     CreateControls();
+    transmitQueue();  // the send path's parts, made after the tasks they drive
     AddMenuHandlers(this);
     runControlOpenHandlers();
     Event_Open();
@@ -311,7 +314,7 @@ void winTerm::_CreateControls0()
     // 5
     m_txThread = new TransmitThread(this, 5);
     m_txThread->setObjectName(QStringLiteral("txThread"));
-    m_txThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return txThread_Run(t, token); });
+    m_txThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return transmitQueue()->run(t, std::move(token)); });
 
     // 6
     m_listData = place(m_content, new QTableWidget(0, 2, m_content), design("listData"));
@@ -397,7 +400,7 @@ void winTerm::_CreateControls0()
     // 14
     m_txMacroThread = new TransmitThread(this, 1);
     m_txMacroThread->setObjectName(QStringLiteral("txMacroThread"));
-    m_txMacroThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return txMacroThread_Run(t, token); });
+    m_txMacroThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return macroRunner()->run(t, std::move(token)); });
 
     // 15, 16
     for (QScrollBar** bar : {&m_figScrollX, &m_figScrollY}) {

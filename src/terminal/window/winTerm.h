@@ -18,7 +18,6 @@
 #include "terminal/window/ChartState.h"
 #include "terminal/window/ConnectionState.h"
 #include "terminal/transmit/MacroTarget.h"
-#include "terminal/transmit/TransmitState.h"
 #include "terminal/window/ViewState.h"
 #include "terminal/window/WindowState.h"
 #include "terminal/views/HexView.h"
@@ -52,7 +51,9 @@ class PlainView;
 class ProgressWheel;
 class ToolButtonCanvas;
 class Trace;
+class MacroRunner;
 class TransmitQueue;
+struct TransmitState;
 class FileTransfer;
 class TransmitThread;
 class WinMenuItem;
@@ -98,7 +99,6 @@ class winTerm : public QMainWindow,
                 public DialogTerminal,
                 public MacroTarget,
                 public ConnectionState,
-                public TransmitState,
                 public ViewState,
                 public ChartState,
                 public WindowState,
@@ -140,8 +140,8 @@ public:
     bool portOpen() override { return PortOpen; }
     QByteArray withEnterKeys(const QByteArray& text) override;
     void send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw) override;
-    QList<QPointer<QWidget>>& sendStringWindows() override { return SendStringWindows; }
-    QPointer<QWidget>& sendProgressWindow() override { return mWinSendProgress; }
+    QList<QPointer<QWidget>>& sendStringWindows() override;
+    QPointer<QWidget>& sendProgressWindow() override;
     TransmitThread* transmitThread() override;
     DataConnection* dataConnection() override;
     void runMacro(const QByteArray& macro, const QString& label) override;
@@ -571,9 +571,13 @@ public:
     static inline std::function<QWidget*(winTerm*)> createCaptureFilenameDialog;
 
     // ---- Transmit, keyboard and macros (src/terminal/transmit/) ----
-    // The send path's part (queue, paced run, echo, breaks); the methods below forward to it.
+    // The send path's parts: TransmitQueue (queue, paced run, echo, text files, breaks; it
+    // owns the transmit run state) and MacroRunner (the macro task). The methods below that
+    // other modules call forward to them.
     TransmitQueue* transmitQueue();
-    TransmitQueue* m_transmitQueue = nullptr;
+    MacroRunner* macroRunner();
+    TransmitState& transmitState();
+    const TransmitState& transmitState() const;
     void SendTextFile(const QString& file);
     void Send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw);
     bool KeyPressed(QKeyEvent* key);
@@ -591,27 +595,26 @@ public:
     void DoXonXoff(const QByteArray& received);
     void applyXonXoff(XonXoffVerdict verdict);
     void SetRXTXLEDs();
-    QCoro::Task<bool> Xmit(const QByteArray& data, bool localEchoAllowed, const CoopToken& token);
     bool LineModeKeyPressed(QKeyEvent* key);
     QString GetCTRLchar(const QString& key);
     void StartTXthread();
     void KillTXthread();
     void DoReset();
-    QCoro::Task<bool> SendTxMacro(QByteArray text, CoopToken token);
     void BuildMacrosMenu(QMenu* menu, bool withShortcuts);
     void DoTxMacro(const QByteArray& macro, const QString& label);
     void DoToggleBreak();
     void DoTxMacroFromStr(const QString& record);
     void AbortMacro();
     QByteArray EmulateNumPadEnterKey(const QByteArray& text);
-    void DoLocalEcho(const QByteArray& sent);
     void txtLine_TextChange(QLineEdit* field);
     void txtLine_Open(QLineEdit* field);
     bool txtLine_KeyDown(QLineEdit* field, QKeyEvent* key);
-    QCoro::Task<> txThread_Run(TransmitThread* thread, CoopToken token);
-    QCoro::Task<> txMacroThread_Run(TransmitThread* thread, CoopToken token);
     void btnHistory_MenuSelected(NewBevelButton* button, QAction* item);
     bool btnHistory_MouseDown(NewBevelButton* button, int x, int y);
+private:
+    TransmitQueue* m_transmitQueue = nullptr;
+    MacroRunner* m_macroRunner = nullptr;
+public:
 
     // ---- Terminal commands, toolbar, printing and find (src/terminal/commands/) ----
     bool ShowToolbar() const;

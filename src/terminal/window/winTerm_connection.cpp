@@ -4,6 +4,8 @@
 // monitor.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/transmit/TransmitState.h"
+
 #include "prefs/AppContext.h"
 #include "system/ErrorUtilities.h"
 #include "connection/DataConnection.h"
@@ -201,7 +203,7 @@ void winTerm::Disconnected(bool closedByError)
         tx->Cancel = true;
     if (DataConnection* port = tPort())
         port->Reset();
-    TxBuffer.clear();
+    transmitState().TxBuffer.clear();
     if (!closedByError)
         DoClearBreak();
     else
@@ -209,8 +211,8 @@ void winTerm::Disconnected(bool closedByError)
     PortOpen = false;
     if (DataConnection* port = tPort())
         port->Close();
-    if (mWinSendProgress)
-        mWinSendProgress->close();
+    if (transmitState().mWinSendProgress)
+        transmitState().mWinSendProgress->close();
     if (!closedByError)
         EnableConnectButton();
     else

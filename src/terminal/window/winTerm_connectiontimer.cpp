@@ -4,6 +4,8 @@
 // what happened for the next tick.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/transmit/TransmitState.h"
+
 #include "prefs/AppContext.h"
 #include "ui/Globals.h"
 #include "connection/DataConnection.h"
@@ -127,7 +129,7 @@ void winTerm::ConnectionTimerAction()
     }
 
     // 11. Queued data starts the transmit task shortly after the tick.
-    if (!TxBuffer.isEmpty())
+    if (!transmitState().TxBuffer.isEmpty())
         QTimer::singleShot(1, this, [this] { StartTXthread(); });
 }
 
@@ -140,7 +142,7 @@ void winTerm::tPort_DataReceived(DataConnection* connection)
         LastByteCount = n;
     }
     RXDataAvailable = true;
-    if (!WaitingForRemoteEcho && millisecondTimeStamps())
+    if (!transmitState().WaitingForRemoteEcho && millisecondTimeStamps())
         QTimer::singleShot(10, this, [this] { GetReceivedData(QByteArray()); });
     noteArrival(connection);
 }

@@ -1,5 +1,7 @@
 // The window's TerminalControl: forwarders onto its own operations and parts.
 #include "terminal/window/winTerm.h"
+
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/window/TerminalControlOf.h"
 
 #include "connection/DataConnection.h"
@@ -159,7 +161,7 @@ void winTerm::setLineState(Line line, bool on)
 
 void winTerm::sendData(const QByteArray& data) { Send(data, true, true, false, false); }
 QByteArray winTerm::enterKeyBytes(const QByteArray& text) { return EmulateEnterKey(text); }
-qint64 winTerm::bytesLeftToSend() const { return BytesLeftToSend; }
+qint64 winTerm::bytesLeftToSend() const { return transmitState().BytesLeftToSend; }
 void winTerm::readReceived() { GetReceivedData(); }
 void winTerm::injectReceived(const QByteArray& data) { Receive(data); }
 CircularStringBuffer* winTerm::receiveBuffer() { return RXBuffer.get(); }

@@ -5,6 +5,8 @@
 // captions the menu commands rely on.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/transmit/TransmitState.h"
+
 #include "connection/DataConnection.h"
 #include "connection/PortLookup.h"
 #include "controls/BetterToolBarModule.h"
@@ -193,7 +195,7 @@ void winTerm::Event_Close()
     // A capture still open is closed with what it holds written.
     StopCapture();
     // Each removes itself from the list as it closes: close a copy, the last one first.
-    const QList<QPointer<QWidget>> sendStrings = SendStringWindows;
+    const QList<QPointer<QWidget>> sendStrings = transmitState().SendStringWindows;
     for (qsizetype i = sendStrings.size() - 1; i >= 0; --i) {
         if (QWidget* w = sendStrings[i])
             w->close();

@@ -11,6 +11,8 @@
 #include "prefs/AppContext.h"
 #include "terminal/settings/SettingConverters.h"
 #include "terminal/window/winTerm.h"
+
+#include "terminal/transmit/TransmitState.h"
 #include "ui/Globals.h"
 
 #include <QDialog>
@@ -129,7 +131,7 @@ void winTerm::DoSendFiles(bool again)
         if (!self || FileXferAbort || isClosing)
             return;
         Prompter::FileRequest request;
-        request.directory = fileXferStartFolder(LastSendTextFolder, &AppContext::LastSendTextFolder);
+        request.directory = fileXferStartFolder(transmitState().LastSendTextFolder, &AppContext::LastSendTextFolder);
         request.filter = QStringLiteral("All Files (*)");
         request.parent = this;
         QStringList chosen;
@@ -145,7 +147,7 @@ void winTerm::DoSendFiles(bool again)
         if (!self || chosen.isEmpty() || isClosing)
             return;
         files = chosen;
-        fileXferRemember(LastSendTextFolder, &AppContext::LastSendTextFolder,
+        fileXferRemember(transmitState().LastSendTextFolder, &AppContext::LastSendTextFolder,
                          QFileInfo(chosen.first()).absolutePath());
     }
     if (settings().FileXferMode == multiModem::Raw)

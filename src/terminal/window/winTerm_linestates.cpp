@@ -3,6 +3,8 @@
 // "DTR" and transmit indicators and the quick-menu button.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/transmit/TransmitState.h"
+
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
 #include "controls/ToolButtonCanvas.h"
@@ -61,10 +63,10 @@ void winTerm::CheckLineStates(bool force)
                     const bool wasOn = LEDStat(1) && LEDStat(1)->State() == 0;
                     if (level) {
                         TxFlowHaltedCTS = false;
-                        if (!wasOn && TxDataWaiting) {
+                        if (!wasOn && transmitState().TxDataWaiting) {
                             if (LED* tx = LEDTX())
                                 tx->Update(0, false);
-                            TxDataWaiting = false;
+                            transmitState().TxDataWaiting = false;
                         }
                     } else {
                         TxFlowHaltedCTS = true;

@@ -3,6 +3,7 @@
 #include "terminal/window/winTerm.h"
 
 #include "filetransfer/multiModem.h"
+#include "terminal/transmit/TransmitState.h"
 
 void winTerm::setChanged(bool changed)
 {
@@ -77,4 +78,14 @@ void winTerm::runMacro(const QByteArray& macro, const QString& label)
 void winTerm::abortMacro()
 {
     AbortMacro();
+}
+
+QList<QPointer<QWidget>>& winTerm::sendStringWindows()
+{
+    return transmitState().SendStringWindows;
+}
+
+QPointer<QWidget>& winTerm::sendProgressWindow()
+{
+    return transmitState().mWinSendProgress;
 }

@@ -3,6 +3,8 @@
 // command unhandled.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/transmit/TransmitState.h"
+
 #include "controls/NewEditField.h"
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
@@ -318,7 +320,7 @@ bool winTerm::_ConnectionReceiveAgain_Action()
 
 void winTerm::OpenSendString()
 {
-    // The send-string window registers itself in SendStringWindows when it is created.
+    // The send-string window registers itself in the transmit state's SendStringWindows when it is created.
     if (!createSendString)
         return;
     if (QWidget* w = createSendString(this)) {

@@ -5,6 +5,8 @@
 // window's receive methods forward to the pipeline.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/transmit/TransmitState.h"
+
 #include "connection/DataConnection.h"
 #include "connection/transport/SerialBackend.h"
 #include "controls/LED.h"
@@ -25,9 +27,9 @@ public:
     const TerminalSettings& settings() const override { return m_w.settings(); }
     bool mayRead() const override
     {
-        return !m_w.FileXferRunning() && m_w.PortOpen && !m_w.WaitingForRemoteEcho && m_w.tPort();
+        return !m_w.FileXferRunning() && m_w.PortOpen && !m_w.transmitState().WaitingForRemoteEcho && m_w.tPort();
     }
-    bool waitingForEcho() const override { return m_w.WaitingForRemoteEcho; }
+    bool waitingForEcho() const override { return m_w.transmitState().WaitingForRemoteEcho; }
     qint64 bytesWaiting() const override
     {
         DataConnection* port = m_w.tPort();
@@ -69,7 +71,7 @@ public:
         return bool(self);
     }
     void clearViews() override { m_w.DoClear(); }
-    bool& localEchoActive() override { return m_w.LocalEchoIsActive; }
+    bool& localEchoActive() override { return m_w.transmitState().LocalEchoIsActive; }
     QByteArray timeStamp() override
     {
         const AppContext* app = AppContext::current();

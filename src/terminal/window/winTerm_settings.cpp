@@ -3,6 +3,8 @@
 // baud-rate list, bound dialogs and the error log.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/transmit/TransmitState.h"
+
 #include "connection/DataConnection.h"
 #include "files/AtomicFile.h"
 #include "platform/Clock.h"
@@ -104,10 +106,10 @@ void applySettingEffect(winTerm& w, SettingEffect effect)
         break;
     case SettingEffect::TXHistory: {
         // The window keeps no more lines than it would remember itself.
-        const qsizetype kept = qMax(0, w.MaxTXHistorySize) + 1;
+        const qsizetype kept = qMax(0, w.transmitState().MaxTXHistorySize) + 1;
         if (s.TXHistory.size() > kept)
             s.TXHistory.resize(kept);
-        w.TXHistoryIndex = -1;
+        w.transmitState().TXHistoryIndex = -1;
         break;
     }
     case SettingEffect::RXBufferSize: {
@@ -521,7 +523,7 @@ void winTerm::LogError(const QString& title, const QString& message, const QStri
 void winTerm::ApplyPreferences()
 {
     // Each send-string window takes the terminal's font and colours in its own ApplyPreferences.
-    for (const QPointer<QWidget>& w : std::as_const(SendStringWindows)) {
+    for (const QPointer<QWidget>& w : std::as_const(transmitState().SendStringWindows)) {
         if (w)
             QMetaObject::invokeMethod(w.data(), "ApplyPreferences", Qt::DirectConnection);
     }

@@ -1,6 +1,7 @@
-// The terminal window's send path: Send hands data to the automatic prefix and postfix
-// macros or to the window's TransmitQueue, which owns the queue, the transmit task's run,
-// echo and breaks. The window gives the queue what it needs through WinTermTransmitHost.
+// The terminal window's side of the send path. The parts in terminal/transmit/ own it:
+// TransmitQueue (queue, the transmit task's run, echo, text files, breaks) and MacroRunner
+// (the macro task). The window gives them what they need through WinTermTransmitHost and
+// WinTermMacroHost; its transmit methods that other modules call forward to them.
 #include "terminal/window/winTerm.h"
 
 #include "connection/DataConnection.h"
@@ -8,7 +9,7 @@
 #include "controls/ProgressWheel.h"
 #include "controls/Resources.h"
 #include "prefs/AppContext.h"
-#include "terminal/transmit/AutoMacros.h"
+#include "terminal/transmit/MacroRunner.h"
 #include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitThread.h"
@@ -36,7 +37,31 @@ public:
             led->Update(0, false);
     }
     void capture(const QByteArray& data, const QString& label, bool atOnce) override { m_w.Capture(data, label, atOnce); }
-    void localEcho(const QByteArray& sent) override { m_w.DoLocalEcho(sent); }
+    void echoBell(const QByteArray& data) override { m_w.DoBell(data); }
+    void echoClearCodes(QByteArray& data, const QByteArray& clearSequence) override
+    {
+        m_w.DoEscClear(data, clearSequence, false);
+    }
+    void echoTimeStamp(QByteArray& data) override { m_w.DoRXDataTimeStamp(data); }
+    void echoDisplay(const QByteArray& data, bool home) override { m_w.AppendToDisplay(data, home); }
+    void resumeDisplayForSend() override
+    {
+        if (m_w.settings().UnpauseOnSend && m_w.PauseDisplay())
+            m_w.DoPauseDisplay(false);
+    }
+    void forwardSent(const QByteArray& data) override { m_w.ForwardData(data, QStringLiteral("T")); }
+    void reportSendFileError(const QString& explanation) override
+    {
+        AppContext* app = AppContext::current();
+        if (!m_w.ScriptIsRunning && app)
+            app->ErrorMessage(QStringLiteral("Send Text File (%1)").arg(m_w.WindowTitle()), QStringLiteral("An Error occured."),
+                              explanation, nullptr, false, 3);
+    }
+    void rememberSendFolder(const QString& folder) override
+    {
+        if (AppContext* app = AppContext::current())
+            app->LastSendTextFolder = folder;
+    }
     bool deviceWentAway() override
     {
         DataConnection* port = m_w.tPort();
@@ -70,36 +95,57 @@ private:
     winTerm& m_w;
 };
 
+class WinTermMacroHost : public MacroHost {
+public:
+    explicit WinTermMacroHost(winTerm& w) : m_w(w) {}
+    TransmitThread* macroThread() const override { return m_w.txMacroThread(); }
+    TransmitThread* sender() const override { return m_w.txThread(); }
+    bool portOpen() const override { return m_w.PortOpen; }
+    double symbolTimeUs() override { return m_w.SymbolTime(); }
+    void setRTS(bool on) override { m_w.SetRTS(on); }
+    void setDTR(bool on) override { m_w.SetDTR(on); }
+    void macroStateChanged() override { m_w.UpdateMacroButton(); }
+
+private:
+    winTerm& m_w;
+};
+
 }  // namespace
 
 TransmitQueue* winTerm::transmitQueue()
 {
-    if (!m_transmitQueue)
-        m_transmitQueue = new TransmitQueue(std::make_unique<WinTermTransmitHost>(*this), *this, this);
+    if (!m_transmitQueue) {
+        m_transmitQueue = new TransmitQueue(std::make_unique<WinTermTransmitHost>(*this), this);
+        m_macroRunner = new MacroRunner(std::make_unique<WinTermMacroHost>(*this), *m_transmitQueue, this);
+        m_transmitQueue->setMacroRunner(m_macroRunner);
+    }
     return m_transmitQueue;
+}
+
+MacroRunner* winTerm::macroRunner()
+{
+    transmitQueue();
+    return m_macroRunner;
+}
+
+TransmitState& winTerm::transmitState()
+{
+    return transmitQueue()->state();
+}
+
+const TransmitState& winTerm::transmitState() const
+{
+    return m_transmitQueue->state();  // made by the constructor
 }
 
 void winTerm::Send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw)
 {
-    if (data.isEmpty())
-        return;
-    if (settings().UnpauseOnSend && PauseDisplay())
-        DoPauseDisplay(false);
+    transmitQueue()->submit(data, localEchoAllowed, startNow, suppressProgress, raw);
+}
 
-    if (!raw) {
-        if (std::optional<AutoMacroRun> run = wrapWithAutoMacros(data, settings().AutoPrefixMacro, settings().AutoPostfixMacro, settings().TxMacros)) {
-            SuppressProgress = suppressProgress;
-            // Data wrapped while a macro runs waits for its turn instead of being dropped.
-            TransmitThread* macro = txMacroThread();
-            if (macro && (macro->isRunning() || !macro->Queued.isEmpty()))
-                macro->Queued.append({run->macro, run->label});
-            else
-                DoTxMacro(run->macro, run->label);
-            return;
-        }
-    }
-    transmitQueue()->send(data, localEchoAllowed, startNow, suppressProgress);
-    ForwardData(data, QStringLiteral("T"));
+void winTerm::SendTextFile(const QString& file)
+{
+    transmitQueue()->sendTextFile(file);
 }
 
 void winTerm::StartTXthread()
@@ -116,7 +162,12 @@ void winTerm::KillTXthread()
     }
 }
 
-QCoro::Task<> winTerm::txThread_Run(TransmitThread* sender, CoopToken token)
+void winTerm::DoTxMacro(const QByteArray& macro, const QString& label)
 {
-    return transmitQueue()->run(sender, std::move(token));
+    macroRunner()->start(macro, label);
+}
+
+void winTerm::AbortMacro()
+{
+    macroRunner()->abort();
 }

@@ -1,59 +1,21 @@
-// Sending a whole block without typing it: a text file byte for byte as stored, a file or
-// text dropped on a view, and the clipboard's text (read as hex in the hex view when it is
-// nothing but hex pairs). All three go through Send with local echo and the usual start.
-//
-// A file to send is opened only when it is a regular file (never a FIFO or a device, which
-// could block or never end) and only up to kMaxSendFileBytes.
+// Sending a whole block without typing it: a file or text dropped on a view, and the
+// clipboard's text (read as hex in the hex view when it is nothing but hex pairs). Both go
+// through Send with local echo and the usual start; a dropped file is sent by the transmit
+// queue's sendTextFile (SendTextFile).
 #include "terminal/window/winTerm.h"
 
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
 #include "terminal/transmit/PasteData.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "ui/Globals.h"
 
 #include <QClipboard>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
-
-constexpr qint64 kMaxSendFileBytes = qint64(256) * 1024 * 1024;
-
-enum class SendFileRead { Ok, NotOpened, TooLarge };
-
-// Reads a regular file whole; never blocks on a FIFO or device and never reads past the limit.
-SendFileRead readSendFile(const QString& path, QByteArray& content)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return SendFileRead::NotOpened;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return SendFileRead::NotOpened;
-    }
-    if (st.st_size > kMaxSendFileBytes) {
-        ::close(fd);
-        return SendFileRead::TooLarge;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return SendFileRead::NotOpened;
-    }
-    content = file.read(kMaxSendFileBytes + 1);
-    if (content.size() > kMaxSendFileBytes)
-        return SendFileRead::TooLarge;
-    return file.error() == QFileDevice::NoError ? SendFileRead::Ok : SendFileRead::NotOpened;
-}
 
 bool macroThreadBusy(winTerm* w)
 {
@@ -61,40 +23,6 @@ bool macroThreadBusy(winTerm* w)
 }
 
 }  // namespace
-
-void winTerm::SendTextFile(const QString& file)
-{
-    AppContext* app = AppContext::current();
-    auto report = [&](const QString& explanation) {
-        if (!ScriptIsRunning && app)
-            app->ErrorMessage(QStringLiteral("Send Text File (%1)").arg(WindowTitle()), QStringLiteral("An Error occured."),
-                              explanation, nullptr, false, 3);
-    };
-    const QString cannotOpen = QStringLiteral("The selected file could not be opened.");
-    if (file.isEmpty()) {
-        report(cannotOpen);
-        return;
-    }
-    const QString folder = QFileInfo(file).absolutePath();
-    LastSendTextFolder = folder;
-    if (app)
-        app->LastSendTextFolder = folder;
-    CurrentSendFile = file;
-
-    QByteArray content;
-    switch (readSendFile(file, content)) {
-    case SendFileRead::NotOpened:
-        report(cannotOpen);
-        return;
-    case SendFileRead::TooLarge:
-        report(QStringLiteral("The selected file is larger than %1 MB and cannot be sent as text.")
-                   .arg(kMaxSendFileBytes / (1024 * 1024)));
-        return;
-    case SendFileRead::Ok:
-        break;
-    }
-    Send(content, true, false, false, false);
-}
 
 void winTerm::ProcessFileDrop(const QMimeData* item)
 {

@@ -5,6 +5,8 @@
 // while nothing can be sent.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/transmit/TransmitState.h"
+
 #include "connection/DataConnection.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
@@ -164,12 +166,12 @@ bool winTerm::LineModeKeyPressed(QKeyEvent* e)
         return true;
     }
     if (code == KeyCode::Up) {
-        if (TxHistoryList::up(settings().TXHistory, TXHistoryIndex))
+        if (TxHistoryList::up(settings().TXHistory, transmitState().TXHistoryIndex))
             UpdateLine();
         return true;
     }
     if (code == KeyCode::Down) {
-        if (TxHistoryList::down(TXHistoryIndex))
+        if (TxHistoryList::down(transmitState().TXHistoryIndex))
             UpdateLine();
         return true;
     }
@@ -191,30 +193,30 @@ bool winTerm::txtLine_KeyDown(QLineEdit*, QKeyEvent* key)
 
 void winTerm::txtLine_TextChange(QLineEdit* field)
 {
-    if (TXHistoryIndex == -1)
-        CurrentLine = field->text();
+    if (transmitState().TXHistoryIndex == -1)
+        transmitState().CurrentLine = field->text();
 }
 
 void winTerm::AddToHistory(const QString& line)
 {
-    if (TxHistoryList::add(settings().TXHistory, TXHistoryIndex, line, MaxTXHistorySize) && settings().SaveTXHistory)
+    if (TxHistoryList::add(settings().TXHistory, transmitState().TXHistoryIndex, line, transmitState().MaxTXHistorySize) && settings().SaveTXHistory)
         Changed(true);
 }
 
 void winTerm::UpdateLine()
 {
     QLineEdit* field = txtLine();
-    if (TXHistoryIndex >= 0 && TXHistoryIndex < settings().TXHistory.size())
-        field->setText(settings().TXHistory.at(TXHistoryIndex));
+    if (transmitState().TXHistoryIndex >= 0 && transmitState().TXHistoryIndex < settings().TXHistory.size())
+        field->setText(settings().TXHistory.at(transmitState().TXHistoryIndex));
     else
-        field->setText(CurrentLine);
+        field->setText(transmitState().CurrentLine);
     field->end(false);
 }
 
 void winTerm::ResetTXHistory()
 {
     settings().TXHistory.clear();
-    TXHistoryIndex = -1;
+    transmitState().TXHistoryIndex = -1;
     if (NewBevelButton* button = btnHistory(); button && button->Menu())
         button->Menu()->clear();
 }
@@ -239,6 +241,6 @@ void winTerm::btnHistory_MenuSelected(NewBevelButton*, QAction* item)
 {
     if (!item)
         return;
-    TXHistoryIndex = item->data().toInt();
+    transmitState().TXHistoryIndex = item->data().toInt();
     UpdateLine();
 }

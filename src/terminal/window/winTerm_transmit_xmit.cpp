@@ -1,4 +1,4 @@
-// Where transmitted bytes meet the connection: Xmit (the queue's one write); DoXonXoff reads
+// Where transmitted bytes meet the connection: DoXonXoff reads
 // software flow control in received data; SetRXTXLEDs shows receive and transmit activity;
 // SymbolTime is one character's time on the line.
 #include "terminal/window/winTerm.h"
@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Seams.h"
 #include "terminal/transmit/TransmitQueue.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/transmit/TransmitPacing.h"
 #include "terminal/transmit/TransmitThread.h"
 
@@ -19,11 +20,6 @@ bool xmitFlowHalted(const winTerm& w)
 }
 
 }  // namespace
-
-QCoro::Task<bool> winTerm::Xmit(const QByteArray& data, bool localEchoAllowed, const CoopToken& token)
-{
-    return transmitQueue()->xmit(data, localEchoAllowed, token);
-}
 
 void winTerm::DoXonXoff(const QByteArray& received)
 {
@@ -38,7 +34,7 @@ void winTerm::applyXonXoff(XonXoffVerdict verdict)
         if (XOFFactive) {
             if (LED* led = LEDTX())
                 led->Update(0, false);
-            TxDataWaiting = false;
+            transmitState().TxDataWaiting = false;
         }
         XOFFactive = false;
         TxFlowHaltedXOFF = false;
@@ -74,7 +70,7 @@ void winTerm::SetRXTXLEDs()
         tx = halted ? 20 : 0;
     else if (halted)
         tx = 21;
-    else if (BytesLeftToSend > 0 || mLEDTX == 0)
+    else if (transmitState().BytesLeftToSend > 0 || mLEDTX == 0)
         tx = 0;
     if (LEDTX())
         LEDTX()->Update(tx, false);

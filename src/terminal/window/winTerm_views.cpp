@@ -3,6 +3,8 @@
 // the refresh interval that paces the connection timer, redrawing and clearing.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/transmit/TransmitState.h"
+
 #include "chart/Figure.h"
 #include "controls/Appearance.h"
 #include "controls/NewEditField.h"
@@ -221,7 +223,7 @@ void winTerm::DoClear()
 {
     if (RXBuffer)
         RXBuffer->clear();
-    LocalEchoIsActive = false;
+    transmitState().LocalEchoIsActive = false;
     HexCharClicked = {-1, -1};
     displayPending = false;
     appendPending.clear();

@@ -8,7 +8,7 @@
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/window/ConnectionState.h"
-#include "terminal/window/TransmitState.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/window/ViewState.h"
 #include "terminal/window/WindowState.h"
 

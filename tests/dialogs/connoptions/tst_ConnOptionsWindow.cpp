@@ -13,6 +13,7 @@
 #include "dialogs/connoptions/OptionsWidgets.h"
 #include "platform/PrefsFolder.h"
 #include "terminal/settings/KeywordFormatSet.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
 #include "TestWidgets.h"
 
@@ -392,7 +393,7 @@ void tst_ConnOptionsWindow::baudRateReachesARunningPort()
     QVERIFY(peer.open(QIODevice::ReadWrite));
     peer.write("from peer");
     QTRY_VERIFY_WITH_TIMEOUT(m_w->RXBuffer && m_w->RXBuffer->data().contains("from peer"), 5000);
-    m_w->TxBuffer = "to peer";
+    m_w->transmitState().TxBuffer = "to peer";
     QByteArray got;
     QTRY_VERIFY_WITH_TIMEOUT((got += peer.readAll()).contains("to peer"), 5000);
     m_w->DoDisconnect();
@@ -454,7 +455,7 @@ void tst_ConnOptionsWindow::tcpChoiceConnectsToAListener()
 
     m_w->DoConnect();
     QTRY_VERIFY_WITH_TIMEOUT(m_w->PortOpen, 5000);
-    m_w->TxBuffer = "typed text";
+    m_w->transmitState().TxBuffer = "typed text";
     QByteArray got;
     QTRY_VERIFY_WITH_TIMEOUT((got += listener.readAllStandardOutput()).contains("typed text"), 5000);
     m_w->DoDisconnect();

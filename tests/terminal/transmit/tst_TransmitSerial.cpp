@@ -7,6 +7,7 @@
 #include "TestEvents.h"
 #include "TestMain.h"
 #include "terminal/transmit/TransmitThread.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
 
 #include <QElapsedTimer>
@@ -175,9 +176,9 @@ void tst_TransmitSerial::textFileArrivesWholeAndExact()
     QVERIFY(m_peer->waitForBytes(content.size(), 30000));
     QCOMPARE(m_peer->received(), content);
     QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 5000);
-    QCOMPARE(m_w->BytesLeftToSend, 0);
-    QVERIFY(m_w->CurrentSendFile.isEmpty());
-    QCOMPARE(m_w->LastSendTextFolder, dir.path());
+    QCOMPARE(m_w->transmitState().BytesLeftToSend, 0);
+    QVERIFY(m_w->transmitState().CurrentSendFile.isEmpty());
+    QCOMPARE(m_w->transmitState().LastSendTextFolder, dir.path());
 }
 
 void tst_TransmitSerial::remoteEchoWaitsForEachByte()
@@ -194,7 +195,7 @@ void tst_TransmitSerial::remoteEchoWaitsForEachByte()
     QCOMPARE(readGaps().size(), 4);
     // The echoes stay for the receive pipeline.
     QTRY_VERIFY_WITH_TIMEOUT(m_w->RXBuffer && m_w->RXBuffer->data().contains("hello"), 3000);
-    QVERIFY(!m_w->WaitingForRemoteEcho);
+    QVERIFY(!m_w->transmitState().WaitingForRemoteEcho);
 }
 
 void tst_TransmitSerial::remoteEchoTimesOutOnASilentPeer()
@@ -257,7 +258,7 @@ void tst_TransmitSerial::breakHoldsTheTransmission()
     m_w->Send("Z", true, false, false, false);  // waits in the queue while the break is on
     QVERIFY(senderHadItsTurn());
     QCOMPARE(m_w->ByteCountTX, sentAtBreak);
-    QCOMPARE(m_w->TxBuffer, QByteArray("Z"));
+    QCOMPARE(m_w->transmitState().TxBuffer, QByteArray("Z"));
 
     m_w->DoToggleBreak();
     QVERIFY(!m_w->BreakIsSet);
@@ -273,12 +274,12 @@ void tst_TransmitSerial::cancelEmptiesTheQueue()
     m_w->Send(QByteArray(200, 'c'), true, false, false, false);
     QVERIFY(m_peer->waitForBytes(5));
     m_w->Send("QUEUED", true, false, false, false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_w->TxBuffer, QByteArray("QUEUED"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_w->transmitState().TxBuffer, QByteArray("QUEUED"), 1000);
 
     m_w->txThread()->Cancel = true;
     QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 1000);
-    QVERIFY(m_w->TxBuffer.isEmpty());
-    QCOMPARE(m_w->BytesLeftToSend, 0);
+    QVERIFY(m_w->transmitState().TxBuffer.isEmpty());
+    QCOMPARE(m_w->transmitState().BytesLeftToSend, 0);
     // Whatever the cancelled run wrote is on the line before a marker written now.
     m_w->tPort()->Write("!");
     QVERIFY(QTest::qWaitFor([&] { return m_peer->received().contains('!'); }, 5000));

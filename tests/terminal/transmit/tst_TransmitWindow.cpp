@@ -9,6 +9,7 @@
 #include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitThread.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
 
 #include <QClipboard>
@@ -122,7 +123,7 @@ void tst_TransmitWindow::keysAreRefusedWhileNothingCanBeSent()
 {
     QTest::keyClick(m_w->txtDataWrap(), Qt::Key_A);  // not connected
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 1);
-    QVERIFY(m_w->TxBuffer.isEmpty());
+    QVERIFY(m_w->transmitState().TxBuffer.isEmpty());
 
     QVERIFY(connectTcp());
     m_w->TxFlowHaltedCTS = true;  // halted, but keys are not blocked: they queue
@@ -219,7 +220,7 @@ void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
 
     // Enter on an empty field sends only the line end and adds nothing.
     line->clear();
-    m_w->TXHistoryIndex = -1;
+    m_w->transmitState().TXHistoryIndex = -1;
     QCOMPARE(typed([&] { QTest::keyClick(line, Qt::Key_Return); }, 2), QByteArray("\r\n"));
     QCOMPARE(m_w->settings().TXHistory.size(), 3);
 }
@@ -238,18 +239,18 @@ void tst_TransmitWindow::localEchoOnTheNullDevice()
     m_w->Send("b", true, false, false, false);
     m_w->Send("hidden", false, false, false, false);
     QCOMPARE(m_w->RXBuffer->data(), QByteArray("\x1B[99mab"));
-    QVERIFY(m_w->LocalEchoIsActive);
+    QVERIFY(m_w->transmitState().LocalEchoIsActive);
     QCOMPARE(m_w->ByteCountTX - before, quint64(8));
-    QCOMPARE(m_w->BytesLeftToSend, 0);
+    QCOMPARE(m_w->transmitState().BytesLeftToSend, 0);
     QVERIFY(!m_w->txThread()->isRunning());
 
     // A lone backspace keeps the colour as it is; a form feed clears and starts a new run.
-    m_w->LocalEchoIsActive = false;
+    m_w->transmitState().LocalEchoIsActive = false;
     m_w->settings().EnableBackspace = true;
     m_w->Send("\b", true, false, false, false);
-    QVERIFY(!m_w->LocalEchoIsActive);
+    QVERIFY(!m_w->transmitState().LocalEchoIsActive);
     m_w->settings().EnableFormFeed = true;
-    m_w->LocalEchoIsActive = true;
+    m_w->transmitState().LocalEchoIsActive = true;
     m_w->Send("old\x0Cnew", true, false, false, false);
     QCOMPARE(m_w->RXBuffer->data(), QByteArray("\x1B[99mnew"));
 }
@@ -274,7 +275,7 @@ void tst_TransmitWindow::largeUnpacedSendAndKill()
     m_w->Send("later", true, false, false, false);
     m_w->KillTXthread();
     QVERIFY(!m_w->txThread()->isRunning());
-    QCOMPARE(m_w->TxBuffer, QByteArray("later"));
+    QCOMPARE(m_w->transmitState().TxBuffer, QByteArray("later"));
 }
 
 void tst_TransmitWindow::aKeyGoesOutWithinItsOwnEvent()
@@ -284,7 +285,7 @@ void tst_TransmitWindow::aKeyGoesOutWithinItsOwnEvent()
     QTest::keyClick(m_w->txtDataWrap(), Qt::Key_K);
     // Handed to the socket in the key's own event: no task, nothing queued or left.
     QCOMPARE(m_w->ByteCountTX - before, quint64(1));
-    QVERIFY(m_w->TxBuffer.isEmpty());
+    QVERIFY(m_w->transmitState().TxBuffer.isEmpty());
     QVERIFY(!m_w->txThread()->isRunning());
     QCOMPARE(m_w->tPort()->TXBytesLeftToSend(), 0);
     QVERIFY(m_peer->waitForBytes(1));
@@ -318,7 +319,7 @@ void tst_TransmitWindow::keysTypedDuringASendFollowItInOrder()
         QTest::keyClicks(m_w->txtDataWrap(), "xyz");
         QTest::keyClick(m_w->txtDataWrap(), Qt::Key_Return);
         QVERIFY2(m_peer->waitForBytes(data.size() + 5), c.name);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning() && m_w->TxBuffer.isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning() && m_w->transmitState().TxBuffer.isEmpty(), 3000);
         QCOMPARE(m_peer->take(), data + "xyz\r\n");
     }
 }
@@ -448,7 +449,7 @@ void tst_TransmitWindow::dropsAndTextFiles()
     m_w->SendTextFile(dir.filePath("gone.txt"));
     m_w->ScriptIsRunning = false;
     QCOMPARE(TestSeams::prompter()->messages().size(), 3);
-    QVERIFY(m_w->TxBuffer.isEmpty());
+    QVERIFY(m_w->transmitState().TxBuffer.isEmpty());
 }
 
 QUILLMAR_TEST_MAIN(tst_TransmitWindow)

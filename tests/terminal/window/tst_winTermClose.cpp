@@ -4,6 +4,7 @@
 
 #include "connection/DataConnection.h"
 #include "terminal/transmit/TransmitThread.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
 
 #include <QCloseEvent>
@@ -65,7 +66,7 @@ void tst_winTermClose::closeRunsInOrder()
     const int id = w->ID;
     w->PortOpen = true;
     w->settings().AutoDisconnect = true;
-    w->TxBuffer = "queued";
+    w->transmitState().TxBuffer = "queued";
     w->txMacroThread()->start([](CoopToken t) -> QCoro::Task<> { co_await t.sleepMicroseconds(30'000'000); });
     QTRY_VERIFY(w->txMacroThread()->isRunning());
 
@@ -83,10 +84,10 @@ void tst_winTermClose::closeRunsInOrder()
                          .arg(w->DeviceMonitor()->isActive() ? "on" : "off")
                          .arg(w->txMacroThread()->isCancelled() ? "stopped" : "running")
                          .arg(w->PortOpen)
-                         .arg(w->TxBuffer.size())
+                         .arg(w->transmitState().TxBuffer.size())
                          .arg(winTerm::windowIdInUse(id) ? "held" : "free");
         };
-        w->SendStringWindows.append(p);
+        w->transmitState().SendStringWindows.append(p);
         probes << p;
     }
     // Nothing else runs in the middle of a close.

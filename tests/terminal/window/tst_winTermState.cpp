@@ -9,7 +9,7 @@
 #include "terminal/views/RasterView.h"
 #include "terminal/window/ChartState.h"
 #include "terminal/window/ConnectionState.h"
-#include "terminal/window/TransmitState.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/window/ViewState.h"
 #include "terminal/window/WindowState.h"
 

@@ -1,0 +1,190 @@
+#include "terminal/transmit/MacroRunner.h"
+
+#include "terminal/transmit/MacroParser.h"
+#include "terminal/transmit/TransmitPacing.h"
+#include "terminal/transmit/TransmitQueue.h"
+#include "terminal/transmit/TransmitThread.h"
+
+#include <QList>
+#include <QPair>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+// Longest single sleep of a macro delay; an abort also wakes it at once.
+constexpr qint64 kMacroDelaySliceUs = 50000;
+// How long the wait for the transmit task looks again without being woken by its end.
+constexpr int kMacroSendPollMs = 20;
+// Long text (data wrapped by the automatic macros) is read and sent in pieces of this size.
+constexpr qsizetype kMacroTextPieceBytes = 256 * 1024;
+
+// Waits `seconds`, ending early on Cancel; a wait of 0 or less gives way once.
+QCoro::Task<bool> macroDelay(TransmitThread* thread, CoopToken token, double seconds)
+{
+    const double us = seconds * 1e6;
+    const qint64 start = transmitClockUs();
+    for (;;) {
+        if (thread->Cancel)
+            co_return true;
+        const double remaining = us - double(transmitClockUs() - start);
+        const bool alive = remaining > 0
+                               ? co_await thread->sleepMicroseconds(token, std::min(qint64(remaining), kMacroDelaySliceUs))
+                               : co_await thread->yield(token);
+        if (!alive)
+            co_return false;
+        if (us <= double(transmitClockUs() - start))
+            co_return true;
+    }
+}
+
+}  // namespace
+
+MacroRunner::MacroRunner(std::unique_ptr<MacroHost> host, TransmitQueue& queue, QObject* parent)
+    : QObject(parent), m_host(std::move(host)), m_queue(queue)
+{
+}
+
+MacroRunner::~MacroRunner() = default;
+
+// A timed break from a macro: held for its whole length inside the macro task.
+QCoro::Task<bool> MacroRunner::timedBreak(TransmitThread* thread, CoopToken token, double seconds)
+{
+    const double lengthUs = std::max(1.2 * m_host->symbolTimeUs(), seconds * 1e6);
+    m_queue.setBreak();
+    const qint64 start = transmitClockUs();
+    for (;;) {
+        const double remaining = lengthUs - double(transmitClockUs() - start);
+        if (remaining <= 0)
+            break;
+        if (!co_await thread->sleepMicroseconds(token, std::max<qint64>(qint64(remaining), 1)))
+            co_return false;
+    }
+    m_queue.clearBreak();
+    co_return true;
+}
+
+QCoro::Task<> MacroRunner::run(TransmitThread* thread, CoopToken token)
+{
+    thread->Cancel = false;
+    // The macro is read part by part as it runs; the parts are kept for further passes.
+    MacroReader reader(thread->Data);
+    const int repeatCount = reader.repeatCount();
+    QList<MacroPart> parts;
+    bool allRead = false;
+    for (int pass = 0;;) {
+        if (thread->Cancel)
+            break;
+        bool didSomething = false;
+        for (qsizetype index = 0;; ++index) {
+            if (thread->Cancel)
+                break;
+            MacroPart part(MacroPart::MacroText, QByteArray());
+            if (index < parts.size()) {
+                part = parts.at(index);
+            } else if (!allRead && reader.next(part, kMacroTextPieceBytes)) {
+                if (repeatCount != 1)
+                    parts.append(part);
+            } else {
+                allRead = true;
+                break;
+            }
+            const QByteArray value = part.Value();
+            didSomething = didSomething || part.Type() != MacroPart::MacroText || !value.isEmpty();
+            bool alive = true;
+            switch (part.Type()) {
+            case MacroPart::MacroText:
+                alive = co_await sendText(value, token);
+                break;
+            case MacroPart::MacroDelay:
+                alive = co_await macroDelay(thread, token, macroSeconds(value));
+                break;
+            case MacroPart::MacroRTS:
+                m_host->setRTS(macroArgumentIsOn(value));
+                break;
+            case MacroPart::MacroDTR:
+                m_host->setDTR(macroArgumentIsOn(value));
+                break;
+            case MacroPart::MacroBreak:
+                if (macroArgumentIsOn(value))
+                    m_queue.setBreak();
+                else if (value.compare("off", Qt::CaseInsensitive) == 0)
+                    m_queue.clearBreak();
+                else
+                    alive = co_await timedBreak(thread, token, macroSeconds(value));
+                break;
+            }
+            if (!alive || !co_await thread->yield(token))
+                co_return;
+        }
+        // A pass that sends and waits for nothing (an endless empty macro) must not spin.
+        const bool alive = didSomething ? co_await thread->yield(token) : co_await thread->sleepMicroseconds(token, 1000);
+        if (!alive)
+            co_return;
+        if (++pass == repeatCount)
+            break;
+    }
+    QTimer::singleShot(0, this, [this] {
+        m_host->macroStateChanged();
+        startQueued();
+    });
+}
+
+QCoro::Task<bool> MacroRunner::sendText(QByteArray text, CoopToken token)
+{
+    m_queue.submit(expandMacroEscapes(text), true, true, true, true);
+    TransmitThread* macro = m_host->macroThread();
+    while (TransmitThread* tx = m_host->sender()) {
+        if (!tx->isRunning())
+            break;
+        if (!co_await macro->waitForSignal(token, tx, &CoopTask::finished, kMacroSendPollMs))
+            co_return false;
+    }
+    co_return true;
+}
+
+void MacroRunner::start(const QByteArray& macro, const QString& label)
+{
+    TransmitThread* thread = m_host->macroThread();
+    if (!thread || thread->isRunning())
+        return;
+    thread->Data = macro;
+    thread->Label = label;
+    thread->Run();
+    m_host->macroStateChanged();
+    if (m_host->portOpen())
+        return;
+    if (thread->isRunning())
+        thread->Pause();
+}
+
+void MacroRunner::startOrQueue(const QByteArray& macro, const QString& label)
+{
+    TransmitThread* thread = m_host->macroThread();
+    if (thread && (thread->isRunning() || !thread->Queued.isEmpty()))
+        thread->Queued.append({macro, label});
+    else
+        start(macro, label);
+}
+
+void MacroRunner::startQueued()
+{
+    TransmitThread* macro = m_host->macroThread();
+    if (!macro || macro->isRunning() || macro->Queued.isEmpty())
+        return;
+    const QPair<QByteArray, QString> next = macro->Queued.takeFirst();
+    start(next.first, next.second);
+}
+
+void MacroRunner::abort()
+{
+    TransmitThread* thread = m_host->macroThread();
+    if (!thread)
+        return;
+    thread->Cancel = true;
+    thread->Queued.clear();
+    if (thread->isPaused())
+        thread->Kill();
+    else
+        thread->wakeUp();
+}

@@ -1,0 +1,348 @@
+// The send path's part without a window: a TransmitQueue and a MacroRunner over a real
+// serial line (a socat pty pair), with a host that records what the queue asks of the
+// window. A key's worth with nothing queued is on the line before the event loop runs again;
+// paced and packet runs arrive whole and in order with their echo and capture; a text file
+// goes whole and a FIFO is refused; the automatic macros frame data and run in turn; a
+// break holds a paced run, which goes on once it ends.
+#include "PtyPair.h"
+#include "TestRegistry.h"
+#include "connection/DataConnection.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "terminal/transmit/MacroRunner.h"
+#include "terminal/transmit/SendProgress.h"
+#include "terminal/transmit/TransmitQueue.h"
+#include "terminal/transmit/TransmitState.h"
+#include "terminal/transmit/TransmitThread.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Recorded {
+    TerminalSettings settings;
+    DataConnection* port = nullptr;
+    TransmitThread* sender = nullptr;
+    TransmitThread* macroThread = nullptr;
+    bool open = true;
+    bool halted = false;
+    bool breakSet = false;
+    int ledCode = 1;
+    quint64 sent = 0;
+    QByteArray captured;
+    QByteArray echoed;          // what reached the display, in order
+    int echoCalls = 0;
+    QByteArray forwarded;
+    QStringList errors;
+    QStringList lines;          // RTS/DTR changes
+    int macroChanges = 0;
+};
+
+class RecordingTransmitHost final : public TransmitHost {
+public:
+    explicit RecordingTransmitHost(Recorded& r) : m_r(r) {}
+    const TerminalSettings& settings() const override { return m_r.settings; }
+    DataConnection* connection() const override { return m_r.port; }
+    TransmitThread* sender() const override { return m_r.sender; }
+    bool portOpen() const override { return m_r.open; }
+    bool flowHalted() const override { return m_r.halted; }
+    bool& breakIsSet() override { return m_r.breakSet; }
+    int& txLedCode() override { return m_r.ledCode; }
+    quint64& sentCount() override { return m_r.sent; }
+    double symbolTimeUs() override { return 0.0; }
+    void showTxActivity() override {}
+    void capture(const QByteArray& data, const QString&, bool) override { m_r.captured += data; }
+    void echoBell(const QByteArray&) override {}
+    void echoClearCodes(QByteArray&, const QByteArray&) override {}
+    void echoTimeStamp(QByteArray&) override {}
+    void echoDisplay(const QByteArray& data, bool) override
+    {
+        m_r.echoed += data;
+        ++m_r.echoCalls;
+    }
+    void resumeDisplayForSend() override {}
+    void forwardSent(const QByteArray& data) override { m_r.forwarded += data; }
+    void reportSendFileError(const QString& explanation) override { m_r.errors << explanation; }
+    void rememberSendFolder(const QString&) override {}
+    bool deviceWentAway() override { return false; }
+    QWidget* openProgressWindow(std::shared_ptr<SendProgress>) override { return nullptr; }
+    void fileSent(const QString&) override {}
+
+private:
+    Recorded& m_r;
+};
+
+class RecordingMacroHost final : public MacroHost {
+public:
+    explicit RecordingMacroHost(Recorded& r) : m_r(r) {}
+    TransmitThread* macroThread() const override { return m_r.macroThread; }
+    TransmitThread* sender() const override { return m_r.sender; }
+    bool portOpen() const override { return m_r.open; }
+    double symbolTimeUs() override { return 0.0; }
+    void setRTS(bool on) override { m_r.lines << QStringLiteral("RTS %1").arg(on); }
+    void setDTR(bool on) override { m_r.lines << QStringLiteral("DTR %1").arg(on); }
+    void macroStateChanged() override { ++m_r.macroChanges; }
+
+private:
+    Recorded& m_r;
+};
+
+// The queue, its macro runner and their two tasks on the A end of a pty pair; the test
+// reads the B end.
+struct Rig {
+    Recorded r;
+    QObject owner;
+    DataConnection port;
+    TransmitQueue* queue = nullptr;
+    MacroRunner* macros = nullptr;
+    int peer = -1;
+
+    Rig()
+    {
+        queue = new TransmitQueue(std::make_unique<RecordingTransmitHost>(r), &owner);
+        macros = new MacroRunner(std::make_unique<RecordingMacroHost>(r), *queue, &owner);
+        queue->setMacroRunner(macros);
+        r.sender = new TransmitThread(&owner, 5);
+        r.sender->setRunHandler([this](TransmitThread* t, CoopToken token) { return queue->run(t, std::move(token)); });
+        r.macroThread = new TransmitThread(&owner, 1);
+        r.macroThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return macros->run(t, std::move(token)); });
+        r.port = &port;
+        r.settings.TXPacketSize = 256;
+    }
+    ~Rig()
+    {
+        if (peer >= 0)
+            ::close(peer);
+    }
+
+    bool open(const PtyPair& pair)
+    {
+        port.setConnectionType(DataConnection::Serial);
+        port.Device = pair.pathA();
+        port.Settings.baud = 115200;
+        try {
+            port.Connect();
+        } catch (...) {
+            return false;
+        }
+        peer = ::open(QFile::encodeName(pair.pathB()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        return port.IsSerialOpen() && peer >= 0;
+    }
+
+    QByteArray readPeer()
+    {
+        QByteArray got;
+        char buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(peer, buf, sizeof buf);
+            if (n <= 0)
+                return got;
+            got.append(buf, n);
+        }
+    }
+
+    // Reads the peer until it holds `n` bytes (or the time is up).
+    QByteArray readPeer(qsizetype n, int timeoutMs)
+    {
+        QByteArray got;
+        (void)QTest::qWaitFor(
+            [&] {
+                got += readPeer();
+                return got.size() >= n;
+            },
+            timeoutMs);
+        return got;
+    }
+
+    bool idle(int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor([&] { return !r.sender->isRunning() && queue->state().TxBuffer.isEmpty(); }, timeoutMs);
+    }
+};
+
+QByteArray pattern(qsizetype n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        b[i] = char('a' + i % 26);
+    return b;
+}
+
+}  // namespace
+
+class tst_TransmitQueue : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void aKeyWithNothingQueuedIsOnTheLineAtOnce();
+    void queuedRunsArriveWholeWithEchoAndCapture_data();
+    void queuedRunsArriveWholeWithEchoAndCapture();
+    void textFileGoesWholeAndAFifoIsRefused();
+    void automaticMacrosFrameDataInTurn();
+    void aBreakHoldsAPacedRun();
+
+private:
+    std::unique_ptr<PtyPair> m_pair;
+};
+
+void tst_TransmitQueue::init()
+{
+    m_pair = std::make_unique<PtyPair>();
+    QVERIFY(m_pair->isValid());
+}
+
+void tst_TransmitQueue::cleanup()
+{
+    m_pair.reset();
+}
+
+void tst_TransmitQueue::aKeyWithNothingQueuedIsOnTheLineAtOnce()
+{
+    Rig rig;
+    QVERIFY(rig.open(*m_pair));
+    rig.r.settings.LocalEcho = true;
+    rig.queue->submit("k", true, false, false, false);
+    // Written in the call: no task ran, nothing waits in the queue or in the port.
+    QVERIFY(!rig.r.sender->isRunning());
+    QVERIFY(rig.queue->state().TxBuffer.isEmpty());
+    QCOMPARE(rig.port.TXBytesLeftToSend(), 0);
+    QCOMPARE(rig.readPeer(1, 2000), QByteArray("k"));
+    QCOMPARE(rig.r.echoed, QByteArray("k"));
+    QCOMPARE(rig.r.forwarded, QByteArray("k"));
+    QCOMPARE(rig.r.sent, quint64(1));
+
+    // With a send running, a key waits its turn behind it.
+    rig.r.settings.TXCharDelayEnabled = true;
+    rig.r.settings.TXCharDelay = 2000;
+    rig.queue->submit("abcdefghij", true, false, false, false);
+    rig.queue->submit("Z", true, false, false, false);
+    QCOMPARE(rig.queue->state().TxBuffer.right(1), QByteArray("Z"));
+    QVERIFY(rig.idle());
+    QCOMPARE(rig.readPeer(11, 5000), QByteArray("abcdefghijZ"));
+}
+
+void tst_TransmitQueue::queuedRunsArriveWholeWithEchoAndCapture_data()
+{
+    QTest::addColumn<bool>("charDelay");
+    QTest::addColumn<bool>("packetDelay");
+    QTest::addColumn<int>("bytes");
+    QTest::newRow("paced 1 ms") << true << false << 200;
+    QTest::newRow("packets with delay") << false << true << 5000;
+    QTest::newRow("unpaced large") << false << false << 300000;
+}
+
+void tst_TransmitQueue::queuedRunsArriveWholeWithEchoAndCapture()
+{
+    QFETCH(bool, charDelay);
+    QFETCH(bool, packetDelay);
+    QFETCH(int, bytes);
+    Rig rig;
+    QVERIFY(rig.open(*m_pair));
+    TerminalSettings& s = rig.r.settings;
+    s.LocalEcho = true;
+    s.CaptureLocalEcho = true;
+    s.TXCharDelayEnabled = charDelay;
+    s.TXCharDelay = 1000;
+    s.TXPacketDelayEnabled = packetDelay;
+    s.TXPacketDelay = 1000;
+    const QByteArray data = pattern(bytes);
+    rig.queue->submit(data, true, false, true, false);
+    const QByteArray got = rig.readPeer(bytes, 30000);
+    QVERIFY(rig.idle());
+    QCOMPARE(got.size(), data.size());
+    QVERIFY(got == data);
+    QVERIFY(rig.r.echoed == data);
+    QVERIFY(rig.r.captured == data);
+    QCOMPARE(rig.r.sent, quint64(bytes));
+    QCOMPARE(rig.queue->state().BytesLeftToSend, 0);
+    // A paced run echoes each byte as it goes out; the display batches them (see the window).
+    if (charDelay)
+        QCOMPARE(rig.r.echoCalls, bytes);
+}
+
+void tst_TransmitQueue::textFileGoesWholeAndAFifoIsRefused()
+{
+    Rig rig;
+    QVERIFY(rig.open(*m_pair));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QByteArray content = pattern(70000);
+    content.replace(1000, 4, "\r\n\r\x00", 4);  // sent as stored
+    QFile f(dir.filePath("send.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+    f.close();
+    rig.queue->sendTextFile(f.fileName());
+    QCOMPARE(rig.queue->state().LastSendTextFolder, dir.path());
+    const QByteArray got = rig.readPeer(content.size(), 20000);
+    QVERIFY(rig.idle());
+    QVERIFY(got == content);
+    QVERIFY(rig.queue->state().CurrentSendFile.isEmpty());
+    QVERIFY(rig.r.errors.isEmpty());
+
+    // A FIFO with no writer would block a plain open; a missing file cannot be read.
+    const QString fifo = dir.filePath("fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    rig.queue->sendTextFile(fifo);
+    rig.queue->sendTextFile(dir.filePath("missing"));
+    QCOMPARE(rig.r.errors.size(), 2);
+    QVERIFY(rig.queue->state().TxBuffer.isEmpty());
+    QVERIFY(!rig.r.sender->isRunning());
+}
+
+void tst_TransmitQueue::automaticMacrosFrameDataInTurn()
+{
+    Rig rig;
+    QVERIFY(rig.open(*m_pair));
+    TerminalSettings& s = rig.r.settings;
+    s.TxMacros = {QStringLiteral("<rts on>[\tpre"), QStringLiteral("]<dtr off>\tpost")};
+    s.AutoPrefixMacro = QStringLiteral("pre");
+    s.AutoPostfixMacro = QStringLiteral("post");
+    // Handed in while the first runs: each waits its turn, none is dropped.
+    rig.queue->submit("one", true, false, false, false);
+    rig.queue->submit("two", true, false, false, false);
+    rig.queue->submit("raw", true, false, false, true);
+    const QByteArray got = rig.readPeer(13, 10000);
+    QVERIFY(QTest::qWaitFor([&] { return !rig.r.macroThread->isRunning() && rig.r.macroThread->Queued.isEmpty(); }, 10000));
+    QVERIFY(rig.idle());
+    // The raw text is not wrapped and goes at once; the macros go in the order handed in.
+    QCOMPARE(got, QByteArray("raw[one][two]"));
+    QCOMPARE(rig.r.lines, QStringList({"RTS 1", "DTR 0", "RTS 1", "DTR 0"}));
+    QCOMPARE(rig.r.forwarded, QByteArray("raw[one][two]"));
+}
+
+void tst_TransmitQueue::aBreakHoldsAPacedRun()
+{
+    Rig rig;
+    QVERIFY(rig.open(*m_pair));
+    rig.r.settings.TXCharDelayEnabled = true;
+    rig.r.settings.TXCharDelay = 5000;
+    const QByteArray data = pattern(40);
+    rig.queue->submit(data, true, false, true, false);
+    QByteArray got = rig.readPeer(5, 5000);
+    QVERIFY(got.size() >= 5);
+    rig.queue->setBreak();
+    QVERIFY(rig.r.breakSet);
+    QVERIFY(rig.r.sender->isPaused());
+    // What was on its way before the break still arrives; then nothing while it is held.
+    QTest::qWait(30);
+    got += rig.readPeer();
+    const qsizetype held = got.size();
+    QTest::qWait(100);
+    got += rig.readPeer();
+    QCOMPARE(got.size(), held);
+    QVERIFY(held < data.size());
+    rig.queue->clearBreak();
+    QVERIFY(!rig.r.breakSet);
+    got += rig.readPeer(data.size() - got.size(), 5000);
+    QVERIFY(rig.idle());
+    QCOMPARE(got, data);
+}
+
+QUILLMAR_TEST_GUILESS_MAIN(tst_TransmitQueue)
+#include "tst_TransmitQueue.moc"
