@@ -19,6 +19,7 @@
 #include "menus/MenuUpdate.h"
 #include "terminal/chartview/ChartView.h"
 #include "terminal/transmit/MacroRunner.h"
+#include "terminal/transmit/TerminalKeyboard.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/views/RasterView.h"

@@ -52,6 +52,7 @@ class ProgressWheel;
 class ToolButtonCanvas;
 class Trace;
 class MacroRunner;
+class TerminalKeyboard;
 class TransmitQueue;
 struct TransmitState;
 class FileTransfer;
@@ -572,10 +573,12 @@ public:
 
     // ---- Transmit, keyboard and macros (src/terminal/transmit/) ----
     // The send path's parts: TransmitQueue (queue, paced run, echo, text files, breaks; it
-    // owns the transmit run state) and MacroRunner (the macro task). The methods below that
-    // other modules call forward to them.
+    // owns the transmit run state), MacroRunner (the macro task) and TerminalKeyboard (what
+    // typed keys send, the line history). The methods below that other modules and the
+    // window's controls call forward to them.
     TransmitQueue* transmitQueue();
     MacroRunner* macroRunner();
+    TerminalKeyboard& keyboard();
     TransmitState& transmitState();
     const TransmitState& transmitState() const;
     void SendTextFile(const QString& file);
@@ -584,8 +587,6 @@ public:
     void PasteText();
     QByteArray EmulateEnterKey(const QByteArray& text);
     void ResetTXHistory();
-    void AddToHistory(const QString& line);
-    void UpdateLine();
     double SymbolTime();
     void DoSetBreak();
     void DoClearBreak();
@@ -605,7 +606,6 @@ public:
     void DoToggleBreak();
     void DoTxMacroFromStr(const QString& record);
     void AbortMacro();
-    QByteArray EmulateNumPadEnterKey(const QByteArray& text);
     void txtLine_TextChange(QLineEdit* field);
     void txtLine_Open(QLineEdit* field);
     bool txtLine_KeyDown(QLineEdit* field, QKeyEvent* key);
@@ -614,6 +614,7 @@ public:
 private:
     TransmitQueue* m_transmitQueue = nullptr;
     MacroRunner* m_macroRunner = nullptr;
+    std::unique_ptr<TerminalKeyboard> m_keyboard;
 public:
 
     // ---- Terminal commands, toolbar, printing and find (src/terminal/commands/) ----

@@ -1,11 +1,8 @@
-// The keyboard of the terminal window. In raw mode every key typed into a data view is sent
-// at once (with the enter-key emulation and the special-key sequences); in line mode keys
-// go to the input field, a line is sent when it is ended, and the window keeps a history of
-// sent lines (Up and Down, and the history button's menu). Keys are refused with a beep
-// while nothing can be sent.
+// The keyboard of the terminal window: its key events become KeyPresses for the window's
+// TerminalKeyboard (terminal/transmit/), which decides what they send; WinTermKeyboardHost
+// gives it the views, the input field and the history list. The history button's menu is
+// built here.
 #include "terminal/window/winTerm.h"
-
-#include "terminal/transmit/TransmitState.h"
 
 #include "connection/DataConnection.h"
 #include "controls/NewBevelButton.h"
@@ -15,8 +12,8 @@
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
 #include "terminal/transmit/KeyInput.h"
+#include "terminal/transmit/TerminalKeyboard.h"
 #include "terminal/transmit/TransmitThread.h"
-#include "terminal/transmit/TxHistoryList.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -27,102 +24,102 @@
 
 namespace {
 
-bool keyCtrl(const QKeyEvent* e)
-{
-    return e->modifiers() & Qt::ControlModifier;
-}
-
-bool isScrollKeyCode(int code)
-{
-    return code == KeyCode::Home || code == KeyCode::End || code == KeyCode::PageUp || code == KeyCode::PageDown;
-}
-
-// Home and End scroll the data view; Page Up and Page Down are left to the view (false).
-bool scrollDataView(winTerm* w, int code)
-{
-    if (code == KeyCode::PageUp || code == KeyCode::PageDown)
-        return false;
-    const bool home = code == KeyCode::Home;
-    if (w->settings().ViewerMode == 0 && w->txtData) {
-        if (home) {
-            w->DoHomeDisplay();
-        } else {
-            w->ScrollTextArea();
-            QTextCursor c = w->txtData->textCursor();
-            c.movePosition(QTextCursor::End);
-            w->txtData->setTextCursor(c);
-        }
-    } else if (w->settings().ViewerMode == 1) {
-        QTableWidget* list = w->listData();
-        if (home)
-            list->scrollToTop();
-        else
-            list->scrollToBottom();
+class WinTermKeyboardHost : public KeyboardHost {
+public:
+    explicit WinTermKeyboardHost(winTerm& w) : m_w(w) {}
+    const TerminalSettings& settings() const override { return m_w.settings(); }
+    QStringList& history() override { return m_w.settings().TXHistory; }
+    void historyChanged() override { m_w.Changed(true); }
+    void historyCleared() override
+    {
+        if (NewBevelButton* button = m_w.btnHistory(); button && button->Menu())
+            button->Menu()->clear();
     }
-    return true;
-}
+    bool scrollKeysOn() const override
+    {
+        const AppContext* app = AppContext::current();
+        return app && app->Pref_UseScrollKeys;
+    }
+    bool scrollView(int code) override
+    {
+        if (code == KeyCode::PageUp || code == KeyCode::PageDown)
+            return false;
+        const bool home = code == KeyCode::Home;
+        if (m_w.settings().ViewerMode == 0 && m_w.txtData) {
+            if (home) {
+                m_w.DoHomeDisplay();
+            } else {
+                m_w.ScrollTextArea();
+                QTextCursor c = m_w.txtData->textCursor();
+                c.movePosition(QTextCursor::End);
+                m_w.txtData->setTextCursor(c);
+            }
+        } else if (m_w.settings().ViewerMode == 1) {
+            QTableWidget* list = m_w.listData();
+            if (home)
+                list->scrollToTop();
+            else
+                list->scrollToBottom();
+        }
+        return true;
+    }
+    bool cannotSend() const override
+    {
+        DataConnection* port = m_w.tPort();
+        return !m_w.PortOpen || (port && port->ConnectionType() == DataConnection::TCP && port->TCPisListening());
+    }
+    bool macroRunning() const override { return m_w.txMacroThread() && m_w.txMacroThread()->isRunning(); }
+    bool flowHalted() const override { return m_w.TxFlowHaltedCTS || m_w.TxFlowHaltedXOFF; }
+    void beep() override { seams().desktop().beep(); }
+    QString lineText() const override { return m_w.txtLine()->text(); }
+    void setLineText(const QString& text) override
+    {
+        QLineEdit* field = m_w.txtLine();
+        field->setText(text);
+        field->end(false);
+    }
+    void clearLine() override { m_w.txtLine()->clear(); }
+    void focusLine() override { m_w.txtLine()->setFocus(); }
 
-bool scrollKeysOn()
-{
-    const AppContext* app = AppContext::current();
-    return app && app->Pref_UseScrollKeys;
-}
+private:
+    winTerm& m_w;
+};
 
-// Nothing can be sent: the connection is closed, or a TCP server still waits for its client.
-bool cannotSend(winTerm* w)
+KeyPress keyPressOf(const QKeyEvent* e)
 {
-    DataConnection* port = w->tPort();
-    return !w->PortOpen || (port && port->ConnectionType() == DataConnection::TCP && port->TCPisListening());
-}
-
-EnterEmulation enterOf(const winTerm& w)
-{
-    return {w.settings().EnterKeyEmulation, w.settings().EnterKeyEmulationCustomSequence};
-}
-
-EnterEmulation numPadEnterOf(const winTerm& w)
-{
-    return {w.settings().NumPadEnterKeyEmulation, w.settings().NumPadEnterKeyEmulationCustomSequence};
+    KeyPress k;
+    k.key = terminalKey(e->key(), e->text(), e->modifiers());
+    k.ctrl = e->modifiers() & Qt::ControlModifier;
+    k.alt = e->modifiers() & Qt::AltModifier;
+    k.shiftHeld = seams().keyboard().shift();
+    k.altHeld = seams().keyboard().alt();
+    return k;
 }
 
 }  // namespace
 
+TerminalKeyboard& winTerm::keyboard()
+{
+    if (!m_keyboard)
+        m_keyboard = std::make_unique<TerminalKeyboard>(std::make_unique<WinTermKeyboardHost>(*this), *transmitQueue());
+    return *m_keyboard;
+}
+
 bool winTerm::KeyPressed(QKeyEvent* e)
 {
-    const QString key = terminalKey(e->key(), e->text(), e->modifiers());
-    if (key.isEmpty())
+    switch (keyboard().dataViewKey(keyPressOf(e))) {
+    case TerminalKeyboard::Verdict::Handled:
+        return true;
+    case TerminalKeyboard::Verdict::NotHandled:
         return false;
-    const int code = keyCode(key);
-    const bool ctrl = keyCtrl(e);
-    if (scrollKeysOn() && !ctrl && isScrollKeyCode(code))
-        return scrollDataView(this, code);
-
-    const bool macroRuns = txMacroThread() && txMacroThread()->isRunning();
-    const bool blocked = (TxFlowHaltedCTS || TxFlowHaltedXOFF) && settings().BlockKeystrokesWhileFlowHalted;
-    if (cannotSend(this) || macroRuns || blocked) {
-        seams().desktop().beep();
-        return true;
+    case TerminalKeyboard::Verdict::TypeIntoLine:
+        break;
     }
-    if (settings().TerminalMode == 1) {
-        QLineEdit* line = txtLine();
-        line->setFocus();
-        if (!LineModeKeyPressed(e)) {
-            // The field takes the key as if it had been typed there, at the end of its text.
-            line->end(false);
-            QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), ushort(e->count()));
-            QCoreApplication::sendEvent(line, &copy);
-        }
-        return true;
-    }
-    RawKeyOptions o;
-    o.enter = enterOf(*this);
-    o.numPadEnter = numPadEnterOf(*this);
-    o.shift = seams().keyboard().shift();
-    o.alt = seams().keyboard().alt();
-    o.emulateSpecialKeys = settings().EmulateSpecialKeys;
-    o.replaceTab = settings().ReplaceTAB;
-    o.tabSpaces = settings().TABSpaces;
-    Send(rawKeyBytes(key, ctrl, o), true, false, false, false);
+    // The field takes the key as if it had been typed there, at the end of its text.
+    QLineEdit* line = txtLine();
+    line->end(false);
+    QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), ushort(e->count()));
+    QCoreApplication::sendEvent(line, &copy);
     return true;
 }
 
@@ -133,57 +130,12 @@ QString winTerm::GetCTRLchar(const QString& key)
 
 QByteArray winTerm::EmulateEnterKey(const QByteArray& text)
 {
-    return emulateEnterKey(text, enterOf(*this), seams().keyboard().shift(), seams().keyboard().alt());
-}
-
-QByteArray winTerm::EmulateNumPadEnterKey(const QByteArray& text)
-{
-    return emulateNumPadEnterKey(text, numPadEnterOf(*this), seams().keyboard().shift(), seams().keyboard().alt());
+    return keyboard().enterKey(text, seams().keyboard().shift(), seams().keyboard().alt());
 }
 
 bool winTerm::LineModeKeyPressed(QKeyEvent* e)
 {
-    const QString key = terminalKey(e->key(), e->text(), e->modifiers());
-    const int code = keyCode(key);
-    const bool ctrl = keyCtrl(e);
-    const bool alt = e->modifiers() & Qt::AltModifier;
-    if (scrollKeysOn() && !ctrl && isScrollKeyCode(code))
-        return scrollDataView(this, code);
-    if (key.isEmpty())
-        return false;
-    if (cannotSend(this)) {
-        seams().desktop().beep();
-        return true;
-    }
-    if (code == KeyCode::Esc) {
-        Send(key.toUtf8(), true, false, false, false);
-        return true;
-    }
-    const bool enter = code == KeyCode::Return && !ctrl;
-    const bool numPadEnter = code == KeyCode::NumPadEnter && !ctrl;
-    if (!enter && !numPadEnter && ctrl && !alt) {
-        Send(key.toUtf8(), true, false, false, false);
-        return true;
-    }
-    if (code == KeyCode::Up) {
-        if (TxHistoryList::up(settings().TXHistory, transmitState().TXHistoryIndex))
-            UpdateLine();
-        return true;
-    }
-    if (code == KeyCode::Down) {
-        if (TxHistoryList::down(transmitState().TXHistoryIndex))
-            UpdateLine();
-        return true;
-    }
-    if (enter || numPadEnter) {
-        const QString line = txtLine()->text();
-        const QByteArray end = enter ? EmulateEnterKey(QByteArray("\n")) : EmulateNumPadEnterKey(key.toUtf8());
-        Send(line.toUtf8() + end, true, false, false, false);
-        AddToHistory(line);
-        txtLine()->clear();
-        return true;
-    }
-    return false;
+    return keyboard().lineKey(keyPressOf(e));
 }
 
 bool winTerm::txtLine_KeyDown(QLineEdit*, QKeyEvent* key)
@@ -193,32 +145,12 @@ bool winTerm::txtLine_KeyDown(QLineEdit*, QKeyEvent* key)
 
 void winTerm::txtLine_TextChange(QLineEdit* field)
 {
-    if (transmitState().TXHistoryIndex == -1)
-        transmitState().CurrentLine = field->text();
-}
-
-void winTerm::AddToHistory(const QString& line)
-{
-    if (TxHistoryList::add(settings().TXHistory, transmitState().TXHistoryIndex, line, transmitState().MaxTXHistorySize) && settings().SaveTXHistory)
-        Changed(true);
-}
-
-void winTerm::UpdateLine()
-{
-    QLineEdit* field = txtLine();
-    if (transmitState().TXHistoryIndex >= 0 && transmitState().TXHistoryIndex < settings().TXHistory.size())
-        field->setText(settings().TXHistory.at(transmitState().TXHistoryIndex));
-    else
-        field->setText(transmitState().CurrentLine);
-    field->end(false);
+    keyboard().lineEdited(field->text());
 }
 
 void winTerm::ResetTXHistory()
 {
-    settings().TXHistory.clear();
-    transmitState().TXHistoryIndex = -1;
-    if (NewBevelButton* button = btnHistory(); button && button->Menu())
-        button->Menu()->clear();
+    keyboard().resetHistory();
 }
 
 bool winTerm::btnHistory_MouseDown(NewBevelButton* button, int, int)
@@ -241,6 +173,5 @@ void winTerm::btnHistory_MenuSelected(NewBevelButton*, QAction* item)
 {
     if (!item)
         return;
-    transmitState().TXHistoryIndex = item->data().toInt();
-    UpdateLine();
+    keyboard().chooseHistoryLine(item->data().toInt());
 }

@@ -9,7 +9,9 @@
 #include "connection/DataConnection.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/transmit/MacroRunner.h"
+#include "terminal/transmit/KeyInput.h"
 #include "terminal/transmit/SendProgress.h"
+#include "terminal/transmit/TerminalKeyboard.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/transmit/TransmitThread.h"
@@ -86,6 +88,31 @@ public:
     void setRTS(bool on) override { m_r.lines << QStringLiteral("RTS %1").arg(on); }
     void setDTR(bool on) override { m_r.lines << QStringLiteral("DTR %1").arg(on); }
     void macroStateChanged() override { ++m_r.macroChanges; }
+
+private:
+    Recorded& m_r;
+};
+
+class RecordingKeyboardHost final : public KeyboardHost {
+public:
+    explicit RecordingKeyboardHost(Recorded& r) : m_r(r) {}
+    const TerminalSettings& settings() const override { return m_r.settings; }
+    QStringList& history() override { return m_r.settings.TXHistory; }
+    void historyChanged() override {}
+    void historyCleared() override {}
+    bool scrollKeysOn() const override { return false; }
+    bool scrollView(int) override { return false; }
+    bool cannotSend() const override { return !m_r.open; }
+    bool macroRunning() const override { return m_r.macroThread->isRunning(); }
+    bool flowHalted() const override { return m_r.halted; }
+    void beep() override { ++beeps; }
+    QString lineText() const override { return line; }
+    void setLineText(const QString& text) override { line = text; }
+    void clearLine() override { line.clear(); }
+    void focusLine() override {}
+
+    int beeps = 0;
+    QString line;
 
 private:
     Recorded& m_r;
@@ -186,6 +213,7 @@ private slots:
     void textFileGoesWholeAndAFifoIsRefused();
     void automaticMacrosFrameDataInTurn();
     void aBreakHoldsAPacedRun();
+    void keysInRawAndLineMode();
 
 private:
     std::unique_ptr<PtyPair> m_pair;
@@ -342,6 +370,52 @@ void tst_TransmitQueue::aBreakHoldsAPacedRun()
     got += rig.readPeer(data.size() - got.size(), 5000);
     QVERIFY(rig.idle());
     QCOMPARE(got, data);
+}
+
+void tst_TransmitQueue::keysInRawAndLineMode()
+{
+    Rig rig;
+    QVERIFY(rig.open(*m_pair));
+    auto* host = new RecordingKeyboardHost(rig.r);
+    TerminalKeyboard keys{std::unique_ptr<KeyboardHost>(host), *rig.queue};
+    auto press = [](const QString& key, bool ctrl = false) {
+        KeyPress k;
+        k.key = key;
+        k.ctrl = ctrl;
+        return k;
+    };
+    TerminalSettings& s = rig.r.settings;
+    s.EnterKeyEmulation = 1;  // CR
+    s.EmulateSpecialKeys = true;
+
+    // Raw mode: each key on the line at once, Return as its emulation, Up as its sequence.
+    QCOMPARE(keys.dataViewKey(press("a")), TerminalKeyboard::Verdict::Handled);
+    QCOMPARE(keys.dataViewKey(press(QString(QChar(KeyCode::Return)))), TerminalKeyboard::Verdict::Handled);
+    QCOMPARE(keys.dataViewKey(press(QString(QChar(KeyCode::Up)))), TerminalKeyboard::Verdict::Handled);
+    QCOMPARE(rig.readPeer(5, 3000), QByteArray("a\r\x1B[A"));
+
+    // Line mode: printable keys go to the field; Enter sends the line and keeps it.
+    s.TerminalMode = 1;
+    QCOMPARE(keys.dataViewKey(press("x")), TerminalKeyboard::Verdict::TypeIntoLine);
+    host->line = QStringLiteral("ATZ");
+    keys.lineEdited(host->line);
+    QVERIFY(keys.lineKey(press(QString(QChar(KeyCode::Return)))));
+    QCOMPARE(rig.readPeer(4, 3000), QByteArray("ATZ\r"));
+    QVERIFY(host->line.isEmpty());
+    QCOMPARE(s.TXHistory, QStringList{"ATZ"});
+    keys.lineEdited(QStringLiteral("typed"));
+    QVERIFY(keys.lineKey(press(QString(QChar(KeyCode::Up)))));
+    QCOMPARE(host->line, QStringLiteral("ATZ"));
+    QVERIFY(keys.lineKey(press(QString(QChar(KeyCode::Down)))));
+    QCOMPARE(host->line, QStringLiteral("typed"));
+
+    // Nothing can be sent: a beep, nothing on the line.
+    rig.r.open = false;
+    QCOMPARE(keys.dataViewKey(press("q")), TerminalKeyboard::Verdict::Handled);
+    QCOMPARE(host->beeps, 1);
+    rig.r.open = true;
+    QVERIFY(keys.lineKey(press(QStringLiteral("\x03"), true)));  // Ctrl+C goes as it is
+    QCOMPARE(rig.readPeer(1, 3000), QByteArray("\x03"));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_TransmitQueue)

@@ -1,0 +1,169 @@
+#include "terminal/transmit/TerminalKeyboard.h"
+
+#include "terminal/settings/TerminalSettings.h"
+#include "terminal/transmit/KeyInput.h"
+#include "terminal/transmit/TransmitQueue.h"
+#include "terminal/transmit/TransmitState.h"
+#include "terminal/transmit/TxHistoryList.h"
+
+namespace {
+
+bool isScrollKeyCode(int code)
+{
+    return code == KeyCode::Home || code == KeyCode::End || code == KeyCode::PageUp || code == KeyCode::PageDown;
+}
+
+EnterEmulation enterOf(const TerminalSettings& s)
+{
+    return {s.EnterKeyEmulation, s.EnterKeyEmulationCustomSequence};
+}
+
+EnterEmulation numPadEnterOf(const TerminalSettings& s)
+{
+    return {s.NumPadEnterKeyEmulation, s.NumPadEnterKeyEmulationCustomSequence};
+}
+
+}  // namespace
+
+TerminalKeyboard::TerminalKeyboard(std::unique_ptr<KeyboardHost> host, TransmitQueue& queue)
+    : m_host(std::move(host)), m_queue(queue)
+{
+}
+
+TerminalKeyboard::~TerminalKeyboard() = default;
+
+void TerminalKeyboard::send(const QByteArray& data)
+{
+    m_queue.submit(data, true, false, false, false);
+}
+
+bool TerminalKeyboard::scrollKey(const KeyPress& k, int code, bool& handled)
+{
+    if (!m_host->scrollKeysOn() || k.ctrl || !isScrollKeyCode(code))
+        return false;
+    handled = m_host->scrollView(code);
+    return true;
+}
+
+TerminalKeyboard::Verdict TerminalKeyboard::dataViewKey(const KeyPress& k)
+{
+    if (k.key.isEmpty())
+        return Verdict::NotHandled;
+    const int code = keyCode(k.key);
+    bool scrolled = false;
+    if (scrollKey(k, code, scrolled))
+        return scrolled ? Verdict::Handled : Verdict::NotHandled;
+
+    const TerminalSettings& s = m_host->settings();
+    const bool blocked = m_host->flowHalted() && s.BlockKeystrokesWhileFlowHalted;
+    if (m_host->cannotSend() || m_host->macroRunning() || blocked) {
+        m_host->beep();
+        return Verdict::Handled;
+    }
+    if (s.TerminalMode == 1) {
+        m_host->focusLine();
+        return lineKey(k) ? Verdict::Handled : Verdict::TypeIntoLine;
+    }
+    RawKeyOptions o;
+    o.enter = enterOf(s);
+    o.numPadEnter = numPadEnterOf(s);
+    o.shift = k.shiftHeld;
+    o.alt = k.altHeld;
+    o.emulateSpecialKeys = s.EmulateSpecialKeys;
+    o.replaceTab = s.ReplaceTAB;
+    o.tabSpaces = s.TABSpaces;
+    send(rawKeyBytes(k.key, k.ctrl, o));
+    return Verdict::Handled;
+}
+
+bool TerminalKeyboard::lineKey(const KeyPress& k)
+{
+    const int code = keyCode(k.key);
+    bool scrolled = false;
+    if (scrollKey(k, code, scrolled))
+        return scrolled;
+    if (k.key.isEmpty())
+        return false;
+    if (m_host->cannotSend()) {
+        m_host->beep();
+        return true;
+    }
+    if (code == KeyCode::Esc) {
+        send(k.key.toUtf8());
+        return true;
+    }
+    const bool enter = code == KeyCode::Return && !k.ctrl;
+    const bool numPadEnter = code == KeyCode::NumPadEnter && !k.ctrl;
+    if (!enter && !numPadEnter && k.ctrl && !k.alt) {
+        send(k.key.toUtf8());
+        return true;
+    }
+    TransmitState& st = m_queue.state();
+    if (code == KeyCode::Up) {
+        if (TxHistoryList::up(m_host->history(), st.TXHistoryIndex))
+            showHistoryLine();
+        return true;
+    }
+    if (code == KeyCode::Down) {
+        if (TxHistoryList::down(st.TXHistoryIndex))
+            showHistoryLine();
+        return true;
+    }
+    if (enter || numPadEnter) {
+        const QString line = m_host->lineText();
+        const QByteArray end = enter ? enterKey(QByteArray("\n"), k.shiftHeld, k.altHeld)
+                                     : numPadEnterKey(k.key.toUtf8(), k.shiftHeld, k.altHeld);
+        send(line.toUtf8() + end);
+        addToHistory(line);
+        m_host->clearLine();
+        return true;
+    }
+    return false;
+}
+
+void TerminalKeyboard::lineEdited(const QString& text)
+{
+    TransmitState& st = m_queue.state();
+    if (st.TXHistoryIndex == -1)
+        st.CurrentLine = text;
+}
+
+void TerminalKeyboard::addToHistory(const QString& line)
+{
+    TransmitState& st = m_queue.state();
+    if (TxHistoryList::add(m_host->history(), st.TXHistoryIndex, line, st.MaxTXHistorySize) && m_host->settings().SaveTXHistory)
+        m_host->historyChanged();
+}
+
+void TerminalKeyboard::showHistoryLine()
+{
+    const TransmitState& st = m_queue.state();
+    const QStringList& history = m_host->history();
+    if (st.TXHistoryIndex >= 0 && st.TXHistoryIndex < history.size())
+        m_host->setLineText(history.at(st.TXHistoryIndex));
+    else
+        m_host->setLineText(st.CurrentLine);
+}
+
+void TerminalKeyboard::chooseHistoryLine(int index)
+{
+    m_queue.state().TXHistoryIndex = index;
+    showHistoryLine();
+}
+
+void TerminalKeyboard::resetHistory()
+{
+    m_host->history().clear();
+    m_queue.state().TXHistoryIndex = -1;
+    m_host->historyCleared();
+}
+
+QByteArray TerminalKeyboard::enterKey(const QByteArray& text, bool shiftHeld, bool altHeld) const
+{
+    return emulateEnterKey(text, enterOf(m_host->settings()), shiftHeld, altHeld);
+}
+
+QByteArray TerminalKeyboard::numPadEnterKey(const QByteArray& text, bool shiftHeld, bool altHeld) const
+{
+    return emulateNumPadEnterKey(text, numPadEnterOf(m_host->settings()), shiftHeld, altHeld);
+}

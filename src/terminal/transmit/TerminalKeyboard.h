@@ -1,0 +1,81 @@
+// TerminalKeyboard: what the keys typed into a terminal window do. In raw mode every key
+// typed into a data view is sent at once (with the enter-key emulation and the special-key
+// sequences, KeyInput.h); in line mode keys go to the input field, a line is sent when it is
+// ended, and the sent lines are kept as a history (Up and Down, and the history button's
+// menu). Keys are refused with a beep while nothing can be sent. Home and End may scroll the
+// data view instead (a preference).
+//
+// It sends through the window's TransmitQueue and keeps the history position in its
+// TransmitState; the window (its views, the input field, the history list in the settings)
+// is reached only through KeyboardHost.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TransmitQueue;
+struct TerminalSettings;
+
+// One key press: its terminal key string (terminalKey), the Ctrl and Alt of the event, and
+// whether Shift and Alt are held now (they override the enter-key emulation).
+struct KeyPress {
+    QString key;
+    bool ctrl = false;
+    bool alt = false;
+    bool shiftHeld = false;
+    bool altHeld = false;
+};
+
+class KeyboardHost {
+public:
+    virtual ~KeyboardHost() = default;
+    virtual const TerminalSettings& settings() const = 0;
+    virtual QStringList& history() = 0;        // newest first, stored with the settings
+    virtual void historyChanged() = 0;         // a line was added to the stored history
+    virtual void historyCleared() = 0;         // the history button's menu empties too
+    virtual bool scrollKeysOn() const = 0;
+    // Home or End scrolls the data view; false: the key is left to the view (Page Up, Down).
+    virtual bool scrollView(int code) = 0;
+    // Nothing can be sent: the connection is closed, or a TCP server still waits for its client.
+    virtual bool cannotSend() const = 0;
+    virtual bool macroRunning() const = 0;
+    virtual bool flowHalted() const = 0;
+    virtual void beep() = 0;
+    virtual QString lineText() const = 0;
+    virtual void setLineText(const QString& text) = 0;  // shown with the caret at its end
+    virtual void clearLine() = 0;
+    virtual void focusLine() = 0;
+};
+
+class TerminalKeyboard {
+public:
+    enum class Verdict { Handled, NotHandled, TypeIntoLine };
+
+    TerminalKeyboard(std::unique_ptr<KeyboardHost> host, TransmitQueue& queue);
+    ~TerminalKeyboard();
+
+    // A key typed into a data view. TypeIntoLine: line mode, the input field (focused now)
+    // takes the key as if typed there.
+    Verdict dataViewKey(const KeyPress& k);
+    // A key typed into the input field (or handed to it); false leaves it to the field.
+    bool lineKey(const KeyPress& k);
+    void lineEdited(const QString& text);
+
+    void addToHistory(const QString& line);
+    // Shows the history entry chosen (or the line being typed) in the input field.
+    void showHistoryLine();
+    void chooseHistoryLine(int index);
+    void resetHistory();
+
+    QByteArray enterKey(const QByteArray& text, bool shiftHeld, bool altHeld) const;
+    QByteArray numPadEnterKey(const QByteArray& text, bool shiftHeld, bool altHeld) const;
+
+private:
+    bool scrollKey(const KeyPress& k, int code, bool& handled);
+    void send(const QByteArray& data);
+
+    std::unique_ptr<KeyboardHost> m_host;
+    TransmitQueue& m_queue;
+};
