@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -40,6 +41,7 @@ private slots:
     void aKeyGoesOutWithinItsOwnEvent();
     void keysTypedDuringASendFollowItInOrder();
     void pacedScheduleDoesNotDrift();
+    void pacedEchoIsDrawnOncePerDisplayTick();
     void progressRecordBelongsToItsOwnRun();
     void pasteReadsHexInTheHexView();
     void dropsAndTextFiles();
@@ -350,6 +352,26 @@ void tst_TransmitWindow::pacedScheduleDoesNotDrift()
         expected += 1500 + (data[i] == '\n' ? 4000 : 0);
     }
     m_w->transmitQueue()->onPacedWrite = nullptr;
+}
+
+void tst_TransmitWindow::pacedEchoIsDrawnOncePerDisplayTick()
+{
+    QVERIFY(connectTcp());
+    m_w->settings().TXCharDelayEnabled = true;
+    m_w->settings().TXCharDelay = 1000;
+    m_w->settings().LocalEcho = true;
+    m_w->SetRefreshInterval(100);
+    QVERIFY(m_w->txtData);
+    int changes = 0;
+    QObject::connect(m_w->txtData->document(), &QTextDocument::contentsChanged, m_w, [&] { ++changes; });
+    const QByteArray data(200, 'e');
+    m_w->Send(data, true, true, true, false);
+    QVERIFY(m_peer->waitForBytes(data.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_w->plainWholeText(), QString(data), 3000);
+    QCOMPARE(m_peer->take(), data);
+    // Every byte is echoed, but the view is drawn by the display ticks, not once per byte.
+    QVERIFY2(changes < data.size() / 4, qPrintable(QString::number(changes)));
 }
 
 void tst_TransmitWindow::progressRecordBelongsToItsOwnRun()
