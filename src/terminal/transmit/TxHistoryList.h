@@ -1,7 +1,7 @@
 // TxHistoryList: the line-mode transmit history as plain list operations. The history is
 // newest first; `index` is the entry shown in the input field, -1 for the user's own line.
-// The window keeps the list and the index in its own fields (TXHistory, TXHistoryIndex)
-// and calls these.
+// The list is the settings' TXHistory, the index TransmitState::TXHistoryIndex;
+// TerminalKeyboard calls these.
 //
 //   TxHistoryList::add(history, index, "ATZ", 31);   // keeps the 32 newest lines
 #pragma once
