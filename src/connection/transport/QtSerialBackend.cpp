@@ -99,8 +99,14 @@ bool QtSerialBackend::addSoftwareFlowControl()
     return ::tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
+QtSerialBackend::~QtSerialBackend()
+{
+    stopReading();
+}
+
 bool QtSerialBackend::open(const QString& device, const SerialSettings& settings, int& code, QString& text)
 {
+    stopReading();
     if (m_port.isOpen())
         m_port.close();
     m_port.setPortName(device);
@@ -118,14 +124,11 @@ bool QtSerialBackend::open(const QString& device, const SerialSettings& settings
             code = 1;
         text = m_port.errorString();
     }
-    m_received.clear();
-    m_readFailed = false;
-    m_ownReads = false;
     if (ok) {
         // A pty answers the modem-line request with an error; remember that once.
         m_port.pinoutSignals();
         m_hasModemLines = m_port.error() == QSerialPort::NoError;
-        m_ownReads = takeOverReads();
+        takeOverReads();
     }
     m_port.clearError();
     m_opening = false;
@@ -134,82 +137,62 @@ bool QtSerialBackend::open(const QString& device, const SerialSettings& settings
 
 void QtSerialBackend::close()
 {
+    stopReading();
     if (m_port.isOpen())
-        m_port.close();  // deletes its notifiers
+        m_port.close();
     m_port.clearError();
-    m_received.clear();
-    m_ownReads = false;
 }
 
 bool QtSerialBackend::takeOverReads()
 {
-    // The port reads on its read notifier's activations; with those taken here it never
-    // reads, and its buffer stays empty. A port without such a notifier reads as before.
+    // The port reads on its read notifier's activations; with those switched off and
+    // swallowed here it never reads, and its buffer stays empty.
+    QSocketNotifier* notifier = nullptr;
     const auto notifiers = m_port.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly);
     for (QSocketNotifier* n : notifiers) {
-        if (n->type() == QSocketNotifier::Read && n->socket() == m_port.handle()) {
-            m_readNotifier = n;
-            n->installEventFilter(this);
-            return true;
-        }
+        if (n->type() == QSocketNotifier::Read && n->socket() == m_port.handle())
+            notifier = n;
     }
+    if (!notifier)
+        return false;
+    auto reader = std::make_unique<SerialReader>(int(m_port.handle()), kReadBufferBytes, [this] {
+        QMetaObject::invokeMethod(this, &QtSerialBackend::onArrived, Qt::QueuedConnection);
+    });
+    if (!reader->isRunning())
+        return false;
+    m_reader = std::move(reader);
+    m_readNotifier = notifier;
+    notifier->installEventFilter(this);
+    notifier->setEnabled(false);
+    return true;
+}
+
+void QtSerialBackend::stopReading()
+{
+    m_reader.reset();  // joins the thread: the descriptor is not read any more
+    if (m_readNotifier)
+        m_readNotifier->removeEventFilter(this);
     m_readNotifier = nullptr;
-    return false;
 }
 
 bool QtSerialBackend::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::SockAct && watched == m_readNotifier && m_ownReads) {
-        if (m_readFailed || m_received.size() >= kReadBufferBytes)
-            setReading(false);  // the port turned it back on
-        else
-            drain();
+    if (event->type() == QEvent::SockAct && watched == m_readNotifier && m_reader) {
+        m_readNotifier->setEnabled(false);  // the port switched it back on
         return true;
     }
     return SerialBackend::eventFilter(watched, event);
 }
 
-void QtSerialBackend::setReading(bool on)
+void QtSerialBackend::onArrived()
 {
-    if (m_readNotifier)
-        m_readNotifier->setEnabled(on);
-}
-
-void QtSerialBackend::drain()
-{
-    const int fd = int(m_port.handle());
-    const qsizetype before = m_received.size();
-    const qsizetype stop = qMin<qsizetype>(kReadBufferBytes, before + kDrainBytes);
-    bool lost = false;
-    // Reads into the buffer's spare room, which grows geometrically: a burst costs a few
-    // allocations, a read none.
-    while (m_received.size() < stop) {
-        const qsizetype have = m_received.size();
-        if (m_received.capacity() - have < qMin<qsizetype>(64 * 1024, stop - have))
-            m_received.reserve(qMin<qsizetype>(kReadBufferBytes, qMax<qsizetype>(have + 64 * 1024, 2 * m_received.capacity())));
-        const qsizetype room = qMin<qsizetype>(stop, m_received.capacity()) - have;
-        m_received.resize(have + room);
-        const ssize_t n = ::read(fd, m_received.data() + have, size_t(room));
-        m_received.resize(have + qMax<qsizetype>(n, 0));
-        if (n > 0)
-            continue;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN) {
-            lost = true;  // EIO once the other end of a pty has gone, ENODEV, ...
-        } else if (n == 0 && have == before) {
-            // The port reads without a minimum, so an empty driver also gives 0: only a
-            // hung-up line (an unplugged adapter, a pty whose master closed) is a loss.
-            pollfd p{fd, POLLIN, 0};
-            lost = ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
-        }
-        break;
-    }
-    if (m_received.size() >= kReadBufferBytes || lost)
-        setReading(false);  // read() takes it up again when the buffer has room
-    m_readFailed = lost;
+    if (!m_reader)
+        return;  // a call from a reader since stopped
+    // Acknowledged first: what comes while the signal is handled calls again.
+    m_reader->acknowledge();
+    const bool lost = m_reader->takeLoss();
     QPointer<QtSerialBackend> self(this);
-    if (m_received.size() > before)
+    if (m_reader->available() > 0)
         emit dataReceived();
     if (lost && self)
         emit errorOccurred(22);  // the device went away under the open port
@@ -217,30 +200,17 @@ void QtSerialBackend::drain()
 
 qint64 QtSerialBackend::bytesAvailable() const
 {
-    return m_ownReads ? m_received.size() : m_port.bytesAvailable();
+    return m_reader ? m_reader->available() : m_port.bytesAvailable();
 }
 
 QByteArray QtSerialBackend::read(qint64 count)
 {
-    if (!m_ownReads)
-        return m_port.read(count);
-    QByteArray out;
-    if (count >= m_received.size()) {
-        out = std::exchange(m_received, QByteArray());
-    } else if (count > 0) {
-        out = m_received.first(count);
-        m_received.remove(0, count);
-    }
-    if (!m_readFailed && m_port.isOpen())
-        setReading(true);
-    return out;
+    return m_reader ? m_reader->take(count) : m_port.read(count);
 }
 
 QByteArray QtSerialBackend::peek(qint64 count)
 {
-    if (!m_ownReads)
-        return m_port.peek(count);
-    return count >= m_received.size() ? m_received : m_received.first(qMax<qint64>(count, 0));
+    return m_reader ? m_reader->peek(count) : m_port.peek(count);
 }
 
 void QtSerialBackend::apply(const SerialSettings& settings)

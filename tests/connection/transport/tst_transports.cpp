@@ -10,7 +10,12 @@
 #include "connection/transport/TcpClientTransport.h"
 #include "connection/transport/TcpServerTransport.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -45,6 +50,7 @@ private slots:
     void serialOpenFailureThrowsAndLeavesItClosed();
     void serialHoldsABurstAtItsBoundAndResumes();
     void serialHangUpMidBurstIsReportedOnce();
+    void serialReadsOnWhileTheEventLoopIsBusy();
     void tcpClientAndServerCarryBytesAndReportTheLeaving();
     void tcpServerTurnsASecondClientAway();
     void nullTakesWritesAndReceivesNothing();
@@ -124,9 +130,10 @@ void tst_Transports::serialHoldsABurstAtItsBoundAndResumes()
     QVERIFY(!arrived.isEmpty());
     QCOMPARE(b.lookAhead(), burst.first(bound));
     QByteArray got = b.read(1000);
-    QCOMPARE(b.bytesAvailable(), bound - 1000);
-    got += b.read(bound);
-    QCOMPARE(got, burst.first(bound));
+    QCOMPARE(got, burst.first(1000));
+    got += b.read(bound);  // what the reader took in meanwhile comes too, in order
+    QVERIFY(got.size() >= bound);
+    QVERIFY(got == burst.first(got.size()));
     got += readAtLeast(b, burst.size() - got.size());
     QCOMPARE(got.size(), burst.size());
     QVERIFY(got == burst);
@@ -169,6 +176,39 @@ void tst_Transports::serialHangUpMidBurstIsReportedOnce()
     QVERIFY(b.isOpen());  // closing is its owner's decision
     b.close();
     QVERIFY(!b.isOpen());
+}
+
+// A sender in another process fills the line while the GUI thread does not return to its
+// event loop: the port keeps taking bytes from the driver meanwhile (far more than a pty
+// holds), and signals once when the loop runs again.
+void tst_Transports::serialReadsOnWhileTheEventLoopIsBusy()
+{
+    PtyPair pair;
+    QVERIFY(pair.isValid());
+    SerialTransport b;
+    b.setDevice(pair.pathB());
+    b.open();
+    QTemporaryDir dir;
+    const QByteArray burst = pattern(512 * 1024);
+    QFile file(dir.filePath("burst.bin"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(burst), burst.size());
+    file.close();
+    QSignalSpy arrived(&b, &Transport::dataReceived);
+    QProcess dd;
+    dd.start("dd", {"if=" + file.fileName(), "of=" + pair.pathA(), "bs=4096", "status=none"});
+    QVERIFY(dd.waitForStarted(5000));
+    QElapsedTimer busy;  // no event loop from here
+    busy.start();
+    while (b.bytesAvailable() < burst.size() && busy.elapsed() < 20000)
+        QThread::usleep(500);
+    QCOMPARE(b.bytesAvailable(), burst.size());
+    QVERIFY(arrived.isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return !arrived.isEmpty(); }, 5000));
+    QCOMPARE(arrived.count(), 1);
+    QVERIFY(b.read(b.bytesAvailable()) == burst);
+    QVERIFY(dd.state() == QProcess::NotRunning || dd.waitForFinished(10000));
+    QCOMPARE(dd.exitCode(), 0);
 }
 
 void tst_Transports::tcpClientAndServerCarryBytesAndReportTheLeaving()
