@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -52,6 +53,7 @@ void SerialReader::wake()
 
 void SerialReader::run()
 {
+    ::pthread_setname_np(::pthread_self(), "serial-read");
     for (;;) {
         qint64 room;
         {
