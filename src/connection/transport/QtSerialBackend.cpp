@@ -194,8 +194,8 @@ void QtSerialBackend::onArrived()
     QPointer<QtSerialBackend> self(this);
     if (m_reader->available() > 0)
         emit dataReceived();
-    if (lost && self)
-        emit errorOccurred(22);  // the device went away under the open port
+    if (lost && self && m_reader)  // unless a handler closed the port meanwhile
+        emit errorOccurred(22);    // the device went away under the open port
 }
 
 qint64 QtSerialBackend::bytesAvailable() const
