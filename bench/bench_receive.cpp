@@ -4,7 +4,8 @@
 //  - Capture writer, Raw, into a file: MB/s.
 //  - Memory: RSS growth while 1 GB goes through a window's intake with capture on.
 //  - End to end on a socat pty pair: 50 MB written into one end, read by a window with
-//    capture on, against `cat` reading the same pty; the ratio of the two times.
+//    capture on, against `cat` reading the same pty; the ratio of the two times, and the
+//    CPU the window's process used meanwhile.
 //  - End to end over TCP loopback: 200 MB from a socat sender, read by a window with capture
 //    on (timed from its open connection), against socat writing the same stream to a file in
 //    the same folder with reads of the window's read-ahead (and, for reference, to /dev/null
@@ -208,10 +209,12 @@ static void BM_PtyWindowVersusCat(benchmark::State& state)
             }
             w->StartCapture(dir.filePath(QStringLiteral("pty-capture.bin")), false);
             StallMeter stalls;
+            const double cpuBefore = bench::cpuSeconds();
             QProcess writer;
             writer.start(QStringLiteral("dd"), {"if=" + dataFile, "of=" + pair.b(), QStringLiteral("bs=65536"),
                                                QStringLiteral("status=none")});
             windowMs = bench::timeUntil([&] { return w->ByteCountRX >= quint64(size); }, 120000);
+            state.counters["window_cpu_ms"] = (bench::cpuSeconds() - cpuBefore) * 1000.0;
             state.counters["window_stall_ms"] = stalls.worstMs();
             writer.waitForFinished();
             w->StopCapture();

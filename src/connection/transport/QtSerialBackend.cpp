@@ -1,5 +1,7 @@
 #include "connection/transport/QtSerialBackend.h"
 
+#include <QEvent>
+
 #include <linux/serial.h>
 
 #include <cerrno>
@@ -97,8 +99,14 @@ bool QtSerialBackend::addSoftwareFlowControl()
     return ::tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
+QtSerialBackend::~QtSerialBackend()
+{
+    stopReading();
+}
+
 bool QtSerialBackend::open(const QString& device, const SerialSettings& settings, int& code, QString& text)
 {
+    stopReading();
     if (m_port.isOpen())
         m_port.close();
     m_port.setPortName(device);
@@ -120,6 +128,7 @@ bool QtSerialBackend::open(const QString& device, const SerialSettings& settings
         // A pty answers the modem-line request with an error; remember that once.
         m_port.pinoutSignals();
         m_hasModemLines = m_port.error() == QSerialPort::NoError;
+        takeOverReads();
     }
     m_port.clearError();
     m_opening = false;
@@ -128,9 +137,80 @@ bool QtSerialBackend::open(const QString& device, const SerialSettings& settings
 
 void QtSerialBackend::close()
 {
+    stopReading();
     if (m_port.isOpen())
         m_port.close();
     m_port.clearError();
+}
+
+bool QtSerialBackend::takeOverReads()
+{
+    // The port reads on its read notifier's activations; with those switched off and
+    // swallowed here it never reads, and its buffer stays empty.
+    QSocketNotifier* notifier = nullptr;
+    const auto notifiers = m_port.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly);
+    for (QSocketNotifier* n : notifiers) {
+        if (n->type() == QSocketNotifier::Read && n->socket() == m_port.handle())
+            notifier = n;
+    }
+    if (!notifier)
+        return false;
+    auto reader = std::make_unique<SerialReader>(int(m_port.handle()), kReadBufferBytes, [this] {
+        QMetaObject::invokeMethod(this, &QtSerialBackend::onArrived, Qt::QueuedConnection);
+    });
+    if (!reader->isRunning())
+        return false;
+    m_reader = std::move(reader);
+    m_readNotifier = notifier;
+    notifier->installEventFilter(this);
+    notifier->setEnabled(false);
+    return true;
+}
+
+void QtSerialBackend::stopReading()
+{
+    m_reader.reset();  // joins the thread: the descriptor is not read any more
+    if (m_readNotifier)
+        m_readNotifier->removeEventFilter(this);
+    m_readNotifier = nullptr;
+}
+
+bool QtSerialBackend::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::SockAct && watched == m_readNotifier && m_reader) {
+        m_readNotifier->setEnabled(false);  // the port switched it back on
+        return true;
+    }
+    return SerialBackend::eventFilter(watched, event);
+}
+
+void QtSerialBackend::onArrived()
+{
+    if (!m_reader)
+        return;  // a call from a reader since stopped
+    // Acknowledged first: what comes while the signal is handled calls again.
+    m_reader->acknowledge();
+    const bool lost = m_reader->takeLoss();
+    QPointer<QtSerialBackend> self(this);
+    if (m_reader->available() > 0)
+        emit dataReceived();
+    if (lost && self && m_reader)  // unless a handler closed the port meanwhile
+        emit errorOccurred(22);    // the device went away under the open port
+}
+
+qint64 QtSerialBackend::bytesAvailable() const
+{
+    return m_reader ? m_reader->available() : m_port.bytesAvailable();
+}
+
+QByteArray QtSerialBackend::read(qint64 count)
+{
+    return m_reader ? m_reader->take(count) : m_port.read(count);
+}
+
+QByteArray QtSerialBackend::peek(qint64 count)
+{
+    return m_reader ? m_reader->peek(count) : m_port.peek(count);
 }
 
 void QtSerialBackend::apply(const SerialSettings& settings)

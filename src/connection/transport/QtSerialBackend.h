@@ -1,28 +1,39 @@
 // QtSerialBackend: the real serial port, a QSerialPort on the GUI thread. Received data is
-// signalled by the port (readyRead), never polled. A device without modem lines (a pty) is
-// noticed at open: its line reads give false and its line and break writes are skipped, so
-// it raises no error on every tick.
+// signalled, never polled. The device is read by a SerialReader on its own thread, which
+// keeps the driver emptied while the GUI thread is busy and calls back once per burst: the
+// backend signals dataReceived once per pass of the event loop with everything that came.
+// The port's own read notifier is kept from reading. Settings, lines, break and writes stay
+// QSerialPort's, on the GUI thread.
+// A device without modem lines (a pty) is noticed at open: its line reads give false and its
+// line and break writes are skipped, so it raises no error on every tick.
 #pragma once
 
 #include "connection/transport/SerialBackend.h"
+#include "connection/transport/SerialReader.h"
 
+#include <QPointer>
 #include <QSerialPort>
+#include <QSocketNotifier>
+
+#include <memory>
 
 class QtSerialBackend final : public SerialBackend {
     Q_OBJECT
 public:
     explicit QtSerialBackend(QObject* parent = nullptr);
+    ~QtSerialBackend() override;
 
     bool open(const QString& device, const SerialSettings& settings, int& code, QString& text) override;
     void close() override;
     bool isOpen() const override { return m_port.isOpen(); }
     void apply(const SerialSettings& settings) override;
 
-    qint64 bytesAvailable() const override { return m_port.bytesAvailable(); }
+    qint64 bytesAvailable() const override;
     // What the port still buffers plus what the driver has not sent yet.
     qint64 bytesToWrite() const override;
-    QByteArray read(qint64 count) override { return m_port.read(count); }
-    QByteArray peek(qint64 count) override { return m_port.peek(count); }
+    // A read of everything held hands over the reader's buffer itself (no copy).
+    QByteArray read(qint64 count) override;
+    QByteArray peek(qint64 count) override;
     void write(const QByteArray& data) override;
     // Writes what the port buffers as far as the driver takes it now (only while the device
     // can take some: a refused write would come back as an error).
@@ -43,7 +54,17 @@ public:
     // The program's code for a QSerialPort error (0 for the ones that are no error).
     static int errorCode(QSerialPort::SerialPortError error);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Takes over reading from the port's own read notifier and starts the reader; false if
+    // the port has no such notifier or the thread does not start (then the port reads as
+    // before).
+    bool takeOverReads();
+    void stopReading();
+    // The reader's call, on the GUI thread.
+    void onArrived();
     bool line(QSerialPort::PinoutSignal pin) const;
     bool applySettings(const SerialSettings& settings);
     // Adds XON/XOFF to the RTS/CTS mode QSerialPort has set, on the port's own handle.
@@ -53,4 +74,6 @@ private:
     mutable QSerialPort m_port;
     bool m_hasModemLines = false;
     bool m_opening = false;
+    QPointer<QSocketNotifier> m_readNotifier;  // the port's, kept switched off
+    std::unique_ptr<SerialReader> m_reader;    // while the port is open, unless the port reads
 };

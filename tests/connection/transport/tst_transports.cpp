@@ -10,7 +10,13 @@
 #include "connection/transport/TcpClientTransport.h"
 #include "connection/transport/TcpServerTransport.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -42,6 +48,9 @@ private slots:
 
     void serialCarriesBytesBothWays();
     void serialOpenFailureThrowsAndLeavesItClosed();
+    void serialHoldsABurstAtItsBoundAndResumes();
+    void serialHangUpMidBurstIsReportedOnce();
+    void serialReadsOnWhileTheEventLoopIsBusy();
     void tcpClientAndServerCarryBytesAndReportTheLeaving();
     void tcpServerTurnsASecondClientAway();
     void nullTakesWritesAndReceivesNothing();
@@ -97,6 +106,109 @@ void tst_Transports::serialOpenFailureThrowsAndLeavesItClosed()
     QCOMPARE(code, 101);
     QVERIFY(!t.isOpen());
     QCOMPARE(t.read(1), QByteArray());
+}
+
+// A burst three times the read buffer: the port stops reading at its bound (the rest waits
+// in the driver and the sender), hands out parts in order and takes up reading again once
+// bytes are taken.
+void tst_Transports::serialHoldsABurstAtItsBoundAndResumes()
+{
+    PtyPair pair;
+    QVERIFY(pair.isValid());
+    SerialTransport a;
+    SerialTransport b;
+    a.setDevice(pair.pathA());
+    b.setDevice(pair.pathB());
+    a.open();
+    b.open();
+    const qint64 bound = SerialBackend::kReadBufferBytes;
+    const QByteArray burst = pattern(3 * bound + 12345);
+    QSignalSpy arrived(&b, &Transport::dataReceived);
+    a.write(burst);
+    QVERIFY(QTest::qWaitFor([&] { return b.bytesAvailable() >= bound; }, 20000));
+    QCOMPARE(b.bytesAvailable(), bound);
+    QVERIFY(!arrived.isEmpty());
+    QCOMPARE(b.lookAhead(), burst.first(bound));
+    QByteArray got = b.read(1000);
+    QCOMPARE(got, burst.first(1000));
+    got += b.read(bound);  // what the reader took in meanwhile comes too, in order
+    QVERIFY(got.size() >= bound);
+    QVERIFY(got == burst.first(got.size()));
+    got += readAtLeast(b, burst.size() - got.size());
+    QCOMPARE(got.size(), burst.size());
+    QVERIFY(got == burst);
+}
+
+// The line hangs up while a burst is under way and the port's buffer is full: what came is
+// handed out whole and in order, then the loss is reported once, and the dead line wakes
+// nobody again.
+void tst_Transports::serialHangUpMidBurstIsReportedOnce()
+{
+    PtyPair pair;
+    QVERIFY(pair.isValid());
+    SerialTransport a;
+    SerialTransport b;
+    a.setDevice(pair.pathA());
+    b.setDevice(pair.pathB());
+    a.open();
+    b.open();
+    const QByteArray burst = pattern(4 * SerialBackend::kReadBufferBytes);
+    QSignalSpy errors(&b, &Transport::errorOccurred);
+    a.write(burst);
+    QVERIFY(QTest::qWaitFor([&] { return b.bytesAvailable() >= SerialBackend::kReadBufferBytes; }, 20000));
+    pair.stop();
+    QByteArray got;
+    QVERIFY(QTest::qWaitFor([&] {
+        got += b.read(b.bytesAvailable());
+        return !errors.isEmpty();
+    }, 10000));
+    QCOMPARE(errors.first().first().toInt(), 22);
+    got += b.read(b.bytesAvailable());
+    QVERIFY(got.size() >= SerialBackend::kReadBufferBytes);
+    QVERIFY(got.size() < burst.size());
+    QVERIFY(got == burst.first(got.size()));
+
+    bool later = false;
+    QTimer::singleShot(200, &b, [&] { later = true; });
+    QVERIFY(QTest::qWaitFor([&] { return later; }, 5000));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(b.read(b.bytesAvailable() + 1), QByteArray());
+    QVERIFY(b.isOpen());  // closing is its owner's decision
+    b.close();
+    QVERIFY(!b.isOpen());
+}
+
+// A sender in another process fills the line while the GUI thread does not return to its
+// event loop: the port keeps taking bytes from the driver meanwhile (far more than a pty
+// holds), and signals once when the loop runs again.
+void tst_Transports::serialReadsOnWhileTheEventLoopIsBusy()
+{
+    PtyPair pair;
+    QVERIFY(pair.isValid());
+    SerialTransport b;
+    b.setDevice(pair.pathB());
+    b.open();
+    QTemporaryDir dir;
+    const QByteArray burst = pattern(512 * 1024);
+    QFile file(dir.filePath("burst.bin"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(burst), burst.size());
+    file.close();
+    QSignalSpy arrived(&b, &Transport::dataReceived);
+    QProcess dd;
+    dd.start("dd", {"if=" + file.fileName(), "of=" + pair.pathA(), "bs=4096", "status=none"});
+    QVERIFY(dd.waitForStarted(5000));
+    QElapsedTimer busy;  // no event loop from here
+    busy.start();
+    while (b.bytesAvailable() < burst.size() && busy.elapsed() < 20000)
+        QThread::usleep(500);
+    QCOMPARE(b.bytesAvailable(), burst.size());
+    QVERIFY(arrived.isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return !arrived.isEmpty(); }, 5000));
+    QCOMPARE(arrived.count(), 1);
+    QVERIFY(b.read(b.bytesAvailable()) == burst);
+    QVERIFY(dd.state() == QProcess::NotRunning || dd.waitForFinished(10000));
+    QCOMPARE(dd.exitCode(), 0);
 }
 
 void tst_Transports::tcpClientAndServerCarryBytesAndReportTheLeaving()

@@ -1,0 +1,154 @@
+#include "connection/transport/SerialReader.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+// One read takes at most this much; a pty gives at most 4 KB per read anyway.
+constexpr qint64 kScratchBytes = 64 * 1024;
+
+}  // namespace
+
+SerialReader::SerialReader(int fd, qint64 limit, std::function<void()> arrived)
+    : m_fd(fd), m_limit(qMax<qint64>(limit, 1)), m_arrived(std::move(arrived)),
+      m_scratch(std::make_unique<char[]>(kScratchBytes))
+{
+    m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_fd < 0 || m_wakeFd < 0)
+        return;
+    try {
+        m_thread = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+    }
+}
+
+SerialReader::~SerialReader()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    wake();
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void SerialReader::wake()
+{
+    if (m_wakeFd < 0)
+        return;
+    const std::uint64_t one = 1;
+    ssize_t n;
+    do
+        n = ::write(m_wakeFd, &one, sizeof one);
+    while (n < 0 && errno == EINTR);
+}
+
+void SerialReader::run()
+{
+    ::pthread_setname_np(::pthread_self(), "serial-read");
+    for (;;) {
+        qint64 room;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stop)
+                return;
+            room = m_limit - m_buffer.size();
+        }
+        // While the buffer is full only a wake-up is awaited; the line waits in the driver.
+        pollfd p[2] = {{room > 0 ? m_fd : -1, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            p[0].revents = POLLERR;
+        }
+        if (p[1].revents & POLLIN) {
+            std::uint64_t count;
+            while (::read(m_wakeFd, &count, sizeof count) > 0) {
+            }
+            continue;
+        }
+        if (p[0].revents == 0)
+            continue;
+        ssize_t n = -1;
+        if (!(p[0].revents & POLLNVAL))
+            n = ::read(m_fd, m_scratch.get(), size_t(qMin(room, kScratchBytes)));
+        bool lost = false;
+        if (n > 0) {
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            continue;
+        } else if (n == 0 && !(p[0].revents & (POLLHUP | POLLERR))) {
+            // The device is read without a minimum, so an empty driver gives 0 as well: only
+            // a hung-up line (an unplugged adapter, a pty whose other end closed) is a loss.
+            continue;
+        } else {
+            lost = true;  // hung up, or EIO, ENODEV, ...
+        }
+        bool call;
+        {
+            std::lock_guard lock(m_mutex);
+            if (n > 0)
+                m_buffer.append(m_scratch.get(), qsizetype(n));
+            m_lost = m_lost || lost;
+            call = !m_called;
+            m_called = true;
+        }
+        if (call)
+            m_arrived();
+        if (lost)
+            return;
+    }
+}
+
+qint64 SerialReader::available() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_buffer.size();
+}
+
+QByteArray SerialReader::take(qint64 count)
+{
+    QByteArray out;
+    bool wasFull;
+    {
+        std::lock_guard lock(m_mutex);
+        wasFull = m_buffer.size() >= m_limit;
+        if (count >= m_buffer.size()) {
+            out = std::exchange(m_buffer, QByteArray());
+        } else if (count > 0) {
+            out = m_buffer.first(count);
+            m_buffer.remove(0, count);
+        }
+    }
+    if (wasFull && !out.isEmpty())
+        wake();
+    return out;
+}
+
+QByteArray SerialReader::peek(qint64 count) const
+{
+    std::lock_guard lock(m_mutex);
+    return count >= m_buffer.size() ? m_buffer : m_buffer.first(qMax<qint64>(count, 0));
+}
+
+void SerialReader::acknowledge()
+{
+    std::lock_guard lock(m_mutex);
+    m_called = false;
+}
+
+bool SerialReader::takeLoss()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_lost || m_lossTaken)
+        return false;
+    m_lossTaken = true;
+    return true;
+}
