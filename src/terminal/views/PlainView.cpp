@@ -90,7 +90,9 @@ QByteArray PlainView::read(qint64 from, qint64 count) const
 bool PlainView::sync(const PlainViewSettings& s, bool takeNew)
 {
     PlainLineIndex::Styler styler;
-    if (s.styled)
+    if (s.styled && s.styleAfter)
+        styler = s.styleAfter;
+    else if (s.styled)
         styler = [convert = s.convert, decoder = s.decoder](const QByteArray& bytes,
                                                             const std::optional<MyStyleRun>& from) {
             QStringDecoder d = decoder();
