@@ -15,6 +15,7 @@
 //    hex view (p50, p95, max).
 //  - Plain-view ticks of 100 KB with a full buffer of RXBufferSize 1 MB and 64 MB: an update
 //    must cost the same whatever the buffer holds (p50, p95, max).
+//  - The same for the hex view, the chart and the raster view.
 //  - A 10 MB/s TCP stream for 10 s into the real program (RXBufferSize 1 MB, plain view):
 //    the longest wait for an answer on its single-instance channel, measured from outside,
 //    and its peak memory; with a stream of 0 MB/s as the baseline of the prober itself.
@@ -390,6 +391,60 @@ static void BM_RefreshTickHex(benchmark::State& state)
     refreshTicks(state, 1, state.range(0), false);
 }
 BENCHMARK(BM_RefreshTickHex)->Arg(102400)->Arg(1048576)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- hex, chart and raster ticks with a full buffer ----
+
+// The hex view (1), the chart (2) and the raster view (3) with a full buffer of RXBufferSize
+// 1 MB and 64 MB, 100 KB of "t,v1,v2" lines arriving per tick: the cost of a tick must not
+// grow with the buffer (p50, p95, max over 20 ticks). Only the window's own commands, so the
+// benchmark builds on older trees too.
+static void BM_ViewTickFullBuffer(benchmark::State& state)
+{
+    const int view = int(state.range(0));
+    const qsizetype bufferSize = state.range(1);
+    const qsizetype perTick = 100 * 1024;
+    QByteArray stream;
+    stream.reserve(8 * 1024 * 1024 + 64);
+    for (int i = 0; stream.size() < 8 * 1024 * 1024; ++i)
+        stream += QByteArray::number(i * 0.01, 'f', 2) + ',' + QByteArray::number((i * 37) % 1000) + ','
+                  + QByteArray::number(i % 100) + "\r\n";
+    for (auto _ : state) {
+        auto* w = new winTerm;
+        w->settings().PortName = QStringLiteral("null");
+        w->DoConnect();
+        w->ApplySettings(QStringLiteral("RXBufferSize = %1").arg(bufferSize));
+        w->settings().ChartXAxisDataSource = 1;
+        w->ConnectionTimer()->stop();
+        w->SwitchViewerMode(view);
+        w->resize(800, 600);
+        w->show();
+        for (qsizetype filled = 0; filled < bufferSize; filled += stream.size())
+            w->RXBuffer->append(stream.left(qMin(stream.size(), bufferSize - filled)));
+        w->DoRefresh();
+        QCoreApplication::processEvents();
+        QList<double> ticks;
+        qsizetype at = 0;
+        for (int i = 0; i < 20; ++i) {
+            QElapsedTimer t;
+            t.start();
+            w->Receive(stream.mid(at, perTick));
+            w->flushDisplay();
+            QCoreApplication::processEvents();  // the repaint that follows
+            ticks << double(t.nsecsElapsed()) / 1e6;
+            at = (at + perTick) % (stream.size() - perTick);
+            w->lastDisplayUs = 0;
+        }
+        std::sort(ticks.begin(), ticks.end());
+        state.counters["p50_ms"] = ticks[ticks.size() / 2];
+        state.counters["p95_ms"] = ticks[ticks.size() * 95 / 100];
+        state.counters["max_ms"] = ticks.last();
+        delete w;
+    }
+}
+BENCHMARK(BM_ViewTickFullBuffer)
+    ->ArgsProduct({{1, 2, 3}, {1 << 20, 64 << 20}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // A full buffer of the given size, then ticks of 100 KB each into the plain view.
 static void BM_PlainTickFullBuffer(benchmark::State& state)

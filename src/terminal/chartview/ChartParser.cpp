@@ -282,9 +282,19 @@ void lineFields(QByteArrayView data, QList<double>& values)
 
 namespace {
 
+// Where a stream parse records its rows: the stream position of text[0], each row's line
+// start and width; and where it stopped once the values reached their bound (-1: did not).
+struct ChartRowSink {
+    qint64 base = 0;
+    QList<qint64>* starts = nullptr;
+    QList<int>* widths = nullptr;
+    QList<bool>* xCopied = nullptr;  // the row's stamp failed: X repeats the row before
+    qint64 saturatedAt = -1;
+};
+
 // Parses the raw text range [from, to) as whole lines onto the rows so far.
 void chartParseRange(const QByteArray& text, qsizetype from, qsizetype to, bool dropFirst, const ChartParseSettings& s,
-                     ChartStampContext& ctx, ChartParse& out)
+                     ChartStampContext& ctx, ChartParse& out, ChartRowSink* sink = nullptr)
 {
     const QByteArray prepared = chartPreparedText(QByteArrayView(text).sliced(from, to - from));
     // The lines, by their starts and ends; a full buffer's first line lost its beginning.
@@ -305,6 +315,24 @@ void chartParseRange(const QByteArray& text, qsizetype from, qsizetype to, bool 
         if (dropFirst)
             lines.erase(lines.begin());
     }
+    // With a sink: each line's start in the raw text (CR LF, CR and LF end a line, as above).
+    std::vector<qsizetype> rawStarts;
+    if (sink) {
+        rawStarts.reserve(lines.size() + 1);
+        rawStarts.push_back(from);
+        const char* p = text.constData();
+        for (qsizetype i = from; i < to; ++i) {
+            if (p[i] == '\r') {
+                if (i + 1 < to && p[i + 1] == '\n')
+                    ++i;
+                rawStarts.push_back(i + 1);
+            } else if (p[i] == '\n') {
+                rawStarts.push_back(i + 1);
+            }
+        }
+        if (dropFirst)
+            rawStarts.erase(rawStarts.begin());
+    }
 
     const QByteArray separator = s.separator.toUtf8();
     const int xColumn = std::max(1, s.xColumn);
@@ -323,7 +351,14 @@ void chartParseRange(const QByteArray& text, qsizetype from, qsizetype to, bool 
     for (QList<double>& column : columns)
         reserveRows(column);
 
-    for (const auto& [begin, end] : lines) {
+    for (size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
+        const auto& [begin, end] = lines[lineIndex];
+        if (sink && qsizetype(columnCount) * (rows + 1) > ChartParser::kMaxCells) {
+            // No line can be taken any more: the rest waits until rows leave.
+            sink->saturatedAt = sink->base + rawStarts[lineIndex];
+            ++out.linesDropped;
+            return;
+        }
         const QByteArrayView line = chartTrimmed(QByteArrayView(prepared.constData() + begin, end - begin));
         QByteArrayView data = line;
         QByteArrayView stamp;
@@ -342,6 +377,7 @@ void chartParseRange(const QByteArray& text, qsizetype from, qsizetype to, bool 
         if (s.restrictCount && fields.size() != s.requiredCount)
             continue;
         double xValue = 0;
+        bool xCopied = false;
         if (s.xSource == 1) {
             if (fields.size() < xColumn)
                 continue;
@@ -350,6 +386,7 @@ void chartParseRange(const QByteArray& text, qsizetype from, qsizetype to, bool 
             const ChartStamp got = chartStampX(ctx, stamp, xValue);
             if (got == ChartStamp::Drop)
                 continue;
+            xCopied = got == ChartStamp::Failed;
             if (got == ChartStamp::Failed)
                 xValue = xs.isEmpty() ? 0.0 : xs.last();
             else if (ratio)
@@ -387,6 +424,11 @@ void chartParseRange(const QByteArray& text, qsizetype from, qsizetype to, bool 
         }
         xs.append(xValue);
         ++rows;
+        if (sink) {
+            sink->starts->append(sink->base + rawStarts[lineIndex]);
+            sink->widths->append(int(given));
+            sink->xCopied->append(xCopied);
+        }
     }
 }
 
@@ -458,6 +500,7 @@ const ChartParse& parseChartText(const QByteArray& text, const ChartParseSetting
     const qsizetype lastLine = full ? text.size() : std::max(from, chartLastLineStart(text));
     chartParseRange(text, from, lastLine, full && from == 0, s, ctx, out);
     cache.valid = !full;
+    cache.streamValid = false;
     cache.settings = s;
     cache.text = text;
     cache.resumeAt = lastLine;
@@ -468,5 +511,149 @@ const ChartParse& parseChartText(const QByteArray& text, const ChartParseSetting
     cache.baseKnownAt = ctx.baseKnown;
     if (lastLine < text.size())
         chartParseRange(text, lastLine, text.size(), false, s, ctx, out);
+    return out;
+}
+
+namespace {
+
+// The parse back at its state after the last whole line (the rows of a last line still
+// growing go).
+void chartBackToCommitted(ChartParseCache& cache, ChartStampContext& ctx)
+{
+    ChartParse& out = cache.result;
+    out.rows = cache.rowsAt;
+    out.columnCount = cache.columnsAt;
+    out.linesDropped = cache.droppedAt;
+    out.x.resize(out.rows);
+    out.columns.resize(out.columnCount);
+    for (QList<double>& column : out.columns)
+        column.resize(out.rows);
+    cache.rowStarts.resize(out.rows);
+    cache.rowWidths.resize(out.rows);
+    cache.rowXCopied.resize(out.rows);
+    ctx.base = cache.baseAt;
+    ctx.baseKnown = cache.baseKnownAt;
+}
+
+void chartStartOver(ChartParseCache& cache, qint64 start)
+{
+    ChartParse& out = cache.result;
+    out.rows = 0;
+    out.columnCount = 1;
+    out.linesDropped = 0;
+    out.x.clear();
+    out.columns.resize(1);
+    out.columns[0].clear();
+    cache.rowStarts.clear();
+    cache.rowWidths.clear();
+    cache.rowXCopied.clear();
+    cache.resumePos = start;
+}
+
+// Removes the first k rows; X by row number counts from the new first row.
+void chartDropFrontRows(ChartParseCache& cache, qsizetype k, const ChartParseSettings& s)
+{
+    ChartParse& out = cache.result;
+    out.x.remove(0, k);
+    for (QList<double>& column : out.columns)
+        column.remove(0, k);
+    cache.rowStarts.remove(0, k);
+    cache.rowWidths.remove(0, k);
+    cache.rowXCopied.remove(0, k);
+    out.rows -= k;
+    if (s.xSource == 0)
+        for (double& x : out.x)
+            x -= double(k);
+    // A failed stamp repeats the X before it; the first row has none before it.
+    for (qsizetype r = 0; r < out.rows && cache.rowXCopied.at(r); ++r)
+        out.x[r] = 0.0;
+    int width = 1;
+    for (int w : cache.rowWidths)
+        width = std::max(width, w);
+    if (width < out.columnCount) {
+        out.columnCount = width;
+        out.columns.resize(width);
+    }
+}
+
+}  // namespace
+
+const ChartParse& parseChartStream(const ChartStream& stream, const ChartParseSettings& s, ChartParseCache& cache)
+{
+    ChartParse& out = cache.result;
+    const bool full = stream.end - stream.start == s.bufferSize;
+    ChartStampContext ctx = chartStampStart(s);
+    const bool sameStream = cache.streamValid && cache.sourceId == stream.id && chartSameSettings(cache.settings, s)
+                            && stream.end >= cache.resumePos;
+    if (sameStream)
+        chartBackToCommitted(cache, ctx);
+    // Rows of lines the stream dropped (and a full range's first line, which lost its start).
+    qsizetype gone = 0;
+    if (sameStream) {
+        while (gone < cache.rowStarts.size()
+               && (cache.rowStarts.at(gone) < stream.start || (full && cache.rowStarts.at(gone) == stream.start)))
+            ++gone;
+    }
+    const bool xFromFirstStamp = s.xSource == 2 && s.timeReference == 0 && !s.runTime.isValid();
+    if (!sameStream || (gone > 0 && xFromFirstStamp)) {
+        chartStartOver(cache, stream.start);
+        const ChartStampContext fresh = chartStampStart(s);
+        ctx.base = fresh.base;
+        ctx.baseKnown = fresh.baseKnown;
+    } else if (gone > 0) {
+        chartDropFrontRows(cache, gone, s);
+    }
+    if (cache.resumePos < stream.start)
+        cache.resumePos = stream.start;
+    cache.valid = false;
+    cache.streamValid = true;
+    cache.sourceId = stream.id;
+    cache.settings = s;
+
+    const auto commit = [&] {
+        cache.rowsAt = out.rows;
+        cache.columnsAt = out.columnCount;
+        cache.droppedAt = out.linesDropped;
+        cache.baseAt = ctx.base;
+        cache.baseKnownAt = ctx.baseKnown;
+    };
+    ChartRowSink sink;
+    sink.starts = &cache.rowStarts;
+    sink.widths = &cache.rowWidths;
+    sink.xCopied = &cache.rowXCopied;
+    qint64 pos = cache.resumePos;
+    qint64 slice = ChartParser::kStreamSliceBytes;
+    commit();
+    while (pos < stream.end) {
+        const qint64 n = std::min(stream.end - pos, slice);
+        const QByteArray text = stream.read(pos, n);
+        if (text.size() != n)
+            break;
+        const bool atEnd = pos + n == stream.end;
+        const qsizetype lastLine = chartLastLineStart(text);
+        if (!atEnd && lastLine == 0) {
+            slice *= 2;  // a line longer than the slice
+            continue;
+        }
+        const bool dropFirst = full && pos == stream.start;
+        sink.base = pos;
+        if (lastLine > 0)
+            chartParseRange(text, 0, lastLine, dropFirst, s, ctx, out, &sink);
+        if (sink.saturatedAt >= 0) {
+            cache.resumePos = sink.saturatedAt;
+            commit();
+            return out;
+        }
+        pos += lastLine;
+        cache.resumePos = pos;
+        commit();
+        if (atEnd) {
+            // The last line, still growing: its rows go again at the next parse.
+            if (lastLine < text.size())
+                chartParseRange(text, lastLine, text.size(), dropFirst && lastLine == 0, s, ctx, out, &sink);
+            break;
+        }
+        slice = ChartParser::kStreamSliceBytes;
+    }
     return out;
 }

@@ -18,6 +18,7 @@
 #include <QList>
 #include <QLocale>
 #include <QString>
+#include <functional>
 
 struct ChartParseSettings {
     int xSource = 0;       // 0 row number, 1 a data column, 2 time stamps
@@ -58,7 +59,9 @@ void lineFields(QByteArrayView data, QList<double>& values);
 }  // namespace ChartParser
 
 // Everything a refresh keeps for the next one: the result (its memory is used again) and
-// where the text's last line began, with the parse's state there.
+// where the text's last line began, with the parse's state there. A stream parse also keeps
+// each row's line start (a stream position) and field count, so rows whose lines the
+// buffer dropped can leave from the front.
 struct ChartParseCache {
     ChartParse result;
     ChartParseSettings settings;
@@ -70,9 +73,35 @@ struct ChartParseCache {
     int droppedAt = 0;
     double baseAt = 0;
     bool baseKnownAt = false;
+    // The stream parse.
+    bool streamValid = false;
+    quint64 sourceId = 0;
+    qint64 resumePos = 0;         // stream position of the first line not yet parsed for good
+    QList<qint64> rowStarts;      // per row: stream position of its line
+    QList<int> rowWidths;         // per row: its numbers
+    QList<bool> rowXCopied;       // per row: its stamp failed, X repeats the row before
+};
+
+// A range of a byte stream (the receive ring buffer's held bytes), read piece by piece.
+struct ChartStream {
+    std::function<QByteArray(qint64 from, qint64 count)> read;
+    qint64 start = 0;
+    qint64 end = 0;
+    quint64 id = 0;   // the stream; another id starts over
 };
 
 ChartParse parseChartText(const QByteArray& text, const ChartParseSettings& settings);
 // The same result; a text that extends the cache's (a receive buffer still filling) is
 // parsed from its last line on. The result lives in the cache until the next call.
 const ChartParse& parseChartText(const QByteArray& text, const ChartParseSettings& settings, ChartParseCache& cache);
+// The same result for the stream's range as its text (settings.bufferSize tells whether the
+// range is full) while the range only gains bytes at its end and loses them at its front:
+// rows of dropped lines leave, and only bytes not parsed before are read, in slices of at
+// most kStreamSliceBytes (more for a longer line). Once the values reach kMaxCells the rest
+// is not read (the drop count then says at least 1) until front rows leave. Where the X of
+// every row hangs on the first time stamp (time source, elapsed time, no run time), a drop
+// from the front parses the range again.
+namespace ChartParser {
+inline constexpr qint64 kStreamSliceBytes = 1 << 20;
+}
+const ChartParse& parseChartStream(const ChartStream& stream, const ChartParseSettings& settings, ChartParseCache& cache);

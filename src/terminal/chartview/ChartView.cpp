@@ -27,7 +27,18 @@ const ChartParse& ChartView::parse(const QByteArray& text, const ChartParseSetti
 {
     if (!mParseCache)
         mParseCache = std::make_unique<ChartParseCache>();
-    const ChartParse& parse = parseChartText(text, settings, *mParseCache);
+    return noteDrops(parseChartText(text, settings, *mParseCache));
+}
+
+const ChartParse& ChartView::parse(const ChartStream& stream, const ChartParseSettings& settings)
+{
+    if (!mParseCache)
+        mParseCache = std::make_unique<ChartParseCache>();
+    return noteDrops(parseChartStream(stream, settings, *mParseCache));
+}
+
+const ChartParse& ChartView::noteDrops(const ChartParse& parse)
+{
     if (parse.linesDropped > 0 && !mDropsLogged) {
         mDropsLogged = true;
         qCWarning(lcChartView) << "chart: lines with more than" << ChartParser::kMaxColumns << "numbers or beyond"

@@ -5,7 +5,7 @@
 // lightening, so repeated colouring never drifts. The window lays the figure out, handles
 // zoom and scrolling and calls it (winTerm_chart.cpp).
 //
-//   const ChartParse& p = view.parse(bufferText, parseSettings);
+//   const ChartParse& p = view.parse(bufferText, parseSettings);  // or a ChartStream
 //   view.plot(*graph, p, plotting, settings.TraceProperties);   // new columns store theirs
 //   view.colourTraces(*graph, dark);
 #pragma once
@@ -30,6 +30,8 @@ class ChartView {
 public:
     // The rows of text; lines beyond the parser's bounds are reported once per view.
     const ChartParse& parse(const QByteArray& text, const ChartParseSettings& settings);
+    // The same for a stream range (the receive buffer): only bytes not parsed before are read.
+    const ChartParse& parse(const ChartStream& stream, const ChartParseSettings& settings);
     // One trace per column of the parse, dressed by the stored trace settings (traces, by
     // column); a column without them stores its own there. Records the traces' colours.
     void plot(Graph& graph, const ChartParse& parse, const ChartPlotting& plotting,
@@ -43,6 +45,7 @@ public:
     const QList<QColor>& traceBaseColours() const { return mBaseColours; }
 
 private:
+    const ChartParse& noteDrops(const ChartParse& parse);
     std::unique_ptr<ChartParseCache> mParseCache;  // made at the first parse
     bool mDropsLogged = false;
     QList<QColor> mBaseColours;

@@ -133,12 +133,15 @@ MyStyleRun ansiMakeRun(QByteArrayView piece, const AnsiCurrentStyle& s, const An
 
 } // namespace
 
-namespace AnsiStyler {
+namespace {
 
-QList<MyStyleRun> style(const QByteArray& text, const AnsiStyleContext& ctx, const MyStyleRun* continueFrom,
-                        MyStyleRun& last)
+// Walks the text's SGR sequences from the style of continueFrom (none: the default), handing
+// each piece of text between them to `piece` with the style in force; returns the rest after
+// the last sequence, with `s` the style in force there.
+template <typename Piece>
+qsizetype ansiWalk(const QByteArray& text, const AnsiStyleContext& ctx, const MyStyleRun* continueFrom,
+                   AnsiCurrentStyle& s, Piece&& piece)
 {
-    AnsiCurrentStyle s;
     ansiReset(s, ctx);
     if (continueFrom) {
         s.color = continueFrom->TextColor;
@@ -147,7 +150,6 @@ QList<MyStyleRun> style(const QByteArray& text, const AnsiStyleContext& ctx, con
         s.underline = continueFrom->Underline;
         s.hidden = continueFrom->Hidden;
     }
-    QList<MyStyleRun> runs;
     const char* d = text.constData();
     const qsizetype size = text.size();
     qsizetype rest = 0;
@@ -166,15 +168,37 @@ QList<MyStyleRun> style(const QByteArray& text, const AnsiStyleContext& ctx, con
         if (j >= size || d[j] != 'm')
             continue;
         if (esc > rest)
-            runs << ansiMakeRun(QByteArrayView(d + rest, esc - rest), s, ctx);
+            piece(QByteArrayView(d + rest, esc - rest), s);
         ansiApply(QByteArrayView(d + esc + 2, j - esc - 2), s, ctx);
         rest = j + 1;
         i = rest;
     }
-    last = ansiMakeRun(QByteArrayView(d + rest, size - rest), s, ctx);
+    return rest;
+}
+
+} // namespace
+
+namespace AnsiStyler {
+
+QList<MyStyleRun> style(const QByteArray& text, const AnsiStyleContext& ctx, const MyStyleRun* continueFrom,
+                        MyStyleRun& last)
+{
+    QList<MyStyleRun> runs;
+    AnsiCurrentStyle s;
+    const qsizetype rest = ansiWalk(text, ctx, continueFrom, s, [&](QByteArrayView piece, const AnsiCurrentStyle& in) {
+        runs << ansiMakeRun(piece, in, ctx);
+    });
+    last = ansiMakeRun(QByteArrayView(text.constData() + rest, text.size() - rest), s, ctx);
     if (!last.Text.isEmpty())
         runs << last;
     return runs;
+}
+
+MyStyleRun styleAfter(const QByteArray& text, const AnsiStyleContext& ctx, const MyStyleRun* continueFrom)
+{
+    AnsiCurrentStyle s;
+    ansiWalk(text, ctx, continueFrom, s, [](QByteArrayView, const AnsiCurrentStyle&) {});
+    return ansiMakeRun(QByteArrayView(), s, ctx);
 }
 
 } // namespace AnsiStyler

@@ -52,5 +52,8 @@ namespace AnsiStyler {
 // none starts from the default style. last receives the run that ends this text.
 QList<MyStyleRun> style(const QByteArray& text, const AnsiStyleContext& context, const MyStyleRun* continueFrom,
                         MyStyleRun& last);
+// The style in force after the text (the `last` of style() without its text), without
+// making the runs.
+MyStyleRun styleAfter(const QByteArray& text, const AnsiStyleContext& context, const MyStyleRun* continueFrom);
 
 } // namespace AnsiStyler

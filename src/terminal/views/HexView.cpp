@@ -1,6 +1,7 @@
 #include "terminal/views/HexView.h"
 
 #include "formats/HexText.h"
+#include "terminal/receive/CircularStringBuffer.h"
 
 #include <QColor>
 #include <QFont>
@@ -19,25 +20,57 @@ int hexWidth(const QFontMetricsF& fm, const QString& text, qsizetype count)
 
 } // namespace
 
+void HexView::setBytes(const QByteArray& data)
+{
+    mBuffer = nullptr;
+    mBytes = data;
+    mCount = data.size();
+}
+
+void HexView::showBuffer(std::function<const CircularStringBuffer*()> buffer)
+{
+    mBytes.clear();
+    mBuffer = std::move(buffer);
+    const CircularStringBuffer* b = mBuffer ? mBuffer() : nullptr;
+    mBufferId = b ? b->id() : 0;
+    mStart = b ? b->startPosition() : 0;
+    mCount = b ? b->length() : 0;
+}
+
+QByteArray HexView::bytesAt(qsizetype from, qsizetype count) const
+{
+    if (from < 0 || count <= 0 || from >= mCount)
+        return QByteArray();
+    count = qMin(count, mCount - from);
+    if (!mBuffer)
+        return mBytes.mid(from, count);
+    const CircularStringBuffer* b = mBuffer();
+    if (!b || b->id() != mBufferId || mStart + from < b->startPosition())
+        return QByteArray();
+    QByteArray bytes = b->copy(mStart + from, count);
+    return bytes.size() == count ? bytes : QByteArray();
+}
+
 int HexView::rowCount() const
 {
     const int n = bytesPerRow();
-    return int((mBytes.size() + n - 1) / n);
+    return int((mCount + n - 1) / n);
 }
 
 QString HexView::cellText(int row, int column) const
 {
     const int n = bytesPerRow();
     const qsizetype from = qsizetype(row) * n;
-    if (row < 0 || from >= mBytes.size())
+    if (row < 0 || from >= mCount)
         return QString();
-    const qsizetype count = qMin<qsizetype>(n, mBytes.size() - from);
+    const QByteArray bytes = bytesAt(from, n);
+    const qsizetype count = bytes.size();
     QString text;
     if (column == 0) {
         static const char digits[] = "0123456789ABCDEF";
         text.reserve(count * 3);
         for (qsizetype i = 0; i < count; ++i) {
-            const auto b = static_cast<unsigned char>(mBytes[from + i]);
+            const auto b = static_cast<unsigned char>(bytes[i]);
             text += QLatin1Char(digits[b >> 4]);
             text += QLatin1Char(digits[b & 15]);
             if (i < count - 1 || count < n)
@@ -46,7 +79,7 @@ QString HexView::cellText(int row, int column) const
     } else {
         text.reserve(count);
         for (qsizetype i = 0; i < count; ++i) {
-            const auto b = static_cast<unsigned char>(mBytes[from + i]);
+            const auto b = static_cast<unsigned char>(bytes[i]);
             text += b < 32 ? QChar(u'.') : QChar(QLatin1Char(char(b)));
         }
     }
@@ -196,13 +229,31 @@ void HexView::release()
         std::swap(mSelection[0], mSelection[1]);
 }
 
-QByteArray HexView::selectedBytes(const QByteArray& data) const
+namespace {
+
+// The selected positions within `size` bytes as (start, count); count 0 for none.
+std::pair<qint64, qint64> hexSelectedSpan(const QList<int>& selection, qint64 size)
 {
-    const qint64 a = mSelection.value(0, -1);
-    const qint64 b = mSelection.value(1, -1);
+    const qint64 a = selection.value(0, -1);
+    const qint64 b = selection.value(1, -1);
     const qint64 start = b < 0 ? a : qMin(a, b);
     const qint64 end = b < 0 ? a : qMax(a, b);
-    if (start < 0 || start >= data.size())
-        return QByteArray();
-    return data.mid(start, qMin<qint64>(end, data.size() - 1) - start + 1);
+    if (start < 0 || start >= size)
+        return {0, 0};
+    return {start, qMin<qint64>(end, size - 1) - start + 1};
+}
+
+} // namespace
+
+QByteArray HexView::selectedBytes(const QByteArray& data) const
+{
+    const auto [start, count] = hexSelectedSpan(mSelection, data.size());
+    return count > 0 ? data.mid(start, count) : QByteArray();
+}
+
+QByteArray HexView::selectedBytes(const CircularStringBuffer& buffer) const
+{
+    const qint64 first = buffer.startPosition();
+    const auto [start, count] = hexSelectedSpan(mSelection, buffer.endPosition() - first);
+    return count > 0 ? buffer.copy(first + start, count) : QByteArray();
 }

@@ -5,18 +5,27 @@
 // characters (control codes as "."). It knows no widget: the window measures the list and
 // forwards its events (winTerm_hexview.cpp).
 //
+// Its bytes are either its own (setBytes) or a range of the receive ring buffer
+// (showBuffer): then each painted row copies only its own bytes from the buffer, so an update
+// costs the rows on screen whatever the buffer holds. The range is the buffer's held bytes
+// when showBuffer ran; a row whose bytes the buffer has dropped since paints empty until the
+// next update.
+//
 // The selection is two byte positions, -1 for none; the second is -1 while one byte is
 // selected, and may lie before the first until the mouse is released.
 //
 //   HexView v;
 //   v.setColumnWidths(300, 100);
 //   v.layout(QFontMetricsF(font));   // bytes per row that fit
-//   v.setBytes(buffer);              // rowCount(), cellText(row, column)
+//   v.showBuffer([&] { return buffer.get(); });  // rowCount(), cellText(row, column)
 #pragma once
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
+
+class CircularStringBuffer;
 
 class QColor;
 class QFont;
@@ -28,8 +37,15 @@ public:
     static constexpr int kMaxBytesPerRow = 1001;
 
     // ---- model ----
-    void setBytes(const QByteArray& data) { mBytes = data; }
-    const QByteArray& bytes() const { return mBytes; }
+    void setBytes(const QByteArray& data);
+    // The buffer the hook gives (read again at each row: the window may replace it), its
+    // bytes as held now; none without a buffer.
+    void showBuffer(std::function<const CircularStringBuffer*()> buffer);
+    // How many bytes the rows show.
+    qsizetype byteCount() const { return mCount; }
+    // The bytes [from, from + count) of those the rows show (fewer past the end, none when
+    // the buffer dropped any of them).
+    QByteArray bytesAt(qsizetype from, qsizetype count) const;
     int bytesPerRow() const { return mBytesPerRow < 1 ? 1 : mBytesPerRow; }
     const int& bytesPerRowValue() const { return mBytesPerRow; }
     int rowCount() const;
@@ -74,9 +90,15 @@ public:
     void release();
     // The selected bytes of data (the buffer the positions count in).
     QByteArray selectedBytes(const QByteArray& data) const;
+    // The same from the ring buffer's held bytes, copying only those selected.
+    QByteArray selectedBytes(const CircularStringBuffer& buffer) const;
 
 private:
-    QByteArray mBytes;
+    QByteArray mBytes;                                  // own bytes, without a buffer
+    std::function<const CircularStringBuffer*()> mBuffer;
+    quint64 mBufferId = 0;                              // the buffer the range is in
+    qint64 mStart = 0;                                  // stream position of byte 0
+    qsizetype mCount = 0;
     int mBytesPerRow = 16;
     QList<double> mColumnWidths = QList<double>(2, 0.0);
     QList<int> mSelection = QList<int>(2, 0);

@@ -69,9 +69,29 @@ void pvLayOutAll(QTextEdit* view)
 
 void insertViewPieces(QTextCursor& at, const QList<ViewPiece>& pieces, bool styled, const QTextCharFormat& plain)
 {
-    for (const ViewPiece& p : pieces)
-        if (!p.text.isEmpty())
-            at.insertText(p.text, styled ? pvFormat(p.style) : plain);
+    // Neighbours in the same format go in as one insertion: the document holds the same
+    // text and formats, for fewer format look-ups and fragment splits.
+    const auto same = [styled](const MyStyleRun& a, const MyStyleRun& b) {
+        return !styled
+               || (a.TextColor == b.TextColor && a.Bold == b.Bold && a.Italic == b.Italic && a.Underline == b.Underline);
+    };
+    QString run;
+    const ViewPiece* first = nullptr;
+    const auto flush = [&] {
+        if (first && !run.isEmpty())
+            at.insertText(run, styled ? pvFormat(first->style) : plain);
+        run.clear();
+    };
+    for (const ViewPiece& p : pieces) {
+        if (p.text.isEmpty())
+            continue;
+        if (first && !same(first->style, p.style))
+            flush();
+        if (run.isEmpty())
+            first = &p;
+        run += p.text;
+    }
+    flush();
 }
 
 PlainView::PlainView(Hooks hooks) : m_hooks(std::move(hooks))
@@ -90,7 +110,9 @@ QByteArray PlainView::read(qint64 from, qint64 count) const
 bool PlainView::sync(const PlainViewSettings& s, bool takeNew)
 {
     PlainLineIndex::Styler styler;
-    if (s.styled)
+    if (s.styled && s.styleAfter)
+        styler = s.styleAfter;
+    else if (s.styled)
         styler = [convert = s.convert, decoder = s.decoder](const QByteArray& bytes,
                                                             const std::optional<MyStyleRun>& from) {
             QStringDecoder d = decoder();

@@ -47,6 +47,9 @@ struct PlainViewSettings {
     std::function<QList<ViewPiece>(const QByteArray& bytes, const std::optional<MyStyleRun>& from, MyStyleRun& last,
                                    QStringDecoder& decoder)>
         convert;
+    // The style after bytes that start in style `from`, as convert's `last` gives it (unset:
+    // convert is used); the index keeps one every few lines without making their text.
+    std::function<MyStyleRun(const QByteArray& bytes, const std::optional<MyStyleRun>& from)> styleAfter;
 };
 
 class PlainView {

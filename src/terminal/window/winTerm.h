@@ -500,6 +500,10 @@ public:
     void DisplayPlain(const QByteArray& data);
     void DisplayHex(const QByteArray& data);
     void DisplayRaster(const QByteArray& data);
+    // The hex and raster views drawn from RXBuffer: the hex rows copy only the bytes they
+    // paint, the raster only the newest lines that fit.
+    void DisplayHexFromBuffer();
+    void DisplayRasterFromBuffer();
     void DoTimestamps(bool on);
     int GetMaxNumHexChars();
     void AppendTextData(const QByteArray& data);
@@ -561,6 +565,7 @@ public:
     HexView& hexView() { return mHexView; }
     const HexView& hexView() const { return mHexView; }
 private:
+    void drawHex(const QByteArray* data);  // null: from RXBuffer
     HexView mHexView;
     std::unique_ptr<RasterView> mRasterView;  // made at the raster view's first draw
     std::unique_ptr<ChartView> mChartView;
@@ -698,6 +703,11 @@ public:
 
     // ---- Terminal chart view (src/terminal/chartview/) ----
     void DisplayChart(const QByteArray& text, bool limitsOnly);
+    // The same from RXBuffer: the chart parses only the bytes that arrived since it last did.
+    void DisplayChartFromBuffer(bool limitsOnly);
+private:
+    void drawChart(const QByteArray* text, bool limitsOnly);  // null: from RXBuffer
+public:
     // The chart view's part (parse, traces, their colours); made at its first use.
     ChartView& chartView();
     void PrintGraph(QPainter* page);

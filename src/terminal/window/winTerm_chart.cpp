@@ -1,5 +1,5 @@
-// The terminal window's chart: built from the whole receive buffer at every refresh (one
-// trace per column of numbers, by the ChartView part), or, while the display is held, only
+// The terminal window's chart: built from the receive buffer at every refresh (one trace per
+// column of numbers, by the ChartView part, which parses only the bytes it has not seen), or, while the display is held, only
 // laid out, coloured and given its limits again. The limits it draws are kept for zooming
 // and scrolling.
 #include "terminal/window/winTerm.h"
@@ -15,6 +15,7 @@
 #include "platform/Seams.h"
 #include "terminal/chartview/ChartAxes.h"
 #include "terminal/chartview/ChartView.h"
+#include "terminal/receive/CircularStringBuffer.h"
 
 #include <QPalette>
 #include <QScrollBar>
@@ -46,6 +47,16 @@ void paintChartScheme(Figure& fig, Graph& graph, bool dark, const QColor& highli
 } // namespace
 
 void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
+{
+    drawChart(&text, limitsOnly);
+}
+
+void winTerm::DisplayChartFromBuffer(bool limitsOnly)
+{
+    drawChart(nullptr, limitsOnly);
+}
+
+void winTerm::drawChart(const QByteArray* text, bool limitsOnly)
 {
     Figure* fig = figData();
     if (!fig)
@@ -90,7 +101,8 @@ void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
     paintChartScheme(*fig, *graph, dark, palette().color(QPalette::Highlight));
 
     if (!hold) {
-        if (text.isEmpty()) {
+        const CircularStringBuffer* buffer = text ? nullptr : RXBuffer.get();
+        if (text ? text->isEmpty() : !buffer || buffer->length() == 0) {
             chartView().forgetTraceColours();
             fig->Redraw();
             return;
@@ -111,7 +123,14 @@ void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly)
         s.runTime = TerminalRunTime;
         s.locale = QLocale::system();
         ChartView& view = chartView();
-        const ChartParse& parse = view.parse(text, s);
+        ChartStream stream;
+        if (buffer) {
+            stream.read = [buffer](qint64 from, qint64 count) { return buffer->copy(from, count); };
+            stream.start = buffer->startPosition();
+            stream.end = buffer->endPosition();
+            stream.id = buffer->id();
+        }
+        const ChartParse& parse = text ? view.parse(*text, s) : view.parse(stream, s);
 
         // One trace per column, dressed by its stored settings; new columns store theirs.
         ChartPlotting plotting;

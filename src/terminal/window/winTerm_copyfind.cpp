@@ -10,6 +10,7 @@
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
 #include "terminal/commands/ViewSearch.h"
+#include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/views/PlainView.h"
 
 #include <QApplication>
@@ -45,7 +46,7 @@ QAction* addViewMenuEntry(QMenu* base, const char* caption, bool enabled)
 
 QByteArray winTerm::GetHexSelection()
 {
-    return RXBuffer ? mHexView.selectedBytes(RXBuffer->data()) : QByteArray();
+    return RXBuffer ? mHexView.selectedBytes(*RXBuffer) : QByteArray();
 }
 
 void winTerm::DoCopy()
@@ -68,7 +69,9 @@ QString winTerm::hexRowText(int row, bool hexDigits) const
 {
     const AppContext* app = AppContext::current();
     const QString nonPrint = app && !app->NonPrintChar.isEmpty() ? app->NonPrintChar : QStringLiteral(".");
-    return HexView::rowText(RXBuffer ? RXBuffer->data() : QByteArray(), row, mHexView.bytesPerRow(), hexDigits, nonPrint);
+    // Only the row's own bytes, of those the rows show.
+    const int n = mHexView.bytesPerRow();
+    return HexView::rowText(row < 0 ? QByteArray() : mHexView.bytesAt(qsizetype(row) * n, n), 0, n, hexDigits, nonPrint);
 }
 
 QTableWidget* winTerm::hexTableForPrinting()

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
+#include "terminal/receive/CircularStringBuffer.h"
 #include "ui/Globals.h"
 
 #include <QFontMetricsF>
@@ -30,6 +31,16 @@ int winTerm::GetMaxNumHexChars()
 
 void winTerm::DisplayHex(const QByteArray& data)
 {
+    drawHex(&data);
+}
+
+void winTerm::DisplayHexFromBuffer()
+{
+    drawHex(nullptr);
+}
+
+void winTerm::drawHex(const QByteArray* data)
+{
     QTableWidget* list = listData();
     if (!list)
         return;
@@ -46,7 +57,10 @@ void winTerm::DisplayHex(const QByteArray& data)
     if (list->verticalHeader()->defaultSectionSize() != rowHeight)
         list->verticalHeader()->setDefaultSectionSize(rowHeight);
     mHexView.layout(QFontMetricsF(list->font()));
-    mHexView.setBytes(data);
+    if (data)
+        mHexView.setBytes(*data);
+    else
+        mHexView.showBuffer([this]() -> const CircularStringBuffer* { return RXBuffer.get(); });
     const int rows = mHexView.rowCount();
     if (list->rowCount() != rows)
         list->setRowCount(rows);
@@ -80,7 +94,7 @@ bool winTerm::listData_CellClick(QTableWidget*, int, int, int, int)
 bool winTerm::listData_MouseDown(QTableWidget* list, int x, int y)
 {
     const bool shift = seams().keyboard().shift();
-    const int lastByte = int(mHexView.bytes().size()) - 1;
+    const int lastByte = int(mHexView.byteCount()) - 1;
     const int e = ConvertListBoxPosToDataIndex(list, x, y, shift);
     if (e < 0) {
         mHexView.pressOutside(shift, list->rowAt(y) == list->rowCount() - 1 ? lastByte : -1);
@@ -95,7 +109,7 @@ bool winTerm::listData_MouseDown(QTableWidget* list, int x, int y)
 
 void winTerm::listData_MouseDrag(QTableWidget* list, int x, int y)
 {
-    const int lastByte = int(mHexView.bytes().size()) - 1;
+    const int lastByte = int(mHexView.byteCount()) - 1;
     const int lastRow = list->rowCount() - 1;
     const int height = list->viewport()->height();
     const int rowHeight = list->verticalHeader()->defaultSectionSize();

@@ -180,6 +180,11 @@ PlainViewSettings plainSettingsOf(winTerm& w)
         }
         return PlainViewText::pieces(runs, decoder);
     };
+    if (styled)
+        s.styleAfter = [options, context](const QByteArray& bytes, const std::optional<MyStyleRun>& from) {
+            return AnsiStyler::styleAfter(SpecialCharacters::handle(bytes, options, false), context,
+                                          from ? &*from : nullptr);
+        };
     return s;
 }
 
@@ -276,13 +281,27 @@ void winTerm::DisplayFromBuffer()
 {
     if (!RXBuffer)
         return;
-    if (settings().ViewerMode != 0) {
-        DisplayData(RXBuffer->data());
-        return;
-    }
     if (!DisplayON)
         return;
     plainTakeOverflow(*this);
+    // Each view reads from the buffer only what it shows or has not seen.
+    switch (settings().ViewerMode) {
+    case 0:
+        break;
+    case 1:
+        if (!PauseDisplay())
+            DisplayHexFromBuffer();
+        return;
+    case 2:
+        DisplayChartFromBuffer(PauseDisplay());
+        return;
+    case 3:
+        if (!PauseDisplay())
+            DisplayRasterFromBuffer();
+        return;
+    default:
+        return;
+    }
     if (PauseDisplay() || !txtData)
         return;
     QTextEdit* view = txtData;

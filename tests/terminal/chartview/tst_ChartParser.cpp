@@ -2,6 +2,7 @@
 // row numbers, a data column or time stamps, scaling by the stored exponents, bounds.
 #include "TestRegistry.h"
 #include "terminal/chartview/ChartParser.h"
+#include "terminal/receive/CircularStringBuffer.h"
 
 #include <QTest>
 #include <cmath>
@@ -51,6 +52,9 @@ private slots:
     void boundsDropLines();
     void growingTextParsesLikeTheWhole_data();
     void growingTextParsesLikeTheWhole();
+    void ringBufferParsesLikeItsText_data();
+    void ringBufferParsesLikeItsText();
+    void ringBufferPastTheBoundTakesLinesAsRowsLeave();
 };
 
 void tst_ChartParser::fields_data()
@@ -247,6 +251,113 @@ void tst_ChartParser::growingTextParsesLikeTheWhole()
     }
     s.exponents = {};  // other settings: parsed anew
     QCOMPARE(chartRowsOf(parseChartText(text, s, cache)), chartRowsOf(parseChartText(text, s)));
+}
+
+namespace {
+
+// A parse of the buffer's range through the stream parse, counting the bytes it read.
+const ChartParse& chartParseBuffer(const CircularStringBuffer& buffer, const ChartParseSettings& s,
+                                   ChartParseCache& cache, qint64& bytesRead)
+{
+    ChartStream stream;
+    stream.read = [&](qint64 from, qint64 count) {
+        const QByteArray bytes = buffer.copy(from, count);
+        bytesRead += bytes.size();
+        return bytes;
+    };
+    stream.start = buffer.startPosition();
+    stream.end = buffer.endPosition();
+    stream.id = buffer.id();
+    return parseChartStream(stream, s, cache);
+}
+
+}  // namespace
+
+void tst_ChartParser::ringBufferParsesLikeItsText_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<bool>("runTime");
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray numbers("1\r\n2 3\r\n4 5 6\r7\n\nnoise\n8 9 10 11\r\n12,13\n  14   15 \n16\n");
+    const QByteArray stamps("10:00:00 --> 1\r\n10:00:01 --> 2\n99:00:00 --> 3\n10:00:02.5 --> 4 5\nx --> 6\n");
+    QTest::newRow("row numbers, widening") << 0 << true << numbers;
+    QTest::newRow("data column") << 1 << true << QByteArray("5 1\n6 2\n7\n8 3 9\r\n10 4\n");
+    QTest::newRow("stamps since the run time") << 2 << true << stamps;
+    QTest::newRow("stamps since the first") << 2 << false << stamps;
+}
+
+void tst_ChartParser::ringBufferParsesLikeItsText()
+{
+    // A small ring buffer filled in pieces that split records, CR LF pairs and numbers and
+    // then drop the buffer's front: after every piece the stream parse equals a parse of the
+    // buffer's text, and reads no more than what came since (and the last line again).
+    QFETCH(int, source);
+    QFETCH(bool, runTime);
+    QFETCH(QByteArray, text);
+    for (const qsizetype capacity : {qsizetype(1000), qsizetype(29), qsizetype(53)}) {
+        ChartParseSettings s = chartStampSettings(0);
+        s.xSource = source;
+        if (!runTime)
+            s.runTime = QDateTime();
+        s.exponents = {1, 2, 3, 0, 0, 0};
+        s.bufferSize = capacity;
+        CircularStringBuffer buffer(capacity);
+        ChartParseCache cache;
+        qsizetype at = 0;
+        for (int step = 0; step < 60; ++step) {
+            const qsizetype piece = 1 + (step * 7) % 11;
+            QByteArray bytes;
+            for (qsizetype i = 0; i < piece; ++i)
+                bytes += text.at((at + i) % text.size());
+            at += piece;
+            buffer.append(bytes);
+            if (step == 40)
+                buffer.clear();
+            qint64 read = 0;
+            const ChartParse& streamed = chartParseBuffer(buffer, s, cache, read);
+            const ChartParse whole = parseChartText(buffer.data(), s);
+            const QByteArray where = QByteArray::number(capacity) + " step " + QByteArray::number(step);
+            QVERIFY2(chartRowsOf(streamed) == chartRowsOf(whole), where);
+            QVERIFY2(streamed.x == whole.x, where);
+            QCOMPARE(streamed.columnCount, whole.columnCount);
+            if (step > 0 && !(source == 2 && !runTime))
+                QVERIFY2(read <= piece + 2 * 20, where + " read " + QByteArray::number(read));
+        }
+    }
+}
+
+void tst_ChartParser::ringBufferPastTheBoundTakesLinesAsRowsLeave()
+{
+    // Past kMaxCells the rows are the buffer's oldest lines that fit; as the buffer drops its
+    // front, the lines after them come in, as from a parse of the buffer's text.
+    const qsizetype perLine = 400;
+    QByteArray line;
+    for (int i = 0; i < perLine; ++i)
+        line += "1 ";
+    const qsizetype lines = ChartParser::kMaxCells / perLine;
+    const qsizetype capacity = (lines + 20) * (line.size() + 4);
+    CircularStringBuffer buffer(capacity);
+    ChartParseSettings s;
+    s.bufferSize = capacity;
+    ChartParseCache cache;
+    qint64 read = 0;
+    qsizetype next = 0;
+    const auto append = [&](qsizetype count) {
+        QByteArray bytes;
+        for (qsizetype i = 0; i < count; ++i, ++next)
+            bytes += line + QByteArray::number(next % 10) + '\n';
+        buffer.append(bytes);
+    };
+    append(lines + 10);
+    for (int round = 0; round < 3; ++round) {
+        const ChartParse& streamed = chartParseBuffer(buffer, s, cache, read);
+        const ChartParse whole = parseChartText(buffer.data(), s);
+        QCOMPARE(streamed.rows, whole.rows);
+        QCOMPARE(streamed.columnCount, whole.columnCount);
+        QCOMPARE(streamed.columns.last(), whole.columns.last());
+        QVERIFY(streamed.linesDropped > 0);
+        append(25);
+    }
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_ChartParser)

@@ -82,6 +82,17 @@ void tst_AnsiStyler::runs()
     QFETCH(QString, out);
     MyStyleRun last;
     QCOMPARE(ansiDescribe(AnsiStyler::style(in, ansiTestContext(), nullptr, last)), out);
+    // The style after the text without its runs is the last run's, from the default style
+    // and from one carried over.
+    MyStyleRun carried;
+    carried.TextColor = QColor(1, 2, 3);
+    carried.Bold = carried.Underline = carried.Hidden = true;
+    for (const MyStyleRun* from : std::initializer_list<const MyStyleRun*>{nullptr, &carried}) {
+        AnsiStyler::style(in, ansiTestContext(), from, last);
+        const MyStyleRun after = AnsiStyler::styleAfter(in, ansiTestContext(), from);
+        QVERIFY(after.sameStyle(last));
+        QVERIFY(after.Text.isEmpty());
+    }
 }
 
 void tst_AnsiStyler::lastRunAndContinuation()

@@ -2,6 +2,7 @@
 // bytes per row that fit the columns, and the selection as it is clicked, painted and
 // copied, across rows.
 #include "TestRegistry.h"
+#include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/views/HexView.h"
 
 #include <QFont>
@@ -40,6 +41,7 @@ private slots:
     void selectedBytes_data();
     void selectedBytes();
     void highlightCoversTheSelectionAcrossRows();
+    void rowsFromAWrappedRingBuffer();
 };
 
 void tst_HexView::rowsAtOddWidths_data()
@@ -178,6 +180,43 @@ void tst_HexView::highlightCoversTheSelectionAcrossRows()
     QCOMPARE(view.byteAt(fm, 2, 0, last.first, false), 14);
     QCOMPARE(view.byteAt(fm, 2, 0, last.last - 1, false), 16);
     QCOMPARE(paintedSpan(3).first, -1);
+}
+
+void tst_HexView::rowsFromAWrappedRingBuffer()
+{
+    // The rows read the ring buffer's held bytes where its block wraps; bytes it drops after
+    // the update paint as an empty row (not as other bytes) until the next update.
+    HexView view;
+    const QFontMetricsF fm{QFont()};
+    fitColumns(view, fm, 4);
+    view.layout(fm);
+    auto buffer = std::make_unique<CircularStringBuffer>(10);
+    buffer->append(counting(7));
+    buffer->append(QByteArray("\x07\x08\x09\x0a\x0b\x0c", 6));  // holds 3 .. 12, wrapped
+    view.showBuffer([&]() -> const CircularStringBuffer* { return buffer.get(); });
+    QCOMPARE(view.byteCount(), 10);
+    QCOMPARE(view.rowCount(), 3);
+    QCOMPARE(view.cellText(0, 0), QStringLiteral("03 04 05 06"));
+    QCOMPARE(view.cellText(1, 0), QStringLiteral("07 08 09 0A"));
+    QCOMPARE(view.cellText(2, 0), QStringLiteral("0B 0C "));
+    view.selection() = {2, 5};
+    QCOMPARE(view.selectedBytes(*buffer), QByteArray("\x05\x06\x07\x08", 4));
+    view.selection() = {8, 30};
+    QCOMPARE(view.selectedBytes(*buffer), QByteArray("\x0b\x0c", 2));
+
+    buffer->append("\x0d\x0e");  // drops 03 and 04
+    QCOMPARE(view.cellText(0, 0), QString());
+    QCOMPARE(view.cellText(1, 0), QStringLiteral("07 08 09 0A"));
+    QCOMPARE(view.bytesAt(4, 6), QByteArray("\x07\x08\x09\x0a\x0b\x0c", 6));
+    view.showBuffer([&]() -> const CircularStringBuffer* { return buffer.get(); });
+    QCOMPARE(view.cellText(0, 0), QStringLiteral("05 06 07 08"));
+    QCOMPARE(view.cellText(2, 1), QStringLiteral(".."));
+
+    buffer = std::make_unique<CircularStringBuffer>(10);  // another buffer: nothing to show
+    buffer->append(counting(10));
+    QCOMPARE(view.cellText(0, 0), QString());
+    view.showBuffer({});
+    QCOMPARE(view.rowCount(), 0);
 }
 
 QUILLMAR_TEST_GUI_MAIN(tst_HexView)
