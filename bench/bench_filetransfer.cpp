@@ -18,6 +18,7 @@
 //   QUILLMAR_BENCH_RUNS=5 build-bench/bench/bench_filetransfer --benchmark_counters_tabular=true
 #include "app/App.h"
 #include "BenchSupport.h"
+#include "filetransfer/FileTransfer.h"
 #include "filetransfer/multiModem.h"
 #include "terminal/window/winTerm.h"
 
@@ -176,8 +177,8 @@ RunResult runOnce(const Case& c, bool ours, const QString& source, QTemporaryDir
     const bench::WakeHook wake = [&](QEventLoop& loop, const std::function<void()>& check) {
         QObject::connect(&bridged.process, &QProcess::finished, &loop, check);
         QObject::connect(&direct.process, &QProcess::finished, &loop, check);
-        if (w && w->xm)
-            QObject::connect(w->xm.get(), &multiModem::finished, &loop, check);
+        if (w && w->fileTransfer()->state().xm)
+            QObject::connect(w->fileTransfer()->state().xm.get(), &multiModem::finished, &loop, check);
     };
     const bool done = bench::runUntil(receiverDone, 600000, 100, wake);
     const double seconds = double(t.nsecsElapsed()) / 1e9;

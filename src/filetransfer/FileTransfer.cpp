@@ -1,8 +1,15 @@
 #include "filetransfer/FileTransfer.h"
 
 #include "filetransfer/multiModem.h"
+#include "platform/Desktop.h"
+#include "platform/Prompter.h"
+#include "platform/Seams.h"
+#include "prefs/AppContext.h"
+#include "ui/Globals.h"
 
+#include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -16,10 +23,26 @@ void xferCountBytes(int& light, quint64& counter, qint64 n)
     light = n > 0 ? 0 : 1;
 }
 
+// The folder a file question starts in: the window's own, else the application's.
+QString xferStartFolder(const QString& own, const QString AppContext::*shared)
+{
+    if (!own.isEmpty())
+        return own;
+    AppContext* app = AppContext::current();
+    return app ? app->*shared : QString();
+}
+
+void xferRemember(QString& own, QString AppContext::*shared, const QString& folder)
+{
+    own = folder;
+    if (AppContext* app = AppContext::current())
+        app->*shared = folder;
+}
+
 } // namespace
 
-FileTransfer::FileTransfer(std::unique_ptr<FileTransferHost> host, FileTransferState& state, QObject* parent)
-    : QObject(parent), m_host(std::move(host)), m_state(state)
+FileTransfer::FileTransfer(std::unique_ptr<FileTransferHost> host, QObject* parent)
+    : QObject(parent), m_host(std::move(host))
 {
 }
 
@@ -66,6 +89,122 @@ void FileTransfer::cancel()
 {
     if (m_state.xm)
         m_state.xm->Cancel = true;
+}
+
+qint64 FileTransfer::status() const
+{
+    return m_state.xm ? m_state.xm->Status : 0;
+}
+
+bool FileTransfer::refuseSecond()
+{
+    if (!running())
+        return false;
+    if (m_state.mWinFileXferProgress)
+        m_state.mWinFileXferProgress->raise();
+    if (!m_host->scripted())
+        Globals::MsgBoxNew(QStringLiteral("A file transfer is already running in this window.\n\n"
+                                          "Wait for it to end, or cancel it, before starting another one."),
+                           48, QStringLiteral("Quillmar - File Transfer (") + m_host->title() + QStringLiteral(")"));
+    return true;
+}
+
+bool FileTransfer::askProtocol(const QString& task)
+{
+    QPointer<FileTransfer> self(this);
+    m_state.FileXferAbort = true;  // any end of the dialog but OK
+    m_host->askProtocol(task);
+    return self && !m_state.FileXferAbort && !m_host->closing();
+}
+
+void FileTransfer::sendFiles(const QStringList& files, int mode)
+{
+    if (!refuseSecond())
+        send(files, mode);
+}
+
+void FileTransfer::receiveFiles(const QString& target, int mode)
+{
+    if (!refuseSecond())
+        receive(target, mode);
+}
+
+void FileTransfer::sendCommand(bool again)
+{
+    if (refuseSecond())
+        return;
+    if (again) {
+        const QStringList& files = m_state.files;
+        const bool usable = !files.isEmpty() && std::all_of(files.cbegin(), files.cend(), [](const QString& f) {
+            return QFileInfo::exists(f);
+        });
+        if (!usable) {
+            seams().desktop().beep();
+            return;
+        }
+    } else {
+        QPointer<FileTransfer> self(this);
+        if (!askProtocol(QStringLiteral("SEND")))
+            return;
+        Prompter::FileRequest request;
+        request.directory = xferStartFolder(m_host->sendFolder(), &AppContext::LastSendTextFolder);
+        request.filter = QStringLiteral("All Files (*)");
+        request.parent = m_host->questionParent();
+        QStringList chosen;
+        if (m_host->mode() == multiModem::YMODEM) {
+            request.title = QStringLiteral("Send File(s)");
+            chosen = seams().prompter().openFiles(request);
+        } else {
+            request.title = QStringLiteral("Send File");
+            const QString one = seams().prompter().openFile(request);
+            if (!one.isEmpty())
+                chosen << one;
+        }
+        if (!self || chosen.isEmpty() || m_host->closing())
+            return;
+        m_state.files = chosen;
+        xferRemember(m_host->sendFolder(), &AppContext::LastSendTextFolder, QFileInfo(chosen.first()).absolutePath());
+    }
+    const int mode = m_host->mode();
+    if (mode == multiModem::Raw)
+        m_host->sendText(m_state.files.first());
+    else
+        sendFiles(m_state.files, mode);
+}
+
+void FileTransfer::receiveCommand(bool again)
+{
+    if (refuseSecond())
+        return;
+    if (again) {
+        if (m_state.ReceiveFolderitem.isEmpty() || !QFileInfo::exists(m_state.ReceiveFolderitem)) {
+            seams().desktop().beep();
+            return;
+        }
+    } else {
+        QPointer<FileTransfer> self(this);
+        if (!askProtocol(QStringLiteral("RECV")))
+            return;
+        Prompter::FileRequest request;
+        request.directory = xferStartFolder(m_state.LastReceiveFolder, &AppContext::LastReceiveFolder);
+        request.parent = m_host->questionParent();
+        QString chosen;
+        if (m_host->mode() == multiModem::YMODEM) {
+            request.title = QStringLiteral("Receive Files");
+            chosen = seams().prompter().selectFolder(request);
+        } else {
+            request.title = QStringLiteral("Receive File");
+            chosen = seams().prompter().saveFile(request);
+        }
+        if (!self || chosen.isEmpty() || m_host->closing())
+            return;
+        xferRemember(m_state.LastReceiveFolder, &AppContext::LastReceiveFolder, QFileInfo(chosen).absolutePath());
+        m_state.ReceiveFolderitem = chosen;
+    }
+    const int mode = m_host->mode();
+    if (mode == multiModem::Raw)
+        return;
+    receiveFiles(m_state.ReceiveFolderitem, mode);
 }
 
 void FileTransfer::applyStatus(multiModem* transfer, const QList<QVariantMap>& updates)

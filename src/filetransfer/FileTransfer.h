@@ -1,13 +1,15 @@
-// FileTransfer: a terminal's XMODEM/YMODEM transfers. It starts one transfer at a time
-// (multiModem) over the Transport its host names, owns the transfer's run state
+// FileTransfer: a terminal's XMODEM/YMODEM transfers. It runs the Send and Receive commands
+// (the protocol question, the file questions, the repeats), starts one transfer at a time
+// (multiModem) over the Transport its host names, owns the transfers' run state
 // (FileTransferState) and turns the transfer's status records into what the host shows:
 // byte counts, the lights' state, the progress lines and, once, the outcome. The window
-// keeps only what is its own (the progress window, the lights, the message boxes) behind
-// FileTransferHost.
+// keeps only what is its own (the dialogs, the progress window, the lights, the message
+// boxes) behind FileTransferHost.
 //
-//   FileTransfer transfers(std::make_unique<MyHost>(...), state, window);
+//   FileTransfer transfers(std::make_unique<MyHost>(...), window);
 //   transfers.send({"/home/me/a.bin"}, multiModem::YMODEM);   // false: one already runs
 //   transfers.running();                                        // the line's only reader now
+//   transfers.sendCommand(false);                               // asks, then sends
 #pragma once
 
 #include "filetransfer/FileTransferState.h"
@@ -20,6 +22,7 @@
 #include <memory>
 
 class Transport;
+class QWidget;
 
 class FileTransferHost {
 public:
@@ -39,6 +42,22 @@ public:
     // and whether the transfer ended. It may run a nested event loop: the part may be gone
     // when it returns.
     virtual void transferEnded(multiModem& transfer, const XferStatusView::Outcome& outcome, bool ended) = 0;
+
+    // ---- What the Send and Receive commands ask of the window ----
+    // The mode the commands use (the protocol dialog sets it).
+    virtual int mode() = 0;
+    // Shows the protocol dialog for "SEND" or "RECV" modally; OK clears the part's
+    // FileXferAbort. It runs a nested event loop: the part may be gone when it returns.
+    virtual void askProtocol(const QString& task) = 0;
+    // The parent of the file questions; the window's title names the messages.
+    virtual QWidget* questionParent() = 0;
+    virtual QString title() = 0;
+    virtual bool closing() = 0;
+    virtual bool scripted() = 0;  // an automation command runs: no message boxes
+    // The folder the file questions of a send start in, shared with the text file send.
+    virtual QString& sendFolder() = 0;
+    // Mode Raw: sends the file as text.
+    virtual void sendText(const QString& file) = 0;
 };
 
 class FileTransfer : public QObject {
@@ -48,7 +67,7 @@ public:
     static constexpr int kTimeoutSeconds = 20;  // an answer's time-out
 
     // `parent` is the window: its destruction stops a running transfer.
-    FileTransfer(std::unique_ptr<FileTransferHost> host, FileTransferState& state, QObject* parent);
+    FileTransfer(std::unique_ptr<FileTransferHost> host, QObject* parent);
     ~FileTransfer() override;
 
     // True while the latest transfer runs: it alone reads the line then.
@@ -58,15 +77,33 @@ public:
     bool receive(const QString& target, int mode);
     // The user's cancel of the running transfer.
     void cancel();
+    // The latest transfer's status code (XferCore::Status); 0 without one.
+    qint64 status() const;
+
+    // The Send File(s) and Receive File(s) commands: one transfer at a time (a second is
+    // refused with a message and raises the progress window); `again` repeats the latest
+    // files or target when they still exist (a beep otherwise), else the protocol and the
+    // files are asked for. Mode Raw sends the file as text and receives nothing. They may
+    // run nested event loops: the part may be gone when they return.
+    void sendCommand(bool again);
+    void receiveCommand(bool again);
+    // SendFiles and ReceiveFiles of the window: the same refusal, then send or receive.
+    void sendFiles(const QStringList& files, int mode);
+    void receiveFiles(const QString& target, int mode);
 
     // A batch of the transfer's status records, oldest first (see XferCore).
     void applyStatus(multiModem* transfer, const QList<QVariantMap>& updates);
 
     FileTransferState& state() { return m_state; }
+    const FileTransferState& state() const { return m_state; }
 
 private:
     multiModem* make(int mode);
+    // True (after the message) when a transfer runs.
+    bool refuseSecond();
+    // Asks for the protocol; false when nothing was chosen or the part is gone.
+    bool askProtocol(const QString& task);
 
     std::unique_ptr<FileTransferHost> m_host;
-    FileTransferState& m_state;
+    FileTransferState m_state;
 };

@@ -1,7 +1,7 @@
 // FileTransferState: the run state of a terminal's file transfers: the latest transfer,
 // its progress window, the protocol dialog's answer and what the repeat commands and the
-// file questions remember. The mode is in TerminalSettings. winTerm inherits it; its
-// FileTransfer works on it.
+// file questions remember. The mode is in TerminalSettings. The terminal's FileTransfer
+// owns it (FileTransfer::state()).
 #pragma once
 
 #include <QPointer>

@@ -68,6 +68,12 @@ QCoro::Task<bool> XferCore::sleepMs(qint64 ms, bool heedCancel)
     }
 }
 
+QCoro::Task<> XferCore::yieldToLoop()
+{
+    if (m_token)
+        co_await m_token->yield();
+}
+
 QCoro::Task<qint64> XferCore::purge()
 {
     qint64 total = 0;

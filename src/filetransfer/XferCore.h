@@ -91,6 +91,8 @@ public:
     QCoro::Task<> Abort(int count);
     // Sleeps; with heedCancel, ends early when Cancel is set. False once the task stops.
     QCoro::Task<bool> sleepMs(qint64 ms, bool heedCancel = false);
+    // One pass of the event loop (none without a task).
+    QCoro::Task<> yieldToLoop();
 
     void AddLog(const QString& line);
     QVariantMap GetSnapshot() const;

@@ -3,9 +3,43 @@
 #include "connection/transport/Transport.h"
 #include "platform/CoopTask.h"
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <algorithm>
+#include <coroutine>
 
 namespace {
+
+// One wait for the line's bytes. The transport's dataReceived resumes the transfer right
+// there: the bytes are in the transport's buffer, and a resume posted to the event loop
+// would cost the transfer a loop pass, a wake-up and its system calls on every block. The
+// time-out resumes from its timer; the transport's destruction from the event loop.
+class ReadableWait : public QObject {
+public:
+    std::coroutine_handle<> handle;
+    bool done = false;
+
+    // Resumes the waiting coroutine, which deletes this object: nothing here after it.
+    void finish(bool now)
+    {
+        if (done)
+            return;
+        done = true;
+        if (!handle)
+            return;
+        if (now)
+            handle.resume();
+        else
+            QTimer::singleShot(0, QCoreApplication::instance(), [h = handle] { h.resume(); });
+    }
+};
+
+struct ReadableAwait {
+    ReadableWait* wait;
+    bool await_ready() const noexcept { return wait->done; }
+    void await_suspend(std::coroutine_handle<> h) const { wait->handle = h; }
+    void await_resume() const noexcept {}
+};
 
 // Error codes after which the line carries nothing more: the serial device is gone, the
 // TCP peer closed or dropped the connection.
@@ -61,6 +95,13 @@ QCoro::Task<bool> TransportLink::waitReadable(const CoopToken& token, int timeou
 {
     if (!m_transport)
         co_return co_await token.sleepMicroseconds(qint64(timeoutMs) * 1000);
-    co_await token.waitForSignal(m_transport.data(), &Transport::dataReceived, timeoutMs);
+    if (!token.alive())
+        co_return false;
+    auto* wait = new ReadableWait;
+    QObject::connect(m_transport.data(), &Transport::dataReceived, wait, [wait] { wait->finish(true); });
+    QObject::connect(m_transport.data(), &QObject::destroyed, wait, [wait] { wait->finish(false); });
+    QTimer::singleShot(std::max(timeoutMs, 0), Qt::PreciseTimer, wait, [wait] { wait->finish(true); });
+    co_await ReadableAwait{wait};
+    delete wait;
     co_return token.alive();
 }

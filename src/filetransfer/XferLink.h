@@ -2,7 +2,9 @@
 // the transfer task sleep until bytes may have arrived. A write hands the whole block to the
 // line at once. TransportLink is a terminal's Transport (serial port, TCP, NULL): while a
 // transfer runs, the window's receive pipeline reads nothing, so the transfer is its only
-// reader.
+// reader. Its waitReadable resumes the task inside the transport's dataReceived, not from
+// a later pass of the event loop: the answer to a block is read and the next block written
+// in the same pass that brought the answer in.
 #pragma once
 
 #include <QByteArray>

@@ -125,6 +125,9 @@ QCoro::Task<> multiModem::Event_Run()
         Status = -1;
         AddLog(QStringLiteral("Transfer error: ") + QString::fromLocal8Bit(e.what()));
     }
+    // The line's signal may have resumed the last step (TransportLink): the end is told
+    // from the event loop, never inside the transport's own signal.
+    co_await yieldToLoop();
     postSnapshot();
 }
 

@@ -3,6 +3,7 @@
 // client, or deleted. Closing, connecting, loading settings and transferring files must
 // notice when the question returns and touch nothing that went.
 #include "PtyPair.h"
+#include "filetransfer/FileTransfer.h"
 #include "ui/WindowRegistry.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
@@ -295,8 +296,8 @@ void tst_QuestionLoops::transferQuestionsOutliveTheWindow()
         // The failure message has no parent: its answer comes, to a window that went.
         prompter()->answerButton(QStringLiteral("Ok"));
         w->ReceiveFiles(m_dir.filePath(QStringLiteral("got.bin")), multiModem::XMODEM);
-        const std::weak_ptr<multiModem> transfer = w->xm;
-        QVERIFY(QTest::qWaitFor([&] { return !w->xm->Log.isEmpty(); }, 5000));
+        const std::weak_ptr<multiModem> transfer = w->fileTransfer()->state().xm;
+        QVERIFY(QTest::qWaitFor([&] { return !w->fileTransfer()->state().xm->Log.isEmpty(); }, 5000));
         m_pty->stop();  // the line goes away
         QVERIFY(QTest::qWaitFor([&] { return !w; }, 15000));
         QVERIFY(QTest::qWaitFor([&] { return transfer.expired(); }, 5000));

@@ -6,6 +6,7 @@
 #include "TestMain.h"
 #include "automation/ScriptCommands.h"
 #include "automation/ScriptEngine.h"
+#include "filetransfer/FileTransfer.h"
 #include "ui/WindowRegistry.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/window/winTerm.h"
@@ -450,7 +451,7 @@ void tst_ScriptEngine::sendTextFileNeedsARegularFile()
         path = QStringLiteral("relative.txt");
     const qint64 id = newWindow();
     QVERIFY(!engine().SendTextFile(id, path));
-    QVERIFY(window(id)->files.isEmpty());
+    QVERIFY(window(id)->fileTransfer()->state().files.isEmpty());
     QCOMPARE(engine().BytesLeftToSend(id), qint64(0));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }

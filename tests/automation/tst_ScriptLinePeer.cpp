@@ -3,6 +3,7 @@
 // byte for byte, and captures started, appended to, paused and stopped on real files.
 #include "TestMain.h"
 #include "automation/ScriptEngine.h"
+#include "filetransfer/FileTransfer.h"
 #include "ui/WindowRegistry.h"
 #include "filetransfer/XferTestSupport.h"
 #include "terminal/window/winTerm.h"
@@ -114,7 +115,7 @@ void tst_ScriptLinePeer::sendTextFileArrivesByteExact()
         bytes += char(b);
     const QString file = writeFile(m_dir->filePath("text.txt"), bytes);
     QVERIFY(engine().SendTextFile(m_id, file));
-    QCOMPARE(window()->files, QStringList{file});
+    QCOMPARE(window()->fileTransfer()->state().files, QStringList{file});
     QCOMPARE(engine().GetParameter(m_id, "FileXferMode"), QString("Raw"));
     QVERIFY(QTest::qWaitFor([&] { return m_peer->received.size() >= bytes.size(); }, 30000));
     QVERIFY(m_peer->received == bytes);

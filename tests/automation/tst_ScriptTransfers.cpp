@@ -3,6 +3,7 @@
 // time, and no question or message while the window is scripted.
 #include "TestMain.h"
 #include "automation/ScriptEngine.h"
+#include "filetransfer/FileTransfer.h"
 #include "ui/WindowRegistry.h"
 #include "filetransfer/XferTestSupport.h"
 #include "terminal/window/winTerm.h"
@@ -51,9 +52,9 @@ void tst_ScriptTransfers::init()
 void tst_ScriptTransfers::cleanup()
 {
     QPointer<winTerm> w = window();
-    if (w && w->xm && w->xm->isRunning()) {
-        w->xm->Cancel = true;
-        QSignalSpy(w->xm.get(), &multiModem::finished).wait(10000);
+    if (w && w->fileTransfer()->state().xm && w->fileTransfer()->state().xm->isRunning()) {
+        w->fileTransfer()->state().xm->Cancel = true;
+        QSignalSpy(w->fileTransfer()->state().xm.get(), &multiModem::finished).wait(10000);
     }
     App::instance()->SuppressDialogs = true;
     delete w.data();
@@ -64,11 +65,11 @@ void tst_ScriptTransfers::cleanup()
 bool tst_ScriptTransfers::waitTransferEnd()
 {
     winTerm* w = window();
-    if (!w || !w->xm)
+    if (!w || !w->fileTransfer()->state().xm)
         return false;
-    if (w->xm->isRunning() && !QSignalSpy(w->xm.get(), &multiModem::finished).wait(60000))
+    if (w->fileTransfer()->state().xm->isRunning() && !QSignalSpy(w->fileTransfer()->state().xm.get(), &multiModem::finished).wait(60000))
         return false;
-    return QTest::qWaitFor([w] { return w->xm->isDone; }, 5000);
+    return QTest::qWaitFor([w] { return w->fileTransfer()->state().xm->isDone; }, 5000);
 }
 
 void tst_ScriptTransfers::sendFilesLeavesOutWhatIsNoFile()
@@ -83,15 +84,15 @@ void tst_ScriptTransfers::sendFilesLeavesOutWhatIsNoFile()
 
     const QStringList paths{fileA, m_dir->filePath("out"), m_dir->filePath("out/none.bin"), "b.bin", fileB};
     QVERIFY(!engine().SendFiles(m_id, paths, multiModem::YMODEM));
-    QCOMPARE(window()->files, QStringList({fileA, fileB}));
+    QCOMPARE(window()->fileTransfer()->state().files, QStringList({fileA, fileB}));
     QCOMPARE(window()->settings().FileXferMode, int(multiModem::YMODEM));
     QVERIFY(window()->ScriptIsRunning);  // for the whole transfer
 
     // A second transfer on the same connection is refused and changes nothing.
     QVERIFY(!engine().SendFiles(m_id, {fileA}, multiModem::XMODEM));
     QVERIFY(!engine().ReceiveFiles(m_id, m_dir->filePath("in/x.bin"), multiModem::XMODEM));
-    QCOMPARE(window()->files, QStringList({fileA, fileB}));
-    QCOMPARE(window()->ReceiveFolderitem, QString());
+    QCOMPARE(window()->fileTransfer()->state().files, QStringList({fileA, fileB}));
+    QCOMPARE(window()->fileTransfer()->state().ReceiveFolderitem, QString());
 
     QVERIFY(waitTransferEnd());
     QVERIFY(rb.waitFinished());
@@ -108,7 +109,7 @@ void tst_ScriptTransfers::sendFilesLeavesOutWhatIsNoFile()
 void tst_ScriptTransfers::receiveFilesIntoAFile()
 {
     QVERIFY(!engine().ReceiveFiles(m_id, "x.bin", multiModem::XMODEMCRC));  // relative
-    QVERIFY(!window()->xm);
+    QVERIFY(!window()->fileTransfer()->state().xm);
 
     const QByteArray a = randomBytes(1000, 13);
     const QString source = writeFile(m_dir->filePath("a.bin"), a);
@@ -116,7 +117,7 @@ void tst_ScriptTransfers::receiveFilesIntoAFile()
     Lrzsz sx;
     sx.start("sx", {"-q", "-b", source}, m_pair->pathB(), m_dir->path());
     QVERIFY(engine().ReceiveFiles(m_id, target, multiModem::XMODEMCRC));
-    QCOMPARE(window()->ReceiveFolderitem, m_dir->filePath("x.bin"));
+    QCOMPARE(window()->fileTransfer()->state().ReceiveFolderitem, m_dir->filePath("x.bin"));
     QCOMPARE(window()->settings().FileXferMode, int(multiModem::XMODEMCRC));
     QVERIFY(QTest::qWaitFor([&] { return engine().FileTransferStatus(m_id) != 0; }, 5000));
     QVERIFY(waitTransferEnd());
@@ -131,7 +132,7 @@ void tst_ScriptTransfers::xmodemWithoutAFileFails()
 {
     // XMODEM sends one file: with none it ends as failed at once.
     QVERIFY(!engine().SendFiles(m_id, {m_dir->path()}, multiModem::XMODEM1K));
-    QVERIFY(window()->files.isEmpty());
+    QVERIFY(window()->fileTransfer()->state().files.isEmpty());
     QVERIFY(waitTransferEnd());
     QCOMPARE(engine().FileTransferStatus(m_id), qint64(-1));
     QVERIFY(!window()->ScriptIsRunning);

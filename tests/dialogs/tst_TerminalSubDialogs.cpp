@@ -18,6 +18,7 @@
 #include "dialogs/winCustomPort.h"
 #include "dialogs/winFileXferConfig.h"
 #include "dialogs/winTCPconfig.h"
+#include "filetransfer/FileTransfer.h"
 #include "filetransfer/XferTestSupport.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
@@ -228,7 +229,7 @@ void tst_TerminalSubDialogs::fileXferProtocol()
     QFETCH(int, modeAfter);
     QFETCH(bool, abort);
     m_w->settings().FileXferMode = mode;
-    m_w->FileXferAbort = false;
+    m_w->fileTransfer()->state().FileXferAbort = false;
     QStringList shownRows;
     int shownSelected = -2;
     QString shownCaption, afterChoice, title, tooltip;
@@ -241,7 +242,7 @@ void tst_TerminalSubDialogs::fileXferProtocol()
         shownCaption = x.btnOK()->text();
         title = x.windowTitle();
         tooltip = x.rProtocol()->toolTip();
-        abortWhileOpen = m_w->FileXferAbort;
+        abortWhileOpen = m_w->fileTransfer()->state().FileXferAbort;
         if (choose >= 0) {
             x.rProtocol()->button(choose)->click();
             afterChoice = x.btnOK()->text();
@@ -256,7 +257,7 @@ void tst_TerminalSubDialogs::fileXferProtocol()
         QCOMPARE(afterChoice, chosenCaption);
     QVERIFY(abortWhileOpen);
     QCOMPARE(m_w->settings().FileXferMode, modeAfter);
-    QCOMPARE(m_w->FileXferAbort, abort);
+    QCOMPARE(m_w->fileTransfer()->state().FileXferAbort, abort);
     QCOMPARE(title, QString("File Transfer (Lab bench)"));
     QCOMPARE(tooltip.count('\n'), 19);  // 20 lines
     QVERIFY(tooltip.startsWith("Raw:\n- Sends single files"));
@@ -440,8 +441,8 @@ void tst_TerminalSubDialogs::transferCommandsAskWithTheDialog()
     QVERIFY(m_w->_ConnectionSendFiles_Action());
     QCOMPARE(caption, QString("Select File(s)..."));
     QCOMPARE(m_w->settings().FileXferMode, 4);
-    QVERIFY(m_w->xm);
-    QVERIFY(QTest::qWaitFor([this] { return !m_w->FileXferRunning() && m_w->xm->isDone; }, 60000));
+    QVERIFY(m_w->fileTransfer()->state().xm);
+    QVERIFY(QTest::qWaitFor([this] { return !m_w->FileXferRunning() && m_w->fileTransfer()->state().xm->isDone; }, 60000));
     QVERIFY(rb.waitFinished());
     QCOMPARE(XferTest::readFile(dir.filePath("in/a.bin")), a);
     QCOMPARE(XferTest::readFile(dir.filePath("in/b.bin")), b);
@@ -459,13 +460,13 @@ void tst_TerminalSubDialogs::transferCommandsAskWithTheDialog()
         x.rProtocol()->button(0)->click();
         return SubDialogScript::act(sub, nullptr, {"cancel"});
     });
-    const multiModem* before = m_w->xm.get();
+    const multiModem* before = m_w->fileTransfer()->state().xm.get();
     QVERIFY(m_w->_ConnectionReceiveFiles_Action());
     QVERIFY(answered());
     QCOMPARE(rows, QStringList({"XMODEM", "XMODEM-CRC", "XMODEM-1K", "YMODEM"}));
-    QVERIFY(m_w->FileXferAbort);
+    QVERIFY(m_w->fileTransfer()->state().FileXferAbort);
     QCOMPARE(m_w->settings().FileXferMode, 4);
-    QCOMPARE(m_w->xm.get(), before);
+    QCOMPARE(m_w->fileTransfer()->state().xm.get(), before);
     QCOMPARE(prompter->fileRequests().size(), 1);
     QVERIFY(!m_w->CurrentModalWindow);
     QVERIFY2(prompter->unexpected().isEmpty(), qPrintable(prompter->unexpected().join(" | ")));

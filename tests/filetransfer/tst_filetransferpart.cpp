@@ -10,6 +10,7 @@ using namespace XferTest;
 namespace {
 
 struct HostLog {
+    const FileTransfer* part = nullptr;  // the part the host serves, set once it is made
     Transport* line = nullptr;
     int starting = 0;
     bool runningAtStart = false;
@@ -23,12 +24,13 @@ struct HostLog {
 
 class FakeHost : public FileTransferHost {
 public:
-    FakeHost(HostLog& log, const FileTransferState& state) : m_log(log), m_state(state) {}
+    explicit FakeHost(HostLog& log) : m_log(log) {}
     Transport* transport() override { return m_log.line; }
     void transferStarting() override
     {
         ++m_log.starting;
-        m_log.runningAtStart = m_state.xm && m_state.xm->isRunning();
+        const FileTransferState& state = m_log.part->state();
+        m_log.runningAtStart = state.xm && state.xm->isRunning();
     }
     void countBytes(quint64 sent, quint64 received) override
     {
@@ -49,10 +51,18 @@ public:
         m_log.outcomes.append(outcome);
         m_log.ended.append(ended);
     }
+    int mode() override { return multiModem::XMODEM; }
+    void askProtocol(const QString&) override {}
+    QWidget* questionParent() override { return nullptr; }
+    QString title() override { return {}; }
+    bool closing() override { return false; }
+    bool scripted() override { return true; }
+    QString& sendFolder() override { return m_folder; }
+    void sendText(const QString&) override {}
 
 private:
     HostLog& m_log;
-    const FileTransferState& m_state;
+    QString m_folder;
 };
 
 QVariantMap snapshot(qint64 status, qint64 packets, const QString& last = {})
@@ -87,9 +97,10 @@ void tst_FileTransferPart::transferOverTheHostsTransport()
     QVERIFY(engine.openSerial(pair.pathA()));
     HostLog log;
     log.line = &engine.connection.transport();
-    FileTransferState state;
     QObject window;
-    FileTransfer part(std::make_unique<FakeHost>(log, state), state, &window);
+    FileTransfer part(std::make_unique<FakeHost>(log), &window);
+    log.part = &part;
+    FileTransferState& state = part.state();
 
     Lrzsz sb;
     sb.start("sb", {"-q", "-b", "a.bin", "b.bin"}, pair.pathB(), dir.filePath("out"));
@@ -126,9 +137,10 @@ void tst_FileTransferPart::transferOverTheHostsTransport()
 void tst_FileTransferPart::batchesReachTheHost()
 {
     HostLog log;
-    FileTransferState state;
     QObject window;
-    FileTransfer part(std::make_unique<FakeHost>(log, state), state, &window);
+    FileTransfer part(std::make_unique<FakeHost>(log), &window);
+    log.part = &part;
+    FileTransferState& state = part.state();
     auto transfer = multiModem::create(std::make_unique<TransportLink>(nullptr), 1, 16, quickTiming());
 
     // Counts add up; each light takes its last record's state; only the last snapshot shows.

@@ -7,6 +7,7 @@
 #include "XferTestSupport.h"
 #include "controls/LED.h"
 #include "dialogs/RadioGroup.h"
+#include "filetransfer/FileTransfer.h"
 #include "filetransfer/WinFileXferProgress.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
@@ -55,9 +56,9 @@ void tst_FileTransferWindow::init()
 
 void tst_FileTransferWindow::cleanup()
 {
-    if (m_w && m_w->xm && m_w->xm->isRunning()) {
-        m_w->xm->Cancel = true;
-        QSignalSpy(m_w->xm.get(), &multiModem::finished).wait(10000);
+    if (m_w && m_w->fileTransfer()->state().xm && m_w->fileTransfer()->state().xm->isRunning()) {
+        m_w->fileTransfer()->state().xm->Cancel = true;
+        QSignalSpy(m_w->fileTransfer()->state().xm.get(), &multiModem::finished).wait(10000);
     }
     delete m_w;
     m_pair.reset();
@@ -92,11 +93,11 @@ void tst_FileTransferWindow::answerProtocol(const QString& caption, QStringList*
 
 bool tst_FileTransferWindow::waitTransferEnd(int timeoutMs)
 {
-    if (!m_w->xm)
+    if (!m_w->fileTransfer()->state().xm)
         return false;
-    if (m_w->xm->isRunning() && !QSignalSpy(m_w->xm.get(), &multiModem::finished).wait(timeoutMs))
+    if (m_w->fileTransfer()->state().xm->isRunning() && !QSignalSpy(m_w->fileTransfer()->state().xm.get(), &multiModem::finished).wait(timeoutMs))
         return false;
-    return QTest::qWaitFor([this] { return m_w->xm->isDone; }, 5000);
+    return QTest::qWaitFor([this] { return m_w->fileTransfer()->state().xm->isDone; }, 5000);
 }
 
 void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
@@ -126,11 +127,11 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     QCOMPARE(done.explanation, QString("2/2 files(s) sent successfully."));
     QCOMPARE(done.icon, Prompter::Icon::None);
     QCOMPARE(prompter()->fileRequests().at(0).title, QString("Send File(s)"));
-    QCOMPARE(m_w->files, sources);
+    QCOMPARE(m_w->fileTransfer()->state().files, sources);
     QCOMPARE(m_w->transmitState().LastSendTextFolder, m_dir->filePath("out"));
     QCOMPARE(AppContext::current()->LastSendTextFolder, m_dir->filePath("out"));
     QVERIFY(m_w->ByteCountTX >= txBefore + quint64(a.size() + b.size()));
-    QVERIFY(!m_w->mWinFileXferProgress);
+    QVERIFY(!m_w->fileTransfer()->state().mWinFileXferProgress);
     QCOMPARE(m_w->LEDTX()->State(), qint64(1));
     QCOMPARE(m_w->LEDRX()->State(), qint64(1));
     QCOMPARE(m_w->settings().FileXferMode, int(multiModem::YMODEM));
@@ -151,8 +152,8 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     QCOMPARE(prompter()->messages().at(1).explanation, QString("5120 byte(s) received successfully."));
     // The receive choices lack Raw.
     QCOMPARE(offered, (QStringList{"XMODEM", "XMODEM-CRC", "XMODEM-1K", "YMODEM"}));
-    QCOMPARE(m_w->ReceiveFolderitem, target);
-    QCOMPARE(m_w->LastReceiveFolder, m_dir->filePath("in"));
+    QCOMPARE(m_w->fileTransfer()->state().ReceiveFolderitem, target);
+    QCOMPARE(m_w->fileTransfer()->state().LastReceiveFolder, m_dir->filePath("in"));
     QVERIFY(m_w->ByteCountRX >= rxBefore + 5120);
     QVERIFY2(prompter()->unexpected().isEmpty(), qPrintable(prompter()->unexpected().join(" | ")));
 }
@@ -165,23 +166,23 @@ void tst_FileTransferWindow::repeatedCommandsUseTheRememberedChoice()
     m_w->DoSendFiles(true);
     m_w->DoReceiveFiles(true);
     QCOMPARE(desktop->calls.filter("beep"), QStringList({"beep", "beep"}));
-    QVERIFY(!m_w->xm);
+    QVERIFY(!m_w->fileTransfer()->state().xm);
 
     // A remembered file that has gone: a beep, the list stays.
-    m_w->files = {m_dir->filePath("gone.bin")};
+    m_w->fileTransfer()->state().files = {m_dir->filePath("gone.bin")};
     m_w->DoSendFiles(true);
     QCOMPARE(desktop->calls.filter("beep").size(), 3);
-    QCOMPARE(m_w->files, QStringList{m_dir->filePath("gone.bin")});
+    QCOMPARE(m_w->fileTransfer()->state().files, QStringList{m_dir->filePath("gone.bin")});
 
     // Raw receive does nothing, even with a target that exists.
     m_w->settings().FileXferMode = multiModem::Raw;
-    m_w->ReceiveFolderitem = m_dir->path();
+    m_w->fileTransfer()->state().ReceiveFolderitem = m_dir->path();
     m_w->DoReceiveFiles(true);
-    QVERIFY(!m_w->xm);
+    QVERIFY(!m_w->fileTransfer()->state().xm);
 
     // "Send Again" after a YMODEM receive sends by YMODEM without a question.
     const QByteArray c = randomBytes(3000, 4);
-    m_w->files = {writeFile(m_dir->filePath("c.bin"), c)};
+    m_w->fileTransfer()->state().files = {writeFile(m_dir->filePath("c.bin"), c)};
     m_w->settings().FileXferMode = multiModem::YMODEM;
     QDir().mkpath(m_dir->filePath("in"));
     Lrzsz rb;
@@ -199,7 +200,7 @@ void tst_FileTransferWindow::progressWindowShowsAndCancels()
     QVERIFY(peer.open(m_pair->pathB()));
     m_w->settings().KeepOnTop = true;  // a terminal kept on top: the progress window is kept on top too
     m_w->ReceiveFiles(m_dir->filePath("got.bin"), multiModem::XMODEMCRC);
-    auto* progress = qobject_cast<WinFileXferProgress*>(m_w->mWinFileXferProgress.data());
+    auto* progress = qobject_cast<WinFileXferProgress*>(m_w->fileTransfer()->state().mWinFileXferProgress.data());
     QVERIFY(progress);
     QVERIFY(TestSeams::desktop()->calls.contains("onTop 1"));
     QCOMPARE(progress->windowTitle(), QString("File Transfer Progress... (Pty)"));
@@ -221,10 +222,10 @@ void tst_FileTransferWindow::progressWindowShowsAndCancels()
     progress->close();
     QVERIFY(guard && progress->isVisible());
     QTest::keyClick(progress, Qt::Key_Escape);
-    QVERIFY(m_w->xm->Cancel);
+    QVERIFY(m_w->fileTransfer()->state().xm->Cancel);
     QVERIFY(progress->CancelTimer()->isActive());
     QVERIFY(waitTransferEnd());
-    QCOMPARE(m_w->xm->Status, qint64(-10));
+    QCOMPARE(m_w->fileTransfer()->state().xm->Status, qint64(-10));
     QTRY_VERIFY(!guard);
     QVERIFY(!m_w->CurrentModalWindow);
     QVERIFY(peer.expect(QByteArray(5, char(B::CAN))));
@@ -238,11 +239,11 @@ void tst_FileTransferWindow::secondTransferAndClosingAreRefused()
     ScriptedPeer peer;
     QVERIFY(peer.open(m_pair->pathB()));
     m_w->ReceiveFiles(m_dir->filePath("got.bin"), multiModem::XMODEMCRC);
-    const std::shared_ptr<multiModem> first = m_w->xm;
+    const std::shared_ptr<multiModem> first = m_w->fileTransfer()->state().xm;
     QVERIFY(peer.expect("C"));
 
     m_w->SendFiles({writeFile(m_dir->filePath("s.bin"), "s")}, multiModem::XMODEM);
-    QCOMPARE(m_w->xm, first);
+    QCOMPARE(m_w->fileTransfer()->state().xm, first);
     QCOMPARE(prompter()->messages().size(), 1);
     QCOMPARE(prompter()->messages().at(0).text, QString("A file transfer is already running in this window."));
     m_w->DoReceiveFiles(false);
@@ -267,11 +268,11 @@ void tst_FileTransferWindow::failureOffersTheLog()
 {
     QVERIFY(connectWindow());
     m_w->ReceiveFiles(m_dir->filePath("got.bin"), multiModem::XMODEM);
-    QTRY_VERIFY(!m_w->xm->Log.isEmpty());
+    QTRY_VERIFY(!m_w->fileTransfer()->state().xm->Log.isEmpty());
     prompter()->answerButton("Show log...");
     m_pair->stop();  // the line goes away
     QVERIFY(waitTransferEnd(10000));
-    QCOMPARE(m_w->xm->Status, qint64(-1));
+    QCOMPARE(m_w->fileTransfer()->state().xm->Status, qint64(-1));
     QTRY_COMPARE(prompter()->messages().size(), 1);
     const Prompter::Message m = prompter()->messages().at(0);
     QCOMPARE(m.text, QString("Transmission failed.\n\nConnection closed"));
@@ -286,7 +287,7 @@ void tst_FileTransferWindow::failureOffersTheLog()
     QVERIFY(QRegularExpression(R"(^Quillmar_XMODEM_\d{4}-\d\d-\d\d \d\d-\d\d-\d\d(_\d+)?\.txt$)")
                 .match(QFileInfo(path).fileName())
                 .hasMatch());
-    QCOMPARE(QString::fromUtf8(readFile(path)), m_w->xm->Log.join('\n'));
+    QCOMPARE(QString::fromUtf8(readFile(path)), m_w->fileTransfer()->state().xm->Log.join('\n'));
 }
 
 void tst_FileTransferWindow::windowGoneMidTransfer()
@@ -297,7 +298,7 @@ void tst_FileTransferWindow::windowGoneMidTransfer()
     ScriptedPeer peer;
     QVERIFY(peer.open(m_pair->pathB()));
     m_w->ReceiveFiles(in, multiModem::YMODEM);
-    const std::weak_ptr<multiModem> transfer = m_w->xm;
+    const std::weak_ptr<multiModem> transfer = m_w->fileTransfer()->state().xm;
     QVERIFY(peer.expect("C"));
     peer.send(block0(QByteArray("half.bin") + '\0' + "4000"));
     QVERIFY(peer.expect(bytes({B::ACK, B::CRCREQ})));

@@ -1,7 +1,7 @@
 // WindowState: the terminal window's run state about the window itself and its
 // surroundings: the settings document, dialogs shown over the window, the closing state,
 // the toolbar's buttons and forwarding in progress. Staying on top, the stored geometry and
-// the toolbar's settings are in TerminalSettings; file transfers have FileTransferState.
+// the toolbar's settings are in TerminalSettings; file transfers' state is their part's.
 // winTerm inherits it.
 #pragma once
 

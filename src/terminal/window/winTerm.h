@@ -12,7 +12,6 @@
 
 #include "dialogs/DialogTerminal.h"
 #include "terminal/settings/TerminalSettings.h"
-#include "filetransfer/FileTransferState.h"
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/window/ChartState.h"
@@ -56,6 +55,7 @@ class TerminalKeyboard;
 class TransmitQueue;
 struct TransmitState;
 class FileTransfer;
+class multiModem;
 class TransmitThread;
 class WinMenuItem;
 class QAction;
@@ -102,8 +102,7 @@ class winTerm : public QMainWindow,
                 public ConnectionState,
                 public ViewState,
                 public ChartState,
-                public WindowState,
-                public FileTransferState {
+                public WindowState {
     Q_OBJECT
 public:
     // windows: the registry the window joins as it opens, taking its window ID; none: the
@@ -132,7 +131,7 @@ public:
     void zoomChart(int step, bool restoreAutoLimits) override;
     QString& customPortName() override { return CustomPortName; }
     QString& customCaptureName() override { return CustomCaptureName; }
-    bool& fileXferAbort() override { return FileXferAbort; }
+    bool& fileXferAbort() override;
     QString searchText() override { return SearchString; }
     void findText(const QString& text) override;
     int searchFormat() override { return SearchFormat; }
@@ -682,7 +681,8 @@ public:
     static inline std::function<QWidget*(winTerm*, bool hex)> createFindDialog;
 
     // ---- File transfer (src/filetransfer/) ----
-    // The transfers' part (start, run state, status); the methods below forward to it.
+    // The transfers' part (commands, start, run state, status); made at its first use. The
+    // methods below forward to it.
     FileTransfer* fileTransfer();
     FileTransfer* m_fileTransfer = nullptr;
     // Opens the progress window of a transfer over this window.
@@ -694,7 +694,7 @@ public:
     QString c_FileXferMode_val2str(int mode);
     void SendFiles(const QStringList& files, int mode);
     void ReceiveFiles(const QString& target, int mode);
-    // True while the window's transfer task (xm) runs: it alone reads the connection then,
+    // True while the part's latest transfer runs: it alone reads the connection then,
     // and the receive pipeline reads nothing.
     bool FileXferRunning() const;
     // Makes the protocol dialog for a window and a task ("SEND" or "RECV"); set by the

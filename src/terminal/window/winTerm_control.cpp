@@ -6,6 +6,7 @@
 
 #include "connection/DataConnection.h"
 #include "controls/BetterToolBarModule.h"
+#include "filetransfer/FileTransfer.h"
 #include "filetransfer/multiModem.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "ui/WindowRegistry.h"
@@ -184,10 +185,10 @@ bool winTerm::startCapture(const QString& file, bool append) { return StartCaptu
 void winTerm::stopCapture() { StopCapture(); }
 void winTerm::pauseCapture() { PauseCapture(); }
 void winTerm::resumeCapture() { ResumeCapture(); }
-void winTerm::setSentFiles(const QStringList& paths) { files = paths; }
+void winTerm::setSentFiles(const QStringList& paths) { fileTransfer()->state().files = paths; }
 void winTerm::sendTextFile(const QString& file) { SendTextFile(file); }
 bool winTerm::transferRunning() const { return FileXferRunning(); }
 void winTerm::sendFiles(const QStringList& paths, int mode) { SendFiles(paths, mode); }
-void winTerm::setReceiveTarget(const QString& target) { ReceiveFolderitem = target; }
+void winTerm::setReceiveTarget(const QString& target) { fileTransfer()->state().ReceiveFolderitem = target; }
 void winTerm::receiveFiles(const QString& target, int mode) { ReceiveFiles(target, mode); }
-qint64 winTerm::transferStatus() const { return xm ? xm->Status : 0; }
+qint64 winTerm::transferStatus() const { return m_fileTransfer ? m_fileTransfer->status() : 0; }

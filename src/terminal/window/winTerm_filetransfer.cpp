@@ -1,74 +1,22 @@
-// The terminal window's file-transfer commands: Send File(s) and Receive File(s) with
-// their repeats and the questions before them, the progress window of a transfer, and the
-// settings text of the transfer mode. The transfers themselves are the window's
-// FileTransfer (winTerm_filexferstatus.cpp gives it the window's side).
+// The terminal window's file-transfer commands, forwarded to its FileTransfer part (the
+// questions, the repeats and the transfers are the part's; winTerm_filexferstatus.cpp
+// gives it the window's side), the progress window of a transfer, and the settings text
+// of the transfer mode.
 #include "filetransfer/FileTransfer.h"
 #include "filetransfer/WinFileXferProgress.h"
-#include "filetransfer/multiModem.h"
-#include "platform/Desktop.h"
-#include "platform/Prompter.h"
-#include "platform/Seams.h"
-#include "prefs/AppContext.h"
 #include "terminal/settings/SettingConverters.h"
 #include "terminal/window/winTerm.h"
-
-#include "terminal/transmit/TransmitState.h"
 #include "ui/Globals.h"
-
-#include <QDialog>
-#include <QFileInfo>
-#include <algorithm>
-
-namespace {
-
-// Asks for the protocol in the protocol dialog. Leaves FileXferAbort set when nothing was
-// chosen (also when no dialog can be made).
-void fileXferAskProtocol(winTerm& w, const QString& task)
-{
-    w.FileXferAbort = true;
-    if (!winTerm::createFileXferConfig)
-        return;
-    QPointer<QDialog> dialog = winTerm::createFileXferConfig(&w, task);
-    if (dialog)
-        w.ShowLocalModalWindow(dialog, true);
-    delete dialog.data();
-}
-
-// One transfer at a time per window: a second is refused while the first runs.
-bool fileXferRefuseSecond(winTerm& w)
-{
-    if (!w.FileXferRunning())
-        return false;
-    if (w.mWinFileXferProgress)
-        w.mWinFileXferProgress->raise();
-    if (!w.ScriptIsRunning)
-        Globals::MsgBoxNew(QStringLiteral("A file transfer is already running in this window.\n\n"
-                                          "Wait for it to end, or cancel it, before starting another one."),
-                           48, QStringLiteral("Quillmar - File Transfer (") + w.WindowTitle() + QStringLiteral(")"));
-    return true;
-}
-
-QString fileXferStartFolder(const QString& own, const QString AppContext::*shared)
-{
-    if (!own.isEmpty())
-        return own;
-    AppContext* app = AppContext::current();
-    return app ? app->*shared : QString();
-}
-
-void fileXferRemember(QString& own, QString AppContext::*shared, const QString& folder)
-{
-    own = folder;
-    if (AppContext* app = AppContext::current())
-        app->*shared = folder;
-}
-
-} // namespace
 
 bool winTerm::FileXferRunning() const
 {
-    // The part's own test, also before the part is made.
-    return xm && xm->isRunning();
+    // No part yet: no transfer.
+    return m_fileTransfer && m_fileTransfer->running();
+}
+
+bool& winTerm::fileXferAbort()
+{
+    return fileTransfer()->state().FileXferAbort;
 }
 
 QWidget* winTerm::OpenFileXferProgress()
@@ -76,13 +24,14 @@ QWidget* winTerm::OpenFileXferProgress()
     auto* progress = new WinFileXferProgress(this, WindowTitle());
     connect(progress, &WinFileXferProgress::cancelRequested, this, [this] { fileTransfer()->cancel(); });
     connect(progress, &WinFileXferProgress::opened, this, [this, progress] {
-        mWinFileXferProgress = progress;
+        fileTransfer()->state().mWinFileXferProgress = progress;
         if (Globals::TopMostWindowsExist())
             Globals::TopMost(progress, true);
     });
     connect(progress, &WinFileXferProgress::closed, this, [this, progress] {
-        if (mWinFileXferProgress == progress)
-            mWinFileXferProgress = nullptr;
+        QPointer<QWidget>& shown = fileTransfer()->state().mWinFileXferProgress;
+        if (shown == progress)
+            shown = nullptr;
         HideInvisibleCanvas();
         if (CurrentModalWindow == progress)
             CurrentModalWindow = nullptr;
@@ -103,90 +52,20 @@ QString winTerm::c_FileXferMode_val2str(int mode)
 
 void winTerm::SendFiles(const QStringList& list, int mode)
 {
-    if (!fileXferRefuseSecond(*this))
-        fileTransfer()->send(list, mode);
+    fileTransfer()->sendFiles(list, mode);
 }
 
 void winTerm::ReceiveFiles(const QString& target, int mode)
 {
-    if (!fileXferRefuseSecond(*this))
-        fileTransfer()->receive(target, mode);
+    fileTransfer()->receiveFiles(target, mode);
 }
 
 void winTerm::DoSendFiles(bool again)
 {
-    if (fileXferRefuseSecond(*this))
-        return;
-    if (again) {
-        const bool usable = !files.isEmpty() && std::all_of(files.cbegin(), files.cend(), [](const QString& f) {
-            return QFileInfo::exists(f);
-        });
-        if (!usable) {
-            seams().desktop().beep();
-            return;
-        }
-    } else {
-        QPointer<winTerm> self(this);
-        fileXferAskProtocol(*this, QStringLiteral("SEND"));
-        if (!self || FileXferAbort || isClosing)
-            return;
-        Prompter::FileRequest request;
-        request.directory = fileXferStartFolder(transmitState().LastSendTextFolder, &AppContext::LastSendTextFolder);
-        request.filter = QStringLiteral("All Files (*)");
-        request.parent = this;
-        QStringList chosen;
-        if (settings().FileXferMode == multiModem::YMODEM) {
-            request.title = QStringLiteral("Send File(s)");
-            chosen = seams().prompter().openFiles(request);
-        } else {
-            request.title = QStringLiteral("Send File");
-            const QString one = seams().prompter().openFile(request);
-            if (!one.isEmpty())
-                chosen << one;
-        }
-        if (!self || chosen.isEmpty() || isClosing)
-            return;
-        files = chosen;
-        fileXferRemember(transmitState().LastSendTextFolder, &AppContext::LastSendTextFolder,
-                         QFileInfo(chosen.first()).absolutePath());
-    }
-    if (settings().FileXferMode == multiModem::Raw)
-        SendTextFile(files.first());
-    else
-        SendFiles(files, settings().FileXferMode);
+    fileTransfer()->sendCommand(again);
 }
 
 void winTerm::DoReceiveFiles(bool again)
 {
-    if (fileXferRefuseSecond(*this))
-        return;
-    if (again) {
-        if (ReceiveFolderitem.isEmpty() || !QFileInfo::exists(ReceiveFolderitem)) {
-            seams().desktop().beep();
-            return;
-        }
-    } else {
-        QPointer<winTerm> self(this);
-        fileXferAskProtocol(*this, QStringLiteral("RECV"));
-        if (!self || FileXferAbort || isClosing)
-            return;
-        Prompter::FileRequest request;
-        request.directory = fileXferStartFolder(LastReceiveFolder, &AppContext::LastReceiveFolder);
-        request.parent = this;
-        QString chosen;
-        if (settings().FileXferMode == multiModem::YMODEM) {
-            request.title = QStringLiteral("Receive Files");
-            chosen = seams().prompter().selectFolder(request);
-        } else {
-            request.title = QStringLiteral("Receive File");
-            chosen = seams().prompter().saveFile(request);
-        }
-        if (!self || chosen.isEmpty() || isClosing)
-            return;
-        fileXferRemember(LastReceiveFolder, &AppContext::LastReceiveFolder, QFileInfo(chosen).absolutePath());
-        ReceiveFolderitem = chosen;
-    }
-    if (settings().FileXferMode == multiModem::Raw)
-        return;
-    ReceiveFiles(ReceiveFolderitem, settings().FileXferMode);
+    fileTransfer()->receiveCommand(again);
 }

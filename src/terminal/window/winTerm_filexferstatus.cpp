@@ -1,7 +1,7 @@
 // The terminal window's side of its transfers (WinTermFileTransferHost): the transport a
-// transfer runs over, byte counters and LEDs, the progress window, and at the end the
-// outcome (message box, failure dialog with the protocol log, or a notification for a
-// scripted window).
+// transfer runs over, byte counters and LEDs, the progress window, the protocol dialog and
+// what the commands' questions need, and at the end the outcome (message box, failure
+// dialog with the protocol log, or a notification for a scripted window).
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
 #include "filetransfer/FileTransfer.h"
@@ -12,10 +12,12 @@
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
 #include "ui/MyMessageDialog.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QTemporaryFile>
 
@@ -82,13 +84,13 @@ public:
 
     void showProgress(const V::Progress& p) override
     {
-        if (auto* progress = qobject_cast<WinFileXferProgress*>(m_w.mWinFileXferProgress.data()))
+        if (auto* progress = qobject_cast<WinFileXferProgress*>(shownProgress()))
             progress->Update(p.desc, p.prog, p.info, p.errors, p.value, p.maximum);
     }
 
     void closeProgress() override
     {
-        if (auto* progress = qobject_cast<WinFileXferProgress*>(m_w.mWinFileXferProgress.data()))
+        if (auto* progress = qobject_cast<WinFileXferProgress*>(shownProgress()))
             progress->closeWindow();
     }
 
@@ -130,7 +132,29 @@ public:
             w.ScriptIsRunning = false;
     }
 
+    int mode() override { return m_w.settings().FileXferMode; }
+
+    void askProtocol(const QString& task) override
+    {
+        if (!winTerm::createFileXferConfig)
+            return;
+        winTerm& w = m_w;  // this host goes with the window's part, maybe inside the dialog
+        QPointer<QDialog> dialog = winTerm::createFileXferConfig(&w, task);
+        if (dialog)
+            w.ShowLocalModalWindow(dialog, true);
+        delete dialog.data();
+    }
+
+    QWidget* questionParent() override { return &m_w; }
+    QString title() override { return m_w.WindowTitle(); }
+    bool closing() override { return m_w.isClosing; }
+    bool scripted() override { return m_w.ScriptIsRunning; }
+    QString& sendFolder() override { return m_w.transmitState().LastSendTextFolder; }
+    void sendText(const QString& file) override { m_w.SendTextFile(file); }
+
 private:
+    QWidget* shownProgress() { return m_w.fileTransfer()->state().mWinFileXferProgress.data(); }
+
     winTerm& m_w;
 };
 
@@ -139,7 +163,7 @@ private:
 FileTransfer* winTerm::fileTransfer()
 {
     if (!m_fileTransfer)
-        m_fileTransfer = new FileTransfer(std::make_unique<WinTermFileTransferHost>(*this), *this, this);
+        m_fileTransfer = new FileTransfer(std::make_unique<WinTermFileTransferHost>(*this), this);
     return m_fileTransfer;
 }
 

@@ -10,6 +10,7 @@
 #include "controls/LED.h"
 #include "controls/NewEditField.h"
 #include "controls/Resources.h"
+#include "filetransfer/FileTransfer.h"
 #include "menus/MenuShortcuts.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
@@ -141,10 +142,11 @@ void winTerm::Event_EnableMenuItems()
     // Sending and receiving
     enableMenuItem(ConnectionSendString());
     enableMenuItem(ConnectionSendFiles(), PortOpen);
-    enableMenuItem(ConnectionSendAgain(), PortOpen && lastSendFilesExist(files));
+    const FileTransferState& transfers = fileTransfer()->state();
+    enableMenuItem(ConnectionSendAgain(), PortOpen && lastSendFilesExist(transfers.files));
     enableMenuItem(ConnectionReceiveFiles(), PortOpen);
-    enableMenuItem(ConnectionReceiveAgain(),
-                   PortOpen && !ReceiveFolderitem.isEmpty() && QFileInfo::exists(ReceiveFolderitem));
+    enableMenuItem(ConnectionReceiveAgain(), PortOpen && !transfers.ReceiveFolderitem.isEmpty() &&
+                                                 QFileInfo::exists(transfers.ReceiveFolderitem));
 
     // File capture
     enableMenuItem(ConnectionCapturetoTextfile());

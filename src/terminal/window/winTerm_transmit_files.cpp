@@ -41,7 +41,7 @@ void winTerm::ProcessFileDrop(const QMimeData* item)
             Globals::MsgBoxNew(QStringLiteral("Only single file drops are allowed."));
             return;
         }
-        files = dropped;
+        setSentFiles(dropped);
         settings().FileXferMode = 0;
         SendTextFile(dropped.first());
         return;

@@ -5,6 +5,7 @@
 
 #include "TcpPeer.h"
 #include "connection/DataConnection.h"
+#include "filetransfer/FileTransfer.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/window/winTerm.h"
 
@@ -113,7 +114,7 @@ void tst_MenuEnabling::tcpHidesLineItemsAndTakesTheSharedKey()
 {
     winTerm* w = m_w;
     QTemporaryDir dir;
-    w->ReceiveFolderitem = dir.path();
+    w->fileTransfer()->state().ReceiveFolderitem = dir.path();
     w->UpdateMenuBar();
     QCOMPARE(w->ConnectionConnect()->text(), QStringLiteral("&Connect"));
     QVERIFY(!w->ConnectionFlushSerialPort()->isEnabled() && !w->ConnectionReceiveAgain()->isEnabled());
@@ -153,7 +154,7 @@ void tst_MenuEnabling::sendAgainNeedsEveryFile()
         QVERIFY(f.open(QIODevice::WriteOnly));
         files << f.fileName();
     }
-    m_w->files = files;
+    m_w->fileTransfer()->state().files = files;
     QVERIFY(connectTcp());
     m_w->UpdateMenuBar();
     QVERIFY(m_w->ConnectionSendAgain()->isEnabled());

@@ -6,6 +6,7 @@
 #include "connection/DataConnection.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
+#include "filetransfer/FileTransfer.h"
 #include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitThread.h"
@@ -447,7 +448,7 @@ void tst_TransmitWindow::dropsAndTextFiles()
     m_w->settings().FileXferMode = 3;
     QCOMPARE(typed([&] { m_w->ProcessFileDrop(&one); }, 8), QByteArray("line\r\n\xE9\xFF"));
     QCOMPARE(m_w->settings().FileXferMode, 0);
-    QCOMPARE(m_w->files, QStringList({f.fileName()}));
+    QCOMPARE(m_w->fileTransfer()->state().files, QStringList({f.fileName()}));
 
     QMimeData two;
     two.setUrls({QUrl::fromLocalFile(f.fileName()), QUrl::fromLocalFile(f.fileName())});
