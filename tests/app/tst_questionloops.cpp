@@ -3,6 +3,7 @@
 // client, or deleted. Closing, connecting, loading settings and transferring files must
 // notice when the question returns and touch nothing that went.
 #include "PtyPair.h"
+#include "app/App.h"
 #include "ui/WindowRegistry.h"
 #include "TcpPeer.h"
 #include "TestMain.h"

@@ -4,7 +4,7 @@
 // monitor.
 #include "terminal/window/winTerm.h"
 
-#include "prefs/AppContext.h"
+#include "prefs/AppServices.h"
 #include "system/ErrorUtilities.h"
 #include "connection/DataConnection.h"
 #include "connection/transport/IOException.h"
@@ -52,7 +52,7 @@ void winTerm::DoConnect()
         releaseForwardHold();
         return;
     }
-    if (AppContext* app = AppContext::current())
+    if (AppServices* app = AppServices::current())
         app->ClearFirstInstance(this);
     LastConnectionErrorMessage.clear();
     LastSerialConnectionError = 0;
@@ -138,7 +138,7 @@ void winTerm::reportConnectionError(const QString& message, const QString& expla
     if (ScriptIsRunning && !settings().UseConnectionErrorNotifications)
         return;  // the automation client reads LastConnectionErrorMessage
     const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(WindowTitle());
-    if (AppContext* app = AppContext::current())
+    if (AppServices* app = AppServices::current())
         app->ErrorMessage(title, message, explanation, this, settings().UseConnectionErrorNotifications, 3);
 }
 
@@ -267,7 +267,7 @@ bool winTerm::SetupSerialPort()
             LastConnectionErrorMessage = message;
             return;
         }
-        if (AppContext* app = AppContext::current())
+        if (AppServices* app = AppServices::current())
             app->ErrorMessage(title, message, explanation, nullptr, false, 3);
     };
 

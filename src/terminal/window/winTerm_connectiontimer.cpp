@@ -4,7 +4,7 @@
 // what happened for the next tick.
 #include "terminal/window/winTerm.h"
 
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "ui/Globals.h"
 #include "connection/DataConnection.h"
 #include "chart/Figure.h"
@@ -69,7 +69,7 @@ void winTerm::ConnectionTimerAction()
     }
 
     // 3. Smart pause: scrolling away from the end pauses, scrolling back resumes.
-    if (AppContext* app = AppContext::current(); app && app->Pref_SmartPause) {
+    if (AppPrefs* app = AppPrefs::current(); app && app->Pref_SmartPause) {
         if (!PauseDisplay() && CurScrollPos < LastScrollPos - 1) {
             PauseDisplay(true);
             UpdatePauseButtons();

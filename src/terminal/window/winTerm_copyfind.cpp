@@ -8,7 +8,7 @@
 #include "formats/HexText.h"
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/commands/ViewSearch.h"
 #include "terminal/views/PlainView.h"
 
@@ -66,7 +66,7 @@ void winTerm::DoCopy()
 
 QString winTerm::hexRowText(int row, bool hexDigits) const
 {
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     const QString nonPrint = app && !app->NonPrintChar.isEmpty() ? app->NonPrintChar : QStringLiteral(".");
     return HexView::rowText(RXBuffer ? RXBuffer->data() : QByteArray(), row, mHexView.bytesPerRow(), hexDigits, nonPrint);
 }

@@ -8,7 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/settings/SettingConverters.h"
 #include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
@@ -46,18 +46,18 @@ bool fileXferRefuseSecond(winTerm& w)
     return true;
 }
 
-QString fileXferStartFolder(const QString& own, const QString AppContext::*shared)
+QString fileXferStartFolder(const QString& own, const QString AppPrefs::*shared)
 {
     if (!own.isEmpty())
         return own;
-    AppContext* app = AppContext::current();
+    AppPrefs* app = AppPrefs::current();
     return app ? app->*shared : QString();
 }
 
-void fileXferRemember(QString& own, QString AppContext::*shared, const QString& folder)
+void fileXferRemember(QString& own, QString AppPrefs::*shared, const QString& folder)
 {
     own = folder;
-    if (AppContext* app = AppContext::current())
+    if (AppPrefs* app = AppPrefs::current())
         app->*shared = folder;
 }
 
@@ -129,7 +129,7 @@ void winTerm::DoSendFiles(bool again)
         if (!self || FileXferAbort || isClosing)
             return;
         Prompter::FileRequest request;
-        request.directory = fileXferStartFolder(LastSendTextFolder, &AppContext::LastSendTextFolder);
+        request.directory = fileXferStartFolder(LastSendTextFolder, &AppPrefs::LastSendTextFolder);
         request.filter = QStringLiteral("All Files (*)");
         request.parent = this;
         QStringList chosen;
@@ -145,7 +145,7 @@ void winTerm::DoSendFiles(bool again)
         if (!self || chosen.isEmpty() || isClosing)
             return;
         files = chosen;
-        fileXferRemember(LastSendTextFolder, &AppContext::LastSendTextFolder,
+        fileXferRemember(LastSendTextFolder, &AppPrefs::LastSendTextFolder,
                          QFileInfo(chosen.first()).absolutePath());
     }
     if (settings().FileXferMode == multiModem::Raw)
@@ -169,7 +169,7 @@ void winTerm::DoReceiveFiles(bool again)
         if (!self || FileXferAbort || isClosing)
             return;
         Prompter::FileRequest request;
-        request.directory = fileXferStartFolder(LastReceiveFolder, &AppContext::LastReceiveFolder);
+        request.directory = fileXferStartFolder(LastReceiveFolder, &AppPrefs::LastReceiveFolder);
         request.parent = this;
         QString chosen;
         if (settings().FileXferMode == multiModem::YMODEM) {
@@ -181,7 +181,7 @@ void winTerm::DoReceiveFiles(bool again)
         }
         if (!self || chosen.isEmpty() || isClosing)
             return;
-        fileXferRemember(LastReceiveFolder, &AppContext::LastReceiveFolder, QFileInfo(chosen).absolutePath());
+        fileXferRemember(LastReceiveFolder, &AppPrefs::LastReceiveFolder, QFileInfo(chosen).absolutePath());
         ReceiveFolderitem = chosen;
     }
     if (settings().FileXferMode == multiModem::Raw)

@@ -11,7 +11,7 @@
 #include "filetransfer/multiModem.h"
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppServices.h"
 #include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
 #include "ui/MyMessageDialog.h"
@@ -101,7 +101,7 @@ public:
             const QString title = QStringLiteral("Quillmar - File Transfer (") + w.WindowTitle() + QStringLiteral(")");
             if (w.ScriptIsRunning) {
                 if (w.settings().UseConnectionErrorNotifications) {
-                    if (AppContext* app = AppContext::current())
+                    if (AppServices* app = AppServices::current())
                         app->ErrorMessage(QStringLiteral("Quillmar"), QString(),
                                           QString(message).replace(QStringLiteral("\n\n"), QStringLiteral(" - ")), &w,
                                           true, 0);

@@ -7,7 +7,7 @@
 #include "controls/LED.h"
 #include "controls/ProgressWheel.h"
 #include "controls/Resources.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/transmit/AutoMacros.h"
 #include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitQueue.h"
@@ -57,7 +57,7 @@ public:
     }
     void fileSent(const QString& file) override
     {
-        AppContext* app = AppContext::current();
+        AppPrefs* app = AppPrefs::current();
         if (app && app->Pref_AllowNotifications) {
             NotificationsGlobals::SendNotification(QStringLiteral("File transmission complete"), QStringLiteral("Quillmar"),
                                                    QFileInfo(file).fileName(), 0, 5000, 1);

@@ -6,7 +6,7 @@
 // the receive pipeline ends it with ESC "[0m" before the next received data.
 #include "terminal/window/winTerm.h"
 
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -29,7 +29,7 @@ void winTerm::DoLocalEcho(const QByteArray& sent)
         RXBuffer = std::make_unique<CircularStringBuffer>(settings().RXBufferSize);
     RXBuffer->append(data);
 
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     const bool append = settings().ViewerMode == 0 && ((app && app->Pref_AvoidUIFlicker) || settings().DirectRXtoTextDisplay)
                         && !PauseDisplay() && DisplayON;
     if (append) {

@@ -8,7 +8,8 @@
 
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "terminal/transmit/PasteData.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "ui/Globals.h"
@@ -64,9 +65,8 @@ bool macroThreadBusy(winTerm* w)
 
 void winTerm::SendTextFile(const QString& file)
 {
-    AppContext* app = AppContext::current();
     auto report = [&](const QString& explanation) {
-        if (!ScriptIsRunning && app)
+        if (AppServices* app = AppServices::current(); !ScriptIsRunning && app)
             app->ErrorMessage(QStringLiteral("Send Text File (%1)").arg(WindowTitle()), QStringLiteral("An Error occured."),
                               explanation, nullptr, false, 3);
     };
@@ -77,7 +77,7 @@ void winTerm::SendTextFile(const QString& file)
     }
     const QString folder = QFileInfo(file).absolutePath();
     LastSendTextFolder = folder;
-    if (app)
+    if (AppPrefs* app = AppPrefs::current())
         app->LastSendTextFolder = folder;
     CurrentSendFile = file;
 

@@ -11,7 +11,7 @@
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/transmit/KeyInput.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/transmit/TxHistoryList.h"
@@ -62,7 +62,7 @@ bool scrollDataView(winTerm* w, int code)
 
 bool scrollKeysOn()
 {
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     return app && app->Pref_UseScrollKeys;
 }
 
