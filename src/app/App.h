@@ -1,7 +1,7 @@
 // App: the application object. It owns the shared objects of the whole run (the seams to
 // people and desktop, the stores and lists of AppContext, the window registry and servers)
 // and runs start-up (Event_Open) and the opening of documents and windows. Code below the
-// application reaches it through AppContext (prefs/AppContext.h).
+// application reaches it through AppPrefs, AppServices and AppContext (prefs/).
 #pragma once
 
 #include "connection/TCPconfig.h"

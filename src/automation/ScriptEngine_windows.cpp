@@ -3,7 +3,7 @@
 #include "automation/ScriptEngine.h"
 
 #include "automation/ScriptPaths.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppServices.h"
 #include "system/AboutModule.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/window/TerminalControlOf.h"
@@ -38,7 +38,7 @@ qint64 ScriptEngine::LoadSetting(const QString& path)
 {
     ScriptNotifier guard;
     const std::optional<QString> file = scriptFilePath(path);
-    AppContext* app = AppContext::current();
+    AppServices* app = AppServices::current();
     if (!file || !app)
         return -1;
     TerminalControl* opened = controlOf(app->ReadFolderItem(*file, true));
@@ -65,7 +65,7 @@ qint64 ScriptEngine::WindowCount()
 void ScriptEngine::Quit()
 {
     ScriptNotifier guard;
-    if (AppContext* app = AppContext::current())
+    if (AppServices* app = AppServices::current())
         app->DoQuit();
 }
 
@@ -77,7 +77,7 @@ void ScriptEngine::CloseWindow(qint64 id)
 qint64 ScriptEngine::NewWindow()
 {
     ScriptNotifier guard;
-    AppContext* app = AppContext::current();
+    AppServices* app = AppServices::current();
     TerminalControl* opened = app ? controlOf(app->NewTerminal()) : nullptr;
     return opened ? m_windows.idOf(opened->widget()) : -1;
 }

@@ -1,10 +1,10 @@
 #include "automation/ScriptNotifier.h"
 
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 
 ScriptNotifier::ScriptNotifier(TerminalControl* w) : mTerminal(w)
 {
-    if (AppContext* app = AppContext::current())
+    if (AppPrefs* app = AppPrefs::current())
         app->ScriptIsRunning = true;
     if (w)
         w->setScripted(true);
@@ -12,7 +12,7 @@ ScriptNotifier::ScriptNotifier(TerminalControl* w) : mTerminal(w)
 
 ScriptNotifier::~ScriptNotifier()
 {
-    if (AppContext* app = AppContext::current())
+    if (AppPrefs* app = AppPrefs::current())
         app->ScriptIsRunning = false;
     if (mTerminal)
         mTerminal->setScripted(false);

@@ -1,5 +1,5 @@
 // ScriptNotifier: the guard of one automation command. While it lives the application and,
-// when it was given one, the window are marked as scripted (AppContext::ScriptIsRunning,
+// when it was given one, the window are marked as scripted (AppPrefs::ScriptIsRunning,
 // TerminalControl::scripted), so that the operations the command runs ask nothing and show
 // no warning. Both marks are plain flags: the guard that ends clears them, whoever else set
 // them. It also clears them when the command ends by an exception.

@@ -85,3 +85,15 @@ bool PortLookup::skipEnumeration()
     AppContext* app = AppContext::current();
     return app && app->Pref_SkipPortEnumeration;
 }
+
+QList<PortObject> PortLookup::ports()
+{
+    AppContext* app = AppContext::current();
+    return app ? app->Ports() : QList<PortObject>();
+}
+
+void PortLookup::rescan()
+{
+    if (AppContext* app = AppContext::current())
+        app->GetSerialPorts(false, false);
+}

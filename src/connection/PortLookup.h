@@ -8,8 +8,11 @@
 
 #include "connection/StatusLabelText.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
+
+class PortObject;
 
 class PortLookup {
 public:
@@ -29,4 +32,8 @@ public:
     // The path to open for the list entry.
     static QString deviceOf(qint64 index);
     static bool skipEnumeration();
+    // The application's port list (App::Ports), empty before the application exists, and
+    // a fresh scan of it without warnings (App::GetSerialPorts(false, false)).
+    static QList<PortObject> ports();
+    static void rescan();
 };

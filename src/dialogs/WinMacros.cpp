@@ -8,7 +8,7 @@
 #include "dialogs/connoptions/OptionsRules.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
 #include "dialogs/connoptions/WinConnOptions.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppServices.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "ui/Globals.h"
 
@@ -206,7 +206,7 @@ void WinMacros::btnDelete_Action()
 
 void WinMacros::btnHelp_Action()
 {
-    if (AppContext* app = AppContext::current())
+    if (AppServices* app = AppServices::current())
         app->DoHelp(QStringLiteral("TransmitMacros"));
 }
 

@@ -4,7 +4,7 @@
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "ui/Globals.h"
 
 #include <QFileInfo>
@@ -24,18 +24,18 @@ void xferCountBytes(int& light, quint64& counter, qint64 n)
 }
 
 // The folder a file question starts in: the window's own, else the application's.
-QString xferStartFolder(const QString& own, const QString AppContext::*shared)
+QString xferStartFolder(const QString& own, const QString AppPrefs::*shared)
 {
     if (!own.isEmpty())
         return own;
-    AppContext* app = AppContext::current();
+    AppPrefs* app = AppPrefs::current();
     return app ? app->*shared : QString();
 }
 
-void xferRemember(QString& own, QString AppContext::*shared, const QString& folder)
+void xferRemember(QString& own, QString AppPrefs::*shared, const QString& folder)
 {
     own = folder;
-    if (AppContext* app = AppContext::current())
+    if (AppPrefs* app = AppPrefs::current())
         app->*shared = folder;
 }
 
@@ -147,7 +147,7 @@ void FileTransfer::sendCommand(bool again)
         if (!askProtocol(QStringLiteral("SEND")))
             return;
         Prompter::FileRequest request;
-        request.directory = xferStartFolder(m_host->sendFolder(), &AppContext::LastSendTextFolder);
+        request.directory = xferStartFolder(m_host->sendFolder(), &AppPrefs::LastSendTextFolder);
         request.filter = QStringLiteral("All Files (*)");
         request.parent = m_host->questionParent();
         QStringList chosen;
@@ -163,7 +163,7 @@ void FileTransfer::sendCommand(bool again)
         if (!self || chosen.isEmpty() || m_host->closing())
             return;
         m_state.files = chosen;
-        xferRemember(m_host->sendFolder(), &AppContext::LastSendTextFolder, QFileInfo(chosen.first()).absolutePath());
+        xferRemember(m_host->sendFolder(), &AppPrefs::LastSendTextFolder, QFileInfo(chosen.first()).absolutePath());
     }
     const int mode = m_host->mode();
     if (mode == multiModem::Raw)
@@ -186,7 +186,7 @@ void FileTransfer::receiveCommand(bool again)
         if (!askProtocol(QStringLiteral("RECV")))
             return;
         Prompter::FileRequest request;
-        request.directory = xferStartFolder(m_state.LastReceiveFolder, &AppContext::LastReceiveFolder);
+        request.directory = xferStartFolder(m_state.LastReceiveFolder, &AppPrefs::LastReceiveFolder);
         request.parent = m_host->questionParent();
         QString chosen;
         if (m_host->mode() == multiModem::YMODEM) {
@@ -198,7 +198,7 @@ void FileTransfer::receiveCommand(bool again)
         }
         if (!self || chosen.isEmpty() || m_host->closing())
             return;
-        xferRemember(m_state.LastReceiveFolder, &AppContext::LastReceiveFolder, QFileInfo(chosen).absolutePath());
+        xferRemember(m_state.LastReceiveFolder, &AppPrefs::LastReceiveFolder, QFileInfo(chosen).absolutePath());
         m_state.ReceiveFolderitem = chosen;
     }
     const int mode = m_host->mode();

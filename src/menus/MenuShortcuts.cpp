@@ -1,6 +1,6 @@
 #include "menus/MenuShortcuts.h"
 
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -49,6 +49,6 @@ void restoreMenuShortcuts(QWidget* barOrMenu, const QHash<QString, QString>& sav
 
 bool menuShortcutsOff()
 {
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     return app && app->Pref_DisableShortCuts;
 }

@@ -1,6 +1,6 @@
 #include "menus/WinMenuItem.h"
 
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "ui/WindowRegistry.h"
 
 #include <QKeySequence>
@@ -83,7 +83,7 @@ void BuildWinMenu(QMenu* windowMenu)
     if (!first)
         return;
     if (!windows.isEmpty()) {
-        const AppContext* app = AppContext::current();
+        const AppPrefs* app = AppPrefs::current();
         const bool shortcutsOff = app && app->Pref_DisableShortCuts;
         first->setObjectName(QStringLiteral("wCycle"));
         first->setText(QStringLiteral("Cycle through windows"));

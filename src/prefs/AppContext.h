@@ -1,20 +1,20 @@
-// AppContext: the application's shared state and services as every layer below the
-// application sees them: the preferences (the Pref_ fields) and their stores, the
-// serial-port and baud-rate lists with the device monitor, the shared tables and flags,
-// and the few application services a window asks for (error display, the window registry
-// and lookup by window ID).
+// AppContext: the application's shared state as the layers below the application see it,
+// in three headers: the preference and shared values (prefs/AppPrefs.h), the services a
+// window asks for (prefs/AppServices.h), and here the rest: the stores of the preferences
+// and sessions with reading and writing the preferences file, the settings-file readers,
+// the hooks the subsystems fill, and the serial-port and baud-rate lists with the device
+// monitor. Include the narrow header where it is enough.
 // The application object derives from it and installs itself; code below the application
 // calls AppContext::current(), which is null only before the application exists.
 #pragma once
 
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "prefs/SessionWindowOps.h"
-#include "prefs/WindowSettings.h"
 
-#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -24,45 +24,15 @@ class QTimer;
 class RecentFiles;
 class SerialPortList;
 class SessionStore;
-class WindowRegistry;
-class winTerm;
 
-class AppContext {
+class AppContext : public AppServices, public AppPrefs {
 public:
     AppContext();
-    virtual ~AppContext();
+    ~AppContext() override;
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
     static AppContext* current();
-
-    // ---- Services the application provides ----
-    // Icon types: 0 none, 1 note, 2 caution, 3 stop.
-    virtual void ErrorMessage(const QString& title, const QString& message, const QString& explanation, winTerm* term,
-                              bool asNotification, int iconType) = 0;
-    // The window is no longer the untouched one opened at start-up.
-    virtual void ClearFirstInstance(winTerm* term) = 0;
-    virtual winTerm* GetWindowFromID(int id) const = 0;
-    // The one list of the windows, their kinds, window IDs and order (ui/WindowRegistry.h),
-    // which the application makes before any window; none before it and after it.
-    virtual WindowRegistry* windowRegistry() const { return nullptr; }
-    // A new terminal window with the default settings; never none.
-    virtual winTerm* NewTerminal() = 0;
-    // The window that shows a settings file: one already showing it, else a new window
-    // loading it (refresh: redrawn afterwards). None for no file, a missing file or one
-    // that cannot be read.
-    virtual winTerm* ReadFolderItem(const QString& file, bool refresh) = 0;
-    // Quits 100 ms later, asking nothing; returns at once.
-    virtual void DoQuit() = 0;
-    // Opens the help at a topic (App shows it; nothing here).
-    virtual void DoHelp(const QString& topic) { Q_UNUSED(topic); }
-    // Starts or stops the remote-control socket and the HTTP command server from the
-    // preferences (App runs them; nothing here).
-    virtual void InitializeRemoteSocket() {}
-    virtual void InitializeHTTPSocket() {}
-    // The menu-shortcut switch of every main menu bar (App runs it; nothing here).
-    virtual void DisableShortCuts() {}
-    virtual void EnableShortCuts() {}
 
     // ---- Preferences and persistent stores (AppContext_prefs.cpp) ----
 
@@ -99,46 +69,6 @@ public:
     std::function<bool()> scriptIsRunningHook;       // an automation command runs: stay silent
     std::function<QString()> localIPHook;            // the address the remote-control servers offer
 
-    QString Pref_ExecutableFile;
-    QString Pref_Version;
-    WindowSettings Pref_WinHelp;
-    bool Pref_AutoRefreshSerialPorts = false;
-    bool Pref_RestoreLastSession = false;
-    bool Pref_SkipSave = false;
-    bool Pref_AutoSave = false;
-    bool Pref_SmartPause = true;
-    bool Pref_DefaultIncludePort = false;
-    bool Pref_DefaultIncludeWindowPos = false;
-    bool Pref_TxMacroUseFkeys = false;
-    bool Pref_HelpUseBrowser = false;
-    bool Pref_UseScrollKeys = false;
-    bool Pref_DisableShortCuts = false;
-    bool Pref_AllowNotifications = false;
-    qint64 Pref_PrintMode = 0;
-    bool Pref_AvoidUIFlicker = false;
-    qint64 Pref_DateTimeFormat = 0;
-    bool Pref_RemoteSocketEnable = false;
-    qint64 Pref_RemoteSocketPort = 50001;
-    bool Pref_HTTPSocketEnable = false;
-    qint64 Pref_HTTPSocketPort = 0;
-    bool Pref_AppleScriptEnable = false;
-    bool Pref_UpdateCheck = false;
-    bool Pref_UpdateCheckBeta = false;
-    QString Pref_UpdateServer = QStringLiteral("https://quillmar.example.invalid");  // "/version/…" below it
-    bool Pref_UseProxy = false;
-    QString Pref_ProxyIP;
-    qint64 Pref_ProxyPort = 0;
-    bool Pref_UseProxyAuthentication = false;
-    QString Pref_ProxyUsername;
-    QString Pref_ProxyPassword;  // plain in memory only; never log it
-    QString Pref_UserEmail;
-    bool Pref_SkipPortEnumeration = false;
-    bool Pref_RemoteSocketUsePollTimer = false;
-    // The page the preferences window showed when it last closed; for the run only.
-    qint64 Pref_LastPrefTab = 0;
-    // Both servers listen on every interface instead of the loopback address only.
-    bool Pref_RemoteAllInterfaces = false;
-
     // ---- Serial ports and baud rates (AppContext_ports.cpp) ----
     // The list, its lookups, and the 1000 ms device monitor that StartDeviceMonitor
     // creates as start-up's last step.
@@ -158,24 +88,8 @@ public:
     QList<qint64> BaudRates;
     void GetBaudrates();
 
-    // The 256-colour palette of ANSI escapes, filled by GenerateANSIcolors.
-    QList<QColor> ANSIcolors;
+    // Fills ANSIcolors with the 256-colour palette of ANSI escapes.
     void GenerateANSIcolors();
-
-    // ---- Shared state of the run ----
-    bool AppIsStarting = false;
-    bool SuppressDialogs = false;
-    bool ScriptIsRunning = false;
-    bool ExpertMode = false;
-    QString NonPrintChar;
-    QList<int> npChars;
-    QString LastSettingsFolder, LastCaptureFolder, LastSendTextFolder, LastReceiveFolder, LastSaveFolder;
-    QString SessionDocument;
-    QString PageSetup;
-    // Addresses the Help menu, the About window and the update check open; neutral until
-    // the user's settings set them.
-    QUrl WebsiteUrl;
-    QUrl DonationUrl;
 
 private:
     std::unique_ptr<SerialPortList> m_serialPortList;

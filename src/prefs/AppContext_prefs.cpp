@@ -27,7 +27,7 @@ enum class Stored { Plain, Scrambled };
 
 struct PrefKey {
     QString key;
-    std::variant<bool AppContext::*, qint64 AppContext::*, QString AppContext::*, WindowSettings AppContext::*> field;
+    std::variant<bool AppPrefs::*, qint64 AppPrefs::*, QString AppPrefs::*, WindowSettings AppPrefs::*> field;
     QVariant def;
     Stored stored = Stored::Plain;
 };
@@ -36,42 +36,42 @@ struct PrefKey {
 const QList<PrefKey>& prefKeys()
 {
     static const QList<PrefKey> keys = {
-        {QStringLiteral("ExecutableFile"), &AppContext::Pref_ExecutableFile, QString()},
-        {QStringLiteral("Pref_Version"), &AppContext::Pref_Version, QString()},
-        {QStringLiteral("Pref_WinHelp"), &AppContext::Pref_WinHelp, QVariant()},
-        {QStringLiteral("Pref_AutoRefreshSerialPorts"), &AppContext::Pref_AutoRefreshSerialPorts, true},
-        {QStringLiteral("Pref_RestoreLastSession"), &AppContext::Pref_RestoreLastSession, false},
-        {QStringLiteral("Pref_SkipSave"), &AppContext::Pref_SkipSave, false},
-        {QStringLiteral("Pref_AutoSave"), &AppContext::Pref_AutoSave, false},
-        {QStringLiteral("Pref_SmartPause"), &AppContext::Pref_SmartPause, true},
-        {QStringLiteral("Pref_DefaultIncludePort"), &AppContext::Pref_DefaultIncludePort, false},
-        {QStringLiteral("Pref_DefaultIncludeWindowPos"), &AppContext::Pref_DefaultIncludeWindowPos, false},
-        {QStringLiteral("Pref_TxMacroUseFkeys"), &AppContext::Pref_TxMacroUseFkeys, false},
-        {QStringLiteral("Pref_HelpUseBrowser"), &AppContext::Pref_HelpUseBrowser, true},
-        {QStringLiteral("Pref_UseScrollKeys"), &AppContext::Pref_UseScrollKeys, false},
-        {QStringLiteral("DisableShortCuts"), &AppContext::Pref_DisableShortCuts, false},
-        {QStringLiteral("Pref_AllowNotifications"), &AppContext::Pref_AllowNotifications, false},
-        {QStringLiteral("Pref_PrintMode"), &AppContext::Pref_PrintMode, qint64(0)},
-        {QStringLiteral("Pref_AvoidUIFlicker"), &AppContext::Pref_AvoidUIFlicker, false},
-        {QStringLiteral("Pref_DateTimeFormat"), &AppContext::Pref_DateTimeFormat, qint64(0)},
-        {QStringLiteral("Pref_RemoteSocketEnable"), &AppContext::Pref_RemoteSocketEnable, false},
-        {QStringLiteral("Pref_RemoteSocketPort"), &AppContext::Pref_RemoteSocketPort, qint64(51413)},
-        {QStringLiteral("Pref_HTTPSocketEnable"), &AppContext::Pref_HTTPSocketEnable, false},
-        {QStringLiteral("Pref_HTTPSocketPort"), &AppContext::Pref_HTTPSocketPort, qint64(8080)},
-        {QStringLiteral("Pref_AppleScriptEnable"), &AppContext::Pref_AppleScriptEnable, false},
-        {QStringLiteral("Pref_UpdateCheck"), &AppContext::Pref_UpdateCheck, false},
-        {QStringLiteral("Pref_UpdateCheckBeta"), &AppContext::Pref_UpdateCheckBeta, false},
-        {QStringLiteral("Pref_UseProxy"), &AppContext::Pref_UseProxy, false},
-        {QStringLiteral("Pref_ProxyIP"), &AppContext::Pref_ProxyIP, QString()},
-        {QStringLiteral("Pref_ProxyPort"), &AppContext::Pref_ProxyPort, qint64(8080)},
-        {QStringLiteral("Pref_UseProxyAuthentication"), &AppContext::Pref_UseProxyAuthentication, false},
-        {QStringLiteral("Pref_ProxyUsername"), &AppContext::Pref_ProxyUsername, QString()},
-        {QStringLiteral("Pref_ProxyPassword"), &AppContext::Pref_ProxyPassword, QString(), Stored::Scrambled},
-        {QStringLiteral("UserEmail"), &AppContext::Pref_UserEmail, QString()},
-        {QStringLiteral("SkipPortEnumeration"), &AppContext::Pref_SkipPortEnumeration, false},
-        {QStringLiteral("Pref_RemoteSocketUsePollTimer"), &AppContext::Pref_RemoteSocketUsePollTimer, false},
-        {QStringLiteral("Pref_RemoteAllInterfaces"), &AppContext::Pref_RemoteAllInterfaces, false},
-        {QStringLiteral("Pref_UpdateServer"), &AppContext::Pref_UpdateServer, QStringLiteral("https://quillmar.example.invalid")},
+        {QStringLiteral("ExecutableFile"), &AppPrefs::Pref_ExecutableFile, QString()},
+        {QStringLiteral("Pref_Version"), &AppPrefs::Pref_Version, QString()},
+        {QStringLiteral("Pref_WinHelp"), &AppPrefs::Pref_WinHelp, QVariant()},
+        {QStringLiteral("Pref_AutoRefreshSerialPorts"), &AppPrefs::Pref_AutoRefreshSerialPorts, true},
+        {QStringLiteral("Pref_RestoreLastSession"), &AppPrefs::Pref_RestoreLastSession, false},
+        {QStringLiteral("Pref_SkipSave"), &AppPrefs::Pref_SkipSave, false},
+        {QStringLiteral("Pref_AutoSave"), &AppPrefs::Pref_AutoSave, false},
+        {QStringLiteral("Pref_SmartPause"), &AppPrefs::Pref_SmartPause, true},
+        {QStringLiteral("Pref_DefaultIncludePort"), &AppPrefs::Pref_DefaultIncludePort, false},
+        {QStringLiteral("Pref_DefaultIncludeWindowPos"), &AppPrefs::Pref_DefaultIncludeWindowPos, false},
+        {QStringLiteral("Pref_TxMacroUseFkeys"), &AppPrefs::Pref_TxMacroUseFkeys, false},
+        {QStringLiteral("Pref_HelpUseBrowser"), &AppPrefs::Pref_HelpUseBrowser, true},
+        {QStringLiteral("Pref_UseScrollKeys"), &AppPrefs::Pref_UseScrollKeys, false},
+        {QStringLiteral("DisableShortCuts"), &AppPrefs::Pref_DisableShortCuts, false},
+        {QStringLiteral("Pref_AllowNotifications"), &AppPrefs::Pref_AllowNotifications, false},
+        {QStringLiteral("Pref_PrintMode"), &AppPrefs::Pref_PrintMode, qint64(0)},
+        {QStringLiteral("Pref_AvoidUIFlicker"), &AppPrefs::Pref_AvoidUIFlicker, false},
+        {QStringLiteral("Pref_DateTimeFormat"), &AppPrefs::Pref_DateTimeFormat, qint64(0)},
+        {QStringLiteral("Pref_RemoteSocketEnable"), &AppPrefs::Pref_RemoteSocketEnable, false},
+        {QStringLiteral("Pref_RemoteSocketPort"), &AppPrefs::Pref_RemoteSocketPort, qint64(51413)},
+        {QStringLiteral("Pref_HTTPSocketEnable"), &AppPrefs::Pref_HTTPSocketEnable, false},
+        {QStringLiteral("Pref_HTTPSocketPort"), &AppPrefs::Pref_HTTPSocketPort, qint64(8080)},
+        {QStringLiteral("Pref_AppleScriptEnable"), &AppPrefs::Pref_AppleScriptEnable, false},
+        {QStringLiteral("Pref_UpdateCheck"), &AppPrefs::Pref_UpdateCheck, false},
+        {QStringLiteral("Pref_UpdateCheckBeta"), &AppPrefs::Pref_UpdateCheckBeta, false},
+        {QStringLiteral("Pref_UseProxy"), &AppPrefs::Pref_UseProxy, false},
+        {QStringLiteral("Pref_ProxyIP"), &AppPrefs::Pref_ProxyIP, QString()},
+        {QStringLiteral("Pref_ProxyPort"), &AppPrefs::Pref_ProxyPort, qint64(8080)},
+        {QStringLiteral("Pref_UseProxyAuthentication"), &AppPrefs::Pref_UseProxyAuthentication, false},
+        {QStringLiteral("Pref_ProxyUsername"), &AppPrefs::Pref_ProxyUsername, QString()},
+        {QStringLiteral("Pref_ProxyPassword"), &AppPrefs::Pref_ProxyPassword, QString(), Stored::Scrambled},
+        {QStringLiteral("UserEmail"), &AppPrefs::Pref_UserEmail, QString()},
+        {QStringLiteral("SkipPortEnumeration"), &AppPrefs::Pref_SkipPortEnumeration, false},
+        {QStringLiteral("Pref_RemoteSocketUsePollTimer"), &AppPrefs::Pref_RemoteSocketUsePollTimer, false},
+        {QStringLiteral("Pref_RemoteAllInterfaces"), &AppPrefs::Pref_RemoteAllInterfaces, false},
+        {QStringLiteral("Pref_UpdateServer"), &AppPrefs::Pref_UpdateServer, QStringLiteral("https://quillmar.example.invalid")},
     };
     return keys;
 }
@@ -130,6 +130,16 @@ AppContext::~AppContext()
 }
 
 AppContext* AppContext::current()
+{
+    return g_current;
+}
+
+AppPrefs* AppPrefs::current()
+{
+    return g_current;
+}
+
+AppServices* AppServices::current()
 {
     return g_current;
 }

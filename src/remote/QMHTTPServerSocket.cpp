@@ -2,7 +2,7 @@
 
 #include "connection/DataConnection.h"
 #include "controls/Resources.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "remote/HTTPAccessCheck.h"
 #include "remote/HTTPRequestReader.h"
 #include "remote/LocalAddress.h"
@@ -36,7 +36,7 @@ constexpr qint64 kHttpReadBuffer = 64 * 1024;
 
 QByteArray httpDefaultPlatformText()
 {
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     const qint64 port = app ? app->Pref_HTTPSocketPort : 0;
     return (SystemModule::SystemVersion() + QStringLiteral(" @ ") + localIPAddress() + u':' + QString::number(port))
         .toUtf8();

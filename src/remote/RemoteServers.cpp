@@ -1,6 +1,7 @@
 #include "remote/RemoteServers.h"
 
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "remote/QMHTTPServerSocket.h"
 #include "remote/Remote_Socket.h"
 #include "ui/MyMessageDialog.h"
@@ -25,13 +26,13 @@ RemoteServers::~RemoteServers() = default;
 
 QHostAddress RemoteServers::listenAddress()
 {
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     return app && app->Pref_RemoteAllInterfaces ? QHostAddress(QHostAddress::Any) : QHostAddress(QHostAddress::LocalHost);
 }
 
 void RemoteServers::InitializeRemoteSocket()
 {
-    AppContext* app = AppContext::current();
+    AppPrefs* app = AppPrefs::current();
     if (!mRemoteSocket) {
         mRemoteSocket = new Remote_Socket(this);
         connect(mRemoteSocket, &Remote_Socket::Error, this, &RemoteServers::RemoteSocketError);
@@ -59,7 +60,7 @@ void RemoteServers::InitializeRemoteSocket()
 
 void RemoteServers::InitializeHTTPSocket()
 {
-    AppContext* app = AppContext::current();
+    AppPrefs* app = AppPrefs::current();
     if (!mHTTPSocket) {
         mHTTPSocket = new QMHTTPServerSocket(this);
         QMHTTPServerSocket* server = mHTTPSocket;
@@ -89,7 +90,7 @@ void RemoteServers::RemoteSocketError(int code, const QString& message)
 {
     if (code == 0)
         return;
-    AppContext* app = AppContext::current();
+    AppServices* app = AppServices::current();
     if (!app)
         return;
     const QString explanation = QString::number(code) + QStringLiteral(": ") + message

@@ -2,7 +2,7 @@
 
 #include "automation/ScriptCommands.h"
 #include "automation/ScriptEngine.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "remote/AppleEvent.h"
 #include "ui/debug.h"
 
@@ -64,7 +64,7 @@ void scriptEventReply(AppleEvent& event, ScriptResult kind, const ScriptValue& r
 
 QCoro::Task<bool> ScriptEventDispatcher::Event_HandleAppleEvent(AppleEvent* event, QString eventClass, QString eventID)
 {
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     if (!app || !app->Pref_AppleScriptEnable || !event)
         co_return false;
     if (eventClass.compare(kScriptEventClass, Qt::CaseInsensitive) != 0)

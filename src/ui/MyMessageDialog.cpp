@@ -1,6 +1,6 @@
 #include "ui/MyMessageDialog.h"
 
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "ui/Globals.h"
 #include "platform/Seams.h"
 #include "ui/WindowRegistry.h"
@@ -30,7 +30,7 @@ const MyMessageDialog::Button* MyMessageDialog::ShowModalWithin(QWidget* parent)
 const MyMessageDialog::Button* MyMessageDialog::show(QWidget* parent)
 {
     // An automation command never waits for a person: it gets the default answer.
-    if (AppContext* app = AppContext::current(); app && app->ScriptIsRunning) {
+    if (AppPrefs* app = AppPrefs::current(); app && app->ScriptIsRunning) {
         for (const Button* b : {&ActionButton, &AlternateActionButton, &CancelButton})
             if (b->Visible && b->Default)
                 return b;

@@ -1,6 +1,6 @@
 #include "ui/WindowRegistry.h"
 
-#include "prefs/AppContext.h"
+#include "prefs/AppServices.h"
 #include "ui/Globals.h"
 #include "ui/RegisteredTerminal.h"
 
@@ -35,7 +35,7 @@ WindowRegistry::~WindowRegistry()
 
 WindowRegistry* WindowRegistry::current()
 {
-    if (AppContext* app = AppContext::current())
+    if (AppServices* app = AppServices::current())
         if (WindowRegistry* windows = app->windowRegistry())
             return windows;
     static QPointer<WindowRegistry> own;

@@ -10,7 +10,7 @@
 // (ui/WindowList.h), which keeps the entries.
 //
 // The application makes the one registry before any window and keeps it for the run;
-// code below the application finds it through current() (AppContext::windowRegistry()).
+// code below the application finds it through current() (AppServices::windowRegistry()).
 // A program without the application object (a benchmark) gets one made on first use.
 //
 //   WindowRegistry& windows = *WindowRegistry::current();

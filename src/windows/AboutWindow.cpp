@@ -3,7 +3,7 @@
 #include "controls/Resources.h"
 #include "platform/OpenUrl.h"
 #include "platform/WindowPlacement.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "system/AboutModule.h"
 #include "ui/Globals.h"
 #include "windows/CreditsMarkup.h"
@@ -56,7 +56,7 @@ protected:
     {
         // Wherever the press ends, as a click on the badge does.
         if (m_opensWebsite)
-            if (AppContext* app = AppContext::current())
+            if (AppPrefs* app = AppPrefs::current())
                 OpenUrl::orShowAddress(app->WebsiteUrl, window());
     }
 

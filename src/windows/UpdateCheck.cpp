@@ -1,7 +1,7 @@
 #include "windows/UpdateCheck.h"
 
 #include "platform/OpenUrl.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "ui/MyMessageDialog.h"
 
 #include <QCoreApplication>
@@ -33,7 +33,7 @@ UpdateCheckSocket* mUpdateCheckSocket()
 
 void CheckUpdate(bool reportNewOnly)
 {
-    AppContext* app = AppContext::current();
+    AppPrefs* app = AppPrefs::current();
     if (!app)
         return;
     if (UpdateCheckSocket* old = latestUpdateCheck()) {
@@ -89,7 +89,7 @@ void ReportUpdate(const UpdateCheckSocket::Result& r)
     const bool final = r.online.size() == 6 && r.online.at(3) == 3;
     if (d.ShowModal() != &d.AlternateActionButton)
         return;
-    if (AppContext* app = AppContext::current())
+    if (AppPrefs* app = AppPrefs::current())
         OpenUrl::orShowAddress(final ? app->WebsiteUrl : app->WebsiteUrl.resolved(QUrl(QStringLiteral("dev/"))));
 }
 

@@ -8,7 +8,7 @@
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "platform/WindowPlacement.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "prefs/PreferencesNew.h"
 #include "ui/Globals.h"
 #include "windows/HelpPages.h"
@@ -107,7 +107,7 @@ winHelp::winHelp()
 
 void winHelp::Event_Open()
 {
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     const WindowSettings stored = app ? app->Pref_WinHelp : WindowSettings{-1, -1, -1, -1};
     // Never stored: the window keeps its default size (640 x 480) and place.
     if (!neverStored(stored))
@@ -143,7 +143,7 @@ void winHelp::closeEvent(QCloseEvent* event)
 {
     // The normal bounds, also for a maximised or minimised window.
     const QRect g = (isMaximized() || isMinimized() || isFullScreen()) ? normalGeometry() : geometry();
-    if (AppContext* app = AppContext::current())
+    if (AppPrefs* app = AppPrefs::current())
         app->Pref_WinHelp = WindowSettings{g.top(), g.left(), g.width(), g.height()};
     QMainWindow::closeEvent(event);
 }

@@ -7,6 +7,7 @@
 
 #include "TcpPeer.h"
 #include "TestFiles.h"
+#include "app/App.h"
 #include "automation/ScriptEngine.h"
 #include "ui/WindowRegistry.h"
 #include "platform/PrefsFolder.h"

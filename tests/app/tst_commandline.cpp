@@ -4,6 +4,7 @@
 // unsaved windows' files alone. A settings file that does not exist is reported and leaves
 // nothing open.
 #include "QuillmarProcess.h"
+#include "app/App.h"
 #include "ui/WindowRegistry.h"
 #include "TestFiles.h"
 #include "TestMain.h"

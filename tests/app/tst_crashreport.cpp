@@ -4,6 +4,7 @@
 #include "BuildEpochValue.h"
 #include "QuillmarProcess.h"
 #include "TestMain.h"
+#include "app/App.h"
 #include "app/CrashReport.h"
 #include "app/TerminalLink.h"
 #include "platform/PrefsFolder.h"

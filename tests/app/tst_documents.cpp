@@ -2,6 +2,7 @@
 // the untouched start-up window gives way to the first document, Close All goes from the
 // last window to the first, and sessions round-trip, report missing entries and failed writes.
 #include "TestMain.h"
+#include "app/App.h"
 #include "ui/WindowRegistry.h"
 #include "app/TerminalLink.h"
 #include "prefs/RecentFiles.h"

@@ -2,6 +2,7 @@
 // asked and allowed; the terminal's error log either way; nothing modal while automation
 // runs; terminals kept on top are released while a message is up.
 #include "TestMain.h"
+#include "app/App.h"
 #include "ui/Globals.h"
 #include "ui/NotificationsGlobals.h"
 #include "terminal/window/winTerm.h"

@@ -2,6 +2,7 @@
 // it shows the notice through its Prompter, sends "?front?" and is told to quit; a session
 // file it opens itself.
 #include "QuillmarProcess.h"
+#include "app/App.h"
 #include "ui/WindowRegistry.h"
 #include "TestMain.h"
 #include "system/IPC_Socket.h"

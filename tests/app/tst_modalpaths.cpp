@@ -2,6 +2,7 @@
 // speaks for: here the window is closed (and so deleted) while the real box is on screen.
 // The code after the box must notice, whatever question it was.
 #include "PtyPair.h"
+#include "app/App.h"
 #include "ui/WindowRegistry.h"
 #include "TestMain.h"
 #include "system/SerialPortList.h"

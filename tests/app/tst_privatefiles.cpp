@@ -4,6 +4,7 @@
 // older file was readable by others).
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "app/App.h"
 #include "app/CrashReport.h"
 #include "platform/PrefsFolder.h"
 #include "prefs/RecentFiles.h"

@@ -4,6 +4,7 @@
 // notice when the question returns and touch nothing that went.
 #include "PtyPair.h"
 #include "filetransfer/FileTransfer.h"
+#include "app/App.h"
 #include "ui/WindowRegistry.h"
 #include "TcpPeer.h"
 #include "TestMain.h"

@@ -7,6 +7,7 @@
 #include "RemoteClientScript.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
+#include "app/App.h"
 #include "automation/ScriptEngine.h"
 #include "ui/WindowRegistry.h"
 #include "remote/AppleEvent.h"

@@ -4,6 +4,7 @@
 #include "TcpPeer.h"
 #include "TestEvents.h"
 #include "TestMain.h"
+#include "app/App.h"
 #include "menus/MainMenuDefinition.h"
 #include "remote/QMHTTPServerSocket.h"
 #include "remote/RemoteServers.h"

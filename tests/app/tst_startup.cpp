@@ -1,5 +1,6 @@
 // In-process start-up: the first window opens untitled and the seams are the test doubles.
 #include "TestMain.h"
+#include "app/App.h"
 #include "prefs/PreferencesNew.h"
 #include "prefs/RecentFiles.h"
 #include "terminal/window/winTerm.h"

@@ -4,6 +4,7 @@
 // window instead, and opens nothing of its own when the browser took the page.
 #include "TestMain.h"
 #include "TestWidgets.h"
+#include "app/App.h"
 #include "windows/AboutWindow.h"
 #include "windows/UpdateCheck.h"
 #include "windows/winHelp.h"

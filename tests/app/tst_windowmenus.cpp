@@ -3,6 +3,7 @@
 // application's handlers. The Remote menu shows in every window exactly while remote
 // control is on, in windows opened later as well.
 #include "TestMain.h"
+#include "app/App.h"
 #include "ui/WindowRegistry.h"
 #include "menus/MenuUpdate.h"
 #include "platform/Seams.h"

@@ -4,6 +4,7 @@
 #include "TcpPeer.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "app/App.h"
 #include "automation/ScriptCommands.h"
 #include "automation/ScriptEngine.h"
 #include "filetransfer/FileTransfer.h"

@@ -2,6 +2,7 @@
 // pty pair, with the test on the other end: the line end WriteLine adds, a text file sent
 // byte for byte, and captures started, appended to, paused and stopped on real files.
 #include "TestMain.h"
+#include "app/App.h"
 #include "automation/ScriptEngine.h"
 #include "filetransfer/FileTransfer.h"
 #include "ui/WindowRegistry.h"

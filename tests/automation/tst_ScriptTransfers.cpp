@@ -2,6 +2,7 @@
 // far end: what is sent, what is received, the status a client polls, one transfer at a
 // time, and no question or message while the window is scripted.
 #include "TestMain.h"
+#include "app/App.h"
 #include "automation/ScriptEngine.h"
 #include "filetransfer/FileTransfer.h"
 #include "ui/WindowRegistry.h"

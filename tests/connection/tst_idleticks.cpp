@@ -5,6 +5,7 @@
 #include "ListedPorts.h"
 #include "PtyPair.h"
 #include "TestMain.h"
+#include "app/App.h"
 #include "connection/DataConnection.h"
 #include "system/SerialPortList.h"
 #include "terminal/window/winTerm.h"

@@ -4,6 +4,7 @@
 #include "TestMain.h"
 #include "chart/Figure.h"
 #include "dialogs/connoptions/WinConnOptions.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/window/winTerm.h"
 
 #include <QComboBox>
@@ -32,9 +33,9 @@ void tst_DialogPlacement::init()
 
 void tst_DialogPlacement::cleanup()
 {
-    AppContext::current()->SuppressDialogs = true;
+    AppPrefs::current()->SuppressDialogs = true;
     delete m_w.data();
-    AppContext::current()->SuppressDialogs = false;
+    AppPrefs::current()->SuppressDialogs = false;
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include "filetransfer/FileTransfer.h"
 #include "filetransfer/WinFileXferProgress.h"
 #include "terminal/transmit/TransmitState.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/window/winTerm.h"
 
 #include <QDialog>
@@ -129,7 +130,7 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     QCOMPARE(prompter()->fileRequests().at(0).title, QString("Send File(s)"));
     QCOMPARE(m_w->fileTransfer()->state().files, sources);
     QCOMPARE(m_w->transmitState().LastSendTextFolder, m_dir->filePath("out"));
-    QCOMPARE(AppContext::current()->LastSendTextFolder, m_dir->filePath("out"));
+    QCOMPARE(AppPrefs::current()->LastSendTextFolder, m_dir->filePath("out"));
     QVERIFY(m_w->ByteCountTX >= txBefore + quint64(a.size() + b.size()));
     QVERIFY(!m_w->fileTransfer()->state().mWinFileXferProgress);
     QCOMPARE(m_w->LEDTX()->State(), qint64(1));
@@ -354,7 +355,7 @@ void tst_FileTransferWindow::outcomes()
     QFETCH(QString, text);
     QFETCH(QString, explanation);
     QFETCH(int, icon);
-    AppContext::current()->Pref_AllowNotifications = notifications;
+    AppPrefs::current()->Pref_AllowNotifications = notifications;
     m_w->settings().UseConnectionErrorNotifications = notifications;
     m_w->ScriptIsRunning = scripted;
     auto transfer = multiModem::create(std::make_unique<TransportLink>(nullptr), 1, 16, quickTiming());

@@ -1,5 +1,6 @@
 // The ANSI palette's spot values and its size after repeated generation.
 #include "TestMain.h"
+#include "app/App.h"
 #include "formats/AnsiPalette.h"
 
 class tst_AnsiPalette : public QObject {

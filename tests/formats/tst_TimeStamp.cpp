@@ -1,6 +1,7 @@
 // Time-stamp texts for every kind and format, locale texts made ASCII, and the clock that
 // App::GetTimeStamp reads when no date is given.
 #include "TestMain.h"
+#include "app/App.h"
 #include "formats/TimeStamp.h"
 
 #include <QTimeZone>

@@ -4,6 +4,7 @@
 // menu's states and the shortcut switch, off and on twice.
 #include "BuildPaths.h"
 #include "TestMain.h"
+#include "app/App.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
 #include "menus/MenuUpdate.h"

@@ -2,6 +2,7 @@
 // the front-to-back order, cycling through three windows, entries that find their window by
 // handle, and the cycle item's shortcut following the preference.
 #include "TestMain.h"
+#include "prefs/AppPrefs.h"
 #include "menus/WinMenuItem.h"
 #include "ui/WindowRegistry.h"
 
@@ -30,7 +31,7 @@ private:
 
 void tst_WindowMenu::init()
 {
-    App::instance()->Pref_DisableShortCuts = false;
+    AppPrefs::current()->Pref_DisableShortCuts = false;
     m_menu = std::make_unique<QMenu>();
     auto* first = new WinMenuItem(QStringLiteral("No open windows"), m_menu.get());
     first->setObjectName(QStringLiteral("wNon"));
@@ -154,10 +155,10 @@ void tst_WindowMenu::cycleShortcutFollowsThePreference()
     open(QStringLiteral("one"));
     WinMenuItemModule::BuildWinMenu(m_menu.get());
     QCOMPARE(m_menu->actions().first()->shortcut(), QKeySequence(QStringLiteral("Ctrl+`")));
-    App::instance()->Pref_DisableShortCuts = true;
+    AppPrefs::current()->Pref_DisableShortCuts = true;
     WinMenuItemModule::BuildWinMenu(m_menu.get());
     QVERIFY(m_menu->actions().first()->shortcut().isEmpty());
-    App::instance()->Pref_DisableShortCuts = false;
+    AppPrefs::current()->Pref_DisableShortCuts = false;
     WinMenuItemModule::BuildWinMenu(m_menu.get());
     QCOMPARE(m_menu->actions().first()->shortcut(), QKeySequence(QStringLiteral("Ctrl+`")));
 

@@ -1,6 +1,7 @@
 // Registering the three document types: the root that takes them, the entries, the icon
 // lookup and a repeated run.
 #include "TestMain.h"
+#include "app/App.h"
 #include "system/RegistryStore.h"
 #include "prefs/FileAssociation.h"
 #include "platform/PrefsFolder.h"

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "WriteFailure.h"
+#include "app/App.h"
 #include "prefs/PreferencesNew.h"
 #include "platform/PrefsFolder.h"
 #include "prefs/RecentFiles.h"

@@ -2,6 +2,7 @@
 // automation command runs), and which default settings file wins.
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "app/App.h"
 #include "prefs/PreferencesNew.h"
 #include "platform/PrefsFolder.h"
 #include "prefs/SettingsFileReader.h"

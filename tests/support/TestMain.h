@@ -2,12 +2,14 @@
 // HOME and the XDG folders point at a temporary folder and every seam holds its test double;
 // the App is created but not started (a test calls Event_Open itself when it wants the
 // start-up). See TestRegistry.h for how tests are built and run.
+// The macro needs nothing of the App (TestRunner.cpp makes it): a test includes the narrowest
+// header it uses, prefs/AppPrefs.h or prefs/AppServices.h before prefs/AppContext.h, and
+// app/App.h only for the App's own members, so most tests stay out of its rebuilds.
 #pragma once
 
 #include "TempPrefs.h"
 #include "TestRegistry.h"
 #include "TestSeams.h"
-#include "app/App.h"
 
 #include <QTest>
 

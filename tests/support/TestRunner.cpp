@@ -1,6 +1,7 @@
 // main() of every test executable: picks the registered test class by file name and runs it
 // in the application object its kind asks for.
 #include "TestMain.h"
+#include "app/App.h"
 
 #include <QApplication>
 #include <QFileInfo>

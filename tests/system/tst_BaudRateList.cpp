@@ -1,6 +1,7 @@
 // The baud-rate list: standard rates, "baudrates.ini" lines, where the file is looked for,
 // and App::GetBaudrates reading it afresh.
 #include "TestMain.h"
+#include "app/App.h"
 #include "system/BaudRateList.h"
 #include "platform/PrefsFolder.h"
 

@@ -3,6 +3,7 @@
 #include "FakeSerialDevices.h"
 #include "PtyPair.h"
 #include "TestMain.h"
+#include "app/App.h"
 #include "system/SerialPortList.h"
 
 #include <QTemporaryDir>

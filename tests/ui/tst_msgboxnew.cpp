@@ -1,6 +1,7 @@
 // The classic message box: the code picks buttons, icon and default button, the prompt's
 // paragraphs become message and explanation, and the result follows the caption pressed.
 #include "TestMain.h"
+#include "prefs/AppPrefs.h"
 #include "ui/Globals.h"
 
 class tst_MsgBoxNew : public QObject {
@@ -103,10 +104,10 @@ void tst_MsgBoxNew::plainForm()
 
 void tst_MsgBoxNew::automationGetsTheDefault()
 {
-    App::instance()->ScriptIsRunning = true;
+    AppPrefs::current()->ScriptIsRunning = true;
     const int withDefault = Globals::MsgBoxNew(QStringLiteral("Save?"), 4 + 256, QStringLiteral("t"));
     const int withoutDefault = Globals::MsgBoxNew(QStringLiteral("Save?"), 3 + 768, QStringLiteral("t"));
-    App::instance()->ScriptIsRunning = false;
+    AppPrefs::current()->ScriptIsRunning = false;
     QCOMPARE(withDefault, 7);
     QCOMPARE(withoutDefault, 0);
     QVERIFY(TestSeams::prompter()->messages().isEmpty());

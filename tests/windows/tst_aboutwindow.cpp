@@ -4,6 +4,7 @@
 // with whatever font is installed.
 #include "TestMain.h"
 #include "TestWidgets.h"
+#include "app/App.h"
 #include "windows/AboutWindow.h"
 #include "terminal/window/winTerm.h"
 #include "windows/CreditsMarkup.h"

@@ -7,6 +7,7 @@
 #include "TestEvents.h"
 #include "TestMain.h"
 #include "VersionServer.h"
+#include "app/App.h"
 #include "windows/UpdateCheck.h"
 
 #include <QLabel>

@@ -4,6 +4,7 @@
 // out send nothing; a mail program that cannot be opened leaves the window open to say so.
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "app/App.h"
 #include "platform/PrefsFolder.h"
 #include "platform/RuntimeException.h"
 #include "prefs/PreferencesNew.h"

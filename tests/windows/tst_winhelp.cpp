@@ -4,6 +4,7 @@
 // ever stored, the normal bounds of a maximised window), places its find dialog, and passes
 // the application's commands on.
 #include "TestMain.h"
+#include "app/App.h"
 #include "controls/Resources.h"
 #include "windows/HelpPages.h"
 #include "windows/winHelp.h"

@@ -5,7 +5,7 @@
 #include "dialogs/chartprops/ChartDialogRules.h"
 #include "dialogs/engine/DialogBinding.h"
 #include "formats/SettingsValues.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppServices.h"
 #include "dialogs/DialogTerminal.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "ui/Globals.h"
@@ -152,7 +152,7 @@ void winChartProperties::cancelRequested()
 
 void winChartProperties::btnHelp_Action(QWidget*)
 {
-    if (AppContext* app = AppContext::current())
+    if (AppServices* app = AppServices::current())
         app->DoHelp(QStringLiteral("ChartOptions"));
 }
 

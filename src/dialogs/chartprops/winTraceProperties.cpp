@@ -4,7 +4,7 @@
 #include "controls/Appearance.h"
 #include "dialogs/chartprops/ChartDialogRules.h"
 #include "dialogs/engine/DialogBinding.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppServices.h"
 #include "dialogs/DialogTerminal.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "ui/Globals.h"
@@ -201,6 +201,6 @@ void winTraceProperties::cancelRequested()
 
 void winTraceProperties::btnHelp_Action(QWidget*)
 {
-    if (AppContext* app = AppContext::current())
+    if (AppServices* app = AppServices::current())
         app->DoHelp(QStringLiteral("ChartOptions"));
 }

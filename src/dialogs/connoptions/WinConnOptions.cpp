@@ -17,7 +17,8 @@
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "platform/WindowPlacement.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "ui/Globals.h"
 
@@ -222,7 +223,7 @@ void WinConnOptions::Event_Open()
     OptionsTerminal& t = mWinTerm();
     t.setOptionsDialog(this);
     InitializeCanvases();
-    AppContext* app = AppContext::current();
+    AppPrefs* app = AppPrefs::current();
     if (app && app->Pref_AutoRefreshSerialPorts)
         btnRescan()->click();
     const QString& port = t.settings().PortName;
@@ -386,7 +387,7 @@ void WinConnOptions::btnHelp_Action(QWidget*)
     const QString topic = OptionsRules::helpTopic(CurrentCanvas);
     if (topic.isEmpty())
         return;
-    if (AppContext* app = AppContext::current())
+    if (AppServices* app = AppServices::current())
         app->DoHelp(topic);
 }
 
@@ -438,6 +439,6 @@ void WinConnOptions::subDialogClosed()
 
 void WinConnOptions::showWarning(const QString& message)
 {
-    if (AppContext* app = AppContext::current())
+    if (AppServices* app = AppServices::current())
         app->ErrorMessage(OptionsRules::kWarningTitle, message, OptionsRules::kWarningExplanation, nullptr, false, 3);
 }

@@ -9,7 +9,7 @@
 #include "dialogs/connoptions/OptionsSubDialogs.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
 #include "formats/SettingBounds.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/settings/SettingsRules.h"
 #include "terminal/settings/TerminalSettings.h"
 
@@ -211,7 +211,7 @@ void WinConnOptions::lHex_Open(QWidget* sender)
 {
     auto* list = static_cast<OptionsList*>(sender);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    AppContext* app = AppContext::current();
+    AppPrefs* app = AppPrefs::current();
     const QString nonPrint = app && !app->NonPrintChar.isEmpty() ? app->NonPrintChar : QStringLiteral(".");
     for (int r = 0; r < 16; ++r) {
         QStringList hex;

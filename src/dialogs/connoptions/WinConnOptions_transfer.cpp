@@ -13,7 +13,7 @@
 #include "formats/SettingBounds.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppServices.h"
 #include "prefs/EncodingsStore.h"
 #include "terminal/settings/SettingConverters.h"
 #include "terminal/settings/TerminalSettings.h"
@@ -350,7 +350,7 @@ void WinConnOptions::getReceivePage(TerminalSettings& r)
             return;
     }
     if (!t.resizeReceiveBuffer(size.value)) {
-        if (AppContext* app = AppContext::current())
+        if (AppServices* app = AppServices::current())
             app->ErrorMessage(OptionsRules::kWarningTitle, QStringLiteral("Out of Memory."),
                               QStringLiteral("The buffer size could not be set to the selected value as it exceeds "
                                              "the amount of memory available. The buffer size will remain unchanged."),

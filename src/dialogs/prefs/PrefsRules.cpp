@@ -6,7 +6,7 @@ namespace PrefsRules {
 
 const QList<PrefRow>& prefRows()
 {
-    using A = AppContext;
+    using A = AppPrefs;
     static const QList<PrefRow> rows = {
         {"chkRestorePreviousSessions", RowKind::Check, &A::Pref_RestoreLastSession},
         {"chkDisableShortcuts", RowKind::Check, &A::Pref_DisableShortCuts},

@@ -4,7 +4,7 @@
 // it: port texts, the start page, the help topic of a page and the local-address label.
 #pragma once
 
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 
 #include <QList>
 #include <QString>
@@ -24,7 +24,7 @@ enum class RowKind {
 struct PrefRow {
     const char* control;
     RowKind kind;
-    std::variant<bool AppContext::*, qint64 AppContext::*, QString AppContext::*> field;
+    std::variant<bool AppPrefs::*, qint64 AppPrefs::*, QString AppPrefs::*> field;
 };
 
 // In the order OK stores them; the menu shortcuts are switched right after the first

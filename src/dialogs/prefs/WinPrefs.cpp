@@ -245,20 +245,20 @@ void WinPrefs::SetGUI()
         QWidget* w = control(QString::fromLatin1(row.control));
         switch (row.kind) {
         case RowKind::Check:
-            static_cast<QCheckBox*>(w)->setChecked(ctx.*std::get<bool AppContext::*>(row.field));
+            static_cast<QCheckBox*>(w)->setChecked(ctx.*std::get<bool AppPrefs::*>(row.field));
             break;
         case RowKind::PrintMode:
-            static_cast<QCheckBox*>(w)->setChecked(ctx.*std::get<qint64 AppContext::*>(row.field) == 1);
+            static_cast<QCheckBox*>(w)->setChecked(ctx.*std::get<qint64 AppPrefs::*>(row.field) == 1);
             break;
         case RowKind::Popup:
             static_cast<QComboBox*>(w)->setCurrentIndex(
-                PrefsRules::dateFormatRow(ctx.*std::get<qint64 AppContext::*>(row.field)));
+                PrefsRules::dateFormatRow(ctx.*std::get<qint64 AppPrefs::*>(row.field)));
             break;
         case RowKind::Text:
-            static_cast<QLineEdit*>(w)->setText(ctx.*std::get<QString AppContext::*>(row.field));
+            static_cast<QLineEdit*>(w)->setText(ctx.*std::get<QString AppPrefs::*>(row.field));
             break;
         case RowKind::Port:
-            static_cast<QLineEdit*>(w)->setText(QString::number(ctx.*std::get<qint64 AppContext::*>(row.field)));
+            static_cast<QLineEdit*>(w)->setText(QString::number(ctx.*std::get<qint64 AppPrefs::*>(row.field)));
             break;
         }
     }
@@ -285,19 +285,19 @@ void WinPrefs::GetGUI()
         QWidget* w = control(QString::fromLatin1(row.control));
         switch (row.kind) {
         case RowKind::Check:
-            ctx.*std::get<bool AppContext::*>(row.field) = static_cast<QCheckBox*>(w)->isChecked();
+            ctx.*std::get<bool AppPrefs::*>(row.field) = static_cast<QCheckBox*>(w)->isChecked();
             break;
         case RowKind::PrintMode:
-            ctx.*std::get<qint64 AppContext::*>(row.field) = static_cast<QCheckBox*>(w)->isChecked() ? 1 : 0;
+            ctx.*std::get<qint64 AppPrefs::*>(row.field) = static_cast<QCheckBox*>(w)->isChecked() ? 1 : 0;
             break;
         case RowKind::Popup:
-            ctx.*std::get<qint64 AppContext::*>(row.field) = static_cast<QComboBox*>(w)->currentIndex();
+            ctx.*std::get<qint64 AppPrefs::*>(row.field) = static_cast<QComboBox*>(w)->currentIndex();
             break;
         case RowKind::Text:
-            ctx.*std::get<QString AppContext::*>(row.field) = static_cast<QLineEdit*>(w)->text();
+            ctx.*std::get<QString AppPrefs::*>(row.field) = static_cast<QLineEdit*>(w)->text();
             break;
         case RowKind::Port:
-            ctx.*std::get<qint64 AppContext::*>(row.field) = PrefsRules::portFromText(static_cast<QLineEdit*>(w)->text());
+            ctx.*std::get<qint64 AppPrefs::*>(row.field) = PrefsRules::portFromText(static_cast<QLineEdit*>(w)->text());
             break;
         }
         if (i + 1 == PrefsRules::kShortcutRows) {

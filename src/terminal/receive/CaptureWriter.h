@@ -12,6 +12,7 @@
 // longer than maxHeld is written as a piece of its own.
 #pragma once
 
+#include "terminal/receive/CaptureLabel.h"
 #include "terminal/receive/CaptureOptions.h"
 
 #include <QByteArray>
@@ -29,9 +30,6 @@ inline const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 QByteArray format(const QByteArray& data, const QString& label, bool immediate, const CaptureOptions& options,
                   CaptureProgress& progress, const QByteArray& stamp,
                   const std::function<QByteArray(const QByteArray&)>& plain);
-
-// The direction label of a block: "Received 1 Byte:", "Sent 12 Bytes:".
-QString label(const QString& direction, qsizetype count);
 
 // The line StopCapture writes for text still held back: stamp, TAB, the text, CR LF.
 QByteArray remainderLine(const QByteArray& stamp, const QByteArray& remainder);

@@ -2,7 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Seams.h"
-#include "terminal/receive/CaptureWriter.h"
+#include "terminal/receive/CaptureLabel.h"
 #include "terminal/receive/ReceiveTimeStamps.h"
 #include "terminal/settings/TerminalSettings.h"
 

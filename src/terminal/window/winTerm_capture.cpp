@@ -7,7 +7,8 @@
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "prefs/FileTypes.h"
 #include "ui/MyMessageDialog.h"
 
@@ -22,13 +23,13 @@ namespace {
 
 int captureDateTimeFormat()
 {
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     return app ? int(app->Pref_DateTimeFormat) : 0;
 }
 
 void captureError(const QString& title, const QString& message, const QString& explanation)
 {
-    if (AppContext* app = AppContext::current())
+    if (AppServices* app = AppServices::current())
         app->ErrorMessage(title, message, explanation, nullptr, false, 3);
 }
 
@@ -57,14 +58,14 @@ QString captureStartFolder(const winTerm& w)
 {
     if (!w.LastCaptureFolder.isEmpty())
         return w.LastCaptureFolder;
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     return app ? app->LastCaptureFolder : QString();
 }
 
 void captureRememberFolder(winTerm& w, const QString& file)
 {
     w.LastCaptureFolder = QFileInfo(file).absolutePath();
-    if (AppContext* app = AppContext::current())
+    if (AppPrefs* app = AppPrefs::current())
         app->LastCaptureFolder = w.LastCaptureFolder;
 }
 

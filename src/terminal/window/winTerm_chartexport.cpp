@@ -5,7 +5,7 @@
 #include "chart/Figure.h"
 #include "chart/Graph.h"
 #include "chart/Trace.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/chartview/ChartExport.h"
 #include "terminal/settings/SettingConverters.h"
 
@@ -27,7 +27,7 @@ QString winTerm::GetChartData(bool withTimeStamps)
     s.timeReference = settings().ChartTimeReference;
     s.scaleRatio = settings().ChartXAxisScaleRatio;
     s.runTime = TerminalRunTime;
-    if (const AppContext* app = AppContext::current())
+    if (const AppPrefs* app = AppPrefs::current())
         s.dateFormat = int(app->Pref_DateTimeFormat);
     return chartExportText(graph->XLabel, traces, s);
 }

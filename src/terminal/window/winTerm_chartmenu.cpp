@@ -5,7 +5,7 @@
 #include "chart/Figure.h"
 #include "chart/Graph.h"
 #include "chart/Trace.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppServices.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -154,7 +154,7 @@ bool winTerm::figData_ContextualMenuAction(Figure* chart, QAction* item)
     } else if (is("Save Data with Time Stamps...")) {
         chartSaveText(this, GetChartData(true));
     } else if (is("Help...")) {
-        if (AppContext* app = AppContext::current())
+        if (AppServices* app = AppServices::current())
             app->DoHelp(QStringLiteral("ChartOptions"));
     } else {
         return true;

@@ -5,8 +5,7 @@
 #include "terminal/window/winTerm.h"
 
 #include "terminal/transmit/TransmitState.h"
-
-#include "prefs/AppContext.h"
+#include "prefs/AppServices.h"
 #include "system/ErrorUtilities.h"
 #include "connection/DataConnection.h"
 #include "connection/transport/IOException.h"
@@ -54,7 +53,7 @@ void winTerm::DoConnect()
         releaseForwardHold();
         return;
     }
-    if (AppContext* app = AppContext::current())
+    if (AppServices* app = AppServices::current())
         app->ClearFirstInstance(this);
     LastConnectionErrorMessage.clear();
     LastSerialConnectionError = 0;
@@ -140,7 +139,7 @@ void winTerm::reportConnectionError(const QString& message, const QString& expla
     if (ScriptIsRunning && !settings().UseConnectionErrorNotifications)
         return;  // the automation client reads LastConnectionErrorMessage
     const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(WindowTitle());
-    if (AppContext* app = AppContext::current())
+    if (AppServices* app = AppServices::current())
         app->ErrorMessage(title, message, explanation, this, settings().UseConnectionErrorNotifications, 3);
 }
 
@@ -269,7 +268,7 @@ bool winTerm::SetupSerialPort()
             LastConnectionErrorMessage = message;
             return;
         }
-        if (AppContext* app = AppContext::current())
+        if (AppServices* app = AppServices::current())
             app->ErrorMessage(title, message, explanation, nullptr, false, 3);
     };
 

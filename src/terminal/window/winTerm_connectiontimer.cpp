@@ -5,8 +5,7 @@
 #include "terminal/window/winTerm.h"
 
 #include "terminal/transmit/TransmitState.h"
-
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "ui/Globals.h"
 #include "connection/DataConnection.h"
 #include "chart/Figure.h"
@@ -71,7 +70,7 @@ void winTerm::ConnectionTimerAction()
     }
 
     // 3. Smart pause: scrolling away from the end pauses, scrolling back resumes.
-    if (AppContext* app = AppContext::current(); app && app->Pref_SmartPause) {
+    if (AppPrefs* app = AppPrefs::current(); app && app->Pref_SmartPause) {
         if (!PauseDisplay() && CurScrollPos < LastScrollPos - 1) {
             PauseDisplay(true);
             UpdatePauseButtons();

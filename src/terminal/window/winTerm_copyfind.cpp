@@ -8,7 +8,7 @@
 #include "formats/HexText.h"
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/commands/ViewSearch.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/views/PlainView.h"
@@ -67,7 +67,7 @@ void winTerm::DoCopy()
 
 QString winTerm::hexRowText(int row, bool hexDigits) const
 {
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     const QString nonPrint = app && !app->NonPrintChar.isEmpty() ? app->NonPrintChar : QStringLiteral(".");
     // Only the row's own bytes, of those the rows show.
     const int n = mHexView.bytesPerRow();

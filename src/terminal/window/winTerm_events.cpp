@@ -13,7 +13,8 @@
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "terminal/transmit/TransmitThread.h"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ bool winTerm::Event_CancelClose(bool appQuitting)
         return true;
     }
     mAppQuitting = appQuitting;
-    AppContext* app = AppContext::current();
+    AppPrefs* app = AppPrefs::current();
     const bool unattended = ScriptIsRunning || (app && app->SuppressDialogs);
     // A dialog bound to the window must hand the binding back before the window may go.
     if (CurrentModalWindow) {
@@ -172,7 +173,7 @@ void winTerm::retryPendingClose()
         return;
     }
     const PendingClose pending = std::exchange(m_pendingClose, PendingClose::None);
-    AppContext* app = AppContext::current();
+    AppServices* app = AppServices::current();
     if (pending == PendingClose::Quit && app) {
         app->DoQuit();
         return;
@@ -234,13 +235,13 @@ void winTerm::Event_ContentsChanged()
     if (!Document.isEmpty())
         setWindowTitle(QFileInfo(Document).fileName());
     setWindowTitle(WindowTitle() + (Changed() ? QStringLiteral(" *") : QString()));
-    if (AppContext* app = AppContext::current())
+    if (AppServices* app = AppServices::current())
         app->ClearFirstInstance(this);
 }
 
 void winTerm::Event_Resized()
 {
-    if (const AppContext* app = AppContext::current(); app && app->Pref_SmartPause && PauseDisplay())
+    if (const AppPrefs* app = AppPrefs::current(); app && app->Pref_SmartPause && PauseDisplay())
         DoPauseDisplay(false);
     if (settings().ViewerMode == 1 && GetMaxNumHexChars() != numHexChars)
         DoRefresh();

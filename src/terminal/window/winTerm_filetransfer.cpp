@@ -4,6 +4,11 @@
 // of the transfer mode.
 #include "filetransfer/FileTransfer.h"
 #include "filetransfer/WinFileXferProgress.h"
+#include "filetransfer/multiModem.h"
+#include "platform/Desktop.h"
+#include "platform/Prompter.h"
+#include "platform/Seams.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/settings/SettingConverters.h"
 #include "terminal/window/winTerm.h"
 #include "ui/Globals.h"

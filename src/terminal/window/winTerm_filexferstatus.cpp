@@ -11,8 +11,8 @@
 #include "filetransfer/multiModem.h"
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
 #include "terminal/transmit/TransmitState.h"
+#include "prefs/AppServices.h"
 #include "terminal/window/winTerm.h"
 #include "ui/Globals.h"
 #include "ui/MyMessageDialog.h"
@@ -103,7 +103,7 @@ public:
             const QString title = QStringLiteral("Quillmar - File Transfer (") + w.WindowTitle() + QStringLiteral(")");
             if (w.ScriptIsRunning) {
                 if (w.settings().UseConnectionErrorNotifications) {
-                    if (AppContext* app = AppContext::current())
+                    if (AppServices* app = AppServices::current())
                         app->ErrorMessage(QStringLiteral("Quillmar"), QString(),
                                           QString(message).replace(QStringLiteral("\n\n"), QStringLiteral(" - ")), &w,
                                           true, 0);

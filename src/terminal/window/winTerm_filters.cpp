@@ -3,7 +3,7 @@
 // the converters of the time-stamp and capture-format settings.
 #include "terminal/window/winTerm.h"
 
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/settings/SettingConverters.h"
 #include "terminal/receive/WindowFilterOptions.h"
@@ -31,7 +31,7 @@ SpecialCharOptions windowFilterOptions(const winTerm& w)
     o.ReplaceSpacesWithTABthreshold = w.settings().ReplaceSpacesWithTABthreshold;
     o.ConvertNonPrint = w.settings().ConvertNonPrint;
     o.RemoveHighBit = w.settings().RemoveHighBit;
-    if (const AppContext* app = AppContext::current(); app && !app->NonPrintChar.isEmpty())
+    if (const AppPrefs* app = AppPrefs::current(); app && !app->NonPrintChar.isEmpty())
         o.NonPrintChar = app->NonPrintChar.toUtf8();
     return o;
 }

@@ -14,7 +14,7 @@
 #include "menus/MenuShortcuts.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -166,7 +166,7 @@ void winTerm::Event_EnableMenuItems()
     // Macros
     enableMenuItem(MacrosManageMacros());
     if (QAction* macros = MacrosMenu(); macros && macros->menu()) {
-        const AppContext* app = AppContext::current();
+        const AppPrefs* app = AppPrefs::current();
         BuildMacrosMenu(macros->menu(), !app || app->Pref_TxMacroUseFkeys || !app->Pref_DisableShortCuts);
     }
 

@@ -13,7 +13,7 @@
 #include "terminal/receive/WindowFilterOptions.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "prefs/EncodingsStore.h"
 #include "terminal/receive/PlainViewText.h"
 #include "terminal/views/PlainView.h"
@@ -50,7 +50,7 @@ QColor plainDefaultColor(const winTerm& w)
 
 const QList<QColor>& basePalette()
 {
-    if (const AppContext* app = AppContext::current(); app && app->ANSIcolors.size() == 256)
+    if (const AppPrefs* app = AppPrefs::current(); app && app->ANSIcolors.size() == 256)
         return app->ANSIcolors;
     static const QList<QColor> palette = ansiPalette();
     return palette;
@@ -491,7 +491,7 @@ bool winTerm::txtDataNoWrap_MouseWheel(NewEditField* view, int, int, int deltaX,
 
 static void plainSelectionMirror(winTerm& w, NewEditField* view)
 {
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     if ((app && app->Pref_AvoidUIFlicker) || w.settings().DirectRXtoTextDisplay || !w.DisplayON)
         return;
     const PlainSelection s = plainSelectionOf(view);

@@ -10,7 +10,8 @@
 #include "platform/PrefsFolder.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "terminal/views/PlainView.h"
 #include "windows/lxListboxPrinter.h"
 
@@ -72,7 +73,7 @@ void applyPageSetupText(QPrinter& printer, const QString& text)
 // A printer whose device units are points.
 void setupPrinter(QPrinter& printer)
 {
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     if (app && !app->PageSetup.isEmpty())
         applyPageSetupText(printer, app->PageSetup);
     printer.setResolution(72);
@@ -115,14 +116,14 @@ bool winTerm::DoPageSetup()
     const int result = seams().prompter().runModal(dialog);
     if (!self || result != QDialog::Accepted)
         return false;
-    if (AppContext* app = AppContext::current())
+    if (AppPrefs* app = AppPrefs::current())
         app->PageSetup = pageSetupText(printer);
     return true;
 }
 
 bool winTerm::DoPrint(bool showDialog)
 {
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     if (app && app->Pref_PrintMode == 1 && settings().ViewerMode == 0) {
         PrintHTML();
         return true;
@@ -304,7 +305,7 @@ void winTerm::PrintHTML()
     removeStyledPrintPage();
     QString error = QStringLiteral("There is no private folder for it.");
     if (path.isEmpty() || !writePrivatePage(path, page.toUtf8(), &error)) {
-        if (AppContext* app = AppContext::current())
+        if (AppServices* app = AppServices::current())
             app->ErrorMessage(QStringLiteral("Print"), QStringLiteral("The page to print could not be written."),
                               path + QStringLiteral(": ") + error, this, false, 2);
         return;

@@ -4,11 +4,12 @@
 #include "terminal/window/winTerm.h"
 
 #include "connection/DataConnection.h"
+#include "connection/PortLookup.h"
 #include "connection/TCPconfig.h"
 #include "dialogs/TerminalSubDialogs.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "system/PortObject.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "ui/Globals.h"
@@ -49,7 +50,7 @@ bool winTerm::ShowQuickMenu(const QPoint& position)
 {
     if (!tPort())
         return false;
-    AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     const int type = tPort()->ConnectionType();
 
     QMenu root(this);
@@ -72,12 +73,12 @@ bool winTerm::ShowQuickMenu(const QPoint& position)
     if (!PortOpen) {
         const bool autoRefresh = app && app->Pref_AutoRefreshSerialPorts;
         if (app && autoRefresh)
-            app->GetSerialPorts(false, false);
+            PortLookup::rescan();
         const QString tcpName = parseTCPconfig(settings().PortName) ? settings().PortName : QString();
         auto* port = new QMenu(QStringLiteral("Port"), &root);
         bool tcpNameListed = false;
         if (app) {
-            for (const PortObject& p : app->Ports()) {
+            for (const PortObject& p : PortLookup::ports()) {
                 const QString caption =
                     p.Description().isEmpty() ? p.Name : p.Name + QStringLiteral(" (") + p.Description() + QLatin1Char(')');
                 addQuickMenuEntry(port, caption, p.Name == settings().PortName);
@@ -140,7 +141,7 @@ bool winTerm::ShowQuickMenu(const QPoint& position)
         AbortMacro();
     } else if (quickMenuCaptionIs(caption, "Re-scan Serial Ports")) {
         if (app)
-            app->GetSerialPorts(false, false);
+            PortLookup::rescan();
     } else if (quickMenuCaptionIs(caption, "Custom...")) {
         if (!TerminalSubDialogs::customPort(*this) || !self || isClosing)
             return false;

@@ -12,7 +12,7 @@
 #include "controls/LED.h"
 #include "controls/Resources.h"
 #include "formats/TimeStamp.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 
 #include <QPointer>
 
@@ -74,12 +74,12 @@ public:
     bool& localEchoActive() override { return m_w.transmitState().LocalEchoIsActive; }
     QByteArray timeStamp() override
     {
-        const AppContext* app = AppContext::current();
+        const AppPrefs* app = AppPrefs::current();
         return ::timeStamp(m_w.settings().RXDataTimeStampFormat, app ? int(app->Pref_DateTimeFormat) : 0).toLatin1();
     }
     bool avoidFlicker() const override
     {
-        const AppContext* app = AppContext::current();
+        const AppPrefs* app = AppPrefs::current();
         return app && app->Pref_AvoidUIFlicker;
     }
     bool displayPaused() const override { return m_w.PauseDisplay(); }

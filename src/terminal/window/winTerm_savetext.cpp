@@ -6,7 +6,8 @@
 
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "prefs/FileTypes.h"
 
 #include <QFile>
@@ -41,7 +42,7 @@ bool saveAppend(const QString& path, const QByteArray& data)
 
 void winTerm::SaveText(const QByteArray& data)
 {
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     Prompter::FileRequest r;
     r.title = QStringLiteral("Capture to Text File");
     r.directory = !LastSaveFolder.isEmpty() ? LastSaveFolder : app ? app->LastSaveFolder : QString();
@@ -53,10 +54,10 @@ void winTerm::SaveText(const QByteArray& data)
     if (!self || chosen.isEmpty())
         return;
     LastSaveFolder = QFileInfo(chosen).absolutePath();
-    if (AppContext* context = AppContext::current())
+    if (AppPrefs* context = AppPrefs::current())
         context->LastSaveFolder = LastSaveFolder;
     if (!saveAppend(chosen, data) && !ScriptIsRunning) {
-        if (AppContext* context = AppContext::current())
+        if (AppServices* context = AppServices::current())
             context->ErrorMessage(QStringLiteral("Capture to Text File (%1)").arg(WindowTitle()),
                                   QStringLiteral("An error occured."),
                                   QStringLiteral("The data could not be written to %1.").arg(chosen), nullptr, false, 3);

@@ -4,7 +4,6 @@
 #include "terminal/window/winTerm.h"
 
 #include "connection/TCPconfig.h"
-#include "prefs/AppContext.h"
 #include "connection/DataConnection.h"
 #include "connection/PortLookup.h"
 #include "connection/StatusLabelText.h"

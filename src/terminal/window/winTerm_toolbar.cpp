@@ -13,7 +13,8 @@
 #include "menus/ApplicationMenu.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 
 #include <QMenu>
 
@@ -76,7 +77,7 @@ const ToolbarButtonRow kToolbarButtons[] = {
     {"TimestampsOff", "Disable TS", 0, Resources::_x_icon_timestamps_off, false, [](winTerm& w, BetterToolbarButton&, bool) { w.DoTimestamps(false); }},
     {"Clear", "Clear Data", 0, Resources::_x_icon_clear_data, true, [](winTerm& w, BetterToolbarButton&, bool) { w.DisplayON = true; w.DoClear(); }},
     {"MacrosMenu", "Macros", 3, Resources::_x_icon_macros, true, [](winTerm& w, BetterToolbarButton&, bool) { w.UpdateMacroButton(); }},
-    {"Help", "Help", 0, Resources::_x_icon_help, true, [](winTerm&, BetterToolbarButton&, bool) { if (AppContext* app = AppContext::current()) app->DoHelp(QString()); }},
+    {"Help", "Help", 0, Resources::_x_icon_help, true, [](winTerm&, BetterToolbarButton&, bool) { if (AppServices* app = AppServices::current()) app->DoHelp(QString()); }},
 };
 
 struct ToolbarMenuRow {
@@ -319,6 +320,6 @@ void winTerm::UpdateMacroButton()
     QMenu* menu = b ? b->menu<QMenu*>() : nullptr;
     if (!menu)
         return;
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     BuildMacrosMenu(menu, !app || app->Pref_TxMacroUseFkeys || !app->Pref_DisableShortCuts);
 }

@@ -8,8 +8,10 @@
 #include "controls/LED.h"
 #include "controls/ProgressWheel.h"
 #include "controls/Resources.h"
-#include "prefs/AppContext.h"
 #include "terminal/transmit/MacroRunner.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
+#include "terminal/transmit/AutoMacros.h"
 #include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitThread.h"
@@ -52,14 +54,14 @@ public:
     void forwardSent(const QByteArray& data) override { m_w.ForwardData(data, QStringLiteral("T")); }
     void reportSendFileError(const QString& explanation) override
     {
-        AppContext* app = AppContext::current();
+        AppServices* app = AppServices::current();
         if (!m_w.ScriptIsRunning && app)
             app->ErrorMessage(QStringLiteral("Send Text File (%1)").arg(m_w.WindowTitle()), QStringLiteral("An Error occured."),
                               explanation, nullptr, false, 3);
     }
     void rememberSendFolder(const QString& folder) override
     {
-        if (AppContext* app = AppContext::current())
+        if (AppPrefs* app = AppPrefs::current())
             app->LastSendTextFolder = folder;
     }
     bool deviceWentAway() override
@@ -82,7 +84,7 @@ public:
     }
     void fileSent(const QString& file) override
     {
-        AppContext* app = AppContext::current();
+        AppPrefs* app = AppPrefs::current();
         if (app && app->Pref_AllowNotifications) {
             NotificationsGlobals::SendNotification(QStringLiteral("File transmission complete"), QStringLiteral("Quillmar"),
                                                    QFileInfo(file).fileName(), 0, 5000, 1);

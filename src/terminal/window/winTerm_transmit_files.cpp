@@ -6,6 +6,8 @@
 
 #include "platform/Desktop.h"
 #include "platform/Seams.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "terminal/transmit/PasteData.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "ui/Globals.h"

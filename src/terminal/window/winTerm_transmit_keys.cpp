@@ -10,7 +10,7 @@
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/transmit/KeyInput.h"
 #include "terminal/transmit/TerminalKeyboard.h"
 #include "terminal/transmit/TransmitThread.h"
@@ -37,7 +37,7 @@ public:
     }
     bool scrollKeysOn() const override
     {
-        const AppContext* app = AppContext::current();
+        const AppPrefs* app = AppPrefs::current();
         return app && app->Pref_UseScrollKeys;
     }
     bool scrollView(int code) override

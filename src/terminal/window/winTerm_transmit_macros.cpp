@@ -3,7 +3,8 @@
 // to it.
 #include "terminal/window/winTerm.h"
 
-#include "prefs/AppContext.h"
+#include "connection/DataConnection.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/settings/MacroModule.h"
 #include "terminal/transmit/MacroShortcuts.h"
 #include "terminal/transmit/TransmitThread.h"
@@ -52,7 +53,7 @@ void winTerm::BuildMacrosMenu(QMenu* menu, bool withShortcuts)
     const bool running = txMacroThread() && txMacroThread()->isRunning();
     if (running)
         add(new TxMacroMenuItem(QStringLiteral("Abort current macro"), this, menu), true);
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     const bool useFunctionKeys = app && app->Pref_TxMacroUseFkeys;
     const bool shortcutsDisabled = app && app->Pref_DisableShortCuts;
     // Menus outside the menu bar show the shortcut but leave the key to the menu bar's item,

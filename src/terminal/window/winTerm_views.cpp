@@ -9,7 +9,7 @@
 #include "controls/Appearance.h"
 #include "controls/NewEditField.h"
 #include "controls/TerminalFont.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/views/PlainView.h"
 #include "ui/Globals.h"
 
@@ -25,13 +25,13 @@ namespace {
 
 bool viewsSmartPause()
 {
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     return app && app->Pref_SmartPause;
 }
 
 bool viewsAvoidFlicker()
 {
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     return app && app->Pref_AvoidUIFlicker;
 }
 
@@ -113,7 +113,7 @@ void winTerm::SwitchViewerMode(int view)
 
     // Ctrl+Shift+M steps on to the next of the three menu views (unless the user has
     // turned the menu shortcuts off).
-    const AppContext* app = AppContext::current();
+    const AppPrefs* app = AppPrefs::current();
     if (view < 3 && !(app && app->Pref_DisableShortCuts)) {
         QAction* items[] = {ViewPlainText(), ViewHex(), ViewChart()};
         const int next = (view + 1) % 3;

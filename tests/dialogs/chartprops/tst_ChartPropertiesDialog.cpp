@@ -9,6 +9,7 @@
 #include "dialogs/chartprops/ChartDialogWidgets.h"
 #include "dialogs/chartprops/winChartProperties.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/window/winTerm.h"
 
 #include <QAction>
@@ -479,7 +480,7 @@ void tst_ChartPropertiesDialog::numberFieldsFilterKeysAndPastes()
 
 void tst_ChartPropertiesDialog::helpAndStayOnTop()
 {
-    AppContext::current()->Pref_HelpUseBrowser = true;
+    AppPrefs::current()->Pref_HelpUseBrowser = true;
     m_d = openChartProperties(m_w);
     QVERIFY(!TestSeams::desktop()->calls.join(' ').contains("onTop 1"));
     m_d->btnHelp()->click();

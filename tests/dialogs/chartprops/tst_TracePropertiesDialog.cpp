@@ -12,6 +12,7 @@
 #include "dialogs/connoptions/OptionsWidgets.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/window/winTerm.h"
 
 #include <QAction>
@@ -330,7 +331,7 @@ void tst_TracePropertiesDialog::colourPickerHoldsTheDialogOpen()
 
 void tst_TracePropertiesDialog::keysAndHelp()
 {
-    AppContext::current()->Pref_HelpUseBrowser = true;
+    AppPrefs::current()->Pref_HelpUseBrowser = true;
     m_d = openTraceProperties(m_w);
     m_d->btnHelp()->click();
     QVERIFY(TestSeams::desktop()->calls.join(' ').contains("ChartOptions"));

@@ -15,6 +15,7 @@
 #include "controls/SmartColorWell.h"
 #include "dialogs/connoptions/ConnOptionsFakes.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
+#include "prefs/AppContext.h"
 #include "system/SerialPortList.h"
 #include "terminal/settings/KeywordFormatSet.h"
 

@@ -12,6 +12,7 @@
 #include "dialogs/connoptions/ConnOptionsFakes.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
 #include "platform/PrefsFolder.h"
+#include "prefs/AppContext.h"
 #include "terminal/settings/KeywordFormatSet.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"

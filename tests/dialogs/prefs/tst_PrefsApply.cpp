@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "VersionServer.h"
+#include "app/App.h"
 #include "dialogs/prefs/WinPrefs.h"
 #include "prefs/PreferencesNew.h"
 #include "system/UpdateCheckSocket.h"

@@ -6,6 +6,7 @@
 #include "RemoteClientScript.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
+#include "app/App.h"
 #include "dialogs/prefs/PrefsRules.h"
 #include "dialogs/prefs/WinPrefs.h"
 #include "remote/LocalAddress.h"

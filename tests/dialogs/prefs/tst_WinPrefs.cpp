@@ -4,6 +4,7 @@
 // modal window of the first start.
 #include "TestMain.h"
 #include "TestFiles.h"
+#include "app/App.h"
 #include "dialogs/prefs/PrefsRules.h"
 #include "dialogs/prefs/WinPrefs.h"
 #include "formats/TimeStamp.h"
@@ -182,13 +183,13 @@ void tst_WinPrefs::okStoresEveryRowCancelNone()
         for (const PrefsRules::PrefRow& row : PrefsRules::prefRows()) {
             ++n;
             switch (row.kind) {
-            case RowKind::Check: app->*std::get<bool AppContext::*>(row.field) = (n + round) % 2; break;
-            case RowKind::PrintMode: app->*std::get<qint64 AppContext::*>(row.field) = round; break;
-            case RowKind::Popup: app->*std::get<qint64 AppContext::*>(row.field) = round + 1; break;
+            case RowKind::Check: app->*std::get<bool AppPrefs::*>(row.field) = (n + round) % 2; break;
+            case RowKind::PrintMode: app->*std::get<qint64 AppPrefs::*>(row.field) = round; break;
+            case RowKind::Popup: app->*std::get<qint64 AppPrefs::*>(row.field) = round + 1; break;
             case RowKind::Text:
-                app->*std::get<QString AppContext::*>(row.field) = QStringLiteral(" text %1 of %2 ").arg(n).arg(round);
+                app->*std::get<QString AppPrefs::*>(row.field) = QStringLiteral(" text %1 of %2 ").arg(n).arg(round);
                 break;
-            case RowKind::Port: app->*std::get<qint64 AppContext::*>(row.field) = 1000 * n + round; break;
+            case RowKind::Port: app->*std::get<qint64 AppPrefs::*>(row.field) = 1000 * n + round; break;
             }
         }
         // The servers listen for real on OK: their switches go through tst_PrefsServers.

@@ -9,6 +9,7 @@
 #include "chart/Legend.h"
 #include "chart/Trace.h"
 #include "chart/TraceProperySet.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/window/winTerm.h"
 
@@ -323,7 +324,7 @@ void tst_ChartView::contextMenuActions()
     QVERIFY(dialog && dialog->isVisible());
     delete dialog;
 
-    AppContext::current()->Pref_HelpUseBrowser = true;
+    AppPrefs::current()->Pref_HelpUseBrowser = true;
     QVERIFY(chartMenuAction(m_w, "Help..."));
     QVERIFY(TestSeams::desktop()->calls.join(' ').contains("ChartOptions"));
     QVERIFY(chartMenuAction(m_w, "Something else"));

@@ -3,7 +3,7 @@
 #include "TestMain.h"
 
 #include "controls/NewEditField.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/window/winTerm.h"
 
@@ -50,7 +50,7 @@ void tst_CopyAndClose::init()
 void tst_CopyAndClose::cleanup()
 {
     delete m_w;
-    AppContext* app = AppContext::current();
+    AppPrefs* app = AppPrefs::current();
     app->Pref_SkipSave = app->Pref_AutoSave = app->SuppressDialogs = false;
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
 }
@@ -116,7 +116,7 @@ void tst_CopyAndClose::plainCopyAndMenus()
 
 void tst_CopyAndClose::skipSaveAndSuppressedDialogs()
 {
-    AppContext* app = AppContext::current();
+    AppPrefs* app = AppPrefs::current();
     QTemporaryDir dir;
     const QString file = dir.filePath("w.QuillmarSettings");
     m_w->Document = file;

@@ -6,7 +6,7 @@
 #include "TestMain.h"
 
 #include "controls/NewEditField.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/window/winTerm.h"
 
 #include <QPageSetupDialog>
@@ -67,14 +67,14 @@ void tst_Printing::init()
     m_w = new winTerm;
     m_w->settings().TextFont = QStringLiteral("DejaVu Sans Mono");
     m_w->settings().TextFontSize = 12;
-    AppContext::current()->PageSetup = QStringLiteral("A4;Portrait;0,0,0,0");
-    AppContext::current()->Pref_PrintMode = 0;
+    AppPrefs::current()->PageSetup = QStringLiteral("A4;Portrait;0,0,0,0");
+    AppPrefs::current()->Pref_PrintMode = 0;
 }
 
 void tst_Printing::cleanup()
 {
     delete m_w;
-    AppContext::current()->PageSetup.clear();
+    AppPrefs::current()->PageSetup.clear();
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
 }
 
@@ -173,7 +173,7 @@ void tst_Printing::lineTallerThanAPage()
 
 void tst_Printing::pageSetupAndCancel()
 {
-    AppContext* app = AppContext::current();
+    AppPrefs* app = AppPrefs::current();
     app->PageSetup.clear();
     m_w->txtData->setPlainText(QStringLiteral("text"));
     // No setup yet: the page setup comes first; cancelling it prints nothing.
@@ -236,7 +236,7 @@ void tst_Printing::hexViewPrintsItsRows()
 
 void tst_Printing::styledPrintout()
 {
-    AppContext::current()->Pref_PrintMode = 1;
+    AppPrefs::current()->Pref_PrintMode = 1;
     m_w->txtData->setPlainText(QStringLiteral("<script>alert(1)</script> & more"));
     const QString path = winTerm::styledPrintFileName();
     // The page holds received text: it goes to the user's private runtime folder.
@@ -259,7 +259,7 @@ void tst_Printing::styledPrintout()
     m_w->SwitchViewerMode(1);  // the preference serves the plain view only
     TestSeams::prompter()->answerModal([](QDialog&) { return int(QDialog::Rejected); });
     QVERIFY(!m_w->DoPrint(true));
-    AppContext::current()->Pref_PrintMode = 0;
+    AppPrefs::current()->Pref_PrintMode = 0;
 
     // The window takes its page away when it closes.
     QVERIFY(QFileInfo::exists(path));
@@ -282,12 +282,12 @@ void tst_Printing::styledPrintoutWithoutAPrivateRuntimeFolder()
     QVERIFY(QDir().mkpath(m_dir.filePath("tmp")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(link));
     qputenv("TMPDIR", QFile::encodeName(m_dir.filePath("tmp")));
-    AppContext::current()->Pref_PrintMode = 1;
+    AppPrefs::current()->Pref_PrintMode = 1;
     m_w->txtData->setPlainText(QStringLiteral("text"));
     const bool printed = m_w->DoPrint(false);
     qputenv("XDG_RUNTIME_DIR", runtime);
     qputenv("TMPDIR", temp);
-    AppContext::current()->Pref_PrintMode = 0;
+    AppPrefs::current()->Pref_PrintMode = 0;
     QVERIFY(printed);
 
     const QStringList calls = TestSeams::desktop()->calls.filter(QStringLiteral("openFile "));

@@ -5,6 +5,7 @@
 #include "controls/NewEditField.h"
 #include "formats/ReadableColour.h"
 #include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/window/winTerm.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ void tst_DarkViews::init()
 {
     m_saved = QApplication::palette();
     QApplication::setPalette(darkTestPalette());
-    AppContext::current()->Pref_SmartPause = false;
+    AppPrefs::current()->Pref_SmartPause = false;
 }
 
 void tst_DarkViews::cleanup()

@@ -8,6 +8,7 @@
 #include "TestPictures.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/settings/KeywordFormatSet.h"
 #include "terminal/views/PlainView.h"
@@ -108,8 +109,8 @@ int viewsInkOf(const QImage& image, const QColor& c, const QColor& background)
 void tst_ReceiveViews::init()
 {
     TestSeams::reset();
-    AppContext::current()->Pref_SmartPause = false;
-    AppContext::current()->Pref_AvoidUIFlicker = false;
+    AppPrefs::current()->Pref_SmartPause = false;
+    AppPrefs::current()->Pref_AvoidUIFlicker = false;
 }
 
 void tst_ReceiveViews::cleanup()
@@ -297,7 +298,7 @@ void tst_ReceiveViews::pauseAndResume()
 
 void tst_ReceiveViews::smartPauseFollowsScrolling()
 {
-    AppContext::current()->Pref_SmartPause = true;
+    AppPrefs::current()->Pref_SmartPause = true;
     winTerm* w = openWindow();
     w->ConnectionTimer()->stop();
     QByteArray lines;

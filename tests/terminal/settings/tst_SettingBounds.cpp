@@ -2,6 +2,7 @@
 // text, a script's SetParameter and the connection options dialog; a received TAB with a
 // hostile column width stays a few blanks.
 #include "TestMain.h"
+#include "app/App.h"
 #include "automation/ScriptEngine.h"
 #include "ui/WindowRegistry.h"
 #include "dialogs/connoptions/WinConnOptions.h"

@@ -3,6 +3,7 @@
 // in; the port check and its dialogs; temporary session documents.
 #include "PtyPair.h"
 #include "TestMain.h"
+#include "app/App.h"
 #include "platform/PrefsFolder.h"
 #include "prefs/RecentFiles.h"
 #include "prefs/SessionStore.h"

@@ -8,6 +8,7 @@
 #include "TestMain.h"
 #include "connection/DataConnection.h"
 #include "controls/NewEditField.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/transmit/TxMacroMenuItem.h"
 #include "terminal/window/winTerm.h"
@@ -43,8 +44,8 @@ private:
 void tst_MacroRun::init()
 {
     TestSeams::reset();
-    AppContext::current()->Pref_TxMacroUseFkeys = false;
-    AppContext::current()->Pref_DisableShortCuts = false;
+    AppPrefs::current()->Pref_TxMacroUseFkeys = false;
+    AppPrefs::current()->Pref_DisableShortCuts = false;
     m_pair = std::make_unique<PtyPair>();
     QVERIFY(m_pair->isValid());
     m_w = new winTerm;
@@ -224,7 +225,7 @@ void tst_MacroRun::macroMenus()
 
 void tst_MacroRun::menuBanksOfShortcuts()
 {
-    AppContext* app = AppContext::current();
+    AppPrefs* app = AppPrefs::current();
     for (int i = 0; i < 50; ++i)
         m_w->settings().TxMacros << QString("m%1").arg(i);
     QMenu menu;

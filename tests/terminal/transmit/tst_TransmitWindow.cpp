@@ -7,6 +7,7 @@
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
 #include "filetransfer/FileTransfer.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitThread.h"
@@ -57,8 +58,8 @@ private:
 void tst_TransmitWindow::init()
 {
     TestSeams::reset();
-    AppContext::current()->Pref_UseScrollKeys = false;
-    AppContext::current()->Pref_AllowNotifications = false;
+    AppPrefs::current()->Pref_UseScrollKeys = false;
+    AppPrefs::current()->Pref_AllowNotifications = false;
     m_w = new winTerm;
 }
 
@@ -147,7 +148,7 @@ void tst_TransmitWindow::keysAreRefusedWhileNothingCanBeSent()
 
 void tst_TransmitWindow::scrollKeysScrollInsteadOfSending()
 {
-    AppContext::current()->Pref_UseScrollKeys = true;
+    AppPrefs::current()->Pref_UseScrollKeys = true;
     m_w->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_w));
     m_w->SwitchViewerMode(0);
@@ -164,7 +165,7 @@ void tst_TransmitWindow::scrollKeysScrollInsteadOfSending()
     QVERIFY(connectTcp());
     // With Ctrl, Home is sent as it is.
     QCOMPARE(typed([&] { QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier); }, 1), QByteArray("\x01"));
-    AppContext::current()->Pref_UseScrollKeys = false;
+    AppPrefs::current()->Pref_UseScrollKeys = false;
 }
 
 void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
@@ -412,11 +413,11 @@ void tst_TransmitWindow::progressRecordBelongsToItsOwnRun()
     QVERIFY(!records[0]->Done);
     QCOMPARE(records.size(), 1);
 
-    AppContext::current()->Pref_AllowNotifications = true;
+    AppPrefs::current()->Pref_AllowNotifications = true;
     m_w->SendTextFile(f.fileName());
     QTRY_COMPARE_WITH_TIMEOUT(TestSeams::notifier()->notes.size(), 1, 3000);
     QVERIFY(TestSeams::notifier()->notes[0].second.contains("notes.txt"));
-    AppContext::current()->Pref_AllowNotifications = false;
+    AppPrefs::current()->Pref_AllowNotifications = false;
 }
 
 void tst_TransmitWindow::pasteReadsHexInTheHexView()

@@ -4,6 +4,7 @@
 #include "TestMain.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/views/PlainView.h"
 #include "terminal/window/winTerm.h"
@@ -72,8 +73,8 @@ QList<QPair<QString, QString>> pvwRuns(const QList<ViewPiece>& pieces)
 void tst_PlainViewWhole::init()
 {
     TestSeams::reset();
-    AppContext::current()->Pref_SmartPause = false;
-    AppContext::current()->Pref_AvoidUIFlicker = false;
+    AppPrefs::current()->Pref_SmartPause = false;
+    AppPrefs::current()->Pref_AvoidUIFlicker = false;
 }
 
 void tst_PlainViewWhole::cleanup()

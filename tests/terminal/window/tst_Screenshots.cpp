@@ -7,6 +7,7 @@
 #include "controls/NewEditField.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/window/WinTermOptions.h"
 #include "terminal/window/winTerm.h"
 
@@ -34,7 +35,7 @@ void tst_Screenshots::initTestCase()
     m_font = QApplication::font();
     m_out = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots"));
     QVERIFY(m_out.mkpath(QStringLiteral(".")));
-    AppContext::current()->Pref_SmartPause = false;
+    AppPrefs::current()->Pref_SmartPause = false;
 }
 
 void tst_Screenshots::cleanup()
