@@ -31,6 +31,7 @@ DialogTerminal* TestTerminal::dialogs() const { return m_widget ? &win(m_control
 
 winTerm* TestTerminal::window(TerminalControl* t) { return t ? &win(t) : nullptr; }
 
+QWidget* TestTerminal::content(TerminalControl* t) { return win(t).content(); }
 TerminalControl* TestTerminal::withId(qint64 id) { return App::instance()->GetWindowFromID(int(id)); }
 int TestTerminal::windowId(TerminalControl* t) { return win(t).ID; }
 TerminalControl* TestTerminal::firstInstance() { return App::instance()->FirstInstance.data(); }
