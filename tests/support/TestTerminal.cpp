@@ -63,4 +63,9 @@ QStringList TestTerminal::sentFiles(TerminalControl* t) { return win(t).files; }
 multiModem* TestTerminal::transfer(TerminalControl* t) { return win(t).xm.get(); }
 QString TestTerminal::receiveTarget(TerminalControl* t) { return win(t).ReceiveFolderitem; }
 QString TestTerminal::lastConnectionError(TerminalControl* t) { return win(t).LastConnectionErrorMessage; }
+void TestTerminal::markClosing(TerminalControl* t) { win(t).isClosing = true; }
+void TestTerminal::openOptions(TerminalControl* t, bool modal) { win(t).DoOptions(modal); }
+QWidget* TestTerminal::optionsDialog(TerminalControl* t) { return win(t).mWinConnOptions.data(); }
+void TestTerminal::showToolbar(TerminalControl* t, bool show) { win(t).ShowToolbar(show); }
+void TestTerminal::switchView(TerminalControl* t, int view) { win(t).SwitchViewerMode(view); }
 void TestTerminal::setChanged(TerminalControl* t, bool changed) { win(t).Changed(changed); }

@@ -72,6 +72,14 @@ public:
     static QString receiveTarget(TerminalControl* t);
     // The message of the last connection error; empty for none.
     static QString lastConnectionError(TerminalControl* t);
+    // Marks the window as closing (its close accepted), so that what it still owns goes quietly.
+    static void markClosing(TerminalControl* t);
+    // Opens the connection options over the window; the options dialog while it is open.
+    static void openOptions(TerminalControl* t, bool modal);
+    static QWidget* optionsDialog(TerminalControl* t);
+    // Shows or hides the toolbar; switches the view (0 plain, 1 hex, 2 chart, 3 raster).
+    static void showToolbar(TerminalControl* t, bool show);
+    static void switchView(TerminalControl* t, int view);
     // Marks the settings changed (as an edit does).
     static void setChanged(TerminalControl* t, bool changed);
 
