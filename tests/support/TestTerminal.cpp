@@ -1,6 +1,7 @@
 #include "TestTerminal.h"
 
 #include "app/App.h"
+#include "controls/NewEditField.h"
 #include "terminal/window/winTerm.h"
 
 #include <QTimer>
@@ -31,6 +32,7 @@ DialogTerminal* TestTerminal::dialogs() const { return m_widget ? &win(m_control
 
 winTerm* TestTerminal::window(TerminalControl* t) { return t ? &win(t) : nullptr; }
 
+QWidget* TestTerminal::plainTextField(TerminalControl* t) { return win(t).txtData; }
 QWidget* TestTerminal::content(TerminalControl* t) { return win(t).content(); }
 TerminalControl* TestTerminal::withId(qint64 id) { return App::instance()->GetWindowFromID(int(id)); }
 int TestTerminal::windowId(TerminalControl* t) { return win(t).ID; }

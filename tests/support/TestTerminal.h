@@ -42,6 +42,8 @@ public:
     static winTerm* window(TerminalControl* t);
 
     // ---- What the interfaces do not hand out ----
+    // The plain view's text field in use (wrapping or not, by the settings).
+    static QWidget* plainTextField(TerminalControl* t);
     // The window's content area (below the menu bar and toolbar).
     static QWidget* content(TerminalControl* t);
     // The window with that ID in the application (nullptr for none), and its ID.
