@@ -10,7 +10,7 @@
 #include "TestMain.h"
 #include "prefs/PreferencesNew.h"
 #include "prefs/SessionStore.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
 
 #include <QDir>
 
@@ -107,12 +107,12 @@ void tst_CommandLine::missingSettingsFileLeavesNothingOpen()
     App* app = App::instance();
     app->Event_Open();
     QVERIFY(!app->OpenCommandLine({missing}));
-    QVERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
+    QVERIFY(TerminalControl::openTerminals().isEmpty());
 
     const QString present = QDir::home().filePath("present.QuillmarSettings");
     TestFiles::writeBytes(present, "Port = NULL\n");
     QVERIFY(app->OpenCommandLine({missing, present}));
-    QCOMPARE(WindowRegistry::openTerminals<winTerm>().size(), 1);
+    QCOMPARE(TerminalControl::openTerminals().size(), 1);
 }
 
 QUILLMAR_TEST_MAIN(tst_CommandLine)

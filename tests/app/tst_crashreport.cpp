@@ -5,10 +5,14 @@
 #include "QuillmarProcess.h"
 #include "TestMain.h"
 #include "app/App.h"
+#include "TestTerminal.h"
 #include "app/CrashReport.h"
 #include "app/TerminalLink.h"
 #include "platform/PrefsFolder.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/window/TerminalControlOf.h"
+
+#include <QTimer>
 
 #include <QFile>
 #include <stdexcept>
@@ -85,13 +89,13 @@ void tst_CrashReport::layout()
 void tst_CrashReport::exceptionInEventHandler()
 {
     App* app = App::instance();
-    winTerm* a = app->NewTerminal();
-    winTerm* b = app->NewTerminal();
-    a->setWindowTitle(QStringLiteral("first"));
-    b->setWindowTitle(QStringLiteral("second"));
-    b->PortOpen = true;
-    const QByteArray settingsA = a->RetrieveSettings(false, false).toUtf8();
-    const QByteArray settingsB = b->RetrieveSettings(false, false).toUtf8();
+    TerminalControl* a = controlOf(app->NewTerminal());
+    TerminalControl* b = controlOf(app->NewTerminal());
+    a->widget()->setWindowTitle(QStringLiteral("first"));
+    b->widget()->setWindowTitle(QStringLiteral("second"));
+    TestTerminal::markPortOpen(b, true);
+    const QByteArray settingsA = a->settingsText(false, false).toUtf8();
+    const QByteArray settingsB = b->settingsText(false, false).toUtf8();
 
     QStringList shown;
     TestSeams::prompter()->answerModal([&](QDialog& d) {
@@ -104,16 +108,16 @@ void tst_CrashReport::exceptionInEventHandler()
 
     QVERIFY(app->crashed());
     QCOMPARE(shown, QStringList{QStringLiteral("Quillmar - Exception")});
-    QVERIFY(!b->PortOpen);
+    QVERIFY(!b->portOpen());
     const QByteArray text = readAll(prefsFolderPath() + QStringLiteral("/crash_report.txt"));
     QVERIFY2(text.startsWith("Date: 2026-01-02 03:04:05\nException Type: std::logic_error\nOS: "), text.constData());
     QVERIFY(text.contains("\nApp Name: Quillmar\nApp Version: 2.4.0 (Build 1425)"));
     // Each terminal: title, port state, its full settings text, an empty line.
     QVERIFY(text.contains("\nOpen Terminals:\nfirst\nPortOpen = False\n" + settingsA + "\n\nsecond\nPortOpen = True\n"
                           + settingsB + "\n\nCall Stack:\n\n\n"));
-    QVERIFY(!a->ConnectionTimer()->isActive() && !b->ConnectionTimer()->isActive());
-    delete a;
-    delete b;
+    QVERIFY(!TestTerminal::connectionTimer(a)->isActive() && !TestTerminal::connectionTimer(b)->isActive());
+    delete a->widget();
+    delete b->widget();
 }
 
 void tst_CrashReport::crashingRunsAppendAndFail()

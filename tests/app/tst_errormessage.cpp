@@ -3,9 +3,12 @@
 // runs; terminals kept on top are released while a message is up.
 #include "TestMain.h"
 #include "app/App.h"
+#include "TestTerminal.h"
 #include "ui/Globals.h"
 #include "ui/NotificationsGlobals.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/settings/TerminalSettings.h"
 
 class tst_ErrorMessage : public QObject {
     Q_OBJECT
@@ -45,13 +48,14 @@ void tst_ErrorMessage::dialogOrNotification()
     App* app = App::instance();
     app->Pref_AllowNotifications = allowed;
     app->ScriptIsRunning = scripted;
-    std::unique_ptr<winTerm> term(withTerminal ? new winTerm : nullptr);
+    std::unique_ptr<TestTerminal> term(withTerminal ? new TestTerminal : nullptr);
     if (term) {
-        term->setWindowTitle(QStringLiteral("modem *"));
-        term->settings().ErrorsLogToWindow = true;
+        term->widget()->setWindowTitle(QStringLiteral("modem *"));
+        (*term)->terminalSettings().ErrorsLogToWindow = true;
     }
     app->ErrorMessage(QStringLiteral("Quillmar - Warning (modem)"), QStringLiteral("Port lost"),
-                      QStringLiteral("The port went away."), term.get(), asNotification, 3);
+                      QStringLiteral("The port went away."), term ? TestTerminal::window(term->control()) : nullptr,
+                      asNotification, 3);
     app->ScriptIsRunning = false;
 
     const QList<Prompter::Message> shown = TestSeams::prompter()->messages();
@@ -61,7 +65,7 @@ void tst_ErrorMessage::dialogOrNotification()
         QCOMPARE(shown.first().icon, Prompter::Icon::Stop);
         QCOMPARE(shown.first().title, QStringLiteral("Quillmar - Warning (modem)"));
         QCOMPARE(shown.first().explanation, QStringLiteral("The port went away."));
-        QCOMPARE(shown.first().parent, term.get());
+        QCOMPARE(shown.first().parent, term ? term->widget() : nullptr);
     }
     const auto notes = TestSeams::notifier()->notes;
     QCOMPARE(notes.isEmpty(), notification.isEmpty());
@@ -69,7 +73,7 @@ void tst_ErrorMessage::dialogOrNotification()
         QCOMPARE(notes.first().first + QLatin1Char('|') + notes.first().second, notification);
     if (term) {
         // The terminal's error log got the line, titled with the window's name.
-        const QByteArray logged = term->RXBuffer->data();
+        const QByteArray logged = (*term)->receiveBuffer()->data();
         QVERIFY2(logged.contains("Quillmar - Warning (modem)") && logged.contains("Port lost")
                      && logged.contains("The port went away."),
                  logged.constData());
@@ -78,17 +82,17 @@ void tst_ErrorMessage::dialogOrNotification()
 
 void tst_ErrorMessage::keepOnTopReleasedWhileShown()
 {
-    winTerm onTop, normal;
-    onTop.settings().KeepOnTop = true;
-    onTop.show();
-    normal.show();
+    TestTerminal onTop, normal;
+    onTop->terminalSettings().KeepOnTop = true;
+    onTop.widget()->show();
+    normal.widget()->show();
     TestSeams::desktop()->calls.clear();  // opening applies each window's stay-on-top setting
     QVERIFY(Globals::TopMostWindowsExist());
     App::instance()->ErrorMessage(QStringLiteral("t"), QStringLiteral("m"), QString(), nullptr, false, 0);
     // Both released before the message, only the one that keeps on top restored after it.
     QCOMPARE(TestSeams::desktop()->calls, (QStringList{"onTop 0", "onTop 0", "onTop 1"}));
     QCOMPARE(TestSeams::prompter()->messages().first().icon, Prompter::Icon::None);
-    onTop.settings().KeepOnTop = false;
+    onTop->terminalSettings().KeepOnTop = false;
     QVERIFY(!Globals::TopMostWindowsExist());
 }
 

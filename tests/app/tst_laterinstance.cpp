@@ -6,7 +6,7 @@
 #include "ui/WindowRegistry.h"
 #include "TestMain.h"
 #include "system/IPC_Socket.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
 
 #include <QSignalSpy>
 
@@ -38,7 +38,7 @@ void tst_LaterInstance::noticeThenFrontThenQuit()
     QCOMPARE(m.buttons, QStringList{QStringLiteral("Close")});
     QCOMPARE(m.icon, Prompter::Icon::Caution);
     QVERIFY(quit.wait(5000));
-    QVERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
+    QVERIFY(TerminalControl::openTerminals().isEmpty());
     QVERIFY(!first.output().contains("opened"));
 }
 

@@ -5,8 +5,11 @@
 #include "app/App.h"
 #include "ui/WindowRegistry.h"
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "system/SerialPortList.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "terminal/window/TerminalControlOf.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -34,8 +37,8 @@ void tst_ModalPaths::init()
 void tst_ModalPaths::cleanup()
 {
     seams().setPrompter(std::move(m_scripted));
-    for (winTerm* w : WindowRegistry::openTerminals<winTerm>())
-        delete w;
+    for (TerminalControl* w : TerminalControl::openTerminals())
+        delete w->widget();
 }
 
 void tst_ModalPaths::windowClosedWhileAsking_data()
@@ -65,7 +68,7 @@ void tst_ModalPaths::windowClosedWhileAsking()
     app->GetSerialPorts(false, true);
 
     // As soon as a box is up, the window it belongs to is closed.
-    QPointer<winTerm> window;
+    QPointer<QWidget> window;
     QTimer closer;
     closer.setInterval(10);
     connect(&closer, &QTimer::timeout, this, [&] {
@@ -79,22 +82,24 @@ void tst_ModalPaths::windowClosedWhileAsking()
     if (when == "load") {
         // The window is made and loaded in one call; it is gone when the call returns.
         QTimer::singleShot(0, this, [&] {
-            const QList<winTerm*> now = WindowRegistry::openTerminals<winTerm>();
+            const QList<TerminalControl*> now = TerminalControl::openTerminals();
             if (!now.isEmpty())
-                window = now.last();
+                window = now.last()->widget();
         });
         QCOMPARE(app->ReadFolderItem(dir.filePath(QStringLiteral("absent.QuillmarSettings")), false), nullptr);
     } else {
-        window = app->NewTerminal();
-        QVERIFY(window);
-        window->settings().PortName = QStringLiteral("/dev/ttyQuillmarAbsent0");
+        TerminalControl* terminal = controlOf(app->NewTerminal());
+        QVERIFY(terminal);
+        window = terminal->widget();
+        terminal->terminalSettings().PortName = QStringLiteral("/dev/ttyQuillmarAbsent0");
         if (when == "connect")
-            window->DoConnect();
+            terminal->connectPort();
         else
-            app->ErrorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Broken."), QString(), window, false, 3);
+            app->ErrorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Broken."), QString(),
+                              TestTerminal::window(terminal), false, 3);
     }
     QTRY_VERIFY(!window);
-    QVERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
+    QVERIFY(TerminalControl::openTerminals().isEmpty());
 }
 
 QUILLMAR_TEST_MAIN(tst_ModalPaths)

@@ -5,11 +5,12 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "app/App.h"
+#include "TestTerminal.h"
 #include "app/CrashReport.h"
 #include "platform/PrefsFolder.h"
 #include "prefs/RecentFiles.h"
 #include "prefs/SessionStore.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
 
 using namespace TestFiles;
 
@@ -61,9 +62,9 @@ void tst_PrivateFiles::filesOfThePreferencesFolder()
         report.terminals << CrashReport::Terminal{QStringLiteral("a"), true, true, QStringLiteral("Port = NULL")};
         QVERIFY(report.appendTo(file));
     } else {
-        winTerm w;
+        TestTerminal w;
         TestSeams::prompter()->answerButton(QStringLiteral("OK"));
-        QVERIFY(w.SaveSettings(QStringLiteral("a"), false, true));
+        QVERIFY(w->saveSettingsFile(QStringLiteral("a"), false, true));
     }
     QCOMPARE(modeOf(file), 0600);
 }

@@ -8,6 +8,7 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "app/App.h"
+#include "TestTerminal.h"
 #include "automation/ScriptEngine.h"
 #include "ui/WindowRegistry.h"
 #include "remote/AppleEvent.h"
@@ -19,7 +20,7 @@
 #include "remote/Remote_Socket.h"
 #include "remote/ScriptEventDispatcher.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,7 +49,7 @@ private slots:
 private:
     static App* app() { return App::instance(); }
     static ScriptEngine& engine() { return *app()->mScriptEngine; }
-    static winTerm* window(qint64 id) { return app()->GetWindowFromID(id); }
+    static TerminalControl* window(qint64 id) { return TestTerminal::withId(id); }
     // A new window on the NULL connection.
     static qint64 newWindow();
     static void closeEverything();
@@ -69,22 +70,19 @@ qint64 tst_RemoteDispatch::newWindow()
 void tst_RemoteDispatch::closeEverything()
 {
     app()->SuppressDialogs = true;
-    QList<QPointer<winTerm>> terms;
+    QList<QPointer<QWidget>> terms;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<winTerm*>(w))
-            terms << t;
-    for (const QPointer<winTerm>& t : terms)
+        if (TerminalControl::of(w))
+            terms << w;
+    for (const QPointer<QWidget>& t : terms)
         delete t.data();
     app()->SuppressDialogs = false;
-    app()->FirstInstance = nullptr;
+    TestTerminal::forgetFirstInstance();
 }
 
 void tst_RemoteDispatch::received(qint64 id, const QByteArray& bytes)
 {
-    winTerm* w = window(id);
-    if (!w->RXBuffer)
-        w->RXBuffer = std::make_unique<CircularStringBuffer>(w->settings().RXBufferSize);
-    w->RXBuffer->append(bytes);
+    TestTerminal::receiveBufferMade(window(id))->append(bytes);
 }
 
 void tst_RemoteDispatch::initTestCase()
@@ -299,8 +297,9 @@ void tst_RemoteDispatch::scriptLoadPastTheStartupWindow()
     f.close();
     app()->AppIsStarting = true;
     app()->Event_NewDocument();
-    const QPointer<winTerm> first = app()->FirstInstance.data();
-    QVERIFY(first);
+    TerminalControl* firstControl = TestTerminal::firstInstance();
+    QVERIFY(firstControl);
+    const QPointer<QWidget> first = firstControl->widget();
     const QList<QByteArray> lines = runPacketClient(R"PY(
 s = conn()
 wid = int(sys.argv[2])
@@ -311,13 +310,13 @@ r = reply(s)
 print('LOADED', r[1], int(r[3]) != wid, flush=True)
 ask(s, 3, 23, 0)
 )PY",
-                                                    {QString::number(first->ID), file, changed ? "1" : "0"});
+                                                    {QString::number(TestTerminal::windowId(firstControl)), file, changed ? "1" : "0"});
     const QByteArray count = QByteArray(changed ? "2" : "1").toHex();
     QCOMPARE(lines, (changed ? QList<QByteArray>{"REPLY 1 255 255 " + QByteArray("True").toHex(), "LOADED 255 True",
                                                  "REPLY 3 255 255 " + count}
                              : QList<QByteArray>{"LOADED 255 True", "REPLY 3 255 255 " + count}));
     QCOMPARE(!first.isNull() && first->isVisible(), changed);
-    QVERIFY(!app()->FirstInstance);
+    QVERIFY(!TestTerminal::firstInstance());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 

@@ -1,9 +1,11 @@
 // In-process start-up: the first window opens untitled and the seams are the test doubles.
 #include "TestMain.h"
 #include "app/App.h"
+#include "TestTerminal.h"
 #include "prefs/PreferencesNew.h"
 #include "prefs/RecentFiles.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/window/TerminalControlOf.h"
 
 #include <QFile>
 #include <QMenu>
@@ -23,16 +25,16 @@ void tst_Startup::firstWindowIsUntitled()
 {
     QVERIFY(TestSeams::prompter());
     App::instance()->Start();
-    winTerm* w = nullptr;
+    TerminalControl* w = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<winTerm*>(top))
+        if (TerminalControl* t = TerminalControl::of(top))
             w = t;
     QVERIFY(w);
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    QCOMPARE(w->windowTitle(), QStringLiteral("Untitled_0"));
-    QCOMPARE(w->content()->size(), QSize(700, 480));
-    QPointer<winTerm> guard(w);
-    w->close();
+    QVERIFY(QTest::qWaitForWindowExposed(w->widget()));
+    QCOMPARE(w->widget()->windowTitle(), QStringLiteral("Untitled_0"));
+    QCOMPARE(TestTerminal::content(w)->size(), QSize(700, 480));
+    QPointer<QWidget> guard(w->widget());
+    w->widget()->close();
     QTRY_VERIFY(guard.isNull());
 }
 
@@ -85,14 +87,14 @@ void tst_Startup::applicationMenuState()
     QVERIFY(!enabled("RemoteStatus"));
     QCOMPARE(bar.findChild<QAction*>(QStringLiteral("RemoteStatus"))->text(), QStringLiteral("Disabled"));
 
-    winTerm* w = app->NewTerminal();
+    TerminalControl* w = controlOf(app->NewTerminal());
     app->mRecentFiles->Add(app->Pref->PrefsFile());
     app->SessionDocument = QStringLiteral("/tmp/x.QuillmarSession");
     app->Event_EnableMenuItems(&bar);
     QVERIFY(enabled("FileCloseAll"));
     QVERIFY(enabled("SessionShowSessionLocation"));
     QVERIFY(!recent->actions().isEmpty());
-    delete w;
+    delete w->widget();
 }
 
 QUILLMAR_TEST_MAIN(tst_Startup)

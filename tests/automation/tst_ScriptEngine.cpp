@@ -5,12 +5,12 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "app/App.h"
+#include "TestTerminal.h"
 #include "automation/ScriptCommands.h"
 #include "automation/ScriptEngine.h"
-#include "filetransfer/FileTransfer.h"
 #include "ui/WindowRegistry.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -46,7 +46,7 @@ private slots:
 private:
     static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
     static WindowRegistry& windows() { return *App::instance()->windowRegistry(); }
-    static winTerm* window(qint64 id) { return App::instance()->GetWindowFromID(int(id)); }
+    static TerminalControl* window(qint64 id) { return TestTerminal::withId(id); }
     // A new window on the NULL connection.
     static qint64 newWindow();
     static void closeEverything();
@@ -64,14 +64,14 @@ qint64 tst_ScriptEngine::newWindow()
 void tst_ScriptEngine::closeEverything()
 {
     App::instance()->SuppressDialogs = true;
-    QList<QPointer<winTerm>> terms;
+    QList<QPointer<QWidget>> terms;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<winTerm*>(w))
-            terms << t;
-    for (const QPointer<winTerm>& t : terms)
+        if (TerminalControl::of(w))
+            terms << w;
+    for (const QPointer<QWidget>& t : terms)
         delete t.data();
     App::instance()->SuppressDialogs = false;
-    App::instance()->FirstInstance = nullptr;
+    TestTerminal::forgetFirstInstance();
 }
 
 void tst_ScriptEngine::initTestCase()
@@ -96,7 +96,7 @@ void tst_ScriptEngine::cleanup()
 void tst_ScriptEngine::missingWindowGivesNeutralResults()
 {
     const qint64 id = newWindow();
-    winTerm* bystander = window(id);
+    TerminalControl* bystander = window(id);
     QVERIFY(bystander);
     const qint64 missing = id + 7;
     const QString file = m_dir.filePath(QStringLiteral("untouched.txt"));
@@ -129,7 +129,7 @@ void tst_ScriptEngine::missingWindowGivesNeutralResults()
         }
         QVERIFY2(result == neutral, c.name);
         QVERIFY2(!App::instance()->ScriptIsRunning, c.name);
-        QVERIFY2(!bystander->ScriptIsRunning, c.name);
+        QVERIFY2(!bystander->scripted(), c.name);
     }
     QCOMPARE(windows().idCount(), qint64(1));
     QVERIFY(!QFileInfo::exists(file));
@@ -141,12 +141,12 @@ void tst_ScriptEngine::guardIsClearedWhenTheWorkThrows()
     const qint64 id = newWindow();
     bool flagged = false;
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, engine().onWindow(id, 0, [&](TerminalControl& w) -> int {
-        flagged = w.scripted() && window(id)->ScriptIsRunning && App::instance()->ScriptIsRunning;
+        flagged = w.scripted() && window(id)->scripted() && App::instance()->ScriptIsRunning;
         throw std::runtime_error("failed in the middle");
     }));
     QVERIFY(flagged);
     QVERIFY(!App::instance()->ScriptIsRunning);
-    QVERIFY(!window(id)->ScriptIsRunning);
+    QVERIFY(!window(id)->scripted());
 }
 
 void tst_ScriptEngine::windowsByIdIndexAndName()
@@ -158,7 +158,7 @@ void tst_ScriptEngine::windowsByIdIndexAndName()
     QCOMPARE(engine().WindowCount(), qint64(3));
     QCOMPARE(engine().WindowName(1), QString("Untitled_1"));
     // Setting the port through the script leaves the window marked as changed.
-    QCOMPARE(window(b)->windowTitle(), QString("Untitled_1 *"));
+    QCOMPARE(window(b)->widget()->windowTitle(), QString("Untitled_1 *"));
 
     engine().CloseWindow(b);
     QTRY_COMPARE(engine().WindowCount(), qint64(2));
@@ -180,8 +180,8 @@ void tst_ScriptEngine::windowNames()
 {
     const qint64 first = newWindow();
     const qint64 second = newWindow();
-    window(first)->setWindowTitle(QStringLiteral(" Bench supply *"));
-    window(second)->setWindowTitle(QStringLiteral("Bench supply"));
+    window(first)->widget()->setWindowTitle(QStringLiteral(" Bench supply *"));
+    window(second)->widget()->setWindowTitle(QStringLiteral("Bench supply"));
     QCOMPARE(engine().WindowName(0), QString("Bench supply"));
     QCOMPARE(engine().WindowIDfromName(QStringLiteral("BENCH SUPPLY")), first);  // the earlier one
     QCOMPARE(engine().WindowIDfromName(QStringLiteral(" Bench supply")), qint64(-1));
@@ -192,7 +192,7 @@ void tst_ScriptEngine::frontmostWindow()
     const qint64 a = newWindow();
     const qint64 b = newWindow();
     const qint64 c = newWindow();
-    WindowRegistry::current()->bringToFront(window(a));
+    WindowRegistry::current()->bringToFront(window(a)->widget());
     QCOMPARE(engine().GetFrontmostWindow(), a);
 
     // A dialog in front is passed over.
@@ -208,18 +208,18 @@ void tst_ScriptEngine::frontmostWindow()
     // A window closed before its turn: nothing happens (the later call still comes).
     engine().SetFrontmostWindow(a, true);
     engine().SetFrontmostWindow(c, true);
-    delete window(a);
+    delete window(a)->widget();
     QTRY_COMPARE(engine().GetFrontmostWindow(), c);
 
     // Without True it is only shown.
-    window(b)->hide();
+    window(b)->widget()->hide();
     engine().SetFrontmostWindow(b, false);
-    QVERIFY(window(b)->isVisible());
-    window(b)->hide();
-    window(c)->hide();
+    QVERIFY(window(b)->widget()->isVisible());
+    window(b)->widget()->hide();
+    window(c)->widget()->hide();
     QCOMPARE(engine().GetFrontmostWindow(), qint64(-1));
     engine().ShowWindow(c);
-    QVERIFY(window(c)->isVisible());
+    QVERIFY(window(c)->widget()->isVisible());
 }
 
 void tst_ScriptEngine::settingsFiles()
@@ -229,7 +229,7 @@ void tst_ScriptEngine::settingsFiles()
     QVERIFY(engine().SetParameter(id, QStringLiteral("BaudRate"), QStringLiteral("19200")));
     QVERIFY(engine().SaveSetting(id, file));
     QVERIFY(TestFiles::readBytes(file).contains("BaudRate = 19200"));
-    QCOMPARE(window(id)->windowTitle(), QString("bench.QuillmarSettings"));
+    QCOMPARE(window(id)->widget()->windowTitle(), QString("bench.QuillmarSettings"));
 
     // The file a window shows is not opened twice, nor read again.
     QVERIFY(engine().SetParameter(id, QStringLiteral("BaudRate"), QStringLiteral("4800")));
@@ -254,7 +254,7 @@ void tst_ScriptEngine::settingsFiles()
     // A folder that cannot be written: False, no message, and the window keeps the path.
     const QString unwritable = m_dir.filePath(QStringLiteral("no-such-folder/x.QuillmarSettings"));
     QVERIFY(!engine().SaveSetting(id, unwritable));
-    QCOMPARE(window(id)->Document, unwritable);
+    QCOMPARE(window(id)->document(), unwritable);
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
@@ -262,8 +262,8 @@ void tst_ScriptEngine::closeWindowAsksNothing()
 {
     const qint64 id = newWindow();
     QVERIFY(QCoro::waitFor(engine().Connect(id)));
-    window(id)->Changed(true);
-    QPointer<winTerm> w = window(id);
+    TestTerminal::setChanged(window(id), true);
+    QPointer<QWidget> w = window(id)->widget();
     engine().CloseWindow(id);
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     QCOMPARE(window(id), nullptr);
@@ -274,7 +274,7 @@ void tst_ScriptEngine::closeWindowAsksNothing()
     engine().CloseWindow(kept);
     QVERIFY(window(kept));
     QVERIFY(TestSeams::desktop()->calls.contains(QStringLiteral("beep")));
-    QVERIFY(!window(kept)->ScriptIsRunning);
+    QVERIFY(!window(kept)->scripted());
 
     // Quit only starts the application's timer; the reply goes out first.
     engine().Quit();
@@ -344,7 +344,7 @@ void tst_ScriptEngine::portParameterThenConnect()
     QVERIFY(QCoro::waitFor(engine().Connect(id)));
     QVERIFY(peer->waitForConnection());
     QVERIFY(engine().IsConnected(id));
-    QVERIFY(!window(id)->ScriptIsRunning);
+    QVERIFY(!window(id)->scripted());
     QVERIFY(!App::instance()->ScriptIsRunning);
 
     // Connected already: True, and the connection is left alone.
@@ -360,16 +360,16 @@ void tst_ScriptEngine::connectFailuresAreOnlyRecorded()
     const qint64 id = newWindow();
     QVERIFY(engine().SetParameter(id, QStringLiteral("Port"), QStringLiteral("TCP:127.0.0.1:%1").arg(freeLocalPort())));
     QVERIFY(!QCoro::waitFor(engine().Connect(id)));
-    QVERIFY(!window(id)->LastConnectionErrorMessage.isEmpty());
+    QVERIFY(!TestTerminal::lastConnectionError(window(id)).isEmpty());
 
     // Settings that cannot be applied: no question, the reason stays readable.
     const QString missing = m_dir.filePath(QStringLiteral("no-such-device"));
     QVERIFY(engine().SetParameter(id, QStringLiteral("Port"), missing));
     QVERIFY(!QCoro::waitFor(engine().Connect(id)));
-    QVERIFY(!window(id)->LastConnectionErrorMessage.isEmpty());
+    QVERIFY(!TestTerminal::lastConnectionError(window(id)).isEmpty());
     QVERIFY(engine().SetParameter(id, QStringLiteral("Port"), QStringLiteral("TCP:nowhere")));
     QVERIFY(!QCoro::waitFor(engine().Connect(id)));
-    QCOMPARE(window(id)->LastConnectionErrorMessage, QString("Invalid TCP configuration."));
+    QCOMPARE(TestTerminal::lastConnectionError(window(id)), QString("Invalid TCP configuration."));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     QVERIFY(!App::instance()->ScriptIsRunning);
 }
@@ -401,7 +401,7 @@ void tst_ScriptEngine::readCounts()
     QFETCH(QByteArray, result);
     QFETCH(qint64, left);
     const qint64 id = newWindow();
-    window(id)->RXBuffer->append("abc");
+    window(id)->receiveBuffer()->append("abc");
     const ScriptCommand* c = ScriptCommands::byName(command);
     QVERIFY(c);
     ScriptArgs args{id};
@@ -452,7 +452,7 @@ void tst_ScriptEngine::sendTextFileNeedsARegularFile()
         path = QStringLiteral("relative.txt");
     const qint64 id = newWindow();
     QVERIFY(!engine().SendTextFile(id, path));
-    QVERIFY(window(id)->fileTransfer()->state().files.isEmpty());
+    QVERIFY(TestTerminal::sentFiles(window(id)).isEmpty());
     QCOMPARE(engine().BytesLeftToSend(id), qint64(0));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }

@@ -3,11 +3,12 @@
 // byte for byte, and captures started, appended to, paused and stopped on real files.
 #include "TestMain.h"
 #include "app/App.h"
+#include "TestTerminal.h"
 #include "automation/ScriptEngine.h"
-#include "filetransfer/FileTransfer.h"
 #include "ui/WindowRegistry.h"
 #include "filetransfer/XferTestSupport.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 using namespace XferTest;
 
@@ -25,7 +26,7 @@ private slots:
 
 private:
     static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
-    winTerm* window() const { return App::instance()->GetWindowFromID(m_id); }
+    TerminalControl* window() const { return TestTerminal::withId(m_id); }
     // Sends from the far end and waits until the window's receive buffer holds it.
     bool arrive(const QByteArray& bytes);
     std::unique_ptr<PtyPair> m_pair;
@@ -57,7 +58,8 @@ void tst_ScriptLinePeer::init()
 void tst_ScriptLinePeer::cleanup()
 {
     App::instance()->SuppressDialogs = true;
-    delete window();
+    if (TerminalControl* t = window())
+        delete t->widget();
     App::instance()->SuppressDialogs = false;
     m_peer.reset();
     m_pair.reset();
@@ -103,7 +105,7 @@ void tst_ScriptLinePeer::writeLinePerEnterSetting()
     QVERIFY(m_peer->expect(data + lineEnd));
     engine().Write(m_id, "!");
     QVERIFY(m_peer->expect("!"));
-    QVERIFY(!window()->ScriptIsRunning);
+    QVERIFY(!window()->scripted());
 }
 
 void tst_ScriptLinePeer::sendTextFileArrivesByteExact()
@@ -116,7 +118,7 @@ void tst_ScriptLinePeer::sendTextFileArrivesByteExact()
         bytes += char(b);
     const QString file = writeFile(m_dir->filePath("text.txt"), bytes);
     QVERIFY(engine().SendTextFile(m_id, file));
-    QCOMPARE(window()->fileTransfer()->state().files, QStringList{file});
+    QCOMPARE(TestTerminal::sentFiles(window()), QStringList{file});
     QCOMPARE(engine().GetParameter(m_id, "FileXferMode"), QString("Raw"));
     QVERIFY(QTest::qWaitFor([&] { return m_peer->received.size() >= bytes.size(); }, 30000));
     QVERIFY(m_peer->received == bytes);
@@ -172,7 +174,7 @@ void tst_ScriptLinePeer::captureStartAppendPauseStop()
     QVERIFY(!engine().CaptureStart(m_id, m_dir->filePath("no-such-folder/c.txt")));
     QVERIFY(!engine().CaptureAppend(m_id, "relative.txt"));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
-    QVERIFY(!window()->ScriptIsRunning);
+    QVERIFY(!window()->scripted());
 }
 
 QUILLMAR_TEST_MAIN(tst_ScriptLinePeer)

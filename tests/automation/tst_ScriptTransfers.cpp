@@ -3,11 +3,12 @@
 // time, and no question or message while the window is scripted.
 #include "TestMain.h"
 #include "app/App.h"
+#include "TestTerminal.h"
 #include "automation/ScriptEngine.h"
-#include "filetransfer/FileTransfer.h"
 #include "ui/WindowRegistry.h"
 #include "filetransfer/XferTestSupport.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QSignalSpy>
 
@@ -25,7 +26,7 @@ private slots:
 
 private:
     static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
-    winTerm* window() const { return App::instance()->GetWindowFromID(m_id); }
+    TerminalControl* window() const { return TestTerminal::withId(m_id); }
     bool waitTransferEnd();
     std::unique_ptr<PtyPair> m_pair;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -52,10 +53,12 @@ void tst_ScriptTransfers::init()
 
 void tst_ScriptTransfers::cleanup()
 {
-    QPointer<winTerm> w = window();
-    if (w && w->fileTransfer()->state().xm && w->fileTransfer()->state().xm->isRunning()) {
-        w->fileTransfer()->state().xm->Cancel = true;
-        QSignalSpy(w->fileTransfer()->state().xm.get(), &multiModem::finished).wait(10000);
+    TerminalControl* t = window();
+    QPointer<QWidget> w = t ? t->widget() : nullptr;
+    multiModem* xm = t ? TestTerminal::transfer(t) : nullptr;
+    if (w && xm && xm->isRunning()) {
+        xm->Cancel = true;
+        QSignalSpy(xm, &multiModem::finished).wait(10000);
     }
     App::instance()->SuppressDialogs = true;
     delete w.data();
@@ -65,12 +68,12 @@ void tst_ScriptTransfers::cleanup()
 
 bool tst_ScriptTransfers::waitTransferEnd()
 {
-    winTerm* w = window();
-    if (!w || !w->fileTransfer()->state().xm)
+    TerminalControl* w = window();
+    if (!w || !TestTerminal::transfer(w))
         return false;
-    if (w->fileTransfer()->state().xm->isRunning() && !QSignalSpy(w->fileTransfer()->state().xm.get(), &multiModem::finished).wait(60000))
+    if (TestTerminal::transfer(w)->isRunning() && !QSignalSpy(TestTerminal::transfer(w), &multiModem::finished).wait(60000))
         return false;
-    return QTest::qWaitFor([w] { return w->fileTransfer()->state().xm->isDone; }, 5000);
+    return QTest::qWaitFor([w] { return TestTerminal::transfer(w)->isDone; }, 5000);
 }
 
 void tst_ScriptTransfers::sendFilesLeavesOutWhatIsNoFile()
@@ -85,15 +88,15 @@ void tst_ScriptTransfers::sendFilesLeavesOutWhatIsNoFile()
 
     const QStringList paths{fileA, m_dir->filePath("out"), m_dir->filePath("out/none.bin"), "b.bin", fileB};
     QVERIFY(!engine().SendFiles(m_id, paths, multiModem::YMODEM));
-    QCOMPARE(window()->fileTransfer()->state().files, QStringList({fileA, fileB}));
-    QCOMPARE(window()->settings().FileXferMode, int(multiModem::YMODEM));
-    QVERIFY(window()->ScriptIsRunning);  // for the whole transfer
+    QCOMPARE(TestTerminal::sentFiles(window()), QStringList({fileA, fileB}));
+    QCOMPARE(window()->terminalSettings().FileXferMode, int(multiModem::YMODEM));
+    QVERIFY(window()->scripted());  // for the whole transfer
 
     // A second transfer on the same connection is refused and changes nothing.
     QVERIFY(!engine().SendFiles(m_id, {fileA}, multiModem::XMODEM));
     QVERIFY(!engine().ReceiveFiles(m_id, m_dir->filePath("in/x.bin"), multiModem::XMODEM));
-    QCOMPARE(window()->fileTransfer()->state().files, QStringList({fileA, fileB}));
-    QCOMPARE(window()->fileTransfer()->state().ReceiveFolderitem, QString());
+    QCOMPARE(TestTerminal::sentFiles(window()), QStringList({fileA, fileB}));
+    QCOMPARE(TestTerminal::receiveTarget(window()), QString());
 
     QVERIFY(waitTransferEnd());
     QVERIFY(rb.waitFinished());
@@ -101,7 +104,7 @@ void tst_ScriptTransfers::sendFilesLeavesOutWhatIsNoFile()
     QCOMPARE(readFile(m_dir->filePath("in/b.bin")), b);
     QCOMPARE(QDir(m_dir->filePath("in")).count(), 4u);  // ".", ".." and the two files
     QCOMPARE(engine().FileTransferStatus(m_id), qint64(2));
-    QVERIFY(!window()->ScriptIsRunning);
+    QVERIFY(!window()->scripted());
     QCOMPARE(engine().GetParameter(m_id, "FileXferMode"), QString("YMODEM"));
     QCOMPARE(engine().FileTransferStatus(m_id), qint64(2));  // kept until the next one
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
@@ -110,7 +113,7 @@ void tst_ScriptTransfers::sendFilesLeavesOutWhatIsNoFile()
 void tst_ScriptTransfers::receiveFilesIntoAFile()
 {
     QVERIFY(!engine().ReceiveFiles(m_id, "x.bin", multiModem::XMODEMCRC));  // relative
-    QVERIFY(!window()->fileTransfer()->state().xm);
+    QVERIFY(!TestTerminal::transfer(window()));
 
     const QByteArray a = randomBytes(1000, 13);
     const QString source = writeFile(m_dir->filePath("a.bin"), a);
@@ -118,14 +121,14 @@ void tst_ScriptTransfers::receiveFilesIntoAFile()
     Lrzsz sx;
     sx.start("sx", {"-q", "-b", source}, m_pair->pathB(), m_dir->path());
     QVERIFY(engine().ReceiveFiles(m_id, target, multiModem::XMODEMCRC));
-    QCOMPARE(window()->fileTransfer()->state().ReceiveFolderitem, m_dir->filePath("x.bin"));
-    QCOMPARE(window()->settings().FileXferMode, int(multiModem::XMODEMCRC));
+    QCOMPARE(TestTerminal::receiveTarget(window()), m_dir->filePath("x.bin"));
+    QCOMPARE(window()->terminalSettings().FileXferMode, int(multiModem::XMODEMCRC));
     QVERIFY(QTest::qWaitFor([&] { return engine().FileTransferStatus(m_id) != 0; }, 5000));
     QVERIFY(waitTransferEnd());
     QVERIFY(sx.waitFinished());
     QVERIFY(isPaddedCopy(readFile(m_dir->filePath("x.bin")), a, 128));
     QCOMPARE(engine().FileTransferStatus(m_id), qint64(1024));
-    QVERIFY(!window()->ScriptIsRunning);
+    QVERIFY(!window()->scripted());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
@@ -133,10 +136,10 @@ void tst_ScriptTransfers::xmodemWithoutAFileFails()
 {
     // XMODEM sends one file: with none it ends as failed at once.
     QVERIFY(!engine().SendFiles(m_id, {m_dir->path()}, multiModem::XMODEM1K));
-    QVERIFY(window()->fileTransfer()->state().files.isEmpty());
+    QVERIFY(TestTerminal::sentFiles(window()).isEmpty());
     QVERIFY(waitTransferEnd());
     QCOMPARE(engine().FileTransferStatus(m_id), qint64(-1));
-    QVERIFY(!window()->ScriptIsRunning);
+    QVERIFY(!window()->scripted());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 

@@ -6,9 +6,11 @@
 #include "PtyPair.h"
 #include "TestMain.h"
 #include "app/App.h"
+#include "TestTerminal.h"
 #include "connection/DataConnection.h"
 #include "system/SerialPortList.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -53,21 +55,21 @@ void tst_IdleTicks::ticksNeverWalkTheDevices()
     App* app = App::instance();
     QVERIFY(!app->Ports().isEmpty());
 
-    winTerm w;
-    w.ConnectionTimer()->stop();
-    w.DeviceMonitor()->stop();
-    w.tPort()->setConnectionType(DataConnection::Serial);
-    w.settings().PortName = listed ? pty.pathA() : QStringLiteral("/dev/ttyQuillmarAbsent0");
+    TestTerminal w;
+    TestTerminal::connectionTimer(w.control())->stop();
+    TestTerminal::deviceMonitor(w.control())->stop();
+    w->connection()->setConnectionType(DataConnection::Serial);
+    w->terminalSettings().PortName = listed ? pty.pathA() : QStringLiteral("/dev/ttyQuillmarAbsent0");
     for (int i = 0; i < 3; ++i) {  // first draws load pictures and fonts
-        w.ConnectionTimerAction();
-        w.DeviceMonitorAction(false);
+        TestTerminal::connectionTick(w.control());
+        TestTerminal::deviceMonitorTick(w.control(), false);
     }
 
     const qint64 before = readCalls();
     QVERIFY(before >= 0);
     for (int i = 0; i < 20; ++i) {
-        w.ConnectionTimerAction();
-        w.DeviceMonitorAction(false);
+        TestTerminal::connectionTick(w.control());
+        TestTerminal::deviceMonitorTick(w.control(), false);
     }
     const qint64 reads = readCalls() - before - 1;  // less the read of the count itself
     QVERIFY2(reads < 20, qPrintable(QStringLiteral("%1 reads in 20 ticks").arg(reads)));

@@ -4,9 +4,11 @@
 #include "ListedPorts.h"
 #include "PtyPair.h"
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "connection/DataConnection.h"
 #include "system/SerialPortList.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QFile>
 #include <QLabel>
@@ -25,11 +27,11 @@ void tst_PortInfoTooltip::speedsLinuxDoesNotReportAreUnavailable()
     QTemporaryDir lists;
     QVERIFY(listOnlyPort(lists, pty.pathA()));
 
-    winTerm w;
-    w.tPort()->setConnectionType(DataConnection::Serial);
-    w.settings().PortName = pty.pathA();
-    w.SetStatusLabels();
-    QCOMPARE(w.labStatus(0)->toolTip(), QStringLiteral("Input Driver Name: %1\nOutput Driver Name: %1\n"
+    TestTerminal w;
+    w->connection()->setConnectionType(DataConnection::Serial);
+    w->terminalSettings().PortName = pty.pathA();
+    TestTerminal::setStatusLabels(w.control());
+    QCOMPARE(TestTerminal::statusLabel(w.control(), 0)->toolTip(), QStringLiteral("Input Driver Name: %1\nOutput Driver Name: %1\n"
                                                        "Rated Speed: unavailable\nMaximum Speed: unavailable")
                                             .arg(pty.pathA()));
 }

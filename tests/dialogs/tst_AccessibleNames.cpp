@@ -1,6 +1,7 @@
 // What a screen reader hears: every control that takes the keyboard focus, in every window
 // of the program, has a name, and no two controls of one window share it.
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "app/App.h"
 #include "chart/TraceProperySet.h"
 #include "dialogs/CustomValueDialog.h"
@@ -17,7 +18,9 @@
 #include "dialogs/winSendString.h"
 #include "dialogs/winTCPconfig.h"
 #include "terminal/settings/KeywordFormatSet.h"
-#include "terminal/window/winTerm.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "windows/AboutWindow.h"
 #include "windows/winHelp.h"
 
@@ -111,7 +114,7 @@ private slots:
     void everyFocusableControlHasItsOwnName();
 
 private:
-    QPointer<winTerm> m_w;
+    QPointer<QWidget> m_w;
 };
 
 void tst_AccessibleNames::init()
@@ -134,7 +137,7 @@ void tst_AccessibleNames::cleanup()
     delete winHelp::current();
     delete AboutWindow::current();
     if (m_w)
-        m_w->isClosing = true;
+        TestTerminal::markClosing(TerminalControl::of(m_w));
     delete m_w;
     App::instance()->ExpertMode = false;
 }
@@ -142,10 +145,10 @@ void tst_AccessibleNames::cleanup()
 void tst_AccessibleNames::everyFocusableControlHasItsOwnName()
 {
     App* app = App::instance();
-    m_w = new winTerm;
-    m_w->settings().PortName = QStringLiteral("NULL");
-    m_w->settings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
-    m_w->ShowToolbar(true);
+    m_w = TestTerminal::create()->widget();
+    TerminalControl::of(m_w)->terminalSettings().PortName = QStringLiteral("NULL");
+    TerminalControl::of(m_w)->terminalSettings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
+    TestTerminal::showToolbar(TerminalControl::of(m_w), true);
     m_w->show();
     QStringList problems;
 
@@ -153,7 +156,7 @@ void tst_AccessibleNames::everyFocusableControlHasItsOwnName()
     // click without taking the focus: the LEDs, the quick menu and the toolbar's overflow.
     QMap<QWidget*, QString> terminal;
     for (int view : {0, 1, 2}) {
-        m_w->SwitchViewerMode(view);
+        TestTerminal::switchView(TerminalControl::of(m_w), view);
         collectAccessibleNames(m_w, terminal);
     }
     for (const char* name : {"LEDTX", "LEDRX", "LEDStat", "popStatus", "qt_toolbar_ext_button", "txtLine",
@@ -166,8 +169,8 @@ void tst_AccessibleNames::everyFocusableControlHasItsOwnName()
     QCOMPARE(m_w->findChildren<QWidget*>(QStringLiteral("LEDStat")).size(), 6);
     problems << nameProblems(QStringLiteral("winTerm"), terminal);
 
-    m_w->DoOptions(false);
-    QPointer<WinConnOptions> options = qobject_cast<WinConnOptions*>(m_w->mWinConnOptions.data());
+    TestTerminal::openOptions(TerminalControl::of(m_w), false);
+    QPointer<WinConnOptions> options = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(TerminalControl::of(m_w)));
     QVERIFY(options);
     problems << pagedNameProblems(options, options->lbPages());
     const auto check = [&](QWidget* d) {

@@ -3,6 +3,7 @@
 // control reaches out of its parent. With QUILLMAR_SHOTS set to a folder, the options dialog
 // is drawn there at the design font and at 11 pt, under a light palette.
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "app/App.h"
 #include "dialogs/CustomValueDialog.h"
 #include "dialogs/WinFind.h"
@@ -17,7 +18,9 @@
 #include "dialogs/winTCPconfig.h"
 #include "chart/TraceProperySet.h"
 #include "terminal/settings/KeywordFormatSet.h"
-#include "terminal/window/winTerm.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -133,7 +136,7 @@ private:
     QStringList checkPages(QWidget* window, QListWidget* pages);
     QFont m_font;
     QPalette m_palette;
-    QPointer<winTerm> m_w;
+    QPointer<QWidget> m_w;
 };
 
 void tst_DialogFontSizes::initTestCase()
@@ -158,7 +161,7 @@ void tst_DialogFontSizes::cleanup()
         QVERIFY(QTest::qWaitFor([&] { return !p; }, 5000));
     }
     if (m_w)
-        m_w->isClosing = true;
+        TestTerminal::markClosing(TerminalControl::of(m_w));
     delete m_w;
     App::instance()->ExpertMode = false;
     QApplication::setFont(m_font);
@@ -195,14 +198,14 @@ void tst_DialogFontSizes::captionsFitAtEveryFontSize()
     setAppPointSize(points);
     App* app = App::instance();
     app->ExpertMode = true;  // the Advanced page too
-    m_w = new winTerm;
-    m_w->settings().PortName = QStringLiteral("NULL");
-    m_w->settings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
+    m_w = TestTerminal::create()->widget();
+    TerminalControl::of(m_w)->terminalSettings().PortName = QStringLiteral("NULL");
+    TerminalControl::of(m_w)->terminalSettings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
     QStringList problems;
 
     // The options dialog, page by page, and the sub-dialogs it opens.
-    m_w->DoOptions(false);
-    QPointer<WinConnOptions> options = qobject_cast<WinConnOptions*>(m_w->mWinConnOptions.data());
+    TestTerminal::openOptions(TerminalControl::of(m_w), false);
+    QPointer<WinConnOptions> options = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(TerminalControl::of(m_w)));
     QVERIFY(options);
     problems << checkPages(options, options->lbPages());
     const auto check = [&](QWidget* d) {
@@ -247,10 +250,10 @@ void tst_DialogFontSizes::optionsDialogShots()
     QApplication::setPalette(light);
     for (const qreal points : {m_font.pointSizeF(), 11.0}) {
         setAppPointSize(points);
-        m_w = new winTerm;
-        m_w->settings().PortName = QStringLiteral("NULL");
-        m_w->DoOptions(false);
-        QPointer<WinConnOptions> d = qobject_cast<WinConnOptions*>(m_w->mWinConnOptions.data());
+        m_w = TestTerminal::create()->widget();
+        TerminalControl::of(m_w)->terminalSettings().PortName = QStringLiteral("NULL");
+        TestTerminal::openOptions(TerminalControl::of(m_w), false);
+        QPointer<WinConnOptions> d = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(TerminalControl::of(m_w)));
         QVERIFY(d);
         const QString size = QString::number(points, 'g', 3).replace(u'.', u'_');
         QVERIFY(d->grab().save(QDir(folder).filePath(QStringLiteral("options-%1pt-first.png").arg(size))));
@@ -269,7 +272,7 @@ void tst_DialogFontSizes::optionsDialogShots()
         d->lbPages()->setCurrentRow(9);  // the toolbar's icons
         QVERIFY(d->grab().save(QDir(folder).filePath(QStringLiteral("options-%1pt-toolbar.png").arg(size))));
         d->btnCancel()->click();
-        m_w->isClosing = true;
+        TestTerminal::markClosing(TerminalControl::of(m_w));
         delete m_w;
     }
 }

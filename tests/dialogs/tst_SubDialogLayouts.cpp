@@ -2,6 +2,7 @@
 // fit their controls, and the dialog drawn (written as a PNG into $QUILLMAR_SCREENSHOTS when
 // that is set, to look at).
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "dialogs/CustomValueDialog.h"
 #include "dialogs/connoptions/ConnOptionsFakes.h"
 #include "dialogs/winCaptureFilename.h"
@@ -10,7 +11,9 @@
 #include "dialogs/winKeywordFormats.h"
 #include "dialogs/winTCPconfig.h"
 #include "terminal/settings/KeywordFormatSet.h"
-#include "terminal/window/winTerm.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -29,7 +32,7 @@ private:
     SettingsSubDialog* make(const QString& which);
     std::unique_ptr<FakeOptionsTerminal> m_t;
     QPointer<WinConnOptions> m_d;
-    QPointer<winTerm> m_w;
+    QPointer<QWidget> m_w;
 };
 
 void tst_SubDialogLayouts::init()
@@ -37,8 +40,8 @@ void tst_SubDialogLayouts::init()
     TestSeams::reset();
     m_t = std::make_unique<FakeOptionsTerminal>();
     m_d = new WinConnOptions(*m_t, m_t->host.get());
-    m_w = new winTerm;
-    m_w->settings().PortName = "NULL";
+    m_w = TestTerminal::create()->widget();
+    TerminalControl::of(m_w)->terminalSettings().PortName = "NULL";
     m_w->setWindowTitle("Lab bench *");
 }
 
@@ -47,7 +50,7 @@ void tst_SubDialogLayouts::cleanup()
     delete m_d;
     m_t.reset();
     if (m_w)
-        m_w->isClosing = true;
+        TestTerminal::markClosing(TerminalControl::of(m_w));
     delete m_w;
 }
 
@@ -62,7 +65,7 @@ SettingsSubDialog* tst_SubDialogLayouts::make(const QString& which)
     if (which == "winCustomPort")
         return new winCustomPort(m_w);
     if (which == "winCaptureFilename") {
-        m_w->CustomCaptureName = "Capture 2024-05-01 10-11-12-345.txt";
+        DialogTerminal::of(m_w)->customCaptureName() = "Capture 2024-05-01 10-11-12-345.txt";
         return new winCaptureFilename(m_w);
     }
     if (which == "winFileXferConfig")

@@ -4,9 +4,10 @@
 // read back after a reset gives the same text again.
 #include "FuzzSupport.h"
 #include "TestSeams.h"
+#include "TestTerminal.h"
 #include "formats/SettingBounds.h"
 #include "terminal/settings/SettingsText.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -26,13 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString taken = SettingsText::extractSettings(QStringLiteral("TxMacro"), rest);
     SettingsText::restoreSettings(QStringLiteral("TxMacro"), taken, rest);
 
-    static winTerm* window = nullptr;
+    static TerminalControl* window = nullptr;
     if (!window)
-        window = new winTerm;
+        window = TestTerminal::create();
     TestSeams::reset();
-    window->ApplySettings(QString());
-    window->ApplySettings(text);
-    const QString written = window->RetrieveSettings(true, true);
+    window->applySettingsText(QString());
+    window->applySettingsText(text);
+    const QString written = window->settingsText(true, true);
     for (const QString& line : SettingsText::lines(written)) {
         const auto kv = SettingsText::parseLine(line);
         if (!kv)
@@ -43,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     // Repeatable keys (macros, keyword rules, traces) add entries: read back from a reset.
-    window->ApplySettings(QString());
-    window->ApplySettings(written);
-    const QString again = window->RetrieveSettings(true, true);
+    window->applySettingsText(QString());
+    window->applySettingsText(written);
+    const QString again = window->settingsText(true, true);
     if (again != written) {
         const QStringList a = written.split(u'\n'), b = again.split(u'\n');
         for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)

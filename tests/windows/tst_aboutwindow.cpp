@@ -3,10 +3,13 @@
 // that opens the web site however the click ends, and texts that fit their places whole
 // with whatever font is installed.
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "TestWidgets.h"
 #include "app/App.h"
 #include "windows/AboutWindow.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "terminal/window/TerminalControlOf.h"
 #include "windows/CreditsMarkup.h"
 
 #include <QLabel>
@@ -194,13 +197,13 @@ void tst_AboutWindow::keptOnTopWithTheTerminals()
     AboutWindow::current()->close();
     QVERIFY(QTest::qWaitFor([] { return !AboutWindow::current(); }, 5000));
 
-    winTerm* term = App::instance()->NewTerminal();
-    term->settings().KeepOnTop = true;
-    term->show();
+    TerminalControl* term = controlOf(App::instance()->NewTerminal());
+    term->terminalSettings().KeepOnTop = true;
+    term->widget()->show();
     AboutWindow::instance()->Show(true);
     QVERIFY(desktop->calls.contains(QStringLiteral("onTop 1")));
     AboutWindow::current()->close();
-    delete term;
+    delete term->widget();
 }
 
 QUILLMAR_TEST_MAIN(tst_AboutWindow)

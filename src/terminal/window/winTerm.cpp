@@ -667,3 +667,6 @@ LED* winTerm::LEDStat(int index) const { return index >= 0 && index < 6 ? m_LEDS
 LED* winTerm::LEDRX() const { return m_LEDRX; }
 ToolButtonCanvas* winTerm::popStatus() const { return m_popStatus; }
 NewBevelButton* winTerm::btnHistory() const { return m_btnHistory; }
+
+// The window's meta-object is compiled here, with the window's own files, not with every other class's.
+#include "moc_winTerm.cpp"

@@ -2,9 +2,10 @@
 // same text a window ends with (the window's effects only act on the window), and a copy of
 // it carries every setting into another window.
 #include "TestMain.h"
+#include "TestTerminal.h"
+#include "terminal/control/TerminalControl.h"
 #include "terminal/settings/SettingsKeyTable.h"
 #include "terminal/settings/TerminalSettings.h"
-#include "terminal/window/winTerm.h"
 
 class tst_TerminalSettings : public QObject {
     Q_OBJECT
@@ -41,31 +42,31 @@ void tst_TerminalSettings::valueMatchesWindow_data()
 void tst_TerminalSettings::valueMatchesWindow()
 {
     QFETCH(QString, text);
-    winTerm w;
-    w.ApplySettings(QString());
-    w.ApplySettings(text);
+    TestTerminal w;
+    w->applySettingsText(QString());
+    w->applySettingsText(text);
     TerminalSettings value;
     SettingsKeys::applyText(value, QString());
     SettingsKeys::applyText(value, text);
     // The window writes its own place and the rates it offers; the value alone, what it holds.
     SettingsKeys::WriteOptions options;
     options.excludeWindowPos = true;
-    options.baudRates = &w.BaudRates;
-    QCOMPARE(SettingsKeys::text(value, options), w.RetrieveSettings(true, false));
+    options.baudRates = &TestTerminal::baudRates(w.control());
+    QCOMPARE(SettingsKeys::text(value, options), w->settingsText(true, false));
 }
 
 void tst_TerminalSettings::copyCarriesEverySetting()
 {
-    winTerm source;
-    source.ApplySettings(QString());
-    source.ApplySettings(QString::fromUtf8(kRichText));
-    const TerminalSettings copy = source.settings();
+    TestTerminal source;
+    source->applySettingsText(QString());
+    source->applySettingsText(QString::fromUtf8(kRichText));
+    const TerminalSettings copy = source->terminalSettings();
 
-    winTerm target;
-    target.ApplySettings(QString());
-    QVERIFY(target.RetrieveSettings(true, false) != source.RetrieveSettings(true, false));
-    target.settings() = copy;
-    QCOMPARE(target.RetrieveSettings(true, false), source.RetrieveSettings(true, false));
+    TestTerminal target;
+    target->applySettingsText(QString());
+    QVERIFY(target->settingsText(true, false) != source->settingsText(true, false));
+    target->terminalSettings() = copy;
+    QCOMPARE(target->settingsText(true, false), source->settingsText(true, false));
 }
 
 QUILLMAR_TEST_MAIN(tst_TerminalSettings)

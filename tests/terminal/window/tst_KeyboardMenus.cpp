@@ -1,9 +1,11 @@
 // Menus from the keyboard: Alt with a menu's underlined letter opens that menu, in the
 // terminal window and in the Help window.
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "app/App.h"
 #include "controls/NewEditField.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "windows/winHelp.h"
 
 #include <QMenu>
@@ -35,19 +37,20 @@ private slots:
 private:
     bool openTerminal();
     static winHelp* openHelp();
-    QPointer<winTerm> m_w;
+    QPointer<QWidget> m_w;
 };
 
 // A terminal window, active, with the plain view focused.
 bool tst_KeyboardMenus::openTerminal()
 {
-    m_w = new winTerm;
-    m_w->settings().PortName = QStringLiteral("NULL");
+    TerminalControl* terminal = TestTerminal::create();
+    m_w = terminal->widget();
+    terminal->terminalSettings().PortName = QStringLiteral("NULL");
     m_w->show();
     m_w->activateWindow();
     if (!QTest::qWaitForWindowActive(m_w))
         return false;
-    m_w->txtData->setFocus();
+    TestTerminal::plainTextField(terminal)->setFocus();
     return true;
 }
 
@@ -73,7 +76,7 @@ void tst_KeyboardMenus::cleanup()
     closeMenus();
     delete winHelp::current();
     if (m_w)
-        m_w->isClosing = true;
+        TestTerminal::markClosing(TerminalControl::of(m_w));
     delete m_w;
 }
 

@@ -1,0 +1,91 @@
+// Terminal windows for tests that reach them through the window's interfaces
+// (TerminalControl, DialogTerminal) and the few calls below. Only TestTerminal.cpp includes
+// the window's class, so a test written on this is not recompiled when that class changes.
+//
+//   TestTerminal w;                        // a new window, deleted with w unless gone before
+//   w->applySettingsText(text);            // TerminalControl
+//   TestTerminal::connectionTick(w.control());
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class CircularStringBuffer;
+class DialogTerminal;
+class QLabel;
+class QTimer;
+class TerminalControl;
+class multiModem;
+class winTerm;
+
+class TestTerminal {
+public:
+    // A new terminal window, not shown; it joins the application's window registry.
+    TestTerminal();
+    ~TestTerminal();
+    TestTerminal(const TestTerminal&) = delete;
+    TestTerminal& operator=(const TestTerminal&) = delete;
+
+    // A new window owned by the caller (delete control->widget()).
+    static TerminalControl* create();
+
+    TerminalControl* control() const { return m_control; }
+    TerminalControl* operator->() const { return m_control; }
+    // The window itself; nullptr once it has been deleted.
+    QWidget* widget() const { return m_widget; }
+    DialogTerminal* dialogs() const;
+    // The window as the application's calls take it (declared only: pass it on).
+    static winTerm* window(TerminalControl* t);
+
+    // ---- What the interfaces do not hand out ----
+    // The plain view's text field in use (wrapping or not, by the settings).
+    static QWidget* plainTextField(TerminalControl* t);
+    // The window's content area (below the menu bar and toolbar).
+    static QWidget* content(TerminalControl* t);
+    // The window with that ID in the application (nullptr for none), and its ID.
+    static TerminalControl* withId(qint64 id);
+    static int windowId(TerminalControl* t);
+    // The application's untouched start-up window (nullptr for none), and forgetting it.
+    static TerminalControl* firstInstance();
+    static void forgetFirstInstance();
+    // The window's timers: the connection tick and the device monitor.
+    static QTimer* connectionTimer(TerminalControl* t);
+    static QTimer* deviceMonitor(TerminalControl* t);
+    // One tick of each, as their timers run them.
+    static void connectionTick(TerminalControl* t);
+    static void deviceMonitorTick(TerminalControl* t, bool closedByError);
+    // The status bar's labels, set from the settings and the connection.
+    static void setStatusLabels(TerminalControl* t);
+    static QLabel* statusLabel(TerminalControl* t, int index);
+    // The rates the window offers for its port.
+    static const QList<int>& baudRates(TerminalControl* t);
+    // The window's mark that its port is open, set without opening one.
+    static void markPortOpen(TerminalControl* t, bool open);
+    // The receive buffer, made at the settings' size when the window has none yet.
+    static CircularStringBuffer* receiveBufferMade(TerminalControl* t);
+    // The files of the last send (set by a send or setSentFiles).
+    static QStringList sentFiles(TerminalControl* t);
+    // The running or last transfer's task (nullptr when none) and its receive target.
+    static multiModem* transfer(TerminalControl* t);
+    static QString receiveTarget(TerminalControl* t);
+    // The message of the last connection error; empty for none.
+    static QString lastConnectionError(TerminalControl* t);
+    // Marks the window as closing (its close accepted), so that what it still owns goes quietly.
+    static void markClosing(TerminalControl* t);
+    // Opens the connection options over the window; the options dialog while it is open.
+    static void openOptions(TerminalControl* t, bool modal);
+    static QWidget* optionsDialog(TerminalControl* t);
+    // Shows or hides the toolbar; switches the view (0 plain, 1 hex, 2 chart, 3 raster).
+    static void showToolbar(TerminalControl* t, bool show);
+    static void switchView(TerminalControl* t, int view);
+    // Marks the settings changed (as an edit does).
+    static void setChanged(TerminalControl* t, bool changed);
+
+private:
+    TerminalControl* m_control = nullptr;
+    QPointer<QWidget> m_widget;
+};
