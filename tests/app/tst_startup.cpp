@@ -1,5 +1,6 @@
 // In-process start-up: the first window opens untitled and the seams are the test doubles.
 #include "TestMain.h"
+#include "FakeSerialDevices.h"
 #include "prefs/PreferencesNew.h"
 #include "prefs/RecentFiles.h"
 #include "terminal/window/winTerm.h"
@@ -21,7 +22,22 @@ private slots:
 void tst_Startup::firstWindowIsUntitled()
 {
     QVERIFY(TestSeams::prompter());
+    // The ports are scanned once the first window is on screen, and before its settings
+    // take the first port as the default.
+    auto devices = std::make_unique<FakeSerialDevices>();
+    FakeSerialDevices* fake = devices.get();
+    fake->devices = {FakeSerialDevices::device(QStringLiteral("/dev/ttyFAKE0"))};
+    QStringList shownAtScan;
+    fake->onCount = [&shownAtScan] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<winTerm*>(top) && top->isVisible())
+                shownAtScan << top->windowTitle();
+    };
+    App::instance()->serialPortList().setEnumerator(std::move(devices));
     App::instance()->Start();
+    QCOMPARE(fake->counts, 1);
+    QCOMPARE(shownAtScan.size(), 1);
+    fake->onCount = nullptr;
     winTerm* w = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* t = qobject_cast<winTerm*>(top))
@@ -30,6 +46,7 @@ void tst_Startup::firstWindowIsUntitled()
     QVERIFY(QTest::qWaitForWindowExposed(w));
     QCOMPARE(w->windowTitle(), QStringLiteral("Untitled_0"));
     QCOMPARE(w->content()->size(), QSize(700, 480));
+    QCOMPARE(w->settings().PortName, QStringLiteral("/dev/ttyFAKE0"));
     QPointer<winTerm> guard(w);
     w->close();
     QTRY_VERIFY(guard.isNull());
