@@ -5,7 +5,8 @@
 # QUILLMAR defaults to build-bench/quillmar (make bench), OTHER to cutecom. More programs may
 # follow (two Quillmar builds before and after a change, then the reference): each is
 # compared with the last one named, run by run. A program is a command line split at blanks,
-# so "LD_LIBRARY_PATH=/old /old/quillmar" runs a copied build.
+# so "LD_LIBRARY_PATH=/old /old/quillmar" runs a copied build. With MOVED=1 every run
+# is the first start after the program moved (bench/as_moved.sh wraps each program).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-11}
@@ -31,7 +32,11 @@ homeFor() {
 }
 commands=()
 for i in "${!programs[@]}"; do
-  commands+=("$(homeFor "p$i") ${programs[$i]}")
+  if [[ ${MOVED:-0} == 1 ]]; then
+    commands+=("$(homeFor "p$i") $here/bench/as_moved.sh ${programs[$i]}")
+  else
+    commands+=("$(homeFor "p$i") ${programs[$i]}")
+  fi
 done
 if [[ -n ${DISPLAY:-} ]]; then
   exec "$tool" -n "$runs" "${commands[@]}"

@@ -29,7 +29,8 @@ App::App(int& argc, char** argv) : QApplication(argc, argv), m_windowRegistry(st
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
     scriptIsRunningHook = [this] { return ScriptIsRunning; };
     showRemoteMenuHook = [this](bool visible) { ShowRemoteMenu(visible); };
-    associateFileTypesHook = [this] { AssociateFileTypes(); };
+    // The icons are scaled and written as PNG files: after the first window is on screen.
+    associateFileTypesHook = [this] { runAfterFirstWindow([this] { AssociateFileTypes(); }); };
     showPreferencesWindowHook = [] { WinPrefs::showModal(); };
     localIPHook = [] { return GetLocalIP(); };
     bindTerminalWindows();
@@ -62,10 +63,21 @@ QDateTime App::BuildDate()
 
 void App::Start()
 {
+    HoldSerialPortScan();  // until the first window is on screen
     Event_Open();
     if (m_quitRequested)
         return;
+    StartWindows();
+    FirstWindowShown();  // when start-up opened no window
+}
+
+void App::StartWindows()
+{
     const QStringList documents = arguments().mid(1);
+    // Only a plain new window is shown before the port scan; files and sessions are opened
+    // after it, as their settings name ports.
+    if (!documents.isEmpty() || restoreLastSessionAtStart())
+        CompleteSerialPortScan();
     if (documents.isEmpty()) {
         Event_NewDocument();
         return;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class IPC_Socket;
 class NamedMutex;
@@ -184,7 +185,16 @@ protected:
 private:
     void refreshMenusAfterShortcutChange(bool macroShortcuts);
     bool isLaterInstance();
+    // Shows a new terminal; null when it was closed meanwhile (start-up's questions).
     winTerm* createTerminal();
+    void StartWindows();  // Start's windows: a new one, or those of the command line
+    // What start-up keeps until the first window is on screen (or start-up ends without
+    // one): the port scan, then, from the event loop, the tasks of runAfterFirstWindow.
+    void FirstWindowShown();
+    void runAfterFirstWindow(std::function<void()> task);
+    void runFirstWindowTasks();  // also at quit, so nothing kept is lost
+    bool m_firstWindowShown = false;
+    std::vector<std::function<void()>> m_afterFirstWindow;
     // Binds the terminal windows' sub-dialogs and the session store's window operations.
     void bindTerminalWindows();
     // Links to the preferences and stores.

@@ -8,13 +8,16 @@
 #include "ui/MyMessageDialog.h"
 #include "app/TerminalLink.h"
 #include "automation/ScriptNotifier.h"
+#include "connection/PortLookup.h"
 #include "dialogs/TerminalSubDialogs.h"
 #include "system/IPC_Socket.h"
 #include "terminal/window/winTerm.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <array>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -124,6 +127,8 @@ winTerm* App::ReadFolderItem(const QString& file, bool refresh)
         return nullptr;
     // Loading may ask a question; the window can be closed while it is on screen.
     const QPointer<winTerm> w = createTerminal();
+    if (!w)
+        return nullptr;
     // Opened for an automation command: the window loads its settings as a scripted one.
     std::optional<ScriptNotifier> scripted;
     if (ScriptIsRunning)
@@ -158,12 +163,47 @@ winTerm* App::createTerminal()
     auto* w = new winTerm(m_windowRegistry.get());  // takes its ID from the registry as it opens
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
-    return w;
+    if (m_firstWindowShown)
+        return w;
+    const QPointer<winTerm> shown(w);
+    FirstWindowShown();  // may ask, and the window may go meanwhile
+    if (shown)
+        shown->PortCount = PortLookup::systemDeviceCount();  // counted before the scan
+    return shown.data();
+}
+
+void App::FirstWindowShown()
+{
+    if (m_firstWindowShown)
+        return;
+    m_firstWindowShown = true;
+    // The window's settings name a port from the list next.
+    CompleteSerialPortScan();
+    if (!m_afterFirstWindow.empty())
+        QTimer::singleShot(0, this, &App::runFirstWindowTasks);
+}
+
+void App::runAfterFirstWindow(std::function<void()> task)
+{
+    m_afterFirstWindow.push_back(std::move(task));
+    if (m_firstWindowShown && m_afterFirstWindow.size() == 1)
+        QTimer::singleShot(0, this, &App::runFirstWindowTasks);
+}
+
+void App::runFirstWindowTasks()
+{
+    while (!m_afterFirstWindow.empty()) {
+        const std::function<void()> task = std::move(m_afterFirstWindow.front());
+        m_afterFirstWindow.erase(m_afterFirstWindow.begin());
+        task();
+    }
 }
 
 winTerm* App::NewTerminal()
 {
     const QPointer<winTerm> w = createTerminal();
+    if (!w)
+        return nullptr;
     std::optional<ScriptNotifier> scripted;
     if (ScriptIsRunning)
         scripted.emplace(w);

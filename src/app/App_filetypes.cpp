@@ -1,6 +1,7 @@
 // Registration of the document types: in the registry store (prefs/FileAssociation.h) and
 // with the Linux desktop (system/DesktopRegistration.h), whose caches are refreshed in the
-// background. Start-up runs it when the program's path or version changed.
+// background. Start-up runs it, once its first window is shown, when the program's path or
+// version changed.
 #include "app/App.h"
 
 #include "controls/Resources.h"

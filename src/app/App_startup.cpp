@@ -63,7 +63,7 @@ void App::Event_Open()
     ReadPrefs();
     if (showRemoteMenuHook)
         showRemoteMenuHook(Pref_RemoteSocketEnable);
-    GetSerialPorts(first, true);
+    DeferSerialPortScan(first);  // after the first window is shown (FirstWindowShown)
     GetBaudrates();
     if (first && Pref_UpdateCheck)
         AboutModule::CheckUpdate(true);
@@ -181,6 +181,7 @@ void App::Event_Close()
         mSessionStore->SaveLastSession();
     if (mRecentFiles)
         mRecentFiles->Save();
+    runFirstWindowTasks();
     if (mMutex) {
         mMutex->leave();
         mMutex.reset();

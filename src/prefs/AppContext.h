@@ -76,6 +76,15 @@ public:
     QList<PortObject>& Ports();
     QStringList& DeviceList();
     void GetSerialPorts(bool showWarnings, bool refreshDeviceList);
+    // Start-up's scan waits until the first window is shown: DeferSerialPortScan marks it
+    // due, CompleteSerialPortScan runs it (and shows its warnings) at a point where a message
+    // may be shown. Any use of the list before then runs the due scan first, silently; its
+    // warning waits for CompleteSerialPortScan. HoldSerialPortScan keeps even those uses from
+    // scanning, which then see an empty list: App::Start holds it while the first window is
+    // built, whose settings are applied again once the scan is done.
+    void DeferSerialPortScan(bool showWarnings);
+    void HoldSerialPortScan() { m_portScanHeld = true; }
+    void CompleteSerialPortScan();
     QString GetPortName(qint64 index);
     qint64 GetPortNumber(const QString& name);
     bool IsPortAvailable(const QString& name);
@@ -93,5 +102,9 @@ public:
 
 private:
     std::unique_ptr<SerialPortList> m_serialPortList;
+    bool m_portScanDue = false;
+    bool m_portScanWarns = false;
+    bool m_portScanHeld = false;
+    int m_portScanWarning = 0;  // SerialPortList::ScanWarning of the deferred scan, not yet shown
     std::unique_ptr<QTimer> m_deviceMonitor;
 };

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <utility>
 
 namespace {
 const QString warningTitle = QStringLiteral("Quillmar - Warning");
@@ -38,6 +39,13 @@ SerialPortList& AppContext::serialPortList()
 {
     if (!m_serialPortList)
         m_serialPortList = std::make_unique<SerialPortList>();
+    if (m_portScanDue && !m_portScanHeld) {
+        m_portScanDue = false;
+        m_serialPortList->skipEnumeration = portPrefs(*this).skipEnumeration;
+        const SerialPortList::ScanWarning warning = m_serialPortList->scan(true);
+        if (m_portScanWarns)
+            m_portScanWarning = int(warning);
+    }
     return *m_serialPortList;
 }
 
@@ -51,21 +59,43 @@ QStringList& AppContext::DeviceList()
     return serialPortList().DeviceList;
 }
 
-void AppContext::GetSerialPorts(bool showWarnings, bool refreshDeviceList)
+namespace {
+void showScanWarning(AppContext& app, SerialPortList::ScanWarning warning)
 {
-    SerialPortList& list = serialPortList();
-    list.skipEnumeration = portPrefs(*this).skipEnumeration;
-    const SerialPortList::ScanWarning warning = list.scan(refreshDeviceList);
-    if (!showWarnings)
-        return;
     if (warning == SerialPortList::ScanWarning::EnumerationError)
-        showStop(*this, QStringLiteral("Error enumerating Serial Ports."),
+        showStop(app, QStringLiteral("Error enumerating Serial Ports."),
                  QStringLiteral("An error occured while enumeration the serial ports current present in your system. "
                                 "Quillmar may not be able to access all the serial ports your system has."));
     else if (warning == SerialPortList::ScanWarning::NoPorts)
-        showStop(*this, QStringLiteral("No Serial Ports found."),
+        showStop(app, QStringLiteral("No Serial Ports found."),
                  QStringLiteral("Your system currently does not have any serial ports. Unless at least one serial port "
                                 "is added to the system, this application will not be usable."));
+}
+}
+
+void AppContext::GetSerialPorts(bool showWarnings, bool refreshDeviceList)
+{
+    m_portScanDue = false;  // this scan stands for the deferred one
+    SerialPortList& list = serialPortList();
+    list.skipEnumeration = portPrefs(*this).skipEnumeration;
+    const SerialPortList::ScanWarning warning = list.scan(refreshDeviceList);
+    if (showWarnings)
+        showScanWarning(*this, warning);
+}
+
+void AppContext::DeferSerialPortScan(bool showWarnings)
+{
+    m_portScanDue = true;
+    m_portScanWarns = showWarnings;
+    m_portScanWarning = int(SerialPortList::ScanWarning::None);
+}
+
+void AppContext::CompleteSerialPortScan()
+{
+    m_portScanHeld = false;
+    serialPortList();  // runs the scan when it is still due
+    const auto warning = SerialPortList::ScanWarning(std::exchange(m_portScanWarning, 0));
+    showScanWarning(*this, warning);
 }
 
 QString AppContext::GetPortName(qint64 index)
@@ -102,6 +132,8 @@ void AppContext::StartDeviceMonitor()
 
 void AppContext::DeviceMonitorAction()
 {
+    if (m_portScanDue && m_portScanHeld)
+        return;  // nothing to compare with before start-up's scan
     const PortPrefs prefs = portPrefs(*this);
     SerialPortList& list = serialPortList();
     list.skipEnumeration = prefs.skipEnumeration;

@@ -1,10 +1,13 @@
 // In-process start-up: the first window opens untitled and the seams are the test doubles.
 #include "TestMain.h"
-#include "app/App.h"
+#include "FakeSerialDevices.h"
 #include "TestTerminal.h"
+#include "app/App.h"
+#include "system/SerialPortList.h"
 #include "prefs/PreferencesNew.h"
 #include "prefs/RecentFiles.h"
 #include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "terminal/window/TerminalControlOf.h"
 
 #include <QFile>
@@ -24,7 +27,22 @@ private slots:
 void tst_Startup::firstWindowIsUntitled()
 {
     QVERIFY(TestSeams::prompter());
+    // The ports are scanned once the first window is on screen, and before its settings
+    // take the first port as the default.
+    auto devices = std::make_unique<FakeSerialDevices>();
+    FakeSerialDevices* fake = devices.get();
+    fake->devices = {FakeSerialDevices::device(QStringLiteral("/dev/ttyFAKE0"))};
+    QStringList shownAtScan;
+    fake->onCount = [&shownAtScan] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (TerminalControl::of(top) && top->isVisible())
+                shownAtScan << top->windowTitle();
+    };
+    App::instance()->serialPortList().setEnumerator(std::move(devices));
     App::instance()->Start();
+    QCOMPARE(fake->counts, 1);
+    QCOMPARE(shownAtScan.size(), 1);
+    fake->onCount = nullptr;
     TerminalControl* w = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (TerminalControl* t = TerminalControl::of(top))
@@ -33,6 +51,7 @@ void tst_Startup::firstWindowIsUntitled()
     QVERIFY(QTest::qWaitForWindowExposed(w->widget()));
     QCOMPARE(w->widget()->windowTitle(), QStringLiteral("Untitled_0"));
     QCOMPARE(TestTerminal::content(w)->size(), QSize(700, 480));
+    QCOMPARE(w->terminalSettings().PortName, QStringLiteral("/dev/ttyFAKE0"));
     QPointer<QWidget> guard(w->widget());
     w->widget()->close();
     QTRY_VERIFY(guard.isNull());

@@ -10,11 +10,14 @@
 
 #include "system/SerialDevice.h"
 
+#include <functional>
+
 class FakeSerialDevices final : public SystemSerialDevices {
 public:
     QList<SerialDevice> devices;
     int failingIndex = -1;  // deviceAt() of this index reports an out-of-range failure
     int counts = 0;         // how often the system was counted
+    std::function<void()> onCount;  // called at every count, before the devices are listed
 
     static SerialDevice device(const QString& name, const QString& description = {}, qint64 ratedSpeed = 0)
     {
@@ -28,6 +31,8 @@ public:
     int count() override
     {
         ++counts;
+        if (onCount)
+            onCount();
         return SystemSerialDevices::count();
     }
     // No fingerprint: every refresh enumerates, so a test sees each change it makes.

@@ -28,6 +28,7 @@ private slots:
     void descriptorsFromDevices();
     void appWarnings_data();
     void appWarnings();
+    void deferredScanWarnsWhenCompleted();
 
 private:
     void writePortsIni(const QString& folder, const QByteArray& content);
@@ -315,6 +316,38 @@ void tst_SerialPortList::appWarnings()
     QCOMPARE(messages.first().text, warning);
     QCOMPARE(messages.first().icon, Prompter::Icon::Stop);
     QCOMPARE(messages.first().buttons, QStringList{"OK"});
+}
+
+void tst_SerialPortList::deferredScanWarnsWhenCompleted()
+{
+    TestSeams::reset();
+    App* app = App::instance();
+    auto devices = std::make_unique<FakeSerialDevices>();
+    FakeSerialDevices* fake = devices.get();
+    app->serialPortList().setEnumerator(std::move(devices));
+    app->serialPortList().locations = {m_program->path(), m_prefs->path()};
+
+    app->DeferSerialPortScan(true);
+    QCOMPARE(fake->counts, 0);
+    // A use of the list before the due point scans at once, without a message box there.
+    QCOMPARE(app->GetPortName(0), QString());
+    QCOMPARE(fake->counts, 1);
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    app->CompleteSerialPortScan();
+    QCOMPARE(fake->counts, 1);
+    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+    QCOMPARE(TestSeams::prompter()->messages().first().text, QStringLiteral("No Serial Ports found."));
+    app->CompleteSerialPortScan();  // shown once
+    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+
+    // Completed at the due point, the scan finds the port that is there by then.
+    TestSeams::reset();
+    fake->devices = {FakeSerialDevices::device(QStringLiteral("/dev/ttyFAKE1"))};
+    app->DeferSerialPortScan(true);
+    app->CompleteSerialPortScan();
+    QCOMPARE(fake->counts, 2);
+    QCOMPARE(app->GetPortName(0), QStringLiteral("/dev/ttyFAKE1"));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
 QUILLMAR_TEST_MAIN(tst_SerialPortList)
