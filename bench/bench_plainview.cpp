@@ -6,6 +6,7 @@
 // Both figures must not grow with the buffer. The benchmark uses only the window's own
 // commands, so it builds on older trees too (for a before/after comparison).
 // Run: build-bench/bench/bench_plainview [--benchmark_filter=...]
+#include "BenchWindow.h"
 #include "app/App.h"
 #include "controls/NewEditField.h"
 #include "terminal/receive/CircularStringBuffer.h"
@@ -55,31 +56,9 @@ static void BM_PlainViewUpdate(benchmark::State& state)
     const qsizetype perTick = 100 * 1024;
     const QByteArray stream = benchStream(16 * 1024 * 1024, ansi);
     for (auto _ : state) {
-        auto* w = new winTerm;
-        w->settings().PortName = QStringLiteral("null");
-        w->DoConnect();
-        w->ApplySettings(QStringLiteral("RXBufferSize = %1").arg(bufferSize));
-        w->settings().HandleANSIFormatting = ansi;
-        w->ConnectionTimer()->stop();
-        w->SwitchViewerMode(0);
-        w->resize(800, 600);
-        w->show();
-        for (qsizetype filled = 0; filled < bufferSize; filled += stream.size())
-            w->RXBuffer->append(stream.left(qMin(stream.size(), bufferSize - filled)));
-        w->DoRefresh();
-        QCoreApplication::processEvents();
-        QList<double> ticks;
-        qsizetype at = 0;
-        for (int i = 0; i < 100; ++i) {
-            QElapsedTimer t;
-            t.start();
-            w->Receive(stream.mid(at, perTick));
-            w->flushDisplay();
-            QCoreApplication::processEvents();  // the repaint that follows
-            ticks << double(t.nsecsElapsed()) / 1e6;
-            at = (at + perTick) % (stream.size() - perTick);
-            w->lastDisplayUs = 0;  // the next update draws at once
-        }
+        winTerm* w = bench::filledWindow(stream, bufferSize, 0, true,
+                                         [ansi](winTerm& t) { t.settings().HandleANSIFormatting = ansi; });
+        const QList<double> ticks = bench::timeDisplayTicks(w, stream, 100, perTick);
         // Scrolling: to the top of what the view shows and back to the end.
         QList<double> scrolls;
         for (int i = 0; i < 20; ++i) {

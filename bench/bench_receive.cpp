@@ -32,6 +32,7 @@
 #include "prefs/PreferencesNew.h"
 #include "app/App.h"
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -338,25 +339,6 @@ BENCHMARK(BM_TcpWindowVersusSocat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 
 // ---- refresh ticks with a 1 MB buffer ----
 
-// Sixty ticks, each receiving the next perTick bytes of the stream from `at` on and drawing
-// them: the milliseconds of each, sorted.
-static QList<double> timeTicks(winTerm* w, const QByteArray& stream, qsizetype at, qsizetype perTick)
-{
-    QList<double> ticks;
-    for (int i = 0; i < 60; ++i) {
-        QElapsedTimer t;
-        t.start();
-        w->Receive(stream.mid(at, perTick));
-        w->flushDisplay();
-        QCoreApplication::processEvents();  // the repaint that follows
-        ticks << double(t.nsecsElapsed()) / 1e6;
-        at += perTick;
-        w->lastDisplayUs = 0;  // the next tick draws at once
-    }
-    std::sort(ticks.begin(), ticks.end());
-    return ticks;
-}
-
 static void refreshTicks(benchmark::State& state, int view, qsizetype perTick, bool ansi)
 {
     const QByteArray stream = mixedStream(16 * 1024 * 1024);
@@ -371,10 +353,7 @@ static void refreshTicks(benchmark::State& state, int view, qsizetype perTick, b
         w->Receive(stream.left(1024 * 1024));
         w->flushDisplay();
         bench::runEvents(200);
-        const QList<double> ticks = timeTicks(w, stream, 1024 * 1024, perTick);
-        state.counters["p50_ms"] = ticks[ticks.size() / 2];
-        state.counters["p95_ms"] = ticks[ticks.size() * 95 / 100];
-        state.counters["max_ms"] = ticks.last();
+        bench::tickCounters(state, bench::timeDisplayTicks(w, stream, 60, perTick, 1024 * 1024));
         delete w;
     }
 }
@@ -409,35 +388,9 @@ static void BM_ViewTickFullBuffer(benchmark::State& state)
         stream += QByteArray::number(i * 0.01, 'f', 2) + ',' + QByteArray::number((i * 37) % 1000) + ','
                   + QByteArray::number(i % 100) + "\r\n";
     for (auto _ : state) {
-        auto* w = new winTerm;
-        w->settings().PortName = QStringLiteral("null");
-        w->DoConnect();
-        w->ApplySettings(QStringLiteral("RXBufferSize = %1").arg(bufferSize));
-        w->settings().ChartXAxisDataSource = 1;
-        w->ConnectionTimer()->stop();
-        w->SwitchViewerMode(view);
-        w->resize(800, 600);
-        w->show();
-        for (qsizetype filled = 0; filled < bufferSize; filled += stream.size())
-            w->RXBuffer->append(stream.left(qMin(stream.size(), bufferSize - filled)));
-        w->DoRefresh();
-        QCoreApplication::processEvents();
-        QList<double> ticks;
-        qsizetype at = 0;
-        for (int i = 0; i < 20; ++i) {
-            QElapsedTimer t;
-            t.start();
-            w->Receive(stream.mid(at, perTick));
-            w->flushDisplay();
-            QCoreApplication::processEvents();  // the repaint that follows
-            ticks << double(t.nsecsElapsed()) / 1e6;
-            at = (at + perTick) % (stream.size() - perTick);
-            w->lastDisplayUs = 0;
-        }
-        std::sort(ticks.begin(), ticks.end());
-        state.counters["p50_ms"] = ticks[ticks.size() / 2];
-        state.counters["p95_ms"] = ticks[ticks.size() * 95 / 100];
-        state.counters["max_ms"] = ticks.last();
+        winTerm* w = bench::filledWindow(stream, bufferSize, view, true,
+                                         [](winTerm& t) { t.settings().ChartXAxisDataSource = 1; });
+        bench::tickCounters(state, bench::timeDisplayTicks(w, stream, 20, perTick));
         delete w;
     }
 }
@@ -453,21 +406,10 @@ static void BM_PlainTickFullBuffer(benchmark::State& state)
     const qsizetype perTick = 100 * 1024;
     const QByteArray stream = mixedStream(16 * 1024 * 1024);
     for (auto _ : state) {
-        auto* w = new winTerm;
-        w->settings().PortName = QStringLiteral("null");
-        w->DoConnect();
-        w->ApplySettings(QStringLiteral("RXBufferSize = %1").arg(bufferSize));
-        w->ConnectionTimer()->stop();
-        w->SwitchViewerMode(0);
-        for (qsizetype filled = 0; filled < bufferSize; filled += stream.size())
-            w->RXBuffer->append(stream.left(qMin(stream.size(), bufferSize - filled)));
-        w->DoRefresh();
-        bench::runEvents(200);
-        const QList<double> ticks = timeTicks(w, stream, 0, perTick);
+        winTerm* w = bench::filledWindow(stream, bufferSize, 0, false);
+        const QList<double> ticks = bench::timeDisplayTicks(w, stream, 60, perTick);
         state.counters["held_MB"] = double(w->RXBuffer->length()) / 1048576.0;
-        state.counters["p50_ms"] = ticks[ticks.size() / 2];
-        state.counters["p95_ms"] = ticks[ticks.size() * 95 / 100];
-        state.counters["max_ms"] = ticks.last();
+        bench::tickCounters(state, ticks);
         delete w;
     }
 }

@@ -1,0 +1,60 @@
+#include "BenchWindow.h"
+
+#include "BenchSupport.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/window/winTerm.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+
+namespace bench {
+
+winTerm* filledWindow(const QByteArray& stream, qsizetype bufferSize, int view, bool show,
+                      const std::function<void(winTerm&)>& configure)
+{
+    auto* w = new winTerm;
+    w->settings().PortName = QStringLiteral("null");
+    w->DoConnect();
+    w->ApplySettings(QStringLiteral("RXBufferSize = %1").arg(bufferSize));
+    if (configure)
+        configure(*w);
+    w->ConnectionTimer()->stop();
+    w->SwitchViewerMode(view);
+    if (show) {
+        w->resize(800, 600);
+        w->show();
+    }
+    for (qsizetype filled = 0; filled < bufferSize; filled += stream.size())
+        w->RXBuffer->append(stream.left(qMin(stream.size(), bufferSize - filled)));
+    w->DoRefresh();
+    runEvents(200);
+    return w;
+}
+
+QList<double> timeDisplayTicks(winTerm* w, const QByteArray& stream, int count, qsizetype perTick, qsizetype at)
+{
+    QList<double> ticks;
+    for (int i = 0; i < count; ++i) {
+        QElapsedTimer t;
+        t.start();
+        w->Receive(stream.mid(at, perTick));
+        w->flushDisplay();
+        QCoreApplication::processEvents();  // the repaint that follows
+        ticks << double(t.nsecsElapsed()) / 1e6;
+        at = (at + perTick) % (stream.size() - perTick);
+        w->lastDisplayUs = 0;  // the next tick draws at once
+    }
+    std::sort(ticks.begin(), ticks.end());
+    return ticks;
+}
+
+void tickCounters(benchmark::State& state, const QList<double>& sortedTicks)
+{
+    state.counters["p50_ms"] = sortedTicks[sortedTicks.size() / 2];
+    state.counters["p95_ms"] = sortedTicks[sortedTicks.size() * 95 / 100];
+    state.counters["max_ms"] = sortedTicks.last();
+}
+
+}  // namespace bench

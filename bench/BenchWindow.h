@@ -1,0 +1,26 @@
+// What the view benchmarks share: a window on the null port with a full receive buffer, and
+// the timing of display ticks into it.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <functional>
+
+#include <benchmark/benchmark.h>
+
+class winTerm;
+
+namespace bench {
+
+// A window on the null port whose receive buffer (RXBufferSize `bufferSize`) is filled from
+// `stream`, repeated; it shows `view`, at 800 × 600 on screen when `show`, drawn once.
+// `configure` runs before the buffer is filled.
+winTerm* filledWindow(const QByteArray& stream, qsizetype bufferSize, int view, bool show,
+                      const std::function<void(winTerm&)>& configure = {});
+// `count` display ticks, each receiving the next `perTick` bytes of `stream` from `at` on
+// (wrapping before its end) and drawing them: the milliseconds of each, sorted.
+QList<double> timeDisplayTicks(winTerm* w, const QByteArray& stream, int count, qsizetype perTick, qsizetype at = 0);
+// p50_ms, p95_ms and max_ms of sorted ticks.
+void tickCounters(benchmark::State& state, const QList<double>& sortedTicks);
+
+}  // namespace bench
