@@ -71,4 +71,14 @@ void TestTerminal::openOptions(TerminalControl* t, bool modal) { win(t).DoOption
 QWidget* TestTerminal::optionsDialog(TerminalControl* t) { return win(t).mWinConnOptions.data(); }
 void TestTerminal::showToolbar(TerminalControl* t, bool show) { win(t).ShowToolbar(show); }
 void TestTerminal::switchView(TerminalControl* t, int view) { win(t).SwitchViewerMode(view); }
+void TestTerminal::flushDisplay(TerminalControl* t) { win(t).flushDisplay(); }
+void TestTerminal::resetDisplayClock(TerminalControl* t) { win(t).lastDisplayUs = 0; }
+PlainView& TestTerminal::plainView(TerminalControl* t) { return win(t).plainView(); }
+QString TestTerminal::plainWholeText(TerminalControl* t) { return win(t).plainWholeText(); }
+QString TestTerminal::plainSelectedText(TerminalControl* t) { return win(t).plainSelectedText(); }
+void TestTerminal::homeDisplay(TerminalControl* t) { win(t).DoHomeDisplay(); }
+void TestTerminal::copy(TerminalControl* t) { win(t).DoCopy(); }
+void TestTerminal::setSearchText(TerminalControl* t, const QString& text) { win(t).SearchString = text; }
+int& TestTerminal::findPos(TerminalControl* t) { return win(t).FindPos; }
+void TestTerminal::find(TerminalControl* t) { win(t).DoFind(); }
 void TestTerminal::setChanged(TerminalControl* t, bool changed) { win(t).Changed(changed); }

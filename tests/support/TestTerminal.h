@@ -16,6 +16,7 @@
 
 class CircularStringBuffer;
 class DialogTerminal;
+class PlainView;
 class QLabel;
 class QTimer;
 class TerminalControl;
@@ -84,6 +85,19 @@ public:
     static void switchView(TerminalControl* t, int view);
     // Marks the settings changed (as an edit does).
     static void setChanged(TerminalControl* t, bool changed);
+    // Draws what was received now, and forgets when it last drew (the next bytes draw at once).
+    static void flushDisplay(TerminalControl* t);
+    static void resetDisplayClock(TerminalControl* t);
+    // The plain view's model; its whole text and its selected text.
+    static PlainView& plainView(TerminalControl* t);
+    static QString plainWholeText(TerminalControl* t);
+    static QString plainSelectedText(TerminalControl* t);
+    // Home (the buffer's start), Copy, and Find from the position held with the search text.
+    static void homeDisplay(TerminalControl* t);
+    static void copy(TerminalControl* t);
+    static void setSearchText(TerminalControl* t, const QString& text);
+    static int& findPos(TerminalControl* t);
+    static void find(TerminalControl* t);
 
 private:
     TerminalControl* m_control = nullptr;

@@ -2,21 +2,35 @@
 // buffer reached by scrolling, Find and Copy; the window after the buffer wrapped; text
 // and ANSI colours the same whatever chunks the bytes came in, wrapped or not.
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppContext.h"
 #include "prefs/AppPrefs.h"
+#include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "terminal/views/PlainView.h"
-#include "terminal/window/winTerm.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 #include <memory>
+
+namespace {
+
+// The plain view's text field in use (it changes with the wrap setting).
+NewEditField* field(TerminalControl* w)
+{
+    return static_cast<NewEditField*>(TestTerminal::plainTextField(w));
+}
+
+}  // namespace
 
 class tst_PlainViewWhole : public QObject {
     Q_OBJECT
@@ -31,9 +45,10 @@ private slots:
     void chunksDoNotChangeTheText();
 
 private:
-    winTerm* openWindow(qsizetype bufferSize);
+    TerminalControl* openWindow(qsizetype bufferSize);
     void feed(const QByteArray& stream, qsizetype piece);
-    QPointer<winTerm> m_w;
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
 };
 
 namespace {
@@ -79,124 +94,125 @@ void tst_PlainViewWhole::init()
 
 void tst_PlainViewWhole::cleanup()
 {
-    delete m_w.data();
+    delete m_window.data();
 }
 
-winTerm* tst_PlainViewWhole::openWindow(qsizetype bufferSize)
+TerminalControl* tst_PlainViewWhole::openWindow(qsizetype bufferSize)
 {
-    m_w = new winTerm;
-    m_w->settings().PortName = QStringLiteral("null");
-    m_w->DoConnect();
-    m_w->ConnectionTimer()->stop();
-    m_w->ApplySettings(QStringLiteral("RXBufferSize = %1").arg(bufferSize));
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
+    m_w->terminalSettings().PortName = QStringLiteral("null");
+    m_w->connectPort();
+    TestTerminal::connectionTimer(m_w)->stop();
+    m_w->applySettingsText(QStringLiteral("RXBufferSize = %1").arg(bufferSize));
     return m_w;
 }
 
 void tst_PlainViewWhole::feed(const QByteArray& stream, qsizetype piece)
 {
     for (qsizetype at = 0; at < stream.size(); at += piece) {
-        m_w->Receive(stream.mid(at, piece));
-        m_w->flushDisplay();
-        m_w->lastDisplayUs = 0;
+        m_w->injectReceived(stream.mid(at, piece));
+        TestTerminal::flushDisplay(m_w);
+        TestTerminal::resetDisplayClock(m_w);
     }
 }
 
 void tst_PlainViewWhole::scrollFindAndCopyTheWholeBuffer()
 {
-    winTerm* w = openWindow(8 * 1024 * 1024);
+    TerminalControl* w = openWindow(8 * 1024 * 1024);
     const QByteArray all = pvwLines(3 * 1024 * 1024);
     feed(all, 64 * 1024);
-    QCOMPARE(w->RXBuffer->length(), all.size());
+    QCOMPARE(w->receiveBuffer()->length(), all.size());
     const QString whole = pvwShown(all);
     // The text area holds a bounded window at the end.
-    QVERIFY(w->txtData->toPlainText().size() <= PlainView::WindowBytes * 3 / 2);
-    QVERIFY(whole.endsWith(w->txtData->toPlainText()));
-    QVERIFY(w->plainView().atEnd());
+    QVERIFY(field(w)->toPlainText().size() <= PlainView::WindowBytes * 3 / 2);
+    QVERIFY(whole.endsWith(field(w)->toPlainText()));
+    QVERIFY(TestTerminal::plainView(w).atEnd());
 
     // Home shows the buffer's first line.
-    w->DoHomeDisplay();
-    QVERIFY(w->txtData->toPlainText().startsWith(QLatin1String("line 0 of")));
-    QCOMPARE(w->txtData->verticalScrollBar()->value(), 0);
+    TestTerminal::homeDisplay(w);
+    QVERIFY(field(w)->toPlainText().startsWith(QLatin1String("line 0 of")));
+    QCOMPARE(field(w)->verticalScrollBar()->value(), 0);
 
     // Find reaches a line far from both ends, selects it and scrolls it into view; the
     // next Find goes on after it and wraps to the top.
-    w->SearchString = QStringLiteral("LINE 40000 OF");
-    w->FindPos = 0;
-    w->DoFind();
+    TestTerminal::setSearchText(w, QStringLiteral("LINE 40000 OF"));
+    TestTerminal::findPos(w) = 0;
+    TestTerminal::find(w);
     const int hit = int(whole.indexOf(QLatin1String("line 40000 of")));
-    QCOMPARE(w->FindPos, hit);
-    QCOMPARE(w->txtData->textCursor().selectedText(), QStringLiteral("line 40000 of"));
-    const QRect shown = w->txtData->cursorRect(w->txtData->textCursor());
-    QVERIFY(w->txtData->viewport()->rect().intersects(shown));
-    QCOMPARE(w->plainSelectedText(), QStringLiteral("line 40000 of"));
-    ++w->FindPos;
-    w->DoFind();
-    QCOMPARE(w->FindPos, hit);  // the only hit, found again from the top
+    QCOMPARE(TestTerminal::findPos(w), hit);
+    QCOMPARE(field(w)->textCursor().selectedText(), QStringLiteral("line 40000 of"));
+    const QRect shown = field(w)->cursorRect(field(w)->textCursor());
+    QVERIFY(field(w)->viewport()->rect().intersects(shown));
+    QCOMPARE(TestTerminal::plainSelectedText(w), QStringLiteral("line 40000 of"));
+    ++TestTerminal::findPos(w);
+    TestTerminal::find(w);
+    QCOMPARE(TestTerminal::findPos(w), hit);  // the only hit, found again from the top
 
     // Select All and Copy take the whole buffer, not just the window.
-    w->plainView().selectAll();
-    w->DoCopy();
+    TestTerminal::plainView(w).selectAll();
+    TestTerminal::copy(w);
     QCOMPARE(QGuiApplication::clipboard()->text(), whole);
     // A selection made in the text area copies as it shows.
-    QTextCursor c(w->txtData->document());
+    QTextCursor c(field(w)->document());
     c.setPosition(5);
     c.setPosition(12, QTextCursor::KeepAnchor);
-    w->txtData->setTextCursor(c);
-    w->DoCopy();
-    QCOMPARE(QGuiApplication::clipboard()->text(), w->txtData->toPlainText().mid(5, 7));
+    field(w)->setTextCursor(c);
+    TestTerminal::copy(w);
+    QCOMPARE(QGuiApplication::clipboard()->text(), field(w)->toPlainText().mid(5, 7));
 
     // New data brings the view back to the end.
-    w->Receive("the newest line\r\n");
-    w->flushDisplay();
-    QVERIFY(w->plainView().atEnd());
-    QVERIFY(w->txtData->toPlainText().endsWith(QLatin1String("the newest line\n")));
+    w->injectReceived("the newest line\r\n");
+    TestTerminal::flushDisplay(w);
+    QVERIFY(TestTerminal::plainView(w).atEnd());
+    QVERIFY(field(w)->toPlainText().endsWith(QLatin1String("the newest line\n")));
 }
 
 void tst_PlainViewWhole::scrollBarAtTheTopMovesTheWindow()
 {
-    winTerm* w = openWindow(4 * 1024 * 1024);
+    TerminalControl* w = openWindow(4 * 1024 * 1024);
     const QByteArray all = pvwLines(1024 * 1024);
     feed(all, 256 * 1024);
-    w->DoPauseDisplay(true);
-    QScrollBar* bar = w->txtData->verticalScrollBar();
-    const qint64 start = w->plainView().windowStart();
-    QVERIFY(start > w->RXBuffer->startPosition());
+    w->pauseDisplay(true);
+    QScrollBar* bar = field(w)->verticalScrollBar();
+    const qint64 start = TestTerminal::plainView(w).windowStart();
+    QVERIFY(start > w->receiveBuffer()->startPosition());
     // The line at the top stays at the top when the window moves back under it.
     bar->setValue(0);
-    const QString top = w->txtData->cursorForPosition(QPoint(0, 2)).block().text();
-    QVERIFY(QTest::qWaitFor([&] { return w->plainView().windowStart() < start; }, 5000));
-    QCOMPARE(w->txtData->cursorForPosition(QPoint(0, 2)).block().text(), top);
+    const QString top = field(w)->cursorForPosition(QPoint(0, 2)).block().text();
+    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::plainView(w).windowStart() < start; }, 5000));
+    QCOMPARE(field(w)->cursorForPosition(QPoint(0, 2)).block().text(), top);
     QVERIFY(bar->value() > 0);
     // Scrolling on to the top of the buffer, step by step.
     QVERIFY(QTest::qWaitFor([&] {
         bar->setValue(0);
-        return w->plainView().windowStart() == w->RXBuffer->startPosition();
+        return TestTerminal::plainView(w).windowStart() == w->receiveBuffer()->startPosition();
     }, 20000));
-    QVERIFY(w->txtData->toPlainText().startsWith(QLatin1String("line 0 of")));
+    QVERIFY(field(w)->toPlainText().startsWith(QLatin1String("line 0 of")));
     // And down again to the end.
     QVERIFY(QTest::qWaitFor([&] {
         bar->setValue(bar->maximum());
-        return w->plainView().atEnd();
+        return TestTerminal::plainView(w).atEnd();
     }, 20000));
-    QVERIFY(pvwShown(all).endsWith(w->txtData->toPlainText()));
+    QVERIFY(pvwShown(all).endsWith(field(w)->toPlainText()));
 }
 
 void tst_PlainViewWhole::indexFollowsAWrappedBuffer()
 {
-    winTerm* w = openWindow(100'000);
+    TerminalControl* w = openWindow(100'000);
     const QByteArray all = pvwLines(1024 * 1024);
     feed(all, 7000);
-    const CircularStringBuffer& ring = *w->RXBuffer;
+    const CircularStringBuffer& ring = *w->receiveBuffer();
     QCOMPARE(ring.length(), qsizetype(100'000));
-    const PlainLineIndex& index = w->plainView().index();
+    const PlainLineIndex& index = TestTerminal::plainView(w).index();
     QCOMPARE(index.start(), ring.startPosition());
     QCOMPARE(index.end(), ring.endPosition());
     const QByteArray held = ring.data();
     QCOMPARE(index.lineCount(), held.count("\r\n") + (held.endsWith("\r\n") ? 0 : 1));
     // The whole text is the held bytes' text, from the cut first line on.
-    QCOMPARE(w->plainWholeText(), pvwShown(held));
-    w->DoHomeDisplay();
-    QVERIFY(pvwShown(held).startsWith(w->txtData->toPlainText().left(1000)));
+    QCOMPARE(TestTerminal::plainWholeText(w), pvwShown(held));
+    TestTerminal::homeDisplay(w);
+    QVERIFY(pvwShown(held).startsWith(field(w)->toPlainText().left(1000)));
 }
 
 void tst_PlainViewWhole::chunksDoNotChangeTheText_data()
@@ -212,11 +228,11 @@ void tst_PlainViewWhole::chunksDoNotChangeTheText()
 {
     QFETCH(bool, wrap);
     QFETCH(bool, ansi);
-    winTerm* w = openWindow(1024 * 1024);
-    w->settings().WrapPlainText = wrap;
-    w->settings().HandleANSIFormatting = ansi;
-    w->SwitchViewerMode(0);
-    QCOMPARE(w->txtData->lineWrapMode(), wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    TerminalControl* w = openWindow(1024 * 1024);
+    w->terminalSettings().WrapPlainText = wrap;
+    w->terminalSettings().HandleANSIFormatting = ansi;
+    TestTerminal::switchView(w, 0);
+    QCOMPARE(field(w)->lineWrapMode(), wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     const QByteArrayList parts = {"plain ", "\x1b[31mred ", "\x1b[1;32mgreen bold\x1b[0m ", "\xc3\xa9t\xc3\xa9 ",
                                   "\r\n", "\x1b[38;5;21mblue", "\x1b[0m", QByteArray(300, 'w') + "\r\n"};
     QRandomGenerator gen(23);
@@ -226,44 +242,46 @@ void tst_PlainViewWhole::chunksDoNotChangeTheText()
     // Pieces of 1 to 7 bytes cut escape sequences, characters and CR LF everywhere.
     for (qsizetype at = 0; at < stream.size();) {
         const qsizetype n = at < 20'000 ? 1 + gen.bounded(7) : 4096 + gen.bounded(9000);
-        w->Receive(stream.mid(at, n));
+        w->injectReceived(stream.mid(at, n));
         at += n;
-        w->flushDisplay();
-        w->lastDisplayUs = 0;
+        TestTerminal::flushDisplay(w);
+        TestTerminal::resetDisplayClock(w);
     }
-    const QString shown = w->txtData->toPlainText();
-    std::unique_ptr<QTextDocument> edited(w->txtData->document()->clone());
-    QVERIFY(!shown.isEmpty() && w->plainWholeText().endsWith(shown));
+    const QString shown = field(w)->toPlainText();
+    std::unique_ptr<QTextDocument> edited(field(w)->document()->clone());
+    QVERIFY(!shown.isEmpty() && TestTerminal::plainWholeText(w).endsWith(shown));
     // Drawn again at once from the buffer: the same text and colours where the two windows
     // meet (a window drawn at once may start later than one brought up to date by edits).
-    w->plainView().invalidate();
-    w->DoRefresh();
-    const QString rebuilt = w->txtData->toPlainText();
+    TestTerminal::plainView(w).invalidate();
+    w->refreshViews();
+    const QString rebuilt = field(w)->toPlainText();
     QVERIFY(rebuilt.size() > 10'000);
     QVERIFY(shown.endsWith(rebuilt));
     QTextCursor front(edited.get());
     front.setPosition(int(shown.size() - rebuilt.size()), QTextCursor::KeepAnchor);
     front.removeSelectedText();
     QCOMPARE(NewEditField::styleRuns(edited.get(), QColor(1, 2, 3)),
-             NewEditField::styleRuns(w->txtData->document(), QColor(1, 2, 3)));
+             NewEditField::styleRuns(field(w)->document(), QColor(1, 2, 3)));
     // The whole buffer's text and colours are those of the same bytes received at once.
-    const QList<ViewPiece> pieces = w->plainView().wholePieces();
-    winTerm* fed = m_w;
+    const QList<ViewPiece> pieces = TestTerminal::plainView(w).wholePieces();
+    TerminalControl* fed = m_w;
+    QPointer<QWidget> fedWindow = m_window;
     openWindow(1024 * 1024);
-    m_w->settings().WrapPlainText = wrap;
-    m_w->settings().HandleANSIFormatting = ansi;
-    m_w->SwitchViewerMode(0);
-    m_w->Receive(stream);
-    m_w->flushDisplay();
-    QCOMPARE(pvwRuns(m_w->plainView().wholePieces()), pvwRuns(pieces));
-    delete m_w.data();
+    m_w->terminalSettings().WrapPlainText = wrap;
+    m_w->terminalSettings().HandleANSIFormatting = ansi;
+    TestTerminal::switchView(m_w, 0);
+    m_w->injectReceived(stream);
+    TestTerminal::flushDisplay(m_w);
+    QCOMPARE(pvwRuns(TestTerminal::plainView(m_w).wholePieces()), pvwRuns(pieces));
+    delete m_window.data();
     m_w = fed;
+    m_window = fedWindow;
     if (ansi) {
-        QVERIFY(!w->plainWholeText().contains(QChar(0x1b)));
+        QVERIFY(!TestTerminal::plainWholeText(w).contains(QChar(0x1b)));
         QVERIFY(pvwRuns(pieces).size() > 100);
     }
     // A long line wraps in the wrapping view only.
-    const QTextBlock longLine = w->txtData->document()->find(QString(300, u'w')).block();
+    const QTextBlock longLine = field(w)->document()->find(QString(300, u'w')).block();
     QVERIFY(longLine.isValid());
     QCOMPARE(longLine.layout()->lineCount() > 1, wrap);
 }
