@@ -81,4 +81,13 @@ void TestTerminal::copy(TerminalControl* t) { win(t).DoCopy(); }
 void TestTerminal::setSearchText(TerminalControl* t, const QString& text) { win(t).SearchString = text; }
 int& TestTerminal::findPos(TerminalControl* t) { return win(t).FindPos; }
 void TestTerminal::find(TerminalControl* t) { win(t).DoFind(); }
+void TestTerminal::setSearchFormat(TerminalControl* t, int format) { win(t).SearchFormat = format; }
+QTableWidget* TestTerminal::hexTable(TerminalControl* t) { return win(t).listData(); }
+QString TestTerminal::hexCellText(TerminalControl* t, int row, int column) { return win(t).hexCellText(row, column); }
+int TestTerminal::hexBytesPerRow(TerminalControl* t) { return win(t).numHexChars; }
+QList<int>& TestTerminal::hexSelection(TerminalControl* t) { return win(t).HexCharClicked; }
+bool TestTerminal::displayPaused(TerminalControl* t) { return win(t).PauseDisplay(); }
+void TestTerminal::updateMenuBar(TerminalControl* t) { win(t).UpdateMenuBar(); }
+QAction* TestTerminal::editCopy(TerminalControl* t) { return win(t).EditCopy(); }
+QAction* TestTerminal::editSelectAll(TerminalControl* t) { return win(t).EditSelectAll(); }
 void TestTerminal::setChanged(TerminalControl* t, bool changed) { win(t).Changed(changed); }

@@ -17,7 +17,9 @@
 class CircularStringBuffer;
 class DialogTerminal;
 class PlainView;
+class QAction;
 class QLabel;
+class QTableWidget;
 class QTimer;
 class TerminalControl;
 class multiModem;
@@ -98,6 +100,18 @@ public:
     static void setSearchText(TerminalControl* t, const QString& text);
     static int& findPos(TerminalControl* t);
     static void find(TerminalControl* t);
+    static void setSearchFormat(TerminalControl* t, int format);  // 0 text, 1 hex
+    // The hex view: its table, a cell's text, bytes per row and the selected bytes (first, last).
+    static QTableWidget* hexTable(TerminalControl* t);
+    static QString hexCellText(TerminalControl* t, int row, int column);
+    static int hexBytesPerRow(TerminalControl* t);
+    static QList<int>& hexSelection(TerminalControl* t);
+    // Whether the display is paused (by the user or by the smart pause).
+    static bool displayPaused(TerminalControl* t);
+    // The menu bar's enabling brought up to date; the Edit menu's Copy and Select All.
+    static void updateMenuBar(TerminalControl* t);
+    static QAction* editCopy(TerminalControl* t);
+    static QAction* editSelectAll(TerminalControl* t);
 
 private:
     TerminalControl* m_control = nullptr;

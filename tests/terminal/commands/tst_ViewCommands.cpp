@@ -3,16 +3,30 @@
 // Ctrl+V and Ctrl+A reaching their menu items while menu shortcuts are on and the peer as
 // control characters while they are off, and Find showing its hit without pausing the display.
 #include "TestMain.h"
+#include "TestTerminal.h"
 
 #include "TcpPeer.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppContext.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTextCursor>
+
+namespace {
+
+// The plain view's text field in use.
+NewEditField* field(TerminalControl* w)
+{
+    return static_cast<NewEditField*>(TestTerminal::plainTextField(w));
+}
+
+}  // namespace
 
 class tst_ViewCommands : public QObject {
     Q_OBJECT
@@ -29,7 +43,8 @@ private:
     bool connectPeer();
     // Receives text from the peer and waits until the plain view shows it.
     bool receiveShown(const QByteArray& text);
-    QPointer<winTerm> m_w;
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
     std::unique_ptr<TcpPeer> m_peer;
 };
 
@@ -37,15 +52,16 @@ void tst_ViewCommands::init()
 {
     TestSeams::reset();
     AppContext::current()->Pref_SmartPause = true;
-    m_w = new winTerm;
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
     QVERIFY(connectPeer());
 }
 
 void tst_ViewCommands::cleanup()
 {
-    if (m_w) {
-        m_w->DoDisconnect();
-        delete m_w;
+    if (m_window) {
+        m_w->disconnectPort();
+        delete m_window.data();
     }
     m_peer.reset();
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
@@ -54,9 +70,9 @@ void tst_ViewCommands::cleanup()
 bool tst_ViewCommands::connectPeer()
 {
     m_peer = TcpPeer::listen();
-    m_w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
-    m_w->DoConnect();
-    return QTest::qWaitFor([&] { return !m_w->ConnectPending(); }, 10000) && m_w->PortOpen
+    m_w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
+    m_w->connectPort();
+    return QTest::qWaitFor([&] { return !m_w->connectPending(); }, 10000) && m_w->portOpen()
            && m_peer->waitForConnection();
 }
 
@@ -64,42 +80,42 @@ bool tst_ViewCommands::receiveShown(const QByteArray& text)
 {
     m_peer->send(text);
     const QString last = QString::fromLatin1(text).trimmed().section(QLatin1Char('\n'), -1).trimmed();
-    return QTest::qWaitFor([&] { return m_w->txtData->toPlainText().contains(last); }, 5000);
+    return QTest::qWaitFor([&] { return field(m_w)->toPlainText().contains(last); }, 5000);
 }
 
 void tst_ViewCommands::plainViewCopyAndSelectAll()
 {
-    winTerm* w = m_w;
+    TerminalControl* w = m_w;
     QVERIFY(receiveShown("alpha beta gamma\r\n"));
-    w->UpdateMenuBar();
-    QVERIFY(!w->EditCopy()->isEnabled());  // nothing selected
+    TestTerminal::updateMenuBar(w);
+    QVERIFY(!TestTerminal::editCopy(w)->isEnabled());  // nothing selected
 
-    QTextCursor c = w->txtData->textCursor();
+    QTextCursor c = field(w)->textCursor();
     c.setPosition(6);
     c.setPosition(10, QTextCursor::KeepAnchor);
-    w->txtData->setTextCursor(c);
-    w->UpdateMenuBar();
-    QVERIFY(w->EditCopy()->isEnabled());
-    w->EditCopy()->trigger();
+    field(w)->setTextCursor(c);
+    TestTerminal::updateMenuBar(w);
+    QVERIFY(TestTerminal::editCopy(w)->isEnabled());
+    TestTerminal::editCopy(w)->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("beta"));
 
     // Select All, which the window leaves to the view, selects the whole text.
-    w->txtData->setFocus();
-    w->UpdateMenuBar();
-    w->EditSelectAll()->trigger();
-    const QString all = w->txtData->toPlainText();
-    QCOMPARE(w->txtData->textCursor().selectedText().replace(QChar(0x2029), u'\n'), all);
-    QCOMPARE(w->HexCharClicked, QList<int>({0, int(all.size()) - 1}));
+    field(w)->setFocus();
+    TestTerminal::updateMenuBar(w);
+    TestTerminal::editSelectAll(w)->trigger();
+    const QString all = field(w)->toPlainText();
+    QCOMPARE(field(w)->textCursor().selectedText().replace(QChar(0x2029), u'\n'), all);
+    QCOMPARE(TestTerminal::hexSelection(w), QList<int>({0, int(all.size()) - 1}));
 }
 
 void tst_ViewCommands::controlKeysFollowTheMenuShortcuts()
 {
-    winTerm* w = m_w;
+    TerminalControl* w = m_w;
     AppContext* app = AppContext::current();
     QVERIFY(receiveShown("some text\r\n"));
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
-    NewEditField* view = w->txtData;
+    w->widget()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w->widget()));
+    NewEditField* view = field(w);
     view->setFocus();
 
     // Menu shortcuts on: Paste sends the clipboard, Select All selects, Copy copies.
@@ -134,12 +150,12 @@ void tst_ViewCommands::controlKeysFollowTheMenuShortcuts()
 // with a menu's letter, and no menu opens.
 void tst_ViewCommands::altKeysFollowTheMenuLetters()
 {
-    winTerm* w = m_w;
+    TerminalControl* w = m_w;
     AppContext* app = AppContext::current();
-    w->show();
-    w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w));
-    NewEditField* view = w->txtData;
+    w->widget()->show();
+    w->widget()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w->widget()));
+    NewEditField* view = field(w);
     view->setFocus();
 
     QTest::keyClick(view, Qt::Key_Z, Qt::AltModifier);
@@ -170,16 +186,18 @@ void tst_ViewCommands::findShowsTheHitAndKeepsTheDisplayRunning_data()
 void tst_ViewCommands::findShowsTheHitAndKeepsTheDisplayRunning()
 {
     QFETCH(int, view);
-    winTerm* w = m_w;
-    w->SwitchViewerMode(view);
-    QAbstractScrollArea* area = view == 0 ? static_cast<QAbstractScrollArea*>(w->txtData)
-                                          : static_cast<QAbstractScrollArea*>(w->listData());
+    TerminalControl* w = m_w;
+    TestTerminal::switchView(w, view);
+    QAbstractScrollArea* area = view == 0 ? static_cast<QAbstractScrollArea*>(field(w))
+                                          : static_cast<QAbstractScrollArea*>(TestTerminal::hexTable(w));
     // Whether the view shows the text at its end.
     const auto shows = [w, view](const QString& text) {
         if (view == 0)
-            return w->txtData->toPlainText().contains(text);
-        const int rows = w->listData()->rowCount();
-        return rows > 0 && (w->hexCellText(rows - 2, 1) + w->hexCellText(rows - 1, 1)).contains(text);
+            return field(w)->toPlainText().contains(text);
+        const int rows = TestTerminal::hexTable(w)->rowCount();
+        return rows > 0
+               && (TestTerminal::hexCellText(w, rows - 2, 1) + TestTerminal::hexCellText(w, rows - 1, 1))
+                      .contains(text);
     };
     QByteArray lines;
     for (int i = 0; i < 400; ++i)
@@ -190,28 +208,28 @@ void tst_ViewCommands::findShowsTheHitAndKeepsTheDisplayRunning()
     QVERIFY(QTest::qWaitFor([&] { return shows(QStringLiteral("end")) && area->verticalScrollBar()->value() > 0; },
                             5000));  // the view follows the end
 
-    w->SearchString = QStringLiteral("line 200");
-    w->SearchFormat = 0;
-    w->FindPos = 0;
-    w->DoFind();
+    TestTerminal::setSearchText(w, QStringLiteral("line 200"));
+    TestTerminal::setSearchFormat(w, 0);
+    TestTerminal::findPos(w) = 0;
+    TestTerminal::find(w);
     QVERIFY(!TestSeams::desktop()->calls.contains(QStringLiteral("beep")));
     QRect hit;
     if (view == 0) {
-        QTextCursor c = w->txtData->textCursor();
+        QTextCursor c = field(w)->textCursor();
         QCOMPARE(c.selectedText(), QStringLiteral("line 200"));
         c.setPosition(c.selectionStart());
-        hit = w->txtData->cursorRect(c);
+        hit = field(w)->cursorRect(c);
     } else {
-        QCOMPARE(w->HexCharClicked.value(0), 200 * 10);
-        const int row = w->HexCharClicked.value(0) / w->numHexChars;
-        hit = w->listData()->visualItemRect(w->listData()->item(row, 1));
+        QCOMPARE(TestTerminal::hexSelection(w).value(0), 200 * 10);
+        const int row = TestTerminal::hexSelection(w).value(0) / TestTerminal::hexBytesPerRow(w);
+        hit = TestTerminal::hexTable(w)->visualItemRect(TestTerminal::hexTable(w)->item(row, 1));
     }
     QVERIFY2(area->viewport()->rect().contains(hit.topLeft()), "the hit is out of view");
 
     // The display keeps running: the next ticks do not pause it, and new data is shown.
     for (int i = 0; i < 3; ++i)
-        w->ConnectionTimerAction();
-    QVERIFY(!w->PauseDisplay());
+        TestTerminal::connectionTick(w);
+    QVERIFY(!TestTerminal::displayPaused(w));
     m_peer->send("tail\r\n");
     QVERIFY(QTest::qWaitFor([&] { return shows(QStringLiteral("tail")); }, 5000));
 }
