@@ -90,4 +90,18 @@ bool TestTerminal::displayPaused(TerminalControl* t) { return win(t).PauseDispla
 void TestTerminal::updateMenuBar(TerminalControl* t) { win(t).UpdateMenuBar(); }
 QAction* TestTerminal::editCopy(TerminalControl* t) { return win(t).EditCopy(); }
 QAction* TestTerminal::editSelectAll(TerminalControl* t) { return win(t).EditSelectAll(); }
+bool TestTerminal::plainContextMenu(TerminalControl* t, QMenu* base)
+{
+    return win(t).PlainTextConstructContextMenu(win(t).txtData, base);
+}
+void TestTerminal::plainContextMenuAction(TerminalControl* t, QAction* item)
+{
+    win(t).PlainTextContextMenuAction(win(t).txtData, item);
+}
+bool TestTerminal::hexContextMenu(TerminalControl* t, QMenu* base)
+{
+    return win(t).HexViewConstructContextMenu(win(t).listData(), base);
+}
+bool TestTerminal::cancelClose(TerminalControl* t, bool appQuitting) { return win(t).Event_CancelClose(appQuitting); }
+CaptureFile& TestTerminal::capture(TerminalControl* t) { return win(t).capture(); }
 void TestTerminal::setChanged(TerminalControl* t, bool changed) { win(t).Changed(changed); }

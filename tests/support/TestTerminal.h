@@ -14,11 +14,13 @@
 #include <QStringList>
 #include <QWidget>
 
+class CaptureFile;
 class CircularStringBuffer;
 class DialogTerminal;
 class PlainView;
 class QAction;
 class QLabel;
+class QMenu;
 class QTableWidget;
 class QTimer;
 class TerminalControl;
@@ -112,6 +114,14 @@ public:
     static void updateMenuBar(TerminalControl* t);
     static QAction* editCopy(TerminalControl* t);
     static QAction* editSelectAll(TerminalControl* t);
+    // The plain and hex views' context menus, built into base; an item of the plain one run.
+    static bool plainContextMenu(TerminalControl* t, QMenu* base);
+    static void plainContextMenuAction(TerminalControl* t, QAction* item);
+    static bool hexContextMenu(TerminalControl* t, QMenu* base);
+    // The close event's questions and saving; true keeps the window open.
+    static bool cancelClose(TerminalControl* t, bool appQuitting);
+    // The window's capture.
+    static CaptureFile& capture(TerminalControl* t);
 
 private:
     TerminalControl* m_control = nullptr;

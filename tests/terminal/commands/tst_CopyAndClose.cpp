@@ -1,17 +1,25 @@
 // Copy from the hex and plain views, the views' context menus, and the close rules that
 // skip the questions (skip-save preference, dialogs suppressed) or end a capture.
 #include "TestMain.h"
+#include "TestTerminal.h"
 
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/settings/TerminalSettings.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <memory>
 
 namespace {
 
@@ -21,6 +29,12 @@ QString menuLines(QMenu& m)
     for (QAction* a : m.actions())
         lines << (a->isSeparator() ? QStringLiteral("-") : (a->isEnabled() ? QString() : QStringLiteral("(off) ")) + a->text());
     return lines.join(QLatin1Char('|'));
+}
+
+// The plain view's text field in use.
+NewEditField* field(TerminalControl* w)
+{
+    return static_cast<NewEditField*>(TestTerminal::plainTextField(w));
 }
 
 }  // namespace
@@ -37,19 +51,21 @@ private slots:
     void closingEndsACapture();
 
 private:
-    QPointer<winTerm> m_w;
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
 };
 
 void tst_CopyAndClose::init()
 {
     TestSeams::reset();
-    m_w = new winTerm;
-    m_w->RXBuffer->append(QByteArray("\x41\x0D\x7E" "abcdef", 9));
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
+    m_w->receiveBuffer()->append(QByteArray("\x41\x0D\x7E" "abcdef", 9));
 }
 
 void tst_CopyAndClose::cleanup()
 {
-    delete m_w;
+    delete m_window.data();
     AppPrefs* app = AppPrefs::current();
     app->Pref_SkipSave = app->Pref_AutoSave = app->SuppressDialogs = false;
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
@@ -73,15 +89,15 @@ void tst_CopyAndClose::hexCopy()
     QFETCH(int, first);
     QFETCH(int, last);
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
-    m_w->SwitchViewerMode(1);
-    m_w->HexCharClicked = {first, last};
-    m_w->UpdateMenuBar();
-    QCOMPARE(m_w->EditCopy()->isEnabled(), first >= 0);
-    m_w->DoCopy();
+    TestTerminal::switchView(m_w, 1);
+    TestTerminal::hexSelection(m_w) = {first, last};
+    TestTerminal::updateMenuBar(m_w);
+    QCOMPARE(TestTerminal::editCopy(m_w)->isEnabled(), first >= 0);
+    TestTerminal::copy(m_w);
     QTEST(QGuiApplication::clipboard()->text(), "clipboard");
 
     QMenu menu;
-    QVERIFY(m_w->HexViewConstructContextMenu(m_w->listData(), &menu));
+    QVERIFY(TestTerminal::hexContextMenu(m_w, &menu));
     const QString off = first >= 0 ? QString() : QStringLiteral("(off) ");
     QCOMPARE(menuLines(menu), off + "Copy (Hex)|(off) Paste|-|" + off
                                   + "Save Selection (Hex)...|Save Receive Buffer Contents (Hex)...|-|Font Settings...");
@@ -89,28 +105,28 @@ void tst_CopyAndClose::hexCopy()
 
 void tst_CopyAndClose::plainCopyAndMenus()
 {
-    winTerm* w = m_w;
-    w->txtData->setPlainText(QStringLiteral("hello world"));
+    TerminalControl* w = m_w;
+    field(w)->setPlainText(QStringLiteral("hello world"));
     QMenu none;
-    w->PlainTextConstructContextMenu(w->txtData, &none);
+    TestTerminal::plainContextMenu(w, &none);
     QCOMPARE(menuLines(none), QStringLiteral("(off) Copy|(off) Paste|-|(off) Save Selection...|Save Receive Buffer "
                                              "Contents...|-|Font Settings..."));
-    w->DoCopy();  // nothing selected: the empty text
+    TestTerminal::copy(w);  // nothing selected: the empty text
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());
 
-    QTextCursor c(w->txtData->document());
+    QTextCursor c(field(w)->document());
     c.setPosition(6);
     c.setPosition(11, QTextCursor::KeepAnchor);
-    w->txtData->setTextCursor(c);
+    field(w)->setTextCursor(c);
     QMenu selected;
-    w->PlainTextConstructContextMenu(w->txtData, &selected);
+    TestTerminal::plainContextMenu(w, &selected);
     QVERIFY(selected.actions().at(0)->isEnabled());
-    w->PlainTextContextMenuAction(w->txtData, selected.actions().at(0));
+    TestTerminal::plainContextMenuAction(w, selected.actions().at(0));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("world"));
 
-    w->RXBuffer->clear();
+    w->receiveBuffer()->clear();
     QMenu empty;
-    w->PlainTextConstructContextMenu(w->txtData, &empty);
+    TestTerminal::plainContextMenu(w, &empty);
     QVERIFY(!empty.actions().at(4)->isEnabled());
 }
 
@@ -119,40 +135,40 @@ void tst_CopyAndClose::skipSaveAndSuppressedDialogs()
     AppPrefs* app = AppPrefs::current();
     QTemporaryDir dir;
     const QString file = dir.filePath("w.QuillmarSettings");
-    m_w->Document = file;
-    m_w->settings().LocalEcho = !m_w->settings().LocalEcho;
-    m_w->Changed(true);
+    m_w->setDocument(file);
+    m_w->terminalSettings().LocalEcho = !m_w->terminalSettings().LocalEcho;
+    TestTerminal::setChanged(m_w, true);
 
     app->Pref_SkipSave = true;  // no question; with auto-save, written to its file
     app->Pref_AutoSave = true;
-    QVERIFY(!m_w->Event_CancelClose(false));
+    QVERIFY(!TestTerminal::cancelClose(m_w, false));
     QVERIFY(QFileInfo::exists(file));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 
     QFile::remove(file);
     app->Pref_AutoSave = false;  // without it, nothing is written
-    QVERIFY(!m_w->Event_CancelClose(false));
+    QVERIFY(!TestTerminal::cancelClose(m_w, false));
     QVERIFY(!QFileInfo::exists(file));
 
     app->Pref_SkipSave = false;  // dialogs suppressed: neither question
     app->SuppressDialogs = true;
-    m_w->PortOpen = true;
-    m_w->Changed(true);
-    QVERIFY(!m_w->Event_CancelClose(true));
-    QVERIFY(!m_w->PortOpen);
+    TestTerminal::markPortOpen(m_w, true);
+    TestTerminal::setChanged(m_w, true);
+    QVERIFY(!TestTerminal::cancelClose(m_w, true));
+    QVERIFY(!m_w->portOpen());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
 void tst_CopyAndClose::closingEndsACapture()
 {
     QTemporaryDir dir;
-    m_w->CaptureFile = dir.filePath("capture.txt");
-    m_w->CaptureStream = std::make_unique<QFile>(m_w->CaptureFile);
-    QVERIFY(m_w->CaptureStream->open(QIODevice::WriteOnly));
-    m_w->CaptureEnabled = true;
-    m_w->Changed(false);
-    QVERIFY(m_w->close());
-    QVERIFY(!m_w->CaptureStream || !m_w->CaptureStream->isOpen());
+    TestTerminal::capture(m_w).path = dir.filePath("capture.txt");
+    TestTerminal::capture(m_w).CaptureStream = std::make_unique<QFile>(TestTerminal::capture(m_w).path);
+    QVERIFY(TestTerminal::capture(m_w).CaptureStream->open(QIODevice::WriteOnly));
+    TestTerminal::capture(m_w).CaptureEnabled = true;
+    TestTerminal::setChanged(m_w, false);
+    QVERIFY(m_w->widget()->close());
+    QVERIFY(!TestTerminal::capture(m_w).CaptureStream || !TestTerminal::capture(m_w).CaptureStream->isOpen());
 }
 
 QUILLMAR_TEST_MAIN(tst_CopyAndClose)
