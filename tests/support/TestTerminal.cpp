@@ -34,6 +34,7 @@ DialogTerminal* TestTerminal::dialogs() const { return m_widget ? &win(m_control
 winTerm* TestTerminal::window(TerminalControl* t) { return t ? &win(t) : nullptr; }
 
 QWidget* TestTerminal::plainTextField(TerminalControl* t) { return win(t).txtData; }
+NewEditField* TestTerminal::textField(TerminalControl* t) { return win(t).txtData; }
 QWidget* TestTerminal::content(TerminalControl* t) { return win(t).content(); }
 TerminalControl* TestTerminal::withId(qint64 id) { return App::instance()->GetWindowFromID(int(id)); }
 int TestTerminal::windowId(TerminalControl* t) { return win(t).ID; }
@@ -104,4 +105,6 @@ bool TestTerminal::hexContextMenu(TerminalControl* t, QMenu* base)
 }
 bool TestTerminal::cancelClose(TerminalControl* t, bool appQuitting) { return win(t).Event_CancelClose(appQuitting); }
 CaptureFile& TestTerminal::capture(TerminalControl* t) { return win(t).capture(); }
+bool TestTerminal::print(TerminalControl* t, bool showDialog) { return win(t).DoPrint(showDialog); }
+QString TestTerminal::styledPrintFileName() { return winTerm::styledPrintFileName(); }
 void TestTerminal::setChanged(TerminalControl* t, bool changed) { win(t).Changed(changed); }

@@ -17,6 +17,7 @@
 class CaptureFile;
 class CircularStringBuffer;
 class DialogTerminal;
+class NewEditField;
 class PlainView;
 class QAction;
 class QLabel;
@@ -49,6 +50,7 @@ public:
     // ---- What the interfaces do not hand out ----
     // The plain view's text field in use (wrapping or not, by the settings).
     static QWidget* plainTextField(TerminalControl* t);
+    static NewEditField* textField(TerminalControl* t);  // the same, as its class
     // The window's content area (below the menu bar and toolbar).
     static QWidget* content(TerminalControl* t);
     // The window with that ID in the application (nullptr for none), and its ID.
@@ -122,6 +124,10 @@ public:
     static bool cancelClose(TerminalControl* t, bool appQuitting);
     // The window's capture.
     static CaptureFile& capture(TerminalControl* t);
+    // Prints the view in use, asking with the print dialog or not.
+    static bool print(TerminalControl* t, bool showDialog);
+    // Where a styled printout's page is written.
+    static QString styledPrintFileName();
 
 private:
     TerminalControl* m_control = nullptr;

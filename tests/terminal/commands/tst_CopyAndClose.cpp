@@ -31,12 +31,6 @@ QString menuLines(QMenu& m)
     return lines.join(QLatin1Char('|'));
 }
 
-// The plain view's text field in use.
-NewEditField* field(TerminalControl* w)
-{
-    return static_cast<NewEditField*>(TestTerminal::plainTextField(w));
-}
-
 }  // namespace
 
 class tst_CopyAndClose : public QObject {
@@ -106,7 +100,7 @@ void tst_CopyAndClose::hexCopy()
 void tst_CopyAndClose::plainCopyAndMenus()
 {
     TerminalControl* w = m_w;
-    field(w)->setPlainText(QStringLiteral("hello world"));
+    TestTerminal::textField(w)->setPlainText(QStringLiteral("hello world"));
     QMenu none;
     TestTerminal::plainContextMenu(w, &none);
     QCOMPARE(menuLines(none), QStringLiteral("(off) Copy|(off) Paste|-|(off) Save Selection...|Save Receive Buffer "
@@ -114,10 +108,10 @@ void tst_CopyAndClose::plainCopyAndMenus()
     TestTerminal::copy(w);  // nothing selected: the empty text
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());
 
-    QTextCursor c(field(w)->document());
+    QTextCursor c(TestTerminal::textField(w)->document());
     c.setPosition(6);
     c.setPosition(11, QTextCursor::KeepAnchor);
-    field(w)->setTextCursor(c);
+    TestTerminal::textField(w)->setTextCursor(c);
     QMenu selected;
     TestTerminal::plainContextMenu(w, &selected);
     QVERIFY(selected.actions().at(0)->isEnabled());

@@ -4,18 +4,22 @@
 // styled HTML printout (a private page in the user's runtime folder, gone with its window).
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "TestTerminal.h"
 
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextLayout>
+#include <QTimer>
 
 namespace {
 
@@ -57,23 +61,25 @@ private slots:
 private:
     bool printTo(const QString& pdf);
     double lineHeight();
-    QPointer<winTerm> m_w;
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
     QTemporaryDir m_dir;
 };
 
 void tst_Printing::init()
 {
     TestSeams::reset();
-    m_w = new winTerm;
-    m_w->settings().TextFont = QStringLiteral("DejaVu Sans Mono");
-    m_w->settings().TextFontSize = 12;
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
+    m_w->terminalSettings().TextFont = QStringLiteral("DejaVu Sans Mono");
+    m_w->terminalSettings().TextFontSize = 12;
     AppPrefs::current()->PageSetup = QStringLiteral("A4;Portrait;0,0,0,0");
     AppPrefs::current()->Pref_PrintMode = 0;
 }
 
 void tst_Printing::cleanup()
 {
-    delete m_w;
+    delete m_window.data();
     AppPrefs::current()->PageSetup.clear();
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
 }
@@ -86,7 +92,7 @@ bool tst_Printing::printTo(const QString& pdf)
         printer->setOutputFileName(pdf);
         return int(QDialog::Accepted);
     });
-    return m_w->DoPrint(true);
+    return TestTerminal::print(m_w, true);
 }
 
 // The height of one printed row in the test's font, as the layout measures it.
@@ -95,8 +101,8 @@ double tst_Printing::lineHeight()
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setResolution(72);
-    QFont font(m_w->settings().TextFont);
-    font.setPointSizeF(m_w->settings().TextFontSize);
+    QFont font(m_w->terminalSettings().TextFont);
+    font.setPointSizeF(m_w->terminalSettings().TextFontSize);
     QTextLayout layout(QStringLiteral("x"), font, &printer);
     layout.beginLayout();
     QTextLine row = layout.createLine();
@@ -112,19 +118,19 @@ void tst_Printing::pagesAtTheLineBoundary()
     QStringList lines;
     for (int i = 0; i < fit; ++i)
         lines << QStringLiteral("line %1").arg(i);
-    m_w->txtData->setPlainText(lines.join(QLatin1Char('\n')));
+    TestTerminal::textField(m_w)->setPlainText(lines.join(QLatin1Char('\n')));
     const QString one = m_dir.filePath("one.pdf");
     QVERIFY(printTo(one));
     QCOMPARE(pdfPages(one), 1);
 
     lines << QStringLiteral("line %1").arg(fit);
-    m_w->txtData->setPlainText(lines.join(QLatin1String("\r\n")));
+    TestTerminal::textField(m_w)->setPlainText(lines.join(QLatin1String("\r\n")));
     const QString two = m_dir.filePath("two.pdf");
     QVERIFY(printTo(two));
     QCOMPARE(pdfPages(two), 2);
     QVERIFY(pdfText(two).contains(QStringLiteral("line %1").arg(fit)));
 
-    m_w->txtData->setPlainText(QString());  // an empty view prints one empty page
+    TestTerminal::textField(m_w)->setPlainText(QString());  // an empty view prints one empty page
     const QString empty = m_dir.filePath("empty.pdf");
     QVERIFY(printTo(empty));
     QCOMPARE(pdfPages(empty), 1);
@@ -134,23 +140,23 @@ void tst_Printing::printsTheWholeBuffer()
 {
     // More lines than the text area holds at once: the printout has all of them, the plain
     // and the styled one.
-    m_w->settings().PortName = QStringLiteral("null");
-    m_w->DoConnect();
-    m_w->ConnectionTimer()->stop();
-    m_w->ApplySettings(QStringLiteral("RXBufferSize = 100000"));
+    m_w->terminalSettings().PortName = QStringLiteral("null");
+    m_w->connectPort();
+    TestTerminal::connectionTimer(m_w)->stop();
+    m_w->applySettingsText(QStringLiteral("RXBufferSize = 100000"));
     QByteArray lines;
     for (int i = 0; i < 1500; ++i)
         lines += "row " + QByteArray::number(i) + "\r\n";
-    m_w->Receive(lines);
-    m_w->flushDisplay();
-    QVERIFY(!m_w->txtData->toPlainText().contains(QStringLiteral("row 0\n")));
+    m_w->injectReceived(lines);
+    TestTerminal::flushDisplay(m_w);
+    QVERIFY(!TestTerminal::textField(m_w)->toPlainText().contains(QStringLiteral("row 0\n")));
     const QString pdf = m_dir.filePath("whole.pdf");
     QVERIFY(printTo(pdf));
     const QString text = pdfText(pdf);
     QVERIFY(text.contains(QStringLiteral("row 0\n")));
     QVERIFY(text.contains(QStringLiteral("row 750\n")));
     QVERIFY(text.contains(QStringLiteral("row 1499")));
-    QCOMPARE(m_w->plainWholeText(), QString::fromLatin1(lines).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(TestTerminal::plainWholeText(m_w), QString::fromLatin1(lines).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void tst_Printing::lineTallerThanAPage()
@@ -160,7 +166,7 @@ void tst_Printing::lineTallerThanAPage()
     QString words;
     for (int i = 0; i < 9000; ++i)
         words += QStringLiteral("w%1 ").arg(i);
-    m_w->txtData->setPlainText(QStringLiteral("first\n") + words + QStringLiteral("END"));
+    TestTerminal::textField(m_w)->setPlainText(QStringLiteral("first\n") + words + QStringLiteral("END"));
     const QString pdf = m_dir.filePath("tall.pdf");
     QVERIFY(printTo(pdf));
     const int pages = pdfPages(pdf);
@@ -175,12 +181,12 @@ void tst_Printing::pageSetupAndCancel()
 {
     AppPrefs* app = AppPrefs::current();
     app->PageSetup.clear();
-    m_w->txtData->setPlainText(QStringLiteral("text"));
+    TestTerminal::textField(m_w)->setPlainText(QStringLiteral("text"));
     // No setup yet: the page setup comes first; cancelling it prints nothing.
     TestSeams::prompter()->answerModal([](QDialog& d) {
         return d.objectName() == QLatin1String("PageSetup") ? int(QDialog::Rejected) : -1;
     });
-    QVERIFY(!m_w->DoPrint(true));
+    QVERIFY(!TestTerminal::print(m_w, true));
     QVERIFY(app->PageSetup.isEmpty());
 
     TestSeams::prompter()->answerModal([](QDialog& d) {
@@ -188,12 +194,13 @@ void tst_Printing::pageSetupAndCancel()
         return int(QDialog::Accepted);
     });
     TestSeams::prompter()->answerModal([](QDialog&) { return int(QDialog::Rejected); });  // print cancelled
-    QVERIFY(!m_w->DoPrint(true));
+    QVERIFY(!TestTerminal::print(m_w, true));
     QVERIFY(app->PageSetup.contains(QStringLiteral("Landscape")));
 
     // Another window prints with the kept setup, without asking for it again.
-    QPointer<winTerm> other = new winTerm;
-    other->txtData->setPlainText(QStringLiteral("other"));
+    TerminalControl* other = TestTerminal::create();
+    QPointer<QWidget> otherWindow = other->widget();
+    TestTerminal::textField(other)->setPlainText(QStringLiteral("other"));
     QSizeF paper;
     const QString pdf = m_dir.filePath("other.pdf");
     TestSeams::prompter()->answerModal([&](QDialog& d) {
@@ -203,49 +210,49 @@ void tst_Printing::pageSetupAndCancel()
         printer->setOutputFileName(pdf);
         return int(QDialog::Accepted);
     });
-    QVERIFY(other->DoPrint(true));
+    QVERIFY(TestTerminal::print(other, true));
     QVERIFY(paper.width() > paper.height());
     QCOMPARE(pdfPages(pdf), 1);
-    delete other;
+    delete otherWindow.data();
 }
 
 void tst_Printing::hexViewPrintsItsRows()
 {
     // The hex list paints its rows from the receive buffer; the printout has them all.
-    m_w->settings().PortName = QStringLiteral("null");
-    m_w->DoConnect();
+    m_w->terminalSettings().PortName = QStringLiteral("null");
+    m_w->connectPort();
     QByteArray data;
     for (int i = 0; i < 40; ++i)
         data += "Row" + QByteArray::number(i).rightJustified(2, '0') + "\x01-";
-    m_w->Receive(data + "END");
-    m_w->SwitchViewerMode(1);
-    QVERIFY(m_w->listData()->rowCount() > 1);
+    m_w->injectReceived(data + "END");
+    TestTerminal::switchView(m_w, 1);
+    QVERIFY(TestTerminal::hexTable(m_w)->rowCount() > 1);
     const QString pdf = m_dir.filePath("hex.pdf");
     QVERIFY(printTo(pdf));
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("Page 1.")), qPrintable(text));
-    for (int row = 0; row < m_w->listData()->rowCount(); ++row)
+    for (int row = 0; row < TestTerminal::hexTable(m_w)->rowCount(); ++row)
         for (int column = 0; column < 2; ++column) {
             // pdftotext may break a long cell; its first pair or characters are on one line.
-            const QString cell = m_w->hexCellText(row, column).left(column == 0 ? 5 : 4);
+            const QString cell = TestTerminal::hexCellText(m_w, row, column).left(column == 0 ? 5 : 4);
             QVERIFY2(text.contains(cell), qPrintable(cell));
         }
     QVERIFY(text.contains(QStringLiteral("45 4E 44")));  // "END", the last, partial row
-    m_w->DoDisconnect();
+    m_w->disconnectPort();
 }
 
 void tst_Printing::styledPrintout()
 {
     AppPrefs::current()->Pref_PrintMode = 1;
-    m_w->txtData->setPlainText(QStringLiteral("<script>alert(1)</script> & more"));
-    const QString path = winTerm::styledPrintFileName();
+    TestTerminal::textField(m_w)->setPlainText(QStringLiteral("<script>alert(1)</script> & more"));
+    const QString path = TestTerminal::styledPrintFileName();
     // The page holds received text: it goes to the user's private runtime folder.
     QCOMPARE(QFileInfo(path).absolutePath(), QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).absolutePath());
     // A link in the printout's place is replaced, not written through.
     QFile::remove(path);
     const QString target = m_dir.filePath("target.txt");
     QVERIFY(QFile::link(target, path));
-    QVERIFY(m_w->DoPrint(true));  // no dialog on this path
+    QVERIFY(TestTerminal::print(m_w, true));  // no dialog on this path
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(!QFileInfo(path).isSymLink());
     QCOMPARE(TestFiles::modeOf(path), 0600);
@@ -256,15 +263,15 @@ void tst_Printing::styledPrintout()
     QVERIFY(!html.contains("<script>alert"));
     QVERIFY(TestSeams::desktop()->calls.contains(QStringLiteral("openFile ") + path));
 
-    m_w->SwitchViewerMode(1);  // the preference serves the plain view only
+    TestTerminal::switchView(m_w, 1);  // the preference serves the plain view only
     TestSeams::prompter()->answerModal([](QDialog&) { return int(QDialog::Rejected); });
-    QVERIFY(!m_w->DoPrint(true));
+    QVERIFY(!TestTerminal::print(m_w, true));
     AppPrefs::current()->Pref_PrintMode = 0;
 
     // The window takes its page away when it closes.
     QVERIFY(QFileInfo::exists(path));
-    m_w->Changed(false);
-    QVERIFY(m_w->closeTerminal(false));
+    TestTerminal::setChanged(m_w, false);
+    QVERIFY(m_w->closeWindow(false));
     QVERIFY(!QFileInfo::exists(path));
 }
 
@@ -283,8 +290,8 @@ void tst_Printing::styledPrintoutWithoutAPrivateRuntimeFolder()
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(link));
     qputenv("TMPDIR", QFile::encodeName(m_dir.filePath("tmp")));
     AppPrefs::current()->Pref_PrintMode = 1;
-    m_w->txtData->setPlainText(QStringLiteral("text"));
-    const bool printed = m_w->DoPrint(false);
+    TestTerminal::textField(m_w)->setPlainText(QStringLiteral("text"));
+    const bool printed = m_w->printData();
     qputenv("XDG_RUNTIME_DIR", runtime);
     qputenv("TMPDIR", temp);
     AppPrefs::current()->Pref_PrintMode = 0;
@@ -300,7 +307,7 @@ void tst_Printing::styledPrintoutWithoutAPrivateRuntimeFolder()
     QCOMPARE(TestFiles::modeOf(folder), 0700);
     QCOMPARE(TestFiles::modeOf(path), 0600);
     QVERIFY(QDir(real).isEmpty());
-    delete m_w;
+    delete m_window.data();
     QVERIFY(!QFileInfo::exists(path));
 }
 

@@ -18,16 +18,6 @@
 #include <QTableWidget>
 #include <QTextCursor>
 
-namespace {
-
-// The plain view's text field in use.
-NewEditField* field(TerminalControl* w)
-{
-    return static_cast<NewEditField*>(TestTerminal::plainTextField(w));
-}
-
-}  // namespace
-
 class tst_ViewCommands : public QObject {
     Q_OBJECT
 private slots:
@@ -80,7 +70,7 @@ bool tst_ViewCommands::receiveShown(const QByteArray& text)
 {
     m_peer->send(text);
     const QString last = QString::fromLatin1(text).trimmed().section(QLatin1Char('\n'), -1).trimmed();
-    return QTest::qWaitFor([&] { return field(m_w)->toPlainText().contains(last); }, 5000);
+    return QTest::qWaitFor([&] { return TestTerminal::textField(m_w)->toPlainText().contains(last); }, 5000);
 }
 
 void tst_ViewCommands::plainViewCopyAndSelectAll()
@@ -90,21 +80,21 @@ void tst_ViewCommands::plainViewCopyAndSelectAll()
     TestTerminal::updateMenuBar(w);
     QVERIFY(!TestTerminal::editCopy(w)->isEnabled());  // nothing selected
 
-    QTextCursor c = field(w)->textCursor();
+    QTextCursor c = TestTerminal::textField(w)->textCursor();
     c.setPosition(6);
     c.setPosition(10, QTextCursor::KeepAnchor);
-    field(w)->setTextCursor(c);
+    TestTerminal::textField(w)->setTextCursor(c);
     TestTerminal::updateMenuBar(w);
     QVERIFY(TestTerminal::editCopy(w)->isEnabled());
     TestTerminal::editCopy(w)->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("beta"));
 
     // Select All, which the window leaves to the view, selects the whole text.
-    field(w)->setFocus();
+    TestTerminal::textField(w)->setFocus();
     TestTerminal::updateMenuBar(w);
     TestTerminal::editSelectAll(w)->trigger();
-    const QString all = field(w)->toPlainText();
-    QCOMPARE(field(w)->textCursor().selectedText().replace(QChar(0x2029), u'\n'), all);
+    const QString all = TestTerminal::textField(w)->toPlainText();
+    QCOMPARE(TestTerminal::textField(w)->textCursor().selectedText().replace(QChar(0x2029), u'\n'), all);
     QCOMPARE(TestTerminal::hexSelection(w), QList<int>({0, int(all.size()) - 1}));
 }
 
@@ -115,7 +105,7 @@ void tst_ViewCommands::controlKeysFollowTheMenuShortcuts()
     QVERIFY(receiveShown("some text\r\n"));
     w->widget()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w->widget()));
-    NewEditField* view = field(w);
+    NewEditField* view = TestTerminal::textField(w);
     view->setFocus();
 
     // Menu shortcuts on: Paste sends the clipboard, Select All selects, Copy copies.
@@ -155,7 +145,7 @@ void tst_ViewCommands::altKeysFollowTheMenuLetters()
     w->widget()->show();
     w->widget()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w->widget()));
-    NewEditField* view = field(w);
+    NewEditField* view = TestTerminal::textField(w);
     view->setFocus();
 
     QTest::keyClick(view, Qt::Key_Z, Qt::AltModifier);
@@ -188,12 +178,12 @@ void tst_ViewCommands::findShowsTheHitAndKeepsTheDisplayRunning()
     QFETCH(int, view);
     TerminalControl* w = m_w;
     TestTerminal::switchView(w, view);
-    QAbstractScrollArea* area = view == 0 ? static_cast<QAbstractScrollArea*>(field(w))
+    QAbstractScrollArea* area = view == 0 ? static_cast<QAbstractScrollArea*>(TestTerminal::textField(w))
                                           : static_cast<QAbstractScrollArea*>(TestTerminal::hexTable(w));
     // Whether the view shows the text at its end.
     const auto shows = [w, view](const QString& text) {
         if (view == 0)
-            return field(w)->toPlainText().contains(text);
+            return TestTerminal::textField(w)->toPlainText().contains(text);
         const int rows = TestTerminal::hexTable(w)->rowCount();
         return rows > 0
                && (TestTerminal::hexCellText(w, rows - 2, 1) + TestTerminal::hexCellText(w, rows - 1, 1))
@@ -215,10 +205,10 @@ void tst_ViewCommands::findShowsTheHitAndKeepsTheDisplayRunning()
     QVERIFY(!TestSeams::desktop()->calls.contains(QStringLiteral("beep")));
     QRect hit;
     if (view == 0) {
-        QTextCursor c = field(w)->textCursor();
+        QTextCursor c = TestTerminal::textField(w)->textCursor();
         QCOMPARE(c.selectedText(), QStringLiteral("line 200"));
         c.setPosition(c.selectionStart());
-        hit = field(w)->cursorRect(c);
+        hit = TestTerminal::textField(w)->cursorRect(c);
     } else {
         QCOMPARE(TestTerminal::hexSelection(w).value(0), 200 * 10);
         const int row = TestTerminal::hexSelection(w).value(0) / TestTerminal::hexBytesPerRow(w);

@@ -22,16 +22,6 @@
 #include <QTimer>
 #include <memory>
 
-namespace {
-
-// The plain view's text field in use (it changes with the wrap setting).
-NewEditField* field(TerminalControl* w)
-{
-    return static_cast<NewEditField*>(TestTerminal::plainTextField(w));
-}
-
-}  // namespace
-
 class tst_PlainViewWhole : public QObject {
     Q_OBJECT
 private slots:
@@ -125,14 +115,14 @@ void tst_PlainViewWhole::scrollFindAndCopyTheWholeBuffer()
     QCOMPARE(w->receiveBuffer()->length(), all.size());
     const QString whole = pvwShown(all);
     // The text area holds a bounded window at the end.
-    QVERIFY(field(w)->toPlainText().size() <= PlainView::WindowBytes * 3 / 2);
-    QVERIFY(whole.endsWith(field(w)->toPlainText()));
+    QVERIFY(TestTerminal::textField(w)->toPlainText().size() <= PlainView::WindowBytes * 3 / 2);
+    QVERIFY(whole.endsWith(TestTerminal::textField(w)->toPlainText()));
     QVERIFY(TestTerminal::plainView(w).atEnd());
 
     // Home shows the buffer's first line.
     TestTerminal::homeDisplay(w);
-    QVERIFY(field(w)->toPlainText().startsWith(QLatin1String("line 0 of")));
-    QCOMPARE(field(w)->verticalScrollBar()->value(), 0);
+    QVERIFY(TestTerminal::textField(w)->toPlainText().startsWith(QLatin1String("line 0 of")));
+    QCOMPARE(TestTerminal::textField(w)->verticalScrollBar()->value(), 0);
 
     // Find reaches a line far from both ends, selects it and scrolls it into view; the
     // next Find goes on after it and wraps to the top.
@@ -141,9 +131,9 @@ void tst_PlainViewWhole::scrollFindAndCopyTheWholeBuffer()
     TestTerminal::find(w);
     const int hit = int(whole.indexOf(QLatin1String("line 40000 of")));
     QCOMPARE(TestTerminal::findPos(w), hit);
-    QCOMPARE(field(w)->textCursor().selectedText(), QStringLiteral("line 40000 of"));
-    const QRect shown = field(w)->cursorRect(field(w)->textCursor());
-    QVERIFY(field(w)->viewport()->rect().intersects(shown));
+    QCOMPARE(TestTerminal::textField(w)->textCursor().selectedText(), QStringLiteral("line 40000 of"));
+    const QRect shown = TestTerminal::textField(w)->cursorRect(TestTerminal::textField(w)->textCursor());
+    QVERIFY(TestTerminal::textField(w)->viewport()->rect().intersects(shown));
     QCOMPARE(TestTerminal::plainSelectedText(w), QStringLiteral("line 40000 of"));
     ++TestTerminal::findPos(w);
     TestTerminal::find(w);
@@ -154,18 +144,18 @@ void tst_PlainViewWhole::scrollFindAndCopyTheWholeBuffer()
     TestTerminal::copy(w);
     QCOMPARE(QGuiApplication::clipboard()->text(), whole);
     // A selection made in the text area copies as it shows.
-    QTextCursor c(field(w)->document());
+    QTextCursor c(TestTerminal::textField(w)->document());
     c.setPosition(5);
     c.setPosition(12, QTextCursor::KeepAnchor);
-    field(w)->setTextCursor(c);
+    TestTerminal::textField(w)->setTextCursor(c);
     TestTerminal::copy(w);
-    QCOMPARE(QGuiApplication::clipboard()->text(), field(w)->toPlainText().mid(5, 7));
+    QCOMPARE(QGuiApplication::clipboard()->text(), TestTerminal::textField(w)->toPlainText().mid(5, 7));
 
     // New data brings the view back to the end.
     w->injectReceived("the newest line\r\n");
     TestTerminal::flushDisplay(w);
     QVERIFY(TestTerminal::plainView(w).atEnd());
-    QVERIFY(field(w)->toPlainText().endsWith(QLatin1String("the newest line\n")));
+    QVERIFY(TestTerminal::textField(w)->toPlainText().endsWith(QLatin1String("the newest line\n")));
 }
 
 void tst_PlainViewWhole::scrollBarAtTheTopMovesTheWindow()
@@ -174,27 +164,27 @@ void tst_PlainViewWhole::scrollBarAtTheTopMovesTheWindow()
     const QByteArray all = pvwLines(1024 * 1024);
     feed(all, 256 * 1024);
     w->pauseDisplay(true);
-    QScrollBar* bar = field(w)->verticalScrollBar();
+    QScrollBar* bar = TestTerminal::textField(w)->verticalScrollBar();
     const qint64 start = TestTerminal::plainView(w).windowStart();
     QVERIFY(start > w->receiveBuffer()->startPosition());
     // The line at the top stays at the top when the window moves back under it.
     bar->setValue(0);
-    const QString top = field(w)->cursorForPosition(QPoint(0, 2)).block().text();
+    const QString top = TestTerminal::textField(w)->cursorForPosition(QPoint(0, 2)).block().text();
     QVERIFY(QTest::qWaitFor([&] { return TestTerminal::plainView(w).windowStart() < start; }, 5000));
-    QCOMPARE(field(w)->cursorForPosition(QPoint(0, 2)).block().text(), top);
+    QCOMPARE(TestTerminal::textField(w)->cursorForPosition(QPoint(0, 2)).block().text(), top);
     QVERIFY(bar->value() > 0);
     // Scrolling on to the top of the buffer, step by step.
     QVERIFY(QTest::qWaitFor([&] {
         bar->setValue(0);
         return TestTerminal::plainView(w).windowStart() == w->receiveBuffer()->startPosition();
     }, 20000));
-    QVERIFY(field(w)->toPlainText().startsWith(QLatin1String("line 0 of")));
+    QVERIFY(TestTerminal::textField(w)->toPlainText().startsWith(QLatin1String("line 0 of")));
     // And down again to the end.
     QVERIFY(QTest::qWaitFor([&] {
         bar->setValue(bar->maximum());
         return TestTerminal::plainView(w).atEnd();
     }, 20000));
-    QVERIFY(pvwShown(all).endsWith(field(w)->toPlainText()));
+    QVERIFY(pvwShown(all).endsWith(TestTerminal::textField(w)->toPlainText()));
 }
 
 void tst_PlainViewWhole::indexFollowsAWrappedBuffer()
@@ -212,7 +202,7 @@ void tst_PlainViewWhole::indexFollowsAWrappedBuffer()
     // The whole text is the held bytes' text, from the cut first line on.
     QCOMPARE(TestTerminal::plainWholeText(w), pvwShown(held));
     TestTerminal::homeDisplay(w);
-    QVERIFY(pvwShown(held).startsWith(field(w)->toPlainText().left(1000)));
+    QVERIFY(pvwShown(held).startsWith(TestTerminal::textField(w)->toPlainText().left(1000)));
 }
 
 void tst_PlainViewWhole::chunksDoNotChangeTheText_data()
@@ -232,7 +222,7 @@ void tst_PlainViewWhole::chunksDoNotChangeTheText()
     w->terminalSettings().WrapPlainText = wrap;
     w->terminalSettings().HandleANSIFormatting = ansi;
     TestTerminal::switchView(w, 0);
-    QCOMPARE(field(w)->lineWrapMode(), wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+    QCOMPARE(TestTerminal::textField(w)->lineWrapMode(), wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     const QByteArrayList parts = {"plain ", "\x1b[31mred ", "\x1b[1;32mgreen bold\x1b[0m ", "\xc3\xa9t\xc3\xa9 ",
                                   "\r\n", "\x1b[38;5;21mblue", "\x1b[0m", QByteArray(300, 'w') + "\r\n"};
     QRandomGenerator gen(23);
@@ -247,21 +237,21 @@ void tst_PlainViewWhole::chunksDoNotChangeTheText()
         TestTerminal::flushDisplay(w);
         TestTerminal::resetDisplayClock(w);
     }
-    const QString shown = field(w)->toPlainText();
-    std::unique_ptr<QTextDocument> edited(field(w)->document()->clone());
+    const QString shown = TestTerminal::textField(w)->toPlainText();
+    std::unique_ptr<QTextDocument> edited(TestTerminal::textField(w)->document()->clone());
     QVERIFY(!shown.isEmpty() && TestTerminal::plainWholeText(w).endsWith(shown));
     // Drawn again at once from the buffer: the same text and colours where the two windows
     // meet (a window drawn at once may start later than one brought up to date by edits).
     TestTerminal::plainView(w).invalidate();
     w->refreshViews();
-    const QString rebuilt = field(w)->toPlainText();
+    const QString rebuilt = TestTerminal::textField(w)->toPlainText();
     QVERIFY(rebuilt.size() > 10'000);
     QVERIFY(shown.endsWith(rebuilt));
     QTextCursor front(edited.get());
     front.setPosition(int(shown.size() - rebuilt.size()), QTextCursor::KeepAnchor);
     front.removeSelectedText();
     QCOMPARE(NewEditField::styleRuns(edited.get(), QColor(1, 2, 3)),
-             NewEditField::styleRuns(field(w)->document(), QColor(1, 2, 3)));
+             NewEditField::styleRuns(TestTerminal::textField(w)->document(), QColor(1, 2, 3)));
     // The whole buffer's text and colours are those of the same bytes received at once.
     const QList<ViewPiece> pieces = TestTerminal::plainView(w).wholePieces();
     TerminalControl* fed = m_w;
@@ -281,7 +271,7 @@ void tst_PlainViewWhole::chunksDoNotChangeTheText()
         QVERIFY(pvwRuns(pieces).size() > 100);
     }
     // A long line wraps in the wrapping view only.
-    const QTextBlock longLine = field(w)->document()->find(QString(300, u'w')).block();
+    const QTextBlock longLine = TestTerminal::textField(w)->document()->find(QString(300, u'w')).block();
     QVERIFY(longLine.isValid());
     QCOMPARE(longLine.layout()->lineCount() > 1, wrap);
 }
