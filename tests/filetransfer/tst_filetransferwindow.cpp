@@ -133,8 +133,10 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     QCOMPARE(AppPrefs::current()->LastSendTextFolder, m_dir->filePath("out"));
     QVERIFY(m_w->ByteCountTX >= txBefore + quint64(a.size() + b.size()));
     QVERIFY(!m_w->fileTransfer()->state().mWinFileXferProgress);
-    QCOMPARE(m_w->LEDTX()->State(), qint64(1));
-    QCOMPARE(m_w->LEDRX()->State(), qint64(1));
+    // The lights show the idle line from the connection timer's next tick on (the last
+    // status of the transfer may still show the final ACK arriving).
+    QTRY_COMPARE(m_w->LEDTX()->State(), qint64(1));
+    QTRY_COMPARE(m_w->LEDRX()->State(), qint64(1));
     QCOMPARE(m_w->settings().FileXferMode, int(multiModem::YMODEM));
 
     // Receive: XMODEM-CRC into a named file; lrzsz's sx sends.
