@@ -122,4 +122,15 @@ SocatPtyPair::~SocatPtyPair()
     socat.waitForFinished(2000);
 }
 
+QByteArray mixOf(const QList<QByteArray>& parts, qsizetype size)
+{
+    QByteArray out;
+    out.reserve(size);
+    QRandomGenerator gen(5);
+    while (out.size() < size)
+        out += parts[gen.bounded(parts.size())];
+    out.truncate(size);
+    return out;
+}
+
 }  // namespace bench

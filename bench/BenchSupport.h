@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -35,6 +36,8 @@ double median(std::vector<double> values);
 qint64 residentBytes();
 // `size` pseudo-random bytes, the same for the same seed.
 QByteArray randomBytes(qsizetype size, quint32 seed);
+// `size` bytes of `parts` picked in a fixed pseudo-random order (the last one cut at the end).
+QByteArray mixOf(const QList<QByteArray>& parts, qsizetype size);
 
 // HOME and the XDG folders in `home` (the runtime folder private), so the application
 // object's preferences and sockets stay there.

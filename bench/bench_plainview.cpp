@@ -6,6 +6,7 @@
 // Both figures must not grow with the buffer. The benchmark uses only the window's own
 // commands, so it builds on older trees too (for a before/after comparison).
 // Run: build-bench/bench/bench_plainview [--benchmark_filter=...]
+#include "BenchSupport.h"
 #include "BenchWindow.h"
 #include "app/App.h"
 #include "controls/NewEditField.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -32,13 +32,7 @@ QByteArray benchStream(qsizetype size, bool ansi)
     const QByteArrayList styled = {"sensor 12.5 23.1 ok\r\n", "\x1b[31mERROR\x1b[0m value out of range\r\n",
                                    "\x1b[1;32mstatus\x1b[0m\tidle\r\n", "\x1b[38;5;208mwarm\x1b[39m\r\n"};
     const QByteArrayList& parts = ansi ? styled : plain;
-    QByteArray out;
-    out.reserve(size);
-    QRandomGenerator gen(5);
-    while (out.size() < size)
-        out += parts[gen.bounded(parts.size())];
-    out.truncate(size);
-    return out;
+    return bench::mixOf(parts, size);
 }
 
 double percentile(QList<double> v, int p)

@@ -40,7 +40,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -56,13 +55,7 @@ QByteArray mixedStream(qsizetype size)
     const QByteArrayList parts = {"sensor 12.5 23.1 ok\r\n", "\x1b[31mERROR\x1b[0m value out of range\r\n",
                                   "\x1b[1;32mstatus\x1b[0m\tidle\r\n", "raw \x01\x02\x03 bytes\n",
                                   "\x1b[2K\x1b[1Aprogress 57%\r", "\x1b[38;5;208mwarm\x1b[39m\r\n"};
-    QByteArray out;
-    out.reserve(size);
-    QRandomGenerator gen(5);
-    while (out.size() < size)
-        out += parts[gen.bounded(parts.size())];
-    out.truncate(size);
-    return out;
+    return bench::mixOf(parts, size);
 }
 
 // The longest gap between the ticks of a 1 ms timer, while it lives.
