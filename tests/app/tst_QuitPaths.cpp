@@ -9,11 +9,15 @@
 #include "TestFiles.h"
 #include "app/App.h"
 #include "automation/ScriptEngine.h"
-#include "ui/WindowRegistry.h"
 #include "platform/PrefsFolder.h"
 #include "prefs/SessionStore.h"
-#include "terminal/window/winTerm.h"
+#include "TestTerminal.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "terminal/window/TerminalControlOf.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTimer>
 
@@ -46,7 +50,7 @@ private:
     // Runs the application's event loop until it quits (0) or the time is up (3).
     static int runEventLoop(int timeoutMs);
     // A window connected to the peer and sending it `data` paced, its progress window bound.
-    winTerm* startPacedSend(const QByteArray& data);
+    TerminalControl* startPacedSend(const QByteArray& data);
     // The entries of the session the run has built so far (the quits of earlier tests too).
     static int sessionEntries() { return App::instance()->mSessionStore->Count(); }
     static QString lastSession() { return QString::fromUtf8(TestFiles::readBytes(prefsFolderPath() + "/LastSession.ini")); }
@@ -73,8 +77,8 @@ void tst_QuitPaths::init()
 void tst_QuitPaths::cleanup()
 {
     App::instance()->SuppressDialogs = true;
-    for (winTerm* w : WindowRegistry::openTerminals<winTerm>())
-        delete w;
+    for (TerminalControl* w : TerminalControl::openTerminals())
+        delete w->widget();
     App::instance()->SuppressDialogs = false;
     m_peer.reset();
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
@@ -89,28 +93,29 @@ int tst_QuitPaths::runEventLoop(int timeoutMs)
     return QCoreApplication::exec();
 }
 
-winTerm* tst_QuitPaths::startPacedSend(const QByteArray& data)
+TerminalControl* tst_QuitPaths::startPacedSend(const QByteArray& data)
 {
     m_peer = TcpPeer::listen();
     m_id = engine().NewWindow();
-    winTerm* w = App::instance()->GetWindowFromID(m_id);
+    TerminalControl* w = TestTerminal::withId(m_id);
     if (!w || !engine().SetParameter(m_id, "Port", QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port())))
         return nullptr;
     if (!QCoro::waitFor(engine().Connect(m_id)) || !m_peer->waitForConnection())
         return nullptr;
-    w->settings().TXPacketSize = 20;
-    w->settings().TXPacketDelayEnabled = true;
-    w->settings().TXPacketDelay = 20000;  // 50 packets a second
+    w->terminalSettings().TXPacketSize = 20;
+    w->terminalSettings().TXPacketDelayEnabled = true;
+    w->terminalSettings().TXPacketDelay = 20000;  // 50 packets a second
     engine().Write(m_id, data);
-    return w->CurrentModalWindow ? w : nullptr;
+    return DialogTerminal::of(w->widget())->boundDialog() ? w : nullptr;
 }
 
 void tst_QuitPaths::exitItemCancelledByAQuestion()
 {
-    QPointer<winTerm> w = App::instance()->NewTerminal();
-    w->Changed(true);
+    TerminalControl* t = controlOf(App::instance()->NewTerminal());
+    QPointer<QWidget> w = t->widget();
+    TestTerminal::setChanged(t, true);
     TestSeams::prompter()->answerButton(QStringLiteral("Cancel"));
-    QTimer::singleShot(0, w, [w] { w->FileQuit()->trigger(); });
+    QTimer::singleShot(0, w, [t] { TestTerminal::menuItem(t, "FileQuit")->trigger(); });
     // Once the question is answered, the loop is ended from outside; a quit would end it first.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [] {
@@ -125,17 +130,17 @@ void tst_QuitPaths::exitItemCancelledByAQuestion()
 
 void tst_QuitPaths::exitItemClosesEveryWindowAndKeepsTheSession()
 {
-    QPointer<winTerm> changed = App::instance()->NewTerminal();
-    QPointer<winTerm> other = App::instance()->NewTerminal();
-    changed->Changed(true);
+    TerminalControl* changed = controlOf(App::instance()->NewTerminal());
+    TerminalControl* other = controlOf(App::instance()->NewTerminal());
+    TestTerminal::setChanged(changed, true);
     const int kept = sessionEntries();
     TestSeams::prompter()->answerButton(QStringLiteral("Don't Save"));
-    QTimer::singleShot(0, other, [other] { other->FileQuit()->trigger(); });
+    QTimer::singleShot(0, other->widget(), [other] { TestTerminal::menuItem(other, "FileQuit")->trigger(); });
     QCOMPARE(runEventLoop(10000), 0);
 
     QCOMPARE(TestSeams::prompter()->questions(),
              QStringList{QStringLiteral("message: Do you want to save the changes to the settings before closing?")});
-    QVERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
+    QVERIFY(TerminalControl::openTerminals().isEmpty());
     // Both windows are in the last session, each with its temporary settings file.
     QCOMPARE(sessionEntries(), kept + 2);
     QCOMPARE(lastSession().count(QStringLiteral("_Temp")), sessionEntries());
@@ -144,8 +149,9 @@ void tst_QuitPaths::exitItemClosesEveryWindowAndKeepsTheSession()
 void tst_QuitPaths::closeWindowWaitsForAPacedSend()
 {
     const QByteArray data = pacedData('a');
-    QPointer<winTerm> w = startPacedSend(data);
-    QVERIFY(w);
+    TerminalControl* t = startPacedSend(data);
+    QVERIFY(t);
+    QPointer<QWidget> w = t->widget();
     engine().CloseWindow(m_id);
     QVERIFY(w && w->isVisible());  // held up by the send
     QVERIFY(m_peer->waitForBytes(data.size(), 10000));
@@ -158,8 +164,9 @@ void tst_QuitPaths::quitWaitsForAPacedSend()
 {
     const QByteArray data = pacedData('A');
     const int kept = sessionEntries();
-    QPointer<winTerm> w = startPacedSend(data);
-    QVERIFY(w);
+    TerminalControl* t = startPacedSend(data);
+    QVERIFY(t);
+    QPointer<QWidget> w = t->widget();
     engine().Quit();
     QCOMPARE(runEventLoop(15000), 0);
     QVERIFY(m_peer->waitForBytes(data.size(), 1000));

@@ -6,7 +6,9 @@
 #include "ui/WindowRegistry.h"
 #include "app/TerminalLink.h"
 #include "prefs/RecentFiles.h"
-#include "terminal/window/winTerm.h"
+#include "TestTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/window/TerminalControlOf.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,13 +57,13 @@ void tst_Documents::closeEverything()
 {
     App::instance()->SuppressDialogs = true;
     // Collected first: deleting a window also deletes its menus, which are top-level widgets.
-    QList<QPointer<winTerm>> terms;
+    QList<QPointer<QWidget>> terms;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* t = qobject_cast<winTerm*>(w))
-            terms << t;
-    for (const QPointer<winTerm>& t : terms)
+        if (TerminalControl::of(w))
+            terms << w;
+    for (const QPointer<QWidget>& t : terms)
         delete t.data();
-    App::instance()->FirstInstance = nullptr;
+    TestTerminal::forgetFirstInstance();
 }
 
 QString tst_Documents::settingsFile(const QString& name)
@@ -82,7 +84,7 @@ void tst_Documents::sameFileTwiceGivesOneWindow()
     QCOMPARE(app->mRecentFiles->Items().value(0), file);
     // Another spelling of the same path finds the same window and flashes it.
     QCOMPARE(app->ReadFolderItem(m_dir.path() + QStringLiteral("/./twice.QuillmarSettings"), false), w);
-    QCOMPARE(WindowRegistry::openTerminals<winTerm>().size(), 1);
+    QCOMPARE(TerminalControl::openTerminals().size(), 1);
     QVERIFY(TestSeams::desktop()->calls.contains(QStringLiteral("flash")));
     QCOMPARE(app->ReadFolderItem(m_dir.filePath(QStringLiteral("none.QuillmarSettings")), false), nullptr);
 }
@@ -92,17 +94,19 @@ void tst_Documents::windowIdsComeFromTheRegistry()
     App* app = App::instance();
     winTerm* a = app->NewTerminal();
     winTerm* b = app->NewTerminal();
-    QVERIFY(a->ID != b->ID);
-    QCOMPARE(app->GetWindowFromID(a->ID), a);
-    QCOMPARE(app->GetWindowFromID(b->ID), b);
-    QCOMPARE(a->windowTitle(), QStringLiteral("Untitled_%1").arg(a->ID));
+    const int idA = TestTerminal::windowId(controlOf(a));
+    const int idB = TestTerminal::windowId(controlOf(b));
+    QVERIFY(idA != idB);
+    QCOMPARE(app->GetWindowFromID(idA), a);
+    QCOMPARE(app->GetWindowFromID(idB), b);
+    QCOMPARE(controlOf(a)->widget()->windowTitle(), QStringLiteral("Untitled_%1").arg(idA));
     // The ID of the window with the largest one goes to the next window at once.
-    const int freed = b->ID;
-    delete b;
+    const int freed = idB;
+    delete controlOf(b)->widget();
     QCOMPARE(app->GetWindowFromID(freed), nullptr);
     winTerm* c = app->NewTerminal();
-    QCOMPARE(c->ID, freed);
-    QCOMPARE(app->GetWindowFromID(a->ID), a);
+    QCOMPARE(TestTerminal::windowId(controlOf(c)), freed);
+    QCOMPARE(app->GetWindowFromID(TestTerminal::windowId(controlOf(a))), a);
 }
 
 void tst_Documents::startupWindowGivesWay_data()
@@ -118,17 +122,18 @@ void tst_Documents::startupWindowGivesWay()
     App* app = App::instance();
     app->AppIsStarting = true;
     app->Event_NewDocument();
-    QPointer<winTerm> startup = app->FirstInstance.data();
+    TerminalControl* first = TestTerminal::firstInstance();
+    QPointer<QWidget> startup = first ? first->widget() : nullptr;
     QVERIFY(startup);
     QVERIFY(!app->AppIsStarting);
     if (touched)
-        startup->Changed(true);  // a changed window is no longer the untouched one
+        TestTerminal::setChanged(first, true);  // a changed window is no longer the untouched one
 
     app->Event_OpenDocument(settingsFile(QStringLiteral("arrives")));
     app->Event_OpenDocument(m_dir.filePath(QStringLiteral("ignored.txt")));
-    QTRY_COMPARE(WindowRegistry::openTerminals<winTerm>().size(), touched ? 2 : 1);
+    QTRY_COMPARE(TerminalControl::openTerminals().size(), touched ? 2 : 1);
     QCOMPARE(startup.isNull() || !startup->isVisible(), !touched);
-    QVERIFY(!app->FirstInstance);
+    QVERIFY(!TestTerminal::firstInstance());
 }
 
 void tst_Documents::closeAllFromTheBackToTheFront()
@@ -145,9 +150,9 @@ void tst_Documents::closeAllFromTheBackToTheFront()
         }
     } recorder;
     recorder.log = &closed;
-    QList<winTerm*> terms;
+    QList<QWidget*> terms;
     for (const char* name : {"one", "two", "three"}) {
-        winTerm* w = app->NewTerminal();
+        QWidget* w = controlOf(app->NewTerminal())->widget();
         w->setWindowTitle(QString::fromLatin1(name));
         w->installEventFilter(&recorder);
         terms << w;
@@ -162,7 +167,7 @@ void tst_Documents::closeAllFromTheBackToTheFront()
 
     QVERIFY(app->_FileCloseAll_Action());
     QCOMPARE(closed, (QStringList{"one", "three", "other", "two"}));  // from the back
-    QTRY_VERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
+    QTRY_VERIFY(TerminalControl::openTerminals().isEmpty());
 }
 
 void tst_Documents::sessionRoundTripWithMissingEntry()
@@ -183,8 +188,8 @@ void tst_Documents::sessionRoundTripWithMissingEntry()
     closeEverything();
     QFile::remove(lost);
     app->Event_OpenDocument(session);
-    QCOMPARE(WindowRegistry::openTerminals<winTerm>().size(), 1);
-    QCOMPARE(TerminalLink::Document(WindowRegistry::openTerminals<winTerm>().first()), kept);
+    QCOMPARE(TerminalControl::openTerminals().size(), 1);
+    QCOMPARE(TerminalLink::Document(TerminalControl::openTerminals().first()), kept);
     const QList<Prompter::Message> messages = TestSeams::prompter()->messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().text, QStringLiteral("There were errors loading the session."));

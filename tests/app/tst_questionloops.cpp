@@ -5,7 +5,6 @@
 #include "PtyPair.h"
 #include "filetransfer/FileTransfer.h"
 #include "app/App.h"
-#include "ui/WindowRegistry.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "automation/ScriptEngine.h"
@@ -16,7 +15,10 @@
 #include "remote/Remote_Packet.h"
 #include "remote/Remote_Socket.h"
 #include "system/SerialPortList.h"
-#include "terminal/window/winTerm.h"
+#include "TestTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "terminal/window/TerminalControlOf.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -48,7 +50,7 @@ private:
     bool replied(quint8 id) const;
     // While the next question is up, the window is closed by the automation client; the
     // loop runs until the answer is in and the window has gone.
-    void closeByClientWhileAsking(const QPointer<winTerm>& window, quint8 id);
+    void closeByClientWhileAsking(TerminalControl* window, quint8 id);
 
     std::unique_ptr<TcpPeer> m_client;
     std::unique_ptr<PtyPair> m_pty;
@@ -58,11 +60,11 @@ private:
 void tst_QuestionLoops::closeEverything()
 {
     app()->SuppressDialogs = true;
-    const QList<winTerm*> open = WindowRegistry::openTerminals<winTerm>();
-    for (winTerm* w : open)
-        delete w;
+    const QList<TerminalControl*> open = TerminalControl::openTerminals();
+    for (TerminalControl* w : open)
+        delete w->widget();
     app()->SuppressDialogs = false;
-    app()->FirstInstance = nullptr;
+    TestTerminal::forgetFirstInstance();
 }
 
 void tst_QuestionLoops::initTestCase()
@@ -132,9 +134,10 @@ bool tst_QuestionLoops::replied(quint8 id) const
     return false;
 }
 
-void tst_QuestionLoops::closeByClientWhileAsking(const QPointer<winTerm>& window, quint8 id)
+void tst_QuestionLoops::closeByClientWhileAsking(TerminalControl* terminal, quint8 id)
 {
-    const qint64 windowId = window->ID;
+    const qint64 windowId = TestTerminal::windowId(terminal);
+    const QPointer<QWidget> window = terminal->widget();
     prompter()->whileAsking([this, windowId, id] { command(id, OPCodes::Code(u"OP_CLOSE_WINDOW"), windowId); },
                             [this, window, id] { return replied(id) && !window; });
 }
@@ -161,18 +164,19 @@ void tst_QuestionLoops::closeQuestionsOutliveTheWindow()
     QFETCH(QString, when);
     QFETCH(QStringList, questions);
     QFETCH(int, dismissed);
-    QPointer<winTerm> w = app()->NewTerminal();
-    QVERIFY(w);
+    TerminalControl* t = controlOf(app()->NewTerminal());
+    QVERIFY(t);
+    QPointer<QWidget> w = t->widget();
     const QString target = m_dir.filePath(QStringLiteral("saved.QuillmarSettings"));
     if (when == "chooser") {
-        w->Changed(true);
+        TestTerminal::setChanged(t, true);
         prompter()->answerButton(QStringLiteral("Save"));
         prompter()->whileAsking([] {});
         prompter()->answerFile(target);
     } else {
         app()->Pref_SkipSave = true;
         app()->Pref_AutoSave = true;
-        w->Document = m_dir.filePath(QStringLiteral("no such folder/saved.QuillmarSettings"));
+        t->setDocument(m_dir.filePath(QStringLiteral("no such folder/saved.QuillmarSettings")));
         prompter()->answerButton(QStringLiteral("OK"));
     }
     prompter()->whileAsking([w] { w->deleteLater(); }, [w] { return !w; });
@@ -182,7 +186,7 @@ void tst_QuestionLoops::closeQuestionsOutliveTheWindow()
     QCOMPARE(prompter()->questions(), questions);
     QCOMPARE(prompter()->nestedLoops(), questions.size());
     QCOMPARE(prompter()->dismissed(), dismissed);
-    QVERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
+    QVERIFY(TerminalControl::openTerminals().isEmpty());
 }
 
 void tst_QuestionLoops::connectQuestionsOutliveTheWindow_data()
@@ -205,18 +209,19 @@ void tst_QuestionLoops::connectQuestionsOutliveTheWindow()
         port = QStringLiteral("TCPSERVER:%1").arg(taken->port());
     else if (port == "refused")
         port = QStringLiteral("TCP:127.0.0.1:%1").arg(freeLocalPort());
-    QPointer<winTerm> w = app()->NewTerminal();
-    QVERIFY(w);
-    w->settings().PortName = port;
+    TerminalControl* t = controlOf(app()->NewTerminal());
+    QVERIFY(t);
+    QPointer<QWidget> w = t->widget();
+    t->terminalSettings().PortName = port;
     prompter()->answerIndex(1);  // "Attempt to connect anyway" to the port question
-    closeByClientWhileAsking(w, 7);
-    w->DoConnect();
+    closeByClientWhileAsking(t, 7);
+    t->connectPort();
     QVERIFY(QTest::qWaitFor([&] { return !prompter()->questions().isEmpty(); }, 10000));
     QVERIFY(QTest::qWaitFor([&] { return !w; }, 10000));
     QCOMPARE(prompter()->questions(), QStringList{question});
     QVERIFY(replied(7));
     QCOMPARE(prompter()->dismissed(), 1);
-    QVERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
+    QVERIFY(TerminalControl::openTerminals().isEmpty());
     QVERIFY(!taken->isConnected());
 }
 
@@ -253,18 +258,19 @@ void tst_QuestionLoops::loadQuestionsOutliveTheWindow()
         f.write(settings);
     }
     prompter()->answerIndex(answer);
-    QPointer<winTerm> loading;
+    QPointer<QWidget> loading;
     prompter()->whileAsking(
         [&] {
-            loading = WindowRegistry::openTerminals<winTerm>().value(0);
+            TerminalControl* t = TerminalControl::openTerminals().value(0);
+            loading = t ? t->widget() : nullptr;
             if (loading)
-                command(9, OPCodes::Code(u"OP_CLOSE_WINDOW"), loading->ID);
+                command(9, OPCodes::Code(u"OP_CLOSE_WINDOW"), TestTerminal::windowId(t));
         },
         [&] { return replied(9) && !loading; });
     QCOMPARE(app()->ReadFolderItem(file, false), nullptr);
     QCOMPARE(prompter()->questions(), QStringList{question});
     QCOMPARE(prompter()->dismissed(), dismissed);
-    QVERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
+    QVERIFY(TerminalControl::openTerminals().isEmpty());
     QVERIFY(!app()->mRecentFiles->Items().contains(QDir::toNativeSeparators(file)));
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QVERIFY(QDir(documents).entryList({QStringLiteral("Quillmar Capture*")}, QDir::Files).isEmpty());
@@ -282,23 +288,24 @@ void tst_QuestionLoops::transferQuestionsOutliveTheWindow()
     QFETCH(QString, when);
     m_pty = std::make_unique<PtyPair>();
     QVERIFY(m_pty->isValid());
-    QPointer<winTerm> w = app()->NewTerminal();
-    QVERIFY(w);
-    w->settings().PortName = m_pty->pathA();
-    w->DoConnect();
-    QVERIFY(w->PortOpen);
+    TerminalControl* t = controlOf(app()->NewTerminal());
+    QVERIFY(t);
+    QPointer<QWidget> w = t->widget();
+    t->terminalSettings().PortName = m_pty->pathA();
+    t->connectPort();
+    QVERIFY(t->portOpen());
     prompter()->whileAsking([w] { w->deleteLater(); }, [w] { return !w; });
     if (when == "protocol") {
         // The protocol dialog is a child of the window and goes with it.
-        w->DoReceiveFiles(false);
+        TestTerminal::fileTransfer(t)->receiveCommand(false);
         QVERIFY(!w);
         QCOMPARE(prompter()->questions(), QStringList{"modal: winFileXferConfig"});
     } else {
         // The failure message has no parent: its answer comes, to a window that went.
         prompter()->answerButton(QStringLiteral("Ok"));
-        w->ReceiveFiles(m_dir.filePath(QStringLiteral("got.bin")), multiModem::XMODEM);
-        const std::weak_ptr<multiModem> transfer = w->fileTransfer()->state().xm;
-        QVERIFY(QTest::qWaitFor([&] { return !w->fileTransfer()->state().xm->Log.isEmpty(); }, 5000));
+        t->receiveFiles(m_dir.filePath(QStringLiteral("got.bin")), multiModem::XMODEM);
+        const std::weak_ptr<multiModem> transfer = TestTerminal::fileTransfer(t)->state().xm;
+        QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::fileTransfer(t)->state().xm->Log.isEmpty(); }, 5000));
         m_pty->stop();  // the line goes away
         QVERIFY(QTest::qWaitFor([&] { return !w; }, 15000));
         QVERIFY(QTest::qWaitFor([&] { return transfer.expired(); }, 5000));
@@ -306,7 +313,7 @@ void tst_QuestionLoops::transferQuestionsOutliveTheWindow()
         QCOMPARE(prompter()->dismissed(), 0);
     }
     QCOMPARE(prompter()->nestedLoops(), 1);
-    QVERIFY(WindowRegistry::openTerminals<winTerm>().isEmpty());
+    QVERIFY(TerminalControl::openTerminals().isEmpty());
 }
 
 QUILLMAR_TEST_MAIN(tst_QuestionLoops)

@@ -4,10 +4,11 @@
 // control is on, in windows opened later as well.
 #include "TestMain.h"
 #include "app/App.h"
-#include "ui/WindowRegistry.h"
 #include "menus/MenuUpdate.h"
 #include "platform/Seams.h"
-#include "terminal/window/winTerm.h"
+#include "TestTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/window/TerminalControlOf.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,23 +40,23 @@ void tst_WindowMenus::init()
 void tst_WindowMenus::cleanup()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (!qobject_cast<winTerm*>(w))
+        if (!TerminalControl::of(w))
             w->hide();
     App::instance()->SuppressDialogs = true;
-    const QList<winTerm*> windows = WindowRegistry::openTerminals<winTerm>();
-    for (winTerm* w : windows)
-        delete w;
+    const QList<TerminalControl*> windows = TerminalControl::openTerminals();
+    for (TerminalControl* w : windows)
+        delete w->widget();
     App::instance()->SessionDocument.clear();
 }
 
 QString tst_WindowMenus::footprint()
 {
-    QStringList lines{QStringLiteral("windows=%1").arg(WindowRegistry::openTerminals<winTerm>().size()),
+    QStringList lines{QStringLiteral("windows=%1").arg(TerminalControl::openTerminals().size()),
                       QStringLiteral("expert=%1").arg(App::instance()->ExpertMode)};
     lines += TestSeams::prompter()->questions();
     lines += TestSeams::desktop()->calls;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !qobject_cast<winTerm*>(w))
+        if (w->isVisible() && !TerminalControl::of(w))
             lines << QStringLiteral("shown ") + QLatin1String(w->metaObject()->className());
     return lines.join(u'\n');
 }
@@ -88,16 +89,17 @@ void tst_WindowMenus::applicationCommandsFromAWindow()
     QVERIFY(session.open());
     app->SessionDocument = session.fileName();
     TestSeams::keyboard()->altDown = true;  // Preferences with Alt: the advanced page
-    winTerm* w = app->NewTerminal();
+    TerminalControl* w = controlOf(app->NewTerminal());
     QVERIFY(w);
     TestSeams::reset();
     TestSeams::keyboard()->altDown = true;
 
     // As when the menu opens: its items are enabled for the state of the moment first.
-    MenuUpdater* updater = w->menuBar()->findChild<MenuUpdater*>();
+    QMenuBar* bar = TestTerminal::menuBar(w);
+    MenuUpdater* updater = bar->findChild<MenuUpdater*>();
     QVERIFY(updater);
     updater->update();
-    QAction* action = w->menuBar()->findChild<QAction*>(item);
+    QAction* action = bar->findChild<QAction*>(item);
     QVERIFY(action);
     QVERIFY(action->isEnabled());
     action->trigger();
@@ -115,12 +117,12 @@ void tst_WindowMenus::remoteMenuFollowsThePreference()
 {
     QFETCH(bool, enabled);
     App* app = App::instance();
-    winTerm* before = app->NewTerminal();
+    TerminalControl* before = controlOf(app->NewTerminal());
     app->Pref_RemoteSocketEnable = enabled;
     app->WritePrefs();  // as the preferences window does; start-up shows it the same way
-    winTerm* after = app->NewTerminal();
-    for (winTerm* w : {before, after})
-        QCOMPARE(w->RemoteMenu()->isVisible(), enabled);
+    TerminalControl* after = controlOf(app->NewTerminal());
+    for (TerminalControl* w : {before, after})
+        QCOMPARE(TestTerminal::menuItem(w, "RemoteMenu")->isVisible(), enabled);
 }
 
 QUILLMAR_TEST_MAIN(tst_WindowMenus)

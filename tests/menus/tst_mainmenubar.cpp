@@ -11,7 +11,9 @@
 #include "menus/RemoteMenuStatus.h"
 #include "menus/WinMenuItem.h"
 #include "prefs/RecentFiles.h"
-#include "terminal/window/winTerm.h"
+#include "TestTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QFile>
 #include <QMenu>
@@ -34,7 +36,8 @@ private slots:
     void shortcutsOffAndOnTwice();
 
 private:
-    QPointer<winTerm> m_window;
+    TerminalControl* m_window = nullptr;
+    QPointer<QWidget> m_widget;
 };
 
 namespace {
@@ -103,6 +106,12 @@ QStringList goldenMenu(const QString& file)
     return lines;
 }
 
+// The item of that name in the window's menu bar.
+QAction* item(TerminalControl* w, const char* name)
+{
+    return TestTerminal::menuItem(w, name);
+}
+
 void compareLines(const QStringList& got, const QStringList& expected)
 {
     for (qsizetype i = 0; i < std::max(got.size(), expected.size()); ++i)
@@ -116,13 +125,14 @@ void tst_MainMenuBar::init()
     TestSeams::reset();
     App::instance()->dShortCuts.reset();
     App::instance()->Pref_DisableShortCuts = false;
-    m_window = new winTerm;
-    m_window->settings().PortName = QStringLiteral("NULL");
+    m_window = TestTerminal::create();
+    m_widget = m_window->widget();
+    m_window->terminalSettings().PortName = QStringLiteral("NULL");
 }
 
 void tst_MainMenuBar::cleanup()
 {
-    delete m_window;
+    delete m_widget.data();
 }
 
 void tst_MainMenuBar::barsMatchTheItemTables_data()
@@ -143,7 +153,7 @@ void tst_MainMenuBar::barsMatchTheItemTables()
         QVERIFY(!mainMenuBars().contains(&help));  // not one of the main bars
         return;
     }
-    QMenuBar* built = bar == "window" ? m_window->menuBar() : App::instance()->ApplicationMenuBar();
+    QMenuBar* built = bar == "window" ? TestTerminal::menuBar(m_window) : App::instance()->ApplicationMenuBar();
     QVERIFY(built);
     QStringList expected = goldenMenu("main_menu.golden");
     if (bar == "window")  // a window in the plain view has the view-cycling shortcut on Hex
@@ -172,21 +182,21 @@ void tst_MainMenuBar::shortcutsAreDistinct()
 
 void tst_MainMenuBar::updateEnablesByTheRules()
 {
-    winTerm* w = m_window;
+    TerminalControl* w = m_window;
     App* app = App::instance();
     // Built: what the first update would leave before any enabling handler runs.
-    QVERIFY(!w->CapturetoTextfileStart()->isEnabled());
-    QVERIFY(w->FileNewTerm()->isEnabled() && w->FileMenu()->isEnabled());
+    QVERIFY(!item(w, "CapturetoTextfileStart")->isEnabled());
+    QVERIFY(item(w, "FileNewTerm")->isEnabled() && item(w, "FileMenu")->isEnabled());
 
     // The automatic part alone: items follow their setting, menus of the bar stay usable,
     // items added at run time count as automatic.
-    QMenu* macros = w->MacrosMenu()->menu();
+    QMenu* macros = item(w, "MacrosMenu")->menu();
     QAction* added = macros->addAction(QStringLiteral("added later"));
     added->setEnabled(false);
-    w->EditUndo()->setEnabled(true);
-    resetMenuEnabling(w->menuBar());
+    item(w, "EditUndo")->setEnabled(true);
+    resetMenuEnabling(TestTerminal::menuBar(w));
     for (const MainMenuEntry& e : mainMenuDefinition()) {
-        QAction* a = findMenuItem(w->menuBar(), QString::fromLatin1(e.name));
+        QAction* a = findMenuItem(TestTerminal::menuBar(w), QString::fromLatin1(e.name));
         QVERIFY2(a, e.name);
         if (!a->isVisible())
             continue;  // Qt keeps a hidden item disabled
@@ -196,24 +206,24 @@ void tst_MainMenuBar::updateEnablesByTheRules()
 
     // The whole update: the application's enabling, then the window's.
     app->SessionDocument.clear();
-    w->UpdateMenuBar();
-    QVERIFY(w->FileCloseAll()->isEnabled());  // a window is open
-    QVERIFY(w->SessionSaveSession()->isEnabled());
-    QVERIFY(!w->SessionShowSessionLocation()->isEnabled());
-    QVERIFY(!w->FileOpenRecent()->isEnabled());  // no recent files
-    QCOMPARE(w->RemoteStatus()->text(), QStringLiteral("Disabled"));
-    QVERIFY(!w->RemoteStatus()->isEnabled() && !w->RemoteDisconnect()->isEnabled());
-    QCOMPARE(findMenuItem(w->menuBar(), "wCycle")->text(), QStringLiteral("Cycle through windows"));
-    QVERIFY(w->FileSave()->isEnabled() && w->ConnectionConnect()->isEnabled());  // the window's items
-    QVERIFY(w->EditFind()->isEnabled() && w->ConnectionCapturetoTextfile()->isEnabled());
-    for (QAction* never : {w->EditUndo(), w->EditCut(), w->EditClear(), w->ViewRXBuffer()})
+    TestTerminal::updateMenuBar(w);
+    QVERIFY(item(w, "FileCloseAll")->isEnabled());  // a window is open
+    QVERIFY(item(w, "SessionSaveSession")->isEnabled());
+    QVERIFY(!item(w, "SessionShowSessionLocation")->isEnabled());
+    QVERIFY(!item(w, "FileOpenRecent")->isEnabled());  // no recent files
+    QCOMPARE(item(w, "RemoteStatus")->text(), QStringLiteral("Disabled"));
+    QVERIFY(!item(w, "RemoteStatus")->isEnabled() && !item(w, "RemoteDisconnect")->isEnabled());
+    QCOMPARE(findMenuItem(TestTerminal::menuBar(w), "wCycle")->text(), QStringLiteral("Cycle through windows"));
+    QVERIFY(item(w, "FileSave")->isEnabled() && item(w, "ConnectionConnect")->isEnabled());  // the window's items
+    QVERIFY(item(w, "EditFind")->isEnabled() && item(w, "ConnectionCapturetoTextfile")->isEnabled());
+    for (QAction* never : {item(w, "EditUndo"), item(w, "EditCut"), item(w, "EditClear"), item(w, "ViewRXBuffer")})
         QVERIFY2(!never->isEnabled(), qPrintable(never->objectName()));
 
     app->SessionDocument = QStringLiteral("/tmp/lab.QuillmarSession");
     app->mRecentFiles->Add(QStringLiteral("/tmp/recent.QuillmarSettings"));
-    w->UpdateMenuBar();
-    QVERIFY(w->SessionShowSessionLocation()->isEnabled());
-    QVERIFY(w->FileOpenRecent()->isEnabled());
+    TestTerminal::updateMenuBar(w);
+    QVERIFY(item(w, "SessionShowSessionLocation")->isEnabled());
+    QVERIFY(item(w, "FileOpenRecent")->isEnabled());
     app->SessionDocument.clear();
     app->mRecentFiles->OpenRecentClearAction();
 }
@@ -222,17 +232,17 @@ void tst_MainMenuBar::shortcutMeetsTheUpdate()
 {
     // Connect is disabled until a menu update; the key press itself runs one, so Ctrl+K
     // connects without a menu having been opened.
-    winTerm* w = m_window;
-    QVERIFY(QTest::qWaitForWindowActive(w));
-    QVERIFY(!w->ConnectionConnect()->isEnabled());
-    QTest::keyClick(w, Qt::Key_K, Qt::ControlModifier);
-    QVERIFY(w->PortOpen);
-    QCOMPARE(w->ConnectionConnect()->text(), QStringLiteral("&Disconnect"));
+    TerminalControl* w = m_window;
+    QVERIFY(QTest::qWaitForWindowActive(w->widget()));
+    QVERIFY(!item(w, "ConnectionConnect")->isEnabled());
+    QTest::keyClick(w->widget(), Qt::Key_K, Qt::ControlModifier);
+    QVERIFY(w->portOpen());
+    QCOMPARE(item(w, "ConnectionConnect")->text(), QStringLiteral("&Disconnect"));
 
     // A plain key runs no update: an item disabled meanwhile stays so.
-    w->FileSave()->setEnabled(false);
-    QTest::keyClick(w, Qt::Key_A);
-    QVERIFY(!w->FileSave()->isEnabled());
+    item(w, "FileSave")->setEnabled(false);
+    QTest::keyClick(w->widget(), Qt::Key_A);
+    QVERIFY(!item(w, "FileSave")->isEnabled());
 }
 
 void tst_MainMenuBar::applicationHandlersAreBoundByName()
@@ -245,7 +255,7 @@ void tst_MainMenuBar::applicationHandlersAreBoundByName()
     QCOMPARE(ApplicationMenu::handlerNames(), expected);
     QCOMPARE(App::applicationMenuItems(), expected);
     // The window's names and the application's are disjoint.
-    for (const QString& name : m_window->menuHandlerNames())
+    for (const QString& name : TestTerminal::menuHandlerNames(m_window))
         QVERIFY2(!expected.contains(name, Qt::CaseInsensitive), qPrintable(name));
     QVERIFY(!ApplicationMenu::handle(QStringLiteral("FileCloseWindow")));  // the window's only
 
@@ -262,7 +272,7 @@ void tst_MainMenuBar::applicationHandlersAreBoundByName()
     QVERIFY(!app->ExpertMode);
 
     // Close All with no window open does nothing and reports the command handled.
-    delete m_window;
+    delete m_widget.data();
     QVERIFY(ApplicationMenu::handle(QStringLiteral("FileCloseAll")));
 }
 
@@ -281,27 +291,27 @@ void tst_MainMenuBar::remoteMenuShowsTheSocketState()
         {true, true, true, RemoteMenuState::Connected, "Connected", true, true, true},
         {true, true, false, RemoteMenuState::Disconnected, "Disconnected", true, true, false},  // the client left
     };
-    QMenuBar* bar = m_window->menuBar();
+    QMenuBar* bar = TestTerminal::menuBar(m_window);
     for (const Case& c : cases) {
         const RemoteMenuState state = remoteMenuState(c.exists, c.on, c.connected);
         QCOMPARE(state, c.state);
         showRemoteMenuState(bar, state);
-        QCOMPARE(m_window->RemoteStatus()->text(), QString::fromLatin1(c.text));
-        QCOMPARE(m_window->RemoteStatus()->isEnabled(), c.statusEnabled);
-        QVERIFY(!m_window->RemoteStatus()->icon().isNull());
-        QCOMPARE(m_window->RemoteDisconnect()->isVisible(), c.disconnectShown);
+        QCOMPARE(item(m_window, "RemoteStatus")->text(), QString::fromLatin1(c.text));
+        QCOMPARE(item(m_window, "RemoteStatus")->isEnabled(), c.statusEnabled);
+        QVERIFY(!item(m_window, "RemoteStatus")->icon().isNull());
+        QCOMPARE(item(m_window, "RemoteDisconnect")->isVisible(), c.disconnectShown);
         if (c.disconnectShown)  // Qt keeps a hidden item disabled
-            QCOMPARE(m_window->RemoteDisconnect()->isEnabled(), c.disconnectEnabled);
+            QCOMPARE(item(m_window, "RemoteDisconnect")->isEnabled(), c.disconnectEnabled);
     }
 
     // Visibility of the menu itself reaches every bar, and bars built later.
-    QVERIFY(!m_window->RemoteMenu()->isVisible());
+    QVERIFY(!item(m_window, "RemoteMenu")->isVisible());
     setMainMenuItemVisible(QStringLiteral("RemoteMenu"), true);
-    QVERIFY(m_window->RemoteMenu()->isVisible() && MenuItems::RemoteMenu()->isVisible());
-    winTerm later;
-    QVERIFY(later.RemoteMenu()->isVisible());
+    QVERIFY(item(m_window, "RemoteMenu")->isVisible() && MenuItems::RemoteMenu()->isVisible());
+    TestTerminal later;
+    QVERIFY(item(later.control(), "RemoteMenu")->isVisible());
     setMainMenuItemVisible(QStringLiteral("RemoteMenu"), false);
-    QVERIFY(!later.RemoteMenu()->isVisible() && !m_window->RemoteMenu()->isVisible());
+    QVERIFY(!item(later.control(), "RemoteMenu")->isVisible() && !item(m_window, "RemoteMenu")->isVisible());
 }
 
 void tst_MainMenuBar::startUpSetsTheSharedItems()
@@ -309,10 +319,10 @@ void tst_MainMenuBar::startUpSetsTheSharedItems()
     App* app = App::instance();
     app->Event_Open();
     QCOMPARE(MenuItems::AppleAbout()->text(), QStringLiteral("&About Quillmar"));
-    QCOMPARE(m_window->AppleAbout()->text(), QStringLiteral("&About Quillmar"));
+    QCOMPARE(item(m_window, "AppleAbout")->text(), QStringLiteral("&About Quillmar"));
     QVERIFY(MenuItems::ViewScroll()->icon().isNull());
-    winTerm later;
-    QCOMPARE(later.AppleAbout()->text(), QStringLiteral("&About Quillmar"));
+    TestTerminal later;
+    QCOMPARE(item(later.control(), "AppleAbout")->text(), QStringLiteral("&About Quillmar"));
 }
 
 void tst_MainMenuBar::shortcutsOffAndOnTwice()
@@ -341,36 +351,36 @@ void tst_MainMenuBar::shortcutsOffAndOnTwice()
     // A window in the plain view has the view-cycling shortcut on its Hex item.
     QStringList designedWindow = designed;
     designedWindow.replaceInStrings(QStringLiteral("ViewHex="), QStringLiteral("ViewHex=Ctrl+Shift+M"));
-    QCOMPARE(shortcutsOf(m_window->menuBar()), designedWindow);
+    QCOMPARE(shortcutsOf(TestTerminal::menuBar(m_window)), designedWindow);
     QVERIFY(designed.contains("FileNewTerm=Ctrl+N"));
 
     // An enable before any disable changes nothing.
-    m_window->FileNewTerm()->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+N")));
+    item(m_window, "FileNewTerm")->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+N")));
     app->EnableShortCuts();
-    QCOMPARE(m_window->FileNewTerm()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
-    m_window->FileNewTerm()->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+    QCOMPARE(item(m_window, "FileNewTerm")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
+    item(m_window, "FileNewTerm")->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
 
     for (int round = 0; round < 2; ++round) {
         app->Pref_DisableShortCuts = true;
         app->DisableShortCuts();
         app->DisableShortCuts();  // the preferences confirmed again while the option stays on
         QCOMPARE(shortcutsLeft(appBar), QStringList());
-        QCOMPARE(shortcutsLeft(m_window->menuBar()), QStringList());
+        QCOMPARE(shortcutsLeft(TestTerminal::menuBar(m_window)), QStringList());
         QCOMPARE(app->dShortCuts->value("FileNewTerm"), QStringLiteral("Ctrl+N"));
         {
-            winTerm opened;  // a bar built while they are off has none either
-            QCOMPARE(shortcutsLeft(opened.menuBar()), QStringList());
+            TestTerminal opened;  // a bar built while they are off has none either
+            QCOMPARE(shortcutsLeft(TestTerminal::menuBar(opened.control())), QStringList());
         }
-        m_window->UpdateMenuBar();
-        QVERIFY(findMenuItem(m_window->menuBar(), "wCycle")->shortcut().isEmpty());
+        TestTerminal::updateMenuBar(m_window);
+        QVERIFY(findMenuItem(TestTerminal::menuBar(m_window), "wCycle")->shortcut().isEmpty());
 
         app->Pref_DisableShortCuts = false;
         app->EnableShortCuts();
         // Shortcuts are kept by item name, so the application's bar takes the window's
         // view-cycling shortcut back as well.
         QCOMPARE(shortcutsOf(appBar), designedWindow);
-        QCOMPARE(shortcutsOf(m_window->menuBar()), designedWindow);
-        QCOMPARE(findMenuItem(m_window->menuBar(), "wCycle")->shortcut(), QKeySequence(QStringLiteral("Ctrl+`")));
+        QCOMPARE(shortcutsOf(TestTerminal::menuBar(m_window)), designedWindow);
+        QCOMPARE(findMenuItem(TestTerminal::menuBar(m_window), "wCycle")->shortcut(), QKeySequence(QStringLiteral("Ctrl+`")));
     }
 }
 

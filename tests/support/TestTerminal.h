@@ -17,15 +17,21 @@
 class CaptureFile;
 class CircularStringBuffer;
 class DialogTerminal;
+class FileTransfer;
+class LED;
 class NewEditField;
 class PlainView;
 class QAction;
 class QLabel;
 class QMenu;
+class QMenuBar;
+class QPoint;
 class QTableWidget;
 class QTimer;
+class ReceivePipeline;
 class TerminalControl;
 class multiModem;
+struct TransmitState;
 class winTerm;
 
 class TestTerminal {
@@ -128,6 +134,48 @@ public:
     static bool print(TerminalControl* t, bool showDialog);
     // Where a styled printout's page is written.
     static QString styledPrintFileName();
+
+    // ---- Dialogs and app ----
+    // The window's menu bar, and the names of the menu commands the window handles.
+    static QMenuBar* menuBar(TerminalControl* t);
+    static QStringList menuHandlerNames(TerminalControl* t);
+    // The item of that name in the window's menu bar (nullptr for none).
+    static QAction* menuItem(TerminalControl* t, const char* name);
+    // Runs the window's own handler of the menu command (FindFind, MacrosManageMacros, ...)
+    // directly; true when it handled the command.
+    static bool menuAction(TerminalControl* t, const char* name);
+    // The window's file transfer part.
+    static FileTransfer* fileTransfer(TerminalControl* t);
+    // Opens a transfer's progress window over the window.
+    static QWidget* openTransferProgress(TerminalControl* t);
+    // The transfer mode's settings text and back, as the window reads and writes it.
+    static int fileXferModeValue(TerminalControl* t, const QString& text);
+    static QString fileXferModeText(TerminalControl* t, int mode);
+    // The window's send state and its receive pipeline.
+    static TransmitState& transmitState(TerminalControl* t);
+    static ReceivePipeline& receivePipeline(TerminalControl* t);
+    // The bytes counted for the status bar, and the TX and RX lights.
+    static quint64 bytesSent(TerminalControl* t);
+    static quint64 bytesReceived(TerminalControl* t);
+    static LED* txLight(TerminalControl* t);
+    static LED* rxLight(TerminalControl* t);
+    // An item of the chart's context menu run; the quick menu shown at a point.
+    static bool chartMenuAction(TerminalControl* t, QAction* item);
+    static bool showQuickMenu(TerminalControl* t, const QPoint& position);
+    // Runs a macro from its settings record (text, tab, label).
+    static void runMacroRecord(TerminalControl* t, const QString& record);
+    // The plain view's wrapping text field (whichever the settings use).
+    static NewEditField* wrapTextField(TerminalControl* t);
+    // The toolbar built again from the settings; whether it is shown.
+    static void initializeToolbar(TerminalControl* t);
+    static bool toolbarShown(TerminalControl* t);
+    // The connection timer's period in ms (set within its bounds).
+    static int refreshInterval(TerminalControl* t);
+    static void setRefreshInterval(TerminalControl* t, int ms);
+    // The page of the connection options shown last.
+    static int lastOptionsPage(TerminalControl* t);
+    // Whether the application set the window's protocol dialog for transfers.
+    static bool transferProtocolDialogSet();
 
 private:
     TerminalControl* m_control = nullptr;
