@@ -4,10 +4,14 @@
 #include "TestMain.h"
 #include "chart/Figure.h"
 #include "dialogs/connoptions/WinConnOptions.h"
+#include "TestTerminal.h"
+#include "dialogs/DialogTerminal.h"
 #include "prefs/AppPrefs.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QScreen>
 
 class tst_DialogPlacement : public QObject {
@@ -19,22 +23,24 @@ private slots:
     void dialogsOfAWindowAtTheTopStayOnScreen();
 
 private:
-    QPointer<winTerm> m_w;
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
 };
 
 void tst_DialogPlacement::init()
 {
     TestSeams::reset();
-    m_w = new winTerm;
-    const QRect area = m_w->screen()->availableGeometry();
-    m_w->move(area.left() + 40, area.top());
-    QVERIFY(QTest::qWaitForWindowExposed(m_w));
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
+    const QRect area = m_window->screen()->availableGeometry();
+    m_window->move(area.left() + 40, area.top());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
 
 void tst_DialogPlacement::cleanup()
 {
     AppPrefs::current()->SuppressDialogs = true;
-    delete m_w.data();
+    delete m_window.data();
     AppPrefs::current()->SuppressDialogs = false;
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
 }
@@ -50,37 +56,41 @@ void tst_DialogPlacement::dialogsOfAWindowAtTheTopStayOnScreen_data()
 void tst_DialogPlacement::dialogsOfAWindowAtTheTopStayOnScreen()
 {
     QFETCH(QString, dialog);
-    winTerm* w = m_w;
+    TerminalControl* t = m_w;
+    QWidget* w = m_window;
+    DialogTerminal* dialogs = DialogTerminal::of(w);
     QRect placed;
     int expectedTop = w->screen()->availableGeometry().top();
     const auto capture = [&placed](QDialog& d) {
         placed = d.frameGeometry();
         return int(QDialog::Rejected);
     };
-    const auto bound = [w] { return w->CurrentModalWindow ? w->CurrentModalWindow->frameGeometry() : QRect(); };
+    const auto bound = [dialogs] {
+        return dialogs->boundDialog() ? dialogs->boundDialog()->frameGeometry() : QRect();
+    };
 
     if (dialog == "options") {
-        w->DoOptions(false);
+        TestTerminal::openOptions(t, false);
         placed = bound();
     } else if (dialog == "macro manager") {
-        w->_MacrosManageMacros_Action();
+        TestTerminal::menuAction(t, "MacrosManageMacros");
         placed = bound();
     } else if (dialog == "chart properties") {
-        w->SwitchViewerMode(2);
+        TestTerminal::switchView(t, 2);
         QAction item(QStringLiteral("Chart Properties..."));
-        w->figData_ContextualMenuAction(w->figData(), &item);
+        TestTerminal::chartMenuAction(t, &item);
         placed = bound();
     } else if (dialog == "find" || dialog == "hex find") {
-        w->SwitchViewerMode(dialog == "find" ? 0 : 1);
+        TestTerminal::switchView(t, dialog == "find" ? 0 : 1);
         TestSeams::prompter()->answerModal(capture);
-        w->_FindFind_Action();
+        TestTerminal::menuAction(t, "FindFind");
     } else if (dialog == "TCP configuration") {
         TestSeams::prompter()->answerMenu(QStringLiteral("Port/TCP Connection..."));
         TestSeams::prompter()->answerModal(capture);
-        w->ShowQuickMenu(QPoint());
+        TestTerminal::showQuickMenu(t, QPoint());
     } else if (dialog == "custom baud rate") {
-        w->DoOptions(false);
-        auto* options = qobject_cast<WinConnOptions*>(w->CurrentModalWindow.data());
+        TestTerminal::openOptions(t, false);
+        auto* options = qobject_cast<WinConnOptions*>(dialogs->boundDialog().data());
         QVERIFY(options);
         expectedTop = options->geometry().top() + 15;  // over the options dialog
         TestSeams::prompter()->answerModal(capture);

@@ -5,6 +5,8 @@
 #include "PtyPair.h"
 #include "SubDialogScript.h"
 #include "TestMain.h"
+#include "TestTerminal.h"
+#include "dialogs/DialogTerminal.h"
 #include "controls/NewBevelButton.h"
 #include "dialogs/HexEntry.h"
 #include "dialogs/WinFind.h"
@@ -13,7 +15,9 @@
 #include "dialogs/winSendString.h"
 #include "controls/NewEditField.h"
 #include "terminal/transmit/TransmitState.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "ui/RegisteredTerminal.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -43,30 +47,33 @@ private slots:
     void macroEditorMovesAlongTheRow();
 
 private:
-    QPointer<winTerm> m_w;
+    DialogTerminal* dialogs() const { return DialogTerminal::of(m_window); }
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
 };
 
 void tst_SendFindMacroDialogs::init()
 {
     TestSeams::reset();
-    m_w = new winTerm;
-    m_w->settings().PortName = QStringLiteral("NULL");
-    m_w->setWindowTitle(QStringLiteral("Lab bench *"));
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
+    m_w->terminalSettings().PortName = QStringLiteral("NULL");
+    m_window->setWindowTitle(QStringLiteral("Lab bench *"));
 }
 
 void tst_SendFindMacroDialogs::cleanup()
 {
-    if (m_w) {
-        if (m_w->PortOpen)
-            m_w->DoDisconnect();
-        m_w->isClosing = true;
+    if (m_window) {
+        if (m_w->portOpen())
+            m_w->disconnectPort();
+        TestTerminal::markClosing(m_w);
     }
-    delete m_w;
+    delete m_window.data();
 }
 
 void tst_SendFindMacroDialogs::hexEntryTypedAndUndone()
 {
-    auto* s = new winSendString(m_w);
+    auto* s = new winSendString(m_window);
     s->show();
     QPlainTextEdit* field = s->txtSendData();
     s->radioStringFormat(1)->click();
@@ -103,7 +110,7 @@ void tst_SendFindMacroDialogs::hexEntryTypedAndUndone()
 
 void tst_SendFindMacroDialogs::formatSwitchConvertsTheField()
 {
-    auto* d = new WinFindHex(m_w);
+    auto* d = new WinFindHex(m_window);
     d->show();
     QPlainTextEdit* field = d->txtFind();
     field->setPlainText(QStringLiteral("AB"));
@@ -130,26 +137,26 @@ void tst_SendFindMacroDialogs::formatSwitchConvertsTheField()
 void tst_SendFindMacroDialogs::sendStringWindowsFollowTheirTerminal()
 {
     // Opened by the terminal's command, any number of them.
-    QVERIFY(m_w->_ConnectionSendString_Action());
-    QVERIFY(m_w->_ConnectionSendString_Action());
-    QCOMPARE(m_w->transmitState().SendStringWindows.size(), 2);
-    QPointer<winSendString> a = qobject_cast<winSendString*>(m_w->transmitState().SendStringWindows.value(0).data());
-    QPointer<winSendString> b = qobject_cast<winSendString*>(m_w->transmitState().SendStringWindows.value(1).data());
+    QVERIFY(TestTerminal::menuAction(m_w, "ConnectionSendString"));
+    QVERIFY(TestTerminal::menuAction(m_w, "ConnectionSendString"));
+    QCOMPARE(TestTerminal::transmitState(m_w).SendStringWindows.size(), 2);
+    QPointer<winSendString> a = qobject_cast<winSendString*>(TestTerminal::transmitState(m_w).SendStringWindows.value(0).data());
+    QPointer<winSendString> b = qobject_cast<winSendString*>(TestTerminal::transmitState(m_w).SendStringWindows.value(1).data());
     QVERIFY(a && b && a->isVisible());
-    QCOMPARE(m_w->transmitState().SendStringWindows.size(), 2);
+    QCOMPARE(TestTerminal::transmitState(m_w).SendStringWindows.size(), 2);
     QCOMPARE(a->windowTitle(), QStringLiteral("Send String (Lab bench)"));
-    m_w->setWindowTitle(QStringLiteral("Renamed"));
+    m_window->setWindowTitle(QStringLiteral("Renamed"));
     QTRY_COMPARE_WITH_TIMEOUT(a->windowTitle(), QStringLiteral("Send String (Renamed)"), 1000);
     // Send follows the connection.
-    m_w->DoConnect();
-    QVERIFY(m_w->PortOpen);
+    m_w->connectPort();
+    QVERIFY(m_w->portOpen());
     QTRY_VERIFY_WITH_TIMEOUT(a->cmdSend()->isEnabled(), 1000);
-    m_w->DoDisconnect();
+    m_w->disconnectPort();
     QTRY_VERIFY_WITH_TIMEOUT(!a->cmdSend()->isEnabled(), 1000);
     // Applied preferences reach every send-string window of the terminal.
-    m_w->settings().TextFontColor = QColor(0xAA, 0, 0);
-    m_w->settings().TextBackgroundColor = QColor(0, 0, 0x33);
-    m_w->ApplyPreferences();
+    m_w->terminalSettings().TextFontColor = QColor(0xAA, 0, 0);
+    m_w->terminalSettings().TextBackgroundColor = QColor(0, 0, 0x33);
+    dynamic_cast<RegisteredTerminal*>(m_window.data())->applyPreferences();
     QCOMPARE(b->txtSendData()->palette().color(QPalette::Text), QColor(0xAA, 0, 0));
     QCOMPARE(b->txtSendData()->palette().color(QPalette::Base), QColor(0, 0, 0x33));
     // Esc closes the window.
@@ -157,11 +164,11 @@ void tst_SendFindMacroDialogs::sendStringWindowsFollowTheirTerminal()
     QVERIFY(QTest::qWaitForWindowActive(a));
     QTest::keyClick(a->txtSendData(), Qt::Key_Escape);
     QTRY_VERIFY(!a);
-    QCOMPARE(m_w->transmitState().SendStringWindows.size(), 1);
-    QCOMPARE(m_w->transmitState().SendStringWindows.value(0).data(), b.data());
+    QCOMPARE(TestTerminal::transmitState(m_w).SendStringWindows.size(), 1);
+    QCOMPARE(TestTerminal::transmitState(m_w).SendStringWindows.value(0).data(), b.data());
     // The rest go with the terminal.
-    m_w->isClosing = true;
-    delete m_w;
+    TestTerminal::markClosing(m_w);
+    delete m_window.data();
     QVERIFY(!b);
 }
 
@@ -180,9 +187,9 @@ void tst_SendFindMacroDialogs::textFind_data()
 void tst_SendFindMacroDialogs::textFind()
 {
     QFETCH(QStringList, actions);
-    m_w->SearchString = QStringLiteral("old");
-    m_w->FindPos = 7;
-    m_w->SearchFormat = 1;
+    TestTerminal::setSearchText(m_w, QStringLiteral("old"));
+    TestTerminal::findPos(m_w) = 7;
+    TestTerminal::setSearchFormat(m_w, 1);
     QString shown, title;
     bool selected = false;
     TestSeams::prompter()->answerModal([&](QDialog& sub) {
@@ -192,14 +199,14 @@ void tst_SendFindMacroDialogs::textFind()
         selected = find.txtFind()->selectedText() == shown;
         return SubDialogScript::act(sub, find.txtFind(), actions);
     });
-    m_w->ShowLocalModalWindow(new WinFind(m_w), true);
+    dialogs()->showOverTerminal(new WinFind(m_window), true);
     QCOMPARE(title, QStringLiteral("Find... (Lab bench)"));
     QCOMPARE(shown, QStringLiteral("old"));
     QVERIFY(selected);
-    QTEST(m_w->SearchString, "search");
-    QTEST(m_w->FindPos, "findPos");
-    QCOMPARE(m_w->SearchFormat, 1);  // the text dialog leaves the format alone
-    QVERIFY(!m_w->CurrentModalWindow);
+    QTEST(dialogs()->searchText(), "search");
+    QTEST(TestTerminal::findPos(m_w), "findPos");
+    QCOMPARE(dialogs()->searchFormat(), 1);  // the text dialog leaves the format alone
+    QVERIFY(!dialogs()->boundDialog());
 }
 
 void tst_SendFindMacroDialogs::hexFindStoresTheRegroupedSearch()
@@ -213,18 +220,18 @@ void tst_SendFindMacroDialogs::hexFindStoresTheRegroupedSearch()
         QTest::keyClick(find.txtFind(), Qt::Key_Return, Qt::ShiftModifier);  // presses Find
         return sub.result();
     });
-    m_w->FindPos = 9;
-    m_w->ShowLocalModalWindow(new WinFindHex(m_w), true);
-    QCOMPARE(m_w->SearchString, QStringLiteral("41 0D"));
-    QCOMPARE(m_w->SearchFormat, 1);
-    QCOMPARE(m_w->FindPos, 0);
+    TestTerminal::findPos(m_w) = 9;
+    dialogs()->showOverTerminal(new WinFindHex(m_window), true);
+    QCOMPARE(dialogs()->searchText(), QStringLiteral("41 0D"));
+    QCOMPARE(dialogs()->searchFormat(), 1);
+    QCOMPARE(TestTerminal::findPos(m_w), 0);
 }
 
 void tst_SendFindMacroDialogs::hexFindOpensWithTheLastSearch()
 {
     // A text search left under the hex format keeps only its hex digits, regrouped.
-    m_w->SearchString = QStringLiteral("a1 zz b2c");
-    m_w->SearchFormat = 1;
+    TestTerminal::setSearchText(m_w, QStringLiteral("a1 zz b2c"));
+    TestTerminal::setSearchFormat(m_w, 1);
     QString shown;
     bool hex = false, selectedAll = false;
     TestSeams::prompter()->answerModal([&](QDialog& sub) {
@@ -234,60 +241,60 @@ void tst_SendFindMacroDialogs::hexFindOpensWithTheLastSearch()
         selectedAll = find.txtFind()->textCursor().selectedText() == shown;
         return SubDialogScript::act(sub, nullptr, {"cancel"});
     });
-    m_w->ShowLocalModalWindow(new WinFindHex(m_w), true);
+    dialogs()->showOverTerminal(new WinFindHex(m_window), true);
     QVERIFY(hex);
     QCOMPARE(shown, QStringLiteral("A1 B2 C"));
     QVERIFY(selectedAll);
-    QCOMPARE(m_w->SearchString, QStringLiteral("a1 zz b2c"));
+    QCOMPARE(dialogs()->searchText(), QStringLiteral("a1 zz b2c"));
 }
 
 void tst_SendFindMacroDialogs::findCommandThenFindNext()
 {
     // The terminal's Find command opens the text dialog over the plain view; Find Next goes
     // on from the hit.
-    QVERIFY(m_w->txtData);
-    m_w->txtData->setPlainText(QStringLiteral("alpha beta\nalpha gamma"));
+    QVERIFY(TestTerminal::textField(m_w));
+    TestTerminal::textField(m_w)->setPlainText(QStringLiteral("alpha beta\nalpha gamma"));
     TestSeams::prompter()->answerModal([](QDialog& sub) {
         return SubDialogScript::act(sub, static_cast<WinFind&>(sub).txtFind(), {"type:alpha", "click:btnFind"});
     });
-    QVERIFY(m_w->_FindFind_Action());
+    QVERIFY(TestTerminal::menuAction(m_w, "FindFind"));
     QVERIFY(TestSeams::prompter()->allAnswersUsed());
-    QCOMPARE(m_w->FindPos, 0);
-    QCOMPARE(m_w->txtData->textCursor().selectedText(), QStringLiteral("alpha"));
-    m_w->_FindFindNext_Action();
-    QCOMPARE(m_w->FindPos, 11);
-    QCOMPARE(m_w->txtData->textCursor().selectionStart(), 11);
-    QVERIFY(!m_w->CurrentModalWindow);
+    QCOMPARE(TestTerminal::findPos(m_w), 0);
+    QCOMPARE(TestTerminal::textField(m_w)->textCursor().selectedText(), QStringLiteral("alpha"));
+    TestTerminal::menuAction(m_w, "FindFindNext");
+    QCOMPARE(TestTerminal::findPos(m_w), 11);
+    QCOMPARE(TestTerminal::textField(m_w)->textCursor().selectionStart(), 11);
+    QVERIFY(!dialogs()->boundDialog());
 }
 
 void tst_SendFindMacroDialogs::findInTheViewsAfterReceivedBytes()
 {
     PtyPair pair;
     QVERIFY(pair.isValid());
-    m_w->settings().PortName = pair.pathA();
-    m_w->DoConnect();
-    QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
+    m_w->terminalSettings().PortName = pair.pathA();
+    m_w->connectPort();
+    QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::lastConnectionError(m_w)));
     QSerialPort peer(pair.pathB());
     QVERIFY(peer.open(QIODevice::ReadWrite));
     peer.write("alpha beta\r\nalpha gamma\r\n");
     QVERIFY(peer.waitForBytesWritten(2000));
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->txtDataWrap()->toPlainText().count(QStringLiteral("alpha")) == 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(TestTerminal::wrapTextField(m_w)->toPlainText().count(QStringLiteral("alpha")) == 2, 5000);
 
     // The terminal's Find command opens the text dialog; Find Next goes on to the next hit.
     TestSeams::prompter()->answerModal([](QDialog& sub) {
         return SubDialogScript::act(sub, static_cast<WinFind&>(sub).txtFind(), {"type:alpha", "click:btnFind"});
     });
-    m_w->_FindFind_Action();
+    TestTerminal::menuAction(m_w, "FindFind");
     QVERIFY(TestSeams::prompter()->allAnswersUsed());
-    const int first = m_w->FindPos;
-    QCOMPARE(m_w->txtDataWrap()->textCursor().selectedText(), QStringLiteral("alpha"));
-    m_w->_FindFindNext_Action();
-    QVERIFY(m_w->FindPos > first);
-    QCOMPARE(m_w->txtDataWrap()->textCursor().selectedText(), QStringLiteral("alpha"));
+    const int first = TestTerminal::findPos(m_w);
+    QCOMPARE(TestTerminal::wrapTextField(m_w)->textCursor().selectedText(), QStringLiteral("alpha"));
+    TestTerminal::menuAction(m_w, "FindFindNext");
+    QVERIFY(TestTerminal::findPos(m_w) > first);
+    QCOMPARE(TestTerminal::wrapTextField(m_w)->textCursor().selectedText(), QStringLiteral("alpha"));
 
     // In the hex view the hex dialog opens; "67 61" (ga) is found as bytes.
-    m_w->SwitchViewerMode(1);
-    QCOMPARE(m_w->settings().ViewerMode, 1);
+    TestTerminal::switchView(m_w, 1);
+    QCOMPARE(m_w->terminalSettings().ViewerMode, 1);
     TestSeams::prompter()->answerModal([](QDialog& sub) {
         auto& find = static_cast<WinFindHex&>(sub);
         sub.show();
@@ -297,40 +304,40 @@ void tst_SendFindMacroDialogs::findInTheViewsAfterReceivedBytes()
         find.btnFind()->click();
         return sub.result();
     });
-    m_w->_FindFind_Action();
+    TestTerminal::menuAction(m_w, "FindFind");
     QVERIFY(TestSeams::prompter()->allAnswersUsed());
-    QCOMPARE(m_w->SearchString, QStringLiteral("67 61"));
-    QCOMPARE(m_w->FindPos, 19);  // the last byte of "ga" in "alpha beta\r\nalpha gamma"
-    m_w->DoDisconnect();
+    QCOMPARE(dialogs()->searchText(), QStringLiteral("67 61"));
+    QCOMPARE(TestTerminal::findPos(m_w), 19);  // the last byte of "ga" in "alpha beta\r\nalpha gamma"
+    m_w->disconnectPort();
 }
 
 void tst_SendFindMacroDialogs::macroManagerRoundTrip()
 {
-    m_w->settings().TxMacros = {"a", "a\tb", "\tb", "a\t", "a\tb\tc", ""};
-    m_w->Changed(false);
-    auto* d = new WinMacros(m_w);
+    m_w->terminalSettings().TxMacros = {"a", "a\tb", "\tb", "a\t", "a\tb\tc", ""};
+    TestTerminal::setChanged(m_w, false);
+    auto* d = new WinMacros(m_window);
     QCOMPARE(d->windowTitle(), QStringLiteral("Transmit Macros (Lab bench)"));
     QCOMPARE(d->lMacros()->RowCount(), 5);
     QVERIFY(!d->btnDelete()->isEnabled());
     d->btnOK()->click();
-    QCOMPARE(m_w->settings().TxMacros, QStringList({"a", "a\tb", "\tb", "a", "a\tb"}));
-    QVERIFY(m_w->Changed());
+    QCOMPARE(m_w->terminalSettings().TxMacros, QStringList({"a", "a\tb", "\tb", "a", "a\tb"}));
+    QVERIFY(m_w->settingsChanged());
 
     // Cancel writes nothing and leaves the changed mark alone.
-    m_w->Changed(false);
-    auto* c = new WinMacros(m_w);
+    TestTerminal::setChanged(m_w, false);
+    auto* c = new WinMacros(m_window);
     c->lMacros()->setCell(0, 0, QStringLiteral("edited"));
     QTest::keyClick(c, Qt::Key_Escape);
-    QCOMPARE(m_w->settings().TxMacros.value(0), QStringLiteral("a"));
-    QVERIFY(!m_w->Changed());
+    QCOMPARE(m_w->terminalSettings().TxMacros.value(0), QStringLiteral("a"));
+    QVERIFY(!m_w->settingsChanged());
 }
 
 void tst_SendFindMacroDialogs::macroManagerRowsEdited()
 {
-    m_w->settings().TxMacros = {"r0", "r1", "r2", "r3", "r4"};
+    m_w->terminalSettings().TxMacros = {"r0", "r1", "r2", "r3", "r4"};
     // The terminal's Macros command opens the manager beside it.
-    QVERIFY(m_w->_MacrosManageMacros_Action());
-    QPointer<WinMacros> d = qobject_cast<WinMacros*>(m_w->CurrentModalWindow.data());
+    QVERIFY(TestTerminal::menuAction(m_w, "MacrosManageMacros"));
+    QPointer<WinMacros> d = qobject_cast<WinMacros*>(dialogs()->boundDialog().data());
     QVERIFY(d && d->isVisible());
     OptionsList* list = d->lMacros();
     // Delete rows 1 and 3: the row now at 1 is selected.
@@ -350,20 +357,20 @@ void tst_SendFindMacroDialogs::macroManagerRowsEdited()
     list->setCell(0, 0, QStringLiteral("new"));
     list->setCell(0, 1, QStringLiteral("label"));
     d->btnOK_Action();
-    QCOMPARE(m_w->settings().TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
+    QCOMPARE(m_w->terminalSettings().TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
     QTRY_VERIFY(!d);
-    QVERIFY(!m_w->CurrentModalWindow);
+    QVERIFY(!dialogs()->boundDialog());
 
     // Saved with the settings and read back: the same records.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("macros.QuillmarSettings"));
     QFile out(file);
     QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(m_w->RetrieveSettings(true, true).toUtf8());
+    out.write(m_w->settingsText(true, true).toUtf8());
     out.close();
-    m_w->settings().TxMacros.clear();
-    QVERIFY(m_w->LoadSettings(file, false));
-    QCOMPARE(m_w->settings().TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
+    m_w->terminalSettings().TxMacros.clear();
+    QVERIFY(m_w->loadSettingsFile(file));
+    QCOMPARE(m_w->terminalSettings().TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
 }
 
 namespace {
@@ -383,8 +390,8 @@ bool macroCellShows(OptionsList* list, const QRect& area, const QColor& colour)
 
 void tst_SendFindMacroDialogs::macroEditorMovesAlongTheRow()
 {
-    m_w->settings().TxMacros = {"r0\tl0", "r1\tl1"};
-    QPointer<WinMacros> d = new WinMacros(m_w);
+    m_w->terminalSettings().TxMacros = {"r0\tl0", "r1\tl1"};
+    QPointer<WinMacros> d = new WinMacros(m_window);
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d));
     OptionsList* list = d->lMacros();
@@ -430,7 +437,7 @@ void tst_SendFindMacroDialogs::macroEditorMovesAlongTheRow()
     QVERIFY(macroCellShows(list, labelCell(1), mark));
 
     d->btnOK_Action();
-    QCOMPARE(m_w->settings().TxMacros, QStringList({"r0\tl0", "ATZ\tReset", "r1\tl1"}));
+    QCOMPARE(m_w->terminalSettings().TxMacros, QStringList({"r0\tl0", "ATZ\tReset", "r1\tl1"}));
     QTRY_VERIFY(!d);
 }
 

@@ -5,6 +5,8 @@
 #include "PtyPair.h"
 #include "PtyStampPeer.h"
 #include "TestMain.h"
+#include "TestTerminal.h"
+#include "dialogs/DialogTerminal.h"
 #include "dialogs/WinMacros.h"
 #include "dialogs/WinSendProgress.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
@@ -12,7 +14,8 @@
 #include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/transmit/TransmitState.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -38,7 +41,9 @@ private:
     bool connectAt(int baud);
     std::unique_ptr<PtyPair> m_pair;
     std::unique_ptr<PtyStampPeer> m_peer;
-    QPointer<winTerm> m_w;
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
+    DialogTerminal* dialogs() const { return DialogTerminal::of(m_window); }
 };
 
 void tst_SendOverPty::init()
@@ -46,18 +51,19 @@ void tst_SendOverPty::init()
     TestSeams::reset();
     m_pair = std::make_unique<PtyPair>();
     QVERIFY(m_pair->isValid());
-    m_w = new winTerm;
-    m_w->setWindowTitle(QStringLiteral("Bench"));
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
+    m_window->setWindowTitle(QStringLiteral("Bench"));
 }
 
 void tst_SendOverPty::cleanup()
 {
-    if (m_w) {
-        if (m_w->PortOpen)
-            m_w->DoDisconnect();
-        m_w->isClosing = true;
+    if (m_window) {
+        if (m_w->portOpen())
+            m_w->disconnectPort();
+        TestTerminal::markClosing(m_w);
     }
-    delete m_w;
+    delete m_window.data();
     m_peer.reset();
     m_pair.reset();
 }
@@ -67,10 +73,10 @@ bool tst_SendOverPty::connectAt(int baud)
     m_peer = std::make_unique<PtyStampPeer>(m_pair->pathB(), PtyStampPeer::Silent, 0);
     if (!m_peer->waitReady())
         return false;
-    m_w->settings().PortName = m_pair->pathA();
-    m_w->settings().BaudRate = baud;
-    m_w->DoConnect();
-    return m_w->PortOpen;
+    m_w->terminalSettings().PortName = m_pair->pathA();
+    m_w->terminalSettings().BaudRate = baud;
+    m_w->connectPort();
+    return m_w->portOpen();
 }
 
 void tst_SendOverPty::sendStringReachesThePeer_data()
@@ -96,10 +102,10 @@ void tst_SendOverPty::sendStringReachesThePeer()
     QFETCH(QByteArray, expected);
     QVERIFY(connectAt(115200));
     QFETCH(int, enterKey);
-    m_w->settings().EnterKeyEmulation = enterKey;
-    m_w->settings().TerminateSendString = !termination.isEmpty();
-    m_w->settings().TerminationString = termination;
-    auto* s = new winSendString(m_w);
+    m_w->terminalSettings().EnterKeyEmulation = enterKey;
+    m_w->terminalSettings().TerminateSendString = !termination.isEmpty();
+    m_w->terminalSettings().TerminationString = termination;
+    auto* s = new winSendString(m_window);
     s->show();
     QTRY_VERIFY(s->cmdSend()->isEnabled());
     if (hex)
@@ -133,9 +139,9 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
 {
     QVERIFY(connectAt(9600));
     // Each packet waits for its time on a 9600 baud line (about 0.27 s for 256 bytes).
-    m_w->settings().TXPacketDelayEnabled = true;
-    m_w->settings().TXPacketDelay = 0;
-    m_w->settings().TXPacketSize = 256;
+    m_w->terminalSettings().TXPacketDelayEnabled = true;
+    m_w->terminalSettings().TXPacketDelay = 0;
+    m_w->terminalSettings().TXPacketSize = 256;
     // Windows are counted as they are made: one that opens and closes again between two
     // looks is still seen.
     int windowsMade = 0;
@@ -147,21 +153,21 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
     const auto restore = qScopeGuard([&] { createSendProgressWindow = makeWindow; });
 
     // Exactly one packet: no window once the run is over.
-    m_w->Send(QByteArray(256, 'a'), true, false, false, false);
+    dialogs()->send(QByteArray(256, 'a'), true, false, false, false);
     QVERIFY(m_peer->waitForBytes(256));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs()->transmitThread()->isRunning(), 3000);
     QCOMPARE(windowsMade, 0);
-    QVERIFY(!m_w->transmitState().mWinSendProgress);
+    QVERIFY(!TestTerminal::transmitState(m_w).mWinSendProgress);
 
     // A send above the packet size shows the window; it reads the task's record and closes
     // soon after the last byte.
     const QByteArray data(3000, 'b');
-    m_w->Send(data, true, false, false, false);
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->transmitState().mWinSendProgress, 2000);
-    QPointer<WinSendProgress> w = qobject_cast<WinSendProgress*>(m_w->transmitState().mWinSendProgress.data());
+    dialogs()->send(data, true, false, false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(TestTerminal::transmitState(m_w).mWinSendProgress, 2000);
+    QPointer<WinSendProgress> w = qobject_cast<WinSendProgress*>(TestTerminal::transmitState(m_w).mWinSendProgress.data());
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Send Progress... (Bench)"));
-    QCOMPARE(m_w->CurrentModalWindow.data(), w.data());
+    QCOMPARE(dialogs()->boundDialog().data(), w.data());
     QTRY_VERIFY_WITH_TIMEOUT(w->ProgressBar1()->value() > 0, 5000);
     QVERIFY(w->StaticText1()->text().startsWith(QStringLiteral("Sending...")));
     QVERIFY(m_peer->waitForBytes(256 + data.size()));
@@ -170,45 +176,45 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
     QTRY_VERIFY_WITH_TIMEOUT(!w, 3000);
     // Closed at the update after Done: well under a second after the peer saw the end.
     QVERIFY2(sinceLastByte.elapsed() < 1000, qPrintable(QString::number(sinceLastByte.elapsed())));
-    QVERIFY(!m_w->transmitState().mWinSendProgress);
-    QVERIFY(!m_w->CurrentModalWindow);
+    QVERIFY(!TestTerminal::transmitState(m_w).mWinSendProgress);
+    QVERIFY(!dialogs()->boundDialog());
 
     // Suppressed progress: no window for the same send.
-    m_w->Send(data, true, false, true, false);
+    dialogs()->send(data, true, false, true, false);
     QVERIFY(m_peer->waitForBytes(256 + 2 * data.size()));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs()->transmitThread()->isRunning(), 3000);
     QCOMPARE(windowsMade, 1);
-    QVERIFY(!m_w->transmitState().mWinSendProgress);
+    QVERIFY(!TestTerminal::transmitState(m_w).mWinSendProgress);
 }
 
 void tst_SendOverPty::cancelStopsTheSend()
 {
     QVERIFY(connectAt(9600));
-    m_w->settings().TXPacketDelayEnabled = true;
-    m_w->settings().TXPacketDelay = 0;
-    m_w->settings().TXPacketSize = 64;
+    m_w->terminalSettings().TXPacketDelayEnabled = true;
+    m_w->terminalSettings().TXPacketDelay = 0;
+    m_w->terminalSettings().TXPacketSize = 64;
     const QByteArray data(20000, 'c');  // about 20 s at 9600 baud
-    m_w->Send(data, true, false, false, false);
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->transmitState().mWinSendProgress, 2000);
-    QPointer<WinSendProgress> w = qobject_cast<WinSendProgress*>(m_w->transmitState().mWinSendProgress.data());
+    dialogs()->send(data, true, false, false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(TestTerminal::transmitState(m_w).mWinSendProgress, 2000);
+    QPointer<WinSendProgress> w = qobject_cast<WinSendProgress*>(TestTerminal::transmitState(m_w).mWinSendProgress.data());
     QVERIFY(m_peer->waitForBytes(64));
     QTest::keyClick(w, Qt::Key_Escape);  // Escape is Cancel
     QTRY_VERIFY_WITH_TIMEOUT(!w, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialogs()->transmitThread()->isRunning(), 3000);
     QVERIFY2(m_peer->received().size() < data.size(), qPrintable(QString::number(m_peer->received().size())));
-    QVERIFY(m_w->PortOpen);
+    QVERIFY(m_w->portOpen());
 }
 
 void tst_SendOverPty::macroFromTheManagerRuns()
 {
     QVERIFY(connectAt(115200));
-    auto* d = new WinMacros(m_w);
+    auto* d = new WinMacros(m_window);
     d->btnAdd_Action();
     d->lMacros()->setCell(0, 0, QStringLiteral("ping\\r"));
     d->lMacros()->setCell(0, 1, QStringLiteral("Ping"));
     d->btnOK_Action();
-    QCOMPARE(m_w->settings().TxMacros, QStringList({QStringLiteral("ping\\r\tPing")}));
-    m_w->DoTxMacroFromStr(m_w->settings().TxMacros.first());
+    QCOMPARE(m_w->terminalSettings().TxMacros, QStringList({QStringLiteral("ping\\r\tPing")}));
+    TestTerminal::runMacroRecord(m_w, m_w->terminalSettings().TxMacros.first());
     QVERIFY(m_peer->waitForBytes(5));
     QCOMPARE(m_peer->received(), QByteArray("ping\r"));
 }

@@ -8,8 +8,10 @@
 #include "SubDialogScript.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "connection/DataConnection.h"
 #include "controls/NumberField.h"
+#include "dialogs/DialogTerminal.h"
 #include "dialogs/RadioGroup.h"
 #include "dialogs/TerminalSubDialogs.h"
 #include "dialogs/connoptions/ConnOptionsFakes.h"
@@ -21,7 +23,9 @@
 #include "filetransfer/FileTransfer.h"
 #include "filetransfer/XferTestSupport.h"
 #include "terminal/transmit/TransmitState.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -54,25 +58,29 @@ private slots:
 
 private:
     static bool answered() { return QTest::qWaitFor([] { return TestSeams::prompter()->allAnswersUsed(); }, 5000); }
-    QPointer<winTerm> m_w;
+    // The window as its dialogs see it.
+    DialogTerminal& terminal() const { return *DialogTerminal::of(m_window); }
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
 };
 
 void tst_TerminalSubDialogs::init()
 {
     TestSeams::reset();
-    m_w = new winTerm;
-    m_w->settings().PortName = QStringLiteral("NULL");
-    m_w->setWindowTitle(QStringLiteral("Lab bench *"));
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
+    m_w->terminalSettings().PortName = QStringLiteral("NULL");
+    m_window->setWindowTitle(QStringLiteral("Lab bench *"));
 }
 
 void tst_TerminalSubDialogs::cleanup()
 {
-    if (m_w) {
-        if (m_w->PortOpen)
-            m_w->DoDisconnect();
-        m_w->isClosing = true;
+    if (m_window) {
+        if (m_w->portOpen())
+            m_w->disconnectPort();
+        TestTerminal::markClosing(m_w);
     }
-    delete m_w;
+    delete m_window.data();
 }
 
 void tst_TerminalSubDialogs::tcpConfigurationFromTheWindow_data()
@@ -94,25 +102,25 @@ void tst_TerminalSubDialogs::tcpConfigurationFromTheWindow()
     QFETCH(QString, address);
     QFETCH(QString, button);
     QFETCH(QString, after);
-    m_w->settings().PortName = portName;
+    m_w->terminalSettings().PortName = portName;
     QString title;
     bool bound = false;
     TestSeams::prompter()->answerModal([&](QDialog& sub) {
         auto& tcp = static_cast<winTCPconfig&>(sub);
         title = tcp.windowTitle();
-        bound = m_w->CurrentModalWindow == &sub;
+        bound = terminal().boundDialog() == &sub;
         QStringList actions;
         if (address != "-")
             actions << "type:" + address;
         actions << button;
         return SubDialogScript::act(sub, tcp.txtIP(), actions);
     });
-    QVERIFY(TerminalSubDialogs::tcpConfiguration(*m_w));
-    QCOMPARE(m_w->settings().PortName, after);
+    QVERIFY(TerminalSubDialogs::tcpConfiguration(terminal()));
+    QCOMPARE(m_w->terminalSettings().PortName, after);
     QCOMPARE(title, QString("TCP Configuration (Lab bench)"));
     QVERIFY(bound);
-    QVERIFY(!m_w->CurrentModalWindow);
-    QVERIFY(m_w->findChildren<SettingsSubDialog*>().isEmpty());
+    QVERIFY(!terminal().boundDialog());
+    QVERIFY(m_window->findChildren<SettingsSubDialog*>().isEmpty());
 }
 
 void tst_TerminalSubDialogs::customPortFromTheWindow_data()
@@ -130,17 +138,17 @@ void tst_TerminalSubDialogs::customPortFromTheWindow()
     QFETCH(QString, start);
     QFETCH(QStringList, actions);
     QFETCH(QString, after);
-    m_w->CustomPortName = start;
+    terminal().customPortName() = start;
     QString title;
     TestSeams::prompter()->answerModal([&](QDialog& sub) {
         title = sub.windowTitle();
         return SubDialogScript::act(sub, static_cast<winCustomPort&>(sub).txtPort(), actions);
     });
-    QVERIFY(TerminalSubDialogs::customPort(*m_w));
-    QCOMPARE(m_w->CustomPortName, after);
-    QCOMPARE(m_w->settings().PortName, QString("NULL"));  // the quick menu decides what the name becomes
+    QVERIFY(TerminalSubDialogs::customPort(terminal()));
+    QCOMPARE(terminal().customPortName(), after);
+    QCOMPARE(m_w->terminalSettings().PortName, QString("NULL"));  // the quick menu decides what the name becomes
     QCOMPARE(title, QString("Custom Serial Port (Lab bench)"));
-    QVERIFY(!m_w->CurrentModalWindow);
+    QVERIFY(!terminal().boundDialog());
 }
 
 void tst_TerminalSubDialogs::captureFilename_data()
@@ -160,13 +168,13 @@ void tst_TerminalSubDialogs::captureFilename()
 {
     QFETCH(QStringList, actions);
     QFETCH(QString, after);
-    m_w->CustomCaptureName = "Capture 2024-05-01 10-11-12-345.txt";
+    terminal().customCaptureName() = "Capture 2024-05-01 10-11-12-345.txt";
     QString title;
     bool wholeSelected = false, openAfterEscape = false;
     TestSeams::prompter()->answerModal([&](QDialog& sub) {
         auto& capture = static_cast<winCaptureFilename&>(sub);
         title = capture.windowTitle();
-        wholeSelected = capture.txtFilename()->selectedText() == m_w->CustomCaptureName;
+        wholeSelected = capture.txtFilename()->selectedText() == terminal().customCaptureName();
         QStringList before = actions;
         const qsizetype escape = before.indexOf("escape");
         if (escape >= 0) {
@@ -176,13 +184,13 @@ void tst_TerminalSubDialogs::captureFilename()
         }
         return SubDialogScript::act(sub, capture.txtFilename(), before);
     });
-    QVERIFY(TerminalSubDialogs::captureFilename(*m_w));
-    QCOMPARE(m_w->CustomCaptureName, after);
+    QVERIFY(TerminalSubDialogs::captureFilename(terminal()));
+    QCOMPARE(terminal().customCaptureName(), after);
     QCOMPARE(title, QString("Autocapture Filename (Lab bench)"));
     QVERIFY(wholeSelected);
     if (actions.contains("escape"))
         QVERIFY(openAfterEscape);
-    QVERIFY(!m_w->CurrentModalWindow);
+    QVERIFY(!terminal().boundDialog());
 }
 
 void tst_TerminalSubDialogs::fileXferProtocol_data()
@@ -228,8 +236,8 @@ void tst_TerminalSubDialogs::fileXferProtocol()
     QFETCH(QString, button);
     QFETCH(int, modeAfter);
     QFETCH(bool, abort);
-    m_w->settings().FileXferMode = mode;
-    m_w->fileTransfer()->state().FileXferAbort = false;
+    m_w->terminalSettings().FileXferMode = mode;
+    TestTerminal::fileTransfer(m_w)->state().FileXferAbort = false;
     QStringList shownRows;
     int shownSelected = -2;
     QString shownCaption, afterChoice, title, tooltip;
@@ -242,46 +250,47 @@ void tst_TerminalSubDialogs::fileXferProtocol()
         shownCaption = x.btnOK()->text();
         title = x.windowTitle();
         tooltip = x.rProtocol()->toolTip();
-        abortWhileOpen = m_w->fileTransfer()->state().FileXferAbort;
+        abortWhileOpen = TestTerminal::fileTransfer(m_w)->state().FileXferAbort;
         if (choose >= 0) {
             x.rProtocol()->button(choose)->click();
             afterChoice = x.btnOK()->text();
         }
         return SubDialogScript::act(sub, nullptr, {button});
     });
-    QVERIFY(TerminalSubDialogs::fileXferProtocol(*m_w, task));
+    QVERIFY(TerminalSubDialogs::fileXferProtocol(terminal(), task));
     QCOMPARE(shownRows, rows);
     QCOMPARE(shownSelected, selected);
     QCOMPARE(shownCaption, caption);
     if (choose >= 0)
         QCOMPARE(afterChoice, chosenCaption);
     QVERIFY(abortWhileOpen);
-    QCOMPARE(m_w->settings().FileXferMode, modeAfter);
-    QCOMPARE(m_w->fileTransfer()->state().FileXferAbort, abort);
+    QCOMPARE(m_w->terminalSettings().FileXferMode, modeAfter);
+    QCOMPARE(TestTerminal::fileTransfer(m_w)->state().FileXferAbort, abort);
     QCOMPARE(title, QString("File Transfer (Lab bench)"));
     QCOMPARE(tooltip.count('\n'), 19);  // 20 lines
     QVERIFY(tooltip.startsWith("Raw:\n- Sends single files"));
-    QVERIFY(!m_w->CurrentModalWindow);
+    QVERIFY(!terminal().boundDialog());
 }
 
 void tst_TerminalSubDialogs::staysOnTopWithAWindowThatDoes()
 {
     // A terminal that keeps itself on top, and another that does not.
-    QPointer<winTerm> onTop = new winTerm;
-    onTop->settings().PortName = "NULL";
-    onTop->settings().KeepOnTop = true;
+    TerminalControl* onTopTerminal = TestTerminal::create();
+    QPointer<QWidget> onTop = onTopTerminal->widget();
+    onTopTerminal->terminalSettings().PortName = "NULL";
+    onTopTerminal->terminalSettings().KeepOnTop = true;
     onTop->show();
-    m_w->show();
+    m_window->show();
     TestSeams::desktop()->calls.clear();
     TestSeams::prompter()->answerModal([](QDialog& sub) { return SubDialogScript::act(sub, nullptr, {"ok"}); });
-    QVERIFY(TerminalSubDialogs::fileXferProtocol(*m_w, "SEND"));
+    QVERIFY(TerminalSubDialogs::fileXferProtocol(terminal(), "SEND"));
     QVERIFY(TestSeams::desktop()->calls.contains("onTop 1"));
-    onTop->settings().KeepOnTop = false;
+    onTopTerminal->terminalSettings().KeepOnTop = false;
     TestSeams::desktop()->calls.clear();
     TestSeams::prompter()->answerModal([](QDialog& sub) { return SubDialogScript::act(sub, nullptr, {"ok"}); });
-    QVERIFY(TerminalSubDialogs::customPort(*m_w));
+    QVERIFY(TerminalSubDialogs::customPort(terminal()));
     QVERIFY(!TestSeams::desktop()->calls.contains("onTop 1"));
-    onTop->isClosing = true;
+    TestTerminal::markClosing(onTopTerminal);
     delete onTop.data();
 }
 
@@ -304,25 +313,25 @@ void tst_TerminalSubDialogs::windowGoneWhileADialogRuns()
         opened = &sub;
         sub.show();
         if (how == "destroy")
-            delete m_w.data();  // the dialog goes with it
+            delete m_window.data();  // the dialog goes with it
         else
-            m_w->isClosing = true;
+            TestTerminal::markClosing(m_w);
         if (opened)
             opened->findChild<QPushButton*>("btnOK")->click();
         return int(QDialog::Accepted);
     });
     bool goOn = true;
     if (dialog == "tcp")
-        goOn = TerminalSubDialogs::tcpConfiguration(*m_w);
+        goOn = TerminalSubDialogs::tcpConfiguration(terminal());
     else if (dialog == "port")
-        goOn = TerminalSubDialogs::customPort(*m_w);
+        goOn = TerminalSubDialogs::customPort(terminal());
     else if (dialog == "capture")
-        goOn = TerminalSubDialogs::captureFilename(*m_w);
+        goOn = TerminalSubDialogs::captureFilename(terminal());
     else
-        goOn = TerminalSubDialogs::fileXferProtocol(*m_w, "SEND");
+        goOn = TerminalSubDialogs::fileXferProtocol(terminal(), "SEND");
     QVERIFY(!goOn);  // the caller stops without reading the window
     QVERIFY(!opened);
-    QCOMPARE(bool(m_w), how != "destroy");
+    QCOMPARE(bool(m_window), how != "destroy");
 }
 
 void tst_TerminalSubDialogs::tcpClientFromTheOptionsDialogConnects()
@@ -343,8 +352,8 @@ void tst_TerminalSubDialogs::tcpClientFromTheOptionsDialogConnects()
     const QString port = QString::fromLatin1(listener.readLine().trimmed());
     QVERIFY(port.toInt() > 0);
 
-    m_w->DoOptions(false);
-    auto* d = qobject_cast<WinConnOptions*>(m_w->mWinConnOptions.data());
+    TestTerminal::openOptions(m_w, false);
+    auto* d = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(m_w));
     QVERIFY(d);
     TestSeams::prompter()->answerModal([&](QDialog& sub) {
         auto& tcp = static_cast<winTCPconfig&>(sub);
@@ -355,14 +364,14 @@ void tst_TerminalSubDialogs::tcpClientFromTheOptionsDialogConnects()
     QVERIFY(answered());
     QTRY_COMPARE(d->PopPort()->currentText(), "TCP:127.0.0.1:" + port);
     d->btnOK()->click();
-    QCOMPARE(m_w->settings().PortName, "TCP:127.0.0.1:" + port);
+    QCOMPARE(m_w->terminalSettings().PortName, "TCP:127.0.0.1:" + port);
 
-    m_w->DoConnect();
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->PortOpen, 5000);
-    m_w->transmitState().TxBuffer = "typed text";
+    m_w->connectPort();
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->portOpen(), 5000);
+    TestTerminal::transmitState(m_w).TxBuffer = "typed text";
     QByteArray got;
     QTRY_VERIFY_WITH_TIMEOUT((got += listener.readAllStandardOutput()).contains("typed text"), 5000);
-    m_w->DoDisconnect();
+    m_w->disconnectPort();
     listener.kill();
     listener.waitForFinished(5000);
 }
@@ -375,21 +384,21 @@ void tst_TerminalSubDialogs::tcpServerNameTakesAClient()
         tcp.rbType(1)->click();
         return SubDialogScript::act(sub, tcp.txtPort(), {"type:" + QString::number(port), "ok"});
     });
-    QVERIFY(TerminalSubDialogs::tcpConfiguration(*m_w));
-    QCOMPARE(m_w->settings().PortName, QStringLiteral("TCPSERVER:%1").arg(port));
-    m_w->DoConnect();
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->tPort()->TCPisListening() || m_w->PortOpen, 5000);
+    QVERIFY(TerminalSubDialogs::tcpConfiguration(terminal()));
+    QCOMPARE(m_w->terminalSettings().PortName, QStringLiteral("TCPSERVER:%1").arg(port));
+    m_w->connectPort();
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->connection()->TCPisListening() || m_w->portOpen(), 5000);
 
     // socat as the client: what it sends arrives in the window.
     QProcess client;
     client.start("socat", {"-u", "STDIN", QStringLiteral("TCP:127.0.0.1:%1").arg(port)});
     QVERIFY(client.waitForStarted(5000));
     client.write("hello server\n");
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->PortOpen, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->RXBuffer && m_w->RXBuffer->data().contains("hello server"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->portOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->receiveBuffer() && m_w->receiveBuffer()->data().contains("hello server"), 5000);
     client.closeWriteChannel();
     client.waitForFinished(5000);
-    m_w->DoDisconnect();
+    m_w->disconnectPort();
 }
 
 void tst_TerminalSubDialogs::customPortOpensAPty()
@@ -399,26 +408,26 @@ void tst_TerminalSubDialogs::customPortOpensAPty()
     TestSeams::prompter()->answerModal([&](QDialog& sub) {
         return SubDialogScript::act(sub, static_cast<winCustomPort&>(sub).txtPort(), {"type:" + pair.pathA(), "ok"});
     });
-    QVERIFY(TerminalSubDialogs::customPort(*m_w));
+    QVERIFY(TerminalSubDialogs::customPort(terminal()));
     // What the quick menu does with it.
-    m_w->settings().PortName = m_w->CustomPortName;
-    m_w->DoConnect();
-    QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
+    m_w->terminalSettings().PortName = terminal().customPortName();
+    m_w->connectPort();
+    QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::lastConnectionError(m_w)));
     QSerialPort peer(pair.pathB());
     QVERIFY(peer.open(QIODevice::ReadWrite));
     peer.write("from the pty");
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->RXBuffer && m_w->RXBuffer->data().contains("from the pty"), 5000);
-    m_w->DoDisconnect();
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->receiveBuffer() && m_w->receiveBuffer()->data().contains("from the pty"), 5000);
+    m_w->disconnectPort();
 }
 
 void tst_TerminalSubDialogs::transferCommandsAskWithTheDialog()
 {
-    QVERIFY(winTerm::createFileXferConfig);  // the application's own protocol question
+    QVERIFY(TestTerminal::transferProtocolDialogSet());  // the application's own protocol question
     PtyPair pair;
     QVERIFY(pair.isValid());
-    m_w->settings().PortName = pair.pathA();
-    m_w->DoConnect();
-    QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
+    m_w->terminalSettings().PortName = pair.pathA();
+    m_w->connectPort();
+    QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::lastConnectionError(m_w)));
     QTemporaryDir dir;
     const QByteArray a = XferTest::randomBytes(3000, 7), b = XferTest::randomBytes(40, 8);
     const QStringList sources{XferTest::writeFile(dir.filePath("out/a.bin"), a),
@@ -438,11 +447,11 @@ void tst_TerminalSubDialogs::transferCommandsAskWithTheDialog()
     prompter->answerButton("OK");
     XferTest::Lrzsz rb;
     rb.start("rb", {"-q", "-b"}, pair.pathB(), dir.filePath("in"));
-    QVERIFY(m_w->_ConnectionSendFiles_Action());
+    QVERIFY(TestTerminal::menuAction(m_w, "ConnectionSendFiles"));
     QCOMPARE(caption, QString("Select File(s)..."));
-    QCOMPARE(m_w->settings().FileXferMode, 4);
-    QVERIFY(m_w->fileTransfer()->state().xm);
-    QVERIFY(QTest::qWaitFor([this] { return !m_w->FileXferRunning() && m_w->fileTransfer()->state().xm->isDone; }, 60000));
+    QCOMPARE(m_w->terminalSettings().FileXferMode, 4);
+    QVERIFY(TestTerminal::fileTransfer(m_w)->state().xm);
+    QVERIFY(QTest::qWaitFor([this] { return !m_w->transferRunning() && TestTerminal::fileTransfer(m_w)->state().xm->isDone; }, 60000));
     QVERIFY(rb.waitFinished());
     QCOMPARE(XferTest::readFile(dir.filePath("in/a.bin")), a);
     QCOMPARE(XferTest::readFile(dir.filePath("in/b.bin")), b);
@@ -460,17 +469,17 @@ void tst_TerminalSubDialogs::transferCommandsAskWithTheDialog()
         x.rProtocol()->button(0)->click();
         return SubDialogScript::act(sub, nullptr, {"cancel"});
     });
-    const multiModem* before = m_w->fileTransfer()->state().xm.get();
-    QVERIFY(m_w->_ConnectionReceiveFiles_Action());
+    const multiModem* before = TestTerminal::fileTransfer(m_w)->state().xm.get();
+    QVERIFY(TestTerminal::menuAction(m_w, "ConnectionReceiveFiles"));
     QVERIFY(answered());
     QCOMPARE(rows, QStringList({"XMODEM", "XMODEM-CRC", "XMODEM-1K", "YMODEM"}));
-    QVERIFY(m_w->fileTransfer()->state().FileXferAbort);
-    QCOMPARE(m_w->settings().FileXferMode, 4);
-    QCOMPARE(m_w->fileTransfer()->state().xm.get(), before);
+    QVERIFY(TestTerminal::fileTransfer(m_w)->state().FileXferAbort);
+    QCOMPARE(m_w->terminalSettings().FileXferMode, 4);
+    QCOMPARE(TestTerminal::fileTransfer(m_w)->state().xm.get(), before);
     QCOMPARE(prompter->fileRequests().size(), 1);
-    QVERIFY(!m_w->CurrentModalWindow);
+    QVERIFY(!terminal().boundDialog());
     QVERIFY2(prompter->unexpected().isEmpty(), qPrintable(prompter->unexpected().join(" | ")));
-    m_w->DoDisconnect();
+    m_w->disconnectPort();
 }
 
 QUILLMAR_TEST_MAIN(tst_TerminalSubDialogs)

@@ -5,17 +5,22 @@
 // that connects to a listener, forwarding set up between two windows.
 #include "PtyPair.h"
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "connection/DataConnection.h"
+#include "terminal/receive/CircularStringBuffer.h"
 #include "controls/HexField.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NumberField.h"
 #include "dialogs/connoptions/ConnOptionsFakes.h"
+#include "dialogs/DialogTerminal.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
+#include "dialogs/connoptions/WinConnOptions.h"
 #include "platform/PrefsFolder.h"
 #include "prefs/AppContext.h"
 #include "terminal/settings/KeywordFormatSet.h"
 #include "terminal/transmit/TransmitState.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "TestWidgets.h"
 
 #include <QCheckBox>
@@ -36,124 +41,124 @@ struct KeyEdit {
     const char* control;  // name, or name$index
     const char* action;   // "toggle", "check", "select:<row>", "text:<text>"
     QVariant expected;    // invalid: the Boolean flipped
-    QVariant (*get)(winTerm&);
+    QVariant (*get)(TerminalControl&);
 };
 
-#define G(expr) [](winTerm& w) -> QVariant { return QVariant::fromValue(expr); }
+#define G(expr) [](TerminalControl& w) -> QVariant { return QVariant::fromValue(expr); }
 // clang-format off
 const QList<KeyEdit>& keyEdits()
 {
     static const QList<KeyEdit> edits{
-        {"BaudRate", "PopBaudrate", "select:115200", 115200, G(w.settings().BaudRate)},
-        {"DataBits", "PopDataBits", "select:7", 2, G(w.settings().DataBits)},
-        {"Parity", "PopParity", "select:Odd", 1, G(w.settings().Parity)},
-        {"StopBits", "PopStopBits", "select:2", 2, G(w.settings().StopBits)},
-        {"FlowControlDTR", "chkFlowControl$1", "toggle", {}, G(w.settings().FlowControlDTR)},
-        {"DTRDefaultState", "radioDTR$1", "check", false, G(w.settings().DTRDefaultState)},
-        {"RTSDefaultState", "radioRTS$1", "check", false, G(w.settings().RTSDefaultState)},
-        {"UseSoftwareSupportedFlowControl", "chkUseSoftwareSupportedFlowControl", "toggle", {}, G(w.settings().UseSoftwareSupportedFlowControl)},
-        {"BlockKeystrokesWhileFlowHalted", "chkBlockKeystrokesWhileFlowHalted", "toggle", {}, G(w.settings().BlockKeystrokesWhileFlowHalted)},
-        {"TerminalMode", "radioMode$1", "check", 1, G(w.settings().TerminalMode)},
-        {"SaveTXHistory", "chkSaveTXHistory", "toggle", {}, G(w.settings().SaveTXHistory)},
-        {"EnterKeyEmulation", "popEnterKeyEmulation", "select:LF", 2, G(w.settings().EnterKeyEmulation)},
-        {"EnterKeyEmulationCustomSequence", "txtCustomSequence", "text:41 42", QByteArray("AB"), G(w.settings().EnterKeyEmulationCustomSequence)},
-        {"NumPadEnterKeyEmulation", "popNumPadEnterKeyEmulation", "select:None", 4, G(w.settings().NumPadEnterKeyEmulation)},
-        {"NumPadEnterKeyEmulationCustomSequence", "txtNumPadCustomSequence", "text:0d", QByteArray("\r"), G(w.settings().NumPadEnterKeyEmulationCustomSequence)},
-        {"LocalEcho", "chkEcho", "toggle", {}, G(w.settings().LocalEcho)},
-        {"ReplaceTAB", "chkReplaceTAB", "toggle", {}, G(w.settings().ReplaceTAB)},
-        {"TABSpaces", "txtNoOfSpaces", "text:7", 7, G(w.settings().TABSpaces)},
-        {"EmulateSpecialKeys", "chkEmulateSpecialKeys", "toggle", {}, G(w.settings().EmulateSpecialKeys)},
-        {"UseKeywordFormatting", "chkUseKeywordFormatting", "toggle", {}, G(w.settings().UseKeywordFormatting)},
-        {"FormatTABtext", "chkFormatTABtext", "toggle", {}, G(w.settings().FormatTABtext)},
-        {"FormatTABtextColumnWidth", "txtFormatTABtextColumnWidth", "text:5", 5, G(w.settings().FormatTABtextColumnWidth)},
-        {"ReplaceSpacesWithTAB", "chkReplaceSpacesWithTAB", "toggle", {}, G(w.settings().ReplaceSpacesWithTAB)},
-        {"ReplaceSpacesWithTABthreshold", "txtReplaceSpacesWithTABthreshold", "text:6", 6, G(w.settings().ReplaceSpacesWithTABthreshold)},
-        {"FilterASCIIescapeSequences", "chkFilterASCIIescapes", "toggle", {}, G(w.settings().FilterASCIIescapeSequences)},
-        {"HandleEscHome", "chkEscHome", "toggle", {}, G(w.settings().HandleEscHome)},
-        {"HandleEscClear", "chkEscClear", "toggle", {}, G(w.settings().HandleEscClear)},
-        {"HandleEscEnd", "chkEscEnd", "toggle", {}, G(w.settings().HandleEscEnd)},
-        {"HandleANSIFormatting", "chkHandleANSIFormatting", "toggle", {}, G(w.settings().HandleANSIFormatting)},
-        {"ConvertESCD", "chkConvertESCD", "toggle", {}, G(w.settings().ConvertESCD)},
-        {"ConvertNonPrint", "chkConvertNonPrint", "toggle", {}, G(w.settings().ConvertNonPrint)},
-        {"RemoveHighBit", "chkRemoveHighBit", "toggle", {}, G(w.settings().RemoveHighBit)},
-        {"EnableBackspace", "chkEnableBackspace", "toggle", {}, G(w.settings().EnableBackspace)},
-        {"EnableBell", "chkBell", "toggle", {}, G(w.settings().EnableBell)},
-        {"EnableFormFeed", "chkFF", "toggle", {}, G(w.settings().EnableFormFeed)},
-        {"EnableEndOfText", "chkEOT", "toggle", {}, G(w.settings().EnableEOT)},
-        {"EnableETX", "chkETX", "toggle", {}, G(w.settings().EnableETX)},
-        {"IgnoreLineFeed", "chkLF", "toggle", {}, G(w.settings().IgnoreLineFeed)},
-        {"CombineCR", "chkCR", "toggle", {}, G(w.settings().CombineCR)},
-        {"UseRealCR", "chkUseRealCR", "toggle", {}, G(w.settings().UseRealCR)},
-        {"PlainTextEncoding", "popTextEncoding", "select:UTF8", QString("UTF8"), G(w.settings().PlainTextEncoding)},
-        {"LoopbackRXData", "chkLoopbackRXData", "toggle", {}, G(w.settings().LoopbackRXData)},
-        {"IgnoreRXSignalErrors", "chkIgnoreFramingErrors", "toggle", {}, G(w.settings().IgnoreFramingErrors)},
-        {"IgnoreBreakCondition", "chkIgnoreBreakCondition", "toggle", {}, G(w.settings().IgnoreBreakCondition)},
-        {"RXBufferSize", "txtRXBuffer", "text:4096", 4096, G(w.settings().RXBufferSize)},
-        {"DirectRXtoTextDisplay", "chkDirectRXtoTextDisplay", "toggle", {}, G(w.settings().DirectRXtoTextDisplay)},
-        {"RXDataTimeStamp", "chkRXDataTimeStamp", "toggle", {}, G(w.settings().RXDataTimeStamp)},
-        {"RXDataTimeStampFormat", "popRXDataTimeStampFormat", "select:Time only", 1, G(w.settings().RXDataTimeStampFormat)},
-        {"RXDataTimeStampWaitForEOL", "chkRXDataTimeStampWaitForEOL", "toggle", {}, G(w.settings().RXDataTimeStampWaitForEOL)},
-        {"RXDataTimeStampSeparator", "txtRXDataTimeStampSeparator", "text:|", QByteArray("|"), G(w.settings().RXDataTimeStampSeparator)},
-        {"RXDataTimeStampTerminationString", "txtRXDataTimeStampTerminationString", "text:0A", QByteArray("\n"), G(w.settings().RXDataTimeStampTerminationString)},
-        {"RXDataTimeStampRetainTerminationString", "chkRXDataTimeStampRetainTerminationString", "toggle", {}, G(w.settings().RXDataTimeStampRetainTerminationString)},
-        {"ForwardTimestamps", "chkForwardTimestamps", "toggle", {}, G(w.settings().ForwardTimestamps)},
-        {"PlayRXsound", "chkPlayRXsound", "toggle", {}, G(w.settings().PlayRXsound)},
-        {"OpenForwardPorts", "chkOpenForwardPorts", "toggle", {}, G(w.settings().OpenForwardPorts)},
-        {"CaptureFormat", "popCaptureFormat", "select:Plain Text", 2, G(w.settings().CaptureFormat)},
-        {"CaptureFormatHexData", "chkCaptureFormatHexData", "toggle", {}, G(w.settings().CaptureFormatHexData)},
-        {"CaptureTimeStamp", "chkCaptureTimeStamp", "toggle", {}, G(w.settings().CaptureTimeStamp)},
-        {"CaptureTimeStampFormat", "popTimeStampFormat", "select:Time + Milliseconds", 2, G(w.settings().CaptureTimeStampFormat)},
-        {"CaptureWaitForTerminationString", "chkCaptureWaitForTerminationStringString", "toggle", {}, G(w.settings().CaptureWaitForTerminationString)},
-        {"CaptureTerminationString", "txtCaptureTerminationString", "text:0A 00", QByteArray("\n\0", 2), G(w.settings().CaptureTerminationString)},
-        {"CaptureRetainTerminationString", "chkRetainTerminationString", "toggle", {}, G(w.settings().CaptureRetainTerminationString)},
-        {"CaptureLocalEcho", "chkCaptureLocalEcho", "toggle", {}, G(w.settings().CaptureLocalEcho)},
-        {"CaptureLabelRXTX", "chkCaptureLabelRXTX", "toggle", {}, G(w.settings().CaptureLabelRXTX)},
-        {"CaptureFileStaysOpen", "chkCaptureFileStaysOpen", "toggle", {}, G(w.settings().CaptureFileStaysOpen)},
-        {"CaptureAutostart", "chkCaptureAutostart", "toggle", {}, G(w.settings().CaptureAutostart)},
-        {"CaptureAutoAppend", "chkCaptureAppend", "toggle", {}, G(w.settings().CaptureAutoAppend)},
-        {"CaptureAutoFilename", "txtCaptureFilename", "text:log %1:2.txt", QString("log %1:2.txt"), G(w.settings().CaptureAutoFilename)},
-        {"CaptureAskForFilename", "chkAskForFilename", "toggle", {}, G(w.settings().CaptureAskForFilename)},
-        {"CaptureStartTriggerEnable", "chkCaptureStartTriggerEnable", "toggle", {}, G(w.settings().CaptureStartTriggerEnable)},
-        {"CaptureStartTrigger", "txtCaptureStartTrigger", "text:0D", QByteArray("0D"), G(w.settings().CaptureStartTrigger)},
-        {"CaptureStopTriggerEnable", "chkCaptureStopTriggerEnable", "toggle", {}, G(w.settings().CaptureStopTriggerEnable)},
-        {"CaptureStopTrigger", "txtCaptureStopTrigger", "text:END", QByteArray("END"), G(w.settings().CaptureStopTrigger)},
-        {"TXCharDelayEnabled", "chkTXCharDelayEnabled", "toggle", {}, G(w.settings().TXCharDelayEnabled)},
-        {"TXCharDelay", "txtTXCharDelay", "text:1.5", 1500, G(w.settings().TXCharDelay)},
-        {"TXLineDelayEnabled", "chkTXLineDelayEnabled", "toggle", {}, G(w.settings().TXLineDelayEnabled)},
-        {"TXLineDelay", "txtTXLineDelay", "text:2.5", 2500, G(w.settings().TXLineDelay)},
-        {"TXLineDelayChars", "txtTXLineDelayChars", "text:3B", QByteArray(";"), G(w.settings().TXLineDelayChars)},
-        {"TXLineDelayMatchAllChars", "chkTXLineDelayMatchAll", "toggle", {}, G(w.settings().TXLineDelayMatchAllChars)},
-        {"TXPacketDelayEnabled", "chkTXPacketDelayEnabled", "toggle", {}, G(w.settings().TXPacketDelayEnabled)},
-        {"TXPacketDelay", "txtTXPacketDelay", "text:4", 4000, G(w.settings().TXPacketDelay)},
-        {"TXPacketSize", "txtTXPacketSize", "text:512", 512, G(w.settings().TXPacketSize)},
-        {"WaitForRemoteEcho", "chkWaitForRemoteEcho", "toggle", {}, G(w.settings().WaitForRemoteEcho)},
-        {"RemoteEchoTimeout", "txtRemoteEchoTimeout", "text:0.25", 250, G(w.settings().RemoteEchoTimeout)},
-        {"TerminateSendString", "chkTerminateSendString", "toggle", {}, G(w.settings().TerminateSendString)},
-        {"TerminationString", "txtTerminationString", "text:03", QByteArray("\x03"), G(w.settings().TerminationString)},
-        {"SendTextSoundEnable", "chkSendTextSoundEnable", "toggle", {}, G(w.settings().SendTextSoundEnable)},
-        {"TextFontSize", "popTextSize", "select:18", 18, G(w.settings().TextFontSize)},
-        {"InputFontSize", "pSizeLineMode", "select:20", 20, G(w.settings().InputFontSize)},
-        {"HexFontSize", "popHexSize", "select:9", 9, G(w.settings().HexFontSize)},
-        {"CondenseLines", "chkCondenseLines", "toggle", {}, G(w.settings().CondenseLines)},
-        {"ColorizeLocalEcho", "chkColorizeLocalEcho", "toggle", {}, G(w.settings().ColorizeLocalEcho)},
-        {"ShowToolbar", "chkShowToolbar", "toggle", {}, G(w.ShowToolbar())},
-        {"ShowToolbarButtonLabels", "chkShowToolbarButtonLabels", "toggle", {}, G(w.settings().ShowToolbarButtonLabels)},
-        {"SkipPortCheck", "chkSkipPortCheck", "toggle", {}, G(w.settings().SkipPortCheck)},
-        {"AutoConnect", "chkAutoConnect", "toggle", {}, G(w.settings().AutoConnect)},
-        {"AutoDisconnect", "chkAutoDisconnect", "toggle", {}, G(w.settings().AutoDisconnect)},
-        {"AutoReconnect", "chkAutoReconnect", "toggle", {}, G(w.settings().AutoReconnect)},
-        {"AutoReconnectDelay", "txtAutoReconnectDelay", "text:750", 750, G(w.settings().AutoReconnectDelay)},
-        {"UseConnectionErrorNotifications", "chkUseConnErrorNotifications", "toggle", {}, G(w.settings().UseConnectionErrorNotifications)},
-        {"ErrorsLogToWindow", "chkErrorsLogToWindow", "toggle", {}, G(w.settings().ErrorsLogToWindow)},
-        {"ErrorsLogToCaptureFile", "chkErrorsLogToCaptureFile", "toggle", {}, G(w.settings().ErrorsLogToCaptureFile)},
-        {"RefreshInterval", "txtRefreshInterval", "text:250", 250, G(w.RefreshInterval())},
-        {"UnpauseOnSend", "chkUnpauseOnSend", "toggle", {}, G(w.settings().UnpauseOnSend)},
-        {"KeepOnTop", "chkKeepOnTop", "toggle", {}, G(w.settings().KeepOnTop)},
-        {"PreventWindowClosure", "chkPreventWindowClosure", "toggle", {}, G(w.settings().PreventWindowClosure)},
-        {"ShowConnectionTimer", "chkShowConnectionTimer", "toggle", {}, G(w.settings().ShowConnectionTimer)},
-        {"ShowRxTxByteCounts", "chkShowRxTxByteCounts", "toggle", {}, G(w.settings().ShowRxTxByteCounts)},
-        {"ResetStatisticsWhenPortOpens", "chkResetStatsWhenPortOpens", "toggle", {}, G(w.settings().ResetStatisticsWhenPortOpens)},
-        {"ShowCaptureFileName", "chkShowCaptureFile", "toggle", {}, G(w.settings().ShowCaptureFileName)},
+        {"BaudRate", "PopBaudrate", "select:115200", 115200, G(w.terminalSettings().BaudRate)},
+        {"DataBits", "PopDataBits", "select:7", 2, G(w.terminalSettings().DataBits)},
+        {"Parity", "PopParity", "select:Odd", 1, G(w.terminalSettings().Parity)},
+        {"StopBits", "PopStopBits", "select:2", 2, G(w.terminalSettings().StopBits)},
+        {"FlowControlDTR", "chkFlowControl$1", "toggle", {}, G(w.terminalSettings().FlowControlDTR)},
+        {"DTRDefaultState", "radioDTR$1", "check", false, G(w.terminalSettings().DTRDefaultState)},
+        {"RTSDefaultState", "radioRTS$1", "check", false, G(w.terminalSettings().RTSDefaultState)},
+        {"UseSoftwareSupportedFlowControl", "chkUseSoftwareSupportedFlowControl", "toggle", {}, G(w.terminalSettings().UseSoftwareSupportedFlowControl)},
+        {"BlockKeystrokesWhileFlowHalted", "chkBlockKeystrokesWhileFlowHalted", "toggle", {}, G(w.terminalSettings().BlockKeystrokesWhileFlowHalted)},
+        {"TerminalMode", "radioMode$1", "check", 1, G(w.terminalSettings().TerminalMode)},
+        {"SaveTXHistory", "chkSaveTXHistory", "toggle", {}, G(w.terminalSettings().SaveTXHistory)},
+        {"EnterKeyEmulation", "popEnterKeyEmulation", "select:LF", 2, G(w.terminalSettings().EnterKeyEmulation)},
+        {"EnterKeyEmulationCustomSequence", "txtCustomSequence", "text:41 42", QByteArray("AB"), G(w.terminalSettings().EnterKeyEmulationCustomSequence)},
+        {"NumPadEnterKeyEmulation", "popNumPadEnterKeyEmulation", "select:None", 4, G(w.terminalSettings().NumPadEnterKeyEmulation)},
+        {"NumPadEnterKeyEmulationCustomSequence", "txtNumPadCustomSequence", "text:0d", QByteArray("\r"), G(w.terminalSettings().NumPadEnterKeyEmulationCustomSequence)},
+        {"LocalEcho", "chkEcho", "toggle", {}, G(w.terminalSettings().LocalEcho)},
+        {"ReplaceTAB", "chkReplaceTAB", "toggle", {}, G(w.terminalSettings().ReplaceTAB)},
+        {"TABSpaces", "txtNoOfSpaces", "text:7", 7, G(w.terminalSettings().TABSpaces)},
+        {"EmulateSpecialKeys", "chkEmulateSpecialKeys", "toggle", {}, G(w.terminalSettings().EmulateSpecialKeys)},
+        {"UseKeywordFormatting", "chkUseKeywordFormatting", "toggle", {}, G(w.terminalSettings().UseKeywordFormatting)},
+        {"FormatTABtext", "chkFormatTABtext", "toggle", {}, G(w.terminalSettings().FormatTABtext)},
+        {"FormatTABtextColumnWidth", "txtFormatTABtextColumnWidth", "text:5", 5, G(w.terminalSettings().FormatTABtextColumnWidth)},
+        {"ReplaceSpacesWithTAB", "chkReplaceSpacesWithTAB", "toggle", {}, G(w.terminalSettings().ReplaceSpacesWithTAB)},
+        {"ReplaceSpacesWithTABthreshold", "txtReplaceSpacesWithTABthreshold", "text:6", 6, G(w.terminalSettings().ReplaceSpacesWithTABthreshold)},
+        {"FilterASCIIescapeSequences", "chkFilterASCIIescapes", "toggle", {}, G(w.terminalSettings().FilterASCIIescapeSequences)},
+        {"HandleEscHome", "chkEscHome", "toggle", {}, G(w.terminalSettings().HandleEscHome)},
+        {"HandleEscClear", "chkEscClear", "toggle", {}, G(w.terminalSettings().HandleEscClear)},
+        {"HandleEscEnd", "chkEscEnd", "toggle", {}, G(w.terminalSettings().HandleEscEnd)},
+        {"HandleANSIFormatting", "chkHandleANSIFormatting", "toggle", {}, G(w.terminalSettings().HandleANSIFormatting)},
+        {"ConvertESCD", "chkConvertESCD", "toggle", {}, G(w.terminalSettings().ConvertESCD)},
+        {"ConvertNonPrint", "chkConvertNonPrint", "toggle", {}, G(w.terminalSettings().ConvertNonPrint)},
+        {"RemoveHighBit", "chkRemoveHighBit", "toggle", {}, G(w.terminalSettings().RemoveHighBit)},
+        {"EnableBackspace", "chkEnableBackspace", "toggle", {}, G(w.terminalSettings().EnableBackspace)},
+        {"EnableBell", "chkBell", "toggle", {}, G(w.terminalSettings().EnableBell)},
+        {"EnableFormFeed", "chkFF", "toggle", {}, G(w.terminalSettings().EnableFormFeed)},
+        {"EnableEndOfText", "chkEOT", "toggle", {}, G(w.terminalSettings().EnableEOT)},
+        {"EnableETX", "chkETX", "toggle", {}, G(w.terminalSettings().EnableETX)},
+        {"IgnoreLineFeed", "chkLF", "toggle", {}, G(w.terminalSettings().IgnoreLineFeed)},
+        {"CombineCR", "chkCR", "toggle", {}, G(w.terminalSettings().CombineCR)},
+        {"UseRealCR", "chkUseRealCR", "toggle", {}, G(w.terminalSettings().UseRealCR)},
+        {"PlainTextEncoding", "popTextEncoding", "select:UTF8", QString("UTF8"), G(w.terminalSettings().PlainTextEncoding)},
+        {"LoopbackRXData", "chkLoopbackRXData", "toggle", {}, G(w.terminalSettings().LoopbackRXData)},
+        {"IgnoreRXSignalErrors", "chkIgnoreFramingErrors", "toggle", {}, G(w.terminalSettings().IgnoreFramingErrors)},
+        {"IgnoreBreakCondition", "chkIgnoreBreakCondition", "toggle", {}, G(w.terminalSettings().IgnoreBreakCondition)},
+        {"RXBufferSize", "txtRXBuffer", "text:4096", 4096, G(w.terminalSettings().RXBufferSize)},
+        {"DirectRXtoTextDisplay", "chkDirectRXtoTextDisplay", "toggle", {}, G(w.terminalSettings().DirectRXtoTextDisplay)},
+        {"RXDataTimeStamp", "chkRXDataTimeStamp", "toggle", {}, G(w.terminalSettings().RXDataTimeStamp)},
+        {"RXDataTimeStampFormat", "popRXDataTimeStampFormat", "select:Time only", 1, G(w.terminalSettings().RXDataTimeStampFormat)},
+        {"RXDataTimeStampWaitForEOL", "chkRXDataTimeStampWaitForEOL", "toggle", {}, G(w.terminalSettings().RXDataTimeStampWaitForEOL)},
+        {"RXDataTimeStampSeparator", "txtRXDataTimeStampSeparator", "text:|", QByteArray("|"), G(w.terminalSettings().RXDataTimeStampSeparator)},
+        {"RXDataTimeStampTerminationString", "txtRXDataTimeStampTerminationString", "text:0A", QByteArray("\n"), G(w.terminalSettings().RXDataTimeStampTerminationString)},
+        {"RXDataTimeStampRetainTerminationString", "chkRXDataTimeStampRetainTerminationString", "toggle", {}, G(w.terminalSettings().RXDataTimeStampRetainTerminationString)},
+        {"ForwardTimestamps", "chkForwardTimestamps", "toggle", {}, G(w.terminalSettings().ForwardTimestamps)},
+        {"PlayRXsound", "chkPlayRXsound", "toggle", {}, G(w.terminalSettings().PlayRXsound)},
+        {"OpenForwardPorts", "chkOpenForwardPorts", "toggle", {}, G(w.terminalSettings().OpenForwardPorts)},
+        {"CaptureFormat", "popCaptureFormat", "select:Plain Text", 2, G(w.terminalSettings().CaptureFormat)},
+        {"CaptureFormatHexData", "chkCaptureFormatHexData", "toggle", {}, G(w.terminalSettings().CaptureFormatHexData)},
+        {"CaptureTimeStamp", "chkCaptureTimeStamp", "toggle", {}, G(w.terminalSettings().CaptureTimeStamp)},
+        {"CaptureTimeStampFormat", "popTimeStampFormat", "select:Time + Milliseconds", 2, G(w.terminalSettings().CaptureTimeStampFormat)},
+        {"CaptureWaitForTerminationString", "chkCaptureWaitForTerminationStringString", "toggle", {}, G(w.terminalSettings().CaptureWaitForTerminationString)},
+        {"CaptureTerminationString", "txtCaptureTerminationString", "text:0A 00", QByteArray("\n\0", 2), G(w.terminalSettings().CaptureTerminationString)},
+        {"CaptureRetainTerminationString", "chkRetainTerminationString", "toggle", {}, G(w.terminalSettings().CaptureRetainTerminationString)},
+        {"CaptureLocalEcho", "chkCaptureLocalEcho", "toggle", {}, G(w.terminalSettings().CaptureLocalEcho)},
+        {"CaptureLabelRXTX", "chkCaptureLabelRXTX", "toggle", {}, G(w.terminalSettings().CaptureLabelRXTX)},
+        {"CaptureFileStaysOpen", "chkCaptureFileStaysOpen", "toggle", {}, G(w.terminalSettings().CaptureFileStaysOpen)},
+        {"CaptureAutostart", "chkCaptureAutostart", "toggle", {}, G(w.terminalSettings().CaptureAutostart)},
+        {"CaptureAutoAppend", "chkCaptureAppend", "toggle", {}, G(w.terminalSettings().CaptureAutoAppend)},
+        {"CaptureAutoFilename", "txtCaptureFilename", "text:log %1:2.txt", QString("log %1:2.txt"), G(w.terminalSettings().CaptureAutoFilename)},
+        {"CaptureAskForFilename", "chkAskForFilename", "toggle", {}, G(w.terminalSettings().CaptureAskForFilename)},
+        {"CaptureStartTriggerEnable", "chkCaptureStartTriggerEnable", "toggle", {}, G(w.terminalSettings().CaptureStartTriggerEnable)},
+        {"CaptureStartTrigger", "txtCaptureStartTrigger", "text:0D", QByteArray("0D"), G(w.terminalSettings().CaptureStartTrigger)},
+        {"CaptureStopTriggerEnable", "chkCaptureStopTriggerEnable", "toggle", {}, G(w.terminalSettings().CaptureStopTriggerEnable)},
+        {"CaptureStopTrigger", "txtCaptureStopTrigger", "text:END", QByteArray("END"), G(w.terminalSettings().CaptureStopTrigger)},
+        {"TXCharDelayEnabled", "chkTXCharDelayEnabled", "toggle", {}, G(w.terminalSettings().TXCharDelayEnabled)},
+        {"TXCharDelay", "txtTXCharDelay", "text:1.5", 1500, G(w.terminalSettings().TXCharDelay)},
+        {"TXLineDelayEnabled", "chkTXLineDelayEnabled", "toggle", {}, G(w.terminalSettings().TXLineDelayEnabled)},
+        {"TXLineDelay", "txtTXLineDelay", "text:2.5", 2500, G(w.terminalSettings().TXLineDelay)},
+        {"TXLineDelayChars", "txtTXLineDelayChars", "text:3B", QByteArray(";"), G(w.terminalSettings().TXLineDelayChars)},
+        {"TXLineDelayMatchAllChars", "chkTXLineDelayMatchAll", "toggle", {}, G(w.terminalSettings().TXLineDelayMatchAllChars)},
+        {"TXPacketDelayEnabled", "chkTXPacketDelayEnabled", "toggle", {}, G(w.terminalSettings().TXPacketDelayEnabled)},
+        {"TXPacketDelay", "txtTXPacketDelay", "text:4", 4000, G(w.terminalSettings().TXPacketDelay)},
+        {"TXPacketSize", "txtTXPacketSize", "text:512", 512, G(w.terminalSettings().TXPacketSize)},
+        {"WaitForRemoteEcho", "chkWaitForRemoteEcho", "toggle", {}, G(w.terminalSettings().WaitForRemoteEcho)},
+        {"RemoteEchoTimeout", "txtRemoteEchoTimeout", "text:0.25", 250, G(w.terminalSettings().RemoteEchoTimeout)},
+        {"TerminateSendString", "chkTerminateSendString", "toggle", {}, G(w.terminalSettings().TerminateSendString)},
+        {"TerminationString", "txtTerminationString", "text:03", QByteArray("\x03"), G(w.terminalSettings().TerminationString)},
+        {"SendTextSoundEnable", "chkSendTextSoundEnable", "toggle", {}, G(w.terminalSettings().SendTextSoundEnable)},
+        {"TextFontSize", "popTextSize", "select:18", 18, G(w.terminalSettings().TextFontSize)},
+        {"InputFontSize", "pSizeLineMode", "select:20", 20, G(w.terminalSettings().InputFontSize)},
+        {"HexFontSize", "popHexSize", "select:9", 9, G(w.terminalSettings().HexFontSize)},
+        {"CondenseLines", "chkCondenseLines", "toggle", {}, G(w.terminalSettings().CondenseLines)},
+        {"ColorizeLocalEcho", "chkColorizeLocalEcho", "toggle", {}, G(w.terminalSettings().ColorizeLocalEcho)},
+        {"ShowToolbar", "chkShowToolbar", "toggle", {}, G(TestTerminal::toolbarShown(&w))},
+        {"ShowToolbarButtonLabels", "chkShowToolbarButtonLabels", "toggle", {}, G(w.terminalSettings().ShowToolbarButtonLabels)},
+        {"SkipPortCheck", "chkSkipPortCheck", "toggle", {}, G(w.terminalSettings().SkipPortCheck)},
+        {"AutoConnect", "chkAutoConnect", "toggle", {}, G(w.terminalSettings().AutoConnect)},
+        {"AutoDisconnect", "chkAutoDisconnect", "toggle", {}, G(w.terminalSettings().AutoDisconnect)},
+        {"AutoReconnect", "chkAutoReconnect", "toggle", {}, G(w.terminalSettings().AutoReconnect)},
+        {"AutoReconnectDelay", "txtAutoReconnectDelay", "text:750", 750, G(w.terminalSettings().AutoReconnectDelay)},
+        {"UseConnectionErrorNotifications", "chkUseConnErrorNotifications", "toggle", {}, G(w.terminalSettings().UseConnectionErrorNotifications)},
+        {"ErrorsLogToWindow", "chkErrorsLogToWindow", "toggle", {}, G(w.terminalSettings().ErrorsLogToWindow)},
+        {"ErrorsLogToCaptureFile", "chkErrorsLogToCaptureFile", "toggle", {}, G(w.terminalSettings().ErrorsLogToCaptureFile)},
+        {"RefreshInterval", "txtRefreshInterval", "text:250", 250, G(TestTerminal::refreshInterval(&w))},
+        {"UnpauseOnSend", "chkUnpauseOnSend", "toggle", {}, G(w.terminalSettings().UnpauseOnSend)},
+        {"KeepOnTop", "chkKeepOnTop", "toggle", {}, G(w.terminalSettings().KeepOnTop)},
+        {"PreventWindowClosure", "chkPreventWindowClosure", "toggle", {}, G(w.terminalSettings().PreventWindowClosure)},
+        {"ShowConnectionTimer", "chkShowConnectionTimer", "toggle", {}, G(w.terminalSettings().ShowConnectionTimer)},
+        {"ShowRxTxByteCounts", "chkShowRxTxByteCounts", "toggle", {}, G(w.terminalSettings().ShowRxTxByteCounts)},
+        {"ResetStatisticsWhenPortOpens", "chkResetStatsWhenPortOpens", "toggle", {}, G(w.terminalSettings().ResetStatisticsWhenPortOpens)},
+        {"ShowCaptureFileName", "chkShowCaptureFile", "toggle", {}, G(w.terminalSettings().ShowCaptureFileName)},
     };
     return edits;
 }
@@ -184,9 +189,9 @@ void applyEdit(WinConnOptions* d, const KeyEdit& e)
     }
 }
 
-QStringList settingsLines(winTerm* w)
+QStringList settingsLines(TerminalControl* w)
 {
-    return w->RetrieveSettings(true, false).split(u'\n');
+    return w->settingsText(true, false).split(u'\n');
 }
 
 }  // namespace
@@ -211,12 +216,14 @@ private slots:
     void forwardingBetweenTwoWindows();
 
 private:
-    WinConnOptions* openOptions(winTerm* w)
+    WinConnOptions* openOptions(TerminalControl* w)
     {
-        w->DoOptions(false);
-        return qobject_cast<WinConnOptions*>(w->mWinConnOptions.data());
+        TestTerminal::openOptions(w, false);
+        return qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(w));
     }
-    QPointer<winTerm> m_w;
+    DialogTerminal* dialogs() const { return DialogTerminal::of(m_window); }
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
     std::unique_ptr<FakeSubDialogsScope> m_sub;
 };
 
@@ -224,67 +231,68 @@ void tst_ConnOptionsWindow::init()
 {
     TestSeams::reset();
     m_sub = std::make_unique<FakeSubDialogsScope>();
-    m_w = new winTerm;
-    m_w->settings().PortName = QStringLiteral("NULL");
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
+    m_w->terminalSettings().PortName = QStringLiteral("NULL");
 }
 
 void tst_ConnOptionsWindow::cleanup()
 {
-    if (m_w)
-        m_w->isClosing = true;
-    delete m_w;
+    if (m_window)
+        TestTerminal::markClosing(m_w);
+    delete m_window.data();
     m_sub.reset();
 }
 
 void tst_ConnOptionsWindow::okWithoutEditsKeepsEverySetting()
 {
-    winTerm* w = m_w;
+    TerminalControl* w = m_w;
     // Settings away from their defaults on every page.
-    w->settings().BaudRate = 57600;
-    w->settings().DataBits = 1;
-    w->settings().Parity = 3;
-    w->settings().StopBits = 1;
-    w->settings().FlowControlDTR = true;
-    w->settings().DTRDefaultState = false;
-    w->settings().TerminalMode = 1;
-    w->settings().EnterKeyEmulation = 3;
-    w->settings().EnterKeyEmulationCustomSequence = "\x1b[A";
-    w->settings().TABSpaces = 9;
-    w->settings().KeywordFormats = {std::make_shared<KeywordFormatSet>(QStringLiteral("Text=ERR\tColor=&hFF0000\tBold=true"))};
-    w->settings().FormatTABtextColumnWidth = 12;
-    w->settings().RXBufferSize = 4096;
-    w->settings().RXDataTimeStampFormat = 2;
-    w->settings().RXDataTimeStampSeparator = " \t ";
-    w->settings().RXDataTimeStampTerminationString = "\r\n";
-    w->settings().ForwardTerminals = {"Other"};
-    w->settings().ForwardSources = {"RT"};
-    w->settings().ForwardDestinations = {"T"};
-    w->settings().CaptureFormat = 1;
-    w->settings().CaptureAutoFilename = "cap %d.txt";
-    w->settings().CaptureStartTriggerEnable = true;
-    w->settings().CaptureStartTrigger = "BEGIN";
-    w->settings().TXCharDelay = 1001;
-    w->settings().TXPacketSize = 4096;
-    w->settings().RemoteEchoTimeout = 250;
-    w->settings().TxMacros = {"ATZ\tReset", "AT\tPing"};
-    w->settings().AutoRunMacro = "Ping";
-    w->settings().TextFontSize = 15;
-    w->settings().TextFontColor = QColor(0x12, 0x34, 0x56);
-    w->settings().LocalEchoColor = QColor(0xAB, 0xCD, 0xEF);
-    w->settings().ToolbarConfig = QString();
-    w->InitializeToolbar();
-    w->settings().AutoReconnectDelay = 1234;
-    w->RefreshInterval(250);
+    w->terminalSettings().BaudRate = 57600;
+    w->terminalSettings().DataBits = 1;
+    w->terminalSettings().Parity = 3;
+    w->terminalSettings().StopBits = 1;
+    w->terminalSettings().FlowControlDTR = true;
+    w->terminalSettings().DTRDefaultState = false;
+    w->terminalSettings().TerminalMode = 1;
+    w->terminalSettings().EnterKeyEmulation = 3;
+    w->terminalSettings().EnterKeyEmulationCustomSequence = "\x1b[A";
+    w->terminalSettings().TABSpaces = 9;
+    w->terminalSettings().KeywordFormats = {std::make_shared<KeywordFormatSet>(QStringLiteral("Text=ERR\tColor=&hFF0000\tBold=true"))};
+    w->terminalSettings().FormatTABtextColumnWidth = 12;
+    w->terminalSettings().RXBufferSize = 4096;
+    w->terminalSettings().RXDataTimeStampFormat = 2;
+    w->terminalSettings().RXDataTimeStampSeparator = " \t ";
+    w->terminalSettings().RXDataTimeStampTerminationString = "\r\n";
+    w->terminalSettings().ForwardTerminals = {"Other"};
+    w->terminalSettings().ForwardSources = {"RT"};
+    w->terminalSettings().ForwardDestinations = {"T"};
+    w->terminalSettings().CaptureFormat = 1;
+    w->terminalSettings().CaptureAutoFilename = "cap %d.txt";
+    w->terminalSettings().CaptureStartTriggerEnable = true;
+    w->terminalSettings().CaptureStartTrigger = "BEGIN";
+    w->terminalSettings().TXCharDelay = 1001;
+    w->terminalSettings().TXPacketSize = 4096;
+    w->terminalSettings().RemoteEchoTimeout = 250;
+    w->terminalSettings().TxMacros = {"ATZ\tReset", "AT\tPing"};
+    w->terminalSettings().AutoRunMacro = "Ping";
+    w->terminalSettings().TextFontSize = 15;
+    w->terminalSettings().TextFontColor = QColor(0x12, 0x34, 0x56);
+    w->terminalSettings().LocalEchoColor = QColor(0xAB, 0xCD, 0xEF);
+    w->terminalSettings().ToolbarConfig = QString();
+    TestTerminal::initializeToolbar(w);
+    w->terminalSettings().AutoReconnectDelay = 1234;
+    TestTerminal::setRefreshInterval(w, 250);
     const QStringList before = settingsLines(w);
-    QVERIFY(!w->Changed());
+    QVERIFY(!w->settingsChanged());
 
     WinConnOptions* d = openOptions(w);
     QVERIFY(d);
     d->btnOK()->click();
     QCOMPARE(settingsLines(w), before);
-    QVERIFY(w->Changed());  // every OK marks the settings as changed
-    QVERIFY(!w->mWinConnOptions);
-    QVERIFY(!w->CurrentModalWindow);
+    QVERIFY(w->settingsChanged());  // every OK marks the settings as changed
+    QVERIFY(!TestTerminal::optionsDialog(w));
+    QVERIFY(!dialogs()->boundDialog());
 }
 
 void tst_ConnOptionsWindow::eachControlReachesItsKey_data()
@@ -320,9 +328,9 @@ void tst_ConnOptionsWindow::cancelLeavesTheWindowUnchanged()
     d->lbPages()->setCurrentRow(7);
     d->btnCancel()->click();
     QCOMPARE(settingsLines(m_w), before);
-    QVERIFY(!m_w->Changed());
-    QCOMPARE(m_w->LastPrefTab, 7);
-    QVERIFY(!m_w->mWinConnOptions);
+    QVERIFY(!m_w->settingsChanged());
+    QCOMPARE(TestTerminal::lastOptionsPage(m_w), 7);
+    QVERIFY(!TestTerminal::optionsDialog(m_w));
 }
 
 void tst_ConnOptionsWindow::shrinkingTheReceiveBufferKeepsTheNewestBytes()
@@ -330,31 +338,31 @@ void tst_ConnOptionsWindow::shrinkingTheReceiveBufferKeepsTheNewestBytes()
     QByteArray data;
     for (int i = 0; i < 1000; ++i)
         data += QByteArray::number(i % 10);
-    m_w->RXBuffer->append(data);
+    m_w->receiveBuffer()->append(data);
     WinConnOptions* d = openOptions(m_w);
     QCOMPARE(d->txtRXBuffer()->text(), QString("10000"));
     d->txtRXBuffer()->setText("100");
     d->btnOK()->click();
-    QCOMPARE(m_w->settings().RXBufferSize, 100);
-    QCOMPARE(m_w->RXBuffer->capacity(), 100);
-    QCOMPARE(m_w->RXBuffer->data(), data.right(100));
+    QCOMPARE(m_w->terminalSettings().RXBufferSize, 100);
+    QCOMPARE(m_w->receiveBuffer()->capacity(), 100);
+    QCOMPARE(m_w->receiveBuffer()->data(), data.right(100));
 }
 
 void tst_ConnOptionsWindow::windowCannotCloseUnderTheDialog()
 {
     QPointer<WinConnOptions> d = openOptions(m_w);
-    QCOMPARE(m_w->CurrentModalWindow.data(), d.data());
-    QVERIFY(!m_w->closeTerminal(false));  // the bound dialog keeps the window open
+    QCOMPARE(dialogs()->boundDialog().data(), d.data());
+    QVERIFY(!m_w->closeWindow(false));  // the bound dialog keeps the window open
     QVERIFY(d && d->isVisible());
     d->btnCancel()->click();
-    QVERIFY(m_w->closeTerminal(false));
+    QVERIFY(m_w->closeWindow(false));
 }
 
 void tst_ConnOptionsWindow::dialogGoesWithItsWindow()
 {
     QPointer<WinConnOptions> d = openOptions(m_w);
     QVERIFY(d);
-    delete m_w.data();
+    delete m_window.data();
     QVERIFY(!d);
 }
 
@@ -362,9 +370,9 @@ void tst_ConnOptionsWindow::windowGoneWhileASubDialogRuns()
 {
     QPointer<WinConnOptions> d = openOptions(m_w);
     m_sub->fake->answers = {250000};
-    m_sub->fake->whileOpen = [this](WinConnOptions&) { delete m_w.data(); };
+    m_sub->fake->whileOpen = [this](WinConnOptions&) { delete m_window.data(); };
     d->PopBaudrate()->setCurrentIndex(d->PopBaudrate()->findText("Custom..."));
-    QTRY_VERIFY(!m_w);
+    QTRY_VERIFY(!m_window);
     QVERIFY(!d);
     QCOMPARE(m_sub->fake->calls.size(), 1);
 }
@@ -373,16 +381,16 @@ void tst_ConnOptionsWindow::baudRateReachesARunningPort()
 {
     PtyPair pair;
     QVERIFY(pair.isValid());
-    m_w->settings().PortName = pair.pathA();
-    m_w->settings().BaudRate = 9600;
-    m_w->DoConnect();
-    QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
+    m_w->terminalSettings().PortName = pair.pathA();
+    m_w->terminalSettings().BaudRate = 9600;
+    m_w->connectPort();
+    QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::lastConnectionError(m_w)));
 
     WinConnOptions* d = openOptions(m_w);
     QVERIFY(!d->PopPort()->isEnabled());  // the port of an open connection is fixed
     d->PopBaudrate()->setCurrentIndex(d->PopBaudrate()->findText("115200"));
     d->btnOK()->click();
-    QCOMPARE(m_w->settings().BaudRate, 115200);
+    QCOMPARE(m_w->terminalSettings().BaudRate, 115200);
 
     QProcess stty;
     stty.start("stty", {"-F", pair.pathA()});
@@ -393,11 +401,11 @@ void tst_ConnOptionsWindow::baudRateReachesARunningPort()
     QSerialPort peer(pair.pathB());
     QVERIFY(peer.open(QIODevice::ReadWrite));
     peer.write("from peer");
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->RXBuffer && m_w->RXBuffer->data().contains("from peer"), 5000);
-    m_w->transmitState().TxBuffer = "to peer";
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->receiveBuffer() && m_w->receiveBuffer()->data().contains("from peer"), 5000);
+    TestTerminal::transmitState(m_w).TxBuffer = "to peer";
     QByteArray got;
     QTRY_VERIFY_WITH_TIMEOUT((got += peer.readAll()).contains("to peer"), 5000);
-    m_w->DoDisconnect();
+    m_w->disconnectPort();
 }
 
 void tst_ConnOptionsWindow::ptyNamedInPortsIniIsListed()
@@ -418,10 +426,10 @@ void tst_ConnOptionsWindow::ptyNamedInPortsIniIsListed()
     QVERIFY2(row >= 0, "the pty is not listed");
     d->PopPort()->setCurrentIndex(row);
     d->btnOK()->click();
-    QCOMPARE(m_w->settings().PortName, pair.pathA());
-    m_w->DoConnect();
-    QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
-    m_w->DoDisconnect();
+    QCOMPARE(m_w->terminalSettings().PortName, pair.pathA());
+    m_w->connectPort();
+    QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::lastConnectionError(m_w)));
+    m_w->disconnectPort();
 
     app->Pref_AutoRefreshSerialPorts = refresh;
     QFile::remove(ports.fileName());
@@ -451,26 +459,27 @@ void tst_ConnOptionsWindow::tcpChoiceConnectsToAListener()
     d->PopPort()->setCurrentIndex(d->PopPort()->findText("TCP Connection..."));
     QTRY_COMPARE(d->PopPort()->currentText(), QStringLiteral("TCP:127.0.0.1:%1").arg(port));
     d->btnOK()->click();
-    QCOMPARE(m_w->settings().PortName, QStringLiteral("TCP:127.0.0.1:%1").arg(port));
-    QCOMPARE(m_w->tPort()->ConnectionType(), int(DataConnection::TCP));
+    QCOMPARE(m_w->terminalSettings().PortName, QStringLiteral("TCP:127.0.0.1:%1").arg(port));
+    QCOMPARE(m_w->connection()->ConnectionType(), int(DataConnection::TCP));
 
-    m_w->DoConnect();
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->PortOpen, 5000);
-    m_w->transmitState().TxBuffer = "typed text";
+    m_w->connectPort();
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->portOpen(), 5000);
+    TestTerminal::transmitState(m_w).TxBuffer = "typed text";
     QByteArray got;
     QTRY_VERIFY_WITH_TIMEOUT((got += listener.readAllStandardOutput()).contains("typed text"), 5000);
-    m_w->DoDisconnect();
+    m_w->disconnectPort();
     listener.kill();
     listener.waitForFinished(5000);
 }
 
 void tst_ConnOptionsWindow::forwardingBetweenTwoWindows()
 {
-    QPointer<winTerm> other = new winTerm;
+    TerminalControl* otherTerminal = TestTerminal::create();
+    QPointer<QWidget> other = otherTerminal->widget();
     other->setWindowTitle(QStringLiteral("Destination *"));
-    other->settings().PortName = QStringLiteral("NULL");
-    m_w->setWindowTitle(QStringLiteral("Source"));
-    m_w->show();
+    otherTerminal->terminalSettings().PortName = QStringLiteral("NULL");
+    m_window->setWindowTitle(QStringLiteral("Source"));
+    m_window->show();
     other->show();
 
     WinConnOptions* d = openOptions(m_w);
@@ -489,10 +498,10 @@ void tst_ConnOptionsWindow::forwardingBetweenTwoWindows()
     list->setCellCheck(row, 0, true);  // what this window receives
     list->setCellCheck(row, 3, true);  // arrives there as received data
     d->btnOK()->click();
-    QCOMPARE(m_w->settings().ForwardTerminals, QStringList{"Destination"});
-    QCOMPARE(m_w->settings().ForwardSources, QStringList{"R"});
-    QCOMPARE(m_w->settings().ForwardDestinations, QStringList{"R"});
-    other->isClosing = true;
+    QCOMPARE(m_w->terminalSettings().ForwardTerminals, QStringList{"Destination"});
+    QCOMPARE(m_w->terminalSettings().ForwardSources, QStringList{"R"});
+    QCOMPARE(m_w->terminalSettings().ForwardDestinations, QStringList{"R"});
+    TestTerminal::markClosing(otherTerminal);
     delete other.data();
 }
 
