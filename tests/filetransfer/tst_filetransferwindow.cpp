@@ -11,7 +11,11 @@
 #include "filetransfer/WinFileXferProgress.h"
 #include "terminal/transmit/TransmitState.h"
 #include "prefs/AppPrefs.h"
-#include "terminal/window/winTerm.h"
+#include "TestTerminal.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/ReceivePipeline.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -42,7 +46,10 @@ private:
     void answerProtocol(const QString& caption, QStringList* offered = nullptr);
     bool waitTransferEnd(int timeoutMs = 60000);
     ScriptedPrompter* prompter() { return TestSeams::prompter(); }
-    QPointer<winTerm> m_w;
+    // The window's file transfer part.
+    FileTransfer* transfers() const { return TestTerminal::fileTransfer(m_w); }
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
     std::unique_ptr<PtyPair> m_pair;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -51,17 +58,18 @@ void tst_FileTransferWindow::init()
 {
     TestSeams::reset();
     m_dir = std::make_unique<QTemporaryDir>();
-    m_w = new winTerm;
-    m_w->setWindowTitle("Pty*");
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
+    m_window->setWindowTitle("Pty*");
 }
 
 void tst_FileTransferWindow::cleanup()
 {
-    if (m_w && m_w->fileTransfer()->state().xm && m_w->fileTransfer()->state().xm->isRunning()) {
-        m_w->fileTransfer()->state().xm->Cancel = true;
-        QSignalSpy(m_w->fileTransfer()->state().xm.get(), &multiModem::finished).wait(10000);
+    if (m_window && transfers()->state().xm && transfers()->state().xm->isRunning()) {
+        transfers()->state().xm->Cancel = true;
+        QSignalSpy(transfers()->state().xm.get(), &multiModem::finished).wait(10000);
     }
-    delete m_w;
+    delete m_window.data();
     m_pair.reset();
 }
 
@@ -70,9 +78,9 @@ bool tst_FileTransferWindow::connectWindow()
     m_pair = std::make_unique<PtyPair>();
     if (!m_pair->isValid())
         return false;
-    m_w->settings().PortName = m_pair->pathA();
-    m_w->DoConnect();
-    return m_w->PortOpen;
+    m_w->terminalSettings().PortName = m_pair->pathA();
+    m_w->connectPort();
+    return m_w->portOpen();
 }
 
 // Answers the protocol dialog with the row of that caption and notes the rows it offered.
@@ -94,11 +102,11 @@ void tst_FileTransferWindow::answerProtocol(const QString& caption, QStringList*
 
 bool tst_FileTransferWindow::waitTransferEnd(int timeoutMs)
 {
-    if (!m_w->fileTransfer()->state().xm)
+    if (!transfers()->state().xm)
         return false;
-    if (m_w->fileTransfer()->state().xm->isRunning() && !QSignalSpy(m_w->fileTransfer()->state().xm.get(), &multiModem::finished).wait(timeoutMs))
+    if (transfers()->state().xm->isRunning() && !QSignalSpy(transfers()->state().xm.get(), &multiModem::finished).wait(timeoutMs))
         return false;
-    return QTest::qWaitFor([this] { return m_w->fileTransfer()->state().xm->isDone; }, 5000);
+    return QTest::qWaitFor([this] { return transfers()->state().xm->isDone; }, 5000);
 }
 
 void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
@@ -114,9 +122,9 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     prompter()->answerButton("OK");
     Lrzsz rb;
     rb.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
-    const quint64 txBefore = m_w->ByteCountTX;
-    QVERIFY(m_w->_ConnectionSendFiles_Action());
-    QVERIFY(m_w->FileXferRunning());
+    const quint64 txBefore = TestTerminal::bytesSent(m_w);
+    QVERIFY(TestTerminal::menuAction(m_w, "ConnectionSendFiles"));
+    QVERIFY(m_w->transferRunning());
     QVERIFY(waitTransferEnd());
     QVERIFY(rb.waitFinished());
     QCOMPARE(readFile(m_dir->filePath("in/a.bin")), a);
@@ -128,16 +136,16 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     QCOMPARE(done.explanation, QString("2/2 files(s) sent successfully."));
     QCOMPARE(done.icon, Prompter::Icon::None);
     QCOMPARE(prompter()->fileRequests().at(0).title, QString("Send File(s)"));
-    QCOMPARE(m_w->fileTransfer()->state().files, sources);
-    QCOMPARE(m_w->transmitState().LastSendTextFolder, m_dir->filePath("out"));
+    QCOMPARE(transfers()->state().files, sources);
+    QCOMPARE(TestTerminal::transmitState(m_w).LastSendTextFolder, m_dir->filePath("out"));
     QCOMPARE(AppPrefs::current()->LastSendTextFolder, m_dir->filePath("out"));
-    QVERIFY(m_w->ByteCountTX >= txBefore + quint64(a.size() + b.size()));
-    QVERIFY(!m_w->fileTransfer()->state().mWinFileXferProgress);
+    QVERIFY(TestTerminal::bytesSent(m_w) >= txBefore + quint64(a.size() + b.size()));
+    QVERIFY(!transfers()->state().mWinFileXferProgress);
     // The lights show the idle line from the connection timer's next tick on (the last
     // status of the transfer may still show the final ACK arriving).
-    QTRY_COMPARE(m_w->LEDTX()->State(), qint64(1));
-    QTRY_COMPARE(m_w->LEDRX()->State(), qint64(1));
-    QCOMPARE(m_w->settings().FileXferMode, int(multiModem::YMODEM));
+    QTRY_COMPARE(TestTerminal::txLight(m_w)->State(), qint64(1));
+    QTRY_COMPARE(TestTerminal::rxLight(m_w)->State(), qint64(1));
+    QCOMPARE(m_w->terminalSettings().FileXferMode, int(multiModem::YMODEM));
 
     // Receive: XMODEM-CRC into a named file; lrzsz's sx sends.
     const QString target = m_dir->filePath("in/x.bin");
@@ -147,17 +155,17 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     prompter()->answerButton("OK");
     Lrzsz sx;
     sx.start("sx", {"-q", "-b", sources.first()}, m_pair->pathB(), m_dir->path());
-    const quint64 rxBefore = m_w->ByteCountRX;
-    QVERIFY(m_w->_ConnectionReceiveFiles_Action());
+    const quint64 rxBefore = TestTerminal::bytesReceived(m_w);
+    QVERIFY(TestTerminal::menuAction(m_w, "ConnectionReceiveFiles"));
     QVERIFY(waitTransferEnd());
     QVERIFY(isPaddedCopy(readFile(target), a, 128));
     QTRY_COMPARE(prompter()->messages().size(), 2);
     QCOMPARE(prompter()->messages().at(1).explanation, QString("5120 byte(s) received successfully."));
     // The receive choices lack Raw.
     QCOMPARE(offered, (QStringList{"XMODEM", "XMODEM-CRC", "XMODEM-1K", "YMODEM"}));
-    QCOMPARE(m_w->fileTransfer()->state().ReceiveFolderitem, target);
-    QCOMPARE(m_w->fileTransfer()->state().LastReceiveFolder, m_dir->filePath("in"));
-    QVERIFY(m_w->ByteCountRX >= rxBefore + 5120);
+    QCOMPARE(transfers()->state().ReceiveFolderitem, target);
+    QCOMPARE(transfers()->state().LastReceiveFolder, m_dir->filePath("in"));
+    QVERIFY(TestTerminal::bytesReceived(m_w) >= rxBefore + 5120);
     QVERIFY2(prompter()->unexpected().isEmpty(), qPrintable(prompter()->unexpected().join(" | ")));
 }
 
@@ -166,31 +174,31 @@ void tst_FileTransferWindow::repeatedCommandsUseTheRememberedChoice()
     QVERIFY(connectWindow());
     FakeDesktop* desktop = TestSeams::desktop();
     // Nothing remembered yet: a beep each.
-    m_w->DoSendFiles(true);
-    m_w->DoReceiveFiles(true);
+    transfers()->sendCommand(true);
+    transfers()->receiveCommand(true);
     QCOMPARE(desktop->calls.filter("beep"), QStringList({"beep", "beep"}));
-    QVERIFY(!m_w->fileTransfer()->state().xm);
+    QVERIFY(!transfers()->state().xm);
 
     // A remembered file that has gone: a beep, the list stays.
-    m_w->fileTransfer()->state().files = {m_dir->filePath("gone.bin")};
-    m_w->DoSendFiles(true);
+    transfers()->state().files = {m_dir->filePath("gone.bin")};
+    transfers()->sendCommand(true);
     QCOMPARE(desktop->calls.filter("beep").size(), 3);
-    QCOMPARE(m_w->fileTransfer()->state().files, QStringList{m_dir->filePath("gone.bin")});
+    QCOMPARE(transfers()->state().files, QStringList{m_dir->filePath("gone.bin")});
 
     // Raw receive does nothing, even with a target that exists.
-    m_w->settings().FileXferMode = multiModem::Raw;
-    m_w->fileTransfer()->state().ReceiveFolderitem = m_dir->path();
-    m_w->DoReceiveFiles(true);
-    QVERIFY(!m_w->fileTransfer()->state().xm);
+    m_w->terminalSettings().FileXferMode = multiModem::Raw;
+    transfers()->state().ReceiveFolderitem = m_dir->path();
+    transfers()->receiveCommand(true);
+    QVERIFY(!transfers()->state().xm);
 
     // "Send Again" after a YMODEM receive sends by YMODEM without a question.
     const QByteArray c = randomBytes(3000, 4);
-    m_w->fileTransfer()->state().files = {writeFile(m_dir->filePath("c.bin"), c)};
-    m_w->settings().FileXferMode = multiModem::YMODEM;
+    transfers()->state().files = {writeFile(m_dir->filePath("c.bin"), c)};
+    m_w->terminalSettings().FileXferMode = multiModem::YMODEM;
     QDir().mkpath(m_dir->filePath("in"));
     Lrzsz rb;
     rb.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
-    m_w->DoSendFiles(true);
+    transfers()->sendCommand(true);
     QVERIFY(waitTransferEnd());
     QCOMPARE(readFile(m_dir->filePath("in/c.bin")), c);
     QVERIFY(prompter()->fileRequests().isEmpty());
@@ -201,14 +209,14 @@ void tst_FileTransferWindow::progressWindowShowsAndCancels()
     QVERIFY(connectWindow());
     ScriptedPeer peer;
     QVERIFY(peer.open(m_pair->pathB()));
-    m_w->settings().KeepOnTop = true;  // a terminal kept on top: the progress window is kept on top too
-    m_w->ReceiveFiles(m_dir->filePath("got.bin"), multiModem::XMODEMCRC);
-    auto* progress = qobject_cast<WinFileXferProgress*>(m_w->fileTransfer()->state().mWinFileXferProgress.data());
+    m_w->terminalSettings().KeepOnTop = true;  // a terminal kept on top: the progress window is kept on top too
+    m_w->receiveFiles(m_dir->filePath("got.bin"), multiModem::XMODEMCRC);
+    auto* progress = qobject_cast<WinFileXferProgress*>(transfers()->state().mWinFileXferProgress.data());
     QVERIFY(progress);
     QVERIFY(TestSeams::desktop()->calls.contains("onTop 1"));
     QCOMPARE(progress->windowTitle(), QString("File Transfer Progress... (Pty)"));
     QCOMPARE(progress->size(), QSize(501, 118));
-    QCOMPARE(m_w->CurrentModalWindow.data(), progress);
+    QCOMPARE(DialogTerminal::of(m_window)->boundDialog().data(), progress);
     QCOMPARE(progress->lbDesc()->text(), QString("Connecting..."));
     QCOMPARE(progress->progXfer()->maximum(), 0);  // indeterminate
 
@@ -225,12 +233,12 @@ void tst_FileTransferWindow::progressWindowShowsAndCancels()
     progress->close();
     QVERIFY(guard && progress->isVisible());
     QTest::keyClick(progress, Qt::Key_Escape);
-    QVERIFY(m_w->fileTransfer()->state().xm->Cancel);
+    QVERIFY(transfers()->state().xm->Cancel);
     QVERIFY(progress->CancelTimer()->isActive());
     QVERIFY(waitTransferEnd());
-    QCOMPARE(m_w->fileTransfer()->state().xm->Status, qint64(-10));
+    QCOMPARE(transfers()->state().xm->Status, qint64(-10));
     QTRY_VERIFY(!guard);
-    QVERIFY(!m_w->CurrentModalWindow);
+    QVERIFY(!DialogTerminal::of(m_window)->boundDialog());
     QVERIFY(peer.expect(QByteArray(5, char(B::CAN))));
     // The user's own cancel shows nothing.
     QVERIFY(prompter()->messages().isEmpty());
@@ -241,24 +249,24 @@ void tst_FileTransferWindow::secondTransferAndClosingAreRefused()
     QVERIFY(connectWindow());
     ScriptedPeer peer;
     QVERIFY(peer.open(m_pair->pathB()));
-    m_w->ReceiveFiles(m_dir->filePath("got.bin"), multiModem::XMODEMCRC);
-    const std::shared_ptr<multiModem> first = m_w->fileTransfer()->state().xm;
+    m_w->receiveFiles(m_dir->filePath("got.bin"), multiModem::XMODEMCRC);
+    const std::shared_ptr<multiModem> first = transfers()->state().xm;
     QVERIFY(peer.expect("C"));
 
-    m_w->SendFiles({writeFile(m_dir->filePath("s.bin"), "s")}, multiModem::XMODEM);
-    QCOMPARE(m_w->fileTransfer()->state().xm, first);
+    m_w->sendFiles({writeFile(m_dir->filePath("s.bin"), "s")}, multiModem::XMODEM);
+    QCOMPARE(transfers()->state().xm, first);
     QCOMPARE(prompter()->messages().size(), 1);
     QCOMPARE(prompter()->messages().at(0).text, QString("A file transfer is already running in this window."));
-    m_w->DoReceiveFiles(false);
+    transfers()->receiveCommand(false);
     QCOMPARE(prompter()->messages().size(), 2);
     QVERIFY(prompter()->fileRequests().isEmpty());
 
     // The window stays while its transfer runs; the progress window comes forward.
-    QVERIFY(!m_w->closeTerminal(false));
-    QVERIFY(m_w->FileXferRunning());
+    QVERIFY(!m_w->closeWindow(false));
+    QVERIFY(m_w->transferRunning());
     // While the transfer runs the window's receive pipeline leaves the line alone.
-    m_w->RXDataAvailable = true;
-    m_w->GetReceivedData();
+    TestTerminal::receivePipeline(m_w).RXDataAvailable = true;
+    m_w->readReceived();
     peer.send(block(1, "mine"));
     QVERIFY(peer.expect(bytes({B::ACK})));
     peer.send(bytes({B::EOT}));
@@ -270,12 +278,12 @@ void tst_FileTransferWindow::secondTransferAndClosingAreRefused()
 void tst_FileTransferWindow::failureOffersTheLog()
 {
     QVERIFY(connectWindow());
-    m_w->ReceiveFiles(m_dir->filePath("got.bin"), multiModem::XMODEM);
-    QTRY_VERIFY(!m_w->fileTransfer()->state().xm->Log.isEmpty());
+    m_w->receiveFiles(m_dir->filePath("got.bin"), multiModem::XMODEM);
+    QTRY_VERIFY(!transfers()->state().xm->Log.isEmpty());
     prompter()->answerButton("Show log...");
     m_pair->stop();  // the line goes away
     QVERIFY(waitTransferEnd(10000));
-    QCOMPARE(m_w->fileTransfer()->state().xm->Status, qint64(-1));
+    QCOMPARE(transfers()->state().xm->Status, qint64(-1));
     QTRY_COMPARE(prompter()->messages().size(), 1);
     const Prompter::Message m = prompter()->messages().at(0);
     QCOMPARE(m.text, QString("Transmission failed.\n\nConnection closed"));
@@ -290,7 +298,7 @@ void tst_FileTransferWindow::failureOffersTheLog()
     QVERIFY(QRegularExpression(R"(^Quillmar_XMODEM_\d{4}-\d\d-\d\d \d\d-\d\d-\d\d(_\d+)?\.txt$)")
                 .match(QFileInfo(path).fileName())
                 .hasMatch());
-    QCOMPARE(QString::fromUtf8(readFile(path)), m_w->fileTransfer()->state().xm->Log.join('\n'));
+    QCOMPARE(QString::fromUtf8(readFile(path)), transfers()->state().xm->Log.join('\n'));
 }
 
 void tst_FileTransferWindow::windowGoneMidTransfer()
@@ -300,8 +308,8 @@ void tst_FileTransferWindow::windowGoneMidTransfer()
     QDir().mkpath(in);
     ScriptedPeer peer;
     QVERIFY(peer.open(m_pair->pathB()));
-    m_w->ReceiveFiles(in, multiModem::YMODEM);
-    const std::weak_ptr<multiModem> transfer = m_w->fileTransfer()->state().xm;
+    m_w->receiveFiles(in, multiModem::YMODEM);
+    const std::weak_ptr<multiModem> transfer = transfers()->state().xm;
     QVERIFY(peer.expect("C"));
     peer.send(block0(QByteArray("half.bin") + '\0' + "4000"));
     QVERIFY(peer.expect(bytes({B::ACK, B::CRCREQ})));
@@ -309,7 +317,7 @@ void tst_FileTransferWindow::windowGoneMidTransfer()
     QVERIFY(peer.expect(bytes({B::ACK})));
     QCOMPARE(QDir(in).entryList(QDir::Files).size(), 1);
 
-    delete m_w;
+    delete m_window.data();
     // The transfer ends by itself and leaves no part of the file.
     QTRY_VERIFY(transfer.expired());
     QCOMPARE(QDir(in).entryList(QDir::Files), QStringList());
@@ -358,15 +366,15 @@ void tst_FileTransferWindow::outcomes()
     QFETCH(QString, explanation);
     QFETCH(int, icon);
     AppPrefs::current()->Pref_AllowNotifications = notifications;
-    m_w->settings().UseConnectionErrorNotifications = notifications;
-    m_w->ScriptIsRunning = scripted;
+    m_w->terminalSettings().UseConnectionErrorNotifications = notifications;
+    m_w->setScripted(scripted);
     auto transfer = multiModem::create(std::make_unique<TransportLink>(nullptr), 1, 16, quickTiming());
-    auto* progress = qobject_cast<WinFileXferProgress*>(m_w->OpenFileXferProgress());
+    auto* progress = qobject_cast<WinFileXferProgress*>(TestTerminal::openTransferProgress(m_w));
     QVERIFY(progress);
     QPointer<WinFileXferProgress> guard(progress);
-    const quint64 tx = m_w->ByteCountTX;
+    const quint64 tx = TestTerminal::bytesSent(m_w);
 
-    m_w->FileXferStatusUpdateHandler(transfer.get(), records);
+    transfers()->applyStatus(transfer.get(), records);
     const qint64 status = records.first().value("Status").toLongLong();
     const bool ended = status != -2;
     if (ended)
@@ -374,11 +382,11 @@ void tst_FileTransferWindow::outcomes()
     else
         QVERIFY(guard && guard->isVisible());
     QCOMPARE(transfer->isDone, ended);
-    QCOMPARE(m_w->ScriptIsRunning, scripted && !ended);
+    QCOMPARE(m_w->scripted(), scripted && !ended);
     if (!ended) {
-        QCOMPARE(m_w->ByteCountTX, tx + 5);
-        QCOMPARE(m_w->LEDTX()->State(), qint64(0));
-        QCOMPARE(m_w->LEDRX()->State(), qint64(1));
+        QCOMPARE(TestTerminal::bytesSent(m_w), tx + 5);
+        QCOMPARE(TestTerminal::txLight(m_w)->State(), qint64(0));
+        QCOMPARE(TestTerminal::rxLight(m_w)->State(), qint64(1));
     }
     const auto& shown = prompter()->messages();
     const auto& notes = TestSeams::notifier()->notes;
@@ -396,19 +404,19 @@ void tst_FileTransferWindow::outcomes()
         QCOMPARE(int(shown.first().icon), icon);
     }
     // A later final batch is not told again.
-    m_w->FileXferStatusUpdateHandler(transfer.get(), records);
+    transfers()->applyStatus(transfer.get(), records);
     QCOMPARE(prompter()->messages().size(), shown.size());
     delete guard.data();
 }
 
 void tst_FileTransferWindow::modeSettingsText()
 {
-    QCOMPARE(m_w->c_FileXferMode_str2val("xmodem1k"), 3);
-    QCOMPARE(m_w->c_FileXferMode_str2val("XMODEMCRC"), 2);
-    QCOMPARE(m_w->c_FileXferMode_str2val("zmodem"), 0);
-    QCOMPARE(m_w->c_FileXferMode_val2str(4), QString("YMODEM"));
-    QCOMPARE(m_w->c_FileXferMode_val2str(5), QString("Unknown"));
-    QCOMPARE(m_w->c_FileXferMode_str2val(m_w->c_FileXferMode_val2str(5)), 0);
+    QCOMPARE(TestTerminal::fileXferModeValue(m_w, "xmodem1k"), 3);
+    QCOMPARE(TestTerminal::fileXferModeValue(m_w, "XMODEMCRC"), 2);
+    QCOMPARE(TestTerminal::fileXferModeValue(m_w, "zmodem"), 0);
+    QCOMPARE(TestTerminal::fileXferModeText(m_w, 4), QString("YMODEM"));
+    QCOMPARE(TestTerminal::fileXferModeText(m_w, 5), QString("Unknown"));
+    QCOMPARE(TestTerminal::fileXferModeValue(m_w, TestTerminal::fileXferModeText(m_w, 5)), 0);
 }
 
 QUILLMAR_TEST_MAIN(tst_FileTransferWindow)
