@@ -108,3 +108,19 @@ CaptureFile& TestTerminal::capture(TerminalControl* t) { return win(t).capture()
 bool TestTerminal::print(TerminalControl* t, bool showDialog) { return win(t).DoPrint(showDialog); }
 QString TestTerminal::styledPrintFileName() { return winTerm::styledPrintFileName(); }
 void TestTerminal::setChanged(TerminalControl* t, bool changed) { win(t).Changed(changed); }
+
+// ---- Terminal tests ----
+
+QByteArray TestTerminal::specialCharacters(TerminalControl* t, const QByteArray& text, bool forCapture)
+{
+    return win(t).SpecialCharacterHandling(text, forCapture);
+}
+void TestTerminal::applyFontSettings(TerminalControl* t) { win(t).ApplyFontSettings(); }
+QLineEdit* TestTerminal::inputLine(TerminalControl* t) { return win(t).txtLine(); }
+QLabel* TestTerminal::txLabel(TerminalControl* t) { return win(t).labTX(); }
+QLabel* TestTerminal::rxLabel(TerminalControl* t) { return win(t).labRX(); }
+QLabel* TestTerminal::lineStateLabel(TerminalControl* t, int index) { return win(t).labLineStat(index); }
+int TestTerminal::refreshInterval(TerminalControl* t) { return win(t).RefreshInterval(); }
+bool TestTerminal::lostPort(TerminalControl* t) { return win(t).LostPort; }
+void TestTerminal::storeSession(TerminalControl* t) { win(t).StoreSession(); }
+bool TestTerminal::isTempDocument(const QString& path) { return winTerm::IsATempDocument(path); }

@@ -21,6 +21,7 @@ class NewEditField;
 class PlainView;
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QTableWidget;
 class QTimer;
@@ -128,6 +129,25 @@ public:
     static bool print(TerminalControl* t, bool showDialog);
     // Where a styled printout's page is written.
     static QString styledPrintFileName();
+
+    // ---- Terminal tests ----
+    // The receive filters (special characters, TABs) over text, as the views or capture run them.
+    static QByteArray specialCharacters(TerminalControl* t, const QByteArray& text, bool forCapture);
+    // The settings' fonts and colours given to the views.
+    static void applyFontSettings(TerminalControl* t);
+    // The input line; the status bar's TX and RX labels and its line-state labels (0..5).
+    static QLineEdit* inputLine(TerminalControl* t);
+    static QLabel* txLabel(TerminalControl* t);
+    static QLabel* rxLabel(TerminalControl* t);
+    static QLabel* lineStateLabel(TerminalControl* t, int index);
+    // The connection timer's period as the settings set it.
+    static int refreshInterval(TerminalControl* t);
+    // Loading found the settings' port missing.
+    static bool lostPort(TerminalControl* t);
+    // Keeps the window in the session store (as quitting does); whether a path is such a
+    // session's temporary document.
+    static void storeSession(TerminalControl* t);
+    static bool isTempDocument(const QString& path);
 
 private:
     TerminalControl* m_control = nullptr;
