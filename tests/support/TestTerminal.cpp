@@ -124,3 +124,42 @@ int TestTerminal::refreshInterval(TerminalControl* t) { return win(t).RefreshInt
 bool TestTerminal::lostPort(TerminalControl* t) { return win(t).LostPort; }
 void TestTerminal::storeSession(TerminalControl* t) { win(t).StoreSession(); }
 bool TestTerminal::isTempDocument(const QString& path) { return winTerm::IsATempDocument(path); }
+DialogTerminal* TestTerminal::dialogTerminal(TerminalControl* t) { return &win(t); }
+NewEditField* TestTerminal::plainField(TerminalControl* t, bool wrap)
+{
+    return wrap ? win(t).txtDataWrap() : win(t).txtDataNoWrap();
+}
+TransmitThread* TestTerminal::macroThread(TerminalControl* t) { return win(t).txMacroThread(); }
+void TestTerminal::runMacro(TerminalControl* t, const QByteArray& macro, const QString& label)
+{
+    win(t).DoTxMacro(macro, label);
+}
+void TestTerminal::runMacroRecord(TerminalControl* t, const QString& record) { win(t).DoTxMacroFromStr(record); }
+void TestTerminal::abortMacro(TerminalControl* t) { win(t).AbortMacro(); }
+void TestTerminal::buildMacrosMenu(TerminalControl* t, QMenu* menu, bool withShortcuts)
+{
+    win(t).BuildMacrosMenu(menu, withShortcuts);
+}
+TransmitState& TestTerminal::transmitState(TerminalControl* t) { return win(t).transmitState(); }
+void TestTerminal::xonXoff(TerminalControl* t, const QByteArray& received) { win(t).DoXonXoff(received); }
+bool TestTerminal::txHaltedByXoff(TerminalControl* t) { return win(t).TxFlowHaltedXOFF; }
+bool& TestTerminal::txHaltedByCts(TerminalControl* t) { return win(t).TxFlowHaltedCTS; }
+quint64 TestTerminal::bytesSent(TerminalControl* t) { return win(t).ByteCountTX; }
+quint64 TestTerminal::bytesReceived(TerminalControl* t) { return win(t).ByteCountRX; }
+void TestTerminal::toggleBreak(TerminalControl* t) { win(t).DoToggleBreak(); }
+void TestTerminal::addBaudRate(TerminalControl* t, int rate) { win(t).BaudRates << rate; }
+TransmitQueue* TestTerminal::transmitQueue(TerminalControl* t) { return win(t).transmitQueue(); }
+void TestTerminal::killTransmit(TerminalControl* t) { win(t).KillTXthread(); }
+void TestTerminal::setTerminalMode(TerminalControl* t, int mode) { win(t).SetTerminalMode(mode); }
+void TestTerminal::setRefreshInterval(TerminalControl* t, int ms) { win(t).SetRefreshInterval(ms); }
+NewBevelButton* TestTerminal::historyButton(TerminalControl* t) { return win(t).btnHistory(); }
+bool TestTerminal::historyButtonDown(TerminalControl* t, int x, int y)
+{
+    return win(t).btnHistory_MouseDown(win(t).btnHistory(), x, y);
+}
+void TestTerminal::historyChosen(TerminalControl* t, QAction* item)
+{
+    win(t).btnHistory_MenuSelected(win(t).btnHistory(), item);
+}
+void TestTerminal::paste(TerminalControl* t) { win(t).PasteText(); }
+void TestTerminal::fileDrop(TerminalControl* t, const QMimeData* item) { win(t).ProcessFileDrop(item); }

@@ -26,6 +26,11 @@ class QMenu;
 class QTableWidget;
 class QTimer;
 class TerminalControl;
+class TransmitThread;
+class TransmitQueue;
+class NewBevelButton;
+class QMimeData;
+struct TransmitState;
 class multiModem;
 class winTerm;
 
@@ -148,6 +153,46 @@ public:
     // session's temporary document.
     static void storeSession(TerminalControl* t);
     static bool isTempDocument(const QString& path);
+    // The window as its dialogs reach it.
+    static DialogTerminal* dialogTerminal(TerminalControl* t);
+    // The plain view's text field for wrapped text (wrap) or for unwrapped text.
+    static NewEditField* plainField(TerminalControl* t, bool wrap);
+    // The macro task; a macro run from its text and label, or from a settings record
+    // ("text<TAB>label"); aborting the running one.
+    static TransmitThread* macroThread(TerminalControl* t);
+    static void runMacro(TerminalControl* t, const QByteArray& macro, const QString& label);
+    static void runMacroRecord(TerminalControl* t, const QString& record);
+    static void abortMacro(TerminalControl* t);
+    // The settings' macros built into menu after its first two items.
+    static void buildMacrosMenu(TerminalControl* t, QMenu* menu, bool withShortcuts);
+    // The transmit queue's run state.
+    static TransmitState& transmitState(TerminalControl* t);
+    // A received batch's XON and XOFF applied to sending; whether XOFF or CTS halts it.
+    static void xonXoff(TerminalControl* t, const QByteArray& received);
+    static bool txHaltedByXoff(TerminalControl* t);
+    static bool& txHaltedByCts(TerminalControl* t);
+    // Bytes sent and received since the connection opened.
+    static quint64 bytesSent(TerminalControl* t);
+    static quint64 bytesReceived(TerminalControl* t);
+    // The break toggled as its menu item does.
+    static void toggleBreak(TerminalControl* t);
+    // A rate added to those the window offers for its port.
+    static void addBaudRate(TerminalControl* t, int rate);
+    // The transmit queue.
+    static TransmitQueue* transmitQueue(TerminalControl* t);
+    // The running send stopped at once, keeping what is queued.
+    static void killTransmit(TerminalControl* t);
+    // Raw (0), line (1) or line-and-raw (2) input mode laid out.
+    static void setTerminalMode(TerminalControl* t, int mode);
+    // The connection timer's period set (held to its bounds).
+    static void setRefreshInterval(TerminalControl* t, int ms);
+    // The input line's history button: pressed (true when the press was handled), an item chosen.
+    static NewBevelButton* historyButton(TerminalControl* t);
+    static bool historyButtonDown(TerminalControl* t, int x, int y);
+    static void historyChosen(TerminalControl* t, QAction* item);
+    // Paste as the menu item does; something dropped onto a view.
+    static void paste(TerminalControl* t);
+    static void fileDrop(TerminalControl* t, const QMimeData* item);
 
 private:
     TerminalControl* m_control = nullptr;
