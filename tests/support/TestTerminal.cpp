@@ -163,3 +163,22 @@ void TestTerminal::historyChosen(TerminalControl* t, QAction* item)
 }
 void TestTerminal::paste(TerminalControl* t) { win(t).PasteText(); }
 void TestTerminal::fileDrop(TerminalControl* t, const QMimeData* item) { win(t).ProcessFileDrop(item); }
+ReceivePipeline& TestTerminal::receivePipeline(TerminalControl* t) { return win(t).receivePipeline(); }
+void TestTerminal::startAutoCapture(TerminalControl* t, bool defaultSettings) { win(t).StartAutoCapture(defaultSettings); }
+void TestTerminal::refreshInterval(TerminalControl* t, int ms) { win(t).RefreshInterval(ms); }
+void TestTerminal::replaceReceiveBuffer(TerminalControl* t, std::unique_ptr<CircularStringBuffer> buffer)
+{
+    win(t).RXBuffer = std::move(buffer);
+}
+void TestTerminal::applySelection(TerminalControl* t, int first, int last) { win(t).ApplySelection(first, last); }
+int TestTerminal::lastScrollPos(TerminalControl* t) { return win(t).LastScrollPos; }
+bool TestTerminal::hexMouseDown(TerminalControl* t, int x, int y) { return win(t).listData_MouseDown(win(t).listData(), x, y); }
+void TestTerminal::hexMouseDrag(TerminalControl* t, int x, int y) { win(t).listData_MouseDrag(win(t).listData(), x, y); }
+void TestTerminal::hexMouseUp(TerminalControl* t, int x, int y) { win(t).listData_MouseUp(win(t).listData(), x, y); }
+bool TestTerminal::hexMouseWheel(TerminalControl* t, int x, int y, int deltaX, int deltaY)
+{
+    return win(t).listData_MouseWheel(win(t).listData(), x, y, deltaX, deltaY);
+}
+const QImage& TestTerminal::rasterPicture(TerminalControl* t) { return win(t).rasterPicture(); }
+void TestTerminal::saveText(TerminalControl* t, const QByteArray& data) { win(t).SaveText(data); }
+QString& TestTerminal::lastSaveFolder(TerminalControl* t) { return win(t).LastSaveFolder; }

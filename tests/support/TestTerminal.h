@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 class CaptureFile;
 class CircularStringBuffer;
@@ -30,6 +31,8 @@ class TransmitThread;
 class TransmitQueue;
 class NewBevelButton;
 class QMimeData;
+class QImage;
+class ReceivePipeline;
 struct TransmitState;
 class multiModem;
 class winTerm;
@@ -193,6 +196,29 @@ public:
     // Paste as the menu item does; something dropped onto a view.
     static void paste(TerminalControl* t);
     static void fileDrop(TerminalControl* t, const QMimeData* item);
+    // The receive pipeline.
+    static ReceivePipeline& receivePipeline(TerminalControl* t);
+    // The capture started as a start trigger or a connect starts it (with the default
+    // settings' name when asked).
+    static void startAutoCapture(TerminalControl* t, bool defaultSettings);
+    // The refresh interval setting changed (the connection timer follows).
+    static void refreshInterval(TerminalControl* t, int ms);
+    // The receive buffer replaced by another.
+    static void replaceReceiveBuffer(TerminalControl* t, std::unique_ptr<CircularStringBuffer> buffer);
+    // The bytes first..last selected in both views.
+    static void applySelection(TerminalControl* t, int first, int last);
+    // The scroll position the smart pause compares with.
+    static int lastScrollPos(TerminalControl* t);
+    // The mouse on the hex view's table (viewport coordinates); true when the event was handled.
+    static bool hexMouseDown(TerminalControl* t, int x, int y);
+    static void hexMouseDrag(TerminalControl* t, int x, int y);
+    static void hexMouseUp(TerminalControl* t, int x, int y);
+    static bool hexMouseWheel(TerminalControl* t, int x, int y, int deltaX, int deltaY);
+    // The raster view's picture; null until the view first drew.
+    static const QImage& rasterPicture(TerminalControl* t);
+    // Data appended to a file chosen in a save dialog; the folder last saved to.
+    static void saveText(TerminalControl* t, const QByteArray& data);
+    static QString& lastSaveFolder(TerminalControl* t);
 
 private:
     TerminalControl* m_control = nullptr;
