@@ -5,6 +5,7 @@
 #include "filetransfer/FileTransfer.h"
 #include "terminal/window/winTerm.h"
 
+#include <QHash>
 #include <QTimer>
 
 namespace {
@@ -182,3 +183,30 @@ bool TestTerminal::hexMouseWheel(TerminalControl* t, int x, int y, int deltaX, i
 const QImage& TestTerminal::rasterPicture(TerminalControl* t) { return win(t).rasterPicture(); }
 void TestTerminal::saveText(TerminalControl* t, const QByteArray& data) { win(t).SaveText(data); }
 QString& TestTerminal::lastSaveFolder(TerminalControl* t) { return win(t).LastSaveFolder; }
+
+QAction* TestTerminal::menuItem(TerminalControl* t, const char* name)
+{
+    static const QHash<QByteArray, QAction* (winTerm::*)() const> items{
+#define QM_TEST_MENU_ITEM(item) {QByteArrayLiteral(#item), &winTerm::item},
+        QM_WINTERM_MENU_ITEMS(QM_TEST_MENU_ITEM)
+#undef QM_TEST_MENU_ITEM
+    };
+    const auto accessor = items.value(QByteArray(name));
+    return accessor ? (win(t).*accessor)() : nullptr;
+}
+void TestTerminal::setBaudRates(TerminalControl* t, const QList<int>& rates) { win(t).BaudRates = rates; }
+bool TestTerminal::showQuickMenu(TerminalControl* t, const QPoint& position) { return win(t).ShowQuickMenu(position); }
+BetterToolBar* TestTerminal::toolBar(TerminalControl* t) { return win(t).mWinTermToolBar(); }
+QList<BetterToolbarButton*>& TestTerminal::toolBarButtons(TerminalControl* t) { return win(t).ToolBarButtons; }
+BetterToolbarButton* TestTerminal::toolButton(TerminalControl* t, const QString& name) { return win(t).toolButton(name); }
+QStringList TestTerminal::toolbarButtonNames() { return winTerm::toolbarButtonNames(); }
+void TestTerminal::initializeToolbar(TerminalControl* t) { win(t).InitializeToolbar(); }
+void TestTerminal::updateCaptureButtons(TerminalControl* t) { win(t).UpdateCaptureButtons(); }
+void TestTerminal::toolBarAction(TerminalControl* t, QAction* button)
+{
+    win(t).mWinTermToolBar_Action(win(t).mWinTermToolBar(), button);
+}
+void TestTerminal::toolBarMenuAction(TerminalControl* t, QAction* button, QAction* item)
+{
+    win(t).mWinTermToolBar_DropDownMenuAction(win(t).mWinTermToolBar(), button, item);
+}

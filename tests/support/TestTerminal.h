@@ -31,6 +31,9 @@ class TransmitThread;
 class TransmitQueue;
 class NewBevelButton;
 class QMimeData;
+class QPoint;
+class BetterToolBar;
+class BetterToolbarButton;
 class QImage;
 class ReceivePipeline;
 struct TransmitState;
@@ -219,6 +222,23 @@ public:
     // Data appended to a file chosen in a save dialog; the folder last saved to.
     static void saveText(TerminalControl* t, const QByteArray& data);
     static QString& lastSaveFolder(TerminalControl* t);
+    // The menu bar's item of that name (the accessor of the same name); nullptr for none.
+    static QAction* menuItem(TerminalControl* t, const char* name);
+    // The rates the window offers for its port, replaced.
+    static void setBaudRates(TerminalControl* t, const QList<int>& rates);
+    // The status bar's quick menu at a position; true when it was dismissed.
+    static bool showQuickMenu(TerminalControl* t, const QPoint& position);
+    // The toolbar, its catalogue of buttons (in creation order) and a catalogue button by name.
+    static BetterToolBar* toolBar(TerminalControl* t);
+    static QList<BetterToolbarButton*>& toolBarButtons(TerminalControl* t);
+    static BetterToolbarButton* toolButton(TerminalControl* t, const QString& name);
+    static QStringList toolbarButtonNames();
+    // The bar laid out again from the settings; the capture buttons brought up to date.
+    static void initializeToolbar(TerminalControl* t);
+    static void updateCaptureButtons(TerminalControl* t);
+    // A toolbar button pressed; an item of a button's drop-down menu chosen.
+    static void toolBarAction(TerminalControl* t, QAction* button);
+    static void toolBarMenuAction(TerminalControl* t, QAction* button, QAction* item);
 
 private:
     TerminalControl* m_control = nullptr;
