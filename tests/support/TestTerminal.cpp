@@ -210,3 +210,20 @@ void TestTerminal::toolBarMenuAction(TerminalControl* t, QAction* button, QActio
 {
     win(t).mWinTermToolBar_DropDownMenuAction(win(t).mWinTermToolBar(), button, item);
 }
+int& TestTerminal::customBaudRate(TerminalControl* t) { return win(t).CustomBaudrate; }
+void TestTerminal::getBaudRates(TerminalControl* t) { win(t).GetBaudRates(); }
+int TestTerminal::serialBaudRate(TerminalControl* t, int rate) { return win(t).GetSerialBaudRate(rate); }
+int TestTerminal::baudRateFromText(TerminalControl* t, const QString& text) { return win(t).c_BaudRate_str2val(text); }
+QString TestTerminal::baudRateText(TerminalControl* t, int rate) { return win(t).c_BaudRate_val2str(rate); }
+QString TestTerminal::parityText(TerminalControl* t, int parity, bool longForm)
+{
+    return win(t).c_Parity_val2str(parity, longForm);
+}
+int TestTerminal::stopBitsFromText(TerminalControl* t, const QString& text) { return win(t).c_StopBits_str2val(text); }
+bool TestTerminal::changeFontSize(TerminalControl* t, int view, int steps) { return win(t).ChangeFontSize(view, steps); }
+ToolButtonCanvas* TestTerminal::statusPopup(TerminalControl* t) { return win(t).popStatus(); }
+QScrollBar* TestTerminal::chartScrollX(TerminalControl* t) { return win(t).figScrollX(); }
+QWidget* TestTerminal::rasterCanvas(TerminalControl* t) { return win(t).cvData(); }
+QWidget* TestTerminal::invisibleCanvas(TerminalControl* t) { return win(t).InvisibleCanvas(); }
+void TestTerminal::showInvisibleCanvas(TerminalControl* t) { win(t).ShowInvisibleCanvas(); }
+void TestTerminal::showControlDimensions(TerminalControl* t) { win(t).ShowControlDimensions(); }

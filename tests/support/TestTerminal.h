@@ -31,6 +31,8 @@ class TransmitThread;
 class TransmitQueue;
 class NewBevelButton;
 class QMimeData;
+class QScrollBar;
+class ToolButtonCanvas;
 class QPoint;
 class BetterToolBar;
 class BetterToolbarButton;
@@ -239,6 +241,26 @@ public:
     // A toolbar button pressed; an item of a button's drop-down menu chosen.
     static void toolBarAction(TerminalControl* t, QAction* button);
     static void toolBarMenuAction(TerminalControl* t, QAction* button, QAction* item);
+    // The custom rate (-1 for none) and the rate list made again with it; a rate's serial code.
+    static int& customBaudRate(TerminalControl* t);
+    static void getBaudRates(TerminalControl* t);
+    static int serialBaudRate(TerminalControl* t, int rate);
+    // The window's converters of the settings text.
+    static int baudRateFromText(TerminalControl* t, const QString& text);
+    static QString baudRateText(TerminalControl* t, int rate);
+    static QString parityText(TerminalControl* t, int parity, bool longForm);
+    static int stopBitsFromText(TerminalControl* t, const QString& text);
+    // A view's font size stepped (0 text, 1 hex); false when it did not change.
+    static bool changeFontSize(TerminalControl* t, int view, int steps);
+    // The status bar's pop-up button, the chart's horizontal scroll bar, the raster canvas.
+    static ToolButtonCanvas* statusPopup(TerminalControl* t);
+    static QScrollBar* chartScrollX(TerminalControl* t);
+    static QWidget* rasterCanvas(TerminalControl* t);
+    // The canvas that covers the window while a dialog is bound to it, and showing it.
+    static QWidget* invisibleCanvas(TerminalControl* t);
+    static void showInvisibleCanvas(TerminalControl* t);
+    // The window's controls and their places written to the debug window.
+    static void showControlDimensions(TerminalControl* t);
 
 private:
     TerminalControl* m_control = nullptr;
