@@ -166,7 +166,7 @@ void TestTerminal::paste(TerminalControl* t) { win(t).PasteText(); }
 void TestTerminal::fileDrop(TerminalControl* t, const QMimeData* item) { win(t).ProcessFileDrop(item); }
 ReceivePipeline& TestTerminal::receivePipeline(TerminalControl* t) { return win(t).receivePipeline(); }
 void TestTerminal::startAutoCapture(TerminalControl* t, bool defaultSettings) { win(t).StartAutoCapture(defaultSettings); }
-void TestTerminal::refreshInterval(TerminalControl* t, int ms) { win(t).RefreshInterval(ms); }
+void TestTerminal::setRefreshSetting(TerminalControl* t, int ms) { win(t).RefreshInterval(ms); }
 void TestTerminal::replaceReceiveBuffer(TerminalControl* t, std::unique_ptr<CircularStringBuffer> buffer)
 {
     win(t).RXBuffer = std::move(buffer);

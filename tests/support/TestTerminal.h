@@ -22,25 +22,27 @@ class NewEditField;
 class PlainView;
 class QAction;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QTableWidget;
 class QTimer;
 class TerminalControl;
-class TransmitThread;
-class TransmitQueue;
-class NewBevelButton;
-class QMimeData;
-class QScrollBar;
-class ToolButtonCanvas;
-class QPoint;
-class BetterToolBar;
-class BetterToolbarButton;
-class QImage;
-class ReceivePipeline;
-struct TransmitState;
 class multiModem;
 class winTerm;
+
+// Used by the terminal tests' calls.
+class BetterToolBar;
+class BetterToolbarButton;
+class NewBevelButton;
+class QImage;
+class QLineEdit;
+class QMimeData;
+class QPoint;
+class QScrollBar;
+class ReceivePipeline;
+class ToolButtonCanvas;
+class TransmitQueue;
+class TransmitThread;
+struct TransmitState;
 
 class TestTerminal {
 public:
@@ -207,7 +209,7 @@ public:
     // settings' name when asked).
     static void startAutoCapture(TerminalControl* t, bool defaultSettings);
     // The refresh interval setting changed (the connection timer follows).
-    static void refreshInterval(TerminalControl* t, int ms);
+    static void setRefreshSetting(TerminalControl* t, int ms);
     // The receive buffer replaced by another.
     static void replaceReceiveBuffer(TerminalControl* t, std::unique_ptr<CircularStringBuffer> buffer);
     // The bytes first..last selected in both views.
