@@ -5,8 +5,10 @@
 #include "filetransfer/FileTransfer.h"
 #include "terminal/window/winTerm.h"
 
-#include <QHash>
+#include <QMenuBar>
 #include <QTimer>
+
+#include <cstring>
 
 namespace {
 
@@ -110,6 +112,56 @@ bool TestTerminal::print(TerminalControl* t, bool showDialog) { return win(t).Do
 QString TestTerminal::styledPrintFileName() { return winTerm::styledPrintFileName(); }
 void TestTerminal::setChanged(TerminalControl* t, bool changed) { win(t).Changed(changed); }
 
+// ---- Dialogs and app ----
+
+QMenuBar* TestTerminal::menuBar(TerminalControl* t) { return win(t).menuBar(); }
+QStringList TestTerminal::menuHandlerNames(TerminalControl* t) { return win(t).menuHandlerNames(); }
+
+QAction* TestTerminal::menuItem(TerminalControl* t, const char* name)
+{
+    return win(t).menuBar()->findChild<QAction*>(QLatin1String(name));
+}
+
+bool TestTerminal::menuAction(TerminalControl* t, const char* name)
+{
+    static const struct {
+        const char* name;
+        bool (winTerm::*handler)();
+    } handlers[] = {
+#define QM_TEST_MENU_HANDLER(n) {#n, &winTerm::_##n##_Action},
+        QM_WINTERM_MENU_HANDLERS(QM_TEST_MENU_HANDLER)
+#undef QM_TEST_MENU_HANDLER
+    };
+    for (const auto& h : handlers)
+        if (std::strcmp(h.name, name) == 0)
+            return (win(t).*h.handler)();
+    qFatal("TestTerminal: no menu handler %s", name);
+}
+
+FileTransfer* TestTerminal::fileTransfer(TerminalControl* t) { return win(t).fileTransfer(); }
+QWidget* TestTerminal::openTransferProgress(TerminalControl* t) { return win(t).OpenFileXferProgress(); }
+int TestTerminal::fileXferModeValue(TerminalControl* t, const QString& text) { return win(t).c_FileXferMode_str2val(text); }
+QString TestTerminal::fileXferModeText(TerminalControl* t, int mode) { return win(t).c_FileXferMode_val2str(mode); }
+TransmitState& TestTerminal::transmitState(TerminalControl* t) { return win(t).transmitState(); }
+ReceivePipeline& TestTerminal::receivePipeline(TerminalControl* t) { return win(t).receivePipeline(); }
+quint64 TestTerminal::bytesSent(TerminalControl* t) { return win(t).ByteCountTX; }
+quint64 TestTerminal::bytesReceived(TerminalControl* t) { return win(t).ByteCountRX; }
+LED* TestTerminal::txLight(TerminalControl* t) { return win(t).LEDTX(); }
+LED* TestTerminal::rxLight(TerminalControl* t) { return win(t).LEDRX(); }
+bool TestTerminal::chartMenuAction(TerminalControl* t, QAction* item)
+{
+    return win(t).figData_ContextualMenuAction(win(t).figData(), item);
+}
+bool TestTerminal::showQuickMenu(TerminalControl* t, const QPoint& position) { return win(t).ShowQuickMenu(position); }
+void TestTerminal::runMacroRecord(TerminalControl* t, const QString& record) { win(t).DoTxMacroFromStr(record); }
+NewEditField* TestTerminal::wrapTextField(TerminalControl* t) { return win(t).txtDataWrap(); }
+void TestTerminal::initializeToolbar(TerminalControl* t) { win(t).InitializeToolbar(); }
+bool TestTerminal::toolbarShown(TerminalControl* t) { return win(t).ShowToolbar(); }
+int TestTerminal::refreshInterval(TerminalControl* t) { return win(t).RefreshInterval(); }
+void TestTerminal::setRefreshInterval(TerminalControl* t, int ms) { win(t).RefreshInterval(ms); }
+int TestTerminal::lastOptionsPage(TerminalControl* t) { return win(t).LastPrefTab; }
+bool TestTerminal::transferProtocolDialogSet() { return bool(winTerm::createFileXferConfig); }
+
 // ---- Terminal tests ----
 
 QByteArray TestTerminal::specialCharacters(TerminalControl* t, const QByteArray& text, bool forCapture)
@@ -121,38 +173,30 @@ QLineEdit* TestTerminal::inputLine(TerminalControl* t) { return win(t).txtLine()
 QLabel* TestTerminal::txLabel(TerminalControl* t) { return win(t).labTX(); }
 QLabel* TestTerminal::rxLabel(TerminalControl* t) { return win(t).labRX(); }
 QLabel* TestTerminal::lineStateLabel(TerminalControl* t, int index) { return win(t).labLineStat(index); }
-int TestTerminal::refreshInterval(TerminalControl* t) { return win(t).RefreshInterval(); }
 bool TestTerminal::lostPort(TerminalControl* t) { return win(t).LostPort; }
 void TestTerminal::storeSession(TerminalControl* t) { win(t).StoreSession(); }
 bool TestTerminal::isTempDocument(const QString& path) { return winTerm::IsATempDocument(path); }
 DialogTerminal* TestTerminal::dialogTerminal(TerminalControl* t) { return &win(t); }
-NewEditField* TestTerminal::plainField(TerminalControl* t, bool wrap)
-{
-    return wrap ? win(t).txtDataWrap() : win(t).txtDataNoWrap();
-}
+NewEditField* TestTerminal::noWrapTextField(TerminalControl* t) { return win(t).txtDataNoWrap(); }
 TransmitThread* TestTerminal::macroThread(TerminalControl* t) { return win(t).txMacroThread(); }
 void TestTerminal::runMacro(TerminalControl* t, const QByteArray& macro, const QString& label)
 {
     win(t).DoTxMacro(macro, label);
 }
-void TestTerminal::runMacroRecord(TerminalControl* t, const QString& record) { win(t).DoTxMacroFromStr(record); }
 void TestTerminal::abortMacro(TerminalControl* t) { win(t).AbortMacro(); }
 void TestTerminal::buildMacrosMenu(TerminalControl* t, QMenu* menu, bool withShortcuts)
 {
     win(t).BuildMacrosMenu(menu, withShortcuts);
 }
-TransmitState& TestTerminal::transmitState(TerminalControl* t) { return win(t).transmitState(); }
 void TestTerminal::xonXoff(TerminalControl* t, const QByteArray& received) { win(t).DoXonXoff(received); }
 bool TestTerminal::txHaltedByXoff(TerminalControl* t) { return win(t).TxFlowHaltedXOFF; }
 bool& TestTerminal::txHaltedByCts(TerminalControl* t) { return win(t).TxFlowHaltedCTS; }
-quint64 TestTerminal::bytesSent(TerminalControl* t) { return win(t).ByteCountTX; }
-quint64 TestTerminal::bytesReceived(TerminalControl* t) { return win(t).ByteCountRX; }
 void TestTerminal::toggleBreak(TerminalControl* t) { win(t).DoToggleBreak(); }
 void TestTerminal::addBaudRate(TerminalControl* t, int rate) { win(t).BaudRates << rate; }
 TransmitQueue* TestTerminal::transmitQueue(TerminalControl* t) { return win(t).transmitQueue(); }
 void TestTerminal::killTransmit(TerminalControl* t) { win(t).KillTXthread(); }
 void TestTerminal::setTerminalMode(TerminalControl* t, int mode) { win(t).SetTerminalMode(mode); }
-void TestTerminal::setRefreshInterval(TerminalControl* t, int ms) { win(t).SetRefreshInterval(ms); }
+void TestTerminal::setTimerInterval(TerminalControl* t, int ms) { win(t).SetRefreshInterval(ms); }
 NewBevelButton* TestTerminal::historyButton(TerminalControl* t) { return win(t).btnHistory(); }
 bool TestTerminal::historyButtonDown(TerminalControl* t, int x, int y)
 {
@@ -164,9 +208,7 @@ void TestTerminal::historyChosen(TerminalControl* t, QAction* item)
 }
 void TestTerminal::paste(TerminalControl* t) { win(t).PasteText(); }
 void TestTerminal::fileDrop(TerminalControl* t, const QMimeData* item) { win(t).ProcessFileDrop(item); }
-ReceivePipeline& TestTerminal::receivePipeline(TerminalControl* t) { return win(t).receivePipeline(); }
 void TestTerminal::startAutoCapture(TerminalControl* t, bool defaultSettings) { win(t).StartAutoCapture(defaultSettings); }
-void TestTerminal::setRefreshSetting(TerminalControl* t, int ms) { win(t).RefreshInterval(ms); }
 void TestTerminal::replaceReceiveBuffer(TerminalControl* t, std::unique_ptr<CircularStringBuffer> buffer)
 {
     win(t).RXBuffer = std::move(buffer);
@@ -183,24 +225,11 @@ bool TestTerminal::hexMouseWheel(TerminalControl* t, int x, int y, int deltaX, i
 const QImage& TestTerminal::rasterPicture(TerminalControl* t) { return win(t).rasterPicture(); }
 void TestTerminal::saveText(TerminalControl* t, const QByteArray& data) { win(t).SaveText(data); }
 QString& TestTerminal::lastSaveFolder(TerminalControl* t) { return win(t).LastSaveFolder; }
-
-QAction* TestTerminal::menuItem(TerminalControl* t, const char* name)
-{
-    static const QHash<QByteArray, QAction* (winTerm::*)() const> items{
-#define QM_TEST_MENU_ITEM(item) {QByteArrayLiteral(#item), &winTerm::item},
-        QM_WINTERM_MENU_ITEMS(QM_TEST_MENU_ITEM)
-#undef QM_TEST_MENU_ITEM
-    };
-    const auto accessor = items.value(QByteArray(name));
-    return accessor ? (win(t).*accessor)() : nullptr;
-}
 void TestTerminal::setBaudRates(TerminalControl* t, const QList<int>& rates) { win(t).BaudRates = rates; }
-bool TestTerminal::showQuickMenu(TerminalControl* t, const QPoint& position) { return win(t).ShowQuickMenu(position); }
 BetterToolBar* TestTerminal::toolBar(TerminalControl* t) { return win(t).mWinTermToolBar(); }
 QList<BetterToolbarButton*>& TestTerminal::toolBarButtons(TerminalControl* t) { return win(t).ToolBarButtons; }
 BetterToolbarButton* TestTerminal::toolButton(TerminalControl* t, const QString& name) { return win(t).toolButton(name); }
 QStringList TestTerminal::toolbarButtonNames() { return winTerm::toolbarButtonNames(); }
-void TestTerminal::initializeToolbar(TerminalControl* t) { win(t).InitializeToolbar(); }
 void TestTerminal::updateCaptureButtons(TerminalControl* t) { win(t).UpdateCaptureButtons(); }
 void TestTerminal::toolBarAction(TerminalControl* t, QAction* button)
 {

@@ -18,15 +18,21 @@
 class CaptureFile;
 class CircularStringBuffer;
 class DialogTerminal;
+class FileTransfer;
+class LED;
 class NewEditField;
 class PlainView;
 class QAction;
 class QLabel;
 class QMenu;
+class QMenuBar;
+class QPoint;
 class QTableWidget;
 class QTimer;
+class ReceivePipeline;
 class TerminalControl;
 class multiModem;
+struct TransmitState;
 class winTerm;
 
 // Used by the terminal tests' calls.
@@ -36,13 +42,10 @@ class NewBevelButton;
 class QImage;
 class QLineEdit;
 class QMimeData;
-class QPoint;
 class QScrollBar;
-class ReceivePipeline;
 class ToolButtonCanvas;
 class TransmitQueue;
 class TransmitThread;
-struct TransmitState;
 
 class TestTerminal {
 public:
@@ -145,6 +148,48 @@ public:
     // Where a styled printout's page is written.
     static QString styledPrintFileName();
 
+    // ---- Dialogs and app ----
+    // The window's menu bar, and the names of the menu commands the window handles.
+    static QMenuBar* menuBar(TerminalControl* t);
+    static QStringList menuHandlerNames(TerminalControl* t);
+    // The item of that name in the window's menu bar (nullptr for none).
+    static QAction* menuItem(TerminalControl* t, const char* name);
+    // Runs the window's own handler of the menu command (FindFind, MacrosManageMacros, ...)
+    // directly; true when it handled the command.
+    static bool menuAction(TerminalControl* t, const char* name);
+    // The window's file transfer part.
+    static FileTransfer* fileTransfer(TerminalControl* t);
+    // Opens a transfer's progress window over the window.
+    static QWidget* openTransferProgress(TerminalControl* t);
+    // The transfer mode's settings text and back, as the window reads and writes it.
+    static int fileXferModeValue(TerminalControl* t, const QString& text);
+    static QString fileXferModeText(TerminalControl* t, int mode);
+    // The window's send state and its receive pipeline.
+    static TransmitState& transmitState(TerminalControl* t);
+    static ReceivePipeline& receivePipeline(TerminalControl* t);
+    // The bytes counted for the status bar, and the TX and RX lights.
+    static quint64 bytesSent(TerminalControl* t);
+    static quint64 bytesReceived(TerminalControl* t);
+    static LED* txLight(TerminalControl* t);
+    static LED* rxLight(TerminalControl* t);
+    // An item of the chart's context menu run; the quick menu shown at a point.
+    static bool chartMenuAction(TerminalControl* t, QAction* item);
+    static bool showQuickMenu(TerminalControl* t, const QPoint& position);
+    // Runs a macro from its settings record (text, tab, label).
+    static void runMacroRecord(TerminalControl* t, const QString& record);
+    // The plain view's wrapping text field (whichever the settings use).
+    static NewEditField* wrapTextField(TerminalControl* t);
+    // The toolbar built again from the settings; whether it is shown.
+    static void initializeToolbar(TerminalControl* t);
+    static bool toolbarShown(TerminalControl* t);
+    // The connection timer's period in ms (set within its bounds).
+    static int refreshInterval(TerminalControl* t);
+    static void setRefreshInterval(TerminalControl* t, int ms);
+    // The page of the connection options shown last.
+    static int lastOptionsPage(TerminalControl* t);
+    // Whether the application set the window's protocol dialog for transfers.
+    static bool transferProtocolDialogSet();
+
     // ---- Terminal tests ----
     // The receive filters (special characters, TABs) over text, as the views or capture run them.
     static QByteArray specialCharacters(TerminalControl* t, const QByteArray& text, bool forCapture);
@@ -155,8 +200,6 @@ public:
     static QLabel* txLabel(TerminalControl* t);
     static QLabel* rxLabel(TerminalControl* t);
     static QLabel* lineStateLabel(TerminalControl* t, int index);
-    // The connection timer's period as the settings set it.
-    static int refreshInterval(TerminalControl* t);
     // Loading found the settings' port missing.
     static bool lostPort(TerminalControl* t);
     // Keeps the window in the session store (as quitting does); whether a path is such a
@@ -165,25 +208,18 @@ public:
     static bool isTempDocument(const QString& path);
     // The window as its dialogs reach it.
     static DialogTerminal* dialogTerminal(TerminalControl* t);
-    // The plain view's text field for wrapped text (wrap) or for unwrapped text.
-    static NewEditField* plainField(TerminalControl* t, bool wrap);
-    // The macro task; a macro run from its text and label, or from a settings record
-    // ("text<TAB>label"); aborting the running one.
+    // The plain view's text field for unwrapped text.
+    static NewEditField* noWrapTextField(TerminalControl* t);
+    // The macro task; a macro run from its text and label; aborting the running one.
     static TransmitThread* macroThread(TerminalControl* t);
     static void runMacro(TerminalControl* t, const QByteArray& macro, const QString& label);
-    static void runMacroRecord(TerminalControl* t, const QString& record);
     static void abortMacro(TerminalControl* t);
     // The settings' macros built into menu after its first two items.
     static void buildMacrosMenu(TerminalControl* t, QMenu* menu, bool withShortcuts);
-    // The transmit queue's run state.
-    static TransmitState& transmitState(TerminalControl* t);
     // A received batch's XON and XOFF applied to sending; whether XOFF or CTS halts it.
     static void xonXoff(TerminalControl* t, const QByteArray& received);
     static bool txHaltedByXoff(TerminalControl* t);
     static bool& txHaltedByCts(TerminalControl* t);
-    // Bytes sent and received since the connection opened.
-    static quint64 bytesSent(TerminalControl* t);
-    static quint64 bytesReceived(TerminalControl* t);
     // The break toggled as its menu item does.
     static void toggleBreak(TerminalControl* t);
     // A rate added to those the window offers for its port.
@@ -194,8 +230,8 @@ public:
     static void killTransmit(TerminalControl* t);
     // Raw (0), line (1) or line-and-raw (2) input mode laid out.
     static void setTerminalMode(TerminalControl* t, int mode);
-    // The connection timer's period set (held to its bounds).
-    static void setRefreshInterval(TerminalControl* t, int ms);
+    // The connection timer's period set (held to its bounds), the setting left as it is.
+    static void setTimerInterval(TerminalControl* t, int ms);
     // The input line's history button: pressed (true when the press was handled), an item chosen.
     static NewBevelButton* historyButton(TerminalControl* t);
     static bool historyButtonDown(TerminalControl* t, int x, int y);
@@ -203,13 +239,9 @@ public:
     // Paste as the menu item does; something dropped onto a view.
     static void paste(TerminalControl* t);
     static void fileDrop(TerminalControl* t, const QMimeData* item);
-    // The receive pipeline.
-    static ReceivePipeline& receivePipeline(TerminalControl* t);
     // The capture started as a start trigger or a connect starts it (with the default
     // settings' name when asked).
     static void startAutoCapture(TerminalControl* t, bool defaultSettings);
-    // The refresh interval setting changed (the connection timer follows).
-    static void setRefreshSetting(TerminalControl* t, int ms);
     // The receive buffer replaced by another.
     static void replaceReceiveBuffer(TerminalControl* t, std::unique_ptr<CircularStringBuffer> buffer);
     // The bytes first..last selected in both views.
@@ -226,19 +258,14 @@ public:
     // Data appended to a file chosen in a save dialog; the folder last saved to.
     static void saveText(TerminalControl* t, const QByteArray& data);
     static QString& lastSaveFolder(TerminalControl* t);
-    // The menu bar's item of that name (the accessor of the same name); nullptr for none.
-    static QAction* menuItem(TerminalControl* t, const char* name);
     // The rates the window offers for its port, replaced.
     static void setBaudRates(TerminalControl* t, const QList<int>& rates);
-    // The status bar's quick menu at a position; true when it was dismissed.
-    static bool showQuickMenu(TerminalControl* t, const QPoint& position);
     // The toolbar, its catalogue of buttons (in creation order) and a catalogue button by name.
     static BetterToolBar* toolBar(TerminalControl* t);
     static QList<BetterToolbarButton*>& toolBarButtons(TerminalControl* t);
     static BetterToolbarButton* toolButton(TerminalControl* t, const QString& name);
     static QStringList toolbarButtonNames();
-    // The bar laid out again from the settings; the capture buttons brought up to date.
-    static void initializeToolbar(TerminalControl* t);
+    // The capture buttons brought up to date.
     static void updateCaptureButtons(TerminalControl* t);
     // A toolbar button pressed; an item of a button's drop-down menu chosen.
     static void toolBarAction(TerminalControl* t, QAction* button);

@@ -148,7 +148,7 @@ void tst_ReceiveViews::plainEditsMatchARebuild()
     w->applySettingsText(QStringLiteral("RXBufferSize = 300"));
     w->terminalSettings().HandleANSIFormatting = ansi;
     w->terminalSettings().PlainTextEncoding = encoding;
-    TestTerminal::setRefreshSetting(w, 10);
+    TestTerminal::setRefreshInterval(w, 10);
     const QByteArrayList parts = {"plain ", "\x1b[31mred ", "\x1b[1;32mgreen bold\x1b[0m ", "\xc3\xa9t\xc3\xa9 ",
                                   "\r\n", "line\r", "\n", "\x1b[38;5;21mblue", "\x1b[0m", "\x01\x02"};
     QRandomGenerator gen(11);

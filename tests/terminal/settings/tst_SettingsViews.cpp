@@ -125,8 +125,8 @@ void tst_SettingsViews::fontSizeSteps()
     QVERIFY(!TestTerminal::changeFontSize(w, 0, 0));
     QVERIFY(TestTerminal::changeFontSize(w, 0, 120));
     QCOMPARE(w->terminalSettings().TextFontSize, 13);
-    QCOMPARE(TestTerminal::plainField(w, true)->font().pointSize(), 13);
-    QCOMPARE(TestTerminal::plainField(w, false)->font().pointSize(), 13);
+    QCOMPARE(TestTerminal::wrapTextField(w)->font().pointSize(), 13);
+    QCOMPARE(TestTerminal::noWrapTextField(w)->font().pointSize(), 13);
     w->terminalSettings().HexFontSize = 144;
     QVERIFY(!TestTerminal::changeFontSize(w, 1, 1));
     QVERIFY(TestTerminal::changeFontSize(w, 1, -1));
@@ -138,16 +138,16 @@ void tst_SettingsViews::fontsReachViews()
 {
     w->applySettingsText("TextFontSize = 14\nInputFontSize = 11\nHexFontSize = 9\nTextFontColor = &h00112233\n"
                      "TextBackgroundColor = &h00FFEEDD\nCondenseLines = true");
-    QCOMPARE(TestTerminal::plainField(w, true)->font().pointSize(), 14);
+    QCOMPARE(TestTerminal::wrapTextField(w)->font().pointSize(), 14);
     QCOMPARE(TestTerminal::inputLine(w)->font().pointSize(), 11);
     QCOMPARE(TestTerminal::hexTable(w)->font().pointSize(), 9);
-    QCOMPARE(TestTerminal::plainField(w, false)->palette().color(QPalette::Text), QColor(0x11, 0x22, 0x33));
+    QCOMPARE(TestTerminal::noWrapTextField(w)->palette().color(QPalette::Text), QColor(0x11, 0x22, 0x33));
     QCOMPARE(TestTerminal::inputLine(w)->palette().color(QPalette::Base), QColor(0xFF, 0xEE, 0xDD));
-    const QTextBlockFormat condensed = TestTerminal::plainField(w, true)->document()->firstBlock().blockFormat();
+    const QTextBlockFormat condensed = TestTerminal::wrapTextField(w)->document()->firstBlock().blockFormat();
     QCOMPARE(condensed.lineHeightType(), int(QTextBlockFormat::FixedHeight));
     QCOMPARE(condensed.lineHeight(), 11.0);
     w->applySettingsText("CondenseLines = false");
-    QCOMPARE(TestTerminal::plainField(w, true)->document()->firstBlock().blockFormat().lineHeightType(),
+    QCOMPARE(TestTerminal::wrapTextField(w)->document()->firstBlock().blockFormat().lineHeightType(),
              int(QTextBlockFormat::ProportionalHeight));
 }
 
@@ -166,8 +166,8 @@ void tst_SettingsViews::missingFontFallsBackToTheFixedFont()
     w->terminalSettings().TextFont = w->terminalSettings().HexFont = QStringLiteral("No Such Font 4711");
     w->terminalSettings().TextFontSize = 14;
     TestTerminal::applyFontSettings(w);
-    QCOMPARE(TestTerminal::plainField(w, true)->font().family(), fixed);
-    QCOMPARE(TestTerminal::plainField(w, true)->font().pointSize(), 14);
+    QCOMPARE(TestTerminal::wrapTextField(w)->font().family(), fixed);
+    QCOMPARE(TestTerminal::wrapTextField(w)->font().pointSize(), 14);
     QCOMPARE(TestTerminal::inputLine(w)->font().family(), fixed);
     QCOMPARE(TestTerminal::hexTable(w)->font().family(), fixed);
     // The stored name is kept for the settings file.
@@ -186,7 +186,7 @@ void tst_SettingsViews::terminalModeHeights()
     QCOMPARE(TestTerminal::historyButton(w)->y(), statusTop - h);
     QCOMPARE(TestTerminal::historyButton(w)->height(), h);
     QCOMPARE(TestTerminal::hexTable(w)->height(), statusTop - h);
-    QCOMPARE(TestTerminal::plainField(w, true)->height(), statusTop - h);
+    QCOMPARE(TestTerminal::wrapTextField(w)->height(), statusTop - h);
     QCOMPARE(TestTerminal::chartScrollX(w)->y(), statusTop - h - TestTerminal::chartScrollX(w)->height() - 1);
     QVERIFY(!TestTerminal::inputLine(w)->isHidden());
     TestTerminal::setTerminalMode(w, 2);

@@ -160,7 +160,7 @@ void tst_MacroRun::prefixAndPostfixFrameTypedAndAutomationData()
     m_w->terminalSettings().TxMacros = {"[\tPRE", "]\tPOST", "<delay 0.1>\tSLOW"};
     m_w->terminalSettings().AutoPrefixMacro = "PRE";
     m_w->terminalSettings().AutoPostfixMacro = "POST";
-    QTest::keyClick(TestTerminal::plainField(m_w, true), Qt::Key_A);
+    QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_A);
     QVERIFY(m_peer->waitForBytes(3));
     QCOMPARE(m_peer->received(), QByteArray("[a]"));
     QVERIFY(macroDone());

@@ -126,30 +126,30 @@ void tst_TransmitWindow::rawKeys()
     m_w->terminalSettings().ReplaceTAB = true;
     m_w->terminalSettings().TABSpaces = 3;
     TestSeams::keyboard()->shiftDown = shift;
-    const QByteArray got = typed([&] { QTest::keyClick(TestTerminal::plainField(m_w, true), Qt::Key(key), Qt::KeyboardModifiers(modifiers)); },
+    const QByteArray got = typed([&] { QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key(key), Qt::KeyboardModifiers(modifiers)); },
                                  bytes.size());
     QCOMPARE(got, bytes);
 }
 
 void tst_TransmitWindow::keysAreRefusedWhileNothingCanBeSent()
 {
-    QTest::keyClick(TestTerminal::plainField(m_w, true), Qt::Key_A);  // not connected
+    QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_A);  // not connected
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 1);
     QVERIFY(TestTerminal::transmitState(m_w).TxBuffer.isEmpty());
 
     QVERIFY(connectTcp());
     TestTerminal::txHaltedByCts(m_w) = true;  // halted, but keys are not blocked: they queue
     m_w->terminalSettings().BlockKeystrokesWhileFlowHalted = false;
-    QTest::keyClick(TestTerminal::plainField(m_w, true), Qt::Key_B);
+    QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_B);
     m_w->terminalSettings().BlockKeystrokesWhileFlowHalted = true;
-    QTest::keyClick(TestTerminal::plainField(m_w, true), Qt::Key_C);
+    QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_C);
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 2);
     TestTerminal::txHaltedByCts(m_w) = false;
     QVERIFY(m_peer->waitForBytes(1));
     QCOMPARE(m_peer->take(), QByteArray("b"));
 
     TestTerminal::runMacro(m_w, "<delay 10>", "long");
-    QTest::keyClick(TestTerminal::plainField(m_w, true), Qt::Key_D);  // a running macro owns the line
+    QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_D);  // a running macro owns the line
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 3);
     TestTerminal::abortMacro(m_w);
 }
@@ -188,7 +188,7 @@ void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
 
     // Typing into the data view lands in the input field; Enter sends the line.
     QByteArray got = typed([&] {
-        QTest::keyClicks(TestTerminal::plainField(m_w, true), "abc");
+        QTest::keyClicks(TestTerminal::wrapTextField(m_w), "abc");
         QCOMPARE(line->text(), QString("abc"));
         QTest::keyClick(line, Qt::Key_Return);
     }, 5);
@@ -294,7 +294,7 @@ void tst_TransmitWindow::aKeyGoesOutWithinItsOwnEvent()
 {
     QVERIFY(connectTcp());
     const quint64 before = TestTerminal::bytesSent(m_w);
-    QTest::keyClick(TestTerminal::plainField(m_w, true), Qt::Key_K);
+    QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_K);
     // Handed to the socket in the key's own event: no task, nothing queued or left.
     QCOMPARE(TestTerminal::bytesSent(m_w) - before, quint64(1));
     QVERIFY(TestTerminal::transmitState(m_w).TxBuffer.isEmpty());
@@ -328,8 +328,8 @@ void tst_TransmitWindow::keysTypedDuringASendFollowItInOrder()
         const QByteArray data("0123456789abcdefghij");
         m_d->send(data, true, false, true, false);
         QVERIFY2(m_peer->waitForBytes(2), c.name);
-        QTest::keyClicks(TestTerminal::plainField(m_w, true), "xyz");
-        QTest::keyClick(TestTerminal::plainField(m_w, true), Qt::Key_Return);
+        QTest::keyClicks(TestTerminal::wrapTextField(m_w), "xyz");
+        QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_Return);
         QVERIFY2(m_peer->waitForBytes(data.size() + 5), c.name);
         QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning() && TestTerminal::transmitState(m_w).TxBuffer.isEmpty(), 3000);
         QCOMPARE(m_peer->take(), data + "xyz\r\n");
@@ -370,7 +370,7 @@ void tst_TransmitWindow::pacedEchoIsDrawnOncePerDisplayTick()
     m_w->terminalSettings().TXCharDelayEnabled = true;
     m_w->terminalSettings().TXCharDelay = 1000;
     m_w->terminalSettings().LocalEcho = true;
-    TestTerminal::setRefreshInterval(m_w, 100);
+    TestTerminal::setTimerInterval(m_w, 100);
     QVERIFY(TestTerminal::textField(m_w));
     int changes = 0;
     QObject::connect(TestTerminal::textField(m_w)->document(), &QTextDocument::contentsChanged, m_w->widget(), [&] { ++changes; });
