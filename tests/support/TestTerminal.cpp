@@ -110,57 +110,6 @@ bool TestTerminal::cancelClose(TerminalControl* t, bool appQuitting) { return wi
 CaptureFile& TestTerminal::capture(TerminalControl* t) { return win(t).capture(); }
 bool TestTerminal::print(TerminalControl* t, bool showDialog) { return win(t).DoPrint(showDialog); }
 QString TestTerminal::styledPrintFileName() { return winTerm::styledPrintFileName(); }
-void TestTerminal::setChanged(TerminalControl* t, bool changed) { win(t).Changed(changed); }
-
-// ---- Dialogs and app ----
-
-QMenuBar* TestTerminal::menuBar(TerminalControl* t) { return win(t).menuBar(); }
-QStringList TestTerminal::menuHandlerNames(TerminalControl* t) { return win(t).menuHandlerNames(); }
-
-QAction* TestTerminal::menuItem(TerminalControl* t, const char* name)
-{
-    return win(t).menuBar()->findChild<QAction*>(QLatin1String(name));
-}
-
-bool TestTerminal::menuAction(TerminalControl* t, const char* name)
-{
-    static const struct {
-        const char* name;
-        bool (winTerm::*handler)();
-    } handlers[] = {
-#define QM_TEST_MENU_HANDLER(n) {#n, &winTerm::_##n##_Action},
-        QM_WINTERM_MENU_HANDLERS(QM_TEST_MENU_HANDLER)
-#undef QM_TEST_MENU_HANDLER
-    };
-    for (const auto& h : handlers)
-        if (std::strcmp(h.name, name) == 0)
-            return (win(t).*h.handler)();
-    qFatal("TestTerminal: no menu handler %s", name);
-}
-
-FileTransfer* TestTerminal::fileTransfer(TerminalControl* t) { return win(t).fileTransfer(); }
-QWidget* TestTerminal::openTransferProgress(TerminalControl* t) { return win(t).OpenFileXferProgress(); }
-int TestTerminal::fileXferModeValue(TerminalControl* t, const QString& text) { return win(t).c_FileXferMode_str2val(text); }
-QString TestTerminal::fileXferModeText(TerminalControl* t, int mode) { return win(t).c_FileXferMode_val2str(mode); }
-TransmitState& TestTerminal::transmitState(TerminalControl* t) { return win(t).transmitState(); }
-ReceivePipeline& TestTerminal::receivePipeline(TerminalControl* t) { return win(t).receivePipeline(); }
-quint64 TestTerminal::bytesSent(TerminalControl* t) { return win(t).ByteCountTX; }
-quint64 TestTerminal::bytesReceived(TerminalControl* t) { return win(t).ByteCountRX; }
-LED* TestTerminal::txLight(TerminalControl* t) { return win(t).LEDTX(); }
-LED* TestTerminal::rxLight(TerminalControl* t) { return win(t).LEDRX(); }
-bool TestTerminal::chartMenuAction(TerminalControl* t, QAction* item)
-{
-    return win(t).figData_ContextualMenuAction(win(t).figData(), item);
-}
-bool TestTerminal::showQuickMenu(TerminalControl* t, const QPoint& position) { return win(t).ShowQuickMenu(position); }
-void TestTerminal::runMacroRecord(TerminalControl* t, const QString& record) { win(t).DoTxMacroFromStr(record); }
-NewEditField* TestTerminal::wrapTextField(TerminalControl* t) { return win(t).txtDataWrap(); }
-void TestTerminal::initializeToolbar(TerminalControl* t) { win(t).InitializeToolbar(); }
-bool TestTerminal::toolbarShown(TerminalControl* t) { return win(t).ShowToolbar(); }
-int TestTerminal::refreshInterval(TerminalControl* t) { return win(t).RefreshInterval(); }
-void TestTerminal::setRefreshInterval(TerminalControl* t, int ms) { win(t).RefreshInterval(ms); }
-int TestTerminal::lastOptionsPage(TerminalControl* t) { return win(t).LastPrefTab; }
-bool TestTerminal::transferProtocolDialogSet() { return bool(winTerm::createFileXferConfig); }
 
 // ---- Terminal tests ----
 
@@ -256,3 +205,55 @@ QWidget* TestTerminal::rasterCanvas(TerminalControl* t) { return win(t).cvData()
 QWidget* TestTerminal::invisibleCanvas(TerminalControl* t) { return win(t).InvisibleCanvas(); }
 void TestTerminal::showInvisibleCanvas(TerminalControl* t) { win(t).ShowInvisibleCanvas(); }
 void TestTerminal::showControlDimensions(TerminalControl* t) { win(t).ShowControlDimensions(); }
+
+void TestTerminal::setChanged(TerminalControl* t, bool changed) { win(t).Changed(changed); }
+
+// ---- Dialogs and app ----
+
+QMenuBar* TestTerminal::menuBar(TerminalControl* t) { return win(t).menuBar(); }
+QStringList TestTerminal::menuHandlerNames(TerminalControl* t) { return win(t).menuHandlerNames(); }
+
+QAction* TestTerminal::menuItem(TerminalControl* t, const char* name)
+{
+    return win(t).menuBar()->findChild<QAction*>(QLatin1String(name));
+}
+
+bool TestTerminal::menuAction(TerminalControl* t, const char* name)
+{
+    static const struct {
+        const char* name;
+        bool (winTerm::*handler)();
+    } handlers[] = {
+#define QM_TEST_MENU_HANDLER(n) {#n, &winTerm::_##n##_Action},
+        QM_WINTERM_MENU_HANDLERS(QM_TEST_MENU_HANDLER)
+#undef QM_TEST_MENU_HANDLER
+    };
+    for (const auto& h : handlers)
+        if (std::strcmp(h.name, name) == 0)
+            return (win(t).*h.handler)();
+    qFatal("TestTerminal: no menu handler %s", name);
+}
+
+FileTransfer* TestTerminal::fileTransfer(TerminalControl* t) { return win(t).fileTransfer(); }
+QWidget* TestTerminal::openTransferProgress(TerminalControl* t) { return win(t).OpenFileXferProgress(); }
+int TestTerminal::fileXferModeValue(TerminalControl* t, const QString& text) { return win(t).c_FileXferMode_str2val(text); }
+QString TestTerminal::fileXferModeText(TerminalControl* t, int mode) { return win(t).c_FileXferMode_val2str(mode); }
+TransmitState& TestTerminal::transmitState(TerminalControl* t) { return win(t).transmitState(); }
+ReceivePipeline& TestTerminal::receivePipeline(TerminalControl* t) { return win(t).receivePipeline(); }
+quint64 TestTerminal::bytesSent(TerminalControl* t) { return win(t).ByteCountTX; }
+quint64 TestTerminal::bytesReceived(TerminalControl* t) { return win(t).ByteCountRX; }
+LED* TestTerminal::txLight(TerminalControl* t) { return win(t).LEDTX(); }
+LED* TestTerminal::rxLight(TerminalControl* t) { return win(t).LEDRX(); }
+bool TestTerminal::chartMenuAction(TerminalControl* t, QAction* item)
+{
+    return win(t).figData_ContextualMenuAction(win(t).figData(), item);
+}
+bool TestTerminal::showQuickMenu(TerminalControl* t, const QPoint& position) { return win(t).ShowQuickMenu(position); }
+void TestTerminal::runMacroRecord(TerminalControl* t, const QString& record) { win(t).DoTxMacroFromStr(record); }
+NewEditField* TestTerminal::wrapTextField(TerminalControl* t) { return win(t).txtDataWrap(); }
+void TestTerminal::initializeToolbar(TerminalControl* t) { win(t).InitializeToolbar(); }
+bool TestTerminal::toolbarShown(TerminalControl* t) { return win(t).ShowToolbar(); }
+int TestTerminal::refreshInterval(TerminalControl* t) { return win(t).RefreshInterval(); }
+void TestTerminal::setRefreshInterval(TerminalControl* t, int ms) { win(t).RefreshInterval(ms); }
+int TestTerminal::lastOptionsPage(TerminalControl* t) { return win(t).LastPrefTab; }
+bool TestTerminal::transferProtocolDialogSet() { return bool(winTerm::createFileXferConfig); }
