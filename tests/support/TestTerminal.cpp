@@ -110,6 +110,102 @@ bool TestTerminal::cancelClose(TerminalControl* t, bool appQuitting) { return wi
 CaptureFile& TestTerminal::capture(TerminalControl* t) { return win(t).capture(); }
 bool TestTerminal::print(TerminalControl* t, bool showDialog) { return win(t).DoPrint(showDialog); }
 QString TestTerminal::styledPrintFileName() { return winTerm::styledPrintFileName(); }
+
+// ---- Terminal tests ----
+
+QByteArray TestTerminal::specialCharacters(TerminalControl* t, const QByteArray& text, bool forCapture)
+{
+    return win(t).SpecialCharacterHandling(text, forCapture);
+}
+void TestTerminal::applyFontSettings(TerminalControl* t) { win(t).ApplyFontSettings(); }
+QLineEdit* TestTerminal::inputLine(TerminalControl* t) { return win(t).txtLine(); }
+QLabel* TestTerminal::txLabel(TerminalControl* t) { return win(t).labTX(); }
+QLabel* TestTerminal::rxLabel(TerminalControl* t) { return win(t).labRX(); }
+QLabel* TestTerminal::lineStateLabel(TerminalControl* t, int index) { return win(t).labLineStat(index); }
+bool TestTerminal::lostPort(TerminalControl* t) { return win(t).LostPort; }
+void TestTerminal::storeSession(TerminalControl* t) { win(t).StoreSession(); }
+bool TestTerminal::isTempDocument(const QString& path) { return winTerm::IsATempDocument(path); }
+DialogTerminal* TestTerminal::dialogTerminal(TerminalControl* t) { return &win(t); }
+NewEditField* TestTerminal::noWrapTextField(TerminalControl* t) { return win(t).txtDataNoWrap(); }
+TransmitThread* TestTerminal::macroThread(TerminalControl* t) { return win(t).txMacroThread(); }
+void TestTerminal::runMacro(TerminalControl* t, const QByteArray& macro, const QString& label)
+{
+    win(t).DoTxMacro(macro, label);
+}
+void TestTerminal::abortMacro(TerminalControl* t) { win(t).AbortMacro(); }
+void TestTerminal::buildMacrosMenu(TerminalControl* t, QMenu* menu, bool withShortcuts)
+{
+    win(t).BuildMacrosMenu(menu, withShortcuts);
+}
+void TestTerminal::xonXoff(TerminalControl* t, const QByteArray& received) { win(t).DoXonXoff(received); }
+bool TestTerminal::txHaltedByXoff(TerminalControl* t) { return win(t).TxFlowHaltedXOFF; }
+bool& TestTerminal::txHaltedByCts(TerminalControl* t) { return win(t).TxFlowHaltedCTS; }
+void TestTerminal::toggleBreak(TerminalControl* t) { win(t).DoToggleBreak(); }
+void TestTerminal::addBaudRate(TerminalControl* t, int rate) { win(t).BaudRates << rate; }
+TransmitQueue* TestTerminal::transmitQueue(TerminalControl* t) { return win(t).transmitQueue(); }
+void TestTerminal::killTransmit(TerminalControl* t) { win(t).KillTXthread(); }
+void TestTerminal::setTerminalMode(TerminalControl* t, int mode) { win(t).SetTerminalMode(mode); }
+void TestTerminal::setTimerInterval(TerminalControl* t, int ms) { win(t).SetRefreshInterval(ms); }
+NewBevelButton* TestTerminal::historyButton(TerminalControl* t) { return win(t).btnHistory(); }
+bool TestTerminal::historyButtonDown(TerminalControl* t, int x, int y)
+{
+    return win(t).btnHistory_MouseDown(win(t).btnHistory(), x, y);
+}
+void TestTerminal::historyChosen(TerminalControl* t, QAction* item)
+{
+    win(t).btnHistory_MenuSelected(win(t).btnHistory(), item);
+}
+void TestTerminal::paste(TerminalControl* t) { win(t).PasteText(); }
+void TestTerminal::fileDrop(TerminalControl* t, const QMimeData* item) { win(t).ProcessFileDrop(item); }
+void TestTerminal::startAutoCapture(TerminalControl* t, bool defaultSettings) { win(t).StartAutoCapture(defaultSettings); }
+void TestTerminal::replaceReceiveBuffer(TerminalControl* t, std::unique_ptr<CircularStringBuffer> buffer)
+{
+    win(t).RXBuffer = std::move(buffer);
+}
+void TestTerminal::applySelection(TerminalControl* t, int first, int last) { win(t).ApplySelection(first, last); }
+int TestTerminal::lastScrollPos(TerminalControl* t) { return win(t).LastScrollPos; }
+bool TestTerminal::hexMouseDown(TerminalControl* t, int x, int y) { return win(t).listData_MouseDown(win(t).listData(), x, y); }
+void TestTerminal::hexMouseDrag(TerminalControl* t, int x, int y) { win(t).listData_MouseDrag(win(t).listData(), x, y); }
+void TestTerminal::hexMouseUp(TerminalControl* t, int x, int y) { win(t).listData_MouseUp(win(t).listData(), x, y); }
+bool TestTerminal::hexMouseWheel(TerminalControl* t, int x, int y, int deltaX, int deltaY)
+{
+    return win(t).listData_MouseWheel(win(t).listData(), x, y, deltaX, deltaY);
+}
+const QImage& TestTerminal::rasterPicture(TerminalControl* t) { return win(t).rasterPicture(); }
+void TestTerminal::saveText(TerminalControl* t, const QByteArray& data) { win(t).SaveText(data); }
+QString& TestTerminal::lastSaveFolder(TerminalControl* t) { return win(t).LastSaveFolder; }
+void TestTerminal::setBaudRates(TerminalControl* t, const QList<int>& rates) { win(t).BaudRates = rates; }
+BetterToolBar* TestTerminal::toolBar(TerminalControl* t) { return win(t).mWinTermToolBar(); }
+QList<BetterToolbarButton*>& TestTerminal::toolBarButtons(TerminalControl* t) { return win(t).ToolBarButtons; }
+BetterToolbarButton* TestTerminal::toolButton(TerminalControl* t, const QString& name) { return win(t).toolButton(name); }
+QStringList TestTerminal::toolbarButtonNames() { return winTerm::toolbarButtonNames(); }
+void TestTerminal::updateCaptureButtons(TerminalControl* t) { win(t).UpdateCaptureButtons(); }
+void TestTerminal::toolBarAction(TerminalControl* t, QAction* button)
+{
+    win(t).mWinTermToolBar_Action(win(t).mWinTermToolBar(), button);
+}
+void TestTerminal::toolBarMenuAction(TerminalControl* t, QAction* button, QAction* item)
+{
+    win(t).mWinTermToolBar_DropDownMenuAction(win(t).mWinTermToolBar(), button, item);
+}
+int& TestTerminal::customBaudRate(TerminalControl* t) { return win(t).CustomBaudrate; }
+void TestTerminal::getBaudRates(TerminalControl* t) { win(t).GetBaudRates(); }
+int TestTerminal::serialBaudRate(TerminalControl* t, int rate) { return win(t).GetSerialBaudRate(rate); }
+int TestTerminal::baudRateFromText(TerminalControl* t, const QString& text) { return win(t).c_BaudRate_str2val(text); }
+QString TestTerminal::baudRateText(TerminalControl* t, int rate) { return win(t).c_BaudRate_val2str(rate); }
+QString TestTerminal::parityText(TerminalControl* t, int parity, bool longForm)
+{
+    return win(t).c_Parity_val2str(parity, longForm);
+}
+int TestTerminal::stopBitsFromText(TerminalControl* t, const QString& text) { return win(t).c_StopBits_str2val(text); }
+bool TestTerminal::changeFontSize(TerminalControl* t, int view, int steps) { return win(t).ChangeFontSize(view, steps); }
+ToolButtonCanvas* TestTerminal::statusPopup(TerminalControl* t) { return win(t).popStatus(); }
+QScrollBar* TestTerminal::chartScrollX(TerminalControl* t) { return win(t).figScrollX(); }
+QWidget* TestTerminal::rasterCanvas(TerminalControl* t) { return win(t).cvData(); }
+QWidget* TestTerminal::invisibleCanvas(TerminalControl* t) { return win(t).InvisibleCanvas(); }
+void TestTerminal::showInvisibleCanvas(TerminalControl* t) { win(t).ShowInvisibleCanvas(); }
+void TestTerminal::showControlDimensions(TerminalControl* t) { win(t).ShowControlDimensions(); }
+
 void TestTerminal::setChanged(TerminalControl* t, bool changed) { win(t).Changed(changed); }
 
 // ---- Dialogs and app ----

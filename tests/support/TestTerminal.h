@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 class CaptureFile;
 class CircularStringBuffer;
@@ -33,6 +34,18 @@ class TerminalControl;
 class multiModem;
 struct TransmitState;
 class winTerm;
+
+// Used by the terminal tests' calls.
+class BetterToolBar;
+class BetterToolbarButton;
+class NewBevelButton;
+class QImage;
+class QLineEdit;
+class QMimeData;
+class QScrollBar;
+class ToolButtonCanvas;
+class TransmitQueue;
+class TransmitThread;
 
 class TestTerminal {
 public:
@@ -176,6 +189,107 @@ public:
     static int lastOptionsPage(TerminalControl* t);
     // Whether the application set the window's protocol dialog for transfers.
     static bool transferProtocolDialogSet();
+
+    // ---- Terminal tests ----
+    // The receive filters (special characters, TABs) over text, as the views or capture run them.
+    static QByteArray specialCharacters(TerminalControl* t, const QByteArray& text, bool forCapture);
+    // The settings' fonts and colours given to the views.
+    static void applyFontSettings(TerminalControl* t);
+    // The input line; the status bar's TX and RX labels and its line-state labels (0..5).
+    static QLineEdit* inputLine(TerminalControl* t);
+    static QLabel* txLabel(TerminalControl* t);
+    static QLabel* rxLabel(TerminalControl* t);
+    static QLabel* lineStateLabel(TerminalControl* t, int index);
+    // Loading found the settings' port missing.
+    static bool lostPort(TerminalControl* t);
+    // Keeps the window in the session store (as quitting does); whether a path is such a
+    // session's temporary document.
+    static void storeSession(TerminalControl* t);
+    static bool isTempDocument(const QString& path);
+    // The window as its dialogs reach it.
+    static DialogTerminal* dialogTerminal(TerminalControl* t);
+    // The plain view's text field for unwrapped text.
+    static NewEditField* noWrapTextField(TerminalControl* t);
+    // The macro task; a macro run from its text and label; aborting the running one.
+    static TransmitThread* macroThread(TerminalControl* t);
+    static void runMacro(TerminalControl* t, const QByteArray& macro, const QString& label);
+    static void abortMacro(TerminalControl* t);
+    // The settings' macros built into menu after its first two items.
+    static void buildMacrosMenu(TerminalControl* t, QMenu* menu, bool withShortcuts);
+    // A received batch's XON and XOFF applied to sending; whether XOFF or CTS halts it.
+    static void xonXoff(TerminalControl* t, const QByteArray& received);
+    static bool txHaltedByXoff(TerminalControl* t);
+    static bool& txHaltedByCts(TerminalControl* t);
+    // The break toggled as its menu item does.
+    static void toggleBreak(TerminalControl* t);
+    // A rate added to those the window offers for its port.
+    static void addBaudRate(TerminalControl* t, int rate);
+    // The transmit queue.
+    static TransmitQueue* transmitQueue(TerminalControl* t);
+    // The running send stopped at once, keeping what is queued.
+    static void killTransmit(TerminalControl* t);
+    // Raw (0), line (1) or line-and-raw (2) input mode laid out.
+    static void setTerminalMode(TerminalControl* t, int mode);
+    // The connection timer's period set (held to its bounds), the setting left as it is.
+    static void setTimerInterval(TerminalControl* t, int ms);
+    // The input line's history button: pressed (true when the press was handled), an item chosen.
+    static NewBevelButton* historyButton(TerminalControl* t);
+    static bool historyButtonDown(TerminalControl* t, int x, int y);
+    static void historyChosen(TerminalControl* t, QAction* item);
+    // Paste as the menu item does; something dropped onto a view.
+    static void paste(TerminalControl* t);
+    static void fileDrop(TerminalControl* t, const QMimeData* item);
+    // The capture started as a start trigger or a connect starts it (with the default
+    // settings' name when asked).
+    static void startAutoCapture(TerminalControl* t, bool defaultSettings);
+    // The receive buffer replaced by another.
+    static void replaceReceiveBuffer(TerminalControl* t, std::unique_ptr<CircularStringBuffer> buffer);
+    // The bytes first..last selected in both views.
+    static void applySelection(TerminalControl* t, int first, int last);
+    // The scroll position the smart pause compares with.
+    static int lastScrollPos(TerminalControl* t);
+    // The mouse on the hex view's table (viewport coordinates); true when the event was handled.
+    static bool hexMouseDown(TerminalControl* t, int x, int y);
+    static void hexMouseDrag(TerminalControl* t, int x, int y);
+    static void hexMouseUp(TerminalControl* t, int x, int y);
+    static bool hexMouseWheel(TerminalControl* t, int x, int y, int deltaX, int deltaY);
+    // The raster view's picture; null until the view first drew.
+    static const QImage& rasterPicture(TerminalControl* t);
+    // Data appended to a file chosen in a save dialog; the folder last saved to.
+    static void saveText(TerminalControl* t, const QByteArray& data);
+    static QString& lastSaveFolder(TerminalControl* t);
+    // The rates the window offers for its port, replaced.
+    static void setBaudRates(TerminalControl* t, const QList<int>& rates);
+    // The toolbar, its catalogue of buttons (in creation order) and a catalogue button by name.
+    static BetterToolBar* toolBar(TerminalControl* t);
+    static QList<BetterToolbarButton*>& toolBarButtons(TerminalControl* t);
+    static BetterToolbarButton* toolButton(TerminalControl* t, const QString& name);
+    static QStringList toolbarButtonNames();
+    // The capture buttons brought up to date.
+    static void updateCaptureButtons(TerminalControl* t);
+    // A toolbar button pressed; an item of a button's drop-down menu chosen.
+    static void toolBarAction(TerminalControl* t, QAction* button);
+    static void toolBarMenuAction(TerminalControl* t, QAction* button, QAction* item);
+    // The custom rate (-1 for none) and the rate list made again with it; a rate's serial code.
+    static int& customBaudRate(TerminalControl* t);
+    static void getBaudRates(TerminalControl* t);
+    static int serialBaudRate(TerminalControl* t, int rate);
+    // The window's converters of the settings text.
+    static int baudRateFromText(TerminalControl* t, const QString& text);
+    static QString baudRateText(TerminalControl* t, int rate);
+    static QString parityText(TerminalControl* t, int parity, bool longForm);
+    static int stopBitsFromText(TerminalControl* t, const QString& text);
+    // A view's font size stepped (0 text, 1 hex); false when it did not change.
+    static bool changeFontSize(TerminalControl* t, int view, int steps);
+    // The status bar's pop-up button, the chart's horizontal scroll bar, the raster canvas.
+    static ToolButtonCanvas* statusPopup(TerminalControl* t);
+    static QScrollBar* chartScrollX(TerminalControl* t);
+    static QWidget* rasterCanvas(TerminalControl* t);
+    // The canvas that covers the window while a dialog is bound to it, and showing it.
+    static QWidget* invisibleCanvas(TerminalControl* t);
+    static void showInvisibleCanvas(TerminalControl* t);
+    // The window's controls and their places written to the debug window.
+    static void showControlDimensions(TerminalControl* t);
 
 private:
     TerminalControl* m_control = nullptr;

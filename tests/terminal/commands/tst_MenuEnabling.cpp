@@ -2,14 +2,21 @@
 // connection matters: captions that commands read back, the buffer level, the line items
 // by connection type, the shortcuts two items share, and the quick menu's entries and choices.
 #include "TestMain.h"
+#include "TestTerminal.h"
 
 #include "TcpPeer.h"
 #include "connection/DataConnection.h"
-#include "filetransfer/FileTransfer.h"
+#include "dialogs/DialogTerminal.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CaptureFile.h"
+#include "terminal/settings/TerminalSettings.h"
 
+#include <QAction>
+#include <QDialog>
+#include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -30,21 +37,23 @@ private slots:
 
 private:
     bool connectTcp();
-    QPointer<winTerm> m_w;
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
     std::unique_ptr<TcpPeer> m_peer;
 };
 
 void tst_MenuEnabling::init()
 {
     TestSeams::reset();
-    m_w = new winTerm;
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
 }
 
 void tst_MenuEnabling::cleanup()
 {
-    if (m_w) {
-        m_w->DoDisconnect();
-        delete m_w;
+    if (m_window) {
+        m_w->disconnectPort();
+        delete m_window.data();
     }
     m_peer.reset();
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
@@ -53,9 +62,9 @@ void tst_MenuEnabling::cleanup()
 bool tst_MenuEnabling::connectTcp()
 {
     m_peer = TcpPeer::listen();
-    m_w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
-    m_w->DoConnect();
-    return QTest::qWaitFor([&] { return !m_w->ConnectPending(); }, 10000) && m_w->PortOpen;
+    m_w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
+    m_w->connectPort();
+    return QTest::qWaitFor([&] { return !m_w->connectPending(); }, 10000) && m_w->portOpen();
 }
 
 void tst_MenuEnabling::bufferLevel_data()
@@ -70,79 +79,79 @@ void tst_MenuEnabling::bufferLevel_data()
 void tst_MenuEnabling::bufferLevel()
 {
     QFETCH(int, held);
-    m_w->RXBuffer = std::make_unique<CircularStringBuffer>(10000);
-    m_w->RXBuffer->append(QByteArray(held, 'x'));
-    m_w->UpdateMenuBar();
-    QTEST(m_w->ViewRXBuffer()->text(), "caption");
-    QVERIFY(!m_w->ViewRXBuffer()->isEnabled());
-    m_w->RXBuffer.reset();
-    m_w->UpdateMenuBar();
-    QCOMPARE(m_w->ViewRXBuffer()->text(), QStringLiteral("Rcv Buffer: 0% full"));
+    TestTerminal::replaceReceiveBuffer(m_w, std::make_unique<CircularStringBuffer>(10000));
+    m_w->receiveBuffer()->append(QByteArray(held, 'x'));
+    TestTerminal::updateMenuBar(m_w);
+    QTEST(TestTerminal::menuItem(m_w, "ViewRXBuffer")->text(), "caption");
+    QVERIFY(!TestTerminal::menuItem(m_w, "ViewRXBuffer")->isEnabled());
+    TestTerminal::replaceReceiveBuffer(m_w, nullptr);
+    TestTerminal::updateMenuBar(m_w);
+    QCOMPARE(TestTerminal::menuItem(m_w, "ViewRXBuffer")->text(), QStringLiteral("Rcv Buffer: 0% full"));
 }
 
 void tst_MenuEnabling::captureCaptionsAndSharedShortcut()
 {
-    winTerm* w = m_w;
+    TerminalControl* w = m_w;
     const QKeySequence ctrlR(QStringLiteral("Ctrl+R"));
-    w->UpdateMenuBar();
-    QCOMPARE(w->CapturetoTextfileStart()->text(), QStringLiteral("Start..."));
-    QVERIFY(w->CapturetoTextfileStart()->isEnabled() && w->CapturetoTextFileAppend()->isEnabled());
-    QVERIFY(!w->CapturetoTextfileStop()->isEnabled());
+    TestTerminal::updateMenuBar(w);
+    QCOMPARE(TestTerminal::menuItem(w, "CapturetoTextfileStart")->text(), QStringLiteral("Start..."));
+    QVERIFY(TestTerminal::menuItem(w, "CapturetoTextfileStart")->isEnabled() && TestTerminal::menuItem(w, "CapturetoTextFileAppend")->isEnabled());
+    QVERIFY(!TestTerminal::menuItem(w, "CapturetoTextfileStop")->isEnabled());
 
     QTemporaryDir dir;
-    w->CaptureStream = std::make_unique<QFile>(dir.filePath("c.txt"));
-    QVERIFY(w->CaptureStream->open(QIODevice::WriteOnly));
-    w->CaptureEnabled = true;  // running: Stop holds Ctrl+R, Start is off
-    w->UpdateMenuBar();
-    QCOMPARE(w->CapturetoTextfileStart()->text(), QStringLiteral("Resume"));
-    QVERIFY(!w->CapturetoTextfileStart()->isEnabled());
-    QVERIFY(w->CapturetoTextfilePause()->isEnabled() && w->CapturetoTextfileStop()->isEnabled());
-    QCOMPARE(w->CapturetoTextfileStop()->shortcut(), ctrlR);
+    TestTerminal::capture(w).CaptureStream = std::make_unique<QFile>(dir.filePath("c.txt"));
+    QVERIFY(TestTerminal::capture(w).CaptureStream->open(QIODevice::WriteOnly));
+    TestTerminal::capture(w).CaptureEnabled = true;  // running: Stop holds Ctrl+R, Start is off
+    TestTerminal::updateMenuBar(w);
+    QCOMPARE(TestTerminal::menuItem(w, "CapturetoTextfileStart")->text(), QStringLiteral("Resume"));
+    QVERIFY(!TestTerminal::menuItem(w, "CapturetoTextfileStart")->isEnabled());
+    QVERIFY(TestTerminal::menuItem(w, "CapturetoTextfilePause")->isEnabled() && TestTerminal::menuItem(w, "CapturetoTextfileStop")->isEnabled());
+    QCOMPARE(TestTerminal::menuItem(w, "CapturetoTextfileStop")->shortcut(), ctrlR);
 
-    w->CaptureEnabled = false;  // paused: both offered, Resume alone keeps Ctrl+R
-    w->UpdateMenuBar();
-    QVERIFY(w->CapturetoTextfileStart()->isEnabled() && w->CapturetoTextfileStop()->isEnabled());
-    QVERIFY(!w->CapturetoTextfilePause()->isEnabled());
-    QCOMPARE(w->CapturetoTextfileStart()->shortcut(), ctrlR);
-    QVERIFY(w->CapturetoTextfileStop()->shortcut().isEmpty());
-    w->CaptureStream.reset();
-    w->UpdateMenuBar();
-    QCOMPARE(w->CapturetoTextfileStop()->shortcut(), ctrlR);
+    TestTerminal::capture(w).CaptureEnabled = false;  // paused: both offered, Resume alone keeps Ctrl+R
+    TestTerminal::updateMenuBar(w);
+    QVERIFY(TestTerminal::menuItem(w, "CapturetoTextfileStart")->isEnabled() && TestTerminal::menuItem(w, "CapturetoTextfileStop")->isEnabled());
+    QVERIFY(!TestTerminal::menuItem(w, "CapturetoTextfilePause")->isEnabled());
+    QCOMPARE(TestTerminal::menuItem(w, "CapturetoTextfileStart")->shortcut(), ctrlR);
+    QVERIFY(TestTerminal::menuItem(w, "CapturetoTextfileStop")->shortcut().isEmpty());
+    TestTerminal::capture(w).CaptureStream.reset();
+    TestTerminal::updateMenuBar(w);
+    QCOMPARE(TestTerminal::menuItem(w, "CapturetoTextfileStop")->shortcut(), ctrlR);
 }
 
 void tst_MenuEnabling::tcpHidesLineItemsAndTakesTheSharedKey()
 {
-    winTerm* w = m_w;
+    TerminalControl* w = m_w;
     QTemporaryDir dir;
-    w->fileTransfer()->state().ReceiveFolderitem = dir.path();
-    w->UpdateMenuBar();
-    QCOMPARE(w->ConnectionConnect()->text(), QStringLiteral("&Connect"));
-    QVERIFY(!w->ConnectionFlushSerialPort()->isEnabled() && !w->ConnectionReceiveAgain()->isEnabled());
-    QVERIFY(w->ConnectionSendString()->isEnabled() && w->ConnectionOptions()->isEnabled());
+    w->setReceiveTarget(dir.path());
+    TestTerminal::updateMenuBar(w);
+    QCOMPARE(TestTerminal::menuItem(w, "ConnectionConnect")->text(), QStringLiteral("&Connect"));
+    QVERIFY(!TestTerminal::menuItem(w, "ConnectionFlushSerialPort")->isEnabled() && !TestTerminal::menuItem(w, "ConnectionReceiveAgain")->isEnabled());
+    QVERIFY(TestTerminal::menuItem(w, "ConnectionSendString")->isEnabled() && TestTerminal::menuItem(w, "ConnectionOptions")->isEnabled());
 
     QVERIFY(connectTcp());
-    w->UpdateMenuBar();
-    QCOMPARE(w->ConnectionConnect()->text(), QStringLiteral("&Disconnect"));
-    for (QAction* item : {w->ConnectionSendBreak(), w->ConnectionResetPort(), w->ConnectionToggleRTS(),
-                          w->ConnectionToggleDTR(), w->ConnectionToggleBreak(), w->sepToggleLineStates()})
+    TestTerminal::updateMenuBar(w);
+    QCOMPARE(TestTerminal::menuItem(w, "ConnectionConnect")->text(), QStringLiteral("&Disconnect"));
+    for (QAction* item : {TestTerminal::menuItem(w, "ConnectionSendBreak"), TestTerminal::menuItem(w, "ConnectionResetPort"), TestTerminal::menuItem(w, "ConnectionToggleRTS"),
+                          TestTerminal::menuItem(w, "ConnectionToggleDTR"), TestTerminal::menuItem(w, "ConnectionToggleBreak"), TestTerminal::menuItem(w, "sepToggleLineStates")})
         QVERIFY(!item->isVisible());
-    QCOMPARE(w->ConnectionFlushSerialPort()->text(), QStringLiteral("&Flush TCP Connection"));
-    QVERIFY(w->ConnectionFlushSerialPort()->isEnabled());
-    QVERIFY(w->ConnectionReceiveAgain()->isEnabled());
-    QCOMPARE(w->ConnectionReceiveAgain()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")));
-    QVERIFY(w->ConnectionToggleRTS()->shortcut().isEmpty());
+    QCOMPARE(TestTerminal::menuItem(w, "ConnectionFlushSerialPort")->text(), QStringLiteral("&Flush TCP Connection"));
+    QVERIFY(TestTerminal::menuItem(w, "ConnectionFlushSerialPort")->isEnabled());
+    QVERIFY(TestTerminal::menuItem(w, "ConnectionReceiveAgain")->isEnabled());
+    QCOMPARE(TestTerminal::menuItem(w, "ConnectionReceiveAgain")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")));
+    QVERIFY(TestTerminal::menuItem(w, "ConnectionToggleRTS")->shortcut().isEmpty());
 
     // Serial type with the port open: Toggle RTS takes the key over from Receive Again.
-    w->tPort()->setConnectionType(DataConnection::Serial);
-    w->UpdateMenuBar();
-    QVERIFY(w->ConnectionToggleRTS()->isVisible() && w->ConnectionToggleRTS()->isEnabled());
-    QCOMPARE(w->ConnectionToggleRTS()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")));
-    QVERIFY(w->ConnectionReceiveAgain()->shortcut().isEmpty());
-    w->settings().FlowControlCTS = true;  // RTS not offered: the key goes back
-    w->UpdateMenuBar();
-    QVERIFY(!w->ConnectionToggleRTS()->isEnabled());
-    QCOMPARE(w->ConnectionReceiveAgain()->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")));
-    w->tPort()->setConnectionType(DataConnection::TCP);
+    w->connection()->setConnectionType(DataConnection::Serial);
+    TestTerminal::updateMenuBar(w);
+    QVERIFY(TestTerminal::menuItem(w, "ConnectionToggleRTS")->isVisible() && TestTerminal::menuItem(w, "ConnectionToggleRTS")->isEnabled());
+    QCOMPARE(TestTerminal::menuItem(w, "ConnectionToggleRTS")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")));
+    QVERIFY(TestTerminal::menuItem(w, "ConnectionReceiveAgain")->shortcut().isEmpty());
+    w->terminalSettings().FlowControlCTS = true;  // RTS not offered: the key goes back
+    TestTerminal::updateMenuBar(w);
+    QVERIFY(!TestTerminal::menuItem(w, "ConnectionToggleRTS")->isEnabled());
+    QCOMPARE(TestTerminal::menuItem(w, "ConnectionReceiveAgain")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")));
+    w->connection()->setConnectionType(DataConnection::TCP);
 }
 
 void tst_MenuEnabling::sendAgainNeedsEveryFile()
@@ -154,47 +163,47 @@ void tst_MenuEnabling::sendAgainNeedsEveryFile()
         QVERIFY(f.open(QIODevice::WriteOnly));
         files << f.fileName();
     }
-    m_w->fileTransfer()->state().files = files;
+    m_w->setSentFiles(files);
     QVERIFY(connectTcp());
-    m_w->UpdateMenuBar();
-    QVERIFY(m_w->ConnectionSendAgain()->isEnabled());
+    TestTerminal::updateMenuBar(m_w);
+    QVERIFY(TestTerminal::menuItem(m_w, "ConnectionSendAgain")->isEnabled());
     QFile::remove(files.at(1));
-    m_w->UpdateMenuBar();
-    QVERIFY(!m_w->ConnectionSendAgain()->isEnabled());
+    TestTerminal::updateMenuBar(m_w);
+    QVERIFY(!TestTerminal::menuItem(m_w, "ConnectionSendAgain")->isEnabled());
 }
 
 void tst_MenuEnabling::viewMenuMarksFollowTheWindow()
 {
-    winTerm* w = m_w;
-    const QList<QAction*> views{w->ViewPlainText(), w->ViewHex(), w->ViewChart()};
+    TerminalControl* w = m_w;
+    const QList<QAction*> views{TestTerminal::menuItem(w, "ViewPlainText"), TestTerminal::menuItem(w, "ViewHex"), TestTerminal::menuItem(w, "ViewChart")};
     // The view chosen from the menu carries the mark; the raster view has no item.
-    for (QAction* chosen : {w->ViewHex(), w->ViewChart(), w->ViewPlainText()}) {
-        w->UpdateMenuBar();
+    for (QAction* chosen : {TestTerminal::menuItem(w, "ViewHex"), TestTerminal::menuItem(w, "ViewChart"), TestTerminal::menuItem(w, "ViewPlainText")}) {
+        TestTerminal::updateMenuBar(w);
         chosen->trigger();
-        w->UpdateMenuBar();
+        TestTerminal::updateMenuBar(w);
         for (QAction* item : views)
             QVERIFY2(item->isChecked() == (item == chosen), qPrintable(item->objectName()));
     }
-    w->SwitchViewerMode(3);
-    w->UpdateMenuBar();
+    TestTerminal::switchView(w, 3);
+    TestTerminal::updateMenuBar(w);
     for (QAction* item : views)
         QVERIFY(!item->isChecked());
-    w->SwitchViewerMode(0);
+    TestTerminal::switchView(w, 0);
 
     // The switches are marked while they are on; choosing one twice turns it on and off.
     const QList<std::pair<QAction*, std::function<bool()>>> switches{
-        {w->ViewWrapText(), [w] { return w->settings().WrapPlainText; }},
-        {w->ViewScroll(), [w] { return w->PauseDisplay(); }},
-        {w->ViewTimeStamps(), [w] { return w->settings().RXDataTimeStamp; }},
+        {TestTerminal::menuItem(w, "ViewWrapText"), [w] { return w->terminalSettings().WrapPlainText; }},
+        {TestTerminal::menuItem(w, "ViewScroll"), [w] { return TestTerminal::displayPaused(w); }},
+        {TestTerminal::menuItem(w, "ViewTimeStamps"), [w] { return w->terminalSettings().RXDataTimeStamp; }},
     };
     for (const auto& [item, state] : switches) {
-        w->UpdateMenuBar();
+        TestTerminal::updateMenuBar(w);
         QVERIFY(item->isCheckable());
         QCOMPARE(item->isChecked(), state());
         for (int i = 0; i < 2; ++i) {
             const bool before = state();
             item->trigger();
-            w->UpdateMenuBar();
+            TestTerminal::updateMenuBar(w);
             QCOMPARE(state(), !before);
             QCOMPARE(item->isChecked(), !before);
         }
@@ -203,26 +212,26 @@ void tst_MenuEnabling::viewMenuMarksFollowTheWindow()
 
 void tst_MenuEnabling::macroPlaceholderIsDisabled()
 {
-    m_w->UpdateMenuBar();
-    const QList<QAction*> items = m_w->MacrosMenu()->menu()->actions();
+    TestTerminal::updateMenuBar(m_w);
+    const QList<QAction*> items = TestTerminal::menuItem(m_w, "MacrosMenu")->menu()->actions();
     QCOMPARE(items.size(), 3);
     QCOMPARE(items.at(2)->text(), QStringLiteral("No Macros defined"));
     QVERIFY(!items.at(2)->isEnabled());
     // It stays so through the next update's automatic enabling.
-    m_w->UpdateMenuBar();
-    QVERIFY(!m_w->MacrosMenu()->menu()->actions().at(2)->isEnabled());
+    TestTerminal::updateMenuBar(m_w);
+    QVERIFY(!TestTerminal::menuItem(m_w, "MacrosMenu")->menu()->actions().at(2)->isEnabled());
 }
 
 void tst_MenuEnabling::quickMenuClosedPort()
 {
-    winTerm* w = m_w;
-    w->settings().PortName = QStringLiteral("TCP:127.0.0.1:7");
-    w->CustomPortName = QStringLiteral("/dev/ttyCustom");
-    w->tPort()->setConnectionType(DataConnection::Serial);
-    w->BaudRates = {9600, 115200};
-    w->settings().BaudRate = 115200;
+    TerminalControl* w = m_w;
+    w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:7");
+    TestTerminal::dialogTerminal(w)->customPortName() = QStringLiteral("/dev/ttyCustom");
+    w->connection()->setConnectionType(DataConnection::Serial);
+    TestTerminal::setBaudRates(w, {9600, 115200});
+    w->terminalSettings().BaudRate = 115200;
     TestSeams::prompter()->answerMenu(QString());
-    QVERIFY(w->ShowQuickMenu(QPoint(10, 10)));  // dismissed
+    QVERIFY(TestTerminal::showQuickMenu(w, QPoint(10, 10)));  // dismissed
     const QStringList menu = TestSeams::prompter()->lastMenu();
     const qsizetype port = menu.indexOf(QStringLiteral("Port"));
     QVERIFY(port > 0);
@@ -236,50 +245,50 @@ void tst_MenuEnabling::quickMenuClosedPort()
 
 void tst_MenuEnabling::quickMenuChoices()
 {
-    winTerm* w = m_w;
+    TerminalControl* w = m_w;
     ScriptedPrompter* p = TestSeams::prompter();
-    w->tPort()->setConnectionType(DataConnection::Serial);
-    w->BaudRates = {9600, 115200};
-    w->Changed(false);
+    w->connection()->setConnectionType(DataConnection::Serial);
+    TestTerminal::setBaudRates(w, {9600, 115200});
+    TestTerminal::setChanged(w, false);
 
     p->answerMenu(QStringLiteral("Baudrates/115200"));
-    QVERIFY(!w->ShowQuickMenu(QPoint()));
-    QCOMPARE(w->settings().BaudRate, 115200);
-    QVERIFY(w->Changed());
+    QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
+    QCOMPARE(w->terminalSettings().BaudRate, 115200);
+    QVERIFY(w->settingsChanged());
 
-    w->settings().PortName = QStringLiteral("TCP:127.0.0.1:7");
+    w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:7");
     p->answerMenu(QStringLiteral("Port/TCP:127.0.0.1:7"));  // the TCP name's own entry
-    QVERIFY(!w->ShowQuickMenu(QPoint()));
-    QCOMPARE(w->settings().PortName, QStringLiteral("TCP:127.0.0.1:7"));
-    QCOMPARE(w->tPort()->ConnectionType(), int(DataConnection::Serial));
+    QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
+    QCOMPARE(w->terminalSettings().PortName, QStringLiteral("TCP:127.0.0.1:7"));
+    QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::Serial));
 
     p->answerMenu(QStringLiteral("Port/NULL Device"));
-    QVERIFY(!w->ShowQuickMenu(QPoint()));
-    QCOMPARE(w->settings().PortName, QStringLiteral("NULL"));
-    QCOMPARE(w->tPort()->ConnectionType(), int(DataConnection::NULLdevice));
+    QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
+    QCOMPARE(w->terminalSettings().PortName, QStringLiteral("NULL"));
+    QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::NULLdevice));
 
     // A cancelled TCP dialog leaves the name and sets the type to TCP, unchanged window.
-    w->Changed(false);
+    TestTerminal::setChanged(w, false);
     p->answerMenu(QStringLiteral("Port/TCP Connection..."));
     p->answerModal([](QDialog&) { return int(QDialog::Rejected); });
-    QVERIFY(!w->ShowQuickMenu(QPoint()));
-    QCOMPARE(w->settings().PortName, QStringLiteral("NULL"));
-    QCOMPARE(w->tPort()->ConnectionType(), int(DataConnection::TCP));
-    QVERIFY(!w->Changed());
+    QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
+    QCOMPARE(w->terminalSettings().PortName, QStringLiteral("NULL"));
+    QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::TCP));
+    QVERIFY(!w->settingsChanged());
 
     // The next menu of a TCP window has no Baudrates; connect from it to a real peer.
     m_peer = TcpPeer::listen();
-    w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
+    w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
     p->answerMenu(QStringLiteral("Connect"));
-    QVERIFY(!w->ShowQuickMenu(QPoint()));
+    QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
     QVERIFY(!p->lastMenu().contains(QStringLiteral("Baudrates")));
-    QVERIFY(QTest::qWaitFor([&] { return !w->ConnectPending(); }, 10000));
-    QVERIFY(w->PortOpen);
+    QVERIFY(QTest::qWaitFor([&] { return !w->connectPending(); }, 10000));
+    QVERIFY(w->portOpen());
     QVERIFY(m_peer->waitForConnection());
     p->answerMenu(QStringLiteral("Disconnect"));
-    QVERIFY(!w->ShowQuickMenu(QPoint()));
+    QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
     QVERIFY(!p->lastMenu().contains(QStringLiteral("Port")));  // no Port submenu while open
-    QVERIFY(!w->PortOpen);
+    QVERIFY(!w->portOpen());
 }
 
 QUILLMAR_TEST_MAIN(tst_MenuEnabling)

@@ -2,41 +2,46 @@
 // button states for the capture, view and connection states, labels shown or hidden, the
 // drop-down menus and the bar drawn with its pictures.
 #include "TestMain.h"
+#include "TestTerminal.h"
 
 #include "PtyPair.h"
 #include "TcpPeer.h"
 #include "controls/BetterToolBar.h"
 #include "controls/BetterToolbarButton.h"
 #include "controls/IconSet.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CaptureFile.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace {
 
-QStringList barNames(winTerm* w)
+QStringList barNames(TerminalControl* w)
 {
     QStringList names;
-    for (int i = 0; i < w->mWinTermToolBar()->Count(); ++i)
-        names << w->mWinTermToolBar()->ButtonAt(i)->Name();
+    for (int i = 0; i < TestTerminal::toolBar(w)->Count(); ++i)
+        names << TestTerminal::toolBar(w)->ButtonAt(i)->Name();
     return names;
 }
 
-QString enabledButtons(winTerm* w, const QStringList& names)
+QString enabledButtons(TerminalControl* w, const QStringList& names)
 {
     QStringList on;
     for (const QString& n : names)
-        if (w->toolButton(n)->isEnabled())
+        if (TestTerminal::toolButton(w, n)->isEnabled())
             on << n;
     return on.join(QLatin1Char(','));
 }
 
-QString menuState(winTerm* w, const char* button)
+QString menuState(TerminalControl* w, const char* button)
 {
     QStringList items;
-    for (QAction* a : w->toolButton(QLatin1String(button))->menu<QMenu*>()->actions())
+    for (QAction* a : TestTerminal::toolButton(w, QLatin1String(button))->menu<QMenu*>()->actions())
         items << (a->isEnabled() ? QString() : QStringLiteral("(off) ")) + a->text();
     return items.join(QLatin1Char('|'));
 }
@@ -63,41 +68,43 @@ private slots:
     void appearanceChangeRecolours();
 
 private:
-    QPointer<winTerm> m_w;
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
 };
 
 void tst_Toolbar::init()
 {
     TestSeams::reset();
-    m_w = new winTerm;
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
 }
 
 void tst_Toolbar::cleanup()
 {
-    if (m_w) {
-        m_w->PortOpen = false;
-        delete m_w;
+    if (m_window) {
+        TestTerminal::markPortOpen(m_w, false);
+        delete m_window.data();
     }
 }
 
 void tst_Toolbar::catalogueAndDefaultBar()
 {
-    winTerm* w = m_w;
-    QCOMPARE(w->ToolBarButtons.size(), 36);
-    QCOMPARE(w->ToolBarButtons.first()->Name(), QStringLiteral("New"));
-    QCOMPARE(w->ToolBarButtons.last()->Name(), QStringLiteral("Help"));
+    TerminalControl* w = m_w;
+    QCOMPARE(TestTerminal::toolBarButtons(w).size(), 36);
+    QCOMPARE(TestTerminal::toolBarButtons(w).first()->Name(), QStringLiteral("New"));
+    QCOMPARE(TestTerminal::toolBarButtons(w).last()->Name(), QStringLiteral("Help"));
     QCOMPARE(barNames(w), QStringList({"New", "Open", "Save", "Separator3", "Connect", "Disconnect", "Separator6",
                                        "Options", "Separator8", "Clear", "ViewMenu", "Separator11", "Help"}));
-    QCOMPARE(w->toolButton("Clear")->Caption(), QStringLiteral("Clear Data"));
-    QVERIFY(w->toolButton("Clear")->HelpTag().isEmpty());
+    QCOMPARE(TestTerminal::toolButton(w, "Clear")->Caption(), QStringLiteral("Clear Data"));
+    QVERIFY(TestTerminal::toolButton(w, "Clear")->HelpTag().isEmpty());
     QCOMPARE(menuState(w, "PortMenu"), QStringLiteral("(off) Reset Port|(off) Send Break|(off) Flush Port"));
     QCOMPARE(menuState(w, "CaptureMenu"), QStringLiteral("Start...|(off) PauseOn|(off) Stop"));
     QCOMPARE(menuState(w, "ViewMenu"), QStringLiteral("View Plain|View Hex|View Chart"));
     QCOMPARE(menuState(w, "MacrosMenu").left(17), QStringLiteral("Manage Macros...|"));
     QCOMPARE(enabledButtons(w, {"Connect", "Disconnect", "ConnectionToggle", "Reset", "Break", "Flush", "SendFiles"}),
              QStringLiteral("Connect,ConnectionToggle"));
-    QCOMPARE(w->toolButton("ConnectionToggle")->Label, QStringLiteral("Connect"));
-    QCOMPARE(w->toolButton("ConnectionToggle")->Icon(), w->toolButton("Connect")->Icon());
+    QCOMPARE(TestTerminal::toolButton(w, "ConnectionToggle")->Label, QStringLiteral("Connect"));
+    QCOMPARE(TestTerminal::toolButton(w, "ConnectionToggle")->Icon(), TestTerminal::toolButton(w, "Connect")->Icon());
 }
 
 void tst_Toolbar::layout_data()
@@ -118,29 +125,29 @@ void tst_Toolbar::layout_data()
 void tst_Toolbar::layout()
 {
     QFETCH(QString, config);
-    m_w->settings().ToolbarConfig = config;
-    m_w->InitializeToolbar();
+    m_w->terminalSettings().ToolbarConfig = config;
+    TestTerminal::initializeToolbar(m_w);
     QTEST(barNames(m_w), "bar");
-    m_w->InitializeToolbar();  // twice gives the same bar
+    TestTerminal::initializeToolbar(m_w);  // twice gives the same bar
     QTEST(barNames(m_w), "bar");
-    QCOMPARE(m_w->ToolBarButtons.size(), 36);
+    QCOMPARE(TestTerminal::toolBarButtons(m_w).size(), 36);
 }
 
 void tst_Toolbar::labelsHidden()
 {
-    winTerm* w = m_w;
-    w->settings().ShowToolbarButtonLabels = false;
-    w->settings().WrapPlainText = true;
-    w->InitializeToolbar();
-    for (int i = 0; i < w->mWinTermToolBar()->Count(); ++i) {
-        BetterToolbarButton* b = w->mWinTermToolBar()->ButtonAt(i);
+    TerminalControl* w = m_w;
+    w->terminalSettings().ShowToolbarButtonLabels = false;
+    w->terminalSettings().WrapPlainText = true;
+    TestTerminal::initializeToolbar(w);
+    for (int i = 0; i < TestTerminal::toolBar(w)->Count(); ++i) {
+        BetterToolbarButton* b = TestTerminal::toolBar(w)->ButtonAt(i);
         QVERIFY(b->Caption().isEmpty());
         if (b->ButtonStyle() != 1)
             QCOMPARE(b->HelpTag(), b->Label);
     }
-    QCOMPARE(w->toolButton("WrapToggle")->Label, QStringLiteral("Disable Wrap"));
-    QVERIFY(w->toolButton("WrapToggle")->Caption().isEmpty());
-    QCOMPARE(w->toolButton("CaptureStart")->Label, QStringLiteral("Start Capture"));
+    QCOMPARE(TestTerminal::toolButton(w, "WrapToggle")->Label, QStringLiteral("Disable Wrap"));
+    QVERIFY(TestTerminal::toolButton(w, "WrapToggle")->Caption().isEmpty());
+    QCOMPARE(TestTerminal::toolButton(w, "CaptureStart")->Label, QStringLiteral("Start Capture"));
 }
 
 void tst_Toolbar::captureStates_data()
@@ -163,16 +170,16 @@ void tst_Toolbar::captureStates()
     QFETCH(bool, enabled);
     QTemporaryDir dir;
     if (open) {
-        m_w->CaptureStream = std::make_unique<QFile>(dir.filePath("capture.txt"));
-        QVERIFY(m_w->CaptureStream->open(QIODevice::WriteOnly));
+        TestTerminal::capture(m_w).CaptureStream = std::make_unique<QFile>(dir.filePath("capture.txt"));
+        QVERIFY(TestTerminal::capture(m_w).CaptureStream->open(QIODevice::WriteOnly));
     }
-    m_w->CaptureEnabled = enabled;
-    m_w->UpdateCaptureButtons();
-    QTEST(m_w->toolButton("CaptureStart")->Label, "label");
+    TestTerminal::capture(m_w).CaptureEnabled = enabled;
+    TestTerminal::updateCaptureButtons(m_w);
+    QTEST(TestTerminal::toolButton(m_w, "CaptureStart")->Label, "label");
     QTEST(enabledButtons(m_w, {"CaptureStart", "CapturePause", "CaptureStop"}), "buttons");
     QTEST(menuState(m_w, "CaptureMenu"), "menu");
-    m_w->CaptureStream.reset();
-    m_w->CaptureEnabled = false;
+    TestTerminal::capture(m_w).CaptureStream.reset();
+    TestTerminal::capture(m_w).CaptureEnabled = false;
 }
 
 void tst_Toolbar::viewStates_data()
@@ -191,15 +198,15 @@ void tst_Toolbar::viewStates_data()
 void tst_Toolbar::viewStates()
 {
     QFETCH(int, mode);
-    m_w->settings().WrapPlainText = false;
-    m_w->SwitchViewerMode(mode);
-    QCOMPARE(m_w->settings().ViewerMode, mode);
-    BetterToolbarButton* toggle = m_w->toolButton("ViewToggle");
+    m_w->terminalSettings().WrapPlainText = false;
+    TestTerminal::switchView(m_w, mode);
+    QCOMPARE(m_w->terminalSettings().ViewerMode, mode);
+    BetterToolbarButton* toggle = TestTerminal::toolButton(m_w, "ViewToggle");
     QTEST(toggle->Label, "toggle");
     QTEST(enabledButtons(m_w, {"ViewPlain", "ViewHex", "ViewChart"}), "views");
     QTEST(enabledButtons(m_w, {"WrapTextOn", "WrapTextOff", "WrapToggle"}), "wrap");
-    m_w->mWinTermToolBar_Action(m_w->mWinTermToolBar(), toggle);
-    QTEST(m_w->settings().ViewerMode, "afterToggleClick");
+    TestTerminal::toolBarAction(m_w, toggle);
+    QTEST(m_w->terminalSettings().ViewerMode, "afterToggleClick");
 }
 
 void tst_Toolbar::connectionTypes()
@@ -207,46 +214,47 @@ void tst_Toolbar::connectionTypes()
     const QStringList port = {"Reset", "Break", "Flush", "SendFiles", "ReceiveFiles", "Disconnect", "Connect"};
     // TCP: the serial-only commands stay off while the connection is open.
     auto peer = TcpPeer::listen();
-    m_w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
-    m_w->DoConnect();
-    QVERIFY(QTest::qWaitFor([&] { return !m_w->ConnectPending(); }, 10000));
-    QVERIFY(m_w->PortOpen);
+    m_w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    m_w->connectPort();
+    QVERIFY(QTest::qWaitFor([&] { return !m_w->connectPending(); }, 10000));
+    QVERIFY(m_w->portOpen());
     QCOMPARE(enabledButtons(m_w, port), QStringLiteral("Flush,SendFiles,ReceiveFiles,Disconnect"));
     QCOMPARE(menuState(m_w, "PortMenu"), QStringLiteral("(off) Reset Port|(off) Send Break|Flush Port"));
-    QCOMPARE(m_w->toolButton("ConnectionToggle")->Label, QStringLiteral("Disconnect"));
-    m_w->mWinTermToolBar_Action(m_w->mWinTermToolBar(), m_w->toolButton("ConnectionToggle"));
-    QVERIFY(!m_w->PortOpen);
+    QCOMPARE(TestTerminal::toolButton(m_w, "ConnectionToggle")->Label, QStringLiteral("Disconnect"));
+    TestTerminal::toolBarAction(m_w, TestTerminal::toolButton(m_w, "ConnectionToggle"));
+    QVERIFY(!m_w->portOpen());
     QCOMPARE(enabledButtons(m_w, port), QStringLiteral("Connect"));
 
     // Serial, on a pty pair.
     PtyPair pair;
     QVERIFY(pair.isValid());
-    m_w->settings().PortName = pair.pathA();
-    m_w->DoConnect();
-    QVERIFY(QTest::qWaitFor([&] { return !m_w->ConnectPending(); }, 10000));
-    QVERIFY(m_w->PortOpen);
+    m_w->terminalSettings().PortName = pair.pathA();
+    m_w->connectPort();
+    QVERIFY(QTest::qWaitFor([&] { return !m_w->connectPending(); }, 10000));
+    QVERIFY(m_w->portOpen());
     QCOMPARE(enabledButtons(m_w, port), QStringLiteral("Reset,Break,Flush,SendFiles,ReceiveFiles,Disconnect"));
     QCOMPARE(menuState(m_w, "PortMenu"), QStringLiteral("Reset Port|Send Break|Flush Port"));
-    m_w->DoDisconnect();
+    m_w->disconnectPort();
 }
 
 void tst_Toolbar::rasterFromAWindowOpenedWithShift()
 {
     TestSeams::keyboard()->shiftDown = true;
-    QPointer<winTerm> w = new winTerm;
+    TerminalControl* w = TestTerminal::create();
+    QPointer<QWidget> window = w->widget();
     TestSeams::keyboard()->shiftDown = false;
     QCOMPARE(menuState(w, "ViewMenu"), QStringLiteral("View Plain|View Hex|View Chart|View Raster"));
-    BetterToolbarButton* menu = w->toolButton("ViewMenu");
-    w->mWinTermToolBar_DropDownMenuAction(w->mWinTermToolBar(), menu, menu->menu<QMenu*>()->actions().at(3));
-    QCOMPARE(w->settings().ViewerMode, 3);
-    w->mWinTermToolBar_DropDownMenuAction(w->mWinTermToolBar(), menu, menu->menu<QMenu*>()->actions().at(1));
-    QCOMPARE(w->settings().ViewerMode, 1);
-    delete w;
+    BetterToolbarButton* menu = TestTerminal::toolButton(w, "ViewMenu");
+    TestTerminal::toolBarMenuAction(w, menu, menu->menu<QMenu*>()->actions().at(3));
+    QCOMPARE(w->terminalSettings().ViewerMode, 3);
+    TestTerminal::toolBarMenuAction(w, menu, menu->menu<QMenu*>()->actions().at(1));
+    QCOMPARE(w->terminalSettings().ViewerMode, 1);
+    delete window.data();
 }
 
 void tst_Toolbar::drawnWithPictures()
 {
-    for (BetterToolbarButton* b : m_w->ToolBarButtons) {
+    for (BetterToolbarButton* b : TestTerminal::toolBarButtons(m_w)) {
         // Every button has a glyph, the appearance's icon is made from it, and the other
         // appearance's icon differs.
         QVERIFY2(b->Glyph() && b->appearanceIcon(), qPrintable(b->Name()));
@@ -254,12 +262,12 @@ void tst_Toolbar::drawnWithPictures()
         const PicturePtr dark = BetterToolbarButton::CreateIcon(b->Glyph(), true);
         QVERIFY(dark && dark != b->LightIcon);
     }
-    m_w->settings().ToolbarConfig = winTerm::toolbarButtonNames().mid(0, 12).join(QLatin1Char(','));
-    m_w->InitializeToolbar();
-    m_w->resize(900, 300);
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_w));
-    const QImage bar = m_w->mWinTermToolBar()->grab().toImage();
+    m_w->terminalSettings().ToolbarConfig = TestTerminal::toolbarButtonNames().mid(0, 12).join(QLatin1Char(','));
+    TestTerminal::initializeToolbar(m_w);
+    m_w->widget()->resize(900, 300);
+    m_w->widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w->widget()));
+    const QImage bar = TestTerminal::toolBar(m_w)->grab().toImage();
     if (!qEnvironmentVariableIsEmpty("QUILLMAR_TEST_SHOTS"))
         bar.save(qEnvironmentVariable("QUILLMAR_TEST_SHOTS") + QStringLiteral("/toolbar.png"));
     // The icons leave dark pixels on the light bar, across its width.
@@ -280,31 +288,32 @@ void tst_Toolbar::windowsShareOneIconSet()
     // A second window colours nothing: its buttons show the first window's pictures and
     // icons, and the dark appearance's icons are not made while the light one is in use.
     const int coloured = IconSet::size();
-    QPointer<winTerm> other = new winTerm;
+    TerminalControl* other = TestTerminal::create();
+    QPointer<QWidget> otherWindow = other->widget();
     QCOMPARE(IconSet::size(), coloured);
-    for (BetterToolbarButton* b : m_w->ToolBarButtons) {
-        BetterToolbarButton* twin = other->toolButton(b->Name());
+    for (BetterToolbarButton* b : TestTerminal::toolBarButtons(m_w)) {
+        BetterToolbarButton* twin = TestTerminal::toolButton(other, b->Name());
         QVERIFY(b->Icon() && !b->DarkIcon);
         QCOMPARE(twin->Icon(), b->Icon());
         QCOMPARE(twin->icon().cacheKey(), b->icon().cacheKey());
     }
-    delete other;
+    delete otherWindow.data();
 }
 
 void tst_Toolbar::appearanceChangeRecolours()
 {
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_w));
-    m_w->settings().PortName = QStringLiteral("NULL");
-    m_w->DoConnect();
-    QVERIFY(m_w->PortOpen);
+    m_w->widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w->widget()));
+    m_w->terminalSettings().PortName = QStringLiteral("NULL");
+    m_w->connectPort();
+    QVERIFY(m_w->portOpen());
     QPalette dark;
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
     dark.setColor(QPalette::WindowText, Qt::white);
     QApplication::setPalette(dark);
-    QVERIFY(QTest::qWaitFor([&] { return m_w->toolButton("New")->Icon() == m_w->toolButton("New")->DarkIcon; }));
+    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::toolButton(m_w, "New")->Icon() == TestTerminal::toolButton(m_w, "New")->DarkIcon; }));
     for (const char* name : {"New", "Disconnect", "ViewHex"}) {
-        BetterToolbarButton* b = m_w->toolButton(QLatin1String(name));
+        BetterToolbarButton* b = TestTerminal::toolButton(m_w, QLatin1String(name));
         QVERIFY2(b->DarkIcon, name);
         QCOMPARE(b->Icon(), b->DarkIcon);
         const QImage image = b->Icon()->imageAt(0);
@@ -315,9 +324,9 @@ void tst_Toolbar::appearanceChangeRecolours()
         QVERIFY2(white, name);
     }
     // A button that copies another's icon copies the new appearance's.
-    QCOMPARE(m_w->toolButton("ConnectionToggle")->Icon(), m_w->toolButton("Disconnect")->DarkIcon);
+    QCOMPARE(TestTerminal::toolButton(m_w, "ConnectionToggle")->Icon(), TestTerminal::toolButton(m_w, "Disconnect")->DarkIcon);
     QApplication::setPalette(QPalette());
-    m_w->DoDisconnect();
+    m_w->disconnectPort();
 }
 
 QUILLMAR_TEST_MAIN(tst_Toolbar)

@@ -1,16 +1,19 @@
 // A dark desktop palette: the plain view, its ANSI colours, the input line and the status bar
 // stay readable, while colours the user chose are kept.
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "TestPictures.h"
 #include "controls/NewEditField.h"
 #include "formats/ReadableColour.h"
 #include "prefs/AppContext.h"
 #include "prefs/AppPrefs.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 class tst_DarkViews : public QObject {
     Q_OBJECT
@@ -22,8 +25,8 @@ private slots:
     void chosenColoursKept();
 
 private:
-    winTerm* openWindow();
-    QPointer<winTerm> m_w;
+    TerminalControl* openWindow();
+    QPointer<QWidget> m_w;
     QPalette m_saved;
 };
 
@@ -41,47 +44,48 @@ void tst_DarkViews::cleanup()
     QApplication::setPalette(m_saved);
 }
 
-winTerm* tst_DarkViews::openWindow()
+TerminalControl* tst_DarkViews::openWindow()
 {
-    m_w = new winTerm;
-    m_w->settings().PortName = QStringLiteral("null");
-    m_w->DoConnect();
+    TerminalControl* w = TestTerminal::create();
+    m_w = w->widget();
+    w->terminalSettings().PortName = QStringLiteral("null");
+    w->connectPort();
     m_w->resize(500, 300);
-    return m_w;
+    return w;
 }
 
 void tst_DarkViews::plainViewAndAnsiColoursReadable()
 {
-    winTerm* w = openWindow();
-    w->settings().HandleANSIFormatting = true;
-    w->ApplyFontSettings();
-    w->Receive("plain \x1b[30mblack \x1b[34mblue \x1b[90mgrey\x1b[0m end\r\n");
-    w->flushDisplay();
+    TerminalControl* w = openWindow();
+    w->terminalSettings().HandleANSIFormatting = true;
+    TestTerminal::applyFontSettings(w);
+    w->injectReceived("plain \x1b[30mblack \x1b[34mblue \x1b[90mgrey\x1b[0m end\r\n");
+    TestTerminal::flushDisplay(w);
 
-    const QPalette pal = w->txtData->palette();
+    const QPalette pal = TestTerminal::textField(w)->palette();
     const QColor base = pal.color(QPalette::Base);
     QVERIFY2(base.lightness() < 128, qPrintable(base.name()));
     QVERIFY(contrastRatio(pal.color(QPalette::Text), base) >= 4.5);
     // What is drawn is the dark base, not a white page.
-    QCOMPARE(commonestColour(w->txtData->viewport()->grab().toImage()).rgb(), base.rgb());
+    QCOMPARE(commonestColour(TestTerminal::textField(w)->viewport()->grab().toImage()).rgb(), base.rgb());
 
-    const QList<NewEditField::StyleRun> runs = NewEditField::styleRuns(w->txtData->document(), pal.color(QPalette::Text));
+    const QList<NewEditField::StyleRun> runs = NewEditField::styleRuns(TestTerminal::textField(w)->document(), pal.color(QPalette::Text));
     QVERIFY(!runs.isEmpty());
     for (const NewEditField::StyleRun& run : runs)
         QVERIFY2(contrastRatio(run.color, base) >= 4.5, qPrintable(run.text + " " + run.color.name()));
 
-    QLineEdit* line = w->txtLine();
+    QLineEdit* line = TestTerminal::inputLine(w);
     QVERIFY(contrastRatio(line->palette().color(QPalette::Text), line->palette().color(QPalette::Base)) >= 4.5);
 }
 
 void tst_DarkViews::statusBarReadable()
 {
-    winTerm* w = openWindow();
-    QList<QLabel*> labels{w->labTX(), w->labRX()};
+    TerminalControl* w = openWindow();
+    QList<QLabel*> labels{TestTerminal::txLabel(w), TestTerminal::rxLabel(w)};
     for (int i = 0; i < 3; ++i)
-        labels << w->labStatus(i);
+        labels << TestTerminal::statusLabel(w, i);
     for (int i = 0; i < 6; ++i)
-        labels << w->labLineStat(i);
+        labels << TestTerminal::lineStateLabel(w, i);
     for (QLabel* l : labels) {
         QVERIFY(l);
         const QColor text = l->palette().color(QPalette::WindowText);
@@ -92,12 +96,12 @@ void tst_DarkViews::statusBarReadable()
 
 void tst_DarkViews::chosenColoursKept()
 {
-    winTerm* w = openWindow();
-    w->settings().TextFontColor = QColor(0, 0x80, 0);
-    w->settings().TextBackgroundColor = QColor(0xFF, 0xFF, 0xE0);
-    w->ApplyFontSettings();
-    QCOMPARE(w->txtData->palette().color(QPalette::Text), QColor(0, 0x80, 0));
-    QCOMPARE(w->txtData->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xE0));
+    TerminalControl* w = openWindow();
+    w->terminalSettings().TextFontColor = QColor(0, 0x80, 0);
+    w->terminalSettings().TextBackgroundColor = QColor(0xFF, 0xFF, 0xE0);
+    TestTerminal::applyFontSettings(w);
+    QCOMPARE(TestTerminal::textField(w)->palette().color(QPalette::Text), QColor(0, 0x80, 0));
+    QCOMPARE(TestTerminal::textField(w)->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xE0));
 }
 
 QUILLMAR_TEST_MAIN(tst_DarkViews)

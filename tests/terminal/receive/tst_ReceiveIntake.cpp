@@ -8,12 +8,21 @@
 #include "TcpPeer.h"
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "connection/DataConnection.h"
 #include "controls/NewEditField.h"
 #include "terminal/receive/SpecialCharacters.h"
-#include "terminal/window/winTerm.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CaptureFile.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/ReceivePipeline.h"
+#include "terminal/settings/TerminalSettings.h"
 
+#include <QDialog>
+#include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -46,11 +55,11 @@ private slots:
     void settingsFileStartsCaptureAtConnect();
 
 private:
-    winTerm* newWindow(const QString& title = QString());
-    void openNull(winTerm* w);
+    TerminalControl* newWindow(const QString& title = QString());
+    void openNull(TerminalControl* w);
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    QList<QPointer<winTerm>> m_windows;
+    QList<QPointer<QWidget>> m_windows;
     QTemporaryDir m_dir;
 };
 
@@ -100,25 +109,25 @@ void tst_ReceiveIntake::init()
 
 void tst_ReceiveIntake::cleanup()
 {
-    for (const QPointer<winTerm>& w : std::as_const(m_windows))
+    for (const QPointer<QWidget>& w : std::as_const(m_windows))
         delete w.data();
     m_windows.clear();
 }
 
-winTerm* tst_ReceiveIntake::newWindow(const QString& title)
+TerminalControl* tst_ReceiveIntake::newWindow(const QString& title)
 {
-    auto* w = new winTerm;
+    TerminalControl* w = TestTerminal::create();
     if (!title.isEmpty())
-        w->setWindowTitle(title);
-    m_windows << w;
+        w->widget()->setWindowTitle(title);
+    m_windows << w->widget();
     return w;
 }
 
-void tst_ReceiveIntake::openNull(winTerm* w)
+void tst_ReceiveIntake::openNull(TerminalControl* w)
 {
-    w->settings().PortName = QStringLiteral("null");
-    w->DoConnect();
-    QVERIFY(w->PortOpen);
+    w->terminalSettings().PortName = QStringLiteral("null");
+    w->connectPort();
+    QVERIFY(w->portOpen());
 }
 
 // ---- real peers ----
@@ -139,16 +148,16 @@ void tst_ReceiveIntake::ptyCapturesByteExact()
     QFETCH(bool, hexLines);
     PtyPair pair;
     QVERIFY(pair.isValid());
-    winTerm* w = newWindow();
-    w->settings().PortName = pair.pathA();
-    w->settings().BaudRate = 115200;
-    w->settings().RXBufferSize = 100000;
-    w->ApplySettings(QStringLiteral("RXBufferSize = 100000"));
-    w->settings().CaptureFormat = format;
-    w->settings().CaptureFormatHexData = hexLines;
-    w->DoConnect();
-    QVERIFY(w->PortOpen);
-    QVERIFY(w->StartCapture(path("cap.txt"), false));
+    TerminalControl* w = newWindow();
+    w->terminalSettings().PortName = pair.pathA();
+    w->terminalSettings().BaudRate = 115200;
+    w->terminalSettings().RXBufferSize = 100000;
+    w->applySettingsText(QStringLiteral("RXBufferSize = 100000"));
+    w->terminalSettings().CaptureFormat = format;
+    w->terminalSettings().CaptureFormatHexData = hexLines;
+    w->connectPort();
+    QVERIFY(w->portOpen());
+    QVERIFY(w->startCapture(path("cap.txt"), false));
 
     const QByteArray data = intakeSample(150'000);
     TestFiles::writeBytes(path("data.bin"), data);
@@ -157,14 +166,14 @@ void tst_ReceiveIntake::ptyCapturesByteExact()
     // The event loop runs while the peer writes: the window reads as it goes.
     QTRY_VERIFY_WITH_TIMEOUT(writer.state() == QProcess::NotRunning, 30000);
     QCOMPARE(writer.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(w->ByteCountRX, quint64(data.size()), 20000);
-    w->StopCapture();
+    QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::bytesReceived(w), quint64(data.size()), 20000);
+    w->stopCapture();
 
     QByteArray expected;
     if (format == 0) {
         expected = data;
     } else if (format == 2) {
-        expected = w->SpecialCharacterHandling(data, true);  // every step on by default works byte by byte
+        expected = TestTerminal::specialCharacters(w, data, true);  // every step on by default works byte by byte
     } else if (hexLines) {
         for (qsizetype i = 0; i < data.size(); i += 16)
             expected += data.mid(i, 16).toHex(' ').toUpper() + (i + 16 <= data.size() ? "\r\n" : " ");
@@ -178,25 +187,25 @@ void tst_ReceiveIntake::ptyCapturesByteExact()
         QCOMPARE(file.size(), expected.size());
         QVERIFY(file == expected);
     }
-    QCOMPARE(w->RXBuffer->data(), data.right(100000));
+    QCOMPARE(w->receiveBuffer()->data(), data.right(100000));
 }
 
 void tst_ReceiveIntake::tcpFloodIsDrainedWhole()
 {
     auto peer = TcpPeer::listen();
-    winTerm* w = newWindow();
-    w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
-    w->DoConnect();
-    QTRY_VERIFY(w->PortOpen);
+    TerminalControl* w = newWindow();
+    w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    w->connectPort();
+    QTRY_VERIFY(w->portOpen());
     QVERIFY(peer->waitForConnection());
-    QVERIFY(w->StartCapture(path("flood.txt"), false));
+    QVERIFY(w->startCapture(path("flood.txt"), false));
     // More than the connection holds at once: the window reads it in slices between ticks.
     const QByteArray data = intakeSample(6 * 1024 * 1024);
     peer->send(data);
-    QTRY_COMPARE_WITH_TIMEOUT(w->ByteCountRX, quint64(data.size()), 30000);
-    w->StopCapture();
+    QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::bytesReceived(w), quint64(data.size()), 30000);
+    w->stopCapture();
     QVERIFY(TestFiles::readBytes(path("flood.txt")) == data);
-    QCOMPARE(w->RXBuffer->data(), data.right(w->settings().RXBufferSize));
+    QCOMPARE(w->receiveBuffer()->data(), data.right(w->terminalSettings().RXBufferSize));
 }
 
 // ---- one chunk's steps ----
@@ -211,80 +220,80 @@ void tst_ReceiveIntake::clearCodesCutTheChunk_data()
 void tst_ReceiveIntake::clearCodesCutTheChunk()
 {
     QFETCH(bool, eotMode);
-    winTerm* w = newWindow();
+    TerminalControl* w = newWindow();
     openNull(w);
-    w->settings().EnableFormFeed = true;
-    w->settings().EnableEOT = eotMode;
-    w->Receive("before\x04");
-    QTRY_VERIFY(w->txtData->toPlainText().startsWith("before"));
-    QVERIFY(w->StartCapture(path("ff.txt"), false));
-    const quint64 counted = w->ByteCountRX;
-    w->Receive("AB\x0c" "CD\x0c" "EF");
-    QCOMPARE(w->ByteCountRX, counted + 8);
-    QCOMPARE(w->RXBuffer->data(), QByteArray("EF"));
-    w->StopCapture();
+    w->terminalSettings().EnableFormFeed = true;
+    w->terminalSettings().EnableEOT = eotMode;
+    w->injectReceived("before\x04");
+    QTRY_VERIFY(TestTerminal::textField(w)->toPlainText().startsWith("before"));
+    QVERIFY(w->startCapture(path("ff.txt"), false));
+    const quint64 counted = TestTerminal::bytesReceived(w);
+    w->injectReceived("AB\x0c" "CD\x0c" "EF");
+    QCOMPARE(TestTerminal::bytesReceived(w), counted + 8);
+    QCOMPARE(w->receiveBuffer()->data(), QByteArray("EF"));
+    w->stopCapture();
     QCOMPARE(TestFiles::readBytes(path("ff.txt")), QByteArray("AB\x0c" "CD\x0c" "EF"));
     // Without an EOT in the chunk nothing new is shown in EOT mode, and the view keeps what it had.
-    QTRY_COMPARE(w->txtData->toPlainText(), eotMode ? QString("before") : QString("EF"));
+    QTRY_COMPARE(TestTerminal::textField(w)->toPlainText(), eotMode ? QString("before") : QString("EF"));
 }
 
 void tst_ReceiveIntake::guardsDropInjectedText()
 {
-    winTerm* w = newWindow();
-    w->settings().PlayRXsound = true;
-    w->Receive("lost");
-    QCOMPARE(w->RXBuffer->length(), qsizetype(0));
-    QVERIFY(w->RXDataAvailable);
+    TerminalControl* w = newWindow();
+    w->terminalSettings().PlayRXsound = true;
+    w->injectReceived("lost");
+    QCOMPARE(w->receiveBuffer()->length(), qsizetype(0));
+    QVERIFY(TestTerminal::receivePipeline(w).RXDataAvailable);
     QCOMPARE(TestSeams::soundPlayer()->played.size(), 1);
     QVERIFY(TestSeams::soundPlayer()->played[0].endsWith("telemetry.wav"));
     // Within 66 ms a second sound leaves the first playing; later it starts again.
-    w->Receive("again");
+    w->injectReceived("again");
     QCOMPARE(TestSeams::soundPlayer()->played.size(), 1);
     TestSeams::clock()->advanceMicroseconds(67'000);
-    w->Receive("later");
+    w->injectReceived("later");
     QCOMPARE(TestSeams::soundPlayer()->played.size(), 2);
 }
 
 void tst_ReceiveIntake::injectedTextComesFirst()
 {
     auto peer = TcpPeer::listen();
-    winTerm* w = newWindow();
-    w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
-    w->DoConnect();
-    QTRY_VERIFY(w->PortOpen);
+    TerminalControl* w = newWindow();
+    w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    w->connectPort();
+    QTRY_VERIFY(w->portOpen());
     QVERIFY(peer->waitForConnection());
-    w->ConnectionTimer()->stop();
+    TestTerminal::connectionTimer(w)->stop();
     peer->send("cd");
-    QTRY_VERIFY(w->tPort()->RXBytesAvailable() == 2);
-    w->Receive("ab");
-    QCOMPARE(w->RXBuffer->data(), QByteArray("abcd"));
-    QCOMPARE(w->ByteCountRX, quint64(4));
+    QTRY_VERIFY(w->connection()->RXBytesAvailable() == 2);
+    w->injectReceived("ab");
+    QCOMPARE(w->receiveBuffer()->data(), QByteArray("abcd"));
+    QCOMPARE(TestTerminal::bytesReceived(w), quint64(4));
 }
 
 void tst_ReceiveIntake::bellRingsOncePerChunk()
 {
-    winTerm* w = newWindow();
+    TerminalControl* w = newWindow();
     openNull(w);
-    w->settings().EnableBell = true;
-    w->Receive("a\x07" "b\x07");
+    w->terminalSettings().EnableBell = true;
+    w->injectReceived("a\x07" "b\x07");
     QCOMPARE(TestSeams::soundPlayer()->played.size(), 1);
     QVERIFY(TestSeams::soundPlayer()->played[0].endsWith("TerminalBeep.wav"));
-    QTRY_COMPARE(w->txtData->toPlainText(), QString("ab"));  // the bell option also takes BEL out of the view
+    QTRY_COMPARE(TestTerminal::textField(w)->toPlainText(), QString("ab"));  // the bell option also takes BEL out of the view
 }
 
 void tst_ReceiveIntake::labelsStampsAndHeldText()
 {
-    winTerm* w = newWindow();
+    TerminalControl* w = newWindow();
     openNull(w);
-    w->settings().CaptureLabelRXTX = true;
-    w->settings().CaptureTimeStamp = true;
-    w->settings().CaptureTimeStampFormat = 1;
-    w->settings().CaptureWaitForTerminationString = true;
-    w->settings().CaptureTerminationString = "\r\n";
-    QVERIFY(w->StartCapture(path("labels.txt"), false));
-    w->Receive("A");          // 1 byte: held, label singular
-    w->Receive("\r\nBC");     // 4 bytes: A written, BC held
-    w->StopCapture();         // BC written as a stamped line
+    w->terminalSettings().CaptureLabelRXTX = true;
+    w->terminalSettings().CaptureTimeStamp = true;
+    w->terminalSettings().CaptureTimeStampFormat = 1;
+    w->terminalSettings().CaptureWaitForTerminationString = true;
+    w->terminalSettings().CaptureTerminationString = "\r\n";
+    QVERIFY(w->startCapture(path("labels.txt"), false));
+    w->injectReceived("A");          // 1 byte: held, label singular
+    w->injectReceived("\r\nBC");     // 4 bytes: A written, BC held
+    w->stopCapture();         // BC written as a stamped line
     const QByteArray stamp = "03:04:05";
     QCOMPARE(TestFiles::readBytes(path("labels.txt")),
              "\r\n-----> Received 1 Byte:\r\n"
@@ -293,32 +302,32 @@ void tst_ReceiveIntake::labelsStampsAndHeldText()
 
 void tst_ReceiveIntake::triggersStartAndStop()
 {
-    winTerm* w = newWindow();
+    TerminalControl* w = newWindow();
     openNull(w);
-    w->settings().CapturePath = m_dir.path();
-    w->settings().CaptureAutoFilename = QStringLiteral("trig.txt");
-    w->settings().CaptureAutoAppend = true;
-    w->settings().CaptureStartTriggerEnable = true;
-    w->settings().CaptureStartTrigger = "GO";
-    w->settings().CaptureStopTriggerEnable = true;
-    w->settings().CaptureStopTrigger = "END";
-    w->Receive("xG");
-    QVERIFY(!w->CaptureEnabled);
-    w->Receive("Oyy");  // the start trigger split between two reads
-    QVERIFY(w->CaptureEnabled);
-    w->Receive("12E");
-    w->Receive("NEN");  // "EN" may begin the trigger: held back
-    w->Receive("D34");
-    QVERIFY(!w->CaptureEnabled);
+    w->terminalSettings().CapturePath = m_dir.path();
+    w->terminalSettings().CaptureAutoFilename = QStringLiteral("trig.txt");
+    w->terminalSettings().CaptureAutoAppend = true;
+    w->terminalSettings().CaptureStartTriggerEnable = true;
+    w->terminalSettings().CaptureStartTrigger = "GO";
+    w->terminalSettings().CaptureStopTriggerEnable = true;
+    w->terminalSettings().CaptureStopTrigger = "END";
+    w->injectReceived("xG");
+    QVERIFY(!TestTerminal::capture(w).CaptureEnabled);
+    w->injectReceived("Oyy");  // the start trigger split between two reads
+    QVERIFY(TestTerminal::capture(w).CaptureEnabled);
+    w->injectReceived("12E");
+    w->injectReceived("NEN");  // "EN" may begin the trigger: held back
+    w->injectReceived("D34");
+    QVERIFY(!TestTerminal::capture(w).CaptureEnabled);
     QCOMPARE(TestFiles::readBytes(path("trig.txt")), QByteArray("yy12EN"));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 
     // With direction labels, held bytes stay under the label of the read they came in.
-    w->settings().CaptureAutoFilename = QStringLiteral("trig-labels.txt");
-    w->settings().CaptureLabelRXTX = true;
+    w->terminalSettings().CaptureAutoFilename = QStringLiteral("trig-labels.txt");
+    w->terminalSettings().CaptureLabelRXTX = true;
     for (const QByteArray read : {"zGO", "abE", "xy", "12EN", "D", "more"})
-        w->Receive(read);
-    QVERIFY(!w->CaptureEnabled);
+        w->injectReceived(read);
+    QVERIFY(!TestTerminal::capture(w).CaptureEnabled);
     QCOMPARE(TestFiles::readBytes(path("trig-labels.txt")),
              QByteArray("\r\n-----> Received 3 Bytes:\r\nabE"
                         "\r\n-----> Received 2 Bytes:\r\nxy"
@@ -330,13 +339,13 @@ void tst_ReceiveIntake::triggersStartAndStop()
 
 void tst_ReceiveIntake::captureToFullDiskStopsWithMessage()
 {
-    winTerm* w = newWindow();
+    TerminalControl* w = newWindow();
     openNull(w);
-    QVERIFY(w->StartCapture(QStringLiteral("/dev/full"), false));
-    w->Receive("data");
-    QVERIFY(!w->CaptureEnabled);
-    QVERIFY(!w->CaptureStream);
-    QCOMPARE(w->RXBuffer->data(), QByteArray("data"));  // the rest of the road goes on
+    QVERIFY(w->startCapture(QStringLiteral("/dev/full"), false));
+    w->injectReceived("data");
+    QVERIFY(!TestTerminal::capture(w).CaptureEnabled);
+    QVERIFY(!TestTerminal::capture(w).CaptureStream);
+    QCOMPARE(w->receiveBuffer()->data(), QByteArray("data"));  // the rest of the road goes on
     QTRY_COMPARE(TestSeams::prompter()->messages().size(), 1);
     const auto m = TestSeams::prompter()->messages().first();
     QVERIFY(m.title.startsWith("Capture to Text File ("));
@@ -345,26 +354,26 @@ void tst_ReceiveIntake::captureToFullDiskStopsWithMessage()
 
 void tst_ReceiveIntake::failedStartKeepsTheRunningCapture()
 {
-    winTerm* w = newWindow();
+    TerminalControl* w = newWindow();
     openNull(w);
-    QVERIFY(w->StartCapture(path("first.txt"), false));
-    w->settings().CaptureWaitForTerminationString = true;
-    w->settings().CaptureTerminationString = ";";
-    w->Receive("one;tw");
-    QVERIFY(!w->StartCapture(path("missing/folder/x.txt"), false));
+    QVERIFY(w->startCapture(path("first.txt"), false));
+    w->terminalSettings().CaptureWaitForTerminationString = true;
+    w->terminalSettings().CaptureTerminationString = ";";
+    w->injectReceived("one;tw");
+    QVERIFY(!w->startCapture(path("missing/folder/x.txt"), false));
     QCOMPARE(TestSeams::prompter()->messages().value(0).explanation, QString("The capture file could not be created."));
-    QVERIFY(!w->StartCapture(path("missing/folder/y.txt"), true));
-    QCOMPARE(TestSeams::prompter()->messages().value(1).title, "Append to Text File (" + w->WindowTitle() + ")");
-    QVERIFY(w->CaptureEnabled);
-    w->Receive("o;");
+    QVERIFY(!w->startCapture(path("missing/folder/y.txt"), true));
+    QCOMPARE(TestSeams::prompter()->messages().value(1).title, "Append to Text File (" + w->windowName() + ")");
+    QVERIFY(TestTerminal::capture(w).CaptureEnabled);
+    w->injectReceived("o;");
     // A successful start over it writes what the first one held back before switching.
-    w->Receive("three");
-    QVERIFY(w->StartCapture(path("second.txt"), false));
+    w->injectReceived("three");
+    QVERIFY(w->startCapture(path("second.txt"), false));
     QCOMPARE(TestFiles::readBytes(path("first.txt")), QByteArray("onetwothree"));
     // A file that would block (a FIFO nobody reads) is refused, not waited for.
     QVERIFY(QProcess::execute("mkfifo", {path("fifo")}) == 0);
-    w->ScriptIsRunning = true;
-    QVERIFY(!w->StartCapture(path("fifo"), false));
+    w->setScripted(true);
+    QVERIFY(!w->startCapture(path("fifo"), false));
 }
 
 void tst_ReceiveIntake::autoCaptureNames_data()
@@ -392,29 +401,29 @@ void tst_ReceiveIntake::autoCaptureNames()
     QFETCH(bool, append);
     QFETCH(QString, document);
     QFETCH(QString, file);
-    winTerm* w = newWindow();
-    w->settings().CapturePath = m_dir.path();
-    w->settings().CaptureAutoFilename = autoName;
-    w->settings().CaptureAutoAppend = append;
-    w->Document = document;
-    w->ScriptIsRunning = true;
+    TerminalControl* w = newWindow();
+    w->terminalSettings().CapturePath = m_dir.path();
+    w->terminalSettings().CaptureAutoFilename = autoName;
+    w->terminalSettings().CaptureAutoAppend = append;
+    w->setDocument(document);
+    w->setScripted(true);
     TestSeams::clock()->micros = 5'000'000;
-    w->StartAutoCapture(false);
-    QVERIFY(w->CaptureEnabled);
-    QCOMPARE(w->CaptureFile, path(file));
-    w->StopCapture();
+    TestTerminal::startAutoCapture(w, false);
+    QVERIFY(TestTerminal::capture(w).CaptureEnabled);
+    QCOMPARE(TestTerminal::capture(w).path, path(file));
+    w->stopCapture();
     QVERIFY(QFileInfo::exists(path(file)));
 }
 
 void tst_ReceiveIntake::autoCaptureRefusesPaths()
 {
-    winTerm* w = newWindow();
-    w->settings().CapturePath = m_dir.path();
+    TerminalControl* w = newWindow();
+    w->terminalSettings().CapturePath = m_dir.path();
     for (const QString& name : {QStringLiteral("../escape.txt"), QStringLiteral("sub/x.txt"), QStringLiteral("..")}) {
-        w->settings().CaptureAutoFilename = name;
-        w->settings().CaptureAutoAppend = true;
-        w->StartAutoCapture(false);
-        QVERIFY(!w->CaptureEnabled);
+        w->terminalSettings().CaptureAutoFilename = name;
+        w->terminalSettings().CaptureAutoAppend = true;
+        TestTerminal::startAutoCapture(w, false);
+        QVERIFY(!TestTerminal::capture(w).CaptureEnabled);
     }
     QCOMPARE(TestSeams::prompter()->messages().size(), 3);
     QCOMPARE(TestSeams::prompter()->messages().first().text, QString("File Capture could not be auto started."));
@@ -423,12 +432,12 @@ void tst_ReceiveIntake::autoCaptureRefusesPaths()
 
 void tst_ReceiveIntake::autoCaptureAsksForTheName()
 {
-    winTerm* w = newWindow(QStringLiteral("Bench *"));
+    TerminalControl* w = newWindow(QStringLiteral("Bench *"));
     openNull(w);
-    w->settings().CapturePath = m_dir.path();
-    w->settings().CaptureAskForFilename = true;
-    w->settings().CaptureStartTriggerEnable = true;
-    w->settings().CaptureStartTrigger = "GO";
+    w->terminalSettings().CapturePath = m_dir.path();
+    w->terminalSettings().CaptureAskForFilename = true;
+    w->terminalSettings().CaptureStartTriggerEnable = true;
+    w->terminalSettings().CaptureStartTrigger = "GO";
     TestSeams::clock()->micros = 5'000'000;
     QString title, proposed;
     TestSeams::prompter()->answerModal([&](QDialog& dialog) {
@@ -439,95 +448,95 @@ void tst_ReceiveIntake::autoCaptureAsksForTheName()
         dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
         return int(QDialog::Accepted);
     });
-    w->Receive("xxGOdata");
+    w->injectReceived("xxGOdata");
     QCOMPARE(title, QString("Autocapture Filename (Bench)"));
     QCOMPARE(proposed, QString("Quillmar Capture (Default) 2026-01-02 03-04-05-000.txt"));
-    QVERIFY(w->CaptureEnabled);
-    QCOMPARE(w->CaptureFile, path("typed.log"));
-    w->Receive("+more");
-    w->StopCapture();
+    QVERIFY(TestTerminal::capture(w).CaptureEnabled);
+    QCOMPARE(TestTerminal::capture(w).path, path("typed.log"));
+    w->injectReceived("+more");
+    w->stopCapture();
     QCOMPARE(TestFiles::readBytes(path("typed.log")), QByteArray("data+more"));
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
-    QVERIFY(!w->CurrentModalWindow);
+    QVERIFY(!TestTerminal::dialogTerminal(w)->boundDialog());
 }
 
 // ---- forwarding ----
 
 void tst_ReceiveIntake::forwardingAndItsCycle()
 {
-    winTerm* a = newWindow(QStringLiteral("Source"));
-    winTerm* b = newWindow(QStringLiteral("Target *"));
+    TerminalControl* a = newWindow(QStringLiteral("Source"));
+    TerminalControl* b = newWindow(QStringLiteral("Target *"));
     openNull(a);
     openNull(b);
-    a->settings().RXDataTimeStamp = true;
-    a->settings().ForwardTerminals = {QStringLiteral("target")};
-    a->settings().ForwardSources = {QStringLiteral("R")};
-    a->settings().ForwardDestinations = {QStringLiteral("R")};
-    a->Receive("x\n");
-    QVERIFY(a->RXBuffer->data().contains("-->"));
-    QCOMPARE(b->RXBuffer->data(), QByteArray("x\n"));  // without ForwardTimestamps: as received
+    a->terminalSettings().RXDataTimeStamp = true;
+    a->terminalSettings().ForwardTerminals = {QStringLiteral("target")};
+    a->terminalSettings().ForwardSources = {QStringLiteral("R")};
+    a->terminalSettings().ForwardDestinations = {QStringLiteral("R")};
+    a->injectReceived("x\n");
+    QVERIFY(a->receiveBuffer()->data().contains("-->"));
+    QCOMPARE(b->receiveBuffer()->data(), QByteArray("x\n"));  // without ForwardTimestamps: as received
 
     // B forwards back to A: the chain stops at A, nothing comes round again.
-    b->settings().ForwardTerminals = {QStringLiteral("Source")};
-    b->settings().ForwardSources = {QStringLiteral("r")};
-    b->settings().ForwardDestinations = {QStringLiteral("rt")};
-    a->settings().RXDataTimeStamp = false;
-    a->RXBuffer->clear();
-    b->RXBuffer->clear();
-    a->Receive("ping");
-    QCOMPARE(a->RXBuffer->data(), QByteArray("ping"));
-    QCOMPARE(b->RXBuffer->data(), QByteArray("ping"));
-    b->Receive("pong");
-    QCOMPARE(a->RXBuffer->data(), QByteArray("pingpong"));
-    QCOMPARE(b->RXBuffer->data(), QByteArray("pingpong"));
+    b->terminalSettings().ForwardTerminals = {QStringLiteral("Source")};
+    b->terminalSettings().ForwardSources = {QStringLiteral("r")};
+    b->terminalSettings().ForwardDestinations = {QStringLiteral("rt")};
+    a->terminalSettings().RXDataTimeStamp = false;
+    a->receiveBuffer()->clear();
+    b->receiveBuffer()->clear();
+    a->injectReceived("ping");
+    QCOMPARE(a->receiveBuffer()->data(), QByteArray("ping"));
+    QCOMPARE(b->receiveBuffer()->data(), QByteArray("ping"));
+    b->injectReceived("pong");
+    QCOMPARE(a->receiveBuffer()->data(), QByteArray("pingpong"));
+    QCOMPARE(b->receiveBuffer()->data(), QByteArray("pingpong"));
     // A target listed for sent data only gets nothing received.
-    a->settings().ForwardSources = {QStringLiteral("T")};
-    a->Receive("!");
-    QCOMPARE(b->RXBuffer->data(), QByteArray("pingpong"));
+    a->terminalSettings().ForwardSources = {QStringLiteral("T")};
+    a->injectReceived("!");
+    QCOMPARE(b->receiveBuffer()->data(), QByteArray("pingpong"));
 }
 
 void tst_ReceiveIntake::forwardingWaitsForTheTargetToConnect()
 {
     auto peerA = TcpPeer::listen();
     auto peerB = TcpPeer::listen();
-    winTerm* a = newWindow(QStringLiteral("Source"));
-    winTerm* b = newWindow(QStringLiteral("Target"));
-    a->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peerA->port());
-    a->DoConnect();
-    QTRY_VERIFY(a->PortOpen);
+    TerminalControl* a = newWindow(QStringLiteral("Source"));
+    TerminalControl* b = newWindow(QStringLiteral("Target"));
+    a->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peerA->port());
+    a->connectPort();
+    QTRY_VERIFY(a->portOpen());
     QVERIFY(peerA->waitForConnection());
-    b->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peerB->port());
-    a->settings().OpenForwardPorts = true;
-    a->settings().ForwardTerminals = {QStringLiteral("Target")};
-    a->settings().ForwardSources = {QStringLiteral("T")};
-    a->settings().ForwardDestinations = {QStringLiteral("RT")};
+    b->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peerB->port());
+    a->terminalSettings().OpenForwardPorts = true;
+    a->terminalSettings().ForwardTerminals = {QStringLiteral("Target")};
+    a->terminalSettings().ForwardSources = {QStringLiteral("T")};
+    a->terminalSettings().ForwardDestinations = {QStringLiteral("RT")};
 
     // B's connect runs on in the background: both blocks wait for it, in order.
-    a->Send("hello", true, true, false, true);
-    QVERIFY(b->ConnectPending());
-    a->Send(" world", true, true, false, true);
-    QTRY_VERIFY(b->PortOpen);
+    TestTerminal::dialogTerminal(a)->send("hello", true, true, false, true);
+    QVERIFY(b->connectPending());
+    TestTerminal::dialogTerminal(a)->send(" world", true, true, false, true);
+    QTRY_VERIFY(b->portOpen());
     QVERIFY(peerB->waitForConnection());
     QVERIFY(peerB->waitForBytes(11));
     QCOMPARE(peerB->received(), QByteArray("hello world"));
-    QCOMPARE(b->RXBuffer->data(), QByteArray("hello world"));
+    QCOMPARE(b->receiveBuffer()->data(), QByteArray("hello world"));
     QVERIFY(peerA->waitForBytes(11));
     QCOMPARE(peerA->received(), QByteArray("hello world"));
-    a->Send("!", true, true, false, true);  // open now: delivered at once
-    QCOMPARE(b->RXBuffer->data(), QByteArray("hello world!"));
+    TestTerminal::dialogTerminal(a)->send("!", true, true, false, true);  // open now: delivered at once
+    QCOMPARE(b->receiveBuffer()->data(), QByteArray("hello world!"));
 
     // A target that cannot connect drops what waited, with an error in its log and no dialog.
-    winTerm* c = newWindow(QStringLiteral("Nobody"));
-    c->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(freeLocalPort());
-    c->settings().ErrorsLogToWindow = true;
-    a->settings().ForwardTerminals = {QStringLiteral("Nobody")};
-    a->Send("lost", true, true, false, true);
-    QVERIFY(c->ConnectPending());
-    QTRY_VERIFY(!c->ConnectPending());
-    QVERIFY(!c->PortOpen);
-    QVERIFY(c->RXBuffer);
-    QVERIFY2(c->RXBuffer->data().contains("4 byte(s) forwarded to this window were dropped"), c->RXBuffer->data());
-    QVERIFY(!c->RXBuffer->data().contains("lost"));
+    TerminalControl* c = newWindow(QStringLiteral("Nobody"));
+    c->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(freeLocalPort());
+    c->terminalSettings().ErrorsLogToWindow = true;
+    a->terminalSettings().ForwardTerminals = {QStringLiteral("Nobody")};
+    TestTerminal::dialogTerminal(a)->send("lost", true, true, false, true);
+    QVERIFY(c->connectPending());
+    QTRY_VERIFY(!c->connectPending());
+    QVERIFY(!c->portOpen());
+    QVERIFY(c->receiveBuffer());
+    QVERIFY2(c->receiveBuffer()->data().contains("4 byte(s) forwarded to this window were dropped"), c->receiveBuffer()->data());
+    QVERIFY(!c->receiveBuffer()->data().contains("lost"));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 

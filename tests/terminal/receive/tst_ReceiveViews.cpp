@@ -5,6 +5,7 @@
 // offscreen render against the same words drawn in the same font.
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "TestPictures.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppContext.h"
@@ -12,10 +13,13 @@
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/settings/KeywordFormatSet.h"
 #include "terminal/views/PlainView.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/ReceivePipeline.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QHash>
 #include <QPainter>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -49,16 +53,16 @@ private slots:
     void colouredTextIsRendered();
 
 private:
-    winTerm* openWindow();
-    QPointer<winTerm> m_w;
+    TerminalControl* openWindow();
+    QPointer<QWidget> m_w;
     QTemporaryDir m_dir;
 };
 
 namespace {
 
-QList<NewEditField::StyleRun> viewsRuns(winTerm* w)
+QList<NewEditField::StyleRun> viewsRuns(TerminalControl* w)
 {
-    return NewEditField::styleRuns(w->txtData->document(), QColor(1, 2, 3));
+    return NewEditField::styleRuns(TestTerminal::textField(w)->document(), QColor(1, 2, 3));
 }
 
 // A pixel count of colours close to c in the image.
@@ -118,12 +122,13 @@ void tst_ReceiveViews::cleanup()
     delete m_w.data();
 }
 
-winTerm* tst_ReceiveViews::openWindow()
+TerminalControl* tst_ReceiveViews::openWindow()
 {
-    m_w = new winTerm;
-    m_w->settings().PortName = QStringLiteral("null");
-    m_w->DoConnect();
-    return m_w;
+    TerminalControl* w = TestTerminal::create();
+    m_w = w->widget();
+    w->terminalSettings().PortName = QStringLiteral("null");
+    w->connectPort();
+    return w;
 }
 
 void tst_ReceiveViews::plainEditsMatchARebuild_data()
@@ -139,11 +144,11 @@ void tst_ReceiveViews::plainEditsMatchARebuild()
 {
     QFETCH(bool, ansi);
     QFETCH(QString, encoding);
-    winTerm* w = openWindow();
-    w->ApplySettings(QStringLiteral("RXBufferSize = 300"));
-    w->settings().HandleANSIFormatting = ansi;
-    w->settings().PlainTextEncoding = encoding;
-    w->RefreshInterval(10);
+    TerminalControl* w = openWindow();
+    w->applySettingsText(QStringLiteral("RXBufferSize = 300"));
+    w->terminalSettings().HandleANSIFormatting = ansi;
+    w->terminalSettings().PlainTextEncoding = encoding;
+    TestTerminal::setRefreshInterval(w, 10);
     const QByteArrayList parts = {"plain ", "\x1b[31mred ", "\x1b[1;32mgreen bold\x1b[0m ", "\xc3\xa9t\xc3\xa9 ",
                                   "\r\n", "line\r", "\n", "\x1b[38;5;21mblue", "\x1b[0m", "\x01\x02"};
     QRandomGenerator gen(11);
@@ -152,16 +157,16 @@ void tst_ReceiveViews::plainEditsMatchARebuild()
         stream += parts[gen.bounded(parts.size())];
     for (qsizetype at = 0; at < stream.size();) {
         const qsizetype n = 1 + gen.bounded(40);
-        w->Receive(stream.mid(at, n));
+        w->injectReceived(stream.mid(at, n));
         at += n;
         if (gen.bounded(4) == 0) {
-            w->flushDisplay();
-            QVERIFY(w->plainView().drawsIn(w->txtData));  // brought up to date by edits
-            const QString shown = w->txtData->toPlainText();
+            TestTerminal::flushDisplay(w);
+            QVERIFY(TestTerminal::plainView(w).drawsIn(TestTerminal::textField(w)));  // brought up to date by edits
+            const QString shown = TestTerminal::textField(w)->toPlainText();
             const auto runs = viewsRuns(w);
-            w->plainView().invalidate();  // the next draw rebuilds from the buffer
-            w->DoRefresh();
-            QCOMPARE(w->txtData->toPlainText(), shown);
+            TestTerminal::plainView(w).invalidate();  // the next draw rebuilds from the buffer
+            w->refreshViews();
+            QCOMPARE(TestTerminal::textField(w)->toPlainText(), shown);
             if (ansi)
                 QCOMPARE(viewsRuns(w), runs);
         }
@@ -170,102 +175,102 @@ void tst_ReceiveViews::plainEditsMatchARebuild()
 
 void tst_ReceiveViews::bigBufferViewShowsTheWholeBuffer()
 {
-    winTerm* w = openWindow();
-    w->ApplySettings(QStringLiteral("RXBufferSize = 1000000"));
+    TerminalControl* w = openWindow();
+    w->applySettingsText(QStringLiteral("RXBufferSize = 1000000"));
     QByteArray all;
     for (int i = 0; all.size() < 400'000; ++i)
         all += "line " + QByteArray::number(i) + "\r\n";
     // Fed in pieces: the text area holds a window ending with the newest text, and the view
     // shows the whole buffer through it.
     for (qsizetype at = 0; at < all.size(); at += 8192) {
-        w->Receive(all.mid(at, 8192));
-        w->flushDisplay();
-        w->lastDisplayUs = 0;
+        w->injectReceived(all.mid(at, 8192));
+        TestTerminal::flushDisplay(w);
+        TestTerminal::resetDisplayClock(w);
     }
-    QCOMPARE(w->RXBuffer->length(), all.size());
+    QCOMPARE(w->receiveBuffer()->length(), all.size());
     const QString whole = QString::fromLatin1(all).replace("\r\n", "\n");
-    const QString text = w->txtData->toPlainText();
+    const QString text = TestTerminal::textField(w)->toPlainText();
     QVERIFY(text.size() <= PlainView::WindowBytes * 3 / 2);
     QVERIFY(whole.endsWith(text));
-    QCOMPARE(w->plainWholeText(), whole);
+    QCOMPARE(TestTerminal::plainWholeText(w), whole);
     // A flood shows its newest bytes without laying out all of them.
     const QByteArray flood(300'000, 'z');
-    w->Receive(flood);
-    w->flushDisplay();
-    QVERIFY(w->txtData->toPlainText().size() <= PlainView::WindowBytes + PlainLineIndex::MaxLineBytes);
-    QVERIFY(w->txtData->toPlainText().endsWith("zzz"));
-    QCOMPARE(w->plainWholeText(), QString::fromLatin1(all + flood).replace("\r\n", "\n"));
+    w->injectReceived(flood);
+    TestTerminal::flushDisplay(w);
+    QVERIFY(TestTerminal::textField(w)->toPlainText().size() <= PlainView::WindowBytes + PlainLineIndex::MaxLineBytes);
+    QVERIFY(TestTerminal::textField(w)->toPlainText().endsWith("zzz"));
+    QCOMPARE(TestTerminal::plainWholeText(w), QString::fromLatin1(all + flood).replace("\r\n", "\n"));
     // The shared selection still names the bytes shown.
-    const int last = int(w->RXBuffer->length()) - 1;
-    w->ApplySelection(last - 2, last);
-    QCOMPARE(w->txtData->textCursor().selectedText(), QString("zzz"));
-    QCOMPARE(w->txtData->textCursor().selectionEnd(), w->txtData->document()->characterCount() - 1);
+    const int last = int(w->receiveBuffer()->length()) - 1;
+    TestTerminal::applySelection(w, last - 2, last);
+    QCOMPARE(TestTerminal::textField(w)->textCursor().selectedText(), QString("zzz"));
+    QCOMPARE(TestTerminal::textField(w)->textCursor().selectionEnd(), TestTerminal::textField(w)->document()->characterCount() - 1);
 }
 
 void tst_ReceiveViews::appendTrimsAtTwiceTheBuffer()
 {
-    winTerm* w = openWindow();
-    w->ApplySettings(QStringLiteral("RXBufferSize = 100"));
-    w->settings().DirectRXtoTextDisplay = true;
-    w->AppendTextData(QByteArray(150, 'a'));
-    w->AppendTextData(QByteArray(49, 'b'));
-    QCOMPARE(w->txtData->toPlainText().size(), 199);
+    TerminalControl* w = openWindow();
+    w->applySettingsText(QStringLiteral("RXBufferSize = 100"));
+    w->terminalSettings().DirectRXtoTextDisplay = true;
+    w->appendViewText(QByteArray(150, 'a'));
+    w->appendViewText(QByteArray(49, 'b'));
+    QCOMPARE(TestTerminal::textField(w)->toPlainText().size(), 199);
     // A selection in the part that goes is dropped; one after it moves with its text.
-    QTextCursor c(w->txtData->document());
+    QTextCursor c(TestTerminal::textField(w)->document());
     c.setPosition(160);
     c.setPosition(165, QTextCursor::KeepAnchor);
-    w->txtData->setTextCursor(c);
-    w->AppendTextData(QByteArray(51, 'c'));
-    QCOMPARE(w->txtData->toPlainText(), QString(QByteArray(49, 'b') + QByteArray(51, 'c')));
-    QCOMPARE(w->txtData->textCursor().selectionStart(), 160 - 150);
-    QCOMPARE(w->txtData->textCursor().selectedText(), QString("bbbbb"));
-    c = QTextCursor(w->txtData->document());
+    TestTerminal::textField(w)->setTextCursor(c);
+    w->appendViewText(QByteArray(51, 'c'));
+    QCOMPARE(TestTerminal::textField(w)->toPlainText(), QString(QByteArray(49, 'b') + QByteArray(51, 'c')));
+    QCOMPARE(TestTerminal::textField(w)->textCursor().selectionStart(), 160 - 150);
+    QCOMPARE(TestTerminal::textField(w)->textCursor().selectedText(), QString("bbbbb"));
+    c = QTextCursor(TestTerminal::textField(w)->document());
     c.setPosition(5);
     c.setPosition(8, QTextCursor::KeepAnchor);
-    w->txtData->setTextCursor(c);
-    w->AppendTextData(QByteArray(100, 'd'));
-    QVERIFY(!w->txtData->textCursor().hasSelection());
+    TestTerminal::textField(w)->setTextCursor(c);
+    w->appendViewText(QByteArray(100, 'd'));
+    QVERIFY(!TestTerminal::textField(w)->textCursor().hasSelection());
     // A lone backspace erases the last character.
-    w->settings().EnableBackspace = true;
-    w->AppendTextData("\x08");
-    QCOMPARE(w->txtData->toPlainText().size(), 99);
+    w->terminalSettings().EnableBackspace = true;
+    w->appendViewText("\x08");
+    QCOMPARE(TestTerminal::textField(w)->toPlainText().size(), 99);
 }
 
 void tst_ReceiveViews::selectionFollowsDroppedBytes()
 {
-    winTerm* w = openWindow();
-    w->ApplySettings(QStringLiteral("RXBufferSize = 20"));
-    w->Receive("01234567890123456789");
-    w->flushDisplay();
-    w->HexCharClicked = {5, 9};
-    w->RXBuffer->append("abc");
-    w->DoRefresh();
-    QCOMPARE(w->HexCharClicked, QList<int>({2, 6}));
-    QCOMPARE(w->RXBuffer->overflowCount(), qint64(0));
-    QCOMPARE(w->txtData->textCursor().selectedText(), QString("56789"));
-    w->RXBuffer->append("defghijklmno");
-    w->DoRefresh();
-    QCOMPARE(w->HexCharClicked, QList<int>({-1, -1}));
+    TerminalControl* w = openWindow();
+    w->applySettingsText(QStringLiteral("RXBufferSize = 20"));
+    w->injectReceived("01234567890123456789");
+    TestTerminal::flushDisplay(w);
+    TestTerminal::hexSelection(w) = {5, 9};
+    w->receiveBuffer()->append("abc");
+    w->refreshViews();
+    QCOMPARE(TestTerminal::hexSelection(w), QList<int>({2, 6}));
+    QCOMPARE(w->receiveBuffer()->overflowCount(), qint64(0));
+    QCOMPARE(TestTerminal::textField(w)->textCursor().selectedText(), QString("56789"));
+    w->receiveBuffer()->append("defghijklmno");
+    w->refreshViews();
+    QCOMPARE(TestTerminal::hexSelection(w), QList<int>({-1, -1}));
 }
 
 void tst_ReceiveViews::replacedBufferIsRedrawn()
 {
     // A new buffer starts its stream positions again: the view must not take the new
     // bytes for the ones it holds.
-    winTerm* w = openWindow();
-    w->Receive("old text");
-    w->flushDisplay();
-    QCOMPARE(w->txtData->toPlainText(), QString("old text"));
-    w->RXBuffer = std::make_unique<CircularStringBuffer>(100);
-    w->RXBuffer->append("new text and more");
-    w->lastDisplayUs = 0;
-    w->DoRefresh();
-    QCOMPARE(w->txtData->toPlainText(), QString("new text and more"));
+    TerminalControl* w = openWindow();
+    w->injectReceived("old text");
+    TestTerminal::flushDisplay(w);
+    QCOMPARE(TestTerminal::textField(w)->toPlainText(), QString("old text"));
+    TestTerminal::replaceReceiveBuffer(w, std::make_unique<CircularStringBuffer>(100));
+    w->receiveBuffer()->append("new text and more");
+    TestTerminal::resetDisplayClock(w);
+    w->refreshViews();
+    QCOMPARE(TestTerminal::textField(w)->toPlainText(), QString("new text and more"));
     // The view goes on from there by edits.
-    w->Receive(" again");
-    w->flushDisplay();
-    QVERIFY(w->plainView().drawsIn(w->txtData));
-    QCOMPARE(w->txtData->toPlainText(), QString("new text and more again"));
+    w->injectReceived(" again");
+    TestTerminal::flushDisplay(w);
+    QVERIFY(TestTerminal::plainView(w).drawsIn(TestTerminal::textField(w)));
+    QCOMPARE(TestTerminal::textField(w)->toPlainText(), QString("new text and more again"));
 }
 
 void tst_ReceiveViews::pauseAndResume_data()
@@ -278,67 +283,67 @@ void tst_ReceiveViews::pauseAndResume_data()
 void tst_ReceiveViews::pauseAndResume()
 {
     QFETCH(bool, direct);
-    winTerm* w = openWindow();
-    w->settings().DirectRXtoTextDisplay = direct;
-    w->Receive("one ");
-    QTRY_COMPARE(w->txtData->toPlainText(), QString("one "));
-    w->DoPauseDisplay(true);
-    w->Receive("two ");
-    w->Receive("three");
+    TerminalControl* w = openWindow();
+    w->terminalSettings().DirectRXtoTextDisplay = direct;
+    w->injectReceived("one ");
+    QTRY_COMPARE(TestTerminal::textField(w)->toPlainText(), QString("one "));
+    w->pauseDisplay(true);
+    w->injectReceived("two ");
+    w->injectReceived("three");
     // The display update the data asked for has run (or none was queued) before the view
     // is read.
-    QVERIFY(QTest::qWaitFor([&] { return !w->intakeQueued && !w->displayQueued && !w->displayPending; }, 5000));
-    QCOMPARE(w->txtData->toPlainText(), QString("one "));
-    QCOMPARE(w->RXBuffer->data(), QByteArray("one two three"));
-    QCOMPARE(w->tempRXdataStorage, direct ? QByteArray("two three") : QByteArray());
-    w->DoPauseDisplay(false);
-    QCOMPARE(w->txtData->toPlainText(), QString("one two three"));
-    QVERIFY(w->tempRXdataStorage.isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::receivePipeline(w).intakeQueued && !TestTerminal::receivePipeline(w).displayQueued && !TestTerminal::receivePipeline(w).displayPending; }, 5000));
+    QCOMPARE(TestTerminal::textField(w)->toPlainText(), QString("one "));
+    QCOMPARE(w->receiveBuffer()->data(), QByteArray("one two three"));
+    QCOMPARE(TestTerminal::receivePipeline(w).tempRXdataStorage, direct ? QByteArray("two three") : QByteArray());
+    w->pauseDisplay(false);
+    QCOMPARE(TestTerminal::textField(w)->toPlainText(), QString("one two three"));
+    QVERIFY(TestTerminal::receivePipeline(w).tempRXdataStorage.isEmpty());
 }
 
 void tst_ReceiveViews::smartPauseFollowsScrolling()
 {
     AppPrefs::current()->Pref_SmartPause = true;
-    winTerm* w = openWindow();
-    w->ConnectionTimer()->stop();
+    TerminalControl* w = openWindow();
+    TestTerminal::connectionTimer(w)->stop();
     QByteArray lines;
     for (int i = 0; i < 200; ++i)
         lines += "line " + QByteArray::number(i) + "\r\n";
-    w->Receive(lines);
-    QScrollBar* bar = w->txtData->verticalScrollBar();
+    w->injectReceived(lines);
+    QScrollBar* bar = TestTerminal::textField(w)->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
-    QCOMPARE(w->LastScrollPos, bar->value());
+    QCOMPARE(TestTerminal::lastScrollPos(w), bar->value());
     bar->setValue(bar->value() / 2);
-    w->ConnectionTimerAction();
-    QVERIFY(w->PauseDisplay());
-    w->Receive("held\r\n");
-    QVERIFY(!w->txtData->toPlainText().contains("held"));
+    TestTerminal::connectionTick(w);
+    QVERIFY(TestTerminal::displayPaused(w));
+    w->injectReceived("held\r\n");
+    QVERIFY(!TestTerminal::textField(w)->toPlainText().contains("held"));
     bar->setValue(bar->maximum());
-    w->ConnectionTimerAction();
-    QVERIFY(!w->PauseDisplay());
-    QVERIFY(w->txtData->toPlainText().contains("held"));
+    TestTerminal::connectionTick(w);
+    QVERIFY(!TestTerminal::displayPaused(w));
+    QVERIFY(TestTerminal::textField(w)->toPlainText().contains("held"));
 }
 
 void tst_ReceiveViews::switchingViewsCarriesTheSelection()
 {
-    winTerm* w = openWindow();
-    w->Receive("0123456789abcdef");
-    w->SwitchViewerMode(1);
-    w->HexCharClicked = {5, 9};
-    w->SwitchViewerMode(0);
-    QCOMPARE(w->txtData->textCursor().selectedText(), QString("56789"));
+    TerminalControl* w = openWindow();
+    w->injectReceived("0123456789abcdef");
+    TestTerminal::switchView(w, 1);
+    TestTerminal::hexSelection(w) = {5, 9};
+    TestTerminal::switchView(w, 0);
+    QCOMPARE(TestTerminal::textField(w)->textCursor().selectedText(), QString("56789"));
     // A view whose text is not the buffer byte for byte drops the selection.
-    w->Receive("\xc3\xa9");
-    w->flushDisplay();
-    w->SwitchViewerMode(1);
-    w->HexCharClicked = {1, 2};
-    w->SwitchViewerMode(0);
-    QCOMPARE(w->HexCharClicked, QList<int>({-1, -1}));
+    w->injectReceived("\xc3\xa9");
+    TestTerminal::flushDisplay(w);
+    TestTerminal::switchView(w, 1);
+    TestTerminal::hexSelection(w) = {1, 2};
+    TestTerminal::switchView(w, 0);
+    QCOMPARE(TestTerminal::hexSelection(w), QList<int>({-1, -1}));
 }
 
 void tst_ReceiveViews::keywordSpans()
 {
-    winTerm* w = openWindow();
+    TerminalControl* w = openWindow();
     const auto rule = [](const QString& text, const QColor& c, bool bold, bool line, bool caseSensitive) {
         auto r = std::make_shared<KeywordFormatSet>();
         r->Text = text;
@@ -348,12 +353,12 @@ void tst_ReceiveViews::keywordSpans()
         r->CaseSensitive = caseSensitive;
         return r;
     };
-    w->settings().KeywordFormats = {rule("ERR", Qt::red, false, false, false), rule("ERROR", Qt::blue, true, false, true),
+    w->terminalSettings().KeywordFormats = {rule("ERR", Qt::red, false, false, false), rule("ERROR", Qt::blue, true, false, true),
                          rule("WARN", Qt::darkGreen, false, true, false), rule("", Qt::cyan, true, false, false)};
-    w->settings().UseKeywordFormatting = true;
-    w->Receive("x Error one\r\nERROR two\r\nx WARN disk full\r\nlast WARN");
-    w->flushDisplay();
-    QTextDocument* doc = w->txtData->document();
+    w->terminalSettings().UseKeywordFormatting = true;
+    w->injectReceived("x Error one\r\nERROR two\r\nx WARN disk full\r\nlast WARN");
+    TestTerminal::flushDisplay(w);
+    QTextDocument* doc = TestTerminal::textField(w)->document();
     const auto formatAt = [&](const QString& needle, int offset) {
         QTextCursor c = doc->find(needle, 0, QTextDocument::FindCaseSensitively);
         c.setPosition(c.selectionStart() + offset + 1);
@@ -370,27 +375,27 @@ void tst_ReceiveViews::keywordSpans()
 
 void tst_ReceiveViews::hexRowsAndCells()
 {
-    winTerm* w = openWindow();
-    w->SwitchViewerMode(1);
+    TerminalControl* w = openWindow();
+    TestTerminal::switchView(w, 1);
     QByteArray data;
     for (int i = 0; i < 40; ++i)
         data += char(i < 32 ? i : 'A' + i - 32);
-    w->Receive(data);
-    w->flushDisplay();
-    QTableWidget* list = w->listData();
-    const int n = w->numHexChars;
+    w->injectReceived(data);
+    TestTerminal::flushDisplay(w);
+    QTableWidget* list = TestTerminal::hexTable(w);
+    const int n = TestTerminal::hexBytesPerRow(w);
     QVERIFY(n >= 1);
     QCOMPARE(list->rowCount(), (40 + n - 1) / n);
-    QCOMPARE(w->hexCellText(0, 0).left(8), QString("00 01 02"));
-    QCOMPARE(w->hexCellText(0, 1).left(3), QString("..."));
+    QCOMPARE(TestTerminal::hexCellText(w, 0, 0).left(8), QString("00 01 02"));
+    QCOMPARE(TestTerminal::hexCellText(w, 0, 1).left(3), QString("..."));
     const int lastRow = list->rowCount() - 1;
     if (40 % n != 0)
-        QVERIFY(w->hexCellText(lastRow, 0).endsWith(' '));
-    QVERIFY(w->hexCellText(lastRow, 1).endsWith("H"));
-    QCOMPARE(w->LastScrollPos, list->verticalScrollBar()->value());
+        QVERIFY(TestTerminal::hexCellText(w, lastRow, 0).endsWith(' '));
+    QVERIFY(TestTerminal::hexCellText(w, lastRow, 1).endsWith("H"));
+    QCOMPARE(TestTerminal::lastScrollPos(w), list->verticalScrollBar()->value());
 
     // A selection is drawn in the selection colour behind the pairs.
-    w->HexCharClicked = {0, 2};
+    TestTerminal::hexSelection(w) = {0, 2};
     list->viewport()->update();
     const QImage before = list->grab().toImage();
     QVERIFY(viewsPixelsNear(before, list->palette().color(QPalette::Highlight), 10) > 50);
@@ -398,62 +403,62 @@ void tst_ReceiveViews::hexRowsAndCells()
 
 void tst_ReceiveViews::hexMouseSelection()
 {
-    winTerm* w = openWindow();
-    w->SwitchViewerMode(1);
-    w->Receive(QByteArray(64, 'x'));
-    w->flushDisplay();
-    QTableWidget* list = w->listData();
-    const int n = w->numHexChars;
+    TerminalControl* w = openWindow();
+    TestTerminal::switchView(w, 1);
+    w->injectReceived(QByteArray(64, 'x'));
+    TestTerminal::flushDisplay(w);
+    QTableWidget* list = TestTerminal::hexTable(w);
+    const int n = TestTerminal::hexBytesPerRow(w);
     const int rowY = list->rowViewportPosition(0) + list->rowHeight(0) / 2;
     const QFontMetricsF fm(list->font());
     const auto pairX = [&](int i) { return int(fm.horizontalAdvance(QString("00 ").repeated(i))) + 5 + 3; };
 
     TestSeams::clock()->advanceMicroseconds(1'000'000);
-    QVERIFY(w->listData_MouseDown(list, pairX(2), rowY));
-    QCOMPARE(w->HexCharClicked, QList<int>({2, -1}));
+    QVERIFY(TestTerminal::hexMouseDown(w, pairX(2), rowY));
+    QCOMPARE(TestTerminal::hexSelection(w), QList<int>({2, -1}));
     TestSeams::clock()->advanceMicroseconds(1'000'000);
     TestSeams::keyboard()->shiftDown = true;
-    w->listData_MouseDown(list, pairX(5), rowY);
-    QCOMPARE(w->HexCharClicked, QList<int>({2, 5}));
+    TestTerminal::hexMouseDown(w, pairX(5), rowY);
+    QCOMPARE(TestTerminal::hexSelection(w), QList<int>({2, 5}));
     TestSeams::keyboard()->shiftDown = false;
     // A second click within 300 ms selects the row.
     TestSeams::clock()->advanceMicroseconds(100'000);
-    QVERIFY(!w->listData_MouseDown(list, pairX(1), rowY));
-    QCOMPARE(w->HexCharClicked, QList<int>({0, n - 1}));
+    QVERIFY(!TestTerminal::hexMouseDown(w, pairX(1), rowY));
+    QCOMPARE(TestTerminal::hexSelection(w), QList<int>({0, n - 1}));
     // Dragging backwards, then releasing, puts the anchor first.
     TestSeams::clock()->advanceMicroseconds(1'000'000);
-    w->listData_MouseDown(list, pairX(4), rowY);
-    w->listData_MouseDrag(list, pairX(1), rowY);
-    w->listData_MouseUp(list, pairX(1), rowY);
-    QCOMPARE(w->HexCharClicked, QList<int>({1, 4}));
+    TestTerminal::hexMouseDown(w, pairX(4), rowY);
+    TestTerminal::hexMouseDrag(w, pairX(1), rowY);
+    TestTerminal::hexMouseUp(w, pairX(1), rowY);
+    QCOMPARE(TestTerminal::hexSelection(w), QList<int>({1, 4}));
     // A click on no byte clears the selection.
     TestSeams::clock()->advanceMicroseconds(1'000'000);
-    w->listData_MouseDown(list, list->viewport()->width() - 2, list->viewport()->height() - 2);
-    QCOMPARE(w->HexCharClicked.value(0), -1);
+    TestTerminal::hexMouseDown(w, list->viewport()->width() - 2, list->viewport()->height() - 2);
+    QCOMPARE(TestTerminal::hexSelection(w).value(0), -1);
 }
 
 void tst_ReceiveViews::ctrlWheelStepsFontSizes()
 {
-    winTerm* w = openWindow();
-    w->SwitchViewerMode(1);
-    w->Changed(false);
-    const int before = w->settings().HexFontSize;
+    TerminalControl* w = openWindow();
+    TestTerminal::switchView(w, 1);
+    TestTerminal::setChanged(w, false);
+    const int before = w->terminalSettings().HexFontSize;
     TestSeams::keyboard()->ctrlDown = true;
-    const int scroll = w->listData()->verticalScrollBar()->value();
-    QVERIFY(w->listData_MouseWheel(w->listData(), 0, 0, 0, 1));  // away from the user: larger
+    const int scroll = TestTerminal::hexTable(w)->verticalScrollBar()->value();
+    QVERIFY(TestTerminal::hexMouseWheel(w, 0, 0, 0, 1));  // away from the user: larger
     TestSeams::keyboard()->ctrlDown = false;
-    QVERIFY(w->settings().HexFontSize != before);
-    QVERIFY(w->Changed());
-    QCOMPARE(w->listData()->verticalScrollBar()->value(), scroll);
+    QVERIFY(w->terminalSettings().HexFontSize != before);
+    QVERIFY(w->settingsChanged());
+    QCOMPARE(TestTerminal::hexTable(w)->verticalScrollBar()->value(), scroll);
 }
 
 void tst_ReceiveViews::rasterWrapsLongLines()
 {
-    winTerm* w = openWindow();
-    w->settings().TextFontColor = QColor(0, 0, 0);
-    w->settings().TextBackgroundColor = QColor(255, 255, 255);
+    TerminalControl* w = openWindow();
+    w->terminalSettings().TextFontColor = QColor(0, 0, 0);
+    w->terminalSettings().TextBackgroundColor = QColor(255, 255, 255);
     const auto inkedBands = [&] {
-        const QImage& p = w->rasterPicture();
+        const QImage& p = TestTerminal::rasterPicture(w);
         int bands = 0;
         bool inBand = false;
         for (int y = 0; y < p.height(); ++y) {
@@ -466,32 +471,32 @@ void tst_ReceiveViews::rasterWrapsLongLines()
         }
         return bands;
     };
-    w->settings().WrapPlainText = false;
-    w->SwitchViewerMode(3);
-    w->Receive(QByteArray(400, 'W'));
-    w->flushDisplay();
+    w->terminalSettings().WrapPlainText = false;
+    TestTerminal::switchView(w, 3);
+    w->injectReceived(QByteArray(400, 'W'));
+    TestTerminal::flushDisplay(w);
     QCOMPARE(inkedBands(), 1);
-    w->settings().WrapPlainText = true;
-    w->DoRefresh();
+    w->terminalSettings().WrapPlainText = true;
+    w->refreshViews();
     QVERIFY(inkedBands() >= 2);
     // Only the newest lines that fit are drawn, the last at the bottom.
     QByteArray many;
     for (int i = 0; i < 500; ++i)
         many += "W\r\n";
-    w->Receive(many + "END");
-    w->flushDisplay();
+    w->injectReceived(many + "END");
+    TestTerminal::flushDisplay(w);
     QVERIFY(inkedBands() > 5);
 }
 
 void tst_ReceiveViews::saveTextAppends()
 {
-    winTerm* w = openWindow();
-    w->setWindowTitle(QStringLiteral(" A*B * "));
+    TerminalControl* w = openWindow();
+    w->widget()->setWindowTitle(QStringLiteral(" A*B * "));
     const QString file = m_dir.filePath("saved.txt");
     TestSeams::prompter()->answerFile(file);
     TestSeams::prompter()->answerFile(file);
-    w->SaveText("first\r\n");
-    w->SaveText(QByteArray("\x00second", 7));
+    TestTerminal::saveText(w, "first\r\n");
+    TestTerminal::saveText(w, QByteArray("\x00second", 7));
     QCOMPARE(TestFiles::readBytes(file), QByteArray("first\r\n\x00second", 14));
     const auto requests = TestSeams::prompter()->fileRequests();
     QCOMPARE(requests.size(), 2);
@@ -499,18 +504,18 @@ void tst_ReceiveViews::saveTextAppends()
     QCOMPARE(requests[1].directory, m_dir.path());
     // Cancelling writes nothing and remembers nothing.
     TestSeams::prompter()->answerFile(QString());
-    w->LastSaveFolder.clear();
-    w->SaveText("third");
-    QVERIFY(w->LastSaveFolder.isEmpty());
+    TestTerminal::lastSaveFolder(w).clear();
+    TestTerminal::saveText(w, "third");
+    QVERIFY(TestTerminal::lastSaveFolder(w).isEmpty());
 }
 
 void tst_ReceiveViews::colouredTextIsRendered()
 {
-    winTerm* w = openWindow();
-    w->settings().HandleANSIFormatting = true;
-    w->resize(500, 300);
-    w->Receive("\x1b[31mRED RED RED\x1b[0m plain \x1b[32mGREEN GREEN\x1b[0m\r\n");
-    w->flushDisplay();
+    TerminalControl* w = openWindow();
+    w->terminalSettings().HandleANSIFormatting = true;
+    w->widget()->resize(500, 300);
+    w->injectReceived("\x1b[31mRED RED RED\x1b[0m plain \x1b[32mGREEN GREEN\x1b[0m\r\n");
+    TestTerminal::flushDisplay(w);
     // The document holds the runs in their colours.
     QColor red, green;
     for (const NewEditField::StyleRun& run : viewsRuns(w)) {
@@ -524,7 +529,7 @@ void tst_ReceiveViews::colouredTextIsRendered()
 
     // The view draws them in those colours. Fonts differ in weight from one system to the
     // next, so the ink is compared with the same words drawn in the view's own font.
-    QWidget* view = w->txtData->viewport();
+    QWidget* view = TestTerminal::textField(w)->viewport();
     const QImage shot = view->grab().toImage();
     if (!qEnvironmentVariableIsEmpty("QUILLMAR_SHOTS"))
         shot.save(qEnvironmentVariable("QUILLMAR_SHOTS") + "/coloured.png");
@@ -533,7 +538,7 @@ void tst_ReceiveViews::colouredTextIsRendered()
         QImage image(shot.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(background);
         QPainter painter(&image);
-        painter.setFont(w->txtData->document()->defaultFont());
+        painter.setFont(TestTerminal::textField(w)->document()->defaultFont());
         painter.setPen(c);
         painter.drawText(QPoint(5, image.height() / 2), text);
         return image;

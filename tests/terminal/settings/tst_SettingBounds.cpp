@@ -2,15 +2,18 @@
 // text, a script's SetParameter and the connection options dialog; a received TAB with a
 // hostile column width stays a few blanks.
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "app/App.h"
 #include "automation/ScriptEngine.h"
 #include "ui/WindowRegistry.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "formats/SettingBounds.h"
 #include "terminal/receive/SpecialCharacters.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 class tst_SettingBounds : public QObject {
@@ -28,14 +31,15 @@ private slots:
 
 private:
     static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
-    static QString valueOf(winTerm* w, const QString& key);
+    static QString valueOf(TerminalControl* w, const QString& key);
     qint64 m_id = -1;
-    QPointer<winTerm> m_w;
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
 };
 
-QString tst_SettingBounds::valueOf(winTerm* w, const QString& key)
+QString tst_SettingBounds::valueOf(TerminalControl* w, const QString& key)
 {
-    for (const QString& l : w->RetrieveSettings(true, true).split('\n'))
+    for (const QString& l : w->settingsText(true, true).split('\n'))
         if (l.startsWith(key + " = "))
             return l.mid(key.size() + 3);
     return "<none>";
@@ -53,16 +57,17 @@ void tst_SettingBounds::init()
     m_id = engine().NewWindow();
     QVERIFY(m_id >= 0);
     QVERIFY(engine().SetParameter(m_id, "Port", "NULL"));
-    m_w = App::instance()->GetWindowFromID(m_id);
+    m_w = TestTerminal::withId(m_id);
     QVERIFY(m_w);
+    m_window = m_w->widget();
 }
 
 void tst_SettingBounds::cleanup()
 {
     App::instance()->SuppressDialogs = true;
-    if (m_w) {
-        m_w->isClosing = true;
-        delete m_w;
+    if (m_window) {
+        TestTerminal::markClosing(m_w);
+        delete m_window.data();
     }
     App::instance()->SuppressDialogs = false;
 }
@@ -70,7 +75,7 @@ void tst_SettingBounds::cleanup()
 void tst_SettingBounds::tableKeepsTheDefaults()
 {
     // Every bounded key's reset value is inside its row.
-    m_w->ApplySettings(QString());
+    m_w->applySettingsText(QString());
     for (const SettingBounds::Bound& b : SettingBounds::table()) {
         const QString key = QString::fromLatin1(b.key);
         const qint64 v = valueOf(m_w, key).toLongLong();
@@ -114,10 +119,10 @@ void tst_SettingBounds::hostileValuesAreHeld()
     QFETCH(QString, value);
     QFETCH(QString, held);
 
-    m_w->ApplySettings(key + " = " + value);
+    m_w->applySettingsText(key + " = " + value);
     QCOMPARE(valueOf(m_w, key), held);
 
-    m_w->ApplySettings(QString());
+    m_w->applySettingsText(QString());
     QVERIFY(engine().SetParameter(m_id, key, value));
     QCOMPARE(engine().GetParameter(m_id, key), held);
 }
@@ -142,8 +147,8 @@ void tst_SettingBounds::dialogFieldsAreHeld()
     QFETCH(QString, text);
     QFETCH(QString, key);
     QFETCH(QString, held);
-    m_w->DoOptions(false);
-    auto* d = qobject_cast<WinConnOptions*>(m_w->mWinConnOptions.data());
+    TestTerminal::openOptions(m_w, false);
+    auto* d = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(m_w));
     QVERIFY(d);
     auto* edit = qobject_cast<QLineEdit*>(d->control(field));
     QVERIFY(edit);
@@ -154,9 +159,9 @@ void tst_SettingBounds::dialogFieldsAreHeld()
 
 void tst_SettingBounds::hostileTabWidthStaysSmall()
 {
-    m_w->ApplySettings("FormatTABtext = true\nFormatTABtextColumnWidth = 2000000000");
-    QVERIFY(m_w->settings().FormatTABtext);
-    const QByteArray shown = m_w->SpecialCharacterHandling("a\tb\t", false);
+    m_w->applySettingsText("FormatTABtext = true\nFormatTABtextColumnWidth = 2000000000");
+    QVERIFY(m_w->terminalSettings().FormatTABtext);
+    const QByteArray shown = TestTerminal::specialCharacters(m_w, "a\tb\t", false);
     QCOMPARE(shown, "a" + QByteArray(255, ' ') + "b" + QByteArray(255, ' '));
 
     // Options that bypass every reader are held where the TAB is expanded.

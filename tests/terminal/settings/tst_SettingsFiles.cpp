@@ -3,12 +3,15 @@
 // in; the port check and its dialogs; temporary session documents.
 #include "PtyPair.h"
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "app/App.h"
 #include "platform/PrefsFolder.h"
 #include "prefs/RecentFiles.h"
 #include "prefs/SessionStore.h"
 #include "terminal/settings/SettingsNeighbours.h"
-#include "terminal/window/winTerm.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,7 +44,8 @@ private slots:
 
 private:
     QTemporaryDir dir;
-    std::unique_ptr<winTerm> w;
+    std::unique_ptr<TestTerminal> m_t;
+    TerminalControl* w = nullptr;
     static QByteArray read(const QString& path);
     static void write(const QString& path, const QByteArray& bytes);
 };
@@ -73,13 +77,15 @@ void tst_SettingsFiles::init()
     app->Pref_RestoreLastSession = false;
     app->mSessionStore = app->NewSessionStore();
     QFile::remove(QDir(prefsFolderPath()).filePath("default.QuillmarSettings"));
-    w = std::make_unique<winTerm>();
-    w->settings().PortName = "NULL";
+    m_t = std::make_unique<TestTerminal>();
+    w = m_t->control();
+    w->terminalSettings().PortName = "NULL";
 }
 
 void tst_SettingsFiles::cleanup()
 {
-    w.reset();
+    m_t.reset();
+    w = nullptr;
     QVERIFY2(TestSeams::prompter()->unexpected().isEmpty(), qPrintable(TestSeams::prompter()->unexpected().join("; ")));
 }
 
@@ -88,47 +94,47 @@ void tst_SettingsFiles::saveThroughDialogAndLoad()
     auto* p = TestSeams::prompter();
     const QString path = dir.filePath("term.QuillmarSettings");
     p->answerFile(path);
-    w->settings().BaudRate = 19200;
-    w->settings().ChartTitle = QString::fromUtf8("Größe °C");
-    w->settings().TxMacros = {"ATZ\tReset"};
-    w->Changed(true);
-    QVERIFY(w->SaveSettings("My Term *", false, false));
+    w->terminalSettings().BaudRate = 19200;
+    w->terminalSettings().ChartTitle = QString::fromUtf8("Größe °C");
+    w->terminalSettings().TxMacros = {"ATZ\tReset"};
+    TestTerminal::setChanged(w, true);
+    QVERIFY(w->saveSettingsFile("My Term *", false, false));
     QCOMPARE(p->fileRequests().size(), 1);
     QCOMPARE(p->fileRequests().first().suggestedName, QString("My Term.QuillmarSettings"));
     QCOMPARE(p->fileRequests().first().title, QString("Save Connection Options"));
-    QCOMPARE(w->Document, path);
-    QCOMPARE(w->WindowTitle(), QString("term.QuillmarSettings"));
-    QVERIFY(!w->Changed());
+    QCOMPARE(w->document(), path);
+    QCOMPARE(w->windowName(), QString("term.QuillmarSettings"));
+    QVERIFY(!w->settingsChanged());
     QCOMPARE(App::instance()->mRecentFiles->Items().value(0), QDir::toNativeSeparators(path));
     const QByteArray bytes = read(path);
-    QCOMPARE(bytes, w->RetrieveSettings(false, false).toUtf8());
+    QCOMPARE(bytes, w->settingsText(false, false).toUtf8());
     QVERIFY(!bytes.endsWith('\n'));
 
     // A second save goes to the document without a dialog, whatever the name says.
-    w->settings().BaudRate = 38400;
-    QVERIFY(w->SaveSettings("other name", false, false));
+    w->terminalSettings().BaudRate = 38400;
+    QVERIFY(w->saveSettingsFile("other name", false, false));
     QCOMPARE(p->fileRequests().size(), 1);
     QVERIFY(read(path).contains("BaudRate = 38400"));
 
-    winTerm loaded;
-    QVERIFY(loaded.LoadSettings(path, false));
-    QCOMPARE(loaded.settings().BaudRate, 38400);
-    QCOMPARE(loaded.settings().ChartTitle, w->settings().ChartTitle);
-    QCOMPARE(loaded.settings().TxMacros, w->settings().TxMacros);
-    QCOMPARE(loaded.Document, path);
-    QCOMPARE(loaded.WindowTitle(), QString("term.QuillmarSettings"));
-    QVERIFY(!loaded.Changed());
+    TestTerminal loaded;
+    QVERIFY(loaded->loadSettingsFile(path));
+    QCOMPARE(loaded->terminalSettings().BaudRate, 38400);
+    QCOMPARE(loaded->terminalSettings().ChartTitle, w->terminalSettings().ChartTitle);
+    QCOMPARE(loaded->terminalSettings().TxMacros, w->terminalSettings().TxMacros);
+    QCOMPARE(loaded->document(), path);
+    QCOMPARE(loaded->windowName(), QString("term.QuillmarSettings"));
+    QVERIFY(!loaded->settingsChanged());
 }
 
 void tst_SettingsFiles::cancelledDialogChangesNothing()
 {
     TestSeams::prompter()->answerFile(QString());
-    w->Changed(true);
-    const QString title = w->windowTitle();
-    QVERIFY(!w->SaveSettings(w->windowTitle(), true, false));
-    QCOMPARE(w->windowTitle(), title);
-    QVERIFY(w->Document.isEmpty());
-    QVERIFY(w->Changed());
+    TestTerminal::setChanged(w, true);
+    const QString title = w->widget()->windowTitle();
+    QVERIFY(!w->saveSettingsFile(w->widget()->windowTitle(), true, false));
+    QCOMPARE(w->widget()->windowTitle(), title);
+    QVERIFY(w->document().isEmpty());
+    QVERIFY(w->settingsChanged());
 }
 
 void tst_SettingsFiles::failedWritesKeepOldFile_data()
@@ -157,8 +163,8 @@ void tst_SettingsFiles::failedWritesKeepOldFile()
     }
     auto* p = TestSeams::prompter();
     p->answerButton("OK");
-    w->Document = target;
-    w->Changed(true);
+    w->setDocument(target);
+    TestTerminal::setChanged(w, true);
 
     struct rlimit old {};
     getrlimit(RLIMIT_FSIZE, &old);
@@ -168,7 +174,7 @@ void tst_SettingsFiles::failedWritesKeepOldFile()
         small.rlim_cur = 64;
         setrlimit(RLIMIT_FSIZE, &small);
     }
-    const bool saved = w->SaveSettings("x", false, false);
+    const bool saved = w->saveSettingsFile("x", false, false);
     setrlimit(RLIMIT_FSIZE, &old);
 
     QVERIFY(!saved);
@@ -176,7 +182,7 @@ void tst_SettingsFiles::failedWritesKeepOldFile()
     QCOMPARE(p->messages().first().title, QString("Quillmar - Warning"));
     QCOMPARE(p->messages().first().text, QString("Error writing settings file."));
     QVERIFY(p->messages().first().explanation.startsWith(target + " could not be written."));
-    QVERIFY(w->Changed());
+    QVERIFY(w->settingsChanged());
     if (fileTooLarge) {
         QCOMPARE(read(target), QByteArray("BaudRate = 300"));
         QCOMPARE(QDir(own.path()).entryList(QDir::Files), QStringList{"old.QuillmarSettings"});
@@ -189,8 +195,8 @@ void tst_SettingsFiles::failedWritesKeepOldFile()
     // From automation the failure is only returned.
     if (fileTooLarge)
         return;
-    w->ScriptIsRunning = true;
-    QVERIFY(!w->SaveSettings("x", false, false));
+    w->setScripted(true);
+    QVERIFY(!w->saveSettingsFile("x", false, false));
     QCOMPARE(p->messages().size(), 1);
 }
 
@@ -208,25 +214,25 @@ void tst_SettingsFiles::defaultSettingsFile()
     App::instance()->Pref_DefaultIncludeWindowPos = include;
     auto* p = TestSeams::prompter();
     p->answerButton("Open File Location...");
-    w->Changed(true);
-    const QString title = w->windowTitle();
-    QVERIFY(w->SaveSettings(QString(), false, true));
+    TestTerminal::setChanged(w, true);
+    const QString title = w->widget()->windowTitle();
+    QVERIFY(w->saveSettingsFile(QString(), false, true));
     const QString path = QDir(prefsFolderPath()).filePath("default.QuillmarSettings");
     const QByteArray text = read(path);
     QCOMPARE(text.startsWith("Port = "), include);
     QCOMPARE(text.contains("\nWindowPosition = "), include);
     QCOMPARE(p->messages().size(), 1);
     QCOMPARE(p->messages().first().text, QString("Default settings saved."));
-    QCOMPARE(p->messages().first().title, "Quillmar (" + w->WindowTitle() + ")");
+    QCOMPARE(p->messages().first().title, "Quillmar (" + w->windowName() + ")");
     QVERIFY(p->messages().first().explanation.endsWith(" has been written successfully."));
     QCOMPARE(TestSeams::desktop()->calls.last(), "openFile " + prefsFolderPath());
     // The window itself is untouched by a default save.
-    QVERIFY(w->Document.isEmpty());
-    QCOMPARE(w->windowTitle(), title);
-    QVERIFY(w->Changed());
+    QVERIFY(w->document().isEmpty());
+    QCOMPARE(w->widget()->windowTitle(), title);
+    QVERIFY(w->settingsChanged());
 
-    w->ScriptIsRunning = true;
-    QVERIFY(w->SaveSettings(QString(), false, true));
+    w->setScripted(true);
+    QVERIFY(w->saveSettingsFile(QString(), false, true));
     QCOMPARE(p->messages().size(), 1);
 }
 
@@ -238,30 +244,30 @@ void tst_SettingsFiles::loadMergesDefaults()
           "KeywordFormat = Text=WARN\r\nChartTitle = from defaults\r\nPort = NULL");
     const QString file = dir.filePath("mine.QuillmarSettings");
     write(file, "BaudRate = 1200\ntxmacro    = Z\tOnly\nChartTraceProperties = 0:Label=Mine");
-    QVERIFY(w->LoadSettings(file, false));
-    QCOMPARE(w->settings().BaudRate, 1200);
-    QCOMPARE(w->settings().TxMacros, QStringList{"Z\tOnly"});
-    QCOMPARE(w->settings().KeywordFormats.size(), 1);
-    QCOMPARE(w->settings().TraceProperties.size(), 1);
-    QCOMPARE(w->settings().ChartTitle, QString("from defaults"));
+    QVERIFY(w->loadSettingsFile(file));
+    QCOMPARE(w->terminalSettings().BaudRate, 1200);
+    QCOMPARE(w->terminalSettings().TxMacros, QStringList{"Z\tOnly"});
+    QCOMPARE(w->terminalSettings().KeywordFormats.size(), 1);
+    QCOMPARE(w->terminalSettings().TraceProperties.size(), 1);
+    QCOMPARE(w->terminalSettings().ChartTitle, QString("from defaults"));
 
-    winTerm fresh;
-    QVERIFY(fresh.LoadSettings(QString(), true));
-    QCOMPARE(fresh.settings().TxMacros.size(), 3);
-    QVERIFY(fresh.Document.isEmpty());
+    TestTerminal fresh;
+    QVERIFY(fresh->loadSettingsFile(QString()));
+    QCOMPARE(fresh->terminalSettings().TxMacros.size(), 3);
+    QVERIFY(fresh->document().isEmpty());
 }
 
 void tst_SettingsFiles::unreadableFile()
 {
-    const QString title = w->windowTitle();
+    const QString title = w->widget()->windowTitle();
     auto* p = TestSeams::prompter();
     p->answerButton("OK");
-    QVERIFY(!w->LoadSettings(dir.filePath("missing.QuillmarSettings"), false));
+    QVERIFY(!w->loadSettingsFile(dir.filePath("missing.QuillmarSettings")));
     QCOMPARE(p->messages().size(), 1);
     QCOMPARE(p->messages().first().text, QString("Error reading settings file."));
     QVERIFY(p->messages().first().explanation.contains(" could not be opened."));
-    QVERIFY(w->Document.isEmpty());
-    QCOMPARE(w->windowTitle(), title);
+    QVERIFY(w->document().isEmpty());
+    QCOMPARE(w->widget()->windowTitle(), title);
 }
 
 void tst_SettingsFiles::missingPort_data()
@@ -285,22 +291,22 @@ void tst_SettingsFiles::missingPort()
     auto* p = TestSeams::prompter();
     if (!answer.isEmpty())
         p->answerButton(answer);
-    QVERIFY(w->LoadSettings(file, false));
-    QVERIFY(w->LostPort);
+    QVERIFY(w->loadSettingsFile(file));
+    QVERIFY(TestTerminal::lostPort(w));
     if (skipCheck) {
         QVERIFY(p->messages().isEmpty());
         return;
     }
     QCOMPARE(p->messages().size(), 1);
     const Prompter::Message& m = p->messages().first();
-    QCOMPARE(m.title, "Quillmar - Warning (" + w->WindowTitle() + ")");
+    QCOMPARE(m.title, "Quillmar - Warning (" + w->windowName() + ")");
     QCOMPARE(m.text, "The serial port \"" + missing + "\" is not available.");
     QCOMPARE(m.buttons.size(), 3);
     if (answer == "Cancel") {
-        QCOMPARE(w->CustomPortName, missing);
-        QCOMPARE(w->settings().PortName, missing);
+        QCOMPARE(m_t->dialogs()->customPortName(), missing);
+        QCOMPARE(w->terminalSettings().PortName, missing);
     } else {
-        QCOMPARE(w->settings().PortName, N::defaultPortName());
+        QCOMPARE(w->terminalSettings().PortName, N::defaultPortName());
     }
 }
 
@@ -310,12 +316,12 @@ void tst_SettingsFiles::emptyPortQuestion()
     write(file, "Port = \nBaudRate = 2400");
     auto* p = TestSeams::prompter();
     p->answerButton("No");
-    QVERIFY(w->LoadSettings(file, false));
+    QVERIFY(w->loadSettingsFile(file));
     QCOMPARE(p->messages().size(), 1);
     QCOMPARE(p->messages().first().text, QString("No serial port specified."));
     QCOMPARE(p->messages().first().explanation, QString("Would you like to select a serial port now?"));
     QCOMPARE(p->messages().first().buttons, QStringList({"Yes", "No"}));
-    QCOMPARE(w->settings().PortName, QString());
+    QCOMPARE(w->terminalSettings().PortName, QString());
 }
 
 void tst_SettingsFiles::ptyCountsAsAvailable()
@@ -324,10 +330,10 @@ void tst_SettingsFiles::ptyCountsAsAvailable()
     QVERIFY(pty.isValid());
     const QString file = dir.filePath("pty.QuillmarSettings");
     write(file, ("Port = " + pty.pathA()).toUtf8());
-    QVERIFY(w->LoadSettings(file, false));
+    QVERIFY(w->loadSettingsFile(file));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
-    QCOMPARE(w->settings().PortName, pty.pathA());
-    QVERIFY(!w->LostPort);
+    QCOMPARE(w->terminalSettings().PortName, pty.pathA());
+    QVERIFY(!TestTerminal::lostPort(w));
 }
 
 void tst_SettingsFiles::legacyFile()
@@ -335,43 +341,43 @@ void tst_SettingsFiles::legacyFile()
     const QString file = dir.filePath("old.stc");
     write(file, "Port = NULL\r\nReduceRefreshRate = true\r\nEnableEndOfText = true\r\nViewerMode = Graph\r\n"
                 "RXDataTimeStampFormat = AbsTime\r\nChartTimeReference = Elapsed");
-    QVERIFY(w->LoadSettings(file, false));
-    QCOMPARE(w->RefreshInterval(), 1000);
-    QVERIFY(w->settings().EnableEOT);
-    QCOMPARE(w->settings().ViewerMode, 2);
-    QCOMPARE(w->settings().RXDataTimeStampFormat, 1);
-    QCOMPARE(w->WindowTitle(), QString("old.stc"));
+    QVERIFY(w->loadSettingsFile(file));
+    QCOMPARE(TestTerminal::refreshInterval(w), 1000);
+    QVERIFY(w->terminalSettings().EnableEOT);
+    QCOMPARE(w->terminalSettings().ViewerMode, 2);
+    QCOMPARE(w->terminalSettings().RXDataTimeStampFormat, 1);
+    QCOMPARE(w->windowName(), QString("old.stc"));
 }
 
 void tst_SettingsFiles::storeSession()
 {
     SessionStore* session = App::instance()->mSessionStore.get();
-    w->StoreSession();
+    TestTerminal::storeSession(w);
     QCOMPARE(session->Count(), 0);
 
     App::instance()->Pref_RestoreLastSession = true;
-    w->setWindowTitle("../../evil/name *");
-    w->Changed(true);
-    w->StoreSession();
+    w->widget()->setWindowTitle("../../evil/name *");
+    TestTerminal::setChanged(w, true);
+    TestTerminal::storeSession(w);
     QCOMPARE(session->Count(), 1);
-    const QString doc = w->Document;
+    const QString doc = w->document();
     QCOMPARE(QFileInfo(doc).absolutePath(), QDir(prefsFolderPath()).absolutePath());
     QVERIFY2(QFileInfo(doc).fileName().startsWith("_Temp"), qPrintable(doc));
     QVERIFY(QFileInfo(doc).fileName().endsWith("_.._.._evil_name.QuillmarSettings"));
     QVERIFY(QFile::exists(doc));
-    QVERIFY(w->Changed());
-    QVERIFY(winTerm::IsATempDocument(doc));
+    QVERIFY(w->settingsChanged());
+    QVERIFY(TestTerminal::isTempDocument(doc));
     QVERIFY(!App::instance()->mRecentFiles->Items().contains(QDir::toNativeSeparators(doc)));
 
-    winTerm saved;
-    saved.Document = dir.filePath("kept.QuillmarSettings");
-    saved.StoreSession();
+    TestTerminal saved;
+    saved->setDocument(dir.filePath("kept.QuillmarSettings"));
+    TestTerminal::storeSession(saved.control());
     QCOMPARE(session->Count(), 2);
-    QVERIFY(!QFile::exists(saved.Document));
+    QVERIFY(!QFile::exists(saved->document()));
 
-    QVERIFY(winTerm::IsATempDocument(QDir(prefsFolderPath()).filePath("x_temp.QuillmarSettings")));
-    QVERIFY(!winTerm::IsATempDocument(dir.filePath("_Temp1_x.QuillmarSettings")));
-    QVERIFY(!winTerm::IsATempDocument(QDir(prefsFolderPath()).filePath("plain.QuillmarSettings")));
+    QVERIFY(TestTerminal::isTempDocument(QDir(prefsFolderPath()).filePath("x_temp.QuillmarSettings")));
+    QVERIFY(!TestTerminal::isTempDocument(dir.filePath("_Temp1_x.QuillmarSettings")));
+    QVERIFY(!TestTerminal::isTempDocument(QDir(prefsFolderPath()).filePath("plain.QuillmarSettings")));
 }
 
 QUILLMAR_TEST_MAIN(tst_SettingsFiles)

@@ -2,12 +2,16 @@
 // views, raw and line mode heights, dialogs bound to the window, the error log and the
 // control listing.
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
 #include "controls/TerminalFont.h"
 #include "controls/ToolButtonCanvas.h"
 #include "terminal/settings/SettingsNeighbours.h"
-#include "terminal/window/winTerm.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "ui/debug.h"
 
 #include <QPlainTextEdit>
@@ -41,33 +45,39 @@ private slots:
     void controlListing();
 
 private:
-    std::unique_ptr<winTerm> w;
+    std::unique_ptr<TestTerminal> m_t;
+    TerminalControl* w = nullptr;
+    DialogTerminal* m_d = nullptr;
 };
 
 void tst_SettingsViews::init()
 {
     TestSeams::reset();
-    w = std::make_unique<winTerm>();
+    m_t = std::make_unique<TestTerminal>();
+    w = m_t->control();
+    m_d = m_t->dialogs();
 }
 
 void tst_SettingsViews::cleanup()
 {
-    w.reset();
+    m_t.reset();
+    w = nullptr;
+    m_d = nullptr;
 }
 
 void tst_SettingsViews::baudRates()
 {
-    w->CustomBaudrate = 0;
-    w->GetBaudRates();
+    TestTerminal::customBaudRate(w) = 0;
+    TestTerminal::getBaudRates(w);
     const QList<int> app = N::applicationBaudRates();
-    QCOMPARE(w->BaudRates, app);
-    w->CustomBaudrate = 9600;
-    w->GetBaudRates();
-    QCOMPARE(w->BaudRates, app);
-    w->CustomBaudrate = 250000;
-    w->GetBaudRates();
-    QCOMPARE(w->BaudRates.last(), 250000);
-    QCOMPARE(w->BaudRates.at(w->BaudRates.size() - 2), 230400);
+    QCOMPARE(TestTerminal::baudRates(w), app);
+    TestTerminal::customBaudRate(w) = 9600;
+    TestTerminal::getBaudRates(w);
+    QCOMPARE(TestTerminal::baudRates(w), app);
+    TestTerminal::customBaudRate(w) = 250000;
+    TestTerminal::getBaudRates(w);
+    QCOMPARE(TestTerminal::baudRates(w).last(), 250000);
+    QCOMPARE(TestTerminal::baudRates(w).at(TestTerminal::baudRates(w).size() - 2), 230400);
 }
 
 void tst_SettingsViews::serialRateCodes_data()
@@ -83,61 +93,61 @@ void tst_SettingsViews::serialRateCodes_data()
 
 void tst_SettingsViews::serialRateCodes()
 {
-    w->CustomBaudrate = 250000;
-    w->GetBaudRates();
+    TestTerminal::customBaudRate(w) = 250000;
+    TestTerminal::getBaudRates(w);
     QFETCH(int, rate);
-    QTEST(w->GetSerialBaudRate(rate), "code");
+    QTEST(TestTerminal::serialBaudRate(w, rate), "code");
 }
 
 void tst_SettingsViews::customBaudRateFromText()
 {
-    w->CustomBaudrate = 0;
-    w->GetBaudRates();
-    QCOMPARE(w->c_BaudRate_str2val("115200"), 115200);
-    QCOMPARE(w->CustomBaudrate, 0);
-    QCOMPARE(w->c_BaudRate_val2str(12345), QString("9600"));
+    TestTerminal::customBaudRate(w) = 0;
+    TestTerminal::getBaudRates(w);
+    QCOMPARE(TestTerminal::baudRateFromText(w, "115200"), 115200);
+    QCOMPARE(TestTerminal::customBaudRate(w), 0);
+    QCOMPARE(TestTerminal::baudRateText(w, 12345), QString("9600"));
     for (const char* none : {"0", "-300", "", "baud"})
-        QCOMPARE(w->c_BaudRate_str2val(none), 9600);
-    QCOMPARE(w->CustomBaudrate, 0);
-    QCOMPARE(w->c_BaudRate_str2val("9600.9"), 9600);
-    QCOMPARE(w->c_BaudRate_str2val("12345"), 12345);
-    QCOMPARE(w->CustomBaudrate, 12345);
-    QCOMPARE(w->c_BaudRate_val2str(12345), QString("12345"));
-    QCOMPARE(w->c_BaudRate_str2val("23456"), 23456);
-    QVERIFY(!w->BaudRates.contains(12345));
-    QCOMPARE(w->c_Parity_val2str(3, true), QString("Space"));
-    QCOMPARE(w->c_StopBits_str2val("0"), -1);
+        QCOMPARE(TestTerminal::baudRateFromText(w, none), 9600);
+    QCOMPARE(TestTerminal::customBaudRate(w), 0);
+    QCOMPARE(TestTerminal::baudRateFromText(w, "9600.9"), 9600);
+    QCOMPARE(TestTerminal::baudRateFromText(w, "12345"), 12345);
+    QCOMPARE(TestTerminal::customBaudRate(w), 12345);
+    QCOMPARE(TestTerminal::baudRateText(w, 12345), QString("12345"));
+    QCOMPARE(TestTerminal::baudRateFromText(w, "23456"), 23456);
+    QVERIFY(!TestTerminal::baudRates(w).contains(12345));
+    QCOMPARE(TestTerminal::parityText(w, 3, true), QString("Space"));
+    QCOMPARE(TestTerminal::stopBitsFromText(w, "0"), -1);
 }
 
 void tst_SettingsViews::fontSizeSteps()
 {
-    w->settings().TextFontSize = 0;
-    QVERIFY(!w->ChangeFontSize(0, 0));
-    QVERIFY(w->ChangeFontSize(0, 120));
-    QCOMPARE(w->settings().TextFontSize, 13);
-    QCOMPARE(w->txtDataWrap()->font().pointSize(), 13);
-    QCOMPARE(w->txtDataNoWrap()->font().pointSize(), 13);
-    w->settings().HexFontSize = 144;
-    QVERIFY(!w->ChangeFontSize(1, 1));
-    QVERIFY(w->ChangeFontSize(1, -1));
-    QCOMPARE(w->settings().HexFontSize, 96);
-    QCOMPARE(w->listData()->font().pointSize(), 96);
+    w->terminalSettings().TextFontSize = 0;
+    QVERIFY(!TestTerminal::changeFontSize(w, 0, 0));
+    QVERIFY(TestTerminal::changeFontSize(w, 0, 120));
+    QCOMPARE(w->terminalSettings().TextFontSize, 13);
+    QCOMPARE(TestTerminal::wrapTextField(w)->font().pointSize(), 13);
+    QCOMPARE(TestTerminal::noWrapTextField(w)->font().pointSize(), 13);
+    w->terminalSettings().HexFontSize = 144;
+    QVERIFY(!TestTerminal::changeFontSize(w, 1, 1));
+    QVERIFY(TestTerminal::changeFontSize(w, 1, -1));
+    QCOMPARE(w->terminalSettings().HexFontSize, 96);
+    QCOMPARE(TestTerminal::hexTable(w)->font().pointSize(), 96);
 }
 
 void tst_SettingsViews::fontsReachViews()
 {
-    w->ApplySettings("TextFontSize = 14\nInputFontSize = 11\nHexFontSize = 9\nTextFontColor = &h00112233\n"
+    w->applySettingsText("TextFontSize = 14\nInputFontSize = 11\nHexFontSize = 9\nTextFontColor = &h00112233\n"
                      "TextBackgroundColor = &h00FFEEDD\nCondenseLines = true");
-    QCOMPARE(w->txtDataWrap()->font().pointSize(), 14);
-    QCOMPARE(w->txtLine()->font().pointSize(), 11);
-    QCOMPARE(w->listData()->font().pointSize(), 9);
-    QCOMPARE(w->txtDataNoWrap()->palette().color(QPalette::Text), QColor(0x11, 0x22, 0x33));
-    QCOMPARE(w->txtLine()->palette().color(QPalette::Base), QColor(0xFF, 0xEE, 0xDD));
-    const QTextBlockFormat condensed = w->txtDataWrap()->document()->firstBlock().blockFormat();
+    QCOMPARE(TestTerminal::wrapTextField(w)->font().pointSize(), 14);
+    QCOMPARE(TestTerminal::inputLine(w)->font().pointSize(), 11);
+    QCOMPARE(TestTerminal::hexTable(w)->font().pointSize(), 9);
+    QCOMPARE(TestTerminal::noWrapTextField(w)->palette().color(QPalette::Text), QColor(0x11, 0x22, 0x33));
+    QCOMPARE(TestTerminal::inputLine(w)->palette().color(QPalette::Base), QColor(0xFF, 0xEE, 0xDD));
+    const QTextBlockFormat condensed = TestTerminal::wrapTextField(w)->document()->firstBlock().blockFormat();
     QCOMPARE(condensed.lineHeightType(), int(QTextBlockFormat::FixedHeight));
     QCOMPARE(condensed.lineHeight(), 11.0);
-    w->ApplySettings("CondenseLines = false");
-    QCOMPARE(w->txtDataWrap()->document()->firstBlock().blockFormat().lineHeightType(),
+    w->applySettingsText("CondenseLines = false");
+    QCOMPARE(TestTerminal::wrapTextField(w)->document()->firstBlock().blockFormat().lineHeightType(),
              int(QTextBlockFormat::ProportionalHeight));
 }
 
@@ -153,80 +163,80 @@ void tst_SettingsViews::missingFontFallsBackToTheFixedFont()
 
     // A settings file takes only installed fonts; the default "Courier" may be missing, as
     // may a font removed since.
-    w->settings().TextFont = w->settings().HexFont = QStringLiteral("No Such Font 4711");
-    w->settings().TextFontSize = 14;
-    w->ApplyFontSettings();
-    QCOMPARE(w->txtDataWrap()->font().family(), fixed);
-    QCOMPARE(w->txtDataWrap()->font().pointSize(), 14);
-    QCOMPARE(w->txtLine()->font().family(), fixed);
-    QCOMPARE(w->listData()->font().family(), fixed);
+    w->terminalSettings().TextFont = w->terminalSettings().HexFont = QStringLiteral("No Such Font 4711");
+    w->terminalSettings().TextFontSize = 14;
+    TestTerminal::applyFontSettings(w);
+    QCOMPARE(TestTerminal::wrapTextField(w)->font().family(), fixed);
+    QCOMPARE(TestTerminal::wrapTextField(w)->font().pointSize(), 14);
+    QCOMPARE(TestTerminal::inputLine(w)->font().family(), fixed);
+    QCOMPARE(TestTerminal::hexTable(w)->font().family(), fixed);
     // The stored name is kept for the settings file.
-    QCOMPARE(w->settings().TextFont, QStringLiteral("No Such Font 4711"));
-    QCOMPARE(w->settings().HexFont, QStringLiteral("No Such Font 4711"));
+    QCOMPARE(w->terminalSettings().TextFont, QStringLiteral("No Such Font 4711"));
+    QCOMPARE(w->terminalSettings().HexFont, QStringLiteral("No Such Font 4711"));
 }
 
 void tst_SettingsViews::terminalModeHeights()
 {
-    const int statusTop = w->popStatus()->y();
-    w->settings().InputFontSize = 0;
-    w->SetTerminalMode(1);
-    const int h = w->txtLine()->height();
+    const int statusTop = TestTerminal::statusPopup(w)->y();
+    w->terminalSettings().InputFontSize = 0;
+    TestTerminal::setTerminalMode(w, 1);
+    const int h = TestTerminal::inputLine(w)->height();
     QVERIFY(h >= 22);
-    QCOMPARE(w->txtLine()->y(), statusTop - h);
-    QCOMPARE(w->btnHistory()->y(), statusTop - h);
-    QCOMPARE(w->btnHistory()->height(), h);
-    QCOMPARE(w->listData()->height(), statusTop - h);
-    QCOMPARE(w->txtDataWrap()->height(), statusTop - h);
-    QCOMPARE(w->figScrollX()->y(), statusTop - h - w->figScrollX()->height() - 1);
-    QVERIFY(!w->txtLine()->isHidden());
-    w->SetTerminalMode(2);
-    QCOMPARE(w->listData()->height(), statusTop - h);
-    w->SetTerminalMode(0);
-    QCOMPARE(w->listData()->height(), statusTop);
-    QCOMPARE(w->cvData()->height(), statusTop);
-    QVERIFY(w->txtLine()->isHidden());
-    QVERIFY(w->btnHistory()->isHidden());
-    QCOMPARE(w->txtLine()->y(), statusTop - h);
+    QCOMPARE(TestTerminal::inputLine(w)->y(), statusTop - h);
+    QCOMPARE(TestTerminal::historyButton(w)->y(), statusTop - h);
+    QCOMPARE(TestTerminal::historyButton(w)->height(), h);
+    QCOMPARE(TestTerminal::hexTable(w)->height(), statusTop - h);
+    QCOMPARE(TestTerminal::wrapTextField(w)->height(), statusTop - h);
+    QCOMPARE(TestTerminal::chartScrollX(w)->y(), statusTop - h - TestTerminal::chartScrollX(w)->height() - 1);
+    QVERIFY(!TestTerminal::inputLine(w)->isHidden());
+    TestTerminal::setTerminalMode(w, 2);
+    QCOMPARE(TestTerminal::hexTable(w)->height(), statusTop - h);
+    TestTerminal::setTerminalMode(w, 0);
+    QCOMPARE(TestTerminal::hexTable(w)->height(), statusTop);
+    QCOMPARE(TestTerminal::rasterCanvas(w)->height(), statusTop);
+    QVERIFY(TestTerminal::inputLine(w)->isHidden());
+    QVERIFY(TestTerminal::historyButton(w)->isHidden());
+    QCOMPARE(TestTerminal::inputLine(w)->y(), statusTop - h);
 }
 
 void tst_SettingsViews::boundDialogs()
 {
-    w->move(200, 100);
-    w->ShowToolbar(false);
+    w->widget()->move(200, 100);
+    TestTerminal::showToolbar(w, false);
     QDialog modal;
     modal.resize(300, 100);
     bool boundWhileShown = false;
     TestSeams::prompter()->answerModal([&](QDialog& d) {
-        boundWhileShown = w->CurrentModalWindow == &d;
+        boundWhileShown = m_d->boundDialog() == &d;
         return int(QDialog::Accepted);
     });
-    w->ShowLocalModalWindow(&modal, true);
+    m_d->showOverTerminal(&modal, true);
     QVERIFY(boundWhileShown);
-    QVERIFY(!w->CurrentModalWindow);
-    QCOMPARE(modal.pos(), QPoint(w->geometry().x() + (w->width() - 300) / 2, w->geometry().y() + 15));
+    QVERIFY(!m_d->boundDialog());
+    QCOMPARE(modal.pos(), QPoint(w->widget()->geometry().x() + (w->widget()->width() - 300) / 2, w->widget()->geometry().y() + 15));
 
     QWidget first, second;
     first.resize(200, 50);
-    w->ShowToolbar(true);
-    w->ShowLocalModalWindow(&first, false);
-    QCOMPARE(w->CurrentModalWindow.data(), &first);
-    QCOMPARE(first.y(), w->geometry().y() + 15 - 64);
-    w->ShowLocalModalWindow(&second, false);
-    QCOMPARE(w->CurrentModalWindow.data(), &second);
-    w->ShowLocalModalWindow(nullptr, false);
-    QCOMPARE(w->CurrentModalWindow.data(), &second);
+    TestTerminal::showToolbar(w, true);
+    m_d->showOverTerminal(&first, false);
+    QCOMPARE(m_d->boundDialog().data(), &first);
+    QCOMPARE(first.y(), w->widget()->geometry().y() + 15 - 64);
+    m_d->showOverTerminal(&second, false);
+    QCOMPARE(m_d->boundDialog().data(), &second);
+    m_d->showOverTerminal(nullptr, false);
+    QCOMPARE(m_d->boundDialog().data(), &second);
 }
 
 void tst_SettingsViews::invisibleCanvas()
 {
-    w->HideInvisibleCanvas();
-    QCOMPARE(w->InvisibleCanvas()->size(), QSize(0, 0));
-    QVERIFY(!w->InvisibleCanvas()->isEnabled());
-    w->ShowInvisibleCanvas();
-    QCOMPARE(w->InvisibleCanvas()->geometry(), QRect(-1, -1, w->width() + 2, w->height() + 2));
-    QVERIFY(w->InvisibleCanvas()->isEnabled());
-    w->HideInvisibleCanvas();
-    QCOMPARE(w->InvisibleCanvas()->pos(), QPoint(-1, -1));
+    m_d->hideInvisibleCanvas();
+    QCOMPARE(TestTerminal::invisibleCanvas(w)->size(), QSize(0, 0));
+    QVERIFY(!TestTerminal::invisibleCanvas(w)->isEnabled());
+    TestTerminal::showInvisibleCanvas(w);
+    QCOMPARE(TestTerminal::invisibleCanvas(w)->geometry(), QRect(-1, -1, w->widget()->width() + 2, w->widget()->height() + 2));
+    QVERIFY(TestTerminal::invisibleCanvas(w)->isEnabled());
+    m_d->hideInvisibleCanvas();
+    QCOMPARE(TestTerminal::invisibleCanvas(w)->pos(), QPoint(-1, -1));
 }
 
 void tst_SettingsViews::errorLog_data()
@@ -243,28 +253,28 @@ void tst_SettingsViews::errorLog()
     QFETCH(bool, toWindow);
     QFETCH(bool, toCapture);
     TestSeams::clock()->current = QDateTime(QDate(2025, 3, 3), QTime(9, 5, 7));
-    w->settings().ErrorsLogToWindow = toWindow;
-    w->settings().ErrorsLogToCaptureFile = toCapture;
-    w->ApplySettings("RXBufferSize = 70");
-    w->RXBuffer->clear();
-    w->RXBuffer->append(QByteArray(70, 'x'));
-    w->LogError("Quillmar - Error", "Lost serial port COM3", "");
+    w->terminalSettings().ErrorsLogToWindow = toWindow;
+    w->terminalSettings().ErrorsLogToCaptureFile = toCapture;
+    w->applySettingsText("RXBufferSize = 70");
+    w->receiveBuffer()->clear();
+    w->receiveBuffer()->append(QByteArray(70, 'x'));
+    w->logError("Quillmar - Error", "Lost serial port COM3", "");
     const QByteArray line = "-----> Quillmar - Error: 2025-03-03 09:05:07: Lost serial port COM3 \n";
     if (toWindow) {
-        QCOMPARE(w->RXBuffer->data(), QByteArray(70 - line.size(), 'x') + line);
+        QCOMPARE(w->receiveBuffer()->data(), QByteArray(70 - line.size(), 'x') + line);
     } else {
-        QCOMPARE(w->RXBuffer->data(), QByteArray(70, 'x'));
+        QCOMPARE(w->receiveBuffer()->data(), QByteArray(70, 'x'));
     }
 }
 
 void tst_SettingsViews::controlListing()
 {
     debug::instance()->clear();
-    w->ShowControlDimensions();
+    TestTerminal::showControlDimensions(w);
     const QStringList lines = debug::instance()->txtDebug()->toPlainText().split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.first(), QString("Current Window dimensions: %1/%2").arg(w->width()).arg(w->height()));
+    QCOMPARE(lines.first(), QString("Current Window dimensions: %1/%2").arg(w->widget()->width()).arg(w->widget()->height()));
     QCOMPARE(lines.last(), QString(35, '='));
-    const QWidget* line = w->txtLine();
+    const QWidget* line = TestTerminal::inputLine(w);
     QVERIFY(lines.contains(QString("txtLine: %1/%2, %3/%4").arg(line->x()).arg(line->y()).arg(line->width()).arg(line->height())));
     QVERIFY(lines.contains("InvisibleCanvas: -37/-53, 24/25"));
 }

@@ -2,11 +2,14 @@
 // write, reading rules, older keys and values, repeated keys and ParameterExists.
 #include "BuildPaths.h"
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "chart/TraceProperySet.h"
 #include "terminal/settings/SettingsKeyTable.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/settings/KeywordFormatSet.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -38,7 +41,8 @@ private slots:
     void parameterExists();
 
 private:
-    std::unique_ptr<winTerm> w;
+    std::unique_ptr<TestTerminal> m_t;
+    TerminalControl* w = nullptr;
     static QString lineOf(const QString& text, const QString& key);
 };
 
@@ -52,18 +56,20 @@ QString tst_SettingsWindow::lineOf(const QString& text, const QString& key)
 
 void tst_SettingsWindow::init()
 {
-    w = std::make_unique<winTerm>();
+    m_t = std::make_unique<TestTerminal>();
+    w = m_t->control();
 }
 
 void tst_SettingsWindow::cleanup()
 {
-    w.reset();
+    m_t.reset();
+    w = nullptr;
 }
 
 void tst_SettingsWindow::resetGivesGoldenText()
 {
-    w->ApplySettings(QString());
-    QString text = w->RetrieveSettings(true, true);
+    w->applySettingsText(QString());
+    QString text = w->settingsText(true, true);
     // The capture folder is this user's documents folder; the golden file names it <DOCS>.
     const QString docs = lineOf(text, "CapturePath");
     QCOMPARE(docs, QDir::toNativeSeparators(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath()));
@@ -78,8 +84,8 @@ void tst_SettingsWindow::resetGivesGoldenText()
             QCOMPARE(a.at(i), b.at(i));
         QCOMPARE(a.size(), b.size());
     }
-    QCOMPARE(w->settings().PortName, SettingsNeighbours::defaultPortName());
-    QCOMPARE(w->settings().DataBits, 3);
+    QCOMPARE(w->terminalSettings().PortName, SettingsNeighbours::defaultPortName());
+    QCOMPARE(w->terminalSettings().DataBits, 3);
 }
 
 void tst_SettingsWindow::tableHasEveryKeyOnce()
@@ -93,7 +99,7 @@ void tst_SettingsWindow::tableHasEveryKeyOnce()
 
 void tst_SettingsWindow::writeReadWriteIsStable()
 {
-    w->ApplySettings(QString());
+    w->applySettingsText(QString());
     const QString input = QStringLiteral(
         "Port = NULL\nBaudRate = 115200\nDataBits = 7\nParity = E\nStopBits = 2\nViewerMode = Raster\n"
         "TerminalMode = Line\nTXHistory = one\ttwo\t\tfour\nEnterKeyEmulationCustomSequence = 1B 5B 41\n"
@@ -104,26 +110,26 @@ void tst_SettingsWindow::writeReadWriteIsStable()
         "ChartXAxisScaleRatio = 1e-06\nChartTimeStampSeparator = 3A\n"
         "ChartTraceProperties = 1:Label=Volts\tColor=&h0000CC00\tStyle=3\tWidth=2\tMStyle=1\tScale=-3\tVisible=False\n"
         "TxMacro = ATZ\\r\tReset\nTxMacro = AT+X?<delay 0.5>\tQuery\nChartTitle = Größe\nWindowPosition = 20,40,640,480");
-    w->ApplySettings(input);
-    const QString first = w->RetrieveSettings(true, false);
-    winTerm other;
-    other.ApplySettings(QString());
-    other.ApplySettings(first);
-    QCOMPARE(other.RetrieveSettings(true, false), first);
+    w->applySettingsText(input);
+    const QString first = w->settingsText(true, false);
+    TestTerminal other;
+    other->applySettingsText(QString());
+    other->applySettingsText(first);
+    QCOMPARE(other->settingsText(true, false), first);
     QCOMPARE(lineOf(first, "BaudRate"), QString("115200"));
     QCOMPARE(lineOf(first, "ChartTitle"), QString::fromUtf8("Größe"));
     QCOMPARE(lineOf(first, "TXHistory"), QString("one\ttwo\t\tfour"));
     QCOMPARE(lineOf(first, "ChartTraceProperties").left(2), QString("0:"));
-    QCOMPARE(w->settings().TraceProperties.size(), 2);
+    QCOMPARE(w->terminalSettings().TraceProperties.size(), 2);
 }
 
 void tst_SettingsWindow::excludedLines()
 {
-    w->ApplySettings(QString());
-    QStringList lines = w->RetrieveSettings(true, true).split('\n');
+    w->applySettingsText(QString());
+    QStringList lines = w->settingsText(true, true).split('\n');
     QVERIFY(lines.first().startsWith("BaudRate = "));
     QVERIFY(lines.last().startsWith("PreventWindowClosure = "));
-    lines = w->RetrieveSettings(false, false).split('\n');
+    lines = w->settingsText(false, false).split('\n');
     QVERIFY(lines.first().startsWith("Port = "));
     QVERIFY(lines.last().startsWith("WindowPosition = "));
     QCOMPARE(lines.last().count(','), 3);
@@ -131,13 +137,13 @@ void tst_SettingsWindow::excludedLines()
 
 void tst_SettingsWindow::conditionalLines()
 {
-    w->ApplySettings(QString());
-    w->settings().TXHistory = QStringList{"a"};
-    w->settings().SaveTXHistory = false;
-    w->settings().CaptureStartTrigger = "go";
-    w->settings().CaptureStopTriggerEnable = true;
-    w->settings().CaptureStopTrigger = "halt";
-    const QString text = w->RetrieveSettings(true, true);
+    w->applySettingsText(QString());
+    w->terminalSettings().TXHistory = QStringList{"a"};
+    w->terminalSettings().SaveTXHistory = false;
+    w->terminalSettings().CaptureStartTrigger = "go";
+    w->terminalSettings().CaptureStopTriggerEnable = true;
+    w->terminalSettings().CaptureStopTrigger = "halt";
+    const QString text = w->settingsText(true, true);
     QCOMPARE(lineOf(text, "TXHistory"), QString("<none>"));
     QCOMPARE(lineOf(text, "CaptureStartTriggerEnable"), QString("<none>"));
     QCOMPARE(lineOf(text, "CaptureStartTrigger"), QString("<none>"));
@@ -176,106 +182,106 @@ void tst_SettingsWindow::readingRules()
 {
     QFETCH(QString, line);
     QFETCH(QString, key);
-    w->ApplySettings(QString());
-    w->ApplySettings(line);
-    QTEST(lineOf(w->RetrieveSettings(true, true), key), "written");
+    w->applySettingsText(QString());
+    w->applySettingsText(line);
+    QTEST(lineOf(w->settingsText(true, true), key), "written");
 }
 
 void tst_SettingsWindow::olderKeysAndValues()
 {
-    w->ApplySettings(QString());
-    w->ApplySettings("EnableEndOfText = true\nPlainTextEncoding = Default\nRXDataTimeStampFormat = AbsTime\n"
+    w->applySettingsText(QString());
+    w->applySettingsText("EnableEndOfText = true\nPlainTextEncoding = Default\nRXDataTimeStampFormat = AbsTime\n"
                      "CaptureTimeStampFormat = RelTime\nChartTimeReference = Elapsed\nViewerMode = Graph\n"
                      "IgnoreRXSignalErrors = false\nReduceRefreshRate = false");
-    QVERIFY(w->settings().EnableEOT);
-    QCOMPARE(w->settings().PlainTextEncoding, QString("SystemDefault"));
-    QCOMPARE(w->settings().RXDataTimeStampFormat, 1);
-    QCOMPARE(w->settings().CaptureTimeStampFormat, 2);
-    QCOMPARE(w->settings().ChartTimeReference, 0);
-    QCOMPARE(w->settings().ViewerMode, 2);
-    QVERIFY(!w->settings().IgnoreFramingErrors && !w->settings().IgnoreBreakCondition && !w->settings().IgnoreRXSignalErrors);
-    QCOMPARE(w->RefreshInterval(), 100);
-    w->ApplySettings("PlainTextEncoding = UTF-8\nReduceRefreshRate = TRUE");
-    QCOMPARE(w->settings().PlainTextEncoding, QString("UTF8"));
-    QCOMPARE(w->RefreshInterval(), 1000);
-    w->ApplySettings("UseMaxRefreshRate = true\nRefreshInterval = 250");
-    QCOMPARE(w->RefreshInterval(), 250);
+    QVERIFY(w->terminalSettings().EnableEOT);
+    QCOMPARE(w->terminalSettings().PlainTextEncoding, QString("SystemDefault"));
+    QCOMPARE(w->terminalSettings().RXDataTimeStampFormat, 1);
+    QCOMPARE(w->terminalSettings().CaptureTimeStampFormat, 2);
+    QCOMPARE(w->terminalSettings().ChartTimeReference, 0);
+    QCOMPARE(w->terminalSettings().ViewerMode, 2);
+    QVERIFY(!w->terminalSettings().IgnoreFramingErrors && !w->terminalSettings().IgnoreBreakCondition && !w->terminalSettings().IgnoreRXSignalErrors);
+    QCOMPARE(TestTerminal::refreshInterval(w), 100);
+    w->applySettingsText("PlainTextEncoding = UTF-8\nReduceRefreshRate = TRUE");
+    QCOMPARE(w->terminalSettings().PlainTextEncoding, QString("UTF8"));
+    QCOMPARE(TestTerminal::refreshInterval(w), 1000);
+    w->applySettingsText("UseMaxRefreshRate = true\nRefreshInterval = 250");
+    QCOMPARE(TestTerminal::refreshInterval(w), 250);
     // A period the options dialog would not allow is brought into its range (10 to 10000 ms).
     for (const char* fast : {"RefreshInterval = 0", "RefreshInterval = -20", "UseMaxRefreshRate = true"}) {
-        w->ApplySettings(fast);
-        QCOMPARE(w->ConnectionTimer()->interval(), 10);
+        w->applySettingsText(fast);
+        QCOMPARE(TestTerminal::connectionTimer(w)->interval(), 10);
     }
-    QVERIFY(!w->RetrieveSettings(false, false).contains("EnableEndOfText"));
+    QVERIFY(!w->settingsText(false, false).contains("EnableEndOfText"));
 }
 
 void tst_SettingsWindow::repeatedKeys()
 {
-    w->ApplySettings(QString());
+    w->applySettingsText(QString());
     const QString text = "KeywordFormat = Text=A\nKeywordFormat = Text=B\tColor=255\nKeywordFormat = Text=C\n"
                          "TxMacro = \nTxMacro = ATZ\tReset\nBaudRate = 300";
-    w->ApplySettings(text);
+    w->applySettingsText(text);
     // The rule with a colour that cannot be read is left out; the lines after it still apply.
-    QCOMPARE(w->settings().KeywordFormats.size(), 2);
-    QCOMPARE(w->settings().TxMacros, QStringList{"ATZ\tReset"});
-    QCOMPARE(w->settings().BaudRate, 300);
-    w->ApplySettings(text);
-    QCOMPARE(w->settings().KeywordFormats.size(), 4);
-    QCOMPARE(w->settings().TxMacros.size(), 2);
-    w->ApplySettings("   \n\n");
-    QCOMPARE(w->settings().TxMacros.size(), 2);
-    w->ApplySettings(QString());
-    QVERIFY(w->settings().KeywordFormats.isEmpty() && w->settings().TxMacros.isEmpty());
+    QCOMPARE(w->terminalSettings().KeywordFormats.size(), 2);
+    QCOMPARE(w->terminalSettings().TxMacros, QStringList{"ATZ\tReset"});
+    QCOMPARE(w->terminalSettings().BaudRate, 300);
+    w->applySettingsText(text);
+    QCOMPARE(w->terminalSettings().KeywordFormats.size(), 4);
+    QCOMPARE(w->terminalSettings().TxMacros.size(), 2);
+    w->applySettingsText("   \n\n");
+    QCOMPARE(w->terminalSettings().TxMacros.size(), 2);
+    w->applySettingsText(QString());
+    QVERIFY(w->terminalSettings().KeywordFormats.isEmpty() && w->terminalSettings().TxMacros.isEmpty());
 }
 
 void tst_SettingsWindow::traceProperties()
 {
-    w->settings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
-    w->ApplySettings("ChartTraceProperties = 3:Label=Pressure");
-    QCOMPARE(w->settings().TraceProperties.size(), 4);
-    QCOMPARE(w->settings().TraceProperties.at(1)->DisplayName, QString("Trace 2"));
-    QCOMPARE(w->settings().TraceProperties.at(3)->DisplayName, QString("Pressure"));
-    QCOMPARE(w->settings().TraceProperties.at(3)->LineColor, QColor(0x00, 0xCC, 0xCC));
+    w->terminalSettings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
+    w->applySettingsText("ChartTraceProperties = 3:Label=Pressure");
+    QCOMPARE(w->terminalSettings().TraceProperties.size(), 4);
+    QCOMPARE(w->terminalSettings().TraceProperties.at(1)->DisplayName, QString("Trace 2"));
+    QCOMPARE(w->terminalSettings().TraceProperties.at(3)->DisplayName, QString("Pressure"));
+    QCOMPARE(w->terminalSettings().TraceProperties.at(3)->LineColor, QColor(0x00, 0xCC, 0xCC));
     for (const char* bad : {"ChartTraceProperties = -1:Label=x", "ChartTraceProperties = Label=x",
                             "ChartTraceProperties = 99999999999:Label=x", "ChartTraceProperties = 1001:Label=x"})
-        w->ApplySettings(bad);
-    QCOMPARE(w->settings().TraceProperties.size(), 4);
-    w->ApplySettings(QString());
-    QCOMPARE(w->settings().TraceProperties.size(), 4);  // not reset
+        w->applySettingsText(bad);
+    QCOMPARE(w->terminalSettings().TraceProperties.size(), 4);
+    w->applySettingsText(QString());
+    QCOMPARE(w->terminalSettings().TraceProperties.size(), 4);  // not reset
 }
 
 void tst_SettingsWindow::forwardingRepair()
 {
-    w->ApplySettings("ForwardTerminals = a\tb\tc\nForwardSources = RT\nForwardDestinations = X");
-    QCOMPARE(w->settings().ForwardSources, QStringList({"R", "R", "R"}));
-    QCOMPARE(w->settings().ForwardDestinations, QStringList({"T", "T", "T"}));
-    w->ApplySettings("ForwardTerminals = \nForwardSources = RT\tT\nForwardDestinations = T");
-    QCOMPARE(w->settings().ForwardSources, QStringList({"RT", "T"}));
-    QCOMPARE(w->settings().ForwardDestinations, QStringList({"T"}));
+    w->applySettingsText("ForwardTerminals = a\tb\tc\nForwardSources = RT\nForwardDestinations = X");
+    QCOMPARE(w->terminalSettings().ForwardSources, QStringList({"R", "R", "R"}));
+    QCOMPARE(w->terminalSettings().ForwardDestinations, QStringList({"T", "T", "T"}));
+    w->applySettingsText("ForwardTerminals = \nForwardSources = RT\tT\nForwardDestinations = T");
+    QCOMPARE(w->terminalSettings().ForwardSources, QStringList({"RT", "T"}));
+    QCOMPARE(w->terminalSettings().ForwardDestinations, QStringList({"T"}));
 }
 
 void tst_SettingsWindow::windowPosition()
 {
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    w->settings().WinPos = {};
+    w->widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w->widget()));
+    w->terminalSettings().WinPos = {};
     for (const char* bad : {"WindowPosition = 10,20,300", "WindowPosition = 10,20,300,200,5"}) {
-        w->ApplySettings(bad);
-        QCOMPARE(w->settings().WinPos.width, 0);
+        w->applySettingsText(bad);
+        QCOMPARE(w->terminalSettings().WinPos.width, 0);
     }
-    w->ApplySettings("WindowPosition = 30,40,640,400");
-    QCOMPARE(w->settings().WinPos.left, 30);
-    QCOMPARE(w->settings().WinPos.top, 40);
-    QCOMPARE(w->settings().WinPos.width, 640);
-    QCOMPARE(w->settings().WinPos.height, 400);
-    QCOMPARE(w->size(), QSize(640, 400));
-    QTRY_COMPARE(w->geometry().topLeft(), QPoint(30, 40));
-    QCOMPARE(lineOf(w->RetrieveSettings(false, true), "WindowPosition"), QString("30,40,640,400"));
+    w->applySettingsText("WindowPosition = 30,40,640,400");
+    QCOMPARE(w->terminalSettings().WinPos.left, 30);
+    QCOMPARE(w->terminalSettings().WinPos.top, 40);
+    QCOMPARE(w->terminalSettings().WinPos.width, 640);
+    QCOMPARE(w->terminalSettings().WinPos.height, 400);
+    QCOMPARE(w->widget()->size(), QSize(640, 400));
+    QTRY_COMPARE(w->widget()->geometry().topLeft(), QPoint(30, 40));
+    QCOMPARE(lineOf(w->settingsText(false, true), "WindowPosition"), QString("30,40,640,400"));
 }
 
 void tst_SettingsWindow::hugeValuesStayBounded()
 {
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w->widget()));
     auto* p = TestSeams::prompter();
     const qsizetype asked = p->messages().size();
 
@@ -284,51 +290,51 @@ void tst_SettingsWindow::hugeValuesStayBounded()
     for (int i = 0; i < 20000; ++i)
         text += QString("WindowPosition = %1,%1,300,200\n").arg(i % 50);
     text += "WindowPosition = 12,34,320,240";
-    w->ApplySettings(text);
+    w->applySettingsText(text);
     QCOMPARE(p->messages().size(), asked + 1);
-    QCOMPARE(w->settings().WinPos.left, 12);
-    QCOMPARE(w->size(), QSize(320, 240));
+    QCOMPARE(w->terminalSettings().WinPos.left, 12);
+    QCOMPARE(w->widget()->size(), QSize(320, 240));
 
     // A stored size beyond the desktop is fitted to it.
-    w->ApplySettings("WindowPosition = 0,0,32000,32000");
-    const QRect desktop = w->screen()->availableGeometry();
-    QVERIFY2(w->width() <= desktop.width() && w->height() <= desktop.height(),
-             qPrintable(QString("%1x%2").arg(w->width()).arg(w->height())));
+    w->applySettingsText("WindowPosition = 0,0,32000,32000");
+    const QRect desktop = w->widget()->screen()->availableGeometry();
+    QVERIFY2(w->widget()->width() <= desktop.width() && w->widget()->height() <= desktop.height(),
+             qPrintable(QString("%1x%2").arg(w->widget()->width()).arg(w->widget()->height())));
 
     // No device has a name of a megabyte.
-    w->ApplySettings("Port = " + QString(1 << 20, 'x'));
-    QCOMPARE(w->settings().PortName, QString(SettingsKeys::kMaxPortNameLength, 'x'));
+    w->applySettingsText("Port = " + QString(1 << 20, 'x'));
+    QCOMPARE(w->terminalSettings().PortName, QString(SettingsKeys::kMaxPortNameLength, 'x'));
 }
 
 void tst_SettingsWindow::rxBufferSize()
 {
-    w->ApplySettings(QString());
-    QVERIFY(w->RXBuffer);
-    QCOMPARE(w->RXBuffer->capacity(), qsizetype(10000));
-    w->ApplySettings("RXBufferSize = 0");
-    QCOMPARE(w->settings().RXBufferSize, 1);
-    QCOMPARE(w->RXBuffer->capacity(), qsizetype(1));
-    w->ApplySettings("RXBufferSize = 5000");
+    w->applySettingsText(QString());
+    QVERIFY(w->receiveBuffer());
+    QCOMPARE(w->receiveBuffer()->capacity(), qsizetype(10000));
+    w->applySettingsText("RXBufferSize = 0");
+    QCOMPARE(w->terminalSettings().RXBufferSize, 1);
+    QCOMPARE(w->receiveBuffer()->capacity(), qsizetype(1));
+    w->applySettingsText("RXBufferSize = 5000");
     auto* p = TestSeams::prompter();
     const qsizetype asked = p->messages().size();
-    w->ApplySettings("RXBufferSize = 99999999999");
-    QCOMPARE(w->settings().RXBufferSize, 5000);
-    QCOMPARE(w->RXBuffer->capacity(), qsizetype(5000));
+    w->applySettingsText("RXBufferSize = 99999999999");
+    QCOMPARE(w->terminalSettings().RXBufferSize, 5000);
+    QCOMPARE(w->receiveBuffer()->capacity(), qsizetype(5000));
     QCOMPARE(p->messages().size(), asked + 1);
     QCOMPARE(p->messages().last().text, QString("Out of Memory."));
 }
 
 void tst_SettingsWindow::breaksNeverSplitLines()
 {
-    w->ApplySettings(QString());
-    w->settings().ChartTitle = "two\r\nlines";
-    w->settings().TXHistory = {"a\nb"};
-    w->settings().TxMacros = {"AT\\\r\nZ\tLa\nbel"};
+    w->applySettingsText(QString());
+    w->terminalSettings().ChartTitle = "two\r\nlines";
+    w->terminalSettings().TXHistory = {"a\nb"};
+    w->terminalSettings().TxMacros = {"AT\\\r\nZ\tLa\nbel"};
     auto rule = std::make_shared<KeywordFormatSet>();
     rule->Text = "x\ny";
-    w->settings().KeywordFormats = {rule};
-    const QString text = w->RetrieveSettings(true, true);
-    QCOMPARE(text.split('\n').size(), w->RetrieveSettings(true, true).split('\n').size());
+    w->terminalSettings().KeywordFormats = {rule};
+    const QString text = w->settingsText(true, true);
+    QCOMPARE(text.split('\n').size(), w->settingsText(true, true).split('\n').size());
     QCOMPARE(lineOf(text, "ChartTitle"), QString("two lines"));
     QCOMPARE(lineOf(text, "TXHistory"), QString("a b"));
     QCOMPARE(lineOf(text, "TxMacro"), QString("AT\\\\\\r\\nZ\tLa bel"));
@@ -338,32 +344,32 @@ void tst_SettingsWindow::breaksNeverSplitLines()
 
 void tst_SettingsWindow::fontsAndCapturePath()
 {
-    w->ApplySettings(QString());
+    w->applySettingsText(QString());
     const QString installed = QFontDatabase::families().value(0);
-    w->ApplySettings("TextFont = No Such Font 123\nHexFont = " + installed.toUpper());
-    QCOMPARE(w->settings().TextFont, QString("Courier"));
-    QCOMPARE(w->settings().HexFont, installed.toUpper());
-    const QString before = w->settings().CapturePath;
-    w->ApplySettings("CapturePath = /no/such/folder");
-    QCOMPARE(w->settings().CapturePath, before);
+    w->applySettingsText("TextFont = No Such Font 123\nHexFont = " + installed.toUpper());
+    QCOMPARE(w->terminalSettings().TextFont, QString("Courier"));
+    QCOMPARE(w->terminalSettings().HexFont, installed.toUpper());
+    const QString before = w->terminalSettings().CapturePath;
+    w->applySettingsText("CapturePath = /no/such/folder");
+    QCOMPARE(w->terminalSettings().CapturePath, before);
     QTemporaryDir dir;
-    w->ApplySettings("CapturePath = " + dir.path());
-    QCOMPARE(w->settings().CapturePath, dir.path());
+    w->applySettingsText("CapturePath = " + dir.path());
+    QCOMPARE(w->terminalSettings().CapturePath, dir.path());
 }
 
 void tst_SettingsWindow::parameterExists()
 {
-    w->ApplySettings(QString());
-    QVERIFY(w->ParameterExists("baudrate"));
-    QVERIFY(w->ParameterExists("Port"));
-    QVERIFY(w->ParameterExists("WindowPosition"));
-    QVERIFY(!w->ParameterExists("TxMacro"));
-    QVERIFY(!w->ParameterExists("KeywordFormat"));
-    w->ApplySettings("TxMacro = ATZ\tReset\nKeywordFormat = Text=x");
-    QVERIFY(w->ParameterExists("txmacro"));
-    QVERIFY(w->ParameterExists("KeywordFormat"));
-    QVERIFY(!w->ParameterExists("EnableEndOfText"));
-    QVERIFY(!w->ParameterExists("TXHistory") || !w->settings().TXHistory.isEmpty());
+    w->applySettingsText(QString());
+    QVERIFY(w->hasParameter("baudrate"));
+    QVERIFY(w->hasParameter("Port"));
+    QVERIFY(w->hasParameter("WindowPosition"));
+    QVERIFY(!w->hasParameter("TxMacro"));
+    QVERIFY(!w->hasParameter("KeywordFormat"));
+    w->applySettingsText("TxMacro = ATZ\tReset\nKeywordFormat = Text=x");
+    QVERIFY(w->hasParameter("txmacro"));
+    QVERIFY(w->hasParameter("KeywordFormat"));
+    QVERIFY(!w->hasParameter("EnableEndOfText"));
+    QVERIFY(!w->hasParameter("TXHistory") || !w->terminalSettings().TXHistory.isEmpty());
 }
 
 QUILLMAR_TEST_MAIN(tst_SettingsWindow)

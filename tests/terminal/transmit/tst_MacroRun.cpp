@@ -6,15 +6,19 @@
 #include "PtyPair.h"
 #include "PtyStampPeer.h"
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "connection/DataConnection.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/transmit/TxMacroMenuItem.h"
-#include "terminal/window/winTerm.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 
 class tst_MacroRun : public QObject {
     Q_OBJECT
@@ -34,11 +38,12 @@ private:
     bool connectPeer();
     bool macroDone(int timeoutMs = 5000)
     {
-        return QTest::qWaitFor([this] { return !m_w->txMacroThread()->isRunning(); }, timeoutMs);
+        return QTest::qWaitFor([this] { return !TestTerminal::macroThread(m_w)->isRunning(); }, timeoutMs);
     }
     std::unique_ptr<PtyPair> m_pair;
     std::unique_ptr<PtyStampPeer> m_peer;
-    QPointer<winTerm> m_w;
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
 };
 
 void tst_MacroRun::init()
@@ -48,14 +53,15 @@ void tst_MacroRun::init()
     AppPrefs::current()->Pref_DisableShortCuts = false;
     m_pair = std::make_unique<PtyPair>();
     QVERIFY(m_pair->isValid());
-    m_w = new winTerm;
-    m_w->settings().PortName = m_pair->pathA();
-    m_w->settings().BaudRate = 115200;
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
+    m_w->terminalSettings().PortName = m_pair->pathA();
+    m_w->terminalSettings().BaudRate = 115200;
 }
 
 void tst_MacroRun::cleanup()
 {
-    delete m_w;
+    delete m_window.data();
     m_peer.reset();
     m_pair.reset();
 }
@@ -65,15 +71,15 @@ bool tst_MacroRun::connectPeer()
     m_peer = std::make_unique<PtyStampPeer>(m_pair->pathB(), PtyStampPeer::Silent);
     if (!m_peer->waitReady())
         return false;
-    m_w->DoConnect();
-    return m_w->PortOpen;
+    m_w->connectPort();
+    return m_w->portOpen();
 }
 
 void tst_MacroRun::repeatWithDelay()
 {
     QVERIFY(connectPeer());
-    m_w->DoTxMacroFromStr("<repeat 3>AT\\r<delay 0.2>\tModem");
-    QCOMPARE(m_w->txMacroThread()->Label, QString("Modem"));
+    TestTerminal::runMacroRecord(m_w, "<repeat 3>AT\\r<delay 0.2>\tModem");
+    QCOMPARE(TestTerminal::macroThread(m_w)->Label, QString("Modem"));
     QVERIFY(m_peer->waitForBytes(9));
     QCOMPARE(m_peer->received(), QByteArray("AT\rAT\rAT\r"));
     const QList<qint64> t = m_peer->byteTimesUs();
@@ -86,27 +92,27 @@ void tst_MacroRun::repeatWithDelay()
 void tst_MacroRun::abortEndsADelayAtOnce()
 {
     QVERIFY(connectPeer());
-    m_w->DoTxMacro("A<delay 30>B", "slow");
+    TestTerminal::runMacro(m_w, "A<delay 30>B", "slow");
     QVERIFY(m_peer->waitForBytes(1));
-    QVERIFY(m_w->txMacroThread()->isRunning());
-    m_w->AbortMacro();
+    QVERIFY(TestTerminal::macroThread(m_w)->isRunning());
+    TestTerminal::abortMacro(m_w);
     QVERIFY(macroDone(200));
 
     // The aborted run has ended: the next macro's byte arrives right behind its "A".
-    m_w->AbortMacro();  // with nothing running: no effect on the next macro
-    m_w->DoTxMacro("C", "next");
+    TestTerminal::abortMacro(m_w);  // with nothing running: no effect on the next macro
+    TestTerminal::runMacro(m_w, "C", "next");
     QVERIFY(m_peer->waitForBytes(2));
     QCOMPARE(m_peer->received(), QByteArray("AC"));
 }
 
 void tst_MacroRun::startedWhileDisconnectedRunsOnConnect()
 {
-    m_w->DoTxMacro("hi", "waits");
-    QVERIFY(m_w->txMacroThread()->isPaused());
-    m_w->ConnectionTimerAction();
-    QVERIFY(m_w->labStatus(1)->text().contains(", Macro paused"));
-    m_w->DoTxMacro("other", "dropped");  // one macro at a time, paused counts
-    QCOMPARE(m_w->txMacroThread()->Label, QString("waits"));
+    TestTerminal::runMacro(m_w, "hi", "waits");
+    QVERIFY(TestTerminal::macroThread(m_w)->isPaused());
+    TestTerminal::connectionTick(m_w);
+    QVERIFY(TestTerminal::statusLabel(m_w, 1)->text().contains(", Macro paused"));
+    TestTerminal::runMacro(m_w, "other", "dropped");  // one macro at a time, paused counts
+    QCOMPARE(TestTerminal::macroThread(m_w)->Label, QString("waits"));
 
     QVERIFY(connectPeer());
     QVERIFY(m_peer->waitForBytes(2));
@@ -114,11 +120,11 @@ void tst_MacroRun::startedWhileDisconnectedRunsOnConnect()
     QCOMPARE(m_peer->received(), QByteArray("hi"));
 
     // Closing the connection pauses a running macro; opening it again carries on.
-    m_w->DoTxMacro("1<delay 0.3>2", "resumes");
+    TestTerminal::runMacro(m_w, "1<delay 0.3>2", "resumes");
     QVERIFY(m_peer->waitForBytes(3));
-    m_w->DoDisconnect();
-    QVERIFY(m_w->txMacroThread()->isPaused());
-    m_w->DoConnect();
+    m_w->disconnectPort();
+    QVERIFY(TestTerminal::macroThread(m_w)->isPaused());
+    m_w->connectPort();
     QVERIFY(m_peer->waitForBytes(4));
     QCOMPARE(m_peer->received(), QByteArray("hi12"));
 }
@@ -127,20 +133,20 @@ void tst_MacroRun::lineAndBreakTags()
 {
     auto fake = std::make_unique<FakeSerialBackend>();
     FakeSerialBackend* serial = fake.get();
-    m_w->tPort()->setSerialBackend(std::move(fake));
-    m_w->DoConnect();
-    QVERIFY(m_w->PortOpen);
+    m_w->connection()->setSerialBackend(std::move(fake));
+    m_w->connectPort();
+    QVERIFY(m_w->portOpen());
 
-    m_w->DoTxMacro("<rts on><DTR on><break on>", "on");
+    TestTerminal::runMacro(m_w, "<rts on><DTR on><break on>", "on");
     QVERIFY(macroDone());
-    QVERIFY(serial->rts && serial->dtr && serial->breakOn && m_w->BreakIsSet);
-    m_w->DoTxMacro("<rts off><dtr 1><Break Off>", "off");
+    QVERIFY(serial->rts && serial->dtr && serial->breakOn && m_w->breakSet());
+    TestTerminal::runMacro(m_w, "<rts off><dtr 1><Break Off>", "off");
     QVERIFY(macroDone());
-    QVERIFY(!serial->rts && !serial->dtr && !serial->breakOn && !m_w->BreakIsSet);
+    QVERIFY(!serial->rts && !serial->dtr && !serial->breakOn && !m_w->breakSet());
 
     QElapsedTimer timer;
     timer.start();
-    m_w->DoTxMacro("<break 0.1>x", "timed");
+    TestTerminal::runMacro(m_w, "<break 0.1>x", "timed");
     QTRY_VERIFY_WITH_TIMEOUT(serial->breakOn, 1000);
     QVERIFY(macroDone());
     QVERIFY(timer.elapsed() >= 100);
@@ -151,29 +157,29 @@ void tst_MacroRun::lineAndBreakTags()
 void tst_MacroRun::prefixAndPostfixFrameTypedAndAutomationData()
 {
     QVERIFY(connectPeer());
-    m_w->settings().TxMacros = {"[\tPRE", "]\tPOST", "<delay 0.1>\tSLOW"};
-    m_w->settings().AutoPrefixMacro = "PRE";
-    m_w->settings().AutoPostfixMacro = "POST";
-    QTest::keyClick(m_w->txtDataWrap(), Qt::Key_A);
+    m_w->terminalSettings().TxMacros = {"[\tPRE", "]\tPOST", "<delay 0.1>\tSLOW"};
+    m_w->terminalSettings().AutoPrefixMacro = "PRE";
+    m_w->terminalSettings().AutoPostfixMacro = "POST";
+    QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_A);
     QVERIFY(m_peer->waitForBytes(3));
     QCOMPARE(m_peer->received(), QByteArray("[a]"));
     QVERIFY(macroDone());
 
     // Data that arrives while a wrapped run is still going waits its turn, in order.
-    m_w->settings().AutoPostfixMacro = "SLOW";
+    m_w->terminalSettings().AutoPostfixMacro = "SLOW";
     for (const char* d : {"1", "2", "3"})
-        m_w->Send(d, true, true, false, false);
-    QCOMPARE(m_w->txMacroThread()->Label, QString("PRE|<TXData>|SLOW"));
+        m_w->sendData(d);
+    QCOMPARE(TestTerminal::macroThread(m_w)->Label, QString("PRE|<TXData>|SLOW"));
     QVERIFY(m_peer->waitForBytes(9));
     QCOMPARE(m_peer->received(), QByteArray("[a][1[2[3"));
 
     // Tags in the data are run as part of the macro; raw data never is.
-    m_w->settings().AutoPostfixMacro = "POST";
+    m_w->terminalSettings().AutoPostfixMacro = "POST";
     QVERIFY(macroDone());
-    m_w->Send("x<delay 0.05>y", true, true, false, false);
+    m_w->sendData("x<delay 0.05>y");
     QVERIFY(m_peer->waitForBytes(13));
     QVERIFY(macroDone());
-    m_w->Send("<raw>", true, true, false, true);
+    TestTerminal::dialogTerminal(m_w)->send("<raw>", true, true, false, true);
     QVERIFY(m_peer->waitForBytes(18));
     QCOMPARE(m_peer->received(), QByteArray("[a][1[2[3[xy]<raw>"));
 }
@@ -190,26 +196,26 @@ void tst_MacroRun::macroMenus()
         return out;
     };
 
-    m_w->BuildMacrosMenu(&menu, true);
+    TestTerminal::buildMacrosMenu(m_w, &menu, true);
     QCOMPARE(texts(), QStringList({"No Macros defined (off)"}));
 
-    m_w->settings().TxMacros = {"ATZ\tReset", "no label", QString(20, 'a') + "M" + QString(20, 'z') + "\tdummy"};
-    m_w->settings().TxMacros[2] = "x\t" + QString(20, 'a') + "M" + QString(20, 'z');
-    m_w->BuildMacrosMenu(&menu, true);
-    m_w->BuildMacrosMenu(&menu, true);  // a rebuild replaces, never adds
+    m_w->terminalSettings().TxMacros = {"ATZ\tReset", "no label", QString(20, 'a') + "M" + QString(20, 'z') + "\tdummy"};
+    m_w->terminalSettings().TxMacros[2] = "x\t" + QString(20, 'a') + "M" + QString(20, 'z');
+    TestTerminal::buildMacrosMenu(m_w, &menu, true);
+    TestTerminal::buildMacrosMenu(m_w, &menu, true);  // a rebuild replaces, never adds
     const QString shortened = QString(20, 'a') + "..." + QString(20, 'z');
     QCOMPARE(texts(), QStringList({"Reset (off)", "no label (off)", shortened + " (off)"}));  // port closed
 
     QVERIFY(connectPeer());
-    m_w->BuildMacrosMenu(&menu, true);
+    TestTerminal::buildMacrosMenu(m_w, &menu, true);
     QCOMPARE(texts(), QStringList({"Reset", "no label", shortened}));
     QCOMPARE(menu.actions().at(2)->shortcut(), QKeySequence("Ctrl+0"));
 
     // Choosing the shortened item runs its macro under the shortened label.
     menu.actions().at(4)->trigger();
-    QVERIFY(m_w->txMacroThread()->isRunning());
-    QCOMPARE(m_w->txMacroThread()->Label, shortened);
-    m_w->BuildMacrosMenu(&menu, true);
+    QVERIFY(TestTerminal::macroThread(m_w)->isRunning());
+    QCOMPARE(TestTerminal::macroThread(m_w)->Label, shortened);
+    TestTerminal::buildMacrosMenu(m_w, &menu, true);
     QCOMPARE(texts(), QStringList({"Abort current macro", "Reset (off)", "no label (off)", shortened + " (off)"}));
     QCOMPARE(menu.actions().at(3)->shortcut(), QKeySequence("Ctrl+0"));  // by macro index
     QVERIFY(macroDone());
@@ -217,17 +223,17 @@ void tst_MacroRun::macroMenus()
     QCOMPARE(m_peer->received(), QByteArray("x"));
 
     // A macro labelled like the abort item never runs from the menu.
-    m_w->settings().TxMacros = {"never\tABORT CURRENT MACRO"};
-    m_w->BuildMacrosMenu(&menu, true);
+    m_w->terminalSettings().TxMacros = {"never\tABORT CURRENT MACRO"};
+    TestTerminal::buildMacrosMenu(m_w, &menu, true);
     menu.actions().at(2)->trigger();
-    QVERIFY(!m_w->txMacroThread()->isRunning());
+    QVERIFY(!TestTerminal::macroThread(m_w)->isRunning());
 }
 
 void tst_MacroRun::menuBanksOfShortcuts()
 {
     AppPrefs* app = AppPrefs::current();
     for (int i = 0; i < 50; ++i)
-        m_w->settings().TxMacros << QString("m%1").arg(i);
+        m_w->terminalSettings().TxMacros << QString("m%1").arg(i);
     QMenu menu;
     menu.addAction("Manage Macros...");
     menu.addSeparator();
@@ -235,7 +241,7 @@ void tst_MacroRun::menuBanksOfShortcuts()
 
     app->Pref_TxMacroUseFkeys = true;
     app->Pref_DisableShortCuts = true;  // the function keys win
-    m_w->BuildMacrosMenu(&menu, true);
+    TestTerminal::buildMacrosMenu(m_w, &menu, true);
     QCOMPARE(keyOf(0), QKeySequence("F1"));
     QCOMPARE(keyOf(12), QKeySequence("Alt+F1"));
     QCOMPARE(keyOf(47), QKeySequence("Alt+Shift+F12"));
@@ -243,11 +249,11 @@ void tst_MacroRun::menuBanksOfShortcuts()
 
     app->Pref_TxMacroUseFkeys = false;
     app->Pref_DisableShortCuts = false;
-    m_w->BuildMacrosMenu(&menu, true);
+    TestTerminal::buildMacrosMenu(m_w, &menu, true);
     QCOMPARE(keyOf(9), QKeySequence("Ctrl+9"));
     QCOMPARE(keyOf(25), QKeySequence("Ctrl+Shift+5"));
     QCOMPARE(keyOf(40), QKeySequence());
-    m_w->BuildMacrosMenu(&menu, false);
+    TestTerminal::buildMacrosMenu(m_w, &menu, false);
     QCOMPARE(keyOf(0), QKeySequence());
 }
 

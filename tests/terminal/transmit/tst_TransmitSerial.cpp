@@ -6,11 +6,17 @@
 #include "PtyStampPeer.h"
 #include "TestEvents.h"
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/transmit/TransmitState.h"
-#include "terminal/window/winTerm.h"
+#include "connection/DataConnection.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -55,7 +61,9 @@ private:
     QList<qint64> readGaps() const;  // gaps between the peer's reads, µs
     std::unique_ptr<PtyPair> m_pair;
     std::unique_ptr<PtyStampPeer> m_peer;
-    QPointer<winTerm> m_w;
+    TerminalControl* m_w = nullptr;
+    DialogTerminal* m_d = nullptr;
+    QPointer<QWidget> m_window;
 };
 
 void tst_TransmitSerial::init()
@@ -63,12 +71,14 @@ void tst_TransmitSerial::init()
     TestSeams::reset();
     m_pair = std::make_unique<PtyPair>();
     QVERIFY(m_pair->isValid());
-    m_w = new winTerm;
+    m_w = TestTerminal::create();
+    m_d = TestTerminal::dialogTerminal(m_w);
+    m_window = m_w->widget();
 }
 
 void tst_TransmitSerial::cleanup()
 {
-    delete m_w;
+    delete m_window.data();
     m_peer.reset();
     m_pair.reset();
 }
@@ -78,12 +88,12 @@ bool tst_TransmitSerial::connectTo(PtyStampPeer::Mode mode, int baud, int readDe
     m_peer = std::make_unique<PtyStampPeer>(m_pair->pathB(), mode, readDelayMs);
     if (!m_peer->waitReady())
         return false;
-    m_w->settings().PortName = m_pair->pathA();
-    m_w->settings().BaudRate = baud;
-    m_w->DoConnect();
-    if (!m_w->PortOpen)
-        qWarning() << "not connected:" << m_w->LastConnectionErrorMessage << TestSeams::prompter()->questions();
-    return m_w->PortOpen;
+    m_w->terminalSettings().PortName = m_pair->pathA();
+    m_w->terminalSettings().BaudRate = baud;
+    m_w->connectPort();
+    if (!m_w->portOpen())
+        qWarning() << "not connected:" << TestTerminal::lastConnectionError(m_w) << TestSeams::prompter()->questions();
+    return m_w->portOpen();
 }
 
 QList<qint64> tst_TransmitSerial::readGaps() const
@@ -105,10 +115,10 @@ static qint64 medianOf(QList<qint64> values)
 void tst_TransmitSerial::characterDelaySpacesEveryByte()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 9600));
-    m_w->settings().TXCharDelayEnabled = true;
-    m_w->settings().TXCharDelay = 3000;
+    m_w->terminalSettings().TXCharDelayEnabled = true;
+    m_w->terminalSettings().TXCharDelay = 3000;
     const QByteArray data("0123456789abcdefghij");
-    m_w->Send(data, true, false, false, false);
+    m_d->send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(data.size()));
     QCOMPARE(m_peer->received(), data);
     // Each byte waits 3000 µs plus its 1041 µs on a 9600 baud line, counted from its write.
@@ -120,11 +130,11 @@ void tst_TransmitSerial::characterDelaySpacesEveryByte()
 void tst_TransmitSerial::lineDelayFollowsTheConfiguredCharacters()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->settings().TXLineDelayEnabled = true;
-    m_w->settings().TXLineDelay = 100000;
-    m_w->settings().TXLineDelayChars = ";";
+    m_w->terminalSettings().TXLineDelayEnabled = true;
+    m_w->terminalSettings().TXLineDelay = 100000;
+    m_w->terminalSettings().TXLineDelayChars = ";";
     const QByteArray data("ab;cd;ef");
-    m_w->Send(data, true, false, false, false);
+    m_d->send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(data.size()));
     QCOMPARE(m_peer->received(), data);
     const QList<qint64> t = m_peer->byteTimesUs();
@@ -139,13 +149,13 @@ void tst_TransmitSerial::lineDelayFollowsTheConfiguredCharacters()
 void tst_TransmitSerial::packetDelayFollowsEachFullPacket()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->settings().TXPacketSize = 64;
-    m_w->settings().TXPacketDelayEnabled = true;
-    m_w->settings().TXPacketDelay = 100000;
+    m_w->terminalSettings().TXPacketSize = 64;
+    m_w->terminalSettings().TXPacketDelayEnabled = true;
+    m_w->terminalSettings().TXPacketDelay = 100000;
     QByteArray data;
     for (int i = 0; i < 200; ++i)
         data += char('A' + i % 26);
-    m_w->Send(data, true, false, false, false);
+    m_d->send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(data.size()));
     QCOMPARE(m_peer->received(), data);
     const QList<qint64> t = m_peer->byteTimesUs();
@@ -172,38 +182,38 @@ void tst_TransmitSerial::textFileArrivesWholeAndExact()
     f.write(content);
     f.close();
 
-    m_w->SendTextFile(f.fileName());
+    m_w->sendTextFile(f.fileName());
     QVERIFY(m_peer->waitForBytes(content.size(), 30000));
     QCOMPARE(m_peer->received(), content);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 5000);
-    QCOMPARE(m_w->transmitState().BytesLeftToSend, 0);
-    QVERIFY(m_w->transmitState().CurrentSendFile.isEmpty());
-    QCOMPARE(m_w->transmitState().LastSendTextFolder, dir.path());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 5000);
+    QCOMPARE(TestTerminal::transmitState(m_w).BytesLeftToSend, 0);
+    QVERIFY(TestTerminal::transmitState(m_w).CurrentSendFile.isEmpty());
+    QCOMPARE(TestTerminal::transmitState(m_w).LastSendTextFolder, dir.path());
 }
 
 void tst_TransmitSerial::remoteEchoWaitsForEachByte()
 {
     QVERIFY(connectTo(PtyStampPeer::Echo, 115200));
-    m_w->settings().WaitForRemoteEcho = true;
-    m_w->settings().RemoteEchoTimeout = 5000000;
-    m_w->Send("hello", true, false, false, false);
+    m_w->terminalSettings().WaitForRemoteEcho = true;
+    m_w->terminalSettings().RemoteEchoTimeout = 5000000;
+    m_d->send("hello", true, false, false, false);
     QVERIFY(m_peer->waitForBytes(5, 3000));
     QCOMPARE(m_peer->received(), QByteArray("hello"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 3000);
     // Each byte went out on its own, after the echo of the one before; the second "l" waits
     // for its own echo, not the first one's.
     QCOMPARE(readGaps().size(), 4);
     // The echoes stay for the receive pipeline.
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->RXBuffer && m_w->RXBuffer->data().contains("hello"), 3000);
-    QVERIFY(!m_w->transmitState().WaitingForRemoteEcho);
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->receiveBuffer() && m_w->receiveBuffer()->data().contains("hello"), 3000);
+    QVERIFY(!TestTerminal::transmitState(m_w).WaitingForRemoteEcho);
 }
 
 void tst_TransmitSerial::remoteEchoTimesOutOnASilentPeer()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->settings().WaitForRemoteEcho = true;
-    m_w->settings().RemoteEchoTimeout = 200000;
-    m_w->Send("abc", true, false, false, false);
+    m_w->terminalSettings().WaitForRemoteEcho = true;
+    m_w->terminalSettings().RemoteEchoTimeout = 200000;
+    m_d->send("abc", true, false, false, false);
     QVERIFY(m_peer->waitForBytes(3, 5000));
     const QList<qint64> t = m_peer->byteTimesUs();
     // Two time-outs: still more than one after a late first read, and one gap shows it whole.
@@ -215,30 +225,30 @@ void tst_TransmitSerial::remoteEchoTimesOutOnASilentPeer()
 void tst_TransmitSerial::xoffHaltsAndXonResumes()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->settings().UseSoftwareSupportedFlowControl = true;
-    m_w->settings().FlowControlXON = true;
-    m_w->SetPortOptions();
-    m_w->settings().TXCharDelayEnabled = true;
-    m_w->settings().TXCharDelay = 2000;
+    m_w->terminalSettings().UseSoftwareSupportedFlowControl = true;
+    m_w->terminalSettings().FlowControlXON = true;
+    m_w->applyPortOptions();
+    m_w->terminalSettings().TXCharDelayEnabled = true;
+    m_w->terminalSettings().TXCharDelay = 2000;
     const QByteArray data(100, 'x');
-    m_w->Send(data, true, false, false, false);
+    m_d->send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(10));
 
-    m_w->DoXonXoff("text\x13");  // as the receive pipeline hands over a received batch
-    QVERIFY(m_w->TxFlowHaltedXOFF);
+    TestTerminal::xonXoff(m_w, "text\x13");  // as the receive pipeline hands over a received batch
+    QVERIFY(TestTerminal::txHaltedByXoff(m_w));
     // The halted sender keeps waking (each wake-up of its sleep is a timer expiry) and
     // writes nothing more; a marker written after that arrives right behind what it had sent.
-    const quint64 sentAtHalt = m_w->ByteCountTX;
-    QSignalSpy wakeUps(m_w->txThread(), &TransmitThread::timerExpired);
+    const quint64 sentAtHalt = TestTerminal::bytesSent(m_w);
+    QSignalSpy wakeUps(m_d->transmitThread(), &TransmitThread::timerExpired);
     QVERIFY(QTest::qWaitFor([&] { return wakeUps.size() >= 5; }, 5000));
     QVERIFY(senderHadItsTurn());
-    QCOMPARE(m_w->ByteCountTX, sentAtHalt);
-    m_w->tPort()->Write("!");
+    QCOMPARE(TestTerminal::bytesSent(m_w), sentAtHalt);
+    m_w->connection()->Write("!");
     QVERIFY(QTest::qWaitFor([&] { return m_peer->received().contains('!'); }, 5000));
     QCOMPARE(quint64(m_peer->received().indexOf('!')), sentAtHalt);
 
-    m_w->DoXonXoff("\x11");
-    QVERIFY(!m_w->TxFlowHaltedXOFF);
+    TestTerminal::xonXoff(m_w, "\x11");
+    QVERIFY(!TestTerminal::txHaltedByXoff(m_w));
     QVERIFY(m_peer->waitForBytes(data.size() + 1));
     QCOMPARE(m_peer->received().remove(qsizetype(sentAtHalt), 1), data);
 }
@@ -246,22 +256,22 @@ void tst_TransmitSerial::xoffHaltsAndXonResumes()
 void tst_TransmitSerial::breakHoldsTheTransmission()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->settings().TXCharDelayEnabled = true;
-    m_w->settings().TXCharDelay = 2000;
+    m_w->terminalSettings().TXCharDelayEnabled = true;
+    m_w->terminalSettings().TXCharDelay = 2000;
     const QByteArray data(60, 'y');
-    m_w->Send(data, true, false, false, false);
+    m_d->send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(5));
 
-    m_w->DoToggleBreak();
-    QVERIFY(m_w->BreakIsSet);
-    const quint64 sentAtBreak = m_w->ByteCountTX;
-    m_w->Send("Z", true, false, false, false);  // waits in the queue while the break is on
+    TestTerminal::toggleBreak(m_w);
+    QVERIFY(m_w->breakSet());
+    const quint64 sentAtBreak = TestTerminal::bytesSent(m_w);
+    m_d->send("Z", true, false, false, false);  // waits in the queue while the break is on
     QVERIFY(senderHadItsTurn());
-    QCOMPARE(m_w->ByteCountTX, sentAtBreak);
-    QCOMPARE(m_w->transmitState().TxBuffer, QByteArray("Z"));
+    QCOMPARE(TestTerminal::bytesSent(m_w), sentAtBreak);
+    QCOMPARE(TestTerminal::transmitState(m_w).TxBuffer, QByteArray("Z"));
 
-    m_w->DoToggleBreak();
-    QVERIFY(!m_w->BreakIsSet);
+    TestTerminal::toggleBreak(m_w);
+    QVERIFY(!m_w->breakSet());
     QVERIFY(m_peer->waitForBytes(data.size() + 1));
     QCOMPARE(m_peer->received(), data + "Z");
 }
@@ -269,19 +279,19 @@ void tst_TransmitSerial::breakHoldsTheTransmission()
 void tst_TransmitSerial::cancelEmptiesTheQueue()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->settings().TXCharDelayEnabled = true;
-    m_w->settings().TXCharDelay = 2000;
-    m_w->Send(QByteArray(200, 'c'), true, false, false, false);
+    m_w->terminalSettings().TXCharDelayEnabled = true;
+    m_w->terminalSettings().TXCharDelay = 2000;
+    m_d->send(QByteArray(200, 'c'), true, false, false, false);
     QVERIFY(m_peer->waitForBytes(5));
-    m_w->Send("QUEUED", true, false, false, false);
-    QTRY_COMPARE_WITH_TIMEOUT(m_w->transmitState().TxBuffer, QByteArray("QUEUED"), 1000);
+    m_d->send("QUEUED", true, false, false, false);
+    QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::transmitState(m_w).TxBuffer, QByteArray("QUEUED"), 1000);
 
-    m_w->txThread()->Cancel = true;
-    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 1000);
-    QVERIFY(m_w->transmitState().TxBuffer.isEmpty());
-    QCOMPARE(m_w->transmitState().BytesLeftToSend, 0);
+    m_d->transmitThread()->Cancel = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 1000);
+    QVERIFY(TestTerminal::transmitState(m_w).TxBuffer.isEmpty());
+    QCOMPARE(TestTerminal::transmitState(m_w).BytesLeftToSend, 0);
     // Whatever the cancelled run wrote is on the line before a marker written now.
-    m_w->tPort()->Write("!");
+    m_w->connection()->Write("!");
     QVERIFY(QTest::qWaitFor([&] { return m_peer->received().contains('!'); }, 5000));
     QVERIFY(!m_peer->received().contains('Q'));
     QVERIFY(m_peer->received().indexOf('!') < 200);
@@ -291,17 +301,17 @@ void tst_TransmitSerial::aFullLineHoldsTheSendBack()
 {
     // A nominal rate high enough that the line time holds nothing back: the pty fills up
     // while the peer does not read yet, and the send waits for it instead of failing.
-    m_w->BaudRates << 1000000000;
+    TestTerminal::addBaudRate(m_w, 1000000000);
     QVERIFY(connectTo(PtyStampPeer::Silent, 1000000000, 1500));
-    m_w->settings().TXPacketSize = 4096;
+    m_w->terminalSettings().TXPacketSize = 4096;
     QByteArray data;
     for (int i = 0; i < 256 * 1024; ++i)
         data += char('a' + i % 23);
-    m_w->Send(data, true, false, true, false);
+    m_d->send(data, true, false, true, false);
     QVERIFY(m_peer->waitForBytes(data.size(), 30000));
     QCOMPARE(m_peer->received(), data);
-    QVERIFY(m_w->PortOpen);
-    QCOMPARE(m_w->LastConnectionErrorMessage, QString());
+    QVERIFY(m_w->portOpen());
+    QCOMPARE(TestTerminal::lastConnectionError(m_w), QString());
 }
 
 QUILLMAR_TEST_MAIN(tst_TransmitSerial)

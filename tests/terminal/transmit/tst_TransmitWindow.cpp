@@ -3,22 +3,26 @@
 // send and a kill in the middle, the progress record, pasting and dropping.
 #include "TcpPeer.h"
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "connection/DataConnection.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
-#include "filetransfer/FileTransfer.h"
+#include "dialogs/DialogTerminal.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/transmit/TransmitState.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -52,7 +56,9 @@ private:
     bool connectTcp();
     QByteArray typed(std::function<void()> keys, qsizetype expected);
     std::unique_ptr<TcpPeer> m_peer;
-    QPointer<winTerm> m_w;
+    TerminalControl* m_w = nullptr;
+    DialogTerminal* m_d = nullptr;
+    QPointer<QWidget> m_window;
 };
 
 void tst_TransmitWindow::init()
@@ -60,12 +66,14 @@ void tst_TransmitWindow::init()
     TestSeams::reset();
     AppPrefs::current()->Pref_UseScrollKeys = false;
     AppPrefs::current()->Pref_AllowNotifications = false;
-    m_w = new winTerm;
+    m_w = TestTerminal::create();
+    m_d = TestTerminal::dialogTerminal(m_w);
+    m_window = m_w->widget();
 }
 
 void tst_TransmitWindow::cleanup()
 {
-    delete m_w;
+    delete m_window.data();
     m_peer.reset();
     createSendProgressWindow = nullptr;
 }
@@ -73,9 +81,9 @@ void tst_TransmitWindow::cleanup()
 bool tst_TransmitWindow::connectTcp()
 {
     m_peer = TcpPeer::listen();
-    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(m_peer->port());
-    m_w->DoConnect();  // a TCP client connects in the background
-    return QTest::qWaitFor([&] { return m_w->PortOpen; }, 10000) && m_peer->waitForConnection();
+    m_w->terminalSettings().PortName = QString("TCP:127.0.0.1:%1").arg(m_peer->port());
+    m_w->connectPort();  // a TCP client connects in the background
+    return QTest::qWaitFor([&] { return m_w->portOpen(); }, 10000) && m_peer->waitForConnection();
 }
 
 QByteArray tst_TransmitWindow::typed(std::function<void()> keys, qsizetype expected)
@@ -112,47 +120,47 @@ void tst_TransmitWindow::rawKeys()
     QFETCH(bool, shift);
     QFETCH(QByteArray, bytes);
     QVERIFY(connectTcp());
-    m_w->settings().EnterKeyEmulation = 0;
-    m_w->settings().NumPadEnterKeyEmulation = 2;
-    m_w->settings().EmulateSpecialKeys = true;
-    m_w->settings().ReplaceTAB = true;
-    m_w->settings().TABSpaces = 3;
+    m_w->terminalSettings().EnterKeyEmulation = 0;
+    m_w->terminalSettings().NumPadEnterKeyEmulation = 2;
+    m_w->terminalSettings().EmulateSpecialKeys = true;
+    m_w->terminalSettings().ReplaceTAB = true;
+    m_w->terminalSettings().TABSpaces = 3;
     TestSeams::keyboard()->shiftDown = shift;
-    const QByteArray got = typed([&] { QTest::keyClick(m_w->txtDataWrap(), Qt::Key(key), Qt::KeyboardModifiers(modifiers)); },
+    const QByteArray got = typed([&] { QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key(key), Qt::KeyboardModifiers(modifiers)); },
                                  bytes.size());
     QCOMPARE(got, bytes);
 }
 
 void tst_TransmitWindow::keysAreRefusedWhileNothingCanBeSent()
 {
-    QTest::keyClick(m_w->txtDataWrap(), Qt::Key_A);  // not connected
+    QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_A);  // not connected
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 1);
-    QVERIFY(m_w->transmitState().TxBuffer.isEmpty());
+    QVERIFY(TestTerminal::transmitState(m_w).TxBuffer.isEmpty());
 
     QVERIFY(connectTcp());
-    m_w->TxFlowHaltedCTS = true;  // halted, but keys are not blocked: they queue
-    m_w->settings().BlockKeystrokesWhileFlowHalted = false;
-    QTest::keyClick(m_w->txtDataWrap(), Qt::Key_B);
-    m_w->settings().BlockKeystrokesWhileFlowHalted = true;
-    QTest::keyClick(m_w->txtDataWrap(), Qt::Key_C);
+    TestTerminal::txHaltedByCts(m_w) = true;  // halted, but keys are not blocked: they queue
+    m_w->terminalSettings().BlockKeystrokesWhileFlowHalted = false;
+    QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_B);
+    m_w->terminalSettings().BlockKeystrokesWhileFlowHalted = true;
+    QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_C);
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 2);
-    m_w->TxFlowHaltedCTS = false;
+    TestTerminal::txHaltedByCts(m_w) = false;
     QVERIFY(m_peer->waitForBytes(1));
     QCOMPARE(m_peer->take(), QByteArray("b"));
 
-    m_w->DoTxMacro("<delay 10>", "long");
-    QTest::keyClick(m_w->txtDataWrap(), Qt::Key_D);  // a running macro owns the line
+    TestTerminal::runMacro(m_w, "<delay 10>", "long");
+    QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_D);  // a running macro owns the line
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 3);
-    m_w->AbortMacro();
+    TestTerminal::abortMacro(m_w);
 }
 
 void tst_TransmitWindow::scrollKeysScrollInsteadOfSending()
 {
     AppPrefs::current()->Pref_UseScrollKeys = true;
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_w));
-    m_w->SwitchViewerMode(0);
-    QTextEdit* view = m_w->txtData;
+    m_w->widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w->widget()));
+    TestTerminal::switchView(m_w, 0);
+    QTextEdit* view = TestTerminal::textField(m_w);
     view->setPlainText(QString("line\n").repeated(500));
     QScrollBar* bar = view->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 0);
@@ -171,23 +179,23 @@ void tst_TransmitWindow::scrollKeysScrollInsteadOfSending()
 void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
 {
     QVERIFY(connectTcp());
-    m_w->settings().TerminalMode = 1;
-    m_w->SetTerminalMode(1);
-    m_w->settings().EnterKeyEmulation = 0;
-    m_w->settings().SaveTXHistory = true;
-    m_w->Changed(false);
-    QLineEdit* line = m_w->txtLine();
+    m_w->terminalSettings().TerminalMode = 1;
+    TestTerminal::setTerminalMode(m_w, 1);
+    m_w->terminalSettings().EnterKeyEmulation = 0;
+    m_w->terminalSettings().SaveTXHistory = true;
+    TestTerminal::setChanged(m_w, false);
+    QLineEdit* line = TestTerminal::inputLine(m_w);
 
     // Typing into the data view lands in the input field; Enter sends the line.
     QByteArray got = typed([&] {
-        QTest::keyClicks(m_w->txtDataWrap(), "abc");
+        QTest::keyClicks(TestTerminal::wrapTextField(m_w), "abc");
         QCOMPARE(line->text(), QString("abc"));
         QTest::keyClick(line, Qt::Key_Return);
     }, 5);
     QCOMPARE(got, QByteArray("abc\r\n"));
     QVERIFY(line->text().isEmpty());
-    QCOMPARE(m_w->settings().TXHistory, QStringList({"abc"}));
-    QVERIFY(m_w->Changed());
+    QCOMPARE(m_w->terminalSettings().TXHistory, QStringList({"abc"}));
+    QVERIFY(m_w->settingsChanged());
 
     // Esc and Ctrl+Return go out alone and leave the line in the field.
     QTest::keyClicks(line, "xy");
@@ -210,13 +218,13 @@ void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
         typed([&] { QTest::keyClick(line, Qt::Key_Return); }, 3);
     }
     // The history menu lists the oldest first; choosing recalls without sending.
-    NewBevelButton* history = m_w->btnHistory();
-    QVERIFY(!m_w->btnHistory_MouseDown(history, 0, 0));
+    NewBevelButton* history = TestTerminal::historyButton(m_w);
+    QVERIFY(!TestTerminal::historyButtonDown(m_w, 0, 0));
     QStringList items;
     for (QAction* a : history->Menu()->actions())
         items << a->text();
     QCOMPARE(items, QStringList({"abc", "B", "C"}));
-    m_w->btnHistory_MenuSelected(history, history->Menu()->actions().at(1));
+    TestTerminal::historyChosen(m_w, history->Menu()->actions().at(1));
     QCOMPARE(line->text(), QString("B"));
     QTest::keyClick(line, Qt::Key_Up);
     QCOMPARE(line->text(), QString("abc"));
@@ -224,39 +232,39 @@ void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
 
     // Enter on an empty field sends only the line end and adds nothing.
     line->clear();
-    m_w->transmitState().TXHistoryIndex = -1;
+    TestTerminal::transmitState(m_w).TXHistoryIndex = -1;
     QCOMPARE(typed([&] { QTest::keyClick(line, Qt::Key_Return); }, 2), QByteArray("\r\n"));
-    QCOMPARE(m_w->settings().TXHistory.size(), 3);
+    QCOMPARE(m_w->terminalSettings().TXHistory.size(), 3);
 }
 
 void tst_TransmitWindow::localEchoOnTheNullDevice()
 {
-    m_w->settings().PortName = "NULL";
-    m_w->DoConnect();
-    QVERIFY(m_w->PortOpen);
-    m_w->settings().LocalEcho = true;
-    m_w->settings().ColorizeLocalEcho = true;
-    m_w->settings().HandleANSIFormatting = true;
-    m_w->RXBuffer->clear();
-    const quint64 before = m_w->ByteCountTX;
-    m_w->Send("a", true, false, false, false);
-    m_w->Send("b", true, false, false, false);
-    m_w->Send("hidden", false, false, false, false);
-    QCOMPARE(m_w->RXBuffer->data(), QByteArray("\x1B[99mab"));
-    QVERIFY(m_w->transmitState().LocalEchoIsActive);
-    QCOMPARE(m_w->ByteCountTX - before, quint64(8));
-    QCOMPARE(m_w->transmitState().BytesLeftToSend, 0);
-    QVERIFY(!m_w->txThread()->isRunning());
+    m_w->terminalSettings().PortName = "NULL";
+    m_w->connectPort();
+    QVERIFY(m_w->portOpen());
+    m_w->terminalSettings().LocalEcho = true;
+    m_w->terminalSettings().ColorizeLocalEcho = true;
+    m_w->terminalSettings().HandleANSIFormatting = true;
+    m_w->receiveBuffer()->clear();
+    const quint64 before = TestTerminal::bytesSent(m_w);
+    m_d->send("a", true, false, false, false);
+    m_d->send("b", true, false, false, false);
+    m_d->send("hidden", false, false, false, false);
+    QCOMPARE(m_w->receiveBuffer()->data(), QByteArray("\x1B[99mab"));
+    QVERIFY(TestTerminal::transmitState(m_w).LocalEchoIsActive);
+    QCOMPARE(TestTerminal::bytesSent(m_w) - before, quint64(8));
+    QCOMPARE(TestTerminal::transmitState(m_w).BytesLeftToSend, 0);
+    QVERIFY(!m_d->transmitThread()->isRunning());
 
     // A lone backspace keeps the colour as it is; a form feed clears and starts a new run.
-    m_w->transmitState().LocalEchoIsActive = false;
-    m_w->settings().EnableBackspace = true;
-    m_w->Send("\b", true, false, false, false);
-    QVERIFY(!m_w->transmitState().LocalEchoIsActive);
-    m_w->settings().EnableFormFeed = true;
-    m_w->transmitState().LocalEchoIsActive = true;
-    m_w->Send("old\x0Cnew", true, false, false, false);
-    QCOMPARE(m_w->RXBuffer->data(), QByteArray("\x1B[99mnew"));
+    TestTerminal::transmitState(m_w).LocalEchoIsActive = false;
+    m_w->terminalSettings().EnableBackspace = true;
+    m_d->send("\b", true, false, false, false);
+    QVERIFY(!TestTerminal::transmitState(m_w).LocalEchoIsActive);
+    m_w->terminalSettings().EnableFormFeed = true;
+    TestTerminal::transmitState(m_w).LocalEchoIsActive = true;
+    m_d->send("old\x0Cnew", true, false, false, false);
+    QCOMPARE(m_w->receiveBuffer()->data(), QByteArray("\x1B[99mnew"));
 }
 
 void tst_TransmitWindow::largeUnpacedSendAndKill()
@@ -265,33 +273,33 @@ void tst_TransmitWindow::largeUnpacedSendAndKill()
     QByteArray data(1 << 20, Qt::Uninitialized);
     for (char& c : data)
         c = char(QRandomGenerator::global()->bounded(256));
-    m_w->Send(data, true, false, true, false);
+    m_d->send(data, true, false, true, false);
     QVERIFY(m_peer->waitForBytes(data.size(), 20000));
     QCOMPARE(m_peer->take(), data);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 5000);
-    QCOMPARE(m_w->ByteCountTX, quint64(data.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 5000);
+    QCOMPARE(TestTerminal::bytesSent(m_w), quint64(data.size()));
 
     // Killed in the middle: stops at once, keeps what was queued meanwhile.
-    m_w->settings().TXPacketDelayEnabled = true;
-    m_w->settings().TXPacketDelay = 5000;
-    m_w->Send(data, true, true, true, false);
+    m_w->terminalSettings().TXPacketDelayEnabled = true;
+    m_w->terminalSettings().TXPacketDelay = 5000;
+    m_d->send(data, true, true, true, false);
     QVERIFY(m_peer->waitForBytes(1024));
-    m_w->Send("later", true, false, false, false);
-    m_w->KillTXthread();
-    QVERIFY(!m_w->txThread()->isRunning());
-    QCOMPARE(m_w->transmitState().TxBuffer, QByteArray("later"));
+    m_d->send("later", true, false, false, false);
+    TestTerminal::killTransmit(m_w);
+    QVERIFY(!m_d->transmitThread()->isRunning());
+    QCOMPARE(TestTerminal::transmitState(m_w).TxBuffer, QByteArray("later"));
 }
 
 void tst_TransmitWindow::aKeyGoesOutWithinItsOwnEvent()
 {
     QVERIFY(connectTcp());
-    const quint64 before = m_w->ByteCountTX;
-    QTest::keyClick(m_w->txtDataWrap(), Qt::Key_K);
+    const quint64 before = TestTerminal::bytesSent(m_w);
+    QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_K);
     // Handed to the socket in the key's own event: no task, nothing queued or left.
-    QCOMPARE(m_w->ByteCountTX - before, quint64(1));
-    QVERIFY(m_w->transmitState().TxBuffer.isEmpty());
-    QVERIFY(!m_w->txThread()->isRunning());
-    QCOMPARE(m_w->tPort()->TXBytesLeftToSend(), 0);
+    QCOMPARE(TestTerminal::bytesSent(m_w) - before, quint64(1));
+    QVERIFY(TestTerminal::transmitState(m_w).TxBuffer.isEmpty());
+    QVERIFY(!m_d->transmitThread()->isRunning());
+    QCOMPARE(m_w->connection()->TXBytesLeftToSend(), 0);
     QVERIFY(m_peer->waitForBytes(1));
     QCOMPARE(m_peer->take(), QByteArray("k"));
 }
@@ -301,29 +309,29 @@ void tst_TransmitWindow::keysTypedDuringASendFollowItInOrder()
     QVERIFY(connectTcp());
     struct Case {
         const char* name;
-        std::function<void(winTerm*)> pace;
+        std::function<void(TerminalControl*)> pace;
     };
     const QList<Case> cases{
-        {"character delay", [](winTerm* w) { w->settings().TXCharDelayEnabled = true; w->settings().TXCharDelay = 2000; }},
-        {"packet delay", [](winTerm* w) {
-             w->settings().TXPacketSize = 4;
-             w->settings().TXPacketDelayEnabled = true;
-             w->settings().TXPacketDelay = 5000;
+        {"character delay", [](TerminalControl* w) { w->terminalSettings().TXCharDelayEnabled = true; w->terminalSettings().TXCharDelay = 2000; }},
+        {"packet delay", [](TerminalControl* w) {
+             w->terminalSettings().TXPacketSize = 4;
+             w->terminalSettings().TXPacketDelayEnabled = true;
+             w->terminalSettings().TXPacketDelay = 5000;
          }},
     };
     for (const Case& c : cases) {
-        m_w->settings().TXCharDelayEnabled = false;
-        m_w->settings().TXPacketDelayEnabled = false;
-        m_w->settings().EnterKeyEmulation = 0;
+        m_w->terminalSettings().TXCharDelayEnabled = false;
+        m_w->terminalSettings().TXPacketDelayEnabled = false;
+        m_w->terminalSettings().EnterKeyEmulation = 0;
         c.pace(m_w);
         m_peer->take();
         const QByteArray data("0123456789abcdefghij");
-        m_w->Send(data, true, false, true, false);
+        m_d->send(data, true, false, true, false);
         QVERIFY2(m_peer->waitForBytes(2), c.name);
-        QTest::keyClicks(m_w->txtDataWrap(), "xyz");
-        QTest::keyClick(m_w->txtDataWrap(), Qt::Key_Return);
+        QTest::keyClicks(TestTerminal::wrapTextField(m_w), "xyz");
+        QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_Return);
         QVERIFY2(m_peer->waitForBytes(data.size() + 5), c.name);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning() && m_w->transmitState().TxBuffer.isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning() && TestTerminal::transmitState(m_w).TxBuffer.isEmpty(), 3000);
         QCOMPARE(m_peer->take(), data + "xyz\r\n");
     }
 }
@@ -331,19 +339,19 @@ void tst_TransmitWindow::keysTypedDuringASendFollowItInOrder()
 void tst_TransmitWindow::pacedScheduleDoesNotDrift()
 {
     QVERIFY(connectTcp());
-    m_w->settings().TXCharDelayEnabled = true;
-    m_w->settings().TXCharDelay = 1500;
-    m_w->settings().TXLineDelayEnabled = true;
-    m_w->settings().TXLineDelay = 4000;
-    m_w->settings().TXLineDelayChars = "\n";
+    m_w->terminalSettings().TXCharDelayEnabled = true;
+    m_w->terminalSettings().TXCharDelay = 1500;
+    m_w->terminalSettings().TXLineDelayEnabled = true;
+    m_w->terminalSettings().TXLineDelay = 4000;
+    m_w->terminalSettings().TXLineDelayChars = "\n";
     QList<qint64> due;
-    m_w->transmitQueue()->onPacedWrite = [&](qint64 us) { due << us; };
+    TestTerminal::transmitQueue(m_w)->onPacedWrite = [&](qint64 us) { due << us; };
     QByteArray data;
     for (int i = 0; i < 60; ++i)
         data += (i % 10 == 9) ? '\n' : char('a' + i % 26);
-    m_w->Send(data, true, true, true, false);
+    m_d->send(data, true, true, true, false);
     QVERIFY(m_peer->waitForBytes(data.size()));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 3000);
     QCOMPARE(m_peer->take(), data);
     // Each write is due its own delays after the one before (a TCP line takes no time),
     // however late the wake-ups came: the schedule never slips.
@@ -353,24 +361,24 @@ void tst_TransmitWindow::pacedScheduleDoesNotDrift()
         QCOMPARE(due[i], expected);
         expected += 1500 + (data[i] == '\n' ? 4000 : 0);
     }
-    m_w->transmitQueue()->onPacedWrite = nullptr;
+    TestTerminal::transmitQueue(m_w)->onPacedWrite = nullptr;
 }
 
 void tst_TransmitWindow::pacedEchoIsDrawnOncePerDisplayTick()
 {
     QVERIFY(connectTcp());
-    m_w->settings().TXCharDelayEnabled = true;
-    m_w->settings().TXCharDelay = 1000;
-    m_w->settings().LocalEcho = true;
-    m_w->SetRefreshInterval(100);
-    QVERIFY(m_w->txtData);
+    m_w->terminalSettings().TXCharDelayEnabled = true;
+    m_w->terminalSettings().TXCharDelay = 1000;
+    m_w->terminalSettings().LocalEcho = true;
+    TestTerminal::setTimerInterval(m_w, 100);
+    QVERIFY(TestTerminal::textField(m_w));
     int changes = 0;
-    QObject::connect(m_w->txtData->document(), &QTextDocument::contentsChanged, m_w, [&] { ++changes; });
+    QObject::connect(TestTerminal::textField(m_w)->document(), &QTextDocument::contentsChanged, m_w->widget(), [&] { ++changes; });
     const QByteArray data(200, 'e');
-    m_w->Send(data, true, true, true, false);
+    m_d->send(data, true, true, true, false);
     QVERIFY(m_peer->waitForBytes(data.size()));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_w->plainWholeText(), QString(data), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::plainWholeText(m_w), QString(data), 3000);
     QCOMPARE(m_peer->take(), data);
     // Every byte is echoed, but the view is drawn by the display ticks, not once per byte.
     QVERIFY2(changes < data.size() / 4, qPrintable(QString::number(changes)));
@@ -379,15 +387,15 @@ void tst_TransmitWindow::pacedEchoIsDrawnOncePerDisplayTick()
 void tst_TransmitWindow::progressRecordBelongsToItsOwnRun()
 {
     QList<std::shared_ptr<SendProgress>> records;
-    createSendProgressWindow = [&](winTerm*, std::shared_ptr<SendProgress> p) -> QWidget* {
+    createSendProgressWindow = [&](auto*, std::shared_ptr<SendProgress> p) -> QWidget* {
         records << p;
         return nullptr;
     };
     QVERIFY(connectTcp());
-    m_w->settings().TXPacketSize = 100;
-    m_w->Send(QByteArray(100, 'a'), true, false, false, false);  // exactly one packet: none
+    m_w->terminalSettings().TXPacketSize = 100;
+    m_d->send(QByteArray(100, 'a'), true, false, false, false);  // exactly one packet: none
     QVERIFY(m_peer->waitForBytes(100));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 3000);
     QVERIFY(records.isEmpty());
 
     QTemporaryDir dir;
@@ -395,10 +403,10 @@ void tst_TransmitWindow::progressRecordBelongsToItsOwnRun()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(250, 'n'));
     f.close();
-    m_w->settings().SendTextSoundEnable = true;
-    m_w->SendTextFile(f.fileName());
+    m_w->terminalSettings().SendTextSoundEnable = true;
+    m_w->sendTextFile(f.fileName());
     QVERIFY(m_peer->waitForBytes(350));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 3000);
     QCOMPARE(records.size(), 1);
     QVERIFY(records[0]->Done);
     QCOMPARE(records[0]->ProgVal, 1000);
@@ -407,14 +415,14 @@ void tst_TransmitWindow::progressRecordBelongsToItsOwnRun()
 
     // A later short run has no window of its own and leaves the old record alone.
     records[0]->Done = false;
-    m_w->Send("short", true, false, false, false);
+    m_d->send("short", true, false, false, false);
     QVERIFY(m_peer->waitForBytes(355));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_w->txThread()->isRunning(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 3000);
     QVERIFY(!records[0]->Done);
     QCOMPARE(records.size(), 1);
 
     AppPrefs::current()->Pref_AllowNotifications = true;
-    m_w->SendTextFile(f.fileName());
+    m_w->sendTextFile(f.fileName());
     QTRY_COMPARE_WITH_TIMEOUT(TestSeams::notifier()->notes.size(), 1, 3000);
     QVERIFY(TestSeams::notifier()->notes[0].second.contains("notes.txt"));
     AppPrefs::current()->Pref_AllowNotifications = false;
@@ -423,16 +431,16 @@ void tst_TransmitWindow::progressRecordBelongsToItsOwnRun()
 void tst_TransmitWindow::pasteReadsHexInTheHexView()
 {
     QGuiApplication::clipboard()->setText("41 42 43");
-    m_w->PasteText();  // not connected: refused
+    TestTerminal::paste(m_w);  // not connected: refused
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 1);
     QVERIFY(connectTcp());
-    m_w->settings().ViewerMode = 1;
-    QCOMPARE(typed([&] { m_w->PasteText(); }, 3), QByteArray("ABC"));
+    m_w->terminalSettings().ViewerMode = 1;
+    QCOMPARE(typed([&] { TestTerminal::paste(m_w); }, 3), QByteArray("ABC"));
     QGuiApplication::clipboard()->setText("414");
-    QCOMPARE(typed([&] { m_w->PasteText(); }, 3), QByteArray("414"));
+    QCOMPARE(typed([&] { TestTerminal::paste(m_w); }, 3), QByteArray("414"));
     QGuiApplication::clipboard()->setText("41 42 43");
-    m_w->settings().ViewerMode = 0;
-    QCOMPARE(typed([&] { m_w->PasteText(); }, 8), QByteArray("41 42 43"));
+    m_w->terminalSettings().ViewerMode = 0;
+    QCOMPARE(typed([&] { TestTerminal::paste(m_w); }, 8), QByteArray("41 42 43"));
 }
 
 void tst_TransmitWindow::dropsAndTextFiles()
@@ -446,34 +454,34 @@ void tst_TransmitWindow::dropsAndTextFiles()
 
     QMimeData one;
     one.setUrls({QUrl::fromLocalFile(f.fileName())});
-    m_w->settings().FileXferMode = 3;
-    QCOMPARE(typed([&] { m_w->ProcessFileDrop(&one); }, 8), QByteArray("line\r\n\xE9\xFF"));
-    QCOMPARE(m_w->settings().FileXferMode, 0);
-    QCOMPARE(m_w->fileTransfer()->state().files, QStringList({f.fileName()}));
+    m_w->terminalSettings().FileXferMode = 3;
+    QCOMPARE(typed([&] { TestTerminal::fileDrop(m_w, &one); }, 8), QByteArray("line\r\n\xE9\xFF"));
+    QCOMPARE(m_w->terminalSettings().FileXferMode, 0);
+    QCOMPARE(TestTerminal::sentFiles(m_w), QStringList({f.fileName()}));
 
     QMimeData two;
     two.setUrls({QUrl::fromLocalFile(f.fileName()), QUrl::fromLocalFile(f.fileName())});
-    m_w->ProcessFileDrop(&two);
+    TestTerminal::fileDrop(m_w, &two);
     QCOMPARE(TestSeams::prompter()->messages().size(), 1);
     QCOMPARE(TestSeams::prompter()->messages().last().text, QString("Only single file drops are allowed."));
 
     QMimeData text;
     text.setText("dropped");
-    QCOMPARE(typed([&] { m_w->ProcessFileDrop(&text); }, 7), QByteArray("dropped"));
+    QCOMPARE(typed([&] { TestTerminal::fileDrop(m_w, &text); }, 7), QByteArray("dropped"));
 
     // A file that is gone, and a FIFO that would never end, are reported and send nothing.
     const QString fifo = dir.filePath("fifo");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const QString& path : {dir.filePath("gone.txt"), fifo}) {
-        m_w->SendTextFile(path);
+        m_w->sendTextFile(path);
         QCOMPARE(TestSeams::prompter()->messages().last().explanation, QString("The selected file could not be opened."));
     }
     QCOMPARE(TestSeams::prompter()->messages().size(), 3);
-    m_w->ScriptIsRunning = true;  // an automation command never waits for a person
-    m_w->SendTextFile(dir.filePath("gone.txt"));
-    m_w->ScriptIsRunning = false;
+    m_w->setScripted(true);  // an automation command never waits for a person
+    m_w->sendTextFile(dir.filePath("gone.txt"));
+    m_w->setScripted(false);
     QCOMPARE(TestSeams::prompter()->messages().size(), 3);
-    QVERIFY(m_w->transmitState().TxBuffer.isEmpty());
+    QVERIFY(TestTerminal::transmitState(m_w).TxBuffer.isEmpty());
 }
 
 QUILLMAR_TEST_MAIN(tst_TransmitWindow)
