@@ -17,6 +17,7 @@
 class CaptureFile;
 class CircularStringBuffer;
 class DialogTerminal;
+class LED;
 class NewEditField;
 class PlainView;
 class QAction;
@@ -24,8 +25,10 @@ class QLabel;
 class QMenu;
 class QTableWidget;
 class QTimer;
+class TerminalConnection;
 class TerminalControl;
 class multiModem;
+struct TransmitState;
 class winTerm;
 
 class TestTerminal {
@@ -128,6 +131,30 @@ public:
     static bool print(TerminalControl* t, bool showDialog);
     // Where a styled printout's page is written.
     static QString styledPrintFileName();
+
+    // ---- Connection ----
+    // The window's connection part (its run state and its work).
+    static TerminalConnection& connection(TerminalControl* t);
+    // The Connection > Connect item of the window's menu bar.
+    static QAction* connectItem(TerminalControl* t);
+    // Runs a menu command by name as the menu bar would; false when unhandled.
+    static bool handleMenuCommand(TerminalControl* t, const QString& name);
+    // The window's own menu enabling (after the automatic one).
+    static void enableMenuItems(TerminalControl* t);
+    // The send path's run state (queue, flags).
+    static TransmitState& transmitState(TerminalControl* t);
+    // The status bar's lights and labels: the six line LEDs and their labels (RTS, CTS,
+    // DTR, DSR, DCD, RI), the transmit label and LED, the receive LED.
+    static LED* lineLED(TerminalControl* t, int index);
+    static QLabel* lineLabel(TerminalControl* t, int index);
+    static QLabel* txLabel(TerminalControl* t);
+    static LED* txLED(TerminalControl* t);
+    static LED* rxLED(TerminalControl* t);
+    static void checkLineStates(TerminalControl* t, bool force);
+    // A press and a release at (x, y) on one of those lights or labels, as the status bar
+    // hands them on; the press is true when taken.
+    static bool statusControlPressed(TerminalControl* t, QWidget* control, int x, int y);
+    static void statusControlReleased(TerminalControl* t, QWidget* control, int x, int y);
 
 private:
     TerminalControl* m_control = nullptr;

@@ -14,8 +14,8 @@
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/ReceivePipeline.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "terminal/window/ChartState.h"
-#include "terminal/window/ConnectionState.h"
 #include "terminal/transmit/MacroTarget.h"
 #include "terminal/window/ViewState.h"
 #include "terminal/window/WindowState.h"
@@ -99,7 +99,6 @@ class winTerm : public QMainWindow,
                 public TerminalControl,
                 public DialogTerminal,
                 public MacroTarget,
-                public ConnectionState,
                 public ViewState,
                 public ChartState,
                 public WindowState {
@@ -329,9 +328,37 @@ private:
 
 public:
     // ---- Connection layer (winTerm_connection.cpp, winTerm_linestates.cpp, ...) ----
-    void Connected();
+    // The connection's part (terminal/connection/) owns its run state and its work; the
+    // names below are references into its state and the methods forward to it.
+    TerminalConnection& connectionPart() { return *m_connection; }
+private:
+    static std::unique_ptr<TerminalConnection> makeConnection(winTerm& w);
+    const std::unique_ptr<TerminalConnection> m_connection = makeConnection(*this);
+public:
+    bool& PortOpen = m_connection->PortOpen;
+    QDateTime& ConnectionTime = m_connection->ConnectionTime;
+    bool& BreakIsSet = m_connection->BreakIsSet;
+    bool& XOFFactive = m_connection->XOFFactive;
+    int& mLEDTX = m_connection->mLEDTX;
+    double& GotRXerrStamp = m_connection->GotRXerrStamp;
+    int& ErrLEDduration = m_connection->ErrLEDduration;
+    bool& TxFlowHaltedXOFF = m_connection->TxFlowHaltedXOFF;
+    bool& TxFlowHaltedCTS = m_connection->TxFlowHaltedCTS;
+    int& CustomBaudrate = m_connection->CustomBaudrate;
+    QList<int>& BaudRates = m_connection->BaudRates;
+    quint64& ByteCountRX = m_connection->ByteCountRX;
+    quint64& ByteCountTX = m_connection->ByteCountTX;
+    int& LastSerialConnectionError = m_connection->LastSerialConnectionError;
+    int& PortCount = m_connection->PortCount;
+    bool& LostPort = m_connection->LostPort;
+    QDateTime& TerminalRunTime = m_connection->TerminalRunTime;
+    bool& ioctlErrorOccured = m_connection->ioctlErrorOccured;
+    QString& CustomPortName = m_connection->CustomPortName;
+    QString& LastConnectionErrorMessage = m_connection->LastConnectionErrorMessage;
+    bool& IsReconnect = m_connection->IsReconnect;
+    qint64& LastByteCount = m_connection->LastByteCount;
+    StatusLabelMemo& StatusLabelsShown = m_connection->StatusLabelsShown;
     void Disconnected(bool closedByError);
-    bool SetupSerialPort();
     void SetStatusLabels();
     void DoConnect();
     void DoDisconnect();
@@ -350,6 +377,7 @@ public:
     bool GetDSR();
     bool GetDCD();
     bool GetRI();
+    // The timer's tick: the views' steps around the connection's (TerminalConnection::tick).
     void ConnectionTimerAction();
     void DeviceMonitorAction(bool closedByError);
     void ConnectionTimer_Action(QTimer* timer);
@@ -368,22 +396,12 @@ public:
     void LEDStat_MouseUp(LED* led, int x, int y);
     bool LEDStat_MouseDown(LED* led, int x, int y);
     void popStatus_Action(ToolButtonCanvas* button);
-    // Connection-layer helpers.
-    void reportConnectionError(const QString& message, const QString& explanation);
-    void scheduleReconnect(int delayMs);  // the window's one automatic-reconnect timer
-    // Turns the line errors the serial driver counted since the last tick into a pending
-    // error code (103 break, 104 framing or parity) for ProcessError.
-    void checkSerialLineErrors();
     // A connect is under way (a TCP client's runs on from the event loop): Connect is
     // refused and its menu item disabled until the outcome is handled.
-    bool ConnectPending() const { return mConnectPending; }
-    void setConnectPending(bool pending);
-    void connectOutcome();  // the outcome of a pending connect: Connected() or the error
-    bool mConnectPending = false;
+    bool ConnectPending() const;
     bool millisecondTimeStamps() const;
     void toggleOutputLine(int index);
     StatusLabelInputs statusLabelInputs();
-    QTimer* mReconnectTimer = nullptr;
 
     // ---- Terminal settings (winTerm_settings.cpp, winTerm_viewSettings.cpp) ----
     QString c_BaudRate_val2str(int baudRate);
