@@ -14,6 +14,7 @@
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/ReceivePipeline.h"
+#include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/window/ChartState.h"
 #include "terminal/transmit/MacroTarget.h"
@@ -71,7 +72,6 @@ class QScrollBar;
 class QTableWidget;
 class QTextEdit;
 class QTimer;
-struct StatusLabelInputs;
 
 // The items of the menu bar that have an accessor of their own name, from the one menu
 // table; wNon and UntitledSeparator have accessors of their own kind.
@@ -328,20 +328,19 @@ private:
 
 public:
     // ---- Connection layer (winTerm_connection.cpp, winTerm_linestates.cpp, ...) ----
-    // The connection's part (terminal/connection/) owns its run state and its work; the
-    // names below are references into its state and the methods forward to it.
+    // The connection's parts (terminal/connection/): TerminalConnection owns the run state
+    // and the work, ConnectionIndicators the status bar's lights and labels and the flow
+    // flags. The names below are references into the state; the methods forward to them.
     TerminalConnection& connectionPart() { return *m_connection; }
+    ConnectionIndicators& indicators() { return *m_indicators; }
 private:
     static std::unique_ptr<TerminalConnection> makeConnection(winTerm& w);
+    static std::unique_ptr<ConnectionIndicators> makeIndicators(winTerm& w);
     const std::unique_ptr<TerminalConnection> m_connection = makeConnection(*this);
+    const std::unique_ptr<ConnectionIndicators> m_indicators = makeIndicators(*this);
 public:
     bool& PortOpen = m_connection->PortOpen;
-    QDateTime& ConnectionTime = m_connection->ConnectionTime;
     bool& BreakIsSet = m_connection->BreakIsSet;
-    bool& XOFFactive = m_connection->XOFFactive;
-    int& mLEDTX = m_connection->mLEDTX;
-    double& GotRXerrStamp = m_connection->GotRXerrStamp;
-    int& ErrLEDduration = m_connection->ErrLEDduration;
     bool& TxFlowHaltedXOFF = m_connection->TxFlowHaltedXOFF;
     bool& TxFlowHaltedCTS = m_connection->TxFlowHaltedCTS;
     int& CustomBaudrate = m_connection->CustomBaudrate;
@@ -352,12 +351,8 @@ public:
     int& PortCount = m_connection->PortCount;
     bool& LostPort = m_connection->LostPort;
     QDateTime& TerminalRunTime = m_connection->TerminalRunTime;
-    bool& ioctlErrorOccured = m_connection->ioctlErrorOccured;
     QString& CustomPortName = m_connection->CustomPortName;
     QString& LastConnectionErrorMessage = m_connection->LastConnectionErrorMessage;
-    bool& IsReconnect = m_connection->IsReconnect;
-    qint64& LastByteCount = m_connection->LastByteCount;
-    StatusLabelMemo& StatusLabelsShown = m_connection->StatusLabelsShown;
     void Disconnected(bool closedByError);
     void SetStatusLabels();
     void DoConnect();
@@ -365,7 +360,6 @@ public:
     void DoOptions(bool modal);
     void EnableConnectButton();
     void DisableConnectButton();
-    void SetLED(int lineIndex, bool active, bool force);
     void CheckLineStates(bool force);
     void ProcessError();
     void SetPortOptions();
@@ -400,8 +394,6 @@ public:
     // refused and its menu item disabled until the outcome is handled.
     bool ConnectPending() const;
     bool millisecondTimeStamps() const;
-    void toggleOutputLine(int index);
-    StatusLabelInputs statusLabelInputs();
 
     // ---- Terminal settings (winTerm_settings.cpp, winTerm_viewSettings.cpp) ----
     QString c_BaudRate_val2str(int baudRate);

@@ -125,9 +125,9 @@ void winTerm::tPort_DataReceived(DataConnection* connection)
 {
     if (settings().PlayRXsound && connection) {
         const qint64 n = connection->RXBytesAvailable();
-        if ((RXDataAvailable && n > LastByteCount) || (!RXDataAvailable && n > 0))
+        if ((RXDataAvailable && n > m_connection->LastByteCount) || (!RXDataAvailable && n > 0))
             DoPlayRXSound();
-        LastByteCount = n;
+        m_connection->LastByteCount = n;
     }
     RXDataAvailable = true;
     if (!transmitState().WaitingForRemoteEcho && millisecondTimeStamps())
