@@ -19,7 +19,7 @@ LAYERS = [
     ["controls", "chart", "connection"],
     ["ui", "dialogs/engine", "terminal/chartview", "terminal/commands", "terminal/control"],
     ["menus", "terminal/settings"],
-    ["terminal/receive"],
+    ["terminal/receive", "terminal/connection"],
     ["terminal/transmit", "filetransfer", "terminal/views"],
     ["dialogs/connoptions"],
     ["dialogs"],

@@ -7,11 +7,16 @@
 #include "SilentPort.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/transmit/TransmitState.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/connection/TerminalConnection.h"
+#include "terminal/settings/TerminalSettings.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QProcess>
 #include <QSerialPort>
@@ -50,21 +55,27 @@ private slots:
 private:
     FakeSerialBackend* fakeSerial(const QString& portName);
     bool connectWindow();
-    QString log() const { return m_w && m_w->RXBuffer ? QString::fromUtf8(m_w->RXBuffer->data()) : QString(); }
-    QPointer<winTerm> m_w;
+    QString log() const
+    {
+        return m_window && m_w->receiveBuffer() ? QString::fromUtf8(m_w->receiveBuffer()->data()) : QString();
+    }
+    TerminalConnection& conn() const { return TestTerminal::connection(m_w); }
+    TerminalControl* m_w = nullptr;  // valid while m_window is
+    QPointer<QWidget> m_window;
     std::unique_ptr<PtyPair> m_pair;
 };
 
 void tst_ConnectionControl::init()
 {
     TestSeams::reset();
-    m_w = new winTerm;
-    m_w->settings().ErrorsLogToWindow = true;
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
+    m_w->terminalSettings().ErrorsLogToWindow = true;
 }
 
 void tst_ConnectionControl::cleanup()
 {
-    delete m_w;
+    delete m_window.data();
     m_pair.reset();
 }
 
@@ -72,21 +83,21 @@ FakeSerialBackend* tst_ConnectionControl::fakeSerial(const QString& portName)
 {
     auto fake = std::make_unique<FakeSerialBackend>();
     FakeSerialBackend* raw = fake.get();
-    m_w->tPort()->setSerialBackend(std::move(fake));
-    m_w->settings().PortName = portName;
+    m_w->connection()->setSerialBackend(std::move(fake));
+    m_w->terminalSettings().PortName = portName;
     return raw;
 }
 
-// DoConnect and wait for the outcome: a TCP client's comes from the event loop.
+// Connect and wait for the outcome: a TCP client's comes from the event loop.
 bool tst_ConnectionControl::connectWindow()
 {
-    m_w->DoConnect();
-    return QTest::qWaitFor([&] { return !m_w || !m_w->ConnectPending(); }, 10000) && m_w;
+    m_w->connectPort();
+    return QTest::qWaitFor([&] { return !m_window || !m_w->connectPending(); }, 10000) && m_window;
 }
 
-static QString statusText(winTerm* w, int i)
+static QString statusText(TerminalControl* w, int i)
 {
-    return w->labStatus(i)->text();
+    return TestTerminal::statusLabel(w, i)->text();
 }
 
 // ---- serial on a pty pair ----
@@ -95,10 +106,10 @@ void tst_ConnectionControl::serialPtyBothWaysLostAndFound()
 {
     m_pair = std::make_unique<PtyPair>();
     QVERIFY(m_pair->isValid());
-    m_w->settings().PortName = m_pair->pathA();
-    m_w->settings().BaudRate = 57600;
-    m_w->DoConnect();
-    QVERIFY2(m_w->PortOpen, qPrintable(m_w->LastConnectionErrorMessage));
+    m_w->terminalSettings().PortName = m_pair->pathA();
+    m_w->terminalSettings().BaudRate = 57600;
+    m_w->connectPort();
+    QVERIFY2(m_w->portOpen(), qPrintable(conn().LastConnectionErrorMessage));
 
     QProcess stty;
     stty.start("stty", {"-F", m_pair->pathA()});
@@ -109,7 +120,7 @@ void tst_ConnectionControl::serialPtyBothWaysLostAndFound()
     QVERIFY(peer.open(QIODevice::ReadWrite));
     peer.write("from peer");
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("from peer"), 5000);
-    m_w->transmitState().TxBuffer = "to peer";
+    TestTerminal::transmitState(m_w).TxBuffer = "to peer";
     QByteArray got;
     QTRY_VERIFY_WITH_TIMEOUT((got += peer.readAll()).contains("to peer"), 5000);
     QVERIFY(statusText(m_w, 0).endsWith(" / 57600 8-N-1"));
@@ -117,12 +128,12 @@ void tst_ConnectionControl::serialPtyBothWaysLostAndFound()
     peer.close();
 
     m_pair->stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_w->PortOpen, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->portOpen(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("Lost serial port " + m_pair->pathA()), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(statusText(m_w, 1), QString("Disconnected (Lost serial port)"), 5000);
 
     QVERIFY(m_pair->restart());
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->PortOpen, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->portOpen(), 5000);
     QVERIFY(log().contains("Discovered serial port " + m_pair->pathA()));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 
@@ -138,46 +149,46 @@ void tst_ConnectionControl::tcpClientBothWaysAndSilentReconnect()
 {
     auto peer = TcpPeer::listen();
     const quint16 port = peer->port();
-    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(port);
-    m_w->settings().AutoReconnect = true;
-    m_w->settings().AutoReconnectDelay = 100;
+    m_w->terminalSettings().PortName = QString("TCP:127.0.0.1:%1").arg(port);
+    m_w->terminalSettings().AutoReconnect = true;
+    m_w->terminalSettings().AutoReconnectDelay = 100;
     QVERIFY(connectWindow());
-    QVERIFY(m_w->PortOpen);
+    QVERIFY(m_w->portOpen());
     QVERIFY(peer->waitForConnection());
     peer->send("hello window");
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("hello window"), 5000);
-    m_w->transmitState().TxBuffer = "hello peer";
+    TestTerminal::transmitState(m_w).TxBuffer = "hello peer";
     QVERIFY(peer->waitForBytes(10));
 
     // The peer goes away: the window closes and retries quietly until it is back.
     peer->stopListening();
     peer->closeConnection();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_w->PortOpen, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_w->LastConnectionErrorMessage, QString("Connection Refused"), 5000);
-    QVERIFY(m_w->IsReconnect);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->portOpen(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(conn().LastConnectionErrorMessage, QString("Connection Refused"), 5000);
+    QVERIFY(conn().IsReconnect);
 
     QTcpServer back;
     QVERIFY(back.listen(QHostAddress::LocalHost, port));
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->PortOpen, 5000);
-    QVERIFY(!m_w->IsReconnect);
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->portOpen(), 5000);
+    QVERIFY(!conn().IsReconnect);
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
 void tst_ConnectionControl::tcpClientPeerLeavesWithoutAutoReconnect()
 {
     auto peer = TcpPeer::listen();
-    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(peer->port());
-    m_w->settings().AutoReconnect = false;
+    m_w->terminalSettings().PortName = QString("TCP:127.0.0.1:%1").arg(peer->port());
+    m_w->terminalSettings().AutoReconnect = false;
     QVERIFY(connectWindow());
-    QVERIFY(m_w->PortOpen);
+    QVERIFY(m_w->portOpen());
     QVERIFY(peer->waitForConnection());
     peer->closeConnection();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_w->PortOpen, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_w->portOpen(), 5000);
     QCOMPARE(TestSeams::prompter()->messages().size(), 1);
     const auto m = TestSeams::prompter()->messages().first();
     QCOMPARE(m.text, QString("A TCP Connection Error Occured"));
     QCOMPARE(m.explanation, QString("102: Connection closed remotely"));
-    QVERIFY(!m_w->IsReconnect);
+    QVERIFY(!conn().IsReconnect);
 }
 
 void tst_ConnectionControl::connectFailuresAreReported_data()
@@ -213,7 +224,7 @@ void tst_ConnectionControl::connectFailuresAreReported()
         name = QString("TCP:127.0.0.1:%1").arg(freeLocalPort());
     } else if (kind == "silent") {
         name = QString("TCP:127.0.0.1:%1").arg(silent.port());
-        m_w->settings().ConnectionTimeout = 1;
+        m_w->terminalSettings().ConnectionTimeout = 1;
     } else if (kind == "inuse") {
         name = QString("TCPSERVER:%1").arg(taken->port());
     } else if (kind == "busy") {
@@ -223,27 +234,27 @@ void tst_ConnectionControl::connectFailuresAreReported()
         name = m_pair->pathA();
         message = message.arg(name);
     }
-    m_w->settings().PortName = name;
+    m_w->terminalSettings().PortName = name;
     QVERIFY(connectWindow());
-    QVERIFY(!m_w->PortOpen);
+    QVERIFY(!m_w->portOpen());
     QCOMPARE(TestSeams::prompter()->messages().size(), 1);
     const auto m = TestSeams::prompter()->messages().first();
     QCOMPARE(m.text, message);
     QCOMPARE(m.explanation, explanation);
     QVERIFY(m.title.startsWith("Quillmar - Warning ("));
     if (!kind.startsWith("TCP"))
-        QVERIFY(!m_w->LastConnectionErrorMessage.isEmpty());
+        QVERIFY(!conn().LastConnectionErrorMessage.isEmpty());
     QVERIFY(statusText(m_w, 1).startsWith("Disconnected"));
 }
 
 void tst_ConnectionControl::failureUnderAutomationIsOnlyRecorded()
 {
-    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(freeLocalPort());
-    m_w->ScriptIsRunning = true;
+    m_w->terminalSettings().PortName = QString("TCP:127.0.0.1:%1").arg(freeLocalPort());
+    m_w->setScripted(true);
     QVERIFY(connectWindow());
-    QVERIFY(!m_w->PortOpen);
+    QVERIFY(!m_w->portOpen());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
-    QCOMPARE(m_w->LastConnectionErrorMessage, QString("Connection Refused"));
+    QCOMPARE(conn().LastConnectionErrorMessage, QString("Connection Refused"));
 }
 
 void tst_ConnectionControl::tcpConnectRunsWhileTheWindowWorks()
@@ -252,35 +263,35 @@ void tst_ConnectionControl::tcpConnectRunsWhileTheWindowWorks()
     // working; Connect is refused and disabled until the connection is made.
     SilentPort slow;
     QVERIFY(slow.isValid());
-    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(slow.port());
-    m_w->settings().ConnectionTimeout = 10;
-    m_w->DoConnect();
-    QVERIFY(m_w->ConnectPending());
-    QVERIFY(!m_w->PortOpen);
-    QVERIFY(!m_w->ConnectionConnect()->isEnabled());
+    m_w->terminalSettings().PortName = QString("TCP:127.0.0.1:%1").arg(slow.port());
+    m_w->terminalSettings().ConnectionTimeout = 10;
+    m_w->connectPort();
+    QVERIFY(m_w->connectPending());
+    QVERIFY(!m_w->portOpen());
+    QVERIFY(!TestTerminal::connectItem(m_w)->isEnabled());
     QCOMPARE(TestSeams::commandRunner()->commands.size(), 1);  // the ping
 
     // A second connect, by call, menu command or shortcut, is refused.
-    m_w->DoConnect();
-    QVERIFY(m_w->HandleMenuCommand("ConnectionConnect"));
-    m_w->ConnectionConnect()->trigger();
-    m_w->Event_EnableMenuItems();
-    QVERIFY(!m_w->ConnectionConnect()->isEnabled());
+    m_w->connectPort();
+    QVERIFY(TestTerminal::handleMenuCommand(m_w, "ConnectionConnect"));
+    TestTerminal::connectItem(m_w)->trigger();
+    TestTerminal::enableMenuItems(m_w);
+    QVERIFY(!TestTerminal::connectItem(m_w)->isEnabled());
     QCOMPARE(TestSeams::commandRunner()->commands.size(), 1);
 
     // Other commands and the window's timers run meanwhile.
-    const bool stamps = m_w->settings().RXDataTimeStamp;
-    QVERIFY(m_w->HandleMenuCommand("ViewTimeStamps"));
-    QCOMPARE(m_w->settings().RXDataTimeStamp, !stamps);
-    QSignalSpy ticks(m_w->ConnectionTimer(), &QTimer::timeout);
+    const bool stamps = m_w->terminalSettings().RXDataTimeStamp;
+    QVERIFY(TestTerminal::handleMenuCommand(m_w, "ViewTimeStamps"));
+    QCOMPARE(m_w->terminalSettings().RXDataTimeStamp, !stamps);
+    QSignalSpy ticks(TestTerminal::connectionTimer(m_w), &QTimer::timeout);
     QVERIFY(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 5000));
-    QVERIFY(m_w->ConnectPending());
+    QVERIFY(m_w->connectPending());
 
     QVERIFY(slow.acceptWaiting());
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->PortOpen, 10000);
-    QVERIFY(!m_w->ConnectPending());
-    QCOMPARE(m_w->ConnectionConnect()->text(), QString("&Disconnect"));
-    QVERIFY(m_w->ConnectionConnect()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->portOpen(), 10000);
+    QVERIFY(!m_w->connectPending());
+    QCOMPARE(TestTerminal::connectItem(m_w)->text(), QString("&Disconnect"));
+    QVERIFY(TestTerminal::connectItem(m_w)->isEnabled());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
@@ -298,22 +309,22 @@ void tst_ConnectionControl::closeDuringConnect()
     QFETCH(QString, how);
     SilentPort silent;
     QVERIFY(silent.isValid());
-    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(silent.port());
-    m_w->settings().ConnectionTimeout = 30;
+    m_w->terminalSettings().PortName = QString("TCP:127.0.0.1:%1").arg(silent.port());
+    m_w->terminalSettings().ConnectionTimeout = 30;
     if (how == "close in ping")
         TestSeams::commandRunner()->delayMs = 200;
-    m_w->DoConnect();
-    QVERIFY(m_w->ConnectPending());
+    m_w->connectPort();
+    QVERIFY(m_w->connectPending());
     if (how == "disconnect") {
-        m_w->DoDisconnect();
-        QVERIFY(!m_w->ConnectPending());
-        QVERIFY(!m_w->tPort()->IsConnecting());
-        QVERIFY(m_w->ConnectionConnect()->isEnabled());
-        QCOMPARE(m_w->ConnectionConnect()->text(), QString("&Connect"));
+        m_w->disconnectPort();
+        QVERIFY(!m_w->connectPending());
+        QVERIFY(!m_w->connection()->IsConnecting());
+        QVERIFY(TestTerminal::connectItem(m_w)->isEnabled());
+        QCOMPARE(TestTerminal::connectItem(m_w)->text(), QString("&Connect"));
     } else if (how == "delete") {
-        delete m_w;
+        delete m_window.data();
     } else {
-        QVERIFY(m_w->close());
+        QVERIFY(m_w->widget()->close());
     }
     // Whatever was waiting wakes and stands down: no message, no connection.
     if (how == "close in ping")
@@ -322,9 +333,9 @@ void tst_ConnectionControl::closeDuringConnect()
     QTimer::singleShot(0, [&] { drained = true; });
     QVERIFY(QTest::qWaitFor([&] { return drained; }, 5000));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
-    if (m_w) {
-        QVERIFY(!m_w->PortOpen);
-        QVERIFY(!m_w->ConnectPending());
+    if (m_window) {
+        QVERIFY(!m_w->portOpen());
+        QVERIFY(!m_w->connectPending());
     }
 }
 
@@ -333,12 +344,12 @@ void tst_ConnectionControl::closeDuringConnect()
 void tst_ConnectionControl::tcpServerListensAgainWhenTheClientLeaves()
 {
     const quint16 port = freeLocalPort();
-    m_w->settings().PortName = QString("TCPSERVER:%1").arg(port);
-    m_w->DoConnect();
-    QVERIFY(m_w->PortOpen);
-    m_w->ConnectionTimerAction();
+    m_w->terminalSettings().PortName = QString("TCPSERVER:%1").arg(port);
+    m_w->connectPort();
+    QVERIFY(m_w->portOpen());
+    TestTerminal::connectionTick(m_w);
     QVERIFY(statusText(m_w, 1).startsWith("Listening"));
-    QCOMPARE(m_w->labStatus(0)->toolTip(), QString("TCP Connection (SERVER)"));
+    QCOMPARE(TestTerminal::statusLabel(m_w, 0)->toolTip(), QString("TCP Connection (SERVER)"));
 
     auto client = TcpPeer::connectTo(port);
     QVERIFY(client->waitForConnection());
@@ -346,12 +357,12 @@ void tst_ConnectionControl::tcpServerListensAgainWhenTheClientLeaves()
     QCOMPARE(statusText(m_w, 0), QString("TCPSERVER:%1 \u2190 127.0.0.1").arg(port));
     client->send("up");
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("up"), 5000);
-    m_w->transmitState().TxBuffer = "down";
+    TestTerminal::transmitState(m_w).TxBuffer = "down";
     QVERIFY(client->waitForBytes(4));
 
     client->closeConnection();
     QTRY_VERIFY_WITH_TIMEOUT(statusText(m_w, 1).startsWith("Listening"), 5000);
-    QVERIFY(m_w->PortOpen);
+    QVERIFY(m_w->portOpen());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     auto next = TcpPeer::connectTo(port);
     QVERIFY(next->waitForConnection());
@@ -361,91 +372,91 @@ void tst_ConnectionControl::tcpServerListensAgainWhenTheClientLeaves()
 
 void tst_ConnectionControl::nullDeviceConnects()
 {
-    m_w->settings().PortName = "null";
-    m_w->DoConnect();
-    QVERIFY(m_w->PortOpen);
-    QVERIFY(m_w->tPort()->NULLconnected);
+    m_w->terminalSettings().PortName = "null";
+    m_w->connectPort();
+    QVERIFY(m_w->portOpen());
+    QVERIFY(m_w->connection()->NULLconnected);
     QVERIFY(statusText(m_w, 1).startsWith("Connected"));
     for (int i = 0; i < 6; ++i)
-        QCOMPARE(m_w->LEDStat(i)->State(), -1);
-    QCOMPARE(m_w->ConnectionConnect()->text(), QString("&Disconnect"));
-    m_w->DoDisconnect();
-    QVERIFY(!m_w->PortOpen);
-    QVERIFY(!m_w->tPort()->NULLconnected);
-    QCOMPARE(m_w->ConnectionConnect()->text(), QString("&Connect"));
+        QCOMPARE(TestTerminal::lineLED(m_w, i)->State(), -1);
+    QCOMPARE(TestTerminal::connectItem(m_w)->text(), QString("&Disconnect"));
+    m_w->disconnectPort();
+    QVERIFY(!m_w->portOpen());
+    QVERIFY(!m_w->connection()->NULLconnected);
+    QCOMPARE(TestTerminal::connectItem(m_w)->text(), QString("&Connect"));
 }
 
 void tst_ConnectionControl::elapsedTimeCarriesOnAcrossReconnects()
 {
     FakeClock* clock = TestSeams::clock();
-    m_w->settings().PortName = "NULL";
-    m_w->settings().ShowConnectionTimer = true;
-    m_w->settings().ShowRxTxByteCounts = false;
-    m_w->settings().ResetStatisticsWhenPortOpens = false;
-    m_w->DoConnect();
+    m_w->terminalSettings().PortName = "NULL";
+    m_w->terminalSettings().ShowConnectionTimer = true;
+    m_w->terminalSettings().ShowRxTxByteCounts = false;
+    m_w->terminalSettings().ResetStatisticsWhenPortOpens = false;
+    m_w->connectPort();
     clock->advanceMicroseconds(10'000'000);
-    m_w->DoDisconnect();
+    m_w->disconnectPort();
     clock->advanceMicroseconds(5'000'000);
-    m_w->DoConnect();
-    m_w->SetStatusLabels();
+    m_w->connectPort();
+    TestTerminal::setStatusLabels(m_w);
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:10"));
 
-    m_w->DoDisconnect();
-    m_w->settings().ResetStatisticsWhenPortOpens = true;
-    m_w->ByteCountRX = 5;
-    m_w->DoConnect();
-    m_w->SetStatusLabels();
+    m_w->disconnectPort();
+    m_w->terminalSettings().ResetStatisticsWhenPortOpens = true;
+    conn().ByteCountRX = 5;
+    m_w->connectPort();
+    TestTerminal::setStatusLabels(m_w);
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:00"));
-    QCOMPARE(m_w->ByteCountRX, quint64(0));
+    QCOMPARE(conn().ByteCountRX, quint64(0));
 }
 
 void tst_ConnectionControl::statusTextFollowsEveryChange()
 {
     FakeClock* clock = TestSeams::clock();
-    m_w->settings().PortName = "NULL";
-    m_w->settings().ShowConnectionTimer = true;
-    m_w->settings().ShowRxTxByteCounts = true;
-    m_w->DoConnect();
-    m_w->SetStatusLabels();
+    m_w->terminalSettings().PortName = "NULL";
+    m_w->terminalSettings().ShowConnectionTimer = true;
+    m_w->terminalSettings().ShowRxTxByteCounts = true;
+    m_w->connectPort();
+    TestTerminal::setStatusLabels(m_w);
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:00, 0 / 0 bytes"));
 
     clock->advanceMicroseconds(600'000);
-    m_w->SetStatusLabels();
+    TestTerminal::setStatusLabels(m_w);
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:00, 0 / 0 bytes"));
     clock->advanceMicroseconds(600'000);
-    m_w->SetStatusLabels();
+    TestTerminal::setStatusLabels(m_w);
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:01, 0 / 0 bytes"));
 
-    m_w->ByteCountRX = 7;
-    m_w->SetStatusLabels();
+    conn().ByteCountRX = 7;
+    TestTerminal::setStatusLabels(m_w);
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:01, 7 / 0 bytes"));
-    m_w->settings().ShowConnectionTimer = false;
-    m_w->SetStatusLabels();
+    m_w->terminalSettings().ShowConnectionTimer = false;
+    TestTerminal::setStatusLabels(m_w);
     QCOMPARE(statusText(m_w, 1), QString("Connected, 7 / 0 bytes"));
 
-    m_w->labStatus(1)->clear();  // written over elsewhere: the next change writes it again
-    m_w->DoDisconnect();
-    m_w->SetStatusLabels();
+    TestTerminal::statusLabel(m_w, 1)->clear();  // written over elsewhere: the next change writes it again
+    m_w->disconnectPort();
+    TestTerminal::setStatusLabels(m_w);
     QCOMPARE(statusText(m_w, 1), QString("Disconnected"));
 }
 
 void tst_ConnectionControl::reconnectTimerLeavesAManualConnectionAlone()
 {
     FakeClock* clock = TestSeams::clock();
-    m_w->settings().PortName = "NULL";
-    m_w->IsReconnect = true;
-    m_w->scheduleReconnect(50);
-    m_w->scheduleReconnect(50);  // restarts the one timer, adds no second attempt
-    m_w->DoConnect();            // by hand, before the timer fires
-    QVERIFY(m_w->PortOpen);
-    const QDateTime opened = m_w->ConnectionTime;
+    m_w->terminalSettings().PortName = "NULL";
+    conn().IsReconnect = true;
+    conn().scheduleReconnect(50);
+    conn().scheduleReconnect(50);  // restarts the one timer, adds no second attempt
+    m_w->connectPort();            // by hand, before the timer fires
+    QVERIFY(m_w->portOpen());
+    const QDateTime opened = conn().ConnectionTime;
     clock->advanceMicroseconds(1'000'000);
     // The one timer is stopped by the connection: no attempt is left to run over it.
-    QVERIFY(!m_w->mReconnectTimer->isActive());
+    QVERIFY(!conn().reconnectTimer()->isActive());
     bool drained = false;
     QTimer::singleShot(0, [&] { drained = true; });
     QVERIFY(QTest::qWaitFor([&] { return drained; }, 5000));
-    QCOMPARE(m_w->ConnectionTime, opened);  // no second connect ran over the open one
+    QCOMPARE(conn().ConnectionTime, opened);  // no second connect ran over the open one
 }
 
 // ---- error processing through the fake serial port ----
@@ -471,13 +482,13 @@ void tst_ConnectionControl::serialErrorsAreProcessedByCode()
     QFETCH(QString, explanation);
     m_pair = std::make_unique<PtyPair>();
     FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
-    m_w->settings().IgnoreFramingErrors = ignoreFraming;
-    m_w->DoConnect();
-    QVERIFY(m_w->PortOpen);
+    m_w->terminalSettings().IgnoreFramingErrors = ignoreFraming;
+    m_w->connectPort();
+    QVERIFY(m_w->portOpen());
     serial->raiseError(code);
-    m_w->ConnectionTimerAction();
-    QCOMPARE(m_w->PortOpen, staysOpen);
-    QCOMPARE(m_w->LastSerialConnectionError, 0);
+    TestTerminal::connectionTick(m_w);
+    QCOMPARE(m_w->portOpen(), staysOpen);
+    QCOMPARE(conn().LastSerialConnectionError, 0);
     const auto& messages = TestSeams::prompter()->messages();
     QCOMPARE(messages.size(), explanation.isEmpty() ? 0 : 1);
     if (!explanation.isEmpty()) {
@@ -485,59 +496,59 @@ void tst_ConnectionControl::serialErrorsAreProcessedByCode()
         QCOMPARE(messages.first().explanation, explanation);
     }
     if (code == 25) {
-        QVERIFY(m_w->ioctlErrorOccured);
+        QVERIFY(conn().ioctlErrorOccured);
         QVERIFY(statusText(m_w, 0).endsWith(" / ?"));
     }
     if (code == 22)
-        QVERIFY(m_w->LostPort);
+        QVERIFY(conn().LostPort);
     if (code == 104 && staysOpen)
-        QCOMPARE(m_w->LastConnectionErrorMessage, QString("Framing Error"));
+        QCOMPARE(conn().LastConnectionErrorMessage, QString("Framing Error"));
 }
 
 void tst_ConnectionControl::driverErrorCountsRaiseErrors()
 {
     m_pair = std::make_unique<PtyPair>();
     FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
-    m_w->settings().IgnoreFramingErrors = true;
-    m_w->settings().IgnoreBreakCondition = false;
+    m_w->terminalSettings().IgnoreFramingErrors = true;
+    m_w->terminalSettings().IgnoreBreakCondition = false;
     TestSeams::clock()->micros = 5'000'000;
     serial->counters.frame = 7;  // counted before the port opened: not reported
     serial->counters.brk = 2;
-    m_w->DoConnect();
-    QVERIFY(m_w->PortOpen);
-    m_w->ConnectionTimerAction();
-    QVERIFY(m_w->PortOpen);
-    QVERIFY(m_w->LastConnectionErrorMessage.isEmpty());
+    m_w->connectPort();
+    QVERIFY(m_w->portOpen());
+    TestTerminal::connectionTick(m_w);
+    QVERIFY(m_w->portOpen());
+    QVERIFY(conn().LastConnectionErrorMessage.isEmpty());
 
     // A parity error counts as a framing error: ignored, but the RX LED shows it.
     serial->counters.parity += 1;
-    m_w->ConnectionTimerAction();
-    QVERIFY(m_w->PortOpen);
-    QCOMPARE(m_w->LastConnectionErrorMessage, QString("Framing Error"));
-    QCOMPARE(m_w->LEDRX()->State(), qint64(20));
+    TestTerminal::connectionTick(m_w);
+    QVERIFY(m_w->portOpen());
+    QCOMPARE(conn().LastConnectionErrorMessage, QString("Framing Error"));
+    QCOMPARE(TestTerminal::rxLight(m_w)->State(), qint64(20));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
-    m_w->ConnectionTimerAction();  // nothing new: the same counts raise nothing again
-    QVERIFY(m_w->PortOpen);
+    TestTerminal::connectionTick(m_w);  // nothing new: the same counts raise nothing again
+    QVERIFY(m_w->portOpen());
 
     // A break in the same tick as an ignored framing error is not ignored: it closes.
     serial->counters.frame += 3;
     serial->counters.brk += 1;
-    m_w->ConnectionTimerAction();
-    QVERIFY(!m_w->PortOpen);
+    TestTerminal::connectionTick(m_w);
+    QVERIFY(!m_w->portOpen());
     const auto& messages = TestSeams::prompter()->messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages.first().explanation, QString("103: Break Condition"));
 
     // Counted from the new open on; framing errors reported when not ignored.
-    m_w->settings().IgnoreFramingErrors = false;
+    m_w->terminalSettings().IgnoreFramingErrors = false;
     serial->counters.frame += 4;
-    m_w->DoConnect();
-    QVERIFY(m_w->PortOpen);
-    m_w->ConnectionTimerAction();
-    QVERIFY(m_w->PortOpen);
+    m_w->connectPort();
+    QVERIFY(m_w->portOpen());
+    TestTerminal::connectionTick(m_w);
+    QVERIFY(m_w->portOpen());
     serial->counters.frame = 1;  // the counter wrapped past its top
-    m_w->ConnectionTimerAction();
-    QVERIFY(!m_w->PortOpen);
+    TestTerminal::connectionTick(m_w);
+    QVERIFY(!m_w->portOpen());
     QCOMPARE(messages.last().explanation, QString("104: Framing Error"));
 }
 
@@ -546,17 +557,17 @@ void tst_ConnectionControl::portWithoutCountersIsAskedOnce()
     m_pair = std::make_unique<PtyPair>();
     FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
     serial->hasCounters = false;
-    m_w->settings().IgnoreFramingErrors = false;
-    m_w->DoConnect();
-    QVERIFY(m_w->PortOpen);
+    m_w->terminalSettings().IgnoreFramingErrors = false;
+    m_w->connectPort();
+    QVERIFY(m_w->portOpen());
     for (int i = 0; i < 3; ++i)
-        m_w->ConnectionTimerAction();
-    QVERIFY(m_w->PortOpen);
+        TestTerminal::connectionTick(m_w);
+    QVERIFY(m_w->portOpen());
     QCOMPARE(serial->counterReads, 1);
     // Opened anew, the port is asked again.
-    m_w->DoDisconnect();
-    m_w->DoConnect();
-    m_w->ConnectionTimerAction();
+    m_w->disconnectPort();
+    m_w->connectPort();
+    TestTerminal::connectionTick(m_w);
     QCOMPARE(serial->counterReads, 2);
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
@@ -567,13 +578,13 @@ void tst_ConnectionControl::hugeConnectionTimeoutStillWaits()
     // peer, which answers the client's second handshake only.
     SilentPort peer;
     QVERIFY(peer.isValid());
-    m_w->settings().PortName = QString("TCP:127.0.0.1:%1").arg(peer.port());
-    m_w->settings().ConnectionTimeout = 3000000;
-    QTimer::singleShot(200, m_w, [&peer] { peer.acceptWaiting(); });
-    m_w->DoConnect();
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->PortOpen, 10000);
+    m_w->terminalSettings().PortName = QString("TCP:127.0.0.1:%1").arg(peer.port());
+    m_w->terminalSettings().ConnectionTimeout = 3000000;
+    QTimer::singleShot(200, m_w->widget(), [&peer] { peer.acceptWaiting(); });
+    m_w->connectPort();
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->portOpen(), 10000);
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
-    m_w->DoDisconnect();
+    m_w->disconnectPort();
 }
 
 // ---- line states, LEDs and clicks ----
@@ -582,62 +593,62 @@ void tst_ConnectionControl::lineStatesLedsAndClicks()
 {
     m_pair = std::make_unique<PtyPair>();
     FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
-    QLabel* rts = m_w->labLineStat(0);
-    QLabel* dtr = m_w->labLineStat(2);
-    m_w->CheckLineStates(true);
-    QCOMPARE(m_w->LEDStat(1)->State(), -1);
-    QVERIFY(!rts->font().bold() && !m_w->labTX()->font().bold());
+    QLabel* rts = TestTerminal::lineStateLabel(m_w, 0);
+    QLabel* dtr = TestTerminal::lineStateLabel(m_w, 2);
+    TestTerminal::checkLineStates(m_w, true);
+    QCOMPARE(TestTerminal::lineLED(m_w, 1)->State(), -1);
+    QVERIFY(!rts->font().bold() && !TestTerminal::txLabel(m_w)->font().bold());
 
-    m_w->DoConnect();
+    m_w->connectPort();
     serial->setInputLines(true, false, true, false);  // CTS, DSR, DCD, RI
-    QCOMPARE(m_w->LEDStat(1)->State(), 0);
-    QCOMPARE(m_w->LEDStat(3)->State(), 1);
-    QCOMPARE(m_w->LEDStat(4)->State(), 0);
-    QCOMPARE(m_w->LEDStat(0)->State(), 0);  // RTS at its default level
-    QVERIFY(rts->font().bold() && dtr->font().bold() && m_w->labTX()->font().bold());
+    QCOMPARE(TestTerminal::lineLED(m_w, 1)->State(), 0);
+    QCOMPARE(TestTerminal::lineLED(m_w, 3)->State(), 1);
+    QCOMPARE(TestTerminal::lineLED(m_w, 4)->State(), 0);
+    QCOMPARE(TestTerminal::lineLED(m_w, 0)->State(), 0);  // RTS at its default level
+    QVERIFY(rts->font().bold() && dtr->font().bold() && TestTerminal::txLabel(m_w)->font().bold());
 
     // A click inside "RTS" toggles it; a release outside does nothing.
-    QVERIFY(m_w->labLineStat_MouseDown(rts, 1, 1));
-    m_w->labLineStat_MouseUp(rts, 1, 1);
+    QVERIFY(TestTerminal::statusControlPressed(m_w, rts, 1, 1));
+    TestTerminal::statusControlReleased(m_w, rts, 1, 1);
     QVERIFY(!serial->rts);
-    m_w->labLineStat_MouseUp(rts, -1, 1);
+    TestTerminal::statusControlReleased(m_w, rts, -1, 1);
     QVERIFY(!serial->rts);
-    m_w->LEDStat_MouseUp(m_w->LEDStat(0), 0, 0);
+    TestTerminal::statusControlReleased(m_w, TestTerminal::lineLED(m_w, 0), 0, 0);
     QVERIFY(serial->rts);
 
     // The transmit label sets and clears a break.
-    m_w->labTX_MouseUp(m_w->labTX(), 1, 1);
-    QVERIFY(serial->breakOn && m_w->BreakIsSet);
-    m_w->SetStatusLabels();
-    QCOMPARE(m_w->labTX()->text(), QString("BRK"));
-    m_w->LEDTX_MouseUp(m_w->LEDTX(), 0, 0);
-    QVERIFY(!serial->breakOn && !m_w->BreakIsSet);
+    TestTerminal::statusControlReleased(m_w, TestTerminal::txLabel(m_w), 1, 1);
+    QVERIFY(serial->breakOn && m_w->breakSet());
+    TestTerminal::setStatusLabels(m_w);
+    QCOMPARE(TestTerminal::txLabel(m_w)->text(), QString("BRK"));
+    TestTerminal::statusControlReleased(m_w, TestTerminal::txLight(m_w), 0, 0);
+    QVERIFY(!serial->breakOn && !m_w->breakSet());
 
     // Under DTR flow control "DTR" is plain and its click changes nothing.
-    m_w->settings().FlowControlDTR = true;
-    m_w->settings().FlowControlCTS = true;
-    m_w->SetPortOptions();
-    m_w->CheckLineStates(false);
+    m_w->terminalSettings().FlowControlDTR = true;
+    m_w->terminalSettings().FlowControlCTS = true;
+    m_w->applyPortOptions();
+    TestTerminal::checkLineStates(m_w, false);
     QVERIFY(!dtr->font().bold() && !rts->font().bold());
     const bool dtrBefore = serial->dtr;
-    m_w->labLineStat_MouseUp(dtr, 1, 1);
+    TestTerminal::statusControlReleased(m_w, dtr, 1, 1);
     QCOMPARE(serial->dtr, dtrBefore);
 
     // CTS flow control: a falling CTS holds sending, a rising one lights the transmit LED.
     serial->setInputLines(false, false, false, false);
-    QVERIFY(m_w->TxFlowHaltedCTS);
-    QCOMPARE(m_w->mLEDTX, 21);
-    m_w->transmitState().TxDataWaiting = true;
+    QVERIFY(conn().TxFlowHaltedCTS);
+    QCOMPARE(conn().mLEDTX, 21);
+    TestTerminal::transmitState(m_w).TxDataWaiting = true;
     serial->setInputLines(true, false, false, false);
-    QVERIFY(!m_w->TxFlowHaltedCTS);
-    QVERIFY(!m_w->transmitState().TxDataWaiting);
-    QCOMPARE(m_w->LEDTX()->State(), 0);
+    QVERIFY(!conn().TxFlowHaltedCTS);
+    QVERIFY(!TestTerminal::transmitState(m_w).TxDataWaiting);
+    QCOMPARE(TestTerminal::txLight(m_w)->State(), 0);
 
-    m_w->DoDisconnect();
-    m_w->CheckLineStates(false);
+    m_w->disconnectPort();
+    TestTerminal::checkLineStates(m_w, false);
     for (int i = 0; i < 6; ++i)
-        QCOMPARE(m_w->LEDStat(i)->State(), -1);
-    QVERIFY(!m_w->labLineStat_MouseDown(rts, 1, 1));  // no press taken while closed
+        QCOMPARE(TestTerminal::lineLED(m_w, i)->State(), -1);
+    QVERIFY(!TestTerminal::statusControlPressed(m_w, rts, 1, 1));  // no press taken while closed
 }
 
 void tst_ConnectionControl::portOptionsReachThePort()
@@ -650,20 +661,20 @@ void tst_ConnectionControl::portOptionsReachThePort()
     };
     // A small custom number is a rate, never a rate code; an unlisted rate runs at 9600.
     const Case cases[] = {{115200, 115200}, {7, 9600}, {250000, 9600}};
-    m_w->DoConnect();
+    m_w->connectPort();
     for (const Case& c : cases) {
-        m_w->settings().BaudRate = c.rate;
-        m_w->SetPortOptions();
+        m_w->terminalSettings().BaudRate = c.rate;
+        m_w->applyPortOptions();
         QCOMPARE(serial->applied.baud, c.expected);
     }
-    m_w->BaudRates = {250000};
-    m_w->settings().BaudRate = 250000;
-    m_w->settings().DataBits = 2;
-    m_w->settings().Parity = 2;
-    m_w->settings().StopBits = 2;
-    m_w->settings().DTRDefaultState = true;
-    m_w->settings().FlowControlDTR = true;  // holds DTR low whatever its default
-    m_w->SetPortOptions();
+    conn().BaudRates = {250000};
+    m_w->terminalSettings().BaudRate = 250000;
+    m_w->terminalSettings().DataBits = 2;
+    m_w->terminalSettings().Parity = 2;
+    m_w->terminalSettings().StopBits = 2;
+    m_w->terminalSettings().DTRDefaultState = true;
+    m_w->terminalSettings().FlowControlDTR = true;  // holds DTR low whatever its default
+    m_w->applyPortOptions();
     QCOMPARE(serial->applied.baud, 250000);
     QCOMPARE(serial->applied.dataBits, 2);
     QCOMPARE(serial->applied.parity, 2);

@@ -1,11 +1,13 @@
 #include "TestTerminal.h"
 
 #include "app/App.h"
+#include "controls/LED.h"
 #include "controls/NewEditField.h"
 #include "filetransfer/FileTransfer.h"
 #include "terminal/window/winTerm.h"
 
 #include <QMenuBar>
+#include <QLabel>
 #include <QTimer>
 
 #include <cstring>
@@ -257,3 +259,43 @@ int TestTerminal::refreshInterval(TerminalControl* t) { return win(t).RefreshInt
 void TestTerminal::setRefreshInterval(TerminalControl* t, int ms) { win(t).RefreshInterval(ms); }
 int TestTerminal::lastOptionsPage(TerminalControl* t) { return win(t).LastPrefTab; }
 bool TestTerminal::transferProtocolDialogSet() { return bool(winTerm::createFileXferConfig); }
+// ---- Connection ----
+
+TerminalConnection& TestTerminal::connection(TerminalControl* t) { return win(t).connectionPart(); }
+QAction* TestTerminal::connectItem(TerminalControl* t) { return win(t).ConnectionConnect(); }
+bool TestTerminal::handleMenuCommand(TerminalControl* t, const QString& name) { return win(t).HandleMenuCommand(name); }
+void TestTerminal::enableMenuItems(TerminalControl* t) { win(t).Event_EnableMenuItems(); }
+LED* TestTerminal::lineLED(TerminalControl* t, int index) { return win(t).LEDStat(index); }
+void TestTerminal::checkLineStates(TerminalControl* t, bool force) { win(t).CheckLineStates(force); }
+
+bool TestTerminal::statusControlPressed(TerminalControl* t, QWidget* control, int x, int y)
+{
+    winTerm& w = win(t);
+    if (control == w.labTX())
+        return w.labTX_MouseDown(w.labTX(), x, y);
+    if (control == w.LEDTX())
+        return w.LEDTX_MouseDown(w.LEDTX(), x, y);
+    for (int i = 0; i < 6; ++i) {
+        if (control == w.labLineStat(i))
+            return w.labLineStat_MouseDown(w.labLineStat(i), x, y);
+        if (control == w.LEDStat(i))
+            return w.LEDStat_MouseDown(w.LEDStat(i), x, y);
+    }
+    qFatal("TestTerminal: not a light or label of the status bar");
+}
+
+void TestTerminal::statusControlReleased(TerminalControl* t, QWidget* control, int x, int y)
+{
+    winTerm& w = win(t);
+    if (control == w.labTX())
+        return w.labTX_MouseUp(w.labTX(), x, y);
+    if (control == w.LEDTX())
+        return w.LEDTX_MouseUp(w.LEDTX(), x, y);
+    for (int i = 0; i < 6; ++i) {
+        if (control == w.labLineStat(i))
+            return w.labLineStat_MouseUp(w.labLineStat(i), x, y);
+        if (control == w.LEDStat(i))
+            return w.LEDStat_MouseUp(w.LEDStat(i), x, y);
+    }
+    qFatal("TestTerminal: not a light or label of the status bar");
+}

@@ -30,6 +30,7 @@ class QPoint;
 class QTableWidget;
 class QTimer;
 class ReceivePipeline;
+class TerminalConnection;
 class TerminalControl;
 class multiModem;
 struct TransmitState;
@@ -290,6 +291,23 @@ public:
     static void showInvisibleCanvas(TerminalControl* t);
     // The window's controls and their places written to the debug window.
     static void showControlDimensions(TerminalControl* t);
+    // ---- Connection ----
+    // The window's connection part (its run state and its work).
+    static TerminalConnection& connection(TerminalControl* t);
+    // The Connection > Connect item of the window's menu bar.
+    static QAction* connectItem(TerminalControl* t);
+    // Runs a menu command by name as the menu bar would; false when unhandled.
+    static bool handleMenuCommand(TerminalControl* t, const QString& name);
+    // The window's own menu enabling (after the automatic one).
+    static void enableMenuItems(TerminalControl* t);
+    // The status bar's six line LEDs (RTS, CTS, DTR, DSR, DCD, RI), and the line states
+    // read again.
+    static LED* lineLED(TerminalControl* t, int index);
+    static void checkLineStates(TerminalControl* t, bool force);
+    // A press and a release at (x, y) on one of those lights or labels, as the status bar
+    // hands them on; the press is true when taken.
+    static bool statusControlPressed(TerminalControl* t, QWidget* control, int x, int y);
+    static void statusControlReleased(TerminalControl* t, QWidget* control, int x, int y);
 
 private:
     TerminalControl* m_control = nullptr;

@@ -14,8 +14,9 @@
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/ReceivePipeline.h"
+#include "terminal/connection/ConnectionIndicators.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "terminal/window/ChartState.h"
-#include "terminal/window/ConnectionState.h"
 #include "terminal/transmit/MacroTarget.h"
 #include "terminal/window/ViewState.h"
 #include "terminal/window/WindowState.h"
@@ -71,7 +72,6 @@ class QScrollBar;
 class QTableWidget;
 class QTextEdit;
 class QTimer;
-struct StatusLabelInputs;
 
 // The items of the menu bar that have an accessor of their own name, from the one menu
 // table; wNon and UntitledSeparator have accessors of their own kind.
@@ -99,7 +99,6 @@ class winTerm : public QMainWindow,
                 public TerminalControl,
                 public DialogTerminal,
                 public MacroTarget,
-                public ConnectionState,
                 public ViewState,
                 public ChartState,
                 public WindowState {
@@ -329,16 +328,38 @@ private:
 
 public:
     // ---- Connection layer (winTerm_connection.cpp, winTerm_linestates.cpp, ...) ----
-    void Connected();
+    // The connection's parts (terminal/connection/): TerminalConnection owns the run state
+    // and the work, ConnectionIndicators the status bar's lights and labels and the flow
+    // flags. The names below are references into the state; the methods forward to them.
+    TerminalConnection& connectionPart() { return *m_connection; }
+    ConnectionIndicators& indicators() { return *m_indicators; }
+private:
+    static std::unique_ptr<TerminalConnection> makeConnection(winTerm& w);
+    static std::unique_ptr<ConnectionIndicators> makeIndicators(winTerm& w);
+    const std::unique_ptr<TerminalConnection> m_connection = makeConnection(*this);
+    const std::unique_ptr<ConnectionIndicators> m_indicators = makeIndicators(*this);
+public:
+    bool& PortOpen = m_connection->PortOpen;
+    bool& BreakIsSet = m_connection->BreakIsSet;
+    bool& TxFlowHaltedXOFF = m_connection->TxFlowHaltedXOFF;
+    bool& TxFlowHaltedCTS = m_connection->TxFlowHaltedCTS;
+    int& CustomBaudrate = m_connection->CustomBaudrate;
+    QList<int>& BaudRates = m_connection->BaudRates;
+    quint64& ByteCountRX = m_connection->ByteCountRX;
+    quint64& ByteCountTX = m_connection->ByteCountTX;
+    int& LastSerialConnectionError = m_connection->LastSerialConnectionError;
+    int& PortCount = m_connection->PortCount;
+    bool& LostPort = m_connection->LostPort;
+    QDateTime& TerminalRunTime = m_connection->TerminalRunTime;
+    QString& CustomPortName = m_connection->CustomPortName;
+    QString& LastConnectionErrorMessage = m_connection->LastConnectionErrorMessage;
     void Disconnected(bool closedByError);
-    bool SetupSerialPort();
     void SetStatusLabels();
     void DoConnect();
     void DoDisconnect();
     void DoOptions(bool modal);
     void EnableConnectButton();
     void DisableConnectButton();
-    void SetLED(int lineIndex, bool active, bool force);
     void CheckLineStates(bool force);
     void ProcessError();
     void SetPortOptions();
@@ -350,6 +371,7 @@ public:
     bool GetDSR();
     bool GetDCD();
     bool GetRI();
+    // The timer's tick: the views' steps around the connection's (TerminalConnection::tick).
     void ConnectionTimerAction();
     void DeviceMonitorAction(bool closedByError);
     void ConnectionTimer_Action(QTimer* timer);
@@ -368,22 +390,10 @@ public:
     void LEDStat_MouseUp(LED* led, int x, int y);
     bool LEDStat_MouseDown(LED* led, int x, int y);
     void popStatus_Action(ToolButtonCanvas* button);
-    // Connection-layer helpers.
-    void reportConnectionError(const QString& message, const QString& explanation);
-    void scheduleReconnect(int delayMs);  // the window's one automatic-reconnect timer
-    // Turns the line errors the serial driver counted since the last tick into a pending
-    // error code (103 break, 104 framing or parity) for ProcessError.
-    void checkSerialLineErrors();
     // A connect is under way (a TCP client's runs on from the event loop): Connect is
     // refused and its menu item disabled until the outcome is handled.
-    bool ConnectPending() const { return mConnectPending; }
-    void setConnectPending(bool pending);
-    void connectOutcome();  // the outcome of a pending connect: Connected() or the error
-    bool mConnectPending = false;
+    bool ConnectPending() const;
     bool millisecondTimeStamps() const;
-    void toggleOutputLine(int index);
-    StatusLabelInputs statusLabelInputs();
-    QTimer* mReconnectTimer = nullptr;
 
     // ---- Terminal settings (winTerm_settings.cpp, winTerm_viewSettings.cpp) ----
     QString c_BaudRate_val2str(int baudRate);

@@ -1,7 +1,7 @@
 // The terminal window's heartbeat: the connection timer's tick (scroll bookkeeping, smart
-// pause, error processing, LEDs, receiving, status bar, line states, transmit activity,
-// redraw, transmit start) and the handlers of the connection's events, which only record
-// what happened for the next tick.
+// pause, then the connection's part: error processing, LEDs, receiving, status bar, line
+// states; then transmit activity, redraw, transmit start) and the handlers of the
+// connection's data and line events.
 #include "terminal/window/winTerm.h"
 
 #include "terminal/transmit/TransmitState.h"
@@ -85,21 +85,10 @@ void winTerm::ConnectionTimerAction()
         }
     }
 
-    // 4.-5. Errors (the driver's line-error counts among them), then the activity LEDs.
-    checkSerialLineErrors();
-    ProcessError();
-    SetRXTXLEDs();
-
-    // 6. Receiving; with millisecond time stamps each data event schedules its own read.
-    if (!millisecondTimeStamps()) {
-        if (DataConnection* port = tPort(); port && PortOpen)
-            port->Poll();
-        GetReceivedData(QByteArray());
-    }
-
-    // 7.-8. Status bar and line states.
-    SetStatusLabels();
-    CheckLineStates(false);
+    // 4.-8. The connection's share: errors, activity LEDs, receiving, status bar and line
+    // states. An error's message may run an event loop in which the window goes.
+    if (!m_connection->tick())
+        return;
 
     // 9. Transmit activity.
     if (ProgressWheel* wheel = wheelStatus()) {
@@ -136,9 +125,9 @@ void winTerm::tPort_DataReceived(DataConnection* connection)
 {
     if (settings().PlayRXsound && connection) {
         const qint64 n = connection->RXBytesAvailable();
-        if ((RXDataAvailable && n > LastByteCount) || (!RXDataAvailable && n > 0))
+        if ((RXDataAvailable && n > m_connection->LastByteCount) || (!RXDataAvailable && n > 0))
             DoPlayRXSound();
-        LastByteCount = n;
+        m_connection->LastByteCount = n;
     }
     RXDataAvailable = true;
     if (!transmitState().WaitingForRemoteEcho && millisecondTimeStamps())
@@ -146,18 +135,7 @@ void winTerm::tPort_DataReceived(DataConnection* connection)
     noteArrival(connection);
 }
 
-void winTerm::tPort_Error(DataConnection*, int errorNumber)
-{
-    LastSerialConnectionError = errorNumber;
-}
-
 void winTerm::tPort_LineStateChanged(DataConnection*)
 {
     CheckLineStates(true);
-}
-
-void winTerm::tPort_Connected(DataConnection* connection)
-{
-    if (connection)
-        connection->setTCPisListening(false);
 }

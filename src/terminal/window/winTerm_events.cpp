@@ -40,7 +40,7 @@ void winTerm::Event_Open()
     RXBuffer = std::make_unique<CircularStringBuffer>(settings().RXBufferSize);
     for (int i = 0; i < 3; ++i)
         labStatus(i)->clear();
-    StatusLabelsShown.forget();
+    m_connection->StatusLabelsShown.forget();
     ConnectionTimer()->start();
     PortCount = PortLookup::systemDeviceCount();
     DeviceMonitor()->start();

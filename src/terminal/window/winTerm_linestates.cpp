@@ -1,24 +1,54 @@
-// The status bar's serial lines: the six line LEDs, the bold state of the clickable labels,
-// CTS flow-control bookkeeping, the line reads and writes, and the clicks on the "RTS",
-// "DTR" and transmit indicators and the quick-menu button.
+// The terminal window's side of its status bar: the host through which the window's
+// ConnectionIndicators (terminal/connection/) reach its lights, labels and the pieces of the
+// send path, receiving and capture they show; the line, LED and label methods as forwarders;
+// the clicks on the "RTS", "DTR" and transmit indicators and the quick-menu button.
 #include "terminal/window/winTerm.h"
 
 #include "terminal/transmit/TransmitState.h"
 
 #include "connection/DataConnection.h"
+#include "connection/StatusLabelText.h"
 #include "controls/LED.h"
 #include "controls/ToolButtonCanvas.h"
+#include "terminal/connection/ConnectionIndicators.h"
+#include "terminal/transmit/TransmitThread.h"
 
 #include <QLabel>
 
 namespace {
 
-void setBold(QLabel* label, bool bold)
-{
-    QFont f = label->font();
-    f.setBold(bold);
-    label->setFont(f);
-}
+class WinTermIndicatorsHost final : public IndicatorsHost {
+public:
+    explicit WinTermIndicatorsHost(winTerm& w) : m_w(w) {}
+
+    const TerminalSettings& settings() const override { return m_w.settings(); }
+    DataConnection* port() const override { return m_w.tPort(); }
+    LED* lineLED(int index) const override { return m_w.LEDStat(index); }
+    QLabel* lineLabel(int index) const override { return m_w.labLineStat(index); }
+    QLabel* statusLabel(int index) const override { return m_w.labStatus(index); }
+    QLabel* txLabel() const override { return m_w.labTX(); }
+    LED* txLED() const override { return m_w.LEDTX(); }
+    LED* rxLED() const override { return m_w.LEDRX(); }
+    bool& txDataWaiting() override { return m_w.transmitState().TxDataWaiting; }
+    qint64 bytesLeftToSend() const override { return m_w.transmitState().BytesLeftToSend; }
+    bool dataAvailable() const override { return m_w.RXDataAvailable; }
+    void statusInputs(StatusLabelInputs& in) override
+    {
+        in.baudText = m_w.c_BaudRate_val2str(m_w.settings().BaudRate);
+        in.captureOpen = m_w.CaptureStream != nullptr;
+        in.captureEnabled = m_w.CaptureEnabled;
+        in.captureBytes = m_w.capture().progress.byteCount;
+        in.captureFile = m_w.CaptureFile;
+        if (TransmitThread* macro = m_w.txMacroThread()) {
+            in.macroRunning = macro->isRunning();
+            in.macroLabel = macro->Label;
+        }
+        in.paused = m_w.PauseDisplay();
+    }
+
+private:
+    winTerm& m_w;
+};
 
 bool releasedInside(QWidget* control, int x, int y)
 {
@@ -27,131 +57,69 @@ bool releasedInside(QWidget* control, int x, int y)
 
 }  // namespace
 
-void winTerm::SetLED(int lineIndex, bool active, bool force)
+std::unique_ptr<ConnectionIndicators> winTerm::makeIndicators(winTerm& w)
 {
-    const int state = tPort() && PortOpen ? (active ? 0 : 1) : -1;
-    if (LED* led = LEDStat(lineIndex))
-        led->Update(state, force);
+    return std::make_unique<ConnectionIndicators>(std::make_unique<WinTermIndicatorsHost>(w), *w.m_connection);
 }
 
 void winTerm::CheckLineStates(bool force)
 {
-    DataConnection* port = tPort();
-    const bool open = port && PortOpen;
-    const bool serial = port && port->ConnectionType() == DataConnection::Serial;
-    if (open) {
-        for (int i = 0; i < 6; ++i) {
-            if (!serial) {
-                if (LED* led = LEDStat(i))
-                    led->Update(-1, force);
-                continue;
-            }
-            bool level = false;
-            switch (i) {
-            case 0: level = port->RequestToSend(); break;
-            case 1: level = port->ClearToSend(); break;
-            case 2: level = port->DataTerminalReady(); break;
-            case 3: level = port->DataSetReady(); break;
-            case 4: level = port->DataCarrierDetect(); break;
-            default: level = port->RingIndicator(); break;
-            }
-            if (i == 1) {
-                if (!port->Settings.flowCTS) {
-                    TxFlowHaltedCTS = false;
-                } else {
-                    // The CTS LED still shows the previous level: that gives the edge.
-                    const bool wasOn = LEDStat(1) && LEDStat(1)->State() == 0;
-                    if (level) {
-                        TxFlowHaltedCTS = false;
-                        if (!wasOn && transmitState().TxDataWaiting) {
-                            if (LED* tx = LEDTX())
-                                tx->Update(0, false);
-                            transmitState().TxDataWaiting = false;
-                        }
-                    } else {
-                        TxFlowHaltedCTS = true;
-                        if (wasOn)
-                            mLEDTX = 21;
-                    }
-                }
-            }
-            SetLED(i, level, force);
-        }
-    } else {
-        for (int i = 0; i < 6; ++i)
-            SetLED(i, false, force);
-    }
+    m_indicators->checkLineStates(force);
+}
 
-    if (serial) {
-        QLabel* rts = labLineStat(0);
-        QLabel* dtr = labLineStat(2);
-        if (PortOpen) {
-            // Written only when wrong (bold must be the opposite of the flow-control switch).
-            if (rts && (rts->font().bold() == settings().FlowControlCTS || force))
-                setBold(rts, !settings().FlowControlCTS);
-            if (dtr && (dtr->font().bold() == settings().FlowControlDTR || force))
-                setBold(dtr, !settings().FlowControlDTR);
-        } else {
-            for (QLabel* label : {rts, dtr})
-                if (label && (label->font().bold() || force))
-                    setBold(label, false);
-        }
-    }
-    if (QLabel* tx = labTX()) {
-        const bool bold = PortOpen && serial;
-        if (tx->font().bold() != bold)
-            setBold(tx, bold);
-    }
-    if (port && !port->Settings.flowXON) {
-        XOFFactive = false;
-        TxFlowHaltedXOFF = false;
-    }
+void winTerm::SetStatusLabels()
+{
+    m_indicators->showStatus();
+}
+
+void winTerm::SetRXTXLEDs()
+{
+    m_indicators->showActivity();
+}
+
+void winTerm::applyXonXoff(XonXoffVerdict verdict)
+{
+    m_indicators->applyXonXoff(verdict);
 }
 
 bool winTerm::GetRTS()
 {
-    return tPort() && tPort()->RequestToSend();
+    return m_indicators->rts();
 }
 
 bool winTerm::GetDTR()
 {
-    return tPort() && tPort()->DataTerminalReady();
+    return m_indicators->dtr();
 }
 
 bool winTerm::GetCTS()
 {
-    return tPort() && tPort()->ClearToSend();
+    return m_indicators->cts();
 }
 
 bool winTerm::GetDSR()
 {
-    return tPort() && tPort()->DataSetReady();
+    return m_indicators->dsr();
 }
 
 bool winTerm::GetDCD()
 {
-    return tPort() && tPort()->DataCarrierDetect();
+    return m_indicators->dcd();
 }
 
 bool winTerm::GetRI()
 {
-    return tPort() && tPort()->RingIndicator();
+    return m_indicators->ri();
 }
 
 void winTerm::SetRTS(bool state)
 {
-    if (DataConnection* port = tPort()) {
-        port->setRequestToSend(state);
-        port->Reset();
-    }
+    m_indicators->setRTS(state);
 }
 
 void winTerm::SetDTR(bool state)
 {
-    if (DataConnection* port = tPort(); port && !settings().FlowControlDTR) {
-        port->setDataTerminalReady(state);
-        port->Reset();
-    }
+    m_indicators->setDTR(state);
 }
 
 // ---- clicks ----
@@ -182,16 +150,6 @@ void winTerm::LEDTX_MouseUp(LED* led, int x, int y)
         DoToggleBreak();
 }
 
-void winTerm::toggleOutputLine(int index)
-{
-    if (!PortOpen)
-        return;
-    if (index == 0)
-        SetRTS(!GetRTS());
-    else if (index == 2)
-        SetDTR(!GetDTR());
-}
-
 bool winTerm::labLineStat_MouseDown(QLabel*, int, int)
 {
     return PortOpen;
@@ -200,7 +158,7 @@ bool winTerm::labLineStat_MouseDown(QLabel*, int, int)
 void winTerm::labLineStat_MouseUp(QLabel* label, int x, int y)
 {
     if (releasedInside(label, x, y))
-        toggleOutputLine(controlIndex(label));
+        m_indicators->toggleOutputLine(controlIndex(label));
 }
 
 bool winTerm::LEDStat_MouseDown(LED*, int, int)
@@ -211,7 +169,7 @@ bool winTerm::LEDStat_MouseDown(LED*, int, int)
 void winTerm::LEDStat_MouseUp(LED* led, int x, int y)
 {
     if (releasedInside(led, x, y))
-        toggleOutputLine(controlIndex(led));
+        m_indicators->toggleOutputLine(controlIndex(led));
 }
 
 void winTerm::popStatus_Action(ToolButtonCanvas* button)

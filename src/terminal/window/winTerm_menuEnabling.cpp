@@ -107,7 +107,7 @@ void winTerm::Event_EnableMenuItems()
 
     // Connect; no second connect while one is under way
     ConnectionConnect()->setText(PortOpen ? QStringLiteral("&Disconnect") : QStringLiteral("&Connect"));
-    enableMenuItem(ConnectionConnect(), !mConnectPending);
+    enableMenuItem(ConnectionConnect(), !ConnectPending());
     enableMenuItem(ConnectionOptions());
 
     // Serial line controls

@@ -30,7 +30,7 @@ public:
     bool portOpen() const override { return m_w.PortOpen; }
     bool flowHalted() const override { return m_w.TxFlowHaltedCTS || m_w.TxFlowHaltedXOFF; }
     bool& breakIsSet() override { return m_w.BreakIsSet; }
-    int& txLedCode() override { return m_w.mLEDTX; }
+    int& txLedCode() override { return m_w.connectionPart().mLEDTX; }
     quint64& sentCount() override { return m_w.ByteCountTX; }
     double symbolTimeUs() override { return m_w.SymbolTime(); }
     void showTxActivity() override

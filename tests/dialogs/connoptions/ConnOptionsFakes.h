@@ -7,7 +7,7 @@
 #include "dialogs/connoptions/OptionsTerminal.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "terminal/settings/TerminalSettings.h"
-#include "terminal/window/ConnectionState.h"
+#include "terminal/connection/ConnectionState.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/window/ViewState.h"
 #include "terminal/window/WindowState.h"

@@ -8,7 +8,7 @@
 #include "terminal/views/HexView.h"
 #include "terminal/views/RasterView.h"
 #include "terminal/window/ChartState.h"
-#include "terminal/window/ConnectionState.h"
+#include "terminal/connection/ConnectionState.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/window/ViewState.h"
 #include "terminal/window/WindowState.h"

@@ -1,7 +1,7 @@
 // ConnectionState: the terminal window's run state of its connection: whether the port is
 // open, line and flow states, error and reconnection bookkeeping, the baud-rate list and
 // status-bar statistics. The connection settings themselves are in TerminalSettings.
-// winTerm inherits it.
+// TerminalConnection owns it.
 #pragma once
 
 #include "connection/StatusLabelText.h"

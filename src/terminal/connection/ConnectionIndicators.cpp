@@ -1,0 +1,338 @@
+#include "terminal/connection/ConnectionIndicators.h"
+
+#include "connection/DataConnection.h"
+#include "connection/PortLookup.h"
+#include "connection/StatusLabelText.h"
+#include "connection/TCPconfig.h"
+#include "controls/LED.h"
+#include "platform/Clock.h"
+#include "platform/Seams.h"
+#include "terminal/connection/TerminalConnection.h"
+#include "terminal/settings/SettingConverters.h"
+#include "terminal/settings/TerminalSettings.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
+#include <optional>
+
+namespace {
+
+void setBold(QLabel* label, bool bold)
+{
+    QFont f = label->font();
+    f.setBold(bold);
+    label->setFont(f);
+}
+
+bool darkAppearance()
+{
+    return QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+void writeLabel(QLabel* label, const QString& text, const QColor& colour)
+{
+    if (!label)
+        return;
+    if (label->text() != text)
+        label->setText(text);
+    if (label->palette().color(QPalette::WindowText) != colour) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, colour);
+        label->setPalette(p);
+    }
+}
+
+void writeTooltip(QLabel* label, const QString& tip)
+{
+    if (label && label->toolTip() != tip)
+        label->setToolTip(tip);
+}
+
+}  // namespace
+
+ConnectionIndicators::ConnectionIndicators(std::unique_ptr<IndicatorsHost> host, TerminalConnection& connection)
+    : m_host(std::move(host)), m_connection(connection)
+{
+}
+
+ConnectionIndicators::~ConnectionIndicators() = default;
+
+// ---- line states ----
+
+void ConnectionIndicators::setLED(int lineIndex, bool active, bool force)
+{
+    const int state = m_host->port() && m_connection.PortOpen ? (active ? 0 : 1) : -1;
+    if (LED* led = m_host->lineLED(lineIndex))
+        led->Update(state, force);
+}
+
+void ConnectionIndicators::checkLineStates(bool force)
+{
+    TerminalConnection& c = m_connection;
+    const TerminalSettings& s = m_host->settings();
+    DataConnection* port = m_host->port();
+    const bool open = port && c.PortOpen;
+    const bool serial = port && port->ConnectionType() == DataConnection::Serial;
+    if (open) {
+        for (int i = 0; i < 6; ++i) {
+            if (!serial) {
+                if (LED* led = m_host->lineLED(i))
+                    led->Update(-1, force);
+                continue;
+            }
+            bool level = false;
+            switch (i) {
+            case 0: level = port->RequestToSend(); break;
+            case 1: level = port->ClearToSend(); break;
+            case 2: level = port->DataTerminalReady(); break;
+            case 3: level = port->DataSetReady(); break;
+            case 4: level = port->DataCarrierDetect(); break;
+            default: level = port->RingIndicator(); break;
+            }
+            if (i == 1) {
+                if (!port->Settings.flowCTS) {
+                    c.TxFlowHaltedCTS = false;
+                } else {
+                    // The CTS LED still shows the previous level: that gives the edge.
+                    LED* ctsLed = m_host->lineLED(1);
+                    const bool wasOn = ctsLed && ctsLed->State() == 0;
+                    if (level) {
+                        c.TxFlowHaltedCTS = false;
+                        if (!wasOn && m_host->txDataWaiting()) {
+                            if (LED* tx = m_host->txLED())
+                                tx->Update(0, false);
+                            m_host->txDataWaiting() = false;
+                        }
+                    } else {
+                        c.TxFlowHaltedCTS = true;
+                        if (wasOn)
+                            c.mLEDTX = 21;
+                    }
+                }
+            }
+            setLED(i, level, force);
+        }
+    } else {
+        for (int i = 0; i < 6; ++i)
+            setLED(i, false, force);
+    }
+
+    if (serial) {
+        QLabel* rtsLabel = m_host->lineLabel(0);
+        QLabel* dtrLabel = m_host->lineLabel(2);
+        if (c.PortOpen) {
+            // Written only when wrong (bold must be the opposite of the flow-control switch).
+            if (rtsLabel && (rtsLabel->font().bold() == s.FlowControlCTS || force))
+                setBold(rtsLabel, !s.FlowControlCTS);
+            if (dtrLabel && (dtrLabel->font().bold() == s.FlowControlDTR || force))
+                setBold(dtrLabel, !s.FlowControlDTR);
+        } else {
+            for (QLabel* label : {rtsLabel, dtrLabel})
+                if (label && (label->font().bold() || force))
+                    setBold(label, false);
+        }
+    }
+    if (QLabel* tx = m_host->txLabel()) {
+        const bool bold = c.PortOpen && serial;
+        if (tx->font().bold() != bold)
+            setBold(tx, bold);
+    }
+    if (port && !port->Settings.flowXON) {
+        c.XOFFactive = false;
+        c.TxFlowHaltedXOFF = false;
+    }
+}
+
+// ---- activity and flow ----
+
+bool ConnectionIndicators::flowHalted() const
+{
+    return m_connection.TxFlowHaltedCTS || m_connection.TxFlowHaltedXOFF;
+}
+
+void ConnectionIndicators::applyXonXoff(XonXoffVerdict verdict)
+{
+    TerminalConnection& c = m_connection;
+    switch (verdict) {
+    case XonXoffVerdict::Resume:
+        if (c.XOFFactive) {
+            if (LED* led = m_host->txLED())
+                led->Update(0, false);
+            m_host->txDataWaiting() = false;
+        }
+        c.XOFFactive = false;
+        c.TxFlowHaltedXOFF = false;
+        break;
+    case XonXoffVerdict::Halt:
+        c.XOFFactive = true;
+        c.TxFlowHaltedXOFF = true;
+        break;
+    case XonXoffVerdict::None:
+        break;
+    }
+}
+
+void ConnectionIndicators::showActivity()
+{
+    TerminalConnection& c = m_connection;
+    DataConnection* port = m_host->port();
+    LED* rx = m_host->rxLED();
+    LED* tx = m_host->txLED();
+    const bool live = port && c.PortOpen && !(port->ConnectionType() == DataConnection::TCP && port->TCPisListening());
+    if (!live) {
+        if (rx)
+            rx->Update(-1, false);
+        if (tx)
+            tx->Update(-1, false);
+        return;
+    }
+    // The clock starts with the program: a stamp of 0 is no error yet.
+    const double nowMs = double(seams().clock().microseconds()) / 1000.0;
+    const bool errorShown = c.GotRXerrStamp > 0 && c.GotRXerrStamp + c.ErrLEDduration > nowMs;
+    if (rx)
+        rx->Update(errorShown ? 20 : (m_host->dataAvailable() ? 0 : 1), false);
+    const bool halted = flowHalted();
+    int code = 1;
+    if (c.BreakIsSet)
+        code = halted ? 20 : 0;
+    else if (halted)
+        code = 21;
+    else if (m_host->bytesLeftToSend() > 0 || c.mLEDTX == 0)
+        code = 0;
+    if (tx)
+        tx->Update(code, false);
+    c.mLEDTX = 1;
+}
+
+// ---- status labels ----
+
+StatusLabelInputs ConnectionIndicators::statusInputs()
+{
+    const TerminalConnection& c = m_connection;
+    const TerminalSettings& s = m_host->settings();
+    StatusLabelInputs in;
+    DataConnection* port = m_host->port();
+    in.connectionType = port ? port->ConnectionType() : 0;
+    in.portName = s.PortName;
+    in.portsEmpty = PortLookup::portsEmpty();
+    // Only a serial port's name has port information; looking a TCP or NULL name up would
+    // scan the system's serial ports on every tick.
+    if (!s.PortName.startsWith(QLatin1String("TCP"), Qt::CaseInsensitive)
+        && s.PortName.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0)
+        in.port = PortLookup::portInfo(s.PortName);
+    in.dataBitsText = SettingConverters::DataBits.toText(s.DataBits);
+    in.parityLetter = SettingConverters::Parity.toText(s.Parity);
+    in.stopBitsText = SettingConverters::StopBits.toText(s.StopBits);
+    in.flowCTS = s.FlowControlCTS;
+    in.flowDTR = s.FlowControlDTR;
+    in.flowXON = s.FlowControlXON;
+    in.xoffActive = c.XOFFactive;
+    in.ioctlError = c.ioctlErrorOccured;
+    if (port) {
+        in.tcpIsServer = port->TCPisServer();
+        in.tcpIsConnected = port->TCPisConnected();
+        in.tcpIsListening = port->TCPisListening();
+        in.tcpRemoteAddress = port->TCPRemoteAddress();
+    }
+    if (const std::optional<TCPconfig> config = parseTCPconfig(s.PortName))
+        in.tcpConfigIsServer = config->isServer();
+
+    in.portOpen = c.PortOpen;
+    in.lastError = c.LastConnectionErrorMessage;
+    in.showTimer = s.ShowConnectionTimer;
+    if (c.PortOpen && in.showTimer)  // the only text that shows the time
+        in.now = seams().clock().now();
+    in.connectionTime = c.ConnectionTime;
+    in.showCounts = s.ShowRxTxByteCounts;
+    in.bytesRX = c.ByteCountRX;
+    in.bytesTX = c.ByteCountTX;
+    in.showCaptureName = s.ShowCaptureFileName;
+    in.softwareFlow = s.UseSoftwareSupportedFlowControl;
+    in.haltedCTS = c.TxFlowHaltedCTS;
+    in.haltedXOFF = c.TxFlowHaltedXOFF;
+    in.breakSet = c.BreakIsSet;
+    m_host->statusInputs(in);
+    return in;
+}
+
+void ConnectionIndicators::showStatus()
+{
+    const StatusLabelInputs in = statusInputs();
+    const bool dark = darkAppearance();
+    if (!m_connection.StatusLabelsShown.changed(in, dark))
+        return;
+    const StatusLabelTexts t = buildStatusLabelTexts(in);
+
+    writeLabel(m_host->statusLabel(0), t.portText, statusColour(t.portColour, dark));
+    writeTooltip(m_host->statusLabel(0), t.portTooltip);
+    writeLabel(m_host->statusLabel(1), t.connectionText, statusColour(t.connectionColour, dark));
+    writeTooltip(m_host->statusLabel(1), t.captureTooltip);
+    if (QLabel* pause = m_host->statusLabel(2)) {
+        writeLabel(pause, t.pauseText, statusColour(t.pauseColour, dark));
+        if (!t.pauseText.isEmpty() && pause->isHidden())
+            pause->setVisible(true);
+        else if (t.pauseText.isEmpty() && !pause->isHidden())
+            pause->setVisible(false);
+    }
+    if (QLabel* tx = m_host->txLabel(); tx && tx->text() != t.txCaption)
+        tx->setText(t.txCaption);
+}
+
+// ---- modem lines ----
+
+bool ConnectionIndicators::rts() const
+{
+    return m_host->port() && m_host->port()->RequestToSend();
+}
+
+bool ConnectionIndicators::dtr() const
+{
+    return m_host->port() && m_host->port()->DataTerminalReady();
+}
+
+bool ConnectionIndicators::cts() const
+{
+    return m_host->port() && m_host->port()->ClearToSend();
+}
+
+bool ConnectionIndicators::dsr() const
+{
+    return m_host->port() && m_host->port()->DataSetReady();
+}
+
+bool ConnectionIndicators::dcd() const
+{
+    return m_host->port() && m_host->port()->DataCarrierDetect();
+}
+
+bool ConnectionIndicators::ri() const
+{
+    return m_host->port() && m_host->port()->RingIndicator();
+}
+
+void ConnectionIndicators::setRTS(bool on)
+{
+    if (DataConnection* port = m_host->port()) {
+        port->setRequestToSend(on);
+        port->Reset();
+    }
+}
+
+void ConnectionIndicators::setDTR(bool on)
+{
+    if (DataConnection* port = m_host->port(); port && !m_host->settings().FlowControlDTR) {
+        port->setDataTerminalReady(on);
+        port->Reset();
+    }
+}
+
+void ConnectionIndicators::toggleOutputLine(int index)
+{
+    if (!m_connection.PortOpen)
+        return;
+    if (index == 0)
+        setRTS(!rts());
+    else if (index == 2)
+        setDTR(!dtr());
+}

@@ -1,0 +1,84 @@
+// ConnectionIndicators: what a terminal window's status bar shows of its connection, and
+// the flow states behind it: the six line LEDs and the bold state of the clickable "RTS",
+// "DTR" and transmit labels, the receive and transmit activity LEDs, the status labels
+// (built by StatusLabelText only when their inputs changed, written only where they differ),
+// the CTS and XON/XOFF flow flags, and the modem lines read and set on the port.
+//
+// It works on the run state of the window's TerminalConnection and reaches the window only
+// through IndicatorsHost (settings, the connection object, the status bar's controls, the
+// few pieces of the send path, receive and capture that the lights and labels show).
+// Lights repaint through LED::Update, which only marks them for the next refresh: nothing
+// here paints per read or write.
+#pragma once
+
+#include "terminal/receive/XonXoff.h"
+
+#include <QString>
+#include <memory>
+
+class DataConnection;
+class LED;
+class QLabel;
+class TerminalConnection;
+struct StatusLabelInputs;
+struct TerminalSettings;
+
+class IndicatorsHost {
+public:
+    virtual ~IndicatorsHost() = default;
+    virtual const TerminalSettings& settings() const = 0;
+    virtual DataConnection* port() const = 0;
+
+    // The status bar's controls (null where the window has none).
+    virtual LED* lineLED(int index) const = 0;      // RTS, CTS, DTR, DSR, DCD, RI
+    virtual QLabel* lineLabel(int index) const = 0;
+    virtual QLabel* statusLabel(int index) const = 0;
+    virtual QLabel* txLabel() const = 0;
+    virtual LED* txLED() const = 0;
+    virtual LED* rxLED() const = 0;
+
+    // What the lights show of the send path and receiving.
+    virtual bool& txDataWaiting() = 0;
+    virtual qint64 bytesLeftToSend() const = 0;
+    virtual bool dataAvailable() const = 0;
+    // The status labels' inputs the window holds: the rate's text, capture, the macro and
+    // the display's pause.
+    virtual void statusInputs(StatusLabelInputs& in) = 0;
+};
+
+class ConnectionIndicators {
+public:
+    ConnectionIndicators(std::unique_ptr<IndicatorsHost> host, TerminalConnection& connection);
+    ~ConnectionIndicators();
+
+    // One line LED: lit for an active line, dark for an inactive one, off while closed.
+    void setLED(int lineIndex, bool active, bool force);
+    // Reads the lines into their LEDs and keeps the CTS flow flag and the labels' bold
+    // state; force repaints what did not change.
+    void checkLineStates(bool force);
+    // The receive and transmit activity LEDs for this tick.
+    void showActivity();
+    // XON or XOFF received: the flow flags, and the transmit LED when sending may go on.
+    void applyXonXoff(XonXoffVerdict verdict);
+    bool flowHalted() const;  // by CTS or XOFF
+
+    // The status labels from the current state; nothing is built when it did not change.
+    StatusLabelInputs statusInputs();
+    void showStatus();
+
+    // The modem lines of the port (false without one).
+    bool rts() const;
+    bool dtr() const;
+    bool cts() const;
+    bool dsr() const;
+    bool dcd() const;
+    bool ri() const;
+    void setRTS(bool on);
+    void setDTR(bool on);  // not under DTR flow control
+    // A click on "RTS" (0) or "DTR" (2) or their LEDs while open toggles that line.
+    void toggleOutputLine(int index);
+
+private:
+    std::unique_ptr<IndicatorsHost> m_host;
+    TerminalConnection& m_connection;
+};

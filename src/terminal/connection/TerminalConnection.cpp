@@ -1,0 +1,471 @@
+#include "terminal/connection/TerminalConnection.h"
+
+#include "connection/DataConnection.h"
+#include "connection/PortLookup.h"
+#include "connection/TCPconfig.h"
+#include "connection/transport/IOException.h"
+#include "connection/transport/SerialLineErrors.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/Seams.h"
+#include "system/ErrorUtilities.h"
+#include "terminal/settings/TerminalSettings.h"
+
+#include <QPointer>
+#include <QTimeZone>
+#include <QTimer>
+#include <algorithm>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <utility>
+
+namespace {
+
+QDateTime fromMSecs(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc());
+}
+
+}  // namespace
+
+TerminalConnection::TerminalConnection(std::unique_ptr<ConnectionHost> host, QObject* parent)
+    : QObject(parent), m_host(std::move(host))
+{
+}
+
+TerminalConnection::~TerminalConnection() = default;
+
+const TerminalSettings& TerminalConnection::settings() const
+{
+    return m_host->settings();
+}
+
+// ---- connecting ----
+
+void TerminalConnection::connect()
+{
+    DataConnection* port = m_host->port();
+    if (!port || m_connectPending)
+        return;  // one connect at a time
+    QPointer<TerminalConnection> self(this);
+    setConnectPending(true);  // also while the port set-up asks its questions
+    const bool ready = setupPort();
+    if (!self)
+        return;
+    if (!ready || !m_connectPending) {  // refused, or closed while a question was open
+        setConnectPending(false);
+        m_host->forwardConnectQuiet() = false;
+        m_host->releaseForwardHold();
+        return;
+    }
+    m_host->clearFirstInstance();
+    LastConnectionErrorMessage.clear();
+    LastSerialConnectionError = 0;
+
+    const bool client = port->ConnectionType() == DataConnection::TCP && !port->TCPisServer();
+    try {
+        port->Connect();
+    } catch (const IOException& e) {
+        setConnectPending(false);
+        const int n = e.ErrorNumber;
+        QString text = ErrorUtilities::GetSerialError(n);
+        if (!e.Message.isEmpty() && text.startsWith(QLatin1String("Error ")))
+            text = e.Message;  // a code without a text of its own: say what the system said
+        LastConnectionErrorMessage = text;
+        m_host->forwardConnectQuiet() = false;
+        if (!IsReconnect)  // else the device monitor reconnects when the port is back
+            reportConnectionError(
+                QStringLiteral("An Error Occured while attempting to open the port %1.").arg(settings().PortName),
+                QString::number(n) + QStringLiteral(": ") + text);
+        if (self)
+            m_host->releaseForwardHold();
+        return;
+    }
+    // A TCP client goes on in the background and ends in connectFinished (which may
+    // already have run for an address refused at once).
+    if (!client)
+        connectOutcome();
+}
+
+void TerminalConnection::setConnectPending(bool pending)
+{
+    m_connectPending = pending;
+    m_host->connectPendingChanged(pending);
+}
+
+void TerminalConnection::connectFinished()
+{
+    if (m_connectPending)
+        connectOutcome();
+}
+
+void TerminalConnection::clientConnected()
+{
+    if (DataConnection* port = m_host->port())
+        port->setTCPisListening(false);
+}
+
+void TerminalConnection::connectOutcome()
+{
+    setConnectPending(false);
+    // A connect that forwarding started reports its failure as quietly as automation.
+    const bool quiet = std::exchange(m_host->forwardConnectQuiet(), false);
+    QPointer<TerminalConnection> self(this);
+    DataConnection* port = m_host->port();
+    if (!port) {
+        m_host->releaseForwardHold();
+        return;
+    }
+    const bool tcp = port->ConnectionType() == DataConnection::TCP;
+    // A server that could not listen fails like a client that could not connect.
+    const bool failed = tcp && (port->TCPisServer() ? !port->TCPisListening() : !port->TCPisConnected());
+    if (failed) {
+        const int code = port->TCPLastErrorCode();
+        const QString text = code != 0 ? ErrorUtilities::GetSocketError(code) : QStringLiteral("Connection timed out");
+        const QString prefix = code != 0 ? QString::number(code) + QStringLiteral(": ") : QString();
+        LastConnectionErrorMessage = text;
+        if (IsReconnect) {
+            scheduleReconnect(settings().AutoReconnectDelay);
+        } else {
+            bool& scripted = m_host->scriptRunning();
+            const bool wasScripted = std::exchange(scripted, scripted || quiet);
+            reportConnectionError(QStringLiteral("A TCP Connection error occured."), prefix + text);
+            if (!self)
+                return;
+            m_host->scriptRunning() = wasScripted;
+        }
+        m_host->releaseForwardHold();
+        return;
+    }
+    connected();
+    if (self)
+        m_host->releaseForwardHold();
+}
+
+void TerminalConnection::reportConnectionError(const QString& message, const QString& explanation)
+{
+    if (m_host->scriptRunning() && !settings().UseConnectionErrorNotifications)
+        return;  // the automation client reads LastConnectionErrorMessage
+    const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowTitle());
+    m_host->showError(title, message, explanation, true, settings().UseConnectionErrorNotifications, 3);
+}
+
+void TerminalConnection::scheduleReconnect(int delayMs)
+{
+    // One restartable timer: repeated requests never stack up extra attempts, and an
+    // attempt that fires acts only while the window still waits to reconnect.
+    if (!m_reconnectTimer) {
+        m_reconnectTimer = new QTimer(this);
+        m_reconnectTimer->setSingleShot(true);
+        QObject::connect(m_reconnectTimer, &QTimer::timeout, this, [this] {
+            if (!PortOpen && IsReconnect)
+                connect();
+        });
+    }
+    m_reconnectTimer->start(std::max(delayMs, 0));
+}
+
+void TerminalConnection::connected()
+{
+    LostPort = false;
+    IsReconnect = false;
+    PortOpen = true;
+    if (m_reconnectTimer)
+        m_reconnectTimer->stop();
+    const QDateTime now = seams().clock().now();
+    ConnectionTime = now;
+    if (!TerminalRunTime.isValid())
+        TerminalRunTime = now;
+    if (settings().ResetStatisticsWhenPortOpens) {
+        ByteCountRX = 0;
+        ByteCountTX = 0;
+    } else if (DisconnectionTime.isValid()) {
+        // DisconnectionTime holds the length of the last connection: carry on from there.
+        ConnectionTime = fromMSecs(ConnectionTime.toMSecsSinceEpoch() - DisconnectionTime.toMSecsSinceEpoch());
+    }
+    XOFFactive = false;
+    TxFlowHaltedCTS = false;
+    TxFlowHaltedXOFF = false;
+    m_host->opened();
+    m_host->tick();
+}
+
+void TerminalConnection::disconnect(bool closedByError)
+{
+    m_host->drainReceived();
+    if (m_connectPending)
+        setConnectPending(false);  // the close below ends the connect under way
+    m_host->haltTransmit();
+    if (DataConnection* port = m_host->port())
+        port->Reset();
+    m_host->dropTransmit(closedByError);
+    PortOpen = false;
+    if (DataConnection* port = m_host->port())
+        port->Close();
+    m_host->closed(closedByError);
+    m_host->tick();
+    if (!ConnectionTime.isValid())
+        DisconnectionTime = QDateTime();
+    else
+        DisconnectionTime = fromMSecs(seams().clock().now().toMSecsSinceEpoch() - ConnectionTime.toMSecsSinceEpoch());
+    m_host->forwardConnectQuiet() = false;
+    m_host->releaseForwardHold();  // a connect this close ended: what waited for it is dropped
+}
+
+// ---- port set-up ----
+
+bool TerminalConnection::setupPort()
+{
+    DataConnection* port = m_host->port();
+    if (!port)
+        return false;
+    const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowTitle());
+    // Under automation nothing is asked: the client reads the reason from
+    // LastConnectionErrorMessage.
+    auto showError = [&](const QString& message, const QString& explanation) {
+        if (m_host->scriptRunning()) {
+            LastConnectionErrorMessage = message;
+            return;
+        }
+        m_host->showError(title, message, explanation, false, false, 3);
+    };
+
+    const QString& name = settings().PortName;
+    if (name.startsWith(QLatin1String("TCP:"), Qt::CaseInsensitive)
+        || name.startsWith(QLatin1String("TCPSERVER:"), Qt::CaseInsensitive)) {
+        port->setConnectionType(DataConnection::TCP);
+        const std::optional<TCPconfig> config = parseTCPconfig(name);
+        if (!config) {
+            showError(QStringLiteral("Invalid TCP configuration."),
+                      QStringLiteral("Please specify a valid configuration via the Connection Settings."));
+            return false;
+        }
+        port->Close();
+        port->setTCPAddress(config->Address());
+        // Out-of-range ports are kept as they are and refused by the connect.
+        port->setTCPPort(int(std::clamp<qint64>(config->Port(), -1, 1 << 20)));
+        port->setTCPisServer(config->isServer());
+        // In seconds; the connection counts its waits in milliseconds (the ping's with one
+        // second more), which must fit an int.
+        port->ConnectionTimeout = std::clamp(settings().ConnectionTimeout, 0, std::numeric_limits<int>::max() / 1000 - 1);
+        return true;
+    }
+    if (name.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
+        port->setConnectionType(DataConnection::NULLdevice);
+        port->Close();
+        return true;
+    }
+
+    port->setConnectionType(DataConnection::Serial);
+    PortLookup::addPort(name);  // a device the user named counts as present
+    if (PortLookup::portsEmpty()) {
+        showError(QStringLiteral("There are no serial ports available on this system."),
+                  QStringLiteral("Please add a compatible serial port adapter and re-scan the serial ports using the "
+                                 "Connection Options."));
+        return false;
+    }
+    int n = PortLookup::GetPortNumber(name);
+    if (n < 0 && m_host->scriptRunning()) {
+        LastConnectionErrorMessage = QStringLiteral("The current serial port selection is not valid.");
+        return false;
+    }
+    if (n < 0) {
+        Prompter::Message m;
+        m.title = title;
+        m.icon = Prompter::Icon::Caution;
+        m.text = QStringLiteral("The current serial port selection is not valid.");
+        m.explanation = QStringLiteral("The specified serial port does not appear to be valid. Please reconnect your "
+                                       "serial port device or select a different port.");
+        m.buttons = {QStringLiteral("Select a different port..."), QStringLiteral("Attempt to connect anyway"),
+                     QStringLiteral("Cancel")};
+        m.defaultButton = 0;
+        m.cancelButton = 2;
+        m.parent = m_host->window();
+        const QPointer<TerminalConnection> self(this);
+        const int answer = seams().prompter().message(m);
+        if (!self)
+            return false;  // the window closed while the question was on screen
+        if (answer == 0) {
+            CustomPortName.clear();
+            m_host->openOptions();
+            return false;
+        }
+        if (answer != 1) {
+            CustomPortName.clear();
+            return false;
+        }
+        // The port name is read again: it is the window's, which the question left as it was.
+        if (!PortLookup::addPort(settings().PortName))
+            return false;
+        n = PortLookup::GetPortNumber(settings().PortName);
+        if (n < 0)
+            return false;
+        CustomPortName = settings().PortName;
+    }
+    port->Close();
+    port->Device = PortLookup::deviceOf(n);
+    setPortOptions();
+    return true;
+}
+
+// ---- port options ----
+
+void TerminalConnection::setPortOptions()
+{
+    DataConnection* port = m_host->port();
+    if (!port)
+        return;
+    const TerminalSettings& s = settings();
+    // The port takes the real rate: a standard one or one of the window's list, else 9600.
+    static constexpr int kStandard[] = {300,   600,   1200,  1800,  2400,  3600,  4800,   7200,
+                                        9600,  14400, 19200, 28800, 38400, 57600, 115200, 230400};
+    const bool known = std::find(std::begin(kStandard), std::end(kStandard), s.BaudRate) != std::end(kStandard)
+                       || BaudRates.contains(s.BaudRate);
+    port->Settings.baud = known && s.BaudRate > 0 ? s.BaudRate : 9600;
+    port->Settings.dataBits = s.DataBits;
+    port->Settings.parity = s.Parity;
+    port->Settings.stopBits = s.StopBits;
+    port->Settings.flowCTS = s.FlowControlCTS;
+    port->Settings.flowDTR = s.FlowControlDTR;
+    port->Settings.flowXON = s.FlowControlXON;
+    port->setRequestToSend(s.RTSDefaultState);
+    port->setDataTerminalReady(s.FlowControlDTR ? false : s.DTRDefaultState);
+    port->Reset();
+}
+
+// ---- error processing ----
+
+void TerminalConnection::processError()
+{
+    if (!PortOpen) {
+        ioctlErrorOccured = false;
+        return;
+    }
+    const int code = LastSerialConnectionError;
+    LastSerialConnectionError = 0;
+    if (code == 0)
+        return;
+    DataConnection* port = m_host->port();
+    const int type = port ? port->ConnectionType() : -1;
+    QString text;
+    if (type == DataConnection::Serial) {
+        text = ErrorUtilities::GetSerialError(code);
+        LastConnectionErrorMessage = text;
+        if (code == 103 || code == 104)
+            GotRXerrStamp = double(seams().clock().microseconds()) / 1000.0;
+        if ((settings().IgnoreBreakCondition && code == 103) || (settings().IgnoreFramingErrors && code == 104))
+            return;
+        deviceMonitor(true);
+        if (LostPort)
+            return;
+        if (code == 22 && PortOpen) {
+            LostPort = true;
+            disconnect(true);
+            return;
+        }
+        if (code == 100 && IsReconnect)
+            return;
+        if (code == 25) {
+            ioctlErrorOccured = true;
+            return;
+        }
+    } else if (type == DataConnection::TCP) {
+        text = ErrorUtilities::GetSocketError(code);
+        LastConnectionErrorMessage = text;
+        if (port->TCPisServer()) {
+            m_host->drainReceived();
+            port->Connect();  // listen again; a server never closes on an error
+            return;
+        }
+        if (settings().AutoReconnect && (code == 64 || code == 102)) {
+            disconnect(true);
+            IsReconnect = true;
+            scheduleReconnect(settings().AutoReconnectDelay);
+            return;
+        }
+    }
+    disconnect(true);
+    const QString kind = type == DataConnection::TCP ? QStringLiteral("TCP Connection") : QStringLiteral("Serial Port");
+    reportConnectionError(QStringLiteral("A %1 Error Occured").arg(kind), QString::number(code) + QStringLiteral(": ") + text);
+}
+
+void TerminalConnection::checkSerialLineErrors()
+{
+    // A pending code goes first; the counts keep growing until a later tick reads them.
+    if (!PortOpen || LastSerialConnectionError != 0)
+        return;
+    DataConnection* port = m_host->port();
+    if (!port)
+        return;
+    const SerialErrorCounts added = port->TakeLineErrors();  // none but from a serial port
+    if (const int code = SerialLineErrors::codeFor(added, settings().IgnoreBreakCondition, settings().IgnoreFramingErrors))
+        LastSerialConnectionError = code;
+}
+
+// ---- serial device monitor ----
+
+void TerminalConnection::deviceMonitor(bool closedByError)
+{
+    DataConnection* port = m_host->port();
+    if (!port || port->ConnectionType() != DataConnection::Serial)
+        return;
+    if (PortLookup::skipEnumeration())
+        return;
+    if (PortLookup::systemDeviceCount() == PortCount && !LostPort)
+        return;
+    PortCount = PortLookup::systemDeviceCount();
+    const QString& name = settings().PortName;
+    const bool present = PortLookup::SystemHasPort(name);
+    if (!present) {
+        if (LostPort || !PortOpen)
+            return;
+        LostPort = true;
+        LastConnectionErrorMessage = QStringLiteral("Lost serial port");
+        m_host->logError(QStringLiteral("Quillmar - Error"), QStringLiteral("Lost serial port ") + name, QString());
+        disconnect(closedByError);
+        return;
+    }
+    if (!LostPort || PortOpen)
+        return;
+    if (PortLookup::GetPortNumber(name) < 0)
+        PortLookup::addPort(name);
+    if (PortLookup::SystemHasPort(name))
+        m_host->logError(QStringLiteral("Quillmar - Status"), QStringLiteral("Discovered serial port ") + name, QString());
+    if (settings().AutoReconnect) {
+        IsReconnect = true;
+        if (settings().AutoReconnectDelay < 1)
+            connect();
+        else
+            scheduleReconnect(settings().AutoReconnectDelay);
+    }
+    LostPort = false;
+}
+
+// ---- the timer's tick ----
+
+bool TerminalConnection::tick()
+{
+    // Errors (the driver's line-error counts among them), then the activity lights. An
+    // error's message may run an event loop in which the window goes.
+    QPointer<TerminalConnection> self(this);
+    checkSerialLineErrors();
+    processError();
+    if (!self)
+        return false;
+    m_host->showActivity();
+
+    // Receiving; with millisecond time stamps each data event schedules its own read.
+    if (!m_host->millisecondTimeStamps()) {
+        if (DataConnection* port = m_host->port(); port && PortOpen)
+            port->Poll();
+        m_host->readReceived();
+        if (!self)
+            return false;
+    }
+
+    // Status bar and line states.
+    m_host->showStatus();
+    m_host->checkLineStates(false);
+    return true;
+}

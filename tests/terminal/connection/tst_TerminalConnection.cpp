@@ -1,0 +1,102 @@
+// The connection part without a window: a TCP peer on 127.0.0.1 that leaves, with a host
+// that records what the part asks of the window, in order.
+#include "TcpPeer.h"
+#include "TestMain.h"
+#include "connection/DataConnection.h"
+#include "terminal/connection/TerminalConnection.h"
+#include "terminal/settings/TerminalSettings.h"
+
+#include <QStringList>
+
+namespace {
+
+class RecordingHost final : public ConnectionHost {
+public:
+    RecordingHost(TerminalSettings& settings, DataConnection& port, QStringList& calls)
+        : m_settings(settings), m_port(port), m_calls(calls)
+    {
+    }
+
+    const TerminalSettings& settings() const override { return m_settings; }
+    DataConnection* port() const override { return &m_port; }
+    QWidget* window() override { return nullptr; }
+    QString windowTitle() override { return QStringLiteral("Untitled_1"); }
+    bool& scriptRunning() override { return m_scripted; }
+    void showError(const QString&, const QString& message, const QString& explanation, bool, bool, int) override
+    {
+        m_calls << QStringLiteral("error %1 / %2").arg(message, explanation);
+    }
+    void logError(const QString&, const QString& message, const QString&) override { m_calls << "log " + message; }
+    void openOptions() override { m_calls << QStringLiteral("options"); }
+    void connectPendingChanged(bool pending) override { m_calls << QStringLiteral("pending %1").arg(pending); }
+    void clearFirstInstance() override {}
+    bool& forwardConnectQuiet() override { return m_quiet; }
+    void releaseForwardHold() override { m_calls << QStringLiteral("release"); }
+    void opened() override { m_calls << QStringLiteral("opened"); }
+    void drainReceived() override { m_calls << QStringLiteral("drain"); }
+    void haltTransmit() override { m_calls << QStringLiteral("halt"); }
+    void dropTransmit(bool closedByError) override { m_calls << QStringLiteral("drop %1").arg(closedByError); }
+    void closed(bool closedByError) override { m_calls << QStringLiteral("closed %1").arg(closedByError); }
+    void tick() override { m_calls << QStringLiteral("tick"); }
+    void showActivity() override { m_calls << QStringLiteral("activity"); }
+    bool millisecondTimeStamps() const override { return false; }
+    void readReceived() override { m_calls << QStringLiteral("read"); }
+    void showStatus() override { m_calls << QStringLiteral("status"); }
+    void checkLineStates(bool force) override { m_calls << QStringLiteral("lines %1").arg(force); }
+
+private:
+    TerminalSettings& m_settings;
+    DataConnection& m_port;
+    QStringList& m_calls;
+    bool m_scripted = false;
+    bool m_quiet = false;
+};
+
+}  // namespace
+
+class tst_TerminalConnection : public QObject {
+    Q_OBJECT
+private slots:
+    void peerLeavesAndTheCloseRunsInOrder();
+};
+
+void tst_TerminalConnection::peerLeavesAndTheCloseRunsInOrder()
+{
+    TestSeams::reset();
+    auto peer = TcpPeer::listen();
+    TerminalSettings settings;
+    settings.PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    settings.AutoReconnect = false;
+    DataConnection port;
+    QStringList calls;
+    TerminalConnection part(std::make_unique<RecordingHost>(settings, port, calls));
+    connect(&port, &DataConnection::ConnectFinished, &part, &TerminalConnection::connectFinished);
+    connect(&port, &DataConnection::Error, &part, &TerminalConnection::errorRaised);
+
+    // A TCP client's outcome comes from the event loop; a second connect meanwhile is refused.
+    part.connect();
+    QVERIFY(part.connectPending());
+    part.connect();
+    QVERIFY(QTest::qWaitFor([&] { return !part.connectPending(); }, 10000));
+    QVERIFY(part.PortOpen);
+    QVERIFY(part.ConnectionTime.isValid() && part.TerminalRunTime.isValid());
+    QCOMPARE(calls, (QStringList{"pending 1", "pending 0", "opened", "tick", "release"}));
+    QVERIFY(peer->waitForConnection());
+
+    // The peer leaves: the error waits for the tick, which closes in order and then reports.
+    calls.clear();
+    peer->closeConnection();
+    QVERIFY(QTest::qWaitFor([&] { return part.LastSerialConnectionError != 0; }, 5000));
+    QVERIFY(calls.isEmpty());
+    QVERIFY(part.tick());
+    QVERIFY(!part.PortOpen);
+    QCOMPARE(part.LastSerialConnectionError, 0);
+    QCOMPARE(calls, (QStringList{"drain", "halt", "drop 1", "closed 1", "tick", "release",
+                                 "error A TCP Connection Error Occured / 102: Connection closed remotely", "activity",
+                                 "read", "status", "lines 0"}));
+    QVERIFY(!part.IsReconnect);
+    QVERIFY(!part.reconnectTimer());
+}
+
+QUILLMAR_TEST_MAIN(tst_TerminalConnection)
+#include "tst_TerminalConnection.moc"
