@@ -571,7 +571,6 @@ public:
     int& LastScrollPos = m_views->LastScrollPos;
     int& PreviousScrollPos = m_views->PreviousScrollPos;
     bool& RefreshDisplay = m_views->RefreshDisplay;
-    int& HexBytesPerLine = m_views->HexBytesPerLine;
     QString& SearchString = m_views->SearchString;
     int& FindPos = m_views->FindPos;
     int& SearchFormat = m_views->SearchFormat;
