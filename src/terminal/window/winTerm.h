@@ -18,9 +18,8 @@
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/window/ChartState.h"
 #include "terminal/transmit/MacroTarget.h"
-#include "terminal/window/ViewState.h"
 #include "terminal/window/WindowState.h"
-#include "terminal/views/HexView.h"
+#include "terminal/views/TerminalViews.h"
 #include "menus/MainMenuTable.h"
 #include "ui/RegisteredTerminal.h"
 #include "terminal/control/TerminalControl.h"
@@ -99,7 +98,6 @@ class winTerm : public QMainWindow,
                 public TerminalControl,
                 public DialogTerminal,
                 public MacroTarget,
-                public ViewState,
                 public ChartState,
                 public WindowState {
     Q_OBJECT
@@ -473,7 +471,6 @@ public:
     void RefreshInterval(int ms);
     void SetRefreshInterval(int ms);
     void Capture(const QByteArray& data, const QString& label, bool atOnce);
-    void DisplayData(const QByteArray& data);
     // Brings the active view up to date with RXBuffer; the plain view reads only the bytes
     // that arrived since it last drew.
     void DisplayFromBuffer();
@@ -509,20 +506,14 @@ public:
     void DisplayPlain(const QByteArray& data);
     void DisplayHex(const QByteArray& data);
     void DisplayRaster(const QByteArray& data);
-    // The hex and raster views drawn from RXBuffer: the hex rows copy only the bytes they
-    // paint, the raster only the newest lines that fit.
-    void DisplayHexFromBuffer();
-    void DisplayRasterFromBuffer();
     void DoTimestamps(bool on);
     int GetMaxNumHexChars();
     void AppendTextData(const QByteArray& data);
     int c_TimeReference_str2val(const QString& text);
     QString c_TimeReference_val2str(int reference);
     void DoHomeDisplay();
-    QList<MyStyleRun> StyleTextData(const QByteArray& text, const QString& encoding);
     void DoAppendCapture();
     void ApplyKeywordFormatting();
-    void UpdateKeywordFormatting();
     // Appends data to a file chosen in a save dialog; text is passed as UTF-8, buffer
     // contents byte for byte.
     void SaveText(const QByteArray& data);
@@ -571,16 +562,28 @@ public:
     // The hex view's part: its rows, their layout and the byte selection. HexCharClicked is
     // its selection (byte positions in RXBuffer, -1 for none; the plain view selects the
     // same bytes), numHexChars its bytes per row.
-    HexView& hexView() { return mHexView; }
-    const HexView& hexView() const { return mHexView; }
+    HexView& hexView() { return m_views->hex(); }
+    const HexView& hexView() const { return m_views->hex(); }
+    // The views' part: their run state, switching, drawing, scrolling, find, copy and the
+    // selection; the view methods above and the controls' handlers forward to it.
+    TerminalViews& views() { return *m_views; }
 private:
-    void drawHex(const QByteArray* data);  // null: from RXBuffer
-    HexView mHexView;
-    std::unique_ptr<RasterView> mRasterView;  // made at the raster view's first draw
+    static std::unique_ptr<TerminalViews> makeTerminalViews(winTerm& w);
+    const std::unique_ptr<TerminalViews> m_views = makeTerminalViews(*this);
     std::unique_ptr<ChartView> mChartView;
 public:
-    QList<int>& HexCharClicked = mHexView.selection();
-    const int& numHexChars = mHexView.bytesPerRowValue();
+    QList<int>& HexCharClicked = m_views->hex().selection();
+    const int& numHexChars = m_views->hex().bytesPerRowValue();
+    // The views' run state that many of the window's files still use under these names.
+    NewEditField*& txtData = m_views->txtData;
+    bool& DisplayON = m_views->DisplayON;
+    int& CurScrollPos = m_views->CurScrollPos;
+    int& LastScrollPos = m_views->LastScrollPos;
+    int& PreviousScrollPos = m_views->PreviousScrollPos;
+    bool& RefreshDisplay = m_views->RefreshDisplay;
+    QString& SearchString = m_views->SearchString;
+    int& FindPos = m_views->FindPos;
+    int& SearchFormat = m_views->SearchFormat;
     // Makes the "Autocapture Filename" dialog for a window (set by the dialog's module); its
     // OK stores the name in CustomCaptureName. Without it no name is asked for.
     static inline std::function<QWidget*(winTerm*)> createCaptureFilenameDialog;
@@ -646,7 +649,6 @@ public:
     void UpdateTimeStampButtons();
     void UpdateViewButtons();
     void InitializeToolButtons();
-    int ConvertListBoxPosToDataIndex(QTableWidget* list, int x, int y, bool includeBlank);
     void ApplySelection(int first, int last);
     bool ShowQuickMenu(const QPoint& position);
     bool PlainTextConstructContextMenu(NewEditField* view, QMenu* base);
@@ -654,7 +656,6 @@ public:
     void HexViewContextMenuAction(QTableWidget* list, QAction* item);
     bool HexViewConstructContextMenu(QTableWidget* list, QMenu* base);
     void DoCopy();
-    QByteArray GetHexSelection();
     void PrintPlain_New(QPainter* page, QPrinter* setup);
     void PrintHTML();
     void mWinTermToolBar_Action(BetterToolBar* toolbar, QAction* item);
@@ -668,10 +669,6 @@ public:
     void resolveShortcutClashes();
     // The receive buffer's fill level in whole percent, truncated; 0 without a buffer.
     qint64 receiveBufferFillPercent() const;
-    // A row of the hex table as find reads it: its hex digits or its characters.
-    QString hexRowText(int row, bool hexDigits) const;
-    // After a find moved the view: a running display stays running.
-    void keepDisplayRunningAfterFind(const QScrollBar* bar);
     // The hex table as the list printer prints it.
     QTableWidget* hexTableForPrinting();
     // The connection options opened on their "Fonts" page.

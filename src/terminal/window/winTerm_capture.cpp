@@ -74,7 +74,7 @@ public:
     explicit WinTermCaptureHost(winTerm& w) : m_w(w) {}
 
     const TerminalSettings& settings() const override { return m_w.settings(); }
-    int hexBytesPerLine() const override { return m_w.HexBytesPerLine; }
+    int hexBytesPerLine() const override { return m_w.views().HexBytesPerLine; }
     QByteArray plainText(const QByteArray& data) override { return m_w.SpecialCharacterHandling(data, true); }
     QByteArray timeStamp() override
     {

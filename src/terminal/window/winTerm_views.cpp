@@ -1,193 +1,89 @@
-// The terminal window's data views: their placement when they open (all on top of each
-// other where the hex view is), switching between them, pausing and resuming the display,
-// the refresh interval that paces the connection timer, redrawing and clearing.
+// The window's side of its views: the ViewsHost through which the TerminalViews part
+// (terminal/views/) reaches the controls, the chart, the toolbar and the window's commands,
+// and the view methods and control handlers the window keeps, each handing on to the part.
+// The refresh interval that paces the connection timer is here too.
 #include "terminal/window/winTerm.h"
 
 #include "terminal/transmit/TransmitState.h"
 
 #include "chart/Figure.h"
-#include "controls/Appearance.h"
 #include "controls/NewEditField.h"
-#include "controls/TerminalFont.h"
-#include "prefs/AppPrefs.h"
+#include "dialogs/connoptions/WinConnOptions.h"
+#include "terminal/receive/SpecialCharacters.h"
+#include "terminal/receive/WindowFilterOptions.h"
 #include "terminal/views/PlainView.h"
-#include "ui/Globals.h"
 
 #include <QAction>
-#include <QHeaderView>
-#include <QScrollBar>
-#include <QTableWidget>
-#include <QThread>
+#include <QListWidget>
 #include <QTimer>
 #include <algorithm>
 
 namespace {
 
-bool viewsSmartPause()
-{
-    const AppPrefs* app = AppPrefs::current();
-    return app && app->Pref_SmartPause;
-}
+class WinTermViewsHost : public ViewsHost {
+public:
+    explicit WinTermViewsHost(winTerm& w) : m_w(w) {}
+    TerminalSettings& settings() override { return m_w.settings(); }
+    QWidget* window() override { return &m_w; }
+    NewEditField* txtDataWrap() override { return m_w.txtDataWrap(); }
+    NewEditField* txtDataNoWrap() override { return m_w.txtDataNoWrap(); }
+    QTableWidget* listData() override { return m_w.listData(); }
+    QWidget* cvData() override { return m_w.cvData(); }
+    QWidget* figData() override { return m_w.figData(); }
+    QScrollBar* figScrollX() override { return m_w.figScrollX(); }
+    QScrollBar* figScrollY() override { return m_w.figScrollY(); }
+    QAction* viewMenuItem(int view) override
+    {
+        return view == 0 ? m_w.ViewPlainText() : view == 1 ? m_w.ViewHex() : m_w.ViewChart();
+    }
+    bool copyWithTimeStamps() override
+    {
+        return m_w.EditCopy() && m_w.EditCopy()->text() == QLatin1String("&Copy with Time Stamps");
+    }
+    SpecialCharOptions filterOptions() override { return windowFilterOptions(m_w); }
+    void displayChart(const QByteArray* text, bool limitsOnly) override
+    {
+        if (text)
+            m_w.DisplayChart(*text, limitsOnly);
+        else
+            m_w.DisplayChartFromBuffer(limitsOnly);
+    }
+    void resetChartZoom() override
+    {
+        m_w.GraphZoomLevelX = 1;
+        m_w.GraphZoomLevelY = 1;
+    }
+    void copyChartData(bool withTimeStamps) override { m_w.DoCopyChartData(withTimeStamps); }
+    void updateViewButtons() override { m_w.UpdateViewButtons(); }
+    void updatePauseButtons() override { m_w.UpdatePauseButtons(); }
+    void setChanged() override { m_w.Changed(true); }
+    bool changeFontSize(int view, int steps) override { return m_w.ChangeFontSize(view, steps); }
+    void localEchoCleared() override { m_w.transmitState().LocalEchoIsActive = false; }
+    bool portOpen() override { return m_w.PortOpen; }
+    void pasteText() override { m_w.PasteText(); }
+    void saveText(const QByteArray& data) override { m_w.SaveText(data); }
+    void openFontSettings() override { m_w.openFontSettings(); }
 
-bool viewsAvoidFlicker()
-{
-    const AppPrefs* app = AppPrefs::current();
-    return app && app->Pref_AvoidUIFlicker;
-}
+private:
+    winTerm& m_w;
+};
 
 } // namespace
 
-void winTerm::listData_Open(QTableWidget* list)
+std::unique_ptr<TerminalViews> winTerm::makeTerminalViews(winTerm& w)
 {
-    list->setAcceptDrops(true);
-    list->move(list->x(), 0);
-    list->resize(list->width(), list->height() - 1);
-    const double share = 0.74;
-    hexView().setColumnWidths(list->width() * share - 10, list->width() * (1 - share) - 10);
-    list->setColumnWidth(0, int(list->width() * share));
-    list->setColumnWidth(1, list->width() - int(list->width() * share));
-    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    list->setMouseTracking(false);
-    HexCharClicked = {-1, -1};
+    return std::make_unique<TerminalViews>(std::make_unique<WinTermViewsHost>(w), *w.m_receive);
 }
 
-void winTerm::cvData_Open(QWidget* canvas)
+void winTerm::openFontSettings()
 {
-    canvas->move(listData()->x(), 0);
-    canvas->resize(canvas->width(), canvas->height() - 1);
-    canvas->setAcceptDrops(true);
-    // The raster view's part and its picture are made by the first raster draw, at the
-    // canvas's size: a window that never shows the raster view holds none.
-}
-
-void winTerm::SwitchViewerMode(int view)
-{
-    if (view < 0 || view > 3)
-        view = 0;
-    if (txtDataWrap())
-        txtDataWrap()->hide();
-    if (txtDataNoWrap())
-        txtDataNoWrap()->hide();
-    txtData = settings().WrapPlainText ? txtDataWrap() : txtDataNoWrap();
-    QTableWidget* list = listData();
-    if (view == 1 && list) {
-        QFont f = list->font();
-        bool changed = false;
-        if (!settings().HexFont.isEmpty() && f.family() != settings().HexFont) {
-            f.setFamily(settings().HexFont);
-            changed = true;
-        }
-        if (settings().HexFontSize > 0 && f.pointSize() != settings().HexFontSize) {
-            f.setPointSize(settings().HexFontSize);
-            changed = true;
-        }
-        if (changed)
-            list->setFont(f);
-    }
-
-    QWidget* plain = txtData;
-    QWidget* chart = figData();
-    QWidget* raster = cvData();
-    // Views are shown and hidden; the hex list is also disabled while hidden, and the shown
-    // view enabled.
-    const auto showIf = [](QWidget* w, bool on) {
-        if (!w)
-            return;
-        w->setVisible(on);
-        if (on)
-            w->setEnabled(true);
-    };
-    if (plain)
-        plain->setVisible(view == 0);
-    showIf(list, view == 1);
-    if (list && view != 1)
-        list->setEnabled(false);
-    showIf(chart, view == 2);
-    if (figScrollX())
-        figScrollX()->setVisible(view == 2);
-    if (figScrollY())
-        figScrollY()->setVisible(view == 2);
-    showIf(raster, view == 3);
-
-    // Ctrl+Shift+M steps on to the next of the three menu views (unless the user has
-    // turned the menu shortcuts off).
-    const AppPrefs* app = AppPrefs::current();
-    if (view < 3 && !(app && app->Pref_DisableShortCuts)) {
-        QAction* items[] = {ViewPlainText(), ViewHex(), ViewChart()};
-        const int next = (view + 1) % 3;
-        for (int i = 0; i < 3; ++i)
-            if (items[i])
-                items[i]->setShortcut(i == next ? QKeySequence(QStringLiteral("Ctrl+Shift+M")) : QKeySequence());
-    }
-    QWidget* focus = view == 0 ? plain : view == 1 ? static_cast<QWidget*>(list) : view == 2 ? chart : raster;
-    if (focus && isVisible())
-        focus->setFocus();
-
-    const int first = HexCharClicked.value(0, -1);
-    const int last = HexCharClicked.value(1, -1);
-    const qsizetype n = RXBuffer ? RXBuffer->length() : 0;
-    const qint64 offset = RXBuffer ? plainView().byteOffset() : 0;
-    const qsizetype textLength = (txtData ? txtData->document()->characterCount() - 1 : 0) + offset;
-    settings().ViewerMode = view;
-    PauseDisplay(false);
-    DoRefresh();
-    update();
-    UpdateViewButtons();
-    if (n == textLength)
-        ApplySelection(first, last);
-    else
-        ApplySelection(-1, -1);
-    Changed(true);
-}
-
-bool winTerm::PauseDisplay() const
-{
-    return mPauseDisplay;
-}
-
-void winTerm::PauseDisplay(bool pause)
-{
-    mPauseDisplay = pause;
-    if (pause)
+    DoOptions(false);
+    auto* dialog = qobject_cast<WinConnOptions*>(mWinConnOptions.data());
+    if (!dialog)
         return;
-    const bool directAppend = settings().ViewerMode == 0 && (viewsAvoidFlicker() || settings().DirectRXtoTextDisplay);
-    if (directAppend) {
-        // Shown from the event loop when this runs inside a send.
-        const QByteArray held = std::exchange(tempRXdataStorage, QByteArray());
-        if (!held.isEmpty() && DisplayON) {
-            if (QThread::currentThread() == thread())
-                AppendTextData(held);
-            else
-                QTimer::singleShot(0, this, [this, held] { AppendTextData(held); });
-        }
-        return;
-    }
-    tempRXdataStorage.clear();
-    if (QThread::currentThread() == thread())
-        DoRefresh();
-    else
-        QTimer::singleShot(100, this, [this] { DoRefresh(); });
-}
-
-void winTerm::DoPauseDisplay(bool pause)
-{
-    PauseDisplay(pause);
-    if (viewsSmartPause()) {
-        if (pause) {
-            // A target above the top is the top.
-            QAbstractScrollArea* area = settings().ViewerMode == 0 ? static_cast<QAbstractScrollArea*>(txtData)
-                                                        : static_cast<QAbstractScrollArea*>(listData());
-            if (area)
-                area->verticalScrollBar()->setValue(qMax(0, LastScrollPos - 2));
-        } else if (txtData && txtData->textCursor().hasSelection()) {
-            QTextCursor c = txtData->textCursor();
-            c.movePosition(QTextCursor::End);
-            txtData->setTextCursor(c);
-        }
-    }
-    UpdatePauseButtons();
+    const int page = dialog->GetPageIndex(QStringLiteral("Fonts"));
+    if (page >= 0)
+        dialog->lbPages()->setCurrentRow(page);
 }
 
 int winTerm::RefreshInterval() const
@@ -209,66 +105,78 @@ void winTerm::SetRefreshInterval(int ms)
     ConnectionTimer()->start();
 }
 
-void winTerm::DoRefresh()
-{
-    if (!RXBuffer)
-        return;
-    // A redraw from the whole buffer makes any collected update unneeded.
-    displayPending = false;
-    appendPending.clear();
-    DisplayFromBuffer();
-}
+// ---- forwarders ----
 
-void winTerm::DoClear()
-{
-    if (RXBuffer)
-        RXBuffer->clear();
-    transmitState().LocalEchoIsActive = false;
-    HexCharClicked = {-1, -1};
-    displayPending = false;
-    appendPending.clear();
-    if (!DisplayON)
-        return;
-    GraphZoomLevelX = 1;
-    GraphZoomLevelY = 1;
-    DoRefresh();
-    // In direct-append mode the view was not drawn from the buffer.
-    if (txtData && settings().ViewerMode == 0 && (viewsAvoidFlicker() || settings().DirectRXtoTextDisplay)) {
-        txtData->clear();
-        plainView().invalidate();
-    }
-    DoPauseDisplay(false);
-    if (viewsSmartPause())
-        LastScrollPos = -1;
-}
+void winTerm::SwitchViewerMode(int view) { m_views->switchViewerMode(view); }
+bool winTerm::PauseDisplay() const { return m_views->pauseDisplay(); }
+void winTerm::PauseDisplay(bool pause) { m_views->pauseDisplay(pause); }
+void winTerm::DoPauseDisplay(bool pause) { m_views->doPauseDisplay(pause); }
+void winTerm::DoRefresh() { m_views->refresh(); }
+void winTerm::DoClear() { m_views->clear(); }
+void winTerm::DisplayFromBuffer() { m_views->displayFromBuffer(); }
+void winTerm::DisplayPlain(const QByteArray& data) { m_views->displayPlain(data); }
+void winTerm::DisplayHex(const QByteArray& data) { m_views->displayHex(&data); }
+void winTerm::DisplayRaster(const QByteArray& data) { m_views->displayRaster(&data); }
+void winTerm::AppendTextData(const QByteArray& data) { m_views->appendTextData(data); }
+void winTerm::ScrollTextArea() { m_views->scrollTextArea(); }
+void winTerm::DoHomeDisplay() { m_views->homeDisplay(); }
+PlainView& winTerm::plainView() { return m_views->plainView(); }
+QString winTerm::plainSelectedText() { return m_views->plainSelectedText(); }
+QString winTerm::plainWholeText() { return m_views->plainWholeText(); }
+void winTerm::ApplyKeywordFormatting() { m_views->applyKeywordFormatting(); }
+QString winTerm::hexCellText(int row, int column) const { return m_views->hexCellText(row, column); }
+int winTerm::GetMaxNumHexChars() { return m_views->maxNumHexChars(); }
+const QImage& winTerm::rasterPicture() const { return m_views->rasterPicture(); }
+void winTerm::DoCopy() { m_views->copy(); }
+void winTerm::DoFind() { m_views->find(); }
+void winTerm::ApplySelection(int first, int last) { m_views->applySelection(first, last); }
+QTableWidget* winTerm::hexTableForPrinting() { return listData(); }
+bool winTerm::PlainTextConstructContextMenu(NewEditField* view, QMenu* base) { return m_views->plainContextMenu(view, base); }
+void winTerm::PlainTextContextMenuAction(NewEditField* view, QAction* item) { m_views->plainContextMenuAction(view, item); }
+bool winTerm::HexViewConstructContextMenu(QTableWidget*, QMenu* base) { return m_views->hexContextMenu(base); }
+void winTerm::HexViewContextMenuAction(QTableWidget*, QAction* item) { m_views->hexContextMenuAction(item); }
 
-// Both plain views open the same way: linked to the window, on the hex view's place, in
-// the window's text font and colours, taking dropped files and text, with inner margins.
-static void openPlainView(winTerm* window, NewEditField* view)
-{
-    view->mWinTerm = window;
-    view->move(window->listData()->x(), view->y());
-    view->setFont(terminalFont(window->settings().TextFont,
-                               window->settings().TextFontSize > 0 ? window->settings().TextFontSize : 12));
-    Appearance::setTextColours(view, window->settings().TextFontColor, window->settings().TextBackgroundColor);
-    view->setAcceptDrops(true);
-    view->move(view->x(), 0);
-    view->resize(view->width(), view->height() - 1);
-    // Received text is never edited by the user: no undo history to grow with it.
-    view->setUndoRedoEnabled(false);
-    view->document()->setUndoRedoEnabled(false);
-    Globals::SetMargin(view, 5, 0);
-    // The text area holds a window of the buffer: its scroll bar at an edge moves the window.
-    QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, window,
-                     [window] { window->plainView().scrolled(); });
-}
+// ---- control handlers ----
 
 void winTerm::txtDataWrap_Open(NewEditField* view)
 {
-    openPlainView(this, view);
+    view->mWinTerm = this;
+    m_views->openPlainView(view);
 }
 
 void winTerm::txtDataNoWrap_Open(NewEditField* view)
 {
-    openPlainView(this, view);
+    view->mWinTerm = this;
+    m_views->openPlainView(view);
 }
+
+void winTerm::listData_Open(QTableWidget* list) { m_views->openHexList(list); }
+void winTerm::cvData_Open(QWidget* canvas) { m_views->openRasterCanvas(canvas); }
+bool winTerm::txtDataWrap_MouseWheel(NewEditField* view, int, int, int deltaX, int deltaY)
+{
+    return m_views->plainMouseWheel(view, deltaX, deltaY, false);
+}
+bool winTerm::txtDataNoWrap_MouseWheel(NewEditField* view, int, int, int deltaX, int deltaY)
+{
+    return m_views->plainMouseWheel(view, deltaX, deltaY, true);
+}
+void winTerm::txtDataWrap_SelChange(NewEditField* view) { m_views->plainSelectionChanged(view); }
+void winTerm::txtDataNoWrap_SelChange(NewEditField* view) { m_views->plainSelectionChanged(view); }
+bool winTerm::listData_CellBackgroundPaint(QTableWidget* list, QPainter* g, int row, int column)
+{
+    return m_views->hexBackgroundPaint(list, g, row, column);
+}
+bool winTerm::listData_CellTextPaint(QTableWidget* list, QPainter* g, int row, int column, int, int)
+{
+    return m_views->hexTextPaint(list, g, row, column);
+}
+bool winTerm::listData_CellClick(QTableWidget*, int, int, int, int) { return true; }
+bool winTerm::listData_MouseDown(QTableWidget* list, int x, int y) { return m_views->hexMouseDown(list, x, y); }
+void winTerm::listData_MouseDrag(QTableWidget* list, int x, int y) { m_views->hexMouseDrag(list, x, y); }
+void winTerm::listData_MouseUp(QTableWidget* list, int, int) { m_views->hexMouseUp(list); }
+bool winTerm::listData_MouseWheel(QTableWidget* list, int, int, int, int deltaY)
+{
+    return m_views->hexMouseWheel(list, deltaY);
+}
+void winTerm::cvData_Paint(QWidget*, QPainter* g, const QRegion&) { m_views->rasterPaint(g); }
+void winTerm::cvData_ScaleFactorChanged(QWidget*) { m_views->rasterScaleFactorChanged(); }

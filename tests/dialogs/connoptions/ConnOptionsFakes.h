@@ -9,7 +9,7 @@
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/connection/ConnectionState.h"
 #include "terminal/transmit/TransmitState.h"
-#include "terminal/window/ViewState.h"
+#include "terminal/views/ViewState.h"
 #include "terminal/window/WindowState.h"
 
 #include <QStringList>

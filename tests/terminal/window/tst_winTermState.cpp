@@ -10,7 +10,7 @@
 #include "terminal/window/ChartState.h"
 #include "terminal/connection/ConnectionState.h"
 #include "terminal/transmit/TransmitState.h"
-#include "terminal/window/ViewState.h"
+#include "terminal/views/ViewState.h"
 #include "terminal/window/WindowState.h"
 
 #include <QTest>

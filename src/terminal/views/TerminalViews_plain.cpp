@@ -1,23 +1,24 @@
-// The plain-text view: DisplayData hands the receive buffer to the active view; the plain
-// view's part (terminal/views/PlainView) shows the whole buffer through a window of lines it
-// lays out in the text area, brought up to date from the buffer's new bytes, or the text
-// area is fed piece by piece by AppendTextData (direct-append mode). Here the window's
-// settings become the part's conversion: special characters, ANSI colours, the encoding.
-#include "terminal/window/winTerm.h"
+// The plain-text view's glue: the PlainView part shows the whole buffer through a window of
+// lines it lays out in the text area, brought up to date from the buffer's new bytes, or
+// the text area is fed piece by piece by appendTextData (direct-append mode). Here the
+// window's settings become the part's conversion: special characters, ANSI colours, the
+// encoding.
+#include "terminal/views/TerminalViews.h"
 
 #include "controls/NewEditField.h"
 #include "controls/TerminalFont.h"
 #include "formats/AnsiPalette.h"
 #include "formats/ReadableColour.h"
-#include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/receive/WindowFilterOptions.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
 #include "prefs/AppPrefs.h"
 #include "prefs/EncodingsStore.h"
+#include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/PlainViewText.h"
-#include "terminal/views/PlainView.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "terminal/receive/SpecialCharacters.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "terminal/views/PlainView.h"
 #include "ui/Globals.h"
 
 #include <QGuiApplication>
@@ -26,7 +27,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
-#include <cstring>
 
 namespace {
 
@@ -36,16 +36,16 @@ const EncodingsStore& plainEncodings()
     return store;
 }
 
-TextEncoding plainEncodingOf(const winTerm& w)
+TextEncoding plainEncodingOf(const TerminalSettings& s)
 {
-    return plainEncodings().GetEncodingFromName(w.settings().PlainTextEncoding);
+    return plainEncodings().GetEncodingFromName(s.PlainTextEncoding);
 }
 
-QColor plainDefaultColor(const winTerm& w)
+QColor plainDefaultColor(const TerminalSettings& s)
 {
-    if (w.settings().TextFontColor.rgb() == QColor(0, 0, 0).rgb())
+    if (s.TextFontColor.rgb() == QColor(0, 0, 0).rgb())
         return QGuiApplication::palette().color(QPalette::Text);
-    return w.settings().TextFontColor;
+    return s.TextFontColor;
 }
 
 const QList<QColor>& basePalette()
@@ -57,13 +57,13 @@ const QList<QColor>& basePalette()
 }
 
 // The ANSI colours made readable on the view's background, remade when either changes.
-const QList<QColor>& plainPalette(const winTerm& w)
+const QList<QColor>& plainPalette(const QTextEdit* txtData)
 {
     static QList<QColor> source;
     static QRgb background = 0;
     static QList<QColor> readable;
     const QList<QColor>& base = basePalette();
-    const QRgb bg = w.txtData ? w.txtData->palette().color(QPalette::Base).rgb() : qRgb(255, 255, 255);
+    const QRgb bg = txtData ? txtData->palette().color(QPalette::Base).rgb() : qRgb(255, 255, 255);
     if (readable.isEmpty() || bg != background || base != source) {
         source = base;
         background = bg;
@@ -72,19 +72,19 @@ const QList<QColor>& plainPalette(const winTerm& w)
     return readable;
 }
 
-AnsiStyleContext plainStyleContext(const winTerm& w)
+AnsiStyleContext plainStyleContext(const TerminalSettings& s, const QTextEdit* txtData)
 {
     AnsiStyleContext ctx;
-    ctx.defaultColor = plainDefaultColor(w);
-    ctx.localEchoColor = w.settings().LocalEchoColor;
-    ctx.palette = &plainPalette(w);
-    ctx.font = terminalFont(w.settings().TextFont).family();
-    ctx.size = w.settings().TextFontSize;
+    ctx.defaultColor = plainDefaultColor(s);
+    ctx.localEchoColor = s.LocalEchoColor;
+    ctx.palette = &plainPalette(txtData);
+    ctx.font = terminalFont(s.TextFont).family();
+    ctx.size = s.TextFontSize;
     return ctx;
 }
 
 // Everything the view's text depends on besides the bytes.
-QByteArray plainKeyOf(winTerm& w, const SpecialCharOptions& o)
+QByteArray plainKeyOf(const TerminalSettings& s, const QTextEdit* txtData, const SpecialCharOptions& o)
 {
     QByteArray key;
     for (bool b : {o.EnableFormFeed, o.HandleEscClear, o.FilterASCIIescapeSequences, o.HandleANSIFormatting,
@@ -93,24 +93,23 @@ QByteArray plainKeyOf(winTerm& w, const SpecialCharOptions& o)
                    o.ReplaceSpacesWithTAB, o.ConvertNonPrint, o.RemoveHighBit})
         key += b ? '1' : '0';
     key += ',' + QByteArray::number(o.FormatTABtextColumnWidth) + ',' + QByteArray::number(o.ReplaceSpacesWithTABthreshold);
-    key += ',' + o.NonPrintChar + ',' + w.settings().PlainTextEncoding.toUtf8();
-    key += ',' + QByteArray::number(plainDefaultColor(w).rgba(), 16) + ',' + QByteArray::number(w.settings().LocalEchoColor.rgba(), 16);
-    if (w.txtData)
-        key += ',' + QByteArray::number(w.txtData->palette().color(QPalette::Base).rgba(), 16);
+    key += ',' + o.NonPrintChar + ',' + s.PlainTextEncoding.toUtf8();
+    key += ',' + QByteArray::number(plainDefaultColor(s).rgba(), 16) + ',' + QByteArray::number(s.LocalEchoColor.rgba(), 16);
+    if (txtData)
+        key += ',' + QByteArray::number(txtData->palette().color(QPalette::Base).rgba(), 16);
     return key;
 }
 
-// The text of bytes as the view shows them, styled from `from` (none: the default style).
-QList<ViewPiece> plainConvert(winTerm& w, const QByteArray& bytes, const MyStyleRun* from, MyStyleRun& last,
-                              QStringDecoder& decoder)
+// The text of bytes as the view shows them, from the default style.
+QList<ViewPiece> plainConvert(const TerminalSettings& s, const QTextEdit* txtData, const QByteArray& filtered,
+                              MyStyleRun& last, QStringDecoder& decoder)
 {
-    const QByteArray filtered = w.SpecialCharacterHandling(bytes, false);
     QList<MyStyleRun> runs;
-    if (w.settings().HandleANSIFormatting) {
-        runs = AnsiStyler::style(filtered, plainStyleContext(w), from, last);
+    if (s.HandleANSIFormatting) {
+        runs = AnsiStyler::style(filtered, plainStyleContext(s, txtData), nullptr, last);
     } else {
         MyStyleRun one(filtered);
-        one.TextColor = plainDefaultColor(w);
+        one.TextColor = plainDefaultColor(s);
         runs << one;
         last = one;
         last.Text.clear();
@@ -153,16 +152,15 @@ void plainEndAndRestore(QTextEdit* view, const PlainSelection& keep)
 }
 
 // The settings the part's text depends on, and its conversion, for one update.
-PlainViewSettings plainSettingsOf(winTerm& w)
+PlainViewSettings plainSettingsOf(const TerminalSettings& ts, const QTextEdit* txtData, const SpecialCharOptions& options)
 {
     PlainViewSettings s;
-    const SpecialCharOptions options = windowFilterOptions(w);
-    s.key = plainKeyOf(w, options);
-    s.styled = w.settings().HandleANSIFormatting;
-    s.textColor = plainDefaultColor(w);
-    const TextEncoding encoding = plainEncodingOf(w);
+    s.key = plainKeyOf(ts, txtData, options);
+    s.styled = ts.HandleANSIFormatting;
+    s.textColor = plainDefaultColor(ts);
+    const TextEncoding encoding = plainEncodingOf(ts);
     s.decoder = [encoding] { return encoding.decoder(); };
-    const AnsiStyleContext context = plainStyleContext(w);
+    const AnsiStyleContext context = plainStyleContext(ts, txtData);
     const bool styled = s.styled;
     const QColor plain = s.textColor;
     s.convert = [options, context, styled, plain](const QByteArray& bytes, const std::optional<MyStyleRun>& from,
@@ -188,34 +186,48 @@ PlainViewSettings plainSettingsOf(winTerm& w)
     return s;
 }
 
-// Moves the shared selection back by the bytes the buffer dropped since the last update.
-void plainTakeOverflow(winTerm& w)
+} // namespace
+
+// ---- the part ----
+
+PlainView& TerminalViews::plainView()
 {
-    if (w.PauseDisplay() || !w.RXBuffer)
-        return;
-    const qint64 ov = w.RXBuffer->overflowCount();
-    if (ov > 0) {
-        w.ApplySelection(int(qMax<qint64>(-1, w.HexCharClicked.value(0) - ov)),
-                         int(qMax<qint64>(-1, w.HexCharClicked.value(1) - ov)));
-        w.RXBuffer->resetOverflowCount();
+    if (!plainPart) {
+        PlainView::Hooks hooks;
+        hooks.buffer = [this]() -> const CircularStringBuffer* { return m_receive.RXBuffer.get(); };
+        hooks.view = [this]() -> QTextEdit* { return txtData; };
+        hooks.settings = [this] { return plainSettingsOf(m_host->settings(), txtData, m_host->filterOptions()); };
+        plainPart = std::make_shared<PlainView>(std::move(hooks));
     }
+    return *plainPart;
+}
+
+QString TerminalViews::plainSelectedText()
+{
+    return txtData ? plainView().selectedText() : QString();
+}
+
+QString TerminalViews::plainWholeText()
+{
+    return txtData ? plainView().wholeText() : QString();
 }
 
 // After the text changed: the scroll bookkeeping of smart pause and the keyword colours of
 // the visible text.
-void plainAfterDraw(winTerm& w, QTextEdit* view)
+void TerminalViews::afterPlainDraw(QTextEdit* view)
 {
-    if (w.settings().UseKeywordFormatting)
-        QTimer::singleShot(100, &w, [&w] { w.ScrollTextArea(); });
+    const bool keywords = m_host->settings().UseKeywordFormatting;
+    if (keywords)
+        QTimer::singleShot(100, m_host->window(), [this] { scrollTextArea(); });
     const int pos = view->verticalScrollBar()->value();
-    w.LastScrollPos = pos;
-    w.PreviousScrollPos = pos;
-    if (w.settings().UseKeywordFormatting) {
+    LastScrollPos = pos;
+    PreviousScrollPos = pos;
+    if (keywords) {
         const PlainSelection keep = plainSelectionOf(view);
-        w.CurScrollPos = pos;
-        w.ApplyKeywordFormatting();
-        w.RefreshDisplay = true;
-        w.PreviousScrollPos = w.CurScrollPos;
+        CurScrollPos = pos;
+        applyKeywordFormatting();
+        RefreshDisplay = true;
+        PreviousScrollPos = CurScrollPos;
         if (keep.length > 0) {
             plainSelect(view, keep.start, keep.length);
             view->verticalScrollBar()->setValue(pos);
@@ -223,169 +235,81 @@ void plainAfterDraw(winTerm& w, QTextEdit* view)
     }
 }
 
-} // namespace
-
-// ---- the part ----
-
-PlainView& winTerm::plainView()
-{
-    if (!plainPart) {
-        PlainView::Hooks hooks;
-        hooks.buffer = [this]() -> const CircularStringBuffer* { return RXBuffer.get(); };
-        hooks.view = [this]() -> QTextEdit* { return txtData; };
-        hooks.settings = [this] { return plainSettingsOf(*this); };
-        plainPart = std::make_shared<PlainView>(std::move(hooks));
-    }
-    return *plainPart;
-}
-
-QString winTerm::plainSelectedText()
-{
-    return txtData ? plainView().selectedText() : QString();
-}
-
-QString winTerm::plainWholeText()
-{
-    return txtData ? plainView().wholeText() : QString();
-}
-
-// ---- dispatch ----
-
-void winTerm::DisplayData(const QByteArray& data)
-{
-    if (!DisplayON)
-        return;
-    plainTakeOverflow(*this);
-    switch (settings().ViewerMode) {
-    case 0:
-        if (!PauseDisplay())
-            DisplayPlain(data);
-        break;
-    case 1:
-        if (!PauseDisplay())
-            DisplayHex(data);
-        break;
-    case 2:
-        DisplayChart(data, PauseDisplay());
-        break;
-    case 3:
-        if (!PauseDisplay())
-            DisplayRaster(data);
-        break;
-    default:
-        break;
-    }
-}
-
-void winTerm::DisplayFromBuffer()
-{
-    if (!RXBuffer)
-        return;
-    if (!DisplayON)
-        return;
-    plainTakeOverflow(*this);
-    // Each view reads from the buffer only what it shows or has not seen.
-    switch (settings().ViewerMode) {
-    case 0:
-        break;
-    case 1:
-        if (!PauseDisplay())
-            DisplayHexFromBuffer();
-        return;
-    case 2:
-        DisplayChartFromBuffer(PauseDisplay());
-        return;
-    case 3:
-        if (!PauseDisplay())
-            DisplayRasterFromBuffer();
-        return;
-    default:
-        return;
-    }
-    if (PauseDisplay() || !txtData)
-        return;
-    QTextEdit* view = txtData;
-    Globals::Freeze(view);
-    plainView().update();
-    plainAfterDraw(*this, view);
-    view->setUpdatesEnabled(true);  // painted from the event loop, not here
-}
-
 // The buffer's bytes are shown from the buffer; other bytes (none: an empty view) are shown
 // as they are, and the next update from the buffer draws the buffer again.
-void winTerm::DisplayPlain(const QByteArray& data)
+void TerminalViews::displayPlain(const QByteArray& data)
 {
     QTextEdit* view = txtData;
     if (!view)
         return;
-    if (RXBuffer && data.size() == RXBuffer->length()) {
+    const TerminalSettings& s = m_host->settings();
+    if (m_receive.RXBuffer && data.size() == m_receive.RXBuffer->length()) {
         Globals::Freeze(view);
         plainView().update();
-        plainAfterDraw(*this, view);
+        afterPlainDraw(view);
         view->setUpdatesEnabled(true);
         return;
     }
     plainView().invalidate();
     Globals::Freeze(view);
-    QStringDecoder decoder = plainEncodingOf(*this).decoder();
+    QStringDecoder decoder = plainEncodingOf(s).decoder();
     MyStyleRun last;
-    const QList<ViewPiece> pieces = plainConvert(*this, data, nullptr, last, decoder);
+    const QList<ViewPiece> pieces = plainConvert(s, txtData, filtered(data), last, decoder);
     QTextCharFormat plain;
-    plain.setForeground(plainDefaultColor(*this));
+    plain.setForeground(plainDefaultColor(s));
     view->clear();
     QTextCursor c(view->document());
     c.beginEditBlock();
-    insertViewPieces(c, pieces, settings().HandleANSIFormatting, plain);
+    insertViewPieces(c, pieces, s.HandleANSIFormatting, plain);
     c.endEditBlock();
     LastStyleRun = std::make_shared<MyStyleRun>(last);
     plainEndAndRestore(view, {});
-    plainAfterDraw(*this, view);
+    afterPlainDraw(view);
     view->setUpdatesEnabled(true);
 }
 
 // ---- direct append ----
 
-void winTerm::AppendTextData(const QByteArray& data)
+void TerminalViews::appendTextData(const QByteArray& data)
 {
     QTextEdit* view = txtData;
     if (!view)
         return;
-    if (DisplayON && RXBuffer) {
-        const qint64 ov = RXBuffer->overflowCount();
+    const TerminalSettings& s = m_host->settings();
+    if (DisplayON && m_receive.RXBuffer) {
+        const qint64 ov = m_receive.RXBuffer->overflowCount();
         if (ov > 0) {
-            ApplySelection(int(qMax<qint64>(-1, HexCharClicked.value(0) - ov)),
-                           int(qMax<qint64>(-1, HexCharClicked.value(1) - ov)));
-            RXBuffer->resetOverflowCount();
+            const QList<int>& sel = mHexView.selection();
+            applySelection(int(qMax<qint64>(-1, sel.value(0) - ov)), int(qMax<qint64>(-1, sel.value(1) - ov)));
+            m_receive.RXBuffer->resetOverflowCount();
         }
     }
     PlainView::DirectAppend& cache = plainView().direct;
     plainView().invalidate();  // the view no longer shows the buffer as drawn
-    const TextEncoding encoding = plainEncodingOf(*this);
-    if (cache.encoding != settings().PlainTextEncoding || !cache.decoder.isValid()) {
+    const TextEncoding encoding = plainEncodingOf(s);
+    if (cache.encoding != s.PlainTextEncoding || !cache.decoder.isValid()) {
         cache.decoder = encoding.decoder();
-        cache.encoding = settings().PlainTextEncoding;
+        cache.encoding = s.PlainTextEncoding;
     }
     PlainSelection keep = plainSelectionOf(view);
     QTextDocument* doc = view->document();
 
     MyStyleRun last;
-    const bool styled = settings().HandleANSIFormatting;
-    const bool loneBackspace = settings().EnableBackspace && data == "\x08";
+    const bool styled = s.HandleANSIFormatting;
+    const bool loneBackspace = s.EnableBackspace && data == "\x08";
     QList<ViewPiece> pieces;
     if (!loneBackspace) {
-        if (styled) {
-            const QByteArray filtered = SpecialCharacterHandling(data, false);
-            pieces = PlainViewText::pieces(StyleTextData(filtered, settings().PlainTextEncoding), cache.decoder);
-        } else {
-            pieces = plainConvert(*this, data, nullptr, last, cache.decoder);
-        }
+        if (styled)
+            pieces = PlainViewText::pieces(styleTextData(filtered(data)), cache.decoder);
+        else
+            pieces = plainConvert(s, txtData, filtered(data), last, cache.decoder);
     }
 
     // Trim: once the view would reach twice the buffer size, it keeps the newest
     // RXBufferSize characters.
     const qsizetype have = doc->characterCount() - 1;
     const qsizetype adding = PlainViewText::length(pieces);
-    const qsizetype limit = qMax(settings().RXBufferSize, 1);
+    const qsizetype limit = qMax(s.RXBufferSize, 1);
     Globals::Freeze(view);
     QTextCursor c(doc);
     c.beginEditBlock();
@@ -407,24 +331,24 @@ void winTerm::AppendTextData(const QByteArray& data)
         }
     } else {
         QTextCharFormat plain;
-        plain.setForeground(plainDefaultColor(*this));
+        plain.setForeground(plainDefaultColor(s));
         c.movePosition(QTextCursor::End);
         insertViewPieces(c, pieces, styled, plain);
     }
     c.endEditBlock();
-    if (settings().UseKeywordFormatting) {
+    if (s.UseKeywordFormatting) {
         QTextCharFormat normal;
-        normal.setForeground(settings().TextFontColor);
+        normal.setForeground(s.TextFontColor);
         normal.setFontWeight(QFont::Normal);
         normal.setFontItalic(false);
         normal.setFontUnderline(false);
         view->setCurrentCharFormat(normal);
-        ApplyKeywordFormatting();
+        applyKeywordFormatting();
         RefreshDisplay = true;
     }
     plainEndAndRestore(view, {});
-    if (settings().UseKeywordFormatting)
-        QTimer::singleShot(100, this, [this] { ScrollTextArea(); });
+    if (s.UseKeywordFormatting)
+        QTimer::singleShot(100, m_host->window(), [this] { scrollTextArea(); });
     view->setUpdatesEnabled(true);  // painted from the event loop, not here
     const int pos = view->verticalScrollBar()->value();
     LastScrollPos = pos;
@@ -435,25 +359,26 @@ void winTerm::AppendTextData(const QByteArray& data)
     }
 }
 
-QList<MyStyleRun> winTerm::StyleTextData(const QByteArray& text, const QString&)
+QList<MyStyleRun> TerminalViews::styleTextData(const QByteArray& text)
 {
     // Appended text goes on in the style in force while the view holds styled text.
     const bool goOn = LastStyleRun && txtData && !txtData->document()->isEmpty();
     MyStyleRun last;
-    QList<MyStyleRun> runs = AnsiStyler::style(text, plainStyleContext(*this), goOn ? LastStyleRun.get() : nullptr, last);
+    QList<MyStyleRun> runs = AnsiStyler::style(text, plainStyleContext(m_host->settings(), txtData),
+                                               goOn ? LastStyleRun.get() : nullptr, last);
     LastStyleRun = std::make_shared<MyStyleRun>(last);
     return runs;
 }
 
 // ---- scrolling ----
 
-void winTerm::ScrollTextArea()
+void TerminalViews::scrollTextArea()
 {
     if (txtData)
         plainView().showEnd();
 }
 
-void winTerm::DoHomeDisplay()
+void TerminalViews::homeDisplay()
 {
     if (txtData)
         plainView().showTop();
@@ -462,56 +387,35 @@ void winTerm::DoHomeDisplay()
 // ---- events of the two text areas ----
 
 // The wheel's steps as the view counts them: negative away from the user.
-static bool plainWheel(winTerm& w, NewEditField* view, int deltaX, int deltaY, bool sideways)
+bool TerminalViews::plainMouseWheel(NewEditField* view, int deltaX, int deltaY, bool sideways)
 {
     deltaX = -deltaX;
     deltaY = -deltaY;
     if (seams().keyboard().ctrl()) {
-        if (w.ChangeFontSize(0, deltaY))
-            w.Changed(true);
+        if (m_host->changeFontSize(0, deltaY))
+            m_host->setChanged();
         return true;
     }
     QScrollBar* v = view->verticalScrollBar();
     v->setValue(v->value() + deltaY * view->fontMetrics().lineSpacing());
-    w.plainView().scrolled();  // a wheel at the window's edge moves the window
+    plainView().scrolled();  // a wheel at the window's edge moves the window
     if (sideways && view->horizontalScrollBar()->isVisible())
         view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + deltaX);
     return true;
 }
 
-bool winTerm::txtDataWrap_MouseWheel(NewEditField* view, int, int, int deltaX, int deltaY)
+void TerminalViews::plainSelectionChanged(NewEditField* view)
 {
-    return plainWheel(*this, view, deltaX, deltaY, false);
-}
-
-bool winTerm::txtDataNoWrap_MouseWheel(NewEditField* view, int, int, int deltaX, int deltaY)
-{
-    return plainWheel(*this, view, deltaX, deltaY, true);
-}
-
-static void plainSelectionMirror(winTerm& w, NewEditField* view)
-{
+    plainView().noteSelection();
     const AppPrefs* app = AppPrefs::current();
-    if ((app && app->Pref_AvoidUIFlicker) || w.settings().DirectRXtoTextDisplay || !w.DisplayON)
+    if ((app && app->Pref_AvoidUIFlicker) || m_host->settings().DirectRXtoTextDisplay || !DisplayON)
         return;
     const PlainSelection s = plainSelectionOf(view);
     if (s.start == 0 && s.length == 0)
         return;
-    const int offset = w.RXBuffer ? int(w.plainView().byteOffset()) : 0;
+    const int offset = m_receive.RXBuffer ? int(plainView().byteOffset()) : 0;
     if (s.length > 0)
-        w.HexCharClicked = {s.start + offset, s.start + offset + s.length - 1};
+        mHexView.selection() = {s.start + offset, s.start + offset + s.length - 1};
     else
-        w.HexCharClicked = {-1, -1};
-}
-
-void winTerm::txtDataWrap_SelChange(NewEditField* view)
-{
-    plainView().noteSelection();
-    plainSelectionMirror(*this, view);
-}
-
-void winTerm::txtDataNoWrap_SelChange(NewEditField* view)
-{
-    plainView().noteSelection();
-    plainSelectionMirror(*this, view);
+        mHexView.selection() = {-1, -1};
 }

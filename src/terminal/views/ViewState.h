@@ -1,10 +1,10 @@
-// ViewState: the terminal window's run state of its views: the active text view, the display
+// ViewState: the run state of a terminal window's views: the active text view, the display
 // switch and pause, the scroll bookkeeping behind smart pause and keyword re-highlighting,
 // the find command's state (the hex and raster views are parts of their own, HexView
-// and RasterView). Fonts,
-// colours, the view mode and the refresh interval are in TerminalSettings. winTerm inherits it.
+// and RasterView). Fonts, colours, the view mode and the refresh interval are in
+// TerminalSettings. TerminalViews owns it.
 //
-// PauseDisplay is a computed property of winTerm over mPauseDisplay.
+// PauseDisplay is a computed property of TerminalViews over mPauseDisplay.
 #pragma once
 
 #include <QList>

@@ -1,0 +1,329 @@
+// The views' placement when they open (all on top of each other where the hex view is),
+// switching between them, pausing and resuming the display, redrawing, clearing and
+// handing the received bytes or the buffer to the active view.
+#include "terminal/views/TerminalViews.h"
+
+#include "controls/Appearance.h"
+#include "controls/NewEditField.h"
+#include "controls/TerminalFont.h"
+#include "prefs/AppPrefs.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/ReceivePipeline.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "terminal/views/PlainView.h"
+#include "terminal/views/RasterView.h"
+#include "ui/Globals.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+#include <utility>
+
+namespace {
+
+bool viewsSmartPause()
+{
+    const AppPrefs* app = AppPrefs::current();
+    return app && app->Pref_SmartPause;
+}
+
+bool viewsAvoidFlicker()
+{
+    const AppPrefs* app = AppPrefs::current();
+    return app && app->Pref_AvoidUIFlicker;
+}
+
+} // namespace
+
+TerminalViews::TerminalViews(std::unique_ptr<ViewsHost> host, ReceivePipeline& receive)
+    : m_host(std::move(host)), m_receive(receive)
+{
+}
+
+TerminalViews::~TerminalViews() = default;
+
+void TerminalViews::openHexList(QTableWidget* list)
+{
+    list->setAcceptDrops(true);
+    list->move(list->x(), 0);
+    list->resize(list->width(), list->height() - 1);
+    const double share = 0.74;
+    mHexView.setColumnWidths(list->width() * share - 10, list->width() * (1 - share) - 10);
+    list->setColumnWidth(0, int(list->width() * share));
+    list->setColumnWidth(1, list->width() - int(list->width() * share));
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    list->setMouseTracking(false);
+    mHexView.selection() = {-1, -1};
+}
+
+void TerminalViews::openRasterCanvas(QWidget* canvas)
+{
+    QTableWidget* list = m_host->listData();
+    canvas->move(list ? list->x() : canvas->x(), 0);
+    canvas->resize(canvas->width(), canvas->height() - 1);
+    canvas->setAcceptDrops(true);
+    // The raster view's part and its picture are made by the first raster draw, at the
+    // canvas's size: a window that never shows the raster view holds none.
+}
+
+// Both plain views open the same way: linked to the window, on the hex view's place, in
+// the window's text font and colours, taking dropped files and text, with inner margins.
+void TerminalViews::openPlainView(NewEditField* view)
+{
+    const TerminalSettings& s = m_host->settings();
+    QTableWidget* list = m_host->listData();
+    view->move(list ? list->x() : view->x(), view->y());
+    view->setFont(terminalFont(s.TextFont, s.TextFontSize > 0 ? s.TextFontSize : 12));
+    Appearance::setTextColours(view, s.TextFontColor, s.TextBackgroundColor);
+    view->setAcceptDrops(true);
+    view->move(view->x(), 0);
+    view->resize(view->width(), view->height() - 1);
+    // Received text is never edited by the user: no undo history to grow with it.
+    view->setUndoRedoEnabled(false);
+    view->document()->setUndoRedoEnabled(false);
+    Globals::SetMargin(view, 5, 0);
+    // The text area holds a window of the buffer: its scroll bar at an edge moves the window.
+    QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, m_host->window(),
+                     [this] { plainView().scrolled(); });
+}
+
+void TerminalViews::switchViewerMode(int view)
+{
+    TerminalSettings& s = m_host->settings();
+    if (view < 0 || view > 3)
+        view = 0;
+    if (m_host->txtDataWrap())
+        m_host->txtDataWrap()->hide();
+    if (m_host->txtDataNoWrap())
+        m_host->txtDataNoWrap()->hide();
+    txtData = s.WrapPlainText ? m_host->txtDataWrap() : m_host->txtDataNoWrap();
+    QTableWidget* list = m_host->listData();
+    if (view == 1 && list) {
+        QFont f = list->font();
+        bool changed = false;
+        if (!s.HexFont.isEmpty() && f.family() != s.HexFont) {
+            f.setFamily(s.HexFont);
+            changed = true;
+        }
+        if (s.HexFontSize > 0 && f.pointSize() != s.HexFontSize) {
+            f.setPointSize(s.HexFontSize);
+            changed = true;
+        }
+        if (changed)
+            list->setFont(f);
+    }
+
+    QWidget* plain = txtData;
+    QWidget* chart = m_host->figData();
+    QWidget* raster = m_host->cvData();
+    // Views are shown and hidden; the hex list is also disabled while hidden, and the shown
+    // view enabled.
+    const auto showIf = [](QWidget* w, bool on) {
+        if (!w)
+            return;
+        w->setVisible(on);
+        if (on)
+            w->setEnabled(true);
+    };
+    if (plain)
+        plain->setVisible(view == 0);
+    showIf(list, view == 1);
+    if (list && view != 1)
+        list->setEnabled(false);
+    showIf(chart, view == 2);
+    if (m_host->figScrollX())
+        m_host->figScrollX()->setVisible(view == 2);
+    if (m_host->figScrollY())
+        m_host->figScrollY()->setVisible(view == 2);
+    showIf(raster, view == 3);
+
+    // Ctrl+Shift+M steps on to the next of the three menu views (unless the user has
+    // turned the menu shortcuts off).
+    const AppPrefs* app = AppPrefs::current();
+    if (view < 3 && !(app && app->Pref_DisableShortCuts)) {
+        const int next = (view + 1) % 3;
+        for (int i = 0; i < 3; ++i)
+            if (QAction* item = m_host->viewMenuItem(i))
+                item->setShortcut(i == next ? QKeySequence(QStringLiteral("Ctrl+Shift+M")) : QKeySequence());
+    }
+    QWidget* focus = view == 0 ? plain : view == 1 ? static_cast<QWidget*>(list) : view == 2 ? chart : raster;
+    if (focus && m_host->window()->isVisible())
+        focus->setFocus();
+
+    const int first = mHexView.selection().value(0, -1);
+    const int last = mHexView.selection().value(1, -1);
+    const CircularStringBuffer* buffer = m_receive.RXBuffer.get();
+    const qsizetype n = buffer ? buffer->length() : 0;
+    const qint64 offset = buffer ? plainView().byteOffset() : 0;
+    const qsizetype textLength = (txtData ? txtData->document()->characterCount() - 1 : 0) + offset;
+    s.ViewerMode = view;
+    pauseDisplay(false);
+    refresh();
+    m_host->window()->update();
+    m_host->updateViewButtons();
+    if (n == textLength)
+        applySelection(first, last);
+    else
+        applySelection(-1, -1);
+    m_host->setChanged();
+}
+
+void TerminalViews::pauseDisplay(bool pause)
+{
+    mPauseDisplay = pause;
+    if (pause)
+        return;
+    const TerminalSettings& s = m_host->settings();
+    QObject* context = m_host->window();
+    const bool directAppend = s.ViewerMode == 0 && (viewsAvoidFlicker() || s.DirectRXtoTextDisplay);
+    if (directAppend) {
+        // Shown from the event loop when this runs inside a send.
+        const QByteArray held = std::exchange(m_receive.tempRXdataStorage, QByteArray());
+        if (!held.isEmpty() && DisplayON) {
+            if (QThread::currentThread() == context->thread())
+                appendTextData(held);
+            else
+                QTimer::singleShot(0, context, [this, held] { appendTextData(held); });
+        }
+        return;
+    }
+    m_receive.tempRXdataStorage.clear();
+    if (QThread::currentThread() == context->thread())
+        refresh();
+    else
+        QTimer::singleShot(100, context, [this] { refresh(); });
+}
+
+void TerminalViews::doPauseDisplay(bool pause)
+{
+    pauseDisplay(pause);
+    if (viewsSmartPause()) {
+        if (pause) {
+            // A target above the top is the top.
+            QAbstractScrollArea* area = m_host->settings().ViewerMode == 0
+                                            ? static_cast<QAbstractScrollArea*>(txtData)
+                                            : static_cast<QAbstractScrollArea*>(m_host->listData());
+            if (area)
+                area->verticalScrollBar()->setValue(qMax(0, LastScrollPos - 2));
+        } else if (txtData && txtData->textCursor().hasSelection()) {
+            QTextCursor c = txtData->textCursor();
+            c.movePosition(QTextCursor::End);
+            txtData->setTextCursor(c);
+        }
+    }
+    m_host->updatePauseButtons();
+}
+
+void TerminalViews::refresh()
+{
+    if (!m_receive.RXBuffer)
+        return;
+    // A redraw from the whole buffer makes any collected update unneeded.
+    m_receive.displayPending = false;
+    m_receive.appendPending.clear();
+    displayFromBuffer();
+}
+
+void TerminalViews::clear()
+{
+    const TerminalSettings& s = m_host->settings();
+    if (m_receive.RXBuffer)
+        m_receive.RXBuffer->clear();
+    m_host->localEchoCleared();
+    mHexView.selection() = {-1, -1};
+    m_receive.displayPending = false;
+    m_receive.appendPending.clear();
+    if (!DisplayON)
+        return;
+    m_host->resetChartZoom();
+    refresh();
+    // In direct-append mode the view was not drawn from the buffer.
+    if (txtData && s.ViewerMode == 0 && (viewsAvoidFlicker() || s.DirectRXtoTextDisplay)) {
+        txtData->clear();
+        plainView().invalidate();
+    }
+    doPauseDisplay(false);
+    if (viewsSmartPause())
+        LastScrollPos = -1;
+}
+
+// ---- dispatch ----
+
+void TerminalViews::displayData(const QByteArray& data)
+{
+    if (!DisplayON)
+        return;
+    takeOverflow();
+    switch (m_host->settings().ViewerMode) {
+    case 0:
+        if (!pauseDisplay())
+            displayPlain(data);
+        break;
+    case 1:
+        if (!pauseDisplay())
+            displayHex(&data);
+        break;
+    case 2:
+        m_host->displayChart(&data, pauseDisplay());
+        break;
+    case 3:
+        if (!pauseDisplay())
+            displayRaster(&data);
+        break;
+    default:
+        break;
+    }
+}
+
+void TerminalViews::displayFromBuffer()
+{
+    if (!m_receive.RXBuffer)
+        return;
+    if (!DisplayON)
+        return;
+    takeOverflow();
+    // Each view reads from the buffer only what it shows or has not seen.
+    switch (m_host->settings().ViewerMode) {
+    case 0:
+        break;
+    case 1:
+        if (!pauseDisplay())
+            displayHex(nullptr);
+        return;
+    case 2:
+        m_host->displayChart(nullptr, pauseDisplay());
+        return;
+    case 3:
+        if (!pauseDisplay())
+            displayRaster(nullptr);
+        return;
+    default:
+        return;
+    }
+    if (pauseDisplay() || !txtData)
+        return;
+    QTextEdit* view = txtData;
+    Globals::Freeze(view);
+    plainView().update();
+    afterPlainDraw(view);
+    view->setUpdatesEnabled(true);  // painted from the event loop, not here
+}
+
+// Moves the shared selection back by the bytes the buffer dropped since the last update.
+void TerminalViews::takeOverflow()
+{
+    CircularStringBuffer* buffer = m_receive.RXBuffer.get();
+    if (pauseDisplay() || !buffer)
+        return;
+    const qint64 ov = buffer->overflowCount();
+    if (ov > 0) {
+        const QList<int>& sel = mHexView.selection();
+        applySelection(int(qMax<qint64>(-1, sel.value(0) - ov)), int(qMax<qint64>(-1, sel.value(1) - ov)));
+        buffer->resetOverflowCount();
+    }
+}

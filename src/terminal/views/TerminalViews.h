@@ -1,0 +1,150 @@
+// TerminalViews: a terminal window's data views as one part. It owns their run state
+// (ViewState: the text area in use, pause and display switches, the scroll bookkeeping,
+// Find's state) and the hex, raster and plain views' parts, and does the views' work:
+// switching views, drawing from the receive buffer, pausing, clearing, scrolling, the mouse
+// in the hex list, Find, Copy, the shared byte selection, the context menus and keyword
+// colours. The window makes it with a ViewsHost and forwards its view methods here.
+//
+// The chart view is a part of its own; the part reaches it, the controls, the toolbar and
+// the other commands of the window only through ViewsHost.
+#pragma once
+
+#include "terminal/views/HexView.h"
+#include "terminal/views/ViewState.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+
+class MyStyleRun;
+class NewEditField;
+class PlainView;
+class QAction;
+class QImage;
+class QMenu;
+class QPainter;
+class QScrollBar;
+class QTableWidget;
+class QTextEdit;
+class QWidget;
+class RasterView;
+class ReceivePipeline;
+struct SpecialCharOptions;
+struct TerminalSettings;
+
+class ViewsHost {
+public:
+    virtual ~ViewsHost() = default;
+    virtual TerminalSettings& settings() = 0;
+    // The window: the views' parent, the context of their deferred calls.
+    virtual QWidget* window() = 0;
+    virtual NewEditField* txtDataWrap() = 0;
+    virtual NewEditField* txtDataNoWrap() = 0;
+    virtual QTableWidget* listData() = 0;
+    virtual QWidget* cvData() = 0;
+    virtual QWidget* figData() = 0;
+    virtual QScrollBar* figScrollX() = 0;
+    virtual QScrollBar* figScrollY() = 0;
+    // The menu item that shows a view (0 plain, 1 hex, 2 chart).
+    virtual QAction* viewMenuItem(int view) = 0;
+    // The Copy item reads "Copy with Time Stamps" (the chart's copy).
+    virtual bool copyWithTimeStamps() = 0;
+    // The special-character options the window's settings ask for.
+    virtual SpecialCharOptions filterOptions() = 0;
+    // The chart view: bytes given, or null for the receive buffer.
+    virtual void displayChart(const QByteArray* text, bool limitsOnly) = 0;
+    virtual void resetChartZoom() = 0;
+    virtual void copyChartData(bool withTimeStamps) = 0;
+    virtual void updateViewButtons() = 0;
+    virtual void updatePauseButtons() = 0;
+    virtual void setChanged() = 0;
+    // Ctrl + wheel: the font of a view (0 plain, 1 hex) by steps; true when it changed.
+    virtual bool changeFontSize(int view, int steps) = 0;
+    // A Clear ends the local echo's colour run.
+    virtual void localEchoCleared() = 0;
+    virtual bool portOpen() = 0;
+    virtual void pasteText() = 0;
+    virtual void saveText(const QByteArray& data) = 0;
+    virtual void openFontSettings() = 0;
+};
+
+class TerminalViews : public ViewState {
+public:
+    TerminalViews(std::unique_ptr<ViewsHost> host, ReceivePipeline& receive);
+    ~TerminalViews();
+
+    // ---- switching, pausing, redrawing (TerminalViews.cpp) ----
+    void switchViewerMode(int view);
+    bool pauseDisplay() const { return mPauseDisplay; }
+    void pauseDisplay(bool pause);
+    // The pause commands: with smart pause the view scrolls back a little or to its end.
+    void doPauseDisplay(bool pause);
+    void refresh();
+    void clear();
+    // Hands bytes (not the buffer's) to the active view.
+    void displayData(const QByteArray& data);
+    // Brings the active view up to date with the receive buffer.
+    void displayFromBuffer();
+    void openPlainView(NewEditField* view);
+    void openHexList(QTableWidget* list);
+    void openRasterCanvas(QWidget* canvas);
+
+    // ---- hex and raster (TerminalViews_hexraster.cpp) ----
+    HexView& hex() { return mHexView; }
+    const HexView& hex() const { return mHexView; }
+    void displayHex(const QByteArray* data);  // null: from the receive buffer
+    int maxNumHexChars();
+    QString hexCellText(int row, int column) const { return mHexView.cellText(row, column); }
+    bool hexBackgroundPaint(QTableWidget* list, QPainter* g, int row, int column);
+    bool hexTextPaint(QTableWidget* list, QPainter* g, int row, int column);
+    bool hexMouseDown(QTableWidget* list, int x, int y);
+    void hexMouseDrag(QTableWidget* list, int x, int y);
+    void hexMouseUp(QTableWidget* list);
+    bool hexMouseWheel(QTableWidget* list, int deltaY);
+    // The byte under a point of the hex list, measured as the view paints its cells.
+    int hexByteAt(QTableWidget* list, int x, int y, bool includeBlank);
+    void displayRaster(const QByteArray* data);  // null: from the receive buffer
+    // The raster view's picture; null until the view first drew.
+    const QImage& rasterPicture() const;
+    void rasterPaint(QPainter* g);
+    void rasterScaleFactorChanged();
+
+    // ---- plain view (TerminalViews_plain.cpp) ----
+    PlainView& plainView();
+    QString plainSelectedText();
+    QString plainWholeText();
+    void displayPlain(const QByteArray& data);
+    void appendTextData(const QByteArray& data);
+    void scrollTextArea();
+    void homeDisplay();
+    bool plainMouseWheel(NewEditField* view, int deltaX, int deltaY, bool sideways);
+    void plainSelectionChanged(NewEditField* view);
+
+    // ---- copy, find, selection, context menus, keywords (TerminalViews_copyfind.cpp) ----
+    void copy();
+    QByteArray hexSelection();
+    // A row of the hex table as find reads it: its hex digits or its characters.
+    QString hexRowText(int row, bool hexDigits) const;
+    void find();
+    // The shared byte selection: it is stored, and the plain view selects the same characters.
+    void applySelection(int first, int last);
+    bool plainContextMenu(NewEditField* view, QMenu* base);
+    void plainContextMenuAction(NewEditField* view, QAction* item);
+    bool hexContextMenu(QMenu* base);
+    void hexContextMenuAction(QAction* item);
+    void applyKeywordFormatting();
+
+private:
+    QByteArray filtered(const QByteArray& bytes);
+    // After a find moved the view: a running display stays running.
+    void keepDisplayRunningAfterFind(const QScrollBar* bar);
+    void takeOverflow();
+    void afterPlainDraw(QTextEdit* view);
+    QList<MyStyleRun> styleTextData(const QByteArray& text);
+
+    std::unique_ptr<ViewsHost> m_host;
+    ReceivePipeline& m_receive;
+    HexView mHexView;
+    std::unique_ptr<RasterView> mRasterView;  // made at the raster view's first draw
+};

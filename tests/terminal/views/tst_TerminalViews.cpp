@@ -1,0 +1,183 @@
+// The views' part without a window: a fake host hands it real controls and records what it
+// asks of the window. Switching views shows one and draws it from the buffer, the byte
+// selection carries over from the hex to the plain view, Clear empties the buffer and the
+// views (the chart's zoom only while the display is on), and Find in the hex view selects
+// the hit and beeps at a miss.
+#include "TestMain.h"
+#include "FakeSeams.h"
+#include "controls/NewEditField.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/ReceivePipeline.h"
+#include "terminal/receive/SpecialCharacters.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "terminal/views/TerminalViews.h"
+
+#include <QAction>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTextCursor>
+
+// What the part asked of the window, in order.
+struct ViewsHostCalls {
+    QStringList calls;
+};
+
+class FakeViewsHost : public ViewsHost {
+public:
+    FakeViewsHost(TerminalSettings& s, QWidget& window, ViewsHostCalls& r) : m_s(s), m_window(window), m_r(r)
+    {
+        m_wrap = new NewEditField(&window);
+        m_noWrap = new NewEditField(&window);
+        m_list = new QTableWidget(0, 2, &window);
+        m_canvas = new QWidget(&window);
+        for (QWidget* w : {static_cast<QWidget*>(m_wrap), static_cast<QWidget*>(m_noWrap),
+                           static_cast<QWidget*>(m_list), m_canvas})
+            w->resize(400, 300);
+    }
+    TerminalSettings& settings() override { return m_s; }
+    QWidget* window() override { return &m_window; }
+    NewEditField* txtDataWrap() override { return m_wrap; }
+    NewEditField* txtDataNoWrap() override { return m_noWrap; }
+    QTableWidget* listData() override { return m_list; }
+    QWidget* cvData() override { return m_canvas; }
+    QWidget* figData() override { return nullptr; }
+    QScrollBar* figScrollX() override { return nullptr; }
+    QScrollBar* figScrollY() override { return nullptr; }
+    QAction* viewMenuItem(int) override { return nullptr; }
+    bool copyWithTimeStamps() override { return false; }
+    SpecialCharOptions filterOptions() override { return {}; }
+    void displayChart(const QByteArray*, bool) override { m_r.calls << "chart"; }
+    void resetChartZoom() override { m_r.calls << "chart zoom"; }
+    void copyChartData(bool) override {}
+    void updateViewButtons() override { m_r.calls << "view buttons"; }
+    void updatePauseButtons() override {}
+    void setChanged() override { m_r.calls << "changed"; }
+    bool changeFontSize(int, int) override { return false; }
+    void localEchoCleared() override { m_r.calls << "echo cleared"; }
+    bool portOpen() override { return false; }
+    void pasteText() override {}
+    void saveText(const QByteArray&) override {}
+    void openFontSettings() override {}
+
+private:
+    TerminalSettings& m_s;
+    QWidget& m_window;
+    ViewsHostCalls& m_r;
+    NewEditField* m_wrap;
+    NewEditField* m_noWrap;
+    QTableWidget* m_list;
+    QWidget* m_canvas;
+};
+
+class tst_TerminalViews : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void switchingShowsOneViewAndCarriesTheSelection();
+    void clearEmptiesBufferAndViews_data();
+    void clearEmptiesBufferAndViews();
+    void findInTheHexView();
+
+private:
+    TerminalSettings m_settings;
+    ViewsHostCalls m_recorded;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<ReceivePipeline> m_receive;
+    std::unique_ptr<TerminalViews> m_views;
+    FakeViewsHost* m_host = nullptr;
+};
+
+void tst_TerminalViews::init()
+{
+    m_settings = TerminalSettings();
+    m_recorded = ViewsHostCalls();
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(400, 300);
+    m_receive = std::make_unique<ReceivePipeline>(nullptr);
+    m_receive->RXBuffer = std::make_unique<CircularStringBuffer>(1000);
+    m_receive->RXBuffer->append("hello world");
+    auto host = std::make_unique<FakeViewsHost>(m_settings, *m_window, m_recorded);
+    m_host = host.get();
+    m_views = std::make_unique<TerminalViews>(std::move(host), *m_receive);
+    m_views->openPlainView(m_host->txtDataWrap());
+    m_views->openPlainView(m_host->txtDataNoWrap());
+    m_views->openHexList(m_host->listData());
+    m_views->openRasterCanvas(m_host->cvData());
+    m_window->show();
+}
+
+void tst_TerminalViews::cleanup()
+{
+    m_views.reset();
+    m_window.reset();
+    m_receive.reset();
+}
+
+void tst_TerminalViews::switchingShowsOneViewAndCarriesTheSelection()
+{
+    m_settings.WrapPlainText = false;
+    m_views->switchViewerMode(0);
+    QCOMPARE(m_views->txtData, m_host->txtDataNoWrap());
+    QCOMPARE(m_views->txtData->toPlainText(), QString("hello world"));
+    m_recorded.calls.clear();
+
+    m_views->switchViewerMode(1);
+    QCOMPARE(m_settings.ViewerMode, 1);
+    QTableWidget* list = m_host->listData();
+    QVERIFY(list->isVisible() && list->isEnabled());
+    QVERIFY(!m_host->txtDataWrap()->isVisible() && !m_host->txtDataNoWrap()->isVisible());
+    QVERIFY(!m_host->cvData()->isVisible());
+    QVERIFY(m_views->hexCellText(0, 1).startsWith("hello"));
+    QCOMPARE(m_recorded.calls.count("view buttons"), 1);
+    QCOMPARE(m_recorded.calls.count("changed"), 1);
+
+    m_views->applySelection(6, 8);  // "wor"
+    m_views->switchViewerMode(0);
+    QVERIFY(m_views->txtData->isVisible() && !list->isVisible() && !list->isEnabled());
+    QCOMPARE(m_views->txtData->textCursor().selectedText(), QString("wor"));
+    QCOMPARE(m_views->hex().selection(), QList<int>({6, 8}));
+
+    m_views->switchViewerMode(7);  // out of range: the plain view
+    QCOMPARE(m_settings.ViewerMode, 0);
+}
+
+void tst_TerminalViews::clearEmptiesBufferAndViews_data()
+{
+    QTest::addColumn<bool>("displayOn");
+    QTest::newRow("display on") << true;
+    QTest::newRow("display off") << false;
+}
+
+void tst_TerminalViews::clearEmptiesBufferAndViews()
+{
+    QFETCH(bool, displayOn);
+    m_views->switchViewerMode(0);
+    m_views->applySelection(0, 4);
+    QCOMPARE(m_views->txtData->toPlainText(), QString("hello world"));
+    m_views->DisplayON = displayOn;
+    m_recorded.calls.clear();
+    m_views->clear();
+    QCOMPARE(m_receive->RXBuffer->length(), 0);
+    QCOMPARE(m_views->hex().selection(), QList<int>({-1, -1}));
+    QVERIFY(m_recorded.calls.contains("echo cleared"));
+    QCOMPARE(m_recorded.calls.contains("chart zoom"), displayOn);
+    // With the display off the view keeps what it showed.
+    QCOMPARE(m_views->txtData->toPlainText().isEmpty(), displayOn);
+}
+
+void tst_TerminalViews::findInTheHexView()
+{
+    m_views->switchViewerMode(1);
+    m_views->SearchString = QStringLiteral("wor");
+    m_views->SearchFormat = 0;
+    m_views->FindPos = 0;
+    m_views->find();
+    QCOMPARE(m_views->hex().selection(), QList<int>({6, 8}));
+    QVERIFY(!TestSeams::desktop()->calls.contains("beep"));
+    m_views->find();  // nothing after the hit: the hex search does not wrap
+    QCOMPARE(TestSeams::desktop()->calls.count("beep"), 1);
+}
+
+QUILLMAR_TEST_MAIN(tst_TerminalViews)
+#include "tst_TerminalViews.moc"
