@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "controls/NewEditField.h"
 #include "filetransfer/FileTransfer.h"
+#include "terminal/chartview/TerminalChart.h"
 #include "terminal/window/winTerm.h"
 
 #include <QTimer>
@@ -108,3 +109,7 @@ CaptureFile& TestTerminal::capture(TerminalControl* t) { return win(t).capture()
 bool TestTerminal::print(TerminalControl* t, bool showDialog) { return win(t).DoPrint(showDialog); }
 QString TestTerminal::styledPrintFileName() { return winTerm::styledPrintFileName(); }
 void TestTerminal::setChanged(TerminalControl* t, bool changed) { win(t).Changed(changed); }
+
+// ---- Chart ----
+TerminalChart& TestTerminal::chart(TerminalControl* t) { return win(t).chart(); }
+void TestTerminal::setClosing(TerminalControl* t, bool closing) { win(t).isClosing = closing; }

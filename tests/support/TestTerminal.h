@@ -24,6 +24,7 @@ class QLabel;
 class QMenu;
 class QTableWidget;
 class QTimer;
+class TerminalChart;
 class TerminalControl;
 class multiModem;
 class winTerm;
@@ -128,6 +129,12 @@ public:
     static bool print(TerminalControl* t, bool showDialog);
     // Where a styled printout's page is written.
     static QString styledPrintFileName();
+
+    // ---- Chart ----
+    // The chart view's part (drawing, zoom, the figure's events and menu, export).
+    static TerminalChart& chart(TerminalControl* t);
+    // Sets or clears the window's mark that it is closing.
+    static void setClosing(TerminalControl* t, bool closing);
 
 private:
     TerminalControl* m_control = nullptr;

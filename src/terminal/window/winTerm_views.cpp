@@ -3,6 +3,7 @@
 // the refresh interval that paces the connection timer, redrawing and clearing.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/chartview/TerminalChart.h"
 #include "terminal/transmit/TransmitState.h"
 
 #include "chart/Figure.h"
@@ -229,8 +230,8 @@ void winTerm::DoClear()
     appendPending.clear();
     if (!DisplayON)
         return;
-    GraphZoomLevelX = 1;
-    GraphZoomLevelY = 1;
+    chart().state().GraphZoomLevelX = 1;
+    chart().state().GraphZoomLevelY = 1;
     DoRefresh();
     // In direct-append mode the view was not drawn from the buffer.
     if (txtData && settings().ViewerMode == 0 && (viewsAvoidFlicker() || settings().DirectRXtoTextDisplay)) {
