@@ -34,6 +34,10 @@ DialogTerminal* TestTerminal::dialogs() const { return m_widget ? &win(m_control
 
 winTerm* TestTerminal::window(TerminalControl* t) { return t ? &win(t) : nullptr; }
 
+// ---- Chart ----
+TerminalChart& TestTerminal::chart(TerminalControl* t) { return win(t).chart(); }
+void TestTerminal::setClosing(TerminalControl* t, bool closing) { win(t).isClosing = closing; }
+
 QWidget* TestTerminal::plainTextField(TerminalControl* t) { return win(t).txtData; }
 NewEditField* TestTerminal::textField(TerminalControl* t) { return win(t).txtData; }
 QWidget* TestTerminal::content(TerminalControl* t) { return win(t).content(); }
@@ -109,7 +113,3 @@ CaptureFile& TestTerminal::capture(TerminalControl* t) { return win(t).capture()
 bool TestTerminal::print(TerminalControl* t, bool showDialog) { return win(t).DoPrint(showDialog); }
 QString TestTerminal::styledPrintFileName() { return winTerm::styledPrintFileName(); }
 void TestTerminal::setChanged(TerminalControl* t, bool changed) { win(t).Changed(changed); }
-
-// ---- Chart ----
-TerminalChart& TestTerminal::chart(TerminalControl* t) { return win(t).chart(); }
-void TestTerminal::setClosing(TerminalControl* t, bool closing) { win(t).isClosing = closing; }

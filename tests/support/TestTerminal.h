@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class TerminalChart;
 class CaptureFile;
 class CircularStringBuffer;
 class DialogTerminal;
@@ -24,7 +25,6 @@ class QLabel;
 class QMenu;
 class QTableWidget;
 class QTimer;
-class TerminalChart;
 class TerminalControl;
 class multiModem;
 class winTerm;
@@ -47,6 +47,12 @@ public:
     DialogTerminal* dialogs() const;
     // The window as the application's calls take it (declared only: pass it on).
     static winTerm* window(TerminalControl* t);
+
+    // ---- Chart ----
+    // The chart view's part (drawing, zoom, the figure's events and menu, export).
+    static TerminalChart& chart(TerminalControl* t);
+    // Sets or clears the window's mark that it is closing.
+    static void setClosing(TerminalControl* t, bool closing);
 
     // ---- What the interfaces do not hand out ----
     // The plain view's text field in use (wrapping or not, by the settings).
@@ -129,12 +135,6 @@ public:
     static bool print(TerminalControl* t, bool showDialog);
     // Where a styled printout's page is written.
     static QString styledPrintFileName();
-
-    // ---- Chart ----
-    // The chart view's part (drawing, zoom, the figure's events and menu, export).
-    static TerminalChart& chart(TerminalControl* t);
-    // Sets or clears the window's mark that it is closing.
-    static void setClosing(TerminalControl* t, bool closing);
 
 private:
     TerminalControl* m_control = nullptr;
