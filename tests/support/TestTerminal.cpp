@@ -4,6 +4,7 @@
 #include "controls/LED.h"
 #include "controls/NewEditField.h"
 #include "filetransfer/FileTransfer.h"
+#include "terminal/chartview/TerminalChart.h"
 #include "terminal/window/winTerm.h"
 
 #include <QMenuBar>
@@ -37,6 +38,10 @@ TerminalControl* TestTerminal::create() { return new winTerm; }
 DialogTerminal* TestTerminal::dialogs() const { return m_widget ? &win(m_control) : nullptr; }
 
 winTerm* TestTerminal::window(TerminalControl* t) { return t ? &win(t) : nullptr; }
+
+// ---- Chart ----
+TerminalChart& TestTerminal::chart(TerminalControl* t) { return win(t).chart(); }
+void TestTerminal::setClosing(TerminalControl* t, bool closing) { win(t).isClosing = closing; }
 
 QWidget* TestTerminal::plainTextField(TerminalControl* t) { return win(t).txtData; }
 NewEditField* TestTerminal::textField(TerminalControl* t) { return win(t).txtData; }

@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <memory>
 
+class TerminalChart;
 class CaptureFile;
 class CircularStringBuffer;
 class DialogTerminal;
@@ -66,6 +67,12 @@ public:
     DialogTerminal* dialogs() const;
     // The window as the application's calls take it (declared only: pass it on).
     static winTerm* window(TerminalControl* t);
+
+    // ---- Chart ----
+    // The chart view's part (drawing, zoom, the figure's events and menu, export).
+    static TerminalChart& chart(TerminalControl* t);
+    // Sets or clears the window's mark that it is closing.
+    static void setClosing(TerminalControl* t, bool closing);
 
     // ---- What the interfaces do not hand out ----
     // The plain view's text field in use (wrapping or not, by the settings).

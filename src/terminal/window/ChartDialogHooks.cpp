@@ -1,18 +1,21 @@
-// The chart view's context menu opens the chart property dialogs through the window's two
+// The chart view's context menu opens the chart property dialogs through the chart's two
 // hooks; they are set when the program is loaded.
+#include "dialogs/DialogTerminal.h"
 #include "dialogs/chartprops/winChartProperties.h"
 #include "dialogs/chartprops/winTraceProperties.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/chartview/TerminalChart.h"
+#include "terminal/settings/TerminalSettings.h"
 
 namespace {
 
 [[maybe_unused]] const bool chartDialogHooksSet = [] {
-    winTerm::createChartProperties = [](winTerm* terminal) -> QWidget* {
-        return terminal ? new winChartProperties(terminal) : nullptr;
+    TerminalChart::createChartProperties = [](QWidget* terminal) -> QWidget* {
+        return DialogTerminal::of(terminal) ? new winChartProperties(terminal) : nullptr;
     };
     // The trace dialog shows a first trace as it opens: without one there is nothing to edit.
-    winTerm::createTraceProperties = [](winTerm* terminal) -> QWidget* {
-        return terminal && !terminal->settings().TraceProperties.isEmpty() ? new winTraceProperties(terminal) : nullptr;
+    TerminalChart::createTraceProperties = [](QWidget* terminal) -> QWidget* {
+        DialogTerminal* t = DialogTerminal::of(terminal);
+        return t && !t->terminalSettings().TraceProperties.isEmpty() ? new winTraceProperties(terminal) : nullptr;
     };
     return true;
 }();

@@ -17,7 +17,7 @@
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
 #include "menus/MenuUpdate.h"
-#include "terminal/chartview/ChartView.h"
+#include "terminal/chartview/TerminalChart.h"
 #include "terminal/transmit/MacroRunner.h"
 #include "terminal/transmit/TerminalKeyboard.h"
 #include "terminal/transmit/TransmitQueue.h"

@@ -16,7 +16,6 @@
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/connection/TerminalConnection.h"
-#include "terminal/window/ChartState.h"
 #include "terminal/transmit/MacroTarget.h"
 #include "terminal/window/WindowState.h"
 #include "terminal/views/TerminalViews.h"
@@ -33,7 +32,7 @@
 
 class AnchorSurface;
 class RasterView;
-class ChartView;
+class TerminalChart;
 struct WinTermControlDesign;
 class BetterToolBar;
 class BetterToolbarButton;
@@ -98,7 +97,6 @@ class winTerm : public QMainWindow,
                 public TerminalControl,
                 public DialogTerminal,
                 public MacroTarget,
-                public ChartState,
                 public WindowState {
     Q_OBJECT
 public:
@@ -252,14 +250,6 @@ public:
     bool InvisibleCanvas_MouseDown(QWidget* canvas, int x, int y);
     bool cvData_KeyDown(QWidget* canvas, QKeyEvent* key);
     void cvData_DropObject(QWidget* canvas, const QMimeData* item, int action);
-    void figData_MouseMove(Figure* chart, int x, int y);
-    bool figData_MouseOverBox(Figure* chart, Graph* graph, int x, int y, double a, double b);
-    bool figData_MouseOverGraph(Figure* chart, Graph* graph, int x, int y);
-    bool figData_MouseOverTrace(Figure* chart, Graph* graph, Trace* trace, int x, int y, double a, double b, int n);
-    bool figData_MouseDownTrace(Figure* chart, Graph* graph, Trace* trace, int x, int y, double a, double b, int n);
-    bool figData_MouseDownGraph(Figure* chart, Graph* graph, int x, int y);
-    void figData_MouseDownFigure(Figure* chart, int x, int y);
-    bool figData_MouseDownBox(Figure* chart, Graph* graph, int x, int y, double a, double b);
     void figData_DropObject(Figure* chart, const QMimeData* item, int action);
     bool figData_KeyDown(Figure* chart, QKeyEvent* key);
 
@@ -570,7 +560,7 @@ public:
 private:
     static std::unique_ptr<TerminalViews> makeTerminalViews(winTerm& w);
     const std::unique_ptr<TerminalViews> m_views = makeTerminalViews(*this);
-    std::unique_ptr<ChartView> mChartView;
+    std::unique_ptr<TerminalChart> m_chart;  // made at its first use
 public:
     QList<int>& HexCharClicked = m_views->hex().selection();
     const int& numHexChars = m_views->hex().bytesPerRowValue();
@@ -708,32 +698,21 @@ public:
     // dialog's module. Unset: the commands ask with a message box.
     static inline std::function<QDialog*(winTerm*, const QString&)> createFileXferConfig;
 
-    // ---- Terminal chart view (src/terminal/chartview/) ----
+    // ---- Terminal chart view (src/terminal/chartview/, winTerm_chart.cpp) ----
+    // The chart's part (drawing, zoom, its figure's events and menu, export); made at its
+    // first use. The methods below forward to it.
+    TerminalChart& chart();
     void DisplayChart(const QByteArray& text, bool limitsOnly);
     // The same from RXBuffer: the chart parses only the bytes that arrived since it last did.
     void DisplayChartFromBuffer(bool limitsOnly);
-private:
-    void drawChart(const QByteArray* text, bool limitsOnly);  // null: from RXBuffer
-public:
-    // The chart view's part (parse, traces, their colours); made at its first use.
-    ChartView& chartView();
     void PrintGraph(QPainter* page);
-    int c_ChartXAxisDataSource_str2val(const QString& text);
-    QString c_ChartXAxisDataSource_val2str(int source);
     void ZoomGraph(int step, bool restoreAutoLimits);
-    void SetChartColors();
     void DoCopyChartData(bool withTimeStamps);
-    QString GetChartData(bool withTimeStamps);
     void figData_Open(Figure* chart);
     bool figData_ContextualMenuAction(Figure* chart, QAction* item);
     bool figData_ConstructContextualMenu(Figure* chart, QMenu* base, int x, int y);
-    bool figData_MouseDown(Figure* chart, int x, int y);
-    bool figData_MouseWheel(Figure* chart, int x, int y, int deltaX, int deltaY);
     void figScrollX_ValueChanged(QScrollBar* bar);
     void figScrollY_ValueChanged(QScrollBar* bar);
-    // Set by the chart property dialogs' module; unset, nothing opens.
-    static inline std::function<QWidget*(winTerm*)> createChartProperties;
-    static inline std::function<QWidget*(winTerm*)> createTraceProperties;
 
     // ---- TerminalControl: forwarders for the application and automation (winTerm_control.cpp) ----
     QWidget* widget() override;

@@ -4,6 +4,7 @@
 // connection's data and line events.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/chartview/TerminalChart.h"
 #include "terminal/transmit/TransmitState.h"
 #include "prefs/AppPrefs.h"
 #include "ui/Globals.h"
@@ -48,7 +49,7 @@ void winTerm::ConnectionTimerAction()
         CurScrollPos = scrollPosition(listData());
         break;
     case 2:
-        if (GraphZoomLevelX > 1 && figScrollX()) {
+        if (chart().state().GraphZoomLevelX > 1 && figScrollX()) {
             CurScrollPos = figScrollX()->value();
             LastScrollPos = figScrollX()->maximum() + 1;
         } else {

@@ -63,12 +63,3 @@ bool winTerm::InvisibleCanvas_MouseDown(QWidget*, int, int)
     }
     return true;
 }
-
-void winTerm::figData_MouseMove(Figure*, int, int) {}
-bool winTerm::figData_MouseOverBox(Figure*, Graph*, int, int, double, double) { return false; }
-bool winTerm::figData_MouseOverGraph(Figure*, Graph*, int, int) { return false; }
-bool winTerm::figData_MouseOverTrace(Figure*, Graph*, Trace*, int, int, double, double, int) { return false; }
-bool winTerm::figData_MouseDownTrace(Figure*, Graph*, Trace*, int, int, double, double, int) { return false; }
-bool winTerm::figData_MouseDownGraph(Figure*, Graph*, int, int) { return false; }
-void winTerm::figData_MouseDownFigure(Figure*, int, int) {}
-bool winTerm::figData_MouseDownBox(Figure*, Graph*, int, int, double, double) { return false; }

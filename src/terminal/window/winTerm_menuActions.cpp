@@ -3,6 +3,7 @@
 // command unhandled.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/chartview/TerminalChart.h"
 #include "terminal/transmit/TransmitState.h"
 
 #include "controls/NewEditField.h"
@@ -222,34 +223,28 @@ bool winTerm::_ZoomChartZoomAll_Action()
 
 bool winTerm::_ZoomChartZoomInY_Action()
 {
-    GraphZoomLevelY = zoomedIn(GraphZoomLevelY);
-    ZoomGraph(3, true);
+    chart().zoomY(true);
     DoRefresh();
     return true;
 }
 
 bool winTerm::_ZoomChartZoominX_Action()
 {
-    GraphZoomLevelX = zoomedIn(GraphZoomLevelX);
-    ZoomGraph(1, true);
+    chart().zoomX(true);
     DoRefresh();
     return true;
 }
 
 bool winTerm::_ZoomChartZoomoutX_Action()
 {
-    GraphZoomLevelX = zoomedOut(GraphZoomLevelX);
-    if (GraphZoomLevelX > 1)
-        ZoomGraph(0, true);
+    chart().zoomX(false);
     DoRefresh();
     return true;
 }
 
 bool winTerm::_ZoomChartZoomoutY_Action()
 {
-    GraphZoomLevelY = zoomedOut(GraphZoomLevelY);
-    if (GraphZoomLevelY > 1)
-        ZoomGraph(2, true);
+    chart().zoomY(false);
     DoRefresh();
     return true;
 }

@@ -3,6 +3,7 @@
 // two items of the bar share given to the one that may act in the window's state.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/chartview/TerminalChart.h"
 #include "chart/Figure.h"
 #include "chart/Graph.h"
 #include "chart/Trace.h"
@@ -185,9 +186,9 @@ void winTerm::Event_EnableMenuItems()
         enableMenuItem(ViewZoomChart());
         enableMenuItem(ZoomChartZoomAll(), traces > 0);
         enableMenuItem(ZoomChartZoominX(), traces > 0 && settings().ChartXAutoLimits);
-        enableMenuItem(ZoomChartZoomoutX(), GraphZoomLevelX > 1 && settings().ChartXAutoLimits);
+        enableMenuItem(ZoomChartZoomoutX(), chart().state().GraphZoomLevelX > 1 && settings().ChartXAutoLimits);
         enableMenuItem(ZoomChartZoominY(), traces > 0 && settings().ChartYAutoLimits);
-        enableMenuItem(ZoomChartZoomoutY(), GraphZoomLevelY > 1 && settings().ChartYAutoLimits);
+        enableMenuItem(ZoomChartZoomoutY(), chart().state().GraphZoomLevelY > 1 && settings().ChartYAutoLimits);
     }
     ViewWrapText()->setChecked(settings().WrapPlainText);
     ViewScroll()->setChecked(PauseDisplay());

@@ -4,6 +4,7 @@
 // The refresh interval that paces the connection timer is here too.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/chartview/TerminalChart.h"
 #include "terminal/transmit/TransmitState.h"
 
 #include "chart/Figure.h"
@@ -50,8 +51,8 @@ public:
     }
     void resetChartZoom() override
     {
-        m_w.GraphZoomLevelX = 1;
-        m_w.GraphZoomLevelY = 1;
+        m_w.chart().state().GraphZoomLevelX = 1;
+        m_w.chart().state().GraphZoomLevelY = 1;
     }
     void copyChartData(bool withTimeStamps) override { m_w.DoCopyChartData(withTimeStamps); }
     void updateViewButtons() override { m_w.UpdateViewButtons(); }

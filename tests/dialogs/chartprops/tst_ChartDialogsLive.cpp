@@ -4,18 +4,22 @@
 // controls and traces again.
 #include "PtyPair.h"
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "chart/Figure.h"
 #include "chart/Graph.h"
 #include "chart/Trace.h"
 #include "chart/TraceProperySet.h"
 #include "controls/NumberField.h"
 #include "controls/SmartColorWell.h"
+#include "dialogs/DialogTerminal.h"
 #include "dialogs/chartprops/ChartDialogWidgets.h"
 #include "dialogs/chartprops/winChartProperties.h"
 #include "dialogs/chartprops/winTraceProperties.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
+#include "terminal/chartview/TerminalChart.h"
+#include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,18 +30,19 @@
 
 namespace {
 
-QWidget* chooseChartMenuItem(winTerm* w, const char* text)
+QWidget* chooseChartMenuItem(TerminalControl* w, const char* text)
 {
     QAction item(text);
-    w->figData_ContextualMenuAction(w->figData(), &item);
-    return w->CurrentModalWindow.data();
+    TestTerminal::chart(w).contextMenuAction(&item);
+    return DialogTerminal::of(w->widget())->boundDialog().data();
 }
 
 // The chart as the window shows it after a redraw of its receive buffer.
-Graph* redrawnChart(winTerm* w)
+Graph* redrawnChart(TerminalControl* w)
 {
-    w->DisplayChart(w->RXBuffer ? w->RXBuffer->data() : QByteArray(), false);
-    return w->figData()->Graph(qsizetype(0));
+    TerminalChart& chart = TestTerminal::chart(w);
+    chart.draw(w->receiveBuffer() ? w->receiveBuffer()->data() : QByteArray(), false);
+    return chart.figure()->Graph(qsizetype(0));
 }
 
 }  // namespace
@@ -53,15 +58,16 @@ void tst_ChartDialogsLive::settingsChosenInTheDialogsSurviveSaveAndReload()
     TestSeams::reset();
     QTemporaryDir dir;
     const QString file = dir.filePath("chart.QuillmarSettings");
-    std::unique_ptr<winTerm> w = std::make_unique<winTerm>();
+    auto term = std::make_unique<TestTerminal>();
+    TerminalControl* w = term->control();
 
     // The peer writes "i,sin,square" lines.
     PtyPair pair;
     QVERIFY(pair.isValid());
-    w->settings().PortName = pair.pathA();
-    w->settings().BaudRate = 115200;
-    w->DoConnect();
-    QVERIFY2(w->PortOpen, qPrintable(w->LastConnectionErrorMessage));
+    w->terminalSettings().PortName = pair.pathA();
+    w->terminalSettings().BaudRate = 115200;
+    w->connectPort();
+    QVERIFY2(w->portOpen(), qPrintable(TestTerminal::lastConnectionError(w)));
     const int lines = 40;
     QProcess peer;
     peer.start("python3", {"-c",
@@ -71,14 +77,14 @@ void tst_ChartDialogsLive::settingsChosenInTheDialogsSurviveSaveAndReload()
                            "    f.write('%d,%.3f,%d\\n' % (i, math.sin(i / 5.0), i * i)); f.flush()\n",
                            pair.pathB(), QString::number(lines)});
     QVERIFY(peer.waitForStarted(5000));
-    auto received = [&] { return w->RXBuffer ? w->RXBuffer->data().count('\n') : 0; };
+    auto received = [&] { return w->receiveBuffer() ? w->receiveBuffer()->data().count('\n') : 0; };
     QTRY_VERIFY_WITH_TIMEOUT(received() >= lines, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QProcess::NotRunning, 5000);
-    QCOMPARE(redrawnChart(w.get())->TraceCount(), 3);
-    QCOMPARE(w->settings().TraceProperties.size(), 3);
+    QCOMPARE(redrawnChart(w)->TraceCount(), 3);
+    QCOMPARE(w->terminalSettings().TraceProperties.size(), 3);
 
     // Chart: "Days", fixed Y limits, a TAB separator.
-    auto* chart = qobject_cast<winChartProperties*>(chooseChartMenuItem(w.get(), "Chart Properties..."));
+    auto* chart = qobject_cast<winChartProperties*>(chooseChartMenuItem(w, "Chart Properties..."));
     QVERIFY(chart);
     chart->popXTimeScale()->setCurrentIndex(3);
     chart->rbYAutoScale(1)->click();
@@ -87,12 +93,12 @@ void tst_ChartDialogsLive::settingsChosenInTheDialogsSurviveSaveAndReload()
     chart->txtTimeStampSeparator()->selectAll();
     QTest::keyClick(chart->txtTimeStampSeparator(), Qt::Key_Tab);
     chart->btnOK()->click();
-    QVERIFY(w->Changed());
-    Graph* g = redrawnChart(w.get());
+    QVERIFY(w->settingsChanged());
+    Graph* g = redrawnChart(w);
     QCOMPARE(g->Limits().mid(2, 2), QList<double>({-2, 500}));
 
     // Traces: the second gets a label, a colour and a scale of 100.
-    auto* traces = qobject_cast<winTraceProperties*>(chooseChartMenuItem(w.get(), "Trace Properties..."));
+    auto* traces = qobject_cast<winTraceProperties*>(chooseChartMenuItem(w, "Trace Properties..."));
     QVERIFY(traces);
     traces->lTraces()->setListIndex(1);
     traces->txtLabel()->setText("Sine");
@@ -101,14 +107,14 @@ void tst_ChartDialogsLive::settingsChosenInTheDialogsSurviveSaveAndReload()
     traces->udSacalar()->click(true);
     traces->udSacalar()->click(true);
     traces->btnOK()->click();
-    g = redrawnChart(w.get());
+    g = redrawnChart(w);
     QCOMPARE(g->Trace(1)->DisplayName, QString("Sine (x100)"));
     QCOMPARE(g->Trace(1)->LineColor, QColor(0x336699));
     QVERIFY(qAbs(g->Trace(1)->y.at(5) - 84.1) < 1e-9);  // sin(1) as written, times 100
 
     // Saved: the file holds the chosen values.
-    w->Document = file;
-    QVERIFY(w->SaveSettings(file, false, false));
+    w->setDocument(file);
+    QVERIFY(w->saveSettingsFile(file, false, false));
     QFile saved(file);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QStringList text = QString::fromUtf8(saved.readAll()).split('\n');
@@ -123,13 +129,14 @@ void tst_ChartDialogsLive::settingsChosenInTheDialogsSurviveSaveAndReload()
     QCOMPARE(line("ChartYLimitMin"), QString("-2"));
     QCOMPARE(line("ChartYLimitMax"), QString("500"));
     QCOMPARE(line("ChartTimeStampSeparator"), QString("09"));
-    w->Disconnected(false);
-    w.reset();
+    w->disconnectPort();
+    term.reset();
 
     // Loaded into a new terminal: the same controls and traces.
-    auto w2 = std::make_unique<winTerm>();
-    QVERIFY(w2->LoadSettings(file, false));
-    chart = qobject_cast<winChartProperties*>(chooseChartMenuItem(w2.get(), "Chart Properties..."));
+    TestTerminal term2;
+    TerminalControl* w2 = term2.control();
+    QVERIFY(w2->loadSettingsFile(file));
+    chart = qobject_cast<winChartProperties*>(chooseChartMenuItem(w2, "Chart Properties..."));
     QVERIFY(chart);
     QCOMPARE(chart->popXTimeScale()->currentText(), QString("Days"));
     QVERIFY(chart->rbYAutoScale(1)->isChecked());
@@ -137,7 +144,7 @@ void tst_ChartDialogsLive::settingsChosenInTheDialogsSurviveSaveAndReload()
     QCOMPARE(chart->txtMaxY()->text(), QString("500"));
     QCOMPARE(chart->txtTimeStampSeparator()->text(), QString("\t"));
     chart->btnCancel()->click();
-    traces = qobject_cast<winTraceProperties*>(chooseChartMenuItem(w2.get(), "Trace Properties..."));
+    traces = qobject_cast<winTraceProperties*>(chooseChartMenuItem(w2, "Trace Properties..."));
     QVERIFY(traces);
     QCOMPARE(traces->lTraces()->RowCount(), 3);
     QCOMPARE(traces->lTraces()->cell(1, 0), QString("Sine"));

@@ -3,14 +3,18 @@
 // controls' label and limit rules, the independent radio groups, keys, Help, stay-on-top,
 // and the dialog's life beside its terminal.
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "controls/NumberField.h"
 #include "chart/TraceProperySet.h"
 #include "dialogs/chartprops/ChartDialogLayout.h"
+#include "dialogs/DialogTerminal.h"
 #include "dialogs/chartprops/ChartDialogWidgets.h"
 #include "dialogs/chartprops/winChartProperties.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
 #include "prefs/AppPrefs.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/chartview/TerminalChart.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,11 +27,11 @@
 
 namespace {
 
-winChartProperties* openChartProperties(winTerm* w)
+winChartProperties* openChartProperties(TerminalControl* t)
 {
     QAction item("Chart Properties...");
-    w->figData_ContextualMenuAction(w->figData(), &item);
-    return qobject_cast<winChartProperties*>(w->CurrentModalWindow.data());
+    TestTerminal::chart(t).contextMenuAction(&item);
+    return qobject_cast<winChartProperties*>(DialogTerminal::of(t->widget())->boundDialog().data());
 }
 
 void typeKeys(QWidget* w, const QString& keys)
@@ -61,32 +65,37 @@ private slots:
     void okWithTheTerminalGoneOnlyCloses();
 
 private:
-    QPointer<winTerm> m_w;
+    TerminalControl* t() const { return m_t->control(); }
+    TerminalSettings& settings() const { return t()->terminalSettings(); }
+    QWidget* window() const { return m_t->widget(); }
+    QPointer<QWidget>& boundDialog() const { return DialogTerminal::of(window())->boundDialog(); }
+
+    std::unique_ptr<TestTerminal> m_t;
     QPointer<winChartProperties> m_d;
 };
 
 void tst_ChartPropertiesDialog::init()
 {
     TestSeams::reset();
-    m_w = new winTerm;
-    m_w->setWindowTitle("COM3");
-    m_w->settings().ChartTimeStampSeparator = "-->";
+    m_t = std::make_unique<TestTerminal>();
+    window()->setWindowTitle("COM3");
+    settings().ChartTimeStampSeparator = "-->";
 }
 
 void tst_ChartPropertiesDialog::cleanup()
 {
     delete m_d;
-    delete m_w;
+    m_t.reset();
 }
 
 void tst_ChartPropertiesDialog::controlsInTheirPlaces()
 {
-    m_d = openChartProperties(m_w);
+    m_d = openChartProperties(t());
     QVERIFY(m_d && m_d->isVisible());
     QCOMPARE(m_d->size(), QSize(451, 596));
     QCOMPARE(m_d->minimumSize(), m_d->maximumSize());
     QVERIFY(!(m_d->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
-    QCOMPARE(m_d->parentWidget(), m_w.data());
+    QCOMPARE(m_d->parentWidget(), window());
 
     int singles = 0, arrays = 0;
 #define QM_CHECK_ONE(name, Class)                                                                             \
@@ -133,7 +142,7 @@ void tst_ChartPropertiesDialog::controlsInTheirPlaces()
 
 void tst_ChartPropertiesDialog::freshWindowShowsTheDefaults()
 {
-    m_d = openChartProperties(m_w);
+    m_d = openChartProperties(t());
     QCOMPARE(m_d->windowTitle(), QString("Chart Properties (COM3)"));
     QVERIFY(m_d->chkShowLegend()->isChecked());
     QVERIFY(!m_d->chkRestrictNoOfDatapoints()->isChecked());
@@ -152,28 +161,28 @@ void tst_ChartPropertiesDialog::freshWindowShowsTheDefaults()
 void tst_ChartPropertiesDialog::opensWithTheStoredSettings()
 {
     // A hand-typed label that no source rule would give, "Fixed" with a time-stamp source.
-    m_w->settings().TraceProperties = {std::make_shared<TraceProperySet>(0), std::make_shared<TraceProperySet>(1)};
-    m_w->settings().ChartTitle = "Pressure";
-    m_w->settings().ChartShowLegend = false;
-    m_w->settings().ChartXAxisLabel = "my seconds";
-    m_w->settings().ChartXAutoLimits = false;
-    m_w->settings().ChartXLimitMin = -1.5;
-    m_w->settings().ChartXLimitMax = 1e21;
-    m_w->settings().ChartXAxisDataSource = 2;
-    m_w->settings().ChartXDataColumn = 2;
-    m_w->settings().ChartXAxisScaleRatio = 3600;
-    m_w->settings().ChartTimeReference = 1;
-    m_w->settings().ChartTimeStampSeparator = "\t";
-    m_w->settings().ChartRestrictNoOfDatapoints = true;
-    m_w->settings().ChartNoOfDatapoints = 5000;  // outside what the field lets one type
-    m_w->settings().ChartYAxisLabel = "bar";
-    m_w->settings().ChartYAutoLimits = false;
-    m_w->settings().ChartYLimitMin = 0.1;
-    m_w->settings().ChartYLimitMax = 2;
-    m_w->Changed(true);
-    QCOMPARE(m_w->windowTitle(), QString("COM3 *"));
+    settings().TraceProperties = {std::make_shared<TraceProperySet>(0), std::make_shared<TraceProperySet>(1)};
+    settings().ChartTitle = "Pressure";
+    settings().ChartShowLegend = false;
+    settings().ChartXAxisLabel = "my seconds";
+    settings().ChartXAutoLimits = false;
+    settings().ChartXLimitMin = -1.5;
+    settings().ChartXLimitMax = 1e21;
+    settings().ChartXAxisDataSource = 2;
+    settings().ChartXDataColumn = 2;
+    settings().ChartXAxisScaleRatio = 3600;
+    settings().ChartTimeReference = 1;
+    settings().ChartTimeStampSeparator = "\t";
+    settings().ChartRestrictNoOfDatapoints = true;
+    settings().ChartNoOfDatapoints = 5000;  // outside what the field lets one type
+    settings().ChartYAxisLabel = "bar";
+    settings().ChartYAutoLimits = false;
+    settings().ChartYLimitMin = 0.1;
+    settings().ChartYLimitMax = 2;
+    TestTerminal::setChanged(t(), true);
+    QCOMPARE(window()->windowTitle(), QString("COM3 *"));
 
-    m_d = openChartProperties(m_w);
+    m_d = openChartProperties(t());
     QCOMPARE(m_d->windowTitle(), QString("Chart Properties (COM3)"));
     QVERIFY(!m_d->GUISet);
     QCOMPARE(m_d->txtTitle()->text(), QString("Pressure"));
@@ -194,37 +203,37 @@ void tst_ChartPropertiesDialog::opensWithTheStoredSettings()
     QCOMPARE(m_d->txtMinY()->text(), QString("0.1"));
 
     // OK without an edit: every value as it was, the zoom reset, the settings marked changed.
-    m_w->Changed(false);
-    m_w->GraphZoomLevelX = 8;
-    m_w->GraphZoomLevelY = 4;
+    TestTerminal::setChanged(t(), false);
+    TestTerminal::chart(t()).state().GraphZoomLevelX = 8;
+    TestTerminal::chart(t()).state().GraphZoomLevelY = 4;
     m_d->btnOK()->click();
     QTRY_VERIFY(!m_d);
-    QVERIFY(m_w->Changed());
-    QCOMPARE(m_w->GraphZoomLevelX, 1);
-    QCOMPARE(m_w->GraphZoomLevelY, 1);
-    QVERIFY(!m_w->settings().ChartXAutoLimits && !m_w->settings().ChartYAutoLimits);  // not the zoom reset's true
-    QCOMPARE(m_w->settings().ChartXAxisLabel, QString("my seconds"));
-    QCOMPARE(m_w->settings().ChartXLimitMax, 1e21);
-    QCOMPARE(m_w->settings().ChartYLimitMin, 0.1);
-    QCOMPARE(m_w->settings().ChartXAxisScaleRatio, 3600.0);
-    QCOMPARE(m_w->settings().ChartTimeStampSeparator, QString("\t"));
-    QCOMPARE(m_w->settings().ChartNoOfDatapoints, 5000);
-    QCOMPARE(m_w->settings().ChartXAxisDataSource, 2);
-    QCOMPARE(m_w->settings().ChartTimeReference, 1);
-    QVERIFY(!m_w->settings().ChartShowLegend && m_w->settings().ChartRestrictNoOfDatapoints);
-    QVERIFY(!m_w->CurrentModalWindow);
+    QVERIFY(t()->settingsChanged());
+    QCOMPARE(TestTerminal::chart(t()).state().GraphZoomLevelX, 1);
+    QCOMPARE(TestTerminal::chart(t()).state().GraphZoomLevelY, 1);
+    QVERIFY(!settings().ChartXAutoLimits && !settings().ChartYAutoLimits);  // not the zoom reset's true
+    QCOMPARE(settings().ChartXAxisLabel, QString("my seconds"));
+    QCOMPARE(settings().ChartXLimitMax, 1e21);
+    QCOMPARE(settings().ChartYLimitMin, 0.1);
+    QCOMPARE(settings().ChartXAxisScaleRatio, 3600.0);
+    QCOMPARE(settings().ChartTimeStampSeparator, QString("\t"));
+    QCOMPARE(settings().ChartNoOfDatapoints, 5000);
+    QCOMPARE(settings().ChartXAxisDataSource, 2);
+    QCOMPARE(settings().ChartTimeReference, 1);
+    QVERIFY(!settings().ChartShowLegend && settings().ChartRestrictNoOfDatapoints);
+    QVERIFY(!boundDialog());
 
     // A ratio no row offers shows "Seconds" and becomes 1.
-    m_w->settings().ChartXAxisScaleRatio = 120;
-    m_d = openChartProperties(m_w);
+    settings().ChartXAxisScaleRatio = 120;
+    m_d = openChartProperties(t());
     QCOMPARE(m_d->popXTimeScale()->currentIndex(), 0);
     m_d->btnOK()->click();
-    QCOMPARE(m_w->settings().ChartXAxisScaleRatio, 1.0);
+    QCOMPARE(settings().ChartXAxisScaleRatio, 1.0);
 }
 
 void tst_ChartPropertiesDialog::okStoresWhatTheControlsHold()
 {
-    m_d = openChartProperties(m_w);
+    m_d = openChartProperties(t());
     m_d->txtTitle()->setText("Flow");
     m_d->rbYAutoScale(1)->setChecked(true);
     m_d->txtMinY()->setText("5");
@@ -237,42 +246,42 @@ void tst_ChartPropertiesDialog::okStoresWhatTheControlsHold()
     m_d->chkRestrictNoOfDatapoints()->setChecked(true);
     m_d->txtNoOfDatapoints()->setText("");
     m_d->btnOK()->click();
-    QCOMPARE(m_w->settings().ChartTitle, QString("Flow"));
-    QVERIFY(!m_w->settings().ChartYAutoLimits);
-    QCOMPARE(m_w->settings().ChartYLimitMin, 5.0);
-    QCOMPARE(m_w->settings().ChartYLimitMax, 1.0);
-    QVERIFY(m_w->settings().ChartXAutoLimits);
-    QCOMPARE(m_w->settings().ChartXLimitMin, 0.0);  // "Automatic" stores its limits too
-    QCOMPARE(m_w->settings().ChartXLimitMax, 0.0);
-    QCOMPARE(m_w->settings().ChartXAxisDataSource, 2);
-    QCOMPARE(m_w->settings().ChartXAxisScaleRatio, 86400.0);
-    QCOMPARE(m_w->settings().ChartXAxisLabel, QString("Time (d)"));
-    QCOMPARE(m_w->settings().ChartTimeStampSeparator, QString());
-    QCOMPARE(m_w->settings().ChartNoOfDatapoints, 0);
+    QCOMPARE(settings().ChartTitle, QString("Flow"));
+    QVERIFY(!settings().ChartYAutoLimits);
+    QCOMPARE(settings().ChartYLimitMin, 5.0);
+    QCOMPARE(settings().ChartYLimitMax, 1.0);
+    QVERIFY(settings().ChartXAutoLimits);
+    QCOMPARE(settings().ChartXLimitMin, 0.0);  // "Automatic" stores its limits too
+    QCOMPARE(settings().ChartXLimitMax, 0.0);
+    QCOMPARE(settings().ChartXAxisDataSource, 2);
+    QCOMPARE(settings().ChartXAxisScaleRatio, 86400.0);
+    QCOMPARE(settings().ChartXAxisLabel, QString("Time (d)"));
+    QCOMPARE(settings().ChartTimeStampSeparator, QString());
+    QCOMPARE(settings().ChartNoOfDatapoints, 0);
 
     // Opened again, it shows "Days".
-    m_d = openChartProperties(m_w);
+    m_d = openChartProperties(t());
     QCOMPARE(m_d->popXTimeScale()->currentText(), QString("Days"));
 }
 
 void tst_ChartPropertiesDialog::cancelChangesNothing()
 {
-    m_w->GraphZoomLevelX = 4;
-    m_w->Changed(false);
-    m_d = openChartProperties(m_w);
+    TestTerminal::chart(t()).state().GraphZoomLevelX = 4;
+    TestTerminal::setChanged(t(), false);
+    m_d = openChartProperties(t());
     m_d->txtTitle()->setText("edited");
     m_d->rbXAutoScale(1)->setChecked(true);
     m_d->rbDataSource(1)->click();
     m_d->popXTimeScale()->setCurrentIndex(2);
     m_d->btnCancel()->click();
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->settings().ChartTitle, QString());
-    QVERIFY(m_w->settings().ChartXAutoLimits);
-    QCOMPARE(m_w->settings().ChartXAxisDataSource, 0);
-    QCOMPARE(m_w->settings().ChartXAxisScaleRatio, 1.0);
-    QCOMPARE(m_w->GraphZoomLevelX, 4);
-    QVERIFY(!m_w->Changed());
-    QVERIFY(!m_w->CurrentModalWindow);
+    QCOMPARE(settings().ChartTitle, QString());
+    QVERIFY(settings().ChartXAutoLimits);
+    QCOMPARE(settings().ChartXAxisDataSource, 0);
+    QCOMPARE(settings().ChartXAxisScaleRatio, 1.0);
+    QCOMPARE(TestTerminal::chart(t()).state().GraphZoomLevelX, 4);
+    QVERIFY(!t()->settingsChanged());
+    QVERIFY(!boundDialog());
 }
 
 void tst_ChartPropertiesDialog::dataColumnFollowsTheArrows()
@@ -282,9 +291,9 @@ void tst_ChartPropertiesDialog::dataColumnFollowsTheArrows()
         s->DisplayName = name;
         return s;
     };
-    m_w->settings().TraceProperties = {named(0, "Volts"), named(1, "Amps")};
-    m_w->settings().ChartXDataColumn = 3;
-    m_d = openChartProperties(m_w);
+    settings().TraceProperties = {named(0, "Volts"), named(1, "Amps")};
+    settings().ChartXDataColumn = 3;
+    m_d = openChartProperties(t());
     UpDownArrows* arrows = m_d->udXAxisDataColumn();
 
     // With another source the arrows change the number only.
@@ -331,7 +340,7 @@ void tst_ChartPropertiesDialog::dataColumnFollowsTheArrows()
 
 void tst_ChartPropertiesDialog::timeScaleAndTimeReference()
 {
-    m_d = openChartProperties(m_w);
+    m_d = openChartProperties(t());
     QComboBox* scale = m_d->popXTimeScale();
 
     // Not the time-stamp source: neither label nor limits follow the scale or the reference.
@@ -362,7 +371,7 @@ void tst_ChartPropertiesDialog::timeScaleAndTimeReference()
 
 void tst_ChartPropertiesDialog::radioGroupsAreIndependent()
 {
-    m_d = openChartProperties(m_w);
+    m_d = openChartProperties(t());
     winChartProperties* d = m_d;
     const QList<std::pair<GroupRadioButton* (winChartProperties::*)(int) const, int>> groups{
         {&winChartProperties::rbDataSource, 3},
@@ -410,19 +419,19 @@ void tst_ChartPropertiesDialog::returnEnterAndEscape()
     QFETCH(QString, field);
     QFETCH(int, key);
     QFETCH(bool, stored);
-    m_d = openChartProperties(m_w);
+    m_d = openChartProperties(t());
     m_d->txtTitle()->setText("by key");
     QWidget* f = m_d->control(field);
     f->setFocus();
     QTest::keyClick(f, Qt::Key(key));
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->settings().ChartTitle == "by key", stored);
-    QCOMPARE(m_w->Changed(), m_w->settings().ChartTitle == "by key");
+    QCOMPARE(settings().ChartTitle == "by key", stored);
+    QCOMPARE(t()->settingsChanged(), settings().ChartTitle == "by key");
 }
 
 void tst_ChartPropertiesDialog::separatorTakesTabOtherFieldsPassIt()
 {
-    m_d = openChartProperties(m_w);
+    m_d = openChartProperties(t());
     m_d->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_d));
     OptionsField* sep = m_d->txtTimeStampSeparator();
@@ -443,7 +452,7 @@ void tst_ChartPropertiesDialog::separatorTakesTabOtherFieldsPassIt()
 
 void tst_ChartPropertiesDialog::numberFieldsFilterKeysAndPastes()
 {
-    m_d = openChartProperties(m_w);
+    m_d = openChartProperties(t());
     NumberField* count = m_d->txtNoOfDatapoints();
     count->setText("100");
     count->setCursorPosition(3);
@@ -481,7 +490,7 @@ void tst_ChartPropertiesDialog::numberFieldsFilterKeysAndPastes()
 void tst_ChartPropertiesDialog::helpAndStayOnTop()
 {
     AppPrefs::current()->Pref_HelpUseBrowser = true;
-    m_d = openChartProperties(m_w);
+    m_d = openChartProperties(t());
     QVERIFY(!TestSeams::desktop()->calls.join(' ').contains("onTop 1"));
     m_d->btnHelp()->click();
     QVERIFY(TestSeams::desktop()->calls.join(' ').contains("ChartOptions"));
@@ -489,49 +498,49 @@ void tst_ChartPropertiesDialog::helpAndStayOnTop()
     delete m_d;
 
     // A terminal that keeps itself on top takes its dialogs along.
-    m_w->settings().KeepOnTop = true;
-    m_w->show();
-    m_d = openChartProperties(m_w);
+    settings().KeepOnTop = true;
+    window()->show();
+    m_d = openChartProperties(t());
     QVERIFY(TestSeams::desktop()->calls.join(' ').contains("onTop 1"));
 }
 
 void tst_ChartPropertiesDialog::closesWithItsTerminal()
 {
-    m_w->show();
-    QPointer<winChartProperties> first = openChartProperties(m_w);
-    m_d = openChartProperties(m_w);
+    window()->show();
+    QPointer<winChartProperties> first = openChartProperties(t());
+    m_d = openChartProperties(t());
     QVERIFY(first && m_d && first != m_d);
-    QCOMPARE(m_w->CurrentModalWindow.data(), m_d.data());
+    QCOMPARE(boundDialog().data(), m_d.data());
 
     // Closing either one frees the terminal, whichever it was bound to.
     first->btnCancel()->click();
     QTRY_VERIFY(!first);
-    QVERIFY(!m_w->CurrentModalWindow);
+    QVERIFY(!boundDialog());
 
     // The terminal closes: the other dialog goes with it and stores nothing.
     m_d->txtTitle()->setText("never stored");
-    QVERIFY(m_w->close());
+    QVERIFY(window()->close());
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->settings().ChartTitle, QString());
+    QCOMPARE(settings().ChartTitle, QString());
 
     // A terminal destroyed outright takes its dialog along.
-    m_w->isClosing = false;
-    m_d = openChartProperties(m_w);
+    TestTerminal::setClosing(t(), false);
+    m_d = openChartProperties(t());
     QVERIFY(m_d);
-    delete m_w;
+    delete window();
     QVERIFY(!m_d);
 }
 
 void tst_ChartPropertiesDialog::okWithTheTerminalGoneOnlyCloses()
 {
-    m_d = openChartProperties(m_w);
+    m_d = openChartProperties(t());
     m_d->txtTitle()->setText("late");
-    m_w->isClosing = true;  // the terminal is on its way out
+    TestTerminal::setClosing(t(), true);  // the terminal is on its way out
     m_d->btnOK()->click();
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->settings().ChartTitle, QString());
-    QVERIFY(!m_w->Changed());
-    m_w->isClosing = false;
+    QCOMPARE(settings().ChartTitle, QString());
+    QVERIFY(!t()->settingsChanged());
+    TestTerminal::setClosing(t(), false);
 }
 
 QUILLMAR_TEST_MAIN(tst_ChartPropertiesDialog)

@@ -3,17 +3,21 @@
 // for hand-edited sets, the scaling arrows and their bounds, the colour picker holding the
 // dialog open, keys, and the dialog's life beside its terminal.
 #include "TestMain.h"
+#include "TestTerminal.h"
 #include "TestWidgets.h"
 #include "chart/TraceProperySet.h"
 #include "controls/SmartColorWell.h"
 #include "dialogs/chartprops/ChartDialogLayout.h"
+#include "dialogs/DialogTerminal.h"
 #include "dialogs/chartprops/ChartDialogWidgets.h"
 #include "dialogs/chartprops/winTraceProperties.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "prefs/AppPrefs.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/chartview/TerminalChart.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,11 +27,11 @@
 
 namespace {
 
-winTraceProperties* openTraceProperties(winTerm* w)
+winTraceProperties* openTraceProperties(TerminalControl* t)
 {
     QAction item("Trace Properties...");
-    w->figData_ContextualMenuAction(w->figData(), &item);
-    return qobject_cast<winTraceProperties*>(w->CurrentModalWindow.data());
+    TestTerminal::chart(t).contextMenuAction(&item);
+    return qobject_cast<winTraceProperties*>(DialogTerminal::of(t->widget())->boundDialog().data());
 }
 
 std::shared_ptr<TraceProperySet> traceSet(int n, const QString& name)
@@ -81,27 +85,32 @@ private slots:
     void closesWithItsTerminal();
 
 private:
-    QPointer<winTerm> m_w;
+    TerminalControl* t() const { return m_t->control(); }
+    TerminalSettings& settings() const { return t()->terminalSettings(); }
+    QWidget* window() const { return m_t->widget(); }
+    QPointer<QWidget>& boundDialog() const { return DialogTerminal::of(window())->boundDialog(); }
+
+    std::unique_ptr<TestTerminal> m_t;
     QPointer<winTraceProperties> m_d;
 };
 
 void tst_TracePropertiesDialog::init()
 {
     TestSeams::reset();
-    m_w = new winTerm;
-    m_w->setWindowTitle("Untitled_2");
-    m_w->settings().TraceProperties = {traceSet(0, "Volts"), traceSet(1, "Amps"), traceSet(2, "Watts")};
+    m_t = std::make_unique<TestTerminal>();
+    window()->setWindowTitle("Untitled_2");
+    settings().TraceProperties = {traceSet(0, "Volts"), traceSet(1, "Amps"), traceSet(2, "Watts")};
 }
 
 void tst_TracePropertiesDialog::cleanup()
 {
     delete m_d;
-    delete m_w;
+    m_t.reset();
 }
 
 void tst_TracePropertiesDialog::controlsInTheirPlaces()
 {
-    m_d = openTraceProperties(m_w);
+    m_d = openTraceProperties(t());
     QVERIFY(m_d && m_d->isVisible());
     QCOMPARE(m_d->size(), QSize(453, 300));
     QCOMPARE(m_d->minimumSize(), m_d->maximumSize());
@@ -151,14 +160,14 @@ void tst_TracePropertiesDialog::controlsInTheirPlaces()
 
 void tst_TracePropertiesDialog::opensOnTheFirstOfTheTraces()
 {
-    m_w->settings().TraceProperties[0]->LineColor = QColor(0xAA5500);
-    m_w->settings().TraceProperties[0]->LineStyle = 3;
-    m_w->settings().TraceProperties[0]->LineWidth = 4;
-    m_w->settings().TraceProperties[0]->MarkerStyle = 5;
-    m_w->settings().TraceProperties[0]->Exponent = -2;
-    m_w->settings().TraceProperties[0]->Visible = false;
-    m_w->Changed(true);
-    m_d = openTraceProperties(m_w);
+    settings().TraceProperties[0]->LineColor = QColor(0xAA5500);
+    settings().TraceProperties[0]->LineStyle = 3;
+    settings().TraceProperties[0]->LineWidth = 4;
+    settings().TraceProperties[0]->MarkerStyle = 5;
+    settings().TraceProperties[0]->Exponent = -2;
+    settings().TraceProperties[0]->Visible = false;
+    TestTerminal::setChanged(t(), true);
+    m_d = openTraceProperties(t());
     QCOMPARE(m_d->windowTitle(), QString("Trace Properties (Untitled_2)"));
     QCOMPARE(m_d->lTraces()->RowCount(), 3);
     QCOMPARE(m_d->lTraces()->cell(2, 0), QString("Watts"));
@@ -173,14 +182,14 @@ void tst_TracePropertiesDialog::opensOnTheFirstOfTheTraces()
     QVERIFY(!m_d->chkVisible()->isChecked());
     // Copies: the terminal's own sets are not the dialog's.
     QCOMPARE(m_d->mTraceProperties.size(), 3);
-    QVERIFY(m_d->mTraceProperties.at(0) != m_w->settings().TraceProperties.at(0));
+    QVERIFY(m_d->mTraceProperties.at(0) != settings().TraceProperties.at(0));
 }
 
 void tst_TracePropertiesDialog::rowsKeepTheirEditsUntilOk()
 {
-    const auto originals = m_w->settings().TraceProperties;
-    m_w->Changed(false);
-    m_d = openTraceProperties(m_w);
+    const auto originals = settings().TraceProperties;
+    TestTerminal::setChanged(t(), false);
+    m_d = openTraceProperties(t());
     m_d->txtLabel()->setText("Volts (in)");
     m_d->popLineStyle()->setCurrentIndex(2);
     m_d->lTraces()->setListIndex(2);  // leaving row 0 stores it
@@ -194,27 +203,27 @@ void tst_TracePropertiesDialog::rowsKeepTheirEditsUntilOk()
 
     m_d->btnOK()->click();
     QTRY_VERIFY(!m_d);
-    QVERIFY(m_w->Changed());
-    QCOMPARE(m_w->settings().TraceProperties.size(), 3);
-    QCOMPARE(m_w->settings().TraceProperties.at(0)->DisplayName, QString("Volts (in)"));
-    QCOMPARE(m_w->settings().TraceProperties.at(0)->LineStyle, 2);
-    QCOMPARE(m_w->settings().TraceProperties.at(1)->DisplayName, QString("Amps"));
-    QVERIFY(!m_w->settings().TraceProperties.at(2)->Visible);
-    QCOMPARE(m_w->settings().TraceProperties.at(2)->MarkerStyle, 7);
-    QCOMPARE(m_w->settings().TraceProperties.at(2)->LineWidth, 3);
+    QVERIFY(t()->settingsChanged());
+    QCOMPARE(settings().TraceProperties.size(), 3);
+    QCOMPARE(settings().TraceProperties.at(0)->DisplayName, QString("Volts (in)"));
+    QCOMPARE(settings().TraceProperties.at(0)->LineStyle, 2);
+    QCOMPARE(settings().TraceProperties.at(1)->DisplayName, QString("Amps"));
+    QVERIFY(!settings().TraceProperties.at(2)->Visible);
+    QCOMPARE(settings().TraceProperties.at(2)->MarkerStyle, 7);
+    QCOMPARE(settings().TraceProperties.at(2)->LineWidth, 3);
     QVERIFY(originals.at(2)->Visible);  // the old sets were replaced, not written into
-    QVERIFY(!m_w->CurrentModalWindow);
+    QVERIFY(!boundDialog());
 
     // OK with no edit still marks the settings changed.
-    m_w->Changed(false);
-    m_d = openTraceProperties(m_w);
+    TestTerminal::setChanged(t(), false);
+    m_d = openTraceProperties(t());
     m_d->btnOK()->click();
-    QVERIFY(m_w->Changed());
+    QVERIFY(t()->settingsChanged());
 }
 
 void tst_TracePropertiesDialog::cancelAndLabelTyping()
 {
-    m_d = openTraceProperties(m_w);
+    m_d = openTraceProperties(t());
     m_d->lTraces()->setListIndex(1);
     m_d->txtLabel()->setFocus();
     m_d->txtLabel()->selectAll();
@@ -224,14 +233,14 @@ void tst_TracePropertiesDialog::cancelAndLabelTyping()
     QCOMPARE(m_d->lTraces()->cell(1, 0), QString());
     m_d->btnCancel()->click();
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->settings().TraceProperties.at(1)->DisplayName, QString("Amps"));
-    QVERIFY(!m_w->Changed());
+    QCOMPARE(settings().TraceProperties.at(1)->DisplayName, QString("Amps"));
+    QVERIFY(!t()->settingsChanged());
 
     // An empty label is a label.
-    m_d = openTraceProperties(m_w);
+    m_d = openTraceProperties(t());
     m_d->txtLabel()->clear();
     m_d->btnOK()->click();
-    QCOMPARE(m_w->settings().TraceProperties.at(0)->DisplayName, QString());
+    QCOMPARE(settings().TraceProperties.at(0)->DisplayName, QString());
 }
 
 void tst_TracePropertiesDialog::handEditedSetsShowTheFallbackRows()
@@ -239,13 +248,13 @@ void tst_TracePropertiesDialog::handEditedSetsShowTheFallbackRows()
     // Sets as a hand-edited settings file may give them.
     const QString saved = "0:Label=A\tColor=&h00FF0000\tStyle=7\tWidth=0\tMStyle=99\tScale=400\tVisible=True\n"
                           "1:Label=B\tColor=&h0000FF00\tStyle=9\tWidth=12\tMStyle=-1\tScale=-400\tVisible=False";
-    m_w->settings().TraceProperties.clear();
+    settings().TraceProperties.clear();
     for (const QString& line : saved.split('\n')) {
         auto s = std::make_shared<TraceProperySet>(-1);
         s->FromString(line.mid(2));
-        m_w->settings().TraceProperties << s;
+        settings().TraceProperties << s;
     }
-    m_d = openTraceProperties(m_w);
+    m_d = openTraceProperties(t());
     QCOMPARE(m_d->popLineStyle()->currentText(), QString("Solid"));
     QCOMPARE(m_d->popLineWidth()->currentText(), QString("1"));
     QCOMPARE(m_d->popMarkerStyle()->currentText(), QString("None"));
@@ -253,13 +262,13 @@ void tst_TracePropertiesDialog::handEditedSetsShowTheFallbackRows()
     QCOMPARE(m_d->shownExponent(), 308);
     m_d->btnOK()->click();
     // The shown row holds what its controls showed; the row never shown is left as it was.
-    const TraceProperySet& a = *m_w->settings().TraceProperties.at(0);
+    const TraceProperySet& a = *settings().TraceProperties.at(0);
     QCOMPARE(a.LineStyle, 0);
     QCOMPARE(a.LineWidth, 1);
     QCOMPARE(a.MarkerStyle, 8);
     QCOMPARE(a.Exponent, 308);
     QCOMPARE(a.LineColor, QColor(0xFF0000));
-    const TraceProperySet& b = *m_w->settings().TraceProperties.at(1);
+    const TraceProperySet& b = *settings().TraceProperties.at(1);
     QCOMPARE(b.LineStyle, 9);
     QCOMPARE(b.LineWidth, 12);
     QCOMPARE(b.MarkerStyle, -1);
@@ -267,20 +276,20 @@ void tst_TracePropertiesDialog::handEditedSetsShowTheFallbackRows()
     QVERIFY(!b.Visible);
 
     // Shown now, the second takes the fallbacks as well.
-    m_d = openTraceProperties(m_w);
+    m_d = openTraceProperties(t());
     m_d->lTraces()->setListIndex(1);
     QCOMPARE(m_d->popLineWidth()->currentText(), QString("5"));
     QCOMPARE(m_d->txtScalar()->text(), QString("1e-307"));
     m_d->btnOK()->click();
-    QCOMPARE(m_w->settings().TraceProperties.at(1)->LineWidth, 5);
-    QCOMPARE(m_w->settings().TraceProperties.at(1)->LineStyle, 0);
-    QCOMPARE(m_w->settings().TraceProperties.at(1)->MarkerStyle, 8);
-    QCOMPARE(m_w->settings().TraceProperties.at(1)->Exponent, -307);
+    QCOMPARE(settings().TraceProperties.at(1)->LineWidth, 5);
+    QCOMPARE(settings().TraceProperties.at(1)->LineStyle, 0);
+    QCOMPARE(settings().TraceProperties.at(1)->MarkerStyle, 8);
+    QCOMPARE(settings().TraceProperties.at(1)->Exponent, -307);
 }
 
 void tst_TracePropertiesDialog::scalingArrows()
 {
-    m_d = openTraceProperties(m_w);
+    m_d = openTraceProperties(t());
     UpDownArrows* arrows = m_d->udSacalar();
     QCOMPARE(m_d->txtScalar()->text(), QString("1"));
     arrows->click(true);
@@ -293,23 +302,23 @@ void tst_TracePropertiesDialog::scalingArrows()
     QTest::keyClicks(m_d->txtScalar(), "5");  // the field takes no typing
     QCOMPARE(m_d->txtScalar()->text(), QString("0.01"));
     m_d->btnOK()->click();
-    QCOMPARE(m_w->settings().TraceProperties.at(0)->Exponent, 1);
-    QCOMPARE(m_w->settings().TraceProperties.at(1)->Exponent, -2);
+    QCOMPARE(settings().TraceProperties.at(0)->Exponent, 1);
+    QCOMPARE(settings().TraceProperties.at(1)->Exponent, -2);
 
     // The ends of the range hold.
-    m_w->settings().TraceProperties[2]->Exponent = 307;
-    m_d = openTraceProperties(m_w);
+    settings().TraceProperties[2]->Exponent = 307;
+    m_d = openTraceProperties(t());
     m_d->lTraces()->setListIndex(2);
     for (int i = 0; i < 3; ++i)
         m_d->udSacalar()->click(true);
     QCOMPARE(m_d->txtScalar()->text(), QString("1e+308"));
     m_d->btnOK()->click();
-    QCOMPARE(m_w->settings().TraceProperties.at(2)->Exponent, 308);
+    QCOMPARE(settings().TraceProperties.at(2)->Exponent, 308);
 }
 
 void tst_TracePropertiesDialog::colourPickerHoldsTheDialogOpen()
 {
-    m_d = openTraceProperties(m_w);
+    m_d = openTraceProperties(t());
     auto picking = std::make_unique<TracePickingPrompter>();
     TracePickingPrompter* p = picking.get();
     auto old = seams().setPrompter(std::move(picking));
@@ -323,16 +332,16 @@ void tst_TracePropertiesDialog::colourPickerHoldsTheDialogOpen()
     const auto picked = seams().setPrompter(std::move(old));  // keeps p alive for the checks
     QCOMPARE(p->messages, QStringList(4, "Please close ColorPicker window first"));
     QVERIFY(m_d && m_d->isVisible());
-    QVERIFY(!m_w->Changed());
+    QVERIFY(!t()->settingsChanged());
     QCOMPARE(m_d->cColor()->ColorSelected, QColor(0x123456));
     m_d->btnOK()->click();
-    QCOMPARE(m_w->settings().TraceProperties.at(0)->LineColor, QColor(0x123456));
+    QCOMPARE(settings().TraceProperties.at(0)->LineColor, QColor(0x123456));
 }
 
 void tst_TracePropertiesDialog::keysAndHelp()
 {
     AppPrefs::current()->Pref_HelpUseBrowser = true;
-    m_d = openTraceProperties(m_w);
+    m_d = openTraceProperties(t());
     m_d->btnHelp()->click();
     QVERIFY(TestSeams::desktop()->calls.join(' ').contains("ChartOptions"));
     QVERIFY(m_d->isVisible());
@@ -340,25 +349,25 @@ void tst_TracePropertiesDialog::keysAndHelp()
     m_d->txtLabel()->setText("by Return");
     QTest::keyClick(m_d->txtLabel(), Qt::Key_Return);
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->settings().TraceProperties.at(0)->DisplayName, QString("by Return"));
+    QCOMPARE(settings().TraceProperties.at(0)->DisplayName, QString("by Return"));
 
-    m_d = openTraceProperties(m_w);
+    m_d = openTraceProperties(t());
     m_d->txtLabel()->setText("by Escape");
     QTest::keyClick(m_d->lTraces(), Qt::Key_Escape);
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->settings().TraceProperties.at(0)->DisplayName, QString("by Return"));
+    QCOMPARE(settings().TraceProperties.at(0)->DisplayName, QString("by Return"));
 
     // The desktop's close request is Cancel.
-    m_d = openTraceProperties(m_w);
+    m_d = openTraceProperties(t());
     m_d->txtLabel()->setText("by close");
     QVERIFY(m_d->close());
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->settings().TraceProperties.at(0)->DisplayName, QString("by Return"));
+    QCOMPARE(settings().TraceProperties.at(0)->DisplayName, QString("by Return"));
 }
 
 void tst_TracePropertiesDialog::listKeepsItsSelection()
 {
-    m_d = openTraceProperties(m_w);
+    m_d = openTraceProperties(t());
     OptionsList* list = m_d->lTraces();
     list->setListIndex(1);
     // A click below the last row and a Ctrl+click on the selected row leave row 1 selected.
@@ -381,30 +390,30 @@ void tst_TracePropertiesDialog::listKeepsItsSelection()
 
 void tst_TracePropertiesDialog::closesWithItsTerminal()
 {
-    m_w->show();
-    m_d = openTraceProperties(m_w);
-    QPointer<winTraceProperties> second = openTraceProperties(m_w);
+    window()->show();
+    m_d = openTraceProperties(t());
+    QPointer<winTraceProperties> second = openTraceProperties(t());
     second->btnCancel()->click();
     QTRY_VERIFY(!second);
-    QVERIFY(!m_w->CurrentModalWindow);
+    QVERIFY(!boundDialog());
     m_d->txtLabel()->setText("never stored");
-    QVERIFY(m_w->close());
+    QVERIFY(window()->close());
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->settings().TraceProperties.at(0)->DisplayName, QString("Volts"));
+    QCOMPARE(settings().TraceProperties.at(0)->DisplayName, QString("Volts"));
 
     // OK with the terminal on its way out only closes.
-    m_w->isClosing = false;
-    m_d = openTraceProperties(m_w);
+    TestTerminal::setClosing(t(), false);
+    m_d = openTraceProperties(t());
     m_d->txtLabel()->setText("late");
-    m_w->isClosing = true;
+    TestTerminal::setClosing(t(), true);
     m_d->btnOK()->click();
     QTRY_VERIFY(!m_d);
-    QCOMPARE(m_w->settings().TraceProperties.at(0)->DisplayName, QString("Volts"));
-    m_w->isClosing = false;
+    QCOMPARE(settings().TraceProperties.at(0)->DisplayName, QString("Volts"));
+    TestTerminal::setClosing(t(), false);
 
     // Without a trace set nothing opens.
-    m_w->settings().TraceProperties.clear();
-    QVERIFY(!openTraceProperties(m_w));
+    settings().TraceProperties.clear();
+    QVERIFY(!openTraceProperties(t()));
 }
 
 QUILLMAR_TEST_MAIN(tst_TracePropertiesDialog)

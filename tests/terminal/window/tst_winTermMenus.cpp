@@ -5,6 +5,7 @@
 
 #include "controls/NewEditField.h"
 #include "menus/WinMenuItem.h"
+#include "terminal/chartview/TerminalChart.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/window/winTerm.h"
 
@@ -129,7 +130,7 @@ void tst_winTermMenus::namesIgnoreCase()
 {
     QFETCH(QString, name);
     QVERIFY(m_window->HandleMenuCommand(name));
-    QCOMPARE(m_window->GraphZoomLevelY, 2);
+    QCOMPARE(m_window->chart().state().GraphZoomLevelY, 2);
 }
 
 void tst_winTermMenus::zoomLevelsStopAtTheCap()
@@ -137,15 +138,15 @@ void tst_winTermMenus::zoomLevelsStopAtTheCap()
     winTerm* w = m_window;
     // The zoom items are offered only for a chart with traces; the commands run by name.
     QVERIFY(w->HandleMenuCommand(QStringLiteral("ZoomChartZoominX")));
-    QCOMPARE(w->GraphZoomLevelX, 2);
-    w->GraphZoomLevelX = ChartState::MaxGraphZoomLevel;
+    QCOMPARE(w->chart().state().GraphZoomLevelX, 2);
+    w->chart().state().GraphZoomLevelX = ChartState::MaxGraphZoomLevel;
     QVERIFY(w->HandleMenuCommand(QStringLiteral("ZoomChartZoominX")));
-    QCOMPARE(w->GraphZoomLevelX, ChartState::MaxGraphZoomLevel);
-    w->GraphZoomLevelY = 2;
+    QCOMPARE(w->chart().state().GraphZoomLevelX, ChartState::MaxGraphZoomLevel);
+    w->chart().state().GraphZoomLevelY = 2;
     QVERIFY(w->HandleMenuCommand(QStringLiteral("ZoomChartZoomoutY")));
-    QCOMPARE(w->GraphZoomLevelY, 1);
+    QCOMPARE(w->chart().state().GraphZoomLevelY, 1);
     QVERIFY(w->HandleMenuCommand(QStringLiteral("ZoomChartZoomoutY")));
-    QCOMPARE(w->GraphZoomLevelY, 1);
+    QCOMPARE(w->chart().state().GraphZoomLevelY, 1);
 }
 
 void tst_winTermMenus::selectAllOnlyInTheHexView()

@@ -7,7 +7,7 @@
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/views/HexView.h"
 #include "terminal/views/RasterView.h"
-#include "terminal/window/ChartState.h"
+#include "terminal/chartview/ChartState.h"
 #include "terminal/connection/ConnectionState.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/views/ViewState.h"

@@ -1,6 +1,6 @@
-// ChartState: the terminal window's run state of the chart view: the point count and the zoom
-// state. The parse and the traces' colours are the view's part (ChartView); how the chart is
-// drawn (columns, axes, titles, traces) is in TerminalSettings. winTerm inherits it.
+// ChartState: the chart view's run state: the point count and the zoom state. The parse and
+// the traces' colours are ChartView's; how the chart is drawn (columns, axes, titles, traces)
+// is in TerminalSettings. The window's TerminalChart holds it.
 //
 // GraphLimits and ZoomLimits: X min, X max, Y min, Y max.
 #pragma once
