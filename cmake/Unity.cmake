@@ -7,6 +7,8 @@
 # batched apart from the plain ones: they are the costly ones to compile and the ones that
 # change together, so a change to a plain header does not recompile window code that merely
 # shared a batch with its user, and a change to the window's header leaves plain batches alone.
+# For the same reason the files that include the application object or its context
+# (app/App.h, prefs/AppContext.h) are batched apart from the other plain files.
 
 # quillmar_unity_sources(<out-var> <base-dir> <batch-size> <name-prefix> <sources>...)
 # Sets <out-var> to the generated files. Batch size 0 puts a whole folder in one file
@@ -24,8 +26,12 @@ function(quillmar_unity_sources out_var base_dir batch_size prefix)
     else()
       file(STRINGS ${source} window_include LIMIT_COUNT 1
            REGEX "^[ \t]*#[ \t]*include[ \t]+\"terminal/window/winTerm\\.h\"")
+      file(STRINGS ${source} app_include LIMIT_COUNT 1
+           REGEX "^[ \t]*#[ \t]*include[ \t]+\"(app/App|prefs/AppContext)\\.h\"")
       if(window_include)
         string(APPEND group "_win")
+      elseif(app_include)
+        string(APPEND group "_app")
       endif()
     endif()
     list(APPEND groups ${group})

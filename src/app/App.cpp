@@ -116,3 +116,7 @@ void App::setAutomaticQuoteSubstitutionEnabled(QWidget*, bool) {}
 void App::setAutomaticTextReplacementEnabled(QWidget*, bool) {}
 void App::setAutomaticDashSubstitutionEnabled(QWidget*, bool) {}
 void App::AdjustControlHeights(QWidget*) {}
+
+// The application's meta-object is compiled with its own files: App.h brings in the whole
+// application context, which the other classes' meta-objects do not need.
+#include "moc_App.cpp"

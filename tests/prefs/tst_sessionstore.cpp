@@ -2,6 +2,7 @@
 // last-session state table across runs, and the sweep of abandoned temporary files.
 #include "TestRegistry.h"
 #include "TempPrefs.h"
+#include "TestFiles.h"
 #include "prefs/SessionStore.h"
 
 #include <QDir>
