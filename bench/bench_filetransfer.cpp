@@ -15,6 +15,11 @@
 // time of this process over the run's wall time) and load1 (the one-minute load average at
 // the end). bench/transfers.sh runs it and prints the machine's load.
 //
+// LostLastAck: the window sends 64 KiB by XMODEM to rx opened on the pty directly, which
+// flushes its tty's output queue as it exits, so its last ACK is often lost. Counters: the
+// time from rx's exit to the transfer's outcome (median and largest, seconds), the runs whose
+// ACK was lost (the outcome is then a failure after the end wait) and those that succeeded.
+//
 //   QUILLMAR_BENCH_RUNS=5 build-bench/bench/bench_filetransfer --benchmark_counters_tabular=true
 #include "app/App.h"
 #include "BenchSupport.h"
@@ -246,6 +251,73 @@ void runCase(benchmark::State& state, const Case& c)
     state.counters["load1"] = bench::loadAverage();
 }
 
+void lostLastAck(benchmark::State& state)
+{
+    QTemporaryDir work;
+    const QString source = work.filePath("source.bin");
+    QFile f(source);
+    f.open(QIODevice::WriteOnly);
+    QByteArray data(64 * 1024, Qt::Uninitialized);
+    QRandomGenerator gen(2);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(gen.bounded(256));
+    f.write(data);
+    f.close();
+    std::vector<double> afterExit;
+    int lost = 0;
+    int succeeded = 0;
+    for (auto _ : state) {
+        bench::SocatPtyPair pty;
+        if (!pty.start()) {
+            state.SkipWithError("no pty pair");
+            return;
+        }
+        const QString in = work.filePath(QStringLiteral("in%1").arg(QRandomGenerator::global()->generate()));
+        QDir().mkpath(in);
+        auto* w = new winTerm;
+        w->BaudRates = {115200};
+        w->settings().BaudRate = 115200;
+        w->settings().PortName = pty.a();
+        w->DoConnect();
+        if (!w->PortOpen) {
+            delete w;
+            state.SkipWithError("port did not open");
+            return;
+        }
+        w->ScriptIsRunning = true;
+        Direct rx;
+        rx.start(pty.b(), in, receiverArgs(multiModem::XMODEM));
+        w->SendFiles({source}, multiModem::XMODEM);
+        const bench::WakeHook wake = [&](QEventLoop& loop, const std::function<void()>& check) {
+            QObject::connect(&rx.process, &QProcess::finished, &loop, check);
+            if (w->fileTransfer()->state().xm)
+                QObject::connect(w->fileTransfer()->state().xm.get(), &multiModem::finished, &loop, check);
+        };
+        const bool exited = bench::runUntil([&] { return rx.finished(); }, 120000, 100, wake);
+        QElapsedTimer since;
+        since.start();
+        const bool ended = exited && bench::runUntil([&] { return !w->FileXferRunning(); }, 120000, 100, wake);
+        const double seconds = double(since.nsecsElapsed()) / 1e9;
+        const qint64 status = w->fileTransfer()->state().xm ? w->fileTransfer()->state().xm->Status : 0;
+        delete w;
+        if (!ended) {
+            state.SkipWithError("the transfer did not end");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        afterExit.push_back(seconds);
+        if (status > 0)
+            ++succeeded;
+        else
+            ++lost;
+    }
+    state.counters["after_exit_s"] = bench::median(afterExit);
+    state.counters["after_exit_max_s"] = *std::max_element(afterExit.begin(), afterExit.end());
+    state.counters["lost"] = lost;
+    state.counters["succeeded"] = succeeded;
+    state.counters["load1"] = bench::loadAverage();
+}
+
 void registerCases()
 {
     const struct {
@@ -269,6 +341,10 @@ void registerCases()
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);
             }
+    benchmark::RegisterBenchmark("LostLastAck/Xmodem", lostLastAck)
+        ->Iterations(runs)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace

@@ -13,11 +13,14 @@ namespace {
 // One wait for the line's bytes. The transport's dataReceived resumes the transfer right
 // there: the bytes are in the transport's buffer, and a resume posted to the event loop
 // would cost the transfer a loop pass, a wake-up and its system calls on every block. The
-// time-out resumes from its timer; the transport's destruction from the event loop.
+// time-out resumes from its timer; the transport's destruction from the event loop. The
+// timer is the wait's own and dies with it: a one-shot timer left behind by every answered
+// wait would still fire, a wake-up of the thread per block.
 class ReadableWait : public QObject {
 public:
     std::coroutine_handle<> handle;
     bool done = false;
+    QTimer timeout{this};
 
     // Resumes the waiting coroutine, which deletes this object: nothing here after it.
     void finish(bool now)
@@ -62,6 +65,16 @@ TransportLink::TransportLink(Transport* transport) : m_transport(transport)
 TransportLink::~TransportLink()
 {
     QObject::disconnect(m_errors);
+    setDirectReads(false);
+}
+
+void TransportLink::setDirectReads(bool on)
+{
+    if (m_direct == on)
+        return;
+    m_direct = on;
+    if (m_transport)
+        m_transport->setDirectReads(on);
 }
 
 qint64 TransportLink::bytesAvailable()
@@ -100,7 +113,10 @@ QCoro::Task<bool> TransportLink::waitReadable(const CoopToken& token, int timeou
     auto* wait = new ReadableWait;
     QObject::connect(m_transport.data(), &Transport::dataReceived, wait, [wait] { wait->finish(true); });
     QObject::connect(m_transport.data(), &QObject::destroyed, wait, [wait] { wait->finish(false); });
-    QTimer::singleShot(std::max(timeoutMs, 0), Qt::PreciseTimer, wait, [wait] { wait->finish(true); });
+    wait->timeout.setSingleShot(true);
+    wait->timeout.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&wait->timeout, &QTimer::timeout, wait, [wait] { wait->finish(true); });
+    wait->timeout.start(std::max(timeoutMs, 0));
     co_await ReadableAwait{wait};
     delete wait;
     co_return token.alive();

@@ -23,6 +23,9 @@ public:
     virtual bool isOpen() = 0;  // false once the line is closed or lost
     // Returns after at most timeoutMs, earlier when bytes arrive; false once the task stops.
     virtual QCoro::Task<bool> waitReadable(const CoopToken& token, int timeoutMs) = 0;
+    // On while a transfer runs: the line reads arrivals on this thread as they come
+    // (Transport::setDirectReads), so an answer wakes the transfer itself.
+    virtual void setDirectReads(bool /*on*/) {}
 };
 
 class TransportLink final : public XferLink {
@@ -35,9 +38,11 @@ public:
     bool write(const QByteArray& data) override;
     bool isOpen() override;
     QCoro::Task<bool> waitReadable(const CoopToken& token, int timeoutMs) override;
+    void setDirectReads(bool on) override;
 
 private:
     QPointer<Transport> m_transport;
+    bool m_direct = false;
     bool m_lost = false;  // the device or the peer went away under the open transport
     QMetaObject::Connection m_errors;
 };

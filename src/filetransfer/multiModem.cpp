@@ -100,8 +100,25 @@ void multiModem::deliver()
     handler(this, batch);
 }
 
+namespace {
+
+// The line reads arrivals on the transfer's own thread while the transfer runs.
+class DirectReads {
+public:
+    explicit DirectReads(XferLink& link) : m_link(link) { m_link.setDirectReads(true); }
+    ~DirectReads() { m_link.setDirectReads(false); }
+    DirectReads(const DirectReads&) = delete;
+    DirectReads& operator=(const DirectReads&) = delete;
+
+private:
+    XferLink& m_link;
+};
+
+} // namespace
+
 QCoro::Task<> multiModem::Event_Run()
 {
+    const DirectReads direct(link());
     isDone = false;
     Status = -3;
     Cancel = false;  // a cancel counts for the whole transfer, also between files

@@ -1,15 +1,19 @@
 // The transfer's wait for the line's bytes: the transport's signal resumes the waiting task
 // before the signal returns (no further pass of the event loop between an answer and the
-// next block); the time-out and the transport's destruction still end the wait, the latter
-// from the event loop.
+// next block), and an answered wait leaves no timer behind to wake the thread later; the
+// time-out and the transport's destruction still end the wait, the latter from the event
+// loop. A transfer holds the line's direct reads for as long as it runs.
 #include "TestRegistry.h"
 #include "connection/transport/Transport.h"
 #include "filetransfer/XferLink.h"
+#include "filetransfer/multiModem.h"
 #include "platform/CoopTask.h"
 
 #include <QElapsedTimer>
 #include <QMetaMethod>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -31,6 +35,7 @@ public:
     QByteArray lookAhead() override { return m_in; }
     void write(const QByteArray&) override {}
     void flush() override {}
+    void setDirectReads(bool on) override { directReads << on; }
 
     void arrive(const QByteArray& bytes)
     {
@@ -38,6 +43,7 @@ public:
         emit dataReceived();
     }
     int waits = 0;  // connections made to dataReceived: a task waiting
+    QList<bool> directReads;
 
 protected:
     void connectNotify(const QMetaMethod& signal) override
@@ -48,6 +54,25 @@ protected:
 
 private:
     QByteArray m_in;
+};
+
+// Counts the timer events the thread delivers, except those of one timer.
+class TimerEvents : public QObject {
+public:
+    explicit TimerEvents(QObject* except) : m_except(except) { qApp->installEventFilter(this); }
+    ~TimerEvents() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer && watched != m_except)
+            ++count;
+        return false;
+    }
+
+private:
+    QObject* m_except;
 };
 
 struct WaitLog {
@@ -72,7 +97,9 @@ class tst_TransportLink : public QObject {
     Q_OBJECT
 private slots:
     void arrivalResumesInsideTheSignal();
+    void anAnsweredWaitLeavesNoTimer();
     void timeOutAndDestructionEndTheWait();
+    void aTransferHoldsDirectReadsWhileItRuns();
 };
 
 void tst_TransportLink::arrivalResumesInsideTheSignal()
@@ -95,6 +122,25 @@ void tst_TransportLink::arrivalResumesInsideTheSignal()
     line.arrive("x");
     QCOMPARE(log.ends, 1);
     QCOMPARE(line.bytesAvailable(), qint64(1));
+}
+
+void tst_TransportLink::anAnsweredWaitLeavesNoTimer()
+{
+    FakeLine line;
+    TransportLink link(&line);
+    CoopTask task;
+    WaitLog log;
+    startWait(task, link, log, 40);
+    QVERIFY(QTest::qWaitFor([&] { return line.waits == 1; }, 5000));
+    QTimer marker;
+    marker.setSingleShot(true);
+    TimerEvents timers(&marker);
+    line.arrive("\x06");
+    QCOMPARE(log.ends, 1);
+    // Well past the wait's time-out, nothing but the marker has fired.
+    marker.start(150);
+    QVERIFY(QTest::qWaitFor([&] { return !marker.isActive(); }, 5000));
+    QCOMPARE(timers.count, 0);
 }
 
 void tst_TransportLink::timeOutAndDestructionEndTheWait()
@@ -125,6 +171,24 @@ void tst_TransportLink::timeOutAndDestructionEndTheWait()
         QVERIFY(log.read.isEmpty());
         QVERIFY(!link.isOpen());
     }
+}
+
+void tst_TransportLink::aTransferHoldsDirectReadsWhileItRuns()
+{
+    FakeLine line;
+    const auto xm = multiModem::create(std::make_unique<TransportLink>(&line), multiModem::XMODEM, 10, XferTiming{});
+    QSignalSpy finished(xm.get(), &multiModem::finished);
+    xm->Receive(QString());  // no target: the transfer ends at once
+    QVERIFY(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 5000));
+    QCOMPARE(xm->Status, qint64(-1));
+    QCOMPARE(line.directReads, (QList<bool>{true, false}));
+
+    // A link that goes while its transfer holds the line lets go of it.
+    {
+        TransportLink held(&line);
+        held.setDirectReads(true);
+    }
+    QCOMPARE(line.directReads, (QList<bool>{true, false, true, false}));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_TransportLink)

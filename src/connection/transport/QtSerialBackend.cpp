@@ -163,22 +163,28 @@ bool QtSerialBackend::takeOverReads()
     m_reader = std::move(reader);
     m_readNotifier = notifier;
     notifier->installEventFilter(this);
-    notifier->setEnabled(false);
+    applyDirect();
     return true;
 }
 
 void QtSerialBackend::stopReading()
 {
     m_reader.reset();  // joins the thread: the descriptor is not read any more
-    if (m_readNotifier)
+    if (m_readNotifier) {
         m_readNotifier->removeEventFilter(this);
+        m_readNotifier->setEnabled(false);
+    }
     m_readNotifier = nullptr;
+    m_directFull = false;
 }
 
 bool QtSerialBackend::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::SockAct && watched == m_readNotifier && m_reader) {
-        m_readNotifier->setEnabled(false);  // the port switched it back on
+        if (m_direct)
+            readDirect();
+        else
+            m_readNotifier->setEnabled(false);  // the port switched it back on
         return true;
     }
     return SerialBackend::eventFilter(watched, event);
@@ -198,6 +204,44 @@ void QtSerialBackend::onArrived()
         emit errorOccurred(22);    // the device went away under the open port
 }
 
+void QtSerialBackend::setDirectReads(bool on)
+{
+    if (m_direct == on)
+        return;
+    m_direct = on;
+    applyDirect();
+}
+
+void QtSerialBackend::applyDirect()
+{
+    if (!m_reader || !m_readNotifier)
+        return;
+    m_reader->setDirect(m_direct);
+    m_readNotifier->setEnabled(m_direct);
+}
+
+void QtSerialBackend::readDirect()
+{
+    // Read first; only a read that finds nothing asks whether the line hung up.
+    SerialReader::Read got = m_reader->readNow(POLLIN);
+    if (got == SerialReader::Read::Nothing) {
+        pollfd p{int(m_port.handle()), POLLIN, 0};
+        int ready;
+        do
+            ready = ::poll(&p, 1, 0);
+        while (ready < 0 && errno == EINTR);
+        if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)))
+            got = m_reader->readNow(p.revents);
+    }
+    // With the buffer full the device waits until a read takes some; a lost line is not
+    // watched any more.
+    if (got == SerialReader::Read::Full || got == SerialReader::Read::Lost)
+        m_readNotifier->setEnabled(false);
+    m_directFull = got == SerialReader::Read::Full;
+    if (got == SerialReader::Read::Data || got == SerialReader::Read::Lost)
+        onArrived();
+}
+
 qint64 QtSerialBackend::bytesAvailable() const
 {
     return m_reader ? m_reader->available() : m_port.bytesAvailable();
@@ -205,7 +249,16 @@ qint64 QtSerialBackend::bytesAvailable() const
 
 QByteArray QtSerialBackend::read(qint64 count)
 {
-    return m_reader ? m_reader->take(count) : m_port.read(count);
+    if (!m_reader)
+        return m_port.read(count);
+    QByteArray out = m_reader->take(count);
+    // Direct reads stopped at a full buffer go on once there is room.
+    if (m_directFull && !out.isEmpty()) {
+        m_directFull = false;
+        if (m_direct && m_readNotifier)
+            m_readNotifier->setEnabled(true);
+    }
+    return out;
 }
 
 QByteArray QtSerialBackend::peek(qint64 count)

@@ -3,7 +3,9 @@
 // keeps the driver emptied while the GUI thread is busy and calls back once per burst: the
 // backend signals dataReceived once per pass of the event loop with everything that came.
 // The port's own read notifier is kept from reading. Settings, lines, break and writes stay
-// QSerialPort's, on the GUI thread.
+// QSerialPort's, on the GUI thread. With direct reads on, that notifier tells the GUI thread
+// itself when the device is readable and the reader's thread rests: an arrival is read and
+// signalled in the pass that woke for it.
 // A device without modem lines (a pty) is noticed at open: its line reads give false and its
 // line and break writes are skipped, so it raises no error on every tick.
 #pragma once
@@ -39,6 +41,7 @@ public:
     // can take some: a refused write would come back as an error).
     void flush() override;
 
+    void setDirectReads(bool on) override;
     void setBreak(bool on) override;
     void setRequestToSend(bool on) override;
     void setDataTerminalReady(bool on) override;
@@ -65,6 +68,10 @@ private:
     void stopReading();
     // The reader's call, on the GUI thread.
     void onArrived();
+    // Direct reads: the device is readable.
+    void readDirect();
+    // Switches the port's notifier for direct reads on or off to match m_direct.
+    void applyDirect();
     bool line(QSerialPort::PinoutSignal pin) const;
     bool applySettings(const SerialSettings& settings);
     // Adds XON/XOFF to the RTS/CTS mode QSerialPort has set, on the port's own handle.
@@ -74,6 +81,8 @@ private:
     mutable QSerialPort m_port;
     bool m_hasModemLines = false;
     bool m_opening = false;
-    QPointer<QSocketNotifier> m_readNotifier;  // the port's, kept switched off
+    bool m_direct = false;
+    bool m_directFull = false;  // direct reads wait for room in the reader's buffer
+    QPointer<QSocketNotifier> m_readNotifier;  // the port's, switched off unless m_direct
     std::unique_ptr<SerialReader> m_reader;    // while the port is open, unless the port reads
 };

@@ -47,6 +47,9 @@ public:
     virtual QByteArray peek(qint64 count) = 0;
     virtual void write(const QByteArray& data) = 0;
     virtual void flush() = 0;
+    // While on, arrivals are read and signalled on the caller's thread as soon as the device
+    // has them (see Transport::setDirectReads); nothing changes where the port reads so anyway.
+    virtual void setDirectReads(bool /*on*/) {}
 
     virtual void setBreak(bool on) = 0;
     virtual void setRequestToSend(bool on) = 0;

@@ -55,15 +55,15 @@ void SerialReader::run()
 {
     ::pthread_setname_np(::pthread_self(), "serial-read");
     for (;;) {
-        qint64 room;
+        bool watch;
         {
             std::lock_guard lock(m_mutex);
             if (m_stop)
                 return;
-            room = m_limit - m_buffer.size();
+            // While the buffer is full only a wake-up is awaited; the line waits in the driver.
+            watch = !m_direct && !m_lost && m_buffer.size() < m_limit;
         }
-        // While the buffer is full only a wake-up is awaited; the line waits in the driver.
-        pollfd p[2] = {{room > 0 ? m_fd : -1, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+        pollfd p[2] = {{watch ? m_fd : -1, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
         if (::poll(p, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
@@ -77,34 +77,71 @@ void SerialReader::run()
         }
         if (p[0].revents == 0)
             continue;
-        ssize_t n = -1;
-        if (!(p[0].revents & POLLNVAL))
-            n = ::read(m_fd, m_scratch.get(), size_t(qMin(room, kScratchBytes)));
-        bool lost = false;
-        if (n > 0) {
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            continue;
-        } else if (n == 0 && !(p[0].revents & (POLLHUP | POLLERR))) {
-            // The device is read without a minimum, so an empty driver gives 0 as well: only
-            // a hung-up line (an unplugged adapter, a pty whose other end closed) is a loss.
-            continue;
-        } else {
-            lost = true;  // hung up, or EIO, ENODEV, ...
-        }
-        bool call;
-        {
-            std::lock_guard lock(m_mutex);
-            if (n > 0)
-                m_buffer.append(m_scratch.get(), qsizetype(n));
-            m_lost = m_lost || lost;
+        if (readOnce(p[0].revents, true) == Read::Lost)
+            return;
+    }
+}
+
+SerialReader::Read SerialReader::readOnce(short revents, bool fromThread)
+{
+    // The device is read by one side at a time, and what a read got is in the buffer before
+    // the other side reads again: the bytes keep their order across a change of mode.
+    std::lock_guard reading(m_readMutex);
+    qint64 room;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_lost)
+            return Read::Lost;
+        if (fromThread && m_direct)
+            return Read::Nothing;
+        room = m_limit - m_buffer.size();
+    }
+    if (room <= 0)
+        return Read::Full;
+    ssize_t n = -1;
+    if (!(revents & POLLNVAL))
+        n = ::read(m_fd, m_scratch.get(), size_t(qMin(room, kScratchBytes)));
+    bool lost = false;
+    if (n > 0) {
+    } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        return Read::Nothing;
+    } else if (n == 0 && !(revents & (POLLHUP | POLLERR))) {
+        // The device is read without a minimum, so an empty driver gives 0 as well: only
+        // a hung-up line (an unplugged adapter, a pty whose other end closed) is a loss.
+        return Read::Nothing;
+    } else {
+        lost = true;  // hung up, or EIO, ENODEV, ...
+    }
+    bool call = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (n > 0)
+            m_buffer.append(m_scratch.get(), qsizetype(n));
+        m_lost = m_lost || lost;
+        if (fromThread) {
             call = !m_called;
             m_called = true;
         }
-        if (call)
-            m_arrived();
-        if (lost)
-            return;
     }
+    if (call)
+        m_arrived();
+    return lost ? Read::Lost : Read::Data;
+}
+
+SerialReader::Read SerialReader::readNow(short revents)
+{
+    return readOnce(revents, false);
+}
+
+void SerialReader::setDirect(bool on)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_direct == on)
+            return;
+        m_direct = on;
+    }
+    wake();  // the thread stops or starts watching the device
 }
 
 qint64 SerialReader::available() const

@@ -5,8 +5,13 @@
 // when the buffer gets bytes and no call is outstanding (the owner answers with
 // acknowledge(), so a burst costs one call per pass of the owner's event loop), and once
 // when the line is lost (hung up or a failed read), after the bytes that came before.
-// The device is only read here; the owner keeps the descriptor open until the reader is
-// destroyed, which stops and joins the thread.
+// The owner keeps the descriptor open until the reader is destroyed, which stops and joins
+// the thread.
+//
+// In direct mode (setDirect) the thread leaves the device alone and the owner reads it on
+// its own thread with readNow() whenever the device is readable, into the same buffer: for
+// a stop-and-wait protocol, whose every answer waits on the peer, the hand-over between the
+// threads would add a wake-up to every exchange. `arrived` is not called for those reads.
 #pragma once
 
 #include <QByteArray>
@@ -37,14 +42,23 @@ public:
     // The line was lost; true once, on the first ask after the loss.
     bool takeLoss();
 
+    void setDirect(bool on);
+    enum class Read { Nothing, Data, Full, Lost };
+    // Direct mode: one read of what the driver holds (revents as poll gave them for the
+    // device). Full: the buffer has no room (read again after a take); Lost: the line is gone.
+    Read readNow(short revents);
+
 private:
     void run();
     void wake();
+    // One read into the buffer; from the thread only while not direct.
+    Read readOnce(short revents, bool fromThread);
 
     const int m_fd;
     const qint64 m_limit;
     const std::function<void()> m_arrived;
     int m_wakeFd = -1;  // eventfd: stop, or room in the buffer again
+    std::mutex m_readMutex;  // one reader of the device at a time, and of m_scratch
     std::unique_ptr<char[]> m_scratch;
     mutable std::mutex m_mutex;
     QByteArray m_buffer;
@@ -52,5 +66,6 @@ private:
     bool m_lost = false;
     bool m_lossTaken = false;
     bool m_stop = false;
+    bool m_direct = false;
     std::thread m_thread;
 };

@@ -39,6 +39,7 @@ public:
     void write(const QByteArray& data) override { m_backend->write(data); }
     void flush() override { m_backend->flush(); }
     void xmitWait() override { m_backend->flush(); }
+    void setDirectReads(bool on) override { m_backend->setDirectReads(on); }
     void setBreak(bool on) override { m_backend->setBreak(on); }
     // From the driver's counters. A driver without them (a pty) is asked once per open.
     SerialErrorCounts takeLineErrors() override;

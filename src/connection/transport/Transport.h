@@ -43,6 +43,10 @@ public:
     virtual void flush() = 0;
     // Hands queued bytes to the driver without waiting for the line.
     virtual void xmitWait() {}
+    // For a stop-and-wait protocol that owns the line (a file transfer): while on, arrivals
+    // are read and dataReceived is emitted in the pass of the event loop that woke for them,
+    // with no hand-over from a reading thread. Off again, reading goes back to its usual way.
+    virtual void setDirectReads(bool /*on*/) {}
     virtual void setBreak(bool /*on*/) {}
     // The line errors counted since the last call or the open; none where nothing counts.
     virtual SerialErrorCounts takeLineErrors() { return {}; }

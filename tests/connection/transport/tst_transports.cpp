@@ -51,6 +51,7 @@ private slots:
     void serialHoldsABurstAtItsBoundAndResumes();
     void serialHangUpMidBurstIsReportedOnce();
     void serialReadsOnWhileTheEventLoopIsBusy();
+    void serialDirectReadsKeepOrderAcrossSwitchesAndReportLoss();
     void tcpClientAndServerCarryBytesAndReportTheLeaving();
     void tcpServerTurnsASecondClientAway();
     void nullTakesWritesAndReceivesNothing();
@@ -209,6 +210,54 @@ void tst_Transports::serialReadsOnWhileTheEventLoopIsBusy()
     QVERIFY(b.read(b.bytesAvailable()) == burst);
     QVERIFY(dd.state() == QProcess::NotRunning || dd.waitForFinished(10000));
     QCOMPARE(dd.exitCode(), 0);
+}
+
+// Direct reads (the GUI thread reads the device itself) switched on and off while a burst
+// larger than the port's bound flows: every byte arrives once and in order, reading stops
+// at the bound and goes on after a take, and a hang-up under direct reads is reported once.
+void tst_Transports::serialDirectReadsKeepOrderAcrossSwitchesAndReportLoss()
+{
+    PtyPair pair;
+    QVERIFY(pair.isValid());
+    SerialTransport a;
+    SerialTransport b;
+    a.setDevice(pair.pathA());
+    b.setDevice(pair.pathB());
+    a.open();
+    b.open();
+    b.setDirectReads(true);
+    QSignalSpy arrived(&b, &Transport::dataReceived);
+    a.write("first");
+    QVERIFY(QTest::qWaitFor([&] { return !arrived.isEmpty(); }, 5000));
+    QCOMPARE(readAtLeast(b, 5), QByteArray("first"));
+
+    const qint64 bound = SerialBackend::kReadBufferBytes;
+    const QByteArray burst = pattern(2 * bound + 4321);
+    a.write(burst);
+    QVERIFY(QTest::qWaitFor([&] { return b.bytesAvailable() >= bound; }, 20000));
+    QCOMPARE(b.bytesAvailable(), bound);
+    QByteArray got;
+    bool direct = true;
+    QVERIFY(QTest::qWaitFor([&] {
+        got += b.read(31337);
+        direct = !direct;
+        b.setDirectReads(direct);
+        return got.size() >= burst.size();
+    }, 30000));
+    QCOMPARE(got.size(), burst.size());
+    QVERIFY(got == burst);
+
+    b.setDirectReads(true);
+    QSignalSpy errors(&b, &Transport::errorOccurred);
+    pair.stop();
+    QVERIFY(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 10000));
+    QCOMPARE(errors.first().first().toInt(), 22);
+    bool later = false;
+    QTimer::singleShot(200, &b, [&] { later = true; });
+    QVERIFY(QTest::qWaitFor([&] { return later; }, 5000));
+    QCOMPARE(errors.count(), 1);
+    b.setDirectReads(false);
+    QCOMPARE(b.read(1), QByteArray());
 }
 
 void tst_Transports::tcpClientAndServerCarryBytesAndReportTheLeaving()
