@@ -5,7 +5,6 @@
 #include "automation/ScriptEngine.h"
 #include "menus/MainMenuDefinition.h"
 #include "platform/NamedMutex.h"
-#include "prefs/EncodingsStore.h"
 #include "prefs/PreferencesNew.h"
 #include "prefs/RecentFiles.h"
 #include "prefs/SessionStore.h"
@@ -44,7 +43,6 @@ void App::Event_Open()
 
     CreatePrefsStores();  // Pref with its folder, mSessionStore, mRecentFiles (loaded)
     mScriptEngine = std::make_unique<ScriptEngine>(*m_windowRegistry);
-    encodingsStore();
     connect(mRecentFiles.get(), &RecentFiles::MenuItemSelected, this, &App::OpenRecentDocument);
 
     NonPrintChar = QStringLiteral(".");
