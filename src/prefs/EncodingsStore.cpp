@@ -1,5 +1,7 @@
 #include "prefs/EncodingsStore.h"
 
+#include <algorithm>
+
 namespace {
 // Name, then the converter names to try in order ("" is the system default). Where the exact
 // classic character set is missing from ICU but a compatible one exists, it is listed.
@@ -137,16 +139,22 @@ QByteArray TextEncoding::encode(QStringView text) const
 
 EncodingsStore::EncodingsStore()
 {
-    for (const EncodingRow& row : encodingTable) {
-        const QString name = QString::fromLatin1(row.name);
-        const auto found = std::find_if(row.converters.begin(), row.converters.end(), converterExists);
-        if (found != row.converters.end())
-            mEncodings.append(TextEncoding(name, QByteArray(*found), false));
-        else
-            mEncodings.append(TextEncoding(name, QByteArray(), true));
-    }
     for (const EncodingRow& row : encodingTable)
         mNames.append(QString::fromLatin1(row.name));
+    mEncodings.resize(mNames.size());
+    mResolved.fill(false, mNames.size());
+}
+
+const TextEncoding& EncodingsStore::encodingAt(qsizetype index) const
+{
+    if (!mResolved.at(index)) {
+        const EncodingRow& row = encodingTable[index];
+        const auto found = std::find_if(row.converters.begin(), row.converters.end(), converterExists);
+        const bool missing = found == row.converters.end();
+        mEncodings[index] = TextEncoding(mNames.at(index), missing ? QByteArray() : QByteArray(*found), missing);
+        mResolved[index] = true;
+    }
+    return mEncodings.at(index);
 }
 
 qint64 EncodingsStore::GetIndexFromName(const QString& name) const
@@ -156,14 +164,14 @@ qint64 EncodingsStore::GetIndexFromName(const QString& name) const
 
 TextEncoding EncodingsStore::GetEncodingFromName(const QString& name) const
 {
-    return mEncodings.at(GetIndexFromName(name));
+    return encodingAt(GetIndexFromName(name));
 }
 
 QStringList EncodingsStore::fallbackNames() const
 {
     QStringList names;
-    for (const TextEncoding& e : mEncodings)
-        if (e.isFallback())
-            names.append(e.name());
+    for (qsizetype i = 0; i < mNames.size(); ++i)
+        if (encodingAt(i).isFallback())
+            names.append(mNames.at(i));
     return names;
 }

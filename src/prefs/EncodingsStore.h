@@ -53,6 +53,10 @@ public:
     QStringList fallbackNames() const;
 
 private:
-    QList<TextEncoding> mEncodings;
+    const TextEncoding& encodingAt(qsizetype index) const;
+
+    // Each converter is looked up when its encoding is first asked for (GUI thread only).
+    mutable QList<TextEncoding> mEncodings;
+    mutable QList<bool> mResolved;
     QStringList mNames;
 };
