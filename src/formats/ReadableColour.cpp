@@ -2,6 +2,7 @@
 
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -25,34 +26,51 @@ QColor mixed(const QColor& from, const QColor& to, double t)
 
 }  // namespace
 
-double contrastRatio(const QColor& a, const QColor& b)
+namespace {
+
+double ratioOfLuminances(double la, double lb)
 {
-    const double la = luminance(a);
-    const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor readableOn(const QColor& fg, const QColor& bg, double minRatio)
+// readableOn with the background's luminance worked out once.
+QColor readableOnLuminance(const QColor& fg, double bgLuminance, double minRatio)
 {
-    if (contrastRatio(fg, bg) >= minRatio)
+    if (ratioOfLuminances(luminance(fg), bgLuminance) >= minRatio)
         return fg;
     // Toward whichever end contrasts more with the background.
-    const QColor end = contrastRatio(Qt::white, bg) >= contrastRatio(Qt::black, bg) ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor end = ratioOfLuminances(luminance(QColor(Qt::white)), bgLuminance)
+                               >= ratioOfLuminances(luminance(QColor(Qt::black)), bgLuminance)
+                           ? QColor(Qt::white)
+                           : QColor(Qt::black);
     double lo = 0;
     double hi = 1;
     for (int i = 0; i < 20; ++i) {
         const double mid = (lo + hi) / 2;
-        (contrastRatio(mixed(fg, end, mid), bg) >= minRatio ? hi : lo) = mid;
+        (ratioOfLuminances(luminance(mixed(fg, end, mid)), bgLuminance) >= minRatio ? hi : lo) = mid;
     }
     return mixed(fg, end, hi).toRgb();
 }
 
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    return ratioOfLuminances(luminance(a), luminance(b));
+}
+
+QColor readableOn(const QColor& fg, const QColor& bg, double minRatio)
+{
+    return readableOnLuminance(fg, luminance(bg), minRatio);
+}
+
 QList<QColor> readablePalette(const QList<QColor>& colours, const QColor& bg, double minRatio)
 {
+    const double bgLuminance = luminance(bg);
     QList<QColor> out;
     out.reserve(colours.size());
     for (const QColor& c : colours)
-        out.append(readableOn(c, bg, minRatio));
+        out.append(readableOnLuminance(c, bgLuminance, minRatio));
     return out;
 }
 
