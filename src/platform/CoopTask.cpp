@@ -100,8 +100,14 @@ QCoro::Task<bool> coop_detail::waitForSignal(QObject* sender, SignalConnector co
     auto* waker = new Waker;
     connect(waker, [waker] { waker->fire(true); });
     QObject::connect(sender, &QObject::destroyed, waker, [waker] { waker->fire(false); });
-    if (timeoutMs >= 0)
-        QTimer::singleShot(timeoutMs, Qt::PreciseTimer, waker, [waker] { waker->fire(false); });
+    if (timeoutMs >= 0) {
+        // The waker's own timer: an answered wait leaves nothing to fire later.
+        auto* timeout = new QTimer(waker);
+        timeout->setSingleShot(true);
+        timeout->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timeout, &QTimer::timeout, waker, [waker] { waker->fire(false); });
+        timeout->start(timeoutMs);
+    }
     co_await WakerAwait{waker};
     const bool signalled = waker->signalled;
     delete waker;

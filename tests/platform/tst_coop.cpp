@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 class tst_Coop : public QObject {
     Q_OBJECT
@@ -17,6 +18,7 @@ private slots:
     void sleepNeverWakesEarly_data();
     void sleepNeverWakesEarly();
     void waitForSignalAndTimeout();
+    void anAnsweredWaitLeavesNoTimer();
     void waitUntilCondition();
     void waitOutsideATask();
     void restartDropsTheOldRun();
@@ -165,6 +167,40 @@ void tst_Coop::waitForSignalAndTimeout()
     QCOMPARE(results, (QList<bool>{true, false}));
     QVERIFY(waited[0] < 1000);
     QVERIFY(waited[1] >= 50);
+}
+
+void tst_Coop::anAnsweredWaitLeavesNoTimer()
+{
+    QTimer source;
+    source.setSingleShot(true);
+    CoopTask task;
+    bool result = false;
+    task.start([&](CoopToken t) -> QCoro::Task<> {
+        source.start(0);
+        result = co_await t.waitForSignal(&source, &QTimer::timeout, 40);
+    });
+    QSignalSpy finished(&task, &CoopTask::finished);
+    QVERIFY(finished.wait(5000));
+    QVERIFY(result);
+    // Count every timer event until well past the wait's time-out, but the marker's.
+    struct TimerEvents : QObject {
+        QObject* except = nullptr;
+        int count = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Timer && watched != except)
+                ++count;
+            return false;
+        }
+    } timers;
+    QTimer marker;
+    marker.setSingleShot(true);
+    timers.except = &marker;
+    qApp->installEventFilter(&timers);
+    marker.start(150);
+    QVERIFY(QTest::qWaitFor([&] { return !marker.isActive(); }, 5000));
+    qApp->removeEventFilter(&timers);
+    QCOMPARE(timers.count, 0);
 }
 
 void tst_Coop::waitUntilCondition()
