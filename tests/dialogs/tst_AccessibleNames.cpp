@@ -155,6 +155,13 @@ void tst_AccessibleNames::everyFocusableControlHasItsOwnName()
     // The terminal window in each of its views, with what it shows as state or offers to
     // click without taking the focus: the LEDs, the quick menu and the toolbar's overflow.
     QMap<QWidget*, QString> terminal;
+    // Both plain views, as the settings choose one, then the hex list and the chart.
+    TerminalSettings& settings = TerminalControl::of(m_w)->terminalSettings();
+    const bool wrap = settings.WrapPlainText;
+    settings.WrapPlainText = !wrap;
+    TestTerminal::switchView(TerminalControl::of(m_w), 0);
+    collectAccessibleNames(m_w, terminal);
+    settings.WrapPlainText = wrap;
     for (int view : {0, 1, 2}) {
         TestTerminal::switchView(TerminalControl::of(m_w), view);
         collectAccessibleNames(m_w, terminal);

@@ -42,7 +42,7 @@ public:
     virtual QScrollBar* scrollX() const = 0;
     virtual QScrollBar* scrollY() const = 0;
     virtual int contentWidth() const = 0;  // the window's content area
-    virtual int figureLeft() const = 0;    // where the figure opens (over the hex list)
+    virtual int figureLeft() const = 0;    // where the figure opens (the views' left edge)
     virtual bool dark() const = 0;         // the dark appearance
     virtual QColor highlight() const = 0;  // the selection colour
     virtual void refresh() = 0;            // redraws the view in use

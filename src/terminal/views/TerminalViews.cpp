@@ -63,8 +63,7 @@ void TerminalViews::openHexList(QTableWidget* list)
 
 void TerminalViews::openRasterCanvas(QWidget* canvas)
 {
-    QTableWidget* list = m_host->listData();
-    canvas->move(list ? list->x() : canvas->x(), 0);
+    canvas->move(m_host->viewsLeft(), 0);
     canvas->resize(canvas->width(), canvas->height() - 1);
     canvas->setAcceptDrops(true);
     // The raster view's part and its picture are made by the first raster draw, at the
@@ -76,8 +75,7 @@ void TerminalViews::openRasterCanvas(QWidget* canvas)
 void TerminalViews::openPlainView(NewEditField* view)
 {
     const TerminalSettings& s = m_host->settings();
-    QTableWidget* list = m_host->listData();
-    view->move(list ? list->x() : view->x(), view->y());
+    view->move(m_host->viewsLeft(), view->y());
     view->setFont(terminalFont(s.TextFont, s.TextFontSize > 0 ? s.TextFontSize : 12));
     Appearance::setTextColours(view, s.TextFontColor, s.TextBackgroundColor);
     view->setAcceptDrops(true);
@@ -97,12 +95,13 @@ void TerminalViews::switchViewerMode(int view)
     TerminalSettings& s = m_host->settings();
     if (view < 0 || view > 3)
         view = 0;
-    if (m_host->txtDataWrap())
-        m_host->txtDataWrap()->hide();
-    if (m_host->txtDataNoWrap())
-        m_host->txtDataNoWrap()->hide();
+    // The view shown is made if it was not; the others are left as they are.
+    if (NewEditField* wrap = m_host->madeTxtDataWrap())
+        wrap->hide();
+    if (NewEditField* noWrap = m_host->madeTxtDataNoWrap())
+        noWrap->hide();
     txtData = s.WrapPlainText ? m_host->txtDataWrap() : m_host->txtDataNoWrap();
-    QTableWidget* list = m_host->listData();
+    QTableWidget* list = view == 1 ? m_host->listData() : m_host->madeHexList();
     if (view == 1 && list) {
         QFont f = list->font();
         bool changed = false;
@@ -119,8 +118,8 @@ void TerminalViews::switchViewerMode(int view)
     }
 
     QWidget* plain = txtData;
-    QWidget* chart = m_host->figData();
-    QWidget* raster = m_host->cvData();
+    QWidget* chart = view == 2 ? m_host->figData() : m_host->madeFigData();
+    QWidget* raster = view == 3 ? m_host->cvData() : m_host->madeCvData();
     // Views are shown and hidden; the hex list is also disabled while hidden, and the shown
     // view enabled.
     const auto showIf = [](QWidget* w, bool on) {
@@ -136,10 +135,10 @@ void TerminalViews::switchViewerMode(int view)
     if (list && view != 1)
         list->setEnabled(false);
     showIf(chart, view == 2);
-    if (m_host->figScrollX())
-        m_host->figScrollX()->setVisible(view == 2);
-    if (m_host->figScrollY())
-        m_host->figScrollY()->setVisible(view == 2);
+    if (QScrollBar* barX = m_host->madeFigScrollX())
+        barX->setVisible(view == 2);
+    if (QScrollBar* barY = m_host->madeFigScrollY())
+        barY->setVisible(view == 2);
     showIf(raster, view == 3);
 
     // Ctrl+Shift+M steps on to the next of the three menu views (unless the user has
@@ -207,7 +206,7 @@ void TerminalViews::doPauseDisplay(bool pause)
             // A target above the top is the top.
             QAbstractScrollArea* area = m_host->settings().ViewerMode == 0
                                             ? static_cast<QAbstractScrollArea*>(txtData)
-                                            : static_cast<QAbstractScrollArea*>(m_host->listData());
+                                            : static_cast<QAbstractScrollArea*>(m_host->madeHexList());
             if (area)
                 area->verticalScrollBar()->setValue(qMax(0, LastScrollPos - 2));
         } else if (txtData && txtData->textCursor().hasSelection()) {

@@ -46,6 +46,16 @@ public:
     virtual QWidget* figData() = 0;
     virtual QScrollBar* figScrollX() = 0;
     virtual QScrollBar* figScrollY() = 0;
+    // The accessors above make a view at its first call; these give it only if made.
+    virtual NewEditField* madeTxtDataWrap() = 0;
+    virtual NewEditField* madeTxtDataNoWrap() = 0;
+    virtual QTableWidget* madeHexList() = 0;
+    virtual QWidget* madeCvData() = 0;
+    virtual QWidget* madeFigData() = 0;
+    virtual QScrollBar* madeFigScrollX() = 0;
+    virtual QScrollBar* madeFigScrollY() = 0;
+    // The views' left edge, where the hex list is.
+    virtual int viewsLeft() = 0;
     // The menu item that shows a view (0 plain, 1 hex, 2 chart).
     virtual QAction* viewMenuItem(int view) = 0;
     // The Copy item reads "Copy with Time Stamps" (the chart's copy).

@@ -41,6 +41,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -109,6 +111,13 @@ const ControlDesign& design(const char* name, int index = -1)
         if (qstrcmp(d.name, name) == 0 && d.index == index)
             return d;
     Q_UNREACHABLE();
+}
+
+// Views made at their first use start hidden: switching views shows the one in use.
+ControlDesign hidden(ControlDesign d)
+{
+    d.visible = false;
+    return d;
 }
 
 // Line-state indicators: label text, bold (the lines a click toggles) and tooltip, by index.
@@ -254,30 +263,36 @@ void winTerm::CreateControls()
 {
     _CreateControls0();
     _CreateControls1();
-    // Names for screen readers where neither a caption nor a label gives one.
+    if (auto* more = m_mWinTermToolBar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More Toolbar Buttons"));
+}
+
+// Names for screen readers where neither a caption nor a label gives one.
+static void nameForScreenReaders(QWidget* control)
+{
     static constexpr std::pair<const char*, const char*> kAccessibleNames[] = {
         {"txtDataWrap", "Received Text"}, {"txtDataNoWrap", "Received Text, Unwrapped"},
         {"cvData", "Received Text, Drawn"}, {"listData", "Received Data in Hex"}, {"figData", "Chart"},
         {"txtLine", "Input Line"}, {"popStatus", "Quick Menu"},
     };
     for (const auto& [name, text] : kAccessibleNames)
-        if (QWidget* w = findChild<QWidget*>(QLatin1String(name)))
-            w->setAccessibleName(QString::fromLatin1(text));
-    if (auto* more = m_mWinTermToolBar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
-        more->setAccessibleName(QStringLiteral("More Toolbar Buttons"));
+        if (control->objectName() == QLatin1String(name))
+            control->setAccessibleName(QString::fromLatin1(text));
 }
 
-// Places a new control on the content area with its designed geometry and anchors.
+// Places a new control on the content area with its designed geometry (or the given one)
+// and anchors.
 template <typename W>
-static W* place(AnchorSurface* surface, W* control, const WinTermControlDesign& d)
+static W* place(AnchorSurface* surface, W* control, const WinTermControlDesign& d, const QRect& rect = QRect())
 {
     control->setObjectName(QString::fromLatin1(d.name));
     if (d.index >= 0)
         control->setProperty("index", d.index);
-    control->setGeometry(d.rect);
+    control->setGeometry(rect.isValid() ? rect : d.rect);
     control->setVisible(d.visible);
     control->setEnabled(d.enabled);
     surface->anchor(control, d.edges);
+    nameForScreenReaders(control);
     return control;
 }
 
@@ -300,8 +315,8 @@ void winTerm::_CreateControls0()
     m_ConnectionTimer->setInterval(100);
     connect(m_ConnectionTimer, &QTimer::timeout, this, [this] { ConnectionTimer_Action(m_ConnectionTimer); });
 
-    // 3
-    m_txtDataWrap = createPlainView("txtDataWrap", true);
+    // 3: the plain view the settings use is made when the controls open, the other
+    // plain view when first used.
 
     // 4
     m_txtLine = place(m_content, new QLineEdit(m_content), design("txtLine"));
@@ -317,22 +332,9 @@ void winTerm::_CreateControls0()
     m_txThread->setObjectName(QStringLiteral("txThread"));
     m_txThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return transmitQueue()->run(t, std::move(token)); });
 
-    // 6
-    m_listData = place(m_content, new QTableWidget(0, 2, m_content), design("listData"));
-    m_listData->horizontalHeader()->hide();
-    m_listData->verticalHeader()->hide();
-    m_listData->setShowGrid(false);
-    m_listData->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_listData->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_listData->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_listData->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_listData->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_listData->setItemDelegate(new HexCellDelegate(this, m_listData));
-    bindControlEvents(m_listData);
+    // 6: the hex list, made when first used.
 
-    // 7
-    m_txtDataNoWrap = createPlainView("txtDataNoWrap", false);
+    // 7: see 3.
 
     // 8
     m_InvisibleCanvas = place(m_content, new QWidget(m_content), design("InvisibleCanvas"));
@@ -340,18 +342,7 @@ void winTerm::_CreateControls0()
     m_InvisibleCanvas->setFocusPolicy(Qt::NoFocus);
     bindControlEvents(m_InvisibleCanvas);
 
-    // 9
-    m_PrintArea = new QTextEdit(m_content);
-    {
-        QPalette pal = m_PrintArea->palette();
-        pal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
-        pal.setColor(QPalette::Text, QColor(0x00, 0x00, 0x00));
-        m_PrintArea->setPalette(pal);
-    }
-    place(m_content, m_PrintArea, design("PrintArea"));
-    m_PrintArea->setAcceptRichText(true);
-    m_PrintArea->setTabChangesFocus(true);
-    m_PrintArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // 9: the print text area, made when first used.
 
     // 10: the connection, serial at 57600 8N1 without flow control until settings apply.
     m_tPort = new DataConnection(this);
@@ -383,39 +374,14 @@ void winTerm::_CreateControls0()
     m_DeviceMonitor->setInterval(200);
     connect(m_DeviceMonitor, &QTimer::timeout, this, [this] { DeviceMonitor_Action(m_DeviceMonitor); });
 
-    // 12
-    m_cvData = place(m_content, new QWidget(m_content), design("cvData"));
-    m_cvData->setFocusPolicy(Qt::StrongFocus);
-    m_cvData->setAcceptDrops(true);
-    bindControlEvents(m_cvData);
-
-    // 13
-    m_figData = place(m_content, new Figure(m_content), design("figData"));
-    m_figData->AntiAlias = true;
-    m_figData->EnableMouseEvents = true;
-    m_figData->ScalingFactor = 0.0f;
-    m_figData->setFocusPolicy(Qt::ClickFocus);
-    m_figData->setMouseTracking(true);
-    bindControlEvents(m_figData);
+    // 12, 13: the drawn text and the chart, made when first used.
 
     // 14
     m_txMacroThread = new TransmitThread(this, 1);
     m_txMacroThread->setObjectName(QStringLiteral("txMacroThread"));
     m_txMacroThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return macroRunner()->run(t, std::move(token)); });
 
-    // 15, 16
-    for (QScrollBar** bar : {&m_figScrollX, &m_figScrollY}) {
-        const bool x = bar == &m_figScrollX;
-        *bar = place(m_content, new QScrollBar(x ? Qt::Horizontal : Qt::Vertical, m_content),
-                     design(x ? "figScrollX" : "figScrollY"));
-        (*bar)->setRange(0, 100);
-        (*bar)->setSingleStep(1);
-        (*bar)->setPageStep(100);
-        (*bar)->setTracking(true);
-        (*bar)->setValue(x ? 100 : 50);
-    }
-    connect(m_figScrollX, &QScrollBar::valueChanged, this, [this] { figScrollX_ValueChanged(m_figScrollX); });
-    connect(m_figScrollY, &QScrollBar::valueChanged, this, [this] { figScrollY_ValueChanged(m_figScrollY); });
+    // 15, 16: the chart's scroll bars, made with the chart.
 
     // 17, 19, 21, 23 with their LEDs; 25 to 30
     m_labTX = place(m_content, new QLabel(QStringLiteral("TX"), m_content), design("labTX"));
@@ -521,7 +487,7 @@ LED* winTerm::createLED(LED* led, const WinTermControlDesign& d, const char* too
 
 NewEditField* winTerm::createPlainView(const char* name, bool wrap)
 {
-    auto* view = place(m_content, new NewEditField(m_content), design(name));
+    auto* view = place(m_content, new NewEditField(m_content), hidden(design(name)), lateRect(design(name)));
     view->setFont(terminalFont(QStringLiteral("Courier"), 12));
     Appearance::setTextColours(view, QColor(0x00, 0x00, 0x00), QColor(0xFF, 0xFF, 0xFF));
     view->setFrameShape(QFrame::StyledPanel);
@@ -543,14 +509,172 @@ NewEditField* winTerm::createPlainView(const char* name, bool wrap)
 
 void winTerm::runControlOpenHandlers()
 {
-    // In creation order; the views then lie on top of each other where the hex view is.
+    // The views open when they are made, the plain view in use once the settings apply.
     mWinTermToolBar_Open(m_mWinTermToolBar);
-    txtDataWrap_Open(m_txtDataWrap);
     txtLine_Open(m_txtLine);
-    listData_Open(m_listData);
-    txtDataNoWrap_Open(m_txtDataNoWrap);
-    cvData_Open(m_cvData);
-    figData_Open(m_figData);
+    HexCharClicked = {-1, -1};  // no hex selection
+    m_controlsOpen = true;
+}
+
+// ---- views made at their first use ----
+// A window shows one view at a time: the plain view its settings do not use, the hex list,
+// the drawn text, the chart with its scroll bars and the print text area are made by their
+// accessors when first asked for, hidden, laid out as if made with the window (where the
+// hex view is, anchored, sized for the terminal mode), in its focus and stacking order, in
+// the current fonts and colours. Code that walks the views reads the members and skips
+// those not made.
+
+int winTerm::viewsLeft() const
+{
+    return design("listData").rect.x();
+}
+
+// Opened, the views are one row shorter than designed.
+int winTerm::viewsOpenHeight() const
+{
+    return design("listData").rect.height() - 1;
+}
+
+// The designed place, grown with the content area since the window was made.
+QRect winTerm::lateRect(const WinTermControlDesign& d) const
+{
+    return m_controlsOpen ? AnchorSurface::anchoredRect(d.rect, d.edges, m_content->size() - DesignSize) : d.rect;
+}
+
+// Sizes a view made late as the terminal mode last sized the others (SetTerminalMode).
+void winTerm::fitLateView(QWidget* view)
+{
+    if (m_viewsBottomGap >= 0)
+        view->resize(view->width(), m_content->height() - m_viewsBottomGap);
+}
+
+// Puts controls made late where the window's creation order would have: in the focus chain
+// after the one made before them, and stacked below the one made after them.
+void winTerm::orderLateControls(std::initializer_list<QWidget*> made)
+{
+    QWidget* const order[] = {m_txtDataWrap, m_txtLine,  m_listData,   m_txtDataNoWrap, m_InvisibleCanvas, m_PrintArea,
+                              m_cvData,      m_figData,  m_figScrollX, m_figScrollY,    m_labTX};
+    for (QWidget* w : made) {
+        const auto at = std::find(std::begin(order), std::end(order), w);
+        for (auto it = at; it != std::begin(order);) {
+            if (QWidget* before = *--it) {
+                QWidget::setTabOrder(before, w);
+                break;
+            }
+        }
+    }
+    for (auto m = std::rbegin(made); m != std::rend(made); ++m) {
+        const auto at = std::find(std::begin(order), std::end(order), *m);
+        for (auto it = at + 1; it < std::end(order); ++it) {
+            if (*it) {
+                (*m)->stackUnder(*it);
+                break;
+            }
+        }
+    }
+}
+
+NewEditField* winTerm::makePlainView(bool wrap)
+{
+    NewEditField* view = createPlainView(wrap ? "txtDataWrap" : "txtDataNoWrap", wrap);
+    (wrap ? m_txtDataWrap : m_txtDataNoWrap) = view;
+    orderLateControls({view});
+    if (wrap)
+        txtDataWrap_Open(view);
+    else
+        txtDataNoWrap_Open(view);
+    if (m_controlsOpen)
+        applyFontSettingsTo(view);
+    fitLateView(view);
+    return view;
+}
+
+QTableWidget* winTerm::makeListData()
+{
+    auto* list = place(m_content, new QTableWidget(0, 2, m_content), hidden(design("listData")), lateRect(design("listData")));
+    list->horizontalHeader()->hide();
+    list->verticalHeader()->hide();
+    list->setShowGrid(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->setItemDelegate(new HexCellDelegate(this, list));
+    bindControlEvents(list);
+    m_listData = list;
+    orderLateControls({list});
+    // Opening the list clears the selection; one made while the window runs keeps it.
+    const QList<int> selection = HexCharClicked;
+    listData_Open(list);
+    HexCharClicked = selection;
+    if (m_controlsOpen)
+        applyFontSettingsTo(list);
+    fitLateView(list);
+    return list;
+}
+
+QTextEdit* winTerm::makePrintArea()
+{
+    auto* area = new QTextEdit(m_content);
+    QPalette pal = area->palette();
+    pal.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xFF));
+    pal.setColor(QPalette::Text, QColor(0x00, 0x00, 0x00));
+    area->setPalette(pal);
+    place(m_content, area, design("PrintArea"));
+    area->setAcceptRichText(true);
+    area->setTabChangesFocus(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_PrintArea = area;
+    orderLateControls({area});
+    return area;
+}
+
+QWidget* winTerm::makeCvData()
+{
+    auto* canvas = place(m_content, new QWidget(m_content), hidden(design("cvData")), lateRect(design("cvData")));
+    canvas->setFocusPolicy(Qt::StrongFocus);
+    canvas->setAcceptDrops(true);
+    bindControlEvents(canvas);
+    m_cvData = canvas;
+    orderLateControls({canvas});
+    cvData_Open(canvas);
+    fitLateView(canvas);
+    return canvas;
+}
+
+Figure* winTerm::makeFigData()
+{
+    auto* chart = place(m_content, new Figure(m_content), hidden(design("figData")), lateRect(design("figData")));
+    chart->AntiAlias = true;
+    chart->EnableMouseEvents = true;
+    chart->ScalingFactor = 0.0f;
+    chart->setFocusPolicy(Qt::ClickFocus);
+    chart->setMouseTracking(true);
+    bindControlEvents(chart);
+    m_figData = chart;
+    for (QScrollBar** bar : {&m_figScrollX, &m_figScrollY}) {
+        const bool x = bar == &m_figScrollX;
+        const ControlDesign& d = design(x ? "figScrollX" : "figScrollY");
+        *bar = place(m_content, new QScrollBar(x ? Qt::Horizontal : Qt::Vertical, m_content), d, lateRect(d));
+        (*bar)->setRange(0, 100);
+        (*bar)->setSingleStep(1);
+        (*bar)->setPageStep(100);
+        (*bar)->setTracking(true);
+        (*bar)->setValue(x ? 100 : 50);
+    }
+    connect(m_figScrollX, &QScrollBar::valueChanged, this, [this] { figScrollX_ValueChanged(m_figScrollX); });
+    connect(m_figScrollY, &QScrollBar::valueChanged, this, [this] { figScrollY_ValueChanged(m_figScrollY); });
+    orderLateControls({chart, m_figScrollX, m_figScrollY});
+    figData_Open(chart);
+    fitLateView(chart);
+    if (m_viewsBottomGap >= 0) {
+        const int barTop = m_content->height() - m_viewsBottomGap - m_figScrollX->height() - 1;
+        m_figScrollY->resize(m_figScrollY->width(), barTop);
+        m_figScrollX->move(m_figScrollX->x(), barTop);
+    }
+    return chart;
 }
 
 // ---- accessors ----
@@ -558,16 +682,38 @@ void winTerm::runControlOpenHandlers()
 QTimer* winTerm::ConnectionTimer() const { return m_ConnectionTimer; }
 QLineEdit* winTerm::txtLine() const { return m_txtLine; }
 TransmitThread* winTerm::txThread() const { return m_txThread; }
-QTableWidget* winTerm::listData() const { return m_listData; }
+QTableWidget* winTerm::listData() const
+{
+    return m_listData ? m_listData : const_cast<winTerm*>(this)->makeListData();
+}
 QWidget* winTerm::InvisibleCanvas() const { return m_InvisibleCanvas; }
-QTextEdit* winTerm::PrintArea() const { return m_PrintArea; }
+QTextEdit* winTerm::PrintArea() const
+{
+    return m_PrintArea ? m_PrintArea : const_cast<winTerm*>(this)->makePrintArea();
+}
 DataConnection* winTerm::tPort() const { return m_tPort; }
 QTimer* winTerm::DeviceMonitor() const { return m_DeviceMonitor; }
-QWidget* winTerm::cvData() const { return m_cvData; }
-Figure* winTerm::figData() const { return m_figData; }
+QWidget* winTerm::cvData() const
+{
+    return m_cvData ? m_cvData : const_cast<winTerm*>(this)->makeCvData();
+}
+Figure* winTerm::figData() const
+{
+    return m_figData ? m_figData : const_cast<winTerm*>(this)->makeFigData();
+}
 TransmitThread* winTerm::txMacroThread() const { return m_txMacroThread; }
-QScrollBar* winTerm::figScrollX() const { return m_figScrollX; }
-QScrollBar* winTerm::figScrollY() const { return m_figScrollY; }
+QScrollBar* winTerm::figScrollX() const
+{
+    if (!m_figScrollX)
+        figData();
+    return m_figScrollX;
+}
+QScrollBar* winTerm::figScrollY() const
+{
+    if (!m_figScrollY)
+        figData();
+    return m_figScrollY;
+}
 QLabel* winTerm::labTX() const { return m_labTX; }
 QLabel* winTerm::labLineStat(int index) const { return index >= 0 && index < 6 ? m_labLineStat[index] : nullptr; }
 QLabel* winTerm::labStatus(int index) const { return index >= 0 && index < 3 ? m_labStatus[index] : nullptr; }
@@ -660,8 +806,14 @@ void winTerm::changeEvent(QEvent* event)
 }
 
 BetterToolBar* winTerm::mWinTermToolBar() const { return m_mWinTermToolBar; }
-NewEditField* winTerm::txtDataWrap() const { return m_txtDataWrap; }
-NewEditField* winTerm::txtDataNoWrap() const { return m_txtDataNoWrap; }
+NewEditField* winTerm::txtDataWrap() const
+{
+    return m_txtDataWrap ? m_txtDataWrap : const_cast<winTerm*>(this)->makePlainView(true);
+}
+NewEditField* winTerm::txtDataNoWrap() const
+{
+    return m_txtDataNoWrap ? m_txtDataNoWrap : const_cast<winTerm*>(this)->makePlainView(false);
+}
 LED* winTerm::LEDTX() const { return m_LEDTX; }
 LED* winTerm::LEDStat(int index) const { return index >= 0 && index < 6 ? m_LEDStat[index] : nullptr; }
 LED* winTerm::LEDRX() const { return m_LEDRX; }

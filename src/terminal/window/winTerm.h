@@ -26,6 +26,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <QVariantMap>
 #include <qcoro/qcorotask.h>
@@ -175,6 +176,16 @@ public:
     TransmitThread* txMacroThread() const;
     QScrollBar* figScrollX() const;
     QScrollBar* figScrollY() const;
+    // The views made at their first use, or null while not made (the accessors above make them).
+    NewEditField* madeTxtDataWrap() const { return m_txtDataWrap; }
+    NewEditField* madeTxtDataNoWrap() const { return m_txtDataNoWrap; }
+    QTableWidget* madeListData() const { return m_listData; }
+    QWidget* madeCvData() const { return m_cvData; }
+    Figure* madeFigData() const { return m_figData; }
+    QScrollBar* madeFigScrollX() const { return m_figScrollX; }
+    QScrollBar* madeFigScrollY() const { return m_figScrollY; }
+    // The views' left edge, where the hex list is.
+    int viewsLeft() const;
     QLabel* labTX() const;
     LED* LEDTX() const;
     QLabel* labLineStat(int index) const;
@@ -264,6 +275,18 @@ private:
     void createLineStateIndicator(int index);
     LED* createLED(LED* led, const WinTermControlDesign& design, const char* tooltip);
     NewEditField* createPlainView(const char* name, bool wrap);
+    // The views a window may never show are made at their first use (the accessors), in
+    // the current settings, layout and view; see winTerm.cpp.
+    NewEditField* makePlainView(bool wrap);
+    QTableWidget* makeListData();
+    QTextEdit* makePrintArea();
+    QWidget* makeCvData();
+    Figure* makeFigData();
+    QRect lateRect(const WinTermControlDesign& design) const;
+    void fitLateView(QWidget* view);
+    void orderLateControls(std::initializer_list<QWidget*> made);
+    void applyFontSettingsTo(QWidget* view);
+    int viewsOpenHeight() const;
     void bindControlEvents(QWidget* control);
     void runControlOpenHandlers();
     QAction* menuItem(const char* name) const;
@@ -271,6 +294,8 @@ private:
     void freeWindowId();
 
     TerminalSettings m_settings;
+    bool m_controlsOpen = false;  // the controls made at construction have opened
+    int m_viewsBottomGap = -1;     // below the views, as the terminal mode last laid them out
     AnchorSurface* m_content = nullptr;
     BetterToolBar* m_mWinTermToolBar = nullptr;
     QTimer* m_ConnectionTimer = nullptr;

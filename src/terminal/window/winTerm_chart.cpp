@@ -22,7 +22,7 @@ public:
     QScrollBar* scrollX() const override { return m_w.figScrollX(); }
     QScrollBar* scrollY() const override { return m_w.figScrollY(); }
     int contentWidth() const override { return m_w.content()->width(); }
-    int figureLeft() const override { return m_w.listData()->x(); }
+    int figureLeft() const override { return m_w.viewsLeft(); }
     bool dark() const override { return Appearance::isDark(&m_w); }
     QColor highlight() const override { return m_w.palette().color(QPalette::Highlight); }
     void refresh() override { m_w.DoRefresh(); }

@@ -171,10 +171,14 @@ void winTerm::appendViewText(const QByteArray& text) { AppendTextData(text); }
 
 void winTerm::clearViews()
 {
+    // A view not made yet draws from the buffer when it is first shown.
     DisplayPlain(QByteArray());
-    DisplayHex(QByteArray());
-    DisplayChart(QByteArray(), false);
-    DisplayRaster(QByteArray());
+    if (m_listData)
+        DisplayHex(QByteArray());
+    if (m_figData)
+        DisplayChart(QByteArray(), false);
+    if (m_cvData)
+        DisplayRaster(QByteArray());
 }
 
 void winTerm::setDisplayOn(bool on) { DisplayON = on; }

@@ -11,7 +11,7 @@
 
 void winTerm::txtLine_Open(QLineEdit* field)
 {
-    field->move(0, txtDataWrap()->height() - field->height());
+    field->move(0, viewsOpenHeight() - field->height());
     QFont f = terminalFont(settings().TextFont, settings().InputFontSize);  // 0: the toolkit's default size
     if (settings().InputFontSize <= 0)
         f.setPointSize(QFont().pointSize());

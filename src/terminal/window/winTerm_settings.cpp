@@ -159,7 +159,7 @@ void winTerm::ApplySettings(const QString& text)
         settings().ForwardDestinations = QStringList(n, QStringLiteral("T"));
     }
     // The hex view gives 74% of its width to the hex column.
-    if (QTableWidget* hex = listData()) {
+    if (QTableWidget* hex = m_listData) {
         const double w = hex->width();
         const double p = 74;
         hexView().setColumnWidths(w * p / 100 - 10, w * (1 - p / 100) - 10);

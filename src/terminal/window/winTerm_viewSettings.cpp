@@ -48,7 +48,7 @@ void setLineHeight(QTextEdit* view, int height)
 
 void winTerm::ApplyFontSettings()
 {
-    NewEditField* views[] = {txtDataWrap(), txtDataNoWrap()};
+    NewEditField* views[] = {m_txtDataWrap, m_txtDataNoWrap};
     for (NewEditField* v : views) {
         if (v)
             v->setFont(namedFont(settings().TextFont, v->font().pointSize()));
@@ -62,13 +62,25 @@ void winTerm::ApplyFontSettings()
         line->setFont(namedFont(settings().TextFont, settings().InputFontSize));
         Appearance::setTextColours(line, settings().TextFontColor, settings().TextBackgroundColor);
     }
-    if (QTableWidget* hex = listData())
+    if (QTableWidget* hex = m_listData)
         hex->setFont(namedFont(settings().HexFont, settings().HexFontSize));
+}
+
+// A view made after the settings were applied: their fonts and colours, as above.
+void winTerm::applyFontSettingsTo(QWidget* view)
+{
+    if (auto* v = dynamic_cast<NewEditField*>(view)) {
+        v->setFont(sizedFont(namedFont(settings().TextFont, v->font().pointSize()), settings().TextFontSize));
+        setLineHeight(v, settings().CondenseLines ? SettingsRules::condensedLineHeight(settings().TextFontSize) : 0);
+        Appearance::setTextColours(v, settings().TextFontColor, settings().TextBackgroundColor);
+    } else if (auto* hex = dynamic_cast<QTableWidget*>(view)) {
+        hex->setFont(namedFont(settings().HexFont, settings().HexFontSize));
+    }
 }
 
 void winTerm::ApplyTextSize()
 {
-    for (NewEditField* v : {txtDataWrap(), txtDataNoWrap()}) {
+    for (NewEditField* v : {m_txtDataWrap, m_txtDataNoWrap}) {
         if (!v)
             continue;
         v->setFont(sizedFont(v->font(), settings().TextFontSize));
@@ -85,14 +97,14 @@ bool winTerm::ChangeFontSize(int view, int steps)
     if (next == current)
         return false;
     if (view == 0) {
-        for (NewEditField* v : {txtDataWrap(), txtDataNoWrap()}) {
+        for (NewEditField* v : {m_txtDataWrap, m_txtDataNoWrap}) {
             if (v)
                 v->setFont(sizedFont(v->font(), next));
         }
         settings().TextFontSize = next;
         DoPauseDisplay(false);
     } else {
-        if (QTableWidget* hex = listData())
+        if (QTableWidget* hex = m_listData)
             hex->setFont(sizedFont(hex->font(), next));
         settings().HexFontSize = next;
         DoRefresh();
@@ -123,8 +135,8 @@ void winTerm::SetTerminalMode(int mode)
         const QFontMetricsF metrics(namedFont(settings().TextFont, settings().InputFontSize));
         measured = metrics.ascent() + metrics.height();
     }
-    QScrollBar* scrollX = figScrollX();
-    QScrollBar* scrollY = figScrollY();
+    QScrollBar* scrollX = m_figScrollX;
+    QScrollBar* scrollY = m_figScrollY;
     const SettingsRules::TerminalModeLayout l =
         SettingsRules::terminalModeLayout(lineMode, status->y(), measured, scrollX ? scrollX->height() : 0);
     QLineEdit* line = txtLine();
@@ -135,11 +147,12 @@ void winTerm::SetTerminalMode(int mode)
         if (history)
             history->setGeometry(history->x(), l.lineTop, history->width(), l.lineHeight);
     }
-    QWidget* views[] = {txtDataWrap(), txtDataNoWrap(), listData(), figData(), cvData()};
+    QWidget* views[] = {m_txtDataWrap, m_txtDataNoWrap, m_listData, m_figData, m_cvData};
     for (QWidget* v : views) {
         if (v)
             v->resize(v->width(), l.viewHeight);
     }
+    m_viewsBottomGap = content()->height() - l.viewHeight;  // for the views made later
     if (scrollY)
         scrollY->resize(scrollY->width(), l.scrollYHeight);
     if (scrollX)

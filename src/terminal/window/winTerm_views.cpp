@@ -33,6 +33,14 @@ public:
     QWidget* figData() override { return m_w.figData(); }
     QScrollBar* figScrollX() override { return m_w.figScrollX(); }
     QScrollBar* figScrollY() override { return m_w.figScrollY(); }
+    NewEditField* madeTxtDataWrap() override { return m_w.madeTxtDataWrap(); }
+    NewEditField* madeTxtDataNoWrap() override { return m_w.madeTxtDataNoWrap(); }
+    QTableWidget* madeHexList() override { return m_w.madeListData(); }
+    QWidget* madeCvData() override { return m_w.madeCvData(); }
+    QWidget* madeFigData() override { return m_w.madeFigData(); }
+    QScrollBar* madeFigScrollX() override { return m_w.madeFigScrollX(); }
+    QScrollBar* madeFigScrollY() override { return m_w.madeFigScrollY(); }
+    int viewsLeft() override { return m_w.viewsLeft(); }
     QAction* viewMenuItem(int view) override
     {
         return view == 0 ? m_w.ViewPlainText() : view == 1 ? m_w.ViewHex() : m_w.ViewChart();

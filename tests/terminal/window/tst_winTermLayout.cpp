@@ -22,12 +22,22 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
-// The control of that name (and index) among the window's widgets.
+// The control of that name (and index) among the window's widgets. The views a window
+// may never show are made by their accessors first.
 QWidget* control(winTerm* w, const QString& name, int index)
 {
+    const std::pair<const char*, std::function<void()>> madeAtFirstUse[] = {
+        {"txtDataWrap", [w] { w->txtDataWrap(); }}, {"txtDataNoWrap", [w] { w->txtDataNoWrap(); }},
+        {"listData", [w] { w->listData(); }},       {"PrintArea", [w] { w->PrintArea(); }},
+        {"cvData", [w] { w->cvData(); }},           {"figData", [w] { w->figData(); }},
+    };
+    for (const auto& [view, make] : madeAtFirstUse)
+        if (name == QLatin1String(view))
+            make();
     for (QWidget* c : w->content()->findChildren<QWidget*>(name, Qt::FindDirectChildrenOnly))
         if (winTerm::controlIndex(c) == index)
             return c;
@@ -55,6 +65,7 @@ private slots:
     void anchoring();
     void shrinkingAndGrowingBackRestoresTheLayout();
     void accessorsReturnTheirControls();
+    void viewsAreMadeAtFirstUse();
     void longPortNameEndsInAnEllipsis();
     void timersTasksAndConnection();
 
@@ -220,6 +231,45 @@ void tst_winTermLayout::shrinkingAndGrowingBackRestoresTheLayout()
     QVERIFY(resizeContent(m_window, QSize(700, 480)));
     QCOMPARE(port->geometry(), QRect(30, 435, 324, 16));
     QCOMPARE(view->geometry(), viewBefore);
+}
+
+void tst_winTermLayout::viewsAreMadeAtFirstUse()
+{
+    winTerm* w = m_window;
+    // A new window in the plain view holds only the plain view its settings use.
+    const char* unused = w->settings().WrapPlainText ? "txtDataNoWrap" : "txtDataWrap";
+    for (const char* name : {unused, "listData", "cvData", "figData", "figScrollX", "figScrollY", "PrintArea"})
+        QVERIFY2(!w->content()->findChild<QWidget*>(QLatin1String(name)), name);
+
+    // Made after the window grew, went to line mode and changed its hex font size, a view
+    // takes all three, hidden, and the hex selection stays.
+    QVERIFY(resizeContent(w, QSize(900, 600)));
+    w->settings().HexFontSize = 17;
+    w->settings().InputFontSize = 0;
+    w->SetTerminalMode(1);
+    w->HexCharClicked = {2, 5};
+    QTableWidget* list = w->listData();
+    QCOMPARE(list->geometry(), QRect(-1, 0, 902, w->txtLine()->y()));
+    QCOMPARE(list->font().pointSize(), 17);
+    QVERIFY(!list->isVisibleTo(w) && !list->isEnabled());
+    QCOMPARE(w->HexCharClicked, QList<int>({2, 5}));
+    // Stacked and in the focus chain where it was made among the other controls.
+    const QObjectList order = w->content()->children();
+    QVERIFY(order.indexOf(list) < order.indexOf(w->InvisibleCanvas()));
+    QCOMPARE(w->txtLine()->nextInFocusChain(), static_cast<QWidget*>(list));
+
+    Figure* chart = w->figData();
+    QCOMPARE(chart->geometry(), list->geometry());
+    QCOMPARE(w->figScrollX()->geometry().bottom(), chart->geometry().bottom() - 1);
+    QCOMPARE(w->figScrollY()->geometry().right(), w->content()->width() - 1);
+    QCOMPARE(w->figScrollY()->height(), w->figScrollX()->y());
+    QVERIFY(!chart->isVisibleTo(w) && !w->figScrollX()->isVisibleTo(w));
+    QCOMPARE(w->cvData()->geometry(), list->geometry());
+
+    // Back in raw mode every view made reaches down to the status bar again.
+    w->SetTerminalMode(0);
+    for (QWidget* view : {static_cast<QWidget*>(list), static_cast<QWidget*>(chart), w->cvData()})
+        QCOMPARE(view->height(), w->popStatus()->y());
 }
 
 void tst_winTermLayout::accessorsReturnTheirControls()
