@@ -9,6 +9,7 @@
 #include "filetransfer/multiModem.h"
 #include "platform/CoopTask.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QSignalSpy>
@@ -59,8 +60,11 @@ private:
 // Counts the timer events the thread delivers, except those of one timer.
 class TimerEvents : public QObject {
 public:
-    explicit TimerEvents(QObject* except) : m_except(except) { qApp->installEventFilter(this); }
-    ~TimerEvents() override { qApp->removeEventFilter(this); }
+    explicit TimerEvents(QObject* except) : m_except(except)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~TimerEvents() override { QCoreApplication::instance()->removeEventFilter(this); }
     int count = 0;
 
 protected:

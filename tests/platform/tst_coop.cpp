@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 #include "platform/CoopTask.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -196,10 +197,10 @@ void tst_Coop::anAnsweredWaitLeavesNoTimer()
     QTimer marker;
     marker.setSingleShot(true);
     timers.except = &marker;
-    qApp->installEventFilter(&timers);
+    QCoreApplication::instance()->installEventFilter(&timers);
     marker.start(150);
     QVERIFY(QTest::qWaitFor([&] { return !marker.isActive(); }, 5000));
-    qApp->removeEventFilter(&timers);
+    QCoreApplication::instance()->removeEventFilter(&timers);
     QCOMPARE(timers.count, 0);
 }
 
