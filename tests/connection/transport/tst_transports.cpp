@@ -39,6 +39,22 @@ QByteArray pattern(qsizetype size)
     return bytes;
 }
 
+// Two serial transports opened on the two ends of a pty pair.
+struct OpenSerialPair {
+    PtyPair pair;
+    SerialTransport a;
+    SerialTransport b;
+    OpenSerialPair()
+    {
+        if (!pair.isValid())
+            return;
+        a.setDevice(pair.pathA());
+        b.setDevice(pair.pathB());
+        a.open();
+        b.open();
+    }
+};
+
 }  // namespace
 
 class tst_Transports : public QObject {
@@ -59,14 +75,11 @@ private slots:
 
 void tst_Transports::serialCarriesBytesBothWays()
 {
-    PtyPair pair;
-    QVERIFY(pair.isValid());
-    SerialTransport a;
-    SerialTransport b;
-    a.setDevice(pair.pathA());
-    b.setDevice(pair.pathB());
-    a.open();
-    b.open();
+    OpenSerialPair p;
+    QVERIFY(p.pair.isValid());
+    PtyPair& pair = p.pair;
+    SerialTransport& a = p.a;
+    SerialTransport& b = p.b;
     QVERIFY(a.isOpen() && b.isOpen());
 
     // More than a pty holds at once, every byte value, in order.
@@ -114,14 +127,11 @@ void tst_Transports::serialOpenFailureThrowsAndLeavesItClosed()
 // bytes are taken.
 void tst_Transports::serialHoldsABurstAtItsBoundAndResumes()
 {
-    PtyPair pair;
-    QVERIFY(pair.isValid());
-    SerialTransport a;
-    SerialTransport b;
-    a.setDevice(pair.pathA());
-    b.setDevice(pair.pathB());
-    a.open();
-    b.open();
+    OpenSerialPair p;
+    QVERIFY(p.pair.isValid());
+    PtyPair& pair = p.pair;
+    SerialTransport& a = p.a;
+    SerialTransport& b = p.b;
     const qint64 bound = SerialBackend::kReadBufferBytes;
     const QByteArray burst = pattern(3 * bound + 12345);
     QSignalSpy arrived(&b, &Transport::dataReceived);
@@ -145,14 +155,11 @@ void tst_Transports::serialHoldsABurstAtItsBoundAndResumes()
 // nobody again.
 void tst_Transports::serialHangUpMidBurstIsReportedOnce()
 {
-    PtyPair pair;
-    QVERIFY(pair.isValid());
-    SerialTransport a;
-    SerialTransport b;
-    a.setDevice(pair.pathA());
-    b.setDevice(pair.pathB());
-    a.open();
-    b.open();
+    OpenSerialPair p;
+    QVERIFY(p.pair.isValid());
+    PtyPair& pair = p.pair;
+    SerialTransport& a = p.a;
+    SerialTransport& b = p.b;
     const QByteArray burst = pattern(4 * SerialBackend::kReadBufferBytes);
     QSignalSpy errors(&b, &Transport::errorOccurred);
     a.write(burst);
@@ -217,14 +224,11 @@ void tst_Transports::serialReadsOnWhileTheEventLoopIsBusy()
 // at the bound and goes on after a take, and a hang-up under direct reads is reported once.
 void tst_Transports::serialDirectReadsKeepOrderAcrossSwitchesAndReportLoss()
 {
-    PtyPair pair;
-    QVERIFY(pair.isValid());
-    SerialTransport a;
-    SerialTransport b;
-    a.setDevice(pair.pathA());
-    b.setDevice(pair.pathB());
-    a.open();
-    b.open();
+    OpenSerialPair p;
+    QVERIFY(p.pair.isValid());
+    PtyPair& pair = p.pair;
+    SerialTransport& a = p.a;
+    SerialTransport& b = p.b;
     b.setDirectReads(true);
     QSignalSpy arrived(&b, &Transport::dataReceived);
     a.write("first");
