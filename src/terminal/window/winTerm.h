@@ -521,7 +521,6 @@ public:
     // contents byte for byte.
     void SaveText(const QByteArray& data);
     void Receive(const QByteArray& data);
-    void DoPlayRXSound();
     void StartAutoCapture(bool defaultSettings);
     void ForwardData(const QByteArray& data, const QString& direction);
     void ForwardTXData(const QByteArray& data);
@@ -553,9 +552,6 @@ public:
     // by the next display update, deferred to the event loop; home scrolls the plain view
     // to its top afterwards.
     void AppendToDisplay(const QByteArray& data, bool home);
-    // Called on every arrival: a connection whose read buffer is full is read at once
-    // instead of at the next tick, so a fast sender is drained in bounded slices.
-    void noteArrival(DataConnection* connection);
     // Draws the display updates collected by the intake and AppendToDisplay.
     void flushDisplay();
     // Takes in what the connection still holds; called before the connection closes.

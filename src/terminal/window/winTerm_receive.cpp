@@ -115,11 +115,6 @@ void winTerm::drainReceived()
     m_receive->drain();
 }
 
-void winTerm::noteArrival(DataConnection* connection)
-{
-    m_receive->arrived(connection ? connection->RXBytesAvailable() : -1);
-}
-
 void winTerm::Receive(const QByteArray& data)
 {
     m_receive->receive(data);
@@ -128,11 +123,6 @@ void winTerm::Receive(const QByteArray& data)
 void winTerm::DoBell(const QByteArray& received)
 {
     m_receive->bell(received);
-}
-
-void winTerm::DoPlayRXSound()
-{
-    m_receive->playSound();
 }
 
 void winTerm::DoEscClear(QByteArray& data, const QByteArray& clearSequence, bool clearViews)
