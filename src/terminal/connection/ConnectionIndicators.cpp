@@ -5,6 +5,7 @@
 #include "connection/StatusLabelText.h"
 #include "connection/TCPconfig.h"
 #include "controls/LED.h"
+#include "controls/ProgressWheel.h"
 #include "platform/Clock.h"
 #include "platform/Seams.h"
 #include "terminal/connection/TerminalConnection.h"
@@ -335,4 +336,48 @@ void ConnectionIndicators::toggleOutputLine(int index)
         setRTS(!rts());
     else if (index == 2)
         setDTR(!dtr());
+}
+
+namespace {
+
+bool releasedInside(const QWidget* control, int x, int y)
+{
+    return control && x >= 0 && x <= control->width() - 1 && y >= 0 && y <= control->height() - 1;
+}
+
+} // namespace
+
+bool ConnectionIndicators::pressTaken() const
+{
+    return m_connection.PortOpen;
+}
+
+void ConnectionIndicators::transmitReleased(const QWidget* control, int x, int y)
+{
+    if (!releasedInside(control, x, y) || !m_connection.PortOpen)
+        return;
+    if (DataConnection* port = m_host->port(); port && port->ConnectionType() == DataConnection::Serial)
+        m_host->toggleBreak();
+}
+
+void ConnectionIndicators::lineReleased(const QWidget* control, int index, int x, int y)
+{
+    if (releasedInside(control, x, y))
+        toggleOutputLine(index);
+}
+
+void ConnectionIndicators::showTransmitting(bool sending)
+{
+    ProgressWheel* wheel = m_host->transmitWheel();
+    if (!wheel || sending == wheel->isVisible())
+        return;
+    wheel->setVisible(sending);
+    wheel->update();
+}
+
+QPoint ConnectionIndicators::menuPoint(const QWidget& button)
+{
+    const QPoint topLeft = button.mapToGlobal(QPoint(0, 0));
+    return QPoint(int(double(topLeft.x()) + double(button.width()) / 2.0),
+                  int(double(topLeft.y()) + double(button.height()) / 2.0));
 }

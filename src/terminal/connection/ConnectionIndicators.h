@@ -18,7 +18,10 @@
 
 class DataConnection;
 class LED;
+class ProgressWheel;
 class QLabel;
+class QPoint;
+class QWidget;
 class TerminalConnection;
 struct StatusLabelInputs;
 struct TerminalSettings;
@@ -44,6 +47,11 @@ public:
     // The status labels' inputs the window holds: the rate's text, capture, the macro and
     // the display's pause.
     virtual void statusInputs(StatusLabelInputs& in) = 0;
+
+    // The transmit task's wheel in the status bar (null where the window has none).
+    virtual ProgressWheel* transmitWheel() const = 0;
+    // A click on the transmit label or LED: set or clear a break.
+    virtual void toggleBreak() = 0;
 };
 
 class ConnectionIndicators {
@@ -77,6 +85,17 @@ public:
     void setDTR(bool on);  // not under DTR flow control
     // A click on "RTS" (0) or "DTR" (2) or their LEDs while open toggles that line.
     void toggleOutputLine(int index);
+
+    // The status bar's clickable controls: a press is taken while the connection is open;
+    // a release inside the control acts: the transmit label or LED toggles a serial port's
+    // break, the "RTS" or "DTR" label or LED (index 0 or 2) that line.
+    bool pressTaken() const;
+    void transmitReleased(const QWidget* control, int x, int y);
+    void lineReleased(const QWidget* control, int index, int x, int y);
+    // The transmit wheel shows while the transmit task runs.
+    void showTransmitting(bool sending);
+    // Where the quick menu opens over its status-bar button: the button's centre, global.
+    static QPoint menuPoint(const QWidget& button);
 
 private:
     std::unique_ptr<IndicatorsHost> m_host;

@@ -37,6 +37,5 @@ struct ConnectionState {
     QString CustomPortName;
     QString LastConnectionErrorMessage;
     bool IsReconnect = false;
-    qint64 LastByteCount = 0;
     StatusLabelMemo StatusLabelsShown;   // what the status bar was last built from
 };

@@ -302,3 +302,22 @@ void ReceivePipeline::flushDisplay()
     lastDisplayUs = pipelineNowUs();
     lastDisplayCostUs = cost.nsecsElapsed() / 1000;
 }
+
+bool ReceivePipeline::millisecondStamps(const TerminalSettings& s, bool captureEnabled)
+{
+    return (s.RXDataTimeStamp && s.RXDataTimeStampFormat == 2)
+           || (s.CaptureTimeStamp && captureEnabled && s.CaptureTimeStampFormat == 2);
+}
+
+void ReceivePipeline::dataReceived(qint64 bytesWaiting, bool millisecondStamps)
+{
+    if (m_host->settings().PlayRXsound && bytesWaiting >= 0) {
+        if ((RXDataAvailable && bytesWaiting > LastByteCount) || (!RXDataAvailable && bytesWaiting > 0))
+            playSound();
+        LastByteCount = bytesWaiting;
+    }
+    RXDataAvailable = true;
+    if (!m_host->waitingForEcho() && millisecondStamps)
+        QTimer::singleShot(10, this, [this] { intake(); });
+    arrived(bytesWaiting);
+}

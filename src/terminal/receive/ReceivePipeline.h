@@ -86,6 +86,12 @@ public:
     void arrived(qint64 bytesWaiting);
     // Takes in what the connection still holds; called before it closes.
     void drain();
+    // The connection's data event, with what it holds (< 0: unknown): the receive sound
+    // when more came than at the last event, then arrived(); with millisecond stamps each
+    // event also has the intake read 10 ms later instead of at the next tick.
+    void dataReceived(qint64 bytesWaiting, bool millisecondStamps);
+    // Whether received or captured text is stamped to the millisecond.
+    static bool millisecondStamps(const TerminalSettings& s, bool captureEnabled);
 
     // Stages also used on their own (local echo runs bell, clear codes and stamps).
     void bell(const QByteArray& chunk);
@@ -112,6 +118,7 @@ public:
     bool addStamp = false;               // the next byte begins a stamped line
     QByteArray RXDataRemainder;          // held for the time stamp's termination string
     qint64 RXSoundPlayTime = 0;          // ms of the microsecond clock
+    qint64 LastByteCount = 0;            // held at the last data event
     QByteArray tempRXdataStorage;        // received while the direct display is paused
     bool intakeRunning = false;
     bool intakeQueued = false;

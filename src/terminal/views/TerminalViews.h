@@ -65,6 +65,8 @@ public:
     // The chart view: bytes given, or null for the receive buffer.
     virtual void displayChart(const QByteArray* text, bool limitsOnly) = 0;
     virtual void resetChartZoom() = 0;
+    // The chart is zoomed in along X, so its X bar scrolls it.
+    virtual bool chartZoomedX() = 0;
     virtual void copyChartData(bool withTimeStamps) = 0;
     virtual void updateViewButtons() = 0;
     virtual void updatePauseButtons() = 0;
@@ -99,6 +101,13 @@ public:
     void openPlainView(NewEditField* view);
     void openHexList(QTableWidget* list);
     void openRasterCanvas(QWidget* canvas);
+
+    // ---- the connection timer's tick (TerminalViews_tick.cpp) ----
+    // Before the connection's steps: the active view's scroll position, keyword colours
+    // again when the visible text moved, smart pause.
+    void tick();
+    // After them: redraws the active view when it changed.
+    void redrawIfChanged();
 
     // ---- hex and raster (TerminalViews_hexraster.cpp) ----
     HexView& hex() { return mHexView; }

@@ -340,7 +340,7 @@ private:
     QString m_styledPrintPage;  // the page of the last styled printout
 
 public:
-    // ---- Connection layer (winTerm_connection.cpp, winTerm_linestates.cpp, ...) ----
+    // ---- Connection layer (winTerm_connection.cpp; the timer in winTerm_receive.cpp) ----
     // The connection's parts (terminal/connection/): TerminalConnection owns the run state
     // and the work, ConnectionIndicators the status bar's lights and labels and the flow
     // flags. The names below are references into the state; the methods forward to them.
@@ -406,7 +406,6 @@ public:
     // A connect is under way (a TCP client's runs on from the event loop): Connect is
     // refused and its menu item disabled until the outcome is handled.
     bool ConnectPending() const;
-    bool millisecondTimeStamps() const;
 
     // ---- Terminal settings (winTerm_settings.cpp, winTerm_viewSettings.cpp) ----
     QString c_BaudRate_val2str(int baudRate);
@@ -503,16 +502,7 @@ public:
     bool StartCapture(const QString& file, bool append);
     void ResumeCapture();
     void PauseCapture();
-    int c_CaptureFormat_str2val(const QString& text);
-    QString c_CaptureFormat_val2str(int format);
-    int c_TimeStampFormat_str2val(const QString& text);
-    QString c_TimeStampFormat_val2str(int format);
-    QByteArray DeleteANSIescapes(const QByteArray& text, bool keepFormatting);
-    QByteArray ReplaceSpaces(const QByteArray& text, int shortestRun);
-    QByteArray ExpandTABtext(const QByteArray& text, int columnWidth);  // the FormatTABtext operation
-    QByteArray Spaces(int count, const QString& encoding = QString());
     void ScrollTextArea();
-    QByteArray RemoveMSB(const QByteArray& text);
     void DoStartCapture();
     void DoPauseDisplay(bool pause);
     void DoRXDataTimeStamp(QByteArray& data);
@@ -524,8 +514,6 @@ public:
     void DoTimestamps(bool on);
     int GetMaxNumHexChars();
     void AppendTextData(const QByteArray& data);
-    int c_TimeReference_str2val(const QString& text);
-    QString c_TimeReference_val2str(int reference);
     void DoHomeDisplay();
     void DoAppendCapture();
     void ApplyKeywordFormatting();
@@ -533,7 +521,6 @@ public:
     // contents byte for byte.
     void SaveText(const QByteArray& data);
     void Receive(const QByteArray& data);
-    void DoPlayRXSound();
     void StartAutoCapture(bool defaultSettings);
     void ForwardData(const QByteArray& data, const QString& direction);
     void ForwardTXData(const QByteArray& data);
@@ -565,9 +552,6 @@ public:
     // by the next display update, deferred to the event loop; home scrolls the plain view
     // to its top afterwards.
     void AppendToDisplay(const QByteArray& data, bool home);
-    // Called on every arrival: a connection whose read buffer is full is read at once
-    // instead of at the next tick, so a fast sender is drained in bounded slices.
-    void noteArrival(DataConnection* connection);
     // Draws the display updates collected by the intake and AppendToDisplay.
     void flushDisplay();
     // Takes in what the connection still holds; called before the connection closes.

@@ -1,18 +1,24 @@
-// The terminal window's side of its connection: the host through which the window's
-// TerminalConnection (terminal/connection/) reaches it, the window's connection methods as
-// forwarders to that part, the Connect item's caption and the connection options.
+// The terminal window's side of its connection: the hosts through which the window's
+// TerminalConnection and ConnectionIndicators (terminal/connection/) reach it, the window's
+// connection, line and status-bar methods as forwarders to those parts, the Connect item's
+// caption and the connection options.
 #include "terminal/window/winTerm.h"
 
 #include "terminal/transmit/TransmitState.h"
 #include "prefs/AppServices.h"
 #include "connection/DataConnection.h"
+#include "connection/StatusLabelText.h"
+#include "controls/LED.h"
+#include "controls/ToolButtonCanvas.h"
 #include "dialogs/connoptions/WinConnOptions.h"
+#include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/window/WinTermOptions.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
 #include "terminal/transmit/TransmitThread.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QTimer>
 
 namespace {
@@ -85,10 +91,48 @@ public:
     }
     void tick() override { m_w.ConnectionTimerAction(); }
     void showActivity() override { m_w.SetRXTXLEDs(); }
-    bool millisecondTimeStamps() const override { return m_w.millisecondTimeStamps(); }
+    bool millisecondTimeStamps() const override
+    {
+        return ReceivePipeline::millisecondStamps(m_w.settings(), m_w.CaptureEnabled);
+    }
     void readReceived() override { m_w.GetReceivedData(QByteArray()); }
     void showStatus() override { m_w.SetStatusLabels(); }
     void checkLineStates(bool force) override { m_w.CheckLineStates(force); }
+
+private:
+    winTerm& m_w;
+};
+
+class WinTermIndicatorsHost final : public IndicatorsHost {
+public:
+    explicit WinTermIndicatorsHost(winTerm& w) : m_w(w) {}
+
+    const TerminalSettings& settings() const override { return m_w.settings(); }
+    DataConnection* port() const override { return m_w.tPort(); }
+    LED* lineLED(int index) const override { return m_w.LEDStat(index); }
+    QLabel* lineLabel(int index) const override { return m_w.labLineStat(index); }
+    QLabel* statusLabel(int index) const override { return m_w.labStatus(index); }
+    QLabel* txLabel() const override { return m_w.labTX(); }
+    LED* txLED() const override { return m_w.LEDTX(); }
+    LED* rxLED() const override { return m_w.LEDRX(); }
+    bool& txDataWaiting() override { return m_w.transmitState().TxDataWaiting; }
+    qint64 bytesLeftToSend() const override { return m_w.transmitState().BytesLeftToSend; }
+    bool dataAvailable() const override { return m_w.RXDataAvailable; }
+    void statusInputs(StatusLabelInputs& in) override
+    {
+        in.baudText = m_w.c_BaudRate_val2str(m_w.settings().BaudRate);
+        in.captureOpen = m_w.CaptureStream != nullptr;
+        in.captureEnabled = m_w.CaptureEnabled;
+        in.captureBytes = m_w.capture().progress.byteCount;
+        in.captureFile = m_w.CaptureFile;
+        if (TransmitThread* macro = m_w.txMacroThread()) {
+            in.macroRunning = macro->isRunning();
+            in.macroLabel = macro->Label;
+        }
+        in.paused = m_w.PauseDisplay();
+    }
+    ProgressWheel* transmitWheel() const override { return m_w.wheelStatus(); }
+    void toggleBreak() override { m_w.DoToggleBreak(); }
 
 private:
     winTerm& m_w;
@@ -99,6 +143,11 @@ private:
 std::unique_ptr<TerminalConnection> winTerm::makeConnection(winTerm& w)
 {
     return std::make_unique<TerminalConnection>(std::make_unique<WinTermConnectionHost>(w));
+}
+
+std::unique_ptr<ConnectionIndicators> winTerm::makeIndicators(winTerm& w)
+{
+    return std::make_unique<ConnectionIndicators>(std::make_unique<WinTermIndicatorsHost>(w), *w.m_connection);
 }
 
 void winTerm::DoConnect()
@@ -154,6 +203,51 @@ void winTerm::tPort_Error(DataConnection*, int errorNumber)
 void winTerm::tPort_Connected(DataConnection*)
 {
     m_connection->clientConnected();
+}
+
+void winTerm::tPort_LineStateChanged(DataConnection*)
+{
+    CheckLineStates(true);
+}
+
+// ---- lines, lights and status labels ----
+
+void winTerm::CheckLineStates(bool force) { m_indicators->checkLineStates(force); }
+void winTerm::SetStatusLabels() { m_indicators->showStatus(); }
+void winTerm::SetRXTXLEDs() { m_indicators->showActivity(); }
+void winTerm::applyXonXoff(XonXoffVerdict verdict) { m_indicators->applyXonXoff(verdict); }
+bool winTerm::GetRTS() { return m_indicators->rts(); }
+bool winTerm::GetDTR() { return m_indicators->dtr(); }
+bool winTerm::GetCTS() { return m_indicators->cts(); }
+bool winTerm::GetDSR() { return m_indicators->dsr(); }
+bool winTerm::GetDCD() { return m_indicators->dcd(); }
+bool winTerm::GetRI() { return m_indicators->ri(); }
+void winTerm::SetRTS(bool state) { m_indicators->setRTS(state); }
+void winTerm::SetDTR(bool state) { m_indicators->setDTR(state); }
+
+// ---- clicks on the status bar ----
+
+bool winTerm::labTX_MouseDown(QLabel*, int, int) { return m_indicators->pressTaken(); }
+void winTerm::labTX_MouseUp(QLabel* label, int x, int y) { m_indicators->transmitReleased(label, x, y); }
+bool winTerm::LEDTX_MouseDown(LED*, int, int) { return m_indicators->pressTaken(); }
+void winTerm::LEDTX_MouseUp(LED* led, int x, int y) { m_indicators->transmitReleased(led, x, y); }
+bool winTerm::labLineStat_MouseDown(QLabel*, int, int) { return m_indicators->pressTaken(); }
+bool winTerm::LEDStat_MouseDown(LED*, int, int) { return m_indicators->pressTaken(); }
+
+void winTerm::labLineStat_MouseUp(QLabel* label, int x, int y)
+{
+    m_indicators->lineReleased(label, controlIndex(label), x, y);
+}
+
+void winTerm::LEDStat_MouseUp(LED* led, int x, int y)
+{
+    m_indicators->lineReleased(led, controlIndex(led), x, y);
+}
+
+void winTerm::popStatus_Action(ToolButtonCanvas* button)
+{
+    if (button)
+        ShowQuickMenu(ConnectionIndicators::menuPoint(*button));
 }
 
 void winTerm::EnableConnectButton()

@@ -2,7 +2,8 @@
 // ReceivePipeline (terminal/receive/), which runs each chunk through the receive stages in
 // their fixed order. The host below gives the pipeline what only the window has (the
 // connection, lights and sounds, the send path, capture, forwarding, the views); the
-// window's receive methods forward to the pipeline.
+// window's receive methods forward to the pipeline. The connection timer's tick is here
+// too: the views' steps around the connection's, then the send path's.
 #include "terminal/window/winTerm.h"
 
 #include "terminal/transmit/TransmitState.h"
@@ -13,8 +14,12 @@
 #include "controls/Resources.h"
 #include "formats/TimeStamp.h"
 #include "prefs/AppPrefs.h"
+#include "terminal/connection/ConnectionIndicators.h"
+#include "terminal/receive/FilterOptions.h"
+#include "terminal/transmit/TransmitThread.h"
 
 #include <QPointer>
+#include <QTimer>
 
 static_assert(ReceivePipeline::kReadAheadBytes == SerialBackend::kReadBufferBytes);
 
@@ -110,11 +115,6 @@ void winTerm::drainReceived()
     m_receive->drain();
 }
 
-void winTerm::noteArrival(DataConnection* connection)
-{
-    m_receive->arrived(connection ? connection->RXBytesAvailable() : -1);
-}
-
 void winTerm::Receive(const QByteArray& data)
 {
     m_receive->receive(data);
@@ -123,11 +123,6 @@ void winTerm::Receive(const QByteArray& data)
 void winTerm::DoBell(const QByteArray& received)
 {
     m_receive->bell(received);
-}
-
-void winTerm::DoPlayRXSound()
-{
-    m_receive->playSound();
 }
 
 void winTerm::DoEscClear(QByteArray& data, const QByteArray& clearSequence, bool clearViews)
@@ -143,4 +138,48 @@ void winTerm::AppendToDisplay(const QByteArray& data, bool home)
 void winTerm::flushDisplay()
 {
     m_receive->flushDisplay();
+}
+
+void winTerm::tPort_DataReceived(DataConnection* connection)
+{
+    m_receive->dataReceived(connection ? connection->RXBytesAvailable() : -1,
+                            ReceivePipeline::millisecondStamps(settings(), CaptureEnabled));
+}
+
+void winTerm::DoRXDataTimeStamp(QByteArray& data)
+{
+    m_receive->stamp(data);
+}
+
+QByteArray winTerm::SpecialCharacterHandling(const QByteArray& text, bool forCapture)
+{
+    return SpecialCharacters::handle(text, filterOptions(settings()), forCapture);
+}
+
+void winTerm::DoTimestamps(bool on)
+{
+    settings().RXDataTimeStamp = on;
+    Changed(true);
+    UpdateTimeStampButtons();
+}
+
+// ---- the connection timer ----
+
+void winTerm::ConnectionTimer_Action(QTimer*)
+{
+    ConnectionTimerAction();
+}
+
+void winTerm::ConnectionTimerAction()
+{
+    m_views->tick();
+    // The connection's share: errors, activity LEDs, receiving, status bar and line states.
+    // An error's message may run an event loop in which the window goes.
+    if (!m_connection->tick())
+        return;
+    m_indicators->showTransmitting(txThread() && txThread()->isRunning());
+    m_views->redrawIfChanged();
+    // Queued data starts the transmit task shortly after the tick.
+    if (!transmitState().TxBuffer.isEmpty())
+        QTimer::singleShot(1, this, [this] { StartTXthread(); });
 }

@@ -11,7 +11,7 @@
 #include "controls/NewEditField.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "terminal/receive/SpecialCharacters.h"
-#include "terminal/receive/WindowFilterOptions.h"
+#include "terminal/receive/FilterOptions.h"
 #include "terminal/views/PlainView.h"
 
 #include <QAction>
@@ -49,7 +49,7 @@ public:
     {
         return m_w.EditCopy() && m_w.EditCopy()->text() == QLatin1String("&Copy with Time Stamps");
     }
-    SpecialCharOptions filterOptions() override { return windowFilterOptions(m_w); }
+    SpecialCharOptions filterOptions() override { return ::filterOptions(m_w.settings()); }
     void displayChart(const QByteArray* text, bool limitsOnly) override
     {
         if (text)
@@ -62,6 +62,7 @@ public:
         m_w.chart().state().GraphZoomLevelX = 1;
         m_w.chart().state().GraphZoomLevelY = 1;
     }
+    bool chartZoomedX() override { return m_w.chart().state().GraphZoomLevelX > 1; }
     void copyChartData(bool withTimeStamps) override { m_w.DoCopyChartData(withTimeStamps); }
     void updateViewButtons() override { m_w.UpdateViewButtons(); }
     void updatePauseButtons() override { m_w.UpdatePauseButtons(); }

@@ -1,8 +1,11 @@
 // The connection part without a window: a TCP peer on 127.0.0.1 that leaves, with a host
-// that records what the part asks of the window, in order.
+// that records what the part asks of the window, in order; and the status bar's clicks on
+// the transmit indicator.
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "connection/DataConnection.h"
+#include "connection/StatusLabelText.h"
+#include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/settings/TerminalSettings.h"
 
@@ -52,12 +55,43 @@ private:
     bool m_quiet = false;
 };
 
+class BreakCountingHost final : public IndicatorsHost {
+public:
+    BreakCountingHost(TerminalSettings& settings, DataConnection& port, int& breaks)
+        : m_settings(settings), m_port(port), m_breaks(breaks)
+    {
+    }
+
+    const TerminalSettings& settings() const override { return m_settings; }
+    DataConnection* port() const override { return &m_port; }
+    LED* lineLED(int) const override { return nullptr; }
+    QLabel* lineLabel(int) const override { return nullptr; }
+    QLabel* statusLabel(int) const override { return nullptr; }
+    QLabel* txLabel() const override { return nullptr; }
+    LED* txLED() const override { return nullptr; }
+    LED* rxLED() const override { return nullptr; }
+    bool& txDataWaiting() override { return m_waiting; }
+    qint64 bytesLeftToSend() const override { return 0; }
+    bool dataAvailable() const override { return false; }
+    void statusInputs(StatusLabelInputs&) override {}
+    ProgressWheel* transmitWheel() const override { return nullptr; }
+    void toggleBreak() override { ++m_breaks; }
+
+private:
+    TerminalSettings& m_settings;
+    DataConnection& m_port;
+    int& m_breaks;
+    bool m_waiting = false;
+};
+
 }  // namespace
 
 class tst_TerminalConnection : public QObject {
     Q_OBJECT
 private slots:
     void peerLeavesAndTheCloseRunsInOrder();
+    void transmitClickTogglesTheBreak_data();
+    void transmitClickTogglesTheBreak();
 };
 
 void tst_TerminalConnection::peerLeavesAndTheCloseRunsInOrder()
@@ -96,6 +130,44 @@ void tst_TerminalConnection::peerLeavesAndTheCloseRunsInOrder()
                                  "read", "status", "lines 0"}));
     QVERIFY(!part.IsReconnect);
     QVERIFY(!part.reconnectTimer());
+}
+
+void tst_TerminalConnection::transmitClickTogglesTheBreak_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QPoint>("release");
+    QTest::addColumn<bool>("breaks");
+    const int serial = DataConnection::Serial;
+    // The control is 40 x 20: a release counts on its last pixel, not one past it.
+    QTest::newRow("inside") << true << serial << QPoint(5, 5) << true;
+    QTest::newRow("last pixel") << true << serial << QPoint(39, 19) << true;
+    QTest::newRow("right of it") << true << serial << QPoint(40, 5) << false;
+    QTest::newRow("below it") << true << serial << QPoint(5, 20) << false;
+    QTest::newRow("left of it") << true << serial << QPoint(-1, 5) << false;
+    QTest::newRow("closed") << false << serial << QPoint(5, 5) << false;
+    QTest::newRow("TCP") << true << int(DataConnection::TCP) << QPoint(5, 5) << false;
+}
+
+void tst_TerminalConnection::transmitClickTogglesTheBreak()
+{
+    QFETCH(bool, open);
+    QFETCH(int, type);
+    QFETCH(QPoint, release);
+    QFETCH(bool, breaks);
+    TerminalSettings settings;
+    DataConnection port;
+    port.setConnectionType(type);
+    QStringList calls;
+    TerminalConnection connection(std::make_unique<RecordingHost>(settings, port, calls));
+    connection.PortOpen = open;
+    int toggled = 0;
+    ConnectionIndicators indicators(std::make_unique<BreakCountingHost>(settings, port, toggled), connection);
+    QWidget control;
+    control.resize(40, 20);
+    QCOMPARE(indicators.pressTaken(), open);
+    indicators.transmitReleased(&control, release.x(), release.y());
+    QCOMPARE(toggled, breaks ? 1 : 0);
 }
 
 QUILLMAR_TEST_MAIN(tst_TerminalConnection)

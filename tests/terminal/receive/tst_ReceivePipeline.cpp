@@ -25,6 +25,9 @@ private slots:
     void floodIsReadInSlices();
     void displayBatching();
     void soundIsThrottled();
+    void dataEventsPlayTheSoundForNewBytes();
+    void millisecondStampsReadAtEachEvent_data();
+    void millisecondStampsReadAtEachEvent();
 };
 
 namespace {
@@ -326,6 +329,79 @@ void tst_ReceivePipeline::soundIsThrottled()
     r.pipeline.receive("c");
     QCOMPARE(r.host->log.filter("sound").size(), 2);
     seams().setClock(std::move(old));
+}
+
+void tst_ReceivePipeline::dataEventsPlayTheSoundForNewBytes()
+{
+    auto clock = std::make_unique<FakeClock>();
+    FakeClock* c = clock.get();
+    auto old = seams().setClock(std::move(clock));
+    Rig r;
+    r.host->s.PlayRXsound = true;
+    struct Event {
+        qint64 held;      // what the connection holds at the event (< 0: unknown)
+        bool readBefore;  // the intake took everything in since the last event
+        bool sound;
+    };
+    const Event events[] = {
+        {0, true, false},    // nothing came
+        {3, false, true},    // the first bytes
+        {3, false, false},   // no more than last time
+        {5, false, true},    // more
+        {2, true, true},     // fewer, but after the intake read the rest
+        {-1, false, false},  // no count
+    };
+    int sounds = 0;
+    for (const Event& e : events) {
+        c->advanceMicroseconds(100'000);  // past the sound's throttle
+        if (e.readBefore)
+            r.pipeline.RXDataAvailable = false;
+        r.pipeline.dataReceived(e.held, false);
+        sounds += e.sound;
+        QCOMPARE(r.host->log.count("sound"), sounds);
+        QVERIFY(r.pipeline.RXDataAvailable);
+    }
+    seams().setClock(std::move(old));
+}
+
+void tst_ReceivePipeline::millisecondStampsReadAtEachEvent_data()
+{
+    QTest::addColumn<bool>("rxStamps");
+    QTest::addColumn<int>("rxFormat");
+    QTest::addColumn<bool>("captureStamps");
+    QTest::addColumn<bool>("capturing");
+    QTest::addColumn<int>("captureFormat");
+    QTest::addColumn<bool>("milliseconds");
+    QTest::newRow("received, ms") << true << 2 << false << false << 0 << true;
+    QTest::newRow("received, seconds") << true << 1 << false << false << 2 << false;
+    QTest::newRow("ms format, stamps off") << false << 2 << false << true << 2 << false;
+    QTest::newRow("capture, ms") << false << 0 << true << true << 2 << true;
+    QTest::newRow("capture not running") << false << 0 << true << false << 2 << false;
+}
+
+void tst_ReceivePipeline::millisecondStampsReadAtEachEvent()
+{
+    QFETCH(bool, rxStamps);
+    QFETCH(int, rxFormat);
+    QFETCH(bool, captureStamps);
+    QFETCH(bool, capturing);
+    QFETCH(int, captureFormat);
+    QFETCH(bool, milliseconds);
+    TerminalSettings s;
+    s.RXDataTimeStamp = rxStamps;
+    s.RXDataTimeStampFormat = rxFormat;
+    s.CaptureTimeStamp = captureStamps;
+    s.CaptureTimeStampFormat = captureFormat;
+    QCOMPARE(ReceivePipeline::millisecondStamps(s, capturing), milliseconds);
+    if (!milliseconds)
+        return;
+
+    // Such stamps must not wait for the timer's tick: the event itself has the bytes read.
+    Rig r;
+    r.host->pending = "abc";
+    r.pipeline.dataReceived(3, true);
+    QVERIFY(QTest::qWaitFor([&] { return r.pipeline.RXBuffer && r.pipeline.RXBuffer->data() == "abc"; }, 5000));
+    QVERIFY(r.host->pending.isEmpty());
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_ReceivePipeline)

@@ -6,6 +6,7 @@
 #include "TestMain.h"
 #include "FakeSeams.h"
 #include "controls/NewEditField.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/receive/SpecialCharacters.h"
@@ -41,7 +42,7 @@ public:
     QTableWidget* listData() override { return m_list; }
     QWidget* cvData() override { return m_canvas; }
     QWidget* figData() override { return nullptr; }
-    QScrollBar* figScrollX() override { return nullptr; }
+    QScrollBar* figScrollX() override { return &chartBar; }
     QScrollBar* figScrollY() override { return nullptr; }
     NewEditField* madeTxtDataWrap() override { return m_wrap; }
     NewEditField* madeTxtDataNoWrap() override { return m_noWrap; }
@@ -56,9 +57,10 @@ public:
     SpecialCharOptions filterOptions() override { return {}; }
     void displayChart(const QByteArray*, bool) override { m_r.calls << "chart"; }
     void resetChartZoom() override { m_r.calls << "chart zoom"; }
+    bool chartZoomedX() override { return chartZoomed; }
     void copyChartData(bool) override {}
     void updateViewButtons() override { m_r.calls << "view buttons"; }
-    void updatePauseButtons() override {}
+    void updatePauseButtons() override { m_r.calls << "pause buttons"; }
     void setChanged() override { m_r.calls << "changed"; }
     bool changeFontSize(int, int) override { return false; }
     void localEchoCleared() override { m_r.calls << "echo cleared"; }
@@ -66,6 +68,9 @@ public:
     void pasteText() override {}
     void saveText(const QByteArray&) override {}
     void openFontSettings() override {}
+
+    QScrollBar chartBar{Qt::Horizontal};
+    bool chartZoomed = false;
 
 private:
     TerminalSettings& m_s;
@@ -86,6 +91,9 @@ private slots:
     void clearEmptiesBufferAndViews_data();
     void clearEmptiesBufferAndViews();
     void findInTheHexView();
+    void tickPausesAndResumesWithTheScrollBar();
+    void tickTakesTheActiveViewsPosition_data();
+    void tickTakesTheActiveViewsPosition();
 
 private:
     TerminalSettings m_settings;
@@ -185,6 +193,81 @@ void tst_TerminalViews::findInTheHexView()
     QVERIFY(!TestSeams::desktop()->calls.contains("beep"));
     m_views->find();  // nothing after the hit: the hex search does not wrap
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 1);
+}
+
+void tst_TerminalViews::tickPausesAndResumesWithTheScrollBar()
+{
+    AppPrefs* app = AppPrefs::current();
+    const bool smartPause = std::exchange(app->Pref_SmartPause, true);
+    QByteArray lines;
+    for (int i = 0; i < 200; ++i)
+        lines += "line " + QByteArray::number(i) + "\r\n";
+    m_receive->RXBuffer->append(lines);
+    m_views->switchViewerMode(0);
+    QScrollBar* bar = m_views->txtData->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    m_views->tick();
+    QVERIFY(!m_views->pauseDisplay());
+
+    // Scrolled away from the end: paused, and the buttons show it.
+    m_recorded.calls.clear();
+    bar->setValue(bar->maximum() / 2);
+    m_views->tick();
+    QVERIFY(m_views->pauseDisplay());
+    QCOMPARE(m_views->CurScrollPos, bar->value());
+    QCOMPARE(m_recorded.calls, QStringList{"pause buttons"});
+
+    // A selection made meanwhile; back at the end the display runs again and the caret
+    // leaves the selection for the end of the text.
+    QTextCursor c = m_views->txtData->textCursor();
+    c.setPosition(0);
+    c.setPosition(4, QTextCursor::KeepAnchor);
+    m_views->txtData->setTextCursor(c);
+    bar->setValue(bar->maximum());
+    m_views->tick();
+    QVERIFY(!m_views->pauseDisplay());
+    QCOMPARE(m_recorded.calls.count("pause buttons"), 2);
+    QVERIFY(!m_views->txtData->textCursor().hasSelection());
+    QVERIFY(m_views->txtData->textCursor().atEnd());
+    app->Pref_SmartPause = smartPause;
+}
+
+void tst_TerminalViews::tickTakesTheActiveViewsPosition_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<bool>("chartZoomed");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("last");
+    // The hex list's row; a zoomed chart's X bar (its end one past the maximum); an
+    // unzoomed chart and an unknown view keep the end.
+    QTest::newRow("hex") << 1 << false << 7 << 3;
+    QTest::newRow("chart zoomed") << 2 << true << 40 << 101;
+    QTest::newRow("chart whole") << 2 << false << 3 << 3;
+    QTest::newRow("other") << 5 << false << 3 << 3;
+}
+
+void tst_TerminalViews::tickTakesTheActiveViewsPosition()
+{
+    QFETCH(int, view);
+    QFETCH(bool, chartZoomed);
+    QFETCH(int, position);
+    QFETCH(int, last);
+    QTableWidget* list = m_host->listData();
+    list->setRowCount(100);
+    list->verticalScrollBar()->setRange(0, 99);
+    list->verticalScrollBar()->setValue(7);
+    m_host->chartBar.setRange(0, 100);
+    m_host->chartBar.setValue(40);
+    m_host->chartZoomed = chartZoomed;
+    m_settings.ViewerMode = view;
+    m_views->LastScrollPos = 3;
+    m_views->RefreshDisplay = true;
+    m_views->tick();
+    QCOMPARE(m_views->CurScrollPos, position);
+    QCOMPARE(m_views->LastScrollPos, last);
+    m_views->redrawIfChanged();
+    QVERIFY(!m_views->RefreshDisplay);
 }
 
 QUILLMAR_TEST_MAIN(tst_TerminalViews)

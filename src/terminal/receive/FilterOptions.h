@@ -1,0 +1,15 @@
+// The special-character options a terminal's settings ask for (SpecialCharacters::handle).
+//
+//   QByteArray shown = SpecialCharacters::handle(received, filterOptions(settings), false);
+#pragma once
+
+#include "terminal/receive/SpecialCharacters.h"
+
+#include <QString>
+
+struct TerminalSettings;
+
+// nonPrintChar is what a non-printable byte is shown as; empty keeps ".".
+SpecialCharOptions filterOptions(const TerminalSettings& s, const QString& nonPrintChar);
+// The same with the application's non-printable character.
+SpecialCharOptions filterOptions(const TerminalSettings& s);

@@ -1,0 +1,90 @@
+// The views' share of the connection timer's tick: before the connection's steps the scroll
+// position of the active view, keyword colours again when the visible text moved, and smart
+// pause; after them the redraw of a view that changed.
+#include "terminal/views/TerminalViews.h"
+
+#include "controls/NewEditField.h"
+#include "prefs/AppPrefs.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "ui/Globals.h"
+
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTextCursor>
+
+namespace {
+
+int tickScrollPosition(QAbstractScrollArea* area)
+{
+    return area ? area->verticalScrollBar()->value() : 0;
+}
+
+} // namespace
+
+void TerminalViews::tick()
+{
+    const TerminalSettings& s = m_host->settings();
+
+    // Where the active view is scrolled to.
+    switch (s.ViewerMode) {
+    case 0:
+        CurScrollPos = tickScrollPosition(txtData);
+        break;
+    case 1:
+        CurScrollPos = tickScrollPosition(m_host->listData());
+        break;
+    case 2:
+        if (QScrollBar* bar = m_host->chartZoomedX() ? m_host->figScrollX() : nullptr) {
+            CurScrollPos = bar->value();
+            LastScrollPos = bar->maximum() + 1;
+        } else {
+            CurScrollPos = LastScrollPos;
+        }
+        break;
+    default:
+        CurScrollPos = LastScrollPos;
+    }
+
+    // Keyword colours cover the visible text: again when it moved.
+    if (s.ViewerMode == 0 && s.UseKeywordFormatting && CurScrollPos != PreviousScrollPos && txtData) {
+        Globals::Freeze(txtData);
+        applyKeywordFormatting();
+        RefreshDisplay = true;
+        PreviousScrollPos = CurScrollPos;
+        txtData->verticalScrollBar()->setValue(CurScrollPos);
+        Globals::UnFreeze(txtData);
+    }
+
+    // Smart pause: scrolling away from the end pauses, scrolling back resumes.
+    const AppPrefs* app = AppPrefs::current();
+    if (!app || !app->Pref_SmartPause)
+        return;
+    if (!pauseDisplay() && CurScrollPos < LastScrollPos - 1) {
+        pauseDisplay(true);
+        m_host->updatePauseButtons();
+    } else if (pauseDisplay() && CurScrollPos >= LastScrollPos - 1 && CurScrollPos > 0) {
+        pauseDisplay(false);
+        m_host->updatePauseButtons();
+        if (txtData && txtData->textCursor().hasSelection()) {
+            QTextCursor c = txtData->textCursor();
+            c.movePosition(QTextCursor::End);
+            txtData->setTextCursor(c);
+        }
+    }
+}
+
+void TerminalViews::redrawIfChanged()
+{
+    if (!RefreshDisplay)
+        return;
+    QWidget* view = nullptr;
+    switch (m_host->settings().ViewerMode) {
+    case 0: view = txtData; break;
+    case 1: view = m_host->listData(); break;
+    case 2: view = m_host->figData(); break;
+    default: break;
+    }
+    if (view)
+        view->update();
+    RefreshDisplay = false;
+}
