@@ -1,5 +1,7 @@
 #include "terminal/transmit/MacroRunner.h"
 
+#include "terminal/settings/MacroModule.h"
+
 #include "terminal/transmit/MacroParser.h"
 #include "terminal/transmit/TransmitPacing.h"
 #include "terminal/transmit/TransmitQueue.h"
@@ -141,6 +143,11 @@ QCoro::Task<bool> MacroRunner::sendText(QByteArray text, CoopToken token)
             co_return false;
     }
     co_return true;
+}
+
+void MacroRunner::startRecord(const QString& record)
+{
+    start(MacroModule::GetMacro(record).toUtf8(), MacroModule::GetMacroLabel(record));
 }
 
 void MacroRunner::start(const QByteArray& macro, const QString& label)

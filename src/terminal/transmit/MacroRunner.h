@@ -40,6 +40,8 @@ public:
     // Starts a macro (text as UTF-8) under its label; dropped while one runs. With the
     // connection closed the macro waits, paused, until it opens.
     void start(const QByteArray& macro, const QString& label);
+    // The same for a macro record of the settings ("text<TAB>label").
+    void startRecord(const QString& record);
     // Starts it, or queues it behind the running (or queued) macros.
     void startOrQueue(const QByteArray& macro, const QString& label);
     void abort();

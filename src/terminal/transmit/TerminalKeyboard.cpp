@@ -1,10 +1,19 @@
 #include "terminal/transmit/TerminalKeyboard.h"
 
+#include "controls/NewBevelButton.h"
+#include "platform/KeyboardState.h"
+#include "platform/Seams.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/transmit/KeyInput.h"
+#include "terminal/transmit/PasteData.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/transmit/TxHistoryList.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 
 namespace {
 
@@ -24,6 +33,17 @@ EnterEmulation numPadEnterOf(const TerminalSettings& s)
 }
 
 }  // namespace
+
+KeyPress keyPressOf(const QKeyEvent& e)
+{
+    KeyPress k;
+    k.key = terminalKey(e.key(), e.text(), e.modifiers());
+    k.ctrl = e.modifiers() & Qt::ControlModifier;
+    k.alt = e.modifiers() & Qt::AltModifier;
+    k.shiftHeld = seams().keyboard().shift();
+    k.altHeld = seams().keyboard().alt();
+    return k;
+}
 
 TerminalKeyboard::TerminalKeyboard(std::unique_ptr<KeyboardHost> host, TransmitQueue& queue)
     : m_host(std::move(host)), m_queue(queue)
@@ -74,6 +94,20 @@ TerminalKeyboard::Verdict TerminalKeyboard::dataViewKey(const KeyPress& k)
     o.tabSpaces = s.TABSpaces;
     send(rawKeyBytes(k.key, k.ctrl, o));
     return Verdict::Handled;
+}
+
+bool TerminalKeyboard::dataViewKeyEvent(const QKeyEvent& e)
+{
+    switch (dataViewKey(keyPressOf(e))) {
+    case Verdict::Handled:
+        return true;
+    case Verdict::NotHandled:
+        return false;
+    case Verdict::TypeIntoLine:
+        break;
+    }
+    m_host->typeIntoLine(e);
+    return true;
 }
 
 bool TerminalKeyboard::lineKey(const KeyPress& k)
@@ -166,4 +200,61 @@ QByteArray TerminalKeyboard::enterKey(const QByteArray& text, bool shiftHeld, bo
 QByteArray TerminalKeyboard::numPadEnterKey(const QByteArray& text, bool shiftHeld, bool altHeld) const
 {
     return emulateNumPadEnterKey(text, numPadEnterOf(m_host->settings()), shiftHeld, altHeld);
+}
+
+void TerminalKeyboard::fillHistoryMenu(NewBevelButton* button)
+{
+    QMenu* menu = button->Menu();
+    if (!menu) {
+        menu = new QMenu(button);
+        button->setMenu(menu);
+    }
+    menu->clear();
+    const QStringList& history = m_host->history();
+    for (qsizetype i = history.size() - 1; i >= 0; --i) {
+        QString text = history.at(i);
+        QAction* item = menu->addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        item->setData(int(i));
+    }
+}
+
+void TerminalKeyboard::paste(const QMimeData* clipboard)
+{
+    if (m_host->macroRunning() || !m_host->portOpen()) {
+        m_host->beep();
+        return;
+    }
+    if (!clipboard || !clipboard->hasText())
+        return;
+    const QString text = clipboard->text();
+    if (m_host->settings().ViewerMode == 1) {
+        if (std::optional<QByteArray> bytes = hexPasteBytes(text)) {
+            send(*bytes);
+            return;
+        }
+    }
+    send(text.toUtf8());
+}
+
+void TerminalKeyboard::drop(const QMimeData* item)
+{
+    if (!m_host->portOpen() || m_host->macroRunning()) {
+        m_host->beep();
+        return;
+    }
+    if (!item)
+        return;
+    QStringList dropped;
+    for (const QUrl& url : item->urls())
+        if (url.isLocalFile())
+            dropped << url.toLocalFile();
+    if (!dropped.isEmpty()) {
+        if (dropped.size() > 1)
+            m_host->message(QStringLiteral("Only single file drops are allowed."));
+        else
+            m_host->sendDroppedFile(dropped.first());
+        return;
+    }
+    if (item->hasText())
+        send(item->text().toUtf8());
 }

@@ -3,7 +3,9 @@
 // sequences, KeyInput.h); in line mode keys go to the input field, a line is sent when it is
 // ended, and the sent lines are kept as a history (Up and Down, and the history button's
 // menu). Keys are refused with a beep while nothing can be sent. Home and End may scroll the
-// data view instead (a preference).
+// data view instead (a preference). A whole block sent without typing it, the clipboard's
+// text or what is dropped on a view, goes the same way (refused with a beep while the
+// connection is closed or a macro runs).
 //
 // It sends through the window's TransmitQueue and keeps the history position in its
 // TransmitState; the window (its views, the input field, the history list in the settings)
@@ -15,6 +17,9 @@
 #include <QStringList>
 #include <memory>
 
+class NewBevelButton;
+class QKeyEvent;
+class QMimeData;
 class TransmitQueue;
 struct TerminalSettings;
 
@@ -47,7 +52,16 @@ public:
     virtual void setLineText(const QString& text) = 0;  // shown with the caret at its end
     virtual void clearLine() = 0;
     virtual void focusLine() = 0;
+    // The input field takes a key as if it had been typed there, at the end of its text.
+    virtual void typeIntoLine(const QKeyEvent& key) = 0;
+    virtual bool portOpen() const = 0;
+    virtual void message(const QString& text) = 0;
+    // A file dropped on a view: it becomes the window's sent file and goes as a text file.
+    virtual void sendDroppedFile(const QString& file) = 0;
 };
+
+// A key event as the keyboard reads it, with Shift and Alt as held now.
+KeyPress keyPressOf(const QKeyEvent& e);
 
 class TerminalKeyboard {
 public:
@@ -59,6 +73,8 @@ public:
     // A key typed into a data view. TypeIntoLine: line mode, the input field (focused now)
     // takes the key as if typed there.
     Verdict dataViewKey(const KeyPress& k);
+    // A key event of a data view; false leaves it to the view.
+    bool dataViewKeyEvent(const QKeyEvent& e);
     // A key typed into the input field (or handed to it); false leaves it to the field.
     bool lineKey(const KeyPress& k);
     void lineEdited(const QString& text);
@@ -68,6 +84,12 @@ public:
     void showHistoryLine();
     void chooseHistoryLine(int index);
     void resetHistory();
+    // The history button's menu: the stored lines, newest first, each carrying its index.
+    void fillHistoryMenu(NewBevelButton* button);
+
+    // The clipboard's text (hex pairs in the hex view go as their bytes) and drops on a view.
+    void paste(const QMimeData* clipboard);
+    void drop(const QMimeData* item);
 
     QByteArray enterKey(const QByteArray& text, bool shiftHeld, bool altHeld) const;
     QByteArray numPadEnterKey(const QByteArray& text, bool shiftHeld, bool altHeld) const;

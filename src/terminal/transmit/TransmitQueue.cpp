@@ -543,6 +543,14 @@ void TransmitQueue::setBreak()
         port->SetBreak();
 }
 
+void TransmitQueue::toggleBreak()
+{
+    if (m_host.breakIsSet())
+        clearBreak();
+    else
+        setBreak();
+}
+
 void TransmitQueue::clearBreak()
 {
     if (m_breakEnd)

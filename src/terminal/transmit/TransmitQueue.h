@@ -100,6 +100,7 @@ public:
 
     void setBreak();
     void clearBreak();
+    void toggleBreak();
     // A timed break of at least 1.2 character times, ended by a timer.
     void sendBreak(double seconds);
 

@@ -14,6 +14,7 @@
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/ReceivePipeline.h"
+#include "terminal/receive/TerminalForwarding.h"
 #include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/transmit/MacroTarget.h"
@@ -627,11 +628,16 @@ public:
     bool txtLine_KeyDown(QLineEdit* field, QKeyEvent* key);
     void btnHistory_MenuSelected(NewBevelButton* button, QAction* item);
     bool btnHistory_MouseDown(NewBevelButton* button, int x, int y);
+    // Forwarding to other windows (terminal/receive/TerminalForwarding.h).
+    TerminalForwarding& forwarding() { return *m_forwarding; }
 private:
     TransmitQueue* m_transmitQueue = nullptr;
     MacroRunner* m_macroRunner = nullptr;
     std::unique_ptr<TerminalKeyboard> m_keyboard;
+    static std::unique_ptr<TerminalForwarding> makeForwarding(winTerm& w);
+    const std::unique_ptr<TerminalForwarding> m_forwarding = makeForwarding(*this);
 public:
+    bool& forwardConnectQuiet = m_forwarding->connectQuiet;
 
     // ---- Terminal commands, toolbar, printing and find (src/terminal/commands/) ----
     bool ShowToolbar() const;

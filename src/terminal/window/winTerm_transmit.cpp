@@ -1,23 +1,47 @@
-// The terminal window's side of the send path. The parts in terminal/transmit/ own it:
-// TransmitQueue (queue, the transmit task's run, echo, text files, breaks) and MacroRunner
-// (the macro task). The window gives them what they need through WinTermTransmitHost and
-// WinTermMacroHost; its transmit methods that other modules call forward to them.
+// The terminal window's side of the send path and of forwarding. The parts own the work:
+// TransmitQueue (queue, the transmit task's run, echo, text files, breaks), MacroRunner
+// (the macro task, terminal/transmit/), TerminalKeyboard (keys, line mode and its history,
+// paste and drops) and TerminalForwarding (terminal/receive/). The window gives them what
+// they need through the host adapters here; its transmit methods that other modules and
+// its controls call forward to them.
 #include "terminal/window/winTerm.h"
 
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
+#include "controls/NewBevelButton.h"
+#include "controls/NewEditField.h"
 #include "controls/ProgressWheel.h"
 #include "controls/Resources.h"
-#include "terminal/transmit/MacroRunner.h"
+#include "platform/Desktop.h"
+#include "platform/KeyboardState.h"
+#include "platform/Seams.h"
 #include "prefs/AppPrefs.h"
 #include "prefs/AppServices.h"
+#include "terminal/receive/TerminalForwarding.h"
 #include "terminal/transmit/AutoMacros.h"
+#include "terminal/transmit/InputLine.h"
+#include "terminal/transmit/KeyInput.h"
+#include "terminal/transmit/MacroRunner.h"
+#include "terminal/transmit/MacrosMenu.h"
 #include "terminal/transmit/SendProgress.h"
+#include "terminal/transmit/TerminalKeyboard.h"
+#include "terminal/transmit/TransmitPacing.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitThread.h"
+#include "ui/Globals.h"
 #include "ui/NotificationsGlobals.h"
+#include "ui/WindowRegistry.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTableWidget>
 
 namespace {
 
@@ -112,6 +136,117 @@ private:
     winTerm& m_w;
 };
 
+class WinTermKeyboardHost : public KeyboardHost {
+public:
+    explicit WinTermKeyboardHost(winTerm& w) : m_w(w) {}
+    const TerminalSettings& settings() const override { return m_w.settings(); }
+    QStringList& history() override { return m_w.settings().TXHistory; }
+    void historyChanged() override { m_w.Changed(true); }
+    void historyCleared() override
+    {
+        if (NewBevelButton* button = m_w.btnHistory(); button && button->Menu())
+            button->Menu()->clear();
+    }
+    bool scrollKeysOn() const override
+    {
+        const AppPrefs* app = AppPrefs::current();
+        return app && app->Pref_UseScrollKeys;
+    }
+    bool scrollView(int code) override
+    {
+        if (code == KeyCode::PageUp || code == KeyCode::PageDown)
+            return false;
+        const bool home = code == KeyCode::Home;
+        if (m_w.settings().ViewerMode == 0 && m_w.txtData) {
+            if (home) {
+                m_w.DoHomeDisplay();
+            } else {
+                m_w.ScrollTextArea();
+                QTextCursor c = m_w.txtData->textCursor();
+                c.movePosition(QTextCursor::End);
+                m_w.txtData->setTextCursor(c);
+            }
+        } else if (m_w.settings().ViewerMode == 1) {
+            QTableWidget* list = m_w.listData();
+            if (home)
+                list->scrollToTop();
+            else
+                list->scrollToBottom();
+        }
+        return true;
+    }
+    bool cannotSend() const override
+    {
+        DataConnection* port = m_w.tPort();
+        return !m_w.PortOpen || (port && port->ConnectionType() == DataConnection::TCP && port->TCPisListening());
+    }
+    bool macroRunning() const override { return m_w.txMacroThread() && m_w.txMacroThread()->isRunning(); }
+    bool flowHalted() const override { return m_w.TxFlowHaltedCTS || m_w.TxFlowHaltedXOFF; }
+    void beep() override { seams().desktop().beep(); }
+    QString lineText() const override { return m_w.txtLine()->text(); }
+    void setLineText(const QString& text) override
+    {
+        QLineEdit* field = m_w.txtLine();
+        field->setText(text);
+        field->end(false);
+    }
+    void clearLine() override { m_w.txtLine()->clear(); }
+    void focusLine() override { m_w.txtLine()->setFocus(); }
+    void typeIntoLine(const QKeyEvent& e) override
+    {
+        QLineEdit* line = m_w.txtLine();
+        line->end(false);
+        QKeyEvent copy(e.type(), e.key(), e.modifiers(), e.text(), e.isAutoRepeat(), ushort(e.count()));
+        QCoreApplication::sendEvent(line, &copy);
+    }
+    bool portOpen() const override { return m_w.PortOpen; }
+    void message(const QString& text) override { Globals::MsgBoxNew(text); }
+    void sendDroppedFile(const QString& file) override
+    {
+        m_w.setSentFiles({file});
+        m_w.settings().FileXferMode = 0;
+        m_w.SendTextFile(file);
+    }
+
+private:
+    winTerm& m_w;
+};
+
+class WinTermForwardHost : public ForwardHost {
+public:
+    explicit WinTermForwardHost(winTerm& w) : m_w(w) {}
+    const TerminalSettings& settings() const override { return m_w.settings(); }
+    QString title() const override { return m_w.WindowTitle(); }
+    bool portOpen() const override { return m_w.PortOpen; }
+    bool connectPending() const override { return m_w.ConnectPending(); }
+    void connectQuietly() override
+    {
+        QPointer<winTerm> w(&m_w);
+        const bool wasScripted = m_w.ScriptIsRunning;
+        m_w.ScriptIsRunning = true;
+        m_w.DoConnect();  // may run the event loop while it connects
+        if (w)
+            w->ScriptIsRunning = wasScripted;
+    }
+    void receive(const QByteArray& data) override { m_w.Receive(data); }
+    void send(const QByteArray& data) override { m_w.Send(data, true, false, false, false); }
+    void logError(const QString& title, const QString& message, const QString& explanation) override
+    {
+        m_w.LogError(title, message, explanation);
+    }
+    QString lastConnectionError() const override { return m_w.LastConnectionErrorMessage; }
+    QList<TerminalForwarding*> terminals() const override
+    {
+        QList<TerminalForwarding*> parts;
+        for (winTerm* w : WindowRegistry::openTerminals<winTerm>())
+            parts << &w->forwarding();
+        return parts;
+    }
+
+private:
+    winTerm& m_w;
+};
+
 }  // namespace
 
 TransmitQueue* winTerm::transmitQueue()
@@ -172,4 +307,162 @@ void winTerm::DoTxMacro(const QByteArray& macro, const QString& label)
 void winTerm::AbortMacro()
 {
     macroRunner()->abort();
+}
+
+TerminalKeyboard& winTerm::keyboard()
+{
+    if (!m_keyboard)
+        m_keyboard = std::make_unique<TerminalKeyboard>(std::make_unique<WinTermKeyboardHost>(*this), *transmitQueue());
+    return *m_keyboard;
+}
+
+std::unique_ptr<TerminalForwarding> winTerm::makeForwarding(winTerm& w)
+{
+    return std::make_unique<TerminalForwarding>(std::make_unique<WinTermForwardHost>(w), nullptr);
+}
+
+// ---- Keys, line mode and its history ----
+
+bool winTerm::KeyPressed(QKeyEvent* e)
+{
+    return keyboard().dataViewKeyEvent(*e);
+}
+
+QString winTerm::GetCTRLchar(const QString& key)
+{
+    return ctrlCharacter(key);
+}
+
+QByteArray winTerm::EmulateEnterKey(const QByteArray& text)
+{
+    return keyboard().enterKey(text, seams().keyboard().shift(), seams().keyboard().alt());
+}
+
+bool winTerm::LineModeKeyPressed(QKeyEvent* e)
+{
+    return keyboard().lineKey(keyPressOf(*e));
+}
+
+bool winTerm::txtLine_KeyDown(QLineEdit*, QKeyEvent* key)
+{
+    return settings().TerminalMode == 1 ? LineModeKeyPressed(key) : true;
+}
+
+void winTerm::txtLine_TextChange(QLineEdit* field)
+{
+    keyboard().lineEdited(field->text());
+}
+
+void winTerm::txtLine_Open(QLineEdit* field)
+{
+    placeInputLine(field, btnHistory(), viewsOpenHeight(), settings());
+}
+
+void winTerm::ResetTXHistory()
+{
+    keyboard().resetHistory();
+}
+
+bool winTerm::btnHistory_MouseDown(NewBevelButton* button, int, int)
+{
+    keyboard().fillHistoryMenu(button);
+    return false;
+}
+
+void winTerm::btnHistory_MenuSelected(NewBevelButton*, QAction* item)
+{
+    if (item)
+        keyboard().chooseHistoryLine(item->data().toInt());
+}
+
+// ---- Paste and drops ----
+
+void winTerm::PasteText()
+{
+    keyboard().paste(QGuiApplication::clipboard()->mimeData());
+}
+
+void winTerm::ProcessFileDrop(const QMimeData* item)
+{
+    keyboard().drop(item);
+}
+
+// ---- Macros ----
+
+void winTerm::DoTxMacroFromStr(const QString& record)
+{
+    macroRunner()->startRecord(record);
+}
+
+void winTerm::BuildMacrosMenu(QMenu* menu, bool withShortcuts)
+{
+    fillMacrosMenu(menu, {settings().TxMacros, this, txMacroThread() && txMacroThread()->isRunning(), PortOpen},
+                   withShortcuts);
+}
+
+// ---- Breaks, flush, reset and the line ----
+
+void winTerm::DoSetBreak()
+{
+    transmitQueue()->setBreak();
+}
+
+void winTerm::DoClearBreak()
+{
+    transmitQueue()->clearBreak();
+}
+
+void winTerm::SendBreak(double seconds)
+{
+    transmitQueue()->sendBreak(seconds);
+}
+
+void winTerm::DoToggleBreak()
+{
+    transmitQueue()->toggleBreak();
+}
+
+void winTerm::DoFlush()
+{
+    if (DataConnection* port = tPort())
+        port->Flush();
+}
+
+void winTerm::DoReset()
+{
+    if (DataConnection* port = tPort())
+        port->Reset();
+}
+
+void winTerm::DoXonXoff(const QByteArray& received)
+{
+    if (settings().FlowControlXON)
+        applyXonXoff(scanXonXoff(received));
+}
+
+double winTerm::SymbolTime()
+{
+    const int dataBits = c_DataBits_val2Str(settings().DataBits).toInt();
+    const int stopBits = int(c_StopBits_val2str(settings().StopBits).toDouble());
+    const bool parity = c_Parity_val2str(settings().Parity, false) != QLatin1String("N");
+    const int baud = int(c_BaudRate_val2str(settings().BaudRate).toDouble());
+    const int type = tPort() ? tPort()->ConnectionType() : DataConnection::NULLdevice;
+    return symbolTimeUs(dataBits, parity, stopBits, baud, type);
+}
+
+// ---- Forwarding ----
+
+void winTerm::ForwardData(const QByteArray& data, const QString& direction)
+{
+    m_forwarding->forward(data, direction);
+}
+
+void winTerm::ForwardTXData(const QByteArray& data)
+{
+    m_forwarding->forward(data, QStringLiteral("T"));
+}
+
+void winTerm::releaseForwardHold()
+{
+    m_forwarding->releaseHold();
 }

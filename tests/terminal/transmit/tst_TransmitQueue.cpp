@@ -17,6 +17,9 @@
 #include "terminal/transmit/TransmitThread.h"
 
 #include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -110,9 +113,16 @@ public:
     void setLineText(const QString& text) override { line = text; }
     void clearLine() override { line.clear(); }
     void focusLine() override {}
+    void typeIntoLine(const QKeyEvent& key) override { typed += key.text(); }
+    bool portOpen() const override { return m_r.open; }
+    void message(const QString& text) override { messages << text; }
+    void sendDroppedFile(const QString& file) override { droppedFiles << file; }
 
     int beeps = 0;
     QString line;
+    QString typed;
+    QStringList messages;
+    QStringList droppedFiles;
 
 private:
     Recorded& m_r;
@@ -214,6 +224,7 @@ private slots:
     void automaticMacrosFrameDataInTurn();
     void aBreakHoldsAPacedRun();
     void keysInRawAndLineMode();
+    void pasteAndDropsGoAsTyped();
 
 private:
     std::unique_ptr<PtyPair> m_pair;
@@ -370,6 +381,12 @@ void tst_TransmitQueue::aBreakHoldsAPacedRun()
     got += rig.readPeer(data.size() - got.size(), 5000);
     QVERIFY(rig.idle());
     QCOMPARE(got, data);
+
+    // The menu's toggle sets and clears the same break.
+    rig.queue->toggleBreak();
+    QVERIFY(rig.r.breakSet);
+    rig.queue->toggleBreak();
+    QVERIFY(!rig.r.breakSet);
 }
 
 void tst_TransmitQueue::keysInRawAndLineMode()
@@ -416,6 +433,53 @@ void tst_TransmitQueue::keysInRawAndLineMode()
     rig.r.open = true;
     QVERIFY(keys.lineKey(press(QStringLiteral("\x03"), true)));  // Ctrl+C goes as it is
     QCOMPARE(rig.readPeer(1, 3000), QByteArray("\x03"));
+}
+
+void tst_TransmitQueue::pasteAndDropsGoAsTyped()
+{
+    Rig rig;
+    QVERIFY(rig.open(*m_pair));
+    auto* host = new RecordingKeyboardHost(rig.r);
+    TerminalKeyboard keys{std::unique_ptr<KeyboardHost>(host), *rig.queue};
+    auto text = [](const QString& t) {
+        auto* m = new QMimeData;
+        m->setText(t);
+        return std::unique_ptr<QMimeData>(m);
+    };
+
+    // Hex pairs are bytes in the hex view only; other text goes as it is.
+    keys.paste(text("41 42").get());
+    QCOMPARE(rig.readPeer(5, 3000), QByteArray("41 42"));
+    rig.r.settings.ViewerMode = 1;
+    keys.paste(text("41 42").get());
+    keys.paste(text("4x").get());
+    QCOMPARE(rig.readPeer(4, 3000), QByteArray("AB4x"));
+
+    // A dropped file becomes the sent file; two files are refused; dropped text is sent.
+    auto files = std::make_unique<QMimeData>();
+    files->setUrls({QUrl::fromLocalFile("/tmp/one.txt")});
+    keys.drop(files.get());
+    QCOMPARE(host->droppedFiles, QStringList{"/tmp/one.txt"});
+    files->setUrls({QUrl::fromLocalFile("/tmp/one.txt"), QUrl::fromLocalFile("/tmp/two.txt")});
+    keys.drop(files.get());
+    QCOMPARE(host->droppedFiles.size(), 1);
+    QCOMPARE(host->messages.size(), 1);
+    keys.drop(text("dropped").get());
+    QCOMPARE(rig.readPeer(7, 3000), QByteArray("dropped"));
+
+    // Closed, or a macro running: a beep each, nothing sent or taken.
+    rig.r.open = false;
+    keys.paste(text("no").get());
+    keys.drop(files.get());
+    rig.r.open = true;
+    rig.macros->start("<delay 0.5>", QStringLiteral("wait"));
+    QVERIFY(QTest::qWaitFor([&] { return rig.r.macroThread->isRunning(); }, 5000));
+    keys.paste(text("no").get());
+    QCOMPARE(host->beeps, 3);
+    QCOMPARE(host->messages.size(), 1);
+    QVERIFY(QTest::qWaitFor([&] { return !rig.r.macroThread->isRunning(); }, 5000));  // the macro ends
+    keys.paste(text("!").get());
+    QCOMPARE(rig.readPeer(1, 3000), QByteArray("!"));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_TransmitQueue)

@@ -1,0 +1,19 @@
+#include "terminal/transmit/InputLine.h"
+
+#include "controls/Appearance.h"
+#include "controls/TerminalFont.h"
+#include "terminal/settings/TerminalSettings.h"
+
+#include <QFont>
+#include <QLineEdit>
+
+void placeInputLine(QLineEdit* field, QWidget* historyButton, int bottom, const TerminalSettings& settings)
+{
+    field->move(0, bottom - field->height());
+    QFont f = terminalFont(settings.TextFont, settings.InputFontSize);
+    if (settings.InputFontSize <= 0)
+        f.setPointSize(QFont().pointSize());
+    field->setFont(f);
+    Appearance::setTextColours(field, settings.TextFontColor, settings.TextBackgroundColor);
+    historyButton->move(field->geometry().right() + 1, field->y());
+}

@@ -1,0 +1,211 @@
+// Forwarding between terminals without a window: parts with hosts that record what reaches
+// them. The sources and destinations of each listed terminal pick what goes where; a chain
+// that leads back to a window in it stops; a target that connects in the background holds
+// the blocks in order until the connect ends, or drops them with a line in its log; a target
+// closed while it connects is skipped.
+#include "TestRegistry.h"
+#include "terminal/receive/TerminalForwarding.h"
+#include "terminal/settings/TerminalSettings.h"
+
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+struct Terminal;
+using Terminals = QList<Terminal*>;
+
+struct Terminal {
+    QString title;
+    TerminalSettings settings;
+    bool open = true;
+    bool pending = false;
+    QByteArray received;
+    QByteArray sent;
+    QStringList log;
+    // What the connect does: by default it opens the connection at once.
+    std::function<void(Terminal&)> onConnect = [](Terminal& t) { t.open = true; };
+    QPointer<TerminalForwarding> part;
+};
+
+class RecordingHost final : public ForwardHost {
+public:
+    RecordingHost(Terminal& t, const Terminals& all) : m_t(t), m_all(all) {}
+    const TerminalSettings& settings() const override { return m_t.settings; }
+    QString title() const override { return m_t.title; }
+    bool portOpen() const override { return m_t.open; }
+    bool connectPending() const override { return m_t.pending; }
+    void connectQuietly() override { m_t.onConnect(m_t); }
+    // A terminal forwards what it receives and sends on in turn, as a window does.
+    void receive(const QByteArray& data) override
+    {
+        m_t.received += data;
+        m_t.part->forward(data, QStringLiteral("R"));
+    }
+    void send(const QByteArray& data) override
+    {
+        m_t.sent += data;
+        m_t.part->forward(data, QStringLiteral("T"));
+    }
+    void logError(const QString&, const QString& message, const QString& explanation) override
+    {
+        m_t.log << message + QLatin1String(": ") + explanation;
+    }
+    QString lastConnectionError() const override { return QStringLiteral("refused"); }
+    QList<TerminalForwarding*> terminals() const override
+    {
+        QList<TerminalForwarding*> parts;
+        for (Terminal* t : m_all)
+            if (t->part)
+                parts << t->part;
+        return parts;
+    }
+
+private:
+    Terminal& m_t;
+    const Terminals& m_all;
+};
+
+struct Rig {
+    QObject owner;
+    Terminals all;
+    std::vector<std::unique_ptr<Terminal>> kept;
+
+    Terminal& add(const QString& title)
+    {
+        kept.push_back(std::make_unique<Terminal>());
+        Terminal& t = *kept.back();
+        t.title = title;
+        t.part = new TerminalForwarding(std::make_unique<RecordingHost>(t, all), &owner);
+        all << &t;
+        return t;
+    }
+    static void route(Terminal& from, const QStringList& to, const QStringList& sources, const QStringList& destinations)
+    {
+        from.settings.ForwardTerminals = to;
+        from.settings.ForwardSources = sources;
+        from.settings.ForwardDestinations = destinations;
+    }
+};
+
+}  // namespace
+
+class tst_TerminalForwarding : public QObject {
+    Q_OBJECT
+private slots:
+    void routesBySourceAndDestination();
+    void aChainBackToItselfStops();
+    void aConnectingTargetHoldsInOrder();
+    void aTargetClosedWhileConnectingIsSkipped();
+};
+
+void tst_TerminalForwarding::routesBySourceAndDestination()
+{
+    Rig rig;
+    Terminal& a = rig.add("A");
+    Terminal& b = rig.add("Bee");
+    Terminal& c = rig.add("C");
+    Terminal& d = rig.add("D");
+    // B takes received data as received (title without regard to case), C takes both as
+    // sent, D has no destination entry.
+    Rig::route(a, {"bee", "C", "D"}, {"R", "rt", "R"}, {"R", "T"});
+    a.part->forward("rx", QStringLiteral("R"));
+    a.part->forward("tx", QStringLiteral("T"));
+    QCOMPARE(b.received, QByteArray("rx"));
+    QCOMPARE(b.sent, QByteArray());
+    QCOMPARE(c.sent, QByteArray("rxtx"));
+    QCOMPARE(c.received, QByteArray());
+    QCOMPARE(d.received + d.sent, QByteArray());
+
+    // A closed target gets nothing unless forwarding may open it.
+    b.open = false;
+    a.part->forward("x", QStringLiteral("R"));
+    QCOMPARE(b.received, QByteArray("rx"));
+    a.settings.OpenForwardPorts = true;
+    a.part->forward("y", QStringLiteral("R"));
+    QVERIFY(b.open);
+    QCOMPARE(b.received, QByteArray("rxy"));
+    QVERIFY(!b.part->connectQuiet);  // it connected at once: nothing of it stays quiet
+}
+
+void tst_TerminalForwarding::aChainBackToItselfStops()
+{
+    Rig rig;
+    Terminal& a = rig.add("A");
+    Terminal& b = rig.add("B");
+    Rig::route(a, {"B"}, {"RT"}, {"T"});
+    Rig::route(b, {"A"}, {"T"}, {"R"});
+    a.part->forward("ping", QStringLiteral("T"));
+    // A -> B (sent) -> A (received), which A would pass to B again: the chain stops there.
+    QCOMPARE(b.sent, QByteArray("ping"));
+    QCOMPARE(a.received, QByteArray("ping"));
+    // Outside a chain the same received data does go on.
+    a.part->forward("pong", QStringLiteral("R"));
+    QCOMPARE(b.sent, QByteArray("pingpong"));
+    QCOMPARE(a.received, QByteArray("pingpong"));
+}
+
+void tst_TerminalForwarding::aConnectingTargetHoldsInOrder()
+{
+    Rig rig;
+    Terminal& a = rig.add("A");
+    Terminal& b = rig.add("B");
+    Rig::route(a, {"B", "B"}, {"R", "R"}, {"R", "T"});
+    a.settings.OpenForwardPorts = true;
+    b.open = false;
+    int connects = 0;
+    b.onConnect = [&](Terminal& t) {
+        ++connects;
+        t.pending = true;  // a TCP client: the connect goes on in the background
+    };
+    a.part->forward("one", QStringLiteral("R"));
+    a.part->forward("two", QStringLiteral("R"));
+    QCOMPARE(connects, 1);  // one connect for the whole stretch
+    QVERIFY(b.part->connectQuiet);
+    QCOMPARE(b.received + b.sent, QByteArray());
+
+    // The connect ends: every block in order, as received and as sent.
+    b.pending = false;
+    b.open = true;
+    b.part->releaseHold();
+    QCOMPARE(b.received, QByteArray("onetwo"));
+    QCOMPARE(b.sent, QByteArray("onetwo"));
+    QVERIFY(b.log.isEmpty());
+
+    // A connect that fails drops what waited, said in the target's log with its byte count.
+    b.open = false;
+    a.part->forward("lost", QStringLiteral("R"));
+    b.pending = false;
+    b.part->releaseHold();
+    QCOMPARE(b.received, QByteArray("onetwo"));
+    QCOMPARE(b.log.size(), 1);
+    QVERIFY2(b.log[0].contains(QLatin1String("8 byte(s)")) && b.log[0].contains(QLatin1String("refused")), qPrintable(b.log[0]));
+}
+
+void tst_TerminalForwarding::aTargetClosedWhileConnectingIsSkipped()
+{
+    Rig rig;
+    Terminal& a = rig.add("A");
+    Terminal& b = rig.add("B");
+    Terminal& c = rig.add("C");
+    Rig::route(a, {"B", "C"}, {"R", "R"}, {"R", "R"});
+    a.settings.OpenForwardPorts = true;
+    b.open = false;
+    b.onConnect = [](Terminal& t) { delete t.part; };  // the window went away in the nested loop
+    a.part->forward("data", QStringLiteral("R"));
+    QVERIFY(!b.part);
+    QCOMPARE(b.received, QByteArray());
+    QCOMPARE(c.received, QByteArray("data"));
+
+    // The source itself going away ends the forward.
+    Rig::route(c, {"A"}, {"R"}, {"R"});
+    c.settings.OpenForwardPorts = true;
+    a.open = false;
+    a.onConnect = [&](Terminal&) { delete c.part; };
+    c.part->forward("more", QStringLiteral("R"));
+    QVERIFY(!c.part);
+    QCOMPARE(a.received, QByteArray());
+}
+
+QUILLMAR_TEST_GUILESS_MAIN(tst_TerminalForwarding)
+#include "tst_TerminalForwarding.moc"
