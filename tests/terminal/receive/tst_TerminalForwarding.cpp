@@ -12,10 +12,10 @@
 
 namespace {
 
-struct Terminal;
-using Terminals = QList<Terminal*>;
+struct ForwardTerminal;
+using ForwardTerminals = QList<ForwardTerminal*>;
 
-struct Terminal {
+struct ForwardTerminal {
     QString title;
     TerminalSettings settings;
     bool open = true;
@@ -24,13 +24,13 @@ struct Terminal {
     QByteArray sent;
     QStringList log;
     // What the connect does: by default it opens the connection at once.
-    std::function<void(Terminal&)> onConnect = [](Terminal& t) { t.open = true; };
+    std::function<void(ForwardTerminal&)> onConnect = [](ForwardTerminal& t) { t.open = true; };
     QPointer<TerminalForwarding> part;
 };
 
-class RecordingHost final : public ForwardHost {
+class ForwardRecorder final : public ForwardHost {
 public:
-    RecordingHost(Terminal& t, const Terminals& all) : m_t(t), m_all(all) {}
+    ForwardRecorder(ForwardTerminal& t, const ForwardTerminals& all) : m_t(t), m_all(all) {}
     const TerminalSettings& settings() const override { return m_t.settings; }
     QString title() const override { return m_t.title; }
     bool portOpen() const override { return m_t.open; }
@@ -55,32 +55,32 @@ public:
     QList<TerminalForwarding*> terminals() const override
     {
         QList<TerminalForwarding*> parts;
-        for (Terminal* t : m_all)
+        for (ForwardTerminal* t : m_all)
             if (t->part)
                 parts << t->part;
         return parts;
     }
 
 private:
-    Terminal& m_t;
-    const Terminals& m_all;
+    ForwardTerminal& m_t;
+    const ForwardTerminals& m_all;
 };
 
-struct Rig {
+struct ForwardRig {
     QObject owner;
-    Terminals all;
-    std::vector<std::unique_ptr<Terminal>> kept;
+    ForwardTerminals all;
+    std::vector<std::unique_ptr<ForwardTerminal>> kept;
 
-    Terminal& add(const QString& title)
+    ForwardTerminal& add(const QString& title)
     {
-        kept.push_back(std::make_unique<Terminal>());
-        Terminal& t = *kept.back();
+        kept.push_back(std::make_unique<ForwardTerminal>());
+        ForwardTerminal& t = *kept.back();
         t.title = title;
-        t.part = new TerminalForwarding(std::make_unique<RecordingHost>(t, all), &owner);
+        t.part = new TerminalForwarding(std::make_unique<ForwardRecorder>(t, all), &owner);
         all << &t;
         return t;
     }
-    static void route(Terminal& from, const QStringList& to, const QStringList& sources, const QStringList& destinations)
+    static void route(ForwardTerminal& from, const QStringList& to, const QStringList& sources, const QStringList& destinations)
     {
         from.settings.ForwardTerminals = to;
         from.settings.ForwardSources = sources;
@@ -89,6 +89,7 @@ struct Rig {
 };
 
 }  // namespace
+
 
 class tst_TerminalForwarding : public QObject {
     Q_OBJECT
@@ -101,14 +102,14 @@ private slots:
 
 void tst_TerminalForwarding::routesBySourceAndDestination()
 {
-    Rig rig;
-    Terminal& a = rig.add("A");
-    Terminal& b = rig.add("Bee");
-    Terminal& c = rig.add("C");
-    Terminal& d = rig.add("D");
+    ForwardRig rig;
+    ForwardTerminal& a = rig.add("A");
+    ForwardTerminal& b = rig.add("Bee");
+    ForwardTerminal& c = rig.add("C");
+    ForwardTerminal& d = rig.add("D");
     // B takes received data as received (title without regard to case), C takes both as
     // sent, D has no destination entry.
-    Rig::route(a, {"bee", "C", "D"}, {"R", "rt", "R"}, {"R", "T"});
+    ForwardRig::route(a, {"bee", "C", "D"}, {"R", "rt", "R"}, {"R", "T"});
     a.part->forward("rx", QStringLiteral("R"));
     a.part->forward("tx", QStringLiteral("T"));
     QCOMPARE(b.received, QByteArray("rx"));
@@ -130,11 +131,11 @@ void tst_TerminalForwarding::routesBySourceAndDestination()
 
 void tst_TerminalForwarding::aChainBackToItselfStops()
 {
-    Rig rig;
-    Terminal& a = rig.add("A");
-    Terminal& b = rig.add("B");
-    Rig::route(a, {"B"}, {"RT"}, {"T"});
-    Rig::route(b, {"A"}, {"T"}, {"R"});
+    ForwardRig rig;
+    ForwardTerminal& a = rig.add("A");
+    ForwardTerminal& b = rig.add("B");
+    ForwardRig::route(a, {"B"}, {"RT"}, {"T"});
+    ForwardRig::route(b, {"A"}, {"T"}, {"R"});
     a.part->forward("ping", QStringLiteral("T"));
     // A -> B (sent) -> A (received), which A would pass to B again: the chain stops there.
     QCOMPARE(b.sent, QByteArray("ping"));
@@ -147,14 +148,14 @@ void tst_TerminalForwarding::aChainBackToItselfStops()
 
 void tst_TerminalForwarding::aConnectingTargetHoldsInOrder()
 {
-    Rig rig;
-    Terminal& a = rig.add("A");
-    Terminal& b = rig.add("B");
-    Rig::route(a, {"B", "B"}, {"R", "R"}, {"R", "T"});
+    ForwardRig rig;
+    ForwardTerminal& a = rig.add("A");
+    ForwardTerminal& b = rig.add("B");
+    ForwardRig::route(a, {"B", "B"}, {"R", "R"}, {"R", "T"});
     a.settings.OpenForwardPorts = true;
     b.open = false;
     int connects = 0;
-    b.onConnect = [&](Terminal& t) {
+    b.onConnect = [&](ForwardTerminal& t) {
         ++connects;
         t.pending = true;  // a TCP client: the connect goes on in the background
     };
@@ -184,24 +185,24 @@ void tst_TerminalForwarding::aConnectingTargetHoldsInOrder()
 
 void tst_TerminalForwarding::aTargetClosedWhileConnectingIsSkipped()
 {
-    Rig rig;
-    Terminal& a = rig.add("A");
-    Terminal& b = rig.add("B");
-    Terminal& c = rig.add("C");
-    Rig::route(a, {"B", "C"}, {"R", "R"}, {"R", "R"});
+    ForwardRig rig;
+    ForwardTerminal& a = rig.add("A");
+    ForwardTerminal& b = rig.add("B");
+    ForwardTerminal& c = rig.add("C");
+    ForwardRig::route(a, {"B", "C"}, {"R", "R"}, {"R", "R"});
     a.settings.OpenForwardPorts = true;
     b.open = false;
-    b.onConnect = [](Terminal& t) { delete t.part; };  // the window went away in the nested loop
+    b.onConnect = [](ForwardTerminal& t) { delete t.part; };  // the window went away in the nested loop
     a.part->forward("data", QStringLiteral("R"));
     QVERIFY(!b.part);
     QCOMPARE(b.received, QByteArray());
     QCOMPARE(c.received, QByteArray("data"));
 
     // The source itself going away ends the forward.
-    Rig::route(c, {"A"}, {"R"}, {"R"});
+    ForwardRig::route(c, {"A"}, {"R"}, {"R"});
     c.settings.OpenForwardPorts = true;
     a.open = false;
-    a.onConnect = [&](Terminal&) { delete c.part; };
+    a.onConnect = [&](ForwardTerminal&) { delete c.part; };
     c.part->forward("more", QStringLiteral("R"));
     QVERIFY(!c.part);
     QCOMPARE(a.received, QByteArray());
