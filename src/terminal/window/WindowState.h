@@ -1,5 +1,5 @@
 // WindowState: the terminal window's run state about the window itself and its
-// surroundings: the settings document, dialogs shown over the window, the closing state,
+// surroundings: dialogs shown over the window, the closing state,
 // the toolbar's buttons and forwarding in progress. Staying on top, the stored geometry and
 // the toolbar's settings are in TerminalSettings; file transfers' state is their part's.
 // winTerm inherits it.
@@ -15,7 +15,6 @@
 class BetterToolbarButton;
 
 struct WindowState {
-    QString Document;                    // the settings file; empty: none
     QPointer<QWidget> mWinConnOptions;
     int LastPrefTab = 0;
     QPointer<QWidget> CurrentModalWindow;  // the dialog bound to this window

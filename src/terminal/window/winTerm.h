@@ -11,6 +11,7 @@
 #pragma once
 
 #include "dialogs/DialogTerminal.h"
+#include "terminal/settings/SettingsDocument.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/ReceivePipeline.h"
@@ -409,6 +410,15 @@ public:
     bool millisecondTimeStamps() const;
 
     // ---- Terminal settings (winTerm_settings.cpp, winTerm_viewSettings.cpp) ----
+    // The settings' part (terminal/settings/SettingsDocument.h): the settings text, settings
+    // files, sessions, the offered baud rates and the error log; it owns the document's path.
+    // The methods below forward to it.
+    SettingsDocument& settingsDocument() { return *m_document; }
+private:
+    static std::unique_ptr<SettingsDocument> makeSettingsDocument(winTerm& w);
+    const std::unique_ptr<SettingsDocument> m_document = makeSettingsDocument(*this);
+public:
+    QString& Document = m_document->Document;
     QString c_BaudRate_val2str(int baudRate);
     QString c_DataBits_val2Str(int dataBits);
     QString c_Parity_val2str(int parity, bool longForm);
