@@ -1,11 +1,13 @@
 // The window's side of its settings: the SettingsHost through which the SettingsDocument part
-// (terminal/settings/) reaches the window, the settings methods other modules call, each
-// handing on to the part, the converters, the window's place, bound dialogs and the
-// send-string windows' preferences.
+// (terminal/settings/) reaches the window and the AppearanceHost of the ViewAppearance part
+// (terminal/views/), the settings and look methods other modules call, each handing on to
+// its part, the converters, the window's place, bound dialogs and the send-string windows'
+// preferences.
 #include "terminal/window/winTerm.h"
 
 #include "terminal/transmit/TransmitState.h"
 
+#include "chart/Figure.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "platform/WindowPlacement.h"
@@ -15,6 +17,7 @@
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/settings/SettingsRules.h"
 #include "terminal/settings/SettingsText.h"
+#include "terminal/views/ViewAppearance.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -85,11 +88,46 @@ private:
     winTerm& m_w;
 };
 
+class WinTermAppearanceHost : public AppearanceHost {
+public:
+    explicit WinTermAppearanceHost(winTerm& w) : m_w(w) {}
+    TerminalSettings& settings() override { return m_w.settings(); }
+    QWidget* window() override { return &m_w; }
+    QWidget* content() override { return m_w.content(); }
+    NewEditField* madeTxtDataWrap() override { return m_w.madeTxtDataWrap(); }
+    NewEditField* madeTxtDataNoWrap() override { return m_w.madeTxtDataNoWrap(); }
+    QTableWidget* madeHexList() override { return m_w.madeListData(); }
+    QWidget* madeFigData() override { return m_w.madeFigData(); }
+    QWidget* madeCvData() override { return m_w.madeCvData(); }
+    QScrollBar* madeFigScrollX() override { return m_w.madeFigScrollX(); }
+    QScrollBar* madeFigScrollY() override { return m_w.madeFigScrollY(); }
+    NewEditField* txtData() override { return m_w.txtData; }
+    QLineEdit* txtLine() override { return m_w.txtLine(); }
+    NewBevelButton* btnHistory() override { return m_w.btnHistory(); }
+    ToolButtonCanvas* popStatus() override { return m_w.popStatus(); }
+    void viewsLaidOut(int viewHeight) override { m_w.viewsLaidOut(viewHeight); }
+    void plainSizeChanged() override { m_w.DoPauseDisplay(false); }
+    void hexSizeChanged() override { m_w.DoRefresh(); }
+
+private:
+    winTerm& m_w;
+};
+
 }  // namespace
 
 std::unique_ptr<SettingsDocument> winTerm::makeSettingsDocument(winTerm& w)
 {
     return std::make_unique<SettingsDocument>(std::make_unique<WinTermSettingsHost>(w));
+}
+
+std::unique_ptr<ViewAppearance> winTerm::makeViewAppearance(winTerm& w)
+{
+    return std::make_unique<ViewAppearance>(std::make_unique<WinTermAppearanceHost>(w));
+}
+
+void winTerm::viewsLaidOut(int viewHeight)
+{
+    m_viewsBottomGap = content()->height() - viewHeight;  // for the views made later
 }
 
 // ---- Converters ----
@@ -145,6 +183,14 @@ void winTerm::LogError(const QString& title, const QString& message, const QStri
 {
     m_document->LogError(title, message, detail);
 }
+
+void winTerm::ApplyFontSettings() { m_appearance->ApplyFontSettings(); }
+void winTerm::applyFontSettingsTo(QWidget* view) { m_appearance->applyTo(view); }
+void winTerm::ApplyTextSize() { m_appearance->ApplyTextSize(); }
+bool winTerm::ChangeFontSize(int view, int steps) { return m_appearance->ChangeFontSize(view, steps); }
+void winTerm::SetTextAreaColor() { m_appearance->SetTextAreaColor(); }
+void winTerm::SetTerminalMode(int mode) { m_appearance->SetTerminalMode(mode); }
+void winTerm::ShowControlDimensions() { m_appearance->ShowControlDimensions(); }
 
 // ---- The window's place ----
 
