@@ -1,8 +1,8 @@
 // WindowState: the terminal window's run state about the window itself and its
-// surroundings: dialogs shown over the window, the closing state,
-// the toolbar's buttons and forwarding in progress. Staying on top, the stored geometry and
-// the toolbar's settings are in TerminalSettings; file transfers' state is their part's.
-// winTerm inherits it.
+// surroundings: dialogs shown over the window, the closing state, the toolbar's buttons and
+// forwarding in progress. Staying on top, the stored geometry and the toolbar's settings are
+// in TerminalSettings; the settings document is SettingsDocument's, file transfers' state
+// their part's. winTerm inherits it.
 #pragma once
 
 #include "terminal/receive/ForwardHold.h"
@@ -22,7 +22,6 @@ struct WindowState {
     QList<BetterToolbarButton*> ToolBarButtons;
     QString LastSaveFolder;
     bool ExpertMode = false;
-    QString winTitle;
     bool isClosing = false;
     bool ScriptIsRunning = false;        // automation drives the window: no message boxes
     // Blocks forwarded to this window while forwarding opens its connection, and whether
