@@ -1,8 +1,8 @@
 // WindowState: the terminal window's run state about the window itself and its
-// surroundings: the settings document, dialogs shown over the window, the closing state,
-// the toolbar's buttons. Staying on top, the stored geometry and
-// the toolbar's settings are in TerminalSettings; file transfers' state is their part's.
-// winTerm inherits it.
+// surroundings: dialogs shown over the window, the closing state and the toolbar's
+// buttons. Staying on top, the stored geometry and the toolbar's settings are in
+// TerminalSettings; the settings document is SettingsDocument's, file transfers' state
+// their part's. winTerm inherits it.
 #pragma once
 
 #include <QList>
@@ -13,7 +13,6 @@
 class BetterToolbarButton;
 
 struct WindowState {
-    QString Document;                    // the settings file; empty: none
     QPointer<QWidget> mWinConnOptions;
     int LastPrefTab = 0;
     QPointer<QWidget> CurrentModalWindow;  // the dialog bound to this window
@@ -21,7 +20,6 @@ struct WindowState {
     QList<BetterToolbarButton*> ToolBarButtons;
     QString LastSaveFolder;
     bool ExpertMode = false;
-    QString winTitle;
     bool isClosing = false;
     bool ScriptIsRunning = false;        // automation drives the window: no message boxes
 };

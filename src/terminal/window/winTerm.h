@@ -11,6 +11,7 @@
 #pragma once
 
 #include "dialogs/DialogTerminal.h"
+#include "terminal/settings/SettingsDocument.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/ReceivePipeline.h"
@@ -20,6 +21,7 @@
 #include "terminal/transmit/MacroTarget.h"
 #include "terminal/window/WindowState.h"
 #include "terminal/views/TerminalViews.h"
+#include "terminal/views/ViewAppearance.h"
 #include "menus/MainMenuTable.h"
 #include "ui/RegisteredTerminal.h"
 #include "terminal/control/TerminalControl.h"
@@ -408,7 +410,25 @@ public:
     // refused and its menu item disabled until the outcome is handled.
     bool ConnectPending() const;
 
-    // ---- Terminal settings (winTerm_settings.cpp, winTerm_viewSettings.cpp) ----
+    // ---- Terminal settings (winTerm_settings.cpp) ----
+    // The settings' part (terminal/settings/SettingsDocument.h): the settings text, settings
+    // files, sessions, the offered baud rates and the error log; it owns the document's path.
+    // The methods below forward to it.
+    SettingsDocument& settingsDocument() { return *m_document; }
+private:
+    static std::unique_ptr<SettingsDocument> makeSettingsDocument(winTerm& w);
+    const std::unique_ptr<SettingsDocument> m_document = makeSettingsDocument(*this);
+public:
+    QString& Document = m_document->Document;
+    // The terminal mode gave the views this height: views made later take it.
+    void viewsLaidOut(int viewHeight);
+    // The views' look from the settings (terminal/views/ViewAppearance.h): fonts, colours,
+    // size steps and the terminal mode's layout; the methods below forward to it.
+    ViewAppearance& appearance() { return *m_appearance; }
+private:
+    static std::unique_ptr<ViewAppearance> makeViewAppearance(winTerm& w);
+    const std::unique_ptr<ViewAppearance> m_appearance = makeViewAppearance(*this);
+public:
     QString c_BaudRate_val2str(int baudRate);
     QString c_DataBits_val2Str(int dataBits);
     QString c_Parity_val2str(int parity, bool longForm);

@@ -1,69 +1,139 @@
-// The terminal window's settings methods: converters, reading and writing the settings
-// text through the key table, saving and loading settings files, session documents, the
-// baud-rate list, bound dialogs and the error log.
+// The window's side of its settings: the SettingsHost through which the SettingsDocument part
+// (terminal/settings/) reaches the window and the AppearanceHost of the ViewAppearance part
+// (terminal/views/), the settings and look methods other modules call, each handing on to
+// its part, the converters, the window's place, bound dialogs and the send-string windows'
+// preferences.
 #include "terminal/window/winTerm.h"
 
 #include "terminal/transmit/TransmitState.h"
 
-#include "connection/DataConnection.h"
-#include "files/AtomicFile.h"
-#include "platform/Clock.h"
-#include "platform/Desktop.h"
+#include "chart/Figure.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
-#include "platform/PrefsFolder.h"
 #include "platform/WindowPlacement.h"
-#include "terminal/settings/SettingsKeyTable.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/settings/SettingConverters.h"
+#include "terminal/settings/SettingsDocument.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/settings/SettingsRules.h"
 #include "terminal/settings/SettingsText.h"
-#include "formats/SettingsValues.h"
-#include "terminal/settings/MacroModule.h"
+#include "terminal/views/ViewAppearance.h"
 
 #include <QDialog>
-#include <QDir>
-#include <QFileInfo>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTimer>
-#include <algorithm>
 
 namespace C = SettingConverters;
 namespace N = SettingsNeighbours;
 
 namespace {
-const QString kSettingsExtension = QStringLiteral(".QuillmarSettings");
 
-QString errorSuffix(int error)
-{
-    return error == 0 ? QString() : QStringLiteral("\nError: ") + QString::number(error);
-}
+class WinTermSettingsHost : public SettingsHost {
+public:
+    explicit WinTermSettingsHost(winTerm& w) : m_w(w) {}
+    TerminalSettings& settings() override { return m_w.settings(); }
+    QWidget* window() override { return &m_w; }
+    bool scripted() override { return m_w.ScriptIsRunning; }
+    bool changed() override { return m_w.Changed(); }
+    void setChanged(bool changed) override { m_w.Changed(changed); }
+    QList<int>& baudRates() override { return m_w.BaudRates; }
+    int& customBaudrate() override { return m_w.CustomBaudrate; }
+    int maxTXHistorySize() override { return m_w.transmitState().MaxTXHistorySize; }
+    void resetTXHistoryIndex() override { m_w.transmitState().TXHistoryIndex = -1; }
+    bool setReceiveBufferCapacity(qint64 bytes) override
+    {
+        if (!m_w.RXBuffer)
+            m_w.RXBuffer = std::make_unique<CircularStringBuffer>(1);
+        return m_w.RXBuffer->setCapacity(bytes);
+    }
+    qint64 receiveBufferCapacity() override { return m_w.RXBuffer ? m_w.RXBuffer->capacity() : 0; }
+    void showToolbar(bool show) override { m_w.ShowToolbar(show); }
+    void refreshInterval(int ms) override { m_w.RefreshInterval(ms); }
+    void applyWindowPosition() override { m_w.applyWindowPosition(); }
+    void settingsApplied() override
+    {
+        // The hex view gives 74% of its width to the hex column.
+        if (QTableWidget* hex = m_w.madeListData()) {
+            const double w = hex->width();
+            const double p = 74;
+            m_w.hexView().setColumnWidths(w * p / 100 - 10, w * (1 - p / 100) - 10);
+        }
+        N::setStayOnTop(&m_w, m_w.settings().KeepOnTop);
+        m_w.SwitchViewerMode(m_w.settings().ViewerMode);
+        m_w.SetTerminalMode(m_w.settings().TerminalMode);
+        m_w.ApplyFontSettings();
+        m_w.SetRefreshInterval(m_w.RefreshInterval());
+        m_w.ConnectionTimerAction();
+        m_w.InitializeToolbar();
+    }
+    DataConnection* connection() override { return m_w.tPort(); }
+    QString& customPortName() override { return m_w.CustomPortName; }
+    bool& lostPort() override { return m_w.LostPort; }
+    void openOptions(bool modal) override { m_w.DoOptions(modal); }
+    void startAutoCapture(bool defaultSettings) override { m_w.StartAutoCapture(defaultSettings); }
+    void checkLineStates() override { m_w.CheckLineStates(false); }
+    void connectPort() override { m_w.DoConnect(); }
+    void runMacroRecord(const QString& record) override { m_w.DoTxMacroFromStr(record); }
+    void logToView(const QByteArray& line) override
+    {
+        if (!m_w.RXBuffer)
+            m_w.RXBuffer = std::make_unique<CircularStringBuffer>(m_w.settings().RXBufferSize);
+        m_w.RXBuffer->append(line);
+        m_w.DoRefresh();
+    }
+    void logToCapture(const QByteArray& line) override { m_w.Capture(line, QString(), true); }
 
-QString nativePath(const QString& path)
-{
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
+private:
+    winTerm& m_w;
+};
+
+class WinTermAppearanceHost : public AppearanceHost {
+public:
+    explicit WinTermAppearanceHost(winTerm& w) : m_w(w) {}
+    TerminalSettings& settings() override { return m_w.settings(); }
+    QWidget* window() override { return &m_w; }
+    QWidget* content() override { return m_w.content(); }
+    NewEditField* madeTxtDataWrap() override { return m_w.madeTxtDataWrap(); }
+    NewEditField* madeTxtDataNoWrap() override { return m_w.madeTxtDataNoWrap(); }
+    QTableWidget* madeHexList() override { return m_w.madeListData(); }
+    QWidget* madeFigData() override { return m_w.madeFigData(); }
+    QWidget* madeCvData() override { return m_w.madeCvData(); }
+    QScrollBar* madeFigScrollX() override { return m_w.madeFigScrollX(); }
+    QScrollBar* madeFigScrollY() override { return m_w.madeFigScrollY(); }
+    NewEditField* txtData() override { return m_w.txtData; }
+    QLineEdit* txtLine() override { return m_w.txtLine(); }
+    NewBevelButton* btnHistory() override { return m_w.btnHistory(); }
+    ToolButtonCanvas* popStatus() override { return m_w.popStatus(); }
+    void viewsLaidOut(int viewHeight) override { m_w.viewsLaidOut(viewHeight); }
+    void plainSizeChanged() override { m_w.DoPauseDisplay(false); }
+    void hexSizeChanged() override { m_w.DoRefresh(); }
+
+private:
+    winTerm& m_w;
+};
+
 }  // namespace
+
+std::unique_ptr<SettingsDocument> winTerm::makeSettingsDocument(winTerm& w)
+{
+    return std::make_unique<SettingsDocument>(std::make_unique<WinTermSettingsHost>(w));
+}
+
+std::unique_ptr<ViewAppearance> winTerm::makeViewAppearance(winTerm& w)
+{
+    return std::make_unique<ViewAppearance>(std::make_unique<WinTermAppearanceHost>(w));
+}
+
+void winTerm::viewsLaidOut(int viewHeight)
+{
+    m_viewsBottomGap = content()->height() - viewHeight;  // for the views made later
+}
 
 // ---- Converters ----
 
-QString winTerm::c_BaudRate_val2str(int baudRate)
-{
-    return BaudRates.contains(baudRate) ? QString::number(baudRate) : QStringLiteral("9600");
-}
-
-int winTerm::c_BaudRate_str2val(const QString& text)
-{
-    const int rate = int(qBound(qint64(INT_MIN), C::baudRateNumber(text), qint64(INT_MAX)));
-    if (BaudRates.contains(rate))
-        return rate;
-    if (rate < 1)
-        return 9600;
-    CustomBaudrate = rate;
-    GetBaudRates();
-    return rate;
-}
-
+QString winTerm::c_BaudRate_val2str(int baudRate) { return m_document->baudRateText(baudRate); }
+int winTerm::c_BaudRate_str2val(const QString& text) { return m_document->baudRateFromText(text); }
 QString winTerm::c_DataBits_val2Str(int dataBits) { return C::DataBits.toText(dataBits); }
 int winTerm::c_DataBits_str2val(const QString& text) { return C::DataBits.fromText(text); }
 QString winTerm::c_Parity_val2str(int parity, bool longForm)
@@ -82,121 +152,47 @@ QString winTerm::c_TerminalMode_val2str(int mode) { return C::TerminalMode.toTex
 int winTerm::c_ViewerMode_str2val(const QString& text) { return C::ViewerMode.fromText(text); }
 QString winTerm::c_ViewerMode_val2str(int view) { return C::ViewerMode.toText(view); }
 
-// ---- Settings text ----
+// ---- forwarders ----
 
 QString winTerm::RetrieveSettings(bool excludeWindowPos, bool excludePort)
 {
-    const SettingsKeys::WriteOptions options{excludeWindowPos, excludePort, &BaudRates, geometry()};
-    return SettingsKeys::text(settings(), options);
+    return m_document->RetrieveSettings(excludeWindowPos, excludePort);
 }
-
-namespace {
-// What a key does to the window once the settings value holds it.
-void applySettingEffect(winTerm& w, SettingEffect effect)
-{
-    TerminalSettings& s = w.settings();
-    switch (effect) {
-    case SettingEffect::None:
-        break;
-    case SettingEffect::BaudRate:
-        if (!w.BaudRates.contains(s.BaudRate)) {
-            w.CustomBaudrate = s.BaudRate;
-            w.GetBaudRates();
-        }
-        break;
-    case SettingEffect::TXHistory: {
-        // The window keeps no more lines than it would remember itself.
-        const qsizetype kept = qMax(0, w.transmitState().MaxTXHistorySize) + 1;
-        if (s.TXHistory.size() > kept)
-            s.TXHistory.resize(kept);
-        w.transmitState().TXHistoryIndex = -1;
-        break;
-    }
-    case SettingEffect::RXBufferSize: {
-        // A size the process cannot have keeps the old capacity, with the out-of-memory warning.
-        if (!w.RXBuffer)
-            w.RXBuffer = std::make_unique<CircularStringBuffer>(1);
-        const qint64 size = qMax<qint64>(1, s.RXBufferSize);
-        if (size > SettingsKeys::kMaxRXBufferSize || !w.RXBuffer->setCapacity(size)) {
-            N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Out of Memory."),
-                            QStringLiteral("The buffer size could not be set to the selected value as it exceeds the "
-                                           "amount of memory available. The buffer size will remain unchanged."),
-                            nullptr, false, 2);
-        }
-        s.RXBufferSize = int(qMin<qint64>(w.RXBuffer->capacity(), INT_MAX));
-        break;
-    }
-    case SettingEffect::ShowToolbar:
-        w.ShowToolbar(s.ShowToolbar);
-        break;
-    case SettingEffect::RefreshInterval:
-        w.RefreshInterval(s.RefreshInterval);
-        break;
-    case SettingEffect::WindowPosition:
-        w.applyWindowPosition();
-        break;
-    }
-}
-}  // namespace
-
-void winTerm::ApplySettings(const QString& text)
-{
-    // Each key's effect on the window follows the key at once, so the text's order holds.
-    if (text.isEmpty()) {
-        for (const SettingKey& k : settingsKeyTable())
-            if (SettingsKeys::reset(k, settings()))
-                applySettingEffect(*this, k.effect);
-    } else {
-        for (const SettingsKeys::Line& line : SettingsKeys::linesToApply(text))
-            if (SettingsKeys::apply(*line.key, settings(), line.name, line.value))
-                applySettingEffect(*this, line.key->effect);
-    }
-
-    // Forwarding: a source list that does not match the terminals is rebuilt as R -> T.
-    const qsizetype n = settings().ForwardTerminals.size();
-    if (n > 0 && n != settings().ForwardSources.size()) {
-        settings().ForwardSources = QStringList(n, QStringLiteral("R"));
-        settings().ForwardDestinations = QStringList(n, QStringLiteral("T"));
-    }
-    // The hex view gives 74% of its width to the hex column.
-    if (QTableWidget* hex = m_listData) {
-        const double w = hex->width();
-        const double p = 74;
-        hexView().setColumnWidths(w * p / 100 - 10, w * (1 - p / 100) - 10);
-    }
-    N::setStayOnTop(this, settings().KeepOnTop);
-    SwitchViewerMode(settings().ViewerMode);
-    SetTerminalMode(settings().TerminalMode);
-    ApplyFontSettings();
-    SetRefreshInterval(RefreshInterval());
-    ConnectionTimerAction();
-    InitializeToolbar();
-}
-
-bool winTerm::ParameterExists(const QString& key)
-{
-    // A key is known while the writer emits a line for it. The empty "TxMacro" line that
-    // stands for an empty macro list does not count: without macros the key is unknown.
-    for (const QString& line : SettingsText::lines(RetrieveSettings(false, false))) {
-        const QStringList pieces = line.split(u'=');
-        if (pieces.first().trimmed().compare(key, Qt::CaseInsensitive) != 0)
-            continue;
-        if (key.compare(u"TxMacro", Qt::CaseInsensitive) == 0 && settings().TxMacros.isEmpty())
-            return false;
-        return true;
-    }
-    return false;
-}
-
-QString winTerm::ExtractSettings(const QString& key, QString& text)
-{
-    return SettingsText::extractSettings(key, text);
-}
-
+void winTerm::ApplySettings(const QString& text) { m_document->ApplySettings(text); }
+bool winTerm::ParameterExists(const QString& key) { return m_document->ParameterExists(key); }
+QString winTerm::ExtractSettings(const QString& key, QString& text) { return SettingsText::extractSettings(key, text); }
 void winTerm::RestoreSettings(const QString& key, const QString& lines, QString& text)
 {
     SettingsText::restoreSettings(key, lines, text);
 }
+bool winTerm::SaveSettings(const QString& name, bool saveAs, bool asDefault)
+{
+    return m_document->SaveSettings(name, saveAs, asDefault);
+}
+void winTerm::DoSave() { SaveSettings(windowTitle(), false, false); }
+bool winTerm::LoadSettings(const QString& file, bool defaultSettings)
+{
+    return m_document->LoadSettings(file, defaultSettings);
+}
+QString winTerm::WindowTitle() { return m_document->WindowTitle(); }
+bool winTerm::IsATempDocument(const QString& file) { return SettingsDocument::IsATempDocument(file); }
+void winTerm::StoreSession() { m_document->StoreSession(); }
+void winTerm::GetBaudRates() { m_document->GetBaudRates(); }
+int winTerm::GetSerialBaudRate(int baudRate) { return m_document->GetSerialBaudRate(baudRate); }
+void winTerm::LogError(const QString& title, const QString& message, const QString& detail)
+{
+    m_document->LogError(title, message, detail);
+}
+
+void winTerm::ApplyFontSettings() { m_appearance->ApplyFontSettings(); }
+void winTerm::applyFontSettingsTo(QWidget* view) { m_appearance->applyTo(view); }
+void winTerm::ApplyTextSize() { m_appearance->ApplyTextSize(); }
+bool winTerm::ChangeFontSize(int view, int steps) { return m_appearance->ChangeFontSize(view, steps); }
+void winTerm::SetTextAreaColor() { m_appearance->SetTextAreaColor(); }
+void winTerm::SetTerminalMode(int mode) { m_appearance->SetTerminalMode(mode); }
+void winTerm::ShowControlDimensions() { m_appearance->ShowControlDimensions(); }
+
+// ---- The window's place ----
 
 void winTerm::applyWindowPosition()
 {
@@ -213,254 +209,6 @@ void winTerm::UpdateWindowPos()
     const QRect g = geometry();
     if (g.x() != p.left || g.y() != p.top || g.width() != p.width || g.height() != p.height)
         N::applyWindowSettings(this, p.top, p.left, p.width, p.height, true);
-}
-
-// ---- Settings files ----
-
-bool winTerm::SaveSettings(const QString& name, bool saveAs, bool asDefault)
-{
-    QString fileName = QString(name).remove(u'*').trimmed();
-    if (!fileName.contains(kSettingsExtension, Qt::CaseInsensitive))
-        fileName += kSettingsExtension;
-
-    QString target;
-    if (asDefault) {
-        if (!ensurePrefsFolder()) {
-            N::errorMessage(QStringLiteral("Quillmar - Warning (") + WindowTitle() + u')',
-                            QStringLiteral("Error writing default settings file."),
-                            fileName + QStringLiteral(" could not be written."), nullptr, false, 3);
-            return false;
-        }
-        target = QDir(N::prefsFolder()).filePath(QStringLiteral("default") + kSettingsExtension);
-    } else if (Document.isEmpty() || saveAs) {
-        Prompter::FileRequest r;
-        r.title = QStringLiteral("Save Connection Options");
-        r.suggestedName = fileName;
-        r.filter = QStringLiteral("Settings (*%1)").arg(kSettingsExtension);
-        r.directory = Document.isEmpty() ? QString() : QFileInfo(Document).absolutePath();
-        r.parent = this;
-        const QPointer<winTerm> self(this);
-        const QString chosen = seams().prompter().saveFile(r);
-        if (!self || chosen.isEmpty())
-            return false;
-        setWindowTitle(QFileInfo(chosen).fileName());
-        Document = chosen;
-        target = chosen;
-    } else {
-        target = Document;
-    }
-
-    const QString text = asDefault ? RetrieveSettings(!N::prefDefaultIncludeWindowPos(), !N::prefDefaultIncludePort())
-                                   : RetrieveSettings(false, false);
-    // The text goes out as its UTF-8 bytes (ASCII text is unchanged), written whole or not
-    // at all: a failed write leaves the previous file as it was.
-    int error = 0;
-    // Files of the preferences folder (default settings, a session's unsaved windows) are the
-    // user's alone.
-    const bool privateFile = QDir::cleanPath(QFileInfo(target).absolutePath()) == QDir::cleanPath(N::prefsFolder());
-    const bool ok = writeFileAtomically(target, text.toUtf8(), privateFile, nullptr, &error);
-    if (!ok) {
-        if (!ScriptIsRunning) {
-            N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error writing settings file."),
-                            nativePath(target) + QStringLiteral(" could not be written.") + errorSuffix(error), nullptr,
-                            false, 3);
-        }
-        return false;
-    }
-
-    if (!asDefault) {
-        Changed(false);
-        setWindowTitle(QFileInfo(Document).fileName());
-        if (!IsATempDocument(Document))
-            N::addRecentFile(Document);
-        return true;
-    }
-    if (!ScriptIsRunning) {
-        Prompter::Message m;
-        m.title = QStringLiteral("Quillmar (") + WindowTitle() + u')';
-        m.text = QStringLiteral("Default settings saved.");
-        m.explanation = nativePath(target) + QStringLiteral(" has been written successfully.");
-        m.buttons = {QStringLiteral("OK"), QStringLiteral("Open File Location...")};
-        m.icon = Prompter::Icon::Note;
-        if (seams().prompter().message(m) == 1) {
-            const QString folder = N::prefsFolder();
-            if (!seams().desktop().openFile(folder)) {
-                N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error opening file location"),
-                                QDir::toNativeSeparators(folder) + QStringLiteral(" could not be opened."), nullptr,
-                                false, 3);
-            }
-        }
-    }
-    return true;
-}
-
-void winTerm::DoSave()
-{
-    SaveSettings(windowTitle(), false, false);
-}
-
-bool winTerm::LoadSettings(const QString& file, bool defaultSettings)
-{
-    QString text = N::readDefaultSettings();
-    if (!defaultSettings) {
-        const QString macros = ExtractSettings(QStringLiteral("TxMacro"), text);
-        const QString traces = ExtractSettings(QStringLiteral("ChartTraceProperties"), text);
-        const QString keywords = ExtractSettings(QStringLiteral("KeywordFormat"), text);
-        if (!N::readSettings(file, text, ScriptIsRunning))
-            return false;
-        RestoreSettings(QStringLiteral("TxMacro"), macros, text);
-        RestoreSettings(QStringLiteral("ChartTraceProperties"), traces, text);
-        RestoreSettings(QStringLiteral("KeywordFormat"), keywords, text);
-    }
-    ApplySettings(text);
-    Changed(false);
-    if (!defaultSettings) {
-        Document = file;
-        setWindowTitle(QFileInfo(file).fileName());
-    }
-
-    // The questions below run event loops in which the window can be closed and deleted.
-    const QPointer<winTerm> self(this);
-    bool mayConnect = true;
-    DataConnection* connection = tPort();
-    auto setType = [connection](int type) {
-        if (connection)
-            connection->setConnectionType(type);
-    };
-    if (N::isTcpPortName(settings().PortName)) {
-        setType(DataConnection::TCP);
-    } else if (settings().PortName.compare(u"NULL", Qt::CaseInsensitive) == 0) {
-        setType(DataConnection::NULLdevice);
-    } else {
-        setType(DataConnection::Serial);
-        if (!N::isPortAvailable(settings().PortName)) {
-            mayConnect = false;
-            if (!ScriptIsRunning && !settings().SkipPortCheck) {
-                const QString title = QStringLiteral("Quillmar - Warning (") + WindowTitle() + u')';
-                if (settings().PortName.trimmed().isEmpty()) {
-                    const int answer = N::msgBoxNew(QStringLiteral("No serial port specified.\n\nWould you like to "
-                                                                   "select a serial port now?"),
-                                                    36, title);
-                    if (!self)
-                        return true;
-                    if (answer == 6) {
-                        setFocus();
-                        DoOptions(true);
-                        if (!self)
-                            return true;
-                        if (Changed())
-                            mayConnect = true;
-                        else
-                            settings().PortName = N::defaultPortName();
-                    }
-                } else {
-                    Prompter::Message m;
-                    m.icon = Prompter::Icon::Caution;
-                    m.title = title;
-                    m.text = QStringLiteral("The serial port \"") + settings().PortName + QStringLiteral("\" is not available.");
-                    m.explanation = QStringLiteral("The specified serial port could not be found. Please reconnect your "
-                                                   "serial port device or select a different port.");
-                    m.buttons = {QStringLiteral("Select a different port..."), QStringLiteral("Cancel"),
-                                 QStringLiteral("Use the first available (default) port")};
-                    m.defaultButton = 0;
-                    m.cancelButton = 1;
-                    m.parent = this;
-                    show();
-                    const int pressed = seams().prompter().message(m);
-                    if (!self)
-                        return true;
-                    if (pressed == 0)
-                        DoOptions(false);
-                    else if (pressed == 2)
-                        settings().PortName = N::defaultPortName();
-                    else
-                        CustomPortName = settings().PortName;
-                }
-            }
-        }
-    }
-
-    if (settings().CaptureAutostart) {
-        StartAutoCapture(defaultSettings);  // may ask, and the window may go meanwhile
-        if (!self)
-            return true;
-    }
-    if (settings().AutoConnect) {
-        if (mayConnect) {
-            CheckLineStates(false);
-            QTimer::singleShot(0, this, [this] { DoConnect(); });
-        } else {
-            LostPort = true;
-        }
-    }
-    if (!settings().AutoRunMacro.isEmpty()) {
-        const QString record = MacroModule::FindMacroFromLabel(settings().TxMacros, settings().AutoRunMacro);
-        if (!record.isEmpty())
-            QTimer::singleShot(1000, this, [this, record] { DoTxMacroFromStr(record); });
-    }
-    return true;
-}
-
-// ---- Session documents and title ----
-
-QString winTerm::WindowTitle()
-{
-    return windowTitle().remove(u'*').trimmed();
-}
-
-bool winTerm::IsATempDocument(const QString& file)
-{
-    if (file.isEmpty())
-        return false;
-    const QFileInfo info(file);
-    const QString folder = QDir::cleanPath(info.absolutePath());
-    if (folder.compare(QDir::cleanPath(N::prefsFolder()), Qt::CaseInsensitive) != 0)
-        return false;
-    return info.fileName().contains(u"_Temp", Qt::CaseInsensitive);
-}
-
-void winTerm::StoreSession()
-{
-    if (!N::prefRestoreLastSession())
-        return;
-    const QString name = WindowTitle();
-    if (!Document.isEmpty()) {
-        N::addSession(name, Document);
-        return;
-    }
-    if (!ensurePrefsFolder())
-        return;
-    const qint64 stamp = seams().clock().microseconds() / 1000;
-    // The title becomes part of a file name; it must not lead out of the preferences folder.
-    Document = QDir(N::prefsFolder())
-                   .filePath(QStringLiteral("_Temp%1_").arg(stamp) + SettingsRules::safeNamePart(name) +
-                             kSettingsExtension);
-    const bool changed = Changed();
-    if (SaveSettings(QString(), false, false))
-        N::addSession(name, Document);
-    Changed(changed);
-}
-
-// ---- Baud rates ----
-
-void winTerm::GetBaudRates()
-{
-    BaudRates = N::applicationBaudRates();
-    if (CustomBaudrate > 0 && !BaudRates.contains(CustomBaudrate)) {
-        BaudRates.append(CustomBaudrate);
-        std::sort(BaudRates.begin(), BaudRates.end());
-    }
-}
-
-int winTerm::GetSerialBaudRate(int baudRate)
-{
-    static const int kStandard[] = {300,   600,   1200,  1800,  2400,  3600,   4800,   7200,
-                                    9600,  14400, 19200, 28800, 38400, 57600, 115200, 230400};
-    for (int code = 0; code < 16; ++code) {
-        if (kStandard[code] == baudRate)
-            return code;
-    }
-    return BaudRates.contains(baudRate) ? baudRate : 8;
 }
 
 // ---- Dialogs bound to the window ----
@@ -498,24 +246,6 @@ void winTerm::HideInvisibleCanvas()
         canvas->setGeometry(-1, -1, 0, 0);
         canvas->setEnabled(false);
     }
-}
-
-// ---- Error log ----
-
-void winTerm::LogError(const QString& title, const QString& message, const QString& detail)
-{
-    if (!settings().ErrorsLogToWindow && !settings().ErrorsLogToCaptureFile)
-        return;
-    const QByteArray line =
-        (SettingsRules::errorLogLine(title, N::timeStamp(), message, detail) + SettingsText::kLineEnd).toUtf8();
-    if (settings().ErrorsLogToWindow) {
-        if (!RXBuffer)
-            RXBuffer = std::make_unique<CircularStringBuffer>(settings().RXBufferSize);
-        RXBuffer->append(line);
-        DoRefresh();
-    }
-    if (settings().ErrorsLogToCaptureFile)
-        Capture(line, QString(), true);
 }
 
 // ---- Send-string windows ----

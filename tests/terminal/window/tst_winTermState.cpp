@@ -4,6 +4,7 @@
 #include "filetransfer/FileTransferState.h"
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/ReceivePipeline.h"
+#include "terminal/settings/SettingsDocument.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/views/HexView.h"
 #include "terminal/views/RasterView.h"
@@ -90,11 +91,12 @@ void tst_winTermState::initialValues()
     QCOMPARE(s.ChartNoOfDatapoints, 1);
 
     const WindowState w;
+    const DocumentState d;
     const FileTransferState ft;
     QVERIFY(!s.PreventWindowClosure && !ft.FileXferAbort && !w.ExpertMode && !w.isClosing);
     QCOMPARE(s.FileXferMode, 0);
     QCOMPARE(s.WinPos.top + s.WinPos.left + s.WinPos.width + s.WinPos.height, 0);
-    QVERIFY(w.Document.isEmpty() && !w.CurrentModalWindow && !ft.xm && ft.files.isEmpty());
+    QVERIFY(d.Document.isEmpty() && !w.CurrentModalWindow && !ft.xm && ft.files.isEmpty());
 }
 
 void tst_winTermState::zoomSteps_data()

@@ -1,9 +1,5 @@
-// The terminal window's look from its settings: fonts, sizes and colours of the views and the
-// line-input field, Ctrl+wheel size steps, the raw / line mode layout, and the listing of
-// control geometry for diagnosis.
-#include "terminal/window/winTerm.h"
+#include "terminal/views/ViewAppearance.h"
 
-#include "chart/Figure.h"
 #include "controls/Appearance.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
@@ -11,6 +7,7 @@
 #include "controls/ToolButtonCanvas.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/settings/SettingsRules.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -46,9 +43,18 @@ void setLineHeight(QTextEdit* view, int height)
 }
 }  // namespace
 
-void winTerm::ApplyFontSettings()
+ViewAppearance::ViewAppearance(std::unique_ptr<AppearanceHost> host) : m_host(std::move(host)) {}
+
+ViewAppearance::~ViewAppearance() = default;
+
+TerminalSettings& ViewAppearance::settings()
 {
-    NewEditField* views[] = {m_txtDataWrap, m_txtDataNoWrap};
+    return m_host->settings();
+}
+
+void ViewAppearance::ApplyFontSettings()
+{
+    NewEditField* views[] = {m_host->madeTxtDataWrap(), m_host->madeTxtDataNoWrap()};
     for (NewEditField* v : views) {
         if (v)
             v->setFont(namedFont(settings().TextFont, v->font().pointSize()));
@@ -58,16 +64,15 @@ void winTerm::ApplyFontSettings()
         if (v)
             Appearance::setTextColours(v, settings().TextFontColor, settings().TextBackgroundColor);
     }
-    if (QLineEdit* line = txtLine()) {
+    if (QLineEdit* line = m_host->txtLine()) {
         line->setFont(namedFont(settings().TextFont, settings().InputFontSize));
         Appearance::setTextColours(line, settings().TextFontColor, settings().TextBackgroundColor);
     }
-    if (QTableWidget* hex = m_listData)
+    if (QTableWidget* hex = m_host->madeHexList())
         hex->setFont(namedFont(settings().HexFont, settings().HexFontSize));
 }
 
-// A view made after the settings were applied: their fonts and colours, as above.
-void winTerm::applyFontSettingsTo(QWidget* view)
+void ViewAppearance::applyTo(QWidget* view)
 {
     if (auto* v = dynamic_cast<NewEditField*>(view)) {
         v->setFont(sizedFont(namedFont(settings().TextFont, v->font().pointSize()), settings().TextFontSize));
@@ -78,9 +83,9 @@ void winTerm::applyFontSettingsTo(QWidget* view)
     }
 }
 
-void winTerm::ApplyTextSize()
+void ViewAppearance::ApplyTextSize()
 {
-    for (NewEditField* v : {m_txtDataWrap, m_txtDataNoWrap}) {
+    for (NewEditField* v : {m_host->madeTxtDataWrap(), m_host->madeTxtDataNoWrap()}) {
         if (!v)
             continue;
         v->setFont(sizedFont(v->font(), settings().TextFontSize));
@@ -88,7 +93,7 @@ void winTerm::ApplyTextSize()
     }
 }
 
-bool winTerm::ChangeFontSize(int view, int steps)
+bool ViewAppearance::ChangeFontSize(int view, int steps)
 {
     if (steps == 0)
         return false;
@@ -97,36 +102,37 @@ bool winTerm::ChangeFontSize(int view, int steps)
     if (next == current)
         return false;
     if (view == 0) {
-        for (NewEditField* v : {m_txtDataWrap, m_txtDataNoWrap}) {
+        for (NewEditField* v : {m_host->madeTxtDataWrap(), m_host->madeTxtDataNoWrap()}) {
             if (v)
                 v->setFont(sizedFont(v->font(), next));
         }
         settings().TextFontSize = next;
-        DoPauseDisplay(false);
+        m_host->plainSizeChanged();
     } else {
-        if (QTableWidget* hex = m_listData)
+        if (QTableWidget* hex = m_host->madeHexList())
             hex->setFont(sizedFont(hex->font(), next));
         settings().HexFontSize = next;
-        DoRefresh();
+        m_host->hexSizeChanged();
     }
     return true;
 }
 
-void winTerm::SetTextAreaColor()
+void ViewAppearance::SetTextAreaColor()
 {
     // Black follows the desktop's text colour, so it stays readable in a dark appearance.
-    if (settings().TextFontColor.rgb() == qRgb(0, 0, 0) && settings().TextFontColor.alpha() == 255 && txtData) {
-        QPalette p = txtData->palette();
+    NewEditField* view = m_host->txtData();
+    if (settings().TextFontColor.rgb() == qRgb(0, 0, 0) && settings().TextFontColor.alpha() == 255 && view) {
+        QPalette p = view->palette();
         p.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
-        txtData->setPalette(p);
+        view->setPalette(p);
     }
 }
 
-void winTerm::SetTerminalMode(int mode)
+void ViewAppearance::SetTerminalMode(int mode)
 {
     if (mode != 0 && mode != 1)
         return;
-    ToolButtonCanvas* status = popStatus();
+    ToolButtonCanvas* status = m_host->popStatus();
     if (!status)
         return;
     const bool lineMode = mode == 1;
@@ -135,24 +141,25 @@ void winTerm::SetTerminalMode(int mode)
         const QFontMetricsF metrics(namedFont(settings().TextFont, settings().InputFontSize));
         measured = metrics.ascent() + metrics.height();
     }
-    QScrollBar* scrollX = m_figScrollX;
-    QScrollBar* scrollY = m_figScrollY;
+    QScrollBar* scrollX = m_host->madeFigScrollX();
+    QScrollBar* scrollY = m_host->madeFigScrollY();
     const SettingsRules::TerminalModeLayout l =
         SettingsRules::terminalModeLayout(lineMode, status->y(), measured, scrollX ? scrollX->height() : 0);
-    QLineEdit* line = txtLine();
-    NewBevelButton* history = btnHistory();
+    QLineEdit* line = m_host->txtLine();
+    NewBevelButton* history = m_host->btnHistory();
     if (lineMode) {
         if (line)
             line->setGeometry(line->x(), l.lineTop, line->width(), l.lineHeight);
         if (history)
             history->setGeometry(history->x(), l.lineTop, history->width(), l.lineHeight);
     }
-    QWidget* views[] = {m_txtDataWrap, m_txtDataNoWrap, m_listData, m_figData, m_cvData};
+    QWidget* views[] = {m_host->madeTxtDataWrap(), m_host->madeTxtDataNoWrap(), m_host->madeHexList(),
+                        m_host->madeFigData(), m_host->madeCvData()};
     for (QWidget* v : views) {
         if (v)
             v->resize(v->width(), l.viewHeight);
     }
-    m_viewsBottomGap = content()->height() - l.viewHeight;  // for the views made later
+    m_host->viewsLaidOut(l.viewHeight);
     if (scrollY)
         scrollY->resize(scrollY->width(), l.scrollYHeight);
     if (scrollX)
@@ -163,12 +170,13 @@ void winTerm::SetTerminalMode(int mode)
         history->setVisible(lineMode);
 }
 
-void winTerm::ShowControlDimensions()
+void ViewAppearance::ShowControlDimensions()
 {
     namespace N = SettingsNeighbours;
-    N::debugPrint(QStringLiteral("Current Window dimensions: %1/%2").arg(width()).arg(height()));
+    const QWidget* window = m_host->window();
+    N::debugPrint(QStringLiteral("Current Window dimensions: %1/%2").arg(window->width()).arg(window->height()));
     N::debugPrint(QStringLiteral("Controls (name: left/top, width/height):"));
-    const QWidget* root = content() ? content() : this;
+    const QWidget* root = m_host->content() ? m_host->content() : window;
     for (const QWidget* c : root->findChildren<QWidget*>()) {
         if (c->objectName().isEmpty() || c->objectName().startsWith(u"qt_"))
             continue;
