@@ -43,6 +43,12 @@ double quickMenuLeadingNumber(const QString& caption)
     return t.left(end).toDouble();
 }
 
+// Deletes the menu at the end of the call unless it went with its window meanwhile.
+struct QuickMenuGuard {
+    QPointer<QMenu> menu;
+    ~QuickMenuGuard() { delete menu.data(); }
+};
+
 }  // namespace
 
 bool TerminalCommands::showQuickMenu(const QPoint& position)
@@ -54,7 +60,9 @@ bool TerminalCommands::showQuickMenu(const QPoint& position)
     const ToolbarState state = host.toolbarState();
     TerminalSettings& settings = host.commandSettings();
 
-    QMenu root(host.commandsWidget());
+    // The menu is the window's child, so it may go with the window while it is shown.
+    const QuickMenuGuard guard{new QMenu(host.commandsWidget())};
+    QMenu& root = *guard.menu;
     QStringList portNames;
     addQuickMenuEntry(&root, state.portOpen ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
 

@@ -4,6 +4,8 @@
 // Cut and Paste to itself.
 #include "TestMain.h"
 
+#include "ScriptedPrompter.h"
+#include "connection/DataConnection.h"
 #include "controls/BetterMenuItem.h"
 #include "controls/BetterToolbarButton.h"
 #include "menus/MainMenuDefinition.h"
@@ -13,15 +15,16 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
 
 class RecordingHost final : public CommandsHost {
 public:
-    RecordingHost() : bar(new QMenuBar(&window)) { buildMainMenu(bar); }
+    RecordingHost() : window(std::make_unique<QWidget>()), bar(new QMenuBar(window.get())) { buildMainMenu(bar); }
 
-    QWidget window;
+    std::unique_ptr<QWidget> window;
     QMenuBar* bar;
     TerminalSettings settings;
     MenuState state;
@@ -32,7 +35,7 @@ public:
     QString custom;
     QStringList log;
 
-    QWidget* commandsWidget() override { return &window; }
+    QWidget* commandsWidget() override { return window.get(); }
     QMenuBar* commandsMenuBar() override { return bar; }
     BetterToolBar* commandsToolBar() override { return nullptr; }
     TerminalSettings& commandSettings() override { return settings; }
@@ -110,6 +113,8 @@ private slots:
     void captionsFollowTheState();
     void focusedPlainViewKeepsCutAndPaste();
     void toolbarButtonsAndMenus();
+    void quickMenuCustomPort();
+    void quickMenuWindowGoneWhileShown();
 };
 
 void tst_TerminalCommands::menuCommands()
@@ -226,6 +231,41 @@ void tst_TerminalCommands::toolbarButtonsAndMenus()
     commands.toolbarMenuAction(portMenu, menu->actions().value(2));  // Flush Port
     commands.toolbarMenuAction(portMenu, nullptr);
     QCOMPARE(h.log, QStringList({"disconnectPort", "resumeCapture", "switchViewerMode 1", "flushPort"}));
+}
+
+void tst_TerminalCommands::quickMenuCustomPort()
+{
+    ScriptedPrompter* p = TestSeams::prompter();
+    auto host = std::make_unique<RecordingHost>();
+    RecordingHost& h = *host;
+    TerminalCommands commands(std::move(host));
+    h.settings.PortName = QStringLiteral("/dev/ttyA");
+    const QString serial = QStringLiteral("setConnectionType %1").arg(int(DataConnection::Serial));
+
+    // Without a custom name yet, the port's name becomes the custom name; with one, the port.
+    p->answerMenu(QStringLiteral("Port/Custom..."));
+    QVERIFY(!commands.showQuickMenu(QPoint()));
+    QCOMPARE(h.custom, QStringLiteral("/dev/ttyA"));
+    h.custom = QStringLiteral("/dev/ttyB");
+    p->answerMenu(QStringLiteral("Port/Custom..."));
+    QVERIFY(!commands.showQuickMenu(QPoint()));
+    QCOMPARE(h.settings.PortName, QStringLiteral("/dev/ttyB"));
+    QCOMPARE(h.log, QStringList({"askCustomPort", serial, "setChanged 1", "applyPortOptions",
+                                 "askCustomPort", serial, "setChanged 1", "applyPortOptions"}));
+    QVERIFY(p->lastMenu().contains(QStringLiteral("  /dev/ttyB")));
+}
+
+void tst_TerminalCommands::quickMenuWindowGoneWhileShown()
+{
+    // The window, and its commands with it, go while the menu is shown: nothing is run and
+    // nothing of them is touched afterwards.
+    ScriptedPrompter* p = TestSeams::prompter();
+    auto commands = std::make_unique<TerminalCommands>(std::make_unique<RecordingHost>());
+    QPointer<QWidget> window = commands->host().commandsWidget();
+    TerminalCommands* shown = commands.get();
+    p->whileAsking([&] { commands.reset(); }, [&] { return !window; });
+    QVERIFY(!shown->showQuickMenu(QPoint()));
+    QVERIFY(!window);
 }
 
 QUILLMAR_TEST_MAIN(tst_TerminalCommands)
