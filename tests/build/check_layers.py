@@ -21,7 +21,7 @@ LAYERS = [
     ["menus", "terminal/settings"],
     ["terminal/receive", "terminal/connection"],
     ["terminal/transmit", "filetransfer", "terminal/views", "terminal/chartview"],
-    ["dialogs/connoptions"],
+    ["dialogs/connoptions", "terminal/frame"],
     ["dialogs"],
     ["windows"],
     ["dialogs/chartprops", "dialogs/prefs"],

@@ -5,6 +5,7 @@
 #include "controls/NewEditField.h"
 #include "filetransfer/FileTransfer.h"
 #include "terminal/chartview/TerminalChart.h"
+#include "terminal/frame/TerminalCommands.h"
 #include "terminal/window/winTerm.h"
 
 #include <QMenuBar>
@@ -184,16 +185,16 @@ QString& TestTerminal::lastSaveFolder(TerminalControl* t) { return win(t).LastSa
 void TestTerminal::setBaudRates(TerminalControl* t, const QList<int>& rates) { win(t).BaudRates = rates; }
 BetterToolBar* TestTerminal::toolBar(TerminalControl* t) { return win(t).mWinTermToolBar(); }
 QList<BetterToolbarButton*>& TestTerminal::toolBarButtons(TerminalControl* t) { return win(t).ToolBarButtons; }
-BetterToolbarButton* TestTerminal::toolButton(TerminalControl* t, const QString& name) { return win(t).toolButton(name); }
-QStringList TestTerminal::toolbarButtonNames() { return winTerm::toolbarButtonNames(); }
+BetterToolbarButton* TestTerminal::toolButton(TerminalControl* t, const QString& name) { return win(t).commands().toolButton(name); }
+QStringList TestTerminal::toolbarButtonNames() { return TerminalCommands::toolbarButtonNames(); }
 void TestTerminal::updateCaptureButtons(TerminalControl* t) { win(t).UpdateCaptureButtons(); }
 void TestTerminal::toolBarAction(TerminalControl* t, QAction* button)
 {
-    win(t).mWinTermToolBar_Action(win(t).mWinTermToolBar(), button);
+    win(t).commands().toolbarAction(button);
 }
 void TestTerminal::toolBarMenuAction(TerminalControl* t, QAction* button, QAction* item)
 {
-    win(t).mWinTermToolBar_DropDownMenuAction(win(t).mWinTermToolBar(), button, item);
+    win(t).commands().toolbarMenuAction(button, item);
 }
 int& TestTerminal::customBaudRate(TerminalControl* t) { return win(t).CustomBaudrate; }
 void TestTerminal::getBaudRates(TerminalControl* t) { win(t).GetBaudRates(); }
@@ -218,7 +219,7 @@ void TestTerminal::setChanged(TerminalControl* t, bool changed) { win(t).Changed
 // ---- Dialogs and app ----
 
 QMenuBar* TestTerminal::menuBar(TerminalControl* t) { return win(t).menuBar(); }
-QStringList TestTerminal::menuHandlerNames(TerminalControl* t) { return win(t).menuHandlerNames(); }
+QStringList TestTerminal::menuHandlerNames(TerminalControl*) { return TerminalCommands::commandNames(); }
 
 QAction* TestTerminal::menuItem(TerminalControl* t, const char* name)
 {
@@ -227,17 +228,8 @@ QAction* TestTerminal::menuItem(TerminalControl* t, const char* name)
 
 bool TestTerminal::menuAction(TerminalControl* t, const char* name)
 {
-    static const struct {
-        const char* name;
-        bool (winTerm::*handler)();
-    } handlers[] = {
-#define QM_TEST_MENU_HANDLER(n) {#n, &winTerm::_##n##_Action},
-        QM_WINTERM_MENU_HANDLERS(QM_TEST_MENU_HANDLER)
-#undef QM_TEST_MENU_HANDLER
-    };
-    for (const auto& h : handlers)
-        if (std::strcmp(h.name, name) == 0)
-            return (win(t).*h.handler)();
+    if (TerminalCommands::commandNames().contains(QLatin1String(name)))
+        return win(t).commands().runCommand(QLatin1String(name));
     qFatal("TestTerminal: no menu handler %s", name);
 }
 

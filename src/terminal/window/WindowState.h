@@ -1,8 +1,8 @@
 // WindowState: the terminal window's run state about the window itself and its
-// surroundings: dialogs shown over the window, the closing state and the toolbar's
-// buttons. Staying on top, the stored geometry and the toolbar's settings are in
-// TerminalSettings; the settings document is SettingsDocument's, file transfers' state
-// their part's. winTerm inherits it.
+// surroundings: dialogs shown over the window, the closing state, the last save folder
+// and expert mode. Staying on top, the stored geometry and the toolbar's settings are in
+// TerminalSettings; the settings document is SettingsDocument's, the toolbar's buttons
+// TerminalCommands', file transfers' state their part's. winTerm inherits it.
 #pragma once
 
 #include <QList>
@@ -10,14 +10,11 @@
 #include <QString>
 #include <QWidget>
 
-class BetterToolbarButton;
-
 struct WindowState {
     QPointer<QWidget> mWinConnOptions;
     int LastPrefTab = 0;
     QPointer<QWidget> CurrentModalWindow;  // the dialog bound to this window
     bool mAppQuitting = false;
-    QList<BetterToolbarButton*> ToolBarButtons;
     QString LastSaveFolder;
     bool ExpertMode = false;
     bool isClosing = false;

@@ -18,6 +18,7 @@
 #include "menus/MainMenuDefinition.h"
 #include "menus/MenuUpdate.h"
 #include "terminal/chartview/TerminalChart.h"
+#include "terminal/frame/TerminalCommands.h"
 #include "terminal/transmit/MacroRunner.h"
 #include "terminal/transmit/TerminalKeyboard.h"
 #include "terminal/transmit/TransmitQueue.h"
@@ -191,7 +192,6 @@ winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
     Layout();
     CreateControls();
     transmitQueue();  // the send path's parts, made after the tasks they drive
-    AddMenuHandlers(this);
     runControlOpenHandlers();
     Event_Open();
 
@@ -304,10 +304,9 @@ void winTerm::_CreateControls0()
     m_mWinTermToolBar->setMovable(false);
     addToolBar(Qt::TopToolBarArea, m_mWinTermToolBar);
     connect(m_mWinTermToolBar, &BetterToolBar::Action, this,
-            [this](BetterToolbarButton* item) { mWinTermToolBar_Action(m_mWinTermToolBar, item); });
-    connect(m_mWinTermToolBar, &BetterToolBar::DropDownMenuAction, this, [this](BetterToolbarButton* item, QAction* entry) {
-        mWinTermToolBar_DropDownMenuAction(m_mWinTermToolBar, item, entry);
-    });
+            [this](BetterToolbarButton* item) { m_commands->toolbarAction(item); });
+    connect(m_mWinTermToolBar, &BetterToolBar::DropDownMenuAction, this,
+            [this](BetterToolbarButton* item, QAction* entry) { m_commands->toolbarMenuAction(item, entry); });
 
     // 2
     m_ConnectionTimer = new QTimer(this);
@@ -510,7 +509,6 @@ NewEditField* winTerm::createPlainView(const char* name, bool wrap)
 void winTerm::runControlOpenHandlers()
 {
     // The views open when they are made, the plain view in use once the settings apply.
-    mWinTermToolBar_Open(m_mWinTermToolBar);
     txtLine_Open(m_txtLine);
     HexCharClicked = {-1, -1};  // no hex selection
     m_controlsOpen = true;

@@ -1,12 +1,12 @@
 // winTerm: one terminal window, owning one connection and its views. Its settings are one
 // value it holds (settings(), a TerminalSettings); its run-time state is the plain structs it
 // inherits (one per concern, fields under their own names); its controls are typed members reached through accessors named after them;
-// its menu items are reached by name and 42 of them are bound to its menu actions.
+// its menu items are reached by name and its commands are its TerminalCommands part.
 //
 // Every subsystem that gives the window behaviour declares its methods in its own section
 // below and defines them beside this header (winTerm_connection.cpp, ...); the plain parts
 // they drive live in the subsystem's own folder.
-// Construction: new winTerm runs Layout, CreateControls, AddMenuHandlers, the controls'
+// Construction: new winTerm runs Layout, CreateControls, the controls'
 // Open handlers and Event_Open; the creator then loads settings with LoadSettings.
 #pragma once
 
@@ -18,6 +18,7 @@
 #include "terminal/receive/TerminalForwarding.h"
 #include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/connection/TerminalConnection.h"
+#include "terminal/frame/TerminalCommands.h"
 #include "terminal/transmit/MacroTarget.h"
 #include "terminal/window/WindowState.h"
 #include "terminal/views/TerminalViews.h"
@@ -78,21 +79,6 @@ class QTimer;
 // The items of the menu bar that have an accessor of their own name, from the one menu
 // table; wNon and UntitledSeparator have accessors of their own kind.
 #define QM_WINTERM_MENU_ITEMS(X) QM_MAIN_MENU_ITEM_NAMES(X)
-
-// The 42 menu commands the window handles, in binding order; each name is registered for
-// _<name>_Action. Names are matched to items without regard to case (ZoomChartZoomInY
-// serves the item ZoomChartZoominY).
-#define QM_WINTERM_MENU_HANDLERS(X)                                                           \
-    X(FileCloseWindow) X(ConnectionSendString) X(ConnectionOptions) X(FileSave) X(FileSaveAs)   \
-    X(ConnectionSendFiles) X(CapturetoTextfilePause) X(CapturetoTextfileStart)                   \
-    X(CapturetoTextfileStop) X(EditPaste) X(EditClearData) X(ViewScroll) X(ConnectionSendBreak)  \
-    X(FileSaveAsDefault) X(ConnectionConnect) X(ConnectionFlushSerialPort)                       \
-    X(ConnectionResetPort) X(ViewWrapText) X(FilePrint) X(FilePageSetup) X(ConnectionToggleDTR)  \
-    X(ConnectionToggleRTS) X(ViewTimeStamps) X(MacrosManageMacros) X(FindFind) X(FindFindNext)   \
-    X(ConnectionToggleBreak) X(ZoomChartZoomAll) X(ZoomChartZoomInY) X(ZoomChartZoominX)         \
-    X(ZoomChartZoomoutX) X(ZoomChartZoomoutY) X(ViewPlainText) X(ViewHex) X(ViewChart)           \
-    X(EditCopy) X(EditSelectAll) X(FileOpenSettingsLocation) X(CapturetoTextFileAppend)          \
-    X(ConnectionReceiveFiles) X(ConnectionSendAgain) X(ConnectionReceiveAgain)
 
 class WindowRegistry;
 
@@ -217,21 +203,12 @@ public:
     // enabling) that opening a menu or pressing a shortcut runs; tests run it directly.
     void UpdateMenuBar();
 
-    // Binds the 42 menu commands of target (this window) by name.
-    void AddMenuHandlers(winTerm* target);
-    // Runs the handler registered under name, compared without regard to case; false when
-    // none is registered or the handler left the command unhandled.
+    // Runs the window's command of that name (TerminalCommands::commandNames), compared
+    // without regard to case; false when it is none of them or left the command unhandled.
     bool HandleMenuCommand(const QString& name);
-    // The names registered by AddMenuHandlers, in binding order.
-    QStringList menuHandlerNames() const;
     // The default of a command that neither the window nor the application handled: Select
     // All selects the whole text of the focused text field, or of the plain view.
     bool HandleStandardEditCommand(const QString& name);
-
-    // Menu actions: true when the window handled the command.
-#define QM_DECLARE_MENU_HANDLER(name) bool _##name##_Action();
-    QM_WINTERM_MENU_HANDLERS(QM_DECLARE_MENU_HANDLER)
-#undef QM_DECLARE_MENU_HANDLER
 
     // Window events (behaviour in winTerm_events.cpp).
     void Event_EnableMenuItems();
@@ -247,7 +224,6 @@ public:
     void Event_ScaleFactorChanged();
 
     // Control event handlers whose whole work is handing on or nothing.
-    void mWinTermToolBar_Open(BetterToolBar* toolbar);
     bool txtDataWrap_KeyDown(NewEditField* view, QKeyEvent* key);
     void txtDataWrap_DropObject(NewEditField* view, const QMimeData* item, int action);
     bool txtDataWrap_ContextualMenuAction(NewEditField* view, QAction* item);
@@ -258,7 +234,6 @@ public:
     bool txtDataNoWrap_ConstructContextualMenu(NewEditField* view, QMenu* base, int x, int y);
     void listData_DropObject(QTableWidget* list, const QMimeData* item, int action);
     bool listData_KeyDown(QTableWidget* list, QKeyEvent* key);
-    void listData_DoubleClick(QTableWidget* list);
     bool listData_ContextualMenuAction(QTableWidget* list, QAction* item);
     bool listData_ConstructContextualMenu(QTableWidget* list, QMenu* base, int x, int y);
     bool InvisibleCanvas_MouseDown(QWidget* canvas, int x, int y);
@@ -327,8 +302,6 @@ private:
     ToolButtonCanvas* m_popStatus = nullptr;
     NewBevelButton* m_btnHistory = nullptr;
     MenuUpdater* m_menuUpdater = nullptr;
-    QHash<QString, bool (winTerm::*)()> m_menuHandlers;  // keys in lower case
-    QStringList m_menuHandlerNames;
     QTimer* m_resizedTimer = nullptr;
     QPointer<WindowRegistry> m_windows;
     bool m_changed = false;
@@ -659,7 +632,16 @@ private:
 public:
     bool& forwardConnectQuiet = m_forwarding->connectQuiet;
 
-    // ---- Terminal commands, toolbar, printing and find (src/terminal/commands/) ----
+    // ---- Terminal commands, toolbar, printing and find (src/terminal/frame/, src/terminal/commands/) ----
+    // The commands' part (the menu table and commands, the menu enabling, the toolbar's
+    // buttons and their updates, the quick menu); the methods below that other code calls
+    // forward to it (winTerm_commands.cpp).
+    TerminalCommands& commands() { return *m_commands; }
+private:
+    static std::unique_ptr<TerminalCommands> makeTerminalCommands(winTerm& w);
+    const std::unique_ptr<TerminalCommands> m_commands = makeTerminalCommands(*this);
+public:
+    QList<BetterToolbarButton*>& ToolBarButtons = m_commands->toolBarButtons;
     bool ShowToolbar() const;
     void ShowToolbar(bool show);
     bool DoPrint(bool showDialog);
@@ -683,17 +665,6 @@ public:
     void DoCopy();
     void PrintPlain_New(QPainter* page, QPrinter* setup);
     void PrintHTML();
-    void mWinTermToolBar_Action(BetterToolBar* toolbar, QAction* item);
-    void mWinTermToolBar_DropDownMenuAction(BetterToolBar* toolbar, QAction* item, QAction* menuItem);
-    // The catalogue's button names in creation order, and a catalogue button by name.
-    static QStringList toolbarButtonNames();
-    BetterToolbarButton* toolButton(const QString& name) const;
-    void setToolButtonLabel(BetterToolbarButton* button, const QString& label);
-    void updateToolButtonPair(bool state, const char* on, const char* off, const char* toggle, bool usable);
-    // The menu-bar shortcuts that two items share, given to one of them for the state.
-    void resolveShortcutClashes();
-    // The receive buffer's fill level in whole percent, truncated; 0 without a buffer.
-    qint64 receiveBufferFillPercent() const;
     // The hex table as the list printer prints it.
     QTableWidget* hexTableForPrinting();
     // The connection options opened on their "Fonts" page.

@@ -183,7 +183,6 @@ bool winTerm::eventFilter(QObject* watched, QEvent* event)
         if (control == m_listData) {
             if (type == QEvent::MouseButtonDblClick) {
                 // The second press of a double click: the view tells double clicks apart itself.
-                listData_DoubleClick(m_listData);
                 if (e->button() == Qt::LeftButton)
                     listData_MouseDown(m_listData, p.x(), p.y());
                 return true;

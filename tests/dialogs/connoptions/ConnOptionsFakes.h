@@ -67,6 +67,7 @@ public:
     void setLastOptionsPage(int page) override { LastPrefTab = page; }
     bool expertMode() override { return ExpertMode; }
     void setExpertMode(bool on) override { ExpertMode = on; }
+    QList<BetterToolbarButton*> ToolBarButtons;  // the window's toolbar catalogue
     QList<BetterToolbarButton*> toolbarButtons() override { return ToolBarButtons; }
     void setMacros(const QStringList& records) override { TxMacros = records; }
 

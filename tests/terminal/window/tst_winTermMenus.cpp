@@ -99,7 +99,7 @@ void tst_winTermMenus::specialItems()
 
 void tst_winTermMenus::handlersAreBound()
 {
-    const QStringList names = m_window->menuHandlerNames();
+    const QStringList names = m_window->commands().commandNames();
     QCOMPARE(names.size(), 42);
     QCOMPARE(names.first(), QStringLiteral("FileCloseWindow"));
     QCOMPARE(names.last(), QStringLiteral("ConnectionReceiveAgain"));

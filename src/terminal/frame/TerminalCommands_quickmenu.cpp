@@ -1,17 +1,16 @@
 // The status bar's quick menu: connect or disconnect, the running capture, aborting a
 // macro, the port (serial ports, a custom name, TCP, NULL) and the baud rate. Built from the
 // window's state at each call; a choice is recognised by its caption.
-#include "terminal/window/winTerm.h"
+#include "terminal/frame/TerminalCommands.h"
 
 #include "connection/DataConnection.h"
 #include "connection/PortLookup.h"
 #include "connection/TCPconfig.h"
-#include "dialogs/TerminalSubDialogs.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "prefs/AppPrefs.h"
 #include "system/PortObject.h"
-#include "terminal/transmit/TransmitThread.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "ui/Globals.h"
 
 #include <QMenu>
@@ -44,51 +43,62 @@ double quickMenuLeadingNumber(const QString& caption)
     return t.left(end).toDouble();
 }
 
+// Deletes the menu at the end of the call unless it went with its window meanwhile.
+struct QuickMenuGuard {
+    QPointer<QMenu> menu;
+    ~QuickMenuGuard() { delete menu.data(); }
+};
+
 }  // namespace
 
-bool winTerm::ShowQuickMenu(const QPoint& position)
+bool TerminalCommands::showQuickMenu(const QPoint& position)
 {
-    if (!tPort())
+    CommandsHost& host = *m_host;
+    if (!host.hasConnection())
         return false;
     const AppPrefs* app = AppPrefs::current();
-    const int type = tPort()->ConnectionType();
+    const ToolbarState state = host.toolbarState();
+    TerminalSettings& settings = host.commandSettings();
 
-    QMenu root(this);
+    // The menu is the window's child, so it may go with the window while it is shown.
+    const QuickMenuGuard guard{new QMenu(host.commandsWidget())};
+    QMenu& root = *guard.menu;
     QStringList portNames;
-    addQuickMenuEntry(&root, PortOpen ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+    addQuickMenuEntry(&root, state.portOpen ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
 
-    if (CaptureStream) {
+    if (state.captureOpen) {
         root.addSeparator();
         QMenu* capture = root.addMenu(QStringLiteral("Capture"));
-        addQuickMenuEntry(capture, CaptureEnabled ? QStringLiteral("Pause") : QStringLiteral("Resume"));
+        addQuickMenuEntry(capture, state.captureRunning ? QStringLiteral("Pause") : QStringLiteral("Resume"));
         addQuickMenuEntry(capture, QStringLiteral("Stop"));
         addQuickMenuEntry(capture, QStringLiteral("Open capture file location"));
     }
 
-    if (txMacroThread() && txMacroThread()->isRunning()) {
+    if (host.macroRunning()) {
         root.addSeparator();
         addQuickMenuEntry(&root, QStringLiteral("Abort current Macro"));
     }
 
-    if (!PortOpen) {
+    if (!state.portOpen) {
         const bool autoRefresh = app && app->Pref_AutoRefreshSerialPorts;
         if (app && autoRefresh)
             PortLookup::rescan();
-        const QString tcpName = parseTCPconfig(settings().PortName) ? settings().PortName : QString();
+        const QString tcpName = parseTCPconfig(settings.PortName) ? settings.PortName : QString();
         auto* port = new QMenu(QStringLiteral("Port"), &root);
         bool tcpNameListed = false;
         if (app) {
             for (const PortObject& p : PortLookup::ports()) {
                 const QString caption =
                     p.Description().isEmpty() ? p.Name : p.Name + QStringLiteral(" (") + p.Description() + QLatin1Char(')');
-                addQuickMenuEntry(port, caption, p.Name == settings().PortName);
+                addQuickMenuEntry(port, caption, p.Name == settings.PortName);
                 portNames << p.Name;
                 tcpNameListed = tcpNameListed || p.Name == tcpName;
             }
         }
-        if (!CustomPortName.isEmpty()) {
-            addQuickMenuEntry(port, CustomPortName);
-            portNames << CustomPortName;
+        const QString customName = host.customPortName();
+        if (!customName.isEmpty()) {
+            addQuickMenuEntry(port, customName);
+            portNames << customName;
         }
         addQuickMenuEntry(port, QStringLiteral("Custom..."));
         port->addSeparator();
@@ -107,58 +117,61 @@ bool winTerm::ShowQuickMenu(const QPoint& position)
         root.addMenu(port);
     }
 
-    if (type == DataConnection::Serial) {
+    if (state.serial) {
         auto* rates = new QMenu(QStringLiteral("Baudrates"), &root);
-        for (int rate : BaudRates)
-            addQuickMenuEntry(rates, QString::number(rate), rate == settings().BaudRate);
+        for (int rate : host.baudRates())
+            addQuickMenuEntry(rates, QString::number(rate), rate == settings.BaudRate);
         root.addSeparator();
         root.addMenu(rates);
     }
 
-    // The menu runs a nested event loop: the window may be gone when it returns.
-    QPointer<winTerm> self(this);
+    // The menu runs a nested event loop: the window, and these commands with it, may be gone
+    // when it returns.
+    QPointer<QWidget> window(host.commandsWidget());
     QAction* chosen = seams().prompter().popupMenu(root, position);
-    if (!self)
+    if (!window)
         return false;
     if (!chosen)
         return true;
     const QString caption = chosen->text();
 
     if (quickMenuCaptionIs(caption, "Connect")) {
-        DoConnect();
+        host.connectPort();
     } else if (quickMenuCaptionIs(caption, "Disconnect")) {
-        DoDisconnect();
+        host.disconnectPort();
     } else if (quickMenuCaptionIs(caption, "Stop")) {
-        StopCapture();
+        host.stopCapture();
     } else if (quickMenuCaptionIs(caption, "Pause")) {
-        PauseCapture();
+        host.pauseCapture();
     } else if (quickMenuCaptionIs(caption, "Resume")) {
-        ResumeCapture();
+        host.resumeCapture();
     } else if (quickMenuCaptionIs(caption, "Open capture file location")) {
-        if (!CaptureFile.isEmpty())
-            Globals::Reveal(CaptureFile);
+        const QString file = host.captureFileName();
+        if (!file.isEmpty())
+            Globals::Reveal(file);
     } else if (quickMenuCaptionIs(caption, "Abort current Macro")) {
-        AbortMacro();
+        host.abortMacro();
     } else if (quickMenuCaptionIs(caption, "Re-scan Serial Ports")) {
         if (app)
             PortLookup::rescan();
     } else if (quickMenuCaptionIs(caption, "Custom...")) {
-        if (!TerminalSubDialogs::customPort(*this) || !self || isClosing)
+        if (!host.askCustomPort())
             return false;
-        if (CustomPortName.isEmpty())
-            CustomPortName = settings().PortName;
+        QString& customName = host.customPortName();
+        if (customName.isEmpty())
+            customName = settings.PortName;
         else
-            settings().PortName = CustomPortName;
-        tPort()->setConnectionType(DataConnection::Serial);
-        Changed(true);
-        SetPortOptions();
+            settings.PortName = customName;
+        host.setConnectionType(DataConnection::Serial);
+        host.setChanged(true);
+        host.applyPortOptions();
     } else if (quickMenuCaptionIs(caption, "TCP Connection...")) {
-        tPort()->setConnectionType(DataConnection::TCP);
-        TerminalSubDialogs::tcpConfiguration(*this);
+        host.setConnectionType(DataConnection::TCP);
+        host.askTcpConfiguration();
     } else if (quickMenuCaptionIs(caption, "NULL Device")) {
-        settings().PortName = QStringLiteral("NULL");
-        tPort()->setConnectionType(DataConnection::NULLdevice);
-        Changed(true);
+        settings.PortName = QStringLiteral("NULL");
+        host.setConnectionType(DataConnection::NULLdevice);
+        host.setChanged(true);
     } else if (quickMenuCaptionIs(caption, "Port") || quickMenuCaptionIs(caption, "Baudrates")) {
         // submenu titles: nothing
     } else {
@@ -167,14 +180,14 @@ bool winTerm::ShowQuickMenu(const QPoint& position)
         for (const QString& p : portNames)
             listed = listed || p.compare(name, Qt::CaseInsensitive) == 0;
         if (listed) {
-            settings().PortName = name;
-            tPort()->setConnectionType(DataConnection::Serial);
-            Changed(true);
-            SetPortOptions();
+            settings.PortName = name;
+            host.setConnectionType(DataConnection::Serial);
+            host.setChanged(true);
+            host.applyPortOptions();
         } else if (const double rate = quickMenuLeadingNumber(caption); rate > 0) {
-            settings().BaudRate = int(rate);
-            Changed(true);
-            SetPortOptions();
+            settings.BaudRate = int(rate);
+            host.setChanged(true);
+            host.applyPortOptions();
         }
     }
     return false;

@@ -1,0 +1,345 @@
+// The window's commands: its menu items by name, the host its TerminalCommands part
+// (src/terminal/frame/) works through, and the forwarders other code calls: the menu
+// update, the toolbar's updates, the quick menu, the dialogs a command opens, and the
+// control events the window only hands on.
+#include "terminal/window/winTerm.h"
+
+#include "chart/Figure.h"
+#include "chart/Graph.h"
+#include "chart/Trace.h"
+#include "connection/DataConnection.h"
+#include "controls/BetterToolBar.h"
+#include "controls/LED.h"
+#include "controls/NewEditField.h"
+#include "dialogs/TerminalSubDialogs.h"
+#include "filetransfer/FileTransfer.h"
+#include "menus/MenuUpdate.h"
+#include "menus/WinMenuItem.h"
+#include "platform/KeyboardState.h"
+#include "platform/Seams.h"
+#include "terminal/chartview/TerminalChart.h"
+#include "terminal/frame/TerminalCommands.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/transmit/TransmitThread.h"
+#include "terminal/views/PlainView.h"
+
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTableWidget>
+
+namespace {
+
+bool lastSendFilesExist(const QStringList& files)
+{
+    if (files.isEmpty())
+        return false;
+    for (const QString& f : files)
+        if (f.isEmpty() || !QFileInfo::exists(f))
+            return false;
+    return true;
+}
+
+class WinTermCommands final : public CommandsHost {
+public:
+    explicit WinTermCommands(winTerm& w) : m_w(w) {}
+
+    QWidget* commandsWidget() override { return &m_w; }
+    QMenuBar* commandsMenuBar() override { return m_w.menuBar(); }
+    BetterToolBar* commandsToolBar() override { return m_w.mWinTermToolBar(); }
+    TerminalSettings& commandSettings() override { return m_w.settings(); }
+
+    ToolbarState toolbarState() override
+    {
+        ToolbarState s;
+        s.portOpen = m_w.PortOpen;
+        s.connectPending = m_w.ConnectPending();
+        s.serial = m_w.tPort() && m_w.tPort()->ConnectionType() == DataConnection::Serial;
+        s.captureOpen = bool(m_w.CaptureStream);
+        s.captureRunning = s.captureOpen && m_w.CaptureEnabled;
+        s.viewerMode = m_w.settings().ViewerMode;
+        s.wrapPlainText = m_w.settings().WrapPlainText;
+        s.timeStamps = m_w.settings().RXDataTimeStamp;
+        s.displayPaused = m_w.PauseDisplay();
+        return s;
+    }
+
+    MenuState menuState() override
+    {
+        MenuState s;
+        static_cast<ToolbarState&>(s) = toolbarState();
+        s.dialogBound = bool(m_w.CurrentModalWindow);
+        if (s.dialogBound)
+            return s;
+        const TerminalSettings& settings = m_w.settings();
+        s.hasDocument = !m_w.Document.isEmpty();
+        s.hexSelection = m_w.HexCharClicked.value(0, -1) >= 0;
+        s.plainSelection = m_w.txtData && m_w.txtData->textCursor().hasSelection();
+        s.shiftHeld = seams().keyboard().shift();
+        s.flowControlCTS = settings.FlowControlCTS;
+        s.flowControlDTR = settings.FlowControlDTR;
+        s.breakSet = m_w.BreakIsSet;
+        const FileTransferState& transfers = m_w.fileTransfer()->state();
+        s.sendAgainFilesExist = lastSendFilesExist(transfers.files);
+        s.receiveAgainTargetExists = !transfers.ReceiveFolderitem.isEmpty() && QFileInfo::exists(transfers.ReceiveFolderitem);
+        // The chart is read only in its own view: reading it elsewhere would make it.
+        if (settings.ViewerMode == 2) {
+            const Graph* graph = m_w.figData() && !m_w.figData()->Graphs().isEmpty() ? m_w.figData()->Graph(0) : nullptr;
+            s.chartTraces = graph ? int(graph->TraceCount()) : 0;
+            s.chartHasPoints = graph && graph->TraceCount() > 0 && !graph->Trace(0)->x.isEmpty();
+            s.chartZoomLevelX = m_w.chart().state().GraphZoomLevelX;
+            s.chartZoomLevelY = m_w.chart().state().GraphZoomLevelY;
+        }
+        s.chartXAutoLimits = settings.ChartXAutoLimits;
+        s.chartYAutoLimits = settings.ChartYAutoLimits;
+        if (m_w.RXBuffer) {
+            const qint64 size = qMax<qint64>(1, m_w.RXBuffer->capacity());
+            s.bufferPercent = qint64(double(qint64(m_w.RXBuffer->length()) * 100) / double(size));
+        }
+        return s;
+    }
+
+    PicturePtr lineLight(int index) override { return m_w.LEDStat(index) ? m_w.LEDStat(index)->GetPic() : PicturePtr(); }
+    void buildMacrosMenu(QMenu* menu, bool withShortcuts) override { m_w.BuildMacrosMenu(menu, withShortcuts); }
+
+    bool plainViewFocused() override
+    {
+        const QWidget* focus = m_w.focusWidget();
+        return focus && (focus->objectName() == QLatin1String("txtDataWrap") || focus->objectName() == QLatin1String("txtDataNoWrap"));
+    }
+
+    bool selectAllPlain() override
+    {
+        if (!m_w.txtData)
+            return false;
+        m_w.plainView().selectAll();
+        return true;
+    }
+
+    void openOptions() override { m_w.DoOptions(false); }
+    void openSendString() override { m_w.OpenSendString(); }
+    void openMacroManager() override { m_w.OpenMacroManager(); }
+    void openFindDialog() override { m_w.OpenFindDialog(); }
+    void save() override { m_w.DoSave(); }
+    void saveSettings(const QString& name, bool saveAs, bool asDefault) override { m_w.SaveSettings(name, saveAs, asDefault); }
+    void print() override { m_w.DoPrint(true); }
+    void pageSetup() override { m_w.DoPageSetup(); }
+    void connectPort() override { m_w.DoConnect(); }
+    void disconnectPort() override { m_w.DoDisconnect(); }
+    void flushPort() override { m_w.DoFlush(); }
+    void resetPort() override { m_w.DoReset(); }
+    void sendBreak() override { m_w.SendBreak(0); }
+    void toggleBreak() override { m_w.DoToggleBreak(); }
+    bool lineOn(bool rts) override { return rts ? m_w.GetRTS() : m_w.GetDTR(); }
+    void setLine(bool rts, bool on) override { rts ? m_w.SetRTS(on) : m_w.SetDTR(on); }
+    void sendFiles(bool again) override { m_w.DoSendFiles(again); }
+    void receiveFiles(bool again) override { m_w.DoReceiveFiles(again); }
+    void startCapture() override { m_w.DoStartCapture(); }
+    void appendCapture() override { m_w.DoAppendCapture(); }
+    void pauseCapture() override { m_w.PauseCapture(); }
+    void resumeCapture() override { m_w.ResumeCapture(); }
+    void stopCapture() override { m_w.StopCapture(); }
+    void paste() override { m_w.PasteText(); }
+    void copy() override { m_w.DoCopy(); }
+
+    void clearData() override
+    {
+        m_w.DisplayON = true;
+        m_w.DoClear();
+    }
+
+    void pauseDisplay(bool pause) override { m_w.DoPauseDisplay(pause); }
+    void setTimeStamps(bool on) override { m_w.DoTimestamps(on); }
+    void switchViewerMode(int mode) override { m_w.SwitchViewerMode(mode); }
+    void refresh() override { m_w.DoRefresh(); }
+    void setChanged(bool changed) override { m_w.Changed(changed); }
+
+    bool viewHasText() override
+    {
+        if (m_w.settings().ViewerMode == 1)
+            return m_w.listData()->rowCount() > 0;
+        return m_w.txtData && !m_w.txtData->toPlainText().isEmpty();
+    }
+
+    QString searchText() override { return m_w.SearchString; }
+
+    void findNext() override
+    {
+        ++m_w.FindPos;
+        m_w.DoFind();
+    }
+
+    void selectAllHex() override
+    {
+        m_w.HexCharClicked = {0, int(m_w.RXBuffer ? m_w.RXBuffer->length() : 0) - 1};
+        m_w.listData()->viewport()->update();
+    }
+
+    void zoomChartAll() override { m_w.ZoomGraph(-1, true); }
+    void zoomChartAxis(bool x, bool in) override { x ? m_w.chart().zoomX(in) : m_w.chart().zoomY(in); }
+    QString document() override { return m_w.Document; }
+
+    bool hasConnection() override { return m_w.tPort() != nullptr; }
+    void setConnectionType(int type) override { m_w.tPort()->setConnectionType(type); }
+    void applyPortOptions() override { m_w.SetPortOptions(); }
+    const QList<int>& baudRates() override { return m_w.BaudRates; }
+    QString& customPortName() override { return m_w.CustomPortName; }
+    QString captureFileName() override { return m_w.CaptureFile; }
+    bool macroRunning() override { return m_w.txMacroThread() && m_w.txMacroThread()->isRunning(); }
+    void abortMacro() override { m_w.AbortMacro(); }
+
+    bool askCustomPort() override
+    {
+        // The dialog runs a nested loop: this host may be gone with its window when it returns.
+        QPointer<winTerm> window(&m_w);
+        return TerminalSubDialogs::customPort(m_w) && window && !window->isClosing;
+    }
+
+    void askTcpConfiguration() override { TerminalSubDialogs::tcpConfiguration(m_w); }
+
+private:
+    winTerm& m_w;
+};
+
+}  // namespace
+
+std::unique_ptr<TerminalCommands> winTerm::makeTerminalCommands(winTerm& w)
+{
+    return std::make_unique<TerminalCommands>(std::make_unique<WinTermCommands>(w));
+}
+
+// ---- Menu items ----
+
+QAction* winTerm::menuItem(const char* name) const
+{
+    return menuBar()->findChild<QAction*>(QLatin1String(name));
+}
+
+#define QM_DEFINE_MENU_ITEM(name) \
+    QAction* winTerm::name() const { return menuItem(#name); }
+QM_WINTERM_MENU_ITEMS(QM_DEFINE_MENU_ITEM)
+#undef QM_DEFINE_MENU_ITEM
+
+WinMenuItem* winTerm::wNon() const
+{
+    return qobject_cast<WinMenuItem*>(menuItem("wNon"));
+}
+
+QAction* winTerm::UntitledSeparator(int index) const
+{
+    for (QAction* a : menuBar()->findChildren<QAction*>(QStringLiteral("UntitledSeparator")))
+        if (controlIndex(a) == index)
+            return a;
+    return nullptr;
+}
+
+void winTerm::UpdateMenuBar()
+{
+    if (m_menuUpdater)
+        m_menuUpdater->update();
+}
+
+// ---- Forwarders ----
+
+bool winTerm::HandleMenuCommand(const QString& name) { return m_commands->handleMenuCommand(name); }
+bool winTerm::HandleStandardEditCommand(const QString& name) { return m_commands->handleStandardEditCommand(name); }
+void winTerm::Event_EnableMenuItems() { m_commands->enableMenuItems(); }
+bool winTerm::ShowToolbar() const { return settings().ShowToolbar; }
+void winTerm::ShowToolbar(bool show) { m_commands->showToolbar(show); }
+void winTerm::InitializeToolButtons() { m_commands->initializeToolButtons(); }
+void winTerm::InitializeToolbar() { m_commands->initializeToolbar(); }
+void winTerm::UpdateConnButtons() { m_commands->updateConnButtons(); }
+void winTerm::UpdateCaptureButtons() { m_commands->updateCaptureButtons(); }
+void winTerm::UpdateViewButtons() { m_commands->updateViewButtons(); }
+void winTerm::UpdateTimeStampButtons() { m_commands->updateTimeStampButtons(); }
+void winTerm::UpdatePauseButtons() { m_commands->updatePauseButtons(); }
+void winTerm::UpdateMacroButton() { m_commands->updateMacroButton(); }
+bool winTerm::ShowQuickMenu(const QPoint& position) { return m_commands->showQuickMenu(position); }
+
+// ---- The dialogs a command opens over the window ----
+
+void winTerm::OpenSendString()
+{
+    // The send-string window registers itself in the transmit state's SendStringWindows when it is created.
+    if (!createSendString)
+        return;
+    if (QWidget* w = createSendString(this)) {
+        w->show();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+void winTerm::OpenMacroManager()
+{
+    if (createMacroManager)
+        if (QWidget* dialog = createMacroManager(this))
+            ShowLocalModalWindow(dialog, false);
+}
+
+void winTerm::OpenFindDialog()
+{
+    if ((settings().ViewerMode != 0 && settings().ViewerMode != 1) || !createFindDialog)
+        return;
+    if (QWidget* dialog = createFindDialog(this, settings().ViewerMode == 1))
+        ShowLocalModalWindow(dialog, true);
+}
+
+// ---- Control events the window hands on: keys to the keyboard input, drops to the drop
+// handler, context menus to the menu builders ----
+
+bool winTerm::txtDataWrap_KeyDown(NewEditField*, QKeyEvent* key) { return KeyPressed(key); }
+bool winTerm::txtDataNoWrap_KeyDown(NewEditField*, QKeyEvent* key) { return KeyPressed(key); }
+bool winTerm::listData_KeyDown(QTableWidget*, QKeyEvent* key) { return KeyPressed(key); }
+bool winTerm::cvData_KeyDown(QWidget*, QKeyEvent* key) { return KeyPressed(key); }
+bool winTerm::figData_KeyDown(Figure*, QKeyEvent* key) { return KeyPressed(key); }
+
+void winTerm::txtDataWrap_DropObject(NewEditField*, const QMimeData* item, int) { ProcessFileDrop(item); }
+void winTerm::txtDataNoWrap_DropObject(NewEditField*, const QMimeData* item, int) { ProcessFileDrop(item); }
+void winTerm::listData_DropObject(QTableWidget*, const QMimeData* item, int) { ProcessFileDrop(item); }
+void winTerm::cvData_DropObject(QWidget*, const QMimeData* item, int) { ProcessFileDrop(item); }
+void winTerm::figData_DropObject(Figure*, const QMimeData* item, int) { ProcessFileDrop(item); }
+
+bool winTerm::txtDataWrap_ContextualMenuAction(NewEditField* view, QAction* item)
+{
+    PlainTextContextMenuAction(view, item);
+    return false;
+}
+
+bool winTerm::txtDataNoWrap_ContextualMenuAction(NewEditField* view, QAction* item)
+{
+    PlainTextContextMenuAction(view, item);
+    return false;
+}
+
+bool winTerm::txtDataWrap_ConstructContextualMenu(NewEditField* view, QMenu* base, int, int)
+{
+    return PlainTextConstructContextMenu(view, base);
+}
+
+bool winTerm::txtDataNoWrap_ConstructContextualMenu(NewEditField* view, QMenu* base, int, int)
+{
+    return PlainTextConstructContextMenu(view, base);
+}
+
+bool winTerm::listData_ContextualMenuAction(QTableWidget* list, QAction* item)
+{
+    HexViewContextMenuAction(list, item);
+    return false;
+}
+
+bool winTerm::listData_ConstructContextualMenu(QTableWidget* list, QMenu* base, int, int)
+{
+    return HexViewConstructContextMenu(list, base);
+}
+
+bool winTerm::InvisibleCanvas_MouseDown(QWidget*, int, int)
+{
+    if (QWidget* dialog = CurrentModalWindow) {
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+        dialog->setFocus();
+    }
+    return true;
+}
