@@ -48,7 +48,7 @@ NewEditField* TestTerminal::textField(TerminalControl* t) { return win(t).txtDat
 QWidget* TestTerminal::content(TerminalControl* t) { return win(t).content(); }
 TerminalControl* TestTerminal::withId(qint64 id) { return App::instance()->GetWindowFromID(int(id)); }
 int TestTerminal::windowId(TerminalControl* t) { return win(t).ID; }
-TerminalControl* TestTerminal::firstInstance() { return App::instance()->FirstInstance.data(); }
+TerminalControl* TestTerminal::firstInstance() { return TerminalControl::of(App::instance()->FirstInstance.data()); }
 void TestTerminal::forgetFirstInstance() { App::instance()->FirstInstance = nullptr; }
 
 QTimer* TestTerminal::connectionTimer(TerminalControl* t) { return win(t).ConnectionTimer(); }
