@@ -4,6 +4,7 @@
 #include "controls/LED.h"
 #include "controls/NewEditField.h"
 #include "filetransfer/FileTransfer.h"
+#include "menus/WinMenuItem.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/window/winTerm.h"
 
@@ -304,3 +305,26 @@ void TestTerminal::statusControlReleased(TerminalControl* t, QWidget* control, i
     }
     qFatal("TestTerminal: not a light or label of the status bar");
 }
+
+// ---- Window tests ----
+bool TestTerminal::windowIdInUse(int id) { return winTerm::windowIdInUse(id); }
+bool TestTerminal::appQuitting(TerminalControl* t) { return win(t).mAppQuitting; }
+
+QAction* TestTerminal::menuItemAccessor(TerminalControl* t, const char* name)
+{
+    static const struct {
+        const char* name;
+        QAction* (winTerm::*get)() const;
+    } accessors[] = {
+#define QM_ACCESSOR_ROW(item) {#item, &winTerm::item},
+        QM_WINTERM_MENU_ITEMS(QM_ACCESSOR_ROW)
+#undef QM_ACCESSOR_ROW
+    };
+    for (const auto& a : accessors)
+        if (std::strcmp(a.name, name) == 0)
+            return (win(t).*a.get)();
+    return nullptr;
+}
+
+QAction* TestTerminal::noWindowsItem(TerminalControl* t) { return win(t).wNon(); }
+QAction* TestTerminal::untitledSeparator(TerminalControl* t, int index) { return win(t).UntitledSeparator(index); }

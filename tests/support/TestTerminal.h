@@ -316,6 +316,17 @@ public:
     static bool statusControlPressed(TerminalControl* t, QWidget* control, int x, int y);
     static void statusControlReleased(TerminalControl* t, QWidget* control, int x, int y);
 
+    // ---- Window tests ----
+    // A window of the application holds the ID.
+    static bool windowIdInUse(int id);
+    // The close was asked for as the application quits.
+    static bool appQuitting(TerminalControl* t);
+    // The menu item as the window's accessor of that name gives it (nullptr for a name
+    // without one); the Window menu's first item and the indexed separator.
+    static QAction* menuItemAccessor(TerminalControl* t, const char* name);
+    static QAction* noWindowsItem(TerminalControl* t);
+    static QAction* untitledSeparator(TerminalControl* t, int index);
+
 private:
     TerminalControl* m_control = nullptr;
     QPointer<QWidget> m_widget;
