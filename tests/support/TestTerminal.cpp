@@ -328,3 +328,8 @@ QAction* TestTerminal::menuItemAccessor(TerminalControl* t, const char* name)
 
 QAction* TestTerminal::noWindowsItem(TerminalControl* t) { return win(t).wNon(); }
 QAction* TestTerminal::untitledSeparator(TerminalControl* t, int index) { return win(t).UntitledSeparator(index); }
+int TestTerminal::controlIndex(const QWidget* control) { return winTerm::controlIndex(control); }
+QTextEdit* TestTerminal::printArea(TerminalControl* t) { return win(t).PrintArea(); }
+ProgressWheel* TestTerminal::statusWheel(TerminalControl* t) { return win(t).wheelStatus(); }
+TransmitThread* TestTerminal::sendThread(TerminalControl* t) { return win(t).txThread(); }
+bool TestTerminal::viewLinkedTo(NewEditField* view, TerminalControl* t) { return view->mWinTerm.data() == &win(t); }

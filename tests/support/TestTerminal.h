@@ -41,10 +41,12 @@ class winTerm;
 class BetterToolBar;
 class BetterToolbarButton;
 class NewBevelButton;
+class ProgressWheel;
 class QImage;
 class QLineEdit;
 class QMimeData;
 class QScrollBar;
+class QTextEdit;
 class ToolButtonCanvas;
 class TransmitQueue;
 class TransmitThread;
@@ -326,6 +328,14 @@ public:
     static QAction* menuItemAccessor(TerminalControl* t, const char* name);
     static QAction* noWindowsItem(TerminalControl* t);
     static QAction* untitledSeparator(TerminalControl* t, int index);
+    // The index of a control of an indexed group (-1 for others).
+    static int controlIndex(const QWidget* control);
+    // The print text area, the status bar's progress wheel and the send task.
+    static QTextEdit* printArea(TerminalControl* t);
+    static ProgressWheel* statusWheel(TerminalControl* t);
+    static TransmitThread* sendThread(TerminalControl* t);
+    // The plain-view text field is linked to that window.
+    static bool viewLinkedTo(NewEditField* view, TerminalControl* t);
 
 private:
     TerminalControl* m_control = nullptr;
