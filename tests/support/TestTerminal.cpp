@@ -333,3 +333,9 @@ QTextEdit* TestTerminal::printArea(TerminalControl* t) { return win(t).PrintArea
 ProgressWheel* TestTerminal::statusWheel(TerminalControl* t) { return win(t).wheelStatus(); }
 TransmitThread* TestTerminal::sendThread(TerminalControl* t) { return win(t).txThread(); }
 bool TestTerminal::viewLinkedTo(NewEditField* view, TerminalControl* t) { return view->mWinTerm.data() == &win(t); }
+void TestTerminal::send(TerminalControl* t, const QByteArray& data, bool localEchoAllowed, bool startNow,
+                        bool suppressProgress, bool raw)
+{
+    win(t).Send(data, localEchoAllowed, startNow, suppressProgress, raw);
+}
+bool TestTerminal::keyPressed(TerminalControl* t, QKeyEvent* key) { return win(t).KeyPressed(key); }

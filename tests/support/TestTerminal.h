@@ -43,6 +43,7 @@ class BetterToolbarButton;
 class NewBevelButton;
 class ProgressWheel;
 class QImage;
+class QKeyEvent;
 class QLineEdit;
 class QMimeData;
 class QScrollBar;
@@ -336,6 +337,11 @@ public:
     static TransmitThread* sendThread(TerminalControl* t);
     // The plain-view text field is linked to that window.
     static bool viewLinkedTo(NewEditField* view, TerminalControl* t);
+    // Data sent as the window's own calls send it (echo allowed, started now or queued,
+    // no progress window, raw); a key pressed in the window.
+    static void send(TerminalControl* t, const QByteArray& data, bool localEchoAllowed, bool startNow,
+                     bool suppressProgress, bool raw);
+    static bool keyPressed(TerminalControl* t, QKeyEvent* key);
 
 private:
     TerminalControl* m_control = nullptr;
