@@ -5,7 +5,10 @@
 #include "chart/Figure.h"
 #include "platform/Seams.h"
 #include "terminal/chartview/ChartParser.h"
-#include "terminal/window/winTerm.h"
+#include "TestTerminal.h"
+#include "terminal/chartview/TerminalChart.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QApplication>
 #include <QImage>
@@ -28,17 +31,18 @@ QByteArray benchBuffer(qsizetype bytes)
 void BM_ChartRefresh(benchmark::State& state)
 {
     const QByteArray text = benchBuffer(state.range(0));
-    auto* w = new winTerm;
-    w->settings().RXBufferSize = int(text.size());  // full: parsed whole every time
-    w->settings().ChartXAxisDataSource = 1;
-    QImage screen(w->figData()->size(), QImage::Format_ARGB32_Premultiplied);
+    TerminalControl* w = TestTerminal::create();
+    TerminalChart& chart = TestTerminal::chart(w);
+    w->terminalSettings().RXBufferSize = int(text.size());  // full: parsed whole every time
+    w->terminalSettings().ChartXAxisDataSource = 1;
+    QImage screen(chart.figure()->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        w->DisplayChart(text, false);
+        chart.draw(text, false);
         QPainter p(&screen);
-        w->figData()->Event_Paint(&p);
+        chart.figure()->Event_Paint(&p);
     }
     state.counters["lines"] = double(text.count('\n'));
-    delete w;
+    delete w->widget();
 }
 BENCHMARK(BM_ChartRefresh)->Arg(10 * 1024)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 
@@ -46,19 +50,20 @@ void BM_ChartRefreshFilling(benchmark::State& state)
 {
     const QByteArray all = benchBuffer(2 * 1024 * 1024);
     qsizetype size = state.range(0);
-    auto* w = new winTerm;
-    w->settings().RXBufferSize = int(all.size()) + 1;
-    w->settings().ChartXAxisDataSource = 1;
-    QImage screen(w->figData()->size(), QImage::Format_ARGB32_Premultiplied);
-    w->DisplayChart(all.left(size), false);
+    TerminalControl* w = TestTerminal::create();
+    TerminalChart& chart = TestTerminal::chart(w);
+    w->terminalSettings().RXBufferSize = int(all.size()) + 1;
+    w->terminalSettings().ChartXAxisDataSource = 1;
+    QImage screen(chart.figure()->size(), QImage::Format_ARGB32_Premultiplied);
+    chart.draw(all.left(size), false);
     for (auto _ : state) {
         size = std::min(size + 1024, all.size());
         const QByteArray text = all.left(size);
-        w->DisplayChart(text, false);
+        chart.draw(text, false);
         QPainter p(&screen);
-        w->figData()->Event_Paint(&p);
+        chart.figure()->Event_Paint(&p);
     }
-    delete w;
+    delete w->widget();
 }
 BENCHMARK(BM_ChartRefreshFilling)->Arg(1024 * 1024)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,11 @@
 // Connection options dialog benchmark: the time from asking for the dialog to a built,
 // filled dialog (its controls, the font list, the port and baud-rate lists, the previews).
 // The median of the repetitions is the figure to read; the aim is 300 ms or less.
+#include "TestTerminal.h"
 #include "dialogs/connoptions/WinConnOptions.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "terminal/window/WinTermOptions.h"
-#include "terminal/window/winTerm.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -12,10 +14,10 @@ namespace {
 
 void BM_OpenConnectionOptions(benchmark::State& state)
 {
-    auto* w = new winTerm;
-    w->settings().PortName = QStringLiteral("NULL");
+    TerminalControl* w = TestTerminal::create();
+    w->terminalSettings().PortName = QStringLiteral("NULL");
     for (auto _ : state) {
-        auto* dialog = new WinConnOptions(std::make_unique<WinTermOptions>(w));
+        auto* dialog = new WinConnOptions(std::make_unique<WinTermOptions>(TestTerminal::window(w)));
         dialog->show();
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(dialog);
@@ -24,7 +26,7 @@ void BM_OpenConnectionOptions(benchmark::State& state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    delete w;
+    delete w->widget();
 }
 BENCHMARK(BM_OpenConnectionOptions)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

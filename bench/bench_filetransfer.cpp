@@ -25,7 +25,9 @@
 #include "BenchSupport.h"
 #include "filetransfer/FileTransfer.h"
 #include "filetransfer/multiModem.h"
-#include "terminal/window/winTerm.h"
+#include "TestTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -147,20 +149,20 @@ RunResult runOnce(const Case& c, bool ours, const QString& source, QTemporaryDir
     const QStringList far = c.oursSends ? receiverArgs(c.mode) : senderArgs(c.mode, sourceName);
     const QStringList near = c.oursSends ? senderArgs(c.mode, sourceName) : receiverArgs(c.mode);
 
-    winTerm* w = nullptr;
+    TerminalControl* w = nullptr;
     Direct direct;
     Bridged bridged;
     if (ours) {
-        w = new winTerm;
-        w->BaudRates = {115200};
-        w->settings().BaudRate = 115200;
-        w->settings().PortName = pty.a();
-        w->DoConnect();
-        if (!w->PortOpen) {
-            delete w;
+        w = TestTerminal::create();
+        TestTerminal::setBaudRates(w, {115200});
+        w->terminalSettings().BaudRate = 115200;
+        w->terminalSettings().PortName = pty.a();
+        w->connectPort();
+        if (!w->portOpen()) {
+            delete w->widget();
             return result;
         }
-        w->ScriptIsRunning = true;  // the outcome goes to a notification, not a message box
+        w->setScripted(true);  // the outcome goes to a notification, not a message box
     }
     bridged.start(pty.b(), c.oursSends ? in : sourceDir, far);
     QElapsedTimer t;
@@ -168,27 +170,28 @@ RunResult runOnce(const Case& c, bool ours, const QString& source, QTemporaryDir
     const double cpu0 = bench::cpuSeconds();
     if (w) {
         if (c.oursSends)
-            w->SendFiles({source}, c.mode);
+            w->sendFiles({source}, c.mode);
         else
-            w->ReceiveFiles(c.mode == multiModem::YMODEM ? in : QDir(in).filePath("got.bin"), c.mode);
+            w->receiveFiles(c.mode == multiModem::YMODEM ? in : QDir(in).filePath("got.bin"), c.mode);
     } else {
         direct.start(pty.a(), c.oursSends ? sourceDir : in, near);
     }
     const auto receiverDone = [&] {
         if (c.oursSends)
             return bridged.finished();
-        return w ? !w->FileXferRunning() : direct.finished();
+        return w ? !w->transferRunning() : direct.finished();
     };
     const bench::WakeHook wake = [&](QEventLoop& loop, const std::function<void()>& check) {
         QObject::connect(&bridged.process, &QProcess::finished, &loop, check);
         QObject::connect(&direct.process, &QProcess::finished, &loop, check);
-        if (w && w->fileTransfer()->state().xm)
-            QObject::connect(w->fileTransfer()->state().xm.get(), &multiModem::finished, &loop, check);
+        if (w && TestTerminal::fileTransfer(w)->state().xm)
+            QObject::connect(TestTerminal::fileTransfer(w)->state().xm.get(), &multiModem::finished, &loop, check);
     };
     const bool done = bench::runUntil(receiverDone, 600000, 100, wake);
     const double seconds = double(t.nsecsElapsed()) / 1e9;
     const double cpu = bench::cpuSeconds() - cpu0;
-    delete w;
+    if (w)
+        delete w->widget();
     if (!done)
         return result;
     QFile got(QDir(in).filePath(c.mode == multiModem::YMODEM ? sourceName : QStringLiteral("got.bin")));
@@ -274,32 +277,32 @@ void lostLastAck(benchmark::State& state)
         }
         const QString in = work.filePath(QStringLiteral("in%1").arg(QRandomGenerator::global()->generate()));
         QDir().mkpath(in);
-        auto* w = new winTerm;
-        w->BaudRates = {115200};
-        w->settings().BaudRate = 115200;
-        w->settings().PortName = pty.a();
-        w->DoConnect();
-        if (!w->PortOpen) {
-            delete w;
+        auto* w = TestTerminal::create();
+        TestTerminal::setBaudRates(w, {115200});
+        w->terminalSettings().BaudRate = 115200;
+        w->terminalSettings().PortName = pty.a();
+        w->connectPort();
+        if (!w->portOpen()) {
+            delete w->widget();
             state.SkipWithError("port did not open");
             return;
         }
-        w->ScriptIsRunning = true;
+        w->setScripted(true);
         Direct rx;
         rx.start(pty.b(), in, receiverArgs(multiModem::XMODEM));
-        w->SendFiles({source}, multiModem::XMODEM);
+        w->sendFiles({source}, multiModem::XMODEM);
         const bench::WakeHook wake = [&](QEventLoop& loop, const std::function<void()>& check) {
             QObject::connect(&rx.process, &QProcess::finished, &loop, check);
-            if (w->fileTransfer()->state().xm)
-                QObject::connect(w->fileTransfer()->state().xm.get(), &multiModem::finished, &loop, check);
+            if (TestTerminal::fileTransfer(w)->state().xm)
+                QObject::connect(TestTerminal::fileTransfer(w)->state().xm.get(), &multiModem::finished, &loop, check);
         };
         const bool exited = bench::runUntil([&] { return rx.finished(); }, 120000, 100, wake);
         QElapsedTimer since;
         since.start();
-        const bool ended = exited && bench::runUntil([&] { return !w->FileXferRunning(); }, 120000, 100, wake);
+        const bool ended = exited && bench::runUntil([&] { return !w->transferRunning(); }, 120000, 100, wake);
         const double seconds = double(since.nsecsElapsed()) / 1e9;
-        const qint64 status = w->fileTransfer()->state().xm ? w->fileTransfer()->state().xm->Status : 0;
-        delete w;
+        const qint64 status = TestTerminal::fileTransfer(w)->state().xm ? TestTerminal::fileTransfer(w)->state().xm->Status : 0;
+        delete w->widget();
         if (!ended) {
             state.SkipWithError("the transfer did not end");
             return;

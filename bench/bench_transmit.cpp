@@ -26,7 +26,9 @@
 #include "connection/DataConnection.h"
 #include "terminal/transmit/MacroParser.h"
 #include "terminal/transmit/TransmitThread.h"
-#include "terminal/window/winTerm.h"
+#include "TestTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -104,15 +106,15 @@ struct CountingReader {
 
 struct TcpWindow {
     CountingReader reader;
-    winTerm* w = new winTerm;
+    TerminalControl* w = TestTerminal::create();
     TcpWindow()
     {
-        w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(reader.server.serverPort());
-        w->DoConnect();
-        runUntil([this] { return w->PortOpen && reader.peer != nullptr; }, 10000);
+        w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(reader.server.serverPort());
+        w->connectPort();
+        runUntil([this] { return w->portOpen() && reader.peer != nullptr; }, 10000);
     }
-    ~TcpWindow() { delete w; }
-    bool ok() const { return w->PortOpen && reader.peer; }
+    ~TcpWindow() { delete w->widget(); }
+    bool ok() const { return w->portOpen() && reader.peer; }
 };
 
 // socat's pty pair at <dir>/A and <dir>/B.
@@ -146,21 +148,21 @@ void startHead(QProcess& head, const SocatPtys& ptys, qint64 n)
 // A window connected to the A side of a socat pty pair at a nominal `baud`.
 struct PtyWindow {
     SocatPtys ptys;
-    winTerm* w = new winTerm;
+    TerminalControl* w = TestTerminal::create();
     explicit PtyWindow(int baud)
     {
-        w->BaudRates = {baud};
-        w->settings().BaudRate = baud;
-        w->settings().PortName = ptys.a();
+        TestTerminal::setBaudRates(w, {baud});
+        w->terminalSettings().BaudRate = baud;
+        w->terminalSettings().PortName = ptys.a();
     }
-    ~PtyWindow() { delete w; }
+    ~PtyWindow() { delete w->widget(); }
     // Connects; false (and the benchmark told) when the pty did not open.
     bool open(benchmark::State& state)
     {
-        w->DoConnect();
-        if (!w->PortOpen)
+        w->connectPort();
+        if (!w->portOpen())
             state.SkipWithError("pty did not open");
-        return w->PortOpen;
+        return w->portOpen();
     }
 };
 
@@ -182,10 +184,10 @@ void BM_TcpUnpaced(benchmark::State& state)
             state.SkipWithError("no TCP connection");
             break;
         }
-        tcp.w->settings().TXPacketSize = int(state.range(0));
+        tcp.w->terminalSettings().TXPacketSize = int(state.range(0));
         QElapsedTimer t;
         t.start();
-        tcp.w->Send(data, true, false, true, false);
+        TestTerminal::send(tcp.w, data, true, false, true, false);
         if (!runUntil([&] { return tcp.reader.received >= data.size(); }, 120000)) {
             state.SkipWithError("not all bytes arrived");
             break;
@@ -216,13 +218,13 @@ void BM_PtyVsCat(benchmark::State& state)
         const double catSeconds = double(t.nsecsElapsed()) / 1e9;
         cat.waitForFinished(5000);
 
-        pty.w->settings().TXPacketSize = int(state.range(0));
+        pty.w->terminalSettings().TXPacketSize = int(state.range(0));
         if (!pty.open(state))
             break;
         QProcess head2;
         startHead(head2, pty.ptys, n);
         t.restart();
-        pty.w->Send(data, true, false, true, false);
+        TestTerminal::send(pty.w, data, true, false, true, false);
         const bool arrived = runUntil([&] { return head2.state() == QProcess::NotRunning; }, 300000);
         const double ourSeconds = double(t.nsecsElapsed()) / 1e9;
         if (!arrived) {
@@ -249,7 +251,7 @@ void BM_PtyAtRate(benchmark::State& state)
         startHead(head, pty.ptys, n);
         QElapsedTimer t;
         t.start();
-        pty.w->Send(data, true, false, true, false);
+        TestTerminal::send(pty.w, data, true, false, true, false);
         runUntil([&] { return head.state() == QProcess::NotRunning; }, 120000);
         const double s = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(s);
@@ -282,18 +284,18 @@ void BM_PacingAccuracy(benchmark::State& state)
         runFor(1000);
         const double idlePercent = (cpuSeconds() - cpu0) / 1.0 * 100.0;
 
-        tcp.w->settings().TXCharDelayEnabled = true;
-        tcp.w->settings().TXCharDelay = int(delayUs);
+        tcp.w->terminalSettings().TXCharDelayEnabled = true;
+        tcp.w->terminalSettings().TXCharDelay = int(delayUs);
         QEventLoop loop;
         QElapsedTimer t;
         qint64 endNs = 0;
-        QObject::connect(tcp.w->txThread(), &CoopTask::finished, &loop, [&] {
+        QObject::connect(TestTerminal::sendThread(tcp.w), &CoopTask::finished, &loop, [&] {
             endNs = t.nsecsElapsed();
             loop.quit();
         });
         cpu0 = cpuSeconds();
         t.start();
-        tcp.w->Send(QByteArray(bytes, 'p'), true, true, true, false);
+        TestTerminal::send(tcp.w, QByteArray(bytes, 'p'), true, true, true, false);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         loop.exec();
         const double cpu = cpuSeconds() - cpu0;
@@ -357,11 +359,11 @@ struct RawListener {
 void BM_KeyToWire(benchmark::State& state)
 {
     RawListener listener;
-    winTerm* w = new winTerm;
-    w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(listener.port);
-    w->DoConnect();
-    if (!runUntil([&] { return w->PortOpen && (listener.peer >= 0 || listener.acceptNow()); }, 10000)) {
-        delete w;
+    TerminalControl* w = TestTerminal::create();
+    w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(listener.port);
+    w->connectPort();
+    if (!runUntil([&] { return w->portOpen() && (listener.peer >= 0 || listener.acceptNow()); }, 10000)) {
+        delete w->widget();
         state.SkipWithError("no TCP connection");
         return;
     }
@@ -369,7 +371,7 @@ void BM_KeyToWire(benchmark::State& state)
     for (auto _ : state) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         const qint64 t0 = monotonicNs();
-        w->KeyPressed(&key);
+        TestTerminal::keyPressed(w, &key);
         qint64 got = listener.readNow();
         while (got == 0) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -383,7 +385,7 @@ void BM_KeyToWire(benchmark::State& state)
     std::sort(samples.begin(), samples.end());
     if (!samples.isEmpty())
         state.counters["median_us"] = samples[samples.size() / 2];
-    delete w;
+    delete w->widget();
 }
 BENCHMARK(BM_KeyToWire)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
@@ -449,18 +451,18 @@ void BM_TcpFileVsSocat(benchmark::State& state)
         const double socatS = double(last - first) / 1e9;
 
         StampReader ourPeer(n);
-        winTerm* w = new winTerm;
-        w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(ourPeer.port);
-        w->DoConnect();
-        if (!runUntil([&] { return w->PortOpen; }, 10000)) {
-            delete w;
+        TerminalControl* w = TestTerminal::create();
+        w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(ourPeer.port);
+        w->connectPort();
+        if (!runUntil([&] { return w->portOpen(); }, 10000)) {
+            delete w->widget();
             state.SkipWithError("no TCP connection");
             break;
         }
         const qint64 t0 = monotonicNs();
-        w->Send(data, true, false, true, false);
+        TestTerminal::send(w, data, true, false, true, false);
         const bool ok = ourPeer.result(n, first, last);
-        delete w;
+        delete w->widget();
         if (!ok) {
             state.SkipWithError("our bytes did not all arrive");
             break;
@@ -481,26 +483,26 @@ void BM_PacedPty(benchmark::State& state)
     const qint64 delayUs = 1000;
     for (auto _ : state) {
         PtyWindow pty(1000000000);
-        winTerm* w = pty.w;
+        TerminalControl* w = pty.w;
         if (!pty.open(state))
             break;
-        w->settings().TXCharDelayEnabled = true;
-        w->settings().TXCharDelay = int(delayUs);
-        w->settings().LocalEcho = state.range(0) != 0;
+        w->terminalSettings().TXCharDelayEnabled = true;
+        w->terminalSettings().TXCharDelay = int(delayUs);
+        w->terminalSettings().LocalEcho = state.range(0) != 0;
         QProcess head;
         startHead(head, pty.ptys, bytes);
         const double cpu0 = cpuSeconds();
         QElapsedTimer t;
         t.start();
-        w->Send(QByteArray(bytes, 'p'), true, true, true, false);
+        TestTerminal::send(w, QByteArray(bytes, 'p'), true, true, true, false);
         // Woken by the two ends only, so the benchmark's own waiting costs no processor time.
         QEventLoop loop;
         auto check = [&] {
-            if (head.state() == QProcess::NotRunning && !w->txThread()->isRunning())
+            if (head.state() == QProcess::NotRunning && !TestTerminal::sendThread(w)->isRunning())
                 loop.quit();
         };
         QObject::connect(&head, &QProcess::finished, &loop, check);
-        QObject::connect(w->txThread(), &CoopTask::finished, &loop, check);
+        QObject::connect(TestTerminal::sendThread(w), &CoopTask::finished, &loop, check);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         loop.exec();
         const double s = double(t.nsecsElapsed()) / 1e9;

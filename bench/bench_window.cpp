@@ -1,7 +1,8 @@
 // Terminal window benchmarks: the time to construct and show one window (the median of
 // the repetitions is the figure to read) and the memory one open window takes, from the
 // growth of the resident set while twenty windows are open.
-#include "terminal/window/winTerm.h"
+#include "TestTerminal.h"
+#include "terminal/control/TerminalControl.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,7 +29,7 @@ void settle()
 void BM_ConstructAndShowWindow(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto* w = new winTerm;
+        QWidget* w = TestTerminal::create()->widget();
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(w);
         state.PauseTiming();
@@ -43,13 +44,13 @@ void BM_MemoryPerWindow(benchmark::State& state)
 {
     constexpr int Windows = 20;
     // One window first, so shared one-time costs (fonts, styles, pictures) are not counted.
-    auto* warm = new winTerm;
+    QWidget* warm = TestTerminal::create()->widget();
     settle();
     for (auto _ : state) {
         const qint64 before = residentBytes();
-        QList<winTerm*> open;
+        QList<QWidget*> open;
         for (int i = 0; i < Windows; ++i)
-            open << new winTerm;
+            open << TestTerminal::create()->widget();
         settle();
         const qint64 after = residentBytes();
         state.counters["MB_per_window"] = double(after - before) / Windows / (1024.0 * 1024.0);

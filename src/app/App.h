@@ -93,7 +93,7 @@ public:
     static QDateTime BuildDate();
     static bool IsFinal() { return StageCode == 3; }
 
-    QPointer<winTerm> FirstInstance;  // the untouched window opened at start-up
+    QPointer<QWidget> FirstInstance;  // the untouched window opened at start-up
     std::unique_ptr<ScriptEngine> mScriptEngine;  // the automation commands, made with the registry
     QTimer* mQuitTimer = nullptr;
 

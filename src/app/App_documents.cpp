@@ -11,7 +11,8 @@
 #include "connection/PortLookup.h"
 #include "dialogs/TerminalSubDialogs.h"
 #include "system/IPC_Socket.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/control/TerminalWindowFactory.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -75,7 +76,7 @@ void App::Event_NewDocument()
     winTerm* t = nullptr;
     if (!(restoreLastSessionAtStart() && loadLastSession()))
         t = NewTerminal();
-    FirstInstance = t;
+    FirstInstance = TerminalWindows::widget(t);
     AppIsStarting = false;
 }
 
@@ -115,18 +116,18 @@ winTerm* App::ReadFolderItem(const QString& file, bool refresh)
     if (file.isEmpty())
         return nullptr;
     const QString id = identity(file);
-    for (winTerm* w : WindowRegistry::openTerminals<winTerm>()) {
-        const QString doc = TerminalLink::Document(w);
+    for (TerminalControl* t : TerminalControl::openTerminals()) {
+        const QString doc = TerminalLink::Document(t);
         if (!doc.isEmpty() && identity(doc) == id) {
-            Globals::BringToFront(w);
-            Globals::FlashWindowExWFS(w, 3);
-            return w;
+            Globals::BringToFront(t->widget());
+            Globals::FlashWindowExWFS(t->widget(), 3);
+            return TerminalWindows::of(t->widget());
         }
     }
     if (!QFileInfo::exists(file))
         return nullptr;
     // Loading may ask a question; the window can be closed while it is on screen.
-    const QPointer<winTerm> w = createTerminal();
+    const TerminalPointer w = TerminalWindows::control(createTerminal());
     if (!w)
         return nullptr;
     // Opened for an automation command: the window loads its settings as a scripted one.
@@ -142,34 +143,35 @@ winTerm* App::ReadFolderItem(const QString& file, bool refresh)
     if (!TerminalLink::IsATempDocument(w))
         addRecentFile(file);
     qCInfo(lcApp) << "opened" << file;
-    return w;
+    return TerminalWindows::of(w->widget());
 }
 
 void App::bindTerminalWindows()
 {
-    winTerm::createFileXferConfig = &TerminalSubDialogs::makeFileXferConfig;
-    winTerm::createCaptureFilenameDialog = &TerminalSubDialogs::makeCaptureFilename;
-    SessionWindows.openDocument = [this](const QString& path) -> QWidget* { return ReadFolderItem(path, false); };
+    TerminalWindows::setDialogFactories(&TerminalSubDialogs::makeFileXferConfig,
+                                        &TerminalSubDialogs::makeCaptureFilename);
+    SessionWindows.openDocument = [this](const QString& path) -> QWidget* {
+        return TerminalWindows::widget(ReadFolderItem(path, false));
+    };
     SessionWindows.detachFromTemp = [](QWidget* window, const QString& name) {
-        if (auto* w = qobject_cast<winTerm*>(window)) {
-            TerminalLink::SetDocument(w, QString());
-            w->setWindowTitle(name);
+        if (TerminalControl* t = TerminalControl::of(window)) {
+            TerminalLink::SetDocument(t, QString());
+            window->setWindowTitle(name);
         }
     };
 }
 
 winTerm* App::createTerminal()
 {
-    auto* w = new winTerm(m_windowRegistry.get());  // takes its ID from the registry as it opens
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    w->show();
+    winTerm* w = TerminalWindows::make(m_windowRegistry.get());  // takes its ID from the registry as it opens
     if (m_firstWindowShown)
         return w;
-    const QPointer<winTerm> shown(w);
+    const QPointer<QWidget> shown(TerminalWindows::widget(w));
     FirstWindowShown();  // may ask, and the window may go meanwhile
-    if (shown)
-        shown->PortCount = PortLookup::systemDeviceCount();  // counted before the scan
-    return shown.data();
+    if (!shown)
+        return nullptr;
+    TerminalWindows::setPortCount(w, PortLookup::systemDeviceCount());  // counted before the scan
+    return w;
 }
 
 void App::FirstWindowShown()
@@ -201,7 +203,7 @@ void App::runFirstWindowTasks()
 
 winTerm* App::NewTerminal()
 {
-    const QPointer<winTerm> w = createTerminal();
+    const TerminalPointer w = TerminalWindows::control(createTerminal());
     if (!w)
         return nullptr;
     std::optional<ScriptNotifier> scripted;
@@ -210,19 +212,19 @@ winTerm* App::NewTerminal()
     TerminalLink::LoadSettings(w, QString());
     if (!w)
         return nullptr;  // closed while loading asked a question
-    qCInfo(lcApp) << "window shown:" << w->windowTitle();
-    return w;
+    qCInfo(lcApp) << "window shown:" << w->widget()->windowTitle();
+    return TerminalWindows::of(w->widget());
 }
 
 void App::ClearFirstInstance(winTerm* term)
 {
-    if (FirstInstance && FirstInstance == term)
+    if (FirstInstance && FirstInstance == TerminalWindows::widget(term))
         FirstInstance = nullptr;
 }
 
 void App::CloseFirstInstance()
 {
-    const QPointer<winTerm> first = FirstInstance;
+    const TerminalPointer first = TerminalControl::of(FirstInstance.data());
     FirstInstance = nullptr;
     if (!first)
         return;
@@ -230,7 +232,7 @@ void App::CloseFirstInstance()
     // on a person, so such a window stays open.
     if (ScriptIsRunning && (TerminalLink::Changed(first) || TerminalLink::PortOpen(first)))
         return;
-    first->close();
+    first->widget()->close();
 }
 
 void App::OpenRecentDocument(const QString& file)
@@ -265,7 +267,7 @@ void App::DoOpen()
 
 winTerm* App::GetWindowFromID(int id) const
 {
-    return qobject_cast<winTerm*>(m_windowRegistry->windowWithId(id));
+    return TerminalWindows::of(m_windowRegistry->windowWithId(id));
 }
 
 bool App::_FileNewTerm_Action()

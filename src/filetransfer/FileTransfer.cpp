@@ -1,12 +1,17 @@
 #include "filetransfer/FileTransfer.h"
 
+#include "filetransfer/WinFileXferProgress.h"
+#include "filetransfer/XferFiles.h"
 #include "filetransfer/multiModem.h"
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "prefs/AppPrefs.h"
 #include "ui/Globals.h"
+#include "ui/MyMessageDialog.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
@@ -37,6 +42,16 @@ void xferRemember(QString& own, QString AppPrefs::*shared, const QString& folder
     own = folder;
     if (AppPrefs* app = AppPrefs::current())
         app->*shared = folder;
+}
+
+// Writes the log under its name in the temporary folder (never over an existing file)
+// and opens it.
+void xferShowLog(const QStringList& log, int mode)
+{
+    const QString path = XferFiles::writeNewFile(QDir::tempPath(), V::logFileName(mode, QDateTime()),
+                                                 log.join(QLatin1Char('\n')).toUtf8());
+    if (!path.isEmpty())
+        seams().desktop().openFile(path);
 }
 
 } // namespace
@@ -260,5 +275,75 @@ void FileTransfer::applyStatus(multiModem* transfer, const QList<QVariantMap>& u
     const bool ended = status >= -1 || status == -10;
     if (ended)
         transfer->isDone = true;
-    m_host->transferEnded(*transfer, outcome, ended);
+    tellOutcome(*transfer, outcome, ended);
+}
+
+void FileTransfer::tellOutcome(multiModem& transfer, const V::Outcome& outcome, bool ended)
+{
+    if (!outcome.message.isEmpty() && !m_host->closing()) {
+        QPointer<FileTransfer> self(this);
+        const QString& message = outcome.message;
+        const QString title = QStringLiteral("Quillmar - File Transfer (") + m_host->title() + QStringLiteral(")");
+        if (m_host->scripted()) {
+            if (m_host->errorNotifications())
+                m_host->notifyError(QString(message).replace(QStringLiteral("\n\n"), QStringLiteral(" - ")));
+        } else if (outcome.style == 16) {
+            // The transfer may go with the part while the dialog is up.
+            const QStringList log = transfer.Log;
+            const int mode = transfer.Mode();
+            MyMessageDialog d;
+            d.Icon = Prompter::Icon::Caution;
+            d.ActionButton.Caption = QStringLiteral("Ok");
+            d.CancelButton.Visible = false;
+            d.AlternateActionButton.Visible = true;
+            d.AlternateActionButton.Caption = QStringLiteral("Show log...");
+            d.Title = title;
+            d.Message = message;
+            d.Explanation = QString();
+            if (d.ShowModal() == &d.AlternateActionButton)
+                xferShowLog(log, mode);
+        } else {
+            Globals::MsgBoxNew(message, outcome.style, title);
+        }
+        if (!self)
+            return;
+    }
+    if (ended)
+        m_host->endScript();
+}
+
+QWidget* FileTransfer::openProgress()
+{
+    auto* progress = new WinFileXferProgress(m_host->questionParent(), m_host->title());
+    connect(progress, &WinFileXferProgress::cancelRequested, this, &FileTransfer::cancel);
+    connect(progress, &WinFileXferProgress::opened, this, [this, progress] {
+        m_state.mWinFileXferProgress = progress;
+        if (Globals::TopMostWindowsExist())
+            Globals::TopMost(progress, true);
+    });
+    connect(progress, &WinFileXferProgress::closed, this, [this, progress] {
+        if (m_state.mWinFileXferProgress == progress)
+            m_state.mWinFileXferProgress = nullptr;
+        m_host->progressWindowClosed(progress);
+    });
+    m_host->showProgressWindow(progress);
+    progress->Update(QStringLiteral("Connecting..."), QString(), QString(), QString(), 0, 0);
+    return progress;
+}
+
+QWidget* FileTransfer::progressWindow() const
+{
+    return m_state.mWinFileXferProgress.data();
+}
+
+void FileTransfer::updateProgressWindow(const V::Progress& p)
+{
+    if (auto* progress = qobject_cast<WinFileXferProgress*>(progressWindow()))
+        progress->Update(p.desc, p.prog, p.info, p.errors, p.value, p.maximum);
+}
+
+void FileTransfer::closeProgressWindow()
+{
+    if (auto* progress = qobject_cast<WinFileXferProgress*>(progressWindow()))
+        progress->closeWindow();
 }

@@ -2,9 +2,10 @@
 // (the protocol question, the file questions, the repeats), starts one transfer at a time
 // (multiModem) over the Transport its host names, owns the transfers' run state
 // (FileTransferState) and turns the transfer's status records into what the host shows:
-// byte counts, the lights' state, the progress lines and, once, the outcome. The window
-// keeps only what is its own (the dialogs, the progress window, the lights, the message
-// boxes) behind FileTransferHost.
+// byte counts, the lights' state, the progress window and, once, the outcome (message box,
+// failure dialog with the protocol log, notification). The window keeps only what is its
+// own (the protocol dialog, the lights, counters, its binding to a dialog) behind
+// FileTransferHost.
 //
 //   FileTransfer transfers(std::make_unique<MyHost>(...), window);
 //   transfers.send({"/home/me/a.bin"}, multiModem::YMODEM);   // false: one already runs
@@ -29,19 +30,30 @@ public:
     virtual ~FileTransferHost() = default;
     // The line a new transfer runs over; none: the transfer finds its line closed.
     virtual Transport* transport() = 0;
-    // Called once a transfer is made, before it starts: show its progress, hand what
-    // arrived before it to the receive path.
+    // Called once a transfer is made, before it starts: hand what arrived before it to the
+    // receive path, open the progress window where there is one (FileTransfer::openProgress).
     virtual void transferStarting() = 0;
     // The bytes a batch of records adds to the sent and received counters.
     virtual void countBytes(quint64 sent, quint64 received) = 0;
     // The lights' last state in a batch: 0 lit, 1 off, -1 unchanged.
     virtual void showLights(int tx, int rx) = 0;
+    // The progress a batch ends with, and the end of the transfer (the window shows them in
+    // the part's progress window: FileTransfer::updateProgressWindow, closeProgressWindow).
     virtual void showProgress(const XferStatusView::Progress& progress) = 0;
     virtual void closeProgress() = 0;
-    // The final status, told once per transfer: its outcome ("" for the user's own cancel)
-    // and whether the transfer ended. It may run a nested event loop: the part may be gone
-    // when it returns.
-    virtual void transferEnded(multiModem& transfer, const XferStatusView::Outcome& outcome, bool ended) = 0;
+
+    // ---- The progress window (FileTransfer::openProgress) ----
+    // Shows it bound to the window, without waiting for it.
+    virtual void showProgressWindow(QWidget* progress) = 0;
+    // It closed: the window lets its binding to it go.
+    virtual void progressWindowClosed(QWidget* progress) = 0;
+
+    // ---- The outcome, told once per transfer ----
+    // A scripted window's failures and results go out as notifications when this holds.
+    virtual bool errorNotifications() = 0;
+    virtual void notifyError(const QString& message) = 0;
+    // The transfer ended: the automation command that started it is over.
+    virtual void endScript() = 0;
 
     // ---- What the Send and Receive commands ask of the window ----
     // The mode the commands use (the protocol dialog sets it).
@@ -91,8 +103,20 @@ public:
     void sendFiles(const QStringList& files, int mode);
     void receiveFiles(const QString& target, int mode);
 
-    // A batch of the transfer's status records, oldest first (see XferCore).
+    // A batch of the transfer's status records, oldest first (see XferCore). The end of a
+    // transfer shows its outcome (a message, the failure dialog that offers the log, or a
+    // notification for a scripted window), which may run a nested event loop: the part may
+    // be gone when it returns.
     void applyStatus(multiModem* transfer, const QList<QVariantMap>& updates);
+
+    // The progress window of a transfer, child of the host's window: made, bound (its
+    // Cancel cancels the transfer) and shown through the host; "Connecting..." until the
+    // first progress.
+    QWidget* openProgress();
+    // The progress window shown, if any, and what the host shows in it.
+    QWidget* progressWindow() const;
+    void updateProgressWindow(const XferStatusView::Progress& progress);
+    void closeProgressWindow();
 
     FileTransferState& state() { return m_state; }
     const FileTransferState& state() const { return m_state; }
@@ -103,6 +127,7 @@ private:
     bool refuseSecond();
     // Asks for the protocol; false when nothing was chosen or the part is gone.
     bool askProtocol(const QString& task);
+    void tellOutcome(multiModem& transfer, const XferStatusView::Outcome& outcome, bool ended);
 
     std::unique_ptr<FileTransferHost> m_host;
     FileTransferState m_state;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -101,6 +102,30 @@ QString safeName(const QString& peerName)
     if (name == u"." || name == u"..")
         return {};
     return name;
+}
+
+QString writeNewFile(const QString& folder, const QString& name, const QByteArray& text)
+{
+    // Written in full under a name of its own first, then renamed to the first free name.
+    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral("Quillmar_log_XXXXXX")));
+    temp.setAutoRemove(false);
+    if (!temp.open())
+        return {};
+    const bool written = temp.write(text) == text.size() && temp.flush();
+    temp.close();
+    if (written) {
+        const QDir dir(folder);
+        const qsizetype dot = name.lastIndexOf(u'.');
+        const QString stem = dot > 0 ? name.left(dot) : name;
+        const QString extension = dot > 0 ? name.mid(dot) : QString();
+        for (int n = 1; n < 100; ++n) {
+            const QString path = dir.filePath(n == 1 ? name : stem + QStringLiteral("_%1").arg(n) + extension);
+            if (renameNoReplace(temp.fileName(), path))
+                return path;
+        }
+    }
+    temp.remove();
+    return {};
 }
 
 } // namespace XferFiles

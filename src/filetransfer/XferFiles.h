@@ -4,6 +4,7 @@
 // plain name, and renaming never replaces an existing item.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -29,5 +30,9 @@ bool renameNoReplace(const QString& from, const QString& to);
 // The name a file from the peer may take in the receive folder: the last part of the
 // path it gave ("/" and "\" both separate); empty for "", "." and "..".
 QString safeName(const QString& peerName);
+// Writes `text` as a new file in `folder` named `name`, or name + "_2" ... "_99" before its
+// extension when taken (a transfer's log); never over an existing item. The path written;
+// empty when nothing was.
+QString writeNewFile(const QString& folder, const QString& name, const QByteArray& text);
 
 } // namespace XferFiles

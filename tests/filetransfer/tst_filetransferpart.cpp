@@ -1,9 +1,14 @@
-// The transfers' part without a window: a transfer over the host's transport against lrzsz,
-// one at a time, and how batches of status records reach the host (counts, lights, the
-// last progress, the outcome told once).
+// The transfers' part without a window: transfers both ways over the host's transport
+// against lrzsz, one at a time, and how batches of status records reach the host (counts,
+// lights, the last progress, the outcome told once: a scripted window's notification, or
+// the failure dialog whose "Show log..." writes and opens the log).
 #include "TestRegistry.h"
+#include "TestSeams.h"
 #include "XferTestSupport.h"
 #include "filetransfer/FileTransfer.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
 
 using namespace XferTest;
 
@@ -18,8 +23,9 @@ struct HostLog {
     int txLight = -1, rxLight = -1;
     QList<XferStatusView::Progress> progress;
     int closed = 0;
-    QList<XferStatusView::Outcome> outcomes;
-    QList<bool> ended;
+    bool scripted = true;
+    QStringList notes;   // the notifications of a scripted window
+    int scriptsEnded = 0;
 };
 
 class FakeHost : public FileTransferHost {
@@ -46,17 +52,17 @@ public:
     }
     void showProgress(const XferStatusView::Progress& p) override { m_log.progress.append(p); }
     void closeProgress() override { ++m_log.closed; }
-    void transferEnded(multiModem&, const XferStatusView::Outcome& outcome, bool ended) override
-    {
-        m_log.outcomes.append(outcome);
-        m_log.ended.append(ended);
-    }
+    void showProgressWindow(QWidget*) override {}
+    void progressWindowClosed(QWidget*) override {}
+    bool errorNotifications() override { return true; }
+    void notifyError(const QString& message) override { m_log.notes << message; }
+    void endScript() override { ++m_log.scriptsEnded; }
     int mode() override { return multiModem::XMODEM; }
     void askProtocol(const QString&) override {}
     QWidget* questionParent() override { return nullptr; }
     QString title() override { return {}; }
     bool closing() override { return false; }
-    bool scripted() override { return true; }
+    bool scripted() override { return m_log.scripted; }
     QString& sendFolder() override { return m_folder; }
     void sendText(const QString&) override {}
 
@@ -78,12 +84,35 @@ QVariantMap snapshot(qint64 status, qint64 packets, const QString& last = {})
 class tst_FileTransferPart : public QObject {
     Q_OBJECT
 private slots:
+    void transferOverTheHostsTransport_data();
     void transferOverTheHostsTransport();
     void batchesReachTheHost();
 };
 
+void tst_FileTransferPart::transferOverTheHostsTransport_data()
+{
+    QTest::addColumn<bool>("sending");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<QStringList>("peerArgs");
+    QTest::addColumn<QStringList>("files");  // what crosses the line, from out/ into in/
+    QTest::addColumn<QString>("note");
+    QTest::newRow("ymodem from sb") << false << int(multiModem::YMODEM) << "sb"
+                                    << QStringList{"-q", "-b", "a.bin", "b.bin"} << QStringList{"a.bin", "b.bin"}
+                                    << "Transmission successful. - 2/2 files(s) received successfully.";
+    QTest::newRow("xmodem-1k to rx") << true << int(multiModem::XMODEM1K) << "rx"
+                                     << QStringList{"-q", "-c", "a.bin"} << QStringList{"a.bin"}
+                                     << "Transmission successful. - 40960 byte(s) sent successfully.";
+}
+
 void tst_FileTransferPart::transferOverTheHostsTransport()
 {
+    QFETCH(bool, sending);
+    QFETCH(int, mode);
+    QFETCH(QString, peer);
+    QFETCH(QStringList, peerArgs);
+    QFETCH(QStringList, files);
+    QFETCH(QString, note);
     PtyPair pair;
     QVERIFY(pair.isValid());
     QTemporaryDir dir;
@@ -102,36 +131,44 @@ void tst_FileTransferPart::transferOverTheHostsTransport()
     log.part = &part;
     FileTransferState& state = part.state();
 
-    Lrzsz sb;
-    sb.start("sb", {"-q", "-b", "a.bin", "b.bin"}, pair.pathB(), dir.filePath("out"));
-    QVERIFY(part.receive(in, multiModem::YMODEM));
+    Lrzsz lrzsz;
+    lrzsz.start(peer, peerArgs, pair.pathB(), sending ? in : dir.filePath("out"));
+    QVERIFY(sending ? part.send({dir.filePath("out/a.bin")}, mode) : part.receive(in, mode));
     QCOMPARE(log.starting, 1);
     QVERIFY(!log.runningAtStart);  // the host hands earlier bytes on before the transfer reads
     QVERIFY(part.running());
     const std::shared_ptr<multiModem> first = state.xm;
     // One at a time: a second start is refused and leaves the first in place.
-    QVERIFY(!part.send({dir.filePath("out/a.bin")}, multiModem::XMODEM));
+    QVERIFY(!part.send({dir.filePath("out/b.bin")}, multiModem::XMODEM));
+    QVERIFY(!part.receive(in, multiModem::YMODEM));
     QCOMPARE(state.xm, first);
     QCOMPARE(log.starting, 1);
 
-    QVERIFY(QTest::qWaitFor([&] { return !log.outcomes.isEmpty(); }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return log.scriptsEnded > 0; }, 60000));
     QVERIFY(!part.running());
-    QCOMPARE(first->Status, qint64(2));
-    QCOMPARE(readFile(in + "/a.bin"), a);
-    QCOMPARE(readFile(in + "/b.bin"), b);
-    QCOMPARE(log.outcomes.size(), 1);
-    QCOMPARE(log.outcomes.first().message, QString("Transmission successful.\n\n2/2 files(s) received successfully."));
-    QCOMPARE(log.ended, QList<bool>{true});
+    QCOMPARE(first->Status, qint64(sending ? 40960 : 2));
+    if (sending) {
+        // XMODEM pads the last block.
+        QCOMPARE(readFile(in + "/a.bin").left(a.size()), a);
+        QCOMPARE(readFile(in + "/a.bin").size(), 40960);
+    } else {
+        QCOMPARE(readFile(in + "/a.bin"), a);
+        QCOMPARE(readFile(in + "/b.bin"), b);
+    }
+    QCOMPARE(QDir(in).entryList(QDir::Files), files);
+    QCOMPARE(log.notes, QStringList{note});
+    QCOMPARE(log.scriptsEnded, 1);
     QVERIFY(first->isDone);
     QCOMPARE(log.closed, 1);
-    // Every byte that crossed the line was counted: the blocks in, the answers out.
-    QVERIFY2(log.received >= quint64(a.size() + b.size()), qPrintable(QString::number(log.received)));
-    QVERIFY(log.sent > 0);
+    // Every byte that crossed the line was counted: the blocks one way, the answers the other.
+    const quint64 payload = sending ? quint64(a.size()) : quint64(a.size() + b.size());
+    QVERIFY2((sending ? log.sent : log.received) >= payload, qPrintable(QString::number(log.sent + log.received)));
+    QVERIFY((sending ? log.received : log.sent) > 0);
     QCOMPARE(log.txLight, 1);
     QCOMPARE(log.rxLight, 1);
     QVERIFY(!log.progress.isEmpty());
-    QVERIFY(sb.waitFinished());
-    QVERIFY(sb.succeeded());
+    QVERIFY(lrzsz.waitFinished());
+    QVERIFY(lrzsz.succeeded());
 }
 
 void tst_FileTransferPart::batchesReachTheHost()
@@ -154,21 +191,38 @@ void tst_FileTransferPart::batchesReachTheHost()
     QCOMPARE(log.progress.first().prog, QString("Pkt 2/10"));
     QCOMPARE(log.progress.first().desc, QString("Sending: f.bin"));
     QCOMPARE(log.closed, 0);
-    QVERIFY(log.outcomes.isEmpty());
+    QVERIFY(log.notes.isEmpty());
+    QCOMPARE(log.scriptsEnded, 0);
 
     // The final snapshot closes the progress and tells the outcome once; the lights go off.
+    // A failure offers the log, which is written as a new file and opened.
+    TestSeams seams;
+    log.scripted = false;
+    transfer->Log = QStringList{"first line", "EOT was not ACKd"};
+    seams.prompter()->answerButton("Show log...");
     const QList<QVariantMap> last{{{"RXbytes", 1}}, snapshot(-1, 2, "EOT was not ACKd, aborting transfer")};
     part.applyStatus(transfer.get(), last);
     QCOMPARE(log.txLight, 1);
     QCOMPARE(log.rxLight, 1);
     QCOMPARE(log.closed, 1);
-    QCOMPARE(log.outcomes.size(), 1);
-    QCOMPARE(log.outcomes.first().message, QString("Transmission failed.\n\nEOT was not ACKd, aborting transfer"));
-    QCOMPARE(log.outcomes.first().style, 16);
-    QCOMPARE(log.ended, QList<bool>{true});
+    const QList<Prompter::Message>& shown = seams.prompter()->messages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().text, QString("Transmission failed.\n\nEOT was not ACKd, aborting transfer"));
+    QCOMPARE(shown.first().buttons, QStringList({"Ok", "Show log..."}));
+    QCOMPARE(shown.first().icon, Prompter::Icon::Caution);
+    QCOMPARE(shown.first().title, QString("Quillmar - File Transfer ()"));
+    QVERIFY(log.notes.isEmpty());
+    QCOMPARE(log.scriptsEnded, 1);
     QVERIFY(transfer->isDone);
+    const QStringList opened = seams.desktop()->calls.filter("openFile ");
+    QCOMPARE(opened.size(), 1);
+    const QString path = opened.first().mid(QString("openFile ").size());
+    const auto removeLog = qScopeGuard([&] { QFile::remove(path); });
+    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    QCOMPARE(readFile(path), QByteArray("first line\nEOT was not ACKd"));
     part.applyStatus(transfer.get(), last);
-    QCOMPARE(log.outcomes.size(), 1);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(log.scriptsEnded, 1);
 
     // The user's cancel reaches the latest transfer.
     state.xm = transfer;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@ private slots:
     void onlyRegularFilesAreSent();
     void newFilesNeverReplaceOrFollow();
     void renameKeepsWhatIsThere();
+    void newFileTakesTheFirstFreeName();
 };
 
 void tst_XferFiles::safeNames_data()
@@ -107,6 +109,32 @@ void tst_XferFiles::renameKeepsWhatIsThere()
     QFile to(dir.filePath("to"));
     QVERIFY(to.open(QIODevice::ReadOnly));
     QCOMPARE(to.readAll(), QByteArray("from"));
+}
+
+void tst_XferFiles::newFileTakesTheFirstFreeName()
+{
+    QTemporaryDir dir;
+    {
+        QFile taken(dir.filePath("log.txt"));
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.write("older");
+    }
+    QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("log_2.txt")));
+
+    const QString path = XferFiles::writeNewFile(dir.path(), "log.txt", "line 1\nline 2");
+    QCOMPARE(path, dir.filePath("log_3.txt"));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("line 1\nline 2"));
+    // What was there stays as it was, and nothing else is left behind.
+    QFile older(dir.filePath("log.txt"));
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), QByteArray("older"));
+    QVERIFY(QFileInfo(dir.filePath("log_2.txt")).isSymLink());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size(), 3);
+
+    // A folder that cannot take the file: no path, no file.
+    QCOMPARE(XferFiles::writeNewFile(dir.filePath("missing"), "log.txt", "x"), QString());
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_XferFiles)

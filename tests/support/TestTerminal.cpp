@@ -4,6 +4,7 @@
 #include "controls/LED.h"
 #include "controls/NewEditField.h"
 #include "filetransfer/FileTransfer.h"
+#include "menus/WinMenuItem.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/frame/TerminalCommands.h"
 #include "terminal/window/winTerm.h"
@@ -49,7 +50,7 @@ NewEditField* TestTerminal::textField(TerminalControl* t) { return win(t).txtDat
 QWidget* TestTerminal::content(TerminalControl* t) { return win(t).content(); }
 TerminalControl* TestTerminal::withId(qint64 id) { return App::instance()->GetWindowFromID(int(id)); }
 int TestTerminal::windowId(TerminalControl* t) { return win(t).ID; }
-TerminalControl* TestTerminal::firstInstance() { return App::instance()->FirstInstance.data(); }
+TerminalControl* TestTerminal::firstInstance() { return TerminalControl::of(App::instance()->FirstInstance.data()); }
 void TestTerminal::forgetFirstInstance() { App::instance()->FirstInstance = nullptr; }
 
 QTimer* TestTerminal::connectionTimer(TerminalControl* t) { return win(t).ConnectionTimer(); }
@@ -296,3 +297,37 @@ void TestTerminal::statusControlReleased(TerminalControl* t, QWidget* control, i
     }
     qFatal("TestTerminal: not a light or label of the status bar");
 }
+
+// ---- Window tests ----
+bool TestTerminal::windowIdInUse(int id) { return winTerm::windowIdInUse(id); }
+bool TestTerminal::appQuitting(TerminalControl* t) { return win(t).mAppQuitting; }
+
+QAction* TestTerminal::menuItemAccessor(TerminalControl* t, const char* name)
+{
+    static const struct {
+        const char* name;
+        QAction* (winTerm::*get)() const;
+    } accessors[] = {
+#define QM_ACCESSOR_ROW(item) {#item, &winTerm::item},
+        QM_WINTERM_MENU_ITEMS(QM_ACCESSOR_ROW)
+#undef QM_ACCESSOR_ROW
+    };
+    for (const auto& a : accessors)
+        if (std::strcmp(a.name, name) == 0)
+            return (win(t).*a.get)();
+    return nullptr;
+}
+
+QAction* TestTerminal::noWindowsItem(TerminalControl* t) { return win(t).wNon(); }
+QAction* TestTerminal::untitledSeparator(TerminalControl* t, int index) { return win(t).UntitledSeparator(index); }
+int TestTerminal::controlIndex(const QWidget* control) { return winTerm::controlIndex(control); }
+QTextEdit* TestTerminal::printArea(TerminalControl* t) { return win(t).PrintArea(); }
+ProgressWheel* TestTerminal::statusWheel(TerminalControl* t) { return win(t).wheelStatus(); }
+TransmitThread* TestTerminal::sendThread(TerminalControl* t) { return win(t).txThread(); }
+bool TestTerminal::viewLinkedTo(NewEditField* view, TerminalControl* t) { return view->mWinTerm.data() == &win(t); }
+void TestTerminal::send(TerminalControl* t, const QByteArray& data, bool localEchoAllowed, bool startNow,
+                        bool suppressProgress, bool raw)
+{
+    win(t).Send(data, localEchoAllowed, startNow, suppressProgress, raw);
+}
+bool TestTerminal::keyPressed(TerminalControl* t, QKeyEvent* key) { return win(t).KeyPressed(key); }

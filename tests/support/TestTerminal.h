@@ -41,10 +41,13 @@ class winTerm;
 class BetterToolBar;
 class BetterToolbarButton;
 class NewBevelButton;
+class ProgressWheel;
 class QImage;
+class QKeyEvent;
 class QLineEdit;
 class QMimeData;
 class QScrollBar;
+class QTextEdit;
 class ToolButtonCanvas;
 class TransmitQueue;
 class TransmitThread;
@@ -315,6 +318,30 @@ public:
     // hands them on; the press is true when taken.
     static bool statusControlPressed(TerminalControl* t, QWidget* control, int x, int y);
     static void statusControlReleased(TerminalControl* t, QWidget* control, int x, int y);
+
+    // ---- Window tests ----
+    // A window of the application holds the ID.
+    static bool windowIdInUse(int id);
+    // The close was asked for as the application quits.
+    static bool appQuitting(TerminalControl* t);
+    // The menu item as the window's accessor of that name gives it (nullptr for a name
+    // without one); the Window menu's first item and the indexed separator.
+    static QAction* menuItemAccessor(TerminalControl* t, const char* name);
+    static QAction* noWindowsItem(TerminalControl* t);
+    static QAction* untitledSeparator(TerminalControl* t, int index);
+    // The index of a control of an indexed group (-1 for others).
+    static int controlIndex(const QWidget* control);
+    // The print text area, the status bar's progress wheel and the send task.
+    static QTextEdit* printArea(TerminalControl* t);
+    static ProgressWheel* statusWheel(TerminalControl* t);
+    static TransmitThread* sendThread(TerminalControl* t);
+    // The plain-view text field is linked to that window.
+    static bool viewLinkedTo(NewEditField* view, TerminalControl* t);
+    // Data sent as the window's own calls send it (echo allowed, started now or queued,
+    // no progress window, raw); a key pressed in the window.
+    static void send(TerminalControl* t, const QByteArray& data, bool localEchoAllowed, bool startNow,
+                     bool suppressProgress, bool raw);
+    static bool keyPressed(TerminalControl* t, QKeyEvent* key);
 
 private:
     TerminalControl* m_control = nullptr;

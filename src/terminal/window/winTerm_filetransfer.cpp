@@ -1,17 +1,104 @@
-// The terminal window's file-transfer commands, forwarded to its FileTransfer part (the
-// questions, the repeats and the transfers are the part's; winTerm_filexferstatus.cpp
-// gives it the window's side), the progress window of a transfer, and the settings text
+// The terminal window's file transfers: its commands forwarded to its FileTransfer part
+// (the questions, the repeats, the transfers, the progress window and the outcome are the
+// part's), the window's side of them (WinTermFileTransferHost: the transport, counters,
+// lights, the protocol dialog, its binding to the progress window), and the settings text
 // of the transfer mode.
+#include "connection/DataConnection.h"
+#include "controls/LED.h"
 #include "filetransfer/FileTransfer.h"
-#include "filetransfer/WinFileXferProgress.h"
-#include "filetransfer/multiModem.h"
-#include "platform/Desktop.h"
-#include "platform/Prompter.h"
-#include "platform/Seams.h"
-#include "prefs/AppPrefs.h"
+#include "filetransfer/XferStatusView.h"
+#include "prefs/AppServices.h"
 #include "terminal/settings/SettingConverters.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
-#include "ui/Globals.h"
+
+#include <QDialog>
+#include <QPointer>
+
+namespace {
+
+class WinTermFileTransferHost : public FileTransferHost {
+public:
+    explicit WinTermFileTransferHost(winTerm& w) : m_w(w) {}
+
+    Transport* transport() override { return m_w.tPort() ? &m_w.tPort()->transport() : nullptr; }
+
+    void transferStarting() override
+    {
+        // What arrived before the transfer still goes through the receive pipeline; what
+        // arrives while the progress window opens (the peer's first request) is the transfer's.
+        m_w.GetReceivedData(QByteArray());
+        m_w.OpenFileXferProgress();
+    }
+
+    void countBytes(quint64 sent, quint64 received) override
+    {
+        m_w.ByteCountTX += sent;
+        m_w.ByteCountRX += received;
+    }
+
+    void showLights(int tx, int rx) override
+    {
+        if (tx >= 0 && m_w.LEDTX())
+            m_w.LEDTX()->Update(tx, false);
+        if (rx >= 0 && m_w.LEDRX())
+            m_w.LEDRX()->Update(rx, false);
+    }
+
+    void showProgress(const XferStatusView::Progress& p) override { m_w.fileTransfer()->updateProgressWindow(p); }
+    void closeProgress() override { m_w.fileTransfer()->closeProgressWindow(); }
+
+    void showProgressWindow(QWidget* progress) override { m_w.ShowLocalModalWindow(progress, false); }
+
+    void progressWindowClosed(QWidget* progress) override
+    {
+        m_w.HideInvisibleCanvas();
+        if (m_w.CurrentModalWindow == progress)
+            m_w.CurrentModalWindow = nullptr;
+    }
+
+    bool errorNotifications() override { return m_w.settings().UseConnectionErrorNotifications; }
+
+    void notifyError(const QString& message) override
+    {
+        if (AppServices* app = AppServices::current())
+            app->ErrorMessage(QStringLiteral("Quillmar"), QString(), message, &m_w, true, 0);
+    }
+
+    void endScript() override { m_w.ScriptIsRunning = false; }
+
+    int mode() override { return m_w.settings().FileXferMode; }
+
+    void askProtocol(const QString& task) override
+    {
+        if (!winTerm::createFileXferConfig)
+            return;
+        winTerm& w = m_w;  // this host goes with the window's part, maybe inside the dialog
+        QPointer<QDialog> dialog = winTerm::createFileXferConfig(&w, task);
+        if (dialog)
+            w.ShowLocalModalWindow(dialog, true);
+        delete dialog.data();
+    }
+
+    QWidget* questionParent() override { return &m_w; }
+    QString title() override { return m_w.WindowTitle(); }
+    bool closing() override { return m_w.isClosing; }
+    bool scripted() override { return m_w.ScriptIsRunning; }
+    QString& sendFolder() override { return m_w.transmitState().LastSendTextFolder; }
+    void sendText(const QString& file) override { m_w.SendTextFile(file); }
+
+private:
+    winTerm& m_w;
+};
+
+} // namespace
+
+FileTransfer* winTerm::fileTransfer()
+{
+    if (!m_fileTransfer)
+        m_fileTransfer = new FileTransfer(std::make_unique<WinTermFileTransferHost>(*this), this);
+    return m_fileTransfer;
+}
 
 bool winTerm::FileXferRunning() const
 {
@@ -19,58 +106,18 @@ bool winTerm::FileXferRunning() const
     return m_fileTransfer && m_fileTransfer->running();
 }
 
-bool& winTerm::fileXferAbort()
+bool& winTerm::fileXferAbort() { return fileTransfer()->state().FileXferAbort; }
+QWidget* winTerm::OpenFileXferProgress() { return fileTransfer()->openProgress(); }
+
+void winTerm::FileXferStatusUpdateHandler(multiModem* transfer, const QList<QVariantMap>& updates)
 {
-    return fileTransfer()->state().FileXferAbort;
+    fileTransfer()->applyStatus(transfer, updates);
 }
 
-QWidget* winTerm::OpenFileXferProgress()
-{
-    auto* progress = new WinFileXferProgress(this, WindowTitle());
-    connect(progress, &WinFileXferProgress::cancelRequested, this, [this] { fileTransfer()->cancel(); });
-    connect(progress, &WinFileXferProgress::opened, this, [this, progress] {
-        fileTransfer()->state().mWinFileXferProgress = progress;
-        if (Globals::TopMostWindowsExist())
-            Globals::TopMost(progress, true);
-    });
-    connect(progress, &WinFileXferProgress::closed, this, [this, progress] {
-        QPointer<QWidget>& shown = fileTransfer()->state().mWinFileXferProgress;
-        if (shown == progress)
-            shown = nullptr;
-        HideInvisibleCanvas();
-        if (CurrentModalWindow == progress)
-            CurrentModalWindow = nullptr;
-    });
-    ShowLocalModalWindow(progress, false);
-    return progress;
-}
+int winTerm::c_FileXferMode_str2val(const QString& text) { return SettingConverters::FileXferMode.fromText(text); }
+QString winTerm::c_FileXferMode_val2str(int mode) { return SettingConverters::FileXferMode.toText(mode); }
 
-int winTerm::c_FileXferMode_str2val(const QString& text)
-{
-    return SettingConverters::FileXferMode.fromText(text);
-}
-
-QString winTerm::c_FileXferMode_val2str(int mode)
-{
-    return SettingConverters::FileXferMode.toText(mode);
-}
-
-void winTerm::SendFiles(const QStringList& list, int mode)
-{
-    fileTransfer()->sendFiles(list, mode);
-}
-
-void winTerm::ReceiveFiles(const QString& target, int mode)
-{
-    fileTransfer()->receiveFiles(target, mode);
-}
-
-void winTerm::DoSendFiles(bool again)
-{
-    fileTransfer()->sendCommand(again);
-}
-
-void winTerm::DoReceiveFiles(bool again)
-{
-    fileTransfer()->receiveCommand(again);
-}
+void winTerm::SendFiles(const QStringList& list, int mode) { fileTransfer()->sendFiles(list, mode); }
+void winTerm::ReceiveFiles(const QString& target, int mode) { fileTransfer()->receiveFiles(target, mode); }
+void winTerm::DoSendFiles(bool again) { fileTransfer()->sendCommand(again); }
+void winTerm::DoReceiveFiles(bool again) { fileTransfer()->receiveCommand(again); }

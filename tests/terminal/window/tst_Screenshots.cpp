@@ -4,12 +4,14 @@
 // each picture was made and that the dark one is dark.
 #include "TestMain.h"
 #include "TestPictures.h"
+#include "TestTerminal.h"
 #include "controls/NewEditField.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "prefs/AppContext.h"
 #include "prefs/AppPrefs.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "terminal/window/WinTermOptions.h"
-#include "terminal/window/winTerm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,30 +69,31 @@ void tst_Screenshots::render()
         return !image.isNull() && image.save(m_out.filePath(look + QLatin1Char('-') + what + QStringLiteral(".png")));
     };
 
-    QPointer<winTerm> w = new winTerm;
-    w->settings().PortName = QStringLiteral("null");
-    w->settings().HandleANSIFormatting = true;
-    w->DoConnect();
+    TerminalControl* t = TestTerminal::create();
+    QPointer<QWidget> w = t->widget();
+    t->terminalSettings().PortName = QStringLiteral("null");
+    t->terminalSettings().HandleANSIFormatting = true;
+    t->connectPort();
     w->resize(700, 480);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     for (int i = 0; i < 40; ++i)
-        w->Receive(QByteArray::number(i) + "," + QByteArray::number(i * i % 97) + "," + QByteArray::number(50 - i) + "\r\n");
-    w->Receive("Plain text, then \x1b[31mred\x1b[0m, \x1b[32mgreen\x1b[0m, \x1b[34mblue\x1b[0m, "
-               "\x1b[1;33mbold yellow\x1b[0m and \x1b[30mblack\x1b[0m.\r\n");
-    w->flushDisplay();
+        t->injectReceived(QByteArray::number(i) + "," + QByteArray::number(i * i % 97) + "," + QByteArray::number(50 - i) + "\r\n");
+    t->injectReceived("Plain text, then \x1b[31mred\x1b[0m, \x1b[32mgreen\x1b[0m, \x1b[34mblue\x1b[0m, "
+                      "\x1b[1;33mbold yellow\x1b[0m and \x1b[30mblack\x1b[0m.\r\n");
+    TestTerminal::flushDisplay(t);
     QVERIFY(save(w, QStringLiteral("plain")));
     if (look == QLatin1String("dark"))
-        QVERIFY(commonestColour(w->txtData->viewport()->grab().toImage()).lightness() < 128);
+        QVERIFY(commonestColour(TestTerminal::textField(t)->viewport()->grab().toImage()).lightness() < 128);
 
-    QVERIFY(w->HandleMenuCommand(QStringLiteral("ViewHex")));
-    w->flushDisplay();
+    QVERIFY(TestTerminal::handleMenuCommand(t, QStringLiteral("ViewHex")));
+    TestTerminal::flushDisplay(t);
     QVERIFY(save(w, QStringLiteral("hex")));
-    QVERIFY(w->HandleMenuCommand(QStringLiteral("ViewChart")));
-    w->flushDisplay();
+    QVERIFY(TestTerminal::handleMenuCommand(t, QStringLiteral("ViewChart")));
+    TestTerminal::flushDisplay(t);
     QVERIFY(save(w, QStringLiteral("chart")));
 
-    QPointer<WinConnOptions> options = new WinConnOptions(std::make_unique<WinTermOptions>(w));
+    QPointer<WinConnOptions> options = new WinConnOptions(std::make_unique<WinTermOptions>(TestTerminal::window(t)));
     options->show();
     QVERIFY(QTest::qWaitForWindowExposed(options));
     QVERIFY(save(options, QStringLiteral("options")));

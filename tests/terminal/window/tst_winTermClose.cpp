@@ -1,11 +1,13 @@
 // Closing a terminal window: the close check (refusals, questions, silent closing while a
 // script acts on the window) and the order of the Close work.
 #include "TestMain.h"
+#include "TestTerminal.h"
 
-#include "connection/DataConnection.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/transmit/TransmitState.h"
-#include "terminal/window/winTerm.h"
 
 #include <QCloseEvent>
 #include <QTemporaryDir>
@@ -44,13 +46,15 @@ private slots:
     void scriptClosesWithoutQuestions();
 
 private:
-    QPointer<winTerm> m_window;
+    TerminalControl* m_t = nullptr;
+    QPointer<QWidget> m_window;
 };
 
 void tst_winTermClose::init()
 {
     TestSeams::reset();
-    m_window = new winTerm;
+    m_t = TestTerminal::create();
+    m_window = m_t->widget();
     m_window->setAttribute(Qt::WA_DeleteOnClose);
 }
 
@@ -62,13 +66,13 @@ void tst_winTermClose::cleanup()
 
 void tst_winTermClose::closeRunsInOrder()
 {
-    winTerm* w = m_window;
-    const int id = w->ID;
-    w->PortOpen = true;
-    w->settings().AutoDisconnect = true;
-    w->transmitState().TxBuffer = "queued";
-    w->txMacroThread()->start([](CoopToken t) -> QCoro::Task<> { co_await t.sleepMicroseconds(30'000'000); });
-    QTRY_VERIFY(w->txMacroThread()->isRunning());
+    TerminalControl* w = m_t;
+    const int id = TestTerminal::windowId(w);
+    TestTerminal::markPortOpen(w, true);
+    w->terminalSettings().AutoDisconnect = true;
+    TestTerminal::transmitState(w).TxBuffer = "queued";
+    TestTerminal::macroThread(w)->start([](CoopToken t) -> QCoro::Task<> { co_await t.sleepMicroseconds(30'000'000); });
+    QTRY_VERIFY(TestTerminal::macroThread(w)->isRunning());
 
     // The send-string windows close after the macro stopped and the connection ended, and
     // before the window ID is given back; the last one first.
@@ -80,55 +84,55 @@ void tst_winTermClose::closeRunsInOrder()
         p->onClose = [&order, w, id, i] {
             order << QStringLiteral("send-string %1: closing %2, monitor %3, macro %4, open %5, queued %6, id %7")
                          .arg(i)
-                         .arg(w->isClosing)
-                         .arg(w->DeviceMonitor()->isActive() ? "on" : "off")
-                         .arg(w->txMacroThread()->isCancelled() ? "stopped" : "running")
-                         .arg(w->PortOpen)
-                         .arg(w->transmitState().TxBuffer.size())
-                         .arg(winTerm::windowIdInUse(id) ? "held" : "free");
+                         .arg(w->closing())
+                         .arg(TestTerminal::deviceMonitor(w)->isActive() ? "on" : "off")
+                         .arg(TestTerminal::macroThread(w)->isCancelled() ? "stopped" : "running")
+                         .arg(w->portOpen())
+                         .arg(TestTerminal::transmitState(w).TxBuffer.size())
+                         .arg(TestTerminal::windowIdInUse(id) ? "held" : "free");
         };
-        w->transmitState().SendStringWindows.append(p);
+        TestTerminal::transmitState(w).SendStringWindows.append(p);
         probes << p;
     }
     // Nothing else runs in the middle of a close.
     bool ran = false;
     QObject context;
     QTimer::singleShot(0, &context, [&ran] { ran = true; });
-    QVERIFY(w->closeTerminal(false));
+    QVERIFY(w->closeWindow(false));
     QVERIFY(!ran);
     QCOMPARE(order,
              (QStringList{QStringLiteral("send-string 1: closing 1, monitor off, macro stopped, open 0, queued 0, id held"),
                           QStringLiteral("send-string 0: closing 1, monitor off, macro stopped, open 0, queued 0, id held")}));
     QTRY_VERIFY(m_window.isNull());
-    QVERIFY(!winTerm::windowIdInUse(id));
+    QVERIFY(!TestTerminal::windowIdInUse(id));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
 void tst_winTermClose::preventWindowClosure()
 {
-    m_window->settings().PreventWindowClosure = true;
-    QVERIFY(!m_window->closeTerminal(false));
+    m_t->terminalSettings().PreventWindowClosure = true;
+    QVERIFY(!m_t->closeWindow(false));
     QVERIFY(m_window->isVisible());
     QCOMPARE(TestSeams::desktop()->calls.count(QStringLiteral("beep")), 1);
-    QVERIFY(!m_window->isClosing);
+    QVERIFY(!m_t->closing());
 
     // Quitting the application closes it all the same, and the close remembers why.
-    QVERIFY(m_window->closeTerminal(true));
+    QVERIFY(m_t->closeWindow(true));
     QTRY_VERIFY(m_window.isNull());
 }
 
 void tst_winTermClose::boundDialogRefusesClose()
 {
     auto* dialog = new QWidget;
-    m_window->CurrentModalWindow = dialog;
-    QVERIFY(!m_window->closeTerminal(false));
-    QVERIFY(!m_window->closeTerminal(true));
+    TestTerminal::dialogTerminal(m_t)->boundDialog() = dialog;
+    QVERIFY(!m_t->closeWindow(false));
+    QVERIFY(!m_t->closeWindow(true));
     QVERIFY(m_window->isVisible());
     QVERIFY(dialog->isVisible());  // brought to the front
-    QVERIFY(m_window->mAppQuitting);
+    QVERIFY(TestTerminal::appQuitting(m_t));
 
     delete dialog;  // the dialog hands the binding back by going away
-    QVERIFY(m_window->closeTerminal(false));
+    QVERIFY(m_t->closeWindow(false));
     QTRY_VERIFY(m_window.isNull());
 }
 
@@ -144,11 +148,11 @@ void tst_winTermClose::openConnectionAsks()
 {
     QFETCH(QString, answer);
     QFETCH(bool, closed);
-    winTerm* w = m_window;
-    w->PortOpen = true;
-    const QString title = w->windowTitle();
+    TerminalControl* w = m_t;
+    TestTerminal::markPortOpen(w, true);
+    const QString title = m_window->windowTitle();
     TestSeams::prompter()->answerButton(answer);
-    QCOMPARE(w->closeTerminal(false), closed);
+    QCOMPARE(w->closeWindow(false), closed);
     const auto messages = TestSeams::prompter()->messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].title, QStringLiteral("Connection open (%1)").arg(title));
@@ -156,9 +160,9 @@ void tst_winTermClose::openConnectionAsks()
     if (closed) {
         QTRY_VERIFY(m_window.isNull());
     } else {
-        QVERIFY(w->PortOpen);
-        QVERIFY(w->isVisible());
-        w->PortOpen = false;
+        QVERIFY(w->portOpen());
+        QVERIFY(m_window->isVisible());
+        TestTerminal::markPortOpen(w, false);
     }
 }
 
@@ -179,13 +183,13 @@ void tst_winTermClose::unsavedSettingsAsk()
     QFETCH(QString, file);
     QFETCH(bool, closed);
     QTemporaryDir dir;
-    winTerm* w = m_window;
-    const QString title = w->windowTitle();
-    w->Changed(true);
+    TerminalControl* w = m_t;
+    const QString title = m_window->windowTitle();
+    TestTerminal::setChanged(w, true);
     TestSeams::prompter()->answerButton(answer);
     if (answer == QLatin1String("Save"))
         TestSeams::prompter()->answerFile(file.isEmpty() ? QString() : dir.filePath(file));
-    QCOMPARE(w->closeTerminal(false), closed);
+    QCOMPARE(w->closeWindow(false), closed);
     const auto messages = TestSeams::prompter()->messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].title, QStringLiteral("Unsaved Settings (%1)").arg(title));
@@ -195,18 +199,18 @@ void tst_winTermClose::unsavedSettingsAsk()
         if (!file.isEmpty())
             QVERIFY(QFile::exists(dir.filePath(file)));
     } else {
-        QVERIFY(w->isVisible());
-        QVERIFY(w->Changed());
+        QVERIFY(m_window->isVisible());
+        QVERIFY(w->settingsChanged());
     }
 }
 
 void tst_winTermClose::scriptClosesWithoutQuestions()
 {
-    winTerm* w = m_window;
-    w->ScriptIsRunning = true;
-    w->PortOpen = true;
-    w->Changed(true);
-    QVERIFY(w->closeTerminal(false));
+    TerminalControl* w = m_t;
+    w->setScripted(true);
+    TestTerminal::markPortOpen(w, true);
+    TestTerminal::setChanged(w, true);
+    QVERIFY(w->closeWindow(false));
     QTRY_VERIFY(m_window.isNull());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }

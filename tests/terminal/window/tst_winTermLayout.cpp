@@ -2,6 +2,7 @@
 // name and geometry, anchoring on resize, accessors, timers, tasks and the connection as
 // created.
 #include "TestMain.h"
+#include "TestTerminal.h"
 
 #include "chart/Figure.h"
 #include "connection/DataConnection.h"
@@ -12,9 +13,11 @@
 #include "controls/NewEditField.h"
 #include "controls/ProgressWheel.h"
 #include "controls/ToolButtonCanvas.h"
+#include "terminal/chartview/TerminalChart.h"
+#include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "terminal/transmit/TransmitThread.h"
-#include "terminal/window/winTerm.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,27 +31,30 @@ namespace {
 
 // The control of that name (and index) among the window's widgets. The views a window
 // may never show are made by their accessors first.
-QWidget* control(winTerm* w, const QString& name, int index)
+QWidget* control(TerminalControl* w, const QString& name, int index)
 {
+    using T = TestTerminal;
     const std::pair<const char*, std::function<void()>> madeAtFirstUse[] = {
-        {"txtDataWrap", [w] { w->txtDataWrap(); }}, {"txtDataNoWrap", [w] { w->txtDataNoWrap(); }},
-        {"listData", [w] { w->listData(); }},       {"PrintArea", [w] { w->PrintArea(); }},
-        {"cvData", [w] { w->cvData(); }},           {"figData", [w] { w->figData(); }},
+        {"txtDataWrap", [w] { T::wrapTextField(w); }}, {"txtDataNoWrap", [w] { T::noWrapTextField(w); }},
+        {"listData", [w] { T::hexTable(w); }},         {"PrintArea", [w] { T::printArea(w); }},
+        {"cvData", [w] { T::rasterCanvas(w); }},       {"figData", [w] { T::chart(w).figure(); }},
     };
     for (const auto& [view, make] : madeAtFirstUse)
         if (name == QLatin1String(view))
             make();
-    for (QWidget* c : w->content()->findChildren<QWidget*>(name, Qt::FindDirectChildrenOnly))
-        if (winTerm::controlIndex(c) == index)
+    for (QWidget* c : T::content(w)->findChildren<QWidget*>(name, Qt::FindDirectChildrenOnly))
+        if (T::controlIndex(c) == index)
             return c;
     return nullptr;
 }
 
 // Resizes the window so that its content area gets that size.
-bool resizeContent(winTerm* w, const QSize& size)
+bool resizeContent(TerminalControl* t, const QSize& size)
 {
-    w->resize(w->size() + size - w->content()->size());
-    return QTest::qWaitFor([&] { return w->content()->size() == size; }, 2000);
+    QWidget* w = t->widget();
+    QWidget* content = TestTerminal::content(t);
+    w->resize(w->size() + size - content->size());
+    return QTest::qWaitFor([&] { return content->size() == size; }, 2000);
 }
 
 }  // namespace
@@ -70,12 +76,14 @@ private slots:
     void timersTasksAndConnection();
 
 private:
-    QPointer<winTerm> m_window;
+    TerminalControl* m_t = nullptr;
+    QPointer<QWidget> m_window;
 };
 
 void tst_winTermLayout::init()
 {
-    m_window = new winTerm;
+    m_t = TestTerminal::create();
+    m_window = m_t->widget();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
 
@@ -86,29 +94,31 @@ void tst_winTermLayout::cleanup()
 
 void tst_winTermLayout::newWindow()
 {
-    winTerm* w = m_window;
-    QCOMPARE(w->windowTitle(), QStringLiteral("Untitled_%1").arg(w->ID));
-    QVERIFY(winTerm::windowIdInUse(w->ID));
-    QCOMPARE(w->content()->size(), QSize(700, 480));
+    QWidget* w = m_window;
+    QWidget* content = TestTerminal::content(m_t);
+    const int id = TestTerminal::windowId(m_t);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Untitled_%1").arg(id));
+    QVERIFY(TestTerminal::windowIdInUse(id));
+    QCOMPARE(content->size(), QSize(700, 480));
     // QUILLMAR_SHOT=<file.png> keeps a picture of the new window for a look.
     if (qEnvironmentVariableIsSet("QUILLMAR_SHOT"))
         QVERIFY(w->grab().save(qEnvironmentVariable("QUILLMAR_SHOT")));
-    QCOMPARE(w->content()->minimumSize(), QSize(250, 150));
-    QCOMPARE(w->content()->maximumSize(), QSize(32000, 32000));
+    QCOMPARE(content->minimumSize(), QSize(250, 150));
+    QCOMPARE(content->maximumSize(), QSize(32000, 32000));
     QVERIFY(w->windowFlags() & Qt::WindowMinMaxButtonsHint);
     QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
 
     // The user cannot make the content smaller than 250 x 150.
     w->resize(100, 100);
-    QTRY_COMPARE(w->content()->size(), QSize(250, 150));
+    QTRY_COMPARE(content->size(), QSize(250, 150));
 
     // A second window takes the next free ID and frees it when it goes.
-    auto* second = new winTerm;
-    QVERIFY(second->ID != w->ID);
-    QCOMPARE(second->windowTitle(), QStringLiteral("Untitled_%1").arg(second->ID));
-    const int id = second->ID;
-    delete second;
-    QVERIFY(!winTerm::windowIdInUse(id));
+    TerminalControl* second = TestTerminal::create();
+    const int secondId = TestTerminal::windowId(second);
+    QVERIFY(secondId != id);
+    QCOMPARE(second->widget()->windowTitle(), QStringLiteral("Untitled_%1").arg(secondId));
+    delete second->widget();
+    QVERIFY(!TestTerminal::windowIdInUse(secondId));
 }
 
 void tst_winTermLayout::controls_data()
@@ -157,7 +167,7 @@ void tst_winTermLayout::controls()
     QFETCH(QRect, geometry);
     QFETCH(bool, visible);
 
-    QWidget* c = control(m_window, name, index);
+    QWidget* c = control(m_t, name, index);
     QVERIFY2(c, qPrintable(name));
     QCOMPARE(QString::fromLatin1(c->metaObject()->className()), className);
     if (geometry.size() == QSize(702, 425)) {
@@ -207,8 +217,8 @@ void tst_winTermLayout::anchoring()
     QFETCH(int, index);
     QFETCH(QRect, geometry);
 
-    QVERIFY(resizeContent(m_window, size));
-    QWidget* c = control(m_window, name, index);
+    QVERIFY(resizeContent(m_t, size));
+    QWidget* c = control(m_t, name, index);
     QVERIFY(c);
     if (geometry.width() > 500 && geometry.top() == 0) {
         QCOMPARE(c->pos(), geometry.topLeft());
@@ -223,113 +233,124 @@ void tst_winTermLayout::shrinkingAndGrowingBackRestoresTheLayout()
 {
     // Shrinking below a control's width clamps it to nothing; growing back must give it
     // its designed width again, not a width short by the clamped amount.
-    QWidget* port = control(m_window, QStringLiteral("labStatus"), 0);
-    QWidget* view = control(m_window, QStringLiteral("txtDataNoWrap"), -1);
+    QWidget* port = control(m_t, QStringLiteral("labStatus"), 0);
+    QWidget* view = control(m_t, QStringLiteral("txtDataNoWrap"), -1);
     const QRect viewBefore = view->geometry();
-    QVERIFY(resizeContent(m_window, QSize(250, 150)));
+    QVERIFY(resizeContent(m_t, QSize(250, 150)));
     QCOMPARE(port->width(), 0);
-    QVERIFY(resizeContent(m_window, QSize(700, 480)));
+    QVERIFY(resizeContent(m_t, QSize(700, 480)));
     QCOMPARE(port->geometry(), QRect(30, 435, 324, 16));
     QCOMPARE(view->geometry(), viewBefore);
 }
 
 void tst_winTermLayout::viewsAreMadeAtFirstUse()
 {
-    winTerm* w = m_window;
+    using T = TestTerminal;
+    TerminalControl* t = m_t;
+    QWidget* w = m_window;
+    QWidget* content = T::content(t);
     // A new window in the plain view holds only the plain view its settings use.
-    const char* unused = w->settings().WrapPlainText ? "txtDataNoWrap" : "txtDataWrap";
+    const char* unused = t->terminalSettings().WrapPlainText ? "txtDataNoWrap" : "txtDataWrap";
     for (const char* name : {unused, "listData", "cvData", "figData", "figScrollX", "figScrollY", "PrintArea"})
-        QVERIFY2(!w->content()->findChild<QWidget*>(QLatin1String(name)), name);
+        QVERIFY2(!content->findChild<QWidget*>(QLatin1String(name)), name);
 
     // Made after the window grew, went to line mode and changed its hex font size, a view
     // takes all three, hidden, and the hex selection stays.
-    QVERIFY(resizeContent(w, QSize(900, 600)));
-    w->settings().HexFontSize = 17;
-    w->settings().InputFontSize = 0;
-    w->SetTerminalMode(1);
-    w->HexCharClicked = {2, 5};
-    QTableWidget* list = w->listData();
-    QCOMPARE(list->geometry(), QRect(-1, 0, 902, w->txtLine()->y()));
+    QVERIFY(resizeContent(t, QSize(900, 600)));
+    t->terminalSettings().HexFontSize = 17;
+    t->terminalSettings().InputFontSize = 0;
+    T::setTerminalMode(t, 1);
+    T::hexSelection(t) = {2, 5};
+    QTableWidget* list = T::hexTable(t);
+    QCOMPARE(list->geometry(), QRect(-1, 0, 902, T::inputLine(t)->y()));
     QCOMPARE(list->font().pointSize(), 17);
     QVERIFY(!list->isVisibleTo(w) && !list->isEnabled());
-    QCOMPARE(w->HexCharClicked, QList<int>({2, 5}));
+    QCOMPARE(T::hexSelection(t), QList<int>({2, 5}));
     // Stacked and in the focus chain where it was made among the other controls.
-    const QObjectList order = w->content()->children();
-    QVERIFY(order.indexOf(list) < order.indexOf(w->InvisibleCanvas()));
-    QCOMPARE(w->txtLine()->nextInFocusChain(), static_cast<QWidget*>(list));
+    const QObjectList order = content->children();
+    QVERIFY(order.indexOf(list) < order.indexOf(T::invisibleCanvas(t)));
+    QCOMPARE(T::inputLine(t)->nextInFocusChain(), static_cast<QWidget*>(list));
 
-    Figure* chart = w->figData();
+    Figure* chart = T::chart(t).figure();
+    QScrollBar* scrollX = T::chart(t).scrollX();
+    QScrollBar* scrollY = T::chart(t).scrollY();
     QCOMPARE(chart->geometry(), list->geometry());
-    QCOMPARE(w->figScrollX()->geometry().bottom(), chart->geometry().bottom() - 1);
-    QCOMPARE(w->figScrollY()->geometry().right(), w->content()->width() - 1);
-    QCOMPARE(w->figScrollY()->height(), w->figScrollX()->y());
-    QVERIFY(!chart->isVisibleTo(w) && !w->figScrollX()->isVisibleTo(w));
-    QCOMPARE(w->cvData()->geometry(), list->geometry());
+    QCOMPARE(scrollX->geometry().bottom(), chart->geometry().bottom() - 1);
+    QCOMPARE(scrollY->geometry().right(), content->width() - 1);
+    QCOMPARE(scrollY->height(), scrollX->y());
+    QVERIFY(!chart->isVisibleTo(w) && !scrollX->isVisibleTo(w));
+    QCOMPARE(T::rasterCanvas(t)->geometry(), list->geometry());
 
     // Back in raw mode every view made reaches down to the status bar again.
-    w->SetTerminalMode(0);
-    for (QWidget* view : {static_cast<QWidget*>(list), static_cast<QWidget*>(chart), w->cvData()})
-        QCOMPARE(view->height(), w->popStatus()->y());
+    T::setTerminalMode(t, 0);
+    for (QWidget* view : {static_cast<QWidget*>(list), static_cast<QWidget*>(chart), T::rasterCanvas(t)})
+        QCOMPARE(view->height(), T::statusPopup(t)->y());
 }
 
 void tst_winTermLayout::accessorsReturnTheirControls()
 {
-    winTerm* w = m_window;
-    QCOMPARE(w->labLineStat(5)->text(), QStringLiteral("RI"));
-    QCOMPARE(w->labLineStat(0)->text(), QStringLiteral("RTS"));
+    using T = TestTerminal;
+    TerminalControl* t = m_t;
+    QWidget* w = m_window;
+    QCOMPARE(T::lineStateLabel(t, 5)->text(), QStringLiteral("RI"));
+    QCOMPARE(T::lineStateLabel(t, 0)->text(), QStringLiteral("RTS"));
     // With the port closed the clickable line labels are plain.
-    QVERIFY(!w->labLineStat(0)->font().bold());
-    QVERIFY(!w->labLineStat(1)->font().bold());
-    QCOMPARE(static_cast<QWidget*>(w->LEDStat(0)), control(w, QStringLiteral("LEDStat"), 0));
-    QCOMPARE(w->labStatus(2), control(w, QStringLiteral("labStatus"), 2));
-    QCOMPARE(w->labStatus(2)->alignment() & Qt::AlignRight, Qt::AlignRight);
-    QCOMPARE(w->labTX()->toolTip().left(23), QStringLiteral("Transmit Data Indicator"));
-    QCOMPARE(static_cast<QWidget*>(w->LEDTX())->toolTip(), w->labTX()->toolTip());
-    QVERIFY(w->wheelStatus()->toolTip().endsWith(QLatin1Char(',')));
-    QCOMPARE(w->txtLine()->placeholderText(), QStringLiteral("Type a command here. Terminate by pressing ENTER."));
+    QVERIFY(!T::lineStateLabel(t, 0)->font().bold());
+    QVERIFY(!T::lineStateLabel(t, 1)->font().bold());
+    QCOMPARE(static_cast<QWidget*>(T::lineLED(t, 0)), control(t, QStringLiteral("LEDStat"), 0));
+    QCOMPARE(T::statusLabel(t, 2), control(t, QStringLiteral("labStatus"), 2));
+    QCOMPARE(T::statusLabel(t, 2)->alignment() & Qt::AlignRight, Qt::AlignRight);
+    QCOMPARE(T::txLabel(t)->toolTip().left(23), QStringLiteral("Transmit Data Indicator"));
+    QCOMPARE(static_cast<QWidget*>(T::txLight(t))->toolTip(), T::txLabel(t)->toolTip());
+    QVERIFY(T::statusWheel(t)->toolTip().endsWith(QLatin1Char(',')));
+    QCOMPARE(T::inputLine(t)->placeholderText(), QStringLiteral("Type a command here. Terminate by pressing ENTER."));
     // Once the connection timer runs, the first label describes the (closed) port; the pause
     // label stays empty while the display runs.
-    QTRY_VERIFY(!w->labStatus(0)->text().isEmpty());
-    QVERIFY(w->labStatus(2)->text().isEmpty());
-    QVERIFY(!w->labLineStat(6));
-    QVERIFY(!w->LEDStat(-1));
+    QTRY_VERIFY(!T::statusLabel(t, 0)->text().isEmpty());
+    QVERIFY(T::statusLabel(t, 2)->text().isEmpty());
+    QVERIFY(!T::lineStateLabel(t, 6));
+    QVERIFY(!T::lineLED(t, -1));
 
     // Every accessor hands back the same object each time.
-    QCOMPARE(w->txtDataWrap(), w->txtDataWrap());
-    QCOMPARE(w->tPort(), w->tPort());
-    QCOMPARE(w->ConnectionTimer(), w->ConnectionTimer());
-    QCOMPARE(w->mWinTermToolBar(), w->mWinTermToolBar());
-    QCOMPARE(w->mWinTermToolBar()->objectName(), QStringLiteral("mWinTermToolBar"));
-    QCOMPARE(w->txtDataWrap()->mWinTerm.data(), w);
-    QCOMPARE(w->txtDataNoWrap()->mWinTerm.data(), w);
-    QVERIFY(w->txtDataWrap()->lineWrapMode() == QTextEdit::WidgetWidth);
-    QVERIFY(w->txtDataNoWrap()->lineWrapMode() == QTextEdit::NoWrap);
-    QCOMPARE(w->txtData, w->settings().WrapPlainText ? w->txtDataWrap() : w->txtDataNoWrap());
-    QVERIFY(w->txtData->isVisibleTo(w));
-    QVERIFY(!(w->settings().WrapPlainText ? w->txtDataNoWrap() : w->txtDataWrap())->isVisibleTo(w));
-    QCOMPARE(w->btnHistory()->MenuStyle(), 1);
-    QVERIFY(w->popStatus()->Mask);
+    QCOMPARE(T::wrapTextField(t), T::wrapTextField(t));
+    QCOMPARE(t->connection(), t->connection());
+    QCOMPARE(T::connectionTimer(t), T::connectionTimer(t));
+    QCOMPARE(T::toolBar(t), T::toolBar(t));
+    QCOMPARE(T::toolBar(t)->objectName(), QStringLiteral("mWinTermToolBar"));
+    QVERIFY(T::viewLinkedTo(T::wrapTextField(t), t));
+    QVERIFY(T::viewLinkedTo(T::noWrapTextField(t), t));
+    QVERIFY(T::wrapTextField(t)->lineWrapMode() == QTextEdit::WidgetWidth);
+    QVERIFY(T::noWrapTextField(t)->lineWrapMode() == QTextEdit::NoWrap);
+    const bool wrap = t->terminalSettings().WrapPlainText;
+    QCOMPARE(T::textField(t), wrap ? T::wrapTextField(t) : T::noWrapTextField(t));
+    QVERIFY(T::textField(t)->isVisibleTo(w));
+    QVERIFY(!(wrap ? T::noWrapTextField(t) : T::wrapTextField(t))->isVisibleTo(w));
+    QCOMPARE(T::historyButton(t)->MenuStyle(), 1);
+    QVERIFY(T::statusPopup(t)->Mask);
     // The chart's scroll bars lie along its bottom and right edges, hidden until zoomed.
-    QVERIFY(qAbs(w->figScrollX()->geometry().bottom() - w->figData()->geometry().bottom()) <= 1);
-    QCOMPARE(w->figScrollX()->x(), w->figData()->x() + 1);
-    QCOMPARE(w->figScrollY()->geometry().right(), w->content()->width() - 1);
-    QCOMPARE(w->figScrollY()->y(), w->figData()->y());
-    QVERIFY(!w->figScrollX()->isVisibleTo(w) && !w->figScrollY()->isVisibleTo(w));
-    QCOMPARE(w->figScrollX()->value(), 100);
-    QCOMPARE(w->figScrollY()->value(), 50);
-    QVERIFY(w->figData()->AntiAlias);
+    Figure* figure = T::chart(t).figure();
+    QScrollBar* scrollX = T::chart(t).scrollX();
+    QScrollBar* scrollY = T::chart(t).scrollY();
+    QVERIFY(qAbs(scrollX->geometry().bottom() - figure->geometry().bottom()) <= 1);
+    QCOMPARE(scrollX->x(), figure->x() + 1);
+    QCOMPARE(scrollY->geometry().right(), T::content(t)->width() - 1);
+    QCOMPARE(scrollY->y(), figure->y());
+    QVERIFY(!scrollX->isVisibleTo(w) && !scrollY->isVisibleTo(w));
+    QCOMPARE(scrollX->value(), 100);
+    QCOMPARE(scrollY->value(), 50);
+    QVERIFY(figure->AntiAlias);
 }
 
 void tst_winTermLayout::longPortNameEndsInAnEllipsis()
 {
-    winTerm* w = m_window;
-    auto* port = qobject_cast<ElidedLabel*>(w->labStatus(0));
+    TerminalControl* w = m_t;
+    auto* port = qobject_cast<ElidedLabel*>(TestTerminal::statusLabel(w, 0));
     QVERIFY(port);
     // A TCP connection's status shows its name alone.
-    w->tPort()->setConnectionType(DataConnection::TCP);
+    w->connection()->setConnectionType(DataConnection::TCP);
     const QString name = QStringLiteral("TCP:bench-converter-%1.lab.example.internal:2323").arg(QString(60, u'7'));
-    w->settings().PortName = name;
-    w->SetStatusLabels();
+    w->terminalSettings().PortName = name;
+    TestTerminal::setStatusLabels(w);
     QVERIFY(port->text().contains(name));
     const QString shown = port->shownText();
     QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
@@ -337,32 +358,34 @@ void tst_winTermLayout::longPortNameEndsInAnEllipsis()
     QVERIFY(port->text().startsWith(shown.chopped(1)));
 
     // A name that fits shows whole.
-    w->settings().PortName = QStringLiteral("TCP:a:1");
-    w->SetStatusLabels();
+    w->terminalSettings().PortName = QStringLiteral("TCP:a:1");
+    TestTerminal::setStatusLabels(w);
     QCOMPARE(port->shownText(), port->text());
-    w->tPort()->setConnectionType(DataConnection::Serial);
+    w->connection()->setConnectionType(DataConnection::Serial);
 }
 
 void tst_winTermLayout::timersTasksAndConnection()
 {
-    winTerm* w = m_window;
-    QCOMPARE(w->ConnectionTimer()->interval(), 100);
-    QVERIFY(w->ConnectionTimer()->isActive());
-    QVERIFY(!w->ConnectionTimer()->isSingleShot());
-    QCOMPARE(w->DeviceMonitor()->interval(), 200);
-    QVERIFY(w->DeviceMonitor()->isActive());
+    using T = TestTerminal;
+    TerminalControl* w = m_t;
+    QTimer* timer = T::connectionTimer(w);
+    QCOMPARE(timer->interval(), 100);
+    QVERIFY(timer->isActive());
+    QVERIFY(!timer->isSingleShot());
+    QCOMPARE(T::deviceMonitor(w)->interval(), 200);
+    QVERIFY(T::deviceMonitor(w)->isActive());
 
-    for (TransmitThread* t : {w->txThread(), w->txMacroThread()}) {
+    for (TransmitThread* t : {T::sendThread(w), T::macroThread(w)}) {
         QVERIFY(!t->isRunning());
         QVERIFY(!t->Cancel);
         QVERIFY(t->LocalEchoAllowed);
         QVERIFY(t->Label.isEmpty());
-        QCOMPARE(t->parent(), w);
+        QCOMPARE(t->parent(), static_cast<QObject*>(m_window.data()));
     }
-    QCOMPARE(w->txThread()->priority(), 5);
-    QCOMPARE(w->txMacroThread()->priority(), 1);
+    QCOMPARE(T::sendThread(w)->priority(), 5);
+    QCOMPARE(T::macroThread(w)->priority(), 1);
 
-    DataConnection* c = w->tPort();
+    DataConnection* c = w->connection();
     QCOMPARE(c->ConnectionType(), int(DataConnection::Serial));
     QCOMPARE(c->ConnectionTimeout, 3);
     QCOMPARE(c->Settings.baud, 57600);
@@ -374,8 +397,8 @@ void tst_winTermLayout::timersTasksAndConnection()
     QCOMPARE(c->TCPPort(), 0);
     QVERIFY(!c->TCPisServer() && !c->TCPisListening());
 
-    QVERIFY(w->RXBuffer);
-    QCOMPARE(w->RXBuffer->capacity(), qsizetype(w->settings().RXBufferSize));
+    QVERIFY(w->receiveBuffer());
+    QCOMPARE(w->receiveBuffer()->capacity(), qsizetype(w->terminalSettings().RXBufferSize));
 
     // The refresh interval stays within what the options dialog offers (10 to 10000 ms):
     // a period of 0 or 1 ms keeps a core busy.
@@ -383,10 +406,10 @@ void tst_winTermLayout::timersTasksAndConnection()
         int given, kept;
     };
     for (const Case c : {Case{-5, 10}, Case{0, 10}, Case{1, 10}, Case{250, 250}, Case{99999, 10000}}) {
-        w->RefreshInterval(c.given);
-        QCOMPARE(w->RefreshInterval(), c.kept);
-        QCOMPARE(w->ConnectionTimer()->interval(), c.kept);
-        QVERIFY(w->ConnectionTimer()->isActive());
+        T::setRefreshInterval(w, c.given);
+        QCOMPARE(T::refreshInterval(w), c.kept);
+        QCOMPARE(timer->interval(), c.kept);
+        QVERIFY(timer->isActive());
     }
 }
 

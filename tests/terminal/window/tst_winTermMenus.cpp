@@ -2,12 +2,15 @@
 // kind, 42 commands are bound and found without regard to letter case, and the commands
 // that act on the window's own state do so.
 #include "TestMain.h"
+#include "TestTerminal.h"
 
 #include "controls/NewEditField.h"
-#include "menus/WinMenuItem.h"
+#include "dialogs/DialogTerminal.h"
+#include "menus/MainMenuTable.h"
 #include "terminal/chartview/TerminalChart.h"
+#include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/window/winTerm.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -15,16 +18,18 @@
 
 namespace {
 
-struct ItemAccessor {
-    const char* name;
-    QAction* (winTerm::*get)() const;
-};
-
-const ItemAccessor kItems[] = {
-#define QM_ITEM_ROW(name) {#name, &winTerm::name},
-    QM_WINTERM_MENU_ITEMS(QM_ITEM_ROW)
+// The items with an accessor of their own name (TestTerminal::menuItemAccessor calls it).
+const char* const kItems[] = {
+#define QM_ITEM_ROW(name) #name,
+    QM_MAIN_MENU_ITEM_NAMES(QM_ITEM_ROW)
 #undef QM_ITEM_ROW
 };
+
+// The item of that name as the window's accessor gives it.
+QAction* item(TerminalControl* t, const char* name)
+{
+    return TestTerminal::menuItemAccessor(t, name);
+}
 
 }  // namespace
 
@@ -45,12 +50,14 @@ private slots:
     void plainViewKeepsItsTextOnCutAndDelete();
 
 private:
-    QPointer<winTerm> m_window;
+    TerminalControl* m_t = nullptr;
+    QPointer<QWidget> m_window;
 };
 
 void tst_winTermMenus::init()
 {
-    m_window = new winTerm;
+    m_t = TestTerminal::create();
+    m_window = m_t->widget();
 }
 
 void tst_winTermMenus::cleanup()
@@ -61,45 +68,45 @@ void tst_winTermMenus::cleanup()
 void tst_winTermMenus::everyAccessorFindsItsItem()
 {
     QSet<QAction*> seen;
-    for (const ItemAccessor& item : kItems) {
-        QAction* a = (m_window->*item.get)();
-        QVERIFY2(a, item.name);
-        QCOMPARE(a->objectName(), QString::fromLatin1(item.name));
-        QCOMPARE((m_window->*item.get)(), a);
+    for (const char* name : kItems) {
+        QAction* a = item(m_t, name);
+        QVERIFY2(a, name);
+        QCOMPARE(a->objectName(), QString::fromLatin1(name));
+        QCOMPARE(item(m_t, name), a);
         QVERIFY(!seen.contains(a));
         seen.insert(a);
     }
-    QVERIFY(m_window->wNon());
-    QVERIFY(m_window->UntitledSeparator(1));
+    QVERIFY(TestTerminal::noWindowsItem(m_t));
+    QVERIFY(TestTerminal::untitledSeparator(m_t, 1));
     QCOMPARE(seen.size() + 2, 99);
 }
 
 void tst_winTermMenus::specialItems()
 {
-    winTerm* w = m_window;
-    QCOMPARE(w->wNon()->text(), QStringLiteral("No open windows"));
-    QCOMPARE(w->AppleAbout()->menuRole(), QAction::AboutRole);
-    QCOMPARE(w->FilePreferences()->menuRole(), QAction::PreferencesRole);
-    QCOMPARE(w->FileQuit()->menuRole(), QAction::QuitRole);
-    QVERIFY(w->FindFind()->shortcut() == QKeySequence(QStringLiteral("Ctrl+F")));
+    TerminalControl* w = m_t;
+    QCOMPARE(TestTerminal::noWindowsItem(w)->text(), QStringLiteral("No open windows"));
+    QCOMPARE(item(w, "AppleAbout")->menuRole(), QAction::AboutRole);
+    QCOMPARE(item(w, "FilePreferences")->menuRole(), QAction::PreferencesRole);
+    QCOMPARE(item(w, "FileQuit")->menuRole(), QAction::QuitRole);
+    QVERIFY(item(w, "FindFind")->shortcut() == QKeySequence(QStringLiteral("Ctrl+F")));
 
     // The indexed separator lies between Options and Reset Port of the Connection menu.
-    QAction* sep = w->UntitledSeparator(1);
+    QAction* sep = TestTerminal::untitledSeparator(w, 1);
     QVERIFY(sep->isSeparator());
-    QVERIFY(!w->UntitledSeparator(0));
-    const QList<QAction*> items = w->ConnectionMenu()->menu()->actions();
+    QVERIFY(!TestTerminal::untitledSeparator(w, 0));
+    const QList<QAction*> items = item(w, "ConnectionMenu")->menu()->actions();
     const qsizetype at = items.indexOf(sep);
-    QCOMPARE(items.value(at - 1), w->ConnectionOptions());
-    QCOMPARE(items.value(at + 1), w->ConnectionResetPort());
+    QCOMPARE(items.value(at - 1), item(w, "ConnectionOptions"));
+    QCOMPARE(items.value(at + 1), item(w, "ConnectionResetPort"));
 
     // Sub-menu entries are found from the bar directly.
-    QCOMPARE(w->ZoomChartZoominX()->parent(), w->ViewZoomChart()->menu());
-    QCOMPARE(w->CapturetoTextfileStart()->parent(), w->ConnectionCapturetoTextfile()->menu());
+    QCOMPARE(item(w, "ZoomChartZoominX")->parent(), item(w, "ViewZoomChart")->menu());
+    QCOMPARE(item(w, "CapturetoTextfileStart")->parent(), item(w, "ConnectionCapturetoTextfile")->menu());
 }
 
 void tst_winTermMenus::handlersAreBound()
 {
-    const QStringList names = m_window->commands().commandNames();
+    const QStringList names = TestTerminal::menuHandlerNames(m_t);
     QCOMPARE(names.size(), 42);
     QCOMPARE(names.first(), QStringLiteral("FileCloseWindow"));
     QCOMPARE(names.last(), QStringLiteral("ConnectionReceiveAgain"));
@@ -108,14 +115,14 @@ void tst_winTermMenus::handlersAreBound()
     // of the application's items is bound by the window.
     for (const QString& name : names) {
         bool found = false;
-        for (const ItemAccessor& item : kItems)
-            found = found || name.compare(QLatin1String(item.name), Qt::CaseInsensitive) == 0;
+        for (const char* item : kItems)
+            found = found || name.compare(QLatin1String(item), Qt::CaseInsensitive) == 0;
         QVERIFY2(found, qPrintable(name));
     }
     for (const char* app : {"FileNewTerm", "FileOpen", "FileCloseAll", "FilePreferences", "AppleAbout",
                             "SessionSaveSession", "RemoteStatus", "HelpHelp"})
         QVERIFY(!names.contains(QLatin1String(app), Qt::CaseInsensitive));
-    QVERIFY(!m_window->HandleMenuCommand(QStringLiteral("NoSuchItem")));
+    QVERIFY(!TestTerminal::handleMenuCommand(m_t, QStringLiteral("NoSuchItem")));
 }
 
 void tst_winTermMenus::namesIgnoreCase_data()
@@ -129,84 +136,86 @@ void tst_winTermMenus::namesIgnoreCase_data()
 void tst_winTermMenus::namesIgnoreCase()
 {
     QFETCH(QString, name);
-    QVERIFY(m_window->HandleMenuCommand(name));
-    QCOMPARE(m_window->chart().state().GraphZoomLevelY, 2);
+    QVERIFY(TestTerminal::handleMenuCommand(m_t, name));
+    QCOMPARE(TestTerminal::chart(m_t).state().GraphZoomLevelY, 2);
 }
 
 void tst_winTermMenus::zoomLevelsStopAtTheCap()
 {
-    winTerm* w = m_window;
+    TerminalControl* w = m_t;
+    ChartState& chart = TestTerminal::chart(w).state();
     // The zoom items are offered only for a chart with traces; the commands run by name.
-    QVERIFY(w->HandleMenuCommand(QStringLiteral("ZoomChartZoominX")));
-    QCOMPARE(w->chart().state().GraphZoomLevelX, 2);
-    w->chart().state().GraphZoomLevelX = ChartState::MaxGraphZoomLevel;
-    QVERIFY(w->HandleMenuCommand(QStringLiteral("ZoomChartZoominX")));
-    QCOMPARE(w->chart().state().GraphZoomLevelX, ChartState::MaxGraphZoomLevel);
-    w->chart().state().GraphZoomLevelY = 2;
-    QVERIFY(w->HandleMenuCommand(QStringLiteral("ZoomChartZoomoutY")));
-    QCOMPARE(w->chart().state().GraphZoomLevelY, 1);
-    QVERIFY(w->HandleMenuCommand(QStringLiteral("ZoomChartZoomoutY")));
-    QCOMPARE(w->chart().state().GraphZoomLevelY, 1);
+    QVERIFY(TestTerminal::handleMenuCommand(w, QStringLiteral("ZoomChartZoominX")));
+    QCOMPARE(chart.GraphZoomLevelX, 2);
+    chart.GraphZoomLevelX = ChartState::MaxGraphZoomLevel;
+    QVERIFY(TestTerminal::handleMenuCommand(w, QStringLiteral("ZoomChartZoominX")));
+    QCOMPARE(chart.GraphZoomLevelX, ChartState::MaxGraphZoomLevel);
+    chart.GraphZoomLevelY = 2;
+    QVERIFY(TestTerminal::handleMenuCommand(w, QStringLiteral("ZoomChartZoomoutY")));
+    QCOMPARE(chart.GraphZoomLevelY, 1);
+    QVERIFY(TestTerminal::handleMenuCommand(w, QStringLiteral("ZoomChartZoomoutY")));
+    QCOMPARE(chart.GraphZoomLevelY, 1);
 }
 
 void tst_winTermMenus::selectAllOnlyInTheHexView()
 {
-    winTerm* w = m_window;
-    w->RXBuffer->append("0123456789");
-    w->HexCharClicked = {-1, -1};
-    QVERIFY(!w->HandleMenuCommand(QStringLiteral("EditSelectAll")));
-    QCOMPARE(w->HexCharClicked, (QList<int>{-1, -1}));
+    TerminalControl* w = m_t;
+    TestTerminal::receiveBufferMade(w)->append("0123456789");
+    QList<int>& clicked = TestTerminal::hexSelection(w);
+    clicked = {-1, -1};
+    QVERIFY(!TestTerminal::handleMenuCommand(w, QStringLiteral("EditSelectAll")));
+    QCOMPARE(clicked, (QList<int>{-1, -1}));
 
-    QVERIFY(w->HandleMenuCommand(QStringLiteral("ViewHex")));
-    QCOMPARE(w->settings().ViewerMode, 1);
-    QVERIFY(w->listData()->isVisibleTo(w) && w->listData()->isEnabled());
-    QVERIFY(w->HandleMenuCommand(QStringLiteral("EditSelectAll")));
-    QCOMPARE(w->HexCharClicked, (QList<int>{0, 9}));
+    QVERIFY(TestTerminal::handleMenuCommand(w, QStringLiteral("ViewHex")));
+    QCOMPARE(w->terminalSettings().ViewerMode, 1);
+    QVERIFY(TestTerminal::hexTable(w)->isVisibleTo(m_window) && TestTerminal::hexTable(w)->isEnabled());
+    QVERIFY(TestTerminal::handleMenuCommand(w, QStringLiteral("EditSelectAll")));
+    QCOMPARE(clicked, (QList<int>{0, 9}));
 }
 
 void tst_winTermMenus::timeStampsMarkTheWindowChanged()
 {
-    winTerm* w = m_window;
-    const QString title = w->windowTitle();
-    w->Event_EnableMenuItems();
-    w->ViewTimeStamps()->trigger();
-    QVERIFY(w->settings().RXDataTimeStamp);
-    QVERIFY(w->Changed());
-    QCOMPARE(w->windowTitle(), title + QStringLiteral(" *"));
-    w->Changed(false);
-    QCOMPARE(w->windowTitle(), title);
+    TerminalControl* w = m_t;
+    const QString title = m_window->windowTitle();
+    TestTerminal::enableMenuItems(w);
+    item(w, "ViewTimeStamps")->trigger();
+    QVERIFY(w->terminalSettings().RXDataTimeStamp);
+    QVERIFY(w->settingsChanged());
+    QCOMPARE(m_window->windowTitle(), title + QStringLiteral(" *"));
+    TestTerminal::setChanged(w, false);
+    QCOMPARE(m_window->windowTitle(), title);
 }
 
 void tst_winTermMenus::menuItemsWaitForABoundDialog()
 {
-    winTerm* w = m_window;
+    TerminalControl* w = m_t;
     QWidget dialog;
-    w->CurrentModalWindow = &dialog;
-    w->Event_EnableMenuItems();
-    QVERIFY(!w->FileSave()->isEnabled());
-    QVERIFY(!w->ZoomChartZoominY()->isEnabled());
-    QVERIFY(w->FileNewTerm()->isEnabled());  // the application's, not the window's
+    TestTerminal::dialogTerminal(w)->boundDialog() = &dialog;
+    TestTerminal::enableMenuItems(w);
+    QVERIFY(!item(w, "FileSave")->isEnabled());
+    QVERIFY(!item(w, "ZoomChartZoominY")->isEnabled());
+    QVERIFY(item(w, "FileNewTerm")->isEnabled());  // the application's, not the window's
 
-    w->CurrentModalWindow = nullptr;
-    w->PortOpen = true;
-    w->Event_EnableMenuItems();
-    QVERIFY(w->FileSave()->isEnabled());
-    QCOMPARE(w->ConnectionConnect()->text(), QStringLiteral("&Disconnect"));
-    QCOMPARE(w->CapturetoTextfileStart()->text(), QStringLiteral("Start..."));
-    w->PortOpen = false;
+    TestTerminal::dialogTerminal(w)->boundDialog() = nullptr;
+    TestTerminal::markPortOpen(w, true);
+    TestTerminal::enableMenuItems(w);
+    QVERIFY(item(w, "FileSave")->isEnabled());
+    QCOMPARE(item(w, "ConnectionConnect")->text(), QStringLiteral("&Disconnect"));
+    QCOMPARE(item(w, "CapturetoTextfileStart")->text(), QStringLiteral("Start..."));
+    TestTerminal::markPortOpen(w, false);
 }
 
 void tst_winTermMenus::plainViewKeepsItsTextOnCutAndDelete()
 {
-    winTerm* w = m_window;
+    QWidget* w = m_window;
     QVERIFY(QTest::qWaitForWindowActive(w));
-    NewEditField* view = w->txtData;
+    NewEditField* view = TestTerminal::textField(m_t);
     view->setPlainText(QStringLiteral("received"));
     view->selectAll();
     view->setFocus();
     QTRY_COMPARE(w->focusWidget(), static_cast<QWidget*>(view));
-    QVERIFY(w->HandleMenuCommand(QStringLiteral("EditCut")));
-    QVERIFY(w->HandleMenuCommand(QStringLiteral("EditClear")));
+    QVERIFY(TestTerminal::handleMenuCommand(m_t, QStringLiteral("EditCut")));
+    QVERIFY(TestTerminal::handleMenuCommand(m_t, QStringLiteral("EditClear")));
     QCOMPARE(view->toPlainText(), QStringLiteral("received"));
 }
 
