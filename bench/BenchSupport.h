@@ -28,6 +28,8 @@ void runEvents(int ms);
 
 // Processor time of this process (user and system), in seconds.
 double cpuSeconds();
+// Processor time of this process's threads named `name` (their names in /proc), in seconds.
+double threadCpuSeconds(const QByteArray& name);
 // The one-minute load average; -1 when unknown.
 double loadAverage();
 // The median; 0 for none.

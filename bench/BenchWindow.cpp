@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 
 namespace bench {
 
@@ -33,20 +34,37 @@ winTerm* filledWindow(const QByteArray& stream, qsizetype bufferSize, int view, 
     return w;
 }
 
-QList<double> timeDisplayTicks(winTerm* w, const QByteArray& stream, int count, qsizetype perTick, qsizetype at)
+namespace {
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
+QList<double> timeDisplayTicks(winTerm* w, const QByteArray& stream, int count, qsizetype perTick, qsizetype at,
+                               QList<double>* cpuTicks)
 {
     QList<double> ticks;
     for (int i = 0; i < count; ++i) {
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         w->Receive(stream.mid(at, perTick));
         w->flushDisplay();
         QCoreApplication::processEvents();  // the repaint that follows
         ticks << double(t.nsecsElapsed()) / 1e6;
+        if (cpuTicks)
+            *cpuTicks << threadCpuMs() - cpu;
         at = (at + perTick) % (stream.size() - perTick);
         w->lastDisplayUs = 0;  // the next tick draws at once
     }
     std::sort(ticks.begin(), ticks.end());
+    if (cpuTicks)
+        std::sort(cpuTicks->begin(), cpuTicks->end());
     return ticks;
 }
 

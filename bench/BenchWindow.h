@@ -18,8 +18,11 @@ namespace bench {
 winTerm* filledWindow(const QByteArray& stream, qsizetype bufferSize, int view, bool show,
                       const std::function<void(winTerm&)>& configure = {});
 // `count` display ticks, each receiving the next `perTick` bytes of `stream` from `at` on
-// (wrapping before its end) and drawing them: the milliseconds of each, sorted.
-QList<double> timeDisplayTicks(winTerm* w, const QByteArray& stream, int count, qsizetype perTick, qsizetype at = 0);
+// (wrapping before its end) and drawing them: the milliseconds of each, sorted; with
+// `cpuTicks` also the processor milliseconds of this thread in each, sorted (on a loaded
+// machine the wall time also holds the time the thread waited for a processor).
+QList<double> timeDisplayTicks(winTerm* w, const QByteArray& stream, int count, qsizetype perTick, qsizetype at = 0,
+                               QList<double>* cpuTicks = nullptr);
 // p50_ms, p95_ms and max_ms of sorted ticks.
 void tickCounters(benchmark::State& state, const QList<double>& sortedTicks);
 

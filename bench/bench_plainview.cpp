@@ -1,11 +1,13 @@
 // Plain view figures with a full receive buffer of RXBufferSize 1 MB and 64 MB, data
 // streaming in at 100 KB per display update (plain text and ANSI colours):
-//  - update: one Receive, its display update and the repaint that follows (p50, p95, max);
+//  - update: one Receive, its display update and the repaint that follows (p50, p95, max;
+//    and the processor time of each, p50 and p95, which a loaded machine leaves as it is);
 //  - scroll: the scroll bar moved to the top of the view and back to the end, each with its
 //    repaint (p95 over the steps).
 // Both figures must not grow with the buffer. The benchmark uses only the window's own
 // commands, so it builds on older trees too (for a before/after comparison).
-// Run: build-bench/bench/bench_plainview [--benchmark_filter=...]
+// Run: build-bench/bench/bench_plainview [--benchmark_filter=...]; QUILLMAR_BENCH_TICKS sets the
+// number of updates (100).
 #include "BenchSupport.h"
 #include "BenchWindow.h"
 #include "app/App.h"
@@ -52,7 +54,9 @@ static void BM_PlainViewUpdate(benchmark::State& state)
     for (auto _ : state) {
         winTerm* w = bench::filledWindow(stream, bufferSize, 0, true,
                                          [ansi](winTerm& t) { t.settings().HandleANSIFormatting = ansi; });
-        const QList<double> ticks = bench::timeDisplayTicks(w, stream, 100, perTick);
+        const int count = qEnvironmentVariableIntValue("QUILLMAR_BENCH_TICKS");
+        QList<double> cpu;
+        const QList<double> ticks = bench::timeDisplayTicks(w, stream, count > 0 ? count : 100, perTick, 0, &cpu);
         // Scrolling: to the top of what the view shows and back to the end.
         QList<double> scrolls;
         for (int i = 0; i < 20; ++i) {
@@ -68,6 +72,8 @@ static void BM_PlainViewUpdate(benchmark::State& state)
         state.counters["p50_ms"] = percentile(ticks, 50);
         state.counters["p95_ms"] = percentile(ticks, 95);
         state.counters["max_ms"] = percentile(ticks, 100);
+        state.counters["cpu_p50_ms"] = percentile(cpu, 50);
+        state.counters["cpu_p95_ms"] = percentile(cpu, 95);
         state.counters["scroll_p95_ms"] = percentile(scrolls, 95);
         delete w;
     }

@@ -5,7 +5,7 @@
 //  - Memory: RSS growth while 1 GB goes through a window's intake with capture on.
 //  - End to end on a socat pty pair: 50 MB written into one end, read by a window with
 //    capture on, against `cat` reading the same pty; the ratio of the two times, and the
-//    CPU the window's process used meanwhile.
+//    CPU the window's process used meanwhile (and of that its serial reader thread).
 //  - End to end over TCP loopback: 200 MB from a socat sender, read by a window with capture
 //    on (timed from its open connection), against socat writing the same stream to a file in
 //    the same folder with reads of the window's read-ahead (and, for reference, to /dev/null
@@ -210,6 +210,7 @@ static void BM_PtyWindowVersusCat(benchmark::State& state)
                                                QStringLiteral("status=none")});
             windowMs = bench::timeUntil([&] { return w->ByteCountRX >= quint64(size); }, 120000);
             state.counters["window_cpu_ms"] = (bench::cpuSeconds() - cpuBefore) * 1000.0;
+            state.counters["reader_cpu_ms"] = bench::threadCpuSeconds("serial-read") * 1000.0;
             state.counters["window_stall_ms"] = stalls.worstMs();
             writer.waitForFinished();
             w->StopCapture();

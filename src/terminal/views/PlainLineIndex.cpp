@@ -1,6 +1,18 @@
 #include "terminal/views/PlainLineIndex.h"
 
 #include <algorithm>
+#include <array>
+
+namespace {
+
+// The bytes that may end a line or begin an escape sequence.
+constexpr std::array<bool, 256> pliMarks = [] {
+    std::array<bool, 256> marks{};
+    marks[quint8('\n')] = marks[quint8('\r')] = marks[quint8('\x1b')] = true;
+    return marks;
+}();
+
+} // namespace
 
 void PlainLineIndex::setStyler(Styler styler)
 {
@@ -51,6 +63,15 @@ void PlainLineIndex::append(qint64 from, QByteArrayView bytes)
     const char* data = bytes.data();
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n; ++i) {
+        // Outside an escape sequence, bytes other than CR, LF and ESC only matter where a
+        // long line is due to be cut: skip them in one pass.
+        if (!m_crPending && m_escStart < 0) {
+            const qsizetype cutAt = qsizetype(qBound<qint64>(i, m_lastStart + MaxLineBytes - from, n));
+            while (i < cutAt && !pliMarks[quint8(data[i])])
+                ++i;
+            if (i == n)
+                break;
+        }
         const qint64 pos = from + i;
         const char c = data[i];
         if (m_crPending) {

@@ -252,13 +252,25 @@ void PlainView::buildWindow(qsizetype first, const PlainViewSettings& s)
     m_shownEnd = endPos;
 }
 
-void PlainView::buildEnd(const PlainViewSettings& s)
+void PlainView::buildEnd(const PlainViewSettings& s, qsizetype lines, qint64 bytes)
 {
     const qsizetype n = m_index.lineCount();
     qsizetype first = qMax<qsizetype>(0, n - 1);
-    while (first > 0 && n - first < WindowLines && m_index.end() - m_index.lineStart(first - 1) <= WindowBytes)
+    while (first > 0 && n - first < lines && m_index.end() - m_index.lineStart(first - 1) <= bytes)
         --first;
     buildWindow(first, s);
+}
+
+// An update that draws the end anew because data floods in lays out only a few screens:
+// that happens on every update then, at a cost that follows the lines laid out. Appends grow the
+// window back to its full size; scrolling past its top moves it as usual.
+void PlainView::buildUpdateEnd(const PlainViewSettings& s)
+{
+    const QTextEdit* view = m_view;
+    const int rowHeight = view ? qMax(1, view->fontMetrics().lineSpacing()) : 1;
+    const qsizetype rows = view ? view->viewport()->height() / rowHeight : 0;
+    const qsizetype lines = qBound<qsizetype>(MinUpdateLines, 2 * rows, WindowLines);
+    buildEnd(s, lines, WindowBytes * lines / WindowLines);
 }
 
 void PlainView::appendNew(const PlainViewSettings& s)
@@ -267,7 +279,7 @@ void PlainView::appendNew(const PlainViewSettings& s)
     if (newEnd <= m_shownEnd)
         return;
     if (newEnd - m_shownEnd > WindowBytes / 2) {
-        buildEnd(s);
+        buildUpdateEnd(s);
         return;
     }
     const QByteArray bytes = read(m_shownEnd, newEnd - m_shownEnd);
@@ -358,10 +370,14 @@ void PlainView::update()
     }
     const bool rebuild = reindexed || !drawsIn(view) || !m_atEnd || m_rows.empty()
                          || m_rows.front().pos < m_index.start();
+    // The buffer dropped the front of the window shown at the end: new data floods in.
+    const bool flooded = rebuild && !reindexed && drawsIn(view) && m_atEnd && !m_rows.empty();
     if (m_view != view)
         m_sel.reset();
     m_view = view;
-    if (rebuild)
+    if (flooded)
+        buildUpdateEnd(s);
+    else if (rebuild)
         buildEnd(s);
     else
         appendNew(s);

@@ -56,6 +56,8 @@ class PlainView {
 public:
     static constexpr qsizetype WindowLines = 250;
     static constexpr qint64 WindowBytes = 64 * 1024;
+    // The fewest lines an update that draws the end anew lays out.
+    static constexpr qsizetype MinUpdateLines = 48;
 
     struct Hooks {
         std::function<const CircularStringBuffer*()> buffer;
@@ -126,7 +128,8 @@ private:
     // when the window must be drawn again.
     bool sync(const PlainViewSettings& s, bool takeNew);
     void buildWindow(qsizetype firstLine, const PlainViewSettings& s);
-    void buildEnd(const PlainViewSettings& s);
+    void buildEnd(const PlainViewSettings& s, qsizetype lines = WindowLines, qint64 bytes = WindowBytes);
+    void buildUpdateEnd(const PlainViewSettings& s);
     void appendNew(const PlainViewSettings& s);
     void trimFront();
     qint64 shownEndOfIndex(const PlainViewSettings& s) const;

@@ -16,6 +16,7 @@ class tst_PlainLineIndex : public QObject {
 private slots:
     void lineStarts_data();
     void lineStarts();
+    void longLinesAreCut_data();
     void longLinesAreCut();
     void frontDropsAsTheRingWraps();
     void stylesAtCheckpoints();
@@ -93,12 +94,26 @@ void tst_PlainLineIndex::lineStarts()
     qDeleteAll(indexes);
 }
 
+void tst_PlainLineIndex::longLinesAreCut_data()
+{
+    // Lines of many UTF-8 characters, no line end at all: with escape sequences, and as
+    // plain text whose characters straddle every possible cut.
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<int>("lead");
+    QTest::newRow("escape sequences") << QByteArray("\xc3\xa9t\xc3\xa9 \x1b[31mred\x1b[0m ") << 0;
+    QTest::newRow("plain text") << QByteArray("\xe2\x82\xac\xc3\xa9xy\xf0\x9f\x98\x80 ") << 0;
+    QTest::newRow("plain text after a line") << QByteArray("\xe2\x82\xac\xc3\xa9xy\xf0\x9f\x98\x80 ") << 7;
+}
+
 void tst_PlainLineIndex::longLinesAreCut()
 {
-    // A line of many UTF-8 characters and escape sequences, no line end at all.
-    QByteArray stream;
+    QFETCH(QByteArray, piece);
+    QFETCH(int, lead);
+    QByteArray stream(lead, 'a');
+    if (lead > 0)
+        stream += '\n';
     while (stream.size() < 5 * PlainLineIndex::MaxLineBytes)
-        stream += "\xc3\xa9t\xc3\xa9 \x1b[31mred\x1b[0m ";
+        stream += piece;
     const QList<PlainLineIndex*> indexes = pliIndexes(stream);
     const QList<qint64> starts = pliStarts(*indexes.first());
     QVERIFY(starts.size() >= 5);
