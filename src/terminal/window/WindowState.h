@@ -19,7 +19,6 @@ struct WindowState {
     QPointer<QWidget> CurrentModalWindow;  // the dialog bound to this window
     bool mAppQuitting = false;
     QList<BetterToolbarButton*> ToolBarButtons;
-    QString LastSaveFolder;
     bool ExpertMode = false;
     QString winTitle;
     bool isClosing = false;
