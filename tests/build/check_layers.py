@@ -24,7 +24,7 @@ LAYERS = [
     ["dialogs/connoptions", "terminal/frame"],
     ["dialogs"],
     ["windows"],
-    ["dialogs/chartprops", "dialogs/prefs"],
+    ["dialogs/chartprops", "dialogs/prefs", "terminal/output"],
     ["terminal/window"],
     ["automation"],
     ["remote"],

@@ -7,6 +7,7 @@
 #include "menus/WinMenuItem.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/frame/TerminalCommands.h"
+#include "terminal/output/TerminalOutput.h"
 #include "terminal/window/winTerm.h"
 
 #include <QMenuBar>
@@ -118,7 +119,7 @@ bool TestTerminal::hexContextMenu(TerminalControl* t, QMenu* base)
 bool TestTerminal::cancelClose(TerminalControl* t, bool appQuitting) { return win(t).Event_CancelClose(appQuitting); }
 CaptureFile& TestTerminal::capture(TerminalControl* t) { return win(t).capture(); }
 bool TestTerminal::print(TerminalControl* t, bool showDialog) { return win(t).DoPrint(showDialog); }
-QString TestTerminal::styledPrintFileName() { return winTerm::styledPrintFileName(); }
+QString TestTerminal::styledPrintFileName() { return TerminalOutput::styledPrintFileName(); }
 
 // ---- Terminal tests ----
 
@@ -182,7 +183,7 @@ bool TestTerminal::hexMouseWheel(TerminalControl* t, int x, int y, int deltaX, i
 }
 const QImage& TestTerminal::rasterPicture(TerminalControl* t) { return win(t).rasterPicture(); }
 void TestTerminal::saveText(TerminalControl* t, const QByteArray& data) { win(t).SaveText(data); }
-QString& TestTerminal::lastSaveFolder(TerminalControl* t) { return win(t).LastSaveFolder; }
+QString& TestTerminal::lastSaveFolder(TerminalControl* t) { return win(t).output().LastSaveFolder; }
 void TestTerminal::setBaudRates(TerminalControl* t, const QList<int>& rates) { win(t).BaudRates = rates; }
 BetterToolBar* TestTerminal::toolBar(TerminalControl* t) { return win(t).mWinTermToolBar(); }
 QList<BetterToolbarButton*>& TestTerminal::toolBarButtons(TerminalControl* t) { return win(t).ToolBarButtons; }

@@ -1,9 +1,9 @@
 // CaptureFile: a terminal window's capture to a text file: the open file, the writer that
 // appends received and sent blocks in the chosen format (CaptureWriter), the start and stop
 // triggers with what they carry from one call to the next (CaptureTriggers), start, stop,
-// pause and resume. The window owns one and forwards its capture methods to it; what only
-// the window can do (ask for a file name when a start trigger arrives, tell the user, update
-// its buttons, the Plain format's character filter) goes through CaptureHost.
+// pause and resume. The window's TerminalCapture owns one; what it cannot do itself (start
+// the automatic capture when a start trigger arrives, tell the user, update the buttons,
+// the Plain format's character filter) goes through CaptureHost.
 //
 //   capture.start(path, append);           // false: not opened, a running capture goes on
 //   capture.write(chunk, label, atOnce);   // every received or sent block

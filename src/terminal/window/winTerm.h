@@ -13,7 +13,8 @@
 #include "dialogs/DialogTerminal.h"
 #include "terminal/settings/SettingsDocument.h"
 #include "terminal/settings/TerminalSettings.h"
-#include "terminal/receive/CaptureFile.h"
+#include "terminal/output/TerminalOutput.h"
+#include "terminal/receive/TerminalCapture.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/receive/TerminalForwarding.h"
 #include "terminal/connection/ConnectionIndicators.h"
@@ -313,7 +314,6 @@ private:
     PendingClose m_pendingClose = PendingClose::None;
     void closeWhenFree(bool appQuitting);
     void retryPendingClose();
-    QString m_styledPrintPage;  // the page of the last styled printout
 
 public:
     // ---- Connection layer (winTerm_connection.cpp; the timer in winTerm_receive.cpp) ----
@@ -450,12 +450,13 @@ public:
     // The parts that own receiving and the capture file; the methods below forward to them
     // and their run state keeps its names here as references into them.
     ReceivePipeline& receivePipeline() { return *m_receive; }
-    ::CaptureFile& capture() { return *m_capture; }
+    ::CaptureFile& capture() { return m_capture->file(); }
+    TerminalCapture& capturePart() { return *m_capture; }
 private:
     static std::unique_ptr<ReceivePipeline> makeReceivePipeline(winTerm& w);
-    static std::unique_ptr<::CaptureFile> makeCaptureFile(winTerm& w);
+    static std::unique_ptr<TerminalCapture> makeCapture(winTerm& w);
     const std::unique_ptr<ReceivePipeline> m_receive = makeReceivePipeline(*this);
-    const std::unique_ptr<::CaptureFile> m_capture = makeCaptureFile(*this);
+    const std::unique_ptr<TerminalCapture> m_capture = makeCapture(*this);
 public:
     std::unique_ptr<CircularStringBuffer>& RXBuffer = m_receive->RXBuffer;
     bool& RXDataAvailable = m_receive->RXDataAvailable;
@@ -465,11 +466,11 @@ public:
     bool& displayPending = m_receive->displayPending;
     QByteArrayList& appendPending = m_receive->appendPending;
     qint64& lastDisplayUs = m_receive->lastDisplayUs;
-    std::unique_ptr<QFile>& CaptureStream = m_capture->CaptureStream;
-    bool& CaptureEnabled = m_capture->CaptureEnabled;
-    QString& CaptureFile = m_capture->path;
-    QString& LastCaptureFolder = m_capture->LastCaptureFolder;
-    QString& CustomCaptureName = m_capture->CustomCaptureName;
+    std::unique_ptr<QFile>& CaptureStream = m_capture->file().CaptureStream;
+    bool& CaptureEnabled = m_capture->file().CaptureEnabled;
+    QString& CaptureFile = m_capture->file().path;
+    QString& LastCaptureFolder = m_capture->file().LastCaptureFolder;
+    QString& CustomCaptureName = m_capture->file().CustomCaptureName;
     bool PauseDisplay() const;
     void PauseDisplay(bool pause);
     // The connection timer's period, kept within MinRefreshInterval..MaxRefreshInterval ms.
@@ -644,9 +645,14 @@ public:
     QList<BetterToolbarButton*>& ToolBarButtons = m_commands->toolBarButtons;
     bool ShowToolbar() const;
     void ShowToolbar(bool show);
+    // Printing and saving text (terminal/output/TerminalOutput.h).
+    TerminalOutput& output() { return *m_output; }
+private:
+    static std::unique_ptr<TerminalOutput> makeOutput(winTerm& w);
+    const std::unique_ptr<TerminalOutput> m_output = makeOutput(*this);
+public:
     bool DoPrint(bool showDialog);
     bool DoPageSetup();
-    void PrintHex(QPainter* page, QPrinter* setup);
     void DoFind();
     void InitializeToolbar();
     void UpdateCaptureButtons();
@@ -663,16 +669,9 @@ public:
     void HexViewContextMenuAction(QTableWidget* list, QAction* item);
     bool HexViewConstructContextMenu(QTableWidget* list, QMenu* base);
     void DoCopy();
-    void PrintPlain_New(QPainter* page, QPrinter* setup);
-    void PrintHTML();
-    // The hex table as the list printer prints it.
-    QTableWidget* hexTableForPrinting();
     // The connection options opened on their "Fonts" page.
     void openFontSettings();
-    // The styled printout's file in the user's private runtime folder (privateRuntimeFolder),
-    // named by the time to the second; empty without such a folder. The window removes its
-    // page when it prints again and when it closes.
-    static QString styledPrintFileName();
+    // The window removes its styled printout's page when it closes.
     void removeStyledPrintPage();
     // A new send-string window, the macro manager, the find dialog of the view (hex: true
     // for the hex view); each opens over the window when its module has set the hook.

@@ -140,7 +140,6 @@ const QImage& winTerm::rasterPicture() const { return m_views->rasterPicture(); 
 void winTerm::DoCopy() { m_views->copy(); }
 void winTerm::DoFind() { m_views->find(); }
 void winTerm::ApplySelection(int first, int last) { m_views->applySelection(first, last); }
-QTableWidget* winTerm::hexTableForPrinting() { return listData(); }
 bool winTerm::PlainTextConstructContextMenu(NewEditField* view, QMenu* base) { return m_views->plainContextMenu(view, base); }
 void winTerm::PlainTextContextMenuAction(NewEditField* view, QAction* item) { m_views->plainContextMenuAction(view, item); }
 bool winTerm::HexViewConstructContextMenu(QTableWidget*, QMenu* base) { return m_views->hexContextMenu(base); }

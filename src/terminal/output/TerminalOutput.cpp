@@ -1,7 +1,4 @@
-// Printing the terminal window's view: the page setup shared by all windows for the run,
-// the plain text laid out page by page in the text font (or handed to the browser as a
-// styled HTML page), the hex table through the list printer, and the chart.
-#include "terminal/window/winTerm.h"
+#include "terminal/output/TerminalOutput.h"
 
 #include "controls/NewEditField.h"
 #include "controls/TerminalFont.h"
@@ -12,7 +9,10 @@
 #include "platform/Seams.h"
 #include "prefs/AppPrefs.h"
 #include "prefs/AppServices.h"
+#include "prefs/FileTypes.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "terminal/views/PlainView.h"
+#include "terminal/views/TerminalViews.h"
 #include "windows/lxListboxPrinter.h"
 
 #include <QDir>
@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -106,57 +107,65 @@ PrintedParagraph layOutPrintedLine(const QString& text, const QFont& font, QPain
 
 }  // namespace
 
-bool winTerm::DoPageSetup()
+
+TerminalOutput::TerminalOutput(std::unique_ptr<OutputHost> host) : m_host(std::move(host)) {}
+
+TerminalOutput::~TerminalOutput() = default;
+
+bool TerminalOutput::pageSetup()
 {
     QPrinter printer;
     setupPrinter(printer);
-    QPageSetupDialog dialog(&printer, this);
-    dialog.setObjectName(QStringLiteral("PageSetup"));
-    QPointer<winTerm> self(this);
-    const int result = seams().prompter().runModal(dialog);
-    if (!self || result != QDialog::Accepted)
+    // The dialog is the window's child: a window deleted while it runs takes it along.
+    QPointer<QWidget> window(m_host->window());
+    QPointer<QPageSetupDialog> dialog = new QPageSetupDialog(&printer, window);
+    dialog->setObjectName(QStringLiteral("PageSetup"));
+    const int result = seams().prompter().runModal(*dialog);
+    delete dialog.data();
+    if (!window || result != QDialog::Accepted)
         return false;
     if (AppPrefs* app = AppPrefs::current())
         app->PageSetup = pageSetupText(printer);
     return true;
 }
 
-bool winTerm::DoPrint(bool showDialog)
+bool TerminalOutput::print(bool showDialog)
 {
     const AppPrefs* app = AppPrefs::current();
-    if (app && app->Pref_PrintMode == 1 && settings().ViewerMode == 0) {
-        PrintHTML();
+    if (app && app->Pref_PrintMode == 1 && m_host->settings().ViewerMode == 0) {
+        printStyled();
         return true;
     }
-    QPointer<winTerm> self(this);
-    if (showDialog && app && app->PageSetup.isEmpty() && !DoPageSetup())
+    QPointer<QWidget> window(m_host->window());
+    if (showDialog && app && app->PageSetup.isEmpty() && !pageSetup())
         return false;
-    if (!self)
+    if (!window)
         return false;
     QPrinter printer;
     setupPrinter(printer);
     if (showDialog) {
-        QPrintDialog dialog(&printer, this);
-        dialog.setObjectName(QStringLiteral("Print"));
-        const int result = seams().prompter().runModal(dialog);
-        if (!self || result != QDialog::Accepted)
+        QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, window);
+        dialog->setObjectName(QStringLiteral("Print"));
+        const int result = seams().prompter().runModal(*dialog);
+        delete dialog.data();
+        if (!window || result != QDialog::Accepted)
             return false;
         printer.setResolution(72);
     }
     QPainter page;
     if (!page.begin(&printer))
         return false;
-    switch (settings().ViewerMode) {
-    case 0: PrintPlain_New(&page, &printer); break;
-    case 1: PrintHex(&page, &printer); break;
-    case 2: PrintGraph(&page); break;
+    switch (m_host->settings().ViewerMode) {
+    case 0: printPlain(&page, &printer); break;
+    case 1: printHex(&page, &printer); break;
+    case 2: m_host->printChart(&page); break;
     default: break;  // the raster view prints nothing
     }
     page.end();
     return true;
 }
 
-void winTerm::PrintPlain_New(QPainter* page, QPrinter* setup)
+void TerminalOutput::printPlain(QPainter* page, QPrinter* setup)
 {
     if (!page)
         return;
@@ -166,11 +175,12 @@ void winTerm::PrintPlain_New(QPainter* page, QPrinter* setup)
         width = area.width();
         height = area.height();
     }
-    QFont font = terminalFont(settings().TextFont);
-    if (settings().TextFontSize > 0)
-        font.setPointSizeF(settings().TextFontSize);
+    const TerminalSettings& s = m_host->settings();
+    QFont font = terminalFont(s.TextFont);
+    if (s.TextFontSize > 0)
+        font.setPointSizeF(s.TextFontSize);
     page->setFont(font);
-    const QString text = plainWholeText();
+    const QString text = m_host->views().plainWholeText();
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n|\u2029"));
     const QStringList lines = text.split(lineEnd);
     double y = 0;
@@ -203,41 +213,17 @@ void winTerm::PrintPlain_New(QPainter* page, QPrinter* setup)
 namespace {
 
 // The hex list paints its cells from the receive buffer and holds no items: the printer
-// takes the cells' text from the window.
+// takes the cells' text from the views.
 class HexListPrinter : public lxListboxPrinter {
 public:
-    explicit HexListPrinter(const winTerm& window) : m_window(window) {}
+    explicit HexListPrinter(const TerminalViews& views) : m_views(views) {}
 
 protected:
-    QString cellText(int row, int column) const override { return m_window.hexCellText(row, column); }
+    QString cellText(int row, int column) const override { return m_views.hexCellText(row, column); }
 
 private:
-    const winTerm& m_window;
+    const TerminalViews& m_views;
 };
-
-}  // namespace
-
-void winTerm::PrintHex(QPainter* page, QPrinter* setup)
-{
-    if (!page)
-        return;
-    HexListPrinter printer(*this);
-    printer.Printer = page;
-    printer.pSetup = setup;
-    printer.Print(hexTableForPrinting(), true);
-}
-
-QString winTerm::styledPrintFileName()
-{
-    const QString folder = privateRuntimeFolder();
-    if (folder.isEmpty())
-        return QString();
-    QString stamp = timeStamp(0, 0);
-    stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
-    return QDir(folder).filePath(QStringLiteral("Quillmar_") + stamp + QStringLiteral(".html"));
-}
-
-namespace {
 
 // A new file only the user may read, written whole; a file or link of that name is
 // replaced, never followed.
@@ -265,24 +251,62 @@ bool writePrivatePage(const QString& path, const QByteArray& page, QString* erro
     return true;
 }
 
+// Appends data to a regular file (created when missing); false on any failure.
+bool saveAppend(const QString& path, const QByteArray& data)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty() || native.contains('\0'))
+        return false;
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    QFile file;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+              && file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
+              && file.write(data) == data.size();
+    file.close();
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
 }  // namespace
 
-namespace {
+void TerminalOutput::printHex(QPainter* page, QPrinter* setup)
+{
+    if (!page)
+        return;
+    HexListPrinter printer(m_host->views());
+    printer.Printer = page;
+    printer.pSetup = setup;
+    printer.Print(m_host->hexList(), true);
+}
+
+QString TerminalOutput::styledPrintFileName()
+{
+    const QString folder = privateRuntimeFolder();
+    if (folder.isEmpty())
+        return QString();
+    QString stamp = timeStamp(0, 0);
+    stamp.replace(QLatin1Char(':'), QLatin1Char('-'));
+    return QDir(folder).filePath(QStringLiteral("Quillmar_") + stamp + QStringLiteral(".html"));
+}
 
 // The styled page of the plain view: the whole buffer when the view shows it, else the text
 // area's text.
-QString plainPrintPage(winTerm& w)
+QString TerminalOutput::plainPrintPage()
 {
-    NewEditField* view = w.txtData;
+    TerminalViews& views = m_host->views();
+    NewEditField* view = views.txtData;
     if (!view)
         return QString();
-    if (!w.plainView().drawsIn(view))
+    if (!views.plainView().drawsIn(view))
         return view->GetHTML(true);
     const QColor text = view->palette().color(QPalette::Text);
     QTextDocument doc;
     QTextCursor c(&doc);
-    const bool styled = w.settings().HandleANSIFormatting;
-    for (const ViewPiece& p : w.plainView().wholePieces()) {
+    const bool styled = m_host->settings().HandleANSIFormatting;
+    for (const ViewPiece& p : views.plainView().wholePieces()) {
         if (p.text.isEmpty())
             continue;
         QTextCharFormat f;
@@ -295,27 +319,49 @@ QString plainPrintPage(winTerm& w)
     return NewEditField::GetHTML(NewEditField::styleRuns(&doc, text), view->font().family(), true);
 }
 
-}  // namespace
-
-void winTerm::PrintHTML()
+void TerminalOutput::printStyled()
 {
-    const QString page = plainPrintPage(*this);
+    const QString page = plainPrintPage();
     const QString path = styledPrintFileName();
-    // The last printout has gone to the viewer by now; the window keeps one page at a time.
+    // The last printout has gone to the viewer by now; the part keeps one page at a time.
     removeStyledPrintPage();
     QString error = QStringLiteral("There is no private folder for it.");
     if (path.isEmpty() || !writePrivatePage(path, page.toUtf8(), &error)) {
-        if (AppServices* app = AppServices::current())
-            app->ErrorMessage(QStringLiteral("Print"), QStringLiteral("The page to print could not be written."),
-                              path + QStringLiteral(": ") + error, this, false, 2);
+        m_host->printError(QStringLiteral("Print"), QStringLiteral("The page to print could not be written."),
+                           path + QStringLiteral(": ") + error);
         return;
     }
     m_styledPrintPage = path;
     seams().desktop().openFile(path);
 }
 
-void winTerm::removeStyledPrintPage()
+void TerminalOutput::removeStyledPrintPage()
 {
     if (!m_styledPrintPage.isEmpty())
         QFile::remove(std::exchange(m_styledPrintPage, QString()));
+}
+
+void TerminalOutput::saveText(const QByteArray& data)
+{
+    const AppPrefs* app = AppPrefs::current();
+    const QString title = m_host->windowTitle();
+    Prompter::FileRequest r;
+    r.title = QStringLiteral("Capture to Text File");
+    r.directory = !LastSaveFolder.isEmpty() ? LastSaveFolder : app ? app->LastSaveFolder : QString();
+    r.suggestedName = QStringLiteral("Quillmar Data (%1).txt").arg(title);
+    r.filter = fileDialogFilter({TextTypes::TextPlainSave(), TextTypes::SpecialAny()});
+    r.parent = m_host->window();
+    QPointer<QWidget> window(r.parent);
+    const QString chosen = seams().prompter().saveFile(r);
+    if (!window || chosen.isEmpty())
+        return;
+    LastSaveFolder = QFileInfo(chosen).absolutePath();
+    if (AppPrefs* context = AppPrefs::current())
+        context->LastSaveFolder = LastSaveFolder;
+    if (!saveAppend(chosen, data) && !m_host->scriptIsRunning()) {
+        if (AppServices* context = AppServices::current())
+            context->ErrorMessage(QStringLiteral("Capture to Text File (%1)").arg(m_host->windowTitle()),
+                                  QStringLiteral("An error occured."),
+                                  QStringLiteral("The data could not be written to %1.").arg(chosen), nullptr, false, 3);
+    }
 }

@@ -1,0 +1,235 @@
+#include "terminal/receive/TerminalCapture.h"
+
+#include "formats/TimeStamp.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/Seams.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
+#include "prefs/FileTypes.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "ui/MyMessageDialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+int captureDateTimeFormat()
+{
+    const AppPrefs* app = AppPrefs::current();
+    return app ? int(app->Pref_DateTimeFormat) : 0;
+}
+
+void captureError(const QString& title, const QString& message, const QString& explanation)
+{
+    if (AppServices* app = AppServices::current())
+        app->ErrorMessage(title, message, explanation, nullptr, false, 3);
+}
+
+// A file name, not a path: no separator, not "." or "..".
+bool captureIsBareName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) && name != QLatin1String(".")
+           && name != QLatin1String("..");
+}
+
+QString captureDialogFilter()
+{
+    return fileDialogFilter({TextTypes::TextPlainSave(), TextTypes::SpecialAny()});
+}
+
+} // namespace
+
+// What the capture file asks of its owner: the window's parts through the host, the rest
+// (time stamps, a start trigger, a failed write) here.
+class TerminalCapture::FileHost final : public CaptureHost {
+public:
+    explicit FileHost(TerminalCapture& owner) : m_owner(owner) {}
+
+    const TerminalSettings& settings() const override { return m_owner.m_host->settings(); }
+    int hexBytesPerLine() const override { return m_owner.m_host->hexBytesPerLine(); }
+    QByteArray plainText(const QByteArray& data) override { return m_owner.m_host->plainText(data); }
+    QByteArray timeStamp() override
+    {
+        return ::timeStamp(settings().CaptureTimeStampFormat, captureDateTimeFormat()).toLatin1();
+    }
+    bool startAutoCapture() override
+    {
+        // The start may ask (a nested loop): this object may be gone afterwards.
+        QPointer<QWidget> window(m_owner.m_host->window());
+        m_owner.startAuto(false);
+        return bool(window);
+    }
+    void writeFailed() override
+    {
+        if (m_owner.m_host->scriptIsRunning())
+            return;
+        // Shown from the event loop: the writer may run inside the intake or a send.
+        const QString title = QStringLiteral("Capture to Text File (%1)").arg(m_owner.m_host->windowTitle());
+        QTimer::singleShot(0, m_owner.m_host->window(), [title] {
+            captureError(title, QStringLiteral("An error occured."),
+                         QStringLiteral("The capture data could not be written. Capturing will be stopped."));
+        });
+    }
+    void stateChanged(bool stopped) override { m_owner.m_host->stateChanged(stopped); }
+
+private:
+    TerminalCapture& m_owner;
+};
+
+TerminalCapture::TerminalCapture(std::unique_ptr<TerminalCaptureHost> host)
+    : m_host(std::move(host)), m_file(std::make_unique<CaptureFile>(std::make_unique<FileHost>(*this)))
+{
+}
+
+TerminalCapture::~TerminalCapture() = default;
+
+// The date and time of now, and three digits of the microsecond counter's milliseconds, so
+// two starts within a second differ.
+QString TerminalCapture::nameStamp()
+{
+    const QString date = seams().clock().now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    const qint64 ms = qAbs((seams().clock().microseconds() / 1000) % 1000);
+    return date + QLatin1Char('-') + QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0'));
+}
+
+QString TerminalCapture::startFolder() const
+{
+    if (!m_file->LastCaptureFolder.isEmpty())
+        return m_file->LastCaptureFolder;
+    const AppPrefs* app = AppPrefs::current();
+    return app ? app->LastCaptureFolder : QString();
+}
+
+void TerminalCapture::rememberFolder(const QString& file)
+{
+    m_file->LastCaptureFolder = QFileInfo(file).absolutePath();
+    if (AppPrefs* app = AppPrefs::current())
+        app->LastCaptureFolder = m_file->LastCaptureFolder;
+}
+
+bool TerminalCapture::start(const QString& path, bool append)
+{
+    if (path.isEmpty())
+        return false;
+    if (m_file->start(path, append))
+        return true;
+    // The capture that was running, if any, goes on untouched.
+    if (!m_host->scriptIsRunning()) {
+        const QString title =
+            QStringLiteral("%1 (%2)")
+                .arg(append ? QStringLiteral("Append to Text File") : QStringLiteral("Capture to Text File"),
+                     m_host->windowTitle());
+        captureError(title, QStringLiteral("An error occured."),
+                     append ? QStringLiteral("The capture file could not be opened.")
+                            : QStringLiteral("The capture file could not be created."));
+    }
+    return false;
+}
+
+void TerminalCapture::chooseAndStart()
+{
+    Prompter::FileRequest r;
+    r.title = QStringLiteral("Capture to Text File");
+    r.directory = startFolder();
+    r.suggestedName = QStringLiteral("Quillmar Capture (%1) %2.txt").arg(m_host->windowTitle(), nameStamp());
+    r.filter = captureDialogFilter();
+    r.parent = m_host->window();
+    QPointer<QWidget> window(r.parent);
+    const QString chosen = seams().prompter().saveFile(r);
+    if (!window || chosen.isEmpty())
+        return;
+    rememberFolder(chosen);
+    start(chosen, false);
+}
+
+void TerminalCapture::chooseAndAppend()
+{
+    Prompter::FileRequest r;
+    r.title = QStringLiteral("Select Capture File");
+    r.directory = startFolder();
+    r.filter = captureDialogFilter();
+    r.parent = m_host->window();
+    QPointer<QWidget> window(r.parent);
+    const QString chosen = seams().prompter().openFile(r);
+    if (!window || chosen.isEmpty())
+        return;
+    rememberFolder(chosen);
+    start(chosen, true);
+}
+
+void TerminalCapture::startAuto(bool defaultSettings)
+{
+    const TerminalSettings& s = m_host->settings();
+    // The program's own folder is not writable here: without a usable CapturePath the
+    // capture goes to the documents folder, as after a settings reset.
+    QString folder = s.CapturePath;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (folder.isEmpty())
+            folder = QDir::homePath();
+    }
+    QString base;
+    QString extension = QStringLiteral("txt");
+    const QString document = m_host->document();
+    if (!s.CaptureAutoFilename.isEmpty()) {
+        const qsizetype dot = s.CaptureAutoFilename.lastIndexOf(u'.');
+        base = dot < 0 ? s.CaptureAutoFilename : s.CaptureAutoFilename.left(dot);
+        if (dot >= 0)
+            extension = s.CaptureAutoFilename.mid(dot + 1);
+    } else if (defaultSettings || document.isEmpty()) {
+        base = QStringLiteral("Quillmar Capture (Default)");
+    } else {
+        base = QStringLiteral("Quillmar Capture (%1)").arg(QFileInfo(document).fileName());
+    }
+
+    QPointer<QWidget> window(m_host->window());
+    QString name;
+    if (s.CaptureAutoAppend) {
+        if (!s.CaptureAutoFilename.isEmpty()) {
+            name = s.CaptureAutoFilename;
+        } else {
+            name = base + QLatin1Char('.') + extension;
+            if (!m_host->scriptIsRunning()) {
+                MyMessageDialog ask;
+                ask.Icon = Prompter::Icon::Question;
+                ask.Message = QStringLiteral("No auto capture file name has been specified.");
+                ask.Explanation = QStringLiteral(
+                    "Do you wish to abort the capture and specify a file name in the options, or proceed with the "
+                    "capture using the default file name?");
+                ask.ActionButton = {QStringLiteral("Enter File name..."), true, true};
+                ask.AlternateActionButton = {QStringLiteral("Start capture and use default"), true, false};
+                ask.CancelButton.Visible = false;
+                const MyMessageDialog::Button* pressed = ask.ShowModal();
+                if (!window)
+                    return;
+                if (pressed == &ask.ActionButton) {
+                    m_host->openCaptureOptions();
+                    return;
+                }
+            }
+        }
+    } else {
+        name = base + QLatin1Char(' ') + nameStamp() + QLatin1Char('.') + extension;
+        if (s.CaptureAskForFilename && m_host->hasCaptureNameDialog()) {
+            m_file->CustomCaptureName = name;
+            m_host->askCaptureName();
+            if (!window || m_host->isClosing())
+                return;
+            if (!m_file->CustomCaptureName.isEmpty())
+                name = m_file->CustomCaptureName;
+        }
+    }
+    if (!captureIsBareName(name)) {
+        captureError(QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowTitle()),
+                     QStringLiteral("File Capture could not be auto started."),
+                     QStringLiteral("Check the specified path and ensure it is not write protected."));
+        return;
+    }
+    start(QDir(folder).filePath(name), s.CaptureAutoAppend);
+}

@@ -1,0 +1,86 @@
+// TerminalCapture: a terminal window's capture commands over its CaptureFile (which it
+// owns): start with the error it reports, stop, pause, resume, the two file dialogs
+// ("Capture to Text File" and "Select Capture File") and the automatic start from the
+// settings (the file name made from them, the question when none is given, the optional
+// name dialog). The window makes it with a TerminalCaptureHost and forwards its capture
+// methods here.
+//
+//   capture.chooseAndStart();      // asks for a new file, then captures to it
+//   capture.file().write(chunk, label, atOnce);
+//   capture.stop();
+//
+// The dialogs run nested event loops: the window may be gone when one returns, and with it
+// this part; each checks the window before it goes on.
+#pragma once
+
+#include "terminal/receive/CaptureFile.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+class QWidget;
+struct TerminalSettings;
+
+class TerminalCaptureHost {
+public:
+    virtual ~TerminalCaptureHost() = default;
+    virtual const TerminalSettings& settings() const = 0;
+    // The window: the dialogs' parent; gone (null through a QPointer) after a nested loop
+    // that deleted it.
+    virtual QWidget* window() = 0;
+    virtual QString windowTitle() = 0;
+    // Automation drives the window: no message boxes.
+    virtual bool scriptIsRunning() = 0;
+    virtual bool isClosing() = 0;
+    // The window's settings file; empty: none.
+    virtual QString document() = 0;
+    virtual int hexBytesPerLine() const = 0;
+    // The special-character filter of the Plain format.
+    virtual QByteArray plainText(const QByteArray& data) = 0;
+    // Started, stopped, paused or resumed: the menu item and buttons follow.
+    virtual void stateChanged(bool stopped) = 0;
+    // The options dialog on its capture page.
+    virtual void openCaptureOptions() = 0;
+    // The automatic capture's name dialog, when the window has one: it edits
+    // CustomCaptureName and returns once it closed (the window may be gone then).
+    virtual bool hasCaptureNameDialog() = 0;
+    virtual void askCaptureName() = 0;
+};
+
+class TerminalCapture {
+public:
+    explicit TerminalCapture(std::unique_ptr<TerminalCaptureHost> host);
+    ~TerminalCapture();
+
+    CaptureFile& file() { return *m_file; }
+    const CaptureFile& file() const { return *m_file; }
+
+    // Starts capturing to file; a file that cannot be opened is reported (unless a script
+    // runs) and the running capture, if any, goes on.
+    bool start(const QString& path, bool append);
+    void stop() { m_file->stop(); }
+    void pause() { m_file->pause(); }
+    void resume() { m_file->resume(); }
+    bool write(const QByteArray& data, const QString& label, bool atOnce) { return m_file->write(data, label, atOnce); }
+
+    // Asks for a new file (suggesting a name with the window's title and the time) and
+    // captures to it.
+    void chooseAndStart();
+    // Asks for an existing file and appends to it.
+    void chooseAndAppend();
+    // The automatic start: the folder and name from the settings (default settings: the
+    // "Default" name).
+    void startAuto(bool defaultSettings);
+
+    // "YYYY-MM-DD HH-MM-SS-mmm" of now, as the suggested and automatic names carry it.
+    static QString nameStamp();
+
+private:
+    class FileHost;
+    QString startFolder() const;
+    void rememberFolder(const QString& file);
+
+    std::unique_ptr<TerminalCaptureHost> m_host;
+    std::unique_ptr<CaptureFile> m_file;
+};

@@ -1,0 +1,100 @@
+// The window's side of its output parts: the hosts of TerminalCapture (terminal/receive/)
+// and TerminalOutput (terminal/output/), and the capture, print and save methods that other
+// modules call, each forwarding to its part.
+#include "terminal/window/winTerm.h"
+
+#include "prefs/AppServices.h"
+#include "terminal/output/TerminalOutput.h"
+#include "terminal/receive/TerminalCapture.h"
+#include "terminal/views/TerminalViews.h"
+
+#include <QAction>
+#include <QPointer>
+
+namespace {
+
+class WinTermCaptureHost final : public TerminalCaptureHost {
+public:
+    explicit WinTermCaptureHost(winTerm& w) : m_w(w) {}
+
+    const TerminalSettings& settings() const override { return m_w.settings(); }
+    QWidget* window() override { return &m_w; }
+    QString windowTitle() override { return m_w.WindowTitle(); }
+    bool scriptIsRunning() override { return m_w.ScriptIsRunning; }
+    bool isClosing() override { return m_w.isClosing; }
+    QString document() override { return m_w.Document; }
+    int hexBytesPerLine() const override { return m_w.views().HexBytesPerLine; }
+    QByteArray plainText(const QByteArray& data) override { return m_w.SpecialCharacterHandling(data, true); }
+    void stateChanged(bool stopped) override
+    {
+        if (stopped)
+            if (QAction* start = m_w.CapturetoTextfileStart())
+                start->setText(QStringLiteral("Start..."));
+        m_w.UpdateCaptureButtons();
+    }
+    void openCaptureOptions() override
+    {
+        m_w.LastPrefTab = 4;
+        m_w.DoOptions(false);
+    }
+    bool hasCaptureNameDialog() override { return bool(winTerm::createCaptureFilenameDialog); }
+    void askCaptureName() override
+    {
+        // The window, and this host with it, may be gone once the dialog returns.
+        if (QPointer<QWidget> dialog = winTerm::createCaptureFilenameDialog(&m_w)) {
+            m_w.ShowLocalModalWindow(dialog, true);
+            if (dialog)
+                dialog->deleteLater();
+        }
+    }
+
+private:
+    winTerm& m_w;
+};
+
+class WinTermOutputHost final : public OutputHost {
+public:
+    explicit WinTermOutputHost(winTerm& w) : m_w(w) {}
+
+    const TerminalSettings& settings() const override { return m_w.settings(); }
+    QWidget* window() override { return &m_w; }
+    QString windowTitle() override { return m_w.WindowTitle(); }
+    bool scriptIsRunning() override { return m_w.ScriptIsRunning; }
+    TerminalViews& views() override { return m_w.views(); }
+    QTableWidget* hexList() override { return m_w.listData(); }
+    void printChart(QPainter* page) override { m_w.PrintGraph(page); }
+    void printError(const QString& title, const QString& message, const QString& explanation) override
+    {
+        if (AppServices* app = AppServices::current())
+            app->ErrorMessage(title, message, explanation, &m_w, false, 2);
+    }
+
+private:
+    winTerm& m_w;
+};
+
+} // namespace
+
+std::unique_ptr<TerminalCapture> winTerm::makeCapture(winTerm& w)
+{
+    return std::make_unique<TerminalCapture>(std::make_unique<WinTermCaptureHost>(w));
+}
+
+std::unique_ptr<TerminalOutput> winTerm::makeOutput(winTerm& w)
+{
+    return std::make_unique<TerminalOutput>(std::make_unique<WinTermOutputHost>(w));
+}
+
+void winTerm::Capture(const QByteArray& input, const QString& label, bool atOnce) { m_capture->write(input, label, atOnce); }
+bool winTerm::StartCapture(const QString& file, bool append) { return m_capture->start(file, append); }
+void winTerm::StopCapture() { m_capture->stop(); }
+void winTerm::PauseCapture() { m_capture->pause(); }
+void winTerm::ResumeCapture() { m_capture->resume(); }
+void winTerm::DoStartCapture() { m_capture->chooseAndStart(); }
+void winTerm::DoAppendCapture() { m_capture->chooseAndAppend(); }
+void winTerm::StartAutoCapture(bool defaultSettings) { m_capture->startAuto(defaultSettings); }
+
+bool winTerm::DoPageSetup() { return m_output->pageSetup(); }
+bool winTerm::DoPrint(bool showDialog) { return m_output->print(showDialog); }
+void winTerm::removeStyledPrintPage() { m_output->removeStyledPrintPage(); }
+void winTerm::SaveText(const QByteArray& data) { m_output->saveText(data); }
