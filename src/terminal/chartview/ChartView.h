@@ -3,7 +3,7 @@
 // text that grows by the chunks received since is parsed from its last line on), whether
 // dropped lines were reported, and each trace's colour before the dark appearance's
 // lightening, so repeated colouring never drifts. The window lays the figure out, handles
-// zoom and scrolling and calls it (winTerm_chart.cpp).
+// zoom and scrolling and calls it (winTerm_views.cpp).
 //
 //   const ChartParse& p = view.parse(bufferText, parseSettings);  // or a ChartStream
 //   view.plot(*graph, p, plotting, settings.TraceProperties);   // new columns store theirs

@@ -1,7 +1,7 @@
 // TerminalWindows: how the application makes and recognises terminal windows without the
 // window's header. The window travels as a declared `winTerm*` (the application's
 // services hand it out so); everything asked of it goes through its TerminalControl.
-// Defined beside the window (terminal/window/TerminalWindowFactory.cpp).
+// Defined beside the window (terminal/window/winTerm.cpp).
 //
 //   winTerm* w = TerminalWindows::make(registry);    // registers as it opens
 //   TerminalControl* t = TerminalWindows::control(w);

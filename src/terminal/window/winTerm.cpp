@@ -1,7 +1,10 @@
+// The terminal window: its layout and controls, the views made at their first use, the
+// accessors, the window ID, closing, and how the application makes and recognises windows.
 #include "terminal/window/winTerm.h"
 
 #include "chart/Figure.h"
 #include "connection/DataConnection.h"
+#include "controls/AnchorSurface.h"
 #include "controls/Appearance.h"
 #include "controls/BetterToolBar.h"
 #include "controls/BetterToolbarButton.h"
@@ -10,21 +13,21 @@
 #include "controls/LEDStat.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
-#include "controls/TerminalFont.h"
 #include "controls/ProgressWheel.h"
 #include "controls/Resources.h"
+#include "controls/TerminalFont.h"
 #include "controls/ToolButtonCanvas.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
 #include "menus/MenuUpdate.h"
 #include "terminal/chartview/TerminalChart.h"
+#include "terminal/control/TerminalWindowFactory.h"
 #include "terminal/frame/TerminalCommands.h"
 #include "terminal/transmit/MacroRunner.h"
 #include "terminal/transmit/TerminalKeyboard.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/views/RasterView.h"
-#include "controls/AnchorSurface.h"
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
@@ -820,3 +823,30 @@ NewBevelButton* winTerm::btnHistory() const { return m_btnHistory; }
 
 // The window's meta-object is compiled here, with the window's own files, not with every other class's.
 #include "moc_winTerm.cpp"
+
+// ---- making and recognising windows ----
+
+// The application's way to make and recognise terminal windows (TerminalWindowFactory.h).
+namespace TerminalWindows {
+
+winTerm* make(WindowRegistry* registry)
+{
+    auto* w = new winTerm(registry);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    return w;
+}
+
+winTerm* of(QObject* object) { return qobject_cast<winTerm*>(object); }
+QWidget* widget(winTerm* window) { return window; }
+TerminalControl* control(winTerm* window) { return window; }
+void setPortCount(winTerm* window, int count) { window->PortCount = count; }
+
+void setDialogFactories(std::function<QDialog*(DialogTerminal*, const QString&)> fileXferConfig,
+                        std::function<QWidget*(DialogTerminal*)> captureFilename)
+{
+    winTerm::createFileXferConfig = std::move(fileXferConfig);
+    winTerm::createCaptureFilenameDialog = std::move(captureFilename);
+}
+
+} // namespace TerminalWindows

@@ -103,7 +103,7 @@ public:
     const TerminalSettings& settings() const { return m_settings; }
     TerminalSettings& settings() { return m_settings; }
 
-    // ---- The window as the dialogs and parts below it see it (winTerm_links.cpp) ----
+    // ---- The window as the dialogs and parts below it see it (winTerm_control.cpp) ----
     // DialogTerminal and FindTarget (dialogs/),
     // MacroTarget (terminal/transmit/): they reach the window only through these.
     QWidget* terminalWidget() override { return this; }
@@ -703,7 +703,7 @@ public:
     // dialog's module. Unset: the commands ask with a message box.
     static inline std::function<QDialog*(winTerm*, const QString&)> createFileXferConfig;
 
-    // ---- Terminal chart view (src/terminal/chartview/, winTerm_chart.cpp) ----
+    // ---- Terminal chart view (src/terminal/chartview/, winTerm_views.cpp) ----
     // The chart's part (drawing, zoom, its figure's events and menu, export); made at its
     // first use. The methods below forward to it.
     TerminalChart& chart();

@@ -12,6 +12,10 @@
 #include "controls/LED.h"
 #include "controls/NewEditField.h"
 #include "dialogs/TerminalSubDialogs.h"
+#include "dialogs/WinFind.h"
+#include "dialogs/WinMacros.h"
+#include "dialogs/WinSendProgress.h"
+#include "dialogs/winSendString.h"
 #include "filetransfer/FileTransfer.h"
 #include "menus/MenuUpdate.h"
 #include "menus/WinMenuItem.h"
@@ -20,6 +24,7 @@
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/frame/TerminalCommands.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/views/PlainView.h"
 
@@ -343,3 +348,31 @@ bool winTerm::InvisibleCanvas_MouseDown(QWidget*, int, int)
     }
     return true;
 }
+
+// ---- dialogs a command opens ----
+
+// The terminal window opens the send-string window, the find dialogs, the macro manager and
+// the send-progress window through its hooks; they are set when the program is loaded.
+namespace {
+
+[[maybe_unused]] const bool sendFindMacroHooksSet = [] {
+    winTerm::createSendString = [](winTerm* terminal) -> QWidget* {
+        return terminal ? new winSendString(terminal) : nullptr;
+    };
+    winTerm::createMacroManager = [](winTerm* terminal) -> QWidget* {
+        return terminal ? new WinMacros(terminal) : nullptr;
+    };
+    winTerm::createFindDialog = [](winTerm* terminal, bool hex) -> QWidget* {
+        if (!terminal)
+            return nullptr;
+        if (hex)
+            return new WinFindHex(terminal);
+        return new WinFind(terminal);
+    };
+    createSendProgressWindow = [](winTerm* terminal, std::shared_ptr<SendProgress> progress) -> QWidget* {
+        return terminal ? new WinSendProgress(terminal, std::move(progress)) : nullptr;
+    };
+    return true;
+}();
+
+}  // namespace

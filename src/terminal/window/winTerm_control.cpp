@@ -1,4 +1,5 @@
-// The window's TerminalControl: forwarders onto its own operations and parts.
+// The window's TerminalControl, and its side of the narrow interfaces the dialogs and parts
+// below it use: forwarders onto its own operations and parts.
 #include "terminal/window/winTerm.h"
 
 #include "terminal/transmit/TransmitState.h"
@@ -196,3 +197,92 @@ void winTerm::sendFiles(const QStringList& paths, int mode) { SendFiles(paths, m
 void winTerm::setReceiveTarget(const QString& target) { fileTransfer()->state().ReceiveFolderitem = target; }
 void winTerm::receiveFiles(const QString& target, int mode) { ReceiveFiles(target, mode); }
 qint64 winTerm::transferStatus() const { return m_fileTransfer ? m_fileTransfer->status() : 0; }
+
+// ---- the narrow interfaces ----
+
+// The window's side of the narrow interfaces the dialogs and parts below it use: each
+// forwards to the window's own method or field.
+void winTerm::setChanged(bool changed)
+{
+    Changed(changed);
+}
+
+void winTerm::showOverTerminal(QWidget* dialog, bool modal)
+{
+    ShowLocalModalWindow(dialog, modal);
+}
+
+void winTerm::hideInvisibleCanvas()
+{
+    HideInvisibleCanvas();
+}
+
+void winTerm::refreshView()
+{
+    DoRefresh();
+}
+
+void winTerm::zoomChart(int step, bool restoreAutoLimits)
+{
+    ZoomGraph(step, restoreAutoLimits);
+}
+
+void winTerm::findText(const QString& text)
+{
+    SearchString = text;
+    FindPos = 0;
+    DoFind();
+}
+
+void winTerm::findInFormat(const QString& text, int format)
+{
+    SearchString = text;
+    FindPos = 0;
+    SearchFormat = format;
+    DoFind();
+}
+
+void winTerm::updateMacroButton()
+{
+    UpdateMacroButton();
+}
+
+QByteArray winTerm::withEnterKeys(const QByteArray& text)
+{
+    return EmulateEnterKey(text);
+}
+
+void winTerm::send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw)
+{
+    Send(data, localEchoAllowed, startNow, suppressProgress, raw);
+}
+
+TransmitThread* winTerm::transmitThread()
+{
+    return txThread();
+}
+
+DataConnection* winTerm::dataConnection()
+{
+    return tPort();
+}
+
+void winTerm::runMacro(const QByteArray& macro, const QString& label)
+{
+    DoTxMacro(macro, label);
+}
+
+void winTerm::abortMacro()
+{
+    AbortMacro();
+}
+
+QList<QPointer<QWidget>>& winTerm::sendStringWindows()
+{
+    return transmitState().SendStringWindows;
+}
+
+QPointer<QWidget>& winTerm::sendProgressWindow()
+{
+    return transmitState().mWinSendProgress;
+}

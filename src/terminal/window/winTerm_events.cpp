@@ -2,14 +2,19 @@
 // buffer, timers), the close check and closing (an unattended close that a bound dialog
 // holds up is carried out once the dialog has gone), activation, maximize and minimize
 // while a dialog is bound to the window, the unsaved mark in the title, resizing, and the
-// captions the menu commands rely on.
+// captions the menu commands rely on; and the controls' events, bound to the window's
+// <control>_<Event> handlers through one event filter.
 #include "terminal/window/winTerm.h"
 
 #include "terminal/transmit/TransmitState.h"
 
+#include "chart/Figure.h"
 #include "connection/DataConnection.h"
 #include "connection/PortLookup.h"
 #include "controls/BetterToolBarModule.h"
+#include "controls/LED.h"
+#include "controls/NewEditField.h"
+#include "menus/MenuShortcuts.h"
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
@@ -18,11 +23,23 @@
 #include "terminal/transmit/TransmitThread.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
+#include <QTableWidget>
 #include <QTimer>
+#include <QWheelEvent>
 #include <functional>
 #include <utility>
 
@@ -256,4 +273,230 @@ void winTerm::Event_Resizing()
 void winTerm::Event_ScaleFactorChanged()
 {
     Event_Resizing();
+}
+
+// ---- the controls' events ----
+
+// Binds the events of the window's controls to the window's <control>_<Event> handlers:
+// keys, drops, mouse, wheel and context menus of the views and status indicators pass
+// through one event filter and go to the handler of the control that got them. The chart
+// figure raises its mouse and wheel events itself (bound in figData_Open).
+void winTerm::bindControlEvents(QWidget* control)
+{
+    control->installEventFilter(this);
+    if (auto* list = qobject_cast<QAbstractScrollArea*>(control))
+        list->viewport()->installEventFilter(this);
+}
+
+namespace {
+
+// What a view gets dropped: files or text.
+bool acceptsDrop(const QMimeData* mime)
+{
+    return mime && (mime->hasUrls() || mime->hasText());
+}
+
+QPoint wheelSteps(const QWheelEvent* e)
+{
+    return e->angleDelta() / 120;
+}
+
+// Whether the key is the shortcut of an item of the bar that may be chosen now.
+bool offeredMenuShortcut(const QMenuBar* bar, const QKeyEvent* key)
+{
+    const QKeySequence pressed(key->keyCombination());
+    for (const QAction* item : bar->findChildren<QAction*>()) {
+        if (item->isEnabled() && item->isVisible() && !item->menu()
+            && item->shortcut().matches(pressed) == QKeySequence::ExactMatch)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool winTerm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Mouse, wheel, drop and context-menu events of the list and the text views arrive at
+    // their viewports.
+    QObject* control = watched;
+    for (QAbstractScrollArea* area : {static_cast<QAbstractScrollArea*>(m_listData),
+                                      static_cast<QAbstractScrollArea*>(m_txtDataWrap),
+                                      static_cast<QAbstractScrollArea*>(m_txtDataNoWrap)})
+        if (area && watched == area->viewport())
+            control = area;
+    auto* plainView = control == m_txtDataWrap ? m_txtDataWrap : control == m_txtDataNoWrap ? m_txtDataNoWrap : nullptr;
+
+    const QEvent::Type type = event->type();
+
+    // A text view claims the standard editing keys (Ctrl+V, Ctrl+A, ...) before the menu bar
+    // sees them. While the menu offers an item with the key it goes to that item; otherwise
+    // (menu shortcuts off, item disabled) the view gets it and sends it as a key.
+    if (type == QEvent::ShortcutOverride
+        && (plainView || control == m_listData || control == m_cvData || control == m_figData)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (offeredMenuShortcut(menuBar(), key)) {
+            event->ignore();
+            return true;
+        }
+        // With menu shortcuts off Alt+letter is a key for the peer, not a menu's letter.
+        if (menuShortcutsOff() && key->modifiers().testFlag(Qt::AltModifier)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+            event->accept();
+            return true;
+        }
+    }
+
+    if (type == QEvent::DragEnter || type == QEvent::DragMove) {
+        auto* e = static_cast<QDropEvent*>(event);
+        if (acceptsDrop(e->mimeData())
+            && (plainView || control == m_cvData || control == m_figData || control == m_listData)) {
+            e->acceptProposedAction();
+            return true;
+        }
+    }
+    if (type == QEvent::Drop) {
+        auto* e = static_cast<QDropEvent*>(event);
+        const int action = int(e->dropAction());
+        if (plainView == m_txtDataWrap && plainView)
+            txtDataWrap_DropObject(plainView, e->mimeData(), action);
+        else if (plainView)
+            txtDataNoWrap_DropObject(plainView, e->mimeData(), action);
+        else if (control == m_cvData)
+            cvData_DropObject(m_cvData, e->mimeData(), action);
+        else if (control == m_figData)
+            figData_DropObject(m_figData, e->mimeData(), action);
+        else if (control == m_listData)
+            listData_DropObject(m_listData, e->mimeData(), action);
+        else
+            return QMainWindow::eventFilter(watched, event);
+        e->acceptProposedAction();
+        return true;
+    }
+
+    if (type == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (control == m_txtLine)
+            return txtLine_KeyDown(m_txtLine, key);
+        if (plainView)
+            return plainView == m_txtDataWrap ? txtDataWrap_KeyDown(plainView, key) : txtDataNoWrap_KeyDown(plainView, key);
+        if (control == m_listData)
+            return listData_KeyDown(m_listData, key);
+        if (control == m_cvData)
+            return cvData_KeyDown(m_cvData, key);
+        if (control == m_figData)
+            return figData_KeyDown(m_figData, key);
+    }
+
+    if (type == QEvent::Wheel) {
+        auto* e = static_cast<QWheelEvent*>(event);
+        const QPoint pos = e->position().toPoint();
+        const QPoint steps = wheelSteps(e);
+        if (control == m_listData)
+            return listData_MouseWheel(m_listData, pos.x(), pos.y(), steps.x(), steps.y());
+        if (plainView == m_txtDataWrap && plainView)
+            return txtDataWrap_MouseWheel(plainView, pos.x(), pos.y(), steps.x(), steps.y());
+        if (plainView)
+            return txtDataNoWrap_MouseWheel(plainView, pos.x(), pos.y(), steps.x(), steps.y());
+    }
+
+    if (type == QEvent::ContextMenu) {
+        auto* e = static_cast<QContextMenuEvent*>(event);
+        QMenu menu;
+        if (control == m_listData) {
+            if (listData_ConstructContextualMenu(m_listData, &menu, e->pos().x(), e->pos().y()))
+                if (QAction* chosen = menu.exec(e->globalPos()))
+                    listData_ContextualMenuAction(m_listData, chosen);
+            return true;
+        }
+        if (plainView) {
+            const bool wrap = plainView == m_txtDataWrap;
+            const bool built = wrap ? txtDataWrap_ConstructContextualMenu(plainView, &menu, e->pos().x(), e->pos().y())
+                                    : txtDataNoWrap_ConstructContextualMenu(plainView, &menu, e->pos().x(), e->pos().y());
+            if (built)
+                if (QAction* chosen = menu.exec(e->globalPos()))
+                    wrap ? txtDataWrap_ContextualMenuAction(plainView, chosen)
+                         : txtDataNoWrap_ContextualMenuAction(plainView, chosen);
+            return true;
+        }
+        if (control == m_figData) {
+            if (figData_ConstructContextualMenu(m_figData, &menu, e->pos().x(), e->pos().y()))
+                if (QAction* chosen = menu.exec(e->globalPos()))
+                    figData_ContextualMenuAction(m_figData, chosen);
+            return true;
+        }
+    }
+
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove
+        || type == QEvent::MouseButtonDblClick) {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const QPoint p = e->position().toPoint();
+        const bool press = type == QEvent::MouseButtonPress;
+        const bool release = type == QEvent::MouseButtonRelease;
+
+        if (control == m_InvisibleCanvas && press)
+            return InvisibleCanvas_MouseDown(m_InvisibleCanvas, p.x(), p.y());
+
+        if (control == m_listData) {
+            if (type == QEvent::MouseButtonDblClick) {
+                // The second press of a double click: the view tells double clicks apart itself.
+                if (e->button() == Qt::LeftButton)
+                    listData_MouseDown(m_listData, p.x(), p.y());
+                return true;
+            }
+            if (press && e->button() == Qt::LeftButton) {
+                if (listData_MouseDown(m_listData, p.x(), p.y()))
+                    return true;
+                const QModelIndex cell = m_listData->indexAt(p);
+                return cell.isValid() && listData_CellClick(m_listData, cell.row(), cell.column(), p.x(), p.y());
+            }
+            if (type == QEvent::MouseMove && (e->buttons() & Qt::LeftButton)) {
+                listData_MouseDrag(m_listData, p.x(), p.y());
+                return true;
+            }
+            if (release && e->button() == Qt::LeftButton) {
+                listData_MouseUp(m_listData, p.x(), p.y());
+                return false;
+            }
+        }
+
+        // Status-bar indicators: a press reports whether the release is wanted.
+        if (e->button() == Qt::LeftButton && (press || release)) {
+            auto* label = qobject_cast<QLabel*>(control);
+            if (label && label == m_labTX) {
+                if (press)
+                    return labTX_MouseDown(label, p.x(), p.y());
+                labTX_MouseUp(label, p.x(), p.y());
+                return true;
+            }
+            if (label && controlIndex(label) >= 0 && label == labLineStat(controlIndex(label))) {
+                if (press)
+                    return labLineStat_MouseDown(label, p.x(), p.y());
+                labLineStat_MouseUp(label, p.x(), p.y());
+                return true;
+            }
+            auto* led = qobject_cast<LED*>(control);
+            if (led && led == m_LEDTX) {
+                if (press)
+                    return LEDTX_MouseDown(led, p.x(), p.y());
+                LEDTX_MouseUp(led, p.x(), p.y());
+                return true;
+            }
+            if (led && controlIndex(led) >= 0 && led == LEDStat(controlIndex(led))) {
+                if (press)
+                    return LEDStat_MouseDown(led, p.x(), p.y());
+                LEDStat_MouseUp(led, p.x(), p.y());
+                return true;
+            }
+        }
+    }
+
+    if (type == QEvent::Paint && control == m_cvData) {
+        auto* e = static_cast<QPaintEvent*>(event);
+        QPainter painter(m_cvData);
+        cvData_Paint(m_cvData, &painter, e->region());
+        return true;
+    }
+
+    return QMainWindow::eventFilter(watched, event);
 }
