@@ -7,7 +7,8 @@
 
 #include "TcpPeer.h"
 #include "controls/NewEditField.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TerminalSettings.h"
 
@@ -41,7 +42,7 @@ private:
 void tst_ViewCommands::init()
 {
     TestSeams::reset();
-    AppContext::current()->Pref_SmartPause = true;
+    AppPrefs::current()->Pref_SmartPause = true;
     m_w = TestTerminal::create();
     m_window = m_w->widget();
     QVERIFY(connectPeer());
@@ -101,7 +102,8 @@ void tst_ViewCommands::plainViewCopyAndSelectAll()
 void tst_ViewCommands::controlKeysFollowTheMenuShortcuts()
 {
     TerminalControl* w = m_w;
-    AppContext* app = AppContext::current();
+    AppPrefs* prefs = AppPrefs::current();
+    AppServices* app = AppServices::current();
     QVERIFY(receiveShown("some text\r\n"));
     w->widget()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w->widget()));
@@ -124,13 +126,13 @@ void tst_ViewCommands::controlKeysFollowTheMenuShortcuts()
     QCOMPARE(m_peer->take(), QByteArray("z"));
 
     // Menu shortcuts off: the keys go out as control characters.
-    app->Pref_DisableShortCuts = true;
+    prefs->Pref_DisableShortCuts = true;
     app->DisableShortCuts();
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
     const bool sent = m_peer->waitForBytes(3);
-    app->Pref_DisableShortCuts = false;
+    prefs->Pref_DisableShortCuts = false;
     app->EnableShortCuts();
     QVERIFY(sent);
     QCOMPARE(m_peer->take(), QByteArray("\x16\x01\x03"));
@@ -141,7 +143,8 @@ void tst_ViewCommands::controlKeysFollowTheMenuShortcuts()
 void tst_ViewCommands::altKeysFollowTheMenuLetters()
 {
     TerminalControl* w = m_w;
-    AppContext* app = AppContext::current();
+    AppPrefs* prefs = AppPrefs::current();
+    AppServices* app = AppServices::current();
     w->widget()->show();
     w->widget()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w->widget()));
@@ -153,13 +156,13 @@ void tst_ViewCommands::altKeysFollowTheMenuLetters()
     QCOMPARE(m_peer->take(), QByteArray("z"));
     QVERIFY(!QApplication::activePopupWidget());
 
-    app->Pref_DisableShortCuts = true;
+    prefs->Pref_DisableShortCuts = true;
     app->DisableShortCuts();
     QTest::keyClick(view, Qt::Key_F, Qt::AltModifier);
     QTest::keyClick(view, Qt::Key_C, Qt::AltModifier);
     const bool sent = m_peer->waitForBytes(2);
     const bool menuShown = QApplication::activePopupWidget();
-    app->Pref_DisableShortCuts = false;
+    prefs->Pref_DisableShortCuts = false;
     app->EnableShortCuts();
     QVERIFY(sent);
     QCOMPARE(m_peer->take(), QByteArray("fc"));

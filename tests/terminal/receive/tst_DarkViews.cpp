@@ -5,7 +5,6 @@
 #include "TestPictures.h"
 #include "controls/NewEditField.h"
 #include "formats/ReadableColour.h"
-#include "prefs/AppContext.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TerminalSettings.h"

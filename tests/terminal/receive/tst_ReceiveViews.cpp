@@ -8,7 +8,6 @@
 #include "TestTerminal.h"
 #include "TestPictures.h"
 #include "controls/NewEditField.h"
-#include "prefs/AppContext.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/settings/KeywordFormatSet.h"

@@ -4,7 +4,6 @@
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "controls/NewEditField.h"
-#include "prefs/AppContext.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
