@@ -155,7 +155,7 @@ bool QtSerialBackend::takeOverReads()
     }
     if (!notifier)
         return false;
-    auto reader = std::make_unique<SerialReader>(int(m_port.handle()), kReadBufferBytes, [this] {
+    auto reader = std::make_unique<SerialReader>(int(m_port.handle()), kReaderBufferBytes, [this] {
         QMetaObject::invokeMethod(this, &QtSerialBackend::onArrived, Qt::QueuedConnection);
     });
     if (!reader->isRunning())

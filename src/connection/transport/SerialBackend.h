@@ -30,6 +30,10 @@ public:
     // The most received bytes a port or socket holds before it stops reading from the
     // device; the rest waits in the driver and slows the sender.
     static constexpr qint64 kReadBufferBytes = 1 << 20;
+    // The most a serial port's reader thread holds: enough to ride out a stall of the GUI
+    // thread (a first font lookup, a dialog being laid out) at a fast pty's rate, so the
+    // line keeps flowing meanwhile.
+    static constexpr qint64 kReaderBufferBytes = 8 << 20;
 
     using QObject::QObject;
     ~SerialBackend() override = default;

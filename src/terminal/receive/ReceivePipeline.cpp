@@ -175,9 +175,10 @@ void ReceivePipeline::arrived(qint64 bytesWaiting)
 void ReceivePipeline::drain()
 {
     // What the connection holds when it closes (a peer that sent and left) is taken in
-    // first; a read buffer holds at most one slice.
+    // first, all of it, a slice at a time.
+    constexpr int kMostSlices = int(kMostHeldBytes / kSliceBytes) + 2;
     QPointer<ReceivePipeline> self(this);
-    for (int slices = 0; self && slices < 4 && !intakeRunning && m_host->bytesWaiting() > 0; ++slices) {
+    for (int slices = 0; self && slices < kMostSlices && !intakeRunning && m_host->bytesWaiting() > 0; ++slices) {
         RXDataAvailable = true;
         intake();
     }

@@ -73,6 +73,8 @@ public:
     // More than the connection can hold: a full read buffer is always read past its end,
     // which is what makes Qt take up reading from the device again.
     static constexpr qint64 kSliceBytes = kReadAheadBytes + 64 * 1024;
+    // The most any connection holds (a serial port's reader thread): what a close takes in.
+    static constexpr qint64 kMostHeldBytes = 8 << 20;
 
     explicit ReceivePipeline(std::unique_ptr<ReceiveHost> host, QObject* parent = nullptr);
     ~ReceivePipeline() override;

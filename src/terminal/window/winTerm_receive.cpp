@@ -22,6 +22,7 @@
 #include <QTimer>
 
 static_assert(ReceivePipeline::kReadAheadBytes == SerialBackend::kReadBufferBytes);
+static_assert(ReceivePipeline::kMostHeldBytes >= SerialBackend::kReaderBufferBytes);
 
 namespace {
 

@@ -20,14 +20,29 @@
 
 namespace {
 
+// Runs the event loop until done() or the time is up, waking for each event instead of
+// polling: a burst of many megabytes moves through the pty as fast as both ends take it.
+template <typename Done>
+bool pumpUntil(Done done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+}
+
 // Reads from t until `size` bytes have come or the wait ends.
 QByteArray readAtLeast(Transport& t, qsizetype size)
 {
     QByteArray got;
-    QTest::qWaitFor([&] {
+    pumpUntil([&] {
         got += t.read(t.bytesAvailable());
         return got.size() >= size;
-    }, 10000);
+    }, 20000);
     return got;
 }
 
@@ -132,11 +147,11 @@ void tst_Transports::serialHoldsABurstAtItsBoundAndResumes()
     PtyPair& pair = p.pair;
     SerialTransport& a = p.a;
     SerialTransport& b = p.b;
-    const qint64 bound = SerialBackend::kReadBufferBytes;
+    const qint64 bound = SerialBackend::kReaderBufferBytes;
     const QByteArray burst = pattern(3 * bound + 12345);
     QSignalSpy arrived(&b, &Transport::dataReceived);
     a.write(burst);
-    QVERIFY(QTest::qWaitFor([&] { return b.bytesAvailable() >= bound; }, 20000));
+    QVERIFY(pumpUntil([&] { return b.bytesAvailable() >= bound; }, 20000));
     QCOMPARE(b.bytesAvailable(), bound);
     QVERIFY(!arrived.isEmpty());
     QCOMPARE(b.lookAhead(), burst.first(bound));
@@ -160,10 +175,10 @@ void tst_Transports::serialHangUpMidBurstIsReportedOnce()
     PtyPair& pair = p.pair;
     SerialTransport& a = p.a;
     SerialTransport& b = p.b;
-    const QByteArray burst = pattern(4 * SerialBackend::kReadBufferBytes);
+    const QByteArray burst = pattern(4 * SerialBackend::kReaderBufferBytes);
     QSignalSpy errors(&b, &Transport::errorOccurred);
     a.write(burst);
-    QVERIFY(QTest::qWaitFor([&] { return b.bytesAvailable() >= SerialBackend::kReadBufferBytes; }, 20000));
+    QVERIFY(pumpUntil([&] { return b.bytesAvailable() >= SerialBackend::kReaderBufferBytes; }, 20000));
     pair.stop();
     QByteArray got;
     QVERIFY(QTest::qWaitFor([&] {
@@ -172,7 +187,7 @@ void tst_Transports::serialHangUpMidBurstIsReportedOnce()
     }, 10000));
     QCOMPARE(errors.first().first().toInt(), 22);
     got += b.read(b.bytesAvailable());
-    QVERIFY(got.size() >= SerialBackend::kReadBufferBytes);
+    QVERIFY(got.size() >= SerialBackend::kReaderBufferBytes);
     QVERIFY(got.size() < burst.size());
     QVERIFY(got == burst.first(got.size()));
 
@@ -235,14 +250,14 @@ void tst_Transports::serialDirectReadsKeepOrderAcrossSwitchesAndReportLoss()
     QVERIFY(QTest::qWaitFor([&] { return !arrived.isEmpty(); }, 5000));
     QCOMPARE(readAtLeast(b, 5), QByteArray("first"));
 
-    const qint64 bound = SerialBackend::kReadBufferBytes;
+    const qint64 bound = SerialBackend::kReaderBufferBytes;
     const QByteArray burst = pattern(2 * bound + 4321);
     a.write(burst);
-    QVERIFY(QTest::qWaitFor([&] { return b.bytesAvailable() >= bound; }, 20000));
+    QVERIFY(pumpUntil([&] { return b.bytesAvailable() >= bound; }, 20000));
     QCOMPARE(b.bytesAvailable(), bound);
     QByteArray got;
     bool direct = true;
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(pumpUntil([&] {
         got += b.read(31337);
         direct = !direct;
         b.setDirectReads(direct);

@@ -23,6 +23,7 @@ private slots:
     void xonXoffVerdicts();
     void timeStampsSpanChunks();
     void floodIsReadInSlices();
+    void aCloseTakesInAllThatIsHeld();
     void displayBatching();
     void soundIsThrottled();
     void dataEventsPlayTheSoundForNewBytes();
@@ -270,6 +271,22 @@ void tst_ReceivePipeline::floodIsReadInSlices()
     QVERIFY(!r.pipeline.intakeQueued);
     r.pipeline.arrived(ReceivePipeline::kReadAheadBytes / 2);
     QVERIFY(r.pipeline.intakeQueued);
+}
+
+// A line lost with the reader's buffer full: everything it held reaches the buffer before
+// the close, in order.
+void tst_ReceivePipeline::aCloseTakesInAllThatIsHeld()
+{
+    Rig r;
+    r.host->s.RXBufferSize = 16 << 20;
+    QByteArray held(ReceivePipeline::kMostHeldBytes, Qt::Uninitialized);
+    for (qsizetype i = 0; i < held.size(); ++i)
+        held[i] = char('a' + i % 23);
+    r.host->pending = held;
+    r.pipeline.drain();
+    QVERIFY(r.host->pending.isEmpty());
+    QCOMPARE(r.pipeline.RXBuffer->length(), held.size());
+    QVERIFY(r.pipeline.RXBuffer->data() == held);
 }
 
 void tst_ReceivePipeline::displayBatching()
