@@ -34,6 +34,10 @@ double threadCpuSeconds(const QByteArray& name);
 double loadAverage();
 // The median; 0 for none.
 double median(std::vector<double> values);
+// The value below which the fraction `p` (0..1) of values lie; 0 for none.
+double percentile(std::vector<double> values, double p);
+// CLOCK_MONOTONIC in nanoseconds, comparable across threads and processes.
+qint64 monotonicNs();
 // Resident memory of this process, in bytes.
 qint64 residentBytes();
 // `size` pseudo-random bytes, the same for the same seed.

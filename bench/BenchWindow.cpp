@@ -1,11 +1,13 @@
 #include "BenchWindow.h"
 
 #include "BenchSupport.h"
+#include "app/App.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/window/winTerm.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
@@ -73,6 +75,21 @@ void tickCounters(benchmark::State& state, const QList<double>& sortedTicks)
     state.counters["p50_ms"] = sortedTicks[sortedTicks.size() / 2];
     state.counters["p95_ms"] = sortedTicks[sortedTicks.size() * 95 / 100];
     state.counters["max_ms"] = sortedTicks.last();
+}
+
+int runWithApplication(int argc, char** argv, const std::function<void()>& registerCases)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    useTemporaryHome(home);
+    App app(argc, argv);
+    if (registerCases)
+        registerCases();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 }  // namespace bench

@@ -26,4 +26,9 @@ QList<double> timeDisplayTicks(winTerm* w, const QByteArray& stream, int count, 
 // p50_ms, p95_ms and max_ms of sorted ticks.
 void tickCounters(benchmark::State& state, const QList<double>& sortedTicks);
 
+// A benchmark program's body with the application object (port lists, preferences) made
+// in a temporary home, offscreen unless a platform is set: `registerCases` runs once the
+// application exists, then the benchmarks run.
+int runWithApplication(int argc, char** argv, const std::function<void()>& registerCases = {});
+
 }  // namespace bench

@@ -21,7 +21,7 @@
 // ACK was lost (the outcome is then a failure after the end wait) and those that succeeded.
 //
 //   QUILLMAR_BENCH_RUNS=5 build-bench/bench/bench_filetransfer --benchmark_counters_tabular=true
-#include "app/App.h"
+#include "BenchWindow.h"
 #include "BenchSupport.h"
 #include "filetransfer/FileTransfer.h"
 #include "filetransfer/multiModem.h"
@@ -136,6 +136,23 @@ struct RunResult {
 };
 
 // One transfer of the file; seconds < 0 on failure.
+// A window connected to `port` at 115200 baud, telling outcomes by notification rather than
+// by message box; null when the port did not open.
+TerminalControl* connectedWindow(const QString& port)
+{
+    TerminalControl* w = TestTerminal::create();
+    TestTerminal::setBaudRates(w, {115200});
+    w->terminalSettings().BaudRate = 115200;
+    w->terminalSettings().PortName = port;
+    w->connectPort();
+    if (!w->portOpen()) {
+        delete w->widget();
+        return nullptr;
+    }
+    w->setScripted(true);
+    return w;
+}
+
 RunResult runOnce(const Case& c, bool ours, const QString& source, QTemporaryDir& work)
 {
     RunResult result;
@@ -153,16 +170,9 @@ RunResult runOnce(const Case& c, bool ours, const QString& source, QTemporaryDir
     Direct direct;
     Bridged bridged;
     if (ours) {
-        w = TestTerminal::create();
-        TestTerminal::setBaudRates(w, {115200});
-        w->terminalSettings().BaudRate = 115200;
-        w->terminalSettings().PortName = pty.a();
-        w->connectPort();
-        if (!w->portOpen()) {
-            delete w->widget();
+        w = connectedWindow(pty.a());
+        if (!w)
             return result;
-        }
-        w->setScripted(true);  // the outcome goes to a notification, not a message box
     }
     bridged.start(pty.b(), c.oursSends ? in : sourceDir, far);
     QElapsedTimer t;
@@ -277,17 +287,11 @@ void lostLastAck(benchmark::State& state)
         }
         const QString in = work.filePath(QStringLiteral("in%1").arg(QRandomGenerator::global()->generate()));
         QDir().mkpath(in);
-        auto* w = TestTerminal::create();
-        TestTerminal::setBaudRates(w, {115200});
-        w->terminalSettings().BaudRate = 115200;
-        w->terminalSettings().PortName = pty.a();
-        w->connectPort();
-        if (!w->portOpen()) {
-            delete w->widget();
+        TerminalControl* w = connectedWindow(pty.a());
+        if (!w) {
             state.SkipWithError("port did not open");
             return;
         }
-        w->setScripted(true);
         Direct rx;
         rx.start(pty.b(), in, receiverArgs(multiModem::XMODEM));
         w->sendFiles({source}, multiModem::XMODEM);
@@ -354,15 +358,6 @@ void registerCases()
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The application object answers the windows' port lookups; its files go to a temporary home.
-    QTemporaryDir home;
-    bench::useTemporaryHome(home);
-    App app(argc, argv);
-    registerCases();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The application object answers the windows' port lookups.
+    return bench::runWithApplication(argc, argv, registerCases);
 }

@@ -7,7 +7,7 @@
 // from the event's delivery to the view to that write (the window's own share), floor_median_us and floor_p95_us of a bare write() on the same end (what the
 // pair costs by itself). KeyToWirePty/0: a socat pty pair (socat relays between two ptys);
 // /1: a kernel pty, the window on its slave end, the reader on the master.
-#include "app/App.h"
+#include "BenchWindow.h"
 #include "connection/DataConnection.h"
 #include "controls/NewEditField.h"
 #include "terminal/window/winTerm.h"
@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -32,12 +31,7 @@ namespace {
 
 constexpr int kKeys = 200;
 
-qint64 nowNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
+using bench::percentile;
 
 // Reads the far end of the pair on its own thread; `arrivals` counts reads, `lastNs` is the
 // time of the newest.
@@ -59,7 +53,7 @@ struct FarEnd {
                 pollfd p{fd, POLLIN, 0};
                 if (::poll(&p, 1, 50) <= 0)
                     continue;
-                const qint64 t = nowNs();
+                const qint64 t = bench::monotonicNs();
                 if (::read(fd, buf, sizeof buf) > 0) {
                     lastNs.store(t);
                     arrivals.fetch_add(1);
@@ -84,18 +78,10 @@ struct DeliveryStamp : QObject {
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::KeyPress)
-            deliveredNs = nowNs();
+            deliveredNs = bench::monotonicNs();
         return false;
     }
 };
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
-}
 
 // Each key: stamp, `fire` it, wait for the far end's next arrival; the µs between them.
 // `written` (when given) is the time of the write; its µs from the stamp go to `toWrite`.
@@ -105,7 +91,7 @@ std::vector<double> timeKeys(FarEnd& far, const std::function<void()>& fire, con
     std::vector<double> us;
     for (int i = 0; i < kKeys; ++i) {
         const int before = far.arrivals.load();
-        const qint64 t0 = nowNs();
+        const qint64 t0 = bench::monotonicNs();
         fire();
         if (!bench::runUntil([&] { return far.arrivals.load() > before; }, 2000, 1))
             return {};
@@ -160,7 +146,7 @@ void BM_KeyToWirePty(benchmark::State& state)
     qint64 writtenNs = 0;
     std::vector<double> handle;
     QObject::connect(w->tPort(), &DataConnection::BytesWritten, w, [&] {
-        writtenNs = nowNs();
+        writtenNs = bench::monotonicNs();
         handle.push_back(double(writtenNs - stamp.deliveredNs) / 1000.0);
     });
 
@@ -200,12 +186,5 @@ BENCHMARK(BM_KeyToWirePty)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMi
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    bench::useTemporaryHome(home);
-    App app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithApplication(argc, argv);
 }

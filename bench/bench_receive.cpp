@@ -30,9 +30,8 @@
 #include "connection/DataConnection.h"
 #include "formats/AnsiPalette.h"
 #include "prefs/PreferencesNew.h"
-#include "app/App.h"
-#include "BenchSupport.h"
 #include "BenchWindow.h"
+#include "BenchSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -546,13 +545,5 @@ BENCHMARK(BM_ProgramUnder10MBps)->Arg(10)->Arg(0)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The application object (port lists, preferences) in a folder of its own.
-    QTemporaryDir home;
-    bench::useTemporaryHome(home);
-    App app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runWithApplication(argc, argv);
 }

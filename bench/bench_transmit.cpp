@@ -22,6 +22,7 @@
 //    this event loop, no window: what one pass of the event loop per byte costs here.
 //  - MacroRead/<0|1>: reading and expanding a 10 MB macro text, data with a tag per 4 KB (0)
 //    or a tag every few bytes (1) (MB/s).
+#include "BenchSupport.h"
 #include "app/App.h"
 #include "connection/DataConnection.h"
 #include "terminal/transmit/MacroParser.h"
@@ -310,13 +311,6 @@ void BM_PacingAccuracy(benchmark::State& state)
 }
 BENCHMARK(BM_PacingAccuracy)->Arg(1000)->Arg(3000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-qint64 monotonicNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 // A plain listening socket on 127.0.0.1 whose accepted end the benchmark reads itself.
 struct RawListener {
     int fd = -1;
@@ -370,14 +364,14 @@ void BM_KeyToWire(benchmark::State& state)
     QList<double> samples;
     for (auto _ : state) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        const qint64 t0 = monotonicNs();
+        const qint64 t0 = bench::monotonicNs();
         TestTerminal::keyPressed(w, &key);
         qint64 got = listener.readNow();
         while (got == 0) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             got = listener.readNow();
         }
-        const double us = double(monotonicNs() - t0) / 1000.0;
+        const double us = double(bench::monotonicNs() - t0) / 1000.0;
         samples << us;
         state.SetIterationTime(us / 1e6);
         runFor(2);  // the window settles between keys, as between a person's key presses
@@ -459,7 +453,7 @@ void BM_TcpFileVsSocat(benchmark::State& state)
             state.SkipWithError("no TCP connection");
             break;
         }
-        const qint64 t0 = monotonicNs();
+        const qint64 t0 = bench::monotonicNs();
         TestTerminal::send(w, data, true, false, true, false);
         const bool ok = ourPeer.result(n, first, last);
         delete w->widget();
@@ -537,7 +531,7 @@ void BM_PacedFloor(benchmark::State& state)
         startHead(head, ptys, bytes);
         QEventLoop loop;
         int written = 0;
-        const qint64 start = monotonicNs();
+        const qint64 start = bench::monotonicNs();
         auto arm = [&] {
             const qint64 due = start + written * delayNs;
             itimerspec spec{};
@@ -559,7 +553,7 @@ void BM_PacedFloor(benchmark::State& state)
         const double cpu0 = cpuSeconds();
         arm();
         loop.exec();
-        const double s = double(monotonicNs() - start + delayNs) / 1e9;
+        const double s = double(bench::monotonicNs() - start + delayNs) / 1e9;
         const double cpu = cpuSeconds() - cpu0;
         runUntil([&] { return head.state() == QProcess::NotRunning; }, 5000);
         ::close(timer);
