@@ -22,6 +22,7 @@
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 class tst_ConnectionControl : public QObject {
@@ -205,7 +206,9 @@ void tst_ConnectionControl::connectFailuresAreReported_data()
     QTest::newRow("host is an option") << "TCP:-x:23" << "A TCP Connection error occured."
                                        << "103: Domain of Address not found";
     QTest::newRow("server port in use") << "inuse" << "A TCP Connection error occured." << "105: Port already in use";
-    QTest::newRow("not a serial device") << "/dev/null" << "An Error Occured while attempting to open the port /dev/null."
+    // /dev/null under a name of this test's own: a port is locked machine-wide by its name
+    // while open, and /dev/null itself may be held by another test running at the same time.
+    QTest::newRow("not a serial device") << "null" << "An Error Occured while attempting to open the port %1."
                                          << "25: Inappropriate ioctl for device";
     QTest::newRow("opened by another program") << "busy" << "An Error Occured while attempting to open the port %1."
                                                << "100: Access Denied";
@@ -219,6 +222,7 @@ void tst_ConnectionControl::connectFailuresAreReported()
     SilentPort silent;
     auto taken = TcpPeer::listen();
     DataConnection holder;
+    QTemporaryDir dir;
     QString name = kind;
     if (kind == "refused") {
         name = QString("TCP:127.0.0.1:%1").arg(freeLocalPort());
@@ -227,6 +231,10 @@ void tst_ConnectionControl::connectFailuresAreReported()
         m_w->terminalSettings().ConnectionTimeout = 1;
     } else if (kind == "inuse") {
         name = QString("TCPSERVER:%1").arg(taken->port());
+    } else if (kind == "null") {
+        name = dir.filePath("null");
+        QVERIFY(QFile::link("/dev/null", name));
+        message = message.arg(name);
     } else if (kind == "busy") {
         m_pair = std::make_unique<PtyPair>();
         holder.Device = m_pair->pathA();

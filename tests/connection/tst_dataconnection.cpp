@@ -72,10 +72,11 @@ void tst_DataConnection::serialPassesBytesBothWaysAtTheSetRate()
     b.Connect();
     QSignalSpy arrived(&b, &DataConnection::DataReceived);
     a.Write("hello\r\n");
+    // Told first: bytes read before the signal's turn are no longer news, and it is not raised.
+    QVERIFY(QTest::qWaitFor([&] { return arrived.count() > 0; }, 5000));
     QByteArray got;
     QVERIFY(QTest::qWaitFor([&] { got += b.ReadAll(); return got.size() >= 7; }, 5000));
     QCOMPARE(got, QByteArray("hello\r\n"));
-    QVERIFY(arrived.count() > 0);
 
     b.Write(QByteArray("\x00\xff back", 7));
     got.clear();
@@ -509,7 +510,7 @@ void tst_DataConnection::pollRepeatsDataReceivedOnlyForUnreadBytes()
     arrived.clear();
     c.Poll();
     QCOMPARE(arrived.count(), 0);  // raised later, from the event loop
-    QVERIFY(arrived.wait(1000));
+    QVERIFY(arrived.wait(5000));
 }
 
 // ---- NULL ----

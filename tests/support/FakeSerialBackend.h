@@ -6,7 +6,9 @@
 
 #include "connection/transport/SerialBackend.h"
 
+#include <QList>
 #include <QStringList>
+#include <chrono>
 
 class FakeSerialBackend final : public SerialBackend {
     Q_OBJECT
@@ -21,6 +23,13 @@ public:
     int applyCount = 0;
     QByteArray written;
     bool breakOn = false;
+    // Every break set or cleared on the open port, with its time on the monotonic clock:
+    // a break shorter than a test's look at the port is still seen, and its length exact.
+    struct BreakChange {
+        bool on;
+        qint64 atUs;
+    };
+    QList<BreakChange> breakChanges;
     bool rts = false, dtr = false, cts = false, dsr = false, dcd = false, ri = false;
     bool hasCounters = true;        // false: the counter read fails, as on a pty
     SerialErrorCounts counters;     // the driver's running counts
@@ -61,7 +70,14 @@ public:
     QByteArray peek(qint64 count) override { return m_in.left(count); }
     void write(const QByteArray& data) override { if (m_open) written += data; }
     void flush() override {}
-    void setBreak(bool on) override { if (m_open) breakOn = on; }
+    void setBreak(bool on) override
+    {
+        if (!m_open)
+            return;
+        breakOn = on;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        breakChanges.append({on, qint64(std::chrono::duration_cast<std::chrono::microseconds>(now).count())});
+    }
     void setRequestToSend(bool on) override { if (m_open) rts = on; }
     void setDataTerminalReady(bool on) override { if (m_open) dtr = on; }
     bool requestToSend() const override { return m_open && rts; }

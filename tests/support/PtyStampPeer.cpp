@@ -1,6 +1,7 @@
 #include "PtyStampPeer.h"
 
 #include <QTest>
+#include <time.h>
 
 namespace {
 // Reads the pty raw; prints "<ns> <hex>" per read (and echoes it in echo mode); lines from
@@ -99,4 +100,12 @@ bool PtyStampPeer::waitForBytes(qsizetype count, int timeoutMs)
 void PtyStampPeer::send(const QByteArray& bytes)
 {
     m_proc->write(bytes.toHex() + '\n');
+}
+
+qint64 PtyStampPeer::nowUs()
+{
+    // The peer stamps with time.monotonic_ns(), which reads CLOCK_MONOTONIC.
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }

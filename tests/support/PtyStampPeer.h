@@ -5,7 +5,8 @@
 //
 //   PtyStampPeer peer(pair.pathB(), PtyStampPeer::Echo);
 //   QVERIFY(peer.waitReady());
-//   ... QVERIFY(peer.waitForBytes(3)); peer.byteTimesUs() ...
+//   const qint64 start = PtyStampPeer::nowUs(); ... send ...
+//   ... QVERIFY(peer.waitForBytes(3)); peer.byteTimesUs()[k] - start ...
 #pragma once
 
 #include <QByteArray>
@@ -31,6 +32,10 @@ public:
     QList<qint64> byteTimesUs() const { return m_times; }
     // Sends bytes from the peer's side.
     void send(const QByteArray& bytes);
+    // Now on the clock of the time stamps. Taken before a send starts, it is a time the
+    // sender's waits are counted after: a byte due k delays into the run is read no earlier
+    // than this plus those delays, however late the peer's reads come.
+    static qint64 nowUs();
 
 private:
     void readLines();

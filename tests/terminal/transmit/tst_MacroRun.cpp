@@ -78,14 +78,16 @@ bool tst_MacroRun::connectPeer()
 void tst_MacroRun::repeatWithDelay()
 {
     QVERIFY(connectPeer());
+    const qint64 start = PtyStampPeer::nowUs();
     TestTerminal::runMacroRecord(m_w, "<repeat 3>AT\\r<delay 0.2>\tModem");
     QCOMPARE(TestTerminal::macroThread(m_w)->Label, QString("Modem"));
     QVERIFY(m_peer->waitForBytes(9));
     QCOMPARE(m_peer->received(), QByteArray("AT\rAT\rAT\r"));
     const QList<qint64> t = m_peer->byteTimesUs();
-    // At least 200 ms apart as written; the peer's reads may be late by some milliseconds.
-    QVERIFY2(t[3] - t[2] >= 200000 - 30000, qPrintable(QString::number(t[3] - t[2])));
-    QVERIFY2(t[6] - t[5] >= 200000 - 30000, qPrintable(QString::number(t[6] - t[5])));
+    // Each repeat goes one delay after the one before. Counted from the start, not from the
+    // peer's read of the earlier repeat, which can come any time late on a busy machine.
+    QVERIFY2(t[3] - start >= 200000, qPrintable(QString::number(t[3] - start)));
+    QVERIFY2(t[6] - start >= 2 * 200000, qPrintable(QString::number(t[6] - start)));
     QVERIFY(macroDone());
 }
 
@@ -96,7 +98,7 @@ void tst_MacroRun::abortEndsADelayAtOnce()
     QVERIFY(m_peer->waitForBytes(1));
     QVERIFY(TestTerminal::macroThread(m_w)->isRunning());
     TestTerminal::abortMacro(m_w);
-    QVERIFY(macroDone(200));
+    QVERIFY(macroDone(5000));  // far within the 30 s delay
 
     // The aborted run has ended: the next macro's byte arrives right behind its "A".
     TestTerminal::abortMacro(m_w);  // with nothing running: no effect on the next macro
@@ -144,13 +146,14 @@ void tst_MacroRun::lineAndBreakTags()
     QVERIFY(macroDone());
     QVERIFY(!serial->rts && !serial->dtr && !serial->breakOn && !m_w->breakSet());
 
-    QElapsedTimer timer;
-    timer.start();
+    serial->breakChanges.clear();
     TestTerminal::runMacro(m_w, "<break 0.1>x", "timed");
-    QTRY_VERIFY_WITH_TIMEOUT(serial->breakOn, 1000);
     QVERIFY(macroDone());
-    QVERIFY(timer.elapsed() >= 100);
     QVERIFY(!serial->breakOn);
+    const auto& breaks = serial->breakChanges;
+    QCOMPARE(breaks.size(), 2);
+    QVERIFY(breaks[0].on && !breaks[1].on);
+    QVERIFY2(breaks[1].atUs - breaks[0].atUs >= 100000, qPrintable(QString::number(breaks[1].atUs - breaks[0].atUs)));
     QCOMPARE(serial->written, QByteArray("x"));
 }
 

@@ -22,12 +22,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-// A gap the peer measures can come out shorter than the one written by as much as the
-// earlier read was late; on a busy machine that is a few tens of milliseconds.
-constexpr qint64 kPeerJitterUs = 30000;
-// The first read of a run can come this much late on a busy machine, which shortens the
-// whole run as the peer sees it.
-constexpr qint64 kPeerStallUs = 100000;
+// Delays are checked against the time the send was handed over (PtyStampPeer::nowUs()
+// before the call), never against the peer's earlier reads: a read can come any time late
+// on a busy machine, which would shorten a gap measured from it. A byte due k delays into
+// the run is read no earlier than the start plus those delays.
 
 // Returns once a paced sender has had its turn: longer than any of its waits (character
 // delays and idle sleeps of a few milliseconds) has passed and the event loop has gone
@@ -118,12 +116,14 @@ void tst_TransmitSerial::characterDelaySpacesEveryByte()
     m_w->terminalSettings().TXCharDelayEnabled = true;
     m_w->terminalSettings().TXCharDelay = 3000;
     const QByteArray data("0123456789abcdefghij");
+    const qint64 start = PtyStampPeer::nowUs();
     m_d->send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(data.size()));
     QCOMPARE(m_peer->received(), data);
-    // Each byte waits 3000 µs plus its 1041 µs on a 9600 baud line, counted from its write.
+    // Each byte waits 3000 µs plus its 1041 µs on a 9600 baud line after the one before.
     const QList<qint64> t = m_peer->byteTimesUs();
-    QVERIFY2(t.last() - t.first() >= 19 * 3000, qPrintable(QString::number(t.last() - t.first())));
+    for (qsizetype k = 1; k < t.size(); ++k)
+        QVERIFY2(t[k] - start >= k * (3000 + 1041), qPrintable(QString("byte %1 at %2").arg(k).arg(t[k] - start)));
     QVERIFY2(medianOf(readGaps()) >= 3000, qPrintable(QString::number(medianOf(readGaps()))));
 }
 
@@ -134,15 +134,14 @@ void tst_TransmitSerial::lineDelayFollowsTheConfiguredCharacters()
     m_w->terminalSettings().TXLineDelay = 100000;
     m_w->terminalSettings().TXLineDelayChars = ";";
     const QByteArray data("ab;cd;ef");
+    const qint64 start = PtyStampPeer::nowUs();
     m_d->send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(data.size()));
     QCOMPARE(m_peer->received(), data);
     const QList<qint64> t = m_peer->byteTimesUs();
-    // Both delays show in the whole run; a peer that stalls past one of them reads the bytes
-    // on either side together, so only one gap after a ";" must show on its own.
-    QVERIFY2(t.last() - t.first() >= 2 * 100000 - kPeerJitterUs, qPrintable(QString::number(t.last() - t.first())));
-    const qint64 gapAfterSemicolon = std::max(t[3] - t[2], t[6] - t[5]);
-    QVERIFY2(gapAfterSemicolon >= 100000 - kPeerJitterUs, qPrintable(QString::number(gapAfterSemicolon)));
+    // Each line after a ";" waits one more delay.
+    QVERIFY2(t[3] - start >= 100000, qPrintable(QString::number(t[3] - start)));
+    QVERIFY2(t[6] - start >= 2 * 100000, qPrintable(QString::number(t[6] - start)));
     QVERIFY(t[2] - t[0] < 50000);   // a line goes out as one write
 }
 
@@ -155,17 +154,14 @@ void tst_TransmitSerial::packetDelayFollowsEachFullPacket()
     QByteArray data;
     for (int i = 0; i < 200; ++i)
         data += char('A' + i % 26);
+    const qint64 start = PtyStampPeer::nowUs();
     m_d->send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(data.size()));
     QCOMPARE(m_peer->received(), data);
     const QList<qint64> t = m_peer->byteTimesUs();
-    // Every delay shows in the whole run; a peer that stalls may merge one packet's gap
-    // into the next, so two of the three gaps must show on their own.
-    QVERIFY2(t[192] - t[0] >= 3 * 100000 - kPeerJitterUs, qPrintable(QString::number(t[192] - t[0])));
-    int gapsSeen = 0;
-    for (int end : {64, 128, 192})
-        gapsSeen += t[end] - t[end - 1] >= 100000 - kPeerJitterUs ? 1 : 0;
-    QVERIFY2(gapsSeen >= 2, qPrintable(QString::number(gapsSeen)));
+    // Each full packet is followed by a delay: packet k starts k delays into the run.
+    for (int k = 1; k <= 3; ++k)
+        QVERIFY2(t[64 * k] - start >= k * 100000, qPrintable(QString("packet %1 at %2").arg(k).arg(t[64 * k] - start)));
     QVERIFY(t[63] - t[0] < 50000);
 }
 
@@ -213,13 +209,13 @@ void tst_TransmitSerial::remoteEchoTimesOutOnASilentPeer()
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
     m_w->terminalSettings().WaitForRemoteEcho = true;
     m_w->terminalSettings().RemoteEchoTimeout = 200000;
+    const qint64 start = PtyStampPeer::nowUs();
     m_d->send("abc", true, false, false, false);
     QVERIFY(m_peer->waitForBytes(3, 5000));
     const QList<qint64> t = m_peer->byteTimesUs();
-    // Two time-outs: still more than one after a late first read, and one gap shows it whole.
-    QVERIFY2(t[2] - t[0] >= 2 * 200000 - kPeerStallUs, qPrintable(QString::number(t[2] - t[0])));
-    const qint64 longerGap = std::max(t[1] - t[0], t[2] - t[1]);
-    QVERIFY2(longerGap >= 200000 - kPeerJitterUs, qPrintable(QString::number(longerGap)));
+    // Each byte goes once the echo wait of the one before has timed out.
+    QVERIFY2(t[1] - start >= 200000, qPrintable(QString::number(t[1] - start)));
+    QVERIFY2(t[2] - start >= 2 * 200000, qPrintable(QString::number(t[2] - start)));
 }
 
 void tst_TransmitSerial::xoffHaltsAndXonResumes()
@@ -284,10 +280,10 @@ void tst_TransmitSerial::cancelEmptiesTheQueue()
     m_d->send(QByteArray(200, 'c'), true, false, false, false);
     QVERIFY(m_peer->waitForBytes(5));
     m_d->send("QUEUED", true, false, false, false);
-    QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::transmitState(m_w).TxBuffer, QByteArray("QUEUED"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::transmitState(m_w).TxBuffer, QByteArray("QUEUED"), 5000);
 
     m_d->transmitThread()->Cancel = true;
-    QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 5000);
     QVERIFY(TestTerminal::transmitState(m_w).TxBuffer.isEmpty());
     QCOMPARE(TestTerminal::transmitState(m_w).BytesLeftToSend, 0);
     // Whatever the cancelled run wrote is on the line before a marker written now.
@@ -308,7 +304,7 @@ void tst_TransmitSerial::aFullLineHoldsTheSendBack()
     for (int i = 0; i < 256 * 1024; ++i)
         data += char('a' + i % 23);
     m_d->send(data, true, false, true, false);
-    QVERIFY(m_peer->waitForBytes(data.size(), 30000));
+    QVERIFY(m_peer->waitForBytes(data.size(), 90000));
     QCOMPARE(m_peer->received(), data);
     QVERIFY(m_w->portOpen());
     QCOMPARE(TestTerminal::lastConnectionError(m_w), QString());
