@@ -113,17 +113,20 @@ static qint64 medianOf(QList<qint64> values)
 void tst_TransmitSerial::characterDelaySpacesEveryByte()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 9600));
+    // Longer than a byte's own way through the pty pair (a clock tick, 10 ms on some
+    // kernels), so that the delay shows and not the pair's pace.
     m_w->terminalSettings().TXCharDelayEnabled = true;
-    m_w->terminalSettings().TXCharDelay = 3000;
+    m_w->terminalSettings().TXCharDelay = 20000;
     const QByteArray data("0123456789abcdefghij");
     const qint64 start = PtyStampPeer::nowUs();
     m_d->send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(data.size()));
     QCOMPARE(m_peer->received(), data);
-    // Each byte waits 3000 µs plus its 1041 µs on a 9600 baud line after the one before.
+    // Each byte waits 20000 µs plus its 1041 µs on a 9600 baud line after the one before,
+    // and the bytes arrive one by one, not in a burst.
     const QList<qint64> t = m_peer->byteTimesUs();
     for (qsizetype k = 1; k < t.size(); ++k)
-        QVERIFY2(t[k] - start >= k * (3000 + 1041), qPrintable(QString("byte %1 at %2").arg(k).arg(t[k] - start)));
+        QVERIFY2(t[k] - start >= k * (20000 + 1041), qPrintable(QString("byte %1 at %2").arg(k).arg(t[k] - start)));
     QVERIFY2(medianOf(readGaps()) >= 3000, qPrintable(QString::number(medianOf(readGaps()))));
 }
 
