@@ -16,6 +16,7 @@
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/transmit/TransmitThread.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -368,19 +369,27 @@ void tst_TransmitQueue::aBreakHoldsAPacedRun()
     rig.queue->setBreak();
     QVERIFY(rig.r.breakSet);
     QVERIFY(rig.r.sender->isPaused());
-    // What was on its way before the break still arrives; then nothing while it is held.
-    QTest::qWait(30);
-    got += rig.readPeer();
-    const qsizetype held = got.size();
-    QTest::qWait(100);
-    got += rig.readPeer();
-    QCOMPARE(got.size(), held);
+    // Once the run is held at a wait, what it had written arrives ahead of a marker written
+    // now; then nothing while it is held: a second marker, written after many of its
+    // character delays, arrives right behind the first.
+    const quint64 holds = rig.r.sender->holds();
+    QVERIFY(QTest::qWaitFor([&] { return rig.r.sender->holds() > holds; }, 5000));
+    rig.port.Write("!");
+    QVERIFY(QTest::qWaitFor([&] { got += rig.readPeer(); return got.contains('!'); }, 5000));
+    const qsizetype held = got.indexOf('!');
+    QCOMPARE(got.size(), held + 1);
+    QElapsedTimer since;
+    since.start();
+    QVERIFY(QTest::qWaitFor([&] { return since.elapsed() >= 100; }, 5000));
+    rig.port.Write("?");
+    QVERIFY(QTest::qWaitFor([&] { got += rig.readPeer(); return got.contains('?'); }, 5000));
+    QCOMPARE(got.mid(held), QByteArray("!?"));
     QVERIFY(held < data.size());
     rig.queue->clearBreak();
     QVERIFY(!rig.r.breakSet);
-    got += rig.readPeer(data.size() - got.size(), 5000);
+    got += rig.readPeer(data.size() + 2 - got.size(), 5000);
     QVERIFY(rig.idle());
-    QCOMPARE(got, data);
+    QCOMPARE(got.remove(held, 2), data);
 
     // The menu's toggle sets and clears the same break.
     rig.queue->toggleBreak();
