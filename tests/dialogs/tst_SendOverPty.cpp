@@ -17,8 +17,9 @@
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TerminalSettings.h"
 
-#include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -171,11 +172,11 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
     QTRY_VERIFY_WITH_TIMEOUT(w->ProgressBar1()->value() > 0, 5000);
     QVERIFY(w->StaticText1()->text().startsWith(QStringLiteral("Sending...")));
     QVERIFY(m_peer->waitForBytes(256 + data.size()));
-    QElapsedTimer sinceLastByte;
-    sinceLastByte.start();
-    QTRY_VERIFY_WITH_TIMEOUT(!w, 3000);
-    // Closed at the update after Done: well under a second after the peer saw the end.
-    QVERIFY2(sinceLastByte.elapsed() < 1000, qPrintable(QString::number(sinceLastByte.elapsed())));
+    QSignalSpy ticks(TestTerminal::connectionTimer(m_w), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!w, 5000);
+    // Closed at the update after Done: within a few of the terminal's 100 ms ticks after the
+    // peer saw the end, counted in ticks, which a busy machine delays together with the close.
+    QVERIFY2(ticks.size() < 10, qPrintable(QString::number(ticks.size())));
     QVERIFY(!TestTerminal::transmitState(m_w).mWinSendProgress);
     QVERIFY(!dialogs()->boundDialog());
 
