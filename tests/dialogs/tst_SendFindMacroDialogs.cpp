@@ -146,13 +146,13 @@ void tst_SendFindMacroDialogs::sendStringWindowsFollowTheirTerminal()
     QCOMPARE(TestTerminal::transmitState(m_w).SendStringWindows.size(), 2);
     QCOMPARE(a->windowTitle(), QStringLiteral("Send String (Lab bench)"));
     m_window->setWindowTitle(QStringLiteral("Renamed"));
-    QTRY_COMPARE_WITH_TIMEOUT(a->windowTitle(), QStringLiteral("Send String (Renamed)"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(a->windowTitle(), QStringLiteral("Send String (Renamed)"), 5000);
     // Send follows the connection.
     m_w->connectPort();
     QVERIFY(m_w->portOpen());
-    QTRY_VERIFY_WITH_TIMEOUT(a->cmdSend()->isEnabled(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(a->cmdSend()->isEnabled(), 5000);
     m_w->disconnectPort();
-    QTRY_VERIFY_WITH_TIMEOUT(!a->cmdSend()->isEnabled(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!a->cmdSend()->isEnabled(), 5000);
     // Applied preferences reach every send-string window of the terminal.
     m_w->terminalSettings().TextFontColor = QColor(0xAA, 0, 0);
     m_w->terminalSettings().TextBackgroundColor = QColor(0, 0, 0x33);

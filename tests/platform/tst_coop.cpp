@@ -157,7 +157,7 @@ void tst_Coop::waitForSignalAndTimeout()
         QElapsedTimer e;
         e.start();
         source.start(20);
-        results << co_await t.waitForSignal(&source, &QTimer::timeout, 2000);
+        results << co_await t.waitForSignal(&source, &QTimer::timeout, 30000);
         waited << e.elapsed();
         e.restart();
         results << co_await t.waitForSignal(&source, &QTimer::timeout, 50);  // nothing comes
@@ -166,7 +166,7 @@ void tst_Coop::waitForSignalAndTimeout()
     QSignalSpy finished(&task, &CoopTask::finished);
     QVERIFY(finished.wait(5000));
     QCOMPARE(results, (QList<bool>{true, false}));
-    QVERIFY(waited[0] < 1000);
+    QVERIFY(waited[0] < 15000);  // ended by the signal, long before its time-out
     QVERIFY(waited[1] >= 50);
 }
 

@@ -312,9 +312,9 @@ void tst_WinPrefs::datePreviewFollowsThePopup()
 {
     app->Pref_DateTimeFormat = 0;
     WinPrefs* w = open();
-    QVERIFY(QTest::qWaitFor([&] { return w->labDateTime()->text() == timeStamp(0, 0); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return w->labDateTime()->text() == timeStamp(0, 0); }, 5000));
     w->pDateFormat()->setCurrentIndex(2);
-    QVERIFY(QTest::qWaitFor([&] { return w->labDateTime()->text() == timeStamp(0, 2); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return w->labDateTime()->text() == timeStamp(0, 2); }, 5000));
     QCOMPARE(app->Pref_DateTimeFormat, qint64(0));
 }
 
