@@ -307,7 +307,13 @@ void tst_TransmitSerial::aFullLineHoldsTheSendBack()
     for (int i = 0; i < 256 * 1024; ++i)
         data += char('a' + i % 23);
     m_d->send(data, true, false, true, false);
-    QVERIFY(m_peer->waitForBytes(data.size(), 90000));
+    QVERIFY2(m_peer->waitForBytes(data.size(), 30000),
+             qPrintable(QString("%1 bytes arrived (%5), %2 left to send, %3 in the port, sender %4")
+                            .arg(m_peer->received().size())
+                            .arg(TestTerminal::transmitState(m_w).BytesLeftToSend)
+                            .arg(m_w->connection()->TXBytesLeftToSend())
+                            .arg(m_d->transmitThread()->isRunning() ? "running" : "stopped")
+                            .arg(data.startsWith(m_peer->received()) ? "the start" : "not the start")));
     QCOMPARE(m_peer->received(), data);
     QVERIFY(m_w->portOpen());
     QCOMPARE(TestTerminal::lastConnectionError(m_w), QString());
