@@ -6,7 +6,6 @@
 // the narrowest header it uses, prefs/AppPrefs.h, prefs/AppServices.h or prefs/AppPorts.h, and
 // TestApp.h for what only the App has, so it stays out of the App's rebuilds; only the tests
 // of the App itself (tests/app/) include app/App.h.
-
 #pragma once
 
 #include "TempPrefs.h"

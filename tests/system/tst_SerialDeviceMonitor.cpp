@@ -3,8 +3,8 @@
 #include "FakeSerialDevices.h"
 #include "PtyPair.h"
 #include "TestMain.h"
-#include "prefs/AppPrefs.h"
 #include "prefs/AppPorts.h"
+#include "prefs/AppPrefs.h"
 #include "system/SerialDeviceMonitor.h"
 
 #include <QTemporaryDir>
@@ -169,7 +169,6 @@ void tst_SerialDeviceMonitor::appMonitorRunsEverySecond()
     QVERIFY(app->DeviceMonitor->isActive());
     app->StartDeviceMonitor();  // a second call makes no second timer
     QCOMPARE(QCoreApplication::instance()->findChildren<QTimer*>().count(app->DeviceMonitor), 1);
-
 
     // Idle until the preference switches it on (App's preferences start false).
     system->devices = {FakeSerialDevices::device("/dev/ttyUSB0", "USB Serial")};

@@ -435,7 +435,6 @@ void tst_ConnOptionsWindow::ptyNamedInPortsIniIsListed()
     app->Pref_AutoRefreshSerialPorts = refresh;
     QFile::remove(ports.fileName());
     AppPorts::current()->GetSerialPorts(false, true);
-
 }
 
 void tst_ConnOptionsWindow::tcpChoiceConnectsToAListener()

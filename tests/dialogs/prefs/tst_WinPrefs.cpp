@@ -28,7 +28,6 @@ namespace {
 
 // Every preference of the window's table as text, in table order.
 QStringList prefsSnapshot(const AppPrefs& ctx)
-
 {
     QStringList values;
     for (const PrefsRules::PrefRow& row : PrefsRules::prefRows())

@@ -70,7 +70,6 @@ void tst_KeyboardMenus::init()
     if (!TestApp::prefStore())
         TestApp::createPrefsStores();
     app->Pref_HelpUseBrowser = false;
-
 }
 
 void tst_KeyboardMenus::cleanup()

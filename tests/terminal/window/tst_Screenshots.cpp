@@ -8,8 +8,6 @@
 #include "controls/NewEditField.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "prefs/AppPrefs.h"
-
-#include "prefs/AppPrefs.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/window/WinTermOptions.h"
