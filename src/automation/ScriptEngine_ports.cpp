@@ -2,7 +2,7 @@
 // by its position in that list. A position holds until the list is rebuilt.
 #include "automation/ScriptEngine.h"
 
-#include "prefs/AppContext.h"
+#include "prefs/AppPorts.h"
 #include "system/PortObject.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TerminalSettings.h"
@@ -11,19 +11,19 @@ void ScriptEngine::RescanSerialPorts()
 {
     // Guarded, so an empty or failed scan is not a message that waits for a person.
     ScriptNotifier guard;
-    if (AppContext* app = AppContext::current())
+    if (AppPorts* app = AppPorts::current())
         app->GetSerialPorts(true, false);
 }
 
 qint64 ScriptEngine::SerialPortCount()
 {
-    AppContext* app = AppContext::current();
+    AppPorts* app = AppPorts::current();
     return app ? app->Ports().size() : 0;
 }
 
 QString ScriptEngine::SerialPortName(qint64 index)
 {
-    AppContext* app = AppContext::current();
+    AppPorts* app = AppPorts::current();
     if (!app || index < 0 || index >= app->Ports().size())
         return QString();
     return app->Ports().at(index).Name;
@@ -32,7 +32,7 @@ QString ScriptEngine::SerialPortName(qint64 index)
 qint64 ScriptEngine::GetCurrentSerialPort(qint64 id)
 {
     return onWindow(id, qint64(-1), [](TerminalControl& w) {
-        AppContext* app = AppContext::current();
+        AppPorts* app = AppPorts::current();
         return app ? app->GetPortNumber(w.terminalSettings().PortName) : qint64(-1);
     });
 }
@@ -40,7 +40,7 @@ qint64 ScriptEngine::GetCurrentSerialPort(qint64 id)
 bool ScriptEngine::SetCurrentSerialPort(qint64 id, qint64 index)
 {
     return onWindow(id, false, [index](TerminalControl& w) {
-        AppContext* app = AppContext::current();
+        AppPorts* app = AppPorts::current();
         if (!app || index < 0 || index >= app->Ports().size() || w.portOpen())
             return false;
         w.terminalSettings().PortName = app->GetPortName(index);

@@ -1,6 +1,7 @@
 #include "connection/PortLookup.h"
 
-#include "prefs/AppContext.h"
+#include "prefs/AppPorts.h"
+#include "prefs/AppPrefs.h"
 #include "system/SerialPortList.h"
 #include "system/PortObject.h"
 #include "system/SerialDevice.h"
@@ -9,7 +10,7 @@ namespace {
 
 const PortObject* listed(const QString& name)
 {
-    AppContext* app = AppContext::current();
+    AppPorts* app = AppPorts::current();
     if (!app)
         return nullptr;
     for (const PortObject& p : app->Ports())
@@ -22,19 +23,19 @@ const PortObject* listed(const QString& name)
 
 bool PortLookup::portsEmpty()
 {
-    AppContext* app = AppContext::current();
+    AppPorts* app = AppPorts::current();
     return !app || app->Ports().isEmpty();
 }
 
 qint64 PortLookup::GetPortNumber(const QString& name)
 {
-    AppContext* app = AppContext::current();
+    AppPorts* app = AppPorts::current();
     return app ? app->GetPortNumber(name) : -1;
 }
 
 bool PortLookup::SystemHasPort(const QString& name)
 {
-    AppContext* app = AppContext::current();
+    AppPorts* app = AppPorts::current();
     if (!app)
         return SystemSerialDevices::characterDevice(name).has_value();
     return app->serialPortList().hasDeviceNow(name);
@@ -42,13 +43,13 @@ bool PortLookup::SystemHasPort(const QString& name)
 
 int PortLookup::systemDeviceCount()
 {
-    AppContext* app = AppContext::current();
+    AppPorts* app = AppPorts::current();
     return app ? app->serialPortList().devicesPresent() : 0;
 }
 
 bool PortLookup::addPort(const QString& name)
 {
-    AppContext* app = AppContext::current();
+    AppPorts* app = AppPorts::current();
     if (!app)
         return false;
     if (listed(name))
@@ -73,7 +74,7 @@ std::optional<StatusPortInfo> PortLookup::portInfo(const QString& name)
 
 QString PortLookup::deviceOf(qint64 index)
 {
-    AppContext* app = AppContext::current();
+    AppPorts* app = AppPorts::current();
     if (!app || index < 0 || index >= app->Ports().size())
         return {};
     const PortObject& p = app->Ports().at(index);
@@ -82,18 +83,18 @@ QString PortLookup::deviceOf(qint64 index)
 
 bool PortLookup::skipEnumeration()
 {
-    AppContext* app = AppContext::current();
-    return app && app->Pref_SkipPortEnumeration;
+    AppPrefs* prefs = AppPrefs::current();
+    return prefs && prefs->Pref_SkipPortEnumeration;
 }
 
 QList<PortObject> PortLookup::ports()
 {
-    AppContext* app = AppContext::current();
+    AppPorts* app = AppPorts::current();
     return app ? app->Ports() : QList<PortObject>();
 }
 
 void PortLookup::rescan()
 {
-    if (AppContext* app = AppContext::current())
+    if (AppPorts* app = AppPorts::current())
         app->GetSerialPorts(false, false);
 }

@@ -144,6 +144,11 @@ AppServices* AppServices::current()
     return g_current;
 }
 
+AppPorts* AppPorts::current()
+{
+    return g_current;
+}
+
 void AppContext::GenerateANSIcolors()
 {
     ANSIcolors = ansiPalette();

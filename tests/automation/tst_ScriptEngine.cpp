@@ -4,7 +4,9 @@
 #include "TcpPeer.h"
 #include "TestFiles.h"
 #include "TestMain.h"
-#include "app/App.h"
+#include "TestApp.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "TestTerminal.h"
 #include "automation/ScriptCommands.h"
 #include "automation/ScriptEngine.h"
@@ -44,8 +46,8 @@ private slots:
     void sendTextFileNeedsARegularFile();
 
 private:
-    static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
-    static WindowRegistry& windows() { return *App::instance()->windowRegistry(); }
+    static ScriptEngine& engine() { return *TestApp::scriptEngine(); }
+    static WindowRegistry& windows() { return *AppServices::current()->windowRegistry(); }
     static TerminalControl* window(qint64 id) { return TestTerminal::withId(id); }
     // A new window on the NULL connection.
     static qint64 newWindow();
@@ -63,21 +65,21 @@ qint64 tst_ScriptEngine::newWindow()
 
 void tst_ScriptEngine::closeEverything()
 {
-    App::instance()->SuppressDialogs = true;
+    AppPrefs::current()->SuppressDialogs = true;
     QList<QPointer<QWidget>> terms;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (TerminalControl::of(w))
             terms << w;
     for (const QPointer<QWidget>& t : terms)
         delete t.data();
-    App::instance()->SuppressDialogs = false;
+    AppPrefs::current()->SuppressDialogs = false;
     TestTerminal::forgetFirstInstance();
 }
 
 void tst_ScriptEngine::initTestCase()
 {
-    App::instance()->Event_Open();
-    QVERIFY(App::instance()->mScriptEngine);
+    TestApp::eventOpen();
+    QVERIFY(TestApp::scriptEngine());
     QVERIFY(m_dir.isValid());
 }
 
@@ -90,7 +92,7 @@ void tst_ScriptEngine::cleanup()
 {
     closeEverything();
     QCOMPARE(windows().idCount(), qint64(0));
-    QVERIFY(!App::instance()->ScriptIsRunning);
+    QVERIFY(!AppPrefs::current()->ScriptIsRunning);
 }
 
 void tst_ScriptEngine::missingWindowGivesNeutralResults()
@@ -128,7 +130,7 @@ void tst_ScriptEngine::missingWindowGivesNeutralResults()
             break;
         }
         QVERIFY2(result == neutral, c.name);
-        QVERIFY2(!App::instance()->ScriptIsRunning, c.name);
+        QVERIFY2(!AppPrefs::current()->ScriptIsRunning, c.name);
         QVERIFY2(!bystander->scripted(), c.name);
     }
     QCOMPARE(windows().idCount(), qint64(1));
@@ -141,11 +143,11 @@ void tst_ScriptEngine::guardIsClearedWhenTheWorkThrows()
     const qint64 id = newWindow();
     bool flagged = false;
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, engine().onWindow(id, 0, [&](TerminalControl& w) -> int {
-        flagged = w.scripted() && window(id)->scripted() && App::instance()->ScriptIsRunning;
+        flagged = w.scripted() && window(id)->scripted() && AppPrefs::current()->ScriptIsRunning;
         throw std::runtime_error("failed in the middle");
     }));
     QVERIFY(flagged);
-    QVERIFY(!App::instance()->ScriptIsRunning);
+    QVERIFY(!AppPrefs::current()->ScriptIsRunning);
     QVERIFY(!window(id)->scripted());
 }
 
@@ -278,8 +280,8 @@ void tst_ScriptEngine::closeWindowAsksNothing()
 
     // Quit only starts the application's timer; the reply goes out first.
     engine().Quit();
-    QVERIFY(App::instance()->mQuitTimer && App::instance()->mQuitTimer->isActive());
-    App::instance()->mQuitTimer->stop();
+    QVERIFY(TestApp::quitTimer() && TestApp::quitTimer()->isActive());
+    TestApp::quitTimer()->stop();
     QVERIFY(window(kept));
 }
 
@@ -345,7 +347,7 @@ void tst_ScriptEngine::portParameterThenConnect()
     QVERIFY(peer->waitForConnection());
     QVERIFY(engine().IsConnected(id));
     QVERIFY(!window(id)->scripted());
-    QVERIFY(!App::instance()->ScriptIsRunning);
+    QVERIFY(!AppPrefs::current()->ScriptIsRunning);
 
     // Connected already: True, and the connection is left alone.
     QVERIFY(QCoro::waitFor(engine().Connect(id)));
@@ -371,7 +373,7 @@ void tst_ScriptEngine::connectFailuresAreOnlyRecorded()
     QVERIFY(!QCoro::waitFor(engine().Connect(id)));
     QCOMPARE(TestTerminal::lastConnectionError(window(id)), QString("Invalid TCP configuration."));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
-    QVERIFY(!App::instance()->ScriptIsRunning);
+    QVERIFY(!AppPrefs::current()->ScriptIsRunning);
 }
 
 void tst_ScriptEngine::readCounts_data()
@@ -415,7 +417,7 @@ void tst_ScriptEngine::readCounts()
 void tst_ScriptEngine::serialPortCommands()
 {
     // With no serial port: the rescan stays silent, and no index names a port.
-    App::instance()->Pref_SkipPortEnumeration = true;
+    AppPrefs::current()->Pref_SkipPortEnumeration = true;
     engine().RescanSerialPorts();
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     const qint64 count = engine().SerialPortCount();
@@ -428,7 +430,7 @@ void tst_ScriptEngine::serialPortCommands()
     QVERIFY(!engine().SetCurrentSerialPort(id, -1));
     QVERIFY(!engine().SetCurrentSerialPort(id, 0));
     QCOMPARE(engine().GetParameter(id, QStringLiteral("Port")), QString("NULL"));
-    App::instance()->Pref_SkipPortEnumeration = false;
+    AppPrefs::current()->Pref_SkipPortEnumeration = false;
 }
 
 void tst_ScriptEngine::sendTextFileNeedsARegularFile_data()

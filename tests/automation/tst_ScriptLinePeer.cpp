@@ -2,7 +2,8 @@
 // pty pair, with the test on the other end: the line end WriteLine adds, a text file sent
 // byte for byte, and captures started, appended to, paused and stopped on real files.
 #include "TestMain.h"
-#include "app/App.h"
+#include "TestApp.h"
+#include "prefs/AppPrefs.h"
 #include "TestTerminal.h"
 #include "automation/ScriptEngine.h"
 #include "ui/WindowRegistry.h"
@@ -25,7 +26,7 @@ private slots:
     void captureStartAppendPauseStop();
 
 private:
-    static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
+    static ScriptEngine& engine() { return *TestApp::scriptEngine(); }
     TerminalControl* window() const { return TestTerminal::withId(m_id); }
     // Sends from the far end and waits until the window's receive buffer holds it.
     bool arrive(const QByteArray& bytes);
@@ -37,8 +38,8 @@ private:
 
 void tst_ScriptLinePeer::initTestCase()
 {
-    App::instance()->Event_Open();
-    QVERIFY(App::instance()->mScriptEngine);
+    TestApp::eventOpen();
+    QVERIFY(TestApp::scriptEngine());
 }
 
 void tst_ScriptLinePeer::init()
@@ -57,13 +58,13 @@ void tst_ScriptLinePeer::init()
 
 void tst_ScriptLinePeer::cleanup()
 {
-    App::instance()->SuppressDialogs = true;
+    AppPrefs::current()->SuppressDialogs = true;
     if (TerminalControl* t = window())
         delete t->widget();
-    App::instance()->SuppressDialogs = false;
+    AppPrefs::current()->SuppressDialogs = false;
     m_peer.reset();
     m_pair.reset();
-    QVERIFY(!App::instance()->ScriptIsRunning);
+    QVERIFY(!AppPrefs::current()->ScriptIsRunning);
 }
 
 bool tst_ScriptLinePeer::arrive(const QByteArray& bytes)

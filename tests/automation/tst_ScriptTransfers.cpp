@@ -2,7 +2,8 @@
 // far end: what is sent, what is received, the status a client polls, one transfer at a
 // time, and no question or message while the window is scripted.
 #include "TestMain.h"
-#include "app/App.h"
+#include "TestApp.h"
+#include "prefs/AppPrefs.h"
 #include "TestTerminal.h"
 #include "automation/ScriptEngine.h"
 #include "ui/WindowRegistry.h"
@@ -25,7 +26,7 @@ private slots:
     void xmodemWithoutAFileFails();
 
 private:
-    static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
+    static ScriptEngine& engine() { return *TestApp::scriptEngine(); }
     TerminalControl* window() const { return TestTerminal::withId(m_id); }
     bool waitTransferEnd();
     std::unique_ptr<PtyPair> m_pair;
@@ -35,8 +36,8 @@ private:
 
 void tst_ScriptTransfers::initTestCase()
 {
-    App::instance()->Event_Open();
-    QVERIFY(App::instance()->mScriptEngine);
+    TestApp::eventOpen();
+    QVERIFY(TestApp::scriptEngine());
 }
 
 void tst_ScriptTransfers::init()
@@ -60,9 +61,9 @@ void tst_ScriptTransfers::cleanup()
         xm->Cancel = true;
         QSignalSpy(xm, &multiModem::finished).wait(10000);
     }
-    App::instance()->SuppressDialogs = true;
+    AppPrefs::current()->SuppressDialogs = true;
     delete w.data();
-    App::instance()->SuppressDialogs = false;
+    AppPrefs::current()->SuppressDialogs = false;
     m_pair.reset();
 }
 

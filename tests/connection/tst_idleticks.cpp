@@ -5,7 +5,7 @@
 #include "ListedPorts.h"
 #include "PtyPair.h"
 #include "TestMain.h"
-#include "app/App.h"
+#include "prefs/AppPorts.h"
 #include "TestTerminal.h"
 #include "connection/DataConnection.h"
 #include "system/SerialPortList.h"
@@ -52,7 +52,7 @@ void tst_IdleTicks::ticksNeverWalkTheDevices()
     QVERIFY(pty.isValid());
     QTemporaryDir lists;
     QVERIFY(listOnlyPort(lists, pty.pathA()));
-    App* app = App::instance();
+    AppPorts* app = AppPorts::current();
     QVERIFY(!app->Ports().isEmpty());
 
     TestTerminal w;

@@ -1,8 +1,9 @@
 // What a screen reader hears: every control that takes the keyboard focus, in every window
 // of the program, has a name, and no two controls of one window share it.
 #include "TestMain.h"
+#include "TestApp.h"
 #include "TestTerminal.h"
-#include "app/App.h"
+#include "prefs/AppPrefs.h"
 #include "chart/TraceProperySet.h"
 #include "dialogs/CustomValueDialog.h"
 #include "dialogs/WinFind.h"
@@ -120,9 +121,9 @@ private:
 void tst_AccessibleNames::init()
 {
     TestSeams::reset();
-    App* app = App::instance();
-    if (!app->Pref)
-        app->CreatePrefsStores();
+    AppPrefs* app = AppPrefs::current();
+    if (!TestApp::prefStore())
+        TestApp::createPrefsStores();
     app->Pref_LastPrefTab = 0;
     app->Pref_HelpUseBrowser = false;
     app->ExpertMode = true;  // the Advanced page of the preferences too
@@ -139,12 +140,11 @@ void tst_AccessibleNames::cleanup()
     if (m_w)
         TestTerminal::markClosing(TerminalControl::of(m_w));
     delete m_w;
-    App::instance()->ExpertMode = false;
+    AppPrefs::current()->ExpertMode = false;
 }
 
 void tst_AccessibleNames::everyFocusableControlHasItsOwnName()
 {
-    App* app = App::instance();
     m_w = TestTerminal::create()->widget();
     TerminalControl::of(m_w)->terminalSettings().PortName = QStringLiteral("NULL");
     TerminalControl::of(m_w)->terminalSettings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
@@ -201,7 +201,7 @@ void tst_AccessibleNames::everyFocusableControlHasItsOwnName()
     check(new WinFindHex(m_w));
     check(new WinMacros(m_w));
 
-    app->_FilePreferences_Action();
+    TestApp::preferencesAction();
     QPointer<WinPrefs> prefs = WinPrefs::current();
     QVERIFY(prefs);
     problems << pagedNameProblems(prefs, prefs->lbPages());

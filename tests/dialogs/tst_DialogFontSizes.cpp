@@ -3,8 +3,9 @@
 // control reaches out of its parent. With QUILLMAR_SHOTS set to a folder, the options dialog
 // is drawn there at the design font and at 11 pt, under a light palette.
 #include "TestMain.h"
+#include "TestApp.h"
 #include "TestTerminal.h"
-#include "app/App.h"
+#include "prefs/AppPrefs.h"
 #include "dialogs/CustomValueDialog.h"
 #include "dialogs/WinFind.h"
 #include "dialogs/chartprops/winChartProperties.h"
@@ -148,9 +149,9 @@ void tst_DialogFontSizes::initTestCase()
 void tst_DialogFontSizes::init()
 {
     TestSeams::reset();
-    App* app = App::instance();
-    if (!app->Pref)
-        app->CreatePrefsStores();
+    AppPrefs* app = AppPrefs::current();
+    if (!TestApp::prefStore())
+        TestApp::createPrefsStores();
     app->Pref_LastPrefTab = 0;
 }
 
@@ -163,7 +164,7 @@ void tst_DialogFontSizes::cleanup()
     if (m_w)
         TestTerminal::markClosing(TerminalControl::of(m_w));
     delete m_w;
-    App::instance()->ExpertMode = false;
+    AppPrefs::current()->ExpertMode = false;
     QApplication::setFont(m_font);
     QApplication::setPalette(m_palette);
 }
@@ -196,7 +197,7 @@ void tst_DialogFontSizes::captionsFitAtEveryFontSize()
 {
     QFETCH(qreal, points);
     setAppPointSize(points);
-    App* app = App::instance();
+    AppPrefs* app = AppPrefs::current();
     app->ExpertMode = true;  // the Advanced page too
     m_w = TestTerminal::create()->widget();
     TerminalControl::of(m_w)->terminalSettings().PortName = QStringLiteral("NULL");
@@ -229,7 +230,7 @@ void tst_DialogFontSizes::captionsFitAtEveryFontSize()
     check(new winTraceProperties(m_w));
 
     // The preferences, every page.
-    app->_FilePreferences_Action();
+    TestApp::preferencesAction();
     WinPrefs* prefs = WinPrefs::current();
     QVERIFY(prefs);
     problems << checkPages(prefs, prefs->lbPages());

@@ -1,6 +1,7 @@
 // The ANSI palette's spot values and its size after repeated generation.
 #include "TestMain.h"
-#include "app/App.h"
+#include "TestApp.h"
+#include "prefs/AppPrefs.h"
 #include "formats/AnsiPalette.h"
 
 class tst_AnsiPalette : public QObject {
@@ -50,10 +51,10 @@ void tst_AnsiPalette::cubeAndGreysFollowTheirFormulas()
 
 void tst_AnsiPalette::generatingTwiceKeeps256()
 {
-    App* app = App::instance();
+    AppPrefs* app = AppPrefs::current();
     QVERIFY(app->ANSIcolors.isEmpty());
-    app->GenerateANSIcolors();
-    app->GenerateANSIcolors();
+    TestApp::generateANSIcolors();
+    TestApp::generateANSIcolors();
     QCOMPARE(app->ANSIcolors.size(), 256);
     QCOMPARE(app->ANSIcolors, ansiPalette());
 }

@@ -1,6 +1,6 @@
-// Hex text written and read back, and the CR to CR LF conversion.
+// Hex text written and read back, and the CR to CR LF conversion (the application's own
+// names for them: tests/app/tst_conversions.cpp).
 #include "TestRegistry.h"
-#include "app/App.h"
 #include "formats/HexText.h"
 
 #include <QRandomGenerator>
@@ -16,7 +16,6 @@ private slots:
     void roundTrip();
     void crToCrLf_data();
     void crToCrLf();
-    void appNamesTakeEveryStringKind();
 };
 
 void tst_HexText::hexadecimal_data()
@@ -104,17 +103,6 @@ void tst_HexText::crToCrLf()
     QFETCH(QByteArray, in);
     QFETCH(QByteArray, out);
     QCOMPARE(::crToCrLf(in), out);
-}
-
-void tst_HexText::appNamesTakeEveryStringKind()
-{
-    // Text, byte arrays and literals all reach the right overload.
-    QCOMPARE(App::plain(QStringLiteral("41 42")), QByteArray("AB"));
-    QCOMPARE(App::plain(QByteArray("4142")), QByteArray("AB"));
-    QCOMPARE(App::plain("41"), QByteArray("A"));
-    QCOMPARE(App::hexadecimal(QByteArray("AB")), QStringLiteral("41 42"));
-    QCOMPARE(App::hexadecimal("\r"), QStringLiteral("0D"));
-    QCOMPARE(App::CR2CRLF("a\rb"), QByteArray("a\r\nb"));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_HexText)

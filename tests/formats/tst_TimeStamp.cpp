@@ -1,7 +1,6 @@
-// Time-stamp texts for every kind and format, locale texts made ASCII, and the clock that
-// App::GetTimeStamp reads when no date is given.
+// Time-stamp texts for every kind and format, locale texts made ASCII (the application's
+// own names for them and the clock they read: tests/app/tst_conversions.cpp).
 #include "TestMain.h"
-#include "app/App.h"
 #include "formats/TimeStamp.h"
 
 #include <QTimeZone>
@@ -16,7 +15,6 @@ private slots:
     void localeTextsAreAscii();
     void asciiWithBlanks_data();
     void asciiWithBlanks();
-    void nowComesFromTheClock();
 };
 
 namespace {
@@ -123,14 +121,6 @@ void tst_TimeStamp::asciiWithBlanks()
     QFETCH(QString, in);
     QFETCH(QString, out);
     QCOMPARE(::asciiWithBlanks(in), out);
-}
-
-void tst_TimeStamp::nowComesFromTheClock()
-{
-    TestSeams::clock()->current = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 678));
-    QCOMPARE(App::GetTimeStamp(2, 0), QStringLiteral("03:04:05.678"));
-    QCOMPARE(App::GetTimeStamp(0, 0), QStringLiteral("2026-01-02 03:04:05"));
-    QCOMPARE(App::GetTimeStamp(0, 0, at(14, 7, 9)), QStringLiteral("2024-03-05 14:07:09"));
 }
 
 QUILLMAR_TEST_MAIN(tst_TimeStamp)

@@ -1,10 +1,10 @@
 #include "FuzzSupport.h"
 
 #include "TempPrefs.h"
+#include "TestApp.h"
 #include "TestSeams.h"
-#include "app/App.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace Fuzz {
 
@@ -14,7 +14,7 @@ char g_name[] = "fuzz";
 char* g_argv[] = {g_name, nullptr};
 
 TempPrefs* g_prefs = nullptr;
-App* g_app = nullptr;
+QApplication* g_app = nullptr;
 TestSeams* g_seams = nullptr;
 
 // The private HOME goes at exit. The application object stays: tearing Qt's GUI down from
@@ -38,7 +38,7 @@ void ensureProgramApplication()
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*=false");
     g_prefs = new TempPrefs;
-    g_app = new App(g_argc, g_argv);
+    g_app = TestApp::make(g_argc, g_argv).release();
     g_app->setAttribute(Qt::AA_Use96Dpi, true);
     g_seams = new TestSeams;
     std::atexit(endProgramApplication);

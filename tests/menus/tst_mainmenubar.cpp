@@ -4,7 +4,9 @@
 // menu's states and the shortcut switch, off and on twice.
 #include "BuildPaths.h"
 #include "TestMain.h"
-#include "app/App.h"
+#include "prefs/AppServices.h"
+#include "TestApp.h"
+#include "prefs/AppPrefs.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
 #include "menus/MenuUpdate.h"
@@ -22,7 +24,7 @@
 class tst_MainMenuBar : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { App::instance()->CreatePrefsStores(); }
+    void initTestCase() { TestApp::createPrefsStores(); }
     void init();
     void cleanup();
     void barsMatchTheItemTables_data();
@@ -123,8 +125,8 @@ void compareLines(const QStringList& got, const QStringList& expected)
 void tst_MainMenuBar::init()
 {
     TestSeams::reset();
-    App::instance()->dShortCuts.reset();
-    App::instance()->Pref_DisableShortCuts = false;
+    TestApp::shortCuts().reset();
+    AppPrefs::current()->Pref_DisableShortCuts = false;
     m_window = TestTerminal::create();
     m_widget = m_window->widget();
     m_window->terminalSettings().PortName = QStringLiteral("NULL");
@@ -153,14 +155,14 @@ void tst_MainMenuBar::barsMatchTheItemTables()
         QVERIFY(!mainMenuBars().contains(&help));  // not one of the main bars
         return;
     }
-    QMenuBar* built = bar == "window" ? TestTerminal::menuBar(m_window) : App::instance()->ApplicationMenuBar();
+    QMenuBar* built = bar == "window" ? TestTerminal::menuBar(m_window) : TestApp::applicationMenuBar();
     QVERIFY(built);
     QStringList expected = goldenMenu("main_menu.golden");
     if (bar == "window")  // a window in the plain view has the view-cycling shortcut on Hex
         expected.replaceInStrings(QStringLiteral("ViewHex\t&Hex\t\t"), QStringLiteral("ViewHex\t&Hex\tCtrl+Shift+M\t"));
     compareLines(dumpMenuBar(built), expected);
     QVERIFY(mainMenuBars().contains(built));
-    QCOMPARE(mainMenuBars().first(), App::instance()->ApplicationMenuBar());
+    QCOMPARE(mainMenuBars().first(), TestApp::applicationMenuBar());
 }
 
 void tst_MainMenuBar::shortcutsAreDistinct()
@@ -183,7 +185,7 @@ void tst_MainMenuBar::shortcutsAreDistinct()
 void tst_MainMenuBar::updateEnablesByTheRules()
 {
     TerminalControl* w = m_window;
-    App* app = App::instance();
+    AppPrefs* app = AppPrefs::current();
     // Built: what the first update would leave before any enabling handler runs.
     QVERIFY(!item(w, "CapturetoTextfileStart")->isEnabled());
     QVERIFY(item(w, "FileNewTerm")->isEnabled() && item(w, "FileMenu")->isEnabled());
@@ -220,12 +222,12 @@ void tst_MainMenuBar::updateEnablesByTheRules()
         QVERIFY2(!never->isEnabled(), qPrintable(never->objectName()));
 
     app->SessionDocument = QStringLiteral("/tmp/lab.QuillmarSession");
-    app->mRecentFiles->Add(QStringLiteral("/tmp/recent.QuillmarSettings"));
+    TestApp::recentFiles()->Add(QStringLiteral("/tmp/recent.QuillmarSettings"));
     TestTerminal::updateMenuBar(w);
     QVERIFY(item(w, "SessionShowSessionLocation")->isEnabled());
     QVERIFY(item(w, "FileOpenRecent")->isEnabled());
     app->SessionDocument.clear();
-    app->mRecentFiles->OpenRecentClearAction();
+    TestApp::recentFiles()->OpenRecentClearAction();
 }
 
 void tst_MainMenuBar::shortcutMeetsTheUpdate()
@@ -247,20 +249,20 @@ void tst_MainMenuBar::shortcutMeetsTheUpdate()
 
 void tst_MainMenuBar::applicationHandlersAreBoundByName()
 {
-    App* app = App::instance();
+    AppPrefs* app = AppPrefs::current();
     const QStringList expected{"AppleAbout", "FileNewTerm", "FilePreferences", "FileOpen", "HelpHelp",
                                "HelpDonate", "HelpVisitWebsite", "HelpCheckforUpdate", "FileCloseAll",
                                "RemoteDisconnect", "RemoteStatus", "SessionOpenSession", "SessionSaveSession",
                                "SessionSaveSessionAs", "SessionShowSessionLocation"};
     QCOMPARE(ApplicationMenu::handlerNames(), expected);
-    QCOMPARE(App::applicationMenuItems(), expected);
+    QCOMPARE(TestApp::applicationMenuItems(), expected);
     // The window's names and the application's are disjoint.
     for (const QString& name : TestTerminal::menuHandlerNames(m_window))
         QVERIFY2(!expected.contains(name, Qt::CaseInsensitive), qPrintable(name));
     QVERIFY(!ApplicationMenu::handle(QStringLiteral("FileCloseWindow")));  // the window's only
 
     // The status item only shows; Preferences notes whether Alt is held.
-    const QString before = app->ApplicationMenuBar() ? mainMenuItem("RemoteStatus")->text() : QString();
+    const QString before = TestApp::applicationMenuBar() ? mainMenuItem("RemoteStatus")->text() : QString();
     QVERIFY(ApplicationMenu::handle(QStringLiteral("RemoteStatus")));
     QCOMPARE(mainMenuItem("RemoteStatus")->text(), before);
     QVERIFY(ApplicationMenu::handle(QStringLiteral("RemoteDisconnect")));
@@ -316,8 +318,7 @@ void tst_MainMenuBar::remoteMenuShowsTheSocketState()
 
 void tst_MainMenuBar::startUpSetsTheSharedItems()
 {
-    App* app = App::instance();
-    app->Event_Open();
+    TestApp::eventOpen();
     QCOMPARE(MenuItems::AppleAbout()->text(), QStringLiteral("&About Quillmar"));
     QCOMPARE(item(m_window, "AppleAbout")->text(), QStringLiteral("&About Quillmar"));
     QVERIFY(MenuItems::ViewScroll()->icon().isNull());
@@ -327,8 +328,8 @@ void tst_MainMenuBar::startUpSetsTheSharedItems()
 
 void tst_MainMenuBar::shortcutsOffAndOnTwice()
 {
-    App* app = App::instance();
-    QMenuBar* appBar = app->ApplicationMenuBar();
+    AppPrefs* app = AppPrefs::current();
+    QMenuBar* appBar = TestApp::applicationMenuBar();
     // The shortcut of every item of the table (the Window menu's first item is renamed by
     // each rebuild and checked on its own).
     const auto shortcutsOf = [](QMenuBar* bar) {
@@ -356,17 +357,17 @@ void tst_MainMenuBar::shortcutsOffAndOnTwice()
 
     // An enable before any disable changes nothing.
     item(m_window, "FileNewTerm")->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+N")));
-    app->EnableShortCuts();
+    AppServices::current()->EnableShortCuts();
     QCOMPARE(item(m_window, "FileNewTerm")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
     item(m_window, "FileNewTerm")->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
 
     for (int round = 0; round < 2; ++round) {
         app->Pref_DisableShortCuts = true;
-        app->DisableShortCuts();
-        app->DisableShortCuts();  // the preferences confirmed again while the option stays on
+        AppServices::current()->DisableShortCuts();
+        AppServices::current()->DisableShortCuts();  // the preferences confirmed again while the option stays on
         QCOMPARE(shortcutsLeft(appBar), QStringList());
         QCOMPARE(shortcutsLeft(TestTerminal::menuBar(m_window)), QStringList());
-        QCOMPARE(app->dShortCuts->value("FileNewTerm"), QStringLiteral("Ctrl+N"));
+        QCOMPARE(TestApp::shortCuts()->value("FileNewTerm"), QStringLiteral("Ctrl+N"));
         {
             TestTerminal opened;  // a bar built while they are off has none either
             QCOMPARE(shortcutsLeft(TestTerminal::menuBar(opened.control())), QStringList());
@@ -375,7 +376,7 @@ void tst_MainMenuBar::shortcutsOffAndOnTwice()
         QVERIFY(findMenuItem(TestTerminal::menuBar(m_window), "wCycle")->shortcut().isEmpty());
 
         app->Pref_DisableShortCuts = false;
-        app->EnableShortCuts();
+        AppServices::current()->EnableShortCuts();
         // Shortcuts are kept by item name, so the application's bar takes the window's
         // view-cycling shortcut back as well.
         QCOMPARE(shortcutsOf(appBar), designedWindow);

@@ -1,7 +1,7 @@
 // Registering the three document types: the root that takes them, the entries, the icon
 // lookup and a repeated run.
 #include "TestMain.h"
-#include "app/App.h"
+#include "TestApp.h"
 #include "system/RegistryStore.h"
 #include "prefs/FileAssociation.h"
 #include "platform/PrefsFolder.h"
@@ -109,7 +109,7 @@ void tst_FileAssociation::runningTwiceChangesNothing()
 void tst_FileAssociation::appWritesOnlyThePrefsFolderStore()
 {
     QVERIFY(!QFile::exists(RegistryStore::defaultPath()));
-    App::instance()->AssociateFileTypes();
+    TestApp::associateFileTypes();
     QCOMPARE(QFileInfo(RegistryStore::defaultPath()).absolutePath(), QFileInfo(prefsFolderPath()).absoluteFilePath());
     RegistryStore reg;
     const QString root = QStringLiteral("HKEY_CURRENT_USER\\Software\\Classes\\");

@@ -2,8 +2,9 @@
 // proxy password and files that must not be lost.
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "TestApp.h"
+#include "prefs/AppPrefs.h"
 #include "WriteFailure.h"
-#include "app/App.h"
 #include "prefs/PreferencesNew.h"
 #include "platform/PrefsFolder.h"
 #include "prefs/RecentFiles.h"
@@ -90,13 +91,13 @@ private slots:
 
 private:
     void start();  // CreatePrefsStores + ReadPrefs, as at start-up
-    App* app = nullptr;
+    AppPrefs* app = nullptr;
     int associations = 0;
 };
 
 void tst_AppPrefs::initialValuesBeforeReading()
 {
-    app = App::instance();
+    app = AppPrefs::current();
     QVERIFY(app->Pref_SmartPause);
     QCOMPARE(app->Pref_RemoteSocketPort, qint64(50001));
     QCOMPARE(app->Pref_HTTPSocketPort, qint64(0));
@@ -107,22 +108,22 @@ void tst_AppPrefs::initialValuesBeforeReading()
 void tst_AppPrefs::init()
 {
     TestSeams::reset();
-    app = App::instance();
+    app = AppPrefs::current();
     QDir(prefsFolderPath()).removeRecursively();
-    app->Pref.reset();
-    app->mSessionStore.reset();
-    app->mRecentFiles.reset();
+    TestApp::prefStore().reset();
+    TestApp::sessionStore().reset();
+    TestApp::recentFiles().reset();
     associations = 0;
-    app->associateFileTypesHook = [this] { ++associations; };
-    app->showPreferencesWindowHook = nullptr;
-    app->showRemoteMenuHook = nullptr;
+    TestApp::associateFileTypesHook() = [this] { ++associations; };
+    TestApp::showPreferencesWindowHook() = nullptr;
+    TestApp::showRemoteMenuHook() = nullptr;
     app->Pref_ProxyPassword.clear();
 }
 
 void tst_AppPrefs::start()
 {
-    app->CreatePrefsStores();
-    app->ReadPrefs();
+    TestApp::createPrefsStores();
+    TestApp::readPrefs();
 }
 
 void tst_AppPrefs::firstStartWritesEveryDefault()
@@ -144,7 +145,7 @@ void tst_AppPrefs::firstStartWritesEveryDefault()
     QVERIFY(app->Pref_HelpUseBrowser);
 
     // The next start reads what was stored, asks nothing and registers nothing.
-    app->WritePrefs();
+    TestApp::writePrefs();
     const QByteArray stored = readOrMissing(prefsFile());
     init();
     writeBytes(prefsFile(), stored);
@@ -160,12 +161,12 @@ void tst_AppPrefs::setPreferencesAtFirstStart()
         init();
         TestSeams::prompter()->answerButton("Set Preferences");
         int shownWindow = 0;
-        app->showPreferencesWindowHook = [&] {
+        TestApp::showPreferencesWindowHook() = [&] {
             ++shownWindow;
             if (ok) {  // the window's OK applies its values and writes them
                 app->Pref_UpdateCheck = true;
                 app->Pref_ProxyPort = 3128;
-                app->WritePrefs();
+                TestApp::writePrefs();
             }
         };
         start();
@@ -193,9 +194,9 @@ void tst_AppPrefs::programChangeIsNoticedOnce()
     QCOMPARE(app->Pref_Version, QStringLiteral("2.4.0.3.0.1425"));  // all six version fields
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     QVERIFY(readOrMissing(prefsFile()).contains("2.3.9"));  // the file changes on the next write
-    app->WritePrefs();
+    TestApp::writePrefs();
     QVERIFY(!readOrMissing(prefsFile()).contains("2.3.9"));
-    app->Pref.reset();
+    TestApp::prefStore().reset();
     start();
     QCOMPARE(associations, 1);
 }
@@ -235,8 +236,8 @@ void tst_AppPrefs::revertAtStart()
     QVERIFY(!QFile::exists(temp));
     QVERIFY(QFile::exists(dir + "/LastSession.bak"));
     QVERIFY(QFile::exists(dir + "/other.QuillmarSettings"));
-    QVERIFY(!app->mRecentFiles->HasItems());
-    app->WritePrefs();
+    QVERIFY(!TestApp::recentFiles()->HasItems());
+    TestApp::writePrefs();
     QVERIFY(QFile::exists(prefsFile()));
 }
 
@@ -289,9 +290,9 @@ void tst_AppPrefs::proxyPassword()
     TestSeams::prompter()->answerButton("Use Defaults");
     start();
     app->Pref_ProxyPassword = password;
-    app->WritePrefs();
+    TestApp::writePrefs();
     const QByteArray file = readOrMissing(prefsFile());
-    const QString stored = app->Pref->Peek("Pref_ProxyPassword").toString();
+    const QString stored = TestApp::prefStore()->Peek("Pref_ProxyPassword").toString();
     if (password.isEmpty()) {
         QCOMPARE(stored, QString());
     } else {
@@ -301,7 +302,7 @@ void tst_AppPrefs::proxyPassword()
         QCOMPARE(stored.contains('\n'), password.toUtf8().size() > 57);
     }
     app->Pref_ProxyPassword = "changed";
-    app->Pref.reset();
+    TestApp::prefStore().reset();
     start();
     QCOMPARE(app->Pref_ProxyPassword, password);
 }
@@ -320,11 +321,11 @@ void tst_AppPrefs::scrambleKeyIsASetting()
     writeBytes(prefsFile(), plist({{"Pref_ProxyPasswordKey", "SiteKey"}}));
     start();
     app->Pref_ProxyPassword = "secret";
-    app->WritePrefs();
-    const QByteArray stored = app->Pref->Peek("Pref_ProxyPassword").toString().toLatin1();
+    TestApp::writePrefs();
+    const QByteArray stored = TestApp::prefStore()->Peek("Pref_ProxyPassword").toString().toLatin1();
     QCOMPARE(stored, EncodingUtils::EncryptString("secret", "SiteKey").toBase64());
     QVERIFY(readOrMissing(prefsFile()).contains("<key>Pref_ProxyPasswordKey</key>"));
-    app->Pref.reset();
+    TestApp::prefStore().reset();
     start();
     QCOMPARE(app->Pref_ProxyPassword, QString("secret"));
 }
@@ -339,7 +340,7 @@ void tst_AppPrefs::damagedFileIsKeptUntilSaved()
     QCOMPARE(readOrMissing(prefsFile()), damaged);
     QVERIFY(app->Pref_SmartPause);
     QCOMPARE(app->Pref_RemoteSocketPort, qint64(51413));
-    app->WritePrefs();  // saving the preferences replaces it
+    TestApp::writePrefs();  // saving the preferences replaces it
     QCOMPARE(fileEntries().size(), kDefaults.size());
 }
 
@@ -351,7 +352,7 @@ void tst_AppPrefs::failedWriteKeepsOldFile()
     app->Pref_UserEmail = QString(5000, QChar('m'));
     {
         FileSizeLimit limit(256);
-        app->WritePrefs();
+        TestApp::writePrefs();
     }
     QCOMPARE(readOrMissing(prefsFile()), before);
     const auto& shown = TestSeams::prompter()->messages();
@@ -362,12 +363,12 @@ void tst_AppPrefs::failedWriteKeepsOldFile()
 void tst_AppPrefs::remoteMenuFollowsThePreference()
 {
     QList<bool> shown;
-    app->showRemoteMenuHook = [&](bool visible) { shown << visible; };
+    TestApp::showRemoteMenuHook() = [&](bool visible) { shown << visible; };
     TestSeams::prompter()->answerButton("Use Defaults");
     start();
-    app->WritePrefs();
+    TestApp::writePrefs();
     app->Pref_RemoteSocketEnable = true;
-    app->WritePrefs();
+    TestApp::writePrefs();
     QCOMPARE(shown, QList<bool>({false, true}));
 }
 

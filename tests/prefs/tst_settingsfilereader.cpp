@@ -2,7 +2,7 @@
 // automation command runs), and which default settings file wins.
 #include "TestFiles.h"
 #include "TestMain.h"
-#include "app/App.h"
+#include "TestApp.h"
 #include "prefs/PreferencesNew.h"
 #include "platform/PrefsFolder.h"
 #include "prefs/SettingsFileReader.h"
@@ -34,7 +34,7 @@ void tst_SettingsFileReader::init()
 {
     TestSeams::reset();
     m_tmp = std::make_unique<QTemporaryDir>();
-    App::instance()->scriptIsRunningHook = nullptr;
+    TestApp::scriptIsRunningHook() = nullptr;
 }
 
 void tst_SettingsFileReader::appends_data()
@@ -57,7 +57,7 @@ void tst_SettingsFileReader::appends()
     const QString file = m_tmp->filePath("s.QuillmarSettings");
     writeBytes(file, content);
     QString text = before;
-    QVERIFY(App::instance()->ReadSettings(file, text));
+    QVERIFY(TestApp::readSettings(file, text));
     QCOMPARE(text, after);
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
@@ -66,7 +66,7 @@ void tst_SettingsFileReader::failureKeepsTextAndWarns()
 {
     const QString missing = m_tmp->filePath("missing.QuillmarSettings");
     QString text = "A = 1 ";
-    QVERIFY(!App::instance()->ReadSettings(missing, text));
+    QVERIFY(!TestApp::readSettings(missing, text));
     QCOMPARE(text, QString("A = 1 "));
     const auto& shown = TestSeams::prompter()->messages();
     QCOMPARE(shown.size(), 1);
@@ -79,9 +79,9 @@ void tst_SettingsFileReader::failureKeepsTextAndWarns()
 
 void tst_SettingsFileReader::silentWhileScripted()
 {
-    App::instance()->scriptIsRunningHook = [] { return true; };
+    TestApp::scriptIsRunningHook() = [] { return true; };
     QString text = "x";
-    QVERIFY(!App::instance()->ReadSettings(m_tmp->filePath("missing"), text));
+    QVERIFY(!TestApp::readSettings(m_tmp->filePath("missing"), text));
     QCOMPARE(text, QString("x"));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
@@ -121,13 +121,12 @@ void tst_SettingsFileReader::defaultCandidates()
 
 void tst_SettingsFileReader::readDefaultSettings()
 {
-    App* app = App::instance();
-    app->Pref = std::make_shared<PreferencesNew>("Quillmar");
-    QCOMPARE(app->ReadDefaultSettings(), QString());
-    writeBytes(app->Pref->Dir() + "/default.QuillmarSettings", "\n BaudRate = 115200\n");
-    QCOMPARE(app->ReadDefaultSettings(), QString("BaudRate = 115200"));
+    TestApp::prefStore() = std::make_shared<PreferencesNew>("Quillmar");
+    QCOMPARE(TestApp::readDefaultSettings(), QString());
+    writeBytes(TestApp::prefStore()->Dir() + "/default.QuillmarSettings", "\n BaudRate = 115200\n");
+    QCOMPARE(TestApp::readDefaultSettings(), QString("BaudRate = 115200"));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
-    app->Pref.reset();
+    TestApp::prefStore().reset();
 }
 
 QUILLMAR_TEST_MAIN(tst_SettingsFileReader)

@@ -1,6 +1,6 @@
 #include "ListedPorts.h"
 
-#include "prefs/AppContext.h"
+#include "prefs/AppPorts.h"
 #include "system/SerialPortList.h"
 
 #include <QFile>
@@ -12,7 +12,7 @@ bool listOnlyPort(const QTemporaryDir& lists, const QString& device)
     if (!ini.open(QIODevice::WriteOnly) || ini.write(QFile::encodeName(device) + '\n') < 0)
         return false;
     ini.close();
-    AppContext* app = AppContext::current();
+    AppPorts* app = AppPorts::current();
     app->serialPortList().locations = {lists.path(), lists.path()};
     app->GetSerialPorts(false, true);
     return true;

@@ -2,9 +2,10 @@
 // HOME and the XDG folders point at a temporary folder and every seam holds its test double;
 // the App is created but not started (a test calls Event_Open itself when it wants the
 // start-up). See TestRegistry.h for how tests are built and run.
-// The macro needs nothing of the App (TestRunner.cpp makes it): a test includes the narrowest
-// header it uses, prefs/AppPrefs.h or prefs/AppServices.h before prefs/AppContext.h, and
-// app/App.h only for the App's own members, so most tests stay out of its rebuilds.
+// The macro needs nothing of the App (TestRunner.cpp makes it through TestApp): a test includes
+// the narrowest header it uses, prefs/AppPrefs.h, prefs/AppServices.h or prefs/AppPorts.h, and
+// TestApp.h for what only the App has, so it stays out of the App's rebuilds; only the tests
+// of the App itself (tests/app/) include app/App.h.
 #pragma once
 
 #include "TempPrefs.h"

@@ -1,7 +1,7 @@
 // main() of every test executable: picks the registered test class by file name and runs it
 // in the application object its kind asks for.
+#include "TestApp.h"
 #include "TestMain.h"
-#include "app/App.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -33,9 +33,9 @@ int runTest(const Entry& entry, int argc, char** argv)
     switch (entry.kind) {
     case TestRegistry::Kind::App: {
         TempPrefs prefs;
-        App app(argc, argv);
+        const std::unique_ptr<QApplication> app = TestApp::make(argc, argv);
         TestSeams testSeams;
-        app.setAttribute(Qt::AA_Use96Dpi, true);
+        app->setAttribute(Qt::AA_Use96Dpi, true);
         return run();
     }
     case TestRegistry::Kind::Gui: {

@@ -1,9 +1,10 @@
 #include "TestTerminal.h"
 
-#include "app/App.h"
+#include "TestApp.h"
 #include "controls/LED.h"
 #include "controls/NewEditField.h"
 #include "filetransfer/FileTransfer.h"
+#include "prefs/AppServices.h"
 #include "menus/WinMenuItem.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/frame/TerminalCommands.h"
@@ -49,10 +50,10 @@ void TestTerminal::setClosing(TerminalControl* t, bool closing) { win(t).isClosi
 QWidget* TestTerminal::plainTextField(TerminalControl* t) { return win(t).txtData; }
 NewEditField* TestTerminal::textField(TerminalControl* t) { return win(t).txtData; }
 QWidget* TestTerminal::content(TerminalControl* t) { return win(t).content(); }
-TerminalControl* TestTerminal::withId(qint64 id) { return App::instance()->GetWindowFromID(int(id)); }
+TerminalControl* TestTerminal::withId(qint64 id) { return AppServices::current()->GetWindowFromID(int(id)); }
 int TestTerminal::windowId(TerminalControl* t) { return win(t).ID; }
-TerminalControl* TestTerminal::firstInstance() { return TerminalControl::of(App::instance()->FirstInstance.data()); }
-void TestTerminal::forgetFirstInstance() { App::instance()->FirstInstance = nullptr; }
+TerminalControl* TestTerminal::firstInstance() { return TerminalControl::of(TestApp::firstInstance().data()); }
+void TestTerminal::forgetFirstInstance() { TestApp::firstInstance() = nullptr; }
 
 QTimer* TestTerminal::connectionTimer(TerminalControl* t) { return win(t).ConnectionTimer(); }
 QTimer* TestTerminal::deviceMonitor(TerminalControl* t) { return win(t).DeviceMonitor(); }

@@ -1,7 +1,7 @@
 // The baud-rate list: standard rates, "baudrates.ini" lines, where the file is looked for,
 // and App::GetBaudrates reading it afresh.
 #include "TestMain.h"
-#include "app/App.h"
+#include "prefs/AppPorts.h"
 #include "system/BaudRateList.h"
 #include "platform/PrefsFolder.h"
 
@@ -81,7 +81,7 @@ void tst_BaudRateList::programFolderHidesPrefsFolder()
 
 void tst_BaudRateList::appReadsTheFileAfresh()
 {
-    App* app = App::instance();
+    AppPorts* app = AppPorts::current();
     app->GetBaudrates();
     QCOMPARE(app->BaudRates, standardBaudRates());
 

@@ -3,7 +3,8 @@
 #include "FakeSerialDevices.h"
 #include "PtyPair.h"
 #include "TestMain.h"
-#include "app/App.h"
+#include "prefs/AppPorts.h"
+#include "prefs/AppPrefs.h"
 #include "system/SerialDeviceMonitor.h"
 
 #include <QTemporaryDir>
@@ -155,7 +156,7 @@ void tst_SerialDeviceMonitor::portInBothListsReportedPerOccurrence()
 
 void tst_SerialDeviceMonitor::appMonitorRunsEverySecond()
 {
-    App* app = App::instance();
+    AppPorts* app = AppPorts::current();
     auto fake = std::make_unique<FakeSerialDevices>();
     FakeSerialDevices* system = fake.get();
     app->serialPortList().setEnumerator(std::move(fake));
@@ -167,22 +168,22 @@ void tst_SerialDeviceMonitor::appMonitorRunsEverySecond()
     QCOMPARE(app->DeviceMonitor->interval(), 1000);
     QVERIFY(app->DeviceMonitor->isActive());
     app->StartDeviceMonitor();  // a second call makes no second timer
-    QCOMPARE(app->findChildren<QTimer*>().count(app->DeviceMonitor), 1);
+    QCOMPARE(QCoreApplication::instance()->findChildren<QTimer*>().count(app->DeviceMonitor), 1);
 
     // Idle until the preference switches it on (App's preferences start false).
     system->devices = {FakeSerialDevices::device("/dev/ttyUSB0", "USB Serial")};
-    QVERIFY(!app->Pref_AutoRefreshSerialPorts);
+    QVERIFY(!AppPrefs::current()->Pref_AutoRefreshSerialPorts);
     const int counted = system->counts;
     app->DeviceMonitorAction();
     QCOMPARE(system->counts, counted);
 
     // Silent without notifications allowed; the lists still follow the system.
-    app->Pref_AutoRefreshSerialPorts = true;
+    AppPrefs::current()->Pref_AutoRefreshSerialPorts = true;
     QTRY_COMPARE_WITH_TIMEOUT(app->Ports().size(), 1, 5000);
     QCOMPARE(app->DeviceList(), QStringList{"/dev/ttyUSB0"});
     QVERIFY(TestSeams::notifier()->notes.isEmpty());
 
-    app->Pref_AllowNotifications = true;
+    AppPrefs::current()->Pref_AllowNotifications = true;
     system->devices.clear();
     QTRY_COMPARE_WITH_TIMEOUT(TestSeams::notifier()->notes.size(), 1, 5000);
     QCOMPARE(TestSeams::notifier()->notes.at(0), qMakePair(QStringLiteral("Quillmar"), QStringLiteral("Lost Serial Port: /dev/ttyUSB0")));
@@ -192,7 +193,7 @@ void tst_SerialDeviceMonitor::appMonitorRunsEverySecond()
              qMakePair(QStringLiteral("Quillmar"), QStringLiteral("Found New Serial Port: /dev/ttyUSB0 (USB Serial)")));
 
     // Skipping enumeration stops the monitor whatever auto refresh says.
-    app->Pref_SkipPortEnumeration = true;
+    AppPrefs::current()->Pref_SkipPortEnumeration = true;
     system->devices.clear();
     app->DeviceMonitorAction();
     QCOMPARE(TestSeams::notifier()->notes.size(), 2);

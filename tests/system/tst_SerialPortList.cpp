@@ -3,7 +3,7 @@
 #include "FakeSerialDevices.h"
 #include "PtyPair.h"
 #include "TestMain.h"
-#include "app/App.h"
+#include "prefs/AppPorts.h"
 #include "system/SerialPortList.h"
 
 #include <QTemporaryDir>
@@ -297,7 +297,7 @@ void tst_SerialPortList::appWarnings()
     QFETCH(bool, withDevice);
     QFETCH(QString, warning);
     TestSeams::reset();
-    App* app = App::instance();
+    AppPorts* app = AppPorts::current();
     auto fake = std::make_unique<FakeSerialDevices>();
     if (withDevice)
         fake->devices = {FakeSerialDevices::device("/dev/ttyFAKE0")};
@@ -321,7 +321,7 @@ void tst_SerialPortList::appWarnings()
 void tst_SerialPortList::deferredScanWarnsWhenCompleted()
 {
     TestSeams::reset();
-    App* app = App::instance();
+    AppPorts* app = AppPorts::current();
     auto devices = std::make_unique<FakeSerialDevices>();
     FakeSerialDevices* fake = devices.get();
     app->serialPortList().setEnumerator(std::move(devices));

@@ -5,7 +5,9 @@
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "TestWidgets.h"
-#include "app/App.h"
+#include "TestApp.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "windows/AboutWindow.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TerminalSettings.h"
@@ -97,7 +99,7 @@ void tst_AboutWindow::markup()
 void tst_AboutWindow::arrangementsWithAndWithoutCredits()
 {
     QVERIFY(!AboutWindow::current());
-    QVERIFY(App::instance()->HandleMenuCommand(QStringLiteral("AppleAbout")));
+    QVERIFY(TestApp::handleMenuCommand(QStringLiteral("AppleAbout")));
     AboutWindow* w = AboutWindow::current();
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("About Quillmar"));
@@ -155,7 +157,7 @@ void tst_AboutWindow::badgeOpensTheWebsite()
     TestWidgets::mouse(badge, QEvent::MouseButtonPress, QPoint(10, 10));
     // Released far outside the badge: still a click on it.
     TestWidgets::mouse(badge, QEvent::MouseButtonRelease, QPoint(500, -300));
-    QCOMPARE(desktop->urls, QList<QUrl>{App::instance()->WebsiteUrl});
+    QCOMPARE(desktop->urls, QList<QUrl>{AppPrefs::current()->WebsiteUrl});
     w->close();
     QVERIFY(QTest::qWaitFor([] { return !AboutWindow::current(); }, 5000));
 }
@@ -197,7 +199,7 @@ void tst_AboutWindow::keptOnTopWithTheTerminals()
     AboutWindow::current()->close();
     QVERIFY(QTest::qWaitFor([] { return !AboutWindow::current(); }, 5000));
 
-    TerminalControl* term = controlOf(App::instance()->NewTerminal());
+    TerminalControl* term = controlOf(AppServices::current()->NewTerminal());
     term->terminalSettings().KeepOnTop = true;
     term->widget()->show();
     AboutWindow::instance()->Show(true);

@@ -7,7 +7,8 @@
 #include "TestEvents.h"
 #include "TestMain.h"
 #include "VersionServer.h"
-#include "app/App.h"
+#include "TestApp.h"
+#include "prefs/AppPrefs.h"
 #include "windows/UpdateCheck.h"
 
 #include <QLabel>
@@ -53,7 +54,7 @@ void tst_UpdateCheck::cleanupTestCase()
 void tst_UpdateCheck::init()
 {
     TestSeams::reset();
-    App* app = App::instance();
+    AppPrefs* app = AppPrefs::current();
     app->Pref_UpdateServer = server();
     app->Pref_UpdateCheckBeta = false;
     app->Pref_UseProxy = false;
@@ -122,7 +123,7 @@ void tst_UpdateCheck::outcomes()
 
 void tst_UpdateCheck::developmentFolderAndPreReleasePage()
 {
-    App* app = App::instance();
+    AppPrefs* app = AppPrefs::current();
     app->Pref_UpdateCheckBeta = true;
     m_server->put(QStringLiteral("version/dev/Quillmar.ver"), "2.5.0.0.4.1600\n");
     TestSeams::prompter()->answerButton(QStringLiteral("Visit Website"));
@@ -141,14 +142,14 @@ void tst_UpdateCheck::noAnswerInTimeIsSilent()
 {
     // A server that takes the connection and never answers.
     auto silent = TcpPeer::listen();
-    App::instance()->Pref_UpdateServer = QStringLiteral("http://127.0.0.1:%1").arg(silent->port());
+    AppPrefs::current()->Pref_UpdateServer = QStringLiteral("http://127.0.0.1:%1").arg(silent->port());
     UpdateCheckSocket::TimeoutMs = 300;
     QVERIFY(check(false));
     QVERIFY(silent->waitForBytes(10));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 
     // Nobody listening at all.
-    App::instance()->Pref_UpdateServer = QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort());
+    AppPrefs::current()->Pref_UpdateServer = QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort());
     QVERIFY(check(false));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
@@ -156,14 +157,14 @@ void tst_UpdateCheck::noAnswerInTimeIsSilent()
 void tst_UpdateCheck::replacedCheckDoesNotReport()
 {
     auto slow = TcpPeer::listen();
-    App::instance()->Pref_UpdateServer = QStringLiteral("http://127.0.0.1:%1").arg(slow->port());
+    AppPrefs::current()->Pref_UpdateServer = QStringLiteral("http://127.0.0.1:%1").arg(slow->port());
     AboutModule::CheckUpdate(false);
     QPointer<UpdateCheckSocket> first = AboutModule::mUpdateCheckSocket();
     QVERIFY(slow->waitForBytes(10));
 
     // The second check, on the real server, replaces the first before it was answered.
     m_server->put(QStringLiteral("version/Quillmar.ver"), "2.4.0.3.0.1425\n");
-    App::instance()->Pref_UpdateServer = server();
+    AppPrefs::current()->Pref_UpdateServer = server();
     TestSeams::prompter()->answerButton(QStringLiteral("OK"));
     QVERIFY(check(false));
     QVERIFY(QTest::qWaitFor([&] { return !first; }, 5000));  // released
@@ -178,7 +179,7 @@ void tst_UpdateCheck::replacedCheckDoesNotReport()
 
 void tst_UpdateCheck::proxyCarriesTheAuthorization()
 {
-    App* app = App::instance();
+    AppPrefs* app = AppPrefs::current();
     m_server->put(QStringLiteral("version/Quillmar.ver"), "2.4.0.3.0.1425\n");
     // The check goes to a server that is not there, through the proxy that is.
     app->Pref_UpdateServer = QStringLiteral("http://updates.example.invalid");
@@ -234,7 +235,7 @@ void tst_UpdateCheck::versionPhrasesAreNeverWrapped()
     r.outcome = UpdateCheckSocket::Outcome(outcome);
     r.running = AboutModule::CurrentVersion();
     r.online = {2, 4, 1, 3, 0, 1430};
-    auto scripted = App::instance()->seams().setPrompter(std::make_unique<RealPrompter>());
+    auto scripted = TestApp::seams().setPrompter(std::make_unique<RealPrompter>());
     QStringList lines;
     QFont font;
     int room = -1;
@@ -251,7 +252,7 @@ void tst_UpdateCheck::versionPhrasesAreNeverWrapped()
         box->done(0);
     });
     AboutModule::ReportUpdate(r);
-    App::instance()->seams().setPrompter(std::move(scripted));
+    TestApp::seams().setPrompter(std::move(scripted));
     QVERIFY(room > 0);
     const QFontMetrics fm(font);
     for (const QString& line : std::as_const(lines))

@@ -4,7 +4,8 @@
 // out send nothing; a mail program that cannot be opened leaves the window open to say so.
 #include "TestFiles.h"
 #include "TestMain.h"
-#include "app/App.h"
+#include "TestApp.h"
+#include "prefs/AppPrefs.h"
 #include "platform/PrefsFolder.h"
 #include "platform/RuntimeException.h"
 #include "prefs/PreferencesNew.h"
@@ -57,7 +58,7 @@ void tst_WinErr::init()
 
 void tst_WinErr::crashShowsTheReportAndMailsIt()
 {
-    App* app = App::instance();
+    AppPrefs* app = AppPrefs::current();
     app->Pref_UserEmail = QStringLiteral("old@example.org");
     const QString comment = QStringLiteral("line one\nline two &cc=x@example.org\r\nBcc: y@example.org #%");
     QString report, typedComment;
@@ -92,7 +93,7 @@ void tst_WinErr::crashShowsTheReportAndMailsIt()
     WinErrThrower thrower;
     QEvent e(QEvent::User);
     QCoreApplication::sendEvent(&thrower, &e);
-    QVERIFY(app->crashed());
+    QVERIFY(TestApp::crashed());
     QVERIFY(TestSeams::prompter()->allAnswersUsed());
 
     // The report: information, then the call stack the exception recorded, innermost first.
@@ -130,7 +131,7 @@ void tst_WinErr::crashShowsTheReportAndMailsIt()
 
 void tst_WinErr::choiceZeroStoresTheAddressAndSendsNothing()
 {
-    App::instance()->Pref_UserEmail = QStringLiteral("old@example.org");
+    AppPrefs::current()->Pref_UserEmail = QStringLiteral("old@example.org");
     TestSeams::prompter()->answerModal([](QDialog& d) {
         auto& w = static_cast<winErr&>(d);
         w.txtEmail()->setText(QStringLiteral("new@example.org"));
@@ -143,13 +144,13 @@ void tst_WinErr::choiceZeroStoresTheAddressAndSendsNothing()
     QCOMPARE(w->txtReport()->toPlainText(), QStringLiteral("Date: x\n\nOpen Terminals:\nCall Stack:"));
     QCOMPARE(w->result(), int(QDialog::Accepted));
     QVERIFY(TestSeams::desktop()->urls.isEmpty());
-    QCOMPARE(App::instance()->Pref_UserEmail, QStringLiteral("new@example.org"));
+    QCOMPARE(AppPrefs::current()->Pref_UserEmail, QStringLiteral("new@example.org"));
     delete w;
 }
 
 void tst_WinErr::closingSendsNothingAndKeepsTheAddress()
 {
-    App::instance()->Pref_UserEmail = QStringLiteral("kept@example.org");
+    AppPrefs::current()->Pref_UserEmail = QStringLiteral("kept@example.org");
     TestSeams::prompter()->answerModal([](QDialog& d) {
         auto& w = static_cast<winErr&>(d);
         w.txtEmail()->setText(QStringLiteral("typed@example.org"));
@@ -159,7 +160,7 @@ void tst_WinErr::closingSendsNothingAndKeepsTheAddress()
     QPointer<winErr> w = winErr::instance();
     w->ShowError({}, {QStringLiteral("Call Stack:")});
     QVERIFY(TestSeams::desktop()->urls.isEmpty());
-    QCOMPARE(App::instance()->Pref_UserEmail, QStringLiteral("kept@example.org"));
+    QCOMPARE(AppPrefs::current()->Pref_UserEmail, QStringLiteral("kept@example.org"));
     delete w;
 }
 
@@ -197,7 +198,7 @@ void tst_WinErr::mailProgramMissingKeepsTheWindowOpen()
     const QList<QUrl> urls = TestSeams::desktop()->urls;
     QCOMPARE(urls.size(), 1);
     QVERIFY2(bodyOf(urls.first()).startsWith(QStringLiteral("Email: a@example.org\n\n\nDate: x")), urls.first().toEncoded().constData());
-    QCOMPARE(App::instance()->Pref_UserEmail, QStringLiteral("a@example.org"));
+    QCOMPARE(AppPrefs::current()->Pref_UserEmail, QStringLiteral("a@example.org"));
     delete w;
 }
 

@@ -4,7 +4,9 @@
 // ever stored, the normal bounds of a maximised window), places its find dialog, and passes
 // the application's commands on.
 #include "TestMain.h"
-#include "app/App.h"
+#include "TestApp.h"
+#include "prefs/AppServices.h"
+#include "prefs/AppPrefs.h"
 #include "controls/Resources.h"
 #include "windows/HelpPages.h"
 #include "windows/winHelp.h"
@@ -39,8 +41,8 @@ private slots:
 void tst_WinHelp::init()
 {
     TestSeams::reset();
-    App::instance()->Pref_HelpUseBrowser = false;
-    App::instance()->Pref_WinHelp = WindowSettings{-1, -1, -1, -1};
+    AppPrefs::current()->Pref_HelpUseBrowser = false;
+    AppPrefs::current()->Pref_WinHelp = WindowSettings{-1, -1, -1, -1};
 }
 
 void tst_WinHelp::cleanup()
@@ -69,12 +71,12 @@ void tst_WinHelp::everyTopicHasItsPage()
 
 void tst_WinHelp::browserRoad()
 {
-    App* app = App::instance();
+    AppPrefs* app = AppPrefs::current();
     app->Pref_HelpUseBrowser = true;
     FakeDesktop* desktop = TestSeams::desktop();
-    app->DoHelp(QStringLiteral("SerialPort"));
-    app->DoHelp(QStringLiteral("NoSuchTopic"));
-    QVERIFY(app->HandleMenuCommand(QStringLiteral("HelpHelp")));
+    AppServices::current()->DoHelp(QStringLiteral("SerialPort"));
+    AppServices::current()->DoHelp(QStringLiteral("NoSuchTopic"));
+    QVERIFY(TestApp::handleMenuCommand(QStringLiteral("HelpHelp")));
     QCOMPARE(desktop->urls.size(), 3);
     QCOMPARE(desktop->urls.at(0), QUrl::fromLocalFile(HelpPages::topicFile(QStringLiteral("SerialPort"))));
     QCOMPARE(desktop->urls.at(1).toString(), QUrl::fromLocalFile(HelpPages::indexFile()).toString() + "#NoSuchTopic");
@@ -84,21 +86,20 @@ void tst_WinHelp::browserRoad()
     // Without the pages nothing opens and nothing is said.
     QTemporaryDir empty;
     Resources::setSearchFolders({empty.path()});
-    app->DoHelp(QStringLiteral("SerialPort"));
+    AppServices::current()->DoHelp(QStringLiteral("SerialPort"));
     QCOMPARE(desktop->urls.size(), 3);
     QVERIFY(TestSeams::prompter()->questions().isEmpty());
 }
 
 void tst_WinHelp::windowOpensTopicsAndTakesTheTitle()
 {
-    App* app = App::instance();
-    app->DoHelp(QString());
+    AppServices::current()->DoHelp(QString());
     winHelp* w = winHelp::current();
     QVERIFY(w);
     QCOMPARE(w->HelpViewer()->source(), QUrl::fromLocalFile(HelpPages::indexFile()));
     QCOMPARE(w->windowTitle(), QStringLiteral("Quillmar Help"));
 
-    app->DoHelp(QStringLiteral("Scripting"));
+    AppServices::current()->DoHelp(QStringLiteral("Scripting"));
     QCOMPARE(winHelp::current(), w);  // the one window
     QCOMPARE(w->mAnchor, QStringLiteral("Scripting"));
     QCOMPARE(w->HelpViewer()->source(), QUrl::fromLocalFile(HelpPages::topicFile(QStringLiteral("Scripting"))));
@@ -106,14 +107,14 @@ void tst_WinHelp::windowOpensTopicsAndTakesTheTitle()
     QVERIFY(w->HelpViewer()->toPlainText().contains(QLatin1String("51413")));
 
     // The Help command on an open window leaves the page where the reader is.
-    app->DoHelp(QString());
+    AppServices::current()->DoHelp(QString());
     QCOMPARE(w->HelpViewer()->source(), QUrl::fromLocalFile(HelpPages::topicFile(QStringLiteral("Scripting"))));
 
     // Without pages the window stays empty and keeps its title.
     delete w;
     QTemporaryDir empty;
     Resources::setSearchFolders({empty.path()});
-    app->DoHelp(QStringLiteral("Scripting"));
+    AppServices::current()->DoHelp(QStringLiteral("Scripting"));
     QVERIFY(winHelp::current());
     QCOMPARE(winHelp::current()->windowTitle(), QStringLiteral("Help"));
     QVERIFY(winHelp::current()->HelpViewer()->toPlainText().isEmpty());
@@ -188,7 +189,7 @@ void tst_WinHelp::printsThePage()
 
 void tst_WinHelp::geometryIsKept()
 {
-    App* app = App::instance();
+    AppPrefs* app = AppPrefs::current();
     winHelp* w = winHelp::instance();
     QCOMPARE(w->size(), QSize(640, 480));  // never stored: the default, not 64 x 64
 

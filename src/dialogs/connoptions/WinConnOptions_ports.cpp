@@ -7,7 +7,7 @@
 #include "controls/NewBevelButton.h"
 #include "dialogs/connoptions/OptionsSubDialogs.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPorts.h"
 #include "system/PortObject.h"
 #include "terminal/settings/TerminalSettings.h"
 
@@ -25,7 +25,7 @@ namespace {
 // The system's port of that name, as the application's last scan has it.
 const PortObject* connoptPort(const QString& name)
 {
-    AppContext* app = AppContext::current();
+    AppPorts* app = AppPorts::current();
     if (!app || name.isEmpty())
         return nullptr;
     for (const PortObject& p : app->Ports())
@@ -42,7 +42,7 @@ void WinConnOptions::GetSerialPorts()
 {
     GUISet = true;
     QList<std::pair<QString, QString>> ports;
-    if (AppContext* app = AppContext::current())
+    if (AppPorts* app = AppPorts::current())
         for (const PortObject& p : app->Ports())
             ports.append({p.Name, p.Description()});
     m_portRows = OptionsRules::portRows(ports, CustomPortName, TCPconfigStr);
@@ -134,7 +134,7 @@ void WinConnOptions::btnRescan_Action(QWidget*)
     // The selection comes back by the port's name, not by its row.
     const std::optional<QString> selected = OptionsRules::storedPortName(m_portRows, PopPort()->currentIndex());
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (AppContext* app = AppContext::current())
+    if (AppPorts* app = AppPorts::current())
         app->GetSerialPorts(false, false);
     GetSerialPorts();
     GUISet = true;
@@ -150,7 +150,7 @@ void WinConnOptions::btnRescan_Action(QWidget*)
 void WinConnOptions::UpdatePortBevelButton()
 {
     const int k = PopPort()->currentIndex();
-    AppContext* app = AppContext::current();
+    AppPorts* app = AppPorts::current();
     if (k < 0 || !app || app->Ports().isEmpty())
         return;
     const OptionsRules::PortRow& row = m_portRows.at(k);

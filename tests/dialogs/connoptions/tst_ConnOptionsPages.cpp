@@ -15,7 +15,7 @@
 #include "controls/SmartColorWell.h"
 #include "dialogs/connoptions/ConnOptionsFakes.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPorts.h"
 #include "system/SerialPortList.h"
 #include "terminal/settings/KeywordFormatSet.h"
 
@@ -81,8 +81,8 @@ private:
     {
         auto fake = std::make_unique<FakeSerialDevices>();
         fake->devices = devices;
-        AppContext::current()->serialPortList().setEnumerator(std::move(fake));
-        AppContext::current()->GetSerialPorts(false, true);
+        AppPorts::current()->serialPortList().setEnumerator(std::move(fake));
+        AppPorts::current()->GetSerialPorts(false, true);
     }
     QStringList warnings() const
     {
@@ -361,7 +361,7 @@ void tst_ConnOptionsPages::rescanKeepsTheChoiceByName()
     QCOMPARE(d->PopPort()->currentIndex(), 1);
     auto fake = std::make_unique<FakeSerialDevices>();
     fake->devices = {FakeSerialDevices::device("/dev/ttyFAKE1")};  // the port above went
-    AppContext::current()->serialPortList().setEnumerator(std::move(fake));
+    AppPorts::current()->serialPortList().setEnumerator(std::move(fake));
     d->btnRescan()->click();
     QCOMPARE(d->PopPort()->currentText(), QString("/dev/ttyFAKE1"));
     QCOMPARE(rows(d->PopPort()).mid(1, 2), QStringList({"/dev/custom", "Custom..."}));
@@ -370,7 +370,7 @@ void tst_ConnOptionsPages::rescanKeepsTheChoiceByName()
     QVERIFY(m_sub->fake->calls.isEmpty());
 
     fake = std::make_unique<FakeSerialDevices>();  // now the chosen port went too
-    AppContext::current()->serialPortList().setEnumerator(std::move(fake));
+    AppPorts::current()->serialPortList().setEnumerator(std::move(fake));
     d->btnRescan()->click();
     QCOMPARE(d->PopPort()->currentIndex(), -1);
 }

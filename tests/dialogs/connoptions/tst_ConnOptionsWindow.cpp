@@ -16,7 +16,8 @@
 #include "dialogs/connoptions/OptionsWidgets.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "platform/PrefsFolder.h"
-#include "prefs/AppContext.h"
+#include "prefs/AppPorts.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/settings/KeywordFormatSet.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/control/TerminalControl.h"
@@ -417,7 +418,7 @@ void tst_ConnOptionsWindow::ptyNamedInPortsIniIsListed()
     QVERIFY(ports.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ports.write(pair.pathA().toUtf8() + "\n");
     ports.close();
-    AppContext* app = AppContext::current();
+    AppPrefs* app = AppPrefs::current();
     const bool refresh = app->Pref_AutoRefreshSerialPorts;
     app->Pref_AutoRefreshSerialPorts = true;  // the dialog scans as it opens
 
@@ -433,7 +434,7 @@ void tst_ConnOptionsWindow::ptyNamedInPortsIniIsListed()
 
     app->Pref_AutoRefreshSerialPorts = refresh;
     QFile::remove(ports.fileName());
-    app->GetSerialPorts(false, true);
+    AppPorts::current()->GetSerialPorts(false, true);
 }
 
 void tst_ConnOptionsWindow::tcpChoiceConnectsToAListener()

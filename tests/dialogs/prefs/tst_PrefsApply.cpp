@@ -3,8 +3,9 @@
 // writes, with the proxy password scrambled.
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "prefs/AppPrefs.h"
 #include "VersionServer.h"
-#include "app/App.h"
+#include "TestApp.h"
 #include "dialogs/prefs/WinPrefs.h"
 #include "prefs/PreferencesNew.h"
 #include "system/UpdateCheckSocket.h"
@@ -29,20 +30,20 @@ private:
     QString server() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()); }
     bool waitForCheck();
     std::unique_ptr<VersionServer> m_server;
-    App* app = nullptr;
+    AppPrefs* app = nullptr;
 };
 
 void tst_PrefsApply::initTestCase()
 {
     m_server = std::make_unique<VersionServer>();
     QVERIFY(m_server->start());
-    App::instance()->CreatePrefsStores();
+    TestApp::createPrefsStores();
 }
 
 void tst_PrefsApply::init()
 {
     TestSeams::reset();
-    app = App::instance();
+    app = AppPrefs::current();
 }
 
 void tst_PrefsApply::cleanup()
@@ -56,7 +57,7 @@ void tst_PrefsApply::cleanup()
 
 WinPrefs* tst_PrefsApply::open()
 {
-    app->_FilePreferences_Action();
+    TestApp::preferencesAction();
     return WinPrefs::current();
 }
 
@@ -85,7 +86,7 @@ void tst_PrefsApply::checkNowUsesTheEnteredValues()
     app->Pref_UseProxyAuthentication = false;
     app->Pref_ProxyUsername = QStringLiteral("stored-user");
     app->Pref_ProxyPassword = QStringLiteral("stored-pass");
-    const QByteArray fileBefore = TestFiles::readBytes(app->Pref->PrefsFile());
+    const QByteArray fileBefore = TestFiles::readBytes(TestApp::prefStore()->PrefsFile());
 
     // Straight to the server: the same version is told, the automatic check would not.
     WinPrefs* w = open();
@@ -122,7 +123,7 @@ void tst_PrefsApply::checkNowUsesTheEnteredValues()
     QCOMPARE(r.line, QByteArray("GET http://updates.example.invalid/version/dev/Quillmar.ver HTTP/1.1"));
     QCOMPARE(r.values("Proxy-Authorization"), QList<QByteArray>{"Basic " + QByteArray("user:pa:ss").toBase64()});
     QCOMPARE(TestSeams::prompter()->messages().size(), 2);
-    QCOMPARE(TestFiles::readBytes(app->Pref->PrefsFile()), fileBefore);
+    QCOMPARE(TestFiles::readBytes(TestApp::prefStore()->PrefsFile()), fileBefore);
 }
 
 void tst_PrefsApply::okWritesThePasswordScrambled()
@@ -134,17 +135,17 @@ void tst_PrefsApply::okWritesThePasswordScrambled()
     w->txtProxyPassword()->setText(password);
     w->txtProxyPort()->setText(QStringLiteral("8081"));
     ok(w);
-    const QByteArray file = TestFiles::readBytes(app->Pref->PrefsFile());
+    const QByteArray file = TestFiles::readBytes(TestApp::prefStore()->PrefsFile());
     QVERIFY(file.contains("<key>Pref_ProxyPassword</key>"));
     QVERIFY(file.contains("<key>Pref_ProxyUsername</key>\n\t\n\t<string>proxyuser</string>"));
     QVERIFY(file.contains("<key>Pref_ProxyPort</key>\n\t\n\t<string>8081</string>"));
     QVERIFY(!file.contains(password.toUtf8()));
     QVERIFY(!file.contains(password.toUtf8().toBase64()));
-    QCOMPARE(TestFiles::modeOf(app->Pref->PrefsFile()), 0600);
+    QCOMPARE(TestFiles::modeOf(TestApp::prefStore()->PrefsFile()), 0600);
 
     // Read back, the password is the typed one.
     app->Pref_ProxyPassword.clear();
-    app->ReadPrefs();
+    TestApp::readPrefs();
     QCOMPARE(app->Pref_ProxyPassword, password);
 }
 

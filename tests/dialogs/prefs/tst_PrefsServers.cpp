@@ -6,7 +6,9 @@
 #include "RemoteClientScript.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
-#include "app/App.h"
+#include "prefs/AppPrefs.h"
+#include "TestApp.h"
+#include "automation/ScriptEngine.h"
 #include "dialogs/prefs/PrefsRules.h"
 #include "dialogs/prefs/WinPrefs.h"
 #include "remote/LocalAddress.h"
@@ -34,19 +36,19 @@ private:
     void setServers(bool remote, const QString& remotePort, bool http, const QString& httpPort);
     QByteArray ping(quint16 port);
     QByteArray curl(quint16 port, int* exitCode);
-    App* app = nullptr;
+    AppPrefs* app = nullptr;
 };
 
 void tst_PrefsServers::initTestCase()
 {
-    App::instance()->Event_Open();
-    QVERIFY(App::instance()->mScriptEngine);
+    TestApp::eventOpen();
+    QVERIFY(TestApp::scriptEngine());
 }
 
 void tst_PrefsServers::init()
 {
     TestSeams::reset();
-    app = App::instance();
+    app = AppPrefs::current();
 }
 
 void tst_PrefsServers::cleanup()
@@ -56,11 +58,11 @@ void tst_PrefsServers::cleanup()
 
 void tst_PrefsServers::setServers(bool remote, const QString& remotePort, bool http, const QString& httpPort)
 {
-    app->_FilePreferences_Action();
+    TestApp::preferencesAction();
     QPointer<WinPrefs> w = WinPrefs::current();
     QVERIFY(w);
     w->lbPages()->setCurrentRow(2);
-    QCOMPARE(w->labLocalIP_1()->text(), PrefsRules::localIPText(App::GetLocalIP()));
+    QCOMPARE(w->labLocalIP_1()->text(), PrefsRules::localIPText(TestApp::localIP()));
     QCOMPARE(w->labLocalIP_2()->text(), w->labLocalIP_1()->text());
     w->chkRemoteSocket()->setChecked(remote);
     w->txtPort()->setText(remotePort);
@@ -126,7 +128,7 @@ void tst_PrefsServers::portZeroIsRefusedWithAWarning()
     QCOMPARE(app->Pref_RemoteSocketPort, qint64(0));
     QVERIFY(QTest::qWaitFor([] { return !TestSeams::prompter()->messages().isEmpty(); }, 5000));
     QCOMPARE(TestSeams::prompter()->messages().first().text, QString("Remote Control Socket Error."));
-    QVERIFY(!app->mRemoteServers->mRemoteSocket->IsListening());
+    QVERIFY(!TestApp::remoteServers()->mRemoteSocket->IsListening());
 }
 
 void tst_PrefsServers::shownAddressIsWhereTheServersListen()
@@ -142,7 +144,7 @@ void tst_PrefsServers::shownAddressIsWhereTheServersListen()
     // Listening on every interface, the machine's own address is the one to use.
     for (const bool all : {false, true}) {
         app->Pref_RemoteAllInterfaces = all;
-        app->_FilePreferences_Action();
+        TestApp::preferencesAction();
         QPointer<WinPrefs> w = WinPrefs::current();
         QVERIFY(w);
         const QString shown = PrefsRules::localIPText(all ? machineIPAddress() : QStringLiteral("127.0.0.1"));

@@ -3,8 +3,10 @@
 // shortcuts, the notification test, the date preview, help and the reveal buttons, and the
 // modal window of the first start.
 #include "TestMain.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "TestFiles.h"
-#include "app/App.h"
+#include "TestApp.h"
 #include "dialogs/prefs/PrefsRules.h"
 #include "dialogs/prefs/WinPrefs.h"
 #include "formats/TimeStamp.h"
@@ -25,7 +27,7 @@
 namespace {
 
 // Every preference of the window's table as text, in table order.
-QStringList prefsSnapshot(const AppContext& ctx)
+QStringList prefsSnapshot(const AppPrefs& ctx)
 {
     QStringList values;
     for (const PrefsRules::PrefRow& row : PrefsRules::prefRows())
@@ -55,13 +57,13 @@ private slots:
 private:
     WinPrefs* open(bool alt = false);
     void closeWith(QPushButton* button);
-    App* app = nullptr;
+    AppPrefs* app = nullptr;
 };
 
 WinPrefs* tst_WinPrefs::open(bool alt)
 {
     TestSeams::keyboard()->altDown = alt;
-    app->_FilePreferences_Action();
+    TestApp::preferencesAction();
     TestSeams::keyboard()->altDown = false;
     WinPrefs* w = WinPrefs::current();
     return w;
@@ -77,9 +79,9 @@ void tst_WinPrefs::closeWith(QPushButton* button)
 void tst_WinPrefs::init()
 {
     TestSeams::reset();
-    app = App::instance();
-    if (!app->Pref)
-        app->CreatePrefsStores();
+    app = AppPrefs::current();
+    if (!TestApp::prefStore())
+        TestApp::createPrefsStores();
     app->Pref_LastPrefTab = 0;
     app->ExpertMode = false;
 }
@@ -140,12 +142,12 @@ void tst_WinPrefs::startPageLastsForTheRun()
 {
     WinPrefs* w = open();
     w->lbPages()->setCurrentRow(3);
-    const QByteArray before = TestFiles::readBytes(app->Pref->PrefsFile());
+    const QByteArray before = TestFiles::readBytes(TestApp::prefStore()->PrefsFile());
     const bool updateCheck = app->Pref_UpdateCheck;
     w->chkUpdateCheck()->setChecked(!updateCheck);
     closeWith(w->btnCancel());
     QCOMPARE(app->Pref_UpdateCheck, updateCheck);
-    QCOMPARE(TestFiles::readBytes(app->Pref->PrefsFile()), before);
+    QCOMPARE(TestFiles::readBytes(TestApp::prefStore()->PrefsFile()), before);
 
     w = open();
     QCOMPARE(w->lbPages()->currentRow(), 3);
@@ -269,11 +271,11 @@ void tst_WinPrefs::widthGrowsHeightFixed()
 void tst_WinPrefs::okSwitchesMenuShortcuts()
 {
     auto newTermKey = [] {
-        QAction* a = findMenuItem(App::instance()->ApplicationMenuBar(), QStringLiteral("FileNewTerm"));
+        QAction* a = findMenuItem(TestApp::applicationMenuBar(), QStringLiteral("FileNewTerm"));
         return a ? a->shortcut().toString() : QStringLiteral("(none)");
     };
     app->Pref_DisableShortCuts = false;
-    app->EnableShortCuts();  // an earlier test may have left them off
+    AppServices::current()->EnableShortCuts();  // an earlier test may have left them off
     QCOMPARE(newTermKey(), QString("Ctrl+N"));
     WinPrefs* w = open();
     w->chkDisableShortcuts()->setChecked(true);
@@ -340,16 +342,16 @@ void tst_WinPrefs::helpAndRevealButtons()
     w->btnRevealPreferences()->click();
     w->btnRevealApp()->click();
     QCOMPARE(TestSeams::desktop()->calls,
-             QStringList({"reveal " + app->Pref->Dir(), "reveal " + QCoreApplication::applicationDirPath()}));
+             QStringList({"reveal " + TestApp::prefStore()->Dir(), "reveal " + QCoreApplication::applicationDirPath()}));
 }
 
 void tst_WinPrefs::firstStartShowsItModally()
 {
     // No preferences file: "Set Preferences" shows the window modally, without the expert
     // row even when Alt was held before; its OK stores and start-up writes the file.
-    QDir(app->Pref->Dir()).removeRecursively();
-    app->Pref.reset();
-    app->CreatePrefsStores();
+    QDir(TestApp::prefStore()->Dir()).removeRecursively();
+    TestApp::prefStore().reset();
+    TestApp::createPrefsStores();
     app->ExpertMode = true;
     app->ExpertMode = false;  // the offer never sets it
     TestSeams::prompter()->answerButton(QStringLiteral("Set Preferences"));
@@ -362,11 +364,11 @@ void tst_WinPrefs::firstStartShowsItModally()
         return int(QDialog::Accepted);
     });
     app->Pref_UpdateCheck = false;
-    app->ReadPrefs();
+    TestApp::readPrefs();
     QCOMPARE(rows, 4);
     QVERIFY(app->Pref_UpdateCheck);
     QVERIFY(TestSeams::prompter()->questions().contains(QStringLiteral("modal: WinPrefs")));
-    QVERIFY(TestFiles::readBytes(app->Pref->PrefsFile()).contains("<key>Pref_UpdateCheck</key>\n\t\n\t<string>True</string>"));
+    QVERIFY(TestFiles::readBytes(TestApp::prefStore()->PrefsFile()).contains("<key>Pref_UpdateCheck</key>\n\t\n\t<string>True</string>"));
 }
 
 QUILLMAR_TEST_MAIN(tst_WinPrefs)

@@ -3,7 +3,8 @@
 // hostile column width stays a few blanks.
 #include "TestMain.h"
 #include "TestTerminal.h"
-#include "app/App.h"
+#include "TestApp.h"
+#include "prefs/AppPrefs.h"
 #include "automation/ScriptEngine.h"
 #include "ui/WindowRegistry.h"
 #include "dialogs/connoptions/WinConnOptions.h"
@@ -30,7 +31,7 @@ private slots:
     void hostileTabWidthStaysSmall();
 
 private:
-    static ScriptEngine& engine() { return *App::instance()->mScriptEngine; }
+    static ScriptEngine& engine() { return *TestApp::scriptEngine(); }
     static QString valueOf(TerminalControl* w, const QString& key);
     qint64 m_id = -1;
     TerminalControl* m_w = nullptr;
@@ -47,8 +48,8 @@ QString tst_SettingBounds::valueOf(TerminalControl* w, const QString& key)
 
 void tst_SettingBounds::initTestCase()
 {
-    App::instance()->Event_Open();
-    QVERIFY(App::instance()->mScriptEngine);
+    TestApp::eventOpen();
+    QVERIFY(TestApp::scriptEngine());
 }
 
 void tst_SettingBounds::init()
@@ -64,12 +65,12 @@ void tst_SettingBounds::init()
 
 void tst_SettingBounds::cleanup()
 {
-    App::instance()->SuppressDialogs = true;
+    AppPrefs::current()->SuppressDialogs = true;
     if (m_window) {
         TestTerminal::markClosing(m_w);
         delete m_window.data();
     }
-    App::instance()->SuppressDialogs = false;
+    AppPrefs::current()->SuppressDialogs = false;
 }
 
 void tst_SettingBounds::tableKeepsTheDefaults()

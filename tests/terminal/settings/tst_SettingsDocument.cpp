@@ -2,7 +2,6 @@
 // by another gives the same settings, each key's effect reaches the host; a file that cannot
 // be read (missing, not a regular file, too large) is reported once and changes nothing.
 #include "TestMain.h"
-#include "prefs/AppContext.h"
 #include "terminal/settings/SettingsDocument.h"
 #include "terminal/settings/SettingsKeyTable.h"
 #include "terminal/settings/TerminalSettings.h"

@@ -4,7 +4,8 @@
 #include "PtyPair.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
-#include "app/App.h"
+#include "TestApp.h"
+#include "prefs/AppPrefs.h"
 #include "platform/PrefsFolder.h"
 #include "prefs/RecentFiles.h"
 #include "prefs/SessionStore.h"
@@ -65,17 +66,17 @@ void tst_SettingsFiles::write(const QString& path, const QByteArray& bytes)
 
 void tst_SettingsFiles::initTestCase()
 {
-    App::instance()->CreatePrefsStores();
+    TestApp::createPrefsStores();
 }
 
 void tst_SettingsFiles::init()
 {
     TestSeams::reset();
-    App* app = App::instance();
+    AppPrefs* app = AppPrefs::current();
     app->Pref_DefaultIncludePort = false;
     app->Pref_DefaultIncludeWindowPos = false;
     app->Pref_RestoreLastSession = false;
-    app->mSessionStore = app->NewSessionStore();
+    TestApp::sessionStore() = TestApp::newSessionStore();
     QFile::remove(QDir(prefsFolderPath()).filePath("default.QuillmarSettings"));
     m_t = std::make_unique<TestTerminal>();
     w = m_t->control();
@@ -105,7 +106,7 @@ void tst_SettingsFiles::saveThroughDialogAndLoad()
     QCOMPARE(w->document(), path);
     QCOMPARE(w->windowName(), QString("term.QuillmarSettings"));
     QVERIFY(!w->settingsChanged());
-    QCOMPARE(App::instance()->mRecentFiles->Items().value(0), QDir::toNativeSeparators(path));
+    QCOMPARE(TestApp::recentFiles()->Items().value(0), QDir::toNativeSeparators(path));
     const QByteArray bytes = read(path);
     QCOMPARE(bytes, w->settingsText(false, false).toUtf8());
     QVERIFY(!bytes.endsWith('\n'));
@@ -210,8 +211,8 @@ void tst_SettingsFiles::defaultSettingsFile_data()
 void tst_SettingsFiles::defaultSettingsFile()
 {
     QFETCH(bool, include);
-    App::instance()->Pref_DefaultIncludePort = include;
-    App::instance()->Pref_DefaultIncludeWindowPos = include;
+    AppPrefs::current()->Pref_DefaultIncludePort = include;
+    AppPrefs::current()->Pref_DefaultIncludeWindowPos = include;
     auto* p = TestSeams::prompter();
     p->answerButton("Open File Location...");
     TestTerminal::setChanged(w, true);
@@ -351,11 +352,11 @@ void tst_SettingsFiles::legacyFile()
 
 void tst_SettingsFiles::storeSession()
 {
-    SessionStore* session = App::instance()->mSessionStore.get();
+    SessionStore* session = TestApp::sessionStore().get();
     TestTerminal::storeSession(w);
     QCOMPARE(session->Count(), 0);
 
-    App::instance()->Pref_RestoreLastSession = true;
+    AppPrefs::current()->Pref_RestoreLastSession = true;
     w->widget()->setWindowTitle("../../evil/name *");
     TestTerminal::setChanged(w, true);
     TestTerminal::storeSession(w);
@@ -367,7 +368,7 @@ void tst_SettingsFiles::storeSession()
     QVERIFY(QFile::exists(doc));
     QVERIFY(w->settingsChanged());
     QVERIFY(TestTerminal::isTempDocument(doc));
-    QVERIFY(!App::instance()->mRecentFiles->Items().contains(QDir::toNativeSeparators(doc)));
+    QVERIFY(!TestApp::recentFiles()->Items().contains(QDir::toNativeSeparators(doc)));
 
     TestTerminal saved;
     saved->setDocument(dir.filePath("kept.QuillmarSettings"));

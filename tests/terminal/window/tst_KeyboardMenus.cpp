@@ -2,7 +2,8 @@
 // terminal window and in the Help window.
 #include "TestMain.h"
 #include "TestTerminal.h"
-#include "app/App.h"
+#include "TestApp.h"
+#include "prefs/AppPrefs.h"
 #include "controls/NewEditField.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TerminalSettings.h"
@@ -65,9 +66,9 @@ winHelp* tst_KeyboardMenus::openHelp()
 void tst_KeyboardMenus::init()
 {
     TestSeams::reset();
-    App* app = App::instance();
-    if (!app->Pref)
-        app->CreatePrefsStores();
+    AppPrefs* app = AppPrefs::current();
+    if (!TestApp::prefStore())
+        TestApp::createPrefsStores();
     app->Pref_HelpUseBrowser = false;
 }
 

@@ -1,6 +1,8 @@
-// The application's serial-port list, device monitor and baud-rate list: the App methods the rest of the
+// The application's serial-port list, device monitor and baud-rate list: the methods the rest of the
 // program calls, over the plain SerialPortList and deviceMonitorTick.
-#include "prefs/AppContext.h"
+#include "prefs/AppPorts.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "platform/Notifier.h"
 #include "platform/Seams.h"
 #include "system/BaudRateList.h"
@@ -22,26 +24,33 @@ struct PortPrefs {
 
 // The preferences the scans and the monitor follow, read at every use so a change in the
 // preferences window applies at the next scan or tick.
-PortPrefs portPrefs(const AppContext& app)
+PortPrefs portPrefs()
 {
-    return {app.Pref_SkipPortEnumeration, app.Pref_AutoRefreshSerialPorts, app.Pref_AllowNotifications};
+    const AppPrefs* prefs = AppPrefs::current();
+    if (!prefs)
+        return {};
+    return {prefs->Pref_SkipPortEnumeration, prefs->Pref_AutoRefreshSerialPorts, prefs->Pref_AllowNotifications};
 }
 
 // Through the application's error display, which keeps an automation command from waiting
 // on it.
-void showStop(AppContext& app, const QString& text, const QString& explanation)
+void showStop(const QString& text, const QString& explanation)
 {
-    app.ErrorMessage(warningTitle, text, explanation, nullptr, false, 3);
+    if (AppServices* services = AppServices::current())
+        services->ErrorMessage(warningTitle, text, explanation, nullptr, false, 3);
 }
 }
 
-SerialPortList& AppContext::serialPortList()
+AppPorts::AppPorts() = default;
+AppPorts::~AppPorts() = default;
+
+SerialPortList& AppPorts::serialPortList()
 {
     if (!m_serialPortList)
         m_serialPortList = std::make_unique<SerialPortList>();
     if (m_portScanDue && !m_portScanHeld) {
         m_portScanDue = false;
-        m_serialPortList->skipEnumeration = portPrefs(*this).skipEnumeration;
+        m_serialPortList->skipEnumeration = portPrefs().skipEnumeration;
         const SerialPortList::ScanWarning warning = m_serialPortList->scan(true);
         if (m_portScanWarns)
             m_portScanWarning = int(warning);
@@ -49,78 +58,78 @@ SerialPortList& AppContext::serialPortList()
     return *m_serialPortList;
 }
 
-QList<PortObject>& AppContext::Ports()
+QList<PortObject>& AppPorts::Ports()
 {
     return serialPortList().Ports;
 }
 
-QStringList& AppContext::DeviceList()
+QStringList& AppPorts::DeviceList()
 {
     return serialPortList().DeviceList;
 }
 
 namespace {
-void showScanWarning(AppContext& app, SerialPortList::ScanWarning warning)
+void showScanWarning(SerialPortList::ScanWarning warning)
 {
     if (warning == SerialPortList::ScanWarning::EnumerationError)
-        showStop(app, QStringLiteral("Error enumerating Serial Ports."),
+        showStop(QStringLiteral("Error enumerating Serial Ports."),
                  QStringLiteral("An error occured while enumeration the serial ports current present in your system. "
                                 "Quillmar may not be able to access all the serial ports your system has."));
     else if (warning == SerialPortList::ScanWarning::NoPorts)
-        showStop(app, QStringLiteral("No Serial Ports found."),
+        showStop(QStringLiteral("No Serial Ports found."),
                  QStringLiteral("Your system currently does not have any serial ports. Unless at least one serial port "
                                 "is added to the system, this application will not be usable."));
 }
 }
 
-void AppContext::GetSerialPorts(bool showWarnings, bool refreshDeviceList)
+void AppPorts::GetSerialPorts(bool showWarnings, bool refreshDeviceList)
 {
     m_portScanDue = false;  // this scan stands for the deferred one
     SerialPortList& list = serialPortList();
-    list.skipEnumeration = portPrefs(*this).skipEnumeration;
+    list.skipEnumeration = portPrefs().skipEnumeration;
     const SerialPortList::ScanWarning warning = list.scan(refreshDeviceList);
     if (showWarnings)
-        showScanWarning(*this, warning);
+        showScanWarning(warning);
 }
 
-void AppContext::DeferSerialPortScan(bool showWarnings)
+void AppPorts::DeferSerialPortScan(bool showWarnings)
 {
     m_portScanDue = true;
     m_portScanWarns = showWarnings;
     m_portScanWarning = int(SerialPortList::ScanWarning::None);
 }
 
-void AppContext::CompleteSerialPortScan()
+void AppPorts::CompleteSerialPortScan()
 {
     m_portScanHeld = false;
     serialPortList();  // runs the scan when it is still due
     const auto warning = SerialPortList::ScanWarning(std::exchange(m_portScanWarning, 0));
-    showScanWarning(*this, warning);
+    showScanWarning(warning);
 }
 
-QString AppContext::GetPortName(qint64 index)
+QString AppPorts::GetPortName(qint64 index)
 {
     return serialPortList().portName(index);
 }
 
-qint64 AppContext::GetPortNumber(const QString& name)
+qint64 AppPorts::GetPortNumber(const QString& name)
 {
-    serialPortList().skipEnumeration = portPrefs(*this).skipEnumeration;
+    serialPortList().skipEnumeration = portPrefs().skipEnumeration;
     return serialPortList().portNumber(name);
 }
 
-bool AppContext::IsPortAvailable(const QString& name)
+bool AppPorts::IsPortAvailable(const QString& name)
 {
-    serialPortList().skipEnumeration = portPrefs(*this).skipEnumeration;
+    serialPortList().skipEnumeration = portPrefs().skipEnumeration;
     return serialPortList().isPortAvailable(name);
 }
 
-bool AppContext::SystemHasPort(const QString& name)
+bool AppPorts::SystemHasPort(const QString& name)
 {
     return serialPortList().systemHasPort(name);
 }
 
-void AppContext::StartDeviceMonitor()
+void AppPorts::StartDeviceMonitor()
 {
     if (DeviceMonitor)
         return;
@@ -130,11 +139,11 @@ void AppContext::StartDeviceMonitor()
     DeviceMonitor->start();
 }
 
-void AppContext::DeviceMonitorAction()
+void AppPorts::DeviceMonitorAction()
 {
     if (m_portScanDue && m_portScanHeld)
         return;  // nothing to compare with before start-up's scan
-    const PortPrefs prefs = portPrefs(*this);
+    const PortPrefs prefs = portPrefs();
     SerialPortList& list = serialPortList();
     list.skipEnumeration = prefs.skipEnumeration;
     const QList<PortChange> changes = deviceMonitorTick(list, prefs.autoRefresh);
@@ -146,12 +155,12 @@ void AppContext::DeviceMonitorAction()
     }
 }
 
-void AppContext::Notify()
+void AppPorts::Notify()
 {
     // The notification-centre hook of other desktops; nothing to deliver here.
 }
 
-void AppContext::GetBaudrates()
+void AppPorts::GetBaudrates()
 {
     BaudRates = baudRateList(ListFileLocations::standard());
 }
