@@ -83,6 +83,20 @@ QByteArray makeSendChecksum(bool crc, QByteArrayView data)
     return out;
 }
 
+QByteArray makeBlock(int size, quint8 block, bool crc, QByteArrayView data)
+{
+    QByteArray out;
+    out.reserve(3 + data.size() + (crc ? 2 : 1));
+    out.append(char(size == 1024 ? STX : SOH)).append(char(block)).append(char(255 - block)).append(data);
+    if (crc) {
+        const quint16 c = calc_crc(data);
+        out.append(char(c >> 8)).append(char(c & 0xFF));
+    } else {
+        out.append(char(calc_chksum(data)));
+    }
+    return out;
+}
+
 QByteArray makePacket0(const QByteArray& name, qint64 length, qint64 mtimeSecs, int packetSize)
 {
     QByteArray text = name;

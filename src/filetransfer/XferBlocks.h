@@ -34,6 +34,8 @@ void pad(QByteArray& data, int size, char fill);
 // Two CRC bytes (high first) or the one checksum byte over data.
 QByteArray makeSendChecksum(bool crc, QByteArrayView data);
 quint8 calc_chksum(QByteArrayView data);
+// The whole block in one allocation: header, data (already filled to `size`), check bytes.
+QByteArray makeBlock(int size, quint8 block, bool crc, QByteArrayView data);
 quint16 calc_crc(QByteArrayView data);
 
 // The data field of YMODEM block 0: name (blanks written "~"), NUL, length, " ",

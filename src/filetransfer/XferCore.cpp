@@ -22,17 +22,17 @@ bool XferCore::lineLost()
     return !m_link->isOpen() && m_link->bytesAvailable() <= 0;
 }
 
-void XferCore::postCount(const char* key, qint64 n)
+void XferCore::postCount(XferRecord::Kind kind, qint64 n)
 {
     if (post)
-        post(QVariantMap{{QString::fromLatin1(key), n}});
+        post(XferRecord::count(kind, n));
 }
 
 QCoro::Task<QByteArray> XferCore::getc(qint64 count, qint64 timeoutMs)
 {
     QByteArray result = m_link->read(count);
     const qint64 first = result.size();
-    postCount("RXbytes", first);
+    postCount(XferRecord::RXbytes, first);
     if (result.size() < count && m_token) {
         QElapsedTimer elapsed;
         elapsed.start();
@@ -46,7 +46,7 @@ QCoro::Task<QByteArray> XferCore::getc(qint64 count, qint64 timeoutMs)
                 break;
         }
     }
-    postCount("RXbytes", result.size() - first);
+    postCount(XferRecord::RXbytes, result.size() - first);
     co_return result;
 }
 
@@ -89,13 +89,13 @@ QCoro::Task<qint64> XferCore::purge()
         if (Cancel || elapsed.elapsed() >= timing.purgeLimitMs || lineLost())
             break;
     }
-    postCount("RXbytes", total);
+    postCount(XferRecord::RXbytes, total);
     co_return total;
 }
 
 bool XferCore::putc(const QByteArray& data)
 {
-    postCount("TXbytes", data.size());
+    postCount(XferRecord::TXbytes, data.size());
     return m_link->write(data);
 }
 
@@ -115,30 +115,62 @@ void XferCore::AddLog(const QString& line)
         postSnapshot();
 }
 
+QVariantMap XferRecord::toMap() const
+{
+    switch (kind) {
+    case TXbytes: return QVariantMap{{QStringLiteral("TXbytes"), bytes}};
+    case RXbytes: return QVariantMap{{QStringLiteral("RXbytes"), bytes}};
+    case Snapshot: break;
+    }
+    return QVariantMap{
+        {QStringLiteral("Mode"), mode},
+        {QStringLiteral("Task"), task},
+        {QStringLiteral("Status"), status},
+        {QStringLiteral("CurFileName"), fileName},
+        {QStringLiteral("CurFileSize"), fileSize},
+        {QStringLiteral("CurFileNo"), fileNo},
+        {QStringLiteral("CRCmode"), crcMode},
+        {QStringLiteral("CurPacketSize"), curPacketSize},
+        {QStringLiteral("PacketSize"), packetSize},
+        {QStringLiteral("TotalPackets"), totalPackets},
+        {QStringLiteral("SuccessCount"), successCount},
+        {QStringLiteral("NumFiles"), numFiles},
+        {QStringLiteral("ErrorCount"), errorCount},
+        {QStringLiteral("LastMsg"), lastMsg},
+    };
+}
+
+XferRecord XferCore::snapshot() const
+{
+    XferRecord r;
+    r.kind = XferRecord::Snapshot;
+    r.mode = mMode;
+    r.task = mTask;
+    r.status = Status;
+    r.fileName = mFilename;
+    r.fileSize = mFileSize;
+    r.fileNo = mFileNo;
+    r.crcMode = crc_mode;
+    r.curPacketSize = mpSize;
+    r.packetSize = packet_size;
+    r.totalPackets = total_packets;
+    r.successCount = success_count;
+    r.numFiles = numFiles;
+    r.errorCount = error_count;
+    if (!Log.isEmpty())
+        r.lastMsg = Log.constLast();
+    return r;
+}
+
 QVariantMap XferCore::GetSnapshot() const
 {
-    return QVariantMap{
-        {QStringLiteral("Mode"), mMode},
-        {QStringLiteral("Task"), mTask},
-        {QStringLiteral("Status"), Status},
-        {QStringLiteral("CurFileName"), mFilename},
-        {QStringLiteral("CurFileSize"), mFileSize},
-        {QStringLiteral("CurFileNo"), mFileNo},
-        {QStringLiteral("CRCmode"), crc_mode},
-        {QStringLiteral("CurPacketSize"), mpSize},
-        {QStringLiteral("PacketSize"), packet_size},
-        {QStringLiteral("TotalPackets"), total_packets},
-        {QStringLiteral("SuccessCount"), success_count},
-        {QStringLiteral("NumFiles"), numFiles},
-        {QStringLiteral("ErrorCount"), error_count},
-        {QStringLiteral("LastMsg"), Log.isEmpty() ? QString() : Log.constLast()},
-    };
+    return snapshot().toMap();
 }
 
 void XferCore::postSnapshot()
 {
     if (post)
-        post(GetSnapshot());
+        post(snapshot());
 }
 
 QCoro::Task<std::optional<qint64>> XferCore::checkStop(bool canReceived)

@@ -3,7 +3,9 @@
 // (putc), the CAN abort, the transfer log and the status records posted to the window.
 //
 // Records go to `post` as they happen: {"TXbytes": n} before every write, {"RXbytes": n}
-// for every read (getc posts two, purge one) and 14-entry snapshots (GetSnapshot). Every
+// for every read (getc posts two, purge one) and 14-entry snapshots (GetSnapshot). They are
+// posted as plain XferRecord values, which cost no allocation per block; their map form
+// (toMap) is made where a batch is delivered. Every
 // wait runs on the transfer task's CoopToken (setToken) and gives way to the event loop;
 // waits look at Cancel and at the line every XferTiming::waitSliceMs.
 #pragma once
@@ -31,6 +33,38 @@ struct XferTiming {
     // (a tty flushed on exit): past this the sender gives up at once. With the 5 CAN of
     // the abort that stays within the 10 s an XMODEM receiver itself waits.
     int endWaitMs = 8000;
+};
+
+// One status record in its plain form: a byte count or a snapshot of the transfer.
+struct XferRecord {
+    enum Kind : quint8 { TXbytes, RXbytes, Snapshot };
+    Kind kind = Snapshot;
+    qint64 bytes = 0;  // TXbytes, RXbytes
+    // Snapshot: the fields of GetSnapshot.
+    int mode = 0;
+    int task = 0;
+    qint64 status = 0;
+    QString fileName;
+    qint64 fileSize = 0;
+    qint64 fileNo = 0;
+    bool crcMode = false;
+    qint64 curPacketSize = 0;
+    qint64 packetSize = 0;
+    qint64 totalPackets = 0;
+    qint64 successCount = 0;
+    qint64 numFiles = 0;
+    qint64 errorCount = 0;
+    QString lastMsg;
+
+    static XferRecord count(Kind kind, qint64 n)
+    {
+        XferRecord r;
+        r.kind = kind;
+        r.bytes = n;
+        return r;
+    }
+    // {"TXbytes": n}, {"RXbytes": n} or the 14-entry snapshot.
+    QVariantMap toMap() const;
 };
 
 class XferCore {
@@ -75,7 +109,7 @@ public:
     bool revertedTo1K = false;    // receiving: a YMODEM sender started without block 0
 
     // Where the records go; unset: nowhere.
-    std::function<void(QVariantMap)> post;
+    std::function<void(XferRecord&&)> post;
 
     void setToken(const CoopToken& token) { m_token = token; }
     XferLink& link() { return *m_link; }
@@ -96,6 +130,7 @@ public:
 
     void AddLog(const QString& line);
     QVariantMap GetSnapshot() const;
+    XferRecord snapshot() const;
     void postSnapshot();
 
     // The test at the top of every protocol pass: the user's cancel gives -10 after
@@ -106,7 +141,7 @@ public:
     static int firstByte(const QByteArray& bytes) { return bytes.isEmpty() ? 0 : quint8(bytes.at(0)); }
 
 private:
-    void postCount(const char* key, qint64 n);
+    void postCount(XferRecord::Kind kind, qint64 n);
     std::unique_ptr<XferLink> m_link;
     std::optional<CoopToken> m_token;
 };

@@ -3,46 +3,68 @@
 #include "connection/transport/Transport.h"
 #include "platform/CoopTask.h"
 
+#include <QBasicTimer>
 #include <QCoreApplication>
+#include <QTimerEvent>
 #include <QTimer>
 #include <algorithm>
 #include <coroutine>
+#include <utility>
 
-namespace {
-
-// One wait for the line's bytes. The transport's dataReceived resumes the transfer right
-// there: the bytes are in the transport's buffer, and a resume posted to the event loop
-// would cost the transfer a loop pass, a wake-up and its system calls on every block. The
-// time-out resumes from its timer; the transport's destruction from the event loop. The
-// timer is the wait's own and dies with it: a one-shot timer left behind by every answered
-// wait would still fire, a wake-up of the thread per block.
-class ReadableWait : public QObject {
+// The link's one wait for the line's bytes, made at the first wait and kept for the
+// transfer: its connections and timer are not made and torn down again for every block.
+// The transport's dataReceived resumes the transfer right there: the bytes are in the
+// transport's buffer, and a resume posted to the event loop would cost the transfer a loop
+// pass, a wake-up and its system calls on every block. The time-out resumes from the timer;
+// the transport's destruction from the event loop. An answered wait stops its timer: a
+// one-shot timer left behind would still wake the thread.
+class TransportLink::Waiter : public QObject {
 public:
-    std::coroutine_handle<> handle;
-    bool done = false;
-    QTimer timeout{this};
+    explicit Waiter(Transport* transport)
+    {
+        QObject::connect(transport, &Transport::dataReceived, this, [this] { finish(true); });
+        QObject::connect(transport, &QObject::destroyed, this, [this] { finish(false); });
+    }
 
-    // Resumes the waiting coroutine, which deletes this object: nothing here after it.
+    struct Await {
+        std::coroutine_handle<>& slot;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) const { slot = h; }
+        void await_resume() const noexcept {}
+    };
+
+    std::coroutine_handle<> handle;
+
+    void arm(int timeoutMs) { m_timer.start(std::max(timeoutMs, 0), Qt::PreciseTimer, this); }
+
+protected:
+    void timerEvent(QTimerEvent* event) override
+    {
+        if (event->timerId() != m_timer.timerId())
+            return QObject::timerEvent(event);
+        m_timer.stop();
+        finish(true);
+    }
+
+private:
+    // Resumes the waiting coroutine, which may wait again (setting handle anew) or end the
+    // link and this object with it: nothing here after the resume.
     void finish(bool now)
     {
-        if (done)
+        const std::coroutine_handle<> h = std::exchange(handle, nullptr);
+        if (!h)
             return;
-        done = true;
-        if (!handle)
-            return;
+        m_timer.stop();
         if (now)
-            handle.resume();
+            h.resume();
         else
-            QTimer::singleShot(0, QCoreApplication::instance(), [h = handle] { h.resume(); });
+            QTimer::singleShot(0, QCoreApplication::instance(), [h] { h.resume(); });
     }
+
+    QBasicTimer m_timer;
 };
 
-struct ReadableAwait {
-    ReadableWait* wait;
-    bool await_ready() const noexcept { return wait->done; }
-    void await_suspend(std::coroutine_handle<> h) const { wait->handle = h; }
-    void await_resume() const noexcept {}
-};
+namespace {
 
 // Error codes after which the line carries nothing more: the serial device is gone, the
 // TCP peer closed or dropped the connection.
@@ -110,14 +132,9 @@ QCoro::Task<bool> TransportLink::waitReadable(const CoopToken& token, int timeou
         co_return co_await token.sleepMicroseconds(qint64(timeoutMs) * 1000);
     if (!token.alive())
         co_return false;
-    auto* wait = new ReadableWait;
-    QObject::connect(m_transport.data(), &Transport::dataReceived, wait, [wait] { wait->finish(true); });
-    QObject::connect(m_transport.data(), &QObject::destroyed, wait, [wait] { wait->finish(false); });
-    wait->timeout.setSingleShot(true);
-    wait->timeout.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&wait->timeout, &QTimer::timeout, wait, [wait] { wait->finish(true); });
-    wait->timeout.start(std::max(timeoutMs, 0));
-    co_await ReadableAwait{wait};
-    delete wait;
+    if (!m_waiter)
+        m_waiter = std::make_unique<Waiter>(m_transport.data());
+    m_waiter->arm(timeoutMs);
+    co_await Waiter::Await{m_waiter->handle};
     co_return token.alive();
 }

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <memory>
 #include <qcoro/qcorotask.h>
 
 class CoopToken;
@@ -45,4 +46,6 @@ private:
     bool m_direct = false;
     bool m_lost = false;  // the device or the peer went away under the open transport
     QMetaObject::Connection m_errors;
+    class Waiter;
+    std::unique_ptr<Waiter> m_waiter;
 };

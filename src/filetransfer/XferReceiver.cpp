@@ -143,7 +143,7 @@ QCoro::Task<qint64> XferReceiver::mReceive(QFile* out, int retryDelaySec)
         }
 
         c.error_count = 0;
-        c.AddLog(QStringLiteral("recv: data block %1").arg(expected));
+        c.AddLog(QStringLiteral("recv: data block ") + QString::number(expected));
         const QByteArray seq1 = co_await c.getc(1, c.timing.timeoutMs);
         QByteArray seq2;
         if (seq1.isEmpty()) {

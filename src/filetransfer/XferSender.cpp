@@ -125,7 +125,7 @@ QCoro::Task<qint64> XferSender::mSend(QFile* stream)
         if (c.packet_size == 1024)
             c.mpSize = (block0 && data.size() <= 128) ? 128 : 1024;
         B::pad(data, int(c.mpSize), char(B::SUB));
-        const QByteArray packet = B::makeSendHeader(int(c.mpSize), block) + data + B::makeSendChecksum(c.crc_mode, data);
+        const QByteArray packet = B::makeBlock(int(c.mpSize), block, c.crc_mode, data);
 
         int answer = 0;
         // The block that closes a batch is the receiver's last answer: bounded like EOT's.
@@ -133,7 +133,7 @@ QCoro::Task<qint64> XferSender::mSend(QFile* stream)
         for (;;) {
             if (auto stop = co_await c.checkStop(canSeen))
                 co_return *stop;
-            c.AddLog(QStringLiteral("send: block %1").arg(block));
+            c.AddLog(QStringLiteral("send: block ") + QString::number(block));
             c.putc(packet);
             answer = XferCore::firstByte(co_await c.getc(1, closing.answerMs()));
             if (answer == B::ACK || (answer == B::CRCREQ && block0))

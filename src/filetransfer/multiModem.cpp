@@ -30,7 +30,7 @@ multiModem::multiModem(Key, std::unique_ptr<XferLink> link, int mode, int retry,
                        QObject* owner)
     : XferCore(std::move(link), mode, retry, timing), m_task(owner)
 {
-    post = [this](QVariantMap record) { enqueue(std::move(record)); };
+    post = [this](XferRecord&& record) { enqueue(std::move(record)); };
     m_deliveryTimer = new QTimer(this);
     m_deliveryTimer->setSingleShot(true);
     connect(m_deliveryTimer, &QTimer::timeout, this, [this] { deliver(); });
@@ -74,7 +74,7 @@ void multiModem::start()
     });
 }
 
-void multiModem::enqueue(QVariantMap record)
+void multiModem::enqueue(XferRecord&& record)
 {
     m_pending.append(std::move(record));
     if (m_deliveryScheduled)
@@ -91,9 +91,13 @@ void multiModem::deliver()
 {
     m_deliveryScheduled = false;
     m_sinceDelivery.start();
-    const QList<QVariantMap> batch = std::exchange(m_pending, {});
-    if (batch.isEmpty() || !m_handler)
+    const QList<XferRecord> records = std::exchange(m_pending, {});
+    if (records.isEmpty() || !m_handler)
         return;
+    QList<QVariantMap> batch;
+    batch.reserve(records.size());
+    for (const XferRecord& record : records)
+        batch.append(record.toMap());
     // The handler may drop the window's reference (or the window) while it shows a message.
     const std::shared_ptr<multiModem> keep = shared_from_this();
     const UpdateHandler handler = m_handler;

@@ -65,12 +65,12 @@ private:
     QCoro::Task<> runSend();
     QCoro::Task<> runReceive();
     QCoro::Task<> receiveBatch(const QString& folder);
-    void enqueue(QVariantMap record);
+    void enqueue(XferRecord&& record);
     void deliver();
 
     CoopTask m_task;
     QStringList mFiles;
-    QList<QVariantMap> m_pending;
+    QList<XferRecord> m_pending;
     bool m_deliveryScheduled = false;
     QTimer* m_deliveryTimer;
     QElapsedTimer m_sinceDelivery;  // invalid before the first delivery

@@ -102,6 +102,7 @@ class tst_TransportLink : public QObject {
 private slots:
     void arrivalResumesInsideTheSignal();
     void anAnsweredWaitLeavesNoTimer();
+    void waitsInARowOnOneLink();
     void timeOutAndDestructionEndTheWait();
     void aTransferHoldsDirectReadsWhileItRuns();
 };
@@ -145,6 +146,45 @@ void tst_TransportLink::anAnsweredWaitLeavesNoTimer()
     marker.start(150);
     QVERIFY(QTest::qWaitFor([&] { return !marker.isActive(); }, 5000));
     QCOMPARE(timers.count, 0);
+}
+
+// A transfer waits once per block on the same link: every wait ends once, by its own
+// arrival or its own time-out, and what came before or after a wait resumes nothing.
+void tst_TransportLink::waitsInARowOnOneLink()
+{
+    FakeLine line;
+    TransportLink link(&line);
+    CoopTask task;
+    QList<bool> results;
+    QList<QByteArray> reads;
+    QElapsedTimer lastWait;
+    task.start([&](CoopToken token) -> QCoro::Task<> {
+        for (const int timeoutMs : {20000, 20000, 20000, 30}) {
+            if (timeoutMs == 30)
+                lastWait.start();
+            results << co_await link.waitReadable(token, timeoutMs);
+            reads << link.read(16);
+        }
+    });
+    QVERIFY(QTest::qWaitFor([&] { return line.waits == 1; }, 5000));
+    // Each arrival ends one wait inside the signal; the next wait has begun before it returns.
+    for (const QByteArray& answer : {QByteArray("\x06"), QByteArray("\x15"), QByteArray("C")}) {
+        const qsizetype before = reads.size();
+        line.arrive(answer);
+        QCOMPARE(reads.size(), before + 1);
+        QCOMPARE(reads.constLast(), answer);
+    }
+    // The last wait ends by its time-out, not early from the answered waits' timers.
+    QVERIFY(QTest::qWaitFor([&] { return reads.size() == 4; }, 5000));
+    QVERIFY(lastWait.elapsed() >= 30);
+    QCOMPARE(results, (QList<bool>{true, true, true, true}));
+    QVERIFY(reads.constLast().isEmpty());
+    QVERIFY(!task.isRunning());
+    // The link connected to the line once, and an arrival now reaches nobody.
+    QCOMPARE(line.waits, 1);
+    line.arrive("x");
+    QCOMPARE(reads.size(), 4);
+    QCOMPARE(line.bytesAvailable(), qint64(1));
 }
 
 void tst_TransportLink::timeOutAndDestructionEndTheWait()

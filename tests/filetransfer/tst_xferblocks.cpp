@@ -11,6 +11,7 @@ class tst_XferBlocks : public QObject {
 private slots:
     void checks();
     void headerAndFill();
+    void wholeBlock();
     void packet0Sizes_data();
     void packet0Sizes();
     void parsePacket0_data();
@@ -38,6 +39,19 @@ void tst_XferBlocks::headerAndFill()
     QByteArray full(130, 'q');
     B::pad(full, 128, char(B::SUB));
     QCOMPARE(full.size(), 130);
+}
+
+void tst_XferBlocks::wholeBlock()
+{
+    QCOMPARE(B::makeBlock(128, 7, true, "123456789"), QByteArray("\x01\x07\xF8" "123456789" "\x31\xC3"));
+    QCOMPARE(B::makeBlock(1024, 5, false, QByteArray("\xFF\x02", 2)), QByteArray("\x02\x05\xFA\xFF\x02\x01", 6));
+    QByteArray data("tail");
+    B::pad(data, 1024, char(B::SUB));
+    const QByteArray block = B::makeBlock(1024, 0, true, data);
+    QCOMPARE(block, B::makeSendHeader(1024, 0) + data + B::makeSendChecksum(true, data));
+    QByteArray body = block.mid(3);
+    QVERIFY(B::VerifyChecksum(true, body));
+    QCOMPARE(body, data);
 }
 
 void tst_XferBlocks::packet0Sizes_data()
