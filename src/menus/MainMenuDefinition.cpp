@@ -92,13 +92,41 @@ void buildMenuRows(QMenuBar* bar, bool helpBar)
     }
 }
 
+// The items of a bar by name, found in one walk; a name that more than one item carries
+// maps to nullptr, and findMenuItem decides between them.
+QHash<QString, QAction*> itemsByName(const QMenuBar* bar)
+{
+    QHash<QString, QAction*> items;
+    for (QAction* item : bar->findChildren<QAction*>()) {
+        const QString name = item->objectName();
+        if (name.isEmpty())
+            continue;
+        auto it = items.find(name);
+        if (it == items.end())
+            items.insert(name, item);
+        else
+            it.value() = nullptr;
+    }
+    return items;
+}
+
+QAction* itemNamed(const QHash<QString, QAction*>& items, const QMenuBar* bar, const QString& name)
+{
+    auto it = items.constFind(name);
+    if (it == items.constEnd())
+        return nullptr;
+    return it.value() ? it.value() : findMenuItem(bar, name);
+}
+
 // What the application changed on its bar, given to a bar built later.
 void takeSharedState(QMenuBar* from, QMenuBar* to)
 {
+    const QHash<QString, QAction*> sources = itemsByName(from);
+    const QHash<QString, QAction*> targets = itemsByName(to);
     for (const MainMenuEntry& e : kMainMenuRows) {
         const QString name = QString::fromLatin1(e.name);
-        QAction* source = findMenuItem(from, name);
-        QAction* target = findMenuItem(to, name);
+        QAction* source = itemNamed(sources, from, name);
+        QAction* target = itemNamed(targets, to, name);
         if (!source || !target)
             continue;
         target->setText(source->text());  // a menu's title is its menuAction's text

@@ -160,7 +160,8 @@ PlainViewSettings plainSettingsOf(const TerminalSettings& ts, const QTextEdit* t
     s.textColor = plainDefaultColor(ts);
     const TextEncoding encoding = plainEncodingOf(ts);
     s.decoder = [encoding] { return encoding.decoder(); };
-    const AnsiStyleContext context = plainStyleContext(ts, txtData);
+    // Only styled text uses the context, whose readable palette takes a while to make.
+    const AnsiStyleContext context = s.styled ? plainStyleContext(ts, txtData) : AnsiStyleContext{};
     const bool styled = s.styled;
     const QColor plain = s.textColor;
     s.convert = [options, context, styled, plain](const QByteArray& bytes, const std::optional<MyStyleRun>& from,
