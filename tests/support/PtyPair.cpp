@@ -2,8 +2,12 @@
 
 #include <QFileInfo>
 #include <QTest>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
-PtyPair::PtyPair()
+PtyPair::PtyPair(Kind kind) : m_kind(kind)
 {
     m_ok = start();
 }
@@ -17,9 +21,23 @@ bool PtyPair::start()
 {
     if (!m_dir.isValid())
         return false;
+    if (m_kind == Direct) {
+        char name[128] = {};
+        if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0)
+            return false;
+        // Children get the master only when asked (PtyStampPeer); the slave held here keeps
+        // the line up while the program under test has it closed.
+        ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+        ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
+        termios t{};
+        ::tcgetattr(m_slave, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(m_slave, TCSANOW, &t);
+        return QFile::link(QString::fromLocal8Bit(name), pathA());
+    }
     m_socat = std::make_unique<QProcess>();
+    // socat's notices and warnings go to the test's own error output.
     m_socat->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_socat->setStandardErrorFile(QProcess::nullDevice());
     m_socat->start(QStringLiteral("socat"),
                    {QStringLiteral("-d"), QStringLiteral("-d"),
                     QStringLiteral("pty,raw,echo=0,link=%1").arg(pathA()),
@@ -33,6 +51,13 @@ bool PtyPair::start()
 
 void PtyPair::stop()
 {
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+    m_master = m_slave = -1;
+    if (m_kind == Direct)
+        QFile::remove(pathA());
     if (!m_socat)
         return;
     if (m_socat->state() != QProcess::NotRunning) {

@@ -1,14 +1,16 @@
 #include "PtyStampPeer.h"
 
 #include <QTest>
+#include <fcntl.h>
 #include <time.h>
 
 namespace {
-// Reads the pty raw; prints "<ns> <hex>" per read (and echoes it in echo mode); lines from
-// stdin ("<hex>") are written to the pty.
+// Opens the pty at argv[1] (or takes the inherited descriptor "fd:<n>") and reads it raw;
+// prints "<ns> <hex>" per read (and echoes it in echo mode); lines from stdin ("<hex>") are
+// written to the pty.
 const char kStampPeerScript[] = R"PY(
 import os, sys, time, tty, select
-fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
+fd = int(sys.argv[1][3:]) if sys.argv[1].startswith("fd:") else os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
 tty.setraw(fd)
 echo = sys.argv[2] == "echo"
 print("ready", flush=True)
@@ -48,11 +50,23 @@ QString stampPeerPython()
 
 PtyStampPeer::PtyStampPeer(const QString& path, Mode mode, int readDelayMs) : m_proc(std::make_unique<QProcess>())
 {
+    start(path, mode, readDelayMs);
+}
+
+PtyStampPeer::PtyStampPeer(int masterFd, Mode mode, int readDelayMs) : m_proc(std::make_unique<QProcess>())
+{
+    // The descriptor is kept from other children; this one inherits it across exec.
+    m_proc->setChildProcessModifier([masterFd] { ::fcntl(masterFd, F_SETFD, 0); });
+    start(QStringLiteral("fd:%1").arg(masterFd), mode, readDelayMs);
+}
+
+void PtyStampPeer::start(const QString& end, Mode mode, int readDelayMs)
+{
     m_proc->setProcessChannelMode(QProcess::SeparateChannels);
     QObject::connect(m_proc.get(), &QProcess::readyReadStandardOutput, m_proc.get(), [this] { readLines(); });
     m_proc->start(stampPeerPython(), {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromLatin1(kStampPeerScript),
-                                              path, mode == Echo ? QStringLiteral("echo") : QStringLiteral("silent"),
-                                       QString::number(readDelayMs)});
+                                      end, mode == Echo ? QStringLiteral("echo") : QStringLiteral("silent"),
+                                      QString::number(readDelayMs)});
 }
 
 PtyStampPeer::~PtyStampPeer()

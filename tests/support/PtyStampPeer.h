@@ -20,6 +20,8 @@ public:
     enum Mode { Silent, Echo };
     // readDelayMs: the peer opens the pty at once but starts reading only this much later.
     PtyStampPeer(const QString& path, Mode mode, int readDelayMs = 0);
+    // On the master of a Direct PtyPair (PtyPair::masterFd()), passed to the peer process.
+    PtyStampPeer(int masterFd, Mode mode, int readDelayMs = 0);
     ~PtyStampPeer();
     PtyStampPeer(const PtyStampPeer&) = delete;
     PtyStampPeer& operator=(const PtyStampPeer&) = delete;
@@ -38,6 +40,7 @@ public:
     static qint64 nowUs();
 
 private:
+    void start(const QString& end, Mode mode, int readDelayMs);
     void readLines();
     std::unique_ptr<QProcess> m_proc;
     QByteArray m_pending;

@@ -83,7 +83,8 @@ void tst_TransmitSerial::cleanup()
 
 bool tst_TransmitSerial::connectTo(PtyStampPeer::Mode mode, int baud, int readDelayMs)
 {
-    m_peer = std::make_unique<PtyStampPeer>(m_pair->pathB(), mode, readDelayMs);
+    m_peer = m_pair->masterFd() >= 0 ? std::make_unique<PtyStampPeer>(m_pair->masterFd(), mode, readDelayMs)
+                                     : std::make_unique<PtyStampPeer>(m_pair->pathB(), mode, readDelayMs);
     if (!m_peer->waitReady())
         return false;
     m_w->terminalSettings().PortName = m_pair->pathA();
@@ -300,6 +301,9 @@ void tst_TransmitSerial::aFullLineHoldsTheSendBack()
 {
     // A nominal rate high enough that the line time holds nothing back: the pty fills up
     // while the peer does not read yet, and the send waits for it instead of failing.
+    // Every byte is counted, so no relay process sits between the ends.
+    m_pair = std::make_unique<PtyPair>(PtyPair::Direct);
+    QVERIFY(m_pair->isValid());
     TestTerminal::addBaudRate(m_w, 1000000000);
     QVERIFY(connectTo(PtyStampPeer::Silent, 1000000000, 1500));
     m_w->terminalSettings().TXPacketSize = 4096;
@@ -307,13 +311,15 @@ void tst_TransmitSerial::aFullLineHoldsTheSendBack()
     for (int i = 0; i < 256 * 1024; ++i)
         data += char('a' + i % 23);
     m_d->send(data, true, false, true, false);
-    QVERIFY2(m_peer->waitForBytes(data.size(), 30000),
-             qPrintable(QString("%1 bytes arrived (%5), %2 left to send, %3 in the port, sender %4")
-                            .arg(m_peer->received().size())
-                            .arg(TestTerminal::transmitState(m_w).BytesLeftToSend)
-                            .arg(m_w->connection()->TXBytesLeftToSend())
-                            .arg(m_d->transmitThread()->isRunning() ? "running" : "stopped")
-                            .arg(data.startsWith(m_peer->received()) ? "the start" : "not the start")));
+    const bool all = m_peer->waitForBytes(data.size(), 30000);
+    const QByteArray got = m_peer->received();
+    const qsizetype same = std::mismatch(got.begin(), got.end(), data.begin(), data.end()).first - got.begin();
+    QVERIFY2(all, qPrintable(QString("%1 bytes arrived (the first %5 right), %2 left to send, %3 in the port, sender %4")
+                                 .arg(got.size())
+                                 .arg(TestTerminal::transmitState(m_w).BytesLeftToSend)
+                                 .arg(m_w->connection()->TXBytesLeftToSend())
+                                 .arg(m_d->transmitThread()->isRunning() ? "running" : "stopped")
+                                 .arg(same)));
     QCOMPARE(m_peer->received(), data);
     QVERIFY(m_w->portOpen());
     QCOMPARE(TestTerminal::lastConnectionError(m_w), QString());
