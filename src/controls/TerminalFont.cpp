@@ -1,6 +1,9 @@
 #include "controls/TerminalFont.h"
 
 #include <QFontDatabase>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 
 bool fontFamilyInstalled(const QString& family)
 {
@@ -13,4 +16,14 @@ QFont terminalFont(const QString& family, int pointSize)
     if (pointSize > 0)
         font.setPointSize(pointSize);
     return font;
+}
+
+void setTextLineHeight(QTextDocument* document, int height)
+{
+    QTextBlockFormat format;
+    format.setLineHeight(height > 0 ? height : 100,
+                         height > 0 ? QTextBlockFormat::FixedHeight : QTextBlockFormat::ProportionalHeight);
+    QTextCursor cursor(document);
+    cursor.select(QTextCursor::Document);
+    cursor.mergeBlockFormat(format);
 }

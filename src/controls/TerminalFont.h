@@ -6,7 +6,12 @@
 #include <QFont>
 #include <QString>
 
+class QTextDocument;
+
 bool fontFamilyInstalled(const QString& family);
 
 // At pointSize when above 0, else at the chosen font's own size.
 QFont terminalFont(const QString& family, int pointSize = 0);
+
+// Line height in pixels for every paragraph of document; 0 is the normal height.
+void setTextLineHeight(QTextDocument* document, int height);

@@ -20,8 +20,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
-#include <QTextBlockFormat>
-#include <QTextCursor>
 
 namespace {
 
@@ -198,12 +196,7 @@ void WinConnOptions::chkCondenseLines_Action(QWidget*)
     preview->setFont(connoptSizedFont(preview->font(), selectedSize(popTextSize())));
     const int stored = mWinTerm().settings().TextFontSize;
     const int height = chkCondenseLines()->isChecked() ? SettingsRules::condensedLineHeight(stored) : 0;
-    QTextBlockFormat format;
-    format.setLineHeight(height > 0 ? height : 100,
-                         height > 0 ? QTextBlockFormat::FixedHeight : QTextBlockFormat::ProportionalHeight);
-    QTextCursor cursor(preview->document());
-    cursor.select(QTextCursor::Document);
-    cursor.mergeBlockFormat(format);
+    setTextLineHeight(preview->document(), height);
     preview->setProperty("lineHeight", height);
 }
 

@@ -15,8 +15,6 @@
 #include <QPalette>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QTextBlockFormat>
-#include <QTextCursor>
 
 namespace {
 // Size 0 is the toolkit's default size.
@@ -31,16 +29,6 @@ QFont namedFont(const QString& family, int size)
     return sizedFont(terminalFont(family), size);
 }
 
-// Line height in pixels for every paragraph; 0 is the normal height.
-void setLineHeight(QTextEdit* view, int height)
-{
-    QTextBlockFormat format;
-    format.setLineHeight(height > 0 ? height : 100,
-                         height > 0 ? QTextBlockFormat::FixedHeight : QTextBlockFormat::ProportionalHeight);
-    QTextCursor cursor(view->document());
-    cursor.select(QTextCursor::Document);
-    cursor.mergeBlockFormat(format);
-}
 }  // namespace
 
 ViewAppearance::ViewAppearance(std::unique_ptr<AppearanceHost> host) : m_host(std::move(host)) {}
@@ -76,7 +64,7 @@ void ViewAppearance::applyTo(QWidget* view)
 {
     if (auto* v = dynamic_cast<NewEditField*>(view)) {
         v->setFont(sizedFont(namedFont(settings().TextFont, v->font().pointSize()), settings().TextFontSize));
-        setLineHeight(v, settings().CondenseLines ? SettingsRules::condensedLineHeight(settings().TextFontSize) : 0);
+        setTextLineHeight(v->document(), settings().CondenseLines ? SettingsRules::condensedLineHeight(settings().TextFontSize) : 0);
         Appearance::setTextColours(v, settings().TextFontColor, settings().TextBackgroundColor);
     } else if (auto* hex = dynamic_cast<QTableWidget*>(view)) {
         hex->setFont(namedFont(settings().HexFont, settings().HexFontSize));
@@ -89,7 +77,7 @@ void ViewAppearance::ApplyTextSize()
         if (!v)
             continue;
         v->setFont(sizedFont(v->font(), settings().TextFontSize));
-        setLineHeight(v, settings().CondenseLines ? SettingsRules::condensedLineHeight(settings().TextFontSize) : 0);
+        setTextLineHeight(v->document(), settings().CondenseLines ? SettingsRules::condensedLineHeight(settings().TextFontSize) : 0);
     }
 }
 
