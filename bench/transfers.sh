@@ -3,7 +3,9 @@
 # against lrzsz over the same kind of link (a socat pty pair), every mode, both directions,
 # 1 and 4 MiB. Prints the load average before and after, and per case the medians of both
 # throughputs and of the pair-by-pair ratio (lrzsz's time over ours: 1.0 is as fast as
-# lrzsz, higher is faster).
+# lrzsz, higher is faster). A block's round trip passes five processes (the two socat relays,
+# the receiver and the sender), so where the kernel places them moves a single run by up to
+# 20 % and a median of 5 by about 5 %: compare builds with 9 runs or more.
 #
 #   bench/transfers.sh [RUNS] [FILTER]     e.g. bench/transfers.sh 3 '1MiB'
 #
@@ -11,7 +13,7 @@
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCHBUILD:-$here/build-bench}
-runs=${1:-5}
+runs=${1:-9}
 filter=${2:-.}
 bin=$build/bench/bench_filetransfer
 if [ ! -x "$bin" ]; then
