@@ -293,9 +293,8 @@ bool Remote_Socket::processPackets()
 
 void Remote_Socket::onBytesWritten()
 {
-    // Replies taken by the client count as its activity.
-    if (m_idleTimer.isActive())
-        m_idleTimer.start(IdleTimeout);
+    // Only complete requests count as the client's activity: a reply it takes, such as the
+    // time-out answer to a lone start byte, does not keep its place.
     if (!m_backlogged || repliesBacklogged())
         return;
     m_backlogged = false;

@@ -69,8 +69,8 @@ public:
 
     bool KeepListeningOnError = true;
     int PacketTimeout = 1000;
-    // A client that sends no complete packet and takes no reply for this long is closed; a
-    // command that holds the packets stops the clock. Scripts that keep a connection open
+    // A client that sends no complete packet for this long is closed; a command that holds
+    // the packets stops the clock. Scripts that keep a connection open
     // between steps are long-lived but rarely silent for minutes. 0: no limit.
     static constexpr int DefaultIdleTimeoutMs = 10 * 60 * 1000;
     int IdleTimeout = DefaultIdleTimeoutMs;

@@ -27,6 +27,7 @@ private slots:
     void otherBytesCloseTheConnection();
     void otherAccountIsRefused();
     void idleClientIsClosed();
+    void startBytesAloneDoNotHoldTheServer();
     void unreadRepliesStopTheReading();
     void clientLeavesAndTheNextIsServed();
     void listenFailures_data();
@@ -221,6 +222,32 @@ ask(conn(), 2, 0, 0)
 )PY";
     QCOMPARE(runClient(script.constData()),
              (QList<QByteArray>{"REPLY 1 255 255 ", "CLOSED", "AFTER True", "REPLY 2 255 255 "}));
+}
+
+void tst_RemoteSocket::startBytesAloneDoNotHoldTheServer()
+{
+    // A client that sends a lone start byte whenever the last one was answered with a
+    // time-out never completes a request: it is closed as idle however many time-out
+    // replies it takes, and the next client is served.
+    server->IdleTimeout = 600;
+    server->PacketTimeout = 100;
+    const QByteArray script = QByteArray(kClosedHelpers) + R"PY(
+s = conn()
+for rounds in range(100):
+    send(s, b'\x1f')
+    try:
+        r = reply(s)
+    except (EOFError, ConnectionResetError):
+        print('CLOSED', rounds > 0, flush=True)
+        break
+    if r[1] != 252:
+        print('UNEXPECTED', r, flush=True)
+        break
+else:
+    print('HELD', flush=True)
+ask(conn(), 2, 0, 0)
+)PY";
+    QCOMPARE(runClient(script.constData()), (QList<QByteArray>{"CLOSED True", "REPLY 2 255 255 "}));
 }
 
 void tst_RemoteSocket::unreadRepliesStopTheReading()
