@@ -67,7 +67,8 @@ QByteArray httpEscapedText(const QByteArray& text)
 
 } // namespace
 
-QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent) : QObject(parent), m_server(new QTcpServer(this))
+QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
+    : QObject(parent), m_server(new QTcpServer(this)), m_refusals(*m_server, [this] { onNewConnection(); })
 {
     connect(m_server, &QTcpServer::newConnection, this, &QMHTTPServerSocket::onNewConnection);
     PlatformText = httpDefaultPlatformText;
@@ -136,11 +137,16 @@ void QMHTTPServerSocket::setHTMLPath(const QString& path)
 
 void QMHTTPServerSocket::onNewConnection()
 {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+    while (!m_refusals.paused()) {
+        QTcpSocket* socket = m_server->nextPendingConnection();
+        if (!socket)
+            break;
         // Connections beyond the limit, and any of another account on this machine.
+        const qint64 started = RefusalLimiter::now();
         if (m_connections.size() >= MaxConnections || !remotePeerAllowed(*socket)) {
             socket->abort();
             socket->deleteLater();
+            m_refusals.refused(started);
             continue;
         }
         auto connection = std::make_shared<Connection>();

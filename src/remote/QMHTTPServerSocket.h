@@ -4,7 +4,8 @@
 // is unreadable). Every connection is served on its own: its request is read whole (header
 // lines, then the body "Content-Length" announces; sizes capped, an idle connection closed,
 // and one whose request is not all there RequestDeadlineMs after it connected), answered
-// once, and closed. Connections of another account on this machine are closed at once.
+// once, and closed. Connections of another account on this machine are closed at once; a
+// flood of refused connections pauses accepting (RefusalLimiter).
 // Requests from other web sites, or naming a host that is not this machine, are refused
 // with 403. Failing to listen raises Error (105 port in use, 107 invalid port) and leaves
 // the server closed.
@@ -18,6 +19,7 @@
 #pragma once
 
 #include "remote/HTTPForm.h"
+#include "remote/RefusalLimiter.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -54,6 +56,9 @@ public:
     bool IsListening() const;
     bool IsConnected() const { return !m_connections.isEmpty(); }
     int LastErrorCode() const { return m_lastError; }
+    // Connections refused (beyond the limit, another account's) pause accepting when they
+    // come too fast.
+    const RefusalLimiter& refusals() const { return m_refusals; }
 
     // CommandReceived: runs a POST's command and gives its reply text. Without one the
     // success page shows an empty reply.
@@ -101,6 +106,7 @@ private:
     void failLater(int code);
 
     QTcpServer* m_server = nullptr;
+    RefusalLimiter m_refusals;
     QHash<QTcpSocket*, std::shared_ptr<Connection>> m_connections;
     CommandHandler m_commandHandler;
     QHostAddress m_address{QHostAddress::LocalHost};

@@ -3,13 +3,16 @@
 // refusal of other sites' requests and of other accounts' connections, connections served
 // independently, limits, requests sent too slowly, and listen failures.
 #include "ClientProcess.h"
+#include "FakeSeams.h"
 #include "OtherUser.h"
 #include "TcpPeer.h"
 #include "TestEvents.h"
 #include "TestRegistry.h"
+#include "platform/Seams.h"
 #include "remote/QMHTTPServerSocket.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -63,6 +66,7 @@ private slots:
     void otherSitesAreRefused();
     void connectionsAreIndependent();
     void limits();
+    void refusedFloodPausesAccepting();
     void slowRequestsMeetTheDeadline_data();
     void slowRequestsMeetTheDeadline();
     void otherAccountIsRefused();
@@ -71,7 +75,7 @@ private slots:
 
 private:
     HttpReply curl(const QStringList& args);
-    QList<QByteArray> python(const char* body);
+    QList<QByteArray> python(const char* body, const QStringList& more = {});
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port); }
 
     std::unique_ptr<QMHTTPServerSocket> server;
@@ -115,7 +119,7 @@ HttpReply tst_HTTPServer::curl(const QStringList& args)
     return splitHttpReply(c.output());
 }
 
-QList<QByteArray> tst_HTTPServer::python(const char* body)
+QList<QByteArray> tst_HTTPServer::python(const char* body, const QStringList& more)
 {
     static const char* const prelude = R"PY(
 import socket, sys, time, http.client, urllib.request
@@ -132,7 +136,8 @@ def raw(data, pause=0):
     return out
 )PY";
     ClientProcess c;
-    if (!c.python(QString::fromUtf8(prelude) + QString::fromUtf8(body), {QString::number(port)}) || !c.waitFinished())
+    if (!c.python(QString::fromUtf8(prelude) + QString::fromUtf8(body), QStringList{QString::number(port)} + more)
+        || !c.waitFinished())
         qWarning() << "client did not finish";
     if (c.exitCode() != 0)
         qWarning().noquote() << c.errors();
@@ -301,6 +306,44 @@ print('BIG', big.split(b'\r\n')[0].decode())
 )PY");
     QCOMPARE(lines, (QList<QByteArray>{"IDLE True True", "OTHER b''", "BIG HTTP/1.1 413 Content Too Large"}));
     QVERIFY(calls.isEmpty());
+}
+
+void tst_HTTPServer::refusedFloodPausesAccepting()
+{
+    // With every place taken, a flood of connections is refused; past the limit the server
+    // stops accepting for a while. Every one is refused in the end, a held connection is
+    // answered, and so is a new one once a place is free.
+    // The clock stands still: every refusal falls within one window however the system
+    // paces the connections.
+    std::unique_ptr<Clock> realClock = seams().setClock(std::make_unique<FakeClock>());
+    const auto restoreClock = qScopeGuard([&] { seams().setClock(std::move(realClock)); });
+    const QList<QByteArray> lines = python(R"PY(
+held = [socket.create_connection(('127.0.0.1', port), timeout=20) for i in range(int(sys.argv[2]))]
+for h in held:
+    h.sendall(b'GET / HTTP/1.1\r\n')
+flood = [socket.create_connection(('127.0.0.1', port), timeout=20) for i in range(int(sys.argv[3]))]
+refused = 0
+for f in flood:
+    f.settimeout(20)
+    try:
+        refused += f.recv(1) == b''
+    except ConnectionResetError:
+        refused += 1
+print('REFUSED', refused)
+held[0].sendall(b'\r\n')
+out = b''
+while True:
+    c = held[0].recv(65536)
+    if not c: break
+    out += c
+print('HELD', out.split(b'\r\n')[0].decode())
+print('NEW', raw(b'GET / HTTP/1.1\r\n\r\n').split(b'\r\n')[0].decode())
+)PY",
+                                              {QString::number(QMHTTPServerSocket::MaxConnections),
+                                               QString::number(RefusalLimiter::MaxPerWindow + 20)});
+    QCOMPARE(lines, (QList<QByteArray>{"REFUSED " + QByteArray::number(RefusalLimiter::MaxPerWindow + 20),
+                                       "HELD HTTP/1.1 200 OK", "NEW HTTP/1.1 200 OK"}));
+    QVERIFY(server->refusals().pauses() >= 1);
 }
 
 void tst_HTTPServer::slowRequestsMeetTheDeadline_data()

@@ -90,8 +90,11 @@ void TerminalConnection::connect()
 
 void TerminalConnection::setConnectPending(bool pending)
 {
+    const bool ended = m_connectPending && !pending;
     m_connectPending = pending;
     m_host->connectPendingChanged(pending);
+    if (ended)
+        emit connectEnded();
 }
 
 void TerminalConnection::connectFinished()
