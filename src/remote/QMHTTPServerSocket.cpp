@@ -65,6 +65,16 @@ QByteArray httpEscapedText(const QByteArray& text)
     return out;
 }
 
+// What a page shows of a command's reply: a long one is cut, and says by how much.
+QByteArray httpShownResponse(const QByteArray& reply)
+{
+    const qsizetype most = QMHTTPServerSocket::MaxResponseBytes;
+    if (reply.size() <= most)
+        return reply;
+    return reply.left(most) + "\n[Reply cut: the first " + QByteArray::number(most) + " of "
+           + QByteArray::number(reply.size()) + " bytes are shown.]";
+}
+
 } // namespace
 
 QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
@@ -262,7 +272,8 @@ QCoro::Task<> QMHTTPServerSocket::handleRequest(std::shared_ptr<Connection> conn
         if (!self)
             co_return;
     }
-    m_response = response;
+    m_response = httpShownResponse(response);
+    response = QByteArray();
     if (!connection->socket)  // the client left while the command ran
         co_return;
     sendAndClose(*connection, SendHTTP(SuccessHTML));

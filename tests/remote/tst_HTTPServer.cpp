@@ -66,6 +66,7 @@ private slots:
     void otherSitesAreRefused();
     void connectionsAreIndependent();
     void limits();
+    void longRepliesAreCut();
     void refusedFloodPausesAccepting();
     void slowRequestsMeetTheDeadline_data();
     void slowRequestsMeetTheDeadline();
@@ -306,6 +307,52 @@ print('BIG', big.split(b'\r\n')[0].decode())
 )PY");
     QCOMPARE(lines, (QList<QByteArray>{"IDLE True True", "OTHER b''", "BIG HTTP/1.1 413 Content Too Large"}));
     QVERIFY(calls.isEmpty());
+}
+
+void tst_HTTPServer::longRepliesAreCut()
+{
+    // A reply far larger than a page shows, to a client that does not read it: the
+    // connection holds no more than the cut page, another client is answered meanwhile, and
+    // the page says where the reply was cut.
+    server->IdleTimeoutMs = 60000;
+    nextReply = QByteArray(8 * 1024 * 1024, 'x');
+    QTemporaryDir dir;
+    const QString go = dir.filePath(QStringLiteral("go"));
+    QSignalSpy replied(server.get(), &QMHTTPServerSocket::replied);
+    ClientProcess idle;
+    QVERIFY(idle.python(QStringLiteral(R"PY(
+import os, socket, sys, time
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+s.connect(('127.0.0.1', int(sys.argv[1])))
+s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 15\r\n\r\nWINID=1&CMD=Big')
+for i in range(1200):
+    if os.path.exists(sys.argv[2]):
+        break
+    time.sleep(0.05)
+out = b''
+while True:
+    c = s.recv(1 << 20)
+    if not c:
+        break
+    out += c
+head, body = out.split(b'\r\n\r\n', 1)
+print('LENGTH', b'Content-Length: %d' % len(body) in head)
+shown = body[body.index(b'<pre>') + 5:body.index(b'</pre>')]
+print('SHOWN', shown.count(b'x'), shown.replace(b'x', b'').strip().decode())
+)PY"),
+                            {QString::number(port), go}));
+    QVERIFY2(replied.wait(30000), idle.errors().constData());
+    for (const QTcpSocket* s : server->findChildren<QTcpSocket*>())
+        QVERIFY2(s->bytesToWrite() <= QMHTTPServerSocket::MaxResponseBytes + 64 * 1024, QByteArray::number(s->bytesToWrite()));
+    nextReply = "small";
+    const HttpReply other = curl({"--data-binary", "WINID=1&CMD=Poll", url()});
+    QCOMPARE(other.status, QByteArray("HTTP/1.1 200 OK"));
+    QVERIFY(other.body.contains("<pre>small</pre>"));
+    QVERIFY(!idle.finished());
+    QFile(go).open(QIODevice::WriteOnly);
+    QVERIFY(idle.waitFinished());
+    QCOMPARE(idle.lines(), (QList<QByteArray>{"LENGTH True", "SHOWN 1048576 [Reply cut: the first 1048576 of 8388608 bytes are shown.]"}));
 }
 
 void tst_HTTPServer::refusedFloodPausesAccepting()
