@@ -38,6 +38,53 @@ bool sameLetter(int c, char letter)
     return c >= 0 && (c | 0x20) == letter;
 }
 
+struct MacroEscape {
+    char letter;
+    char byte;
+};
+
+constexpr MacroEscape kMacroLetterEscapes[] = {
+    {'a', 7}, {'b', 8}, {'t', 9}, {'n', 10}, {'v', 11}, {'f', 12}, {'r', 13},
+};
+
+bool isHexDigitByte(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isOctalDigitByte(char c)
+{
+    return c >= '0' && c <= '7';
+}
+
+int hexDigitValue(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+// One token of the escapes' first pass at the start of c (count bytes, at most four are
+// looked at): "\\", a letter escape, "\xHH", or a single byte as it stands.
+struct FirstPassToken {
+    int length;
+    char byte;
+    bool literal;  // a backslash that stands for itself and never starts an octal escape
+};
+
+FirstPassToken firstPassToken(const char* c, qsizetype count)
+{
+    if (c[0] == '\\' && count > 1) {
+        const char next = c[1];
+        if (next == '\\')
+            return {2, '\\', true};
+        for (const MacroEscape& e : kMacroLetterEscapes)
+            if (e.letter == next)
+                return {2, e.byte, false};
+        if ((next == 'x' || next == 'X') && count > 3 && isHexDigitByte(c[2]) && isHexDigitByte(c[3]))
+            return {4, char(hexDigitValue(c[2]) * 16 + hexDigitValue(c[3])), false};
+    }
+    return {1, c[0], false};
+}
+
 // How much of the macro is read at a time, and how much of that lies before the byte asked
 // for, so the look-backs of the tag search stay in the window.
 constexpr qint64 kWindowBytes = 64 * 1024;
@@ -235,6 +282,53 @@ void MacroReader::findTag(qint64 limit)
     }
 }
 
+// The first place at or after `wanted` (or the text's end) where the text can be cut so that
+// its pieces expand to the bytes the whole gives: between two escapes of the first pass, with
+// no backslash among the last three bytes they made (an octal escape takes that backslash and
+// the three bytes after it, whichever escapes made them). The caller keeps the cut before the
+// next tag, which no escape reaches into.
+qint64 MacroReader::cutAfter(qint64 wanted)
+{
+    qint64 i = m_pos;
+    int sinceBackslash = 3;  // bytes made since a backslash that can start an octal escape
+    while (i < m_length) {
+        if (i >= wanted && sinceBackslash >= 3)
+            return i;
+        if (at(i) != '\\') {
+            // A run without a backslash: a byte per escape, the first cut found at once.
+            const char* w = m_window.constData() - m_windowStart;
+            const qint64 windowEnd = m_windowStart + m_window.size();
+            const void* backslash = memchr(w + i, '\\', size_t(windowEnd - i));
+            const qint64 runEnd = backslash ? static_cast<const char*>(backslash) - w : windowEnd;
+            const qint64 ready = std::max(wanted, i + 3 - sinceBackslash);
+            if (ready < runEnd)
+                return ready;
+            sinceBackslash = int(std::min<qint64>(sinceBackslash + (runEnd - i), 3));
+            i = runEnd;
+            continue;
+        }
+        // The next bytes as the expansion sees them: escaped brackets without their backslash.
+        char c[4];
+        qint64 where[4];
+        qsizetype count = 0;
+        for (qint64 k = i; count < 4; ++k) {
+            const int b = at(k);
+            if (b < 0)
+                break;
+            if (b == '\\' && isBracket(char(at(k + 1))))
+                continue;
+            c[count] = char(b);
+            where[count++] = k;
+        }
+        if (count == 0)
+            break;
+        const FirstPassToken t = firstPassToken(c, count);
+        i = where[t.length - 1] + 1;
+        sinceBackslash = t.byte == '\\' && !t.literal ? 0 : std::min(sinceBackslash + 1, 3);
+    }
+    return m_length;
+}
+
 bool MacroReader::next(MacroPart& part, qsizetype maxText)
 {
     if (m_failed)
@@ -265,11 +359,8 @@ bool MacroReader::next(MacroPart& part, qsizetype maxText)
     if (m_tagStart < 0 && m_pos >= m_length)
         return false;
     if (m_tagStart < 0 ? maxText < room : m_tagStart - m_pos > maxText) {
-        // Cut after maxText bytes (at least four, so the look-back stays within the piece)
-        // where no escape spans the cut; never past the next tag.
-        qint64 cut = m_pos + std::max<qsizetype>(maxText, 4);
-        while (cut < m_length && (at(cut - 1) == '\\' || at(cut - 2) == '\\' || at(cut - 3) == '\\'))
-            ++cut;
+        // Cut after maxText bytes where no escape spans the cut; never past the next tag.
+        const qint64 cut = cutAfter(m_pos + std::max<qsizetype>(maxText, 1));
         findTag(cut);
         if (m_failed)
             return false;
@@ -316,30 +407,6 @@ struct MarkedBytes {
     bool plainAt(qsizetype i, char c) const { return i < bytes.size() && bytes[i] == c && !literal[size_t(i)]; }
 };
 
-struct MacroEscape {
-    char letter;
-    char byte;
-};
-
-constexpr MacroEscape kMacroLetterEscapes[] = {
-    {'a', 7}, {'b', 8}, {'t', 9}, {'n', 10}, {'v', 11}, {'f', 12}, {'r', 13},
-};
-
-bool isHexDigitByte(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool isOctalDigitByte(char c)
-{
-    return c >= '0' && c <= '7';
-}
-
-int hexDigitValue(char c)
-{
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-}
-
 }  // namespace
 
 // First pass, from the left: "\\" becomes a backslash that starts nothing, then the letter
@@ -354,34 +421,10 @@ QByteArray expandMacroEscapes(const QByteArray& text)
     t.reserve(n);
     bool plainBackslash = false;
     for (qsizetype i = 0; i < n;) {
-        const char c = text[i];
-        if (c == '\\' && i + 1 < n) {
-            const char next = text[i + 1];
-            if (next == '\\') {
-                t.append('\\', true);
-                i += 2;
-                continue;
-            }
-            const MacroEscape* letter = nullptr;
-            for (const MacroEscape& e : kMacroLetterEscapes)
-                if (e.letter == next)
-                    letter = &e;
-            if (letter) {
-                t.append(letter->byte, false);
-                i += 2;
-                continue;
-            }
-            if ((next == 'x' || next == 'X') && i + 3 < n && isHexDigitByte(text[i + 2]) && isHexDigitByte(text[i + 3])) {
-                const char byte = char(hexDigitValue(text[i + 2]) * 16 + hexDigitValue(text[i + 3]));
-                t.append(byte, false);
-                plainBackslash = plainBackslash || byte == '\\';
-                i += 4;
-                continue;
-            }
-        }
-        plainBackslash = plainBackslash || c == '\\';
-        t.append(c, false);
-        ++i;
+        const FirstPassToken token = firstPassToken(text.constData() + i, std::min<qsizetype>(n - i, 4));
+        t.append(token.byte, token.literal);
+        plainBackslash = plainBackslash || (token.byte == '\\' && !token.literal);
+        i += token.length;
     }
     if (!plainBackslash)
         return t.bytes;

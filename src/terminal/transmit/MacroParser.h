@@ -46,9 +46,9 @@ struct MacroProgram {
 
 // Reads a macro part by part, so a long macro (data wrapped by the automatic macros, a text
 // file among it) is never held whole: next() gives the parts in order; a long text comes in
-// pieces of about maxText bytes, cut where no escape spans the cut (sending the pieces one
-// after the other sends the same bytes). The macro is read from its SendData a window at a
-// time. A tag of an unknown word longer than kMaxTagBytes comes as text (the same bytes), and
+// pieces of at least maxText bytes (more only while escapes run on), cut where no escape spans
+// the cut, an octal escape made of other escapes included, so the pieces expand to the bytes
+// of the whole. The macro is read from its SendData a window at a time. A tag of an unknown word longer than kMaxTagBytes comes as text (the same bytes), and
 // a known tag's argument is read up to kMaxTagBytes.
 class MacroReader {
 public:
@@ -71,6 +71,7 @@ private:
     QByteArray unescapedBrackets(qint64 from, qint64 to);
     // Looks for the next tag until one is found or none can start at or before `limit`.
     void findTag(qint64 limit);
+    qint64 cutAfter(qint64 wanted);
     bool knownWordAt(qint64 pos, const char* word);
 
     SendData m_source;

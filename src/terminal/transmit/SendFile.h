@@ -42,3 +42,8 @@ private:
 
 // Checks and opens a file to send; on Ok `file` (when given) holds it open.
 SendFileRead openSendFile(const QString& path, std::shared_ptr<const SendFile>* file = nullptr);
+// The same checks alone: whether the file would be sent.
+inline SendFileRead checkSendFile(const QString& path)
+{
+    return openSendFile(path);
+}
