@@ -278,7 +278,7 @@ void WinConnOptions::getFontsPage(TerminalSettings& v)
         v.TextFont = popFont()->currentText();
     auto storeSize = [this](QComboBox* popup, int& setting, const char* key) {
         if (popup->currentIndex() >= 0 && popup->currentText() != OptionsRules::kOtherSize)
-            setting = SettingBounds::clampInt(QLatin1StringView(key), selectedSize(popup));
+            setting = SettingBounds::stored(QLatin1StringView(key), selectedSize(popup));
     };
     storeSize(popTextSize(), v.TextFontSize, "TextFontSize");
     storeSize(pSizeLineMode(), v.InputFontSize, "InputFontSize");

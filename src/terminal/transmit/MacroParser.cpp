@@ -2,6 +2,7 @@
 
 #include "formats/LeadingNumber.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -52,6 +53,53 @@ bool macroStartsWithWord(QByteArrayView text, const char* word)
 bool isMacroSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+struct MacroEscape {
+    char letter;
+    char byte;
+};
+
+constexpr MacroEscape kMacroLetterEscapes[] = {
+    {'a', 7}, {'b', 8}, {'t', 9}, {'n', 10}, {'v', 11}, {'f', 12}, {'r', 13},
+};
+
+bool isHexDigitByte(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isOctalDigitByte(char c)
+{
+    return c >= '0' && c <= '7';
+}
+
+int hexDigitValue(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+// One token of the escapes' first pass at the start of c (count bytes, at most four are
+// looked at): "\\", a letter escape, "\xHH", or a single byte as it stands.
+struct FirstPassToken {
+    int length;
+    char byte;
+    bool literal;  // a backslash that stands for itself and never starts an octal escape
+};
+
+FirstPassToken firstPassToken(const char* c, qsizetype count)
+{
+    if (c[0] == '\\' && count > 1) {
+        const char next = c[1];
+        if (next == '\\')
+            return {2, '\\', true};
+        for (const MacroEscape& e : kMacroLetterEscapes)
+            if (e.letter == next)
+                return {2, e.byte, false};
+        if ((next == 'x' || next == 'X') && count > 3 && isHexDigitByte(c[2]) && isHexDigitByte(c[3]))
+            return {4, char(hexDigitValue(c[2]) * 16 + hexDigitValue(c[3])), false};
+    }
+    return {1, c[0], false};
 }
 
 struct RepeatTag {
@@ -118,6 +166,36 @@ void MacroReader::findTag()
     m_tagStart = m_tagEnd = m_text.size();
 }
 
+// The first place at or after `wanted` (or the tag) where the text can be cut so that its
+// pieces expand to the bytes the whole gives: between two escapes of the first pass, with no
+// backslash among the last three bytes they made (an octal escape takes that backslash and
+// the three bytes after it, whichever escapes made them).
+qsizetype MacroReader::cutAfter(qsizetype wanted) const
+{
+    qsizetype i = m_pos;
+    int sinceBackslash = 3;  // bytes made since a backslash that can start an octal escape
+    while (i < m_tagStart) {
+        if (i >= wanted && sinceBackslash >= 3)
+            return i;
+        // The next bytes as the expansion sees them: escaped brackets without their backslash.
+        char c[4];
+        qsizetype at[4];
+        qsizetype count = 0;
+        for (qsizetype k = i; k < m_tagStart && count < 4; ++k) {
+            if (!macroEscapesBracket(m_text, k)) {
+                c[count] = m_text[k];
+                at[count++] = k;
+            }
+        }
+        if (count == 0)
+            break;
+        const FirstPassToken t = firstPassToken(c, count);
+        i = at[t.length - 1] + 1;
+        sinceBackslash = t.byte == '\\' && !t.literal ? 0 : std::min(sinceBackslash + 1, 3);
+    }
+    return m_tagStart;
+}
+
 bool MacroReader::next(MacroPart& part, qsizetype maxText)
 {
     if (m_tagPending) {
@@ -142,14 +220,7 @@ bool MacroReader::next(MacroPart& part, qsizetype maxText)
     const bool tagFollows = m_tagStart < m_text.size();
     if (!tagFollows && m_pos >= m_text.size())
         return false;
-    qsizetype end = m_tagStart;
-    if (end - m_pos > maxText) {
-        // A piece of a long text, cut where no escape spans the cut.
-        // At least four bytes, so the look-back below stays within the piece; never past the tag.
-        end = std::min(m_pos + std::max<qsizetype>(maxText, 4), m_tagStart);
-        while (end < m_tagStart && (m_text[end - 1] == '\\' || m_text[end - 2] == '\\' || m_text[end - 3] == '\\'))
-            ++end;
-    }
+    const qsizetype end = m_tagStart - m_pos > maxText ? cutAfter(m_pos + std::max<qsizetype>(maxText, 1)) : m_tagStart;
     part = MacroPart(MacroPart::MacroText, unescapedBrackets(m_text, m_pos, end));
     m_pos = end;
     // A tag is always preceded by a text part, empty when the tag comes first.
@@ -190,30 +261,6 @@ struct MarkedBytes {
     bool plainAt(qsizetype i, char c) const { return i < bytes.size() && bytes[i] == c && !literal[size_t(i)]; }
 };
 
-struct MacroEscape {
-    char letter;
-    char byte;
-};
-
-constexpr MacroEscape kMacroLetterEscapes[] = {
-    {'a', 7}, {'b', 8}, {'t', 9}, {'n', 10}, {'v', 11}, {'f', 12}, {'r', 13},
-};
-
-bool isHexDigitByte(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool isOctalDigitByte(char c)
-{
-    return c >= '0' && c <= '7';
-}
-
-int hexDigitValue(char c)
-{
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-}
-
 }  // namespace
 
 // First pass, from the left: "\\" becomes a backslash that starts nothing, then the letter
@@ -228,34 +275,10 @@ QByteArray expandMacroEscapes(const QByteArray& text)
     t.reserve(n);
     bool plainBackslash = false;
     for (qsizetype i = 0; i < n;) {
-        const char c = text[i];
-        if (c == '\\' && i + 1 < n) {
-            const char next = text[i + 1];
-            if (next == '\\') {
-                t.append('\\', true);
-                i += 2;
-                continue;
-            }
-            const MacroEscape* letter = nullptr;
-            for (const MacroEscape& e : kMacroLetterEscapes)
-                if (e.letter == next)
-                    letter = &e;
-            if (letter) {
-                t.append(letter->byte, false);
-                i += 2;
-                continue;
-            }
-            if ((next == 'x' || next == 'X') && i + 3 < n && isHexDigitByte(text[i + 2]) && isHexDigitByte(text[i + 3])) {
-                const char byte = char(hexDigitValue(text[i + 2]) * 16 + hexDigitValue(text[i + 3]));
-                t.append(byte, false);
-                plainBackslash = plainBackslash || byte == '\\';
-                i += 4;
-                continue;
-            }
-        }
-        plainBackslash = plainBackslash || c == '\\';
-        t.append(c, false);
-        ++i;
+        const FirstPassToken token = firstPassToken(text.constData() + i, std::min<qsizetype>(n - i, 4));
+        t.append(token.byte, token.literal);
+        plainBackslash = plainBackslash || (token.byte == '\\' && !token.literal);
+        i += token.length;
     }
     if (!plainBackslash)
         return t.bytes;

@@ -44,8 +44,8 @@ struct MacroProgram {
 
 // Reads a macro part by part, so a long macro (data wrapped by the automatic macros) is
 // never read in one piece: next() gives the parts in order; a long text comes in pieces of
-// about maxText bytes, cut where no escape spans the cut (sending the pieces one after the
-// other sends the same bytes).
+// at least maxText bytes (more only while escapes run on), cut where no escape spans the cut,
+// an octal escape made of other escapes included, so the pieces expand to the bytes of the whole.
 class MacroReader {
 public:
     explicit MacroReader(QByteArray macro);  // takes the repeat tag out
@@ -54,6 +54,7 @@ public:
 
 private:
     void findTag();
+    qsizetype cutAfter(qsizetype wanted) const;
     QByteArray m_text;
     int m_repeatCount = 1;
     qsizetype m_pos = 0;         // start of what is not read yet

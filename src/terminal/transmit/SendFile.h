@@ -10,3 +10,5 @@ constexpr qint64 kMaxSendFileBytes = qint64(256) * 1024 * 1024;
 enum class SendFileRead { Ok, NotOpened, TooLarge };
 
 SendFileRead readSendFile(const QString& path, QByteArray& content);
+// The same checks without reading: whether the file would be sent.
+SendFileRead checkSendFile(const QString& path);

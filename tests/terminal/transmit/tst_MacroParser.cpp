@@ -17,6 +17,8 @@ private slots:
     void seconds();
     void longTextComesInPieces();
     void tinyPiecesKeepTheTags();
+    void piecesNeverSplitAnEscape_data();
+    void piecesNeverSplitAnEscape();
 };
 
 // The parts as one line of text: T"text" D"arg" R"arg" S"arg" B"arg" (S for DTR).
@@ -155,6 +157,34 @@ void tst_MacroParser::tinyPiecesKeepTheTags()
                                                   MacroPart::MacroRTS, MacroPart::MacroText}));
         QCOMPARE(text, QByteArray("abcAdeA"));
         QCOMPARE(whole.parts.size(), 5);
+    }
+}
+
+void tst_MacroParser::piecesNeverSplitAnEscape_data()
+{
+    // Octal escapes whose digits or backslash other escapes make span more than four bytes.
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("octal digit from hex") << QByteArray("\\0\\x334");
+    QTest::newRow("octal digits from hex") << QByteArray("\\0\\x33\\x34");
+    QTest::newRow("backslash and digits from hex") << QByteArray("\\x5c\\x30\\x33\\x34");
+    QTest::newRow("escaped bracket between") << QByteArray("\\x5c1\\<01");
+    QTest::newRow("run of made backslashes") << QByteArray("\\x5c\\x5c\\x5c\\x5c101\\\\101");
+}
+
+void tst_MacroParser::piecesNeverSplitAnEscape()
+{
+    QFETCH(QByteArray, text);
+    for (qsizetype lead = 0; lead < 24; ++lead) {
+        const QByteArray macro = QByteArray(lead, 'A') + text + "z";
+        const QByteArray whole = expandMacroEscapes(parseMacro(macro).parts.value(0, MacroPart(MacroPart::MacroText, {})).Value());
+        for (qsizetype piece = 0; piece <= 24; ++piece) {
+            MacroReader reader(macro);
+            QByteArray joined;
+            MacroPart part(MacroPart::MacroText, QByteArray());
+            while (reader.next(part, piece))
+                joined += expandMacroEscapes(part.Value());
+            QVERIFY2(joined == whole, qPrintable(QString("lead %1, piece %2: %3").arg(lead).arg(piece).arg(QString::fromLatin1(joined.toHex()))));
+        }
     }
 }
 

@@ -406,7 +406,7 @@ void tst_TransmitQueue::keysInRawAndLineMode()
     TerminalKeyboard keys{std::unique_ptr<KeyboardHost>(host), *rig.queue};
     auto press = [](const QString& key, bool ctrl = false) {
         KeyPress k;
-        k.key = key;
+        k.key = TerminalKey::typed(key);
         k.ctrl = ctrl;
         return k;
     };
