@@ -438,8 +438,8 @@ void setFromText(const SettingKey& k, TS& w, const QString& v)
         w.*memberOf<bool>(k.field) = C::textToBool(v);
         break;
     case F::Integer:
-        // A number that sizes memory or time is held to its row of the bounds table.
-        w.*memberOf<int>(k.field) = SettingBounds::clampInt(QLatin1StringView(k.key), V::readInteger(v));
+        // As read, but what sizes memory or time no further than its row of the bounds table.
+        w.*memberOf<int>(k.field) = SettingBounds::stored(QLatin1StringView(k.key), V::readInteger(v));
         break;
     case F::Real:
         w.*memberOf<double>(k.field) = V::readNumber(v);

@@ -1,5 +1,7 @@
 #include "terminal/transmit/KeyInput.h"
 
+#include "formats/SettingBounds.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -141,6 +143,6 @@ QByteArray rawKeyBytes(const TerminalKey& key, bool ctrl, const RawKeyOptions& o
                 }
     }
     if (o.replaceTab && code == KeyCode::Tab)
-        data = QByteArray(std::clamp(o.tabSpaces, 0, 32), ' ');
+        data = QByteArray(SettingBounds::clampInt("TABSpaces", o.tabSpaces), ' ');
     return data;
 }
