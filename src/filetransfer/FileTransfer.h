@@ -75,7 +75,7 @@ public:
 class FileTransfer : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kRetry = 16;           // errors in a row before a transfer gives up
+    static constexpr int kRetry = 16;           // errors in a row a transfer gets past; the next ends it
     static constexpr int kTimeoutSeconds = 20;  // an answer's time-out
 
     // `parent` is the window: its destruction stops a running transfer.

@@ -200,15 +200,7 @@ void TestTerminal::toolBarMenuAction(TerminalControl* t, QAction* button, QActio
     win(t).commands().toolbarMenuAction(button, item);
 }
 int& TestTerminal::customBaudRate(TerminalControl* t) { return win(t).CustomBaudrate; }
-void TestTerminal::getBaudRates(TerminalControl* t) { win(t).GetBaudRates(); }
-int TestTerminal::serialBaudRate(TerminalControl* t, int rate) { return win(t).GetSerialBaudRate(rate); }
-int TestTerminal::baudRateFromText(TerminalControl* t, const QString& text) { return win(t).c_BaudRate_str2val(text); }
-QString TestTerminal::baudRateText(TerminalControl* t, int rate) { return win(t).c_BaudRate_val2str(rate); }
-QString TestTerminal::parityText(TerminalControl* t, int parity, bool longForm)
-{
-    return win(t).c_Parity_val2str(parity, longForm);
-}
-int TestTerminal::stopBitsFromText(TerminalControl* t, const QString& text) { return win(t).c_StopBits_str2val(text); }
+SettingsDocument& TestTerminal::settingsDocument(TerminalControl* t) { return win(t).settingsDocument(); }
 bool TestTerminal::changeFontSize(TerminalControl* t, int view, int steps) { return win(t).ChangeFontSize(view, steps); }
 ToolButtonCanvas* TestTerminal::statusPopup(TerminalControl* t) { return win(t).popStatus(); }
 QScrollBar* TestTerminal::chartScrollX(TerminalControl* t) { return win(t).figScrollX(); }
@@ -238,8 +230,6 @@ bool TestTerminal::menuAction(TerminalControl* t, const char* name)
 
 FileTransfer* TestTerminal::fileTransfer(TerminalControl* t) { return win(t).fileTransfer(); }
 QWidget* TestTerminal::openTransferProgress(TerminalControl* t) { return win(t).OpenFileXferProgress(); }
-int TestTerminal::fileXferModeValue(TerminalControl* t, const QString& text) { return win(t).c_FileXferMode_str2val(text); }
-QString TestTerminal::fileXferModeText(TerminalControl* t, int mode) { return win(t).c_FileXferMode_val2str(mode); }
 TransmitState& TestTerminal::transmitState(TerminalControl* t) { return win(t).transmitState(); }
 ReceivePipeline& TestTerminal::receivePipeline(TerminalControl* t) { return win(t).receivePipeline(); }
 quint64 TestTerminal::bytesSent(TerminalControl* t) { return win(t).ByteCountTX; }
@@ -261,7 +251,7 @@ int TestTerminal::lastOptionsPage(TerminalControl* t) { return win(t).LastPrefTa
 bool TestTerminal::transferProtocolDialogSet() { return bool(winTerm::createFileXferConfig); }
 // ---- Connection ----
 
-TerminalConnection& TestTerminal::connection(TerminalControl* t) { return win(t).connectionPart(); }
+TerminalConnection& TestTerminal::connection(TerminalControl* t) { return *win(t).connectionPart(); }
 QAction* TestTerminal::connectItem(TerminalControl* t) { return win(t).ConnectionConnect(); }
 bool TestTerminal::handleMenuCommand(TerminalControl* t, const QString& name) { return win(t).HandleMenuCommand(name); }
 void TestTerminal::enableMenuItems(TerminalControl* t) { win(t).Event_EnableMenuItems(); }
@@ -326,7 +316,6 @@ int TestTerminal::controlIndex(const QWidget* control) { return winTerm::control
 QTextEdit* TestTerminal::printArea(TerminalControl* t) { return win(t).PrintArea(); }
 ProgressWheel* TestTerminal::statusWheel(TerminalControl* t) { return win(t).wheelStatus(); }
 TransmitThread* TestTerminal::sendThread(TerminalControl* t) { return win(t).txThread(); }
-bool TestTerminal::viewLinkedTo(NewEditField* view, TerminalControl* t) { return view->mWinTerm.data() == &win(t); }
 void TestTerminal::send(TerminalControl* t, const QByteArray& data, bool localEchoAllowed, bool startNow,
                         bool suppressProgress, bool raw)
 {

@@ -120,6 +120,10 @@ public:
     // Steps 4 to 8 of the timer's tick; false when the window went during it.
     bool tick();
 
+signals:
+    // A connect under way ended: opened, failed, refused or given up by a close.
+    void connectEnded();
+
 private:
     const TerminalSettings& settings() const;
 

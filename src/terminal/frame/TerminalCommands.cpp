@@ -121,6 +121,9 @@ bool TerminalCommands::handleStandardEditCommand(const QString& name)
 {
     if (name.compare(QLatin1String("EditSelectAll"), Qt::CaseInsensitive) != 0)
         return false;
+    // The plain view's text area holds only a window of the buffer: the part selects all of it.
+    if (m_host->plainViewFocused() && m_host->commandSettings().ViewerMode == 0)
+        return m_host->selectAllPlain();
     QWidget* focus = m_host->commandsWidget() ? m_host->commandsWidget()->focusWidget() : nullptr;
     if (auto* line = qobject_cast<QLineEdit*>(focus)) {
         line->selectAll();

@@ -260,12 +260,6 @@ void ReceivePipeline::scheduleDisplay()
     });
 }
 
-void ReceivePipeline::dropPendingDisplay()
-{
-    displayPending = false;
-    appendPending.clear();
-}
-
 void ReceivePipeline::flushDisplay()
 {
     if (!displayPending && !homePending && appendPending.isEmpty())

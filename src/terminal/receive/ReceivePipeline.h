@@ -109,8 +109,6 @@ public:
     void appendToDisplay(const QByteArray& data, bool home);
     // Draws the updates collected so far.
     void flushDisplay();
-    // A redraw from the whole buffer makes collected updates unneeded.
-    void dropPendingDisplay();
     // The ring buffer, made at its configured size when missing.
     CircularStringBuffer& ringBuffer();
 

@@ -253,32 +253,6 @@ void TerminalViews::clear()
 
 // ---- dispatch ----
 
-void TerminalViews::displayData(const QByteArray& data)
-{
-    if (!DisplayON)
-        return;
-    takeOverflow();
-    switch (m_host->settings().ViewerMode) {
-    case 0:
-        if (!pauseDisplay())
-            displayPlain(data);
-        break;
-    case 1:
-        if (!pauseDisplay())
-            displayHex(&data);
-        break;
-    case 2:
-        m_host->displayChart(&data, pauseDisplay());
-        break;
-    case 3:
-        if (!pauseDisplay())
-            displayRaster(&data);
-        break;
-    default:
-        break;
-    }
-}
-
 void TerminalViews::displayFromBuffer()
 {
     if (!m_receive.RXBuffer)

@@ -94,8 +94,6 @@ public:
     void doPauseDisplay(bool pause);
     void refresh();
     void clear();
-    // Hands bytes (not the buffer's) to the active view.
-    void displayData(const QByteArray& data);
     // Brings the active view up to date with the receive buffer.
     void displayFromBuffer();
     void openPlainView(NewEditField* view);

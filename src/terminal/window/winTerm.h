@@ -320,7 +320,6 @@ public:
     // The connection's parts (terminal/connection/): TerminalConnection owns the run state
     // and the work, ConnectionIndicators the status bar's lights and labels and the flow
     // flags. The names below are references into the state; the methods forward to them.
-    TerminalConnection& connectionPart() { return *m_connection; }
     ConnectionIndicators& indicators() { return *m_indicators; }
 private:
     static std::unique_ptr<TerminalConnection> makeConnection(winTerm& w);
@@ -402,22 +401,6 @@ private:
     static std::unique_ptr<ViewAppearance> makeViewAppearance(winTerm& w);
     const std::unique_ptr<ViewAppearance> m_appearance = makeViewAppearance(*this);
 public:
-    QString c_BaudRate_val2str(int baudRate);
-    QString c_DataBits_val2Str(int dataBits);
-    QString c_Parity_val2str(int parity, bool longForm);
-    QString c_StopBits_val2str(int stopBits);
-    int c_BaudRate_str2val(const QString& text);
-    int c_DataBits_str2val(const QString& text);
-    int c_Parity_str2val(const QString& text);
-    int c_StopBits_str2val(const QString& text);
-    bool c_str2bool(const QString& text);
-    QString c_bool2str(bool value);
-    int c_EnterKeyEmulation_str2val(const QString& text);
-    QString c_EnterKeyEmulation_val2str(int value);
-    int c_TerminalMode_str2val(const QString& text);
-    QString c_TerminalMode_val2str(int mode);
-    int c_ViewerMode_str2val(const QString& text);
-    QString c_ViewerMode_val2str(int view);
     void ApplySettings(const QString& text);
     QString RetrieveSettings(bool excludeWindowPos, bool excludePort);
     bool SaveSettings(const QString& name, bool saveAs, bool asDefault);
@@ -439,8 +422,6 @@ public:
     void SetTerminalMode(int mode);
     void UpdateWindowPos();
     void LogError(const QString& title, const QString& message, const QString& detail);
-    QString ExtractSettings(const QString& key, QString& text);
-    void RestoreSettings(const QString& key, const QString& lines, QString& text);
     bool ParameterExists(const QString& key);
     void ShowControlDimensions();
     // Applies settings().WinPos (read from a "WindowPosition" line) now and once more 100 ms later.
@@ -451,7 +432,6 @@ public:
     // and their run state keeps its names here as references into them.
     ReceivePipeline& receivePipeline() { return *m_receive; }
     ::CaptureFile& capture() { return m_capture->file(); }
-    TerminalCapture& capturePart() { return *m_capture; }
 private:
     static std::unique_ptr<ReceivePipeline> makeReceivePipeline(winTerm& w);
     static std::unique_ptr<TerminalCapture> makeCapture(winTerm& w);
@@ -511,14 +491,12 @@ public:
     void AppendTextData(const QByteArray& data);
     void DoHomeDisplay();
     void DoAppendCapture();
-    void ApplyKeywordFormatting();
     // Appends data to a file chosen in a save dialog; text is passed as UTF-8, buffer
     // contents byte for byte.
     void SaveText(const QByteArray& data);
     void Receive(const QByteArray& data);
     void StartAutoCapture(bool defaultSettings);
     void ForwardData(const QByteArray& data, const QString& direction);
-    void ForwardTXData(const QByteArray& data);
     // Delivers what forwarding held while this window connected, or drops it with an error
     // in the window's log when the connection did not open.
     void releaseForwardHold();
@@ -608,7 +586,6 @@ public:
     void applyXonXoff(XonXoffVerdict verdict);
     void SetRXTXLEDs();
     bool LineModeKeyPressed(QKeyEvent* key);
-    QString GetCTRLchar(const QString& key);
     void StartTXthread();
     void KillTXthread();
     void DoReset();
@@ -689,11 +666,8 @@ public:
     FileTransfer* m_fileTransfer = nullptr;
     // Opens the progress window of a transfer over this window.
     QWidget* OpenFileXferProgress();
-    void FileXferStatusUpdateHandler(multiModem* transfer, const QList<QVariantMap>& updates);
     void DoSendFiles(bool again);
     void DoReceiveFiles(bool again);
-    int c_FileXferMode_str2val(const QString& text);
-    QString c_FileXferMode_val2str(int mode);
     void SendFiles(const QStringList& files, int mode);
     void ReceiveFiles(const QString& target, int mode);
     // True while the part's latest transfer runs: it alone reads the connection then,
@@ -745,6 +719,7 @@ public:
     DataConnection* connection() override;
     bool portOpen() const override;
     bool connectPending() const override;
+    TerminalConnection* connectionPart() override { return m_connection.get(); }
     void connectPort() override;
     void disconnectPort() override;
     void stopPolling() override;

@@ -123,7 +123,7 @@ public:
     bool dataAvailable() const override { return m_w.RXDataAvailable; }
     void statusInputs(StatusLabelInputs& in) override
     {
-        in.baudText = m_w.c_BaudRate_val2str(m_w.settings().BaudRate);
+        in.baudText = m_w.settingsDocument().baudRateText(m_w.settings().BaudRate);
         in.captureOpen = m_w.CaptureStream != nullptr;
         in.captureEnabled = m_w.CaptureEnabled;
         in.captureBytes = m_w.capture().progress.byteCount;

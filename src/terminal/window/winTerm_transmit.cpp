@@ -18,6 +18,7 @@
 #include "prefs/AppPrefs.h"
 #include "prefs/AppServices.h"
 #include "terminal/receive/TerminalForwarding.h"
+#include "terminal/settings/SettingConverters.h"
 #include "terminal/transmit/AutoMacros.h"
 #include "terminal/transmit/InputLine.h"
 #include "terminal/transmit/KeyInput.h"
@@ -54,7 +55,7 @@ public:
     bool portOpen() const override { return m_w.PortOpen; }
     bool flowHalted() const override { return m_w.TxFlowHaltedCTS || m_w.TxFlowHaltedXOFF; }
     bool& breakIsSet() override { return m_w.BreakIsSet; }
-    int& txLedCode() override { return m_w.connectionPart().mLEDTX; }
+    int& txLedCode() override { return m_w.connectionPart()->mLEDTX; }
     quint64& sentCount() override { return m_w.ByteCountTX; }
     double symbolTimeUs() override { return m_w.SymbolTime(); }
     void showTxActivity() override
@@ -328,11 +329,6 @@ bool winTerm::KeyPressed(QKeyEvent* e)
     return keyboard().dataViewKeyEvent(*e);
 }
 
-QString winTerm::GetCTRLchar(const QString& key)
-{
-    return ctrlCharacter(key);
-}
-
 QByteArray winTerm::EmulateEnterKey(const QByteArray& text)
 {
     return keyboard().enterKey(text, seams().keyboard().shift(), seams().keyboard().alt());
@@ -442,10 +438,10 @@ void winTerm::DoXonXoff(const QByteArray& received)
 
 double winTerm::SymbolTime()
 {
-    const int dataBits = c_DataBits_val2Str(settings().DataBits).toInt();
-    const int stopBits = int(c_StopBits_val2str(settings().StopBits).toDouble());
-    const bool parity = c_Parity_val2str(settings().Parity, false) != QLatin1String("N");
-    const int baud = int(c_BaudRate_val2str(settings().BaudRate).toDouble());
+    const int dataBits = SettingConverters::DataBits.toText(settings().DataBits).toInt();
+    const int stopBits = int(SettingConverters::StopBits.toText(settings().StopBits).toDouble());
+    const bool parity = SettingConverters::Parity.toText(settings().Parity) != QLatin1String("N");
+    const int baud = int(m_document->baudRateText(settings().BaudRate).toDouble());
     const int type = tPort() ? tPort()->ConnectionType() : DataConnection::NULLdevice;
     return symbolTimeUs(dataBits, parity, stopBits, baud, type);
 }
@@ -455,11 +451,6 @@ double winTerm::SymbolTime()
 void winTerm::ForwardData(const QByteArray& data, const QString& direction)
 {
     m_forwarding->forward(data, direction);
-}
-
-void winTerm::ForwardTXData(const QByteArray& data)
-{
-    m_forwarding->forward(data, QStringLiteral("T"));
 }
 
 void winTerm::releaseForwardHold()

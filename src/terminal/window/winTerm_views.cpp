@@ -140,7 +140,6 @@ void winTerm::DoHomeDisplay() { m_views->homeDisplay(); }
 PlainView& winTerm::plainView() { return m_views->plainView(); }
 QString winTerm::plainSelectedText() { return m_views->plainSelectedText(); }
 QString winTerm::plainWholeText() { return m_views->plainWholeText(); }
-void winTerm::ApplyKeywordFormatting() { m_views->applyKeywordFormatting(); }
 QString winTerm::hexCellText(int row, int column) const { return m_views->hexCellText(row, column); }
 int winTerm::GetMaxNumHexChars() { return m_views->maxNumHexChars(); }
 const QImage& winTerm::rasterPicture() const { return m_views->rasterPicture(); }
@@ -154,17 +153,8 @@ void winTerm::HexViewContextMenuAction(QTableWidget*, QAction* item) { m_views->
 
 // ---- control handlers ----
 
-void winTerm::txtDataWrap_Open(NewEditField* view)
-{
-    view->mWinTerm = this;
-    m_views->openPlainView(view);
-}
-
-void winTerm::txtDataNoWrap_Open(NewEditField* view)
-{
-    view->mWinTerm = this;
-    m_views->openPlainView(view);
-}
+void winTerm::txtDataWrap_Open(NewEditField* view) { m_views->openPlainView(view); }
+void winTerm::txtDataNoWrap_Open(NewEditField* view) { m_views->openPlainView(view); }
 
 void winTerm::listData_Open(QTableWidget* list) { m_views->openHexList(list); }
 void winTerm::cvData_Open(QWidget* canvas) { m_views->openRasterCanvas(canvas); }

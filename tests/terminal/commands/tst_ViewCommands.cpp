@@ -1,7 +1,10 @@
 // The Edit menu and the keyboard in the plain and hex views of a window connected to a real
 // TCP peer: Copy offered for a plain-view selection, Select All selecting the whole text,
 // Ctrl+V and Ctrl+A reaching their menu items while menu shortcuts are on and the peer as
-// control characters while they are off, and Find showing its hit without pausing the display.
+// control characters while they are off, Select All, Copy and Save Selection reaching every
+// line of a buffer far bigger than the text area holds (also after it wrapped), and Find
+// showing its hit without pausing the display.
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
 
@@ -10,14 +13,19 @@
 #include "prefs/AppPrefs.h"
 #include "prefs/AppServices.h"
 #include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/settings/TerminalSettings.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTimer>
 
 class tst_ViewCommands : public QObject {
     Q_OBJECT
@@ -27,6 +35,8 @@ private slots:
     void plainViewCopyAndSelectAll();
     void controlKeysFollowTheMenuShortcuts();
     void altKeysFollowTheMenuLetters();
+    void selectAllReachesTheWholeBuffer_data();
+    void selectAllReachesTheWholeBuffer();
     void findShowsTheHitAndKeepsTheDisplayRunning_data();
     void findShowsTheHitAndKeepsTheDisplayRunning();
 
@@ -34,6 +44,9 @@ private:
     bool connectPeer();
     // Receives text from the peer and waits until the plain view shows it.
     bool receiveShown(const QByteArray& text);
+    // Chooses the item of that caption in the plain view's context menu, opened as a right
+    // click opens it.
+    void chooseFromContextMenu(const QString& caption);
     TerminalControl* m_w = nullptr;
     QPointer<QWidget> m_window;
     std::unique_ptr<TcpPeer> m_peer;
@@ -97,6 +110,89 @@ void tst_ViewCommands::plainViewCopyAndSelectAll()
     const QString all = TestTerminal::textField(w)->toPlainText();
     QCOMPARE(TestTerminal::textField(w)->textCursor().selectedText().replace(QChar(0x2029), u'\n'), all);
     QCOMPARE(TestTerminal::hexSelection(w), QList<int>({0, int(all.size()) - 1}));
+}
+
+void tst_ViewCommands::chooseFromContextMenu(const QString& caption)
+{
+    QWidget* viewport = TestTerminal::textField(m_w)->viewport();
+    bool chosen = false;
+    QTimer::singleShot(0, viewport, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* item : menu->actions())
+            if (item->text() == caption && item->isEnabled()) {
+                menu->setActiveAction(item);
+                chosen = true;
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), viewport->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(viewport, &click);
+    QVERIFY2(chosen, qPrintable(caption));
+}
+
+void tst_ViewCommands::selectAllReachesTheWholeBuffer_data()
+{
+    // Lines of varying length; the buffer holds them all, or the newest megabyte of them.
+    QTest::addColumn<qsizetype>("bufferSize");
+    QTest::addColumn<qsizetype>("sent");
+    QTest::newRow("3 MB held") << qsizetype(4'000'000) << qsizetype(3'000'041);
+    QTest::newRow("wrapped, 1 MB of 2.5 MB kept") << qsizetype(1'000'000) << qsizetype(2'500'000);
+}
+
+void tst_ViewCommands::selectAllReachesTheWholeBuffer()
+{
+    QFETCH(qsizetype, bufferSize);
+    QFETCH(qsizetype, sent);
+    TerminalControl* w = m_w;
+    w->applySettingsText(QStringLiteral("RXBufferSize = %1").arg(bufferSize));
+    QByteArray stream;
+    for (int i = 0; stream.size() < sent; ++i)
+        stream += "line " + QByteArray::number(i) + " " + QByteArray(i % 97, char('a' + i % 26)) + "\r\n";
+    stream.truncate(sent - 2);
+    stream += "\r\n";
+    m_peer->send(stream);
+    QVERIFY(QTest::qWaitFor([&] { return w->receiveBuffer()->endPosition() == sent; }, 60000));
+    TestTerminal::flushDisplay(w);
+    const QByteArray held = w->receiveBuffer()->data();
+    QCOMPARE(held.size(), qMin(sent, bufferSize));
+    const QString whole = QString::fromLatin1(held).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QVERIFY(whole.count(u'\n') > 16'000);
+    NewEditField* view = TestTerminal::textField(w);
+    QVERIFY(view->toPlainText().size() < whole.size() / 10);  // the text area holds a window
+
+    w->widget()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w->widget()));
+    view->setFocus();
+    QVERIFY(view->hasFocus());
+
+    // Edit > Select All, then Edit > Copy.
+    TestTerminal::updateMenuBar(w);
+    TestTerminal::editSelectAll(w)->trigger();
+    QGuiApplication::clipboard()->clear();
+    TestTerminal::updateMenuBar(w);
+    QVERIFY(TestTerminal::editCopy(w)->isEnabled());
+    TestTerminal::editCopy(w)->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), whole);
+
+    // The keys: a click in the text drops the selection, Ctrl+A and Ctrl+C take all again.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(!view->textCursor().hasSelection());
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), whole);
+
+    // Save Selection from the view's context menu writes every byte shown.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("selection.txt"));
+    TestSeams::prompter()->answerFile(file);
+    chooseFromContextMenu(QStringLiteral("Save Selection..."));
+    QCOMPARE(TestFiles::readBytes(file), whole.toLatin1());
+    QVERIFY(m_peer->received().isEmpty());  // none of the keys went to the peer
 }
 
 void tst_ViewCommands::controlKeysFollowTheMenuShortcuts()
