@@ -243,7 +243,7 @@ void tst_ReceiveIntake::guardsDropInjectedText()
     w->terminalSettings().PlayRXsound = true;
     w->injectReceived("lost");
     QCOMPARE(w->receiveBuffer()->length(), qsizetype(0));
-    QVERIFY(TestTerminal::receivePipeline(w).RXDataAvailable);
+    QVERIFY(TestTerminal::receivePipeline(w).dataAvailable());
     QCOMPARE(TestSeams::soundPlayer()->played.size(), 1);
     QVERIFY(TestSeams::soundPlayer()->played[0].endsWith("telemetry.wav"));
     // Within 66 ms a second sound leaves the first playing; later it starts again.
