@@ -151,7 +151,9 @@ std::unique_ptr<TerminalConnection> winTerm::makeConnection(winTerm& w)
 
 std::unique_ptr<ConnectionIndicators> winTerm::makeIndicators(winTerm& w)
 {
-    return std::make_unique<ConnectionIndicators>(std::make_unique<WinTermIndicatorsHost>(w), *w.m_connection);
+    auto indicators = std::make_unique<ConnectionIndicators>(std::make_unique<WinTermIndicatorsHost>(w), *w.m_connection);
+    w.m_connection->setIndicators(indicators.get());
+    return indicators;
 }
 
 void winTerm::DoConnect()
