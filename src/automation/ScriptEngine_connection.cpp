@@ -3,6 +3,7 @@
 #include "automation/ScriptEngine.h"
 
 #include "connection/DataConnection.h"
+#include "formats/SettingBounds.h"
 #include "platform/CoopTask.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/control/TerminalControl.h"
@@ -40,7 +41,7 @@ QCoro::Task<bool> ScriptEngine::Connect(qint64 id)
     w->connectPort();
     if (w && w->connectPending()) {
         // A TCP client: the ping and the connect each end within the connection's time-out.
-        const int limitMs = 2 * 1000 * std::max(w->terminalSettings().ConnectionTimeout, 1) + 2000;
+        const int limitMs = 2 * 1000 * std::max(SettingBounds::clampInt("ConnectionTimeout", w->terminalSettings().ConnectionTimeout), 1) + 2000;
         co_await coopWaitForSignal(w->connectionPart(), &TerminalConnection::connectEnded, limitMs);
     }
     co_return w && w->portOpen();

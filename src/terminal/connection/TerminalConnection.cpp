@@ -5,6 +5,7 @@
 #include "connection/TCPconfig.h"
 #include "connection/transport/IOException.h"
 #include "connection/transport/SerialLineErrors.h"
+#include "formats/SettingBounds.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
@@ -282,9 +283,8 @@ bool TerminalConnection::setupPort()
         // Out-of-range ports are kept as they are and refused by the connect.
         port->setTCPPort(int(std::clamp<qint64>(config->Port(), -1, 1 << 20)));
         port->setTCPisServer(config->isServer());
-        // In seconds; the connection counts its waits in milliseconds (the ping's with one
-        // second more), which must fit an int.
-        port->ConnectionTimeout = std::clamp(settings().ConnectionTimeout, 0, std::numeric_limits<int>::max() / 1000 - 1);
+        // In seconds, at most an hour; 0 or less as 0.
+        port->ConnectionTimeout = SettingBounds::clampInt("ConnectionTimeout", settings().ConnectionTimeout);
         return true;
     }
     if (name.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {

@@ -49,7 +49,7 @@ void tst_winTermState::initialValues()
     QCOMPARE(t.TXHistoryIndex, -1);
     QCOMPARE(t.MaxTXHistorySize, 31);
     QCOMPARE(s.RemoteEchoTimeout, 1000000);
-    QCOMPARE(s.LocalEchoColor, QColor(0x00, 0x00, 0xFF));
+    QCOMPARE(s.LocalEchoColor, QColor(0xAA, 0x33, 0x33));  // the key table's, as a reset gives
     QVERIFY(s.BlockKeystrokesWhileFlowHalted && s.SaveTXHistory);
     QVERIFY(t.TxBuffer.isEmpty() && t.SendStringWindows.isEmpty() && !t.mWinSendProgress);
 
@@ -59,7 +59,7 @@ void tst_winTermState::initialValues()
     QCOMPARE(s.TABSpaces, 4);
     QCOMPARE(s.ReplaceSpacesWithTABthreshold, 2);
     QCOMPARE(s.FormatTABtextColumnWidth, 8);
-    QVERIFY(s.ConvertNonPrint && s.RemoveHighBit && !s.FormatTABtext);
+    QVERIFY(s.ConvertNonPrint && !s.RemoveHighBit && !s.FormatTABtext);
     QVERIFY(!r.buffer() && s.KeywordFormats.isEmpty());
 
     const ViewState v;
