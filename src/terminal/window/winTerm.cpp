@@ -455,6 +455,9 @@ void winTerm::createStatusLabel(int index, const QString& text, const QRect&, bo
     label->setFont(f);
     label->setToolTip(tooltip);
     label->setAttribute(Qt::WA_TranslucentBackground);
+    // The port's name begins and its settings end the port label: both stay in sight.
+    if (index == 0)
+        label->setElideMode(Qt::ElideMiddle);
     if (index == 2) {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         const QColor red(0xFF, 0x00, 0x00);
