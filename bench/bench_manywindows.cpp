@@ -5,7 +5,8 @@
 // and the longest answer are the event loop's latency ("ping"). Also: the processor time of
 // the process during the stream (percent of one core) and the bytes the windows received
 // against the bytes sent (ratio 1: nothing lost). Arguments: windows, MB/s per window; 20 x 2
-// and 8 x 5 carry the same total.
+// and 8 x 5 carry the same total; 0 windows is the floor: what the machine's own load does
+// to the answers of an idle event loop.
 #include "BenchSupport.h"
 #include "BenchWindow.h"
 #include "TestTerminal.h"
@@ -184,7 +185,7 @@ void BM_BusyWindows(benchmark::State& state)
                 double(sent) / 1048576.0, sent > 0 ? double(got) / double(sent) : 0);
     }
 }
-BENCHMARK(BM_BusyWindows)->Args({20, 2})->Args({8, 5})->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_BusyWindows)->Args({0, 0})->Args({20, 2})->Args({8, 5})->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
