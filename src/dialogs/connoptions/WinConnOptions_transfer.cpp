@@ -459,6 +459,8 @@ void WinConnOptions::capturePathFlow()
         return;
     Prompter::FileRequest request;
     request.title = QStringLiteral("Capture File Path");
+    request.prompt = QStringLiteral("Select a location");
+    request.acceptCaption = QStringLiteral("Select");
     const QFileInfo start(txtCapturePath()->text());
     if (!txtCapturePath()->text().isEmpty() && start.isDir())
         request.directory = start.absoluteFilePath();

@@ -162,6 +162,7 @@ bool SettingsDocument::SaveSettings(const QString& name, bool saveAs, bool asDef
     } else if (Document.isEmpty() || saveAs) {
         Prompter::FileRequest r;
         r.title = QStringLiteral("Save Connection Options");
+        r.prompt = QStringLiteral("Select a filename and destination for the connection options");
         r.suggestedName = fileName;
         r.filter = QStringLiteral("Settings (*%1)").arg(extension());
         r.directory = Document.isEmpty() ? QString() : QFileInfo(Document).absolutePath();
