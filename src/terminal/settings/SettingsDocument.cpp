@@ -81,13 +81,11 @@ void SettingsDocument::applyEffect(SettingEffect effect)
         break;
     }
     case SettingEffect::RXBufferSize: {
-        // A size the process cannot have keeps the old capacity, with the out-of-memory warning.
+        // A size over the limit or the memory there is keeps the old capacity, with a warning.
         const qint64 size = qMax<qint64>(1, s.RXBufferSize);
         if (size > SettingsKeys::kMaxRXBufferSize || !m_host->setReceiveBufferCapacity(size)) {
-            N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Out of Memory."),
-                            QStringLiteral("The buffer size could not be set to the selected value as it exceeds the "
-                                           "amount of memory available. The buffer size will remain unchanged."),
-                            nullptr, false, 2);
+            const SettingsRules::BufferSizeWarning w = SettingsRules::refusedBufferSize(size);
+            N::errorMessage(QStringLiteral("Quillmar - Warning"), w.message, w.explanation, nullptr, false, 3);
         }
         s.RXBufferSize = int(qMin<qint64>(m_host->receiveBufferCapacity(), INT_MAX));
         break;
