@@ -80,6 +80,8 @@ QByteArray httpShownResponse(const QByteArray& reply)
 QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
     : QObject(parent), m_server(new QTcpServer(this)), m_refusals(*m_server, [this] { onNewConnection(); })
 {
+    // Room in the system's queue for this account's connections while others flood it.
+    m_server->setListenBacklogSize(1024);
     connect(m_server, &QTcpServer::newConnection, this, &QMHTTPServerSocket::onNewConnection);
     PlatformText = httpDefaultPlatformText;
     LoadHTMLForms();

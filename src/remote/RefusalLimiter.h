@@ -1,8 +1,9 @@
 // RefusalLimiter: bounds what refused connections cost a server's event loop. Each one costs
 // a socket and, mostly, a peer check; a server that has refused MaxPerWindow connections, or
-// spent MaxCheckUsPerWindow on them, within a second stops accepting for the rest of that
-// second. New connections then wait with the system (which turns them away once its queue
-// is full), and those the server already holds wait their turn; `resumed` takes them.
+// spent MaxCheckUsPerWindow checking them, within a tenth of a second stops accepting for
+// the rest of it: at most 5000 refusals, or a tenth of the loop's time, a second. New
+// connections meanwhile wait in the system's queue, and those the server already holds
+// wait their turn; `resumed` takes them.
 //
 //   RefusalLimiter m_refusals{*m_server, [this] { onNewConnection(); }};
 //   while (!m_refusals.paused()) {
@@ -23,9 +24,9 @@ public:
     RefusalLimiter(const RefusalLimiter&) = delete;
     RefusalLimiter& operator=(const RefusalLimiter&) = delete;
 
-    static constexpr int MaxPerWindow = 100;
-    static constexpr qint64 MaxCheckUsPerWindow = 50'000;
-    static constexpr qint64 WindowUs = 1'000'000;
+    static constexpr qint64 WindowUs = 100'000;
+    static constexpr int MaxPerWindow = 500;
+    static constexpr qint64 MaxCheckUsPerWindow = 10'000;
 
     // The clock's microseconds, to pass to refused() for a connection checked from then on.
     static qint64 now();

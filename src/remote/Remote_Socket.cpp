@@ -49,6 +49,8 @@ Remote_Socket::Remote_Socket(QObject* parent)
         if (m_isServer && m_client && !m_held)
             endClient();
     });
+    // Room in the system's queue for this account's connections while others flood it.
+    m_server->setListenBacklogSize(1024);
     connect(m_server, &QTcpServer::newConnection, this, &Remote_Socket::onNewConnection);
 }
 

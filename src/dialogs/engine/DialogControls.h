@@ -1,8 +1,13 @@
 // DialogControls: the controls of one table-built dialog. build() makes a widget per
 // DialogRow (named after the row; a member of a control array also carries its index in the
 // property "index"), gives it its parent, geometry, tooltip, caption and flags, and chains the
-// focus through the rows' tab positions; control() finds it again by name and member index.
-// Controls anchored to their parent's edges follow it through followParents().
+// focus in reading order; control() finds it again by name and member index. Controls
+// anchored to their parent's edges follow it through followParents().
+//
+// The focus goes through the page list first, then each page, then the rest of the window,
+// and last the button bar (the window's push buttons on the line of its default or cancel
+// button); within each, by lines from the top and along each line from the left, as the
+// rows' rectangles lie. A row's tab position only says whether it takes the focus at all.
 //
 // The tables are laid out for a 12-pixel system font (9 pt at 96 dpi). With a larger font
 // build() scales the whole table, and the window's size and size limits, by one factor: the

@@ -1,51 +1,72 @@
 #include "terminal/transmit/SendFile.h"
 
 #include <QFile>
+#include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// Opens a file to send without blocking: a regular file within the size limit. fd is open
-// only when the result is Ok.
-SendFileRead openChecked(const QString& path, int& fd)
+SendFile::SendFile(int fd, const struct stat& opened, const QString& path)
+    : m_fd(fd), m_opened(opened), m_path(path), m_size(qint64(opened.st_size))
 {
-    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
+SendFile::~SendFile()
+{
+    ::close(m_fd);
+}
+
+bool SendFile::unchanged() const
+{
+    struct stat now {};
+    if (::fstat(m_fd, &now) != 0 || now.st_size != m_opened.st_size || now.st_mtim.tv_sec != m_opened.st_mtim.tv_sec
+        || now.st_mtim.tv_nsec != m_opened.st_mtim.tv_nsec)
+        return false;
+    struct stat named {};
+    return ::stat(QFile::encodeName(m_path).constData(), &named) == 0 && named.st_dev == m_opened.st_dev
+           && named.st_ino == m_opened.st_ino;
+}
+
+bool SendFile::read(qint64 pos, qint64 n, QByteArray& out) const
+{
+    n = std::min(n, m_size - pos);
+    if (pos < 0 || n <= 0)
+        return n == 0 && pos >= 0;
+    if (!unchanged())
+        return false;
+    const qsizetype start = out.size();
+    out.resize(start + n);
+    qint64 done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(m_fd, out.data() + start + done, size_t(n - done), off_t(pos + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            out.resize(start);
+            return false;  // an error, or the file ended before its size
+        }
+        done += got;
+    }
+    return true;
+}
+
+SendFileRead openSendFile(const QString& path, std::shared_ptr<const SendFile>* file)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return SendFileRead::NotOpened;
     struct stat st {};
-    const SendFileRead result = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ? SendFileRead::NotOpened
-                                : st.st_size > kMaxSendFileBytes          ? SendFileRead::TooLarge
-                                                                          : SendFileRead::Ok;
-    if (result != SendFileRead::Ok)
-        ::close(fd);
-    return result;
-}
-
-}  // namespace
-
-SendFileRead checkSendFile(const QString& path)
-{
-    int fd = -1;
-    const SendFileRead result = openChecked(path, fd);
-    if (result == SendFileRead::Ok)
-        ::close(fd);
-    return result;
-}
-
-SendFileRead readSendFile(const QString& path, QByteArray& content)
-{
-    int fd = -1;
-    if (const SendFileRead opened = openChecked(path, fd); opened != SendFileRead::Ok)
-        return opened;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return SendFileRead::NotOpened;
     }
-    content = file.read(kMaxSendFileBytes + 1);
-    if (content.size() > kMaxSendFileBytes)
+    if (st.st_size > kMaxSendFileBytes) {
+        ::close(fd);
         return SendFileRead::TooLarge;
-    return file.error() == QFileDevice::NoError ? SendFileRead::Ok : SendFileRead::NotOpened;
+    }
+    if (!file) {
+        ::close(fd);
+        return SendFileRead::Ok;
+    }
+    file->reset(new SendFile(fd, st, path));
+    return SendFileRead::Ok;
 }

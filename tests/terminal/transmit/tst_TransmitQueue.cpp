@@ -262,7 +262,7 @@ void tst_TransmitQueue::aKeyWithNothingQueuedIsOnTheLineAtOnce()
     rig.r.settings.TXCharDelay = 2000;
     rig.queue->submit("abcdefghij", true, false, false, false);
     rig.queue->submit("Z", true, false, false, false);
-    QCOMPARE(rig.queue->state().TxBuffer.right(1), QByteArray("Z"));
+    QCOMPARE(rig.queue->state().TxBuffer.readAll().right(1), QByteArray("Z"));
     QVERIFY(rig.idle());
     QCOMPARE(rig.readPeer(11, 5000), QByteArray("abcdefghijZ"));
 }
