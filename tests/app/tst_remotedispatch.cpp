@@ -9,6 +9,7 @@
 #include "TestMain.h"
 #include "app/App.h"
 #include "TestTerminal.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "automation/ScriptEngine.h"
 #include "ui/WindowRegistry.h"
 #include "remote/AppleEvent.h"
@@ -84,7 +85,7 @@ void tst_RemoteDispatch::closeEverything()
 
 void tst_RemoteDispatch::received(qint64 id, const QByteArray& bytes)
 {
-    TestTerminal::receiveBufferMade(window(id))->append(bytes);
+    TestTerminal::receivePipeline(window(id)).ringBuffer().append(bytes);
 }
 
 void tst_RemoteDispatch::initTestCase()

@@ -265,8 +265,7 @@ void tst_FileTransferWindow::secondTransferAndClosingAreRefused()
     QVERIFY(!m_w->closeWindow(false));
     QVERIFY(m_w->transferRunning());
     // While the transfer runs the window's receive pipeline leaves the line alone.
-    TestTerminal::receivePipeline(m_w).RXDataAvailable = true;
-    m_w->readReceived();
+    TestTerminal::receivePipeline(m_w).receive(QByteArray());
     peer.send(block(1, "mine"));
     QVERIFY(peer.expect(bytes({B::ACK})));
     peer.send(bytes({B::EOT}));

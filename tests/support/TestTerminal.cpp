@@ -69,14 +69,6 @@ QLabel* TestTerminal::statusLabel(TerminalControl* t, int index) { return win(t)
 const QList<int>& TestTerminal::baudRates(TerminalControl* t) { return win(t).BaudRates; }
 void TestTerminal::markPortOpen(TerminalControl* t, bool open) { win(t).PortOpen = open; }
 
-CircularStringBuffer* TestTerminal::receiveBufferMade(TerminalControl* t)
-{
-    winTerm& w = win(t);
-    if (!w.RXBuffer)
-        w.RXBuffer = std::make_unique<CircularStringBuffer>(w.settings().RXBufferSize);
-    return w.RXBuffer.get();
-}
-
 QStringList TestTerminal::sentFiles(TerminalControl* t) { return win(t).fileTransfer()->state().files; }
 multiModem* TestTerminal::transfer(TerminalControl* t) { return win(t).fileTransfer()->state().xm.get(); }
 QString TestTerminal::receiveTarget(TerminalControl* t) { return win(t).fileTransfer()->state().ReceiveFolderitem; }
@@ -86,8 +78,6 @@ void TestTerminal::openOptions(TerminalControl* t, bool modal) { win(t).DoOption
 QWidget* TestTerminal::optionsDialog(TerminalControl* t) { return win(t).mWinConnOptions.data(); }
 void TestTerminal::showToolbar(TerminalControl* t, bool show) { win(t).ShowToolbar(show); }
 void TestTerminal::switchView(TerminalControl* t, int view) { win(t).SwitchViewerMode(view); }
-void TestTerminal::flushDisplay(TerminalControl* t) { win(t).flushDisplay(); }
-void TestTerminal::resetDisplayClock(TerminalControl* t) { win(t).lastDisplayUs = 0; }
 PlainView& TestTerminal::plainView(TerminalControl* t) { return win(t).plainView(); }
 QString TestTerminal::plainWholeText(TerminalControl* t) { return win(t).plainWholeText(); }
 QString TestTerminal::plainSelectedText(TerminalControl* t) { return win(t).plainSelectedText(); }
@@ -118,7 +108,7 @@ bool TestTerminal::hexContextMenu(TerminalControl* t, QMenu* base)
     return win(t).HexViewConstructContextMenu(win(t).listData(), base);
 }
 bool TestTerminal::cancelClose(TerminalControl* t, bool appQuitting) { return win(t).Event_CancelClose(appQuitting); }
-CaptureFile& TestTerminal::capture(TerminalControl* t) { return win(t).capture(); }
+CaptureFile& TestTerminal::capture(TerminalControl* t) { return win(t).capture().file(); }
 bool TestTerminal::print(TerminalControl* t, bool showDialog) { return win(t).DoPrint(showDialog); }
 QString TestTerminal::styledPrintFileName() { return TerminalOutput::styledPrintFileName(); }
 
@@ -168,11 +158,7 @@ void TestTerminal::historyChosen(TerminalControl* t, QAction* item)
 }
 void TestTerminal::paste(TerminalControl* t) { win(t).PasteText(); }
 void TestTerminal::fileDrop(TerminalControl* t, const QMimeData* item) { win(t).ProcessFileDrop(item); }
-void TestTerminal::startAutoCapture(TerminalControl* t, bool defaultSettings) { win(t).StartAutoCapture(defaultSettings); }
-void TestTerminal::replaceReceiveBuffer(TerminalControl* t, std::unique_ptr<CircularStringBuffer> buffer)
-{
-    win(t).RXBuffer = std::move(buffer);
-}
+void TestTerminal::startAutoCapture(TerminalControl* t, bool defaultSettings) { win(t).capture().startAuto(defaultSettings); }
 void TestTerminal::applySelection(TerminalControl* t, int first, int last) { win(t).ApplySelection(first, last); }
 int TestTerminal::lastScrollPos(TerminalControl* t) { return win(t).LastScrollPos; }
 bool TestTerminal::hexMouseDown(TerminalControl* t, int x, int y) { return win(t).listData_MouseDown(win(t).listData(), x, y); }

@@ -103,8 +103,6 @@ public:
     static const QList<int>& baudRates(TerminalControl* t);
     // The window's mark that its port is open, set without opening one.
     static void markPortOpen(TerminalControl* t, bool open);
-    // The receive buffer, made at the settings' size when the window has none yet.
-    static CircularStringBuffer* receiveBufferMade(TerminalControl* t);
     // The files of the last send (set by a send or setSentFiles).
     static QStringList sentFiles(TerminalControl* t);
     // The running or last transfer's task (nullptr when none) and its receive target.
@@ -122,9 +120,6 @@ public:
     static void switchView(TerminalControl* t, int view);
     // Marks the settings changed (as an edit does).
     static void setChanged(TerminalControl* t, bool changed);
-    // Draws what was received now, and forgets when it last drew (the next bytes draw at once).
-    static void flushDisplay(TerminalControl* t);
-    static void resetDisplayClock(TerminalControl* t);
     // The plain view's model; its whole text and its selected text.
     static PlainView& plainView(TerminalControl* t);
     static QString plainWholeText(TerminalControl* t);
@@ -251,8 +246,6 @@ public:
     // The capture started as a start trigger or a connect starts it (with the default
     // settings' name when asked).
     static void startAutoCapture(TerminalControl* t, bool defaultSettings);
-    // The receive buffer replaced by another.
-    static void replaceReceiveBuffer(TerminalControl* t, std::unique_ptr<CircularStringBuffer> buffer);
     // The bytes first..last selected in both views.
     static void applySelection(TerminalControl* t, int first, int last);
     // The scroll position the smart pause compares with.

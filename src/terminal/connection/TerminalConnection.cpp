@@ -10,6 +10,7 @@
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "system/ErrorUtilities.h"
+#include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/settings/TerminalSettings.h"
 
 #include <QPointer>
@@ -36,6 +37,38 @@ TerminalConnection::TerminalConnection(std::unique_ptr<ConnectionHost> host, QOb
 }
 
 TerminalConnection::~TerminalConnection() = default;
+
+// ---- what the receive pipeline reads ----
+
+bool TerminalConnection::receiving() const
+{
+    return PortOpen && m_host && m_host->port();
+}
+
+qint64 TerminalConnection::bytesWaiting() const
+{
+    DataConnection* port = m_host ? m_host->port() : nullptr;
+    return port ? port->RXBytesAvailable() : 0;
+}
+
+QByteArray TerminalConnection::read(qint64 maxBytes)
+{
+    DataConnection* port = m_host ? m_host->port() : nullptr;
+    return port ? port->Read(maxBytes) : QByteArray();
+}
+
+void TerminalConnection::received(qint64 bytes)
+{
+    if (m_indicators)
+        m_indicators->showReceiving();
+    ByteCountRX += quint64(bytes);
+}
+
+void TerminalConnection::flowControl(XonXoffVerdict verdict)
+{
+    if (m_indicators)
+        m_indicators->applyXonXoff(verdict);
+}
 
 const TerminalSettings& TerminalConnection::settings() const
 {

@@ -68,9 +68,19 @@ bool isSocket(const DataConnection* port)
 
 }  // namespace
 
-TransmitQueue::TransmitQueue(std::unique_ptr<TransmitHost> host, QObject* parent)
-    : QObject(parent), m_owned(std::move(host)), m_host(*m_owned)
+TransmitQueue::TransmitQueue(std::unique_ptr<TransmitHost> host, EchoStage& echo, QObject* parent)
+    : QObject(parent), m_owned(std::move(host)), m_host(*m_owned), m_echo(echo)
 {
+}
+
+void TransmitQueue::loopback(const QByteArray& chunk)
+{
+    submit(chunk, false, false, true, false);
+}
+
+bool TransmitQueue::holdsLine() const
+{
+    return m_state.WaitingForRemoteEcho;
 }
 
 TransmitQueue::~TransmitQueue() = default;
@@ -116,7 +126,7 @@ void TransmitQueue::send(const SendData& data, bool localEchoAllowed, bool start
             }
             m_host.sentCount() += quint64(piece.size());
             if (echo)
-                localEcho(piece);
+                m_echo.localEcho(piece);
         }
         return;
     }
@@ -175,7 +185,7 @@ void TransmitQueue::countCaptureEcho(const QByteArray& chunk, bool localEchoAllo
             m_host.capture(chunk, QString(), false);
     }
     if (m_host.settings().LocalEcho && localEchoAllowed)
-        localEcho(chunk);
+        m_echo.localEcho(chunk);
 }
 
 void TransmitQueue::start()
@@ -613,29 +623,6 @@ void TransmitQueue::sendBreak(double seconds)
 }
 
 // ---- local echo ----
-
-// The echo takes a short road through the receive stages (bell, clear-screen codes, time
-// stamps, home codes) into the receive buffer, so every view and every redraw shows it; it
-// is not counted, captured, forwarded or read for flow control here. With the echo colour
-// on, a run of echoed text starts with ESC "[99m", which the plain view shows in
-// LocalEchoColor; the receive pipeline ends it with ESC "[0m" before the next received data.
-void TransmitQueue::localEcho(const QByteArray& sent)
-{
-    const TerminalSettings& s = m_host.settings();
-    QByteArray data = sent;
-    m_host.echoBell(data);
-    if (s.EnableFormFeed)
-        m_host.echoClearCodes(data, QByteArray("\x0C"));
-    if (s.HandleEscClear)
-        m_host.echoClearCodes(data, QByteArray("\x1B[2J"));
-    m_host.echoTimeStamp(data);
-    const bool home = (s.EnableETX && data.contains('\x03')) || (s.HandleEscHome && data.contains("\x1B[;H"));
-    if (s.ColorizeLocalEcho && s.HandleANSIFormatting && !m_state.LocalEchoIsActive && !(s.EnableBackspace && data == "\x08")) {
-        data.prepend("\x1B[99m");
-        m_state.LocalEchoIsActive = true;
-    }
-    m_host.echoDisplay(data, home);
-}
 
 // ---- text files ----
 

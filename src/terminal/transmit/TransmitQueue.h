@@ -21,6 +21,7 @@
 // so a paced send draws at most once per display tick however many bytes it echoed.
 #pragma once
 
+#include "terminal/receive/ReceiveStages.h"
 #include "terminal/transmit/TransmitState.h"
 
 #include <QByteArray>
@@ -53,12 +54,6 @@ public:
     virtual double symbolTimeUs() = 0;
     virtual void showTxActivity() = 0;
     virtual void capture(const QByteArray& data, const QString& label, bool atOnce) = 0;
-    // The receive stages local echo runs through (bell, clear codes, time stamps), and the
-    // display it enters: appended to the receive buffer, drawn with the next update.
-    virtual void echoBell(const QByteArray& data) = 0;
-    virtual void echoClearCodes(QByteArray& data, const QByteArray& clearSequence) = 0;
-    virtual void echoTimeStamp(QByteArray& data) = 0;
-    virtual void echoDisplay(const QByteArray& data, bool home) = 0;
     // Sending resumes a paused display when the settings ask for it.
     virtual void resumeDisplayForSend() = 0;
     // What was handed to the queue goes on to the forwarding targets.
@@ -71,10 +66,11 @@ public:
     virtual void fileSent(const QString& file) = 0;
 };
 
-class TransmitQueue : public QObject {
+class TransmitQueue : public QObject, public LoopbackTarget, public LineClaim {
     Q_OBJECT
 public:
-    TransmitQueue(std::unique_ptr<TransmitHost> host, QObject* parent);
+    // echo: where local echo goes (the receive pipeline).
+    TransmitQueue(std::unique_ptr<TransmitHost> host, EchoStage& echo, QObject* parent);
     ~TransmitQueue() override;
 
     TransmitState& state() { return m_state; }
@@ -104,8 +100,10 @@ public:
     // A timed break of at least 1.2 character times, ended by a timer.
     void sendBreak(double seconds);
 
-    // What the window sends, shown as if received (see TransmitHost::echoDisplay).
-    void localEcho(const QByteArray& sent);
+    // Received data sent back (the receive pipeline's loopback).
+    void loopback(const QByteArray& chunk) override;
+    // While it awaits a remote echo the queue reads the line itself.
+    bool holdsLine() const override;
     // Sends a text file byte for byte as stored (a regular file of at most
     // kMaxSendFileBytes), read in pieces as it goes out; a file that cannot be opened, or
     // that changes or goes before it is sent whole, is reported to the host.
@@ -136,6 +134,7 @@ private:
 
     std::unique_ptr<TransmitHost> m_owned;
     TransmitHost& m_host;
+    EchoStage& m_echo;
     TransmitState m_state;
     MacroRunner* m_macros = nullptr;
     QTimer* m_breakEnd = nullptr;

@@ -26,6 +26,5 @@ struct TransmitState {
     bool TxDataWaiting = false;
     bool SuppressProgress = false;
     bool WaitingForRemoteEcho = false;
-    bool LocalEchoIsActive = false;
     QString CurrentSendFile;             // empty: none
 };

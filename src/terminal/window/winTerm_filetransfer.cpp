@@ -26,7 +26,7 @@ public:
     {
         // What arrived before the transfer still goes through the receive pipeline; what
         // arrives while the progress window opens (the peer's first request) is the transfer's.
-        m_w.GetReceivedData(QByteArray());
+        m_w.receivePipeline().intake();
         m_w.OpenFileXferProgress();
     }
 
@@ -94,8 +94,10 @@ private:
 
 FileTransfer* winTerm::fileTransfer()
 {
-    if (!m_fileTransfer)
+    if (!m_fileTransfer) {
         m_fileTransfer = new FileTransfer(std::make_unique<WinTermFileTransferHost>(*this), this);
+        m_receive->addLineClaim(m_fileTransfer);  // a transfer reads the line itself
+    }
     return m_fileTransfer;
 }
 

@@ -40,11 +40,16 @@ public:
     void resetTXHistoryIndex() override { m_w.transmitState().TXHistoryIndex = -1; }
     bool setReceiveBufferCapacity(qint64 bytes) override
     {
-        if (!m_w.RXBuffer)
-            m_w.RXBuffer = std::make_unique<CircularStringBuffer>(1);
-        return m_w.RXBuffer->setCapacity(bytes);
+        ReceivePipeline& receive = m_w.receivePipeline();
+        if (!receive.buffer())
+            receive.setBuffer(std::make_unique<CircularStringBuffer>(1));
+        return receive.buffer()->setCapacity(bytes);
     }
-    qint64 receiveBufferCapacity() override { return m_w.RXBuffer ? m_w.RXBuffer->capacity() : 0; }
+    qint64 receiveBufferCapacity() override
+    {
+        const CircularStringBuffer* buffer = m_w.receivePipeline().buffer();
+        return buffer ? buffer->capacity() : 0;
+    }
     void showToolbar(bool show) override { m_w.ShowToolbar(show); }
     void refreshInterval(int ms) override { m_w.RefreshInterval(ms); }
     void applyWindowPosition() override { m_w.applyWindowPosition(); }
@@ -68,18 +73,16 @@ public:
     QString& customPortName() override { return m_w.CustomPortName; }
     bool& lostPort() override { return m_w.LostPort; }
     void openOptions(bool modal) override { m_w.DoOptions(modal); }
-    void startAutoCapture(bool defaultSettings) override { m_w.StartAutoCapture(defaultSettings); }
+    void startAutoCapture(bool defaultSettings) override { m_w.capture().startAuto(defaultSettings); }
     void checkLineStates() override { m_w.CheckLineStates(false); }
     void connectPort() override { m_w.DoConnect(); }
     void runMacroRecord(const QString& record) override { m_w.DoTxMacroFromStr(record); }
     void logToView(const QByteArray& line) override
     {
-        if (!m_w.RXBuffer)
-            m_w.RXBuffer = std::make_unique<CircularStringBuffer>(m_w.settings().RXBufferSize);
-        m_w.RXBuffer->append(line);
+        m_w.receivePipeline().ringBuffer().append(line);
         m_w.DoRefresh();
     }
-    void logToCapture(const QByteArray& line) override { m_w.Capture(line, QString(), true); }
+    void logToCapture(const QByteArray& line) override { m_w.capture().write(line, QString(), true); }
 
 private:
     winTerm& m_w;

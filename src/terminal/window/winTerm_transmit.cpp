@@ -63,20 +63,13 @@ public:
         if (LED* led = m_w.LEDTX())
             led->Update(0, false);
     }
-    void capture(const QByteArray& data, const QString& label, bool atOnce) override { m_w.Capture(data, label, atOnce); }
-    void echoBell(const QByteArray& data) override { m_w.DoBell(data); }
-    void echoClearCodes(QByteArray& data, const QByteArray& clearSequence) override
-    {
-        m_w.DoEscClear(data, clearSequence, false);
-    }
-    void echoTimeStamp(QByteArray& data) override { m_w.DoRXDataTimeStamp(data); }
-    void echoDisplay(const QByteArray& data, bool home) override { m_w.AppendToDisplay(data, home); }
+    void capture(const QByteArray& data, const QString& label, bool atOnce) override { m_w.capture().write(data, label, atOnce); }
     void resumeDisplayForSend() override
     {
         if (m_w.settings().UnpauseOnSend && m_w.PauseDisplay())
             m_w.DoPauseDisplay(false);
     }
-    void forwardSent(const QByteArray& data) override { m_w.ForwardData(data, QStringLiteral("T")); }
+    void forwardSent(const QByteArray& data) override { m_w.forwarding().forward(data, QStringLiteral("T")); }
     void reportSendFileError(const QString& explanation) override
     {
         AppServices* app = AppServices::current();
@@ -229,7 +222,7 @@ public:
         if (w)
             w->ScriptIsRunning = wasScripted;
     }
-    void receive(const QByteArray& data) override { m_w.Receive(data); }
+    void receive(const QByteArray& data) override { m_w.receivePipeline().receive(data); }
     void send(const QByteArray& data) override { m_w.Send(data, true, false, false, false); }
     void logError(const QString& title, const QString& message, const QString& explanation) override
     {
@@ -253,7 +246,9 @@ private:
 TransmitQueue* winTerm::transmitQueue()
 {
     if (!m_transmitQueue) {
-        m_transmitQueue = new TransmitQueue(std::make_unique<WinTermTransmitHost>(*this), this);
+        m_transmitQueue = new TransmitQueue(std::make_unique<WinTermTransmitHost>(*this), *m_receive, this);
+        m_receive->setLoopback(m_transmitQueue);
+        m_receive->addLineClaim(m_transmitQueue);  // while it awaits a remote echo
         m_macroRunner = new MacroRunner(std::make_unique<WinTermMacroHost>(*this), *m_transmitQueue, this);
         m_transmitQueue->setMacroRunner(m_macroRunner);
     }
@@ -444,16 +439,4 @@ double winTerm::SymbolTime()
     const int baud = int(m_document->baudRateText(settings().BaudRate).toDouble());
     const int type = tPort() ? tPort()->ConnectionType() : DataConnection::NULLdevice;
     return symbolTimeUs(dataBits, parity, stopBits, baud, type);
-}
-
-// ---- Forwarding ----
-
-void winTerm::ForwardData(const QByteArray& data, const QString& direction)
-{
-    m_forwarding->forward(data, direction);
-}
-
-void winTerm::releaseForwardHold()
-{
-    m_forwarding->releaseHold();
 }

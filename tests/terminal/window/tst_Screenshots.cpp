@@ -5,6 +5,7 @@
 #include "TestMain.h"
 #include "TestPictures.h"
 #include "TestTerminal.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "controls/NewEditField.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "prefs/AppPrefs.h"
@@ -80,16 +81,16 @@ void tst_Screenshots::render()
         t->injectReceived(QByteArray::number(i) + "," + QByteArray::number(i * i % 97) + "," + QByteArray::number(50 - i) + "\r\n");
     t->injectReceived("Plain text, then \x1b[31mred\x1b[0m, \x1b[32mgreen\x1b[0m, \x1b[34mblue\x1b[0m, "
                       "\x1b[1;33mbold yellow\x1b[0m and \x1b[30mblack\x1b[0m.\r\n");
-    TestTerminal::flushDisplay(t);
+    TestTerminal::receivePipeline(t).flushDisplay();
     QVERIFY(save(w, QStringLiteral("plain")));
     if (look == QLatin1String("dark"))
         QVERIFY(commonestColour(TestTerminal::textField(t)->viewport()->grab().toImage()).lightness() < 128);
 
     QVERIFY(TestTerminal::handleMenuCommand(t, QStringLiteral("ViewHex")));
-    TestTerminal::flushDisplay(t);
+    TestTerminal::receivePipeline(t).flushDisplay();
     QVERIFY(save(w, QStringLiteral("hex")));
     QVERIFY(TestTerminal::handleMenuCommand(t, QStringLiteral("ViewChart")));
-    TestTerminal::flushDisplay(t);
+    TestTerminal::receivePipeline(t).flushDisplay();
     QVERIFY(save(w, QStringLiteral("chart")));
 
     QPointer<WinConnOptions> options = new WinConnOptions(std::make_unique<WinTermOptions>(TestTerminal::window(t)));
