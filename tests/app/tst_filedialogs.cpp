@@ -138,7 +138,8 @@ void tst_FileDialogs::everyChooserFromItsCommand()
         answerProtocol(words[1]);
         QVERIFY(menuItem(w, qPrintable(words[0])));
     } else if (command == u"Save Receive Buffer Contents...") {
-        TestTerminal::receiveBufferMade(w)->append("received");
+        QVERIFY(w->receiveBuffer());
+        w->receiveBuffer()->append("received");
         QMenu menu;
         QVERIFY(TestTerminal::plainContextMenu(w, &menu));
         QAction* item = nullptr;
