@@ -21,7 +21,8 @@
 #include "prefs/AppPrefs.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/KeywordFormatSet.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ChartSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -214,8 +215,8 @@ void tst_TabOrder::init()
     app->Pref_LastPrefTab = 0;
     app->ExpertMode = true;  // the Advanced pages too
     m_w = TestTerminal::create()->widget();
-    TerminalControl::of(m_w)->terminalSettings().PortName = QStringLiteral("NULL");
-    TerminalControl::of(m_w)->terminalSettings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
+    TerminalControl::of(m_w)->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
+    TerminalControl::of(m_w)->settings<ChartSettings>().TraceProperties = {std::make_shared<TraceProperySet>(0)};
 }
 
 void tst_TabOrder::cleanup()
