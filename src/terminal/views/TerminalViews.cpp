@@ -104,17 +104,9 @@ void TerminalViews::switchViewerMode(int view)
     txtData = vs.WrapPlainText ? m_host->txtDataWrap() : m_host->txtDataNoWrap();
     QTableWidget* list = view == 1 ? m_host->listData() : m_host->madeHexList();
     if (view == 1 && list) {
-        QFont f = list->font();
-        bool changed = false;
-        if (!vs.HexFont.isEmpty() && f.family() != vs.HexFont) {
-            f.setFamily(vs.HexFont);
-            changed = true;
-        }
-        if (vs.HexFontSize > 0 && f.pointSize() != vs.HexFontSize) {
-            f.setPointSize(vs.HexFontSize);
-            changed = true;
-        }
-        if (changed)
+        // The stored family when installed, else the desktop's fixed font, as the text views.
+        const QFont f = terminalFont(vs.HexFont, vs.HexFontSize > 0 ? vs.HexFontSize : list->font().pointSize());
+        if (f.family() != list->font().family() || f.pointSize() != list->font().pointSize())
             list->setFont(f);
     }
 
