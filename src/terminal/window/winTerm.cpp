@@ -45,8 +45,10 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QFontInfo>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -110,11 +112,50 @@ const ControlDesign kDesign[] = {
     {"labStatus", 1, {30, 453, 405, 16}, LRB, true, true, 38},
 };
 
-const ControlDesign& design(const char* name, int index = -1)
+// The status bar: the band below the views, laid out for a 12-pixel font. A larger desktop
+// font grows it by the font's pixel size over 12 (at most kStatusMaxScale, so the port label
+// keeps some room), about the content's bottom right corner; the views end above it.
+constexpr int kStatusTop = 426;
+constexpr double kStatusMaxScale = 1.6;
+
+double statusScale()
+{
+    return qBound(1.0, QFontInfo(QApplication::font()).pixelSize() / 12.0, kStatusMaxScale);
+}
+
+// How much wider the status bar's lights and labels right of the port label grew.
+int statusGrowth()
+{
+    constexpr int kRightCluster = 346;  // from the port label's right edge to the content's
+    return int(std::lround(kRightCluster * (statusScale() - 1.0)));
+}
+
+ControlDesign fittedToFont(ControlDesign d)
+{
+    const double k = statusScale();
+    QRect& r = d.rect;
+    if (k <= 1.0 || r.left() >= DesignSize.width())  // views made later are placed then
+        return d;
+    const int w = DesignSize.width();
+    const int h = DesignSize.height();
+    const auto fromBottom = [k, h](int y) { return h - int(std::lround((h - y) * k)); };
+    const auto fromRight = [k, w](int x) { return w - int(std::lround((w - x) * k)); };
+    const auto times = [k](int x) { return int(std::lround(x * k)); };
+    if (r.top() >= kStatusTop && r.top() < h) {
+        const int left = d.edges.testFlag(Qt::LeftEdge) ? times(r.left()) : fromRight(r.left());
+        const int right = d.edges.testFlag(Qt::RightEdge) ? fromRight(r.left() + r.width()) : times(r.left() + r.width());
+        r = QRect(left, fromBottom(r.top()), right - left, fromBottom(r.top() + r.height()) - fromBottom(r.top()));
+    } else if (d.edges.testFlag(Qt::TopEdge) && d.edges.testFlag(Qt::BottomEdge) && r.top() + r.height() == kStatusTop - 1) {
+        r.setHeight(fromBottom(kStatusTop) - 1 - r.top());
+    }
+    return d;
+}
+
+ControlDesign design(const char* name, int index = -1)
 {
     for (const ControlDesign& d : kDesign)
         if (qstrcmp(d.name, name) == 0 && d.index == index)
-            return d;
+            return fittedToFont(d);
     Q_UNREACHABLE();
 }
 
@@ -181,11 +222,10 @@ private:
     QTableWidget* m_list;
 };
 
+// The status bar's labels follow the desktop's font.
 QFont statusFont()
 {
-    QFont f = QApplication::font();
-    f.setPixelSize(11);
-    return f;
+    return QApplication::font();
 }
 
 }  // namespace
@@ -203,6 +243,10 @@ winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
     layout()->activate();
     resize(size() + DesignSize - m_content->size());
     show();
+    // A status bar grown with the font widens the window by as much, so the port label keeps
+    // its width (once shown, so that the controls follow).
+    if (const int growth = statusGrowth())
+        resize(width() + growth, height());
     if (QWindow* native = windowHandle()) {
         connect(native, &QWindow::screenChanged, this, [this] {
             Event_ScaleFactorChanged();
