@@ -174,10 +174,10 @@ struct LineStateDesign {
 };
 
 const LineStateDesign kLineStates[6] = {
-    {"RTS", true, "RTS - Request To Send\r\n\r\nThis bit can be toggled manually."},
+    {"RTS", true, "RTS - Request To Send\n\nThis bit can be toggled manually."},
     {"CTS", false, "CTS - Clear To Send"},
     {"DTR", true,
-     "DTR - Data Terminal Ready\r\n\r\nThis bit can be toggled manually (except on Windows when\r\nDTR Flow Control is "
+     "DTR - Data Terminal Ready\n\nThis bit can be toggled manually (except on Windows when\nDTR Flow Control is "
      "enabled)."},
     {"DSR", false, "DSR - Data Set Ready"},
     {"DCD", false, "DCD - Data Carrier Detect"},
@@ -185,19 +185,19 @@ const LineStateDesign kLineStates[6] = {
 };
 
 const char* const kTxTooltip =
-    "Transmit Data Indicator\r\n\r\nTurns red if transmission is halted due to flow control\r\n\r\nThe TX line can be "
+    "Transmit Data Indicator\n\nTurns red if transmission is halted due to flow control\n\nThe TX line can be "
     "toggled manually to assert/deassert a serial BREAK signal.";
 const char* const kRxTooltip = "Receive Data Indicator";
 const char* const kStatusTooltips[3] = {
-    "Serial Port Information\r\n\r\nSerial port name and settings",
-    "Serial Port Status\r\n\r\nConnection status and receive/transmit byte counts\r\n\r\nDuring file capture, also "
+    "Serial Port Information\n\nSerial port name and settings",
+    "Serial Port Status\n\nConnection status and receive/transmit byte counts\n\nDuring file capture, also "
     "displays capture status",
     "Display Status",
 };
 const char* const kWheelTooltip =
-    "Serial Transmit Status\r\n\r\nA spinning wheel indicates that the Serial Transmit Thread is running,";
+    "Serial Transmit Status\n\nA spinning wheel indicates that the Serial Transmit Thread is running,";
 const char* const kQuickMenuTooltip =
-    "Quick Menu\r\n\r\nprovides quick access to baud rate selection, capture options, etc.";
+    "Quick Menu\n\nprovides quick access to baud rate selection, capture options, etc.";
 const char* const kInputHint = "Type a command here. Terminate by pressing ENTER.";
 
 // Hands the hex view's cell drawing to the window; what the window leaves undrawn the list
@@ -566,7 +566,7 @@ LED* winTerm::createLED(LED* led, const WinTermControlDesign& d, const char* too
 {
     place(m_content, led, d);
     led->setToolTip(QString::fromLatin1(tooltip));
-    led->setAccessibleName(QString::fromLatin1(tooltip).section(u'\r', 0, 0));
+    led->setAccessibleName(QString::fromLatin1(tooltip).section(u'\n', 0, 0));
     led->setFocusPolicy(Qt::NoFocus);
     bindControlEvents(led);
     return led;
