@@ -272,7 +272,7 @@ void tst_ConnectionControl::openFailureWithoutANumberIsQuiet()
     auto fake = std::make_unique<FakeSerialBackend>();
     FakeSerialBackend* serial = fake.get();
     m_w->connection()->setSerialBackend(std::move(fake));
-    m_w->terminalSettings().PortName = "/dev/ttyS0";
+    m_w->settings<ConnectionSettings>().PortName = "/dev/ttyS0";
     serial->openFails = true;
     serial->openErrorCode = 0;
     QVERIFY(connectWindow());
