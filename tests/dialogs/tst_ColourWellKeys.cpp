@@ -4,11 +4,24 @@
 // stores it in the terminal's settings. The well is a push button named by its row's label.
 #include "TestMain.h"
 #include "TableDialogs.h"
+#include "TestSeams.h"
+#include "TestTerminal.h"
+#include "chart/TraceProperySet.h"
 #include "controls/SmartColorWell.h"
+#include "dialogs/DialogTerminal.h"
 #include "dialogs/chartprops/winTraceProperties.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
+#include "dialogs/connoptions/WinConnOptions.h"
+#include "dialogs/winKeywordFormats.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/settings/KeywordFormatSet.h"
+#include "terminal/settings/TerminalSettings.h"
 
 #include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
 
 namespace {
 
