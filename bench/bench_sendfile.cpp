@@ -4,7 +4,7 @@
 //    the reader's last byte, against socat sending the same file to the same kind of reader
 //    (`socat -u OPEN:file TCP:...`, from its first byte to its last, and from its start to
 //    its last byte). ratio = ours / socat's first-to-last time; ratio_start = ours /
-//    socat's start-to-last time.
+//    socat's start-to-last time; first_byte_ms: from the command to the reader's first byte.
 //  - the resident memory the send adds (peak while it runs, less the resident memory before
 //    the command, in MiB), for a file of 10 and of 200 MiB.
 #include "BenchSupport.h"
@@ -81,7 +81,7 @@ void BM_SendFileVsSocat(benchmark::State& state)
     QTemporaryDir dir;
     const QString dataPath = writeDataFile(dir, n);
     ScriptEngine engine{*AppServices::current()->windowRegistry()};
-    std::vector<double> ratios, startRatios, added;
+    std::vector<double> ratios, startRatios, added, firstMs;
     for (auto _ : state) {
         qint64 first = 0, last = 0;
         StampReader socatPeer(n);
@@ -127,6 +127,7 @@ void BM_SendFileVsSocat(benchmark::State& state)
         ratios.push_back(ourS / socatS);
         startRatios.push_back(ourS / socatStartS);
         added.push_back(double(peak - before) / 1048576.0);
+        firstMs.push_back(double(first - t0) / 1e6);
         fprintf(stderr, "SendFileVsSocat/%lld ours_ms=%.1f socat_ms=%.1f socat_start_ms=%.1f ratio=%.3f ratio_start=%.3f added_MiB=%.1f\n",
                 (long long)state.range(0), ourS * 1e3, socatS * 1e3, socatStartS * 1e3, ourS / socatS,
                 ourS / socatStartS, added.back());
@@ -134,6 +135,7 @@ void BM_SendFileVsSocat(benchmark::State& state)
     state.counters["ratio"] = bench::median(ratios);
     state.counters["ratio_start"] = bench::median(startRatios);
     state.counters["added_MiB"] = bench::median(added);
+    state.counters["first_byte_ms"] = bench::median(firstMs);
 }
 BENCHMARK(BM_SendFileVsSocat)->Arg(10)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SendFileVsSocat)->Arg(200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
