@@ -202,3 +202,89 @@ MyStyleRun styleAfter(const QByteArray& text, const AnsiStyleContext& ctx, const
 }
 
 } // namespace AnsiStyler
+
+namespace {
+
+AnsiCurrentStyle ansiStyleOf(const MyStyleRun& r)
+{
+    AnsiCurrentStyle s;
+    s.color = r.TextColor;
+    s.bold = r.Bold;
+    s.italic = r.Italic;
+    s.underline = r.Underline;
+    s.hidden = r.Hidden;
+    return s;
+}
+
+} // namespace
+
+AnsiStyler::Stream::Stream(const AnsiStyleContext& context, const MyStyleRun* continueFrom)
+    : m_context(std::make_shared<AnsiStyleContext>(context))
+{
+    AnsiCurrentStyle s;
+    ansiReset(s, context);
+    if (continueFrom)
+        s = ansiStyleOf(*continueFrom);
+    m_style = ansiMakeRun(QByteArrayView(), s, context);
+}
+
+void AnsiStyler::Stream::text(QByteArrayView bytes, QByteArray& out) const
+{
+    if (m_style.Hidden)
+        out.append(bytes.size(), ' ');
+    else
+        out.append(bytes);
+}
+
+void AnsiStyler::Stream::feed(QByteArrayView in, QByteArray& out, QList<StyleMark>& marks)
+{
+    QByteArray joined;
+    QByteArrayView w = in;
+    if (!m_held.isEmpty()) {
+        joined = m_held;
+        joined.append(in);
+        m_held.clear();
+        w = joined;
+    }
+    const char* d = w.data();
+    const qsizetype size = w.size();
+    qsizetype rest = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        const void* hit = std::memchr(d + i, 27, size_t(size - i));
+        if (!hit)
+            break;
+        const qsizetype esc = static_cast<const char*>(hit) - d;
+        i = esc + 1;
+        if (esc + 1 < size && d[esc + 1] != '[')
+            continue;
+        qsizetype j = esc + 2;
+        const qsizetype limit = qMin(size, esc + MaxSequenceBytes);
+        while (j < limit && !ansiIsLetter(d[j]))
+            ++j;
+        if (esc + 1 >= size || (j >= limit && limit < esc + MaxSequenceBytes)) {
+            // Not decided yet: held until the bytes that decide come.
+            text(QByteArrayView(d + rest, esc - rest), out);
+            m_held = w.sliced(esc).toByteArray();
+            return;
+        }
+        if (j >= limit || d[j] != 'm')
+            continue;
+        text(QByteArrayView(d + rest, esc - rest), out);
+        AnsiCurrentStyle s = ansiStyleOf(m_style);
+        ansiApply(QByteArrayView(d + esc + 2, j - esc - 2), s, *m_context);
+        const MyStyleRun next = ansiMakeRun(QByteArrayView(), s, *m_context);
+        if (!next.sameStyle(m_style)) {
+            m_style = next;
+            marks.append({out.size(), m_style});
+        }
+        rest = j + 1;
+        i = rest;
+    }
+    text(QByteArrayView(d + rest, size - rest), out);
+}
+
+void AnsiStyler::Stream::finish(QByteArray& out) const
+{
+    text(m_held, out);
+}

@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <memory>
 
 class MyStyleRun {
 public:
@@ -47,6 +48,36 @@ struct AnsiStyleContext {
 };
 
 namespace AnsiStyler {
+
+// Where the style changes in styled text: from byte `at` on, `style` (its Text unused).
+struct StyleMark {
+    qsizetype at = 0;
+    MyStyleRun style;
+};
+
+// The styling of a stream that arrives in pieces: the text and styles style() gives for the
+// whole, wherever the cuts fall. A sequence not ended yet is held (at most MaxSequenceBytes:
+// without its letter by then it is text). A plain value: a copy goes on from where it was.
+class Stream {
+public:
+    static constexpr qsizetype MaxSequenceBytes = 256;
+
+    // continueFrom: the style the stream starts in (none: the default).
+    explicit Stream(const AnsiStyleContext& context, const MyStyleRun* continueFrom = nullptr);
+    // Appends the text (blanks where concealed) to out, and a mark where the style changes.
+    void feed(QByteArrayView in, QByteArray& out, QList<StyleMark>& marks);
+    // Appends the held bytes as text, as if the stream ended here.
+    void finish(QByteArray& out) const;
+    // The style in force after what was given.
+    const MyStyleRun& current() const { return m_style; }
+
+private:
+    void text(QByteArrayView bytes, QByteArray& out) const;
+
+    std::shared_ptr<const AnsiStyleContext> m_context;
+    MyStyleRun m_style;
+    QByteArray m_held;
+};
 
 // continueFrom: the run that ended the previous text, whose style the new text starts in;
 // none starts from the default style. last receives the run that ends this text.

@@ -58,6 +58,13 @@ QByteArray spaces(int count);
 // Clears bit 7 of every byte.
 QByteArray removeMsb(const QByteArray& text);
 
+// The number at the start of a cursor-back sequence's parameters, truncated toward zero
+// (0 without one): the BS bytes it stands for, before the kMaxCursorBack bound.
+qint64 cursorBackCount(QByteArrayView params);
+// Whether the escape filter keeps a matched sequence (keepSGR: colour sequences; otherwise
+// the enabled home, end and clear codes).
+bool keepsEscape(QByteArrayView match, bool keepSGR, const SpecialCharOptions& options);
+
 // The single steps, exposed for the view code that applies them one at a time.
 QByteArray removeAll(const QByteArray& text, QByteArrayView sequence);
 QByteArray eraseBackspaces(const QByteArray& text);

@@ -161,29 +161,14 @@ PlainViewSettings plainSettingsOf(const TerminalSettings& ts, const QTextEdit* t
     const TextEncoding encoding = plainEncodingOf(ts);
     s.decoder = [encoding] { return encoding.decoder(); };
     // Only styled text uses the context, whose readable palette takes a while to make.
-    const AnsiStyleContext context = s.styled ? plainStyleContext(ts, txtData) : AnsiStyleContext{};
-    const bool styled = s.styled;
+    const std::optional<AnsiStyleContext> styling =
+        s.styled ? std::optional<AnsiStyleContext>(plainStyleContext(ts, txtData)) : std::nullopt;
     const QColor plain = s.textColor;
-    s.convert = [options, context, styled, plain](const QByteArray& bytes, const std::optional<MyStyleRun>& from,
-                                                  MyStyleRun& last, QStringDecoder& decoder) {
-        const QByteArray filtered = SpecialCharacters::handle(bytes, options, false);
-        QList<MyStyleRun> runs;
-        if (styled) {
-            runs = AnsiStyler::style(filtered, context, from ? &*from : nullptr, last);
-        } else {
-            MyStyleRun one(filtered);
-            one.TextColor = plain;
-            runs << one;
-            last = one;
-            last.Text.clear();
-        }
-        return PlainViewText::pieces(runs, decoder);
-    };
-    if (styled)
-        s.styleAfter = [options, context](const QByteArray& bytes, const std::optional<MyStyleRun>& from) {
-            return AnsiStyler::styleAfter(SpecialCharacters::handle(bytes, options, false), context,
-                                          from ? &*from : nullptr);
-        };
+    s.stream = [options, styling, plain] { return PlainTextStream(options, styling, plain); };
+    const QString converter = QString::fromLatin1(encoding.converterName());
+    s.cuts = PlainViewText::isUtf8(converter)       ? PlainLineIndex::Cuts::Utf8
+             : PlainViewText::cutsByByte(converter) ? PlainLineIndex::Cuts::Anywhere
+                                                    : PlainLineIndex::Cuts::LineEndsOnly;
     return s;
 }
 
