@@ -3,6 +3,7 @@
 #include "BenchSupport.h"
 #include "app/App.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "terminal/window/winTerm.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ winTerm* filledWindow(const QByteArray& stream, qsizetype bufferSize, int view, 
         w->show();
     }
     for (qsizetype filled = 0; filled < bufferSize; filled += stream.size())
-        w->RXBuffer->append(stream.left(qMin(stream.size(), bufferSize - filled)));
+        w->receivePipeline().ringBuffer().append(stream.left(qMin(stream.size(), bufferSize - filled)));
     w->DoRefresh();
     runEvents(200);
     return w;
@@ -55,14 +56,14 @@ QList<double> timeDisplayTicks(winTerm* w, const QByteArray& stream, int count, 
         QElapsedTimer t;
         t.start();
         const double cpu = threadCpuMs();
-        w->Receive(stream.mid(at, perTick));
-        w->flushDisplay();
+        w->receivePipeline().receive(stream.mid(at, perTick));
+        w->receivePipeline().flushDisplay();
         QCoreApplication::processEvents();  // the repaint that follows
         ticks << double(t.nsecsElapsed()) / 1e6;
         if (cpuTicks)
             *cpuTicks << threadCpuMs() - cpu;
         at = (at + perTick) % (stream.size() - perTick);
-        w->lastDisplayUs = 0;  // the next tick draws at once
+        w->receivePipeline().drawNextAtOnce();  // the next tick draws at once
     }
     std::sort(ticks.begin(), ticks.end());
     if (cpuTicks)

@@ -13,6 +13,7 @@
 #include "app/App.h"
 #include "controls/NewEditField.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "terminal/window/winTerm.h"
 
 #include <QApplication>
@@ -68,7 +69,7 @@ static void BM_PlainViewUpdate(benchmark::State& state)
             w->txtData->viewport()->repaint();
             scrolls << double(t.nsecsElapsed()) / 1e6;
         }
-        state.counters["held_MB"] = double(w->RXBuffer->length()) / 1048576.0;
+        state.counters["held_MB"] = double(w->receivePipeline().ringBuffer().length()) / 1048576.0;
         state.counters["p50_ms"] = percentile(ticks, 50);
         state.counters["p95_ms"] = percentile(ticks, 95);
         state.counters["max_ms"] = percentile(ticks, 100);

@@ -153,12 +153,12 @@ static void BM_MemoryOver1GB(benchmark::State& state)
         auto* w = new winTerm;
         w->settings().PortName = QStringLiteral("null");
         w->DoConnect();
-        w->StartCapture(dir.filePath(QStringLiteral("gig.txt")), false);
+        w->capture().start(dir.filePath(QStringLiteral("gig.txt")), false);
         bench::runEvents(50);
         qint64 before = 0;
         qint64 peak = 0;
         for (int i = 0; i < 1024; ++i) {
-            w->Receive(chunk);
+            w->receivePipeline().receive(chunk);
             if (i % 16 == 0) {
                 QCoreApplication::processEvents();
                 if (i == 64)
@@ -167,7 +167,7 @@ static void BM_MemoryOver1GB(benchmark::State& state)
             }
         }
         state.counters["RSS_growth_MB"] = double(peak - before) / (1024.0 * 1024.0);
-        w->StopCapture();
+        w->capture().stop();
         delete w;
     }
 }
@@ -201,7 +201,7 @@ static void BM_PtyWindowVersusCat(benchmark::State& state)
                 delete w;
                 return;
             }
-            w->StartCapture(dir.filePath(QStringLiteral("pty-capture.bin")), false);
+            w->capture().start(dir.filePath(QStringLiteral("pty-capture.bin")), false);
             StallMeter stalls;
             const double cpuBefore = bench::cpuSeconds();
             QProcess writer;
@@ -212,7 +212,7 @@ static void BM_PtyWindowVersusCat(benchmark::State& state)
             state.counters["reader_cpu_ms"] = bench::threadCpuSeconds("serial-read") * 1000.0;
             state.counters["window_stall_ms"] = stalls.worstMs();
             writer.waitForFinished();
-            w->StopCapture();
+            w->capture().stop();
             state.counters["window_MBps"] = double(w->ByteCountRX) / 1048576.0 / (windowMs / 1000.0);
             delete w;
         }
@@ -281,7 +281,7 @@ static void BM_TcpWindowVersusSocat(benchmark::State& state)
             auto* w = new winTerm;
             w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(port);
             StallMeter stalls;
-            w->StartCapture(dir.filePath(QStringLiteral("tcp-capture.bin")), false);
+            w->capture().start(dir.filePath(QStringLiteral("tcp-capture.bin")), false);
             // The connect (which pings the host first) is timed on its own: the stream is
             // timed from the open connection to its last byte.
             QElapsedTimer t;
@@ -293,7 +293,7 @@ static void BM_TcpWindowVersusSocat(benchmark::State& state)
             windowMs = double(t.nsecsElapsed()) / 1e6;
             state.counters["window_stall_ms"] = stalls.worstMs();
             state.counters["window_MBps"] = double(w->ByteCountRX) / 1048576.0 / (windowMs / 1000.0);
-            w->StopCapture();
+            w->capture().stop();
             delete w;
             send.waitForFinished();
         }
@@ -343,8 +343,8 @@ static void refreshTicks(benchmark::State& state, int view, qsizetype perTick, b
         w->settings().HandleANSIFormatting = ansi;
         w->ConnectionTimer()->stop();
         w->SwitchViewerMode(view);
-        w->Receive(stream.left(1024 * 1024));
-        w->flushDisplay();
+        w->receivePipeline().receive(stream.left(1024 * 1024));
+        w->receivePipeline().flushDisplay();
         bench::runEvents(200);
         bench::tickCounters(state, bench::timeDisplayTicks(w, stream, 60, perTick, 1024 * 1024));
         delete w;
@@ -401,7 +401,7 @@ static void BM_PlainTickFullBuffer(benchmark::State& state)
     for (auto _ : state) {
         winTerm* w = bench::filledWindow(stream, bufferSize, 0, false);
         const QList<double> ticks = bench::timeDisplayTicks(w, stream, 60, perTick);
-        state.counters["held_MB"] = double(w->RXBuffer->length()) / 1048576.0;
+        state.counters["held_MB"] = double(w->receivePipeline().ringBuffer().length()) / 1048576.0;
         bench::tickCounters(state, ticks);
         delete w;
     }
@@ -419,10 +419,10 @@ static void BM_PlainRebuild10KB(benchmark::State& state)
     const QByteArray stream = state.range(0) ? mixedStream(1 << 20) : bench::randomBytes(1 << 20, 9);
     qsizetype at = 0;
     for (auto _ : state) {
-        w->Receive(stream.mid(at, 10000));
+        w->receivePipeline().receive(stream.mid(at, 10000));
         at = (at + 10000) % (stream.size() - 10000);
-        w->flushDisplay();
-        w->lastDisplayUs = 0;
+        w->receivePipeline().flushDisplay();
+        w->receivePipeline().drawNextAtOnce();
         QCoreApplication::processEvents();
     }
     delete w;

@@ -3,7 +3,7 @@
 // sent in one stream: every well-framed one answered, and the resident memory afterwards;
 // the resident memory a client that sends requests and never reads the replies adds; the
 // time to split an HTTP command's DATA into arguments, by size, and to answer a POST whose
-// DATA is 1 MB.
+// DATA is 1 MB; eight HTTP clients that never read a 192 MB reply.
 #include "automation/ScriptEngine.h"
 #include "remote/HTTPForm.h"
 #include "remote/QMHTTPServerSocket.h"
@@ -19,6 +19,7 @@
 #include <QTcpSocket>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <vector>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,6 +32,30 @@ qint64 benchResidentBytes()
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// The most resident memory since the last reset (the kernel's high-water mark).
+qint64 benchPeakResident()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+void benchResetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+QByteArray benchPost(const QByteArray& body)
+{
+    return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 struct RemoteRig {
@@ -225,6 +250,76 @@ void BM_HTTPPostWithLargeData(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HTTPPostWithLargeData)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Eight HTTP clients that each post a command whose reply is the hex text of 64 MB (192 MB,
+// made afresh for each, as a look-ahead of a full 64 MB buffer makes it) and never read the
+// page: the resident memory the server holds for them once every reply is written, the
+// peak meanwhile, and the round trip of another client's request made while they hang on.
+void BM_HTTPClientsThatNeverRead(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QMHTTPServerSocket server;
+        server.IdleTimeoutMs = 120000;
+        server.setCommandHandler([](QString command, qint64, QList<QByteArray>) -> QCoro::Task<QByteArray> {
+            if (command == u"Poll")
+                co_return QByteArray("ok");
+            co_return QByteArray(64 * 1024 * 1024, 'A').toHex(' ');
+        });
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        server.setPort(port);
+        server.Listen();
+        int replied = 0;
+        QObject::connect(&server, &QMHTTPServerSocket::replied, [&replied] { ++replied; });
+        const qint64 before = benchResidentBytes();
+        benchResetPeakResident();
+        const QByteArray request = benchPost("WINID=1&CMD=LookAheadHex");
+        std::vector<int> idle;
+        for (int i = 0; i < 8; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            const int small = 4096;
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(port);
+            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0
+                || ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size()) {
+                state.SkipWithError("no connection");
+                ::close(fd);
+                break;
+            }
+            idle.push_back(fd);
+        }
+        QElapsedTimer t;
+        t.start();
+        while (replied < int(idle.size()) && t.elapsed() < 120000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        state.counters["replies_s"] = double(t.elapsed()) / 1000.0;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        state.counters["rss_held_MB"] = double(benchResidentBytes() - before) / (1024.0 * 1024.0);
+        qint64 unsent = 0;
+        for (const QTcpSocket* s : server.findChildren<QTcpSocket*>())
+            unsent += s->bytesToWrite();
+        state.counters["unsent_MB"] = double(unsent) / (1024.0 * 1024.0);
+        QTcpSocket other;
+        t.restart();
+        other.connectToHost(QHostAddress::LocalHost, port);
+        other.write(benchPost("WINID=1&CMD=Poll"));
+        QByteArray reply;
+        while (other.state() != QAbstractSocket::UnconnectedState && t.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            reply += other.readAll();
+        }
+        state.counters["other_ms"] = reply.contains("<pre>ok</pre>") ? double(t.nsecsElapsed()) / 1e6 : -1;
+        state.counters["rss_peak_MB"] = double(benchPeakResident() - before) / (1024.0 * 1024.0);
+        for (const int fd : idle)
+            ::close(fd);
+    }
+}
+BENCHMARK(BM_HTTPClientsThatNeverRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "platform/PrefsFolder.h"
 #include "system/SystemModule.h"
 #include "terminal/control/TerminalControl.h"
+#include "ui/PopupDeactivation.h"
 #include "ui/StackCleaner.h"
 #include "windows/winErr.h"
 #include "ui/WindowRegistry.h"
@@ -34,6 +35,9 @@ QString currentExceptionType()
 bool App::notify(QObject* receiver, QEvent* event)
 {
     try {
+        // Menus stay open through a moment without focus (see PopupDeactivation).
+        if (receiver == this && PopupDeactivation::hold(event))
+            return true;
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         Event_UnhandledException(currentExceptionType(), StackCleaner::CleanStack(e));

@@ -3,6 +3,9 @@
 #include "automation/ScriptEngine.h"
 
 #include "connection/DataConnection.h"
+#include "formats/SettingBounds.h"
+#include "platform/CoopTask.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TerminalSettings.h"
 
@@ -18,11 +21,6 @@ QCoro::Task<> scriptWaitWhile(TerminalPointer w, bool (*busy)(const TerminalCont
     const QDeadlineTimer deadline(limitMs);
     while (w && busy(*w) && !deadline.hasExpired())
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-}
-
-bool scriptConnecting(const TerminalControl& w)
-{
-    return w.connectPending();
 }
 
 bool scriptInBreak(const TerminalControl& w)
@@ -43,8 +41,8 @@ QCoro::Task<bool> ScriptEngine::Connect(qint64 id)
     w->connectPort();
     if (w && w->connectPending()) {
         // A TCP client: the ping and the connect each end within the connection's time-out.
-        const int limitMs = 2 * 1000 * std::max(w->terminalSettings().ConnectionTimeout, 1) + 2000;
-        co_await scriptWaitWhile(w, scriptConnecting, limitMs);
+        const int limitMs = 2 * 1000 * std::max(SettingBounds::clampInt("ConnectionTimeout", w->terminalSettings().ConnectionTimeout), 1) + 2000;
+        co_await coopWaitForSignal(w->connectionPart(), &TerminalConnection::connectEnded, limitMs);
     }
     co_return w && w->portOpen();
 }

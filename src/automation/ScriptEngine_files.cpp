@@ -5,6 +5,7 @@
 #include "automation/ScriptPaths.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/control/TerminalControl.h"
+#include "terminal/transmit/SendFile.h"
 
 #include <QFileInfo>
 
@@ -23,13 +24,10 @@ bool scriptCapture(ScriptEngine& engine, qint64 id, const QString& path, bool ap
 bool ScriptEngine::SendTextFile(qint64 id, const QString& path)
 {
     return onWindow(id, false, [&](TerminalControl& w) {
-        // Only a regular file that can be read is sent: a folder, a device or a file
-        // without read permission is a failure, not a send of nothing.
+        // Only a file the window will send is a success: a folder, a device, a file without
+        // read permission or one over the size limit is a failure, not a send of nothing.
         const std::optional<QString> file = scriptFilePath(path);
-        if (!file)
-            return false;
-        const QFileInfo info(*file);
-        if (!info.exists() || !info.isFile() || !info.isReadable())
+        if (!file || checkSendFile(*file) != SendFileRead::Ok)
             return false;
         w.setSentFiles(QStringList{*file});
         w.terminalSettings().FileXferMode = 0;

@@ -92,12 +92,6 @@ bool DataConnection::IsConnecting() const
     return m_client->isConnecting();
 }
 
-QCoro::Task<> DataConnection::ConnectClient()
-{
-    configureTransports();
-    return m_client->connectToPeer();
-}
-
 void DataConnection::Close()
 {
     m_client->endConnectAttempt();

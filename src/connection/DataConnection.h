@@ -61,8 +61,6 @@ public:
     // connect under way without ConnectFinished.
     void Connect();
     bool IsConnecting() const;
-    // The TCP client's ping and connect, for a caller that awaits it; Connect starts it.
-    QCoro::Task<> ConnectClient();
     void Close();
     void Poll();
     QByteArray Read(qint64 count);

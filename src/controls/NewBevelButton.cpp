@@ -3,10 +3,14 @@
 #include "controls/Appearance.h"
 #include "controls/PopupArrow.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 namespace {
 
@@ -31,12 +35,74 @@ Qt::Alignment labelAlignment(int textAlignment)
     }
 }
 
+// What a screen reader sees of a bevel button: a push button (with a pop-up when it has a
+// menu) that can be pressed.
+class AccessibleBevelButton : public QAccessibleWidget {
+public:
+    explicit AccessibleBevelButton(NewBevelButton* b) : QAccessibleWidget(b, QAccessible::Button) {}
+
+    QAccessible::Role role() const override
+    {
+        return static_cast<NewBevelButton*>(widget())->MenuStyle() > 0 ? QAccessible::ButtonMenu : QAccessible::Button;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            s = static_cast<NewBevelButton*>(widget())->Caption();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return widget()->isEnabled() ? QStringList{pressAction()} : QStringList();
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && widget()->isEnabled())
+            static_cast<NewBevelButton*>(widget())->click();
+    }
+};
+
+QAccessibleInterface* bevelButtonAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("NewBevelButton") && object && object->isWidgetType())
+        return new AccessibleBevelButton(static_cast<NewBevelButton*>(object));
+    return nullptr;
+}
+
 }  // namespace
 
 NewBevelButton::NewBevelButton(QWidget* parent) : QWidget(parent), mMenu(new QMenu(this))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(bevelButtonAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
     resize(80, 22);
     CreateControls();
+}
+
+void NewBevelButton::click()
+{
+    if (!isEnabled())
+        return;
+    // The owner's MouseDown or the menu may run a nested loop that closes the window.
+    const QPointer<NewBevelButton> self(this);
+    const int y = height() - 1;
+    if (Event_MouseDown(0, y) && self)
+        Event_MouseUp(0, y);
+}
+
+void NewBevelButton::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        click();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void NewBevelButton::CreateControls()

@@ -9,6 +9,10 @@
 // click (the owner then gets MouseUp at the release). Design properties are set before the
 // button is first shown; showing it places the arrow and the label and emits Open.
 //
+// With the focus, Space presses it as a click in its lower left corner would (a menu opens
+// below it). Screen readers see a push button (a menu button with a pop-up) named after its
+// caption or its accessible name, whose press action is that click.
+//
 //   auto* history = new NewBevelButton(window);
 //   history->resize(22, 22);
 //   history->setMenuStyle(1);
@@ -52,6 +56,9 @@ public:
     // Shows the menu at a screen point and returns the chosen entry; null runs QMenu::exec.
     std::function<QAction*(QMenu* menu, const QPoint& globalPos)> PopUp;
 
+    // A press and release in the lower left corner, as Space does.
+    void click();
+
     QWidget* mCanvas() const { return m_canvas; }
     QLabel* mLabel() const { return m_label; }
     PopupArrow* mPopupArrow() const { return m_arrow; }
@@ -73,6 +80,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

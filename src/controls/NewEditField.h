@@ -1,8 +1,7 @@
 // NewEditField: the styled text area in which a terminal window shows received data as plain
-// text. It keeps a link to its window (mWinTerm, set by the window when the view opens),
-// turns the Edit menu's Paste into a send of the clipboard (PasteRequested, which the window
-// connects to its paste-and-send) and refuses Cut and Clear, so received text is never
-// edited through the menu. GetHTML renders the styled text as an HTML page for printing.
+// text. It turns the Edit menu's Paste into a send of the clipboard (PasteRequested, which
+// the window connects to its paste-and-send) and refuses Cut and Clear, so received text is
+// never edited through the menu. GetHTML renders the styled text as an HTML page for printing.
 //
 // GetHTML's text work is a static function over style runs, so it can be checked without a
 // widget:
@@ -11,18 +10,14 @@
 
 #include <QColor>
 #include <QList>
-#include <QPointer>
 #include <QTextEdit>
 
 class QTextDocument;
-class winTerm;
 
 class NewEditField : public QTextEdit {
     Q_OBJECT
 public:
     explicit NewEditField(QWidget* parent = nullptr);
-
-    QPointer<winTerm> mWinTerm;
 
     // One stretch of text in one style; line endings may fall inside it.
     struct StyleRun {

@@ -324,11 +324,13 @@ OptionsField::OptionsField(QWidget* parent) : QLineEdit(parent) {}
 
 bool OptionsField::event(QEvent* event)
 {
-    // Tab reaches the hook before the window moves the focus on.
+    // Tab and Shift+Tab move the focus on as in any field; Ctrl+Tab is the way to type a TAB,
+    // which reaches the hook as the Tab key.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            if (KeyDown && KeyDown(FieldKeys::keyText(key))) {
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_Tab && mods == Qt::ControlModifier) {
+            if (KeyDown && KeyDown(FieldKeys::kTab)) {
                 event->accept();
                 return true;
             }

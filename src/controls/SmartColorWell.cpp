@@ -66,6 +66,14 @@ void SmartColorWell::setColor(const QColor& color)
     emit ColorChange(c);
 }
 
+void SmartColorWell::setShownColor(const QColor& c)
+{
+    if (c == ShownColor)
+        return;
+    ShownColor = c;
+    update();
+}
+
 void SmartColorWell::pickColor()
 {
     const QColor c = ColorSelected;
@@ -289,9 +297,10 @@ void SmartColorWell::draw(QPainter& g)
             outline(palette().color(QPalette::Mid), 0, 0, w, h);
         }
 
-        QColor c1 = ColorSelected;
+        const QColor shown = ShownColor.isValid() ? ShownColor : ColorSelected;
+        QColor c1 = shown;
         if (mouseDownAndWithin && !dark)
-            c1 = lowered(ColorSelected, 0.44);
+            c1 = lowered(shown, 0.44);
         if (w - 2 * m > 0 && h - 2 * m > 0)
             p.fillRect(QRectF(m, m, w - 2 * m, h - 2 * m), c1);
         const QColor c2 = lowered(c1, 0.1);

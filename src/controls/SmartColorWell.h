@@ -23,6 +23,10 @@ public:
     explicit SmartColorWell(QWidget* parent = nullptr);
 
     QColor ColorSelected{Qt::black};
+    // What the box shows when that differs from the chosen colour (a default the views show
+    // in the desktop's colours); invalid: ColorSelected.
+    QColor ShownColor;
+    void setShownColor(const QColor& c);
     QString PickerPromptText;
     int Margin = 0;  // settled when the well opens
     bool AlsoDimColor = false;

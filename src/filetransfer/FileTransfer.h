@@ -15,6 +15,7 @@
 
 #include "filetransfer/FileTransferState.h"
 #include "filetransfer/XferStatusView.h"
+#include "terminal/receive/ReceiveStages.h"
 
 #include <QList>
 #include <QObject>
@@ -72,10 +73,10 @@ public:
     virtual void sendText(const QString& file) = 0;
 };
 
-class FileTransfer : public QObject {
+class FileTransfer : public QObject, public LineClaim {
     Q_OBJECT
 public:
-    static constexpr int kRetry = 16;           // errors in a row before a transfer gives up
+    static constexpr int kRetry = 16;           // errors in a row a transfer gets past; the next ends it
     static constexpr int kTimeoutSeconds = 20;  // an answer's time-out
 
     // `parent` is the window: its destruction stops a running transfer.
@@ -84,6 +85,8 @@ public:
 
     // True while the latest transfer runs: it alone reads the line then.
     bool running() const;
+    // The receive pipeline leaves the line alone while a transfer runs.
+    bool holdsLine() const override { return running(); }
     // Each starts a transfer in `mode` unless one runs (false then).
     bool send(const QStringList& files, int mode);
     bool receive(const QString& target, int mode);

@@ -27,7 +27,7 @@
     E(ctx, Item,            FileOpen,                    FileMenu,                    "&Open...",              "Ctrl+O",           Auto,   Shown,  MainOnly) \
     E(ctx, SubMenu,         FileOpenRecent,              FileMenu,                    "Open &Recent",          "",                 Manual, Shown,  MainOnly) \
     E(ctx, Item,            FileCloseWindow,             FileMenu,                    "&Close Window",         "Ctrl+W",           Manual, Shown,  Both)     \
-    E(ctx, Item,            FileCloseAll,                FileMenu,                    "Close &All",            "Ctrl+Alt+W",       Manual, Shown,  Both)     \
+    E(ctx, Item,            FileCloseAll,                FileMenu,                    "Close A&ll",            "Ctrl+Alt+W",       Manual, Shown,  Both)     \
     E(ctx, Separator,       UntitledSeparator0,          FileMenu,                    "-",                     "",                 Auto,   Shown,  MainOnly) \
     E(ctx, Item,            FileSave,                    FileMenu,                    "&Save",                 "Ctrl+S",           Manual, Shown,  MainOnly) \
     E(ctx, Item,            FileSaveAs,                  FileMenu,                    "Save &As...",           "Ctrl+Shift+S",     Manual, Shown,  MainOnly) \
@@ -38,7 +38,7 @@
     E(ctx, Item,            FilePrint,                   FileMenu,                    "&Print...",             "Ctrl+P",           Manual, Shown,  BothAuto) \
     E(ctx, Item,            FilePageSetup,               FileMenu,                    "Page Set&up...",        "Ctrl+Shift+P",     Manual, Shown,  Both)     \
     E(ctx, Separator,       UntitledSeparator6,          FileMenu,                    "-",                     "",                 Auto,   Shown,  MainOnly) \
-    E(ctx, PreferencesItem, FilePreferences,             FileMenu,                    "&Preferences...",       "Ctrl+,",           Auto,   Shown,  MainOnly) \
+    E(ctx, PreferencesItem, FilePreferences,             FileMenu,                    "Pr&eferences...",       "Ctrl+,",           Auto,   Shown,  MainOnly) \
     E(ctx, Separator,       UntitledSeparator1,          FileMenu,                    "-",                     "",                 Auto,   Shown,  Both)     \
     E(ctx, QuitItem,        FileQuit,                    FileMenu,                    "E&xit",                 "",                 Auto,   Shown,  Both)     \
                                                                                                                                                                 \
@@ -108,7 +108,7 @@
     E(ctx, Separator,       UntitledSeparator10,         ViewZoomChart,               "-",                     "",                 Auto,   Shown,  MainOnly) \
     E(ctx, Item,            ZoomChartZoomAll,            ViewZoomChart,               "Zoom to fit",           "Ctrl+Alt+-",       Manual, Shown,  MainOnly) \
     E(ctx, Separator,       UntitledSeparator11,         ViewMenu,                    "-",                     "",                 Auto,   Shown,  MainOnly) \
-    E(ctx, CheckItem,       ViewScroll,                  ViewMenu,                    "&Pause Display",        "Ctrl+Shift+A",     Manual, Shown,  MainOnly) \
+    E(ctx, CheckItem,       ViewScroll,                  ViewMenu,                    "Pause &Display",        "Ctrl+Shift+A",     Manual, Shown,  MainOnly) \
     E(ctx, CheckItem,       ViewTimeStamps,              ViewMenu,                    "Add &Timestamps",       "Ctrl+Alt+T",       Manual, Shown,  MainOnly) \
     E(ctx, Separator,       UntitledSeparator4,          ViewMenu,                    "-",                     "",                 Auto,   Shown,  MainOnly) \
     E(ctx, Item,            ViewRXBuffer,                ViewMenu,                    "Rcv Buffer: 0% full",   "",                 Manual, Shown,  MainOnly) \

@@ -3,6 +3,7 @@
 #include "automation/ScriptCommands.h"
 #include "automation/ScriptEngine.h"
 #include "formats/LeadingNumber.h"
+#include "remote/BoundedReads.h"
 #include "remote/QMHTTPServerSocket.h"
 
 #include <optional>
@@ -100,5 +101,7 @@ QCoro::Task<QByteArray> HTTPCommandDispatcher::HTTPSocketCommandReceived(QString
     std::optional<ScriptArgs> callArgs = httpArguments(*c, windowId, args);
     if (!callArgs)
         co_return tooFew;
-    co_return ScriptCommands::resultText(co_await c->handler(m_engine, std::move(*callArgs)));
+    // A read takes no more than the page shows; the rest stays for the next read.
+    co_return ScriptCommands::resultText(
+        co_await boundedReadCall(*c, m_engine, std::move(*callArgs), QMHTTPServerSocket::MaxResponseBytes));
 }

@@ -2,7 +2,9 @@
 // (letter case ignored) finds one automation command; its arguments come from the words of
 // the form's DATA, the window ID is passed on as received (a missing window gives the
 // command's neutral result), and the reply is the result as text. A name that matches
-// nothing, or too few words, is answered with one of the two "*#*#*#" texts.
+// nothing, or too few words, is answered with one of the two "*#*#*#" texts. A read takes
+// at most what the page shows (QMHTTPServerSocket::MaxResponseBytes) and leaves the rest
+// buffered for the next read.
 //
 //   HTTPCommandDispatcher dispatcher(engine, server);   // becomes server's command handler
 //   co_await dispatcher.HTTPSocketCommandReceived(u"Write"_s, 3, {"AT"});

@@ -65,10 +65,23 @@ QByteArray httpEscapedText(const QByteArray& text)
     return out;
 }
 
+// What a page shows of a command's reply: a long one is cut, and says by how much.
+QByteArray httpShownResponse(const QByteArray& reply)
+{
+    const qsizetype most = QMHTTPServerSocket::MaxResponseBytes;
+    if (reply.size() <= most)
+        return reply;
+    return reply.left(most) + "\n[Reply cut: the first " + QByteArray::number(most) + " of "
+           + QByteArray::number(reply.size()) + " bytes are shown.]";
+}
+
 } // namespace
 
-QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent) : QObject(parent), m_server(new QTcpServer(this))
+QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
+    : QObject(parent), m_server(new QTcpServer(this)), m_refusals(*m_server, [this] { onNewConnection(); })
 {
+    // Room in the system's queue for this account's connections while others flood it.
+    m_server->setListenBacklogSize(1024);
     connect(m_server, &QTcpServer::newConnection, this, &QMHTTPServerSocket::onNewConnection);
     PlatformText = httpDefaultPlatformText;
     LoadHTMLForms();
@@ -136,11 +149,16 @@ void QMHTTPServerSocket::setHTMLPath(const QString& path)
 
 void QMHTTPServerSocket::onNewConnection()
 {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+    while (!m_refusals.paused()) {
+        QTcpSocket* socket = m_server->nextPendingConnection();
+        if (!socket)
+            break;
         // Connections beyond the limit, and any of another account on this machine.
+        const qint64 started = RefusalLimiter::now();
         if (m_connections.size() >= MaxConnections || !remotePeerAllowed(*socket)) {
             socket->abort();
             socket->deleteLater();
+            m_refusals.refused(started);
             continue;
         }
         auto connection = std::make_shared<Connection>();
@@ -256,7 +274,8 @@ QCoro::Task<> QMHTTPServerSocket::handleRequest(std::shared_ptr<Connection> conn
         if (!self)
             co_return;
     }
-    m_response = response;
+    m_response = httpShownResponse(response);
+    response = QByteArray();
     if (!connection->socket)  // the client left while the command ran
         co_return;
     sendAndClose(*connection, SendHTTP(SuccessHTML));

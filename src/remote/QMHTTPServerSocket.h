@@ -1,13 +1,14 @@
 // QMHTTPServerSocket: the HTTP command server. A GET is answered with the form page; a POST
 // carries the form fields WINID, CMD and DATA, runs the command through the command handler
 // and is answered with the success page showing its reply (or the error page when the form
-// is unreadable). Every connection is served on its own: its request is read whole (header
-// lines, then the body "Content-Length" announces; sizes capped, an idle connection closed,
-// and one whose request is not all there RequestDeadlineMs after it connected), answered
-// once, and closed. Connections of another account on this machine are closed at once.
-// Requests from other web sites, or naming a host that is not this machine, are refused
-// with 403. Failing to listen raises Error (105 port in use, 107 invalid port) and leaves
-// the server closed.
+// is unreadable); a reply longer than MaxResponseBytes is cut, and the page says so. Every
+// connection is served on its own: its request is read whole (header lines, then the body
+// "Content-Length" announces; sizes capped, an idle connection closed, and one whose request
+// is not all there RequestDeadlineMs after it connected), answered once, and closed.
+// Connections of another account on this machine are closed at once; a flood of refused
+// connections pauses accepting (RefusalLimiter). Requests from other web sites, or naming a
+// host that is not this machine, are refused with 403. Failing to listen raises Error (105
+// port in use, 107 invalid port) and leaves the server closed.
 //
 //   QMHTTPServerSocket server;
 //   server.setCommandHandler([](QString cmd, qint64 win, QList<QByteArray> args) -> QCoro::Task<QByteArray> {
@@ -18,6 +19,7 @@
 #pragma once
 
 #include "remote/HTTPForm.h"
+#include "remote/RefusalLimiter.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -54,6 +56,9 @@ public:
     bool IsListening() const;
     bool IsConnected() const { return !m_connections.isEmpty(); }
     int LastErrorCode() const { return m_lastError; }
+    // Connections refused (beyond the limit, another account's) pause accepting when they
+    // come too fast.
+    const RefusalLimiter& refusals() const { return m_refusals; }
 
     // CommandReceived: runs a POST's command and gives its reply text. Without one the
     // success page shows an empty reply.
@@ -76,6 +81,11 @@ public:
     int IdleTimeoutMs = 10000;
     int RequestDeadlineMs = 10000;
     static constexpr int MaxConnections = 16;
+    // The most of a command's reply a page shows; a longer one is cut there and the page
+    // says so. A connection thus holds about this much (five times for a reply all "&")
+    // however large the reply, and its client is dropped IdleTimeoutMs after the reply
+    // was written if it has not taken it.
+    static constexpr qsizetype MaxResponseBytes = 1024 * 1024;
     static constexpr qint64 MaxPageFileBytes = 1024 * 1024;
 
 signals:
@@ -101,6 +111,7 @@ private:
     void failLater(int code);
 
     QTcpServer* m_server = nullptr;
+    RefusalLimiter m_refusals;
     QHash<QTcpSocket*, std::shared_ptr<Connection>> m_connections;
     CommandHandler m_commandHandler;
     QHostAddress m_address{QHostAddress::LocalHost};

@@ -3,6 +3,7 @@
 #include "automation/ScriptCommands.h"
 #include "automation/ScriptEngine.h"
 #include "formats/LeadingNumber.h"
+#include "remote/BoundedReads.h"
 #include "remote/OPCodes.h"
 #include "remote/Remote_Socket.h"
 
@@ -16,10 +17,6 @@ namespace {
 
 constexpr quint8 kPacketOpPing = 0;
 constexpr quint8 kPacketOpLastSocketError = 1;
-constexpr quint8 kPacketOpRead = 55;
-constexpr quint8 kPacketOpReadAll = 56;
-constexpr quint8 kPacketOpReadHex = 57;
-constexpr quint8 kPacketOpReadAllHex = 58;
 constexpr quint8 kPacketOpLookAheadHex = 61;
 
 bool packetTakesAny(std::span<const ScriptArg> kinds, std::initializer_list<ScriptArg> wanted)
@@ -78,36 +75,15 @@ std::optional<ScriptArgs> packetArguments(const ScriptCommand& c, const Remote_P
     return args;
 }
 
-// Runs the command, its reads bounded to what one reply can carry: data that does not fit
-// stays in the receive buffer for the next read.
+// Runs the command, its reads bounded to what one reply can carry (data that does not fit
+// stays in the receive buffer for the next read), and cuts any other result to one packet.
 QCoro::Task<ScriptValue> packetBoundedCall(const ScriptCommand& command, ScriptEngine& engine, ScriptArgs args)
 {
-    const ScriptCommand* c = &command;
-    const auto bound = [&](qint64 most) {
-        if (const qint64* count = std::get_if<qint64>(&args[1]))
-            args[1] = ScriptValue(std::min(*count, most));
-    };
-    switch (c->opCode) {
-    case kPacketOpRead: bound(RemotePacketDispatcher::MaxReplyBytes); break;
-    case kPacketOpReadHex: bound(RemotePacketDispatcher::MaxHexReplyBytes); break;
-    case kPacketOpReadAll:
-    case kPacketOpReadAllHex: {
-        const bool hex = c->opCode == kPacketOpReadAllHex;
-        const qint64 most = hex ? RemotePacketDispatcher::MaxHexReplyBytes : RemotePacketDispatcher::MaxReplyBytes;
-        const qint64 id = std::get<qint64>(args[0]);
-        if (engine.BytesAvailable(id) > most) {
-            c = ScriptCommands::byOpCode(hex ? kPacketOpReadHex : kPacketOpRead);
-            args = {ScriptValue(id), ScriptValue(most)};
-        }
-        break;
-    }
-    default: break;
-    }
-    ScriptValue result = co_await c->handler(engine, std::move(args));
+    ScriptValue result = co_await boundedReadCall(command, engine, std::move(args), RemotePacketDispatcher::MaxReplyBytes);
     if (QByteArray* text = std::get_if<QByteArray>(&result)) {
         // A look-ahead leaves the data buffered anyway; its hex form ends on a whole byte.
-        const qint64 most = c->opCode == kPacketOpLookAheadHex ? RemotePacketDispatcher::MaxHexReplyBytes * 3 - 1
-                                                               : RemotePacketDispatcher::MaxReplyBytes;
+        const qint64 most = command.opCode == kPacketOpLookAheadHex ? RemotePacketDispatcher::MaxHexReplyBytes * 3 - 1
+                                                                    : RemotePacketDispatcher::MaxReplyBytes;
         if (text->size() > most)
             text->truncate(most);
     }

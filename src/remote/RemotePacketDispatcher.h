@@ -12,6 +12,7 @@
 //   RemotePacketDispatcher dispatcher(engine, socket);   // answers socket's PacketAvailable
 #pragma once
 
+#include "remote/BoundedReads.h"
 #include "remote/Remote_Packet.h"
 
 #include <QObject>
@@ -33,7 +34,7 @@ public:
     // Bytes of one packet's data, and the most bytes a hex read may take to stay within it
     // ("0D 0A": three characters a byte, less one).
     static constexpr qint64 MaxReplyBytes = Remote_Packet::MaxData;
-    static constexpr qint64 MaxHexReplyBytes = (Remote_Packet::MaxData + 1) / 3;
+    static constexpr qint64 MaxHexReplyBytes = hexBytesFitting(Remote_Packet::MaxData);
 
 private:
     void RemoteSocketPacketAvailable(const Remote_Packet& packet);

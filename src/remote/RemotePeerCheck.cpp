@@ -26,7 +26,10 @@ bool peerIsThisMachine(QHostAddress address)
 
 bool remotePeerAllowed(const QAbstractSocket& socket)
 {
+    // A connection that has already ended while it waited names no peer to check.
     const QHostAddress peer = socket.peerAddress();
+    if (socket.state() != QAbstractSocket::ConnectedState || peer.isNull())
+        return false;
     if (const auto owner = tcpPeerOwner(socket.localAddress(), socket.localPort(), peer, socket.peerPort()))
         return *owner == ::geteuid();
     // Not in this machine's socket lists: a peer elsewhere, or a local one whose socket has

@@ -4,6 +4,7 @@
 #include "platform/CoopTask.h"
 #include "remote/OPCodes.h"
 #include "remote/RemotePeerCheck.h"
+#include "remote/RefusalLimiter.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -37,7 +38,8 @@ constexpr std::array<RemoteErrorText, 12> kRemoteErrorTexts{{
 
 } // namespace
 
-Remote_Socket::Remote_Socket(QObject* parent) : QObject(parent), m_server(new QTcpServer(this))
+Remote_Socket::Remote_Socket(QObject* parent)
+    : QObject(parent), m_server(new QTcpServer(this)), m_refusals(*m_server, [this] { onNewConnection(); })
 {
     m_packetTimer.setSingleShot(true);
     m_packetTimer.setInterval(1000);
@@ -47,6 +49,8 @@ Remote_Socket::Remote_Socket(QObject* parent) : QObject(parent), m_server(new QT
         if (m_isServer && m_client && !m_held)
             endClient();
     });
+    // Room in the system's queue for this account's connections while others flood it.
+    m_server->setListenBacklogSize(1024);
     connect(m_server, &QTcpServer::newConnection, this, &Remote_Socket::onNewConnection);
 }
 
@@ -137,11 +141,16 @@ void Remote_Socket::Poll()
 
 void Remote_Socket::onNewConnection()
 {
-    while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+    while (!m_refusals.paused()) {
+        QTcpSocket* socket = m_server->nextPendingConnection();
+        if (!socket)
+            break;
         // One client at a time, and none of another account on this machine.
+        const qint64 started = RefusalLimiter::now();
         if (m_client || !remotePeerAllowed(*socket)) {
             socket->abort();
             socket->deleteLater();
+            m_refusals.refused(started);
             continue;
         }
         adopt(socket);

@@ -1,7 +1,8 @@
 // Remote_Socket: the TCP endpoint of the remote-control packet protocol. As a server
 // (Listen) it takes one client at a time (a second one is closed at once, and so is one of
-// another account on this machine), assembles the client's bytes into packets and raises
-// PacketAvailable once per complete packet; bytes after a complete packet start the next.
+// another account on this machine; a flood of those pauses accepting, RefusalLimiter),
+// assembles the client's bytes into packets and raises PacketAvailable once per complete
+// packet; bytes after a complete packet start the next.
 // A packet still incomplete PacketTimeout ms after its first bytes is answered with
 // ACK_TIMEOUT and dropped. Bytes that do not begin with the start byte where a packet should
 // begin (another protocol speaking to the port) close the connection, after the replies
@@ -21,6 +22,7 @@
 // awaits the answer: `auto answer = co_await s.Write(request, 500);`.
 #pragma once
 
+#include "remote/RefusalLimiter.h"
 #include "remote/RemotePacketAssembler.h"
 #include "remote/Remote_Packet.h"
 
@@ -90,6 +92,9 @@ public:
     // Request bytes read but not yet raised as packets: at most a partial packet and one
     // read-ahead.
     qsizetype pendingRequestBytes() const { return m_assembler.pendingBytes(); }
+    // Connections refused (a second client, another account's) pause accepting when they
+    // come too fast.
+    const RefusalLimiter& refusals() const { return m_refusals; }
 
     static QString GetSocketError(int code);
 
@@ -121,6 +126,7 @@ private:
     void failLater(int code);
 
     QTcpServer* m_server = nullptr;
+    RefusalLimiter m_refusals;
     QPointer<QTcpSocket> m_client;
     QTimer m_packetTimer;
     QTimer m_idleTimer;

@@ -4,7 +4,8 @@
 //
 //   QByteArray stored = EncodingUtils::EncryptString(password.toUtf8(), key).toBase64();
 //
-// It only obscures; anyone with the key (a preference, see App_prefs.cpp) can read it back.
+// It only obscures; anyone with the key (a preference, see AppContext::ProxyScrambleKey)
+// can read it back.
 #pragma once
 
 #include <QByteArray>

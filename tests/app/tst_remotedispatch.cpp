@@ -9,9 +9,11 @@
 #include "TestMain.h"
 #include "app/App.h"
 #include "TestTerminal.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "automation/ScriptEngine.h"
 #include "ui/WindowRegistry.h"
 #include "remote/AppleEvent.h"
+#include "remote/BoundedReads.h"
 #include "remote/HTTPCommandDispatcher.h"
 #include "remote/OPCodes.h"
 #include "remote/QMHTTPServerSocket.h"
@@ -41,6 +43,7 @@ private slots:
     void scriptLoadPastTheStartupWindow_data();
     void scriptLoadPastTheStartupWindow();
     void httpFromCurlAndPython();
+    void httpRepliesFitOnePage();
     void httpRules_data();
     void httpRules();
     void eventChannel();
@@ -82,7 +85,7 @@ void tst_RemoteDispatch::closeEverything()
 
 void tst_RemoteDispatch::received(qint64 id, const QByteArray& bytes)
 {
-    TestTerminal::receiveBufferMade(window(id))->append(bytes);
+    TestTerminal::receivePipeline(window(id)).ringBuffer().append(bytes);
 }
 
 void tst_RemoteDispatch::initTestCase()
@@ -330,6 +333,17 @@ QByteArray remotePageResponse(const QByteArray& page)
     return from < 0 || to < 0 ? "(no response) " + page : page.mid(from + 5, to - from - 5);
 }
 
+// The response a POST of `body` to the program's HTTP server shows, sent by curl.
+QByteArray remoteCurlPost(const QByteArray& body)
+{
+    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(App::instance()->Pref_HTTPSocketPort);
+    ClientProcess c;
+    if (!c.start(QStringLiteral("curl"), {"-s", "--max-time", "20", "--data-binary", QString::fromUtf8(body), url})
+        || !c.waitFinished(30000))
+        qWarning() << "curl did not finish" << c.errors();
+    return remotePageResponse(c.output());
+}
+
 } // namespace
 
 void tst_RemoteDispatch::httpFromCurlAndPython()
@@ -339,13 +353,7 @@ void tst_RemoteDispatch::httpFromCurlAndPython()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(app()->Pref_HTTPSocketPort);
-    const auto curl = [&](const QByteArray& body) {
-        ClientProcess c;
-        if (!c.start(QStringLiteral("curl"), {"-s", "--max-time", "20", "--data-binary", QString::fromUtf8(body), url})
-            || !c.waitFinished(30000))
-            qWarning() << "curl did not finish" << c.errors();
-        return remotePageResponse(c.output());
-    };
+    const auto curl = remoteCurlPost;
     const QByteArray win = "WINID=" + QByteArray::number(id);
     // A quoted value with blanks arrives whole.
     QCOMPARE(curl(win + "&CMD=SetParameter&DATA=Port+%22TCP:127.0.0.1:" + QByteArray::number(peer->port()) + "%22"),
@@ -375,6 +383,32 @@ print(page[page.index(b'<pre>') + 5:page.index(b'</pre>')].decode())
     QCOMPARE(curl(win + "&CMD=Disconnect"), QByteArray());
     QVERIFY(peer->waitForDisconnect());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_RemoteDispatch::httpRepliesFitOnePage()
+{
+    // 3 MB received. A look-ahead shows the first MB and says it was cut; nothing is taken.
+    // Reads take what one page shows (hex on a whole byte) and leave the rest for the next.
+    const qint64 id = newWindow();
+    QVERIFY(engine().SetParameter(id, QStringLiteral("RXBufferSize"), QStringLiteral("4000000")));
+    const qint64 total = 3 * 1024 * 1024;
+    const qint64 most = QMHTTPServerSocket::MaxResponseBytes;
+    const qint64 hexBytes = hexBytesFitting(most);
+    received(id, QByteArray(total, 'x'));
+    const QByteArray win = "WINID=" + QByteArray::number(id);
+    const QByteArray cut = "\n[Reply cut: the first " + QByteArray::number(most) + " of ";
+    const QByteArray ahead = remoteCurlPost(win + "&CMD=LookAheadHex");
+    QVERIFY(ahead.startsWith("78 78 "));
+    QCOMPARE(ahead.mid(most), cut + QByteArray::number(total * 3 - 1) + " bytes are shown.]");
+    QCOMPARE(remoteCurlPost(win + "&CMD=LookAhead").mid(most), cut + QByteArray::number(total) + " bytes are shown.]");
+    QCOMPARE(engine().BytesAvailable(id), total);
+    const QByteArray hex = remoteCurlPost(win + "&CMD=ReadAllHex");
+    QCOMPARE(qint64(hex.size()), hexBytes * 3 - 1);
+    QVERIFY(hex.endsWith(" 78"));
+    QCOMPARE(remoteCurlPost(win + "&CMD=ReadAll"), QByteArray(most, 'x'));
+    QCOMPARE(remoteCurlPost(win + "&CMD=Read&DATA=3000000"), QByteArray(most, 'x'));
+    QCOMPARE(remoteCurlPost(win + "&CMD=ReadAll"), QByteArray(total - 2 * most - hexBytes, 'x'));
+    QCOMPARE(engine().BytesAvailable(id), qint64(0));
 }
 
 void tst_RemoteDispatch::httpRules_data()

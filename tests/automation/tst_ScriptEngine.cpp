@@ -39,6 +39,7 @@ private slots:
     void setParameterRefusals();
     void portParameterThenConnect();
     void connectFailuresAreOnlyRecorded();
+    void connectEndsWhenTheConnectIsGivenUp();
     void readCounts_data();
     void readCounts();
     void serialPortCommands();
@@ -373,6 +374,29 @@ void tst_ScriptEngine::connectFailuresAreOnlyRecorded()
     QVERIFY(!QCoro::waitFor(engine().Connect(id)));
     QCOMPARE(TestTerminal::lastConnectionError(window(id)), QString("Invalid TCP configuration."));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    QVERIFY(!AppPrefs::current()->ScriptIsRunning);
+}
+
+void tst_ScriptEngine::connectEndsWhenTheConnectIsGivenUp()
+{
+    // The ping before a TCP client's connect answers late, so Connect is still waiting
+    // when the connect is given up: by a Disconnect, or by the window closing.
+    auto peer = TcpPeer::listen();
+    TestSeams::commandRunner()->delayMs = 60000;
+    for (const bool closeWindow : {false, true}) {
+        const qint64 id = newWindow();
+        QVERIFY(engine().SetParameter(id, QStringLiteral("Port"), QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port())));
+        QCoro::Task<bool> connecting = engine().Connect(id);
+        QVERIFY(window(id)->connectPending());
+        if (closeWindow)
+            engine().CloseWindow(id);
+        else
+            engine().Disconnect(id);
+        QVERIFY(!QCoro::waitFor(std::move(connecting)));
+        QCOMPARE(window(id) == nullptr, closeWindow);
+        if (!closeWindow)
+            QVERIFY(!engine().IsConnected(id));
+    }
     QVERIFY(!AppPrefs::current()->ScriptIsRunning);
 }
 

@@ -22,6 +22,7 @@ private slots:
     void writeLinePerEnterSetting_data();
     void writeLinePerEnterSetting();
     void sendTextFileArrivesByteExact();
+    void sendTextFileRefusesAFileOverTheLimit();
     void captureStartAppendPauseStop_data();
     void captureStartAppendPauseStop();
 
@@ -124,6 +125,27 @@ void tst_ScriptLinePeer::sendTextFileArrivesByteExact()
     QVERIFY(QTest::qWaitFor([&] { return m_peer->received.size() >= bytes.size(); }, 30000));
     QVERIFY(m_peer->received == bytes);
     QTRY_COMPARE(engine().BytesLeftToSend(m_id), qint64(0));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_ScriptLinePeer::sendTextFileRefusesAFileOverTheLimit()
+{
+    // 300 MB without taking the disk space: the window refuses it, so the command fails.
+    const QString big = m_dir->filePath("big.txt");
+    {
+        QFile f(big);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(qint64(300) * 1024 * 1024));
+    }
+    QVERIFY(!engine().SendTextFile(m_id, big));
+    QVERIFY(TestTerminal::sentFiles(window()).isEmpty());
+    QCOMPARE(engine().BytesLeftToSend(m_id), qint64(0));
+
+    // The next file goes out alone: nothing of the big one went before it.
+    const QString small = writeFile(m_dir->filePath("small.txt"), "small");
+    QVERIFY(engine().SendTextFile(m_id, small));
+    QVERIFY(QTest::qWaitFor([&] { return m_peer->received.size() >= 5; }, 10000));
+    QCOMPARE(m_peer->received, QByteArray("small"));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include "controls/NewBevelButton.h"
 #include "controls/PopupArrow.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -39,6 +40,8 @@ private slots:
     void releaseOutsideRaisesNothing();
     void actionOnPress();
     void ownerTakesTheClick();
+    void spacePressesIt_data();
+    void spacePressesIt();
     void faceColours_data();
     void faceColours();
     void disabledCaptionIsGrey();
@@ -256,6 +259,46 @@ void tst_NewBevelButton::ownerTakesTheClick()
     QCOMPARE(action.count(), 0);
     QCOMPARE(up.count(), 1);
     QCOMPARE(up.at(0), (QVariantList{50, 40}));
+}
+
+void tst_NewBevelButton::spacePressesIt_data()
+{
+    QTest::addColumn<int>("menuStyle");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("actions");
+    QTest::addColumn<int>("menus");
+    QTest::addColumn<int>("role");
+    QTest::newRow("push") << 0 << true << 1 << 0 << int(QAccessible::Button);
+    QTest::newRow("menu") << 1 << true << 0 << 1 << int(QAccessible::ButtonMenu);
+    QTest::newRow("disabled") << 0 << false << 0 << 0 << int(QAccessible::Button);
+}
+
+void tst_NewBevelButton::spacePressesIt()
+{
+    // Space, or a screen reader's press, as a click; the menu opens below the button.
+    QFETCH(int, menuStyle);
+    QFETCH(bool, enabled);
+    QFETCH(int, actions);
+    QFETCH(int, menus);
+    QFETCH(int, role);
+    open({64, 22}, menuStyle);
+    button->setCaption(QStringLiteral("Add..."));
+    button->setEnabled(enabled);
+    button->Menu()->addAction(QStringLiteral("One"));
+    QList<QPoint> popped;
+    button->PopUp = [&](QMenu*, const QPoint& at) -> QAction* { popped << button->mapFromGlobal(at); return nullptr; };
+    QSignalSpy action(button, &NewBevelButton::Action);
+    QTest::keyClick(button, Qt::Key_Space);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+    QCOMPARE(int(a->role()), role);
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Add..."));
+    QCOMPARE(a->actionInterface()->actionNames().isEmpty(), !enabled);
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(action.count(), 2 * actions);
+    QCOMPARE(popped.size(), 2 * menus);
+    for (const QPoint& at : popped)
+        QVERIFY(at.y() >= button->height() - 1 && at.x() <= 1);
+    QVERIFY(!button->Value());  // released again
 }
 
 void tst_NewBevelButton::faceColours_data()

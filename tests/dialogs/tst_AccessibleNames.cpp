@@ -1,5 +1,8 @@
 // What a screen reader hears: every control that takes the keyboard focus, in every window
-// of the program, has a name, and no two controls of one window share it.
+// of the program, has a name, and no two controls of one window share it. In the table-built
+// dialogs a row's label names its controls (the label above a pop-up, the label that begins
+// a line of check boxes), a button without a caption has a name, a role and an action, and
+// descriptions read as one line of text.
 #include "TestMain.h"
 #include "TestApp.h"
 #include "TestTerminal.h"
@@ -24,8 +27,11 @@
 #include "terminal/settings/TerminalSettings.h"
 #include "windows/AboutWindow.h"
 #include "windows/winHelp.h"
+#include "controls/NewBevelButton.h"
 
 #include <QAccessible>
+#include <QCheckBox>
+#include <QMenu>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -113,6 +119,8 @@ private slots:
     void init();
     void cleanup();
     void everyFocusableControlHasItsOwnName();
+    void rowLabelsNameTheirControls();
+    void descriptionsAreOneLineOfText();
 
 private:
     QPointer<QWidget> m_w;
@@ -211,6 +219,94 @@ void tst_AccessibleNames::everyFocusableControlHasItsOwnName()
     AboutWindow::instance()->Show(true);
     problems << nameProblems(AboutWindow::current());
 
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+}
+
+void tst_AccessibleNames::rowLabelsNameTheirControls()
+{
+    m_w = TestTerminal::create()->widget();
+    TestTerminal::openOptions(TerminalControl::of(m_w), false);
+    QPointer<WinConnOptions> d = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(TerminalControl::of(m_w)));
+    QVERIFY(d);
+    d->show();
+
+    // A pop-up is named by the label above it: on Linux its name is its value, and the
+    // screen reader takes the first label it points at.
+    const QList<std::pair<QComboBox*, QString>> popups{
+        {d->popAutoStartTxMacro(), "Automatically run macro on open:"},
+        {d->popAutoPrefixTxMacro(), "Prefix all transmitted data with macro:"},
+        {d->popAutoPostfixTxMacro(), "Postfix all transmitted data with macro:"},
+    };
+    for (const auto& [popup, label] : popups) {
+        const auto labels = QAccessible::queryAccessibleInterface(popup)->relations(QAccessible::Label);
+        QVERIFY2(!labels.isEmpty(), qPrintable(popup->objectName()));
+        QCOMPARE(labels.first().first->text(QAccessible::Name), label);
+    }
+
+    // Check boxes after a label on their line carry it.
+    const QList<std::pair<QCheckBox*, QString>> boxes{
+        {d->chkFF(), "Clear Display on: FF"},       {d->chkEscClear(), "Clear Display on: ESC[2J"},
+        {d->chkEOT(), "Update Display on: EOT"},    {d->chkEscEnd(), "Update Display on: ESC[;F"},
+        {d->chkETX(), "Home Display on: ETX"},      {d->chkEscHome(), "Home Display on: ESC[;H"},
+        {d->chkFlowControl(0), "Flow Control: CTS"}, {d->chkFlowControl(2), "Flow Control: XON"},
+    };
+    for (const auto& [box, name] : boxes)
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), name);
+
+    // The button beside the port: named, a menu button, on the Tab chain, pressed by its
+    // action and by Space.
+    NewBevelButton* info = d->BevelPortInfo();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(info);
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Port Information"));
+    QCOMPARE(a->role(), QAccessible::ButtonMenu);
+    QVERIFY(info->focusPolicy() & Qt::TabFocus);
+    int popped = 0;
+    info->PopUp = [&popped](QMenu*, const QPoint&) {
+        ++popped;
+        return static_cast<QAction*>(nullptr);
+    };
+    QVERIFY(a->actionInterface());
+    QVERIFY(a->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(popped, 1);
+    QTest::keyClick(info, Qt::Key_Space);
+    QCOMPARE(popped, 2);
+    d->btnCancel()->click();
+}
+
+void tst_AccessibleNames::descriptionsAreOneLineOfText()
+{
+    m_w = TestTerminal::create()->widget();
+    TerminalControl::of(m_w)->terminalSettings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
+    QStringList problems;
+    const auto check = [&problems](QWidget* window) {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->focusPolicy() == Qt::NoFocus || w->toolTip().isEmpty())
+                continue;
+            const QString description = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
+            const QString title = w->toolTip().section(u'\n', 0, 0).trimmed();
+            if (description.contains(u'\n') || description.contains(u'\r') || !description.startsWith(title))
+                problems << QStringLiteral("%1/%2: \"%3\"").arg(window->objectName(), w->objectName(), description);
+        }
+    };
+    TestTerminal::openOptions(TerminalControl::of(m_w), false);
+    QPointer<WinConnOptions> options = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(TerminalControl::of(m_w)));
+    QVERIFY(options);
+    check(options);
+    // One in full: the title ends a sentence, the empty line goes.
+    QCOMPARE(QAccessible::queryAccessibleInterface(options->chkFF())->text(QAccessible::Description),
+             QStringLiteral("Clear Display on Form Feed. If checked, the reception of a FF character (ASCII code 12) "
+                            "will clear previously received characters from the receive buffer and thus clear the "
+                            "screen."));
+    options->btnCancel()->click();
+    for (QWidget* d : std::initializer_list<QWidget*>{new winChartProperties(m_w), new winTraceProperties(m_w),
+                                                      new winTCPconfig(m_w), new winFileXferConfig(m_w, QStringLiteral("SEND"))}) {
+        check(d);
+        delete d;
+    }
+    TestApp::preferencesAction();
+    QVERIFY(WinPrefs::current());
+    check(WinPrefs::current());
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 

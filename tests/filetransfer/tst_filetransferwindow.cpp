@@ -265,8 +265,7 @@ void tst_FileTransferWindow::secondTransferAndClosingAreRefused()
     QVERIFY(!m_w->closeWindow(false));
     QVERIFY(m_w->transferRunning());
     // While the transfer runs the window's receive pipeline leaves the line alone.
-    TestTerminal::receivePipeline(m_w).RXDataAvailable = true;
-    m_w->readReceived();
+    TestTerminal::receivePipeline(m_w).receive(QByteArray());
     peer.send(block(1, "mine"));
     QVERIFY(peer.expect(bytes({B::ACK})));
     peer.send(bytes({B::EOT}));
@@ -411,12 +410,27 @@ void tst_FileTransferWindow::outcomes()
 
 void tst_FileTransferWindow::modeSettingsText()
 {
-    QCOMPARE(TestTerminal::fileXferModeValue(m_w, "xmodem1k"), 3);
-    QCOMPARE(TestTerminal::fileXferModeValue(m_w, "XMODEMCRC"), 2);
-    QCOMPARE(TestTerminal::fileXferModeValue(m_w, "zmodem"), 0);
-    QCOMPARE(TestTerminal::fileXferModeText(m_w, 4), QString("YMODEM"));
-    QCOMPARE(TestTerminal::fileXferModeText(m_w, 5), QString("Unknown"));
-    QCOMPARE(TestTerminal::fileXferModeValue(m_w, TestTerminal::fileXferModeText(m_w, 5)), 0);
+    // The window's settings text reads and writes the mode by name.
+    const struct {
+        const char* text;
+        int mode;
+    } reads[] = {{"xmodem1k", 3}, {"XMODEMCRC", 2}, {"zmodem", 0}};
+    for (const auto& r : reads) {
+        m_w->applySettingsText(QStringLiteral("FileXferMode = %1").arg(QLatin1String(r.text)));
+        QCOMPARE(m_w->terminalSettings().FileXferMode, r.mode);
+    }
+    auto written = [this](int mode) {
+        m_w->terminalSettings().FileXferMode = mode;
+        const QStringList lines = m_w->settingsText(true, true).split(QLatin1Char('\n'));
+        for (const QString& line : lines)
+            if (line.startsWith(QLatin1String("FileXferMode")))
+                return line.section(QLatin1Char('='), 1).trimmed();
+        return QString();
+    };
+    QCOMPARE(written(4), QString("YMODEM"));
+    QCOMPARE(written(5), QString("Unknown"));
+    m_w->applySettingsText(QStringLiteral("FileXferMode = Unknown"));
+    QCOMPARE(m_w->terminalSettings().FileXferMode, 0);
 }
 
 QUILLMAR_TEST_MAIN(tst_FileTransferWindow)

@@ -38,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto kv = SettingsText::parseLine(line);
         if (!kv)
             continue;
-        if (const SettingBounds::Bound* b = SettingBounds::find(kv->key)) {
+        // What is written is what a reader stores: never above its row's bound.
+        if (SettingBounds::find(kv->key)) {
             const qint64 v = kv->value.toLongLong();
-            FUZZ_CHECK(v >= b->min && v <= b->max);
+            FUZZ_CHECK(SettingBounds::stored(kv->key, v) == v);
         }
     }
     // Repeatable keys (macros, keyword rules, traces) add entries: read back from a reset.

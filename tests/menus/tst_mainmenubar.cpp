@@ -30,6 +30,7 @@ private slots:
     void barsMatchTheItemTables_data();
     void barsMatchTheItemTables();
     void shortcutsAreDistinct();
+    void mnemonicsAreDistinctInEachMenu();
     void updateEnablesByTheRules();
     void shortcutMeetsTheUpdate();
     void applicationHandlersAreBoundByName();
@@ -180,6 +181,62 @@ void tst_MainMenuBar::shortcutsAreDistinct()
     shared.sort();
     QCOMPARE(shared, (QStringList{"Ctrl+Alt+Shift+R: ConnectionToggleRTS, ConnectionReceiveAgain",
                                   "Ctrl+R: CapturetoTextfileStart, CapturetoTextfileStop"}));
+}
+
+namespace {
+
+// The letter after a single "&" of a caption, lower case; empty for none.
+QString mnemonicOf(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != u'&')
+            continue;
+        if (caption.at(i + 1) != u'&')
+            return caption.at(i + 1).toLower();
+        ++i;
+    }
+    return QString();
+}
+
+// "menu: letter: item, item" for every letter two items of one menu (or the bar) share.
+void collectSharedMnemonics(const QString& where, const QList<QAction*>& items, QStringList& out)
+{
+    QMap<QString, QStringList> byLetter;
+    for (QAction* a : items) {
+        if (a->isSeparator())
+            continue;
+        if (const QString letter = mnemonicOf(a->text()); !letter.isEmpty())
+            byLetter[letter] << a->text();
+        if (a->menu())
+            collectSharedMnemonics(a->text(), a->menu()->actions(), out);
+    }
+    for (auto it = byLetter.cbegin(); it != byLetter.cend(); ++it)
+        if (it.value().size() > 1)
+            out << where + ": " + it.key() + ": " + it.value().join(", ");
+}
+
+}  // namespace
+
+void tst_MainMenuBar::mnemonicsAreDistinctInEachMenu()
+{
+    // The built bars, and a window's bar after an update has set its changing captions.
+    QMenuBar mainBar;
+    buildMainMenu(&mainBar);
+    QMenuBar helpBar;
+    buildHelpWindowMenu(&helpBar);
+    QMenuBar* windowBar = TestTerminal::menuBar(m_window);
+    QVERIFY(windowBar);
+    for (const bool portOpen : {false, true}) {
+        TestTerminal::markPortOpen(m_window, portOpen);
+        TestTerminal::updateMenuBar(m_window);
+        QStringList shared;
+        for (QMenuBar* bar : {&mainBar, &helpBar, windowBar})
+            collectSharedMnemonics(QStringLiteral("bar"), bar->actions(), shared);
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QLatin1String("; "))));
+    }
+    TestTerminal::markPortOpen(m_window, false);
+    // The Macros menu has no letter of its own.
+    QCOMPARE(mnemonicOf(windowBar->findChild<QAction*>(QStringLiteral("MacrosMenu"))->text()), QString());
 }
 
 void tst_MainMenuBar::updateEnablesByTheRules()

@@ -3,13 +3,16 @@
 // refusal of other sites' requests and of other accounts' connections, connections served
 // independently, limits, requests sent too slowly, and listen failures.
 #include "ClientProcess.h"
+#include "FakeSeams.h"
 #include "OtherUser.h"
 #include "TcpPeer.h"
 #include "TestEvents.h"
 #include "TestRegistry.h"
+#include "platform/Seams.h"
 #include "remote/QMHTTPServerSocket.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -63,6 +66,8 @@ private slots:
     void otherSitesAreRefused();
     void connectionsAreIndependent();
     void limits();
+    void longRepliesAreCut();
+    void refusedFloodPausesAccepting();
     void slowRequestsMeetTheDeadline_data();
     void slowRequestsMeetTheDeadline();
     void otherAccountIsRefused();
@@ -71,7 +76,7 @@ private slots:
 
 private:
     HttpReply curl(const QStringList& args);
-    QList<QByteArray> python(const char* body);
+    QList<QByteArray> python(const char* body, const QStringList& more = {});
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port); }
 
     std::unique_ptr<QMHTTPServerSocket> server;
@@ -115,7 +120,7 @@ HttpReply tst_HTTPServer::curl(const QStringList& args)
     return splitHttpReply(c.output());
 }
 
-QList<QByteArray> tst_HTTPServer::python(const char* body)
+QList<QByteArray> tst_HTTPServer::python(const char* body, const QStringList& more)
 {
     static const char* const prelude = R"PY(
 import socket, sys, time, http.client, urllib.request
@@ -132,7 +137,8 @@ def raw(data, pause=0):
     return out
 )PY";
     ClientProcess c;
-    if (!c.python(QString::fromUtf8(prelude) + QString::fromUtf8(body), {QString::number(port)}) || !c.waitFinished())
+    if (!c.python(QString::fromUtf8(prelude) + QString::fromUtf8(body), QStringList{QString::number(port)} + more)
+        || !c.waitFinished())
         qWarning() << "client did not finish";
     if (c.exitCode() != 0)
         qWarning().noquote() << c.errors();
@@ -301,6 +307,90 @@ print('BIG', big.split(b'\r\n')[0].decode())
 )PY");
     QCOMPARE(lines, (QList<QByteArray>{"IDLE True True", "OTHER b''", "BIG HTTP/1.1 413 Content Too Large"}));
     QVERIFY(calls.isEmpty());
+}
+
+void tst_HTTPServer::longRepliesAreCut()
+{
+    // A reply far larger than a page shows, to a client that does not read it: the
+    // connection holds no more than the cut page, another client is answered meanwhile, and
+    // the page says where the reply was cut.
+    server->IdleTimeoutMs = 60000;
+    nextReply = QByteArray(8 * 1024 * 1024, 'x');
+    QTemporaryDir dir;
+    const QString go = dir.filePath(QStringLiteral("go"));
+    QSignalSpy replied(server.get(), &QMHTTPServerSocket::replied);
+    ClientProcess idle;
+    QVERIFY(idle.python(QStringLiteral(R"PY(
+import os, socket, sys, time
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+s.connect(('127.0.0.1', int(sys.argv[1])))
+s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 15\r\n\r\nWINID=1&CMD=Big')
+for i in range(1200):
+    if os.path.exists(sys.argv[2]):
+        break
+    time.sleep(0.05)
+out = b''
+while True:
+    c = s.recv(1 << 20)
+    if not c:
+        break
+    out += c
+head, body = out.split(b'\r\n\r\n', 1)
+print('LENGTH', b'Content-Length: %d' % len(body) in head)
+shown = body[body.index(b'<pre>') + 5:body.index(b'</pre>')]
+print('SHOWN', shown.count(b'x'), shown.replace(b'x', b'').strip().decode())
+)PY"),
+                            {QString::number(port), go}));
+    QVERIFY2(replied.wait(30000), idle.errors().constData());
+    for (const QTcpSocket* s : server->findChildren<QTcpSocket*>())
+        QVERIFY2(s->bytesToWrite() <= QMHTTPServerSocket::MaxResponseBytes + 64 * 1024, QByteArray::number(s->bytesToWrite()));
+    nextReply = "small";
+    const HttpReply other = curl({"--data-binary", "WINID=1&CMD=Poll", url()});
+    QCOMPARE(other.status, QByteArray("HTTP/1.1 200 OK"));
+    QVERIFY(other.body.contains("<pre>small</pre>"));
+    QVERIFY(!idle.finished());
+    QFile(go).open(QIODevice::WriteOnly);
+    QVERIFY(idle.waitFinished());
+    QCOMPARE(idle.lines(), (QList<QByteArray>{"LENGTH True", "SHOWN 1048576 [Reply cut: the first 1048576 of 8388608 bytes are shown.]"}));
+}
+
+void tst_HTTPServer::refusedFloodPausesAccepting()
+{
+    // With every place taken, a flood of connections is refused; past the limit the server
+    // stops accepting for a while. Every one is refused in the end, a held connection is
+    // answered, and so is a new one once a place is free.
+    // The clock stands still: every refusal falls within one window however the system
+    // paces the connections.
+    std::unique_ptr<Clock> realClock = seams().setClock(std::make_unique<FakeClock>());
+    const auto restoreClock = qScopeGuard([&] { seams().setClock(std::move(realClock)); });
+    const QList<QByteArray> lines = python(R"PY(
+held = [socket.create_connection(('127.0.0.1', port), timeout=20) for i in range(int(sys.argv[2]))]
+for h in held:
+    h.sendall(b'GET / HTTP/1.1\r\n')
+flood = [socket.create_connection(('127.0.0.1', port), timeout=20) for i in range(int(sys.argv[3]))]
+refused = 0
+for f in flood:
+    f.settimeout(20)
+    try:
+        refused += f.recv(1) == b''
+    except ConnectionResetError:
+        refused += 1
+print('REFUSED', refused)
+held[0].sendall(b'\r\n')
+out = b''
+while True:
+    c = held[0].recv(65536)
+    if not c: break
+    out += c
+print('HELD', out.split(b'\r\n')[0].decode())
+print('NEW', raw(b'GET / HTTP/1.1\r\n\r\n').split(b'\r\n')[0].decode())
+)PY",
+                                              {QString::number(QMHTTPServerSocket::MaxConnections),
+                                               QString::number(RefusalLimiter::MaxPerWindow + 20)});
+    QCOMPARE(lines, (QList<QByteArray>{"REFUSED " + QByteArray::number(RefusalLimiter::MaxPerWindow + 20),
+                                       "HELD HTTP/1.1 200 OK", "NEW HTTP/1.1 200 OK"}));
+    QVERIFY(server->refusals().pauses() >= 1);
 }
 
 void tst_HTTPServer::slowRequestsMeetTheDeadline_data()

@@ -3,15 +3,18 @@
 // clients, clients that do not read their replies, one client at a time, listening on after
 // a client leaves, listen failures, held packets, and the socket's own client side.
 #include "ClientProcess.h"
+#include "FakeSeams.h"
 #include "OtherUser.h"
 #include "RemoteClientScript.h"
 #include "TcpPeer.h"
 #include "TestEvents.h"
 #include "TestRegistry.h"
+#include "platform/Seams.h"
 #include "remote/OPCodes.h"
 #include "remote/Remote_Socket.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -30,6 +33,7 @@ private slots:
     void startBytesAloneDoNotHoldTheServer();
     void unreadRepliesStopTheReading();
     void clientLeavesAndTheNextIsServed();
+    void refusedFloodPausesAccepting();
     void listenFailures_data();
     void listenFailures();
     void heldPacketsWaitTheirTurn();
@@ -341,6 +345,36 @@ ask(c, 2, 0, 0)
     }
     QCOMPARE(server->LastErrorCode(), 0);
     QCOMPARE(connections.first().value(0).toBool(), true);
+}
+
+void tst_RemoteSocket::refusedFloodPausesAccepting()
+{
+    // While a client holds the server, a flood of connections is refused; past the limit the
+    // server stops accepting for a while rather than spend its event loop on them. Every
+    // one is refused in the end, and the client is served all along.
+    // The clock stands still: every refusal falls within one window however the system
+    // paces the connections.
+    std::unique_ptr<Clock> realClock = seams().setClock(std::make_unique<FakeClock>());
+    const auto restoreClock = qScopeGuard([&] { seams().setClock(std::move(realClock)); });
+    const QList<QByteArray> lines = runClient(R"PY(
+a = conn()
+ask(a, 1, 0, 0)
+flood = [socket.create_connection(('127.0.0.1', port), timeout=20) for i in range(int(sys.argv[2]))]
+refused = 0
+for f in flood:
+    f.settimeout(20)
+    try:
+        refused += f.recv(1) == b''
+    except ConnectionResetError:
+        refused += 1
+print('REFUSED', refused, flush=True)
+ask(a, 2, 0, 0)
+)PY",
+                                              {QString::number(RefusalLimiter::MaxPerWindow + 50)});
+    QCOMPARE(lines, (QList<QByteArray>{"REPLY 1 255 255 ", "REFUSED " + QByteArray::number(RefusalLimiter::MaxPerWindow + 50),
+                                       "REPLY 2 255 255 "}));
+    QVERIFY(server->refusals().pauses() >= 1);
+    QVERIFY(!server->refusals().paused() || QTest::qWaitFor([&] { return !server->refusals().paused(); }, 5000));
 }
 
 void tst_RemoteSocket::listenFailures_data()

@@ -60,7 +60,6 @@ public:
     void updatePauseButtons() override { m_r.calls << "pause buttons"; }
     void setChanged() override { m_r.calls << "changed"; }
     bool changeFontSize(int, int) override { return false; }
-    void localEchoCleared() override { m_r.calls << "echo cleared"; }
     bool portOpen() override { return false; }
     void pasteText() override {}
     void saveText(const QByteArray&) override {}

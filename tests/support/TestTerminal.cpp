@@ -69,14 +69,6 @@ QLabel* TestTerminal::statusLabel(TerminalControl* t, int index) { return win(t)
 const QList<int>& TestTerminal::baudRates(TerminalControl* t) { return win(t).BaudRates; }
 void TestTerminal::markPortOpen(TerminalControl* t, bool open) { win(t).PortOpen = open; }
 
-CircularStringBuffer* TestTerminal::receiveBufferMade(TerminalControl* t)
-{
-    winTerm& w = win(t);
-    if (!w.RXBuffer)
-        w.RXBuffer = std::make_unique<CircularStringBuffer>(w.settings().RXBufferSize);
-    return w.RXBuffer.get();
-}
-
 QStringList TestTerminal::sentFiles(TerminalControl* t) { return win(t).fileTransfer()->state().files; }
 multiModem* TestTerminal::transfer(TerminalControl* t) { return win(t).fileTransfer()->state().xm.get(); }
 QString TestTerminal::receiveTarget(TerminalControl* t) { return win(t).fileTransfer()->state().ReceiveFolderitem; }
@@ -86,8 +78,6 @@ void TestTerminal::openOptions(TerminalControl* t, bool modal) { win(t).DoOption
 QWidget* TestTerminal::optionsDialog(TerminalControl* t) { return win(t).mWinConnOptions.data(); }
 void TestTerminal::showToolbar(TerminalControl* t, bool show) { win(t).ShowToolbar(show); }
 void TestTerminal::switchView(TerminalControl* t, int view) { win(t).SwitchViewerMode(view); }
-void TestTerminal::flushDisplay(TerminalControl* t) { win(t).flushDisplay(); }
-void TestTerminal::resetDisplayClock(TerminalControl* t) { win(t).lastDisplayUs = 0; }
 PlainView& TestTerminal::plainView(TerminalControl* t) { return win(t).plainView(); }
 QString TestTerminal::plainWholeText(TerminalControl* t) { return win(t).plainWholeText(); }
 QString TestTerminal::plainSelectedText(TerminalControl* t) { return win(t).plainSelectedText(); }
@@ -118,7 +108,7 @@ bool TestTerminal::hexContextMenu(TerminalControl* t, QMenu* base)
     return win(t).HexViewConstructContextMenu(win(t).listData(), base);
 }
 bool TestTerminal::cancelClose(TerminalControl* t, bool appQuitting) { return win(t).Event_CancelClose(appQuitting); }
-CaptureFile& TestTerminal::capture(TerminalControl* t) { return win(t).capture(); }
+CaptureFile& TestTerminal::capture(TerminalControl* t) { return win(t).capture().file(); }
 bool TestTerminal::print(TerminalControl* t, bool showDialog) { return win(t).DoPrint(showDialog); }
 QString TestTerminal::styledPrintFileName() { return TerminalOutput::styledPrintFileName(); }
 
@@ -168,11 +158,7 @@ void TestTerminal::historyChosen(TerminalControl* t, QAction* item)
 }
 void TestTerminal::paste(TerminalControl* t) { win(t).PasteText(); }
 void TestTerminal::fileDrop(TerminalControl* t, const QMimeData* item) { win(t).ProcessFileDrop(item); }
-void TestTerminal::startAutoCapture(TerminalControl* t, bool defaultSettings) { win(t).StartAutoCapture(defaultSettings); }
-void TestTerminal::replaceReceiveBuffer(TerminalControl* t, std::unique_ptr<CircularStringBuffer> buffer)
-{
-    win(t).RXBuffer = std::move(buffer);
-}
+void TestTerminal::startAutoCapture(TerminalControl* t, bool defaultSettings) { win(t).capture().startAuto(defaultSettings); }
 void TestTerminal::applySelection(TerminalControl* t, int first, int last) { win(t).ApplySelection(first, last); }
 int TestTerminal::lastScrollPos(TerminalControl* t) { return win(t).LastScrollPos; }
 bool TestTerminal::hexMouseDown(TerminalControl* t, int x, int y) { return win(t).listData_MouseDown(win(t).listData(), x, y); }
@@ -200,15 +186,7 @@ void TestTerminal::toolBarMenuAction(TerminalControl* t, QAction* button, QActio
     win(t).commands().toolbarMenuAction(button, item);
 }
 int& TestTerminal::customBaudRate(TerminalControl* t) { return win(t).CustomBaudrate; }
-void TestTerminal::getBaudRates(TerminalControl* t) { win(t).GetBaudRates(); }
-int TestTerminal::serialBaudRate(TerminalControl* t, int rate) { return win(t).GetSerialBaudRate(rate); }
-int TestTerminal::baudRateFromText(TerminalControl* t, const QString& text) { return win(t).c_BaudRate_str2val(text); }
-QString TestTerminal::baudRateText(TerminalControl* t, int rate) { return win(t).c_BaudRate_val2str(rate); }
-QString TestTerminal::parityText(TerminalControl* t, int parity, bool longForm)
-{
-    return win(t).c_Parity_val2str(parity, longForm);
-}
-int TestTerminal::stopBitsFromText(TerminalControl* t, const QString& text) { return win(t).c_StopBits_str2val(text); }
+SettingsDocument& TestTerminal::settingsDocument(TerminalControl* t) { return win(t).settingsDocument(); }
 bool TestTerminal::changeFontSize(TerminalControl* t, int view, int steps) { return win(t).ChangeFontSize(view, steps); }
 ToolButtonCanvas* TestTerminal::statusPopup(TerminalControl* t) { return win(t).popStatus(); }
 QScrollBar* TestTerminal::chartScrollX(TerminalControl* t) { return win(t).figScrollX(); }
@@ -238,8 +216,6 @@ bool TestTerminal::menuAction(TerminalControl* t, const char* name)
 
 FileTransfer* TestTerminal::fileTransfer(TerminalControl* t) { return win(t).fileTransfer(); }
 QWidget* TestTerminal::openTransferProgress(TerminalControl* t) { return win(t).OpenFileXferProgress(); }
-int TestTerminal::fileXferModeValue(TerminalControl* t, const QString& text) { return win(t).c_FileXferMode_str2val(text); }
-QString TestTerminal::fileXferModeText(TerminalControl* t, int mode) { return win(t).c_FileXferMode_val2str(mode); }
 TransmitState& TestTerminal::transmitState(TerminalControl* t) { return win(t).transmitState(); }
 ReceivePipeline& TestTerminal::receivePipeline(TerminalControl* t) { return win(t).receivePipeline(); }
 quint64 TestTerminal::bytesSent(TerminalControl* t) { return win(t).ByteCountTX; }
@@ -261,7 +237,7 @@ int TestTerminal::lastOptionsPage(TerminalControl* t) { return win(t).LastPrefTa
 bool TestTerminal::transferProtocolDialogSet() { return bool(winTerm::createFileXferConfig); }
 // ---- Connection ----
 
-TerminalConnection& TestTerminal::connection(TerminalControl* t) { return win(t).connectionPart(); }
+TerminalConnection& TestTerminal::connection(TerminalControl* t) { return *win(t).connectionPart(); }
 QAction* TestTerminal::connectItem(TerminalControl* t) { return win(t).ConnectionConnect(); }
 bool TestTerminal::handleMenuCommand(TerminalControl* t, const QString& name) { return win(t).HandleMenuCommand(name); }
 void TestTerminal::enableMenuItems(TerminalControl* t) { win(t).Event_EnableMenuItems(); }
@@ -326,7 +302,6 @@ int TestTerminal::controlIndex(const QWidget* control) { return winTerm::control
 QTextEdit* TestTerminal::printArea(TerminalControl* t) { return win(t).PrintArea(); }
 ProgressWheel* TestTerminal::statusWheel(TerminalControl* t) { return win(t).wheelStatus(); }
 TransmitThread* TestTerminal::sendThread(TerminalControl* t) { return win(t).txThread(); }
-bool TestTerminal::viewLinkedTo(NewEditField* view, TerminalControl* t) { return view->mWinTerm.data() == &win(t); }
 void TestTerminal::send(TerminalControl* t, const QByteArray& data, bool localEchoAllowed, bool startNow,
                         bool suppressProgress, bool raw)
 {

@@ -31,6 +31,7 @@ class QPoint;
 class QTableWidget;
 class QTimer;
 class ReceivePipeline;
+class SettingsDocument;
 class TerminalConnection;
 class TerminalControl;
 class multiModem;
@@ -102,8 +103,6 @@ public:
     static const QList<int>& baudRates(TerminalControl* t);
     // The window's mark that its port is open, set without opening one.
     static void markPortOpen(TerminalControl* t, bool open);
-    // The receive buffer, made at the settings' size when the window has none yet.
-    static CircularStringBuffer* receiveBufferMade(TerminalControl* t);
     // The files of the last send (set by a send or setSentFiles).
     static QStringList sentFiles(TerminalControl* t);
     // The running or last transfer's task (nullptr when none) and its receive target.
@@ -121,9 +120,6 @@ public:
     static void switchView(TerminalControl* t, int view);
     // Marks the settings changed (as an edit does).
     static void setChanged(TerminalControl* t, bool changed);
-    // Draws what was received now, and forgets when it last drew (the next bytes draw at once).
-    static void flushDisplay(TerminalControl* t);
-    static void resetDisplayClock(TerminalControl* t);
     // The plain view's model; its whole text and its selected text.
     static PlainView& plainView(TerminalControl* t);
     static QString plainWholeText(TerminalControl* t);
@@ -172,9 +168,6 @@ public:
     static FileTransfer* fileTransfer(TerminalControl* t);
     // Opens a transfer's progress window over the window.
     static QWidget* openTransferProgress(TerminalControl* t);
-    // The transfer mode's settings text and back, as the window reads and writes it.
-    static int fileXferModeValue(TerminalControl* t, const QString& text);
-    static QString fileXferModeText(TerminalControl* t, int mode);
     // The window's send state and its receive pipeline.
     static TransmitState& transmitState(TerminalControl* t);
     static ReceivePipeline& receivePipeline(TerminalControl* t);
@@ -253,8 +246,6 @@ public:
     // The capture started as a start trigger or a connect starts it (with the default
     // settings' name when asked).
     static void startAutoCapture(TerminalControl* t, bool defaultSettings);
-    // The receive buffer replaced by another.
-    static void replaceReceiveBuffer(TerminalControl* t, std::unique_ptr<CircularStringBuffer> buffer);
     // The bytes first..last selected in both views.
     static void applySelection(TerminalControl* t, int first, int last);
     // The scroll position the smart pause compares with.
@@ -281,15 +272,10 @@ public:
     // A toolbar button pressed; an item of a button's drop-down menu chosen.
     static void toolBarAction(TerminalControl* t, QAction* button);
     static void toolBarMenuAction(TerminalControl* t, QAction* button, QAction* item);
-    // The custom rate (-1 for none) and the rate list made again with it; a rate's serial code.
+    // The custom rate (-1 for none).
     static int& customBaudRate(TerminalControl* t);
-    static void getBaudRates(TerminalControl* t);
-    static int serialBaudRate(TerminalControl* t, int rate);
-    // The window's converters of the settings text.
-    static int baudRateFromText(TerminalControl* t, const QString& text);
-    static QString baudRateText(TerminalControl* t, int rate);
-    static QString parityText(TerminalControl* t, int parity, bool longForm);
-    static int stopBitsFromText(TerminalControl* t, const QString& text);
+    // The settings' part: the settings text and files, the offered rates and their texts.
+    static SettingsDocument& settingsDocument(TerminalControl* t);
     // A view's font size stepped (0 text, 1 hex); false when it did not change.
     static bool changeFontSize(TerminalControl* t, int view, int steps);
     // The status bar's pop-up button, the chart's horizontal scroll bar, the raster canvas.
@@ -335,8 +321,6 @@ public:
     static QTextEdit* printArea(TerminalControl* t);
     static ProgressWheel* statusWheel(TerminalControl* t);
     static TransmitThread* sendThread(TerminalControl* t);
-    // The plain-view text field is linked to that window.
-    static bool viewLinkedTo(NewEditField* view, TerminalControl* t);
     // Data sent as the window's own calls send it (echo allowed, started now or queued,
     // no progress window, raw); a key pressed in the window.
     static void send(TerminalControl* t, const QByteArray& data, bool localEchoAllowed, bool startNow,

@@ -36,7 +36,7 @@ constexpr const char* kTipTimeReference =
     "opposite ends of the chart.";
 constexpr const char* kTipSeparator =
     "Timestamp Separator\n\nSpecifies the character(s) used to separate the timestamps form the data in the received "
-    "dataset. Adjust this accoring to the format of your received data.\n\nNOTE: Press the TAB key to use TAB in your "
+    "dataset. Adjust this accoring to the format of your received data.\n\nNOTE: Press Ctrl+Tab to use TAB in your "
     "timestamp separator.";
 constexpr const char* kTipYLabel = "Y-Axis Label\n\nThe label for the Y-Axis. Displayed on the left side of the chart.";
 constexpr const char* kTipYLimits =

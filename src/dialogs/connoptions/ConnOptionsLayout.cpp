@@ -46,7 +46,7 @@ constexpr DialogRow kRows[] = {
     {K::RadioButton, "radioRTS", 1, "cvRadioRTS", 112, 362, 84, 20, 1, "RTS Off"},
     {K::CheckBox, "chkUseSoftwareSupportedFlowControl", -1, "GroupSerialOptions", 15, 256, 306, 20, 20, "Software Supported Flow Control", 0, kUseSoftwareSupportedFlowControlTip},
     {K::CheckBox, "chkBlockKeystrokesWhileFlowHalted", -1, "GroupSerialOptions", 15, 280, 306, 20, 21, "Block Keystrokes while flow is halted", 0, kBlockKeystrokesWhileFlowHaltedTip},
-    {K::BevelButton, "BevelPortInfo", -1, "GroupSerialOptions", 299, 26, 22, 22, 22, "", F::NoFocus, "", "", 2},
+    {K::BevelButton, "BevelPortInfo", -1, "GroupSerialOptions", 299, 26, 22, 22, 22, "", 0, "", "", 2, 0, 0, "Port Information"},
 
     // ---- page 1, "Terminal" ----
     {K::Page, "cvSettings", 1, "", 521, 9, 336, 484, 4},
@@ -196,7 +196,7 @@ constexpr DialogRow kRows[] = {
     {K::PopupMenu, "popTimeStampFormat", -1, "GroupCaptureText", 92, 113, 220, 20, 11, "", 0, kStampType, kStampTypes, 0},
     {K::Label, "labTimeStampFormat", -1, "GroupCaptureText", 33, 108, 54, 20, 12, "Type:", 0, kStampType},
     {K::CheckBox, "chkCaptureAutostart", -1, "GroupCaptureText", 15, 286, 307, 20, 13, "Autostart on open", 0, kCaptureAutostartTip},
-    {K::BevelButton, "btnCapturePath", -1, "GroupCaptureText", 299, 335, 22, 22, 14, "...", F::NoFocus, kCapturePath, "", 0},
+    {K::BevelButton, "btnCapturePath", -1, "GroupCaptureText", 299, 335, 22, 22, 14, "...", 0, kCapturePath, "", 0, 0, 0, "Choose Capture File Location"},
     {K::KeyField, "txtCapturePath", -1, "GroupCaptureText", 33, 335, 262, 22, 15, "", F::ReadOnly, kCapturePath},
     {K::Label, "labCapturePath", -1, "GroupCaptureText", 33, 309, 259, 20, 16, "Capture File Location:", 0, kCapturePath},
     {K::KeyField, "txtCaptureFilename", -1, "GroupCaptureText", 33, 443, 290, 22, 18, "Leave blank for default file name", F::CueText, kCaptureFilename},

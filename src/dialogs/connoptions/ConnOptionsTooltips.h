@@ -24,7 +24,7 @@ constexpr const char* kStampType =
     "Time + Milliseconds\n- Time with millisecond resolution. Format: HH:MM:SS.sss";
 constexpr const char* kSeparator =
     "Timestamp Separator\n\nSpecifies the character(s) used to separate the timestamps form the data in the received "
-    "data.\n\nNOTE: Press the TAB key to use TAB in your timestamp separator.";
+    "data.\n\nNOTE: Press Ctrl+Tab to use TAB in your timestamp separator.";
 constexpr const char* kStampTermination =
     "Termination String\n\nThis specifies the string with which Quillmar expects the received data to be terminated if "
     "waiting for termination string is enabled.";

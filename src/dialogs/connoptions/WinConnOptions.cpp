@@ -282,6 +282,10 @@ void WinConnOptions::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         Event_Activate();
+    // A new desktop palette: the Fonts page follows it as the terminal does.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        && control(QStringLiteral("cTextColor")) && control(QStringLiteral("lSource")))
+        showTextColours();
 }
 
 void WinConnOptions::keyPressEvent(QKeyEvent* event)

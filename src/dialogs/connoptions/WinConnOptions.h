@@ -91,6 +91,8 @@ public:
     void UpdateKeywordsList();
     int GetPageIndex(const QString& name) const;
     void GetFontSizes(QComboBox* popup);
+    // The colour wells and the text preview in the colours the terminal shows.
+    void showTextColours();
 
     // The rows of PopPort as last built.
     const QList<OptionsRules::PortRow>& portRows() const { return m_portRows; }

@@ -8,6 +8,7 @@
 #include "controls/TerminalFont.h"
 #include "dialogs/connoptions/OptionsSubDialogs.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
+#include "formats/ReadableColour.h"
 #include "formats/SettingBounds.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/settings/SettingsRules.h"
@@ -49,13 +50,6 @@ QString connoptAnsiText(const QByteArray& bytes)
 {
     QStringDecoder decoder("windows-1252");
     return decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
-}
-
-void connoptSetColour(QWidget* w, QPalette::ColorRole role, const QColor& c)
-{
-    QPalette p = w->palette();
-    p.setColor(role, c);
-    w->setPalette(p);
 }
 
 }  // namespace
@@ -166,18 +160,28 @@ void WinConnOptions::lSource_Open(QWidget* sender)
     preview->setPlainText(connoptAnsiText(bytes));
     const TerminalSettings& v = mWinTerm().settings();
     preview->setFont(connoptSizedFont(connoptNamedFont(preview->font(), terminalFont(v.TextFont).family()), v.TextFontSize));
-    connoptSetColour(preview, QPalette::Text, v.TextFontColor);
-    connoptSetColour(preview, QPalette::Base, v.TextBackgroundColor);
+    Appearance::setTextColours(preview, v.TextFontColor, v.TextBackgroundColor);
 }
 
-void WinConnOptions::cBackGroundColor_ColorChange(QWidget*, const QColor& c)
+void WinConnOptions::showTextColours()
 {
-    connoptSetColour(lSource(), QPalette::Base, c);
+    // As the terminal shows them: the default black on white in the desktop's colours when
+    // it is dark. The wells keep the colours chosen.
+    const QColor text = cTextColor()->ColorSelected, background = cBackGroundColor()->ColorSelected;
+    const TextColours shown = shownTextColours(text, background, QApplication::palette(), Appearance::isDark());
+    cTextColor()->setShownColor(shown.text);
+    cBackGroundColor()->setShownColor(shown.background);
+    Appearance::setTextColours(lSource(), text, background);
 }
 
-void WinConnOptions::cTextColor_ColorChange(QWidget*, const QColor& c)
+void WinConnOptions::cBackGroundColor_ColorChange(QWidget*, const QColor&)
 {
-    connoptSetColour(lSource(), QPalette::Text, c);
+    showTextColours();
+}
+
+void WinConnOptions::cTextColor_ColorChange(QWidget*, const QColor&)
+{
+    showTextColours();
 }
 
 bool WinConnOptions::cBackGroundColor_MouseDown(QWidget*, int, int)
@@ -262,6 +266,7 @@ void WinConnOptions::setFontsPage()
     chkCondenseLines()->setChecked(v.CondenseLines);
     cTextColor()->setColor(v.TextFontColor);
     cBackGroundColor()->setColor(v.TextBackgroundColor);
+    showTextColours();
     chkColorizeLocalEcho()->setChecked(v.ColorizeLocalEcho);
     cLocalEchoColor()->setColor(v.LocalEchoColor);
 }
@@ -273,7 +278,7 @@ void WinConnOptions::getFontsPage(TerminalSettings& v)
         v.TextFont = popFont()->currentText();
     auto storeSize = [this](QComboBox* popup, int& setting, const char* key) {
         if (popup->currentIndex() >= 0 && popup->currentText() != OptionsRules::kOtherSize)
-            setting = SettingBounds::clampInt(QLatin1StringView(key), selectedSize(popup));
+            setting = SettingBounds::stored(QLatin1StringView(key), selectedSize(popup));
     };
     storeSize(popTextSize(), v.TextFontSize, "TextFontSize");
     storeSize(pSizeLineMode(), v.InputFontSize, "InputFontSize");

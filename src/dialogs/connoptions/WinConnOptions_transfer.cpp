@@ -274,7 +274,7 @@ void WinConnOptions::getTerminalPage(TerminalSettings& x)
         }
     }
     connoptGetBools(*this, Section::Terminal, x);
-    x.TABSpaces = OptionsRules::clampedWhole(txtNoOfSpaces()->text(), 0, 32);
+    x.TABSpaces = SettingBounds::stored("TABSpaces", OptionsRules::wholeNumber(txtNoOfSpaces()->text()));
     connoptStoreRow(popEnterKeyEmulation(), x.EnterKeyEmulation);
     x.EnterKeyEmulationCustomSequence = bytesFromHexText(txtCustomSequence()->text());
     connoptStoreRow(popNumPadEnterKeyEmulation(), x.NumPadEnterKeyEmulation);
@@ -315,8 +315,10 @@ void WinConnOptions::setDataHandlingPage()
 void WinConnOptions::getDataHandlingPage(TerminalSettings& r)
 {
     connoptGetBools(*this, Section::DataHandling, r);
-    r.FormatTABtextColumnWidth = OptionsRules::clampedWhole(txtFormatTABtextColumnWidth()->text(), 0, 32);
-    r.ReplaceSpacesWithTABthreshold = OptionsRules::clampedWhole(txtReplaceSpacesWithTABthreshold()->text(), 0, 32);
+    r.FormatTABtextColumnWidth =
+        SettingBounds::stored("FormatTABtextColumnWidth", OptionsRules::wholeNumber(txtFormatTABtextColumnWidth()->text()));
+    r.ReplaceSpacesWithTABthreshold = SettingBounds::stored(
+        "ReplaceSpacesWithTABthreshold", OptionsRules::wholeNumber(txtReplaceSpacesWithTABthreshold()->text()));
     if (popTextEncoding()->currentIndex() >= 0)
         r.PlainTextEncoding = popTextEncoding()->currentText();
 }
@@ -486,21 +488,25 @@ void WinConnOptions::setTransmitPage()
 void WinConnOptions::getTransmitPage(TerminalSettings& x)
 {
     connoptGetBools(*this, Section::Transmit, x);
-    x.TXCharDelay = SettingBounds::clampInt("TXCharDelay", OptionsRules::microsecondsFromText(txtTXCharDelay()->text()));
-    x.TXLineDelay = SettingBounds::clampInt("TXLineDelay", OptionsRules::microsecondsFromText(txtTXLineDelay()->text()));
+    x.TXCharDelay = SettingBounds::stored("TXCharDelay", OptionsRules::microsecondsFromText(txtTXCharDelay()->text()));
+    x.TXLineDelay = SettingBounds::stored("TXLineDelay", OptionsRules::microsecondsFromText(txtTXLineDelay()->text()));
     x.TXLineDelayChars = bytesFromHexText(txtTXLineDelayChars()->text());
     x.TXPacketDelay =
-        SettingBounds::clampInt("TXPacketDelay", OptionsRules::microsecondsFromText(txtTXPacketDelay()->text()));
-    const OptionsRules::CheckedSize size = OptionsRules::packetSize(txtTXPacketSize()->text(), txtTXPacketSize()->MaxVal);
-    if (!size.warning.isEmpty()) {
-        QPointer<WinConnOptions> self(this);
-        showWarning(size.warning);
-        if (!self)
-            return;
+        SettingBounds::stored("TXPacketDelay", OptionsRules::microsecondsFromText(txtTXPacketDelay()->text()));
+    // A size as a settings text stores it stays when the field was left alone.
+    if (txtTXPacketSize()->text() != QString::number(x.TXPacketSize)
+        || SettingBounds::stored("TXPacketSize", x.TXPacketSize) != x.TXPacketSize) {
+        const OptionsRules::CheckedSize size = OptionsRules::packetSize(txtTXPacketSize()->text(), txtTXPacketSize()->MaxVal);
+        if (!size.warning.isEmpty()) {
+            QPointer<WinConnOptions> self(this);
+            showWarning(size.warning);
+            if (!self)
+                return;
+        }
+        x.TXPacketSize = int(size.value);
     }
-    x.TXPacketSize = int(size.value);
     x.RemoteEchoTimeout =
-        SettingBounds::clampInt("RemoteEchoTimeout", OptionsRules::microsecondsFromText(txtRemoteEchoTimeout()->text()));
+        SettingBounds::stored("RemoteEchoTimeout", OptionsRules::microsecondsFromText(txtRemoteEchoTimeout()->text()));
     x.TerminationString = bytesFromHexText(txtTerminationString()->text());
 }
 
@@ -529,7 +535,7 @@ void WinConnOptions::getMiscPage(TerminalSettings& s)
 {
     connoptGetBools(*this, Section::MiscBeforeRefresh, s);
     s.AutoReconnectDelay =
-        SettingBounds::clampInt("AutoReconnectDelay", OptionsRules::wholeNumber(txtAutoReconnectDelay()->text()));
+        SettingBounds::stored("AutoReconnectDelay", OptionsRules::wholeNumber(txtAutoReconnectDelay()->text()));
     s.RefreshInterval = OptionsRules::refreshInterval(txtRefreshInterval()->text());
     s.KeepOnTop = chkKeepOnTop()->isChecked();
     connoptGetBools(*this, Section::MiscAfterRefresh, s);

@@ -8,6 +8,7 @@
 #include "controls/RadioGroup.h"
 #include "controls/SmartColorWell.h"
 #include "controls/UpDownArrows.h"
+#include "formats/ReadableColour.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -60,6 +61,49 @@ QString scaledColumnWidths(const QString& widths, double scale)
             part = QString::number(std::lround(v * scale));
     }
     return parts.join(u',');
+}
+
+QRect rowRect(const DialogRow& row)
+{
+    return {row.left, row.top, row.width, row.height};
+}
+
+// Two controls share a line when their tops lie within half the smaller height.
+bool sameLine(const QRect& a, const QRect& b)
+{
+    return qAbs(a.top() - b.top()) <= qMin(a.height(), b.height()) / 2;
+}
+
+// Reading order: lines from the top, each line from the left. A line is the control highest
+// up with the controls whose tops lie near its own.
+template <class T, class RectOf>
+void sortReadingOrder(QList<T>& items, RectOf rectOf)
+{
+    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return rectOf(a).top() < rectOf(b).top(); });
+    for (qsizetype start = 0; start < items.size();) {
+        qsizetype end = start + 1;
+        while (end < items.size() && sameLine(rectOf(items.at(start)), rectOf(items.at(end))))
+            ++end;
+        std::stable_sort(items.begin() + start, items.begin() + end,
+                         [&](const T& a, const T& b) { return rectOf(a).left() < rectOf(b).left(); });
+        start = end;
+    }
+}
+
+// Text in lines as one line: each line ends a sentence, empty lines go.
+QString readableText(const QString& text)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList sentences;
+    for (const QString& line : text.split(lineEnd)) {
+        const QString simple = line.simplified();
+        if (simple.isEmpty())
+            continue;
+        if (!sentences.isEmpty() && !QStringLiteral(".:;,!?").contains(sentences.last().back()))
+            sentences.last() += u'.';
+        sentences << simple;
+    }
+    return sentences.join(u' ');
 }
 
 // A list whose selected row stays selected whatever the user clicks.
@@ -124,6 +168,7 @@ void DialogControls::build(QWidget* window, std::span<const DialogRow> rows,
     }
     chainFocus(window);
     nameControls();
+    watchShows(window);
 }
 
 QRect DialogControls::geometryOf(const DialogRow& row, const DialogRow* container, double scale)
@@ -297,7 +342,7 @@ void DialogControls::nameControls()
                         && (!best || l.left + l.width > best->row->left + best->row->width))
                         best = &p;
                 } else if (!leftLabels.contains(&p) && l.top + l.height <= f.top + 4 && f.top - (l.top + l.height) <= 14
-                           && l.left >= f.left - 10 && l.left < f.left + f.width / 2
+                           && l.left + l.width > f.left && l.left < f.left + f.width / 2
                            && (!best || l.top > best->row->top)) {
                     best = &p;
                 }
@@ -306,6 +351,44 @@ void DialogControls::nameControls()
                 labelOf.insert(&field, best);
                 if (pass == 0)
                     leftLabels.insert(best);
+            }
+        }
+    }
+
+    // A check box or radio button on a line that a label begins ("Clear Display on:" FF
+    // ESC[2J) is named with the label; one right under such a button in the same column
+    // continues its line's label.
+    QHash<const Placed*, QString> rowLabelOf;
+    {
+        QList<const Placed*> buttons;
+        for (const Placed& p : m_placed)
+            if ((p.row->kind == DialogKind::CheckBox || p.row->kind == DialogKind::RadioButton) && !*p.row->accessible)
+                buttons << &p;
+        std::stable_sort(buttons.begin(), buttons.end(), [](const Placed* a, const Placed* b) { return a->row->top < b->row->top; });
+        for (const Placed* b : buttons) {
+            const DialogRow& f = *b->row;
+            const QWidget* page = pageOf(b->widget);
+            const Placed* best = nullptr;
+            for (const Placed& p : m_placed) {
+                const DialogRow& l = *p.row;
+                if (l.kind != DialogKind::Label || !*l.caption || leftLabels.contains(&p) || pageOf(p.widget) != page)
+                    continue;
+                const int centre = l.top + l.height / 2, buttonCentre = f.top + f.height / 2;
+                if (l.left + l.width <= f.left + 8 && qAbs(centre - buttonCentre) <= f.height / 2 + 2
+                    && (!best || l.left + l.width > best->row->left + best->row->width))
+                    best = &p;
+            }
+            if (best) {
+                rowLabelOf.insert(b, plain(static_cast<QLabel*>(best->widget)->text()));
+                continue;
+            }
+            for (const Placed* above : buttons) {
+                const DialogRow& a = *above->row;
+                if (above != b && rowLabelOf.contains(above) && pageOf(above->widget) == page && qAbs(a.left - f.left) <= 2
+                    && a.top < f.top && f.top - (a.top + a.height) <= 8) {
+                    rowLabelOf.insert(b, rowLabelOf.value(above));
+                    break;
+                }
             }
         }
     }
@@ -333,7 +416,10 @@ void DialogControls::nameControls()
         if (*row.accessible) {
             entries.append({w, QString::fromUtf8(row.accessible), tip, true, false});
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-            entries.append({w, plain(button->text()), tip, false, true});
+            if (rowLabelOf.contains(&p))
+                entries.append({w, rowLabelOf.value(&p) + QStringLiteral(": ") + plain(button->text()), tip, false, false});
+            else
+                entries.append({w, plain(button->text()), tip, false, true});
         } else if (isField(p)) {
             QString name;
             if (row.kind == DialogKind::BevelButton && *row.caption) {
@@ -385,6 +471,17 @@ void DialogControls::nameControls()
         const Entry& e = entries.at(i);
         if (!e.name.isEmpty() && (!e.button || renamed.at(i)))
             e.widget->setAccessibleName(e.name);
+    }
+
+    // The tooltip as one line of text for a screen reader.
+    for (const Placed& p : m_placed) {
+        const QString description = readableText(QString::fromUtf8(p.row->tooltip));
+        if (description.isEmpty())
+            continue;
+        p.widget->setAccessibleDescription(description);
+        if (auto* group = qobject_cast<RadioGroup*>(p.widget))
+            for (int i = 0; i < group->count(); ++i)
+                group->button(i)->setAccessibleDescription(description);
     }
 }
 
@@ -466,8 +563,9 @@ void DialogControls::apply(QWidget* w, const DialogRow& row)
                                                            : Qt::AlignLeft | Qt::AlignVCenter);
         label->setFocusPolicy(Qt::NoFocus);
         if (row.flags & F::Red) {
+            // Red as far as it reads on the window's background.
             QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, QColor(0xFF, 0, 0));
+            p.setColor(QPalette::WindowText, readableOn(QColor(0xFF, 0, 0), p.color(QPalette::Window), 4.5));
             label->setPalette(p);
         }
         break;
@@ -582,28 +680,72 @@ void DialogControls::apply(QWidget* w, const DialogRow& row)
 
 void DialogControls::chainFocus(QWidget* window)
 {
-    // Each container's children in the order of their tab positions, depth first; a radio
-    // group's buttons stand in its place.
-    QHash<QWidget*, QList<const Placed*>> children;
-    for (const Placed& p : m_placed)
-        children[p.widget->parentWidget()].append(&p);
+    // The page of each control (null outside pages) and the order of the pages.
+    QHash<const QWidget*, const Placed*> pageOf;
+    QHash<const QWidget*, int> pageOrder;
+    for (const Placed& p : m_placed) {
+        if (p.row->kind == DialogKind::Page)
+            pageOrder.insert(p.widget, p.row->index >= 0 ? p.row->index : int(m_placeOf.value(p.widget)));
+        for (QWidget* w = p.widget->parentWidget(); w && w != window; w = w->parentWidget())
+            if (const DialogRow* row = rowOf(w); row && row->kind == DialogKind::Page) {
+                pageOf.insert(p.widget, &m_placed.at(m_placeOf.value(w)));
+                break;
+            }
+    }
+
+    // Sections: the page list, each page, the rest of the window, the button bar; each in
+    // reading order. Row rectangles share their page's (or the window's) coordinates.
+    struct Item {
+        int section;
+        QRect rect;
+        const Placed* placed;
+    };
+    QList<Item> items;
+    for (const Placed& p : m_placed) {
+        const bool group = p.row->kind == DialogKind::RadioGroup;
+        if (!group && p.widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        int section = 0;
+        if (p.row->kind == DialogKind::PageList)
+            section = 0;
+        else if (const Placed* page = pageOf.value(p.widget))
+            section = 1 + pageOrder.value(page->widget);
+        else
+            section = inButtonBar(p, window) ? 0x7fffffff : 0x7ffffffe;
+        items.append({section, rowRect(*p.row), &p});
+    }
+    QList<QList<Item>> sections;
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.section < b.section; });
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i == 0 || items.at(i).section != items.at(i - 1).section)
+            sections.append(QList<Item>());
+        sections.last().append(items.at(i));
+    }
     QList<QWidget*> chain;
-    std::function<void(QWidget*)> walk = [&](QWidget* container) {
-        QList<const Placed*> list = children.value(container);
-        std::stable_sort(list.begin(), list.end(), [](const Placed* a, const Placed* b) { return a->row->tab < b->row->tab; });
-        for (const Placed* p : list) {
-            if (auto* group = qobject_cast<RadioGroup*>(p->widget)) {
+    for (QList<Item>& section : sections) {
+        sortReadingOrder(section, [](const Item& item) { return item.rect; });
+        for (const Item& item : section) {
+            if (auto* group = qobject_cast<RadioGroup*>(item.placed->widget)) {
                 for (int i = 0; i < group->count(); ++i)
                     chain << group->button(i);
-            } else if (p->widget->focusPolicy() != Qt::NoFocus) {
-                chain << p->widget;
+            } else {
+                chain << item.placed->widget;
             }
-            walk(p->widget);
         }
-    };
-    walk(window);
+    }
     for (qsizetype i = 0; i + 1 < chain.size(); ++i)
         QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
+}
+
+bool DialogControls::inButtonBar(const Placed& p, const QWidget* window) const
+{
+    if (p.widget->parentWidget() != window || p.row->kind != DialogKind::PushButton)
+        return false;
+    return std::any_of(m_placed.cbegin(), m_placed.cend(), [&](const Placed& closing) {
+        return closing.widget->parentWidget() == window && closing.row->kind == DialogKind::PushButton
+               && (closing.row->flags & (DialogFlag::DefaultButton | DialogFlag::CancelButton))
+               && sameLine(rowRect(*closing.row), rowRect(*p.row));
+    });
 }
 
 QWidget* DialogControls::control(const QString& name, int index) const
@@ -646,6 +788,12 @@ void DialogControls::moveControl(QWidget* w, const QPoint& topLeft)
 void DialogControls::followParents()
 {
     namespace F = DialogFlag;
+    // The scrolling area follows the window's size, its canvas the width.
+    if (m_fit && m_fit->scroller && m_fit->canvas) {
+        const QSize grown = m_fit->window->size() - m_fit->fitted;
+        m_fit->scroller->setGeometry(QRect(m_fit->area.topLeft(), m_fit->area.size() + grown));
+        m_fit->canvas->resize(m_fit->canvasSize.width() + grown.width(), m_fit->canvasSize.height());
+    }
     for (const Placed& placed : m_placed) {
         const QSize grown = placed.widget->parentWidget()->size() - placed.parentSize;
         QRect r = placed.rect;

@@ -29,7 +29,7 @@ enum class DialogKind : quint8 {
     RadioGroup,   // RadioGroup; its rows are the caption's parts
     PopupMenu,    // QComboBox
     TextField,    // QLineEdit
-    KeyField,     // OptionsField: a text field whose KeyDown sees every key, Tab included
+    KeyField,     // OptionsField: a text field whose KeyDown sees every key, Ctrl+Tab included
     NumberField,  // NumberField
     HexField,     // HexField
     TextArea,     // QPlainTextEdit
@@ -52,7 +52,7 @@ enum : quint32 {
     ReadOnly = 1u << 8,
     Password = 1u << 9,       // text field: the text is not shown
     CueText = 1u << 10,       // text field: the caption is the cue shown while it is empty
-    TabInput = 1u << 11,      // text field: Tab goes to its KeyDown
+    TabInput = 1u << 11,      // text field: Ctrl+Tab goes to its KeyDown (Tab moves on, as everywhere)
     Decimals = 1u << 12,      // number field: AllowDecimals
     LimitRange = 1u << 13,    // number field: typing keeps the value within minVal .. maxVal
     MultiSelect = 1u << 14,   // list: several rows at once
@@ -76,7 +76,7 @@ struct DialogRow {
     int index;           // member index of a control array; -1 for a single control
     const char* parent;  // "" the window, else the "name" or "name$index" of a row above
     int left, top, width, height;
-    int tab;             // position in the focus order among the parent's children; -1 takes no focus
+    int tab;             // -1 takes no focus; the focus order itself follows the layout (DialogControls.h)
     const char* caption = "";  // caption or text; list headings and radio-group rows separated by '|'
     quint32 flags = 0;
     const char* tooltip = "";  // title line, an empty line, the text

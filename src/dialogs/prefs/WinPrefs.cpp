@@ -3,6 +3,7 @@
 #include "dialogs/engine/DialogBinding.h"
 #include "dialogs/prefs/PrefsLayout.h"
 #include "dialogs/prefs/PrefsRules.h"
+#include "formats/ReadableColour.h"
 #include "formats/TimeStamp.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
@@ -32,10 +33,15 @@ namespace {
 
 QPointer<WinPrefs> g_prefsWindow;
 
+// The label's text in `color`, mixed toward the window's text colour until it reads as small
+// text does on the window's background, light or dark.
 void setLabelColor(QLabel* label, const QColor& color)
 {
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
+    const QColor shown = readableOn(color, label->window()->palette().color(QPalette::Window), 4.5);
+    if (p.color(QPalette::WindowText) == shown)
+        return;
+    p.setColor(QPalette::WindowText, shown);
     label->setPalette(p);
 }
 
@@ -264,15 +270,29 @@ void WinPrefs::SetGUI()
     }
     btnTest()->setEnabled(chkAllowNotifications()->isChecked());
 
-    const bool available = NotificationsGlobals::NotificationAvailable();
-    labLibNotInstalled()->setText(NotificationsGlobals::NotificationRequirement()
-                                  + (available ? QStringLiteral(" installed") : QStringLiteral(" not installed")));
-    setLabelColor(labLibNotInstalled(), available ? QColor(0x00, 0xAA, 0x00) : QColor(0xAA, 0x00, 0x00));
+    showNotificationState();
 
     const QString ip = PrefsRules::localIPText(ctx.localIPHook ? ctx.localIPHook() : QString());
     labLocalIP_1()->setText(ip);
     labLocalIP_2()->setText(ip);
     GUISet = false;
+}
+
+void WinPrefs::showNotificationState()
+{
+    const bool available = NotificationsGlobals::NotificationAvailable();
+    labLibNotInstalled()->setText(NotificationsGlobals::NotificationRequirement()
+                                  + (available ? QStringLiteral(" installed") : QStringLiteral(" not installed")));
+    setLabelColor(labLibNotInstalled(), available ? QColor(0x00, 0xAA, 0x00) : QColor(0xAA, 0x00, 0x00));
+}
+
+void WinPrefs::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // A new desktop palette: the state keeps its colour, readable on the new background.
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) && !GUISet
+        && control(QStringLiteral("labLibNotInstalled")))
+        showNotificationState();
 }
 
 void WinPrefs::GetGUI()

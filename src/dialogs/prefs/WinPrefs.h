@@ -65,6 +65,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void done(int result) override;
 
 private:
@@ -74,6 +75,8 @@ private:
     void bindEvents();
     void Event_Open();
     void Event_Close();
+    // The notification service's state in the Misc. page, green or red as readable here.
+    void showNotificationState();
 
     DialogControls m_controls;
     QTimer* m_tTime = nullptr;

@@ -2,8 +2,8 @@
 // on a graph and keeps what that needs from one refresh to the next: the last parse (a
 // text that grows by the chunks received since is parsed from its last line on), whether
 // dropped lines were reported, and each trace's colour before the dark appearance's
-// lightening, so repeated colouring never drifts. The window lays the figure out, handles
-// zoom and scrolling and calls it (winTerm_views.cpp).
+// lightening, so repeated colouring never drifts. TerminalChart lays the figure out, handles
+// zoom and scrolling and calls it.
 //
 //   const ChartParse& p = view.parse(bufferText, parseSettings);  // or a ChartStream
 //   view.plot(*graph, p, plotting, settings.TraceProperties);   // new columns store theirs

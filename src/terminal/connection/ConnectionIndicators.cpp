@@ -174,6 +174,12 @@ void ConnectionIndicators::applyXonXoff(XonXoffVerdict verdict)
     }
 }
 
+void ConnectionIndicators::showReceiving()
+{
+    if (LED* led = m_host->rxLED())
+        led->Update(0, false);
+}
+
 void ConnectionIndicators::showActivity()
 {
     TerminalConnection& c = m_connection;

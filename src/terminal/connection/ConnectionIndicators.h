@@ -66,6 +66,8 @@ public:
     void checkLineStates(bool force);
     // The receive and transmit activity LEDs for this tick.
     void showActivity();
+    // A chunk was received: the receive LED lights.
+    void showReceiving();
     // XON or XOFF received: the flow flags, and the transmit LED when sending may go on.
     void applyXonXoff(XonXoffVerdict verdict);
     bool flowHalted() const;  // by CTS or XOFF

@@ -5,10 +5,12 @@
 #include "connection/TCPconfig.h"
 #include "connection/transport/IOException.h"
 #include "connection/transport/SerialLineErrors.h"
+#include "formats/SettingBounds.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "system/ErrorUtilities.h"
+#include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/settings/TerminalSettings.h"
 
 #include <QPointer>
@@ -35,6 +37,38 @@ TerminalConnection::TerminalConnection(std::unique_ptr<ConnectionHost> host, QOb
 }
 
 TerminalConnection::~TerminalConnection() = default;
+
+// ---- what the receive pipeline reads ----
+
+bool TerminalConnection::receiving() const
+{
+    return PortOpen && m_host && m_host->port();
+}
+
+qint64 TerminalConnection::bytesWaiting() const
+{
+    DataConnection* port = m_host ? m_host->port() : nullptr;
+    return port ? port->RXBytesAvailable() : 0;
+}
+
+QByteArray TerminalConnection::read(qint64 maxBytes)
+{
+    DataConnection* port = m_host ? m_host->port() : nullptr;
+    return port ? port->Read(maxBytes) : QByteArray();
+}
+
+void TerminalConnection::received(qint64 bytes)
+{
+    if (m_indicators)
+        m_indicators->showReceiving();
+    ByteCountRX += quint64(bytes);
+}
+
+void TerminalConnection::flowControl(XonXoffVerdict verdict)
+{
+    if (m_indicators)
+        m_indicators->applyXonXoff(verdict);
+}
 
 const TerminalSettings& TerminalConnection::settings() const
 {
@@ -90,8 +124,11 @@ void TerminalConnection::connect()
 
 void TerminalConnection::setConnectPending(bool pending)
 {
+    const bool ended = m_connectPending && !pending;
     m_connectPending = pending;
     m_host->connectPendingChanged(pending);
+    if (ended)
+        emit connectEnded();
 }
 
 void TerminalConnection::connectFinished()
@@ -246,9 +283,8 @@ bool TerminalConnection::setupPort()
         // Out-of-range ports are kept as they are and refused by the connect.
         port->setTCPPort(int(std::clamp<qint64>(config->Port(), -1, 1 << 20)));
         port->setTCPisServer(config->isServer());
-        // In seconds; the connection counts its waits in milliseconds (the ping's with one
-        // second more), which must fit an int.
-        port->ConnectionTimeout = std::clamp(settings().ConnectionTimeout, 0, std::numeric_limits<int>::max() / 1000 - 1);
+        // In seconds, at most an hour; 0 or less as 0.
+        port->ConnectionTimeout = SettingBounds::clampInt("ConnectionTimeout", settings().ConnectionTimeout);
         return true;
     }
     if (name.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {

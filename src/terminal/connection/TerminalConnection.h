@@ -18,11 +18,13 @@
 #pragma once
 
 #include "terminal/connection/ConnectionState.h"
+#include "terminal/receive/ReceiveStages.h"
 
 #include <QObject>
 #include <QString>
 #include <memory>
 
+class ConnectionIndicators;
 class DataConnection;
 class QTimer;
 class QWidget;
@@ -76,7 +78,7 @@ public:
     virtual void checkLineStates(bool force) = 0;
 };
 
-class TerminalConnection : public QObject, public ConnectionState {
+class TerminalConnection : public QObject, public ConnectionState, public ReceiveSource {
     Q_OBJECT
 public:
     // A part without a host holds the run state only.
@@ -120,10 +122,25 @@ public:
     // Steps 4 to 8 of the timer's tick; false when the window went during it.
     bool tick();
 
+    // The status bar's lights of this connection (wired by the window).
+    void setIndicators(ConnectionIndicators* indicators) { m_indicators = indicators; }
+
+    // The receive pipeline reads the connection through these.
+    bool receiving() const override;
+    qint64 bytesWaiting() const override;
+    QByteArray read(qint64 maxBytes) override;
+    void received(qint64 bytes) override;
+    void flowControl(XonXoffVerdict verdict) override;
+
+signals:
+    // A connect under way ended: opened, failed, refused or given up by a close.
+    void connectEnded();
+
 private:
     const TerminalSettings& settings() const;
 
     std::unique_ptr<ConnectionHost> m_host;
+    ConnectionIndicators* m_indicators = nullptr;
     bool m_connectPending = false;
     QTimer* m_reconnectTimer = nullptr;
 };

@@ -19,6 +19,7 @@
 class CircularStringBuffer;
 class DataConnection;
 class QObject;
+class TerminalConnection;
 struct TerminalSettings;
 
 class TerminalControl {
@@ -76,8 +77,10 @@ public:
     // The window's connection; none while it has not made one.
     virtual DataConnection* connection() = 0;
     virtual bool portOpen() const = 0;
-    // A TCP client's ping or connect is under way.
+    // A TCP client's ping or connect is under way; the part signals its end
+    // (TerminalConnection::connectEnded).
     virtual bool connectPending() const = 0;
+    virtual TerminalConnection* connectionPart() = 0;
     virtual void connectPort() = 0;
     virtual void disconnectPort() = 0;
     // Stops the connection timer: no more polling, receiving or error processing.

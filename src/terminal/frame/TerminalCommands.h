@@ -75,7 +75,6 @@ private:
     void resolveShortcutClashes();
     void setToolButtonLabel(BetterToolbarButton* button, const QString& label);
     void updateToolButtonPair(bool state, const char* on, const char* off, const char* toggle, bool usable);
-    void setWrap(bool wrap);
 
     // The commands of the menu table.
     bool closeWindow();

@@ -15,7 +15,6 @@ CircularStringBuffer::CircularStringBuffer(qsizetype capacity)
 
 qsizetype CircularStringBuffer::capacity() const
 {
-    QMutexLocker lock(&m_lock);
     return m_block.size();
 }
 
@@ -34,7 +33,6 @@ bool CircularStringBuffer::setCapacity(qsizetype capacity)
     capacity = qMax<qsizetype>(1, capacity);
     if (capacity > std::numeric_limits<qsizetype>::max() / 4)
         return false;
-    QMutexLocker lock(&m_lock);
     QByteArray block;
     try {
         block = QByteArray(capacity, Qt::Uninitialized);
@@ -55,7 +53,6 @@ void CircularStringBuffer::append(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return;
-    QMutexLocker lock(&m_lock);
     const qsizetype c = m_block.size();
     qsizetype n = bytes.size();
     if (n >= c) {
@@ -84,13 +81,11 @@ void CircularStringBuffer::append(QByteArrayView bytes)
 
 QByteArray CircularStringBuffer::data() const
 {
-    QMutexLocker lock(&m_lock);
     return copyHeld();
 }
 
 QByteArray CircularStringBuffer::copy(qint64 from, qint64 count) const
 {
-    QMutexLocker lock(&m_lock);
     const qint64 start = qMax(from, m_end - m_length);
     const qint64 end = qMin(from + qMax<qint64>(count, 0), m_end);
     if (end <= start)
@@ -107,25 +102,21 @@ QByteArray CircularStringBuffer::copy(qint64 from, qint64 count) const
 
 qsizetype CircularStringBuffer::length() const
 {
-    QMutexLocker lock(&m_lock);
     return m_length;
 }
 
 qsizetype CircularStringBuffer::dataOffset() const
 {
-    QMutexLocker lock(&m_lock);
     return m_offset;
 }
 
 qsizetype CircularStringBuffer::writeOffset() const
 {
-    QMutexLocker lock(&m_lock);
     return (m_offset + m_length) % m_block.size();
 }
 
 void CircularStringBuffer::clear()
 {
-    QMutexLocker lock(&m_lock);
     m_offset = 0;
     m_length = 0;
     m_overflow = 0;
@@ -146,7 +137,6 @@ QByteArray CircularStringBuffer::takeFront(qsizetype count)
 
 QByteArray CircularStringBuffer::read(qint64 count)
 {
-    QMutexLocker lock(&m_lock);
     if (m_length < 1 || count < 1)
         return {};
     return takeFront(qsizetype(qMin<qint64>(count, m_length)));
@@ -154,7 +144,6 @@ QByteArray CircularStringBuffer::read(qint64 count)
 
 QByteArray CircularStringBuffer::readAll()
 {
-    QMutexLocker lock(&m_lock);
     if (m_length < 1)
         return {};
     QByteArray out = copyHeld();
@@ -166,24 +155,20 @@ QByteArray CircularStringBuffer::readAll()
 
 qint64 CircularStringBuffer::endPosition() const
 {
-    QMutexLocker lock(&m_lock);
     return m_end;
 }
 
 qint64 CircularStringBuffer::startPosition() const
 {
-    QMutexLocker lock(&m_lock);
     return m_end - m_length;
 }
 
 qint64 CircularStringBuffer::overflowCount() const
 {
-    QMutexLocker lock(&m_lock);
     return m_overflow;
 }
 
 void CircularStringBuffer::setOverflowCount(qint64 count)
 {
-    QMutexLocker lock(&m_lock);
     m_overflow = count;
 }

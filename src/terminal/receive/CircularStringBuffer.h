@@ -10,13 +10,13 @@
 //   QByteArray some = buf.read(5);  // consumes the oldest 5 (fewer when fewer are held)
 //   if (buf.overflowCount()) { ...; buf.resetOverflowCount(); }
 //
-// One lock guards every operation, so an append from a transmit task can never fall
-// between the copy and the reset of readAll().
+// It takes no lock: only the GUI thread touches it. The serial reader's thread hands its
+// bytes over through a queued call, and the transmit and macro tasks are coroutines on the
+// GUI thread, which give way only at their awaits.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QMutex>
 
 class CircularStringBuffer {
 public:
@@ -61,10 +61,9 @@ public:
     void resetOverflowCount() { setOverflowCount(0); }
 
 private:
-    QByteArray copyHeld() const;  // lock held by the caller
-    QByteArray takeFront(qsizetype count);  // lock held by the caller
+    QByteArray copyHeld() const;
+    QByteArray takeFront(qsizetype count);
 
-    mutable QMutex m_lock;
     QByteArray m_block;
     qsizetype m_offset = 0;
     qsizetype m_length = 0;

@@ -1,7 +1,10 @@
 #include "terminal/receive/ReceivePipeline.h"
 
+#include "controls/Resources.h"
+#include "formats/TimeStamp.h"
 #include "platform/Clock.h"
 #include "platform/Seams.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/receive/CaptureLabel.h"
 #include "terminal/receive/ReceiveTimeStamps.h"
 #include "terminal/settings/TerminalSettings.h"
@@ -32,8 +35,9 @@ qint64 pipelineNowUs()
 
 } // namespace
 
-ReceivePipeline::ReceivePipeline(std::unique_ptr<ReceiveHost> host, QObject* parent)
-    : QObject(parent), m_host(std::move(host))
+ReceivePipeline::ReceivePipeline(const TerminalSettings& settings, const AppPrefs* app, ReceiveSource& source,
+                                 CaptureSink& capture, ForwardSink& forwarding, QObject* parent)
+    : QObject(parent), m_settings(settings), m_app(app), m_source(source), m_capture(capture), m_forwarding(forwarding)
 {
 }
 
@@ -41,15 +45,28 @@ ReceivePipeline::~ReceivePipeline() = default;
 
 CircularStringBuffer& ReceivePipeline::ringBuffer()
 {
-    if (!RXBuffer)
-        RXBuffer = std::make_unique<CircularStringBuffer>(m_host->settings().RXBufferSize);
-    return *RXBuffer;
+    if (!m_buffer)
+        m_buffer = std::make_unique<CircularStringBuffer>(m_settings.RXBufferSize);
+    return *m_buffer;
+}
+
+bool ReceivePipeline::lineClaimed() const
+{
+    for (const LineClaim* claim : m_claims)
+        if (claim->holdsLine())
+            return true;
+    return false;
+}
+
+QByteArray ReceivePipeline::timeStampText() const
+{
+    return ::timeStamp(m_settings.RXDataTimeStampFormat, m_app ? int(m_app->Pref_DateTimeFormat) : 0).toLatin1();
 }
 
 bool ReceivePipeline::directAppend() const
 {
-    const TerminalSettings& s = m_host->settings();
-    return s.ViewerMode == 0 && (m_host->avoidFlicker() || s.DirectRXtoTextDisplay);
+    const TerminalSettings& s = m_settings;
+    return s.ViewerMode == 0 && ((m_app && m_app->Pref_AvoidUIFlicker) || s.DirectRXtoTextDisplay);
 }
 
 // How long the next display update has to wait: it comes no sooner than a refresh interval
@@ -59,13 +76,13 @@ qint64 ReceivePipeline::displayWaitUs() const
 {
     if (lastDisplayUs == 0)
         return 0;
-    const qint64 gap = qMax<qint64>(qMax(m_host->refreshIntervalMs(), 10) * 1000LL, 4 * lastDisplayCostUs);
+    const qint64 gap = qMax<qint64>(qMax(m_settings.RefreshInterval, 10) * 1000LL, 4 * lastDisplayCostUs);
     return qMax<qint64>(0, lastDisplayUs + gap - pipelineNowUs());
 }
 
 void ReceivePipeline::intake(const QByteArray& injected)
 {
-    if (!m_host->mayRead() || !RXDataAvailable)
+    if (!m_source.receiving() || lineClaimed() || !RXDataAvailable)
         return;
     // A modal message shown by a stage below runs a nested event loop, in which the timer
     // would call again: the chunk in hand must reach the buffer first.
@@ -75,10 +92,10 @@ void ReceivePipeline::intake(const QByteArray& injected)
     // Exactly what the connection holds, so that a block it buffered comes out whole (no
     // copy, no oversized allocation); a full read buffer is read past its end, which is what
     // makes Qt take up reading from the device again.
-    const qint64 waiting = m_host->bytesWaiting();
+    const qint64 waiting = m_source.bytesWaiting();
     QByteArray chunk = injected;
-    chunk += m_host->read(waiting > 0 && waiting < kReadAheadBytes ? waiting : kSliceBytes);
-    if (m_host->bytesWaiting() > 0) {
+    chunk += m_source.read(waiting > 0 && waiting < kReadAheadBytes ? waiting : kSliceBytes);
+    if (m_source.bytesWaiting() > 0) {
         RXDataAvailable = true;
         arrived(-1);
     }
@@ -96,16 +113,16 @@ void ReceivePipeline::intake(const QByteArray& injected)
         }
     } guard{self};
 
-    const TerminalSettings& s = m_host->settings();
-    m_host->showActivity();
-    m_host->counted(chunk.size());
+    const TerminalSettings& s = m_settings;
+    m_source.received(chunk.size());
     if (s.FlowControlXON)
-        m_host->flowControl(scanXonXoff(chunk));
+        m_source.flowControl(scanXonXoff(chunk));
     bell(chunk);
-    if (s.LoopbackRXData)
-        m_host->loopback(chunk);
+    if (s.LoopbackRXData && m_loopback)
+        m_loopback->loopback(chunk);
     const QString label = s.CaptureLabelRXTX ? CaptureWriter::label(QStringLiteral("Received"), chunk.size()) : QString();
-    if (!m_host->capture(chunk, label) || !self)
+    m_capture.write(chunk, label, false);
+    if (!self)
         return;
     if (s.EnableFormFeed)
         clearCodes(chunk, QByteArray("\x0c"), true);
@@ -114,29 +131,33 @@ void ReceivePipeline::intake(const QByteArray& injected)
     if (s.RXDataTimeStamp && !s.ForwardTimestamps && !s.ForwardTerminals.isEmpty()) {
         const QByteArray unstamped = chunk;
         stamp(chunk);
-        if (!m_host->forward(unstamped) || !self)
+        m_forwarding.forward(unstamped, QStringLiteral("R"));
+        if (!self)
             return;
     } else {
         stamp(chunk);
-        if (!s.ForwardTerminals.isEmpty() && (!m_host->forward(chunk) || !self))
-            return;
+        if (!s.ForwardTerminals.isEmpty()) {
+            m_forwarding.forward(chunk, QStringLiteral("R"));
+            if (!self)
+                return;
+        }
     }
 
     const bool displayNow = (!s.EnableEOT && !s.HandleEscEnd) || (s.EnableEOT && chunk.contains('\x04'))
                             || (s.HandleEscEnd && chunk.contains("\x1b[;F"));
     const bool home = (s.EnableETX && chunk.contains('\x03')) || (s.HandleEscHome && chunk.contains("\x1b[;H"));
-    if (s.ColorizeLocalEcho && s.HandleANSIFormatting && m_host->localEchoActive()) {
+    if (s.ColorizeLocalEcho && s.HandleANSIFormatting && m_localEchoColoured) {
         chunk.prepend("\x1b[0m");
-        m_host->localEchoActive() = false;
+        m_localEchoColoured = false;
     }
     ringBuffer().append(chunk);
 
     const bool direct = directAppend();
-    if (direct && m_host->displayPaused()) {
+    if (direct && m_display && m_display->pauseDisplay()) {
         tempRXdataStorage += chunk;
         pipelineKeepNewest(tempRXdataStorage, 2 * qMax<qsizetype>(s.RXBufferSize, 1));
     } else if (direct) {
-        if (displayNow && m_host->displayOn())
+        if (displayNow && m_display && m_display->displayOn())
             appendPending << chunk;
     } else if (displayNow) {
         displayPending = true;
@@ -153,7 +174,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
 
 void ReceivePipeline::receive(const QByteArray& data)
 {
-    if (m_host->settings().PlayRXsound)
+    if (m_settings.PlayRXsound)
         playSound();
     RXDataAvailable = true;
     intake(data);
@@ -163,7 +184,7 @@ void ReceivePipeline::arrived(qint64 bytesWaiting)
 {
     if (bytesWaiting >= 0 && bytesWaiting < kReadAheadBytes / 4)
         return;
-    if (intakeQueued || m_host->waitingForEcho())
+    if (intakeQueued || lineClaimed())
         return;
     intakeQueued = true;
     QTimer::singleShot(0, this, [this] {
@@ -178,7 +199,7 @@ void ReceivePipeline::drain()
     // first, all of it, a slice at a time.
     constexpr int kMostSlices = int(kMostHeldBytes / kSliceBytes) + 2;
     QPointer<ReceivePipeline> self(this);
-    for (int slices = 0; self && slices < kMostSlices && !intakeRunning && m_host->bytesWaiting() > 0; ++slices) {
+    for (int slices = 0; self && slices < kMostSlices && !intakeRunning && m_source.bytesWaiting() > 0; ++slices) {
         RXDataAvailable = true;
         intake();
     }
@@ -186,8 +207,9 @@ void ReceivePipeline::drain()
 
 void ReceivePipeline::bell(const QByteArray& chunk)
 {
-    if (m_host->settings().EnableBell && chunk.contains('\x07'))
-        m_host->ringBell();
+    if (m_settings.EnableBell && chunk.contains('\x07'))
+        if (SoundPtr bell = Resources::_x_TerminalBeep())
+            bell->play();
 }
 
 void ReceivePipeline::playSound()
@@ -197,7 +219,8 @@ void ReceivePipeline::playSound()
     const qint64 now = seams().clock().microseconds() / 1000;
     if (RXSoundPlayTime != 0 && now - RXSoundPlayTime <= 66)
         return;
-    m_host->playReceiveSound();
+    if (SoundPtr sound = Resources::_x_telemetry())
+        sound->play();
     RXSoundPlayTime = now;
 }
 
@@ -206,18 +229,18 @@ void ReceivePipeline::clearCodes(QByteArray& data, const QByteArray& clearSequen
     const qsizetype last = clearSequence.isEmpty() ? -1 : data.lastIndexOf(clearSequence);
     if (last < 0)
         return;
-    if (RXBuffer)
-        RXBuffer->clear();
-    m_host->localEchoActive() = false;
-    const TerminalSettings& s = m_host->settings();
-    if (!s.EnableEOT && !s.HandleEscEnd && clearViews)
-        m_host->clearViews();
+    if (m_buffer)
+        m_buffer->clear();
+    m_localEchoColoured = false;
+    const TerminalSettings& s = m_settings;
+    if (!s.EnableEOT && !s.HandleEscEnd && clearViews && m_display)
+        m_display->clear();
     data.remove(0, last + clearSequence.size());
 }
 
 void ReceivePipeline::stamp(QByteArray& data)
 {
-    const TerminalSettings& s = m_host->settings();
+    const TerminalSettings& s = m_settings;
     if (!s.RXDataTimeStamp || data.isEmpty())
         return;
     TimeStampOptions o;
@@ -228,18 +251,41 @@ void ReceivePipeline::stamp(QByteArray& data)
     o.retainTermination = s.RXDataTimeStampRetainTerminationString;
     o.maxHeld = qMax<qsizetype>(s.RXBufferSize, 4096);
     TimeStampState state{addStamp, RXDataRemainder};
-    const bool bufferEmpty = !RXBuffer || RXBuffer->length() == 0;
-    ReceiveTimeStamps::stamp(data, o, state, bufferEmpty, m_host->timeStamp());
+    const bool bufferEmpty = !m_buffer || m_buffer->length() == 0;
+    ReceiveTimeStamps::stamp(data, o, state, bufferEmpty, timeStampText());
     addStamp = state.addStamp;
     RXDataRemainder = std::move(state.remainder);
 }
 
+// The echo takes a short road through the receive stages (bell, clear-screen codes, time
+// stamps, home codes) into the receive buffer, so every view and every redraw shows it; it
+// is not counted, captured, forwarded or read for flow control here. With the echo colour
+// on, a run of echoed text starts with ESC "[99m", which the plain view shows in
+// LocalEchoColor; the receive pipeline ends it with ESC "[0m" before the next received data.
+void ReceivePipeline::localEcho(const QByteArray& sent)
+{
+    const TerminalSettings& s = m_settings;
+    QByteArray data = sent;
+    bell(data);
+    if (s.EnableFormFeed)
+        clearCodes(data, QByteArray("\x0C"), false);
+    if (s.HandleEscClear)
+        clearCodes(data, QByteArray("\x1B[2J"), false);
+    stamp(data);
+    const bool home = (s.EnableETX && data.contains('\x03')) || (s.HandleEscHome && data.contains("\x1B[;H"));
+    if (s.ColorizeLocalEcho && s.HandleANSIFormatting && !m_localEchoColoured && !(s.EnableBackspace && data == "\x08")) {
+        data.prepend("\x1B[99m");
+        m_localEchoColoured = true;
+    }
+    appendToDisplay(data, home);
+}
+
 void ReceivePipeline::appendToDisplay(const QByteArray& data, bool home)
 {
-    const TerminalSettings& s = m_host->settings();
+    const TerminalSettings& s = m_settings;
     if (!data.isEmpty()) {
         ringBuffer().append(data);
-        if (directAppend() && !m_host->displayPaused() && m_host->displayOn())
+        if (directAppend() && m_display && !m_display->pauseDisplay() && m_display->displayOn())
             appendPending << data;
         else
             displayPending = true;
@@ -251,13 +297,19 @@ void ReceivePipeline::appendToDisplay(const QByteArray& data, bool home)
 
 void ReceivePipeline::scheduleDisplay()
 {
-    if (displayQueued || (!displayPending && !homePending && appendPending.isEmpty()))
+    if (m_displayQueued || (!displayPending && !homePending && appendPending.isEmpty()))
         return;
-    displayQueued = true;
+    m_displayQueued = true;
     QTimer::singleShot(int(displayWaitUs() / 1000), this, [this] {
-        displayQueued = false;
+        m_displayQueued = false;
         flushDisplay();
     });
+}
+
+void ReceivePipeline::drawAppend(const QByteArray& text)
+{
+    if (m_display)
+        m_display->appendTextData(text);
 }
 
 void ReceivePipeline::dropPendingDisplay()
@@ -270,7 +322,7 @@ void ReceivePipeline::flushDisplay()
 {
     if (!displayPending && !homePending && appendPending.isEmpty())
         return;
-    const TerminalSettings& s = m_host->settings();
+    const TerminalSettings& s = m_settings;
     QElapsedTimer cost;
     cost.start();
     const QByteArrayList pieces = std::exchange(appendPending, QByteArrayList());
@@ -286,20 +338,20 @@ void ReceivePipeline::flushDisplay()
     for (const QByteArray& piece : pieces) {
         if (piece == "\x08" && s.EnableBackspace) {
             if (!run.isEmpty())
-                m_host->drawAppend(std::exchange(run, QByteArray()));
-            m_host->drawAppend(piece);
+                drawAppend(std::exchange(run, QByteArray()));
+            drawAppend(piece);
         } else {
             run += piece;
         }
     }
     if (!run.isEmpty()) {
         pipelineKeepNewest(run, 2 * qMax<qsizetype>(s.RXBufferSize, 1));
-        m_host->drawAppend(run);
+        drawAppend(run);
     }
-    if (std::exchange(displayPending, false) && RXBuffer)
-        m_host->drawFromBuffer();
-    if (std::exchange(homePending, false) && s.ViewerMode == 0)
-        m_host->drawHome();
+    if (std::exchange(displayPending, false) && m_buffer && m_display)
+        m_display->displayFromBuffer();
+    if (std::exchange(homePending, false) && s.ViewerMode == 0 && m_display)
+        m_display->homeDisplay();
     lastDisplayUs = pipelineNowUs();
     lastDisplayCostUs = cost.nsecsElapsed() / 1000;
 }
@@ -312,13 +364,13 @@ bool ReceivePipeline::millisecondStamps(const TerminalSettings& s, bool captureE
 
 void ReceivePipeline::dataReceived(qint64 bytesWaiting, bool millisecondStamps)
 {
-    if (m_host->settings().PlayRXsound && bytesWaiting >= 0) {
+    if (m_settings.PlayRXsound && bytesWaiting >= 0) {
         if ((RXDataAvailable && bytesWaiting > LastByteCount) || (!RXDataAvailable && bytesWaiting > 0))
             playSound();
         LastByteCount = bytesWaiting;
     }
     RXDataAvailable = true;
-    if (!m_host->waitingForEcho() && millisecondStamps)
+    if (!lineClaimed() && millisecondStamps)
         QTimer::singleShot(10, this, [this] { intake(); });
     arrived(bytesWaiting);
 }

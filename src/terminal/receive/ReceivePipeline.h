@@ -1,71 +1,37 @@
 // ReceivePipeline: what happens to the bytes a terminal window receives. One chunk runs
 // through fixed stages in this order: activity light, count, XON/XOFF, bell, loopback,
 // capture, clear codes, time stamps, forwarding, the end and home flags, the colour reset
-// after local echo, the ring buffer and the display. The window owns one and forwards its
-// receive methods to it; the pipeline reaches the window only through ReceiveHost (reading
-// the connection, lights and sounds, the send path, capture, forwarding, drawing the views).
+// after local echo, the ring buffer and the display. The window owns one and wires it to the
+// parts it reads from and hands on to (ReceiveStages.h): the connection, the capture,
+// forwarding, the send path's loopback and the views it draws into; the readers that may take
+// the line from it (a file transfer, the send path awaiting its echo) are LineClaims.
 //
-//   pipeline.arrived(host.bytesWaiting());  // the connection said data came
-//   pipeline.intake(injected);              // the timer's tick, or text handed in
-//   pipeline.flushDisplay();                // draw what was collected now
+//   pipeline.dataReceived(bytesWaiting, ms);  // the connection said data came
+//   pipeline.intake(injected);                // the timer's tick, or text handed in
+//   pipeline.flushDisplay();                  // draw what was collected now
 //
 // The work per call is bounded: one read takes at most one slice (the connection's read
 // buffer holds no more), and while a flood lasts the rest is read by follow-up calls from
 // the event loop. Display updates are collected and drawn at most once per refresh interval
 // (less often when a redraw is slow). A stage that may run a nested event loop (capture,
-// forwarding) reports whether the window is still there; when it went, the pipeline (which
-// went with it) returns at once.
+// forwarding) may delete the window and this part with it: the pipeline then returns at once.
 #pragma once
 
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/receive/XonXoff.h"
+#include "terminal/receive/ReceiveStages.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <utility>
 
+struct AppPrefs;
 struct TerminalSettings;
 
-class ReceiveHost {
-public:
-    virtual ~ReceiveHost() = default;
-    virtual const TerminalSettings& settings() const = 0;
-
-    // The connection: whether the intake may read now (open, no transfer or echo wait owns
-    // it), what it holds and one read of at most maxBytes.
-    virtual bool mayRead() const = 0;
-    virtual bool waitingForEcho() const = 0;
-    virtual qint64 bytesWaiting() const = 0;
-    virtual QByteArray read(qint64 maxBytes) = 0;
-
-    virtual void showActivity() = 0;
-    virtual void counted(qint64 bytes) = 0;
-    virtual void flowControl(XonXoffVerdict verdict) = 0;
-    virtual void ringBell() = 0;
-    virtual void playReceiveSound() = 0;
-    virtual void loopback(const QByteArray& chunk) = 0;
-    // False when the window went away meanwhile.
-    virtual bool capture(const QByteArray& chunk, const QString& label) = 0;
-    virtual bool forward(const QByteArray& chunk) = 0;
-    // A clear code arrived: the views start over (the ring buffer is cleared already).
-    virtual void clearViews() = 0;
-    virtual bool& localEchoActive() = 0;
-    // The text of a receive time stamp made now.
-    virtual QByteArray timeStamp() = 0;
-
-    // The display: how text reaches the plain view and the three ways to draw.
-    virtual bool avoidFlicker() const = 0;
-    virtual bool displayPaused() const = 0;
-    virtual bool displayOn() const = 0;
-    virtual int refreshIntervalMs() const = 0;
-    virtual void drawAppend(const QByteArray& text) = 0;
-    virtual void drawFromBuffer() = 0;
-    virtual void drawHome() = 0;
-};
-
-class ReceivePipeline : public QObject {
+class ReceivePipeline : public QObject, public EchoStage {
     Q_OBJECT
 public:
     // What a connection reads ahead at most (its read buffer).
@@ -76,8 +42,15 @@ public:
     // The most any connection holds (a serial port's reader thread): what a close takes in.
     static constexpr qint64 kMostHeldBytes = 8 << 20;
 
-    explicit ReceivePipeline(std::unique_ptr<ReceiveHost> host, QObject* parent = nullptr);
+    // app: the preferences the time stamps and the display follow (none: their defaults).
+    ReceivePipeline(const TerminalSettings& settings, const AppPrefs* app, ReceiveSource& source, CaptureSink& capture,
+                    ForwardSink& forwarding, QObject* parent = nullptr);
     ~ReceivePipeline() override;
+
+    // Wiring: the views drawn into, the loopback's send path, and the other readers of the line.
+    void setDisplay(ReceiveDisplay* display) { m_display = display; }
+    void setLoopback(LoopbackTarget* loopback) { m_loopback = loopback; }
+    void addLineClaim(const LineClaim* claim) { m_claims << claim; }
 
     // Reads one slice (behind `injected`) and runs it through the stages.
     void intake(const QByteArray& injected = QByteArray());
@@ -103,6 +76,9 @@ public:
     void clearCodes(QByteArray& data, const QByteArray& clearSequence, bool clearViews);
     void stamp(QByteArray& data);
 
+    // What the window sends, through bell, clear codes, time stamps and the echo colour
+    // into the display; not counted, captured, forwarded or read for flow control.
+    void localEcho(const QByteArray& sent) override;
     // Local echo and anything else shown as if received enters the display here: appended
     // to the ring buffer and drawn by the next display update; home scrolls the plain view
     // to its top afterwards.
@@ -111,30 +87,63 @@ public:
     void flushDisplay();
     // A redraw from the whole buffer makes collected updates unneeded.
     void dropPendingDisplay();
-    // The ring buffer, made at its configured size when missing.
-    CircularStringBuffer& ringBuffer();
+    // Forgets when the display was last drawn: the next update draws at once.
+    void drawNextAtOnce() { lastDisplayUs = 0; }
 
-    // The run state. The window's older code and the tests reach these by name.
-    std::unique_ptr<CircularStringBuffer> RXBuffer;
+    // The ring buffer the views draw from: none before the window made it; ringBuffer()
+    // makes it at the settings' size when missing.
+    CircularStringBuffer* buffer() const { return m_buffer.get(); }
+    CircularStringBuffer& ringBuffer();
+    void setBuffer(std::unique_ptr<CircularStringBuffer> buffer) { m_buffer = std::move(buffer); }
+
+    // Data is waiting to be read (the connection said so and the intake has not read it).
+    bool dataAvailable() const { return RXDataAvailable; }
+    // A read is queued (a flood, or the connection's read buffer filling), a display
+    // update is queued; nothing is queued for either, nor waiting to be drawn.
+    bool readQueued() const { return intakeQueued; }
+    bool displayQueued() const { return m_displayQueued; }
+    bool idle() const { return !intakeQueued && !m_displayQueued && !displayPending; }
+    // What arrived while the display was paused in direct-append mode; taken, it is forgotten.
+    const QByteArray& heldWhilePaused() const { return tempRXdataStorage; }
+    QByteArray takeHeldWhilePaused() { return std::exchange(tempRXdataStorage, QByteArray()); }
+    // The time stamp's termination string has not come yet for these bytes.
+    const QByteArray& stampRemainder() const { return RXDataRemainder; }
+
+    // Local echo is drawn in its own colour: the next received text starts with a reset.
+    bool localEchoColoured() const { return m_localEchoColoured; }
+    void setLocalEchoColoured(bool coloured) { m_localEchoColoured = coloured; }
+
+private:
+    bool directAppend() const;
+    qint64 displayWaitUs() const;
+    void scheduleDisplay();
+    bool lineClaimed() const;
+    QByteArray timeStampText() const;
+    void drawAppend(const QByteArray& text);
+
+    const TerminalSettings& m_settings;
+    const AppPrefs* m_app;
+    ReceiveSource& m_source;
+    CaptureSink& m_capture;
+    ForwardSink& m_forwarding;
+    ReceiveDisplay* m_display = nullptr;
+    LoopbackTarget* m_loopback = nullptr;
+    QList<const LineClaim*> m_claims;
+
+    std::unique_ptr<CircularStringBuffer> m_buffer;
     bool RXDataAvailable = false;
     bool addStamp = false;               // the next byte begins a stamped line
     QByteArray RXDataRemainder;          // held for the time stamp's termination string
     qint64 RXSoundPlayTime = 0;          // ms of the microsecond clock
     qint64 LastByteCount = 0;            // held at the last data event
     QByteArray tempRXdataStorage;        // received while the direct display is paused
+    bool m_localEchoColoured = false;
     bool intakeRunning = false;
     bool intakeQueued = false;
-    bool displayQueued = false;
+    bool m_displayQueued = false;
     bool displayPending = false;         // redraw from the buffer
     bool homePending = false;
     QByteArrayList appendPending;        // pieces to append, in order
     qint64 lastDisplayUs = 0;            // monotonic clock at the last drawn update
     qint64 lastDisplayCostUs = 0;        // and how long it took
-
-private:
-    bool directAppend() const;
-    qint64 displayWaitUs() const;
-    void scheduleDisplay();
-
-    std::unique_ptr<ReceiveHost> m_host;
 };

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "terminal/receive/CaptureFile.h"
+#include "terminal/receive/ReceiveStages.h"
 
 #include <QByteArray>
 #include <QString>
@@ -48,10 +49,10 @@ public:
     virtual void askCaptureName() = 0;
 };
 
-class TerminalCapture {
+class TerminalCapture : public CaptureSink {
 public:
     explicit TerminalCapture(std::unique_ptr<TerminalCaptureHost> host);
-    ~TerminalCapture();
+    ~TerminalCapture() override;
 
     CaptureFile& file() { return *m_file; }
     const CaptureFile& file() const { return *m_file; }
@@ -62,7 +63,7 @@ public:
     void stop() { m_file->stop(); }
     void pause() { m_file->pause(); }
     void resume() { m_file->resume(); }
-    bool write(const QByteArray& data, const QString& label, bool atOnce) { return m_file->write(data, label, atOnce); }
+    bool write(const QByteArray& data, const QString& label, bool atOnce) override { return m_file->write(data, label, atOnce); }
 
     // Asks for a new file (suggesting a name with the window's title and the time) and
     // captures to it.

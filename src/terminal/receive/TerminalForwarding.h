@@ -11,6 +11,7 @@
 #pragma once
 
 #include "terminal/receive/ForwardHold.h"
+#include "terminal/receive/ReceiveStages.h"
 
 #include <QByteArray>
 #include <QList>
@@ -38,14 +39,14 @@ public:
     virtual QList<TerminalForwarding*> terminals() const = 0;
 };
 
-class TerminalForwarding : public QObject {
+class TerminalForwarding : public QObject, public ForwardSink {
     Q_OBJECT
 public:
     TerminalForwarding(std::unique_ptr<ForwardHost> host, QObject* parent);
     ~TerminalForwarding() override;
 
     // direction: "R" for received data, "T" for sent data.
-    void forward(const QByteArray& data, const QString& direction);
+    void forward(const QByteArray& data, const QString& direction) override;
     // Delivers what forwarding held while this window connected, or drops it with an error
     // in the window's log when the connection did not open.
     void releaseHold();

@@ -168,6 +168,7 @@ bool readTraceProperties(TS& s, const QString& v)
     }
     return true;
 }
+void resetTraceProperties(TS& s) { s.TraceProperties.clear(); }
 void writeTraceProperties(const TS& s, const SettingsKeys::WriteOptions&, QStringList& out)
 {
     for (qsizetype i = 0; i < s.TraceProperties.size(); ++i) {
@@ -202,6 +203,7 @@ bool readWindowPosition(TS& s, const QString& v)
     s.WinPos.height = toInt(V::readInteger(parts.at(3)));
     return true;
 }
+void resetWindowPosition(TS& s) { s.WinPos = {}; }
 // Where the window is now; without a window, where the value says.
 void writeWindowPosition(const TS& s, const SettingsKeys::WriteOptions& o, QStringList& out)
 {
@@ -244,13 +246,13 @@ std::vector<SettingKey> buildTable()
         {"WrapPlainText", F::Boolean, &TS::WrapPlainText, on},
         {.key = "TerminalMode", .form = F::Enumeration, .field = &TS::TerminalMode, .resetTo = 0, .converter = &C::TerminalMode},
         {"SaveTXHistory", F::Boolean, &TS::SaveTXHistory, on},
-        {.key = "TXHistory", .form = F::TabList, .field = &TS::TXHistory, .written = W::WhenCondition, .read = readTXHistory, .condition = historyWritten, .effect = E::TXHistory},
+        {.key = "TXHistory", .form = F::TabList, .field = &TS::TXHistory, .resetTo = list, .written = W::WhenCondition, .read = readTXHistory, .condition = historyWritten, .effect = E::TXHistory, .keptOnReset = true},
         {.key = "EnterKeyEmulation", .form = F::Enumeration, .field = &TS::EnterKeyEmulation, .resetTo = 0, .converter = &C::EnterKeyEmulation},
         {"EnterKeyEmulationCustomSequence", F::HexBytes, &TS::EnterKeyEmulationCustomSequence, QByteArray("\x00\x1b", 2)},
         {.key = "NumPadEnterKeyEmulation", .form = F::Enumeration, .field = &TS::NumPadEnterKeyEmulation, .resetTo = 0, .converter = &C::EnterKeyEmulation},
         {"NumPadEnterKeyEmulationCustomSequence", F::HexBytes, &TS::NumPadEnterKeyEmulationCustomSequence, QByteArray("\x03")},
         {"EmulateSpecialKeys", F::Boolean, &TS::EmulateSpecialKeys, off},
-        {"UseKeywordFormatting", F::Boolean, &TS::UseKeywordFormatting},
+        {.key = "UseKeywordFormatting", .form = F::Boolean, .field = &TS::UseKeywordFormatting, .resetTo = off, .keptOnReset = true},
         {.key = "KeywordFormat", .form = F::Custom, .written = W::PerEntry, .read = readKeywordFormat, .write = writeKeywordFormats, .reset = resetKeywordFormats, .repeatable = true},
         {"EnableBell", F::Boolean, &TS::EnableBell, off},
         {"FormatTABtext", F::Boolean, &TS::FormatTABtext, off},
@@ -275,7 +277,7 @@ std::vector<SettingKey> buildTable()
         {"TABSpaces", F::Integer, &TS::TABSpaces, 4},
         {"ConvertNonPrint", F::Boolean, &TS::ConvertNonPrint, on},
         {"RemoveHighBit", F::Boolean, &TS::RemoveHighBit, off},
-        {"EnableBackspace", F::Boolean, &TS::EnableBackspace},
+        {.key = "EnableBackspace", .form = F::Boolean, .field = &TS::EnableBackspace, .resetTo = off, .keptOnReset = true},
         {"LoopbackRXData", F::Boolean, &TS::LoopbackRXData, off},
         {.key = "IgnoreFramingErrors", .form = F::Boolean, .field = &TS::IgnoreFramingErrors, .resetTo = on, .olderNames = {{"IgnoreRXSignalErrors", readIgnoreRXSignalErrors}}},
         {"IgnoreBreakCondition", F::Boolean, &TS::IgnoreBreakCondition, on},
@@ -378,11 +380,11 @@ std::vector<SettingKey> buildTable()
         {"ChartTimeStampSeparator", F::SpacedHex, &TS::ChartTimeStampSeparator, QString::fromLatin1(kStampSeparator)},
         {"ChartRestrictNoOfDatapoints", F::Boolean, &TS::ChartRestrictNoOfDatapoints, off},
         {"ChartNoOfDatapoints", F::Integer, &TS::ChartNoOfDatapoints, 1},
-        {.key = "ChartTraceProperties", .form = F::Custom, .written = W::PerEntry, .read = readTraceProperties, .write = writeTraceProperties, .repeatable = true},
+        {.key = "ChartTraceProperties", .form = F::Custom, .written = W::PerEntry, .read = readTraceProperties, .write = writeTraceProperties, .reset = resetTraceProperties, .repeatable = true, .keptOnReset = true},
         {.key = "TxMacro", .form = F::Custom, .read = readTxMacro, .write = writeTxMacros, .reset = resetTxMacros, .repeatable = true},
         {"KeepOnTop", F::Boolean, &TS::KeepOnTop, off},
         {"PreventWindowClosure", F::Boolean, &TS::PreventWindowClosure, off},
-        {.key = "WindowPosition", .form = F::Custom, .written = W::UnlessWindowPosExcluded, .read = readWindowPosition, .write = writeWindowPosition, .effect = E::WindowPosition},
+        {.key = "WindowPosition", .form = F::Custom, .written = W::UnlessWindowPosExcluded, .read = readWindowPosition, .write = writeWindowPosition, .reset = resetWindowPosition, .effect = E::WindowPosition, .keptOnReset = true},
     };
 }
 
@@ -436,8 +438,8 @@ void setFromText(const SettingKey& k, TS& w, const QString& v)
         w.*memberOf<bool>(k.field) = C::textToBool(v);
         break;
     case F::Integer:
-        // A number that sizes memory or time is held to its row of the bounds table.
-        w.*memberOf<int>(k.field) = SettingBounds::clampInt(QLatin1StringView(k.key), V::readInteger(v));
+        // As read, but what sizes memory or time no further than its row of the bounds table.
+        w.*memberOf<int>(k.field) = SettingBounds::stored(QLatin1StringView(k.key), V::readInteger(v));
         break;
     case F::Real:
         w.*memberOf<double>(k.field) = V::readNumber(v);
@@ -474,7 +476,7 @@ void setFromText(const SettingKey& k, TS& w, const QString& v)
 struct ResetVisitor {
     const SettingKey& k;
     TS& w;
-    void operator()(NotReset) const {}
+    void operator()(ResetByFunction) const {}
     void operator()(bool b) const { w.*memberOf<bool>(k.field) = b; }
     void operator()(int i) const { w.*memberOf<int>(k.field) = i; }
     void operator()(double d) const { w.*memberOf<double>(k.field) = d; }
@@ -483,6 +485,14 @@ struct ResetVisitor {
     void operator()(const QColor& c) const { w.*memberOf<QColor>(k.field) = c; }
     void operator()(EmptyList) const { (w.*memberOf<QStringList>(k.field)).clear(); }
 };
+
+void putDefault(const SettingKey& k, TS& s)
+{
+    if (k.reset)
+        k.reset(s);
+    else
+        std::visit(ResetVisitor{k, s}, k.resetTo);
+}
 
 }  // namespace
 
@@ -558,11 +568,16 @@ bool apply(const SettingKey& k, TerminalSettings& s, const QString& key, const Q
 
 bool reset(const SettingKey& k, TerminalSettings& s)
 {
-    if (k.reset)
-        k.reset(s);
-    else
-        std::visit(ResetVisitor{k, s}, k.resetTo);
+    if (k.keptOnReset)
+        return false;
+    putDefault(k, s);
     return k.effectOnReset;
+}
+
+void setDefaults(TerminalSettings& s)
+{
+    for (const SettingKey& k : settingsKeyTable())
+        putDefault(k, s);
 }
 
 const SettingKey* find(const QString& key, SettingKey::Reader* reader)

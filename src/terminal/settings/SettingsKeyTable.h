@@ -1,8 +1,9 @@
 // SettingsKeyTable: the one table of a terminal window's settings keys. Each row is one key
 // in writing order: the TerminalSettings field it carries, its value form and converter, its
-// default after a reset, when it is written, and the older names it is also read under.
-// Writing, reading, the reset to defaults and ParameterExists all walk this table; no other
-// list of keys exists.
+// default, when it is written, and the older names it is also read under. Writing, reading,
+// the reset to defaults and ParameterExists all walk this table; no other list of keys
+// exists, and no other list of defaults: a settings value made from nothing takes every
+// row's default (SettingsKeys::setDefaults), a reset every row's but those a reset leaves.
 //
 // The rows work on the settings value alone. A few keys also act on the window when they are
 // read or reset (the receive buffer, the toolbar, the refresh timer, the window's place, the
@@ -38,9 +39,10 @@ enum class SettingWritten {
     PerEntry,                // one line per list entry; none for an empty list
 };
 
-struct NotReset {};
+// The default of a row whose reset function puts it in place (the port, the capture folder, lists).
+struct ResetByFunction {};
 struct EmptyList {};
-using SettingDefault = std::variant<NotReset, bool, int, double, QString, QByteArray, QColor, EmptyList>;
+using SettingDefault = std::variant<ResetByFunction, bool, int, double, QString, QByteArray, QColor, EmptyList>;
 
 using SettingField = std::variant<std::monostate, bool TerminalSettings::*, int TerminalSettings::*,
                                   double TerminalSettings::*, QString TerminalSettings::*,
@@ -87,7 +89,7 @@ struct SettingKey {
     const char* key = nullptr;
     SettingForm form = SettingForm::Custom;
     SettingField field = {};
-    SettingDefault resetTo = NotReset{};
+    SettingDefault resetTo = ResetByFunction{};
     SettingWritten written = SettingWritten::Always;
     const EnumConverter* converter = nullptr;  // Enumeration keys
     Reader read = nullptr;                     // Custom reading; null: by form and field
@@ -100,6 +102,8 @@ struct SettingKey {
     bool repeatable = false;
     SettingEffect effect = SettingEffect::None;
     bool effectOnReset = false;  // the effect also follows a reset
+    // A reset leaves the value as it is; only a value made from nothing takes the default.
+    bool keptOnReset = false;
 
     QString name() const { return QString::fromLatin1(key); }
     bool matches(const QString& k) const;
@@ -118,8 +122,11 @@ QStringList linesOf(const SettingKey& k, const TerminalSettings& s, const WriteO
 QString text(const TerminalSettings& s, const WriteOptions& options);
 // Reads one line's value; true when the window should apply the row's effect.
 bool apply(const SettingKey& k, TerminalSettings& s, const QString& key, const QString& value);
-// Puts the key's default in place; true when the window should apply the row's effect.
+// Puts the key's default in place unless a reset leaves it; true when the window should
+// apply the row's effect.
 bool reset(const SettingKey& k, TerminalSettings& s);
+// Every key's default, those a reset leaves included: the value made from nothing.
+void setDefaults(TerminalSettings& s);
 // The row of a key or older key name, or null.
 const SettingKey* find(const QString& key, SettingKey::Reader* reader = nullptr);
 

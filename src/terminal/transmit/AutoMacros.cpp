@@ -2,7 +2,7 @@
 
 #include "terminal/settings/MacroModule.h"
 
-std::optional<AutoMacroRun> wrapWithAutoMacros(const QByteArray& data, const QString& prefixLabel,
+std::optional<AutoMacroRun> wrapWithAutoMacros(const SendData& data, const QString& prefixLabel,
                                                const QString& postfixLabel, const QStringList& records)
 {
     AutoMacroRun run{data, QString()};
@@ -10,7 +10,8 @@ std::optional<AutoMacroRun> wrapWithAutoMacros(const QByteArray& data, const QSt
     if (!prefixLabel.isEmpty()) {
         const QString record = MacroModule::FindMacroFromLabel(records, prefixLabel);
         if (!record.isEmpty()) {
-            run.macro = MacroModule::GetMacro(record).toUtf8() + data;
+            run.macro = SendData(MacroModule::GetMacro(record).toUtf8());
+            run.macro.append(data);
             run.label = prefixLabel + QLatin1Char('|');
             wrapped = true;
         }

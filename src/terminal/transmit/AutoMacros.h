@@ -3,16 +3,17 @@
 // "PRE|<TXData>|POST" (the parts present), so the status bar shows what runs.
 #pragma once
 
-#include <QByteArray>
+#include "terminal/transmit/SendData.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 struct AutoMacroRun {
-    QByteArray macro;
+    SendData macro;
     QString label;
 };
 
 // None when neither label names a record: the data is then sent as it is.
-std::optional<AutoMacroRun> wrapWithAutoMacros(const QByteArray& data, const QString& prefixLabel,
+std::optional<AutoMacroRun> wrapWithAutoMacros(const SendData& data, const QString& prefixLabel,
                                                const QString& postfixLabel, const QStringList& records);

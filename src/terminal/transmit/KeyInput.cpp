@@ -1,5 +1,7 @@
 #include "terminal/transmit/KeyInput.h"
 
+#include "formats/SettingBounds.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -53,14 +55,9 @@ std::optional<QByteArray> enterSequence(const EnterEmulation& e, bool shift, boo
 
 }  // namespace
 
-int keyCode(const QString& key)
-{
-    return key.isEmpty() ? 0 : key.at(0).unicode();
-}
-
 QString ctrlCharacter(const QString& key)
 {
-    const int b = keyCode(key);
+    const int b = key.isEmpty() ? 0 : key.at(0).unicode();
     if (b >= 64 && b <= 95)
         return QString(QChar(b - 64));
     if (b >= 97 && b <= 123)
@@ -68,23 +65,23 @@ QString ctrlCharacter(const QString& key)
     return key;
 }
 
-QString terminalKey(int qtKey, const QString& text, Qt::KeyboardModifiers modifiers)
+TerminalKey terminalKey(int qtKey, const QString& text, Qt::KeyboardModifiers modifiers)
 {
     for (const NamedKey& k : kCodedKeys)
         if (k.qtKey == qtKey)
-            return QString(QChar(k.code));
+            return TerminalKey::coded(k.code);
     if (modifiers & Qt::ControlModifier) {
         // Some platforms deliver the control character, others the plain key with Ctrl.
         if (!text.isEmpty() && text.at(0).unicode() < 32)
-            return text;
+            return TerminalKey::typed(text);
         if (qtKey >= 0x20 && qtKey <= 0x7E) {
             QChar c(qtKey);
             if (!(modifiers & Qt::ShiftModifier) && c.isLetter())
                 c = c.toLower();
-            return ctrlCharacter(QString(c));
+            return TerminalKey::typed(ctrlCharacter(QString(c)));
         }
     }
-    return text;
+    return TerminalKey::typed(text);
 }
 
 QByteArray emulateEnterKey(QByteArrayView text, const EnterEmulation& e, bool shift, bool alt)
@@ -125,18 +122,19 @@ QByteArray emulateNumPadEnterKey(QByteArrayView text, const EnterEmulation& e, b
     return out;
 }
 
-QByteArray rawKeyBytes(const QString& key, bool ctrl, const RawKeyOptions& o)
+QByteArray rawKeyBytes(const TerminalKey& key, bool ctrl, const RawKeyOptions& o)
 {
-    const int code = keyCode(key);
+    const int code = key.code;
+    const QByteArray text = key.text.toUtf8();
     QByteArray data;
     if (ctrl) {
-        data = key.toUtf8();
-    } else if (key.size() == 1 && code == KeyCode::Return) {
-        data = emulateEnterKey(key.toUtf8(), o.enter, o.shift, o.alt);
-    } else if (key.size() == 1 && code == KeyCode::NumPadEnter) {
-        data = emulateNumPadEnterKey(key.toUtf8(), o.numPadEnter, o.shift, o.alt);
+        data = text;
+    } else if (key.text.size() == 1 && code == KeyCode::Return) {
+        data = emulateEnterKey(text, o.enter, o.shift, o.alt);
+    } else if (key.text.size() == 1 && code == KeyCode::NumPadEnter) {
+        data = emulateNumPadEnterKey(text, o.numPadEnter, o.shift, o.alt);
     } else {
-        data = key.toUtf8();
+        data = text;
         if (o.emulateSpecialKeys)
             for (const SpecialKey& s : kSpecialKeySequences)
                 if (s.code == code) {
@@ -145,6 +143,6 @@ QByteArray rawKeyBytes(const QString& key, bool ctrl, const RawKeyOptions& o)
                 }
     }
     if (o.replaceTab && code == KeyCode::Tab)
-        data = QByteArray(std::clamp(o.tabSpaces, 0, 32), ' ');
+        data = QByteArray(SettingBounds::clampInt("TABSpaces", o.tabSpaces), ' ');
     return data;
 }

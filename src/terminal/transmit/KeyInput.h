@@ -1,12 +1,12 @@
-// KeyInput: what a typed key sends. A key reaches the terminal as a short string whose first
-// character is its code (table below; a key pressed with Ctrl arrives as its control
-// character); terminalKey() makes that string from a Qt key event's key, text and modifiers.
-// The enter-key emulation turns Return and keypad Enter into the window's chosen sequence,
-// overridden by Shift (CR), Alt (LF) or both (CR LF); rawKeyBytes() is the raw-mode choice
-// of the bytes for one key.
+// KeyInput: what a typed key sends. A key reaches the terminal as a TerminalKey: its code
+// (table below; a key pressed with Ctrl is its control character, a typed text its first
+// character) and the text it sends as it stands; terminalKey() makes it from a Qt key event's
+// key, text and modifiers. The enter-key emulation turns Return and keypad Enter into the
+// window's chosen sequence, overridden by Shift (CR), Alt (LF) or both (CR LF); rawKeyBytes()
+// is the raw-mode choice of the bytes for one key.
 //
-//   terminalKey(Qt::Key_Up, {}, Qt::NoModifier)          -> "\x1E"
-//   rawKeyBytes("\x1E", false, options)                   -> ESC "[A" with EmulateSpecialKeys
+//   terminalKey(Qt::Key_Up, {}, Qt::NoModifier)          -> {KeyCode::Up, "\x1E"}
+//   rawKeyBytes(TerminalKey::coded(KeyCode::Up), false, options)  -> ESC "[A" with EmulateSpecialKeys
 #pragma once
 
 #include <QByteArray>
@@ -31,11 +31,19 @@ enum : int {
 };
 }  // namespace KeyCode
 
-// The code of a key: its first character, 0 for an empty key.
-int keyCode(const QString& key);
+// One typed key. A coded key's text is its code as one character.
+struct TerminalKey {
+    int code = 0;  // 0: a key that sends nothing
+    QString text;
 
-// The key string of a key event; empty for keys that send nothing (modifiers, function keys).
-QString terminalKey(int qtKey, const QString& text, Qt::KeyboardModifiers modifiers);
+    static TerminalKey coded(int code) { return {code, QString(QChar(code))}; }
+    static TerminalKey typed(const QString& text) { return {text.isEmpty() ? 0 : int(text.at(0).unicode()), text}; }
+    bool isEmpty() const { return text.isEmpty(); }
+    friend bool operator==(const TerminalKey&, const TerminalKey&) = default;
+};
+
+// The key of a key event; empty for keys that send nothing (modifiers, function keys).
+TerminalKey terminalKey(int qtKey, const QString& text, Qt::KeyboardModifiers modifiers);
 
 // The control character of Ctrl with the key's first character: @ A..Z [ \ ] ^ _ give 0..31,
 // a..z and { give 1..27; any other key comes back unchanged.
@@ -64,4 +72,4 @@ struct RawKeyOptions {
 };
 
 // The bytes one key sends in raw mode (may be empty: nothing is sent).
-QByteArray rawKeyBytes(const QString& key, bool ctrl, const RawKeyOptions& options);
+QByteArray rawKeyBytes(const TerminalKey& key, bool ctrl, const RawKeyOptions& options);

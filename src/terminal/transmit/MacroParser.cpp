@@ -2,34 +2,13 @@
 
 #include "formats/LeadingNumber.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
 namespace {
-
-// A backslash before a bracket makes it a literal bracket that never opens or closes a tag.
-// (A backslash before a bracket is always such an escape: it cannot be the second half of
-// another, which would be a bracket itself.)
-bool macroBracketEscaped(QByteArrayView text, qsizetype i)
-{
-    return i > 0 && text[i - 1] == '\\';
-}
-
-bool macroEscapesBracket(QByteArrayView text, qsizetype i)
-{
-    return text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '<' || text[i + 1] == '>');
-}
-
-// The bytes of text[from, to) with escaped brackets turned into plain ones.
-QByteArray unescapedBrackets(QByteArrayView text, qsizetype from, qsizetype to)
-{
-    QByteArray out;
-    out.reserve(to - from);
-    for (qsizetype i = from; i < to; ++i)
-        if (!macroEscapesBracket(text, i))
-            out.append(text[i]);
-    return out;
-}
 
 struct MacroTagWord {
     const char* word;
@@ -43,44 +22,127 @@ constexpr MacroTagWord kMacroTagWords[] = {
     {"<break", MacroPart::MacroBreak},
 };
 
-bool macroStartsWithWord(QByteArrayView text, const char* word)
-{
-    const QByteArrayView w(word);
-    return text.size() >= w.size() && text.first(w.size()).compare(w, Qt::CaseInsensitive) == 0;
-}
-
-bool isMacroSpace(char c)
+bool isMacroSpace(int c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+bool isBracket(char c)
+{
+    return c == '<' || c == '>';
+}
+
+// Whether byte `c` is the lower-case ASCII letter `letter` in either case.
+bool sameLetter(int c, char letter)
+{
+    return c >= 0 && (c | 0x20) == letter;
+}
+
+struct MacroEscape {
+    char letter;
+    char byte;
+};
+
+constexpr MacroEscape kMacroLetterEscapes[] = {
+    {'a', 7}, {'b', 8}, {'t', 9}, {'n', 10}, {'v', 11}, {'f', 12}, {'r', 13},
+};
+
+bool isHexDigitByte(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isOctalDigitByte(char c)
+{
+    return c >= '0' && c <= '7';
+}
+
+int hexDigitValue(char c)
+{
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+// One token of the escapes' first pass at the start of c (count bytes, at most four are
+// looked at): "\\", a letter escape, "\xHH", or a single byte as it stands.
+struct FirstPassToken {
+    int length;
+    char byte;
+    bool literal;  // a backslash that stands for itself and never starts an octal escape
+};
+
+FirstPassToken firstPassToken(const char* c, qsizetype count)
+{
+    if (c[0] == '\\' && count > 1) {
+        const char next = c[1];
+        if (next == '\\')
+            return {2, '\\', true};
+        for (const MacroEscape& e : kMacroLetterEscapes)
+            if (e.letter == next)
+                return {2, e.byte, false};
+        if ((next == 'x' || next == 'X') && count > 3 && isHexDigitByte(c[2]) && isHexDigitByte(c[3]))
+            return {4, char(hexDigitValue(c[2]) * 16 + hexDigitValue(c[3])), false};
+    }
+    return {1, c[0], false};
+}
+
+// How much of the macro is read at a time, and how much of that lies before the byte asked
+// for, so the look-backs of the tag search stay in the window.
+constexpr qint64 kWindowBytes = 64 * 1024;
+constexpr qint64 kWindowBack = 64;
+
 struct RepeatTag {
-    qsizetype start = -1;
-    qsizetype length = 0;
+    qint64 start = -1;
+    qint64 length = 0;
     int count = 1;
 };
 
-// The first "<repeat", whitespace, digits, ">" of the text (any letter case), scanned once.
-RepeatTag findRepeatTag(QByteArrayView text)
+// The first "<repeat", whitespace, digits, ">" of the data (any letter case, escaped bracket
+// or not), read a window at a time; `failed` when a file of it could not be read.
+RepeatTag findRepeatTag(const SendData& data, bool& failed)
 {
-    static const QByteArrayView word("<repeat");
-    for (qsizetype i = text.indexOf('<'); i >= 0; i = text.indexOf('<', i + 1)) {
-        if (text.size() - i < word.size() + 1 || text.sliced(i, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+    static const char word[] = "<repeat";
+    QByteArray window;
+    qint64 windowStart = 0;
+    const auto at = [&](qint64 pos) -> int {
+        if (failed || pos >= data.size())
+            return -1;
+        if (pos < windowStart || pos >= windowStart + window.size()) {
+            window.clear();
+            windowStart = pos;
+            if (!data.read(pos, kWindowBytes, window)) {
+                failed = true;
+                return -1;
+            }
+        }
+        return uchar(window[pos - windowStart]);
+    };
+    for (qint64 pos = 0; at(pos) >= 0;) {
+        const char* from = window.constData() + (pos - windowStart);
+        const char* open = static_cast<const char*>(memchr(from, '<', size_t(window.size() - (pos - windowStart))));
+        if (!open) {
+            pos = windowStart + window.size();
             continue;
-        qsizetype k = i + word.size();
-        while (k < text.size() && isMacroSpace(text[k]))
+        }
+        const qint64 i = windowStart + (open - window.constData());
+        pos = i + 1;
+        qint64 k = i + 1;
+        bool isWord = true;
+        for (const char* w = word + 1; *w && isWord; ++w, ++k)
+            isWord = sameLetter(at(k), *w);
+        if (!isWord)
+            continue;
+        while (isMacroSpace(at(k)))
             ++k;
-        const qsizetype digits = k;
-        while (k < text.size() && text[k] >= '0' && text[k] <= '9')
-            ++k;
-        if (k >= text.size() || text[k] != '>')
+        const qint64 digits = k;
+        qint64 n = 0;
+        for (int c = at(k); c >= '0' && c <= '9'; c = at(++k))
+            n = std::min<qint64>(n * 10 + (c - '0'), qint64(std::numeric_limits<int>::max()) + 1);
+        if (at(k) != '>')
             continue;
         RepeatTag tag;
         tag.start = i;
         tag.length = k + 1 - i;
-        bool ok = false;
-        const qlonglong n = text.sliced(digits, k - digits).toLongLong(&ok);
-        tag.count = k == digits ? 0 : (!ok || n > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(n));
+        tag.count = k == digits ? 0 : int(std::min<qint64>(n, std::numeric_limits<int>::max()));
         return tag;
     }
     return {};
@@ -88,73 +150,228 @@ RepeatTag findRepeatTag(QByteArrayView text)
 
 }  // namespace
 
-MacroReader::MacroReader(QByteArray macro) : m_text(std::move(macro))
+MacroReader::MacroReader(SendData macro) : m_source(std::move(macro))
 {
     // The first repeat tag anywhere, escaped bracket or not, sets the count and goes.
-    const RepeatTag repeat = findRepeatTag(m_text);
+    const RepeatTag repeat = findRepeatTag(m_source, m_failed);
     if (repeat.start >= 0) {
         m_repeatCount = repeat.count;
-        m_text.remove(repeat.start, repeat.length);
+        m_cutStart = repeat.start;
+        m_cutLength = repeat.length;
+    }
+    m_length = m_source.size() - m_cutLength;
+}
+
+void MacroReader::rewind()
+{
+    m_pos = m_scan = 0;
+    m_open = m_tagStart = m_tagEnd = -1;
+    m_tagPending = false;
+}
+
+QByteArray MacroReader::bytes(qint64 from, qint64 to)
+{
+    QByteArray out;
+    to = std::min(to, m_length);
+    const auto read = [&](qint64 a, qint64 b) {
+        if (a < b && !m_failed && !m_source.read(a, b - a, out))
+            m_failed = true;
+    };
+    if (from >= to) {
+        // nothing
+    } else if (m_cutStart < 0 || to <= m_cutStart) {
+        read(from, to);
+    } else if (from >= m_cutStart) {
+        read(from + m_cutLength, to + m_cutLength);
+    } else {
+        read(from, m_cutStart);
+        read(m_cutStart + m_cutLength, to + m_cutLength);
+    }
+    return out;
+}
+
+int MacroReader::at(qint64 pos)
+{
+    if (pos < 0 || pos >= m_length || m_failed)
+        return -1;
+    if (pos < m_windowStart || pos >= m_windowStart + m_window.size()) {
+        m_windowStart = std::max<qint64>(pos - kWindowBack, 0);
+        m_window = bytes(m_windowStart, m_windowStart + kWindowBytes);
+        if (pos >= m_windowStart + m_window.size())
+            return -1;
+    }
+    return uchar(m_window[pos - m_windowStart]);
+}
+
+// The bytes [from, to) with escaped brackets turned into plain ones. (A backslash before a
+// bracket is always such an escape: it cannot be the second half of another, which would
+// be a bracket itself.)
+QByteArray MacroReader::unescapedBrackets(qint64 from, qint64 to)
+{
+    // One byte more: a backslash at the end may escape it.
+    const qint64 rawEnd = std::min(to + 1, m_length);
+    QByteArray read;
+    QByteArrayView raw;
+    if (from >= m_windowStart && rawEnd <= m_windowStart + m_window.size()) {
+        raw = QByteArrayView(m_window).sliced(from - m_windowStart, rawEnd - from);
+    } else {
+        read = bytes(from, rawEnd);
+        raw = read;
+    }
+    const qsizetype n = std::min<qsizetype>(to - from, raw.size());
+    if (!raw.first(std::min(n + 1, raw.size())).contains('\\'))
+        return raw.first(n).toByteArray();
+    QByteArray out;
+    out.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        if (!(raw[i] == '\\' && i + 1 < raw.size() && isBracket(raw[i + 1])))
+            out.append(raw[i]);
+    return out;
+}
+
+bool MacroReader::knownWordAt(qint64 pos, const char* word)
+{
+    if (at(pos) != '<')
+        return false;
+    for (const char* w = word + 1; *w; ++w)
+        if (!sameLetter(at(++pos), *w))
+            return false;
+    return true;
+}
+
+void MacroReader::findTag(qint64 limit)
+{
+    // A tag runs from the first plain "<" of its line to the next plain ">".
+    while (m_tagStart < 0) {
+        if (m_open < 0 ? m_scan > limit : m_open > limit)
+            return;
+        // The window holds the byte and the one before it.
+        if (m_scan <= m_windowStart && m_windowStart > 0)
+            m_windowStart = m_length;  // out of the way: at() loads again
+        if (at(m_scan) < 0) {
+            m_open = -1;
+            return;
+        }
+        const char* w = m_window.constData() - m_windowStart;
+        const qint64 windowEnd = m_windowStart + m_window.size();
+        const auto plain = [&](qint64 i) { return i == 0 || w[i - 1] != '\\'; };
+        for (; m_scan < windowEnd; ++m_scan) {
+            if (m_open < 0 ? m_scan > limit : m_open > limit)
+                return;
+            const char c = w[m_scan];
+            if (c == '\r' || c == '\n') {
+                m_open = -1;
+            } else if (c == '<' && m_open < 0 && plain(m_scan)) {
+                m_open = m_scan;
+            } else if (c == '>' && m_open >= 0 && plain(m_scan)) {
+                const qint64 start = m_open;
+                const qint64 end = m_scan + 1;
+                m_open = -1;
+                m_scan = end;
+                m_tagWord = -1;
+                for (int k = 0; k < int(std::size(kMacroTagWords)) && m_tagWord < 0; ++k)
+                    if (knownWordAt(start, kMacroTagWords[k].word))
+                        m_tagWord = k;
+                if (m_tagWord >= 0 || end - start <= kMaxTagBytes) {
+                    m_tagStart = start;
+                    m_tagEnd = end;
+                }
+                break;  // a long tag of no known word stays text; the window may have moved
+            }
+        }
     }
 }
 
-void MacroReader::findTag()
+// The first place at or after `wanted` (or the text's end) where the text can be cut so that
+// its pieces expand to the bytes the whole gives: between two escapes of the first pass, with
+// no backslash among the last three bytes they made (an octal escape takes that backslash and
+// the three bytes after it, whichever escapes made them). The caller keeps the cut before the
+// next tag, which no escape reaches into.
+qint64 MacroReader::cutAfter(qint64 wanted)
 {
-    // A tag runs from the first plain "<" of its line to the next plain ">".
-    qsizetype open = -1;
-    for (qsizetype i = m_pos; i < m_text.size(); ++i) {
-        const char c = m_text[i];
-        if (c == '\r' || c == '\n') {
-            open = -1;
-        } else if (c == '<' && !macroBracketEscaped(m_text, i)) {
-            if (open < 0)
-                open = i;
-        } else if (c == '>' && open >= 0 && !macroBracketEscaped(m_text, i)) {
-            m_tagStart = open;
-            m_tagEnd = i + 1;
-            return;
+    qint64 i = m_pos;
+    int sinceBackslash = 3;  // bytes made since a backslash that can start an octal escape
+    while (i < m_length) {
+        if (i >= wanted && sinceBackslash >= 3)
+            return i;
+        if (at(i) != '\\') {
+            // A run without a backslash: a byte per escape, the first cut found at once.
+            const char* w = m_window.constData() - m_windowStart;
+            const qint64 windowEnd = m_windowStart + m_window.size();
+            const void* backslash = memchr(w + i, '\\', size_t(windowEnd - i));
+            const qint64 runEnd = backslash ? static_cast<const char*>(backslash) - w : windowEnd;
+            const qint64 ready = std::max(wanted, i + 3 - sinceBackslash);
+            if (ready < runEnd)
+                return ready;
+            sinceBackslash = int(std::min<qint64>(sinceBackslash + (runEnd - i), 3));
+            i = runEnd;
+            continue;
         }
+        // The next bytes as the expansion sees them: escaped brackets without their backslash.
+        char c[4];
+        qint64 where[4];
+        qsizetype count = 0;
+        for (qint64 k = i; count < 4; ++k) {
+            const int b = at(k);
+            if (b < 0)
+                break;
+            if (b == '\\' && isBracket(char(at(k + 1))))
+                continue;
+            c[count] = char(b);
+            where[count++] = k;
+        }
+        if (count == 0)
+            break;
+        const FirstPassToken t = firstPassToken(c, count);
+        i = where[t.length - 1] + 1;
+        sinceBackslash = t.byte == '\\' && !t.literal ? 0 : std::min(sinceBackslash + 1, 3);
     }
-    m_tagStart = m_tagEnd = m_text.size();
+    return m_length;
 }
 
 bool MacroReader::next(MacroPart& part, qsizetype maxText)
 {
+    if (m_failed)
+        return false;
     if (m_tagPending) {
         m_tagPending = false;
-        const QByteArray tag = unescapedBrackets(m_text, m_tagStart, m_tagEnd);
-        m_pos = m_tagEnd;
-        m_tagStart = -1;
-        for (const MacroTagWord& w : kMacroTagWords) {
-            if (macroStartsWithWord(tag, w.word)) {
-                const qsizetype wordLength = qsizetype(qstrlen(w.word));
-                QByteArray value = tag.mid(wordLength, tag.size() - wordLength - 1);
-                value.replace(' ', QByteArray());
-                part = MacroPart(w.type, value);
-                return true;
-            }
+        const qint64 start = m_tagStart;
+        const qint64 end = m_tagEnd;
+        m_pos = end;
+        m_tagStart = m_tagEnd = -1;
+        if (m_tagWord >= 0) {
+            const MacroTagWord& w = kMacroTagWords[m_tagWord];
+            const qint64 from = start + qint64(qstrlen(w.word));
+            QByteArray value = unescapedBrackets(from, std::min(end - 1, from + kMaxTagBytes));
+            value.replace(' ', QByteArray());
+            part = MacroPart(w.type, value);
+        } else {
+            part = MacroPart(MacroPart::MacroText, unescapedBrackets(start, end));
         }
-        part = MacroPart(MacroPart::MacroText, tag);
-        return true;
+        return !m_failed;
     }
-    if (m_tagStart < 0)
-        findTag();
-    const bool tagFollows = m_tagStart < m_text.size();
-    if (!tagFollows && m_pos >= m_text.size())
+    // The text up to the next tag, or a piece of it when the tag is more than maxText away.
+    const qint64 room = m_length - m_pos;
+    findTag(m_pos + std::min<qint64>(maxText, room));
+    qint64 end = m_tagStart >= 0 ? m_tagStart : m_length;
+    if (m_failed)
         return false;
-    qsizetype end = m_tagStart;
-    if (end - m_pos > maxText) {
-        // A piece of a long text, cut where no escape spans the cut.
-        // At least four bytes, so the look-back below stays within the piece; never past the tag.
-        end = std::min(m_pos + std::max<qsizetype>(maxText, 4), m_tagStart);
-        while (end < m_tagStart && (m_text[end - 1] == '\\' || m_text[end - 2] == '\\' || m_text[end - 3] == '\\'))
-            ++end;
+    if (m_tagStart < 0 && m_pos >= m_length)
+        return false;
+    if (m_tagStart < 0 ? maxText < room : m_tagStart - m_pos > maxText) {
+        // Cut after maxText bytes where no escape spans the cut; never past the next tag.
+        const qint64 cut = cutAfter(m_pos + std::max<qsizetype>(maxText, 1));
+        findTag(cut);
+        if (m_failed)
+            return false;
+        // No tag up to the cut is enough to know.
+        end = std::min(cut, m_tagStart >= 0 ? m_tagStart : m_length);
     }
-    part = MacroPart(MacroPart::MacroText, unescapedBrackets(m_text, m_pos, end));
+    part = MacroPart(MacroPart::MacroText, unescapedBrackets(m_pos, end));
     m_pos = end;
     // A tag is always preceded by a text part, empty when the tag comes first.
-    m_tagPending = tagFollows && end == m_tagStart;
-    return true;
+    m_tagPending = m_tagStart >= 0 && end == m_tagStart;
+    return !m_failed;
 }
 
 MacroProgram parseMacro(const QByteArray& macro)
@@ -190,30 +407,6 @@ struct MarkedBytes {
     bool plainAt(qsizetype i, char c) const { return i < bytes.size() && bytes[i] == c && !literal[size_t(i)]; }
 };
 
-struct MacroEscape {
-    char letter;
-    char byte;
-};
-
-constexpr MacroEscape kMacroLetterEscapes[] = {
-    {'a', 7}, {'b', 8}, {'t', 9}, {'n', 10}, {'v', 11}, {'f', 12}, {'r', 13},
-};
-
-bool isHexDigitByte(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool isOctalDigitByte(char c)
-{
-    return c >= '0' && c <= '7';
-}
-
-int hexDigitValue(char c)
-{
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-}
-
 }  // namespace
 
 // First pass, from the left: "\\" becomes a backslash that starts nothing, then the letter
@@ -228,34 +421,10 @@ QByteArray expandMacroEscapes(const QByteArray& text)
     t.reserve(n);
     bool plainBackslash = false;
     for (qsizetype i = 0; i < n;) {
-        const char c = text[i];
-        if (c == '\\' && i + 1 < n) {
-            const char next = text[i + 1];
-            if (next == '\\') {
-                t.append('\\', true);
-                i += 2;
-                continue;
-            }
-            const MacroEscape* letter = nullptr;
-            for (const MacroEscape& e : kMacroLetterEscapes)
-                if (e.letter == next)
-                    letter = &e;
-            if (letter) {
-                t.append(letter->byte, false);
-                i += 2;
-                continue;
-            }
-            if ((next == 'x' || next == 'X') && i + 3 < n && isHexDigitByte(text[i + 2]) && isHexDigitByte(text[i + 3])) {
-                const char byte = char(hexDigitValue(text[i + 2]) * 16 + hexDigitValue(text[i + 3]));
-                t.append(byte, false);
-                plainBackslash = plainBackslash || byte == '\\';
-                i += 4;
-                continue;
-            }
-        }
-        plainBackslash = plainBackslash || c == '\\';
-        t.append(c, false);
-        ++i;
+        const FirstPassToken token = firstPassToken(text.constData() + i, std::min<qsizetype>(n - i, 4));
+        t.append(token.byte, token.literal);
+        plainBackslash = plainBackslash || (token.byte == '\\' && !token.literal);
+        i += token.length;
     }
     if (!plainBackslash)
         return t.bytes;

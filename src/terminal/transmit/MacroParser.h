@@ -16,6 +16,8 @@
 //   QByteArray bytes = expandMacroEscapes(p.parts[0].Value());     // "AT" CR
 #pragma once
 
+#include "terminal/transmit/SendData.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -42,24 +44,51 @@ struct MacroProgram {
     QList<MacroPart> parts;
 };
 
-// Reads a macro part by part, so a long macro (data wrapped by the automatic macros) is
-// never read in one piece: next() gives the parts in order; a long text comes in pieces of
-// about maxText bytes, cut where no escape spans the cut (sending the pieces one after the
-// other sends the same bytes).
+// Reads a macro part by part, so a long macro (data wrapped by the automatic macros, a text
+// file among it) is never held whole: next() gives the parts in order; a long text comes in
+// pieces of at least maxText bytes (more only while escapes run on), cut where no escape spans
+// the cut, an octal escape made of other escapes included, so the pieces expand to the bytes
+// of the whole. The macro is read from its SendData a window at a time. A tag of an unknown word longer than kMaxTagBytes comes as text (the same bytes), and
+// a known tag's argument is read up to kMaxTagBytes.
 class MacroReader {
 public:
-    explicit MacroReader(QByteArray macro);  // takes the repeat tag out
+    static constexpr qint64 kMaxTagBytes = 64 * 1024;
+
+    explicit MacroReader(const QByteArray& macro) : MacroReader(SendData(macro)) {}
+    explicit MacroReader(SendData macro);  // takes the repeat tag out
     int repeatCount() const { return m_repeatCount; }
     bool next(MacroPart& part, qsizetype maxText);
+    // Back to the macro's start, for its next pass.
+    void rewind();
+    // A file of the macro could not be read (changed or gone): next() ended early.
+    bool failed() const { return m_failed; }
 
 private:
-    void findTag();
-    QByteArray m_text;
+    // The byte at `pos` of the macro without its repeat tag; -1 past the end.
+    int at(qint64 pos);
+    // The bytes [from, to) of the macro without its repeat tag.
+    QByteArray bytes(qint64 from, qint64 to);
+    QByteArray unescapedBrackets(qint64 from, qint64 to);
+    // Looks for the next tag until one is found or none can start at or before `limit`.
+    void findTag(qint64 limit);
+    qint64 cutAfter(qint64 wanted);
+    bool knownWordAt(qint64 pos, const char* word);
+
+    SendData m_source;
+    qint64 m_cutStart = -1;     // the repeat tag, left out of the text
+    qint64 m_cutLength = 0;
+    qint64 m_length = 0;        // the text without it
+    QByteArray m_window;        // text bytes from m_windowStart
+    qint64 m_windowStart = 0;
     int m_repeatCount = 1;
-    qsizetype m_pos = 0;         // start of what is not read yet
-    qsizetype m_tagStart = -1;   // the next tag [start, end); -1: not looked for yet
-    qsizetype m_tagEnd = -1;
-    bool m_tagPending = false;   // the text before the tag is given, the tag is next
+    bool m_failed = false;
+    qint64 m_pos = 0;           // start of what is not read yet
+    qint64 m_scan = 0;          // the tag search has looked at the text before this
+    qint64 m_open = -1;         // a "<" that may open a tag, on the line being scanned
+    qint64 m_tagStart = -1;     // the next tag [start, end); -1: none found yet
+    qint64 m_tagEnd = -1;
+    int m_tagWord = -1;         // its known word (kMacroTagWords); -1: none
+    bool m_tagPending = false;  // the text before the tag is given, the tag is next
 };
 
 MacroProgram parseMacro(const QByteArray& macro);

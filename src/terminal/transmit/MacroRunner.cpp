@@ -7,7 +7,6 @@
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitThread.h"
 
-#include <QList>
 #include <QPair>
 #include <QTimer>
 #include <algorithm>
@@ -69,28 +68,17 @@ QCoro::Task<bool> MacroRunner::timedBreak(TransmitThread* thread, CoopToken toke
 QCoro::Task<> MacroRunner::run(TransmitThread* thread, CoopToken token)
 {
     thread->Cancel = false;
-    // The macro is read part by part as it runs; the parts are kept for further passes.
+    // The macro is read part by part as it runs, again from its start for each pass.
     MacroReader reader(thread->Data);
     const int repeatCount = reader.repeatCount();
-    QList<MacroPart> parts;
-    bool allRead = false;
     for (int pass = 0;;) {
         if (thread->Cancel)
             break;
+        if (pass > 0)
+            reader.rewind();
         bool didSomething = false;
-        for (qsizetype index = 0;; ++index) {
-            if (thread->Cancel)
-                break;
-            MacroPart part(MacroPart::MacroText, QByteArray());
-            if (index < parts.size()) {
-                part = parts.at(index);
-            } else if (!allRead && reader.next(part, kMacroTextPieceBytes)) {
-                if (repeatCount != 1)
-                    parts.append(part);
-            } else {
-                allRead = true;
-                break;
-            }
+        MacroPart part(MacroPart::MacroText, QByteArray());
+        while (!thread->Cancel && reader.next(part, kMacroTextPieceBytes)) {
             const QByteArray value = part.Value();
             didSomething = didSomething || part.Type() != MacroPart::MacroText || !value.isEmpty();
             bool alive = true;
@@ -118,6 +106,11 @@ QCoro::Task<> MacroRunner::run(TransmitThread* thread, CoopToken token)
             }
             if (!alive || !co_await thread->yield(token))
                 co_return;
+        }
+        // A text file in the macro that changed or went ends it.
+        if (reader.failed()) {
+            m_queue.reportFileFailure();
+            break;
         }
         // A pass that sends and waits for nothing (an endless empty macro) must not spin.
         const bool alive = didSomething ? co_await thread->yield(token) : co_await thread->sleepMicroseconds(token, 1000);
@@ -150,7 +143,7 @@ void MacroRunner::startRecord(const QString& record)
     start(MacroModule::GetMacro(record).toUtf8(), MacroModule::GetMacroLabel(record));
 }
 
-void MacroRunner::start(const QByteArray& macro, const QString& label)
+void MacroRunner::start(const SendData& macro, const QString& label)
 {
     TransmitThread* thread = m_host->macroThread();
     if (!thread || thread->isRunning())
@@ -165,7 +158,7 @@ void MacroRunner::start(const QByteArray& macro, const QString& label)
         thread->Pause();
 }
 
-void MacroRunner::startOrQueue(const QByteArray& macro, const QString& label)
+void MacroRunner::startOrQueue(const SendData& macro, const QString& label)
 {
     TransmitThread* thread = m_host->macroThread();
     if (thread && (thread->isRunning() || !thread->Queued.isEmpty()))
@@ -179,7 +172,7 @@ void MacroRunner::startQueued()
     TransmitThread* macro = m_host->macroThread();
     if (!macro || macro->isRunning() || macro->Queued.isEmpty())
         return;
-    const QPair<QByteArray, QString> next = macro->Queued.takeFirst();
+    const QPair<SendData, QString> next = macro->Queued.takeFirst();
     start(next.first, next.second);
 }
 

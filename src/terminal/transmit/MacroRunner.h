@@ -8,6 +8,8 @@
 // waits in the macro task's Queued list and runs next, in order. Aborting drops the queue too.
 #pragma once
 
+#include "terminal/transmit/SendData.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -37,13 +39,14 @@ public:
     MacroRunner(std::unique_ptr<MacroHost> host, TransmitQueue& queue, QObject* parent);
     ~MacroRunner() override;
 
-    // Starts a macro (text as UTF-8) under its label; dropped while one runs. With the
-    // connection closed the macro waits, paused, until it opens.
-    void start(const QByteArray& macro, const QString& label);
+    // Starts a macro (text as UTF-8; a text file in it is read as it runs) under its label;
+    // dropped while one runs. With the connection closed the macro waits, paused, until it
+    // opens.
+    void start(const SendData& macro, const QString& label);
     // The same for a macro record of the settings ("text<TAB>label").
     void startRecord(const QString& record);
     // Starts it, or queues it behind the running (or queued) macros.
-    void startOrQueue(const QByteArray& macro, const QString& label);
+    void startOrQueue(const SendData& macro, const QString& label);
     void abort();
 
     QCoro::Task<> run(TransmitThread* thread, CoopToken token);

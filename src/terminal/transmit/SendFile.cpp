@@ -1,11 +1,55 @@
 #include "terminal/transmit/SendFile.h"
 
 #include <QFile>
+#include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-SendFileRead readSendFile(const QString& path, QByteArray& content)
+SendFile::SendFile(int fd, const struct stat& opened, const QString& path)
+    : m_fd(fd), m_opened(opened), m_path(path), m_size(qint64(opened.st_size))
+{
+}
+
+SendFile::~SendFile()
+{
+    ::close(m_fd);
+}
+
+bool SendFile::unchanged() const
+{
+    struct stat now {};
+    if (::fstat(m_fd, &now) != 0 || now.st_size != m_opened.st_size || now.st_mtim.tv_sec != m_opened.st_mtim.tv_sec
+        || now.st_mtim.tv_nsec != m_opened.st_mtim.tv_nsec)
+        return false;
+    struct stat named {};
+    return ::stat(QFile::encodeName(m_path).constData(), &named) == 0 && named.st_dev == m_opened.st_dev
+           && named.st_ino == m_opened.st_ino;
+}
+
+bool SendFile::read(qint64 pos, qint64 n, QByteArray& out) const
+{
+    n = std::min(n, m_size - pos);
+    if (pos < 0 || n <= 0)
+        return n == 0 && pos >= 0;
+    if (!unchanged())
+        return false;
+    const qsizetype start = out.size();
+    out.resize(start + n);
+    qint64 done = 0;
+    while (done < n) {
+        const ssize_t got = ::pread(m_fd, out.data() + start + done, size_t(n - done), off_t(pos + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            out.resize(start);
+            return false;  // an error, or the file ended before its size
+        }
+        done += got;
+    }
+    return true;
+}
+
+SendFileRead openSendFile(const QString& path, std::shared_ptr<const SendFile>* file)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
@@ -19,13 +63,10 @@ SendFileRead readSendFile(const QString& path, QByteArray& content)
         ::close(fd);
         return SendFileRead::TooLarge;
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (!file) {
         ::close(fd);
-        return SendFileRead::NotOpened;
+        return SendFileRead::Ok;
     }
-    content = file.read(kMaxSendFileBytes + 1);
-    if (content.size() > kMaxSendFileBytes)
-        return SendFileRead::TooLarge;
-    return file.error() == QFileDevice::NoError ? SendFileRead::Ok : SendFileRead::NotOpened;
+    file->reset(new SendFile(fd, st, path));
+    return SendFileRead::Ok;
 }

@@ -57,11 +57,11 @@ void TerminalKeyboard::send(const QByteArray& data)
     m_queue.submit(data, true, false, false, false);
 }
 
-bool TerminalKeyboard::scrollKey(const KeyPress& k, int code, bool& handled)
+bool TerminalKeyboard::scrollKey(const KeyPress& k, bool& handled)
 {
-    if (!m_host->scrollKeysOn() || k.ctrl || !isScrollKeyCode(code))
+    if (!m_host->scrollKeysOn() || k.ctrl || !isScrollKeyCode(k.key.code))
         return false;
-    handled = m_host->scrollView(code);
+    handled = m_host->scrollView(k.key.code);
     return true;
 }
 
@@ -69,9 +69,8 @@ TerminalKeyboard::Verdict TerminalKeyboard::dataViewKey(const KeyPress& k)
 {
     if (k.key.isEmpty())
         return Verdict::NotHandled;
-    const int code = keyCode(k.key);
     bool scrolled = false;
-    if (scrollKey(k, code, scrolled))
+    if (scrollKey(k, scrolled))
         return scrolled ? Verdict::Handled : Verdict::NotHandled;
 
     const TerminalSettings& s = m_host->settings();
@@ -112,9 +111,9 @@ bool TerminalKeyboard::dataViewKeyEvent(const QKeyEvent& e)
 
 bool TerminalKeyboard::lineKey(const KeyPress& k)
 {
-    const int code = keyCode(k.key);
+    const int code = k.key.code;
     bool scrolled = false;
-    if (scrollKey(k, code, scrolled))
+    if (scrollKey(k, scrolled))
         return scrolled;
     if (k.key.isEmpty())
         return false;
@@ -123,13 +122,13 @@ bool TerminalKeyboard::lineKey(const KeyPress& k)
         return true;
     }
     if (code == KeyCode::Esc) {
-        send(k.key.toUtf8());
+        send(k.key.text.toUtf8());
         return true;
     }
     const bool enter = code == KeyCode::Return && !k.ctrl;
     const bool numPadEnter = code == KeyCode::NumPadEnter && !k.ctrl;
     if (!enter && !numPadEnter && k.ctrl && !k.alt) {
-        send(k.key.toUtf8());
+        send(k.key.text.toUtf8());
         return true;
     }
     TransmitState& st = m_queue.state();
@@ -146,7 +145,7 @@ bool TerminalKeyboard::lineKey(const KeyPress& k)
     if (enter || numPadEnter) {
         const QString line = m_host->lineText();
         const QByteArray end = enter ? enterKey(QByteArray("\n"), k.shiftHeld, k.altHeld)
-                                     : numPadEnterKey(k.key.toUtf8(), k.shiftHeld, k.altHeld);
+                                     : numPadEnterKey(k.key.text.toUtf8(), k.shiftHeld, k.altHeld);
         send(line.toUtf8() + end);
         addToHistory(line);
         m_host->clearLine();

@@ -12,6 +12,8 @@
 // is reached only through KeyboardHost.
 #pragma once
 
+#include "terminal/transmit/KeyInput.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -23,10 +25,10 @@ class QMimeData;
 class TransmitQueue;
 struct TerminalSettings;
 
-// One key press: its terminal key string (terminalKey), the Ctrl and Alt of the event, and
+// One key press: its terminal key (terminalKey), the Ctrl and Alt of the event, and
 // whether Shift and Alt are held now (they override the enter-key emulation).
 struct KeyPress {
-    QString key;
+    TerminalKey key;
     bool ctrl = false;
     bool alt = false;
     bool shiftHeld = false;
@@ -95,7 +97,7 @@ public:
     QByteArray numPadEnterKey(const QByteArray& text, bool shiftHeld, bool altHeld) const;
 
 private:
-    bool scrollKey(const KeyPress& k, int code, bool& handled);
+    bool scrollKey(const KeyPress& k, bool& handled);
     void send(const QByteArray& data);
 
     std::unique_ptr<KeyboardHost> m_host;

@@ -4,7 +4,7 @@
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/transmit/AutoMacros.h"
 #include "terminal/transmit/MacroRunner.h"
-#include "terminal/transmit/SendFile.h"
+#include "terminal/transmit/SendData.h"
 #include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitPacing.h"
 #include "terminal/transmit/TransmitThread.h"
@@ -15,6 +15,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -32,6 +33,10 @@ constexpr qsizetype kStreamSlice = 256 * 1024;
 constexpr int kWrittenWaitMs = 20;
 // A byte-wise run writes its progress record at most this often (and for its last byte).
 constexpr qint64 kProgressEveryUs = 50000;
+// A byte-wise run reads the data to send this much at a time; a block larger than
+// kBlockPiece (the whole data as one block) is read and written in pieces of that size.
+constexpr qint64 kBytewiseRead = 64 * 1024;
+constexpr qint64 kBlockPiece = 1024 * 1024;
 
 PacingSettings pacingOf(const TerminalSettings& s)
 {
@@ -63,16 +68,26 @@ bool isSocket(const DataConnection* port)
 
 }  // namespace
 
-TransmitQueue::TransmitQueue(std::unique_ptr<TransmitHost> host, QObject* parent)
-    : QObject(parent), m_owned(std::move(host)), m_host(*m_owned)
+TransmitQueue::TransmitQueue(std::unique_ptr<TransmitHost> host, EchoStage& echo, QObject* parent)
+    : QObject(parent), m_owned(std::move(host)), m_host(*m_owned), m_echo(echo)
 {
+}
+
+void TransmitQueue::loopback(const QByteArray& chunk)
+{
+    submit(chunk, false, false, true, false);
+}
+
+bool TransmitQueue::holdsLine() const
+{
+    return m_state.WaitingForRemoteEcho;
 }
 
 TransmitQueue::~TransmitQueue() = default;
 
 // ---- queue ----
 
-void TransmitQueue::submit(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw)
+void TransmitQueue::submit(const SendData& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw)
 {
     if (data.isEmpty())
         return;
@@ -87,28 +102,40 @@ void TransmitQueue::submit(const QByteArray& data, bool localEchoAllowed, bool s
         }
     }
     send(data, localEchoAllowed, startNow, suppressProgress);
-    m_host.forwardSent(data);
+    // A file's bytes go on as they are read (see nextBytes).
+    for (const SendData::Piece& piece : data.pieces())
+        if (!piece.file)
+            m_host.forwardSent(piece.bytes);
 }
 
-void TransmitQueue::send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress)
+void TransmitQueue::send(const SendData& data, bool localEchoAllowed, bool startNow, bool suppressProgress)
 {
     m_state.SuppressProgress = suppressProgress;
     DataConnection* port = m_host.connection();
     const bool nullDevice = !port || port->ConnectionType() == DataConnection::NULLdevice;
     if (nullDevice) {
         m_state.BytesLeftToSend = 0;
-        m_host.sentCount() += quint64(data.size());
         m_host.showTxActivity();
-        if (m_host.settings().LocalEcho && localEchoAllowed)
-            localEcho(data);
+        const bool echo = m_host.settings().LocalEcho && localEchoAllowed;
+        SendCursor cursor(data);
+        while (!cursor.atEnd()) {
+            const QByteArray piece = nextBytes(cursor, kBlockPiece);
+            if (cursor.failed()) {
+                reportFileFailure();
+                return;
+            }
+            m_host.sentCount() += quint64(piece.size());
+            if (echo)
+                m_echo.localEcho(piece);
+        }
         return;
     }
     if (!startNow && canWriteAtOnce(data, suppressProgress)) {
         m_host.showTxActivity();
-        writeAtOnce(data, localEchoAllowed);
+        writeAtOnce(data.readAll(), localEchoAllowed);
         return;
     }
-    m_state.TxBuffer += data;
+    m_state.TxBuffer.append(data);
     m_state.BytesLeftToSend = m_state.TxBuffer.size();
     m_host.sender()->LocalEchoAllowed = localEchoAllowed;
     m_host.showTxActivity();
@@ -118,13 +145,13 @@ void TransmitQueue::send(const QByteArray& data, bool localEchoAllowed, bool sta
         QTimer::singleShot(0, this, [this] { start(); });
 }
 
-bool TransmitQueue::canWriteAtOnce(const QByteArray& data, bool suppressProgress) const
+bool TransmitQueue::canWriteAtOnce(const SendData& data, bool suppressProgress) const
 {
-    // Only what a run would send as one block without a progress record.
+    // Only what a run would send as one block without a progress record, and no file.
     const TerminalSettings& s = m_host.settings();
     TransmitThread* tx = m_host.sender();
     DataConnection* port = m_host.connection();
-    return tx && !tx->isRunning() && m_state.TxBuffer.isEmpty() && port && m_host.portOpen() && !m_host.breakIsSet()
+    return tx && !tx->isRunning() && !data.hasFiles() && m_state.TxBuffer.isEmpty() && port && m_host.portOpen() && !m_host.breakIsSet()
            && !m_host.flowHalted() && !pacingIsBytewise(pacingOf(s)) && !s.TXPacketDelayEnabled && !s.XmitWaitEnable
            && data.size() <= effectiveBlockSize(s.TXPacketSize, data.size()) && (suppressProgress || data.size() <= s.TXPacketSize)
            && (!isSocket(port) || port->TCPisConnected());
@@ -158,7 +185,7 @@ void TransmitQueue::countCaptureEcho(const QByteArray& chunk, bool localEchoAllo
             m_host.capture(chunk, QString(), false);
     }
     if (m_host.settings().LocalEcho && localEchoAllowed)
-        localEcho(chunk);
+        m_echo.localEcho(chunk);
 }
 
 void TransmitQueue::start()
@@ -236,8 +263,9 @@ QCoro::Task<> TransmitQueue::run(TransmitThread* sender, CoopToken token)
 {
     sender->Cancel = false;
     const std::shared_ptr<SendProgress> progress = sender->Progress;
-    const QByteArray data = sender->Data;
-    const qsizetype n = data.size();
+    // The run holds its data (a file stays open) only while it runs.
+    SendCursor data(std::exchange(sender->Data, SendData()));
+    const qint64 n = data.size();
     m_state.BytesLeftToSend = n;
     if (progress) {
         progress->ProgMax = 1000;
@@ -260,9 +288,12 @@ QCoro::Task<> TransmitQueue::run(TransmitThread* sender, CoopToken token)
 
     if (sender->Cancel)
         m_state.TxBuffer.clear();
+    // A file that changed or went ends the run; what was queued after it still goes.
+    if (data.failed())
+        reportFileFailure();
     if (progress) {
         progress->Done = true;
-        if (!m_state.CurrentSendFile.isEmpty() && m_host.settings().SendTextSoundEnable)
+        if (!m_state.CurrentSendFile.isEmpty() && m_host.settings().SendTextSoundEnable && !data.failed())
             m_host.fileSent(m_state.CurrentSendFile);
     }
     m_state.BytesLeftToSend = 0;
@@ -272,30 +303,38 @@ QCoro::Task<> TransmitQueue::run(TransmitThread* sender, CoopToken token)
         QTimer::singleShot(0, this, [this] { start(); });
 }
 
-QCoro::Task<bool> TransmitQueue::runBytewise(TransmitThread* sender, CoopToken token, const QByteArray& data,
+QCoro::Task<bool> TransmitQueue::runBytewise(TransmitThread* sender, CoopToken token, SendCursor& data,
                                              const std::shared_ptr<SendProgress>& progress)
 {
     // Per byte the run does only what the byte needs: the pacing decision, one wait on the
     // kernel timer and the write. Waits on anything else are entered only when needed.
-    const qsizetype n = data.size();
+    const qint64 n = data.size();
     const qsizetype blockSize = effectiveBlockSize(m_host.settings().TXPacketSize, n);
     const double symbol = m_host.symbolTimeUs();
     BytewisePacer pacer(n, blockSize);
     PacingSchedule schedule(transmitClockUs());
     quint64 holds = sender->holds();
     qint64 nextProgressUs = 0;
-    for (qsizetype j = 0; j < n; ++j) {
+    QByteArray read;  // the bytes read ahead, from `readAt` on
+    qsizetype readAt = 0;
+    for (qint64 j = 0; j < n; ++j) {
         if (m_host.settings().UseSoftwareSupportedFlowControl && m_host.flowHalted() && !co_await waitFlow(sender, token))
             co_return false;
         if (sender->Cancel)
             break;
+        if (readAt == read.size()) {
+            read = nextBytes(data, kBytewiseRead);
+            readAt = 0;
+            if (read.isEmpty())
+                break;  // a file failed
+        }
         const qint64 now = transmitClockUs();
         if (progress && (j + 1 == n || now >= nextProgressUs)) {
             progress->ProgVal = progressValue(j, n);
             progress->ProgText = progressText(j, n, false);
             nextProgressUs = now + kProgressEveryUs;
         }
-        const BytewisePacer::Step step = pacer.feed(data[j], j, pacingOf(m_host.settings()));
+        const BytewisePacer::Step step = pacer.feed(read[readAt++], j, pacingOf(m_host.settings()));
         if (!step.send) {
             if (!co_await sender->yield(token))
                 co_return false;
@@ -334,14 +373,13 @@ QCoro::Task<bool> TransmitQueue::runBytewise(TransmitThread* sender, CoopToken t
     co_return alive;
 }
 
-QCoro::Task<bool> TransmitQueue::runStream(TransmitThread* sender, CoopToken token, const QByteArray& data,
+QCoro::Task<bool> TransmitQueue::runStream(TransmitThread* sender, CoopToken token, SendCursor& data,
                                            const std::shared_ptr<SendProgress>& progress)
 {
-    const qsizetype n = data.size();
+    const qint64 n = data.size();
     const qsizetype blockSize = effectiveBlockSize(m_host.settings().TXPacketSize, n);
     const qsizetype blocks = blockCount(n, blockSize);
-    qsizetype pos = 0;
-    while (pos < n) {
+    while (!data.atEnd()) {
         if (!co_await waitFlow(sender, token))
             co_return false;
         if (sender->Cancel)
@@ -357,15 +395,16 @@ QCoro::Task<bool> TransmitQueue::runStream(TransmitThread* sender, CoopToken tok
                 co_return false;
             continue;
         }
-        const qsizetype take = std::min(kStreamSlice, n - pos);
-        const QByteArray slice = data.mid(pos, take);  // shared by the socket's queue and the capture
-        m_host.sentCount() += quint64(take);
+        const QByteArray slice = nextBytes(data, kStreamSlice);  // shared by the socket's queue and the capture
+        if (slice.isEmpty())
+            break;  // a file failed
+        m_host.sentCount() += quint64(slice.size());
         if (m_host.settings().CaptureLocalEcho)
             m_host.capture(slice, QString(), false);
         m_state.WaitingForRemoteEcho = false;
         port->Write(slice);
         port->Flush();
-        pos += take;
+        const qint64 pos = data.position();
         m_state.BytesLeftToSend = n - pos;
         if (progress) {
             const qsizetype done = pos >= n ? blocks : pos / blockSize;
@@ -378,10 +417,10 @@ QCoro::Task<bool> TransmitQueue::runStream(TransmitThread* sender, CoopToken tok
     co_return true;
 }
 
-QCoro::Task<bool> TransmitQueue::runBlocks(TransmitThread* sender, CoopToken token, const QByteArray& data,
+QCoro::Task<bool> TransmitQueue::runBlocks(TransmitThread* sender, CoopToken token, SendCursor& data,
                                            const std::shared_ptr<SendProgress>& progress)
 {
-    const qsizetype n = data.size();
+    const qint64 n = data.size();
     const qsizetype blockSize = effectiveBlockSize(m_host.settings().TXPacketSize, n);
     const qsizetype blocks = blockCount(n, blockSize);
     const double symbol = m_host.symbolTimeUs();
@@ -404,16 +443,24 @@ QCoro::Task<bool> TransmitQueue::runBlocks(TransmitThread* sender, CoopToken tok
         const bool onTime = co_await waitDue(sender, token, due);
         if (!onTime)
             co_return false;
-        const QByteArray block = data.mid(k * blockSize, blockSize);
         if (sender->Cancel)
             break;
-        const bool written = co_await writeChunk(block, sender->LocalEchoAllowed, token, symbol);
-        if (!token.alive())
-            co_return false;
-        if (!written)
+        // The block, read and written in pieces when it is large.
+        qint64 blockBytes = 0;
+        bool written = true;
+        while (written && blockBytes < blockSize && !data.atEnd()) {
+            const QByteArray piece = nextBytes(data, std::min<qint64>(blockSize - blockBytes, kBlockPiece));
+            if (piece.isEmpty())
+                break;  // a file failed
+            written = co_await writeChunk(piece, sender->LocalEchoAllowed, token, symbol);
+            if (!token.alive())
+                co_return false;
+            blockBytes += piece.size();
+        }
+        if (!written || data.failed())
             break;
-        if (m_host.settings().TXPacketDelayEnabled && block.size() >= blockSize)
-            schedule.advance(lineTimeUs(block.size(), symbol) + std::max(m_host.settings().TXPacketDelay, 0));
+        if (m_host.settings().TXPacketDelayEnabled && blockBytes >= blockSize)
+            schedule.advance(lineTimeUs(blockBytes, symbol) + std::max(m_host.settings().TXPacketDelay, 0));
         else
             schedule.heldUntil(transmitClockUs());
         m_state.BytesLeftToSend = std::max<qint64>(n - (k + 1) * blockSize, 0);
@@ -577,29 +624,6 @@ void TransmitQueue::sendBreak(double seconds)
 
 // ---- local echo ----
 
-// The echo takes a short road through the receive stages (bell, clear-screen codes, time
-// stamps, home codes) into the receive buffer, so every view and every redraw shows it; it
-// is not counted, captured, forwarded or read for flow control here. With the echo colour
-// on, a run of echoed text starts with ESC "[99m", which the plain view shows in
-// LocalEchoColor; the receive pipeline ends it with ESC "[0m" before the next received data.
-void TransmitQueue::localEcho(const QByteArray& sent)
-{
-    const TerminalSettings& s = m_host.settings();
-    QByteArray data = sent;
-    m_host.echoBell(data);
-    if (s.EnableFormFeed)
-        m_host.echoClearCodes(data, QByteArray("\x0C"));
-    if (s.HandleEscClear)
-        m_host.echoClearCodes(data, QByteArray("\x1B[2J"));
-    m_host.echoTimeStamp(data);
-    const bool home = (s.EnableETX && data.contains('\x03')) || (s.HandleEscHome && data.contains("\x1B[;H"));
-    if (s.ColorizeLocalEcho && s.HandleANSIFormatting && !m_state.LocalEchoIsActive && !(s.EnableBackspace && data == "\x08")) {
-        data.prepend("\x1B[99m");
-        m_state.LocalEchoIsActive = true;
-    }
-    m_host.echoDisplay(data, home);
-}
-
 // ---- text files ----
 
 void TransmitQueue::sendTextFile(const QString& file)
@@ -614,8 +638,8 @@ void TransmitQueue::sendTextFile(const QString& file)
     m_host.rememberSendFolder(folder);
     m_state.CurrentSendFile = file;
 
-    QByteArray content;
-    switch (readSendFile(file, content)) {
+    std::shared_ptr<const SendFile> opened;
+    switch (openSendFile(file, &opened)) {
     case SendFileRead::NotOpened:
         m_host.reportSendFileError(cannotOpen);
         return;
@@ -626,5 +650,32 @@ void TransmitQueue::sendTextFile(const QString& file)
     case SendFileRead::Ok:
         break;
     }
+    SendData content;
+    content.append(opened);
     submit(content, true, false, false, false);
+}
+
+void TransmitQueue::reportFileFailure()
+{
+    // From the event loop: the report may show a dialog, which must not run inside a task.
+    QTimer::singleShot(0, this, [this] { m_host.reportSendFileError(QStringLiteral("The selected file could not be opened.")); });
+}
+
+QByteArray TransmitQueue::nextBytes(SendCursor& data, qint64 max)
+{
+    QByteArray out;
+    while (out.size() < max && !data.atEnd()) {
+        const QByteArray piece = data.next(max - out.size());
+        if (data.failed())
+            return {};
+        // A file's bytes go on to the forwarding targets as they are read; from the event
+        // loop, since forwarding may open a target's connection.
+        if (data.lastFromFile())
+            QTimer::singleShot(0, this, [this, piece] { m_host.forwardSent(piece); });
+        if (out.isEmpty())
+            out = piece;
+        else
+            out += piece;
+    }
+    return out;
 }

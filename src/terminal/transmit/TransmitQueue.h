@@ -1,6 +1,6 @@
 // TransmitQueue: the send path of one terminal window: what is handed to it (wrapped by the
 // automatic prefix and postfix macros, or queued), the paced run of the transmit task,
-// local and remote echo around each write, text files sent whole, and breaks. It owns the
+// local and remote echo around each write, text files (read as they go out), and breaks. It owns the
 // run state (TransmitState). The window owns one and forwards its transmit commands to it;
 // the queue reaches the window only through TransmitHost (settings, connection, counters,
 // capture, the receive stages the echo runs through, forwarding, error reports).
@@ -21,6 +21,7 @@
 // so a paced send draws at most once per display tick however many bytes it echoed.
 #pragma once
 
+#include "terminal/receive/ReceiveStages.h"
 #include "terminal/transmit/TransmitState.h"
 
 #include <QByteArray>
@@ -53,12 +54,6 @@ public:
     virtual double symbolTimeUs() = 0;
     virtual void showTxActivity() = 0;
     virtual void capture(const QByteArray& data, const QString& label, bool atOnce) = 0;
-    // The receive stages local echo runs through (bell, clear codes, time stamps), and the
-    // display it enters: appended to the receive buffer, drawn with the next update.
-    virtual void echoBell(const QByteArray& data) = 0;
-    virtual void echoClearCodes(QByteArray& data, const QByteArray& clearSequence) = 0;
-    virtual void echoTimeStamp(QByteArray& data) = 0;
-    virtual void echoDisplay(const QByteArray& data, bool home) = 0;
     // Sending resumes a paused display when the settings ask for it.
     virtual void resumeDisplayForSend() = 0;
     // What was handed to the queue goes on to the forwarding targets.
@@ -71,10 +66,11 @@ public:
     virtual void fileSent(const QString& file) = 0;
 };
 
-class TransmitQueue : public QObject {
+class TransmitQueue : public QObject, public LoopbackTarget, public LineClaim {
     Q_OBJECT
 public:
-    TransmitQueue(std::unique_ptr<TransmitHost> host, QObject* parent);
+    // echo: where local echo goes (the receive pipeline).
+    TransmitQueue(std::unique_ptr<TransmitHost> host, EchoStage& echo, QObject* parent);
     ~TransmitQueue() override;
 
     TransmitState& state() { return m_state; }
@@ -84,10 +80,10 @@ public:
 
     // Everything the window sends: wrapped by the automatic macros (unless raw), else
     // queued by send(); then forwarded.
-    void submit(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw);
+    void submit(const SendData& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw);
     // Queues `data` (or writes it at once, see above); startNow starts the task in this
     // call, otherwise it starts from the event loop.
-    void send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress);
+    void send(const SendData& data, bool localEchoAllowed, bool startNow, bool suppressProgress);
     // Hands the whole queue to the transmit task as one transmission.
     void start();
     // Stops a transmission at once (its end-of-run steps are skipped); the queue stays.
@@ -104,17 +100,24 @@ public:
     // A timed break of at least 1.2 character times, ended by a timer.
     void sendBreak(double seconds);
 
-    // What the window sends, shown as if received (see TransmitHost::echoDisplay).
-    void localEcho(const QByteArray& sent);
+    // Received data sent back (the receive pipeline's loopback).
+    void loopback(const QByteArray& chunk) override;
+    // While it awaits a remote echo the queue reads the line itself.
+    bool holdsLine() const override;
     // Sends a text file byte for byte as stored (a regular file of at most
-    // kMaxSendFileBytes); a file that cannot be read is reported to the host.
+    // kMaxSendFileBytes), read in pieces as it goes out; a file that cannot be opened, or
+    // that changes or goes before it is sent whole, is reported to the host.
     void sendTextFile(const QString& file);
+    // Reports a file that could not be read, from the event loop.
+    void reportFileFailure();
 
     // Told the due time (pacing clock, µs) of each write of a byte-wise paced run.
     std::function<void(qint64 dueUs)> onPacedWrite;
 
 private:
-    bool canWriteAtOnce(const QByteArray& data, bool suppressProgress) const;
+    bool canWriteAtOnce(const SendData& data, bool suppressProgress) const;
+    // The next bytes of a run, at most `max`; empty when a file failed.
+    QByteArray nextBytes(SendCursor& data, qint64 max);
     void writeAtOnce(const QByteArray& data, bool localEchoAllowed);
     void countCaptureEcho(const QByteArray& chunk, bool localEchoAllowed);
     // xmit with the run's symbol time, so a paced run does not work it out per write.
@@ -122,15 +125,16 @@ private:
     QCoro::Task<bool> waitFlow(TransmitThread* sender, CoopToken token);
     QCoro::Task<bool> waitDue(TransmitThread* sender, CoopToken token, qint64 dueUs);
     QCoro::Task<bool> drain(TransmitThread* sender, CoopToken token);
-    QCoro::Task<bool> runBytewise(TransmitThread* sender, CoopToken token, const QByteArray& data,
+    QCoro::Task<bool> runBytewise(TransmitThread* sender, CoopToken token, SendCursor& data,
                                   const std::shared_ptr<SendProgress>& progress);
-    QCoro::Task<bool> runStream(TransmitThread* sender, CoopToken token, const QByteArray& data,
+    QCoro::Task<bool> runStream(TransmitThread* sender, CoopToken token, SendCursor& data,
                                 const std::shared_ptr<SendProgress>& progress);
-    QCoro::Task<bool> runBlocks(TransmitThread* sender, CoopToken token, const QByteArray& data,
+    QCoro::Task<bool> runBlocks(TransmitThread* sender, CoopToken token, SendCursor& data,
                                 const std::shared_ptr<SendProgress>& progress);
 
     std::unique_ptr<TransmitHost> m_owned;
     TransmitHost& m_host;
+    EchoStage& m_echo;
     TransmitState m_state;
     MacroRunner* m_macros = nullptr;
     QTimer* m_breakEnd = nullptr;

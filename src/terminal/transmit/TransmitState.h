@@ -4,6 +4,8 @@
 // The window's TransmitQueue owns it.
 #pragma once
 
+#include "terminal/transmit/SendData.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
@@ -15,7 +17,7 @@ struct TransmitState {
     int TXHistoryIndex = -1;             // -1: the line being typed is shown
     int MaxTXHistorySize = 31;
     QString CurrentLine;
-    QByteArray TxBuffer;                 // queued for the transmit task
+    SendData TxBuffer;                   // queued for the transmit task
     QByteArray TxData;                   // unused
     bool LineChanged = false;            // unused
     QPointer<QWidget> mWinSendProgress;
@@ -24,6 +26,5 @@ struct TransmitState {
     bool TxDataWaiting = false;
     bool SuppressProgress = false;
     bool WaitingForRemoteEcho = false;
-    bool LocalEchoIsActive = false;
     QString CurrentSendFile;             // empty: none
 };

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "platform/CoopTask.h"
+#include "terminal/transmit/SendData.h"
 #include "terminal/transmit/TransmitPacing.h"
 
 #include <QByteArray>
@@ -47,7 +48,7 @@ public:
     explicit TransmitThread(QObject* owner, int priority);
     ~TransmitThread() override;
 
-    QByteArray Data;                      // bytes to send, or the macro text
+    SendData Data;                        // bytes to send, or the macro text
     bool Cancel = false;
     QPointer<QWidget> mWinSendProgress;
     bool LocalEchoAllowed = true;
@@ -56,7 +57,7 @@ public:
     // window; null otherwise.
     std::shared_ptr<SendProgress> Progress;
     // Macro runs handed over while another ran (macro text, label), started in order.
-    QList<QPair<QByteArray, QString>> Queued;
+    QList<QPair<SendData, QString>> Queued;
     // When the line will have sent what was written so far (pacing clock, microseconds).
     qint64 LineFreeAtUs = 0;
 

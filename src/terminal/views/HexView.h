@@ -2,8 +2,8 @@
 // them make a row, the text width of its two columns and the byte selection, and it paints
 // single cells: a list widget asks only for the rows on screen, so a redraw costs those
 // rows, not the size of the buffer. Column 0 shows hex pairs ("0A 1B ..."), column 1 the
-// characters (control codes as "."). It knows no widget: the window measures the list and
-// forwards its events (winTerm_hexview.cpp).
+// characters (control codes as "."). It knows no widget: TerminalViews measures the list and
+// hands it the list's events.
 //
 // Its bytes are either its own (setBytes) or a range of the receive ring buffer
 // (showBuffer): then each painted row copies only its own bytes from the buffer, so an update

@@ -1,8 +1,8 @@
 // RasterView: the raster view's part, the newest lines of the received text drawn into a
 // picture at the canvas's pixel size, wrapped at the canvas's width when asked. Only the
-// lines that fit are laid out and drawn; the bottom line is the text's last. The window
-// makes the part when the view first draws, so a window that never shows it holds no
-// picture, and hands it the text already filtered for display (winTerm_rasterview.cpp).
+// lines that fit are laid out and drawn; the bottom line is the text's last. The views'
+// part (TerminalViews) makes it when the view first draws, so a window that never shows it
+// holds no picture, and hands it the text already filtered for display.
 // Drawn from the receive buffer (drawTail), it reads only the buffer's end: a piece that
 // grows until the lines that fit lie whole in it, so a redraw costs what it shows.
 //

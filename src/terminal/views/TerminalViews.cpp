@@ -156,7 +156,7 @@ void TerminalViews::switchViewerMode(int view)
 
     const int first = mHexView.selection().value(0, -1);
     const int last = mHexView.selection().value(1, -1);
-    const CircularStringBuffer* buffer = m_receive.RXBuffer.get();
+    const CircularStringBuffer* buffer = m_receive.buffer();
     const qsizetype n = buffer ? buffer->length() : 0;
     const qint64 offset = buffer ? plainView().byteOffset() : 0;
     const qsizetype textLength = (txtData ? txtData->document()->characterCount() - 1 : 0) + offset;
@@ -182,7 +182,7 @@ void TerminalViews::pauseDisplay(bool pause)
     const bool directAppend = s.ViewerMode == 0 && (viewsAvoidFlicker() || s.DirectRXtoTextDisplay);
     if (directAppend) {
         // Shown from the event loop when this runs inside a send.
-        const QByteArray held = std::exchange(m_receive.tempRXdataStorage, QByteArray());
+        const QByteArray held = m_receive.takeHeldWhilePaused();
         if (!held.isEmpty() && DisplayON) {
             if (QThread::currentThread() == context->thread())
                 appendTextData(held);
@@ -191,7 +191,7 @@ void TerminalViews::pauseDisplay(bool pause)
         }
         return;
     }
-    m_receive.tempRXdataStorage.clear();
+    m_receive.takeHeldWhilePaused();
     if (QThread::currentThread() == context->thread())
         refresh();
     else
@@ -220,23 +220,21 @@ void TerminalViews::doPauseDisplay(bool pause)
 
 void TerminalViews::refresh()
 {
-    if (!m_receive.RXBuffer)
+    if (!m_receive.buffer())
         return;
     // A redraw from the whole buffer makes any collected update unneeded.
-    m_receive.displayPending = false;
-    m_receive.appendPending.clear();
+    m_receive.dropPendingDisplay();
     displayFromBuffer();
 }
 
 void TerminalViews::clear()
 {
     const TerminalSettings& s = m_host->settings();
-    if (m_receive.RXBuffer)
-        m_receive.RXBuffer->clear();
-    m_host->localEchoCleared();
+    if (m_receive.buffer())
+        m_receive.buffer()->clear();
+    m_receive.setLocalEchoColoured(false);
     mHexView.selection() = {-1, -1};
-    m_receive.displayPending = false;
-    m_receive.appendPending.clear();
+    m_receive.dropPendingDisplay();
     if (!DisplayON)
         return;
     m_host->resetChartZoom();
@@ -253,35 +251,9 @@ void TerminalViews::clear()
 
 // ---- dispatch ----
 
-void TerminalViews::displayData(const QByteArray& data)
-{
-    if (!DisplayON)
-        return;
-    takeOverflow();
-    switch (m_host->settings().ViewerMode) {
-    case 0:
-        if (!pauseDisplay())
-            displayPlain(data);
-        break;
-    case 1:
-        if (!pauseDisplay())
-            displayHex(&data);
-        break;
-    case 2:
-        m_host->displayChart(&data, pauseDisplay());
-        break;
-    case 3:
-        if (!pauseDisplay())
-            displayRaster(&data);
-        break;
-    default:
-        break;
-    }
-}
-
 void TerminalViews::displayFromBuffer()
 {
-    if (!m_receive.RXBuffer)
+    if (!m_receive.buffer())
         return;
     if (!DisplayON)
         return;
@@ -316,7 +288,7 @@ void TerminalViews::displayFromBuffer()
 // Moves the shared selection back by the bytes the buffer dropped since the last update.
 void TerminalViews::takeOverflow()
 {
-    CircularStringBuffer* buffer = m_receive.RXBuffer.get();
+    CircularStringBuffer* buffer = m_receive.buffer();
     if (pauseDisplay() || !buffer)
         return;
     const qint64 ov = buffer->overflowCount();

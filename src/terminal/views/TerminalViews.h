@@ -9,6 +9,7 @@
 // the other commands of the window only through ViewsHost.
 #pragma once
 
+#include "terminal/receive/ReceiveStages.h"
 #include "terminal/views/HexView.h"
 #include "terminal/views/ViewState.h"
 
@@ -73,31 +74,28 @@ public:
     virtual void setChanged() = 0;
     // Ctrl + wheel: the font of a view (0 plain, 1 hex) by steps; true when it changed.
     virtual bool changeFontSize(int view, int steps) = 0;
-    // A Clear ends the local echo's colour run.
-    virtual void localEchoCleared() = 0;
     virtual bool portOpen() = 0;
     virtual void pasteText() = 0;
     virtual void saveText(const QByteArray& data) = 0;
     virtual void openFontSettings() = 0;
 };
 
-class TerminalViews : public ViewState {
+class TerminalViews : public ViewState, public ReceiveDisplay {
 public:
     TerminalViews(std::unique_ptr<ViewsHost> host, ReceivePipeline& receive);
-    ~TerminalViews();
+    ~TerminalViews() override;
 
     // ---- switching, pausing, redrawing (TerminalViews.cpp) ----
     void switchViewerMode(int view);
-    bool pauseDisplay() const { return mPauseDisplay; }
+    bool pauseDisplay() const override { return mPauseDisplay; }
+    bool displayOn() const override { return DisplayON; }
     void pauseDisplay(bool pause);
     // The pause commands: with smart pause the view scrolls back a little or to its end.
     void doPauseDisplay(bool pause);
     void refresh();
-    void clear();
-    // Hands bytes (not the buffer's) to the active view.
-    void displayData(const QByteArray& data);
+    void clear() override;
     // Brings the active view up to date with the receive buffer.
-    void displayFromBuffer();
+    void displayFromBuffer() override;
     void openPlainView(NewEditField* view);
     void openHexList(QTableWidget* list);
     void openRasterCanvas(QWidget* canvas);
@@ -134,9 +132,9 @@ public:
     QString plainSelectedText();
     QString plainWholeText();
     void displayPlain(const QByteArray& data);
-    void appendTextData(const QByteArray& data);
+    void appendTextData(const QByteArray& data) override;
     void scrollTextArea();
-    void homeDisplay();
+    void homeDisplay() override;
     bool plainMouseWheel(NewEditField* view, int deltaX, int deltaY, bool sideways);
     void plainSelectionChanged(NewEditField* view);
 

@@ -51,7 +51,7 @@ QAction* addViewMenuEntry(QMenu* base, const char* caption, bool enabled)
 
 QByteArray TerminalViews::hexSelection()
 {
-    return m_receive.RXBuffer ? mHexView.selectedBytes(*m_receive.RXBuffer) : QByteArray();
+    return m_receive.buffer() ? mHexView.selectedBytes(*m_receive.buffer()) : QByteArray();
 }
 
 void TerminalViews::copy()
@@ -148,7 +148,7 @@ void TerminalViews::keepDisplayRunningAfterFind(const QScrollBar* bar)
 bool TerminalViews::plainContextMenu(NewEditField* view, QMenu* base)
 {
     const bool selected = view && view->textCursor().hasSelection();
-    const bool held = m_receive.RXBuffer && m_receive.RXBuffer->length() > 0;
+    const bool held = m_receive.buffer() && m_receive.buffer()->length() > 0;
     addViewMenuEntry(base, "Copy", selected);
     addViewMenuEntry(base, "Paste", clipboardHoldsText() && m_host->portOpen());
     addViewMenuEntry(base, "-", true);
@@ -171,8 +171,8 @@ void TerminalViews::plainContextMenuAction(NewEditField* view, QAction* item)
             m_host->saveText(view == txtData ? plainSelectedText().toUtf8()
                                              : view->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')).toUtf8());
     } else if (caption == QLatin1String("Save Receive Buffer Contents...")) {
-        if (m_receive.RXBuffer)
-            m_host->saveText(m_receive.RXBuffer->data());
+        if (m_receive.buffer())
+            m_host->saveText(m_receive.buffer()->data());
     } else if (caption == QLatin1String("Font Settings...")) {
         m_host->openFontSettings();
     }
@@ -181,7 +181,7 @@ void TerminalViews::plainContextMenuAction(NewEditField* view, QAction* item)
 bool TerminalViews::hexContextMenu(QMenu* base)
 {
     const bool selected = mHexView.selection().value(0, -1) >= 0;
-    const bool held = m_receive.RXBuffer && m_receive.RXBuffer->length() > 0;
+    const bool held = m_receive.buffer() && m_receive.buffer()->length() > 0;
     addViewMenuEntry(base, "Copy (Hex)", selected);
     addViewMenuEntry(base, "Paste", clipboardHoldsText() && m_host->portOpen());
     addViewMenuEntry(base, "-", true);
@@ -203,8 +203,8 @@ void TerminalViews::hexContextMenuAction(QAction* item)
         if (mHexView.selection().value(0, -1) >= 0)
             m_host->saveText(hexText(hexSelection()).toUtf8());
     } else if (caption == QLatin1String("Save Receive Buffer Contents (Hex)...")) {
-        if (m_receive.RXBuffer)
-            m_host->saveText(hexText(m_receive.RXBuffer->data()).toUtf8());
+        if (m_receive.buffer())
+            m_host->saveText(hexText(m_receive.buffer()->data()).toUtf8());
     } else if (caption == QLatin1String("Font Settings...")) {
         m_host->openFontSettings();
     }
@@ -215,7 +215,7 @@ void TerminalViews::applySelection(int first, int last)
     if (m_host->settings().ViewerMode == 0 && txtData) {
         QTextCursor c(txtData->document());
         const int end = txtData->document()->characterCount() - 1;
-        const int offset = m_receive.RXBuffer ? int(plainView().byteOffset()) : 0;
+        const int offset = m_receive.buffer() ? int(plainView().byteOffset()) : 0;
         if (first >= 0 && last >= 0) {
             c.setPosition(qBound(0, first - offset, end));
             c.setPosition(qBound(0, last + 1 - offset, end), QTextCursor::KeepAnchor);

@@ -58,7 +58,7 @@ void TerminalViews::displayHex(const QByteArray* data)
     if (data)
         mHexView.setBytes(*data);
     else
-        mHexView.showBuffer([this]() -> const CircularStringBuffer* { return m_receive.RXBuffer.get(); });
+        mHexView.showBuffer([this]() -> const CircularStringBuffer* { return m_receive.buffer(); });
     const int rows = mHexView.rowCount();
     if (list->rowCount() != rows)
         list->setRowCount(rows);
@@ -184,7 +184,7 @@ RasterLook rasterLookOf(const TerminalSettings& s)
 void TerminalViews::displayRaster(const QByteArray* data)
 {
     QWidget* canvas = m_host->cvData();
-    const CircularStringBuffer* buffer = m_receive.RXBuffer.get();
+    const CircularStringBuffer* buffer = m_receive.buffer();
     if (!canvas || (!data && !buffer))
         return;
     const qreal s = m_host->window()->devicePixelRatioF();

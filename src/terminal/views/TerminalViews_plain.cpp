@@ -180,7 +180,7 @@ PlainView& TerminalViews::plainView()
 {
     if (!plainPart) {
         PlainView::Hooks hooks;
-        hooks.buffer = [this]() -> const CircularStringBuffer* { return m_receive.RXBuffer.get(); };
+        hooks.buffer = [this]() -> const CircularStringBuffer* { return m_receive.buffer(); };
         hooks.view = [this]() -> QTextEdit* { return txtData; };
         hooks.settings = [this] { return plainSettingsOf(m_host->settings(), txtData, m_host->filterOptions()); };
         plainPart = std::make_shared<PlainView>(std::move(hooks));
@@ -229,7 +229,7 @@ void TerminalViews::displayPlain(const QByteArray& data)
     if (!view)
         return;
     const TerminalSettings& s = m_host->settings();
-    if (m_receive.RXBuffer && data.size() == m_receive.RXBuffer->length()) {
+    if (m_receive.buffer() && data.size() == m_receive.buffer()->length()) {
         Globals::Freeze(view);
         plainView().update();
         afterPlainDraw(view);
@@ -262,12 +262,12 @@ void TerminalViews::appendTextData(const QByteArray& data)
     if (!view)
         return;
     const TerminalSettings& s = m_host->settings();
-    if (DisplayON && m_receive.RXBuffer) {
-        const qint64 ov = m_receive.RXBuffer->overflowCount();
+    if (DisplayON && m_receive.buffer()) {
+        const qint64 ov = m_receive.buffer()->overflowCount();
         if (ov > 0) {
             const QList<int>& sel = mHexView.selection();
             applySelection(int(qMax<qint64>(-1, sel.value(0) - ov)), int(qMax<qint64>(-1, sel.value(1) - ov)));
-            m_receive.RXBuffer->resetOverflowCount();
+            m_receive.buffer()->resetOverflowCount();
         }
     }
     PlainView::DirectAppend& cache = plainView().direct;
@@ -399,7 +399,7 @@ void TerminalViews::plainSelectionChanged(NewEditField* view)
     const PlainSelection s = plainSelectionOf(view);
     if (s.start == 0 && s.length == 0)
         return;
-    const int offset = m_receive.RXBuffer ? int(plainView().byteOffset()) : 0;
+    const int offset = m_receive.buffer() ? int(plainView().byteOffset()) : 0;
     if (s.length > 0)
         mHexView.selection() = {s.start + offset, s.start + offset + s.length - 1};
     else

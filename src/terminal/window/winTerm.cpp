@@ -364,7 +364,10 @@ void winTerm::_CreateControls0()
     m_tPort->setTCPPort(0);
     m_tPort->setTCPisServer(false);
     m_tPort->setTCPisListening(false);
-    connect(m_tPort, &DataConnection::DataReceived, this, [this] { tPort_DataReceived(m_tPort); });
+    connect(m_tPort, &DataConnection::DataReceived, this, [this] {
+        m_receive->dataReceived(m_tPort->RXBytesAvailable(),
+                                ReceivePipeline::millisecondStamps(m_settings, m_capture->file().CaptureEnabled));
+    });
     connect(m_tPort, &DataConnection::Error, this, [this](int error) { tPort_Error(m_tPort, error); });
     connect(m_tPort, &DataConnection::LineStateChanged, this, [this] { tPort_LineStateChanged(m_tPort); });
     connect(m_tPort, &DataConnection::Connected, this, [this] { tPort_Connected(m_tPort); });

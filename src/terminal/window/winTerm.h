@@ -116,7 +116,7 @@ public:
     void refreshView() override;
     void zoomChart(int step, bool restoreAutoLimits) override;
     QString& customPortName() override { return CustomPortName; }
-    QString& customCaptureName() override { return CustomCaptureName; }
+    QString& customCaptureName() override { return m_capture->file().CustomCaptureName; }
     bool& fileXferAbort() override;
     QString searchText() override { return SearchString; }
     void findText(const QString& text) override;
@@ -320,7 +320,6 @@ public:
     // The connection's parts (terminal/connection/): TerminalConnection owns the run state
     // and the work, ConnectionIndicators the status bar's lights and labels and the flow
     // flags. The names below are references into the state; the methods forward to them.
-    TerminalConnection& connectionPart() { return *m_connection; }
     ConnectionIndicators& indicators() { return *m_indicators; }
 private:
     static std::unique_ptr<TerminalConnection> makeConnection(winTerm& w);
@@ -365,7 +364,6 @@ public:
     void DeviceMonitorAction(bool closedByError);
     void ConnectionTimer_Action(QTimer* timer);
     void DeviceMonitor_Action(QTimer* timer);
-    void tPort_DataReceived(DataConnection* connection);
     void tPort_Error(DataConnection* connection, int errorNumber);
     void tPort_LineStateChanged(DataConnection* connection);
     void tPort_Connected(DataConnection* connection);
@@ -402,22 +400,6 @@ private:
     static std::unique_ptr<ViewAppearance> makeViewAppearance(winTerm& w);
     const std::unique_ptr<ViewAppearance> m_appearance = makeViewAppearance(*this);
 public:
-    QString c_BaudRate_val2str(int baudRate);
-    QString c_DataBits_val2Str(int dataBits);
-    QString c_Parity_val2str(int parity, bool longForm);
-    QString c_StopBits_val2str(int stopBits);
-    int c_BaudRate_str2val(const QString& text);
-    int c_DataBits_str2val(const QString& text);
-    int c_Parity_str2val(const QString& text);
-    int c_StopBits_str2val(const QString& text);
-    bool c_str2bool(const QString& text);
-    QString c_bool2str(bool value);
-    int c_EnterKeyEmulation_str2val(const QString& text);
-    QString c_EnterKeyEmulation_val2str(int value);
-    int c_TerminalMode_str2val(const QString& text);
-    QString c_TerminalMode_val2str(int mode);
-    int c_ViewerMode_str2val(const QString& text);
-    QString c_ViewerMode_val2str(int view);
     void ApplySettings(const QString& text);
     QString RetrieveSettings(bool excludeWindowPos, bool excludePort);
     bool SaveSettings(const QString& name, bool saveAs, bool asDefault);
@@ -439,38 +421,25 @@ public:
     void SetTerminalMode(int mode);
     void UpdateWindowPos();
     void LogError(const QString& title, const QString& message, const QString& detail);
-    QString ExtractSettings(const QString& key, QString& text);
-    void RestoreSettings(const QString& key, const QString& lines, QString& text);
     bool ParameterExists(const QString& key);
     void ShowControlDimensions();
     // Applies settings().WinPos (read from a "WindowPosition" line) now and once more 100 ms later.
     void applyWindowPosition();
 
     // ---- Receive and display pipeline (src/terminal/receive/) ----
-    // The parts that own receiving and the capture file; the methods below forward to them
-    // and their run state keeps its names here as references into them.
+    // The receive path's parts: the pipeline (wired to the connection, the capture,
+    // forwarding, the send path's loopback and the views), the capture and forwarding.
     ReceivePipeline& receivePipeline() { return *m_receive; }
-    ::CaptureFile& capture() { return m_capture->file(); }
-    TerminalCapture& capturePart() { return *m_capture; }
+    TerminalCapture& capture() { return *m_capture; }
+    TerminalForwarding& forwarding() { return *m_forwarding; }
 private:
-    static std::unique_ptr<ReceivePipeline> makeReceivePipeline(winTerm& w);
     static std::unique_ptr<TerminalCapture> makeCapture(winTerm& w);
-    const std::unique_ptr<ReceivePipeline> m_receive = makeReceivePipeline(*this);
+    static std::unique_ptr<TerminalForwarding> makeForwarding(winTerm& w);
     const std::unique_ptr<TerminalCapture> m_capture = makeCapture(*this);
+    const std::unique_ptr<TerminalForwarding> m_forwarding = makeForwarding(*this);
+    static std::unique_ptr<ReceivePipeline> makeReceivePipeline(winTerm& w);
+    const std::unique_ptr<ReceivePipeline> m_receive = makeReceivePipeline(*this);
 public:
-    std::unique_ptr<CircularStringBuffer>& RXBuffer = m_receive->RXBuffer;
-    bool& RXDataAvailable = m_receive->RXDataAvailable;
-    QByteArray& tempRXdataStorage = m_receive->tempRXdataStorage;
-    bool& intakeQueued = m_receive->intakeQueued;
-    bool& displayQueued = m_receive->displayQueued;
-    bool& displayPending = m_receive->displayPending;
-    QByteArrayList& appendPending = m_receive->appendPending;
-    qint64& lastDisplayUs = m_receive->lastDisplayUs;
-    std::unique_ptr<QFile>& CaptureStream = m_capture->file().CaptureStream;
-    bool& CaptureEnabled = m_capture->file().CaptureEnabled;
-    QString& CaptureFile = m_capture->file().path;
-    QString& LastCaptureFolder = m_capture->file().LastCaptureFolder;
-    QString& CustomCaptureName = m_capture->file().CustomCaptureName;
     bool PauseDisplay() const;
     void PauseDisplay(bool pause);
     // The connection timer's period, kept within MinRefreshInterval..MaxRefreshInterval ms.
@@ -479,7 +448,6 @@ public:
     int RefreshInterval() const;
     void RefreshInterval(int ms);
     void SetRefreshInterval(int ms);
-    void Capture(const QByteArray& data, const QString& label, bool atOnce);
     // Brings the active view up to date with RXBuffer; the plain view reads only the bytes
     // that arrived since it last drew.
     void DisplayFromBuffer();
@@ -491,18 +459,9 @@ public:
     void DoClear();
     void SwitchViewerMode(int view);
     void DoRefresh();
-    void DoBell(const QByteArray& received);
-    void GetReceivedData(const QByteArray& injected = QByteArray());
-    void StopCapture();
-    bool StartCapture(const QString& file, bool append);
-    void ResumeCapture();
-    void PauseCapture();
     void ScrollTextArea();
-    void DoStartCapture();
     void DoPauseDisplay(bool pause);
-    void DoRXDataTimeStamp(QByteArray& data);
     QByteArray SpecialCharacterHandling(const QByteArray& text, bool forCapture);
-    void DoEscClear(QByteArray& data, const QByteArray& clearSequence, bool clearViews);
     void DisplayPlain(const QByteArray& data);
     void DisplayHex(const QByteArray& data);
     void DisplayRaster(const QByteArray& data);
@@ -510,18 +469,9 @@ public:
     int GetMaxNumHexChars();
     void AppendTextData(const QByteArray& data);
     void DoHomeDisplay();
-    void DoAppendCapture();
-    void ApplyKeywordFormatting();
     // Appends data to a file chosen in a save dialog; text is passed as UTF-8, buffer
     // contents byte for byte.
     void SaveText(const QByteArray& data);
-    void Receive(const QByteArray& data);
-    void StartAutoCapture(bool defaultSettings);
-    void ForwardData(const QByteArray& data, const QString& direction);
-    void ForwardTXData(const QByteArray& data);
-    // Delivers what forwarding held while this window connected, or drops it with an error
-    // in the window's log when the connection did not open.
-    void releaseForwardHold();
     void txtDataWrap_Open(NewEditField* view);
     bool txtDataWrap_MouseWheel(NewEditField* view, int x, int y, int deltaX, int deltaY);
     void txtDataWrap_SelChange(NewEditField* view);
@@ -542,15 +492,6 @@ public:
     // The raster view's picture; null until the view first drew.
     const QImage& rasterPicture() const;
     // Receive helpers.
-    // Local echo (and anything else shown as if received) enters the display here, after
-    // its bell, clear codes, time stamps and colour marker: appended to RXBuffer and shown
-    // by the next display update, deferred to the event loop; home scrolls the plain view
-    // to its top afterwards.
-    void AppendToDisplay(const QByteArray& data, bool home);
-    // Draws the display updates collected by the intake and AppendToDisplay.
-    void flushDisplay();
-    // Takes in what the connection still holds; called before the connection closes.
-    void drainReceived();
     // The text of one hex-view cell (column 0 hex pairs, 1 characters).
     QString hexCellText(int row, int column) const;
     // The hex view's part: its rows, their layout and the byte selection. HexCharClicked is
@@ -608,7 +549,6 @@ public:
     void applyXonXoff(XonXoffVerdict verdict);
     void SetRXTXLEDs();
     bool LineModeKeyPressed(QKeyEvent* key);
-    QString GetCTRLchar(const QString& key);
     void StartTXthread();
     void KillTXthread();
     void DoReset();
@@ -622,16 +562,11 @@ public:
     bool txtLine_KeyDown(QLineEdit* field, QKeyEvent* key);
     void btnHistory_MenuSelected(NewBevelButton* button, QAction* item);
     bool btnHistory_MouseDown(NewBevelButton* button, int x, int y);
-    // Forwarding to other windows (terminal/receive/TerminalForwarding.h).
-    TerminalForwarding& forwarding() { return *m_forwarding; }
 private:
     TransmitQueue* m_transmitQueue = nullptr;
     MacroRunner* m_macroRunner = nullptr;
     std::unique_ptr<TerminalKeyboard> m_keyboard;
-    static std::unique_ptr<TerminalForwarding> makeForwarding(winTerm& w);
-    const std::unique_ptr<TerminalForwarding> m_forwarding = makeForwarding(*this);
 public:
-    bool& forwardConnectQuiet = m_forwarding->connectQuiet;
 
     // ---- Terminal commands, toolbar, printing and find (src/terminal/frame/, src/terminal/commands/) ----
     // The commands' part (the menu table and commands, the menu enabling, the toolbar's
@@ -689,11 +624,8 @@ public:
     FileTransfer* m_fileTransfer = nullptr;
     // Opens the progress window of a transfer over this window.
     QWidget* OpenFileXferProgress();
-    void FileXferStatusUpdateHandler(multiModem* transfer, const QList<QVariantMap>& updates);
     void DoSendFiles(bool again);
     void DoReceiveFiles(bool again);
-    int c_FileXferMode_str2val(const QString& text);
-    QString c_FileXferMode_val2str(int mode);
     void SendFiles(const QStringList& files, int mode);
     void ReceiveFiles(const QString& target, int mode);
     // True while the part's latest transfer runs: it alone reads the connection then,
@@ -745,6 +677,7 @@ public:
     DataConnection* connection() override;
     bool portOpen() const override;
     bool connectPending() const override;
+    TerminalConnection* connectionPart() override { return m_connection.get(); }
     void connectPort() override;
     void disconnectPort() override;
     void stopPolling() override;

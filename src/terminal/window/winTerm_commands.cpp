@@ -60,8 +60,8 @@ public:
         s.portOpen = m_w.PortOpen;
         s.connectPending = m_w.ConnectPending();
         s.serial = m_w.tPort() && m_w.tPort()->ConnectionType() == DataConnection::Serial;
-        s.captureOpen = bool(m_w.CaptureStream);
-        s.captureRunning = s.captureOpen && m_w.CaptureEnabled;
+        s.captureOpen = bool(m_w.capture().file().CaptureStream);
+        s.captureRunning = s.captureOpen && m_w.capture().file().CaptureEnabled;
         s.viewerMode = m_w.settings().ViewerMode;
         s.wrapPlainText = m_w.settings().WrapPlainText;
         s.timeStamps = m_w.settings().RXDataTimeStamp;
@@ -97,9 +97,9 @@ public:
         }
         s.chartXAutoLimits = settings.ChartXAutoLimits;
         s.chartYAutoLimits = settings.ChartYAutoLimits;
-        if (m_w.RXBuffer) {
-            const qint64 size = qMax<qint64>(1, m_w.RXBuffer->capacity());
-            s.bufferPercent = qint64(double(qint64(m_w.RXBuffer->length()) * 100) / double(size));
+        if (const CircularStringBuffer* buffer = m_w.receivePipeline().buffer()) {
+            const qint64 size = qMax<qint64>(1, buffer->capacity());
+            s.bufferPercent = qint64(double(qint64(buffer->length()) * 100) / double(size));
         }
         return s;
     }
@@ -139,11 +139,11 @@ public:
     void setLine(bool rts, bool on) override { rts ? m_w.SetRTS(on) : m_w.SetDTR(on); }
     void sendFiles(bool again) override { m_w.DoSendFiles(again); }
     void receiveFiles(bool again) override { m_w.DoReceiveFiles(again); }
-    void startCapture() override { m_w.DoStartCapture(); }
-    void appendCapture() override { m_w.DoAppendCapture(); }
-    void pauseCapture() override { m_w.PauseCapture(); }
-    void resumeCapture() override { m_w.ResumeCapture(); }
-    void stopCapture() override { m_w.StopCapture(); }
+    void startCapture() override { m_w.capture().chooseAndStart(); }
+    void appendCapture() override { m_w.capture().chooseAndAppend(); }
+    void pauseCapture() override { m_w.capture().pause(); }
+    void resumeCapture() override { m_w.capture().resume(); }
+    void stopCapture() override { m_w.capture().stop(); }
     void paste() override { m_w.PasteText(); }
     void copy() override { m_w.DoCopy(); }
 
@@ -176,7 +176,8 @@ public:
 
     void selectAllHex() override
     {
-        m_w.HexCharClicked = {0, int(m_w.RXBuffer ? m_w.RXBuffer->length() : 0) - 1};
+        const CircularStringBuffer* buffer = m_w.receivePipeline().buffer();
+        m_w.HexCharClicked = {0, int(buffer ? buffer->length() : 0) - 1};
         m_w.listData()->viewport()->update();
     }
 
@@ -189,7 +190,7 @@ public:
     void applyPortOptions() override { m_w.SetPortOptions(); }
     const QList<int>& baudRates() override { return m_w.BaudRates; }
     QString& customPortName() override { return m_w.CustomPortName; }
-    QString captureFileName() override { return m_w.CaptureFile; }
+    QString captureFileName() override { return m_w.capture().file().path; }
     bool macroRunning() override { return m_w.txMacroThread() && m_w.txMacroThread()->isRunning(); }
     void abortMacro() override { m_w.AbortMacro(); }
 

@@ -57,8 +57,8 @@ public:
         if (AppServices* app = AppServices::current())
             app->ClearFirstInstance(&m_w);
     }
-    bool& forwardConnectQuiet() override { return m_w.forwardConnectQuiet; }
-    void releaseForwardHold() override { m_w.releaseForwardHold(); }
+    bool& forwardConnectQuiet() override { return m_w.forwarding().connectQuiet; }
+    void releaseForwardHold() override { m_w.forwarding().releaseHold(); }
     void opened() override
     {
         m_w.DisableConnectButton();
@@ -66,7 +66,7 @@ public:
             macro->Resume();
         m_w.PauseDisplay(false);
     }
-    void drainReceived() override { m_w.drainReceived(); }
+    void drainReceived() override { m_w.receivePipeline().drain(); }
     void haltTransmit() override
     {
         if (TransmitThread* macro = m_w.txMacroThread(); macro && macro->isRunning())
@@ -96,9 +96,9 @@ public:
     void showActivity() override { m_w.SetRXTXLEDs(); }
     bool millisecondTimeStamps() const override
     {
-        return ReceivePipeline::millisecondStamps(m_w.settings(), m_w.CaptureEnabled);
+        return ReceivePipeline::millisecondStamps(m_w.settings(), m_w.capture().file().CaptureEnabled);
     }
-    void readReceived() override { m_w.GetReceivedData(QByteArray()); }
+    void readReceived() override { m_w.receivePipeline().intake(); }
     void showStatus() override { m_w.SetStatusLabels(); }
     void checkLineStates(bool force) override { m_w.CheckLineStates(force); }
 
@@ -120,14 +120,15 @@ public:
     LED* rxLED() const override { return m_w.LEDRX(); }
     bool& txDataWaiting() override { return m_w.transmitState().TxDataWaiting; }
     qint64 bytesLeftToSend() const override { return m_w.transmitState().BytesLeftToSend; }
-    bool dataAvailable() const override { return m_w.RXDataAvailable; }
+    bool dataAvailable() const override { return m_w.receivePipeline().dataAvailable(); }
     void statusInputs(StatusLabelInputs& in) override
     {
-        in.baudText = m_w.c_BaudRate_val2str(m_w.settings().BaudRate);
-        in.captureOpen = m_w.CaptureStream != nullptr;
-        in.captureEnabled = m_w.CaptureEnabled;
-        in.captureBytes = m_w.capture().progress.byteCount;
-        in.captureFile = m_w.CaptureFile;
+        in.baudText = m_w.settingsDocument().baudRateText(m_w.settings().BaudRate);
+        const CaptureFile& capture = m_w.capture().file();
+        in.captureOpen = capture.CaptureStream != nullptr;
+        in.captureEnabled = capture.CaptureEnabled;
+        in.captureBytes = capture.progress.byteCount;
+        in.captureFile = capture.path;
         if (TransmitThread* macro = m_w.txMacroThread()) {
             in.macroRunning = macro->isRunning();
             in.macroLabel = macro->Label;
@@ -150,7 +151,9 @@ std::unique_ptr<TerminalConnection> winTerm::makeConnection(winTerm& w)
 
 std::unique_ptr<ConnectionIndicators> winTerm::makeIndicators(winTerm& w)
 {
-    return std::make_unique<ConnectionIndicators>(std::make_unique<WinTermIndicatorsHost>(w), *w.m_connection);
+    auto indicators = std::make_unique<ConnectionIndicators>(std::make_unique<WinTermIndicatorsHost>(w), *w.m_connection);
+    w.m_connection->setIndicators(indicators.get());
+    return indicators;
 }
 
 void winTerm::DoConnect()
@@ -318,17 +321,17 @@ void WinTermOptions::GetBaudRates() { m_term->GetBaudRates(); }
 
 bool WinTermOptions::resizeReceiveBuffer(qint64 size)
 {
-    if (!m_term->RXBuffer)
-        m_term->RXBuffer = std::make_unique<CircularStringBuffer>(m_term->settings().RXBufferSize);
-    const bool resized = m_term->RXBuffer->setCapacity(qsizetype(size));
+    CircularStringBuffer& buffer = m_term->receivePipeline().ringBuffer();
+    const bool resized = buffer.setCapacity(qsizetype(size));
     // The setting follows the buffer at once, so the two agree even if the dialog goes first.
-    m_term->settings().RXBufferSize = int(std::min<qint64>(m_term->RXBuffer->capacity(), std::numeric_limits<int>::max()));
+    m_term->settings().RXBufferSize = int(std::min<qint64>(buffer.capacity(), std::numeric_limits<int>::max()));
     return resized;
 }
 
 qint64 WinTermOptions::receiveBufferSize()
 {
-    return m_term->RXBuffer ? m_term->RXBuffer->capacity() : m_term->settings().RXBufferSize;
+    const CircularStringBuffer* buffer = m_term->receivePipeline().buffer();
+    return buffer ? buffer->capacity() : m_term->settings().RXBufferSize;
 }
 
 void WinTermOptions::PauseDisplay(bool pause) { m_term->PauseDisplay(pause); }

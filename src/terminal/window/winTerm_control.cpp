@@ -164,9 +164,9 @@ void winTerm::setLineState(Line line, bool on)
 void winTerm::sendData(const QByteArray& data) { Send(data, true, true, false, false); }
 QByteArray winTerm::enterKeyBytes(const QByteArray& text) { return EmulateEnterKey(text); }
 qint64 winTerm::bytesLeftToSend() const { return transmitState().BytesLeftToSend; }
-void winTerm::readReceived() { GetReceivedData(); }
-void winTerm::injectReceived(const QByteArray& data) { Receive(data); }
-CircularStringBuffer* winTerm::receiveBuffer() { return RXBuffer.get(); }
+void winTerm::readReceived() { m_receive->intake(); }
+void winTerm::injectReceived(const QByteArray& data) { m_receive->receive(data); }
+CircularStringBuffer* winTerm::receiveBuffer() { return m_receive->buffer(); }
 void winTerm::clearData() { DoClear(); }
 void winTerm::appendViewText(const QByteArray& text) { AppendTextData(text); }
 
@@ -186,10 +186,10 @@ void winTerm::setDisplayOn(bool on) { DisplayON = on; }
 
 // ---- Capture and files ----
 
-bool winTerm::startCapture(const QString& file, bool append) { return StartCapture(file, append); }
-void winTerm::stopCapture() { StopCapture(); }
-void winTerm::pauseCapture() { PauseCapture(); }
-void winTerm::resumeCapture() { ResumeCapture(); }
+bool winTerm::startCapture(const QString& file, bool append) { return m_capture->start(file, append); }
+void winTerm::stopCapture() { m_capture->stop(); }
+void winTerm::pauseCapture() { m_capture->pause(); }
+void winTerm::resumeCapture() { m_capture->resume(); }
 void winTerm::setSentFiles(const QStringList& paths) { fileTransfer()->state().files = paths; }
 void winTerm::sendTextFile(const QString& file) { SendTextFile(file); }
 bool winTerm::transferRunning() const { return FileXferRunning(); }

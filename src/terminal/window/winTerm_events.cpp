@@ -54,7 +54,7 @@ void winTerm::Event_Open()
     Changed(false);
     ApplyPreferences();
     ResetTXHistory();
-    RXBuffer = std::make_unique<CircularStringBuffer>(settings().RXBufferSize);
+    m_receive->setBuffer(std::make_unique<CircularStringBuffer>(settings().RXBufferSize));
     for (int i = 0; i < 3; ++i)
         labStatus(i)->clear();
     m_connection->StatusLabelsShown.forget();
@@ -100,7 +100,7 @@ bool winTerm::Event_CancelClose(bool appQuitting)
                 return true;
         }
         Disconnected(false);
-        StopCapture();
+        m_capture->stop();
     }
     if (app && app->Pref_SkipSave) {
         if (app->Pref_AutoSave && !Document.isEmpty())
@@ -211,7 +211,7 @@ void winTerm::Event_Close()
         txMacroThread()->cancel();
     Disconnected(false);
     // A capture still open is closed with what it holds written.
-    StopCapture();
+    m_capture->stop();
     // Each removes itself from the list as it closes: close a copy, the last one first.
     const QList<QPointer<QWidget>> sendStrings = transmitState().SendStringWindows;
     for (qsizetype i = sendStrings.size() - 1; i >= 0; --i) {

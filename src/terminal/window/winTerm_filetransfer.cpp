@@ -8,7 +8,6 @@
 #include "filetransfer/FileTransfer.h"
 #include "filetransfer/XferStatusView.h"
 #include "prefs/AppServices.h"
-#include "terminal/settings/SettingConverters.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
 
@@ -27,7 +26,7 @@ public:
     {
         // What arrived before the transfer still goes through the receive pipeline; what
         // arrives while the progress window opens (the peer's first request) is the transfer's.
-        m_w.GetReceivedData(QByteArray());
+        m_w.receivePipeline().intake();
         m_w.OpenFileXferProgress();
     }
 
@@ -95,8 +94,10 @@ private:
 
 FileTransfer* winTerm::fileTransfer()
 {
-    if (!m_fileTransfer)
+    if (!m_fileTransfer) {
         m_fileTransfer = new FileTransfer(std::make_unique<WinTermFileTransferHost>(*this), this);
+        m_receive->addLineClaim(m_fileTransfer);  // a transfer reads the line itself
+    }
     return m_fileTransfer;
 }
 
@@ -108,14 +109,6 @@ bool winTerm::FileXferRunning() const
 
 bool& winTerm::fileXferAbort() { return fileTransfer()->state().FileXferAbort; }
 QWidget* winTerm::OpenFileXferProgress() { return fileTransfer()->openProgress(); }
-
-void winTerm::FileXferStatusUpdateHandler(multiModem* transfer, const QList<QVariantMap>& updates)
-{
-    fileTransfer()->applyStatus(transfer, updates);
-}
-
-int winTerm::c_FileXferMode_str2val(const QString& text) { return SettingConverters::FileXferMode.fromText(text); }
-QString winTerm::c_FileXferMode_val2str(int mode) { return SettingConverters::FileXferMode.toText(mode); }
 
 void winTerm::SendFiles(const QStringList& list, int mode) { fileTransfer()->sendFiles(list, mode); }
 void winTerm::ReceiveFiles(const QString& target, int mode) { fileTransfer()->receiveFiles(target, mode); }

@@ -85,15 +85,6 @@ std::unique_ptr<TerminalOutput> winTerm::makeOutput(winTerm& w)
     return std::make_unique<TerminalOutput>(std::make_unique<WinTermOutputHost>(w));
 }
 
-void winTerm::Capture(const QByteArray& input, const QString& label, bool atOnce) { m_capture->write(input, label, atOnce); }
-bool winTerm::StartCapture(const QString& file, bool append) { return m_capture->start(file, append); }
-void winTerm::StopCapture() { m_capture->stop(); }
-void winTerm::PauseCapture() { m_capture->pause(); }
-void winTerm::ResumeCapture() { m_capture->resume(); }
-void winTerm::DoStartCapture() { m_capture->chooseAndStart(); }
-void winTerm::DoAppendCapture() { m_capture->chooseAndAppend(); }
-void winTerm::StartAutoCapture(bool defaultSettings) { m_capture->startAuto(defaultSettings); }
-
 bool winTerm::DoPageSetup() { return m_output->pageSetup(); }
 bool winTerm::DoPrint(bool showDialog) { return m_output->print(showDialog); }
 void winTerm::removeStyledPrintPage() { m_output->removeStyledPrintPage(); }

@@ -12,11 +12,9 @@
 #include "platform/Seams.h"
 #include "platform/WindowPlacement.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/settings/SettingConverters.h"
 #include "terminal/settings/SettingsDocument.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/settings/SettingsRules.h"
-#include "terminal/settings/SettingsText.h"
 #include "terminal/views/ViewAppearance.h"
 
 #include <QDialog>
@@ -24,7 +22,6 @@
 #include <QTableWidget>
 #include <QTimer>
 
-namespace C = SettingConverters;
 namespace N = SettingsNeighbours;
 
 namespace {
@@ -43,11 +40,16 @@ public:
     void resetTXHistoryIndex() override { m_w.transmitState().TXHistoryIndex = -1; }
     bool setReceiveBufferCapacity(qint64 bytes) override
     {
-        if (!m_w.RXBuffer)
-            m_w.RXBuffer = std::make_unique<CircularStringBuffer>(1);
-        return m_w.RXBuffer->setCapacity(bytes);
+        ReceivePipeline& receive = m_w.receivePipeline();
+        if (!receive.buffer())
+            receive.setBuffer(std::make_unique<CircularStringBuffer>(1));
+        return receive.buffer()->setCapacity(bytes);
     }
-    qint64 receiveBufferCapacity() override { return m_w.RXBuffer ? m_w.RXBuffer->capacity() : 0; }
+    qint64 receiveBufferCapacity() override
+    {
+        const CircularStringBuffer* buffer = m_w.receivePipeline().buffer();
+        return buffer ? buffer->capacity() : 0;
+    }
     void showToolbar(bool show) override { m_w.ShowToolbar(show); }
     void refreshInterval(int ms) override { m_w.RefreshInterval(ms); }
     void applyWindowPosition() override { m_w.applyWindowPosition(); }
@@ -71,18 +73,16 @@ public:
     QString& customPortName() override { return m_w.CustomPortName; }
     bool& lostPort() override { return m_w.LostPort; }
     void openOptions(bool modal) override { m_w.DoOptions(modal); }
-    void startAutoCapture(bool defaultSettings) override { m_w.StartAutoCapture(defaultSettings); }
+    void startAutoCapture(bool defaultSettings) override { m_w.capture().startAuto(defaultSettings); }
     void checkLineStates() override { m_w.CheckLineStates(false); }
     void connectPort() override { m_w.DoConnect(); }
     void runMacroRecord(const QString& record) override { m_w.DoTxMacroFromStr(record); }
     void logToView(const QByteArray& line) override
     {
-        if (!m_w.RXBuffer)
-            m_w.RXBuffer = std::make_unique<CircularStringBuffer>(m_w.settings().RXBufferSize);
-        m_w.RXBuffer->append(line);
+        m_w.receivePipeline().ringBuffer().append(line);
         m_w.DoRefresh();
     }
-    void logToCapture(const QByteArray& line) override { m_w.Capture(line, QString(), true); }
+    void logToCapture(const QByteArray& line) override { m_w.capture().write(line, QString(), true); }
 
 private:
     winTerm& m_w;
@@ -130,28 +130,6 @@ void winTerm::viewsLaidOut(int viewHeight)
     m_viewsBottomGap = content()->height() - viewHeight;  // for the views made later
 }
 
-// ---- Converters ----
-
-QString winTerm::c_BaudRate_val2str(int baudRate) { return m_document->baudRateText(baudRate); }
-int winTerm::c_BaudRate_str2val(const QString& text) { return m_document->baudRateFromText(text); }
-QString winTerm::c_DataBits_val2Str(int dataBits) { return C::DataBits.toText(dataBits); }
-int winTerm::c_DataBits_str2val(const QString& text) { return C::DataBits.fromText(text); }
-QString winTerm::c_Parity_val2str(int parity, bool longForm)
-{
-    return (longForm ? C::ParityLong : C::Parity).toText(parity);
-}
-int winTerm::c_Parity_str2val(const QString& text) { return C::Parity.fromText(text); }
-QString winTerm::c_StopBits_val2str(int stopBits) { return C::StopBits.toText(stopBits); }
-int winTerm::c_StopBits_str2val(const QString& text) { return C::StopBits.fromText(text); }
-bool winTerm::c_str2bool(const QString& text) { return C::textToBool(text); }
-QString winTerm::c_bool2str(bool value) { return C::boolToText(value); }
-int winTerm::c_EnterKeyEmulation_str2val(const QString& text) { return C::EnterKeyEmulation.fromText(text); }
-QString winTerm::c_EnterKeyEmulation_val2str(int value) { return C::EnterKeyEmulation.toText(value); }
-int winTerm::c_TerminalMode_str2val(const QString& text) { return C::TerminalMode.fromText(text); }
-QString winTerm::c_TerminalMode_val2str(int mode) { return C::TerminalMode.toText(mode); }
-int winTerm::c_ViewerMode_str2val(const QString& text) { return C::ViewerMode.fromText(text); }
-QString winTerm::c_ViewerMode_val2str(int view) { return C::ViewerMode.toText(view); }
-
 // ---- forwarders ----
 
 QString winTerm::RetrieveSettings(bool excludeWindowPos, bool excludePort)
@@ -160,11 +138,6 @@ QString winTerm::RetrieveSettings(bool excludeWindowPos, bool excludePort)
 }
 void winTerm::ApplySettings(const QString& text) { m_document->ApplySettings(text); }
 bool winTerm::ParameterExists(const QString& key) { return m_document->ParameterExists(key); }
-QString winTerm::ExtractSettings(const QString& key, QString& text) { return SettingsText::extractSettings(key, text); }
-void winTerm::RestoreSettings(const QString& key, const QString& lines, QString& text)
-{
-    SettingsText::restoreSettings(key, lines, text);
-}
 bool winTerm::SaveSettings(const QString& name, bool saveAs, bool asDefault)
 {
     return m_document->SaveSettings(name, saveAs, asDefault);

@@ -18,6 +18,7 @@
 #include "prefs/AppPrefs.h"
 #include "prefs/AppServices.h"
 #include "terminal/receive/TerminalForwarding.h"
+#include "terminal/settings/SettingConverters.h"
 #include "terminal/transmit/AutoMacros.h"
 #include "terminal/transmit/InputLine.h"
 #include "terminal/transmit/KeyInput.h"
@@ -54,7 +55,7 @@ public:
     bool portOpen() const override { return m_w.PortOpen; }
     bool flowHalted() const override { return m_w.TxFlowHaltedCTS || m_w.TxFlowHaltedXOFF; }
     bool& breakIsSet() override { return m_w.BreakIsSet; }
-    int& txLedCode() override { return m_w.connectionPart().mLEDTX; }
+    int& txLedCode() override { return m_w.connectionPart()->mLEDTX; }
     quint64& sentCount() override { return m_w.ByteCountTX; }
     double symbolTimeUs() override { return m_w.SymbolTime(); }
     void showTxActivity() override
@@ -62,20 +63,13 @@ public:
         if (LED* led = m_w.LEDTX())
             led->Update(0, false);
     }
-    void capture(const QByteArray& data, const QString& label, bool atOnce) override { m_w.Capture(data, label, atOnce); }
-    void echoBell(const QByteArray& data) override { m_w.DoBell(data); }
-    void echoClearCodes(QByteArray& data, const QByteArray& clearSequence) override
-    {
-        m_w.DoEscClear(data, clearSequence, false);
-    }
-    void echoTimeStamp(QByteArray& data) override { m_w.DoRXDataTimeStamp(data); }
-    void echoDisplay(const QByteArray& data, bool home) override { m_w.AppendToDisplay(data, home); }
+    void capture(const QByteArray& data, const QString& label, bool atOnce) override { m_w.capture().write(data, label, atOnce); }
     void resumeDisplayForSend() override
     {
         if (m_w.settings().UnpauseOnSend && m_w.PauseDisplay())
             m_w.DoPauseDisplay(false);
     }
-    void forwardSent(const QByteArray& data) override { m_w.ForwardData(data, QStringLiteral("T")); }
+    void forwardSent(const QByteArray& data) override { m_w.forwarding().forward(data, QStringLiteral("T")); }
     void reportSendFileError(const QString& explanation) override
     {
         AppServices* app = AppServices::current();
@@ -228,7 +222,7 @@ public:
         if (w)
             w->ScriptIsRunning = wasScripted;
     }
-    void receive(const QByteArray& data) override { m_w.Receive(data); }
+    void receive(const QByteArray& data) override { m_w.receivePipeline().receive(data); }
     void send(const QByteArray& data) override { m_w.Send(data, true, false, false, false); }
     void logError(const QString& title, const QString& message, const QString& explanation) override
     {
@@ -252,7 +246,9 @@ private:
 TransmitQueue* winTerm::transmitQueue()
 {
     if (!m_transmitQueue) {
-        m_transmitQueue = new TransmitQueue(std::make_unique<WinTermTransmitHost>(*this), this);
+        m_transmitQueue = new TransmitQueue(std::make_unique<WinTermTransmitHost>(*this), *m_receive, this);
+        m_receive->setLoopback(m_transmitQueue);
+        m_receive->addLineClaim(m_transmitQueue);  // while it awaits a remote echo
         m_macroRunner = new MacroRunner(std::make_unique<WinTermMacroHost>(*this), *m_transmitQueue, this);
         m_transmitQueue->setMacroRunner(m_macroRunner);
     }
@@ -326,11 +322,6 @@ std::unique_ptr<TerminalForwarding> winTerm::makeForwarding(winTerm& w)
 bool winTerm::KeyPressed(QKeyEvent* e)
 {
     return keyboard().dataViewKeyEvent(*e);
-}
-
-QString winTerm::GetCTRLchar(const QString& key)
-{
-    return ctrlCharacter(key);
 }
 
 QByteArray winTerm::EmulateEnterKey(const QByteArray& text)
@@ -442,27 +433,10 @@ void winTerm::DoXonXoff(const QByteArray& received)
 
 double winTerm::SymbolTime()
 {
-    const int dataBits = c_DataBits_val2Str(settings().DataBits).toInt();
-    const int stopBits = int(c_StopBits_val2str(settings().StopBits).toDouble());
-    const bool parity = c_Parity_val2str(settings().Parity, false) != QLatin1String("N");
-    const int baud = int(c_BaudRate_val2str(settings().BaudRate).toDouble());
+    const int dataBits = SettingConverters::DataBits.toText(settings().DataBits).toInt();
+    const int stopBits = int(SettingConverters::StopBits.toText(settings().StopBits).toDouble());
+    const bool parity = SettingConverters::Parity.toText(settings().Parity) != QLatin1String("N");
+    const int baud = int(m_document->baudRateText(settings().BaudRate).toDouble());
     const int type = tPort() ? tPort()->ConnectionType() : DataConnection::NULLdevice;
     return symbolTimeUs(dataBits, parity, stopBits, baud, type);
-}
-
-// ---- Forwarding ----
-
-void winTerm::ForwardData(const QByteArray& data, const QString& direction)
-{
-    m_forwarding->forward(data, direction);
-}
-
-void winTerm::ForwardTXData(const QByteArray& data)
-{
-    m_forwarding->forward(data, QStringLiteral("T"));
-}
-
-void winTerm::releaseForwardHold()
-{
-    m_forwarding->releaseHold();
 }

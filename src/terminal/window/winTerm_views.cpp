@@ -75,7 +75,6 @@ public:
     void updatePauseButtons() override { m_w.UpdatePauseButtons(); }
     void setChanged() override { m_w.Changed(true); }
     bool changeFontSize(int view, int steps) override { return m_w.ChangeFontSize(view, steps); }
-    void localEchoCleared() override { m_w.transmitState().LocalEchoIsActive = false; }
     bool portOpen() override { return m_w.PortOpen; }
     void pasteText() override { m_w.PasteText(); }
     void saveText(const QByteArray& data) override { m_w.SaveText(data); }
@@ -89,7 +88,9 @@ private:
 
 std::unique_ptr<TerminalViews> winTerm::makeTerminalViews(winTerm& w)
 {
-    return std::make_unique<TerminalViews>(std::make_unique<WinTermViewsHost>(w), *w.m_receive);
+    auto views = std::make_unique<TerminalViews>(std::make_unique<WinTermViewsHost>(w), *w.m_receive);
+    w.m_receive->setDisplay(views.get());
+    return views;
 }
 
 void winTerm::openFontSettings()
@@ -140,7 +141,6 @@ void winTerm::DoHomeDisplay() { m_views->homeDisplay(); }
 PlainView& winTerm::plainView() { return m_views->plainView(); }
 QString winTerm::plainSelectedText() { return m_views->plainSelectedText(); }
 QString winTerm::plainWholeText() { return m_views->plainWholeText(); }
-void winTerm::ApplyKeywordFormatting() { m_views->applyKeywordFormatting(); }
 QString winTerm::hexCellText(int row, int column) const { return m_views->hexCellText(row, column); }
 int winTerm::GetMaxNumHexChars() { return m_views->maxNumHexChars(); }
 const QImage& winTerm::rasterPicture() const { return m_views->rasterPicture(); }
@@ -154,17 +154,8 @@ void winTerm::HexViewContextMenuAction(QTableWidget*, QAction* item) { m_views->
 
 // ---- control handlers ----
 
-void winTerm::txtDataWrap_Open(NewEditField* view)
-{
-    view->mWinTerm = this;
-    m_views->openPlainView(view);
-}
-
-void winTerm::txtDataNoWrap_Open(NewEditField* view)
-{
-    view->mWinTerm = this;
-    m_views->openPlainView(view);
-}
+void winTerm::txtDataWrap_Open(NewEditField* view) { m_views->openPlainView(view); }
+void winTerm::txtDataNoWrap_Open(NewEditField* view) { m_views->openPlainView(view); }
 
 void winTerm::listData_Open(QTableWidget* list) { m_views->openHexList(list); }
 void winTerm::cvData_Open(QWidget* canvas) { m_views->openRasterCanvas(canvas); }
@@ -207,7 +198,7 @@ class WinTermChartHost : public ChartHost {
 public:
     explicit WinTermChartHost(winTerm& w) : m_w(w) {}
     TerminalSettings& settings() override { return m_w.settings(); }
-    const CircularStringBuffer* receiveBuffer() const override { return m_w.RXBuffer.get(); }
+    const CircularStringBuffer* receiveBuffer() const override { return m_w.receivePipeline().buffer(); }
     QDateTime runTime() const override { return m_w.TerminalRunTime; }
     Figure* figure() const override { return m_w.figData(); }
     QScrollBar* scrollX() const override { return m_w.figScrollX(); }

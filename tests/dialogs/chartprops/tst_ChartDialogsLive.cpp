@@ -91,7 +91,7 @@ void tst_ChartDialogsLive::settingsChosenInTheDialogsSurviveSaveAndReload()
     chart->txtMinY()->setText("-2");
     chart->txtMaxY()->setText("500");
     chart->txtTimeStampSeparator()->selectAll();
-    QTest::keyClick(chart->txtTimeStampSeparator(), Qt::Key_Tab);
+    QTest::keyClick(chart->txtTimeStampSeparator(), Qt::Key_Tab, Qt::ControlModifier);
     chart->btnOK()->click();
     QVERIFY(w->settingsChanged());
     Graph* g = redrawnChart(w);

@@ -58,7 +58,7 @@ private slots:
     void radioGroupsAreIndependent();
     void returnEnterAndEscape_data();
     void returnEnterAndEscape();
-    void separatorTakesTabOtherFieldsPassIt();
+    void separatorTakesCtrlTabEveryFieldPassesTab();
     void numberFieldsFilterKeysAndPastes();
     void helpAndStayOnTop();
     void closesWithItsTerminal();
@@ -129,7 +129,7 @@ void tst_ChartPropertiesDialog::controlsInTheirPlaces()
     QVERIFY(m_d->rbTimeReference(0)->toolTip().startsWith("Time Reference\n\n"));
     QVERIFY(m_d->Canvas2()->toolTip().startsWith("Time Reference"));
     QVERIFY(m_d->rbXAutoScale(1)->toolTip().startsWith("X-Axis Limits"));
-    QVERIFY(m_d->txtTimeStampSeparator()->toolTip().contains("\n\nNOTE: Press the TAB key"));
+    QVERIFY(m_d->txtTimeStampSeparator()->toolTip().contains("\n\nNOTE: Press Ctrl+Tab"));
     for (QWidget* c : {static_cast<QWidget*>(m_d->udXAxisDataColumn()), m_d->Canvas1(), m_d->Canvas2()})
         QCOMPARE(c->focusPolicy(), Qt::NoFocus);
     QVERIFY(m_d->txtXDataColumn()->isReadOnly());
@@ -429,7 +429,7 @@ void tst_ChartPropertiesDialog::returnEnterAndEscape()
     QCOMPARE(t()->settingsChanged(), settings().ChartTitle == "by key");
 }
 
-void tst_ChartPropertiesDialog::separatorTakesTabOtherFieldsPassIt()
+void tst_ChartPropertiesDialog::separatorTakesCtrlTabEveryFieldPassesTab()
 {
     m_d = openChartProperties(t());
     m_d->activateWindow();
@@ -438,9 +438,14 @@ void tst_ChartPropertiesDialog::separatorTakesTabOtherFieldsPassIt()
     sep->setFocus();
     sep->setText("a-->b");
     sep->setSelection(1, 3);
-    QTest::keyClick(sep, Qt::Key_Tab);
+    QTest::keyClick(sep, Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(sep->text(), QString("a\tb"));
     QVERIFY(sep->hasFocus());
+    // Tab itself moves on and keeps the text.
+    QTest::keyClick(sep, Qt::Key_Tab);
+    QCOMPARE(sep->text(), QString("a\tb"));
+    QVERIFY(!sep->hasFocus());
+    sep->setFocus();
     QTest::keyClick(sep, Qt::Key_Backtab, Qt::ShiftModifier);
     QVERIFY(!sep->hasFocus());
 

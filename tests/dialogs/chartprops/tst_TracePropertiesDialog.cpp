@@ -137,10 +137,10 @@ void tst_TracePropertiesDialog::controlsInTheirPlaces()
     QCOMPARE(m_d->lTraces()->columnCount(), 1);
     QVERIFY(m_d->labScalar()->toolTip().startsWith("Scaling\n\nThe scaling of the trace data values"));
 
-    // The focus order: the well and the arrows are skipped, the width comes after the scaling.
-    const QList<QWidget*> order{m_d->btnCancel(),      m_d->btnOK(),     m_d->lTraces(),      m_d->txtLabel(),
-                                m_d->popLineStyle(),   m_d->popMarkerStyle(), m_d->txtScalar(), m_d->popLineWidth(),
-                                m_d->chkVisible(),     m_d->btnHelp()};
+    // The focus order: as the controls read, the buttons last; the well and the arrows are skipped.
+    const QList<QWidget*> order{m_d->lTraces(),        m_d->txtLabel(),  m_d->popLineStyle(), m_d->popLineWidth(),
+                                m_d->popMarkerStyle(), m_d->txtScalar(), m_d->chkVisible(),   m_d->btnHelp(),
+                                m_d->btnCancel(),      m_d->btnOK()};
     m_d->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_d));
     order.first()->setFocus();

@@ -37,7 +37,7 @@ private slots:
     void cancelStoresThePageAndEndsExpertMode();
     void returnEnterAndEscapeInTheFields_data();
     void returnEnterAndEscapeInTheFields();
-    void separatorFieldTakesTab();
+    void separatorFieldPassesTabTakesCtrlTab();
     void okAndCancelRefusedWhileAColourPickerIsOpen();
     void realSubDialogRunsModallyOverTheDialog();
     void dialogGoneWhileASubDialogRuns_data();
@@ -173,52 +173,53 @@ void tst_ConnOptionsFrame::focusOrderOfEachPage_data()
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("order");
     QTest::newRow("Serial Port") << 0
-        << QStringList{"PopPort", "PopBaudrate", "PopDataBits", "PopParity", "PopStopBits", "chkFlowControl$0",
-                       "chkFlowControl$1", "chkFlowControl$2", "btnRescan", "radioDTR$0", "radioDTR$1", "radioRTS$0",
-                       "radioRTS$1", "chkUseSoftwareSupportedFlowControl", "chkBlockKeystrokesWhileFlowHalted"};
+        << QStringList{"PopPort", "BevelPortInfo", "PopBaudrate", "PopDataBits", "PopParity", "PopStopBits",
+                       "chkFlowControl$0", "chkFlowControl$1", "chkFlowControl$2", "chkUseSoftwareSupportedFlowControl",
+                       "chkBlockKeystrokesWhileFlowHalted", "radioDTR$0", "radioDTR$1", "radioRTS$0", "radioRTS$1",
+                       "btnRescan"};
     QTest::newRow("Terminal") << 1
-        << QStringList{"radioMode$1", "radioMode$0", "chkEcho", "chkReplaceTAB", "txtNoOfSpaces",
-                       "popEnterKeyEmulation", "txtCustomSequence", "chkEmulateSpecialKeys", "chkSaveTXHistory",
-                       "txtNumPadCustomSequence", "popNumPadEnterKeyEmulation", "btnAddKeyword", "btnDeleteKeyword",
-                       "lKeywords", "chkUseKeywordFormatting"};
+        << QStringList{"radioMode$0", "radioMode$1", "chkSaveTXHistory", "popEnterKeyEmulation", "txtCustomSequence",
+                       "popNumPadEnterKeyEmulation", "txtNumPadCustomSequence", "chkEcho", "chkReplaceTAB",
+                       "txtNoOfSpaces", "chkEmulateSpecialKeys", "lKeywords", "btnAddKeyword", "btnDeleteKeyword",
+                       "chkUseKeywordFormatting"};
     QTest::newRow("Data Handling") << 2
-        << QStringList{"chkEnableBackspace", "chkConvertNonPrint", "chkBell", "chkEOT", "chkFilterASCIIescapes",
-                       "chkLF", "chkFormatTABtext", "chkReplaceSpacesWithTAB", "txtFormatTABtextColumnWidth",
-                       "txtReplaceSpacesWithTABthreshold", "chkRemoveHighBit", "popTextEncoding", "chkCR",
-                       "chkUseRealCR", "chkFF", "chkEscClear", "chkEscEnd", "chkConvertESCD", "chkETX", "chkEscHome",
-                       "chkHandleANSIFormatting"};
+        << QStringList{"chkFormatTABtext", "txtFormatTABtextColumnWidth", "chkReplaceSpacesWithTAB",
+                       "txtReplaceSpacesWithTABthreshold", "chkFilterASCIIescapes", "chkFF", "chkEscClear", "chkEOT",
+                       "chkEscEnd", "chkETX", "chkEscHome", "chkHandleANSIFormatting", "chkConvertESCD",
+                       "chkEnableBackspace", "chkConvertNonPrint", "chkRemoveHighBit", "chkBell", "chkLF", "chkCR",
+                       "chkUseRealCR", "popTextEncoding"};
     QTest::newRow("Receive") << 3
         << QStringList{"chkLoopbackRXData", "chkIgnoreFramingErrors", "chkIgnoreBreakCondition", "txtRXBuffer",
                        "chkDirectRXtoTextDisplay", "chkRXDataTimeStamp", "popRXDataTimeStampFormat",
-                       "chkRXDataTimeStampWaitForEOL", "txtRXDataTimeStampSeparator", "chkPlayRXsound",
-                       "chkRXDataTimeStampRetainTerminationString", "chkRXDataTimeStampWaitForTerminationString",
-                       "txtRXDataTimeStampTerminationString", "chkForwardTimestamps"};
+                       "txtRXDataTimeStampSeparator", "chkRXDataTimeStampWaitForEOL",
+                       "chkRXDataTimeStampWaitForTerminationString", "txtRXDataTimeStampTerminationString",
+                       "chkRXDataTimeStampRetainTerminationString", "chkForwardTimestamps", "chkPlayRXsound"};
     QTest::newRow("File Capture") << 4
-        << QStringList{"chkCaptureLocalEcho", "chkCaptureFileStaysOpen", "chkCaptureTimeStamp",
-                       "chkCaptureWaitForTerminationStringString", "txtCaptureTerminationString", "popCaptureFormat",
-                       "popTimeStampFormat", "chkCaptureAutostart", "txtCapturePath", "chkCaptureAppend",
-                       "txtCaptureFilename", "chkCaptureFormatHexData", "chkRetainTerminationString",
-                       "chkCaptureLabelRXTX", "chkAskForFilename"};
+        << QStringList{"popCaptureFormat", "chkCaptureFormatHexData", "chkCaptureTimeStamp", "popTimeStampFormat",
+                       "chkCaptureWaitForTerminationStringString", "txtCaptureTerminationString",
+                       "chkRetainTerminationString", "chkCaptureLocalEcho", "chkCaptureLabelRXTX",
+                       "chkCaptureFileStaysOpen", "chkCaptureAutostart", "txtCapturePath", "btnCapturePath",
+                       "chkAskForFilename", "chkCaptureAppend", "txtCaptureFilename"};
     QTest::newRow("Transmit") << 5
-        << QStringList{"txtTXLineDelayChars", "txtTXLineDelay", "chkTXLineDelayEnabled", "txtTXCharDelay",
-                       "txtTXPacketSize", "chkTXPacketDelayEnabled", "txtTXPacketDelay", "chkWaitForRemoteEcho",
-                       "txtRemoteEchoTimeout", "chkTXCharDelayEnabled", "chkTerminateSendString",
-                       "txtTerminationString", "chkTXLineDelayMatchAll", "chkSendTextSoundEnable"};
+        << QStringList{"chkTXCharDelayEnabled", "txtTXCharDelay", "chkTXLineDelayEnabled", "txtTXLineDelay",
+                       "txtTXLineDelayChars", "chkTXLineDelayMatchAll", "chkTXPacketDelayEnabled", "txtTXPacketDelay",
+                       "txtTXPacketSize", "chkWaitForRemoteEcho", "txtRemoteEchoTimeout", "chkTerminateSendString",
+                       "txtTerminationString", "chkSendTextSoundEnable"};
     QTest::newRow("Forwarding") << 6 << QStringList{"lTerminals", "btnAddTerm", "btnDeleteTerm", "chkOpenForwardPorts"};
     QTest::newRow("Macros") << 7
-        << QStringList{"popAutoStartTxMacro", "popAutoPrefixTxMacro", "popAutoPostfixTxMacro", "lTxMacros",
-                       "btnManageMacros"};
+        << QStringList{"lTxMacros", "btnManageMacros", "popAutoStartTxMacro", "popAutoPrefixTxMacro",
+                       "popAutoPostfixTxMacro"};
     QTest::newRow("Fonts") << 8
-        << QStringList{"popFont", "popTextSize", "lSource", "chkCondenseLines", "pSizeLineMode",
-                       "chkColorizeLocalEcho", "popHexFont", "popHexSize", "lHex"};
+        << QStringList{"chkColorizeLocalEcho", "popFont", "popTextSize", "pSizeLineMode", "chkCondenseLines",
+                       "lSource", "popHexFont", "popHexSize", "lHex"};
     QTest::newRow("Toolbar") << 9
-        << QStringList{"lToolbarButtons", "btnAdd", "btnDelete", "chkShowToolbar", "chkShowToolbarButtonLabels"};
+        << QStringList{"chkShowToolbar", "chkShowToolbarButtonLabels", "lToolbarButtons", "btnAdd", "btnDelete"};
     QTest::newRow("Miscellaneous") << 10
-        << QStringList{"chkAutoConnect", "chkAutoDisconnect", "txtRefreshInterval", "chkAutoReconnect",
-                       "txtAutoReconnectDelay", "chkUnpauseOnSend", "chkKeepOnTop", "chkUseConnErrorNotifications",
-                       "chkPreventWindowClosure", "chkSkipPortCheck", "chkErrorsLogToWindow",
-                       "chkErrorsLogToCaptureFile", "chkResetStatsWhenPortOpens", "chkShowRxTxByteCounts",
-                       "chkShowConnectionTimer", "chkShowCaptureFile"};
+        << QStringList{"chkSkipPortCheck", "chkAutoConnect", "chkAutoDisconnect", "chkAutoReconnect",
+                       "txtAutoReconnectDelay", "chkUseConnErrorNotifications", "chkErrorsLogToWindow",
+                       "chkErrorsLogToCaptureFile", "txtRefreshInterval", "chkUnpauseOnSend", "chkKeepOnTop",
+                       "chkPreventWindowClosure", "chkShowConnectionTimer", "chkShowRxTxByteCounts",
+                       "chkResetStatsWhenPortOpens", "chkShowCaptureFile"};
     QTest::newRow("Advanced") << 11
         << QStringList{"chkCaptureStartTriggerEnable", "txtCaptureStartTrigger", "chkCaptureStopTriggerEnable",
                        "txtCaptureStopTrigger"};
@@ -358,17 +359,26 @@ void tst_ConnOptionsFrame::returnEnterAndEscapeInTheFields()
     QTRY_VERIFY(!m_d);
 }
 
-void tst_ConnOptionsFrame::separatorFieldTakesTab()
+void tst_ConnOptionsFrame::separatorFieldPassesTabTakesCtrlTab()
 {
     m_t->RXDataTimeStampSeparator = " --> ";
     WinConnOptions* d = open();
     d->show();
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d));
     d->lbPages()->setCurrentRow(3);
     QLineEdit* field = d->txtRXDataTimeStampSeparator();
     field->setFocus();
     QTRY_VERIFY(field->hasFocus());
-    field->setSelection(1, 2);  // "--"
+    // Tab moves on and leaves the text as it is; Shift+Tab comes back.
     QTest::keyClick(field, Qt::Key_Tab);
+    QCOMPARE(field->text(), QString(" --> "));
+    QCOMPARE(QApplication::focusWidget(), d->chkRXDataTimeStampWaitForEOL());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), field);
+    // Ctrl+Tab types a TAB in place of the selection.
+    field->setSelection(1, 2);  // "--"
+    QTest::keyClick(field, Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(field->text(), QString(" \t> "));
     QVERIFY(field->hasFocus());
     d->btnOK()->click();

@@ -415,7 +415,7 @@ void tst_ConnOptionsPages::terminalPage()
     pressOK();
     QCOMPARE(m_t->TerminalMode, 1);
     QVERIFY(m_t->calls.contains("SetTerminalMode 1"));
-    QCOMPARE(m_t->TABSpaces, 32);
+    QCOMPARE(m_t->TABSpaces, 40);  // as typed: a typed TAB sends at most 32 blanks
     QCOMPARE(m_t->EnterKeyEmulation, 1);
     QCOMPARE(m_t->EnterKeyEmulationCustomSequence, QByteArray("\r\n"));
     QCOMPARE(m_t->NumPadEnterKeyEmulationCustomSequence, QByteArray("\x1b["));
@@ -508,8 +508,8 @@ void tst_ConnOptionsPages::dataHandlingMarksTheDisplay()
     d->txtReplaceSpacesWithTABthreshold()->setText("-3");
     const QString encoding = d->popTextEncoding()->currentText();
     pressOK();
-    QCOMPARE(m_t->FormatTABtextColumnWidth, 32);
-    QCOMPARE(m_t->ReplaceSpacesWithTABthreshold, 0);
+    QCOMPARE(m_t->FormatTABtextColumnWidth, 40);
+    QCOMPARE(m_t->ReplaceSpacesWithTABthreshold, -3);  // below 1: nothing is replaced
     QCOMPARE(m_t->PlainTextEncoding, encoding);
     QVERIFY(m_t->calls.contains("PauseDisplay 0"));
 }

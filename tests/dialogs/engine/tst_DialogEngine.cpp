@@ -136,14 +136,15 @@ void tst_DialogEngine::rowsBecomeControls()
     QVERIFY(ok->isDefault() && !ok->autoDefault());
     QCOMPARE(page->focusPolicy(), Qt::NoFocus);
 
-    // The focus goes through each container's children by tab position, depth first.
+    // The focus goes through the page in reading order whatever the tab positions say, then
+    // the rest of the window, and the default button last although it stands left.
     QStringList order;
     const QList<QWidget*> all = c.controls();
-    QWidget* w = speed;
+    QWidget* w = a;
     for (int i = 0; i < 100 && order.size() < 6; ++i, w = w->nextInFocusChain())
         if (all.contains(w) && w->focusPolicy() != Qt::NoFocus)
             order << w->objectName() + w->property("index").toString();
-    QCOMPARE(order, QStringList({"txtSpeed", "rbMode0", "rbMode1", "popParity", "chkEcho", "btnOK"}));
+    QCOMPARE(order, QStringList({"rbMode0", "rbMode1", "txtSpeed", "popParity", "chkEcho", "btnOK"}));
 }
 
 void tst_DialogEngine::largerFontsScaleTheTable()

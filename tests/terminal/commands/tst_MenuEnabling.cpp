@@ -3,6 +3,7 @@
 // by connection type, the shortcuts two items share, and the quick menu's entries and choices.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/receive/ReceivePipeline.h"
 
 #include "TcpPeer.h"
 #include "connection/DataConnection.h"
@@ -79,12 +80,12 @@ void tst_MenuEnabling::bufferLevel_data()
 void tst_MenuEnabling::bufferLevel()
 {
     QFETCH(int, held);
-    TestTerminal::replaceReceiveBuffer(m_w, std::make_unique<CircularStringBuffer>(10000));
+    TestTerminal::receivePipeline(m_w).setBuffer(std::make_unique<CircularStringBuffer>(10000));
     m_w->receiveBuffer()->append(QByteArray(held, 'x'));
     TestTerminal::updateMenuBar(m_w);
     QTEST(TestTerminal::menuItem(m_w, "ViewRXBuffer")->text(), "caption");
     QVERIFY(!TestTerminal::menuItem(m_w, "ViewRXBuffer")->isEnabled());
-    TestTerminal::replaceReceiveBuffer(m_w, nullptr);
+    TestTerminal::receivePipeline(m_w).setBuffer(nullptr);
     TestTerminal::updateMenuBar(m_w);
     QCOMPARE(TestTerminal::menuItem(m_w, "ViewRXBuffer")->text(), QStringLiteral("Rcv Buffer: 0% full"));
 }

@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/receive/ReceivePipeline.h"
 
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
@@ -148,7 +149,7 @@ void tst_Printing::printsTheWholeBuffer()
     for (int i = 0; i < 1500; ++i)
         lines += "row " + QByteArray::number(i) + "\r\n";
     m_w->injectReceived(lines);
-    TestTerminal::flushDisplay(m_w);
+    TestTerminal::receivePipeline(m_w).flushDisplay();
     QVERIFY(!TestTerminal::textField(m_w)->toPlainText().contains(QStringLiteral("row 0\n")));
     const QString pdf = m_dir.filePath("whole.pdf");
     QVERIFY(printTo(pdf));

@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/receive/ReceivePipeline.h"
 
 #include "TcpPeer.h"
 #include "controls/NewEditField.h"
@@ -156,7 +157,7 @@ void tst_ViewCommands::selectAllReachesTheWholeBuffer()
     stream += "\r\n";
     m_peer->send(stream);
     QVERIFY(QTest::qWaitFor([&] { return w->receiveBuffer()->endPosition() == sent; }, 60000));
-    TestTerminal::flushDisplay(w);
+    TestTerminal::receivePipeline(w).flushDisplay();
     const QByteArray held = w->receiveBuffer()->data();
     QCOMPARE(held.size(), qMin(sent, bufferSize));
     const QString whole = QString::fromLatin1(held).replace(QLatin1String("\r\n"), QLatin1String("\n"));

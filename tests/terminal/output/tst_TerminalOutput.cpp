@@ -4,6 +4,7 @@
 // row of the hex view. The styled printout is a private HTML page of the whole buffer. A
 // window deleted while a print dialog runs takes the part and the dialog with it, and the
 // print ends. Saving appends to regular files only.
+#include "FakeReceivePorts.h"
 #include "FakeViewsHost.h"
 #include "TestFiles.h"
 #include "TestMain.h"
@@ -50,10 +51,10 @@ private:
 // A window that owns its receive buffer, views and output part, as a terminal window does.
 class OutputWindow : public QWidget {
 public:
-    explicit OutputWindow(TerminalSettings& s)
+    explicit OutputWindow(TerminalSettings& s) : receive(s, nullptr, ports, ports, ports)
     {
         resize(400, 300);
-        receive.RXBuffer = std::make_unique<CircularStringBuffer>(1 << 20);
+        receive.setBuffer(std::make_unique<CircularStringBuffer>(1 << 20));
         auto host = std::make_unique<FakeViewsHost>(s, *this, calls);
         FakeViewsHost* h = host.get();
         viewsHost = h;
@@ -65,7 +66,8 @@ public:
     }
     ViewsHostCalls calls;
     FakeViewsHost* viewsHost = nullptr;
-    ReceivePipeline receive{nullptr};
+    FakeReceivePorts ports;
+    ReceivePipeline receive;
     std::unique_ptr<TerminalViews> views;
     std::unique_ptr<TerminalOutput> output;
 };
@@ -121,7 +123,7 @@ void tst_TerminalOutput::cleanup()
 
 void tst_TerminalOutput::receive(const QByteArray& data, int view)
 {
-    m_window->receive.RXBuffer->append(data);
+    m_window->receive.buffer()->append(data);
     m_window->views->switchViewerMode(view);
 }
 

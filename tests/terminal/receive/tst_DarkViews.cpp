@@ -2,6 +2,7 @@
 // stay readable, while colours the user chose are kept.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "TestPictures.h"
 #include "controls/NewEditField.h"
 #include "formats/ReadableColour.h"
@@ -59,7 +60,7 @@ void tst_DarkViews::plainViewAndAnsiColoursReadable()
     w->terminalSettings().HandleANSIFormatting = true;
     TestTerminal::applyFontSettings(w);
     w->injectReceived("plain \x1b[30mblack \x1b[34mblue \x1b[90mgrey\x1b[0m end\r\n");
-    TestTerminal::flushDisplay(w);
+    TestTerminal::receivePipeline(w).flushDisplay();
 
     const QPalette pal = TestTerminal::textField(w)->palette();
     const QColor base = pal.color(QPalette::Base);

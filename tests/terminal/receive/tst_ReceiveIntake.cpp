@@ -10,6 +10,7 @@
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "connection/DataConnection.h"
+#include "controls/LED.h"
 #include "controls/NewEditField.h"
 #include "terminal/receive/SpecialCharacters.h"
 #include "dialogs/DialogTerminal.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 class tst_ReceiveIntake : public QObject {
     Q_OBJECT
@@ -37,6 +39,7 @@ private slots:
     void ptyCapturesByteExact_data();
     void ptyCapturesByteExact();
     void tcpFloodIsDrainedWhole();
+    void aPeersChunkReachesTheConnectionsStages();
     void clearCodesCutTheChunk_data();
     void clearCodesCutTheChunk();
     void guardsDropInjectedText();
@@ -208,6 +211,49 @@ void tst_ReceiveIntake::tcpFloodIsDrainedWhole()
     QCOMPARE(w->receiveBuffer()->data(), data.right(w->terminalSettings().RXBufferSize));
 }
 
+// The stages the pipeline hands back to the connection and the send path: the count and
+// the receive light, the bell, the loopback to the peer, and XOFF and XON from the peer
+// holding and releasing what the window sends.
+void tst_ReceiveIntake::aPeersChunkReachesTheConnectionsStages()
+{
+    auto peer = TcpPeer::listen();
+    TerminalControl* w = newWindow();
+    TerminalSettings& s = w->terminalSettings();
+    s.PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    w->connectPort();
+    QTRY_VERIFY(w->portOpen());
+    QVERIFY(peer->waitForConnection());
+    s.LoopbackRXData = true;
+    s.FlowControlXON = true;
+    s.EnableBell = true;
+    TestTerminal::connectionTimer(w)->stop();  // the test reads as the timer's tick would
+    auto readAll = [w](qint64 bytes) {
+        return QTest::qWaitFor([&] { return w->connection()->RXBytesAvailable() >= bytes; }, 5000)
+               && (w->readReceived(), w->connection()->RXBytesAvailable() == 0);
+    };
+
+    const quint64 before = TestTerminal::bytesReceived(w);
+    peer->send("hi\x07");
+    QVERIFY(readAll(3));
+    QCOMPARE(TestTerminal::bytesReceived(w), before + 3);
+    QCOMPARE(TestTerminal::rxLight(w)->State(), 0);
+    QCOMPARE(TestSeams::soundPlayer()->played.size(), 1);
+    QVERIFY(TestSeams::soundPlayer()->played[0].endsWith("TerminalBeep.wav"));
+    QVERIFY(peer->waitForBytes(3));
+    QCOMPARE(peer->take(), QByteArray("hi\x07"));
+
+    s.LoopbackRXData = false;
+    peer->send("\x13");
+    QVERIFY(readAll(1));
+    QVERIFY(TestTerminal::txHaltedByXoff(w));
+    w->sendData("held");
+    peer->send("\x11");
+    QVERIFY(readAll(1));
+    QVERIFY(!TestTerminal::txHaltedByXoff(w));
+    QVERIFY(peer->waitForBytes(4));
+    QCOMPARE(peer->take(), QByteArray("held"));
+}
+
 // ---- one chunk's steps ----
 
 void tst_ReceiveIntake::clearCodesCutTheChunk_data()
@@ -243,7 +289,7 @@ void tst_ReceiveIntake::guardsDropInjectedText()
     w->terminalSettings().PlayRXsound = true;
     w->injectReceived("lost");
     QCOMPARE(w->receiveBuffer()->length(), qsizetype(0));
-    QVERIFY(TestTerminal::receivePipeline(w).RXDataAvailable);
+    QVERIFY(TestTerminal::receivePipeline(w).dataAvailable());
     QCOMPARE(TestSeams::soundPlayer()->played.size(), 1);
     QVERIFY(TestSeams::soundPlayer()->played[0].endsWith("telemetry.wav"));
     // Within 66 ms a second sound leaves the first playing; later it starts again.

@@ -1,11 +1,14 @@
-// The receive pipeline without a window: a recording host shows the stages of one chunk in
+// The receive pipeline without a window: recording ports show the stages of one chunk in
 // their order, what each stage hands on (clear codes cut the chunk, XON/XOFF verdicts,
-// time stamps that span chunks and the unstamped copy forwarded), a host that goes away in
-// the middle of a chunk, slices read from a flood, and the display batching (direct
-// append, a paused display, one redraw for many chunks).
+// time stamps that span chunks and the unstamped copy forwarded), a pipeline deleted in the
+// middle of a chunk, a claim on the line, slices read from a flood, and the display
+// batching (direct append, a paused display, one redraw for many chunks).
+#include "FakeReceivePorts.h"
 #include "FakeSeams.h"
 #include "TestRegistry.h"
 #include "platform/Seams.h"
+#include "platform/SoundPlayer.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/settings/TerminalSettings.h"
 
@@ -16,7 +19,9 @@ class tst_ReceivePipeline : public QObject {
     Q_OBJECT
 private slots:
     void stagesRunInOrder();
-    void hostGoneStopsTheChunk();
+    void pipelineGoneStopsTheChunk();
+    void aClaimedLineIsLeftAlone();
+    void localEchoTakesTheShortRoad();
     void clearCodesCutTheChunk_data();
     void clearCodesCutTheChunk();
     void xonXoffVerdicts_data();
@@ -33,68 +38,42 @@ private slots:
 
 namespace {
 
-class RecordingHost final : public ReceiveHost {
+// The sounds the pipeline plays, noted in the ports' log: "bell" or "sound".
+class LoggedSounds final : public SoundPlayer {
 public:
-    TerminalSettings s;
-    QStringList log;
-    QByteArray pending;         // what the connection holds
-    bool open = true;
-    bool echoWait = false;
-    bool aliveAfterCapture = true;
-    bool echoActive = false;
-    bool paused = false;
-    bool avoid = false;
-    QByteArrayList drawn;
-    int redraws = 0;
-    int homes = 0;
-    int stamps = 0;
-    int refreshMs = 60000;      // no timed redraw during a test unless asked
+    explicit LoggedSounds(QStringList& log) : m_log(log) {}
+    void play(const QString& wavPath) override
+    {
+        m_log << (wavPath.endsWith(QLatin1String("telemetry.wav")) ? QStringLiteral("sound") : QStringLiteral("bell"));
+    }
 
-    const TerminalSettings& settings() const override { return s; }
-    bool mayRead() const override { return open; }
-    bool waitingForEcho() const override { return echoWait; }
-    qint64 bytesWaiting() const override { return pending.size(); }
-    QByteArray read(qint64 maxBytes) override
-    {
-        const QByteArray out = pending.left(maxBytes);
-        pending.remove(0, out.size());
-        return out;
-    }
-    void showActivity() override { log << "activity"; }
-    void counted(qint64 bytes) override { log << QStringLiteral("count %1").arg(bytes); }
-    void flowControl(XonXoffVerdict v) override
-    {
-        log << (v == XonXoffVerdict::Halt ? "halt" : v == XonXoffVerdict::Resume ? "resume" : "none");
-    }
-    void ringBell() override { log << "bell"; }
-    void playReceiveSound() override { log << "sound"; }
-    void loopback(const QByteArray& chunk) override { log << "loopback " + QString::fromLatin1(chunk); }
-    bool capture(const QByteArray& chunk, const QString& label) override
-    {
-        log << "capture " + QString::fromLatin1(chunk) + (label.isEmpty() ? QString() : " [" + label + "]");
-        return aliveAfterCapture;
-    }
-    bool forward(const QByteArray& chunk) override
-    {
-        log << "forward " + QString::fromLatin1(chunk);
-        return true;
-    }
-    void clearViews() override { log << "clearViews"; }
-    bool& localEchoActive() override { return echoActive; }
-    QByteArray timeStamp() override { return "T" + QByteArray::number(++stamps); }
-    bool avoidFlicker() const override { return avoid; }
-    bool displayPaused() const override { return paused; }
-    bool displayOn() const override { return true; }
-    int refreshIntervalMs() const override { return refreshMs; }
-    void drawAppend(const QByteArray& text) override { drawn << text; }
-    void drawFromBuffer() override { ++redraws; }
-    void drawHome() override { ++homes; }
+private:
+    QStringList& m_log;
 };
 
 struct Rig {
-    RecordingHost* host;
-    ReceivePipeline pipeline;
-    Rig() : host(new RecordingHost), pipeline(std::unique_ptr<ReceiveHost>(host)) {}
+    FakeReceivePorts ports;
+    AppPrefs app;
+    ReceivePipeline pipeline{ports.settings, &app, ports, ports, ports};
+    std::unique_ptr<SoundPlayer> oldSounds;
+    std::unique_ptr<Clock> oldClock;
+    FakeClock* clock = nullptr;
+    Rig()
+    {
+        ports.settings.RefreshInterval = 60000;  // no timed redraw during a test unless asked
+        ports.settings.RXDataTimeStampFormat = 1;  // the time, "hh:mm:ss"
+        ports.wire(pipeline);
+        oldSounds = seams().setSoundPlayer(std::make_unique<LoggedSounds>(ports.log));
+        auto fake = std::make_unique<FakeClock>();
+        clock = fake.get();
+        oldClock = seams().setClock(std::move(fake));
+    }
+    ~Rig()
+    {
+        seams().setSoundPlayer(std::move(oldSounds));
+        seams().setClock(std::move(oldClock));
+    }
+    QByteArray held() const { return pipeline.buffer() ? pipeline.buffer()->data() : QByteArray(); }
 };
 
 } // namespace
@@ -102,7 +81,7 @@ struct Rig {
 void tst_ReceivePipeline::stagesRunInOrder()
 {
     Rig r;
-    TerminalSettings& s = r.host->s;
+    TerminalSettings& s = r.ports.settings;
     s.FlowControlXON = true;
     s.EnableBell = true;
     s.LoopbackRXData = true;
@@ -113,49 +92,98 @@ void tst_ReceivePipeline::stagesRunInOrder()
     s.ForwardTerminals = {"other"};
     s.ColorizeLocalEcho = true;
     s.HandleANSIFormatting = true;
-    r.host->echoActive = true;
-    r.host->pending = "x\x07\x13y\x0cz";
-    r.pipeline.RXDataAvailable = true;
-    r.pipeline.intake("in:");
+    r.pipeline.setLocalEchoColoured(true);
+    r.ports.pending = "x\x07\x13y\x0cz";
+    r.pipeline.receive("in:");
 
-    const QStringList expected{"activity",
-                               "count 9",
+    const QStringList expected{"received 9",
                                "halt",
                                "bell",
                                QStringLiteral("loopback in:x\x07\x13y\x0cz"),
                                QStringLiteral("capture in:x\x07\x13y\x0cz [Received 9 Bytes:]"),
                                "clearViews",
-                               "forward z"};  // without ForwardTimestamps: as received, after the clear
-    QCOMPARE(r.host->log, expected);
+                               "forward R z"};  // without ForwardTimestamps: as received, after the clear
+    QCOMPARE(r.ports.log, expected);
     // Stamped into the buffer and drawn; the clear code ended local echo's colour.
-    QCOMPARE(r.pipeline.RXBuffer->data(), QByteArray("T1|z\r\n"));
-    QVERIFY(!r.host->echoActive);
-    QCOMPARE(r.host->redraws, 1);
+    QCOMPARE(r.held(), QByteArray("03:04:05|z\r\n"));
+    QVERIFY(!r.pipeline.localEchoColoured());
+    QCOMPARE(r.ports.redraws, 1);
 
     // With ForwardTimestamps the stamped text goes on; after local echo the received text
     // starts with a colour reset.
-    r.host->log.clear();
-    r.host->echoActive = true;
+    r.ports.log.clear();
+    r.pipeline.setLocalEchoColoured(true);
     s.ForwardTimestamps = true;
+    r.clock->advanceMicroseconds(1'000'000);
     r.pipeline.receive("w");
-    QCOMPARE(r.host->log.last(), QStringLiteral("forward T2|w\r\n"));
-    QCOMPARE(r.pipeline.RXBuffer->data(), QByteArray("T1|z\r\n\x1b[0mT2|w\r\n"));
-    QVERIFY(!r.host->echoActive);
+    QCOMPARE(r.ports.log.last(), QStringLiteral("forward R 03:04:06|w\r\n"));
+    QCOMPARE(r.held(), QByteArray("03:04:05|z\r\n\x1b[0m03:04:06|w\r\n"));
+    QVERIFY(!r.pipeline.localEchoColoured());
 }
 
-void tst_ReceivePipeline::hostGoneStopsTheChunk()
+void tst_ReceivePipeline::pipelineGoneStopsTheChunk()
 {
+    // A capture or a forward that runs a nested event loop may delete the window, and the
+    // pipeline with it: nothing after that stage touches it.
+    for (const bool inForward : {false, true}) {
+        FakeReceivePorts ports;
+        ports.settings.ForwardTerminals = {"other"};
+        auto pipeline = std::make_unique<ReceivePipeline>(ports.settings, nullptr, ports, ports, ports);
+        ports.wire(*pipeline);
+        (inForward ? ports.duringForward : ports.duringCapture) = [&] { pipeline.reset(); };
+        pipeline->receive("abc");
+        QVERIFY(!pipeline);
+        QCOMPARE(ports.log.last(), inForward ? QStringLiteral("forward R abc") : QStringLiteral("capture abc"));
+        QVERIFY(ports.drawn.isEmpty() && ports.redraws == 0);
+    }
+}
+
+void tst_ReceivePipeline::aClaimedLineIsLeftAlone()
+{
+    // While another reader holds the line (a transfer, the send path awaiting its echo) the
+    // pipeline reads nothing, and an arrival queues no read; released, it reads again.
     Rig r;
-    r.host->s.ForwardTerminals = {"other"};
-    r.host->aliveAfterCapture = false;
-    r.pipeline.receive("abc");
-    QCOMPARE(r.host->log.last(), QStringLiteral("capture abc"));
-    QVERIFY(!r.pipeline.RXBuffer);
-    QVERIFY(!r.pipeline.intakeRunning);
-    // The next chunk runs again.
-    r.host->aliveAfterCapture = true;
-    r.pipeline.receive("def");
-    QCOMPARE(r.pipeline.RXBuffer->data(), QByteArray("def"));
+    r.ports.pending = "mine";
+    r.ports.claimed = true;
+    r.pipeline.dataReceived(ReceivePipeline::kReadAheadBytes, false);
+    QVERIFY(!r.pipeline.readQueued());
+    r.pipeline.intake();
+    QCOMPARE(r.ports.pending, QByteArray("mine"));
+    QVERIFY(!r.pipeline.buffer());
+    QVERIFY(r.pipeline.dataAvailable());
+    r.ports.claimed = false;
+    r.pipeline.intake();
+    QVERIFY(r.ports.pending.isEmpty());
+    QCOMPARE(r.held(), QByteArray("mine"));
+    // A closed connection is not read either.
+    r.ports.open = false;
+    r.ports.pending = "later";
+    r.pipeline.receive(QByteArray());
+    QCOMPARE(r.ports.pending, QByteArray("later"));
+}
+
+void tst_ReceivePipeline::localEchoTakesTheShortRoad()
+{
+    // What the window sends goes through bell, clear codes and stamps into the display in
+    // the echo colour; it is not counted, captured, forwarded or looped back. The next
+    // received text ends the colour.
+    Rig r;
+    TerminalSettings& s = r.ports.settings;
+    s.EnableBell = true;
+    s.EnableFormFeed = true;
+    s.LoopbackRXData = true;
+    s.ForwardTerminals = {"other"};
+    s.ColorizeLocalEcho = true;
+    s.HandleANSIFormatting = true;
+    r.pipeline.localEcho("old\x07\x0cnew");
+    QCOMPARE(r.ports.log, QStringList{"bell"});
+    QCOMPARE(r.held(), QByteArray("\x1b[99mnew"));
+    QVERIFY(r.pipeline.localEchoColoured());
+    r.pipeline.localEcho("er");
+    QCOMPARE(r.held(), QByteArray("\x1b[99mnewer"));
+    r.pipeline.receive("in");
+    QCOMPARE(r.held(), QByteArray("\x1b[99mnewer\x1b[0min"));
+    QVERIFY(!r.pipeline.localEchoColoured());
 }
 
 void tst_ReceivePipeline::clearCodesCutTheChunk_data()
@@ -188,13 +216,13 @@ void tst_ReceivePipeline::clearCodesCutTheChunk()
     QFETCH(bool, viewsCleared);
 
     Rig r;
-    r.host->s.EnableFormFeed = formFeed;
-    r.host->s.HandleEscClear = escClear;
-    r.host->s.EnableEOT = endCode;
+    r.ports.settings.EnableFormFeed = formFeed;
+    r.ports.settings.HandleEscClear = escClear;
+    r.ports.settings.EnableEOT = endCode;
     r.pipeline.receive("prev ");
     r.pipeline.receive(chunk);
-    QCOMPARE(r.pipeline.RXBuffer->data(), buffer);
-    QCOMPARE(r.host->log.contains("clearViews"), viewsCleared);
+    QCOMPARE(r.held(), buffer);
+    QCOMPARE(r.ports.log.contains("clearViews"), viewsCleared);
 }
 
 void tst_ReceivePipeline::xonXoffVerdicts_data()
@@ -217,60 +245,63 @@ void tst_ReceivePipeline::xonXoffVerdicts()
     QFETCH(QString, verdict);
 
     Rig r;
-    r.host->s.FlowControlXON = enabled;
+    r.ports.settings.FlowControlXON = enabled;
     r.pipeline.receive(chunk);
-    const QStringList verdicts = r.host->log.filter(QRegularExpression("^(halt|resume|none)$"));
+    const QStringList verdicts = r.ports.log.filter(QRegularExpression("^(halt|resume|none)$"));
     QCOMPARE(verdicts, verdict.isEmpty() ? QStringList() : QStringList{verdict});
     // The flow bytes stay in the data.
-    QCOMPARE(r.pipeline.RXBuffer->data(), chunk);
+    QCOMPARE(r.held(), chunk);
 }
 
 void tst_ReceivePipeline::timeStampsSpanChunks()
 {
-    // A stamp goes in front of each line, however the chunks cut it; with a termination
-    // string the unterminated rest waits for the next chunk.
+    // A stamp goes in front of each line, however the chunks cut it, with the time of the
+    // chunk the line begins in; with a termination string the unterminated rest waits for
+    // the next chunk. The clock moves a second between chunks.
     Rig r;
-    r.host->s.RXDataTimeStamp = true;
-    r.host->s.RXDataTimeStampSeparator = " ";
-    r.host->s.RXDataTimeStampWaitForEOL = true;
-    for (const QByteArray& chunk : {QByteArray("ab"), QByteArray("c\nde"), QByteArray("f\r\n")})
+    r.ports.settings.RXDataTimeStamp = true;
+    r.ports.settings.RXDataTimeStampSeparator = " ";
+    r.ports.settings.RXDataTimeStampWaitForEOL = true;
+    for (const QByteArray& chunk : {QByteArray("ab"), QByteArray("c\nde"), QByteArray("f\r\n")}) {
         r.pipeline.receive(chunk);
-    QCOMPARE(r.pipeline.RXBuffer->data(), QByteArray("T1 abc\r\nT2 def\r\n"));
+        r.clock->advanceMicroseconds(1'000'000);
+    }
+    QCOMPARE(r.held(), QByteArray("03:04:05 abc\r\n03:04:06 def\r\n"));
 
     Rig t;
-    t.host->s.RXDataTimeStamp = true;
-    t.host->s.RXDataTimeStampSeparator = " ";
-    t.host->s.RXDataTimeStampWaitForTerminationString = true;
-    t.host->s.RXDataTimeStampTerminationString = ";";
+    t.ports.settings.RXDataTimeStamp = true;
+    t.ports.settings.RXDataTimeStampSeparator = " ";
+    t.ports.settings.RXDataTimeStampWaitForTerminationString = true;
+    t.ports.settings.RXDataTimeStampTerminationString = ";";
     t.pipeline.receive("p1;p");
-    QCOMPARE(t.pipeline.RXBuffer->data(), QByteArray("T1 p1\r\n"));
-    QCOMPARE(t.pipeline.RXDataRemainder, QByteArray("p"));
+    QCOMPARE(t.held(), QByteArray("03:04:05 p1\r\n"));
+    QCOMPARE(t.pipeline.stampRemainder(), QByteArray("p"));
+    t.clock->advanceMicroseconds(1'000'000);
     t.pipeline.receive("2;");
-    QCOMPARE(t.pipeline.RXBuffer->data(), QByteArray("T1 p1\r\nT2 p2\r\n"));
+    QCOMPARE(t.held(), QByteArray("03:04:05 p1\r\n03:04:06 p2\r\n"));
 }
 
 void tst_ReceivePipeline::floodIsReadInSlices()
 {
     Rig r;
-    r.host->s.RXBufferSize = 4 << 20;
+    r.ports.settings.RXBufferSize = 4 << 20;
     QByteArray flood(3 * ReceivePipeline::kSliceBytes + 123, Qt::Uninitialized);
     for (qsizetype i = 0; i < flood.size(); ++i)
         flood[i] = char('a' + i % 26);
-    r.host->pending = flood;
-    r.pipeline.RXDataAvailable = true;
-    r.pipeline.intake();
+    r.ports.pending = flood;
+    r.pipeline.receive(QByteArray());
     // One slice per call; the rest is read from the event loop.
-    QCOMPARE(r.pipeline.RXBuffer->length(), ReceivePipeline::kSliceBytes);
-    QVERIFY(r.pipeline.RXDataAvailable && r.pipeline.intakeQueued);
-    QVERIFY(QTest::qWaitFor([&] { return r.host->pending.isEmpty() && !r.pipeline.intakeQueued; }, 5000));
-    QCOMPARE(r.pipeline.RXBuffer->data(), flood);
-    QCOMPARE(r.host->log.filter("count").size(), 4);
+    QCOMPARE(r.pipeline.buffer()->length(), ReceivePipeline::kSliceBytes);
+    QVERIFY(r.pipeline.dataAvailable() && r.pipeline.readQueued());
+    QVERIFY(QTest::qWaitFor([&] { return r.ports.pending.isEmpty() && !r.pipeline.readQueued(); }, 5000));
+    QCOMPARE(r.held(), flood);
+    QCOMPARE(r.ports.log.filter("received").size(), 4);
 
     // An arrival reads at once only when the connection's read buffer is filling.
     r.pipeline.arrived(100);
-    QVERIFY(!r.pipeline.intakeQueued);
+    QVERIFY(!r.pipeline.readQueued());
     r.pipeline.arrived(ReceivePipeline::kReadAheadBytes / 2);
-    QVERIFY(r.pipeline.intakeQueued);
+    QVERIFY(r.pipeline.readQueued());
 }
 
 // A line lost with the reader's buffer full: everything it held reaches the buffer before
@@ -278,15 +309,15 @@ void tst_ReceivePipeline::floodIsReadInSlices()
 void tst_ReceivePipeline::aCloseTakesInAllThatIsHeld()
 {
     Rig r;
-    r.host->s.RXBufferSize = 16 << 20;
+    r.ports.settings.RXBufferSize = 16 << 20;
     QByteArray held(ReceivePipeline::kMostHeldBytes, Qt::Uninitialized);
     for (qsizetype i = 0; i < held.size(); ++i)
         held[i] = char('a' + i % 23);
-    r.host->pending = held;
+    r.ports.pending = held;
     r.pipeline.drain();
-    QVERIFY(r.host->pending.isEmpty());
-    QCOMPARE(r.pipeline.RXBuffer->length(), held.size());
-    QVERIFY(r.pipeline.RXBuffer->data() == held);
+    QVERIFY(r.ports.pending.isEmpty());
+    QCOMPARE(r.pipeline.buffer()->length(), held.size());
+    QVERIFY(r.held() == held);
 }
 
 void tst_ReceivePipeline::displayBatching()
@@ -295,66 +326,59 @@ void tst_ReceivePipeline::displayBatching()
     // for the refresh interval and are drawn together, a backspace alone; a paused display
     // holds the text instead.
     Rig r;
-    r.host->avoid = true;
-    r.host->s.EnableBackspace = true;
+    r.app.Pref_AvoidUIFlicker = true;
+    r.ports.settings.EnableBackspace = true;
     r.pipeline.receive("zero ");
-    QCOMPARE(r.host->drawn, QByteArrayList{"zero "});
-    r.host->drawn.clear();
+    QCOMPARE(r.ports.drawn, QByteArrayList{"zero "});
+    r.ports.drawn.clear();
     r.pipeline.receive("one ");
     r.pipeline.receive("two");
     r.pipeline.receive("\x08");
     r.pipeline.receive("!");
-    QVERIFY(r.host->drawn.isEmpty());
-    QVERIFY(r.pipeline.displayQueued);
+    QVERIFY(r.ports.drawn.isEmpty());
+    QVERIFY(r.pipeline.displayQueued());
     r.pipeline.flushDisplay();
-    QCOMPARE(r.host->drawn, (QByteArrayList{"one two", "\x08", "!"}));
-    QCOMPARE(r.host->redraws, 0);
+    QCOMPARE(r.ports.drawn, (QByteArrayList{"one two", "\x08", "!"}));
+    QCOMPARE(r.ports.redraws, 0);
 
-    r.host->drawn.clear();
-    r.host->paused = true;
+    r.ports.drawn.clear();
+    r.ports.paused = true;
     r.pipeline.receive("held");
     r.pipeline.flushDisplay();
-    QVERIFY(r.host->drawn.isEmpty());
-    QCOMPARE(r.pipeline.tempRXdataStorage, QByteArray("held"));
+    QVERIFY(r.ports.drawn.isEmpty());
+    QCOMPARE(r.pipeline.heldWhilePaused(), QByteArray("held"));
 
     // Otherwise one redraw from the buffer covers the chunks collected; local echo's home
     // flag scrolls after it.
     Rig b;
     b.pipeline.receive("a");
-    QCOMPARE(b.host->redraws, 1);
+    QCOMPARE(b.ports.redraws, 1);
     b.pipeline.receive("b");
     b.pipeline.appendToDisplay("echo", true);
-    QVERIFY(b.pipeline.displayQueued);
-    QCOMPARE(b.host->redraws, 1);
+    QVERIFY(b.pipeline.displayQueued());
+    QCOMPARE(b.ports.redraws, 1);
     b.pipeline.flushDisplay();
-    QCOMPARE(b.host->redraws, 2);
-    QCOMPARE(b.host->homes, 1);
-    QCOMPARE(b.pipeline.RXBuffer->data(), QByteArray("abecho"));
+    QCOMPARE(b.ports.redraws, 2);
+    QCOMPARE(b.ports.homes, 1);
+    QCOMPARE(b.held(), QByteArray("abecho"));
 }
 
 void tst_ReceivePipeline::soundIsThrottled()
 {
-    auto clock = std::make_unique<FakeClock>();
-    FakeClock* c = clock.get();
-    auto old = seams().setClock(std::move(clock));
     Rig r;
-    r.host->s.PlayRXsound = true;
+    r.ports.settings.PlayRXsound = true;
     r.pipeline.receive("a");
-    c->advanceMicroseconds(30'000);
+    r.clock->advanceMicroseconds(30'000);
     r.pipeline.receive("b");  // still playing
-    c->advanceMicroseconds(50'000);
+    r.clock->advanceMicroseconds(50'000);
     r.pipeline.receive("c");
-    QCOMPARE(r.host->log.filter("sound").size(), 2);
-    seams().setClock(std::move(old));
+    QCOMPARE(r.ports.log.filter("sound").size(), 2);
 }
 
 void tst_ReceivePipeline::dataEventsPlayTheSoundForNewBytes()
 {
-    auto clock = std::make_unique<FakeClock>();
-    FakeClock* c = clock.get();
-    auto old = seams().setClock(std::move(clock));
     Rig r;
-    r.host->s.PlayRXsound = true;
+    r.ports.settings.PlayRXsound = true;
     struct Event {
         qint64 held;      // what the connection holds at the event (< 0: unknown)
         bool readBefore;  // the intake took everything in since the last event
@@ -370,15 +394,15 @@ void tst_ReceivePipeline::dataEventsPlayTheSoundForNewBytes()
     };
     int sounds = 0;
     for (const Event& e : events) {
-        c->advanceMicroseconds(100'000);  // past the sound's throttle
+        r.clock->advanceMicroseconds(100'000);  // past the sound's throttle
         if (e.readBefore)
-            r.pipeline.RXDataAvailable = false;
+            r.pipeline.intake();  // the connection holds nothing here: only the mark goes
+        QCOMPARE(r.pipeline.dataAvailable(), !e.readBefore && e.held != 0);
         r.pipeline.dataReceived(e.held, false);
         sounds += e.sound;
-        QCOMPARE(r.host->log.count("sound"), sounds);
-        QVERIFY(r.pipeline.RXDataAvailable);
+        QCOMPARE(r.ports.log.count("sound"), sounds);
+        QVERIFY(r.pipeline.dataAvailable());
     }
-    seams().setClock(std::move(old));
 }
 
 void tst_ReceivePipeline::millisecondStampsReadAtEachEvent_data()
@@ -415,10 +439,10 @@ void tst_ReceivePipeline::millisecondStampsReadAtEachEvent()
 
     // Such stamps must not wait for the timer's tick: the event itself has the bytes read.
     Rig r;
-    r.host->pending = "abc";
+    r.ports.pending = "abc";
     r.pipeline.dataReceived(3, true);
-    QVERIFY(QTest::qWaitFor([&] { return r.pipeline.RXBuffer && r.pipeline.RXBuffer->data() == "abc"; }, 5000));
-    QVERIFY(r.host->pending.isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return r.held() == "abc"; }, 5000));
+    QVERIFY(r.ports.pending.isEmpty());
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_ReceivePipeline)

@@ -159,7 +159,7 @@ void tst_ReceiveViews::plainEditsMatchARebuild()
         w->injectReceived(stream.mid(at, n));
         at += n;
         if (gen.bounded(4) == 0) {
-            TestTerminal::flushDisplay(w);
+            TestTerminal::receivePipeline(w).flushDisplay();
             QVERIFY(TestTerminal::plainView(w).drawsIn(TestTerminal::textField(w)));  // brought up to date by edits
             const QString shown = TestTerminal::textField(w)->toPlainText();
             const auto runs = viewsRuns(w);
@@ -183,8 +183,8 @@ void tst_ReceiveViews::bigBufferViewShowsTheWholeBuffer()
     // shows the whole buffer through it.
     for (qsizetype at = 0; at < all.size(); at += 8192) {
         w->injectReceived(all.mid(at, 8192));
-        TestTerminal::flushDisplay(w);
-        TestTerminal::resetDisplayClock(w);
+        TestTerminal::receivePipeline(w).flushDisplay();
+        TestTerminal::receivePipeline(w).drawNextAtOnce();
     }
     QCOMPARE(w->receiveBuffer()->length(), all.size());
     const QString whole = QString::fromLatin1(all).replace("\r\n", "\n");
@@ -195,7 +195,7 @@ void tst_ReceiveViews::bigBufferViewShowsTheWholeBuffer()
     // A flood shows its newest bytes without laying out all of them.
     const QByteArray flood(300'000, 'z');
     w->injectReceived(flood);
-    TestTerminal::flushDisplay(w);
+    TestTerminal::receivePipeline(w).flushDisplay();
     QVERIFY(TestTerminal::textField(w)->toPlainText().size() <= PlainView::WindowBytes + PlainLineIndex::MaxLineBytes);
     QVERIFY(TestTerminal::textField(w)->toPlainText().endsWith("zzz"));
     QCOMPARE(TestTerminal::plainWholeText(w), QString::fromLatin1(all + flood).replace("\r\n", "\n"));
@@ -240,7 +240,7 @@ void tst_ReceiveViews::selectionFollowsDroppedBytes()
     TerminalControl* w = openWindow();
     w->applySettingsText(QStringLiteral("RXBufferSize = 20"));
     w->injectReceived("01234567890123456789");
-    TestTerminal::flushDisplay(w);
+    TestTerminal::receivePipeline(w).flushDisplay();
     TestTerminal::hexSelection(w) = {5, 9};
     w->receiveBuffer()->append("abc");
     w->refreshViews();
@@ -258,16 +258,16 @@ void tst_ReceiveViews::replacedBufferIsRedrawn()
     // bytes for the ones it holds.
     TerminalControl* w = openWindow();
     w->injectReceived("old text");
-    TestTerminal::flushDisplay(w);
+    TestTerminal::receivePipeline(w).flushDisplay();
     QCOMPARE(TestTerminal::textField(w)->toPlainText(), QString("old text"));
-    TestTerminal::replaceReceiveBuffer(w, std::make_unique<CircularStringBuffer>(100));
+    TestTerminal::receivePipeline(w).setBuffer(std::make_unique<CircularStringBuffer>(100));
     w->receiveBuffer()->append("new text and more");
-    TestTerminal::resetDisplayClock(w);
+    TestTerminal::receivePipeline(w).drawNextAtOnce();
     w->refreshViews();
     QCOMPARE(TestTerminal::textField(w)->toPlainText(), QString("new text and more"));
     // The view goes on from there by edits.
     w->injectReceived(" again");
-    TestTerminal::flushDisplay(w);
+    TestTerminal::receivePipeline(w).flushDisplay();
     QVERIFY(TestTerminal::plainView(w).drawsIn(TestTerminal::textField(w)));
     QCOMPARE(TestTerminal::textField(w)->toPlainText(), QString("new text and more again"));
 }
@@ -291,13 +291,13 @@ void tst_ReceiveViews::pauseAndResume()
     w->injectReceived("three");
     // The display update the data asked for has run (or none was queued) before the view
     // is read.
-    QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::receivePipeline(w).intakeQueued && !TestTerminal::receivePipeline(w).displayQueued && !TestTerminal::receivePipeline(w).displayPending; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::receivePipeline(w).idle(); }, 5000));
     QCOMPARE(TestTerminal::textField(w)->toPlainText(), QString("one "));
     QCOMPARE(w->receiveBuffer()->data(), QByteArray("one two three"));
-    QCOMPARE(TestTerminal::receivePipeline(w).tempRXdataStorage, direct ? QByteArray("two three") : QByteArray());
+    QCOMPARE(TestTerminal::receivePipeline(w).heldWhilePaused(), direct ? QByteArray("two three") : QByteArray());
     w->pauseDisplay(false);
     QCOMPARE(TestTerminal::textField(w)->toPlainText(), QString("one two three"));
-    QVERIFY(TestTerminal::receivePipeline(w).tempRXdataStorage.isEmpty());
+    QVERIFY(TestTerminal::receivePipeline(w).heldWhilePaused().isEmpty());
 }
 
 void tst_ReceiveViews::smartPauseFollowsScrolling()
@@ -333,7 +333,7 @@ void tst_ReceiveViews::switchingViewsCarriesTheSelection()
     QCOMPARE(TestTerminal::textField(w)->textCursor().selectedText(), QString("56789"));
     // A view whose text is not the buffer byte for byte drops the selection.
     w->injectReceived("\xc3\xa9");
-    TestTerminal::flushDisplay(w);
+    TestTerminal::receivePipeline(w).flushDisplay();
     TestTerminal::switchView(w, 1);
     TestTerminal::hexSelection(w) = {1, 2};
     TestTerminal::switchView(w, 0);
@@ -356,7 +356,7 @@ void tst_ReceiveViews::keywordSpans()
                          rule("WARN", Qt::darkGreen, false, true, false), rule("", Qt::cyan, true, false, false)};
     w->terminalSettings().UseKeywordFormatting = true;
     w->injectReceived("x Error one\r\nERROR two\r\nx WARN disk full\r\nlast WARN");
-    TestTerminal::flushDisplay(w);
+    TestTerminal::receivePipeline(w).flushDisplay();
     QTextDocument* doc = TestTerminal::textField(w)->document();
     const auto formatAt = [&](const QString& needle, int offset) {
         QTextCursor c = doc->find(needle, 0, QTextDocument::FindCaseSensitively);
@@ -380,7 +380,7 @@ void tst_ReceiveViews::hexRowsAndCells()
     for (int i = 0; i < 40; ++i)
         data += char(i < 32 ? i : 'A' + i - 32);
     w->injectReceived(data);
-    TestTerminal::flushDisplay(w);
+    TestTerminal::receivePipeline(w).flushDisplay();
     QTableWidget* list = TestTerminal::hexTable(w);
     const int n = TestTerminal::hexBytesPerRow(w);
     QVERIFY(n >= 1);
@@ -405,7 +405,7 @@ void tst_ReceiveViews::hexMouseSelection()
     TerminalControl* w = openWindow();
     TestTerminal::switchView(w, 1);
     w->injectReceived(QByteArray(64, 'x'));
-    TestTerminal::flushDisplay(w);
+    TestTerminal::receivePipeline(w).flushDisplay();
     QTableWidget* list = TestTerminal::hexTable(w);
     const int n = TestTerminal::hexBytesPerRow(w);
     const int rowY = list->rowViewportPosition(0) + list->rowHeight(0) / 2;
@@ -473,7 +473,7 @@ void tst_ReceiveViews::rasterWrapsLongLines()
     w->terminalSettings().WrapPlainText = false;
     TestTerminal::switchView(w, 3);
     w->injectReceived(QByteArray(400, 'W'));
-    TestTerminal::flushDisplay(w);
+    TestTerminal::receivePipeline(w).flushDisplay();
     QCOMPARE(inkedBands(), 1);
     w->terminalSettings().WrapPlainText = true;
     w->refreshViews();
@@ -483,7 +483,7 @@ void tst_ReceiveViews::rasterWrapsLongLines()
     for (int i = 0; i < 500; ++i)
         many += "W\r\n";
     w->injectReceived(many + "END");
-    TestTerminal::flushDisplay(w);
+    TestTerminal::receivePipeline(w).flushDisplay();
     QVERIFY(inkedBands() > 5);
 }
 
@@ -514,7 +514,7 @@ void tst_ReceiveViews::colouredTextIsRendered()
     w->terminalSettings().HandleANSIFormatting = true;
     w->widget()->resize(500, 300);
     w->injectReceived("\x1b[31mRED RED RED\x1b[0m plain \x1b[32mGREEN GREEN\x1b[0m\r\n");
-    TestTerminal::flushDisplay(w);
+    TestTerminal::receivePipeline(w).flushDisplay();
     // The document holds the runs in their colours.
     QColor red, green;
     for (const NewEditField::StyleRun& run : viewsRuns(w)) {

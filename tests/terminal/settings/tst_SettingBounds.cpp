@@ -1,6 +1,8 @@
 // Numbers that size memory or time are held to their bounds on every way in: the settings
-// text, a script's SetParameter and the connection options dialog; a received TAB with a
-// hostile column width stays a few blanks.
+// text, a script's SetParameter and the connection options dialog hold them from above and
+// keep numbers at or below zero as read; a received TAB with a hostile column width stays a
+// few blanks, a typed TAB with a hostile number of blanks at most 32.
+#include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "TestApp.h"
@@ -8,6 +10,7 @@
 #include "automation/ScriptEngine.h"
 #include "ui/WindowRegistry.h"
 #include "dialogs/connoptions/WinConnOptions.h"
+#include "controls/NewEditField.h"
 #include "formats/SettingBounds.h"
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/control/TerminalControl.h"
@@ -29,6 +32,7 @@ private slots:
     void dialogFieldsAreHeld_data();
     void dialogFieldsAreHeld();
     void hostileTabWidthStaysSmall();
+    void hostileTabSpacesSendAtMost32();
 
 private:
     static ScriptEngine& engine() { return *TestApp::scriptEngine(); }
@@ -94,21 +98,23 @@ void tst_SettingBounds::hostileValuesAreHeld_data()
     QTest::newRow("tab width 2e9") << "FormatTABtextColumnWidth" << "2000000000" << "256";
     QTest::newRow("tab width 1e300") << "FormatTABtextColumnWidth" << "1e300" << "256";
     QTest::newRow("tab width hex") << "FormatTABtextColumnWidth" << "&h7FFFFFFF" << "256";
-    QTest::newRow("tab width negative") << "FormatTABtextColumnWidth" << "-9" << "0";
+    QTest::newRow("tab width negative") << "FormatTABtextColumnWidth" << "-9" << "-9";
     QTest::newRow("tab width kept") << "FormatTABtextColumnWidth" << "12" << "12";
     QTest::newRow("blank threshold") << "ReplaceSpacesWithTABthreshold" << "99999999" << "256";
-    QTest::newRow("tab spaces") << "TABSpaces" << "2147483647" << "32";
+    QTest::newRow("tab spaces, held where typed") << "TABSpaces" << "2147483647" << "2147483647";
     QTest::newRow("connect time-out") << "ConnectionTimeout" << "2147483" << "3600";
     QTest::newRow("char delay") << "TXCharDelay" << "2147483647" << "10000000";
     QTest::newRow("line delay") << "TXLineDelay" << "9e18" << "10000000";
-    QTest::newRow("packet delay negative") << "TXPacketDelay" << "-2147483648" << "-10000000";
+    QTest::newRow("packet delay negative") << "TXPacketDelay" << "-2147483648" << "-2147483648";
     QTest::newRow("packet size") << "TXPacketSize" << "2000000000" << "1048576";
     QTest::newRow("packet size kept") << "TXPacketSize" << "512" << "512";
     QTest::newRow("echo time-out") << "RemoteEchoTimeout" << "2000000000" << "10000000";
-    QTest::newRow("echo time-out negative") << "RemoteEchoTimeout" << "-1" << "0";
+    QTest::newRow("echo time-out negative") << "RemoteEchoTimeout" << "-1" << "-1";
     QTest::newRow("text font") << "TextFontSize" << "2000000000" << "1000";
     QTest::newRow("input font") << "InputFontSize" << "65536" << "1000";
-    QTest::newRow("hex font") << "HexFontSize" << "-40" << "0";
+    QTest::newRow("hex font negative") << "HexFontSize" << "-40" << "-40";
+    QTest::newRow("hex font") << "HexFontSize" << "4000" << "1000";
+    QTest::newRow("packet size zero") << "TXPacketSize" << "0" << "0";
     QTest::newRow("reconnect delay") << "AutoReconnectDelay" << "2147483647" << "10000";
     QTest::newRow("refresh interval") << "RefreshInterval" << "2147483647" << "10000";
     QTest::newRow("refresh interval low") << "RefreshInterval" << "0" << "10";
@@ -134,11 +140,12 @@ void tst_SettingBounds::dialogFieldsAreHeld_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("held");
-    QTest::newRow("tab width") << "txtFormatTABtextColumnWidth" << "400000000" << "FormatTABtextColumnWidth" << "32";
+    QTest::newRow("tab width") << "txtFormatTABtextColumnWidth" << "400000000" << "FormatTABtextColumnWidth" << "256";
+    QTest::newRow("blank threshold") << "txtReplaceSpacesWithTABthreshold" << "1e300" << "ReplaceSpacesWithTABthreshold" << "256";
     QTest::newRow("reconnect delay") << "txtAutoReconnectDelay" << "99999999999" << "AutoReconnectDelay" << "10000";
     QTest::newRow("char delay") << "txtTXCharDelay" << "1e30" << "TXCharDelay" << "10000000";
-    QTest::newRow("line delay negative") << "txtTXLineDelay" << "-99999999" << "TXLineDelay" << "-10000000";
-    QTest::newRow("echo time-out negative") << "txtRemoteEchoTimeout" << "-5" << "RemoteEchoTimeout" << "0";
+    QTest::newRow("line delay negative") << "txtTXLineDelay" << "-99999999" << "TXLineDelay" << "-2147483648";
+    QTest::newRow("echo time-out negative") << "txtRemoteEchoTimeout" << "-5" << "RemoteEchoTimeout" << "-5000";
     QTest::newRow("refresh interval") << "txtRefreshInterval" << "2147483647" << "RefreshInterval" << "10000";
 }
 
@@ -170,6 +177,21 @@ void tst_SettingBounds::hostileTabWidthStaysSmall()
     o.FormatTABtext = true;
     o.FormatTABtextColumnWidth = std::numeric_limits<int>::max();
     QCOMPARE(SpecialCharacters::handle("\t\t", o, false).size(), 2 * SettingBounds::kMaxTabColumnWidth);
+}
+
+void tst_SettingBounds::hostileTabSpacesSendAtMost32()
+{
+    // Stored as read, held where a typed TAB becomes blanks.
+    m_w->applySettingsText("ReplaceTAB = true\nTABSpaces = 2147483647");
+    QCOMPARE(valueOf(m_w, "TABSpaces"), QString("2147483647"));
+    const std::unique_ptr<TcpPeer> peer = TcpPeer::listen();
+    m_w->terminalSettings().PortName = QString("TCP:127.0.0.1:%1").arg(peer->port());
+    m_w->connectPort();
+    QVERIFY(QTest::qWaitFor([&] { return m_w->portOpen(); }, 10000) && peer->waitForConnection());
+    QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_Tab);
+    QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_X);
+    QVERIFY(peer->waitForBytes(33));
+    QCOMPARE(peer->received(), QByteArray(32, ' ') + "x");
 }
 
 QUILLMAR_TEST_MAIN(tst_SettingBounds)

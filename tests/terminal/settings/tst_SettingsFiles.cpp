@@ -11,10 +11,13 @@
 #include "prefs/SessionStore.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "dialogs/DialogTerminal.h"
+#include "dialogs/connoptions/WinConnOptions.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TerminalSettings.h"
 
 #include <QFile>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <csignal>
 #include <sys/resource.h>
@@ -35,6 +38,7 @@ private slots:
     void defaultSettingsFile_data();
     void defaultSettingsFile();
     void loadMergesDefaults();
+    void numbersKeptThroughOptionsDialog();
     void unreadableFile();
     void missingPort_data();
     void missingPort();
@@ -256,6 +260,44 @@ void tst_SettingsFiles::loadMergesDefaults()
     QVERIFY(fresh->loadSettingsFile(QString()));
     QCOMPARE(fresh->terminalSettings().TxMacros.size(), 3);
     QVERIFY(fresh->document().isEmpty());
+}
+
+void tst_SettingsFiles::numbersKeptThroughOptionsDialog()
+{
+    // Numbers at or below zero and wide TAB columns as a file gives them: loading, the options
+    // dialog left alone and saving write them back unchanged.
+    const QList<QPair<QString, QString>> numbers = {
+        {"TABSpaces", "-2"},
+        {"FormatTABtextColumnWidth", "100"},
+        {"ReplaceSpacesWithTABthreshold", "100"},
+        {"ConnectionTimeout", "-1"},
+        {"TXCharDelay", "-5"},
+        {"TXLineDelay", "1234567"},
+        {"TXPacketDelay", "0"},
+        {"TXPacketSize", "0"},
+        {"RemoteEchoTimeout", "-1"},
+        {"HexFontSize", "-40"},
+        {"AutoReconnectDelay", "-7"},
+    };
+    QByteArray text = "Port = NULL";
+    for (const auto& [key, value] : numbers)
+        text += "\n" + key.toLatin1() + " = " + value.toLatin1();
+    const QString path = dir.filePath("numbers.QuillmarSettings");
+    write(path, text);
+    QVERIFY(w->loadSettingsFile(path));
+
+    TestTerminal::openOptions(w, false);
+    QPointer<WinConnOptions> d = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(w));
+    QVERIFY(d);
+    d->btnOK()->click();
+    QTRY_VERIFY(!d);
+    TestTerminal::setChanged(w, true);
+    QVERIFY(w->saveSettingsFile(QString(), false, false));
+
+    const QStringList saved = QString::fromUtf8(read(path)).split('\n');
+    for (const auto& [key, value] : numbers)
+        QVERIFY2(saved.contains(key + " = " + value), qPrintable(key + ": " + saved.filter(key + " = ").join(", ")));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
 void tst_SettingsFiles::unreadableFile()

@@ -3,6 +3,8 @@
 // control listing.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/settings/SettingConverters.h"
+#include "terminal/settings/SettingsDocument.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
 #include "controls/TerminalFont.h"
@@ -68,14 +70,14 @@ void tst_SettingsViews::cleanup()
 void tst_SettingsViews::baudRates()
 {
     TestTerminal::customBaudRate(w) = 0;
-    TestTerminal::getBaudRates(w);
+    TestTerminal::settingsDocument(w).GetBaudRates();
     const QList<int> app = N::applicationBaudRates();
     QCOMPARE(TestTerminal::baudRates(w), app);
     TestTerminal::customBaudRate(w) = 9600;
-    TestTerminal::getBaudRates(w);
+    TestTerminal::settingsDocument(w).GetBaudRates();
     QCOMPARE(TestTerminal::baudRates(w), app);
     TestTerminal::customBaudRate(w) = 250000;
-    TestTerminal::getBaudRates(w);
+    TestTerminal::settingsDocument(w).GetBaudRates();
     QCOMPARE(TestTerminal::baudRates(w).last(), 250000);
     QCOMPARE(TestTerminal::baudRates(w).at(TestTerminal::baudRates(w).size() - 2), 230400);
 }
@@ -94,29 +96,29 @@ void tst_SettingsViews::serialRateCodes_data()
 void tst_SettingsViews::serialRateCodes()
 {
     TestTerminal::customBaudRate(w) = 250000;
-    TestTerminal::getBaudRates(w);
+    TestTerminal::settingsDocument(w).GetBaudRates();
     QFETCH(int, rate);
-    QTEST(TestTerminal::serialBaudRate(w, rate), "code");
+    QTEST(TestTerminal::settingsDocument(w).GetSerialBaudRate(rate), "code");
 }
 
 void tst_SettingsViews::customBaudRateFromText()
 {
     TestTerminal::customBaudRate(w) = 0;
-    TestTerminal::getBaudRates(w);
-    QCOMPARE(TestTerminal::baudRateFromText(w, "115200"), 115200);
+    TestTerminal::settingsDocument(w).GetBaudRates();
+    QCOMPARE(TestTerminal::settingsDocument(w).baudRateFromText("115200"), 115200);
     QCOMPARE(TestTerminal::customBaudRate(w), 0);
-    QCOMPARE(TestTerminal::baudRateText(w, 12345), QString("9600"));
+    QCOMPARE(TestTerminal::settingsDocument(w).baudRateText(12345), QString("9600"));
     for (const char* none : {"0", "-300", "", "baud"})
-        QCOMPARE(TestTerminal::baudRateFromText(w, none), 9600);
+        QCOMPARE(TestTerminal::settingsDocument(w).baudRateFromText(none), 9600);
     QCOMPARE(TestTerminal::customBaudRate(w), 0);
-    QCOMPARE(TestTerminal::baudRateFromText(w, "9600.9"), 9600);
-    QCOMPARE(TestTerminal::baudRateFromText(w, "12345"), 12345);
+    QCOMPARE(TestTerminal::settingsDocument(w).baudRateFromText("9600.9"), 9600);
+    QCOMPARE(TestTerminal::settingsDocument(w).baudRateFromText("12345"), 12345);
     QCOMPARE(TestTerminal::customBaudRate(w), 12345);
-    QCOMPARE(TestTerminal::baudRateText(w, 12345), QString("12345"));
-    QCOMPARE(TestTerminal::baudRateFromText(w, "23456"), 23456);
+    QCOMPARE(TestTerminal::settingsDocument(w).baudRateText(12345), QString("12345"));
+    QCOMPARE(TestTerminal::settingsDocument(w).baudRateFromText("23456"), 23456);
     QVERIFY(!TestTerminal::baudRates(w).contains(12345));
-    QCOMPARE(TestTerminal::parityText(w, 3, true), QString("Space"));
-    QCOMPARE(TestTerminal::stopBitsFromText(w, "0"), -1);
+    QCOMPARE(SettingConverters::ParityLong.toText(3), QString("Space"));
+    QCOMPARE(SettingConverters::StopBits.fromText("0"), -1);
 }
 
 void tst_SettingsViews::fontSizeSteps()

@@ -1,15 +1,24 @@
-// The settings value on its own: the key table resets and reads it without a window to the
-// same text a window ends with (the window's effects only act on the window), and a copy of
-// it carries every setting into another window.
+// The settings value on its own: made from nothing it holds the defaults a window's reset
+// gives (the key table's, written to the golden text), the key table resets and reads it
+// without a window to the same text a window ends with (the window's effects only act on the
+// window), a reset leaves the keys it does not reset, and a copy carries every setting into
+// another window.
+#include "BuildPaths.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/SettingsKeyTable.h"
 #include "terminal/settings/TerminalSettings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
 class tst_TerminalSettings : public QObject {
     Q_OBJECT
 private slots:
+    void madeFromNothingHoldsTheDefaults();
+    void resetLeavesWhatItDoesNotReset();
     void valueMatchesWindow_data();
     void valueMatchesWindow();
     void copyCarriesEverySetting();
@@ -30,6 +39,55 @@ const char* const kRichText =
     "IgnoreRXSignalErrors = false\nEnableEndOfText = true\nPlainTextEncoding = UTF-8\nKeepOnTop = false\n"
     "WindowPosition = 20,40,640,480";
 }  // namespace
+
+void tst_TerminalSettings::madeFromNothingHoldsTheDefaults()
+{
+    const TerminalSettings value;
+    TestTerminal opened;  // its settings are those its reset at opening gave
+    SettingsKeys::WriteOptions options;  // both write WinPos, not a window's place
+    QCOMPARE(SettingsKeys::text(value, options), SettingsKeys::text(opened->terminalSettings(), options));
+
+    // The defaults themselves: the golden text of a reset (without the port, which is the
+    // first of the machine's ports, and the window's place).
+    options.excludePort = true;
+    options.excludeWindowPos = true;
+    QString text = SettingsKeys::text(value, options);
+    const QString docs = QDir::toNativeSeparators(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
+    text.replace("CapturePath = " + docs + "\n", "CapturePath = <DOCS>\n");
+    QFile golden(QStringLiteral(QUILLMAR_SOURCE_RESOURCES "/../tests/terminal/settings/default_settings.golden"));
+    QVERIFY(golden.open(QIODevice::ReadOnly));
+    const QStringList expected = QString::fromUtf8(golden.readAll()).trimmed().split('\n');
+    const QStringList lines = text.split('\n');
+    for (qsizetype i = 0; i < qMin(lines.size(), expected.size()); ++i)
+        QCOMPARE(lines.at(i), expected.at(i));
+    QCOMPARE(lines.size(), expected.size());
+    // The keys a reset leaves start from their defaults too.
+    QVERIFY(value.TXHistory.isEmpty() && value.TraceProperties.isEmpty());
+    QCOMPARE(value.WinPos.left + value.WinPos.top + value.WinPos.width + value.WinPos.height, 0);
+}
+
+void tst_TerminalSettings::resetLeavesWhatItDoesNotReset()
+{
+    const QString text = QStringLiteral(
+        "UseKeywordFormatting = true\nEnableBackspace = true\nTXHistory = one\ttwo\n"
+        "ChartTraceProperties = 0:Label=Volts\tColor=&h0000CC00\tStyle=3\tWidth=2\tMStyle=1\tScale=-3\tVisible=False\n"
+        "WindowPosition = 20,40,640,480\nLocalEcho = true");
+    TerminalSettings value;
+    SettingsKeys::applyText(value, text);
+    SettingsKeys::applyText(value, QString());
+    TestTerminal w;
+    w->applySettingsText(text);
+    w->applySettingsText(QString());
+    for (const TerminalSettings* s : {&value, &w->terminalSettings()}) {
+        QVERIFY(s->UseKeywordFormatting && s->EnableBackspace);
+        QCOMPARE(s->TXHistory, QStringList({"one", "two"}));
+        QCOMPARE(s->TraceProperties.size(), 1);
+        QCOMPARE(s->WinPos.left, 20);
+        QCOMPARE(s->WinPos.height, 480);
+        QVERIFY(!s->LocalEcho);  // a key it resets
+    }
+}
 
 void tst_TerminalSettings::valueMatchesWindow_data()
 {

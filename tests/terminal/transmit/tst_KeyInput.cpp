@@ -26,25 +26,28 @@ void tst_KeyInput::keyEvents_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("code");
     const int none = Qt::NoModifier, ctrl = Qt::ControlModifier;
-    QTest::newRow("letter") << int(Qt::Key_A) << "a" << none << "a";
-    QTest::newRow("Ctrl+C as plain key") << int(Qt::Key_C) << "c" << ctrl << "\x03";
-    QTest::newRow("Ctrl+C as control char") << int(Qt::Key_C) << "\x03" << ctrl << "\x03";
-    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << "\r" << int(Qt::KeypadModifier) << "\x03";
-    QTest::newRow("Return") << int(Qt::Key_Return) << "\r" << none << "\r";
-    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << "\r" << ctrl << "\r";
-    QTest::newRow("Home") << int(Qt::Key_Home) << "" << none << "\x01";
-    QTest::newRow("End") << int(Qt::Key_End) << "" << none << "\x04";
-    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << "" << none << "\x0B";
-    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << "" << none << "\x0C";
-    QTest::newRow("Esc") << int(Qt::Key_Escape) << "\x1B" << none << "\x1B";
-    QTest::newRow("Left") << int(Qt::Key_Left) << "" << none << "\x1C";
-    QTest::newRow("Right") << int(Qt::Key_Right) << "" << none << "\x1D";
-    QTest::newRow("Up") << int(Qt::Key_Up) << "" << none << "\x1E";
-    QTest::newRow("Down") << int(Qt::Key_Down) << "" << none << "\x1F";
-    QTest::newRow("Tab") << int(Qt::Key_Tab) << "\t" << none << "\t";
-    QTest::newRow("Shift alone sends nothing") << int(Qt::Key_Shift) << "" << int(Qt::ShiftModifier) << "";
-    QTest::newRow("F5 sends nothing") << int(Qt::Key_F5) << "" << none << "";
+    QTest::newRow("letter") << int(Qt::Key_A) << "a" << none << "a" << int('a');
+    QTest::newRow("Ctrl+C as plain key") << int(Qt::Key_C) << "c" << ctrl << "\x03" << 3;
+    QTest::newRow("Ctrl+C as control char") << int(Qt::Key_C) << "\x03" << ctrl << "\x03" << 3;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << "\r" << int(Qt::KeypadModifier) << "\x03" << int(KeyCode::NumPadEnter);
+    QTest::newRow("Return") << int(Qt::Key_Return) << "\r" << none << "\r" << int(KeyCode::Return);
+    QTest::newRow("Ctrl+Return") << int(Qt::Key_Return) << "\r" << ctrl << "\r" << int(KeyCode::Return);
+    QTest::newRow("Home") << int(Qt::Key_Home) << "" << none << "\x01" << int(KeyCode::Home);
+    QTest::newRow("End") << int(Qt::Key_End) << "" << none << "\x04" << int(KeyCode::End);
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << "" << none << "\x0B" << int(KeyCode::PageUp);
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << "" << none << "\x0C" << int(KeyCode::PageDown);
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << "\x1B" << none << "\x1B" << int(KeyCode::Esc);
+    QTest::newRow("Left") << int(Qt::Key_Left) << "" << none << "\x1C" << int(KeyCode::Left);
+    QTest::newRow("Right") << int(Qt::Key_Right) << "" << none << "\x1D" << int(KeyCode::Right);
+    QTest::newRow("Up") << int(Qt::Key_Up) << "" << none << "\x1E" << int(KeyCode::Up);
+    QTest::newRow("Down") << int(Qt::Key_Down) << "" << none << "\x1F" << int(KeyCode::Down);
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << "\t" << none << "\t" << int(KeyCode::Tab);
+    QTest::newRow("composed text keeps its first character as code") << int(Qt::Key_unknown) << "e\u0301" << none
+                                                                       << "e\u0301" << int('e');
+    QTest::newRow("Shift alone sends nothing") << int(Qt::Key_Shift) << "" << int(Qt::ShiftModifier) << "" << 0;
+    QTest::newRow("F5 sends nothing") << int(Qt::Key_F5) << "" << none << "" << 0;
 }
 
 void tst_KeyInput::keyEvents()
@@ -53,7 +56,10 @@ void tst_KeyInput::keyEvents()
     QFETCH(QString, text);
     QFETCH(int, modifiers);
     QFETCH(QString, key);
-    QCOMPARE(terminalKey(qtKey, text, Qt::KeyboardModifiers(modifiers)), key);
+    QFETCH(int, code);
+    const TerminalKey k = terminalKey(qtKey, text, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(k.text, key);
+    QCOMPARE(k.code, code);
 }
 
 void tst_KeyInput::ctrlCharacter_data()
@@ -158,7 +164,7 @@ void tst_KeyInput::rawKeys()
     o.emulateSpecialKeys = special;
     o.replaceTab = tabSpaces >= 0;
     o.tabSpaces = tabSpaces;
-    QCOMPARE(rawKeyBytes(key, ctrl, o), bytes);
+    QCOMPARE(rawKeyBytes(TerminalKey::typed(key), ctrl, o), bytes);
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_KeyInput)

@@ -1,9 +1,11 @@
 // The macro language read into parts: repeat tags, delay/rts/dtr/break tags and their
 // arguments, other tags as text, escaped brackets, line breaks inside tags; the escapes of
-// a text part; delay lengths.
+// a text part; delay lengths; a macro read from pieces, a text file among them, as it reads
+// from one text.
 #include "TestRegistry.h"
 #include "terminal/transmit/MacroParser.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 class tst_MacroParser : public QObject {
@@ -17,6 +19,9 @@ private slots:
     void seconds();
     void longTextComesInPieces();
     void tinyPiecesKeepTheTags();
+    void piecesNeverSplitAnEscape_data();
+    void piecesNeverSplitAnEscape();
+    void aFileAmongThePiecesReadsAsOneText();
 };
 
 // The parts as one line of text: T"text" D"arg" R"arg" S"arg" B"arg" (S for DTR).
@@ -156,6 +161,97 @@ void tst_MacroParser::tinyPiecesKeepTheTags()
         QCOMPARE(text, QByteArray("abcAdeA"));
         QCOMPARE(whole.parts.size(), 5);
     }
+}
+
+void tst_MacroParser::piecesNeverSplitAnEscape_data()
+{
+    // Octal escapes whose digits or backslash other escapes make span more than four bytes.
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("octal digit from hex") << QByteArray("\\0\\x334");
+    QTest::newRow("octal digits from hex") << QByteArray("\\0\\x33\\x34");
+    QTest::newRow("backslash and digits from hex") << QByteArray("\\x5c\\x30\\x33\\x34");
+    QTest::newRow("escaped bracket between") << QByteArray("\\x5c1\\<01");
+    QTest::newRow("run of made backslashes") << QByteArray("\\x5c\\x5c\\x5c\\x5c101\\\\101");
+}
+
+void tst_MacroParser::piecesNeverSplitAnEscape()
+{
+    QFETCH(QByteArray, text);
+    for (qsizetype lead = 0; lead < 24; ++lead) {
+        const QByteArray macro = QByteArray(lead, 'A') + text + "z";
+        const QByteArray whole = expandMacroEscapes(parseMacro(macro).parts.value(0, MacroPart(MacroPart::MacroText, {})).Value());
+        for (qsizetype piece = 0; piece <= 24; ++piece) {
+            MacroReader reader(macro);
+            QByteArray joined;
+            MacroPart part(MacroPart::MacroText, QByteArray());
+            while (reader.next(part, piece))
+                joined += expandMacroEscapes(part.Value());
+            QVERIFY2(joined == whole, qPrintable(QString("lead %1, piece %2: %3").arg(lead).arg(piece).arg(QString::fromLatin1(joined.toHex()))));
+        }
+    }
+}
+
+void tst_MacroParser::aFileAmongThePiecesReadsAsOneText()
+{
+    // Tags, escapes and the repeat tag across the joins of prefix, file and postfix; a tag of
+    // no known word longer than the reader holds at once, which comes as the same text.
+    const QByteArray prefix = "<rts on>AT<rep";
+    QByteArray file = "eat 2>\\x41<del";
+    file += "ay 0,5>line\r\n<unknown> \\<x\\> <" + QByteArray(MacroReader::kMaxTagBytes + 10, 'u') + "> after";
+    file += QByteArray(300 * 1024, 'f') + "<dtr off>\\10";
+    const QByteArray postfix = "1<break 0.1>]";
+    QTemporaryDir dir;
+    QFile f(dir.filePath("macro.txt"));
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
+    f.close();
+    std::shared_ptr<const SendFile> opened;
+    QCOMPARE(openSendFile(f.fileName(), &opened), SendFileRead::Ok);
+    SendData pieces(prefix);
+    pieces.append(opened);
+    pieces.append(postfix);
+    const QByteArray whole = prefix + file + postfix;
+
+    // The parts, text parts joined and expanded, as one line.
+    const auto read = [](MacroReader& reader, qsizetype maxText) {
+        QStringList out;
+        QByteArray text;
+        MacroPart part(MacroPart::MacroText, QByteArray());
+        for (int pass = 0; pass < reader.repeatCount(); ++pass) {
+            if (pass > 0)
+                reader.rewind();
+            while (reader.next(part, maxText)) {
+                if (part.Type() == MacroPart::MacroText) {
+                    text += expandMacroEscapes(part.Value());
+                    continue;
+                }
+                out << QString::number(text.size()) + ":" + QString::number(qHash(text)) << QString::number(part.Type()) + "=" + part.Value();
+                text.clear();
+            }
+            out << QString::number(text.size()) + ":" + QString::number(qHash(text)) << "end";
+            text.clear();
+        }
+        return out;
+    };
+    MacroReader one(whole);
+    QCOMPARE(one.repeatCount(), 2);
+    const QStringList expected = read(one, 256 * 1024);
+    QCOMPARE(expected.count("end"), 2);
+    QVERIFY(expected.contains("1=0,5") && expected.contains("3=off") && expected.contains("4=0.1"));
+    for (qsizetype maxText : {qsizetype(3), qsizetype(1000), qsizetype(256 * 1024)}) {
+        MacroReader fromPieces(pieces);
+        QCOMPARE(fromPieces.repeatCount(), 2);
+        QCOMPARE(read(fromPieces, maxText), expected);
+        QVERIFY(!fromPieces.failed());
+    }
+
+    // The file removed: the reader ends early and says so.
+    MacroReader gone(pieces);
+    MacroPart part(MacroPart::MacroText, QByteArray());
+    QVERIFY(gone.next(part, 4));  // from the prefix
+    QVERIFY(f.remove());
+    while (gone.next(part, 1000)) {
+    }
+    QVERIFY(gone.failed());
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_MacroParser)

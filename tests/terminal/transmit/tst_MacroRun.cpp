@@ -28,6 +28,8 @@ private slots:
 
     void repeatWithDelay();
     void abortEndsADelayAtOnce();
+    void escapesAtTheEndOfALongTextPiece_data();
+    void escapesAtTheEndOfALongTextPiece();
     void startedWhileDisconnectedRunsOnConnect();
     void lineAndBreakTags();
     void prefixAndPostfixFrameTypedAndAutomationData();
@@ -105,6 +107,44 @@ void tst_MacroRun::abortEndsADelayAtOnce()
     TestTerminal::runMacro(m_w, "C", "next");
     QVERIFY(m_peer->waitForBytes(2));
     QCOMPARE(m_peer->received(), QByteArray("AC"));
+}
+
+void tst_MacroRun::escapesAtTheEndOfALongTextPiece_data()
+{
+    // A long text is sent in pieces of 256 kB; escapes made of other escapes lie across the
+    // first cut. lead + escape bytes is just over the piece.
+    QTest::addColumn<int>("lead");
+    QTest::addColumn<QByteArray>("escape");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("octal digit from hex") << 262142 << QByteArray("\\0\\x334") << QByteArray("\x1c");
+    QTest::newRow("backslash and digits from hex") << 262140 << QByteArray("\\x5c\\x30\\x33\\x34") << QByteArray("\x1c");
+    QTest::newRow("hex across the cut") << 262143 << QByteArray("\\x41\\r") << QByteArray("A\r");
+}
+
+void tst_MacroRun::escapesAtTheEndOfALongTextPiece()
+{
+    QFETCH(int, lead);
+    QFETCH(QByteArray, escape);
+    QFETCH(QByteArray, bytes);
+    // A pty of its own without a relay, and a rate whose line time holds nothing back.
+    m_pair = std::make_unique<PtyPair>(PtyPair::Direct);
+    QVERIFY(m_pair->isValid());
+    m_peer = std::make_unique<PtyStampPeer>(m_pair->masterFd(), PtyStampPeer::Silent);
+    QVERIFY(m_peer->waitReady());
+    TestTerminal::addBaudRate(m_w, 1000000000);
+    m_w->terminalSettings().PortName = m_pair->pathA();
+    m_w->terminalSettings().BaudRate = 1000000000;
+    m_w->terminalSettings().TXPacketSize = 4096;
+    m_w->connectPort();
+    QVERIFY(m_w->portOpen());
+    const QByteArray expected = QByteArray(lead, 'A') + bytes + "end";
+    TestTerminal::runMacro(m_w, QByteArray(lead, 'A') + escape + "end", "long");
+    QVERIFY2(m_peer->waitForBytes(expected.size(), 30000), qPrintable(QString::number(m_peer->received().size())));
+    QVERIFY(macroDone(30000));
+    const QByteArray got = m_peer->received();
+    QCOMPARE(got.size(), expected.size());
+    QCOMPARE(got.right(12), expected.right(12));
+    QVERIFY(got == expected);
 }
 
 void tst_MacroRun::startedWhileDisconnectedRunsOnConnect()

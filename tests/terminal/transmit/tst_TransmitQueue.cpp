@@ -62,14 +62,6 @@ public:
     double symbolTimeUs() override { return 0.0; }
     void showTxActivity() override {}
     void capture(const QByteArray& data, const QString&, bool) override { m_r.captured += data; }
-    void echoBell(const QByteArray&) override {}
-    void echoClearCodes(QByteArray&, const QByteArray&) override {}
-    void echoTimeStamp(QByteArray&) override {}
-    void echoDisplay(const QByteArray& data, bool) override
-    {
-        m_r.echoed += data;
-        ++m_r.echoCalls;
-    }
     void resumeDisplayForSend() override {}
     void forwardSent(const QByteArray& data) override { m_r.forwarded += data; }
     void reportSendFileError(const QString& explanation) override { m_r.errors << explanation; }
@@ -77,6 +69,20 @@ public:
     bool deviceWentAway() override { return false; }
     QWidget* openProgressWindow(std::shared_ptr<SendProgress>) override { return nullptr; }
     void fileSent(const QString&) override {}
+
+private:
+    Recorded& m_r;
+};
+
+// The local echo as the receive pipeline would take it.
+class RecordingEcho final : public EchoStage {
+public:
+    explicit RecordingEcho(Recorded& r) : m_r(r) {}
+    void localEcho(const QByteArray& sent) override
+    {
+        m_r.echoed += sent;
+        ++m_r.echoCalls;
+    }
 
 private:
     Recorded& m_r;
@@ -133,6 +139,7 @@ private:
 // reads the B end.
 struct Rig {
     Recorded r;
+    RecordingEcho echo{r};
     QObject owner;
     DataConnection port;
     TransmitQueue* queue = nullptr;
@@ -141,7 +148,7 @@ struct Rig {
 
     Rig()
     {
-        queue = new TransmitQueue(std::make_unique<RecordingTransmitHost>(r), &owner);
+        queue = new TransmitQueue(std::make_unique<RecordingTransmitHost>(r), echo, &owner);
         macros = new MacroRunner(std::make_unique<RecordingMacroHost>(r), *queue, &owner);
         queue->setMacroRunner(macros);
         r.sender = new TransmitThread(&owner, 5);
@@ -262,7 +269,7 @@ void tst_TransmitQueue::aKeyWithNothingQueuedIsOnTheLineAtOnce()
     rig.r.settings.TXCharDelay = 2000;
     rig.queue->submit("abcdefghij", true, false, false, false);
     rig.queue->submit("Z", true, false, false, false);
-    QCOMPARE(rig.queue->state().TxBuffer.right(1), QByteArray("Z"));
+    QCOMPARE(rig.queue->state().TxBuffer.readAll().right(1), QByteArray("Z"));
     QVERIFY(rig.idle());
     QCOMPARE(rig.readPeer(11, 5000), QByteArray("abcdefghijZ"));
 }
@@ -406,7 +413,7 @@ void tst_TransmitQueue::keysInRawAndLineMode()
     TerminalKeyboard keys{std::unique_ptr<KeyboardHost>(host), *rig.queue};
     auto press = [](const QString& key, bool ctrl = false) {
         KeyPress k;
-        k.key = key;
+        k.key = TerminalKey::typed(key);
         k.ctrl = ctrl;
         return k;
     };

@@ -118,7 +118,7 @@ void tst_TransmitTables::autoMacros()
         return;
     QFETCH(QByteArray, macro);
     QFETCH(QString, label);
-    QCOMPARE(run->macro, macro);
+    QCOMPARE(run->macro.readAll(), macro);
     QCOMPARE(run->label, label);
 }
 

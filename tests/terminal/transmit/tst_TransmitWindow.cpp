@@ -4,6 +4,7 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "connection/DataConnection.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
@@ -251,18 +252,18 @@ void tst_TransmitWindow::localEchoOnTheNullDevice()
     m_d->send("b", true, false, false, false);
     m_d->send("hidden", false, false, false, false);
     QCOMPARE(m_w->receiveBuffer()->data(), QByteArray("\x1B[99mab"));
-    QVERIFY(TestTerminal::transmitState(m_w).LocalEchoIsActive);
+    QVERIFY(TestTerminal::receivePipeline(m_w).localEchoColoured());
     QCOMPARE(TestTerminal::bytesSent(m_w) - before, quint64(8));
     QCOMPARE(TestTerminal::transmitState(m_w).BytesLeftToSend, 0);
     QVERIFY(!m_d->transmitThread()->isRunning());
 
     // A lone backspace keeps the colour as it is; a form feed clears and starts a new run.
-    TestTerminal::transmitState(m_w).LocalEchoIsActive = false;
+    TestTerminal::receivePipeline(m_w).setLocalEchoColoured(false);
     m_w->terminalSettings().EnableBackspace = true;
     m_d->send("\b", true, false, false, false);
-    QVERIFY(!TestTerminal::transmitState(m_w).LocalEchoIsActive);
+    QVERIFY(!TestTerminal::receivePipeline(m_w).localEchoColoured());
     m_w->terminalSettings().EnableFormFeed = true;
-    TestTerminal::transmitState(m_w).LocalEchoIsActive = true;
+    TestTerminal::receivePipeline(m_w).setLocalEchoColoured(true);
     m_d->send("old\x0Cnew", true, false, false, false);
     QCOMPARE(m_w->receiveBuffer()->data(), QByteArray("\x1B[99mnew"));
 }

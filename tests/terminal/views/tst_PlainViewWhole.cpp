@@ -3,6 +3,7 @@
 // and ANSI colours the same whatever chunks the bytes came in, wrapped or not.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/control/TerminalControl.h"
@@ -101,8 +102,8 @@ void tst_PlainViewWhole::feed(const QByteArray& stream, qsizetype piece)
 {
     for (qsizetype at = 0; at < stream.size(); at += piece) {
         m_w->injectReceived(stream.mid(at, piece));
-        TestTerminal::flushDisplay(m_w);
-        TestTerminal::resetDisplayClock(m_w);
+        TestTerminal::receivePipeline(m_w).flushDisplay();
+        TestTerminal::receivePipeline(m_w).drawNextAtOnce();
     }
 }
 
@@ -152,7 +153,7 @@ void tst_PlainViewWhole::scrollFindAndCopyTheWholeBuffer()
 
     // New data brings the view back to the end.
     w->injectReceived("the newest line\r\n");
-    TestTerminal::flushDisplay(w);
+    TestTerminal::receivePipeline(w).flushDisplay();
     QVERIFY(TestTerminal::plainView(w).atEnd());
     QVERIFY(TestTerminal::textField(w)->toPlainText().endsWith(QLatin1String("the newest line\n")));
 }
@@ -233,8 +234,8 @@ void tst_PlainViewWhole::chunksDoNotChangeTheText()
         const qsizetype n = at < 20'000 ? 1 + gen.bounded(7) : 4096 + gen.bounded(9000);
         w->injectReceived(stream.mid(at, n));
         at += n;
-        TestTerminal::flushDisplay(w);
-        TestTerminal::resetDisplayClock(w);
+        TestTerminal::receivePipeline(w).flushDisplay();
+        TestTerminal::receivePipeline(w).drawNextAtOnce();
     }
     const QString shown = TestTerminal::textField(w)->toPlainText();
     std::unique_ptr<QTextDocument> edited(TestTerminal::textField(w)->document()->clone());
@@ -260,7 +261,7 @@ void tst_PlainViewWhole::chunksDoNotChangeTheText()
     m_w->terminalSettings().HandleANSIFormatting = ansi;
     TestTerminal::switchView(m_w, 0);
     m_w->injectReceived(stream);
-    TestTerminal::flushDisplay(m_w);
+    TestTerminal::receivePipeline(m_w).flushDisplay();
     QCOMPARE(pvwRuns(TestTerminal::plainView(m_w).wholePieces()), pvwRuns(pieces));
     delete m_window.data();
     m_w = fed;

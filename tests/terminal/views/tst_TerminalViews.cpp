@@ -5,6 +5,7 @@
 // the hit and beeps at a miss.
 #include "TestMain.h"
 #include "FakeSeams.h"
+#include "FakeReceivePorts.h"
 #include "FakeViewsHost.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
@@ -36,6 +37,7 @@ private:
     TerminalSettings m_settings;
     ViewsHostCalls m_recorded;
     std::unique_ptr<QWidget> m_window;
+    FakeReceivePorts m_ports;
     std::unique_ptr<ReceivePipeline> m_receive;
     std::unique_ptr<TerminalViews> m_views;
     FakeViewsHost* m_host = nullptr;
@@ -47,9 +49,9 @@ void tst_TerminalViews::init()
     m_recorded = ViewsHostCalls();
     m_window = std::make_unique<QWidget>();
     m_window->resize(400, 300);
-    m_receive = std::make_unique<ReceivePipeline>(nullptr);
-    m_receive->RXBuffer = std::make_unique<CircularStringBuffer>(1000);
-    m_receive->RXBuffer->append("hello world");
+    m_receive = std::make_unique<ReceivePipeline>(m_settings, nullptr, m_ports, m_ports, m_ports);
+    m_receive->setBuffer(std::make_unique<CircularStringBuffer>(1000));
+    m_receive->buffer()->append("hello world");
     auto host = std::make_unique<FakeViewsHost>(m_settings, *m_window, m_recorded);
     m_host = host.get();
     m_views = std::make_unique<TerminalViews>(std::move(host), *m_receive);
@@ -110,10 +112,11 @@ void tst_TerminalViews::clearEmptiesBufferAndViews()
     QCOMPARE(m_views->txtData->toPlainText(), QString("hello world"));
     m_views->DisplayON = displayOn;
     m_recorded.calls.clear();
+    m_receive->setLocalEchoColoured(true);
     m_views->clear();
-    QCOMPARE(m_receive->RXBuffer->length(), 0);
+    QCOMPARE(m_receive->buffer()->length(), 0);
     QCOMPARE(m_views->hex().selection(), QList<int>({-1, -1}));
-    QVERIFY(m_recorded.calls.contains("echo cleared"));
+    QVERIFY(!m_receive->localEchoColoured());  // the echo's colour run ended
     QCOMPARE(m_recorded.calls.contains("chart zoom"), displayOn);
     // With the display off the view keeps what it showed.
     QCOMPARE(m_views->txtData->toPlainText().isEmpty(), displayOn);
@@ -139,7 +142,7 @@ void tst_TerminalViews::tickPausesAndResumesWithTheScrollBar()
     QByteArray lines;
     for (int i = 0; i < 200; ++i)
         lines += "line " + QByteArray::number(i) + "\r\n";
-    m_receive->RXBuffer->append(lines);
+    m_receive->buffer()->append(lines);
     m_views->switchViewerMode(0);
     QScrollBar* bar = m_views->txtData->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);

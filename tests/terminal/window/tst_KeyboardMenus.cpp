@@ -1,5 +1,7 @@
 // Menus from the keyboard: Alt with a menu's underlined letter opens that menu, in the
-// terminal window and in the Help window.
+// terminal window and in the Help window, every time; no key of a window belongs to two of
+// its controls at once.
+#include "PtyPair.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "TestApp.h"
@@ -9,8 +11,12 @@
 #include "terminal/settings/TerminalSettings.h"
 #include "windows/winHelp.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace {
 
@@ -25,6 +31,79 @@ void closeMenus()
         popup->close();
 }
 
+// Whether the widget is shown in the window and can take a key there.
+bool liveIn(const QWidget* w, const QWidget* window)
+{
+    return w && w->window() == window && w->isVisible() && w->isEnabled();
+}
+
+// Every key the window's shortcut map offers in it now, with its owners: the menu bar's
+// letters, the enabled items' shortcuts, and the letters and shortcuts of buttons, labels
+// with a buddy, group boxes and QShortcut objects shown in the window.
+QMap<QString, QStringList> windowKeys(QWidget* window)
+{
+    QMap<QString, QStringList> keys;
+    auto add = [&keys](const QKeySequence& key, const QString& owner) {
+        if (!key.isEmpty())
+            keys[key.toString(QKeySequence::PortableText)] << owner;
+    };
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+        if (!liveIn(bar, window))
+            continue;
+        for (QAction* menu : bar->actions())
+            add(QKeySequence::mnemonic(menu->text()), QStringLiteral("bar: ") + menu->text());
+    }
+    for (QAction* item : window->findChildren<QAction*>()) {
+        if (!item->isEnabled() || !item->isVisible() || item->shortcutContext() == Qt::WidgetShortcut)
+            continue;
+        // An item counts where it is shown: a menu of a live bar, or a live widget.
+        bool reachable = false;
+        for (QObject* o : item->associatedObjects()) {
+            if (auto* menu = qobject_cast<QMenu*>(o)) {
+                for (QObject* up = menu->menuAction(); up && !reachable;) {
+                    const QList<QObject*> holders = static_cast<QAction*>(up)->associatedObjects();
+                    up = nullptr;
+                    for (QObject* h : holders) {
+                        if (auto* bar = qobject_cast<QMenuBar*>(h); bar && liveIn(bar, window))
+                            reachable = true;
+                        else if (auto* parentMenu = qobject_cast<QMenu*>(h))
+                            up = parentMenu->menuAction();
+                    }
+                }
+            } else if (liveIn(qobject_cast<QWidget*>(o), window)) {
+                reachable = true;
+            }
+        }
+        if (reachable)
+            for (const QKeySequence& key : item->shortcuts())
+                add(key, item->objectName() + QStringLiteral(" ") + item->text());
+    }
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!liveIn(w, window))
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            add(button->shortcut(), QStringLiteral("button ") + button->text());
+        else if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            add(QKeySequence::mnemonic(label->text()), QStringLiteral("label ") + label->text());
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            add(QKeySequence::mnemonic(group->title()), QStringLiteral("group ") + group->title());
+    }
+    for (QShortcut* shortcut : window->findChildren<QShortcut*>())
+        if (shortcut->isEnabled() && liveIn(qobject_cast<QWidget*>(shortcut->parent()), window))
+            add(shortcut->key(), QStringLiteral("shortcut ") + shortcut->objectName());
+    return keys;
+}
+
+QStringList sharedKeys(QWidget* window)
+{
+    QStringList shared;
+    const QMap<QString, QStringList> keys = windowKeys(window);
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        if (it.value().size() > 1)
+            shared << it.key() + QStringLiteral(": ") + it.value().join(QStringLiteral(", "));
+    return shared;
+}
+
 }  // namespace
 
 class tst_KeyboardMenus : public QObject {
@@ -34,6 +113,9 @@ private slots:
     void cleanup();
     void altWithALetterOpensItsMenu();
     void f10OpensTheFirstMenu();
+    void altCOpensConnectionEveryTime_data();
+    void altCOpensConnectionEveryTime();
+    void menuStaysOpenWhenTheFocusFlickers();
 
 private:
     bool openTerminal();
@@ -111,6 +193,61 @@ void tst_KeyboardMenus::f10OpensTheFirstMenu()
     QTest::keyClick(help->focusWidget() ? help->focusWidget() : help, Qt::Key_F10);
     QTRY_VERIFY(shownMenu());
     QCOMPARE(shownMenu()->title(), QStringLiteral("&File"));
+}
+
+void tst_KeyboardMenus::altCOpensConnectionEveryTime_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("fresh window") << false;
+    QTest::newRow("connected window") << true;
+}
+
+void tst_KeyboardMenus::altCOpensConnectionEveryTime()
+{
+    QFETCH(bool, connected);
+    QVERIFY(openTerminal());
+    TerminalControl* terminal = TerminalControl::of(m_w);
+    std::unique_ptr<PtyPair> pty;
+    if (connected) {
+        pty = std::make_unique<PtyPair>();
+        QVERIFY(pty->isValid());
+        terminal->terminalSettings().PortName = pty->pathA();
+        terminal->connectPort();
+        QVERIFY(terminal->portOpen());
+        TestTerminal::plainTextField(terminal)->setFocus();
+    }
+    // The menu update before a shortcut sets the items the state shows; after it no key of
+    // the window may have two owners, or Qt hands it to each in turn.
+    TestTerminal::updateMenuBar(terminal);
+    const QStringList shared = sharedKeys(m_w);
+    QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QLatin1String("; "))));
+    QCOMPARE(windowKeys(m_w).value(QStringLiteral("Alt+C")), QStringList{QStringLiteral("bar: &Connection")});
+
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(m_w->focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY2(shownMenu(), qPrintable(QStringLiteral("try %1").arg(i)));
+        QCOMPARE(shownMenu()->objectName(), QStringLiteral("ConnectionMenu"));
+        QTest::keyClick(shownMenu(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+    if (connected)
+        terminal->disconnectPort();
+}
+
+// A menu that opens under the pointer makes a focus-follows-pointer window manager take the
+// focus from the application until the menu closes; the menu stays open meanwhile.
+void tst_KeyboardMenus::menuStaysOpenWhenTheFocusFlickers()
+{
+    QVERIFY(openTerminal());
+    QTest::keyClick(m_w->focusWidget(), Qt::Key_C, Qt::AltModifier);
+    QTRY_VERIFY(shownMenu());
+    QPointer<QMenu> menu = shownMenu();
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(qApp, &deactivate);
+    QVERIFY(menu && menu->isVisible());
+    QCOMPARE(shownMenu(), menu.data());
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
 }
 
 QUILLMAR_TEST_MAIN(tst_KeyboardMenus)

@@ -317,8 +317,8 @@ void tst_winTermLayout::accessorsReturnTheirControls()
     QCOMPARE(T::connectionTimer(t), T::connectionTimer(t));
     QCOMPARE(T::toolBar(t), T::toolBar(t));
     QCOMPARE(T::toolBar(t)->objectName(), QStringLiteral("mWinTermToolBar"));
-    QVERIFY(T::viewLinkedTo(T::wrapTextField(t), t));
-    QVERIFY(T::viewLinkedTo(T::noWrapTextField(t), t));
+    QCOMPARE(T::wrapTextField(t)->window(), w);
+    QCOMPARE(T::noWrapTextField(t)->window(), w);
     QVERIFY(T::wrapTextField(t)->lineWrapMode() == QTextEdit::WidgetWidth);
     QVERIFY(T::noWrapTextField(t)->lineWrapMode() == QTextEdit::NoWrap);
     const bool wrap = t->terminalSettings().WrapPlainText;

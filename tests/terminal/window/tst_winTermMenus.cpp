@@ -3,6 +3,7 @@
 // that act on the window's own state do so.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/receive/ReceivePipeline.h"
 
 #include "controls/NewEditField.h"
 #include "dialogs/DialogTerminal.h"
@@ -160,7 +161,7 @@ void tst_winTermMenus::zoomLevelsStopAtTheCap()
 void tst_winTermMenus::selectAllOnlyInTheHexView()
 {
     TerminalControl* w = m_t;
-    TestTerminal::receiveBufferMade(w)->append("0123456789");
+    TestTerminal::receivePipeline(w).ringBuffer().append("0123456789");
     QList<int>& clicked = TestTerminal::hexSelection(w);
     clicked = {-1, -1};
     QVERIFY(!TestTerminal::handleMenuCommand(w, QStringLiteral("EditSelectAll")));

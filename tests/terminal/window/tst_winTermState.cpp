@@ -1,5 +1,6 @@
 // The terminal window's settings value, state structs and its parts' run state: initial values of a sample of
 // fields from each group, and the guards on the chart's zoom levels and X column.
+#include "FakeReceivePorts.h"
 #include "TestRegistry.h"
 #include "filetransfer/FileTransferState.h"
 #include "terminal/receive/CaptureFile.h"
@@ -48,17 +49,18 @@ void tst_winTermState::initialValues()
     QCOMPARE(t.TXHistoryIndex, -1);
     QCOMPARE(t.MaxTXHistorySize, 31);
     QCOMPARE(s.RemoteEchoTimeout, 1000000);
-    QCOMPARE(s.LocalEchoColor, QColor(0x00, 0x00, 0xFF));
+    QCOMPARE(s.LocalEchoColor, QColor(0xAA, 0x33, 0x33));  // the key table's, as a reset gives
     QVERIFY(s.BlockKeystrokesWhileFlowHalted && s.SaveTXHistory);
     QVERIFY(t.TxBuffer.isEmpty() && t.SendStringWindows.isEmpty() && !t.mWinSendProgress);
 
-    const ReceivePipeline r(nullptr);  // the receive run state lives in its part
+    FakeReceivePorts ports;
+    const ReceivePipeline r(s, nullptr, ports, ports, ports);  // the receive run state lives in its part
     QCOMPARE(s.RXBufferSize, 10000);
     QCOMPARE(s.TABSpaces, 4);
     QCOMPARE(s.ReplaceSpacesWithTABthreshold, 2);
     QCOMPARE(s.FormatTABtextColumnWidth, 8);
-    QVERIFY(s.ConvertNonPrint && s.RemoveHighBit && !s.FormatTABtext);
-    QVERIFY(!r.RXBuffer && s.KeywordFormats.isEmpty());
+    QVERIFY(s.ConvertNonPrint && !s.RemoveHighBit && !s.FormatTABtext);
+    QVERIFY(!r.buffer() && s.KeywordFormats.isEmpty());
 
     const ViewState v;
     QCOMPARE(s.RefreshInterval, 100);

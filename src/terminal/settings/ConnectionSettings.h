@@ -1,0 +1,43 @@
+// ConnectionSettings: the settings of a terminal window's connection: the port and its
+// serial framing, flow control and lines, connecting and reconnecting, the reports of errors
+// and what the status bar shows. A group of TerminalSettings; its defaults are the settings
+// key table's (a group made on its own is blank).
+#pragma once
+
+#include <QString>
+
+struct ConnectionSettings {
+    // ---- Port and serial framing ----
+    // Serial codes as the serial facility takes them: DataBits 0..3 = 5..8 bits; Parity 0 none,
+    // 1 odd, 2 even, 3 space, 4 mark; StopBits 0 one, 1 one and a half, 2 two (-1 from "0").
+    QString PortName;                    // key "Port"
+    int BaudRate{};                      // bits per second
+    int DataBits{};
+    int Parity{};
+    int StopBits{};
+    bool FlowControlCTS{};
+    bool FlowControlDTR{};
+    bool FlowControlXON{};
+    bool UseSoftwareSupportedFlowControl{};
+    bool DTRDefaultState{};
+    bool RTSDefaultState{};
+    int ConnectionTimeout{};             // seconds
+    bool IgnoreFramingErrors{};
+    bool IgnoreBreakCondition{};
+    // No key of its own and read by nothing: the older key of this name sets the two above.
+    bool IgnoreRXSignalErrors = true;
+
+    // ---- Connecting, reconnecting and the status bar ----
+    bool AutoConnect{};
+    bool SkipPortCheck{};
+    bool AutoDisconnect{};
+    bool AutoReconnect{};
+    int AutoReconnectDelay{};            // ms
+    bool UseConnectionErrorNotifications{};
+    bool ErrorsLogToWindow{};
+    bool ErrorsLogToCaptureFile{};
+    bool ShowConnectionTimer{};
+    bool ShowRxTxByteCounts{};
+    bool ResetStatisticsWhenPortOpens{};
+    bool ShowCaptureFileName{};
+};

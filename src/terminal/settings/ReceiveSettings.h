@@ -1,0 +1,47 @@
+// ReceiveSettings: what a terminal window does with received bytes: the special characters
+// and display filters, the text encoding, loopback, the receive buffer, time stamps and the
+// receive sound. A group of TerminalSettings; its defaults are the settings key table's (a
+// group made on its own is blank).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct ReceiveSettings {
+    // ---- Special characters and display filters ----
+    bool EnableBell{};
+    bool FormatTABtext{};
+    int FormatTABtextColumnWidth{};
+    bool ReplaceSpacesWithTAB{};
+    int ReplaceSpacesWithTABthreshold{};
+    bool EnableFormFeed{};
+    bool EnableEOT{};
+    bool EnableETX{};
+    bool IgnoreLineFeed{};
+    bool CombineCR{};
+    bool UseRealCR{};
+    bool HandleEscClear{};
+    bool HandleEscHome{};
+    bool HandleEscEnd{};
+    bool HandleANSIFormatting{};
+    bool ConvertESCD{};
+    bool FilterASCIIescapeSequences{};
+    QString PlainTextEncoding;
+    bool ConvertNonPrint{};
+    bool RemoveHighBit{};
+    bool EnableBackspace{};
+    bool LoopbackRXData{};
+
+    // ---- Buffer, time stamps, sound ----
+    // RXDataTimeStampFormat: 0 date and time, 1 time, 2 time with milliseconds.
+    int RXBufferSize{};                  // bytes; the window keeps it equal to its buffer's capacity
+    bool DirectRXtoTextDisplay{};
+    bool RXDataTimeStamp{};
+    int RXDataTimeStampFormat{};
+    bool RXDataTimeStampWaitForEOL{};
+    QByteArray RXDataTimeStampSeparator;
+    bool RXDataTimeStampWaitForTerminationString{};
+    QByteArray RXDataTimeStampTerminationString;
+    bool RXDataTimeStampRetainTerminationString{};
+    bool PlayRXsound{};
+};

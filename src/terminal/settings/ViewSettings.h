@@ -1,0 +1,32 @@
+// ViewSettings: how a terminal window shows its data: the view, wrapping, the refresh
+// interval, keyword highlighting, fonts and colours. A group of TerminalSettings; its defaults
+// are the settings key table's (a group made on its own is blank).
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <memory>
+
+class KeywordFormatSet;
+
+struct ViewSettings {
+    // ViewerMode: 0 plain, 1 hex, 2 chart, 3 raster.
+    int ViewerMode{};
+    bool WrapPlainText{};
+    int RefreshInterval{};               // ms; the window holds it to its own range
+    bool UseKeywordFormatting{};
+    QList<std::shared_ptr<KeywordFormatSet>> KeywordFormats;  // key "KeywordFormat", one line each
+
+    // ---- Fonts and colours ----
+    QString TextFont;
+    int TextFontSize{};                  // points; 0: default size
+    int InputFontSize{};
+    QColor TextFontColor;
+    bool ColorizeLocalEcho{};
+    QColor LocalEchoColor;
+    bool CondenseLines{};
+    QColor TextBackgroundColor;
+    QString HexFont;
+    int HexFontSize{};
+};

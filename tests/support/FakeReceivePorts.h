@@ -1,0 +1,78 @@
+// FakeReceivePorts: everything a ReceivePipeline is wired to, as one recorder for tests
+// without a window: the connection (the bytes it holds, open or not), a claim on the line,
+// the capture, forwarding, loopback and the display, each noting in `log` what the pipeline
+// handed it (the display counts its draws instead).
+//
+//   FakeReceivePorts ports;
+//   ReceivePipeline pipeline(ports.settings, nullptr, ports, ports, ports);
+//   ports.wire(pipeline);  // the display, loopback and the claim
+#pragma once
+
+#include "terminal/receive/ReceivePipeline.h"
+#include "terminal/settings/TerminalSettings.h"
+
+#include <QByteArrayList>
+#include <QStringList>
+#include <functional>
+
+class FakeReceivePorts : public ReceiveSource,
+                         public LineClaim,
+                         public CaptureSink,
+                         public ForwardSink,
+                         public LoopbackTarget,
+                         public ReceiveDisplay {
+public:
+    TerminalSettings settings;
+    QStringList log;
+    QByteArray pending;  // what the connection holds
+    bool open = true;
+    bool claimed = false;
+    bool paused = false;
+    QByteArrayList drawn;  // appended pieces
+    int redraws = 0;
+    int homes = 0;
+    std::function<void()> duringCapture;  // runs inside each capture write
+    std::function<void()> duringForward;  // and inside each forward
+
+    void wire(ReceivePipeline& pipeline)
+    {
+        pipeline.setDisplay(this);
+        pipeline.setLoopback(this);
+        pipeline.addLineClaim(this);
+    }
+
+    bool receiving() const override { return open; }
+    qint64 bytesWaiting() const override { return pending.size(); }
+    QByteArray read(qint64 maxBytes) override
+    {
+        const QByteArray out = pending.left(maxBytes);
+        pending.remove(0, out.size());
+        return out;
+    }
+    void received(qint64 bytes) override { log << QStringLiteral("received %1").arg(bytes); }
+    void flowControl(XonXoffVerdict v) override
+    {
+        log << (v == XonXoffVerdict::Halt ? "halt" : v == XonXoffVerdict::Resume ? "resume" : "none");
+    }
+    bool holdsLine() const override { return claimed; }
+    bool write(const QByteArray& data, const QString& label, bool) override
+    {
+        log << "capture " + QString::fromLatin1(data) + (label.isEmpty() ? QString() : " [" + label + "]");
+        if (duringCapture)
+            duringCapture();
+        return true;
+    }
+    void forward(const QByteArray& data, const QString& direction) override
+    {
+        log << "forward " + direction + " " + QString::fromLatin1(data);
+        if (duringForward)
+            duringForward();
+    }
+    void loopback(const QByteArray& chunk) override { log << "loopback " + QString::fromLatin1(chunk); }
+    bool pauseDisplay() const override { return paused; }
+    bool displayOn() const override { return true; }
+    void appendTextData(const QByteArray& text) override { drawn << text; }
+    void displayFromBuffer() override { ++redraws; }
+    void homeDisplay() override { ++homes; }
+    void clear() override { log << "clearViews"; }
+};

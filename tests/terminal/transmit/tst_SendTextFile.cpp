@@ -1,0 +1,351 @@
+// Text files sent by a terminal window, read in pieces as they go out, to real peers: a TCP
+// reader on 127.0.0.1 and a python reader on a socat pty pair. The file arrives byte for byte
+// in each way of sending (unpaced, one block, packets, line and character pacing, local
+// echo, the automatic macros, the NULL device), waits behind an XOFF, stops mid-way at
+// Cancel in the progress window, and a file that is cut short, removed, replaced or
+// rewritten during the send ends it with the read error.
+#include "PtyPair.h"
+#include "PtyStampPeer.h"
+#include "TcpPeer.h"
+#include "TestMain.h"
+#include "TestTerminal.h"
+#include "connection/DataConnection.h"
+#include "dialogs/DialogTerminal.h"
+#include "dialogs/WinSendProgress.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "terminal/transmit/TransmitState.h"
+#include "terminal/transmit/TransmitThread.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <unistd.h>
+
+namespace {
+
+QByteArray randomBytes(qsizetype n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator rng(52);
+    for (char& c : b)
+        c = char(rng.bounded(256));
+    return b;
+}
+
+// Lines of printable text (no backslash or "<", which the macro language reads).
+QByteArray textLines(qsizetype n)
+{
+    QByteArray b;
+    b.reserve(n);
+    for (int line = 0; b.size() < n; ++line)
+        b += QByteArray::number(line).rightJustified(8, '0') + " the quick brown fox jumps over the lazy dog\r\n";
+    b.truncate(n);
+    return b;
+}
+
+}  // namespace
+
+class tst_SendTextFile : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void fileArrivesWholeInEachWayOfSending_data();
+    void fileArrivesWholeInEachWayOfSending();
+    void xoffHoldsTheFileUntilXon();
+    void cancelStopsTheFileMidway();
+    void aFileThatChangesOrGoesEndsTheSend_data();
+    void aFileThatChangesOrGoesEndsTheSend();
+
+private:
+    bool connectTcp();
+    bool connectPty(int baud);
+    QString writeFile(const QByteArray& content);
+    // What the peer has received so far.
+    QByteArray received() const { return m_tcp ? m_tcp->received() : m_pty ? m_pty->received() : QByteArray(); }
+    bool waitForBytes(qsizetype n, int timeoutMs);
+    bool sendIdle(int timeoutMs = 10000);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TcpPeer> m_tcp;
+    std::unique_ptr<PtyPair> m_pair;
+    std::unique_ptr<PtyStampPeer> m_pty;
+    TerminalControl* m_w = nullptr;
+    DialogTerminal* m_d = nullptr;
+    QPointer<QWidget> m_window;
+};
+
+void tst_SendTextFile::init()
+{
+    TestSeams::reset();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_w = TestTerminal::create();
+    m_d = TestTerminal::dialogTerminal(m_w);
+    m_window = m_w->widget();
+    m_window->setWindowTitle(QStringLiteral("Sender"));
+}
+
+void tst_SendTextFile::cleanup()
+{
+    if (m_window && m_w->portOpen())
+        m_w->disconnectPort();
+    delete m_window.data();
+    m_tcp.reset();
+    m_pty.reset();
+    m_pair.reset();
+    m_dir.reset();
+}
+
+bool tst_SendTextFile::connectTcp()
+{
+    m_tcp = TcpPeer::listen();
+    m_w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_tcp->port());
+    m_w->connectPort();  // a TCP client connects in the background
+    return QTest::qWaitFor([&] { return m_w->portOpen(); }, 10000) && m_tcp->waitForConnection();
+}
+
+bool tst_SendTextFile::connectPty(int baud)
+{
+    m_pair = std::make_unique<PtyPair>();
+    if (!m_pair->isValid())
+        return false;
+    m_pty = m_pair->masterFd() >= 0 ? std::make_unique<PtyStampPeer>(m_pair->masterFd(), PtyStampPeer::Silent)
+                                    : std::make_unique<PtyStampPeer>(m_pair->pathB(), PtyStampPeer::Silent);
+    if (!m_pty->waitReady())
+        return false;
+    TestTerminal::setBaudRates(m_w, {baud});
+    m_w->terminalSettings().PortName = m_pair->pathA();
+    m_w->terminalSettings().BaudRate = baud;
+    m_w->connectPort();
+    return m_w->portOpen();
+}
+
+QString tst_SendTextFile::writeFile(const QByteArray& content)
+{
+    QFile f(m_dir->filePath(QStringLiteral("send.txt")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
+        return QString();
+    return f.fileName();
+}
+
+bool tst_SendTextFile::waitForBytes(qsizetype n, int timeoutMs)
+{
+    if (m_tcp)
+        return m_tcp->waitForBytes(n, timeoutMs);
+    return m_pty->waitForBytes(n, timeoutMs);
+}
+
+bool tst_SendTextFile::sendIdle(int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return !m_d->transmitThread()->isRunning() && TestTerminal::transmitState(m_w).TxBuffer.isEmpty(); },
+                           timeoutMs);
+}
+
+void tst_SendTextFile::fileArrivesWholeInEachWayOfSending_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QByteArray>("content");
+    // Sizes above the pieces the file is read in (64 KB byte-wise, 256 KB streamed, 1 MB per
+    // block piece), with every byte value where the way of sending passes them as they are.
+    QTest::newRow("TCP unpaced") << "tcp" << "unpaced" << randomBytes(3 * 1024 * 1024 + 17);
+    QTest::newRow("TCP one block with local echo") << "tcp" << "one block, echo" << textLines(2 * 1024 * 1024 + 600 * 1024);
+    QTest::newRow("TCP packets with a delay") << "tcp" << "packets" << randomBytes(400 * 1024 + 5);
+    QTest::newRow("TCP automatic macros") << "tcp" << "macros" << textLines(700 * 1024);
+    QTest::newRow("TCP automatic macros, repeated") << "tcp" << "macros twice" << textLines(300 * 1024);
+    QTest::newRow("TCP line delay") << "tcp" << "line delay" << textLines(100 * 1024);
+    QTest::newRow("pty packets") << "pty" << "packets" << randomBytes(20 * 1024 + 3);
+    QTest::newRow("pty character delay") << "pty" << "character delay" << randomBytes(3000);
+    QTest::newRow("NULL device with local echo") << "null" << "one block, echo" << textLines(2 * 1024 * 1024 + 100);
+}
+
+void tst_SendTextFile::fileArrivesWholeInEachWayOfSending()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, way);
+    QFETCH(QByteArray, content);
+    TerminalSettings& s = m_w->terminalSettings();
+    if (link == "tcp")
+        QVERIFY(connectTcp());
+    else if (link == "pty")
+        QVERIFY(connectPty(4000000));
+    else
+        m_w->terminalSettings().PortName = QStringLiteral("NULL");
+    if (link == "null") {
+        m_w->connectPort();
+        QVERIFY(m_w->portOpen());
+    }
+
+    QByteArray expected = content;
+    if (way == "one block, echo") {
+        s.TXPacketSize = 0;
+        s.LocalEcho = true;
+    } else if (way == "packets") {
+        s.TXPacketSize = link == "tcp" ? 4096 : 256;
+        s.TXPacketDelayEnabled = link == "tcp";
+        s.TXPacketDelay = 200;
+    } else if (way.startsWith("macros")) {
+        // The file is read again for the second pass.
+        const bool twice = way == "macros twice";
+        s.TxMacros = {twice ? QStringLiteral("<repeat 2>[\tpre") : QStringLiteral("[\tpre"), QStringLiteral("]\\r\tpost")};
+        s.AutoPrefixMacro = QStringLiteral("pre");
+        s.AutoPostfixMacro = QStringLiteral("post");
+        expected = "[" + content + "]\r";
+        if (twice)
+            expected += expected;
+    } else if (way == "line delay") {
+        s.TXLineDelayEnabled = true;
+        s.TXLineDelay = 20;
+        s.TXLineDelayChars = "\n";
+    } else if (way == "character delay") {
+        s.TXCharDelayEnabled = true;
+        s.TXCharDelay = 50;
+    }
+    const QString path = writeFile(content);
+    QVERIFY(!path.isEmpty());
+
+    m_w->sendTextFile(path);
+    if (link != "null") {
+        QVERIFY2(waitForBytes(expected.size(), 60000), qPrintable(QString::number(received().size())));
+        QCOMPARE(received().size(), expected.size());
+        QVERIFY(received() == expected);
+    }
+    QVERIFY(sendIdle());
+    QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::macroThread(m_w)->isRunning(); }, 10000));
+    QCOMPARE(TestTerminal::bytesSent(m_w), quint64(expected.size()));
+    QCOMPARE(TestTerminal::transmitState(m_w).BytesLeftToSend, 0);
+    QVERIFY(TestTerminal::transmitState(m_w).CurrentSendFile.isEmpty() || way.startsWith("macros") || link == "null");
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    if (s.LocalEcho) {
+        // The echo went through the receive buffer whole: it ends with the file's end.
+        const QByteArray shown = m_w->receiveBuffer()->data();
+        QVERIFY(shown.size() >= 1000);
+        QVERIFY(content.endsWith(shown.right(shown.size() - 16)));
+    }
+}
+
+void tst_SendTextFile::xoffHoldsTheFileUntilXon()
+{
+    QVERIFY(connectTcp());
+    m_w->terminalSettings().UseSoftwareSupportedFlowControl = true;
+    m_w->terminalSettings().FlowControlXON = true;
+    m_w->applyPortOptions();
+    m_tcp->send("\x13");
+    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::txHaltedByXoff(m_w); }, 5000));
+
+    const QByteArray content = randomBytes(1024 * 1024 + 1);
+    m_w->sendTextFile(writeFile(content));
+    QVERIFY(QTest::qWaitFor([&] { return m_d->transmitThread()->isRunning(); }, 5000));
+    // Held: a marker written now is the first thing the peer gets.
+    QElapsedTimer since;
+    since.start();
+    QVERIFY(QTest::qWaitFor([&] { return since.elapsed() >= 100; }, 5000));
+    m_w->connection()->Write("!");
+    QVERIFY(m_tcp->waitForBytes(1));
+    QCOMPARE(m_tcp->take(), QByteArray("!"));
+
+    m_tcp->send("\x11");
+    QVERIFY(m_tcp->waitForBytes(content.size(), 30000));
+    QVERIFY(m_tcp->received() == content);
+    QVERIFY(sendIdle());
+}
+
+void tst_SendTextFile::cancelStopsTheFileMidway()
+{
+    QVERIFY(connectTcp());
+    TerminalSettings& s = m_w->terminalSettings();
+    s.TXPacketSize = 1024;
+    s.TXPacketDelayEnabled = true;
+    s.TXPacketDelay = 2000;  // about 0.5 MB/s at most: many seconds for the file
+    const QByteArray content = randomBytes(8 * 1024 * 1024);
+    m_w->sendTextFile(writeFile(content));
+    QTRY_VERIFY_WITH_TIMEOUT(TestTerminal::transmitState(m_w).mWinSendProgress, 5000);
+    QPointer<WinSendProgress> progress =
+        qobject_cast<WinSendProgress*>(TestTerminal::transmitState(m_w).mWinSendProgress.data());
+    QVERIFY(progress);
+    QVERIFY(m_tcp->waitForBytes(16 * 1024));
+    QTest::keyClick(progress, Qt::Key_Escape);  // Escape is Cancel
+    QTRY_VERIFY_WITH_TIMEOUT(!progress, 5000);
+    QVERIFY(sendIdle());
+    QVERIFY(m_w->portOpen());
+
+    // What went out is the file's start; a send after it follows right behind.
+    m_w->connection()->Write("!");
+    QVERIFY(QTest::qWaitFor([&] { return m_tcp->received().endsWith('!'); }, 5000));
+    const QByteArray got = m_tcp->received().chopped(1);
+    QVERIFY2(got.size() < content.size() / 2, qPrintable(QString::number(got.size())));
+    QVERIFY(content.startsWith(got));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_SendTextFile::aFileThatChangesOrGoesEndsTheSend_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("macros");
+    QTest::newRow("cut short") << "truncate" << false;
+    QTest::newRow("removed") << "remove" << false;
+    QTest::newRow("replaced by another file") << "replace" << false;
+    QTest::newRow("rewritten in place") << "rewrite" << false;
+    QTest::newRow("removed while the automatic macros send it") << "remove" << true;
+}
+
+void tst_SendTextFile::aFileThatChangesOrGoesEndsTheSend()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, macros);
+    QVERIFY(connectTcp());
+    TerminalSettings& s = m_w->terminalSettings();
+    s.TXPacketSize = 4096;
+    s.TXPacketDelayEnabled = true;
+    s.TXPacketDelay = 1000;
+    if (macros) {
+        s.TxMacros = {QStringLiteral("[\tpre")};
+        s.AutoPrefixMacro = QStringLiteral("pre");
+    }
+    const QByteArray content = textLines(6 * 1024 * 1024);
+    const QString path = writeFile(content);
+    m_w->sendTextFile(path);
+    QVERIFY(m_tcp->waitForBytes(8 * 1024, 10000));
+
+    QFile f(path);
+    if (change == "truncate") {
+        QVERIFY(f.resize(100 * 1024));
+    } else if (change == "remove") {
+        QVERIFY(f.remove());
+    } else if (change == "replace") {
+        const QString other = m_dir->filePath(QStringLiteral("other.txt"));
+        QFile o(other);
+        QVERIFY(o.open(QIODevice::WriteOnly) && o.write(content) == content.size());
+        o.close();
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+    } else {
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QElapsedTimer t;  // a later modification time than the file's
+        t.start();
+        QVERIFY(QTest::qWaitFor([&] { return t.elapsed() >= 20; }, 1000));
+        QVERIFY(f.write("changed") == 7);
+        f.close();
+    }
+
+    // The send ends with the read error; what went out is the file's start.
+    QVERIFY(QTest::qWaitFor([&] { return !TestSeams::prompter()->messages().isEmpty(); }, 10000));
+    QCOMPARE(TestSeams::prompter()->messages().last().explanation, QString("The selected file could not be opened."));
+    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+    QVERIFY(sendIdle());
+    QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::macroThread(m_w)->isRunning(); }, 10000));
+    m_w->connection()->Write("!");
+    QVERIFY(QTest::qWaitFor([&] { return m_tcp->received().endsWith('!'); }, 5000));
+    const QByteArray expected = macros ? "[" + content : content;
+    const QByteArray got = m_tcp->received().chopped(1);
+    QVERIFY2(got.size() < expected.size(), qPrintable(QString::number(got.size())));
+    QVERIFY(expected.startsWith(got));
+    QVERIFY(m_w->portOpen());
+}
+
+QUILLMAR_TEST_MAIN(tst_SendTextFile)
+#include "tst_SendTextFile.moc"
