@@ -205,32 +205,34 @@ MyStyleRun styleAfter(const QByteArray& text, const AnsiStyleContext& ctx, const
 
 namespace {
 
-AnsiCurrentStyle ansiStyleOf(const MyStyleRun& r)
+TextStyle ansiTextStyle(const AnsiCurrentStyle& s)
+{
+    return {s.color.rgba(), s.bold, s.italic, s.underline, s.hidden};
+}
+
+AnsiCurrentStyle ansiStyleOf(const TextStyle& t)
 {
     AnsiCurrentStyle s;
-    s.color = r.TextColor;
-    s.bold = r.Bold;
-    s.italic = r.Italic;
-    s.underline = r.Underline;
-    s.hidden = r.Hidden;
+    s.color = QColor::fromRgba(t.color);
+    s.bold = t.bold;
+    s.italic = t.italic;
+    s.underline = t.underline;
+    s.hidden = t.hidden;
     return s;
 }
 
 } // namespace
 
-AnsiStyler::Stream::Stream(const AnsiStyleContext& context, const MyStyleRun* continueFrom)
-    : m_context(std::make_shared<AnsiStyleContext>(context))
+AnsiStyler::Stream::Stream(const AnsiStyleContext& context) : m_context(std::make_shared<AnsiStyleContext>(context))
 {
     AnsiCurrentStyle s;
     ansiReset(s, context);
-    if (continueFrom)
-        s = ansiStyleOf(*continueFrom);
-    m_style = ansiMakeRun(QByteArrayView(), s, context);
+    m_style = ansiTextStyle(s);
 }
 
 void AnsiStyler::Stream::text(QByteArrayView bytes, QByteArray& out) const
 {
-    if (m_style.Hidden)
+    if (m_style.hidden)
         out.append(bytes.size(), ' ');
     else
         out.append(bytes);
@@ -273,8 +275,8 @@ void AnsiStyler::Stream::feed(QByteArrayView in, QByteArray& out, QList<StyleMar
         text(QByteArrayView(d + rest, esc - rest), out);
         AnsiCurrentStyle s = ansiStyleOf(m_style);
         ansiApply(QByteArrayView(d + esc + 2, j - esc - 2), s, *m_context);
-        const MyStyleRun next = ansiMakeRun(QByteArrayView(), s, *m_context);
-        if (!next.sameStyle(m_style)) {
+        const TextStyle next = ansiTextStyle(s);
+        if (next != m_style) {
             m_style = next;
             marks.append({out.size(), m_style});
         }

@@ -39,6 +39,28 @@ public:
     }
 };
 
+// The colour and attributes a stretch of styled text is drawn in, small to keep and copy.
+struct TextStyle {
+    QRgb color = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool hidden = false;
+
+    bool operator==(const TextStyle&) const = default;
+    // As a run without text.
+    MyStyleRun run() const
+    {
+        MyStyleRun r;
+        r.TextColor = QColor::fromRgba(color);
+        r.Bold = bold;
+        r.Italic = italic;
+        r.Underline = underline;
+        r.Hidden = hidden;
+        return r;
+    }
+};
+
 struct AnsiStyleContext {
     QColor defaultColor;             // reset colour (the window's text colour)
     QColor localEchoColor;           // parameter 99
@@ -49,10 +71,10 @@ struct AnsiStyleContext {
 
 namespace AnsiStyler {
 
-// Where the style changes in styled text: from byte `at` on, `style` (its Text unused).
+// Where the style changes in styled text: from byte `at` on, `style`.
 struct StyleMark {
     qsizetype at = 0;
-    MyStyleRun style;
+    TextStyle style;
 };
 
 // The styling of a stream that arrives in pieces: the text and styles style() gives for the
@@ -62,20 +84,20 @@ class Stream {
 public:
     static constexpr qsizetype MaxSequenceBytes = 256;
 
-    // continueFrom: the style the stream starts in (none: the default).
-    explicit Stream(const AnsiStyleContext& context, const MyStyleRun* continueFrom = nullptr);
+    // Starts in the default style.
+    explicit Stream(const AnsiStyleContext& context);
     // Appends the text (blanks where concealed) to out, and a mark where the style changes.
     void feed(QByteArrayView in, QByteArray& out, QList<StyleMark>& marks);
     // Appends the held bytes as text, as if the stream ended here.
     void finish(QByteArray& out) const;
     // The style in force after what was given.
-    const MyStyleRun& current() const { return m_style; }
+    const TextStyle& current() const { return m_style; }
 
 private:
     void text(QByteArrayView bytes, QByteArray& out) const;
 
     std::shared_ptr<const AnsiStyleContext> m_context;
-    MyStyleRun m_style;
+    TextStyle m_style;
     QByteArray m_held;
 };
 

@@ -72,30 +72,32 @@ PlainTextStream::PlainTextStream(const SpecialCharOptions& options, const std::o
 {
     if (styling)
         m_styler.emplace(*styling);
-    m_plain.TextColor = plain;
+    m_plain.color = plain.rgba();
 }
 
 void PlainTextStream::give(QByteArrayView filtered, StyledText& out)
 {
     // Line ends: CR LF, a lone CR and LF each become one LF, the CR's at once.
-    const char* d = filtered.data();
-    const qsizetype n = filtered.size();
     QByteArray& o = out.bytes;
-    o.reserve(o.size() + n);
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = d[i];
-        if (c != '\r' && c != '\n') {
-            m_afterCR = false;
-            continue;
+    const qsizetype start = o.size();
+    o.resize(start + filtered.size());
+    char* w = o.data() + start;
+    bool afterCR = m_afterCR;
+    for (const char c : filtered) {
+        if (c == '\r') {
+            *w++ = '\n';
+            afterCR = true;
+        } else if (c == '\n') {
+            if (!afterCR)
+                *w++ = '\n';
+            afterCR = false;
+        } else {
+            *w++ = c;
+            afterCR = false;
         }
-        o.append(d + from, i - from);
-        from = i + 1;
-        if (c == '\r' || !m_afterCR)
-            o.append('\n');
-        m_afterCR = c == '\r';
     }
-    o.append(d + from, n - from);
+    m_afterCR = afterCR;
+    o.truncate(w - o.constData());
 }
 
 void PlainTextStream::giveStyled(const QByteArray& styled, const QList<AnsiStyler::StyleMark>& marks, StyledText& out)
@@ -111,6 +113,7 @@ void PlainTextStream::giveStyled(const QByteArray& styled, const QList<AnsiStyle
 
 void PlainTextStream::feed(QByteArrayView raw, StyledText& out)
 {
+    out.bytes.reserve(out.bytes.size() + raw.size());
     QByteArray filtered;
     m_filter.feed(raw, filtered);
     if (!m_styler) {

@@ -46,7 +46,7 @@ public:
     void feed(QByteArrayView raw, StyledText& out);
     void finish(StyledText& out) const;
     // The style in force after what was given.
-    const MyStyleRun& style() const { return m_styler ? m_styler->current() : m_plain; }
+    const TextStyle& style() const { return m_styler ? m_styler->current() : m_plain; }
 
 private:
     void give(QByteArrayView filtered, StyledText& out);
@@ -54,7 +54,7 @@ private:
 
     SpecialCharacterStream m_filter;
     std::optional<AnsiStyler::Stream> m_styler;
-    MyStyleRun m_plain;
+    TextStyle m_plain;
     bool m_afterCR = false;
 };
 

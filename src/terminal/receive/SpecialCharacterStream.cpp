@@ -418,7 +418,13 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
             if (atEnd)
                 endRun();
         });
-    if (o.ConvertNonPrint)
+    const auto anyNonPrint = [&] {
+        for (const char ch : data)
+            if (c.nonPrint[static_cast<unsigned char>(ch)])
+                return true;
+        return false;
+    };
+    if (o.ConvertNonPrint && anyNonPrint())
         step([&](QByteArrayView in, QByteArray& out) {
             const char* d = in.data();
             qsizetype from = 0;

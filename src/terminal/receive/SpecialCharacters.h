@@ -3,7 +3,8 @@
 // option is on, always in the same order: clear codes (capture only), escape sequences,
 // BEL, EOT, end code, ETX, home code, LF, CR runs, backspace, CR overwrite, TAB expansion,
 // blank runs, non-printable bytes, bit 7. Everything works on bytes; nothing is kept
-// between calls, so a sequence split across two chunks is handled in each part alone.
+// between calls, so a sequence split across two chunks is handled in each part alone (the
+// plain view runs SpecialCharacterStream, which carries its state over the stream).
 //
 //   SpecialCharOptions o;  o.UseRealCR = true;
 //   QByteArray shown = SpecialCharacters::handle(received, o, /*forCapture*/ false);

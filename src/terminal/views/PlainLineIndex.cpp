@@ -18,18 +18,18 @@ PlainTextStream pliPlainStream()
 
 // Appends the text of src (which starts at srcOffset in style srcStyle) between the offsets a
 // and b to r, with a mark for the style it starts in.
-void pliAppendSlice(StyledText& r, const StyledText& src, qint64 srcOffset, const MyStyleRun& srcStyle, qint64 a,
+void pliAppendSlice(StyledText& r, const StyledText& src, qint64 srcOffset, const TextStyle& srcStyle, qint64 a,
                     qint64 b)
 {
     const qsizetype from = qsizetype(qBound<qint64>(0, a - srcOffset, src.bytes.size()));
     const qsizetype to = qsizetype(qBound<qint64>(from, b - srcOffset, src.bytes.size()));
     if (from >= to)
         return;
-    const MyStyleRun* style = &srcStyle;
+    const TextStyle* style = &srcStyle;
     qsizetype k = 0;
     while (k < src.marks.size() && src.marks[k].at <= from)
         style = &src.marks[k++].style;
-    if (r.marks.isEmpty() || !r.marks.back().style.sameStyle(*style))
+    if (r.marks.isEmpty() || r.marks.back().style != *style)
         r.marks.append({r.bytes.size(), *style});
     for (; k < src.marks.size() && src.marks[k].at < to; ++k)
         r.marks.append({r.bytes.size() + src.marks[k].at - from, src.marks[k].style});
@@ -64,6 +64,7 @@ void PlainLineIndex::restart(qint64 pos, qint64 offset)
     m_tailStarts.clear();
     m_front = {offset, {}, m_live.style()};
     m_tail = {offset, {}, m_live.style()};
+    m_recent = {offset, {}, m_live.style()};
     m_start = m_end = pos;
     m_textStart = offset;
     m_committed = offset;
@@ -123,6 +124,7 @@ void PlainLineIndex::append(qint64 from, QByteArrayView bytes)
         qint64 last = m_starts.back();
         takeLineStarts(out.bytes, m_committed, starts, last);
         m_starts.insert(m_starts.end(), starts.begin(), starts.end());
+        keepRecent(out);
         m_committed += out.bytes.size();
         m_end += n;
         at += n;
@@ -133,6 +135,29 @@ void PlainLineIndex::append(qint64 from, QByteArrayView bytes)
         }
     }
     remakeTail();
+}
+
+void PlainLineIndex::keepRecent(const StyledText& made)
+{
+    StyledText& r = m_recent.text;
+    if (r.marks.isEmpty())
+        r.marks.append({0, m_recent.style});
+    for (const AnsiStyler::StyleMark& m : made.marks)
+        r.marks.append({r.bytes.size() + m.at, m.style});
+    r.bytes.append(made.bytes);
+    if (r.bytes.size() < 2 * m_recentBytes)
+        return;
+    // The older half goes; the style at the new front is kept.
+    const qsizetype cut = r.bytes.size() - m_recentBytes;
+    qsizetype k = 0;
+    while (k < r.marks.size() && r.marks[k].at <= cut)
+        m_recent.style = r.marks[k++].style;
+    r.marks.remove(0, k);
+    for (AnsiStyler::StyleMark& m : r.marks)
+        m.at -= cut;
+    r.marks.prepend({0, m_recent.style});
+    r.bytes.remove(0, cut);
+    m_recent.offset += cut;
 }
 
 qint64 PlainLineIndex::frontEnd() const
@@ -172,7 +197,7 @@ void PlainLineIndex::dropBefore(qint64 pos)
     const qint64 endOffset = m_checkpoints.front().offset;
     const PlainTextStream fresh = m_maker();
     StyledText made;
-    run(fresh, pos, 0, endPos, [&](const StyledText& piece, qint64 offset, const MyStyleRun& style) {
+    run(fresh, pos, 0, endPos, [&](const StyledText& piece, qint64 offset, const TextStyle& style) {
         pliAppendSlice(made, piece, offset, style, offset, offset + piece.bytes.size());
         return true;
     });
@@ -245,7 +270,7 @@ void PlainLineIndex::run(PlainTextStream state, qint64 pos, qint64 offset, qint6
         const QByteArray raw = m_reader(pos, qMin(until - pos, kPliReadPiece));
         if (raw.isEmpty())
             return;
-        const MyStyleRun style = state.style();
+        const TextStyle style = state.style();
         StyledText piece;
         state.feed(raw, piece);
         if (!take(piece, offset, style))
@@ -265,10 +290,12 @@ StyledText PlainLineIndex::text(qint64 from, qint64 to) const
     r.bytes.reserve(to - from);
     if (from < frontEnd())
         pliAppendSlice(r, m_front.text, m_front.offset, m_front.style, from, qMin(to, frontEnd()));
-    if (to > frontEnd() && from < m_committed) {
+    if (to > frontEnd() && from < m_committed && qMax(from, frontEnd()) >= m_recent.offset) {
+        pliAppendSlice(r, m_recent.text, m_recent.offset, m_recent.style, qMax(from, frontEnd()), qMin(to, m_committed));
+    } else if (to > frontEnd() && from < m_committed) {
         const Checkpoint* cp = checkpointFor(qMax(from, frontEnd()));
         if (cp)
-            run(cp->state, cp->pos, cp->offset, m_end, [&](const StyledText& piece, qint64 offset, const MyStyleRun& style) {
+            run(cp->state, cp->pos, cp->offset, m_end, [&](const StyledText& piece, qint64 offset, const TextStyle& style) {
                 pliAppendSlice(r, piece, offset, style, qMax(from, offset), qMin(to, m_committed));
                 return offset + piece.bytes.size() < to;
             });

@@ -53,6 +53,9 @@ public:
     PlainLineIndex();
 
     void setReader(Reader reader) { m_reader = std::move(reader); }
+    // How much of the newest text is kept as made (what updates draw), so it need not be
+    // made again from a checkpoint; the tests set 0 to have every part made again.
+    void setRecentBytes(qsizetype bytes) { m_recentBytes = bytes; }
     // The conversion: a stream in its state at the start, and the cuts; forgets every line.
     void setConversion(Maker maker, Cuts cuts);
 
@@ -105,15 +108,16 @@ private:
     struct Cached {
         qint64 offset = 0;
         StyledText text;
-        MyStyleRun style;
+        TextStyle style;
     };
 
     void restart(qint64 pos, qint64 offset);
     void takeLineStarts(const QByteArray& bytes, qint64 base, std::vector<qint64>& into, qint64& lastStart) const;
     void remakeTail();
+    void keepRecent(const StyledText& made);
     // Runs the stream from a state over the buffer's bytes [pos, until), handing each piece of
     // text (with its offset and the style it starts in) to take, until take returns false.
-    using Take = std::function<bool(const StyledText& piece, qint64 offset, const MyStyleRun& style)>;
+    using Take = std::function<bool(const StyledText& piece, qint64 offset, const TextStyle& style)>;
     void run(PlainTextStream state, qint64 pos, qint64 offset, qint64 until, const Take& take) const;
     // The checkpoint to make the text at offset from (the last one at or before it), or none
     // when the offset lies in the front.
@@ -129,11 +133,13 @@ private:
     std::vector<qint64> m_tailStarts;
     Cached m_front;               // [textStart(), frontEnd())
     Cached m_tail;                // [committedEnd(), textEnd())
+    Cached m_recent;              // the newest final text as made, up to committedEnd()
     qint64 m_start = 0;
     qint64 m_end = 0;
     qint64 m_textStart = 0;
     qint64 m_committed = 0;
     qint64 m_sinceCheckpoint = 0;
+    qsizetype m_recentBytes = 256 * 1024;
     quint64 m_remakes = 0;
     qint64 m_remadeBefore = 0;
 };

@@ -162,7 +162,7 @@ QList<ViewPiece> PlainView::convertLines(qsizetype first, qsizetype last, const 
     const auto decode = [&](qsizetype a, qsizetype b) {
         while (a < b) {
             while (mark < text.marks.size() && text.marks[mark].at <= a)
-                style = text.marks[mark++].style;
+                style = text.marks[mark++].style.run();
             const qsizetype runEnd = mark < text.marks.size() ? qMin(b, text.marks[mark].at) : b;
             const QByteArrayView bytes = QByteArrayView(text.bytes).sliced(a, runEnd - a);
             ViewPiece p;

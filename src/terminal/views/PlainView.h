@@ -1,12 +1,14 @@
 // PlainView: the plain view's part. It shows the whole receive buffer in a text area while
 // the text area holds only a window of it: at most WindowLines lines (and WindowBytes
-// bytes), laid out from a PlainLineIndex built as bytes arrive. Updates append the new
-// lines' text and trim the window's front; scrolling past the window's top or bottom moves
-// the window; Find, Copy, Select All, Save and printing read any part of the buffer from
-// the index. Each costs what it shows (or what it searches), never the buffer's size.
+// bytes), laid out from a PlainLineIndex built as bytes arrive: the text the conversion
+// gives over the whole stream, however it was cut into reads. Updates draw again the lines
+// whose text may still change, append the new ones and trim the window's front; scrolling
+// past the window's top or bottom moves the window; Find, Copy, Select All, Save and
+// printing read any part of the buffer from the index. Each costs what it shows (or what it
+// searches), never the buffer's size.
 //
-// The part owns its decoder and ANSI state. It reaches its window's buffer, text area and
-// settings through hooks, so it knows nothing of the window:
+// It reaches its window's buffer, text area and settings through hooks, so it knows nothing
+// of the window:
 //
 //   PlainView part({.buffer = [&] { return ring.get(); }, .view = [&] { return edit; },
 //                   .settings = [&] { return currentPlainSettings(); }});

@@ -399,9 +399,10 @@ void TerminalViews::plainSelectionChanged(NewEditField* view)
     const PlainSelection s = plainSelectionOf(view);
     if (s.start == 0 && s.length == 0)
         return;
-    const int offset = m_receive.buffer() ? int(plainView().byteOffset()) : 0;
-    if (s.length > 0)
+    if (s.length > 0) {
+        const int offset = m_receive.buffer() ? int(plainView().byteOffset()) : 0;
         mHexView.selection() = {s.start + offset, s.start + offset + s.length - 1};
-    else
+    } else {
         mHexView.selection() = {-1, -1};
+    }
 }

@@ -162,19 +162,19 @@ void tst_AnsiStyler::streamMatchesTheWholeText()
             whole += r.Text;
         }
         AnsiStyler::Stream stream(ansiTestContext());
-        QList<QPair<qsizetype, MyStyleRun>> marks{{0, stream.current()}};
+        QList<QPair<qsizetype, MyStyleRun>> marks{{0, stream.current().run()}};
         QByteArray streamed;
         for (qsizetype at = 0; at < text.size();) {
             const qsizetype n = qMin<qsizetype>(gen.bounded(1, 9), text.size() - at);
             QList<AnsiStyler::StyleMark> got;
             stream.feed(QByteArrayView(text).sliced(at, n), streamed, got);
             for (const AnsiStyler::StyleMark& m : got)
-                marks.append({m.at, m.style});
+                marks.append({m.at, m.style.run()});
             at += n;
         }
         stream.finish(streamed);
         QCOMPARE(ansiStylePerByte(streamed, marks), ansiStylePerByte(whole, wholeMarks));
-        QVERIFY(stream.current().sameStyle(last));
+        QVERIFY(stream.current().run().sameStyle(last));
     }
 }
 

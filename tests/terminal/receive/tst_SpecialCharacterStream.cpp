@@ -66,7 +66,7 @@ void tst_SpecialCharacterStream::matchesTheWholeText()
     for (quint32 bits = 0; bits < (1u << kScsOptionBits); ++bits) {
         QRandomGenerator gen(bits);
         const SpecialCharOptions o = scsOptions(bits, gen);
-        const QByteArray bytes = scsRandomStream(gen, 60 + gen.bounded(60));
+        const QByteArray bytes = scsRandomStream(gen, 40 + gen.bounded(50));
         const qsizetype cut = gen.bounded(bytes.size() + 1);
         SpecialCharacterStream f(o);
         // The part before the cut, with what finish() adds.

@@ -62,6 +62,7 @@ std::vector<std::unique_ptr<PlainLineIndex>> pliIndexes(const QByteArray& stream
     for (int way = 0; way < 3; ++way) {
         auto index = std::make_unique<PlainLineIndex>();
         index->setReader([&stream](qint64 from, qint64 n) { return stream.mid(from, n); });
+        index->setRecentBytes(way == 0 ? 256 * 1024 : 0);  // text made from the restart points
         index->setConversion(maker, cuts);
         QRandomGenerator gen(way);
         for (qsizetype at = 0; at < stream.size();) {
@@ -92,11 +93,11 @@ QStringList pliPerByte(const StyledText& t)
 {
     QStringList out;
     qsizetype k = 0;
-    MyStyleRun style;
+    TextStyle style;
     for (qsizetype i = 0; i < t.bytes.size(); ++i) {
         while (k < t.marks.size() && t.marks[k].at <= i)
             style = t.marks[k++].style;
-        out << style.TextColor.name() + (style.Bold ? "b" : "") + (style.Underline ? "u" : "") + QChar(t.bytes[i]);
+        out << QColor(style.color).name() + (style.bold ? "b" : "") + (style.underline ? "u" : "") + QChar(t.bytes[i]);
     }
     return out;
 }

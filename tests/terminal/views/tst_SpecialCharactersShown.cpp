@@ -10,6 +10,7 @@
 #include "prefs/AppPrefs.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "terminal/settings/TerminalSettings.h"
 
 #include <QPointer>
@@ -98,7 +99,7 @@ bool tst_SpecialCharactersShown::receive(const QByteArray& bytes, qsizetype held
         return m_w->receiveBuffer() && m_w->receiveBuffer()->length() == held;
     }, 10000);
     // Drawn, also where the settings draw only on an end code.
-    TestTerminal::flushDisplay(m_w);
+    TestTerminal::receivePipeline(m_w).flushDisplay();
     m_w->refreshViews();
     return arrived;
 }
