@@ -9,7 +9,8 @@
 //   QList<MyStyleRun> runs = AnsiStyler::style(bytes, ctx, /*continueFrom*/ nullptr, last);
 //
 // Run texts stay bytes; the view decodes them with its text encoding. A sequence cut off by
-// the end of the text is not recognised and stays as ordinary characters.
+// the end of the text is not recognised and stays as ordinary characters. AnsiStyler::Stream
+// does the same over a stream that arrives in pieces, holding a sequence cut by a piece's end.
 #pragma once
 
 #include <QByteArray>
@@ -94,8 +95,6 @@ public:
     const TextStyle& current() const { return m_style; }
 
 private:
-    void text(QByteArrayView bytes, QByteArray& out) const;
-
     std::shared_ptr<const AnsiStyleContext> m_context;
     TextStyle m_style;
     QByteArray m_held;

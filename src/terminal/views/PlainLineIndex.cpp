@@ -69,10 +69,11 @@ void PlainLineIndex::restart(qint64 pos, qint64 offset)
     m_textStart = offset;
     m_committed = offset;
     m_sinceCheckpoint = 0;
+    m_lowLast = false;
 }
 
 void PlainLineIndex::takeLineStarts(const QByteArray& bytes, qint64 base, std::vector<qint64>& into,
-                                    qint64& lastStart) const
+                                    qint64& lastStart, bool lowBefore) const
 {
     const char* d = bytes.constData();
     const qsizetype n = bytes.size();
@@ -81,11 +82,16 @@ void PlainLineIndex::takeLineStarts(const QByteArray& bytes, qint64 base, std::v
         const void* hit = std::memchr(d + i, '\n', size_t(n - i));
         const qsizetype lineEnd = hit ? static_cast<const char*>(hit) - d : n;
         // A long line is cut at its first byte past the limit that may begin a line.
-        while (m_cuts != Cuts::LineEndsOnly) {
+        for (;;) {
             qsizetype k = qsizetype(qMax<qint64>(lastStart + MaxLineBytes - base, i));
-            if (m_cuts == Cuts::Utf8)
+            if (m_cuts == Cuts::Utf8) {
                 while (k < lineEnd && (quint8(d[k]) & 0xC0) == 0x80)
                     ++k;
+            } else if (m_cuts == Cuts::AfterLowByte) {
+                const qsizetype forced = qsizetype(qMax<qint64>(lastStart + ForcedCutBytes - base, i));
+                while (k < lineEnd && k < forced && !(k > 0 ? quint8(d[k - 1]) < 0x40 : lowBefore))
+                    ++k;
+            }
             if (k >= lineEnd)
                 break;
             lastStart = base + k;
@@ -105,7 +111,7 @@ void PlainLineIndex::remakeTail()
     m_live.finish(m_tail.text);
     m_tailStarts.clear();
     qint64 last = m_starts.back();
-    takeLineStarts(m_tail.text.bytes, m_committed, m_tailStarts, last);
+    takeLineStarts(m_tail.text.bytes, m_committed, m_tailStarts, last, m_lowLast);
 }
 
 void PlainLineIndex::append(qint64 from, QByteArrayView bytes)
@@ -122,8 +128,10 @@ void PlainLineIndex::append(qint64 from, QByteArrayView bytes)
         m_live.feed(bytes.sliced(at, n), out);
         starts.clear();
         qint64 last = m_starts.back();
-        takeLineStarts(out.bytes, m_committed, starts, last);
+        takeLineStarts(out.bytes, m_committed, starts, last, m_lowLast);
         m_starts.insert(m_starts.end(), starts.begin(), starts.end());
+        if (!out.bytes.isEmpty())
+            m_lowLast = quint8(out.bytes.back()) < 0x40;
         keepRecent(out);
         m_committed += out.bytes.size();
         m_end += n;
@@ -206,7 +214,7 @@ void PlainLineIndex::dropBefore(qint64 pos)
     m_remadeBefore = endOffset;
     std::vector<qint64> starts{m_textStart};
     qint64 last = m_textStart;
-    takeLineStarts(made.bytes, m_textStart, starts, last);
+    takeLineStarts(made.bytes, m_textStart, starts, last, false);
     while (!m_starts.empty() && m_starts.front() < endOffset)
         m_starts.pop_front();
     if (!m_starts.empty() && starts.back() == m_starts.front())

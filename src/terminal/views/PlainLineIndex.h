@@ -44,8 +44,10 @@ public:
     static constexpr qint64 CheckpointBytes = 16 * 1024;
 
     // Where a long line may be cut: between any two bytes, not inside a UTF-8 character, or
-    // only at line ends (encodings the view cannot cut by bytes).
-    enum class Cuts { Anywhere, Utf8, LineEndsOnly };
+    // (other encodings) after a byte below 0x40, which no multi-byte character holds, and
+    // at ForcedCutBytes at the latest.
+    enum class Cuts { Anywhere, Utf8, AfterLowByte };
+    static constexpr qint64 ForcedCutBytes = 16 * MaxLineBytes;
 
     using Reader = std::function<QByteArray(qint64 from, qint64 count)>;
     using Maker = std::function<PlainTextStream()>;
@@ -112,7 +114,10 @@ private:
     };
 
     void restart(qint64 pos, qint64 offset);
-    void takeLineStarts(const QByteArray& bytes, qint64 base, std::vector<qint64>& into, qint64& lastStart) const;
+    // The line starts in text at base: after LF, and the cuts of long lines (lowBefore: the
+    // byte before it is below 0x40).
+    void takeLineStarts(const QByteArray& bytes, qint64 base, std::vector<qint64>& into, qint64& lastStart,
+                        bool lowBefore) const;
     void remakeTail();
     void keepRecent(const StyledText& made);
     // Runs the stream from a state over the buffer's bytes [pos, until), handing each piece of
@@ -140,6 +145,7 @@ private:
     qint64 m_committed = 0;
     qint64 m_sinceCheckpoint = 0;
     qsizetype m_recentBytes = 256 * 1024;
+    bool m_lowLast = false;  // the final text's last byte is below 0x40
     quint64 m_remakes = 0;
     qint64 m_remadeBefore = 0;
 };

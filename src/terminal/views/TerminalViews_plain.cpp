@@ -168,7 +168,7 @@ PlainViewSettings plainSettingsOf(const TerminalSettings& ts, const QTextEdit* t
     const QString converter = QString::fromLatin1(encoding.converterName());
     s.cuts = PlainViewText::isUtf8(converter)       ? PlainLineIndex::Cuts::Utf8
              : PlainViewText::cutsByByte(converter) ? PlainLineIndex::Cuts::Anywhere
-                                                    : PlainLineIndex::Cuts::LineEndsOnly;
+                                                    : PlainLineIndex::Cuts::AfterLowByte;
     return s;
 }
 

@@ -167,9 +167,21 @@ void tst_PlainLineIndex::longLinesAreCut()
         QVERIFY(starts[i] - starts[i - 1] <= PlainLineIndex::MaxLineBytes + 3);
         QVERIFY((quint8(text[starts[i]]) & 0xC0) != 0x80);  // never inside a character
     }
-    // An encoding the view cannot cut by bytes keeps the line whole.
-    const auto whole = pliIndexes(stream, pliMaker({}, styled), PlainLineIndex::Cuts::LineEndsOnly);
-    QCOMPARE(whole.front()->lineCount(), qsizetype(lead > 0 ? 2 : 1));
+    // Other encodings are cut after a byte below 0x40, which no character of theirs holds,
+    // or at the latest where the forced cut falls.
+    const QByteArray noLowByte = QByteArray(lead, 'a') + QByteArray(3 * PlainLineIndex::ForcedCutBytes, 'x');
+    for (const QByteArray& other : {stream, noLowByte}) {
+        const auto cut = pliIndexes(other, pliMaker({}, styled), PlainLineIndex::Cuts::AfterLowByte);
+        const QList<qint64> at = pliStarts(*cut.front());
+        const QByteArray shown = pliWholeText(*cut.front());
+        QVERIFY(at.size() >= 3);
+        for (const auto& index : cut)
+            QCOMPARE(pliStarts(*index), at);
+        for (qsizetype i = 1; i < at.size(); ++i) {
+            QVERIFY(at[i] - at[i - 1] >= PlainLineIndex::MaxLineBytes || shown[at[i] - 1] == '\n');
+            QVERIFY(quint8(shown[at[i] - 1]) < 0x40 || at[i] - at[i - 1] == PlainLineIndex::ForcedCutBytes);
+        }
+    }
 }
 
 void tst_PlainLineIndex::heldBackEndIsShown()
