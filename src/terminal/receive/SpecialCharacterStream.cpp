@@ -44,8 +44,18 @@ qsizetype scsFinalLetter(QByteArrayView w, qsizetype i, bool atEnd)
     return limit == i + kScsMaxEscape || atEnd ? -2 : -1;
 }
 
-// Cursor-back sequences (ESC "[" non-letters "D") become BS bytes.
-void scsCursorBack(QByteArray& held, QByteArrayView in, QByteArray& out, bool atEnd)
+// What a pass makes of the bytes from an ESC: none (len 0), not decided yet (len -1), or a
+// sequence of len bytes, kept or replaced.
+struct ScsEscape {
+    qsizetype len = 0;
+    bool replace = false;
+    QByteArray with;
+};
+
+// Scans the held and new bytes for escape sequences, asking `at` about each ESC; what is not
+// decided by the end is held for the next call.
+template <typename At>
+void scsEscapes(QByteArray& held, QByteArrayView in, QByteArray& out, At&& at)
 {
     QByteArray joined;
     const QByteArrayView w = scsJoin(held, in, joined);
@@ -58,79 +68,63 @@ void scsCursorBack(QByteArray& held, QByteArrayView in, QByteArray& out, bool at
         if (!hit)
             break;
         i = static_cast<const char*>(hit) - d;
-        if (i + 1 >= size) {
-            if (atEnd)
-                break;
+        const ScsEscape e = at(w, i);
+        if (e.len < 0) {
             out.append(d + from, i - from);
             held = w.sliced(i).toByteArray();
             return;
         }
-        if (d[i + 1] != '[') {
+        if (e.len == 0) {
             ++i;
             continue;
         }
-        const qsizetype j = scsFinalLetter(w, i, atEnd);
-        if (j == -1) {
+        if (e.replace) {
             out.append(d + from, i - from);
-            held = w.sliced(i).toByteArray();
-            return;
+            out.append(e.with);
+            from = i + e.len;
         }
-        if (j < 0 || d[j] != 'D') {
-            ++i;
-            continue;
-        }
-        out.append(d + from, i - from);
-        const qint64 n = SpecialCharacters::cursorBackCount(QByteArrayView(d + i + 2, j - i - 2));
-        if (n > 0)
-            out.append(qsizetype(qMin<qint64>(n, SpecialCharacters::kMaxCursorBack)), kScsBs);
-        i = from = j + 1;
+        i += e.len;
     }
     out.append(d + from, size - from);
+}
+
+// Cursor-back sequences (ESC "[" non-letters "D") become BS bytes.
+void scsCursorBack(QByteArray& held, QByteArrayView in, QByteArray& out, bool atEnd)
+{
+    scsEscapes(held, in, out, [atEnd](QByteArrayView w, qsizetype i) -> ScsEscape {
+        if (i + 1 >= w.size())
+            return {atEnd ? 0 : -1};
+        if (w[i + 1] != '[')
+            return {};
+        const qsizetype j = scsFinalLetter(w, i, atEnd);
+        if (j == -1)
+            return {-1};
+        if (j < 0 || w[j] != 'D')
+            return {};
+        const qint64 n = SpecialCharacters::cursorBackCount(w.sliced(i + 2, j - i - 2));
+        return {j - i + 1, true, QByteArray(qsizetype(qBound<qint64>(0, n, qint64(SpecialCharacters::kMaxCursorBack))), kScsBs)};
+    });
 }
 
 // Escape sequences are removed, but for those the options keep.
 void scsRemoveEscapes(QByteArray& held, QByteArrayView in, QByteArray& out, bool atEnd, bool keepSGR,
                       const SpecialCharOptions& o)
 {
-    QByteArray joined;
-    const QByteArrayView w = scsJoin(held, in, joined);
-    const char* d = w.data();
-    const qsizetype size = w.size();
-    qsizetype from = 0;
-    qsizetype i = 0;
-    while (i < size) {
-        const void* hit = std::memchr(d + i, kScsEsc, size_t(size - i));
-        if (!hit)
-            break;
-        i = static_cast<const char*>(hit) - d;
+    scsEscapes(held, in, out, [&](QByteArrayView w, qsizetype i) -> ScsEscape {
         qsizetype len = 0;
-        bool undecided = false;
-        if (i + 1 >= size) {
-            undecided = !atEnd;
-        } else if (d[i + 1] == '[') {
+        if (i + 1 >= w.size())
+            return {atEnd ? 0 : -1};
+        if (w[i + 1] == '[') {
             const qsizetype j = scsFinalLetter(w, i, atEnd);
-            undecided = j == -1;
+            if (j == -1)
+                return {-1};
             len = j >= 0 ? j - i + 1 : 2;
         } else {
-            const auto c = static_cast<unsigned char>(d[i + 1]);
+            const auto c = static_cast<unsigned char>(w[i + 1]);
             len = c >= 0x30 && c <= 0x7E ? 2 : 0;
         }
-        if (undecided) {
-            out.append(d + from, i - from);
-            held = w.sliced(i).toByteArray();
-            return;
-        }
-        if (len == 0) {
-            ++i;
-            continue;
-        }
-        if (!SpecialCharacters::keepsEscape(QByteArrayView(d + i, len), keepSGR, o)) {
-            out.append(d + from, i - from);
-            from = i + len;
-        }
-        i += len;
-    }
-    out.append(d + from, size - from);
+        return {len, len > 0 && !SpecialCharacters::keepsEscape(w.sliced(i, len), keepSGR, o)};
+    });
 }
 
 // One removal pass of a sequence that starts with ESC (ESC appears nowhere else in it).

@@ -1,7 +1,8 @@
 // The special-character filter over a stream: for random byte streams and every combination
-// of the display path's options, the text fed in random pieces equals the whole text filtered
-// at once, and at a cut what was given plus finish() equals the filtered part before it; the
-// bounds of its reach, where a longer reach would hold too much.
+// of the display path's options that act across bytes (the byte-wise ones varied along), the
+// text fed in random pieces equals the whole text filtered at once, and at a cut what was
+// given plus finish() equals the filtered part before it; the bounds of its reach, where a
+// longer reach would hold too much.
 #include "TestRegistry.h"
 #include "terminal/receive/SpecialCharacterStream.h"
 
@@ -18,22 +19,25 @@ private slots:
 
 namespace {
 
-// The options a combination number turns on, one bit each.
+// The options a combination number turns on, one bit each; the byte-wise ones at random.
 SpecialCharOptions scsOptions(quint32 bits, QRandomGenerator& gen)
 {
     SpecialCharOptions o;
-    bool* flags[] = {&o.FilterASCIIescapeSequences, &o.HandleANSIFormatting, &o.ConvertESCD, &o.EnableBell,
-                     &o.EnableEOT, &o.HandleEscEnd, &o.EnableETX, &o.HandleEscHome, &o.HandleEscClear,
-                     &o.IgnoreLineFeed, &o.CombineCR, &o.EnableBackspace, &o.UseRealCR, &o.FormatTABtext,
-                     &o.ReplaceSpacesWithTAB, &o.ConvertNonPrint, &o.RemoveHighBit};
+    bool* flags[] = {&o.FilterASCIIescapeSequences, &o.HandleANSIFormatting, &o.ConvertESCD, &o.HandleEscEnd,
+                     &o.HandleEscHome, &o.HandleEscClear, &o.IgnoreLineFeed, &o.CombineCR, &o.EnableBackspace,
+                     &o.UseRealCR, &o.FormatTABtext, &o.ReplaceSpacesWithTAB, &o.ConvertNonPrint};
     for (size_t i = 0; i < std::size(flags); ++i)
         *flags[i] = bits & (1u << i);
+    o.EnableBell = gen.bounded(2);
+    o.EnableEOT = gen.bounded(2);
+    o.EnableETX = gen.bounded(2);
+    o.RemoveHighBit = gen.bounded(2);
     o.FormatTABtextColumnWidth = QList<int>{0, 1, 3, 8}[gen.bounded(4)];
     o.ReplaceSpacesWithTABthreshold = 1 + gen.bounded(3);
     return o;
 }
 
-constexpr int kScsOptionBits = 17;
+constexpr int kScsOptionBits = 13;
 
 // Bytes that the steps act on, often, among a few letters and other bytes.
 QByteArray scsRandomStream(QRandomGenerator& gen, qsizetype size)
@@ -63,10 +67,12 @@ QByteArray scsFeedInPieces(SpecialCharacterStream& f, const QByteArray& bytes, Q
 
 void tst_SpecialCharacterStream::matchesTheWholeText()
 {
-    for (quint32 bits = 0; bits < (1u << kScsOptionBits); ++bits) {
-        QRandomGenerator gen(bits);
+    // Each combination with two streams.
+    for (quint32 run = 0; run < (2u << kScsOptionBits); ++run) {
+        const quint32 bits = run >> 1;
+        QRandomGenerator gen(run);
         const SpecialCharOptions o = scsOptions(bits, gen);
-        const QByteArray bytes = scsRandomStream(gen, 40 + gen.bounded(50));
+        const QByteArray bytes = scsRandomStream(gen, 40 + gen.bounded(60));
         const qsizetype cut = gen.bounded(bytes.size() + 1);
         SpecialCharacterStream f(o);
         // The part before the cut, with what finish() adds.

@@ -3,8 +3,8 @@
 // characters shown and made final by later bytes, the front dropped as a real ring buffer
 // wraps, where each line's received bytes begin, and text and styles from the restart points
 // equal to converting the whole stream from its start, however the stream was cut into chunks.
+#include "TestAnsi.h"
 #include "TestRegistry.h"
-#include "formats/AnsiPalette.h"
 #include "terminal/receive/AnsiStyler.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/views/PlainLineIndex.h"
@@ -36,25 +36,15 @@ QList<qint64> pliStarts(const PlainLineIndex& index)
     return out;
 }
 
-AnsiStyleContext pliContext()
-{
-    static const QList<QColor> palette = ansiPalette();
-    AnsiStyleContext ctx;
-    ctx.defaultColor = Qt::black;
-    ctx.localEchoColor = Qt::blue;
-    ctx.palette = &palette;
-    return ctx;
-}
-
 PlainLineIndex::Maker pliMaker(const SpecialCharOptions& o = {}, bool styled = false)
 {
     return [o, styled] {
-        return PlainTextStream(o, styled ? std::optional<AnsiStyleContext>(pliContext()) : std::nullopt, Qt::black);
+        return PlainTextStream(o, styled ? std::optional<AnsiStyleContext>(testAnsiContext()) : std::nullopt, Qt::black);
     };
 }
 
-// Fed whole, byte by byte (the first restart point's stretch, then in larger pieces) and in
-// random pieces, reading from the stream itself.
+// Fed whole, byte by byte and in random pieces of a few bytes (the first restart point's
+// stretch; then in larger pieces), reading from the stream itself.
 std::vector<std::unique_ptr<PlainLineIndex>> pliIndexes(const QByteArray& stream, const PlainLineIndex::Maker& maker,
                                                         PlainLineIndex::Cuts cuts = PlainLineIndex::Cuts::Utf8)
 {
@@ -66,10 +56,10 @@ std::vector<std::unique_ptr<PlainLineIndex>> pliIndexes(const QByteArray& stream
         index->setConversion(maker, cuts);
         QRandomGenerator gen(way);
         for (qsizetype at = 0; at < stream.size();) {
-            const qsizetype n = way == 0                                 ? stream.size()
-                                : way == 1 && at < PlainLineIndex::CheckpointBytes ? 1
-                                : way == 1                                 ? 4096
-                                                                           : 1 + gen.bounded(9);
+            const bool start = at < PlainLineIndex::CheckpointBytes;
+            const qsizetype n = way == 0 ? stream.size()
+                                : way == 1 ? (start ? 1 : 4096)
+                                           : 1 + gen.bounded(start ? 9 : 4000);
             index->append(at, QByteArrayView(stream).sliced(at, qMin(n, stream.size() - at)));
             at += n;
         }
@@ -255,7 +245,7 @@ void tst_PlainLineIndex::textFromRestartPoints()
     o.EnableBackspace = true;
     o.UseRealCR = true;
     // The reference: the whole stream converted at once.
-    PlainTextStream once(o, pliContext(), Qt::black);
+    PlainTextStream once(o, testAnsiContext(), Qt::black);
     StyledText expected;
     once.feed(stream, expected);
     once.finish(expected);

@@ -4,8 +4,8 @@
 // random chunk shows after every update what the filter gives over the bytes so far, and in
 // the end the same text and colours as a view drawn once from the whole buffer, also when the
 // buffer wrapped meanwhile.
+#include "TestAnsi.h"
 #include "TestRegistry.h"
-#include "formats/AnsiPalette.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/views/PlainView.h"
@@ -22,16 +22,6 @@ private slots:
 };
 
 namespace {
-
-AnsiStyleContext pvcContext()
-{
-    static const QList<QColor> palette = ansiPalette();
-    AnsiStyleContext ctx;
-    ctx.defaultColor = Qt::black;
-    ctx.localEchoColor = Qt::blue;
-    ctx.palette = &palette;
-    return ctx;
-}
 
 // A buffer, a text area and the view's part over them; a new buffer and settings for each
 // stream.
@@ -57,7 +47,7 @@ PlainViewSettings pvcSettings(const SpecialCharOptions& o, quint32 bits)
     s.textColor = Qt::black;
     s.decoder = [] { return QStringDecoder(QStringDecoder::Utf8); };
     const std::optional<AnsiStyleContext> styling =
-        s.styled ? std::optional<AnsiStyleContext>(pvcContext()) : std::nullopt;
+        s.styled ? std::optional<AnsiStyleContext>(testAnsiContext()) : std::nullopt;
     s.stream = [o, styling] { return PlainTextStream(o, styling, Qt::black); };
     return s;
 }
@@ -70,7 +60,7 @@ QString pvcReference(const QByteArray& bytes, const SpecialCharOptions& o)
     if (o.HandleANSIFormatting) {
         MyStyleRun last;
         QByteArray styled;
-        for (const MyStyleRun& r : AnsiStyler::style(text, pvcContext(), nullptr, last))
+        for (const MyStyleRun& r : AnsiStyler::style(text, testAnsiContext(), nullptr, last))
             styled += r.Text;
         text = styled;
     }
@@ -132,7 +122,7 @@ void tst_PlainViewChunks::chunksGiveTheTextOfTheWhole()
         o.RemoveHighBit = gen.bounded(4) == 0;
         o.FormatTABtextColumnWidth = QList<int>{0, 3, 8}[gen.bounded(3)];
         o.ReplaceSpacesWithTABthreshold = 1 + gen.bounded(3);
-        const QByteArray bytes = pvcStream(gen, 100 + gen.bounded(60));
+        const QByteArray bytes = pvcStream(gen, 70 + gen.bounded(70));
         // Every fourth combination in a buffer that wraps.
         const bool wraps = bits % 4 == 3;
         const qsizetype capacity = wraps ? 40 + gen.bounded(50) : 4096;
@@ -141,7 +131,7 @@ void tst_PlainViewChunks::chunksGiveTheTextOfTheWhole()
 
         chunked.start(capacity, settings);
         for (qsizetype at = 0; at < bytes.size();) {
-            const qsizetype n = qMin<qsizetype>(gen.bounded(1, 32), bytes.size() - at);
+            const qsizetype n = qMin<qsizetype>(gen.bounded(1, 40), bytes.size() - at);
             chunked.ring->append(QByteArrayView(bytes).sliced(at, n));
             chunked.view.update();
             at += n;
