@@ -5,7 +5,13 @@
 
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width() - 2 * margin());
+    return fontMetrics().elidedText(text(), m_mode, contentsRect().width() - 2 * margin());
+}
+
+void ElidedLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_mode = mode;
+    update();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent* event)

@@ -1,5 +1,6 @@
-// ElidedLabel: a one-line label that ends its text with "…" where the text is wider than the
-// label. text() stays the whole text; the tooltip and a wider window show the rest.
+// ElidedLabel: a one-line label that puts "…" in place of what does not fit, at the end or
+// (setElideMode) in the middle, so that both ends stay readable. text() stays the whole text;
+// the tooltip and a wider window show the rest.
 //
 //   auto* port = new ElidedLabel(QStringLiteral("Port Information"), statusBar);
 #pragma once
@@ -13,7 +14,11 @@ public:
 
     // What the label shows at its present width.
     QString shownText() const;
+    void setElideMode(Qt::TextElideMode mode);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    Qt::TextElideMode m_mode = Qt::ElideRight;
 };

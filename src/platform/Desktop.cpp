@@ -1,8 +1,13 @@
 #include "platform/Desktop.h"
 
+#include "platform/CommandRunner.h"
+#include "platform/CoopTask.h"
+#include "platform/Seams.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -10,20 +15,80 @@
 #include <memory>
 #include <utility>
 
-void RealDesktop::openUrl(const QUrl& url, Opened done)
-{
-    // Told once; a queued call keeps the answer out of the process object's own signals.
-    auto answered = std::make_shared<bool>(false);
-    auto answer = [done, answered](bool opened) {
-        if (std::exchange(*answered, true) || !done)
-            return;
-        QTimer::singleShot(0, QCoreApplication::instance(), [done, opened] { done(opened); });
-    };
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty() || !url.isValid() || url.scheme().isEmpty()) {
-        answer(false);
-        return;
+namespace {
+
+constexpr int kQueryMs = 5000;  // one xdg-mime question
+
+// What the caller is told: opened (perhaps only for now, while the opener runs), and once
+// the opener ended, whether it failed. Each from the event loop, never from inside a call.
+class Outcome {
+public:
+    explicit Outcome(Desktop::Opened done) : m_done(std::move(done)) {}
+    void openedForNow()
+    {
+        if (!m_final && !std::exchange(m_toldOpened, true))
+            tell(true);
     }
+    void ended(bool opened)
+    {
+        if (std::exchange(m_final, true))
+            return;
+        if (!opened)
+            tell(false);
+        else if (!m_toldOpened)
+            tell(true);
+    }
+
+private:
+    void tell(bool opened)
+    {
+        if (m_done)
+            QTimer::singleShot(0, QCoreApplication::instance(), [done = m_done, opened] { done(opened); });
+    }
+    Desktop::Opened m_done;
+    bool m_toldOpened = false;
+    bool m_final = false;
+};
+
+bool isWebOrFile(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https") || url.isLocalFile();
+}
+
+// The types whose default program would open the URL.
+QStringList handlerTypes(const QUrl& url)
+{
+    if (url.isLocalFile())
+        return {QMimeDatabase().mimeTypeForFile(url.toLocalFile(), QMimeDatabase::MatchExtension).name()};
+    QStringList types{QStringLiteral("x-scheme-handler/") + url.scheme().toLower()};
+    if (isWebOrFile(url))
+        types << QStringLiteral("text/html");
+    return types;
+}
+
+// Whether the desktop has a program for the URL; true when that cannot be told.
+QCoro::Task<bool> handlerExists(QUrl url)
+{
+    bool asked = false;
+    for (const QString& type : handlerTypes(url)) {
+        const QStringList arguments{QStringLiteral("query"), QStringLiteral("default"), type};
+        const CommandResult r = co_await seams().commandRunner().run(QStringLiteral("xdg-mime"), arguments, kQueryMs);
+        if (!r.started || r.timedOut)
+            co_return true;
+        asked = true;
+        if (r.exitCode == 0 && !r.output.trimmed().isEmpty())
+            co_return true;
+    }
+    // The browsers xdg-open tries where no default is set.
+    if (isWebOrFile(url)
+        && (!qEnvironmentVariableIsEmpty("BROWSER") || !QStandardPaths::findExecutable(QStringLiteral("x-www-browser")).isEmpty()))
+        co_return true;
+    co_return !asked;
+}
+
+void runOpener(const QString& opener, const QUrl& url, int keptMs, const std::shared_ptr<Outcome>& outcome)
+{
     // No parent: a browser or mail program the opener waits for may outlive this program,
     // which must not kill it on the way out.
     auto* process = new QProcess;
@@ -31,18 +96,41 @@ void RealDesktop::openUrl(const QUrl& url, Opened done)
     process->setArguments({url.toString(QUrl::FullyEncoded)});
     process->setStandardInputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    QObject::connect(process, &QProcess::finished, process, [process, answer](int code, QProcess::ExitStatus status) {
-        answer(status == QProcess::NormalExit && code == 0);
+    QObject::connect(process, &QProcess::finished, process, [process, outcome](int code, QProcess::ExitStatus status) {
+        outcome->ended(status == QProcess::NormalExit && code == 0);
         process->deleteLater();
     });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, answer](QProcess::ProcessError error) {
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, outcome](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        answer(false);
+        outcome->ended(false);
         process->deleteLater();
     });
-    QTimer::singleShot(m_keptMs, process, [answer] { answer(true); });
+    QTimer::singleShot(keptMs, process, [outcome] { outcome->openedForNow(); });
     process->start();
+}
+
+}  // namespace
+
+void RealDesktop::openUrl(const QUrl& url, Opened done)
+{
+    auto outcome = std::make_shared<Outcome>(std::move(done));
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty() || !url.isValid() || url.scheme().isEmpty()) {
+        outcome->ended(false);
+        return;
+    }
+    auto* task = new CoopTask(QCoreApplication::instance());
+    QObject::connect(task, &CoopTask::finished, task, &QObject::deleteLater);
+    task->start([opener, url, keptMs = m_keptMs, outcome](CoopToken token) -> QCoro::Task<> {
+        const bool handled = co_await handlerExists(url);
+        if (!token.alive())
+            co_return;
+        if (handled)
+            runOpener(opener, url, keptMs, outcome);
+        else
+            outcome->ended(false);
+    });
 }
 
 bool RealDesktop::openFile(const QString& path)

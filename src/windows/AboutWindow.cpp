@@ -157,10 +157,10 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint |
     m_badge->setObjectName(QStringLiteral("ZbIconCanvas"));
     m_badge->setGeometry(40, 324, 204, 25);
 
-    // The window's one menu command, also where no menu bar is shown.
+    // The window's one menu command, also where no menu bar is shown; Esc closes it too.
     auto* close = new QAction(this);
     close->setObjectName(QStringLiteral("FileCloseWindow"));
-    close->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
+    close->setShortcuts({QKeySequence(QStringLiteral("Ctrl+W")), QKeySequence(Qt::Key_Escape)});
     connect(close, &QAction::triggered, this, [this] { HandleMenuCommand(QStringLiteral("FileCloseWindow")); });
     addAction(close);
 }

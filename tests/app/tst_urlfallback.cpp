@@ -1,10 +1,15 @@
 // When the desktop cannot open an address (no browser), every command that hands one over
 // says so and gives the address as selectable text: Visit Website, Donate, the About
 // window's badge and the update message's "Visit Website". Help falls back to its own
-// window instead, and opens nothing of its own when the browser took the page.
+// window instead, and opens nothing of its own when the browser took the page. With the
+// real opener: one that gives up only after seconds still brings the help window or the
+// address, and a desktop without a browser brings them without starting it.
+#include "FakeDesktopTools.h"
 #include "TestMain.h"
 #include "TestWidgets.h"
 #include "app/App.h"
+#include "platform/CommandRunner.h"
+#include "platform/Desktop.h"
 #include "windows/AboutWindow.h"
 #include "windows/UpdateCheck.h"
 #include "windows/winHelp.h"
@@ -19,6 +24,8 @@ private slots:
     void addressShownWhenNoBrowserOpens_data();
     void addressShownWhenNoBrowserOpens();
     void helpFallsBackToItsWindow();
+    void slowOrMissingBrowserStillShowsHelpAndAddress_data();
+    void slowOrMissingBrowserStillShowsHelpAndAddress();
 };
 
 void tst_UrlFallback::init()
@@ -98,6 +105,38 @@ void tst_UrlFallback::helpFallsBackToItsWindow()
     QVERIFY(QTest::qWaitFor([&] { return answered; }, 5000));
     QVERIFY(!winHelp::current());
     QCOMPARE(TestSeams::desktop()->urls.size(), 2);
+}
+
+void tst_UrlFallback::slowOrMissingBrowserStillShowsHelpAndAddress_data()
+{
+    QTest::addColumn<QByteArray>("handler");  // what xdg-mime names; empty for none
+    QTest::newRow("opener fails after 5 s") << QByteArray("browser.desktop");
+    QTest::newRow("no browser set") << QByteArray();
+}
+
+void tst_UrlFallback::slowOrMissingBrowserStillShowsHelpAndAddress()
+{
+    QFETCH(QByteArray, handler);
+    FakeDesktopTools tools;
+    QVERIFY(tools.isValid());
+    tools.setHandler(handler);
+    tools.setOpener("$SLEEP 5; exit 3");
+    seams().setDesktop(std::make_unique<RealDesktop>(200));
+    seams().setCommandRunner(std::make_unique<RealCommandRunner>());
+    App* app = App::instance();
+    app->Pref_HelpUseBrowser = true;
+
+    QVERIFY(app->HandleMenuCommand(QStringLiteral("HelpHelp")));
+    QVERIFY(QTest::qWaitFor([] { return winHelp::current() != nullptr; }, 30000));
+    QVERIFY(winHelp::current()->isVisible());
+    QCOMPARE(tools.openerArguments().has_value(), !handler.isEmpty());
+
+    ScriptedPrompter* prompter = TestSeams::prompter();
+    prompter->answerButton(QStringLiteral("OK"));
+    QVERIFY(app->HandleMenuCommand(QStringLiteral("HelpVisitWebsite")));
+    QVERIFY(QTest::qWaitFor([&] { return !prompter->messages().isEmpty(); }, 30000));
+    QCOMPARE(prompter->messages().last().explanation,
+             QStringLiteral("Open this address in a browser:\n") + app->WebsiteUrl.toString());
 }
 
 QUILLMAR_TEST_MAIN(tst_UrlFallback)

@@ -1,7 +1,9 @@
 // URLs go to xdg-open as its one argument, and its outcome comes back: a failing opener
-// (no browser, no mail program), a missing one, a success, and an opener that keeps running
-// with the browser it started. The message that gives an address to copy lets its text be
-// selected in a real message box.
+// (no browser, no mail program), a missing one, a success, an opener that keeps running
+// with the browser it started and one that fails only later. A desktop that names no
+// program for the URL's type fails at once, without the opener. The message that gives an
+// address to copy lets its text be selected in a real message box.
+#include "FakeDesktopTools.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "platform/Desktop.h"
@@ -24,35 +26,25 @@ private slots:
     void openerOutcome_data();
     void openerOutcome();
     void openerThatStaysCountsAsOpened();
+    void openerThatFailsLateIsStillTold();
+    void desktopWithoutAProgramFailsAtOnce_data();
+    void desktopWithoutAProgramFailsAtOnce();
     void addressMessageIsSelectable();
 
 private:
-    // Puts an executable "xdg-open" with this shell body first in PATH.
-    void fakeOpener(const QByteArray& body);
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QByteArray m_path;
+    std::unique_ptr<FakeDesktopTools> m_tools;
 };
 
 void tst_Desktop::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_path = qgetenv("PATH");
+    m_tools = std::make_unique<FakeDesktopTools>();
+    QVERIFY(m_tools->isValid());
+    m_tools->setHandler("browser.desktop");
 }
 
 void tst_Desktop::cleanup()
 {
-    qputenv("PATH", m_path);
-    m_dir.reset();
-}
-
-void tst_Desktop::fakeOpener(const QByteArray& body)
-{
-    const QString opener = m_dir->filePath(QStringLiteral("bin/xdg-open"));
-    TestFiles::writeBytes(opener, "#!/bin/sh\n" + body + "\n");
-    QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("PATH", QFile::encodeName(m_dir->filePath(QStringLiteral("bin"))) + ':' + m_path);
+    m_tools.reset();
 }
 
 void tst_Desktop::openerOutcome_data()
@@ -70,11 +62,10 @@ void tst_Desktop::openerOutcome()
 {
     QFETCH(QByteArray, script);
     QFETCH(bool, opened);
-    const QString args = m_dir->filePath(QStringLiteral("args"));
     if (script.isEmpty())
-        qputenv("PATH", QFile::encodeName(m_dir->path()));  // an empty folder
+        m_tools->removeTool(QStringLiteral("xdg-open"));
     else
-        fakeOpener("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + QFile::encodeName(args) + "'\n" + script);
+        m_tools->setOpener(script);
 
     // One argument, as it is: blanks, quotes and a command substitution reach no shell.
     const QUrl url(QStringLiteral("https://quillmar.example.invalid/a page?q='x; $(touch pwned)' & b"));
@@ -85,14 +76,15 @@ void tst_Desktop::openerOutcome()
     QVERIFY(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
     QCOMPARE(*answer, opened);
     if (!script.isEmpty())
-        QCOMPARE(TestFiles::readBytes(args), url.toEncoded() + '\n');
+        QCOMPARE(m_tools->openerArguments().value_or("never ran"), url.toEncoded() + '\n');
 }
 
 void tst_Desktop::openerThatStaysCountsAsOpened()
 {
     // As xdg-open does where it waits for the browser it started.
-    const QString pidFile = m_dir->filePath(QStringLiteral("pid"));
-    fakeOpener("echo $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 60");
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    m_tools->setOpener("echo $$ > '" + QFile::encodeName(pidFile) + "'\nexec $SLEEP 60");
     std::optional<bool> answer;
     RealDesktop desktop(200);
     desktop.openUrl(QUrl(QStringLiteral("https://quillmar.example.invalid/")), [&](bool ok) { answer = ok; });
@@ -102,6 +94,56 @@ void tst_Desktop::openerThatStaysCountsAsOpened()
     QVERIFY(pid > 0);
     QCOMPARE(::kill(pid, 0), 0);  // still running: nothing ended it
     ::kill(pid, SIGKILL);
+}
+
+void tst_Desktop::openerThatFailsLateIsStillTold()
+{
+    // Counted as opened while it runs, then it gives up: the failure still comes.
+    m_tools->setOpener("$SLEEP 5; exit 3");
+    QList<bool> answers;
+    RealDesktop desktop(200);
+    desktop.openUrl(QUrl(QStringLiteral("https://quillmar.example.invalid/")), [&](bool ok) { answers << ok; });
+    QVERIFY(QTest::qWaitFor([&] { return answers.size() == 2; }, 30000));
+    QCOMPARE(answers, (QList<bool>{true, false}));
+}
+
+void tst_Desktop::desktopWithoutAProgramFailsAtOnce_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("web page") << QUrl(QStringLiteral("https://quillmar.example.invalid/"))
+                              << QStringList{"x-scheme-handler/https", "text/html"};
+    QTest::newRow("help page") << QUrl::fromLocalFile(QStringLiteral("/nonexistent/Help/index.html"))
+                               << QStringList{"text/html"};
+    QTest::newRow("mail") << QUrl(QStringLiteral("mailto:someone@quillmar.example.invalid"))
+                          << QStringList{"x-scheme-handler/mailto"};
+}
+
+void tst_Desktop::desktopWithoutAProgramFailsAtOnce()
+{
+    QFETCH(QUrl, url);
+    QFETCH(QStringList, asked);
+    // An opener that would take a minute to give up is never started.
+    m_tools->setHandler(QByteArray());
+    m_tools->setOpener("$SLEEP 60; exit 3");
+    std::optional<bool> answer;
+    RealDesktop desktop(60000);
+    desktop.openUrl(url, [&](bool ok) { answer = ok; });
+    QVERIFY(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+    QCOMPARE(*answer, false);
+    QCOMPARE(m_tools->askedTypes(), asked);
+    QVERIFY(!m_tools->openerArguments());
+
+    // A web page still opens where the browser xdg-open falls back to is set.
+    if (url.scheme() == QLatin1String("https")) {
+        qputenv("BROWSER", "some-browser");
+        m_tools->setOpener("exit 0");
+        answer.reset();
+        desktop.openUrl(url, [&](bool ok) { answer = ok; });
+        QVERIFY(QTest::qWaitFor([&] { return answer.has_value(); }, 10000));
+        QCOMPARE(*answer, true);
+        QVERIFY(m_tools->openerArguments());
+    }
 }
 
 void tst_Desktop::addressMessageIsSelectable()

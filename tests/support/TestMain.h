@@ -15,3 +15,6 @@
 #include <QTest>
 
 #define QUILLMAR_TEST_MAIN(TestClass) QUILLMAR_TEST_REGISTER_(TestClass, TestRegistry::Kind::App)
+// The same on a screen of width x height (TestRegistry.h): QUILLMAR_TEST_MAIN_ON_SCREEN(tst_X, 1366, 768).
+#define QUILLMAR_TEST_MAIN_ON_SCREEN(TestClass, width, height) \
+    QUILLMAR_TEST_REGISTER_(TestClass, TestRegistry::Kind::App, width, height)

@@ -13,14 +13,16 @@ namespace TestRegistry {
 enum class Kind { App, Gui, GuiLess };
 using Factory = std::unique_ptr<QObject> (*)();
 // Registers the class of `file` (its __FILE__); returns a dummy for a static initialiser.
-int add(const char* file, Kind kind, Factory make);
+// A class that asks for a screen size runs, on the offscreen platform, with one screen of
+// that size (available area the same, 96 dpi) instead of the platform's default.
+int add(const char* file, Kind kind, Factory make, int screenWidth = 0, int screenHeight = 0);
 } // namespace TestRegistry
 
-#define QUILLMAR_TEST_REGISTER_(TestClass, kind)                                      \
+#define QUILLMAR_TEST_REGISTER_(TestClass, kind, ...)                                 \
     [[maybe_unused]] static const int quillmarTestRegistered_##TestClass =            \
         TestRegistry::add(__FILE__, kind, []() -> std::unique_ptr<QObject> {           \
             return std::make_unique<TestClass>();                                      \
-        });
+        } __VA_OPT__(,) __VA_ARGS__);
 
 #define QUILLMAR_TEST_GUI_MAIN(TestClass) QUILLMAR_TEST_REGISTER_(TestClass, TestRegistry::Kind::Gui)
 #define QUILLMAR_TEST_GUILESS_MAIN(TestClass) QUILLMAR_TEST_REGISTER_(TestClass, TestRegistry::Kind::GuiLess)

@@ -4,7 +4,9 @@
 #include "TestMain.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -15,7 +17,27 @@ struct Entry {
     const char* file;
     TestRegistry::Kind kind;
     TestRegistry::Factory make;
+    int screenWidth = 0, screenHeight = 0;
 };
+
+// On the offscreen platform, one screen of the size the class asks for: the platform reads
+// it from a configuration file when the application starts.
+std::unique_ptr<QTemporaryFile> screenConfiguration(const Entry& entry)
+{
+    if (entry.screenWidth <= 0 || entry.screenHeight <= 0 || qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return nullptr;
+    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/quillmar-screen-XXXXXX.json"));
+    if (!file->open())
+        return nullptr;
+    file->write(QStringLiteral(R"({"screens": [{"name": "Test %1x%2", "x": 0, "y": 0, "width": %1, "height": %2,)"
+                               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                    .arg(entry.screenWidth)
+                    .arg(entry.screenHeight)
+                    .toUtf8());
+    file->flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file->fileName()));
+    return file;
+}
 
 std::map<std::string, Entry>& registry()
 {
@@ -25,6 +47,7 @@ std::map<std::string, Entry>& registry()
 
 int runTest(const Entry& entry, int argc, char** argv)
 {
+    const std::unique_ptr<QTemporaryFile> screen = screenConfiguration(entry);
     const auto run = [&] {
         QTest::setMainSourcePath(entry.file, QT_TESTCASE_BUILDDIR);
         std::unique_ptr<QObject> test = entry.make();
@@ -53,10 +76,10 @@ int runTest(const Entry& entry, int argc, char** argv)
 
 } // namespace
 
-int TestRegistry::add(const char* file, Kind kind, Factory make)
+int TestRegistry::add(const char* file, Kind kind, Factory make, int screenWidth, int screenHeight)
 {
     registry().emplace(QFileInfo(QString::fromUtf8(file)).completeBaseName().toStdString(),
-                       Entry{file, kind, make});
+                       Entry{file, kind, make, screenWidth, screenHeight});
     return 0;
 }
 

@@ -52,6 +52,8 @@ private slots:
     void badgeOpensTheWebsite();
     void textsAreNeitherCutNorBroken();
     void keptOnTopWithTheTerminals();
+    void keysCloseIt_data();
+    void keysCloseIt();
 };
 
 void tst_AboutWindow::markup_data()
@@ -128,6 +130,26 @@ void tst_AboutWindow::arrangementsWithAndWithoutCredits()
 
     QVERIFY(w->HandleMenuCommand(QStringLiteral("FileCloseWindow")));
     QVERIFY(QTest::qWaitFor([] { return !AboutWindow::current(); }, 5000));
+}
+
+void tst_AboutWindow::keysCloseIt_data()
+{
+    QTest::addColumn<QKeyCombination>("key");
+    QTest::newRow("Esc") << QKeyCombination(Qt::Key_Escape);
+    QTest::newRow("Ctrl+W") << QKeyCombination(Qt::ControlModifier, Qt::Key_W);
+}
+
+void tst_AboutWindow::keysCloseIt()
+{
+    QFETCH(QKeyCombination, key);
+    QVERIFY(TestApp::handleMenuCommand(QStringLiteral("AppleAbout")));
+    QPointer<AboutWindow> w = AboutWindow::current();
+    QVERIFY(w);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QWidget* target = w->focusWidget() ? w->focusWidget() : w.data();
+    QTest::keyClick(target, key.key(), key.keyboardModifiers());
+    QVERIFY(QTest::qWaitFor([&] { return !AboutWindow::current(); }, 5000));
 }
 
 void tst_AboutWindow::rightsLineFollowsTheClock()

@@ -168,6 +168,7 @@ void DialogControls::build(QWidget* window, std::span<const DialogRow> rows,
     }
     chainFocus(window);
     nameControls();
+    watchShows(window);
 }
 
 QRect DialogControls::geometryOf(const DialogRow& row, const DialogRow* container, double scale)
@@ -692,19 +693,6 @@ void DialogControls::chainFocus(QWidget* window)
             }
     }
 
-    // The button bar: the window's push buttons on the line of its default or cancel button.
-    const auto onWindow = [&](const Placed& p) { return p.widget->parentWidget() == window; };
-    QList<QRect> closing;
-    for (const Placed& p : m_placed)
-        if (onWindow(p) && p.row->kind == DialogKind::PushButton
-            && (p.row->flags & (DialogFlag::DefaultButton | DialogFlag::CancelButton)))
-            closing << rowRect(*p.row);
-    const auto inBar = [&](const Placed& p) {
-        if (!onWindow(p) || p.row->kind != DialogKind::PushButton)
-            return false;
-        return std::any_of(closing.cbegin(), closing.cend(), [&](const QRect& r) { return sameLine(r, rowRect(*p.row)); });
-    };
-
     // Sections: the page list, each page, the rest of the window, the button bar; each in
     // reading order. Row rectangles share their page's (or the window's) coordinates.
     struct Item {
@@ -723,7 +711,7 @@ void DialogControls::chainFocus(QWidget* window)
         else if (const Placed* page = pageOf.value(p.widget))
             section = 1 + pageOrder.value(page->widget);
         else
-            section = inBar(p) ? 0x7fffffff : 0x7ffffffe;
+            section = inButtonBar(p, window) ? 0x7fffffff : 0x7ffffffe;
         items.append({section, rowRect(*p.row), &p});
     }
     QList<QList<Item>> sections;
@@ -747,6 +735,17 @@ void DialogControls::chainFocus(QWidget* window)
     }
     for (qsizetype i = 0; i + 1 < chain.size(); ++i)
         QWidget::setTabOrder(chain.at(i), chain.at(i + 1));
+}
+
+bool DialogControls::inButtonBar(const Placed& p, const QWidget* window) const
+{
+    if (p.widget->parentWidget() != window || p.row->kind != DialogKind::PushButton)
+        return false;
+    return std::any_of(m_placed.cbegin(), m_placed.cend(), [&](const Placed& closing) {
+        return closing.widget->parentWidget() == window && closing.row->kind == DialogKind::PushButton
+               && (closing.row->flags & (DialogFlag::DefaultButton | DialogFlag::CancelButton))
+               && sameLine(rowRect(*closing.row), rowRect(*p.row));
+    });
 }
 
 QWidget* DialogControls::control(const QString& name, int index) const
@@ -789,6 +788,12 @@ void DialogControls::moveControl(QWidget* w, const QPoint& topLeft)
 void DialogControls::followParents()
 {
     namespace F = DialogFlag;
+    // The scrolling area follows the window's size, its canvas the width.
+    if (m_fit && m_fit->scroller && m_fit->canvas) {
+        const QSize grown = m_fit->window->size() - m_fit->fitted;
+        m_fit->scroller->setGeometry(QRect(m_fit->area.topLeft(), m_fit->area.size() + grown));
+        m_fit->canvas->resize(m_fit->canvasSize.width() + grown.width(), m_fit->canvasSize.height());
+    }
     for (const Placed& placed : m_placed) {
         const QSize grown = placed.widget->parentWidget()->size() - placed.parentSize;
         QRect r = placed.rect;

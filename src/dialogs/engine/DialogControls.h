@@ -14,6 +14,11 @@
 // font's size over the design size, raised where a caption would still not fit its control.
 // At the design size (or below) the geometry is exactly the table's.
 //
+// A window taller than the screen it shows on leaves room for its frame: fitHeight(), which
+// build() arranges for every show, puts the pages (in a window without pages, what lies above
+// the button bar) in a scrolling area as much shorter as needed; the button bar moves up, the
+// page list gets shorter, and a control that takes the focus inside scrolls into view.
+//
 // Each control that takes the focus gets an accessible name from the table: a field the label
 // left of it on its line (or just above it), which also becomes the label's buddy; a field
 // without one its tooltip's title line; a button its caption. Where two controls of the
@@ -27,9 +32,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -38,6 +45,11 @@ class QWidget;
 
 class DialogControls {
 public:
+    DialogControls();
+    ~DialogControls();
+    DialogControls(const DialogControls&) = delete;
+    DialogControls& operator=(const DialogControls&) = delete;
+
     // Makes the rows' controls inside `window`, in table order; `made` runs for each right
     // after it is made and placed. A row naming a parent that is not above it is an error.
     void build(QWidget* window, std::span<const DialogRow> rows,
@@ -76,6 +88,14 @@ public:
     QSize scaled(const QSize& designSize) const;
     QRect scaled(const QRect& designRect) const;
 
+    // Makes the window at most maxHeight tall (no shorter than it was built) as the header
+    // says; again with a larger maxHeight it grows back.
+    void fitHeight(QWidget* window, int maxHeight);
+    // The height the window may have on the screen it is about to show on, its frame left out.
+    static int availableHeight(const QWidget* window);
+    // The scrolling area fitHeight() made; null while the window fits as built.
+    QWidget* scroller() const;
+
     // Moves a control and keeps the new place as its place for followParents().
     void moveControl(QWidget* w, const QPoint& topLeft);
     // Lays the controls out again after parents changed size: each control keeps its place
@@ -96,8 +116,28 @@ private:
     double captionScale(const QList<std::pair<QWidget*, const DialogRow*>>& made) const;
     void scaleWindow(QWidget* window) const;
     void nameControls();
+    // A push button of the window on the line of its default or cancel button.
+    bool inButtonBar(const Placed& p, const QWidget* window) const;
+    // The scrolling area, its canvas and the controls moved into it.
+    void makeScroller(QWidget* window);
+    // Fits the window at every show (DialogFit.cpp).
+    void watchShows(QWidget* window);
+    // The placed control's current geometry and parent size become its place.
+    void rebase(Placed& p);
 
     double m_scale = 1.0;
+
+    struct Fit {
+        QWidget* window = nullptr;
+        QPointer<QWidget> scroller;  // a QScrollArea
+        QPointer<QWidget> canvas;
+        QRect area;        // the scroller's geometry at the window's size `fitted`
+        QSize canvasSize;  // at that size
+        QSize fitted;
+        int excess = 0;    // how much shorter than built
+    };
+    std::unique_ptr<Fit> m_fit;
+    QPointer<QObject> m_fitter;  // fits the window at each show
 
     QHash<QString, QWidget*> m_byKey;  // "name" or "name$index"
     QHash<const QWidget*, qsizetype> m_placeOf;

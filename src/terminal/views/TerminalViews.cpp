@@ -103,17 +103,9 @@ void TerminalViews::switchViewerMode(int view)
     txtData = s.WrapPlainText ? m_host->txtDataWrap() : m_host->txtDataNoWrap();
     QTableWidget* list = view == 1 ? m_host->listData() : m_host->madeHexList();
     if (view == 1 && list) {
-        QFont f = list->font();
-        bool changed = false;
-        if (!s.HexFont.isEmpty() && f.family() != s.HexFont) {
-            f.setFamily(s.HexFont);
-            changed = true;
-        }
-        if (s.HexFontSize > 0 && f.pointSize() != s.HexFontSize) {
-            f.setPointSize(s.HexFontSize);
-            changed = true;
-        }
-        if (changed)
+        // The stored family when installed, else the desktop's fixed font, as the text views.
+        const QFont f = terminalFont(s.HexFont, s.HexFontSize > 0 ? s.HexFontSize : list->font().pointSize());
+        if (f.family() != list->font().family() || f.pointSize() != list->font().pointSize())
             list->setFont(f);
     }
 

@@ -8,6 +8,7 @@
 #include "controls/Appearance.h"
 #include "controls/BetterToolBar.h"
 #include "controls/BetterToolbarButton.h"
+#include "controls/AccessibleIndicator.h"
 #include "controls/ElidedLabel.h"
 #include "controls/LED.h"
 #include "controls/LEDStat.h"
@@ -269,8 +270,42 @@ void winTerm::CreateControls()
 {
     _CreateControls0();
     _CreateControls1();
+    describeStatusLights();
     if (auto* more = m_mWinTermToolBar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
         more->setAccessibleName(QStringLiteral("More Toolbar Buttons"));
+}
+
+// The status bar's lights, their labels and the quick menu for screen readers: what a click
+// acts on is a button whose press does what the click does (a release in its middle).
+void winTerm::describeStatusLights()
+{
+    const auto releaseInside = [](QWidget* w) { return QPoint(w->width() / 2, w->height() / 2); };
+    AccessibleIndicator::makePressable(m_labTX, QString(), [this, releaseInside] {
+        const QPoint p = releaseInside(m_labTX);
+        labTX_MouseUp(m_labTX, p.x(), p.y());
+    });
+    AccessibleIndicator::makePressable(m_LEDTX, QString(), [this, releaseInside] {
+        const QPoint p = releaseInside(m_LEDTX);
+        LEDTX_MouseUp(m_LEDTX, p.x(), p.y());
+    });
+    AccessibleIndicator::makeIndicator(m_LEDRX, QString());
+    for (int i = 0; i < 6; ++i) {
+        QLabel* label = m_labLineStat[i];
+        LED* led = m_LEDStat[i];
+        if (!kLineStates[i].bold) {  // lines that are only read
+            AccessibleIndicator::makeIndicator(led, QString());
+            continue;
+        }
+        AccessibleIndicator::makePressable(label, QString(), [this, label, releaseInside] {
+            const QPoint p = releaseInside(label);
+            labLineStat_MouseUp(label, p.x(), p.y());
+        });
+        AccessibleIndicator::makePressable(led, QString(), [this, led, releaseInside] {
+            const QPoint p = releaseInside(led);
+            LEDStat_MouseUp(led, p.x(), p.y());
+        });
+    }
+    AccessibleIndicator::makePressable(m_popStatus, QString(), [this] { popStatus_Action(m_popStatus); });
 }
 
 // Names for screen readers where neither a caption nor a label gives one.
@@ -464,6 +499,9 @@ void winTerm::createStatusLabel(int index, const QString& text, const QRect&, bo
     label->setFont(f);
     label->setToolTip(tooltip);
     label->setAttribute(Qt::WA_TranslucentBackground);
+    // The port's name begins and its settings end the port label: both stay in sight.
+    if (index == 0)
+        label->setElideMode(Qt::ElideMiddle);
     if (index == 2) {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         const QColor red(0xFF, 0x00, 0x00);

@@ -140,6 +140,7 @@ public:
     void CreateControls();
     void _CreateControls0();
     void _CreateControls1();
+    void describeStatusLights();
 
     // The window's content area (below the menu bar and toolbar), laid out for 700 x 480.
     QWidget* content() const;

@@ -172,6 +172,12 @@ void tst_SettingsViews::missingFontFallsBackToTheFixedFont()
     QCOMPARE(TestTerminal::wrapTextField(w)->font().pointSize(), 14);
     QCOMPARE(TestTerminal::inputLine(w)->font().family(), fixed);
     QCOMPARE(TestTerminal::hexTable(w)->font().family(), fixed);
+    // Showing the hex view (whose font its printout takes) keeps the fallback too.
+    w->terminalSettings().HexFontSize = 15;
+    TestTerminal::switchView(w, 1);
+    QCOMPARE(TestTerminal::hexTable(w)->font().family(), fixed);
+    QCOMPARE(TestTerminal::hexTable(w)->font().pointSize(), 15);
+    TestTerminal::switchView(w, 0);
     // The stored name is kept for the settings file.
     QCOMPARE(w->terminalSettings().TextFont, QStringLiteral("No Such Font 4711"));
     QCOMPARE(w->terminalSettings().HexFont, QStringLiteral("No Such Font 4711"));

@@ -1,7 +1,8 @@
 // Pictures of the main window (plain view with ANSI colours, hex view, chart) and of the
-// options dialog under a light palette, a dark palette and an 11 pt system font, written to
-// the build folder's "screenshots" for a reviewer to look at. The checks only guard that
-// each picture was made and that the dark one is dark.
+// options dialog under a light palette, a dark palette, an 11 pt and a 14 pt system font, on
+// a 1366 x 768 screen, written to the build folder's "screenshots" for a reviewer to look
+// at. The checks only guard that each picture was made, that the dark one is dark and that
+// the dialog at 14 pt lies on the screen.
 #include "TestMain.h"
 #include "TestPictures.h"
 #include "TestTerminal.h"
@@ -15,6 +16,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QScreen>
 
 class tst_Screenshots : public QObject {
     Q_OBJECT
@@ -52,6 +56,7 @@ void tst_Screenshots::render_data()
     QTest::newRow("light") << "light";
     QTest::newRow("dark") << "dark";
     QTest::newRow("11pt") << "11pt";
+    QTest::newRow("14pt") << "14pt";
 }
 
 void tst_Screenshots::render()
@@ -59,9 +64,9 @@ void tst_Screenshots::render()
     QFETCH(QString, look);
     if (look == QLatin1String("dark"))
         QApplication::setPalette(darkTestPalette());
-    if (look == QLatin1String("11pt")) {
+    if (look.endsWith(QLatin1String("pt"))) {
         QFont f = QApplication::font();
-        f.setPointSize(11);
+        f.setPointSize(look.chopped(2).toInt());
         QApplication::setFont(f);
     }
     const auto save = [&](QWidget* w, const QString& what) {
@@ -97,9 +102,16 @@ void tst_Screenshots::render()
     options->show();
     QVERIFY(QTest::qWaitForWindowExposed(options));
     QVERIFY(save(options, QStringLiteral("options")));
+    if (look == QLatin1String("14pt")) {
+        const QRect area = options->screen()->availableGeometry();
+        QVERIFY(area.contains(options->frameGeometry()));
+        options->lbPages()->setCurrentRow(4);  // the tallest page, scrolled to its end
+        options->txtCaptureFilename()->setFocus();
+        QVERIFY(save(options, QStringLiteral("options-capture")));
+    }
     delete options.data();
     delete w.data();
 }
 
-QUILLMAR_TEST_MAIN(tst_Screenshots)
+QUILLMAR_TEST_MAIN_ON_SCREEN(tst_Screenshots, 1366, 768)
 #include "tst_Screenshots.moc"

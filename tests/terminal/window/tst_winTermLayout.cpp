@@ -8,6 +8,10 @@
 #include "connection/DataConnection.h"
 #include "controls/BetterToolBar.h"
 #include "controls/ElidedLabel.h"
+#include "ListedPorts.h"
+#include "PtyPair.h"
+#include "prefs/AppPorts.h"
+#include "system/SerialPortList.h"
 #include "controls/LED.h"
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
@@ -21,8 +25,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 #include <functional>
@@ -72,7 +78,7 @@ private slots:
     void shrinkingAndGrowingBackRestoresTheLayout();
     void accessorsReturnTheirControls();
     void viewsAreMadeAtFirstUse();
-    void longPortNameEndsInAnEllipsis();
+    void longPortNameKeepsBothEnds();
     void timersTasksAndConnection();
 
 private:
@@ -341,23 +347,39 @@ void tst_winTermLayout::accessorsReturnTheirControls()
     QVERIFY(figure->AntiAlias);
 }
 
-void tst_winTermLayout::longPortNameEndsInAnEllipsis()
+void tst_winTermLayout::longPortNameKeepsBothEnds()
 {
     TerminalControl* w = m_t;
     auto* port = qobject_cast<ElidedLabel*>(TestTerminal::statusLabel(w, 0));
     QVERIFY(port);
-    // A TCP connection's status shows its name alone.
-    w->connection()->setConnectionType(DataConnection::TCP);
-    const QString name = QStringLiteral("TCP:bench-converter-%1.lab.example.internal:2323").arg(QString(60, u'7'));
-    w->terminalSettings().PortName = name;
+    // Some serial port is listed (else the label says there is none).
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    QTemporaryDir lists;
+    AppPorts* app = AppPorts::current();
+    const auto locations = app->serialPortList().locations;
+    QVERIFY(listOnlyPort(lists, pty.pathA()));
+    const auto restore = qScopeGuard([&] {
+        app->serialPortList().locations = locations;
+        app->GetSerialPorts(false, true);
+    });
+    // A long device path: its start and the settings after it stay, the middle gives way.
+    w->terminalSettings().PortName = QStringLiteral("/dev/serial/by-id/usb-Bench_Converter_%1-if00-port0").arg(QString(60, u'7'));
+    w->terminalSettings().BaudRate = 9600;
     TestTerminal::setStatusLabels(w);
-    QVERIFY(port->text().contains(name));
+    const QString text = port->text();
+    QVERIFY2(text.startsWith(QStringLiteral("/dev/serial/by-id/usb-Bench")) && text.endsWith(QStringLiteral(" / 9600 8-N-1")),
+             qPrintable(text));
     const QString shown = port->shownText();
-    QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+    const qsizetype cut = shown.indexOf(QChar(0x2026));
+    QVERIFY2(cut > 0 && cut < shown.size() - 1, qPrintable(shown));
+    QVERIFY(text.startsWith(shown.left(cut)));
+    QVERIFY(text.endsWith(shown.mid(cut + 1)));
+    QVERIFY2(shown.endsWith(QStringLiteral("9600 8-N-1")), qPrintable(shown));
     QVERIFY(port->fontMetrics().horizontalAdvance(shown) <= port->contentsRect().width());
-    QVERIFY(port->text().startsWith(shown.chopped(1)));
 
-    // A name that fits shows whole.
+    // A TCP connection's status shows its name alone; a name that fits shows whole.
+    w->connection()->setConnectionType(DataConnection::TCP);
     w->terminalSettings().PortName = QStringLiteral("TCP:a:1");
     TestTerminal::setStatusLabels(w);
     QCOMPARE(port->shownText(), port->text());
