@@ -19,6 +19,7 @@
 #include "dialogs/winKeywordFormats.h"
 #include "dialogs/winTCPconfig.h"
 #include "prefs/AppPrefs.h"
+#include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/KeywordFormatSet.h"
 #include "terminal/settings/TerminalSettings.h"
@@ -199,7 +200,7 @@ void tst_SmallScreen::everyDialogFitsTheScreen()
     TestTerminal::switchView(t, 2);
     for (const char* command : {"Chart Properties...", "Trace Properties..."}) {
         QAction item(QString::fromLatin1(command));
-        TestTerminal::chartMenuAction(t, &item);
+        TestTerminal::chart(t).contextMenuAction(&item);
         QPointer<QWidget> d = DialogTerminal::of(m_w)->boundDialog().data();
         QVERIFY2(d, command);
         QVERIFY(showActive(d));

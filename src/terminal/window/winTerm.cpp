@@ -280,14 +280,12 @@ void winTerm::CreateControls()
 void winTerm::describeStatusLights()
 {
     const auto releaseInside = [](QWidget* w) { return QPoint(w->width() / 2, w->height() / 2); };
-    AccessibleIndicator::makePressable(m_labTX, QString(), [this, releaseInside] {
-        const QPoint p = releaseInside(m_labTX);
-        labTX_MouseUp(m_labTX, p.x(), p.y());
-    });
-    AccessibleIndicator::makePressable(m_LEDTX, QString(), [this, releaseInside] {
-        const QPoint p = releaseInside(m_LEDTX);
-        LEDTX_MouseUp(m_LEDTX, p.x(), p.y());
-    });
+    for (QWidget* transmit : {static_cast<QWidget*>(m_labTX), static_cast<QWidget*>(m_LEDTX)}) {
+        AccessibleIndicator::makePressable(transmit, QString(), [this, transmit, releaseInside] {
+            const QPoint p = releaseInside(transmit);
+            m_indicators->transmitReleased(transmit, p.x(), p.y());
+        });
+    }
     AccessibleIndicator::makeIndicator(m_LEDRX, QString());
     for (int i = 0; i < 6; ++i) {
         QLabel* label = m_labLineStat[i];
@@ -296,16 +294,14 @@ void winTerm::describeStatusLights()
             AccessibleIndicator::makeIndicator(led, QString());
             continue;
         }
-        AccessibleIndicator::makePressable(label, QString(), [this, label, releaseInside] {
-            const QPoint p = releaseInside(label);
-            labLineStat_MouseUp(label, p.x(), p.y());
-        });
-        AccessibleIndicator::makePressable(led, QString(), [this, led, releaseInside] {
-            const QPoint p = releaseInside(led);
-            LEDStat_MouseUp(led, p.x(), p.y());
-        });
+        for (QWidget* control : {static_cast<QWidget*>(label), static_cast<QWidget*>(led)}) {
+            AccessibleIndicator::makePressable(control, QString(), [this, control, i, releaseInside] {
+                const QPoint p = releaseInside(control);
+                m_indicators->lineReleased(control, i, p.x(), p.y());
+            });
+        }
     }
-    AccessibleIndicator::makePressable(m_popStatus, QString(), [this] { popStatus_Action(m_popStatus); });
+    AccessibleIndicator::makePressable(m_popStatus, QString(), [this] { emit m_popStatus->Action(); });
 }
 
 // Names for screen readers where neither a caption nor a label gives one.
