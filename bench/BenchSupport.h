@@ -40,6 +40,10 @@ double percentile(std::vector<double> values, double p);
 qint64 monotonicNs();
 // Resident memory of this process, in bytes.
 qint64 residentBytes();
+// The peak resident memory (VmHWM) of this process, in bytes, since the last reset.
+qint64 peakResidentBytes();
+// Sets the peak back to the resident memory of now.
+void resetPeakResident();
 // `size` pseudo-random bytes, the same for the same seed.
 QByteArray randomBytes(qsizetype size, quint32 seed);
 // `size` bytes of `parts` picked in a fixed pseudo-random order (the last one cut at the end).

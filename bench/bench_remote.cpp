@@ -4,6 +4,7 @@
 // the resident memory a client that sends requests and never reads the replies adds; the
 // time to split an HTTP command's DATA into arguments, by size, and to answer a POST whose
 // DATA is 1 MB; eight HTTP clients that never read a 192 MB reply.
+#include "BenchSupport.h"
 #include "automation/ScriptEngine.h"
 #include "remote/HTTPForm.h"
 #include "remote/QMHTTPServerSocket.h"
@@ -34,23 +35,29 @@ qint64 benchResidentBytes()
     return statm.readAll().split(' ').value(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
-// The most resident memory since the last reset (the kernel's high-water mark).
-qint64 benchPeakResident()
+// A port nothing listens on now.
+quint16 benchFreePort()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
 }
 
-void benchResetPeakResident()
+// A plain blocking socket connected to the loopback port; -1 when it could not connect.
+int benchLoopbackConnection(quint16 port, int receiveBuffer = 0)
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 QByteArray benchPost(const QByteArray& body)
@@ -67,10 +74,7 @@ struct RemoteRig {
 
     RemoteRig()
     {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const int port = probe.serverPort();
-        probe.close();
+        const int port = benchFreePort();
         new RemotePacketDispatcher(engine, server);
         server.setPort(port);
         server.Listen();
@@ -157,20 +161,12 @@ void BM_ClientThatNeverReads(benchmark::State& state)
             reply.Data = p.Data;
             server.Write(reply);
         });
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = probe.serverPort();
-        probe.close();
+        const quint16 port = benchFreePort();
         server.setPort(port);
         server.Listen();
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(port);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        const int fd = benchLoopbackConnection(port);
+        if (fd < 0) {
             state.SkipWithError("no connection");
-            ::close(fd);
             return;
         }
         ::fcntl(fd, F_SETFL, O_NONBLOCK);
@@ -223,17 +219,13 @@ void BM_HTTPPostWithLargeData(benchmark::State& state)
     server.setCommandHandler([](QString, qint64, QList<QByteArray> args) -> QCoro::Task<QByteArray> {
         co_return QByteArray::number(args.size());
     });
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
+    const quint16 port = benchFreePort();
     server.setPort(port);
     server.Listen();
     QByteArray body = "WINID=1&CMD=Write&DATA=%22a+b%22+";
     while (body.size() + 5 <= 1024 * 1024)  // the most a request's body may be
         body += "word+";
-    const QByteArray request = "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + QByteArray::number(body.size())
-                               + "\r\n\r\n" + body;
+    const QByteArray request = benchPost(body);
     for (auto _ : state) {
         QTcpSocket client;
         client.connectToHost(QHostAddress::LocalHost, port);
@@ -265,30 +257,21 @@ void BM_HTTPClientsThatNeverRead(benchmark::State& state)
                 co_return QByteArray("ok");
             co_return QByteArray(64 * 1024 * 1024, 'A').toHex(' ');
         });
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        const quint16 port = probe.serverPort();
-        probe.close();
+        const quint16 port = benchFreePort();
         server.setPort(port);
         server.Listen();
         int replied = 0;
         QObject::connect(&server, &QMHTTPServerSocket::replied, [&replied] { ++replied; });
         const qint64 before = benchResidentBytes();
-        benchResetPeakResident();
+        bench::resetPeakResident();
         const QByteArray request = benchPost("WINID=1&CMD=LookAheadHex");
         std::vector<int> idle;
         for (int i = 0; i < 8; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            const int small = 4096;
-            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-            sockaddr_in to{};
-            to.sin_family = AF_INET;
-            to.sin_port = htons(port);
-            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0
-                || ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size()) {
+            const int fd = benchLoopbackConnection(port, 4096);
+            if (fd < 0 || ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size()) {
                 state.SkipWithError("no connection");
-                ::close(fd);
+                if (fd >= 0)
+                    ::close(fd);
                 break;
             }
             idle.push_back(fd);
@@ -314,7 +297,7 @@ void BM_HTTPClientsThatNeverRead(benchmark::State& state)
             reply += other.readAll();
         }
         state.counters["other_ms"] = reply.contains("<pre>ok</pre>") ? double(t.nsecsElapsed()) / 1e6 : -1;
-        state.counters["rss_peak_MB"] = double(benchPeakResident() - before) / (1024.0 * 1024.0);
+        state.counters["rss_peak_MB"] = double(bench::peakResidentBytes() - before) / (1024.0 * 1024.0);
         for (const int fd : idle)
             ::close(fd);
     }

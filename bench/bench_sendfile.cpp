@@ -65,26 +65,6 @@ struct StampReader {
     }
 };
 
-// The peak resident memory (VmHWM) of this process, in bytes, since the last reset.
-qint64 peakResidentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
-
-// Sets the peak back to the resident memory of now.
-void resetPeakResident()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 QString writeDataFile(const QTemporaryDir& dir, qint64 n)
 {
     QFile file(dir.filePath(QStringLiteral("data.bin")));
@@ -128,7 +108,7 @@ void BM_SendFileVsSocat(benchmark::State& state)
         }
         bench::runEvents(50);
         const qint64 before = bench::residentBytes();
-        resetPeakResident();
+        bench::resetPeakResident();
         const qint64 t0 = bench::monotonicNs();
         if (!engine.SendTextFile(TestTerminal::windowId(w), dataPath)) {
             delete w->widget();
@@ -136,7 +116,7 @@ void BM_SendFileVsSocat(benchmark::State& state)
             break;
         }
         const bool ok = ourPeer.result(n, first, last);
-        const qint64 peak = peakResidentBytes();
+        const qint64 peak = bench::peakResidentBytes();
         delete w->widget();
         if (!ok) {
             state.SkipWithError("our bytes did not all arrive");

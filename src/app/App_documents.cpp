@@ -256,6 +256,7 @@ void App::DoOpen()
 {
     Prompter::FileRequest r;
     r.title = QStringLiteral("Open Connection Options");
+    r.prompt = QStringLiteral("Select a file");
     r.directory = LastSettingsFolder;
     r.filter = QStringLiteral("Quillmar Settings (*.QuillmarSettings *.stc)");
     const QString file = seams().prompter().openFile(r);

@@ -47,6 +47,7 @@ bool App::DoSaveSession(bool saveAs)
     if (SessionDocument.isEmpty() || saveAs) {
         Prompter::FileRequest r;
         r.title = QStringLiteral("Save Quillmar Session");
+        r.prompt = QStringLiteral("Select a filename and destination for the Quillmar session");
         r.suggestedName = suggested;
         r.directory = SessionDocument.isEmpty() ? QString() : QFileInfo(SessionDocument).absolutePath();
         r.filter = QStringLiteral("Quillmar Session (*.QuillmarSession)");
@@ -74,6 +75,7 @@ void App::DoLoadSession()
 {
     Prompter::FileRequest r;
     r.title = QStringLiteral("Open Quillmar Session");
+    r.prompt = QStringLiteral("Select a file");
     r.directory = LastSettingsFolder;
     r.filter = QStringLiteral("Quillmar Session (*.QuillmarSession)");
     const QString file = seams().prompter().openFile(r);

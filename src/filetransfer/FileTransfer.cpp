@@ -168,9 +168,13 @@ void FileTransfer::sendCommand(bool again)
         QStringList chosen;
         if (m_host->mode() == multiModem::YMODEM) {
             request.title = QStringLiteral("Send File(s)");
+            request.prompt = QStringLiteral("Select one or more files to be sent");
+            request.acceptCaption = QStringLiteral("Select Files");
             chosen = seams().prompter().openFiles(request);
         } else {
             request.title = QStringLiteral("Send File");
+            request.prompt = QStringLiteral("Select a file to be sent");
+            request.acceptCaption = QStringLiteral("Select File");
             const QString one = seams().prompter().openFile(request);
             if (!one.isEmpty())
                 chosen << one;
@@ -206,9 +210,13 @@ void FileTransfer::receiveCommand(bool again)
         QString chosen;
         if (m_host->mode() == multiModem::YMODEM) {
             request.title = QStringLiteral("Receive Files");
+            request.prompt = QStringLiteral("Select a folder for the received data");
+            request.acceptCaption = QStringLiteral("Select");
             chosen = seams().prompter().selectFolder(request);
         } else {
             request.title = QStringLiteral("Receive File");
+            request.prompt = QStringLiteral("Enter a name for the received file");
+            request.acceptCaption = QStringLiteral("Save File");
             chosen = seams().prompter().saveFile(request);
         }
         if (!self || chosen.isEmpty() || m_host->closing())

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -36,6 +37,57 @@ QString startPath(const Prompter::FileRequest& r)
     return r.directory + QLatin1Char('/') + r.suggestedName;
 }
 
+// Puts the prompt above everything else of a chooser laid out on a grid.
+void addPrompt(QFileDialog& dialog, const QString& prompt)
+{
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid || prompt.isEmpty())
+        return;
+    struct Placed {
+        QLayoutItem* item;
+        int row, column, rows, columns;
+    };
+    QList<Placed> placed;
+    const int width = grid->columnCount();
+    while (grid->count() > 0) {
+        Placed p{nullptr, 0, 0, 0, 0};
+        grid->getItemPosition(0, &p.row, &p.column, &p.rows, &p.columns);
+        p.item = grid->takeAt(0);
+        placed << p;
+    }
+    auto* label = new QLabel(prompt, &dialog);
+    label->setObjectName(QStringLiteral("prompt"));
+    label->setWordWrap(true);
+    grid->addWidget(label, 0, 0, 1, width);
+    for (const Placed& p : placed)
+        grid->addItem(p.item, p.row + 1, p.column, p.rows, p.columns);
+}
+
+// The toolkit's own chooser, so the prompt and the button captions show on every desktop.
+QStringList runFileDialog(const Prompter::FileRequest& r, QFileDialog::FileMode mode, QFileDialog::AcceptMode accept)
+{
+    // On the heap and watched, as a message box: the parent may go while it runs.
+    const QPointer<QFileDialog> dialog = new QFileDialog(r.parent, r.title, mode == QFileDialog::Directory ? r.directory : startPath(r),
+                                                         mode == QFileDialog::Directory ? QString() : r.filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(mode);
+    dialog->setAcceptMode(accept);
+    if (mode == QFileDialog::Directory)
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    if (!r.acceptCaption.isEmpty())
+        dialog->setLabelText(QFileDialog::Accept, r.acceptCaption);
+    dialog->setLabelText(QFileDialog::Reject, QStringLiteral("Cancel"));
+    addPrompt(*dialog, r.prompt);
+    qCInfo(lcPrompter) << "choosing:" << r.title;
+    const int result = dialog->exec();
+    if (!dialog)
+        return {};
+    const QStringList chosen = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    delete dialog.data();
+    return chosen;
+}
+
 } // namespace
 
 int RealPrompter::message(const Message& m)
@@ -66,22 +118,22 @@ int RealPrompter::message(const Message& m)
 
 QString RealPrompter::openFile(const FileRequest& r)
 {
-    return QFileDialog::getOpenFileName(r.parent, r.title, startPath(r), r.filter);
+    return runFileDialog(r, QFileDialog::ExistingFile, QFileDialog::AcceptOpen).value(0);
 }
 
 QStringList RealPrompter::openFiles(const FileRequest& r)
 {
-    return QFileDialog::getOpenFileNames(r.parent, r.title, startPath(r), r.filter);
+    return runFileDialog(r, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen);
 }
 
 QString RealPrompter::saveFile(const FileRequest& r)
 {
-    return QFileDialog::getSaveFileName(r.parent, r.title, startPath(r), r.filter);
+    return runFileDialog(r, QFileDialog::AnyFile, QFileDialog::AcceptSave).value(0);
 }
 
 QString RealPrompter::selectFolder(const FileRequest& r)
 {
-    return QFileDialog::getExistingDirectory(r.parent, r.title, r.directory);
+    return runFileDialog(r, QFileDialog::Directory, QFileDialog::AcceptOpen).value(0);
 }
 
 std::optional<QColor> RealPrompter::selectColor(const QColor& initial, const QString& title, QWidget* parent)

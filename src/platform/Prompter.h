@@ -34,6 +34,8 @@ public:
 
     struct FileRequest {
         QString title;
+        QString prompt;         // shown above the chooser: what to pick
+        QString acceptCaption;  // the choosing button; empty: the toolkit's own
         QString directory;
         QString suggestedName;
         QString filter;  // Qt filter text, e.g. "Settings (*.QuillmarSettings)"

@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -164,6 +166,22 @@ bool PreferencesNew::WriteFile()
         prefsMsgBox(QStringLiteral("Error creating preferences file.\n\nError: FolderItem is NIL"), 0, kWarning);
         return false;
     }
+    // A file refused when it was read is kept aside before it is replaced.
+    if (m_keepBeforeWrite) {
+        const QString kept = mPrefsFile + QStringLiteral(".bak");
+        const QByteArray from = QFile::encodeName(mPrefsFile);
+        const QByteArray to = QFile::encodeName(kept);
+        if (::rename(from.constData(), to.constData()) != 0 && errno != ENOENT) {
+            prefsMsgBox(QStringLiteral("Error creating preferences file.\n\nError: ") + QString::fromLocal8Bit(std::strerror(errno))
+                            + QStringLiteral("\nThe unreadable preferences file could not be kept as ") + kept + u'.',
+                        0, kWarning);
+            return false;
+        }
+        struct stat st {};
+        if (::lstat(to.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::chmod(to.constData(), 0600);
+        m_keepBeforeWrite = false;
+    }
     // Written atomically: a failed write leaves the previous file whole.
     QString error;
     if (!writeFileAtomically(mPrefsFile, bytes, true, &error)) {
@@ -179,16 +197,19 @@ bool PreferencesNew::ReadFile()
         prefsMsgBox(QStringLiteral("Error reading preferences.\n\nError: FolderItem is NIL"), 0, kWarning);
         return false;
     }
+    m_keepBeforeWrite = false;
     const BoundedRead read = readBoundedFile(mPrefsFile);
     if (read.status == BoundedRead::Missing)
         return false;
+    m_keepBeforeWrite = true;  // until the file shows to be preferences
     if (!read.ok()) {
         prefsMsgBox(QStringLiteral("Error reading preferences.\n\nError: ") + boundedReadReason(read)
                         + QStringLiteral("\nA new preferences file will be created."),
                     0, kWarning);
         return false;
     }
-    return ReadText(QString::fromUtf8(read.bytes));
+    m_keepBeforeWrite = !ReadText(QString::fromUtf8(read.bytes));
+    return !m_keepBeforeWrite;
 }
 
 bool PreferencesNew::ReadText(const QString& text)

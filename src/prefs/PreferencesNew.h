@@ -48,7 +48,9 @@ public:
     QStringList Keys() const;
     void Clear();
 
-    // True when the file was read and held at least one "<key>...</key>".
+    // True when the file was read and held at least one "<key>...</key>". A file that is there
+    // but refused (unreadable, too large, not a file, no preferences in it) is kept as
+    // "<file>.bak" (0600) when the file is next written.
     bool ReadFile();
     // What ReadFile does with the file's text: puts every "<key>" with its "<string>".
     bool ReadText(const QString& text);
@@ -85,4 +87,5 @@ private:
     QString mDir;
     QString mPrefsFile;
     QString mPagePrefsFile;
+    bool m_keepBeforeWrite = false;
 };

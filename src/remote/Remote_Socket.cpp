@@ -4,7 +4,6 @@
 #include "platform/CoopTask.h"
 #include "remote/OPCodes.h"
 #include "remote/RemotePeerCheck.h"
-#include "remote/RefusalLimiter.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

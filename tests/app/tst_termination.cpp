@@ -1,6 +1,7 @@
 // The end of a desktop session (SIGTERM, SIGHUP) while a connection is open or a question is
 // on screen: the program quits at once without asking, and keeps what a quit keeps: the
-// last session and the preferences.
+// last session and the preferences. A preferences file refused at start is kept aside
+// before the quit writes new preferences.
 #include "QuillmarProcess.h"
 #include "TcpPeer.h"
 #include "TempPrefs.h"
@@ -21,6 +22,8 @@ private slots:
     void cleanup() { m_prefs.reset(); }
     void quitsWithoutAskingAndKeepsTheSession_data();
     void quitsWithoutAskingAndKeepsTheSession();
+    void refusedPreferencesAreKeptAside_data();
+    void refusedPreferencesAreKeptAside();
 
 private:
     std::unique_ptr<TempPrefs> m_prefs;
@@ -75,6 +78,58 @@ void tst_Termination::quitsWithoutAskingAndKeepsTheSession()
     // The window is in the last session, and the preferences were written whole.
     QVERIFY(readBytes(prefsFolder + QStringLiteral("/LastSession.ini")).contains(QFile::encodeName(settings)));
     QVERIFY(readBytes(prefsFolder + QStringLiteral("/Quillmar_Prefs.plist")).contains("Pref_Version"));
+}
+
+void tst_Termination::refusedPreferencesAreKeptAside_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("no preferences in it") << "garbage";
+    QTest::newRow("too large") << "large";
+    QTest::newRow("a link loop") << "loop";
+}
+
+void tst_Termination::refusedPreferencesAreKeptAside()
+{
+    QFETCH(QString, kind);
+    const QString prefsFolder = m_prefs->configHome() + QStringLiteral("/Quillmar");
+    QVERIFY(QDir().mkpath(prefsFolder));
+    const QString file = prefsFolder + QStringLiteral("/Quillmar_Prefs.plist");
+    const QString kept = file + QStringLiteral(".bak");
+    const QByteArray garbage = "not preferences \x01\x02";
+    if (kind == "garbage") {
+        writeBytes(file, garbage);
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    } else if (kind == "large") {
+        QFile f(file);  // sparse: no disk taken
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(40LL * 1024 * 1024));
+    } else {
+        QVERIFY(QFile::link(file, file));
+    }
+    const QString settings = m_prefs->root() + QStringLiteral("/docs/lab.QuillmarSettings");
+    writeBytes(settings, "Port = NULL\n");
+
+    QuillmarProcess copy;
+    QVERIFY(copy.start({settings}));
+    // Each is refused with a question (read error, or no preferences yet); the quit ends it.
+    QVERIFY2(copy.waitForOutput("asking: \""), copy.output().constData());
+    ::kill(pid_t(copy.process().processId()), SIGTERM);
+    QVERIFY2(copy.waitForExit(10000), copy.output().constData());
+    QCOMPARE(copy.process().exitCode(), 0);
+
+    // New preferences in the file, the refused one beside it as it was, for the user alone.
+    QVERIFY(readBytes(file).contains("Pref_Version"));
+    QCOMPARE(modeOf(file), 0600);
+    const QFileInfo old(kept);
+    if (kind == "loop") {
+        QVERIFY(old.isSymLink());
+        QCOMPARE(old.symLinkTarget(), file);
+    } else {
+        QCOMPARE(modeOf(kept), 0600);
+        if (kind == "garbage")
+            QCOMPARE(readBytes(kept), garbage);
+        else
+            QCOMPARE(old.size(), 40LL * 1024 * 1024);
+    }
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_Termination)

@@ -39,6 +39,7 @@ private slots:
     void connectFailuresAreReported_data();
     void connectFailuresAreReported();
     void failureUnderAutomationIsOnlyRecorded();
+    void openFailureWithoutANumberIsQuiet();
     void hugeConnectionTimeoutStillWaits();
     void tcpConnectRunsWhileTheWindowWorks();
     void closeDuringConnect_data();
@@ -265,6 +266,27 @@ void tst_ConnectionControl::failureUnderAutomationIsOnlyRecorded()
     QVERIFY(!m_w->portOpen());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     QCOMPARE(conn().LastConnectionErrorMessage, QString("Connection Refused"));
+}
+
+void tst_ConnectionControl::openFailureWithoutANumberIsQuiet()
+{
+    auto fake = std::make_unique<FakeSerialBackend>();
+    FakeSerialBackend* serial = fake.get();
+    m_w->connection()->setSerialBackend(std::move(fake));
+    m_w->terminalSettings().PortName = "/dev/ttyS0";
+    serial->openFails = true;
+    serial->openErrorCode = 0;
+    QVERIFY(connectWindow());
+    QVERIFY(!m_w->portOpen());
+    QCOMPARE(conn().LastConnectionErrorMessage, QString());
+    QVERIFY(statusText(m_w, 1).startsWith("Disconnected"));
+
+    // The same port failing with a number is reported: the first attempt said nothing.
+    serial->openErrorCode = 101;
+    QVERIFY(connectWindow());
+    QVERIFY(!m_w->portOpen());
+    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+    QVERIFY(TestSeams::prompter()->messages().first().explanation.startsWith("101: "));
 }
 
 void tst_ConnectionControl::tcpConnectRunsWhileTheWindowWorks()

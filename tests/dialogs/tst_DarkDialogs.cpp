@@ -6,6 +6,7 @@
 #include "TestPictures.h"
 #include "TestEvents.h"
 #include "TestTerminal.h"
+#include "TableDialogs.h"
 #include "controls/NewEditField.h"
 #include "controls/SmartColorWell.h"
 #include "dialogs/connoptions/WinConnOptions.h"
@@ -90,15 +91,10 @@ WinConnOptions* tst_DarkDialogs::openOptions()
 {
     TestTerminal::openOptions(m_t, false);
     auto* d = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(m_t));
-    if (d) {
-        // Active: a well in a background window is drawn faded.
-        d->show();
-        if (QTest::qWaitForWindowExposed(d))
-            d->activateWindow();
-        if (!QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }, 5000))
-            return nullptr;
-        d->lbPages()->setCurrentRow(8);  // Fonts
-    }
+    // Active: a well in a background window is drawn faded.
+    if (!d || !TableDialogs::showActive(d))
+        return nullptr;
+    d->lbPages()->setCurrentRow(8);  // Fonts
     return d;
 }
 

@@ -126,10 +126,15 @@ void tst_SendFindMacroDialogs::formatSwitchConvertsTheField()
     d->radioStringFormat(0)->click();
     QCOMPARE(field->toPlainText().toLatin1(), QByteArray("AB\x04"));
     QCOMPARE(field->textCursor().position(), 3);
-    // In plain text Return starts a new line.
+    // In plain text Return starts a new line, Ctrl+Tab types a TAB; in hex it types nothing.
     QTest::keyClick(field, Qt::Key_Return);
-    QCOMPARE(field->toPlainText().toLatin1(), QByteArray("AB\x04\n"));
+    QTest::keyClick(field, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(field->toPlainText().toLatin1(), QByteArray("AB\x04\n\t"));
     QVERIFY(d->entry()->model().history().size() >= 1);
+    d->radioStringFormat(1)->click();
+    const QString hex = field->toPlainText();
+    QTest::keyClick(field, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(field->toPlainText(), hex);
     d->ensureClosed();
     delete d;
 }

@@ -4,24 +4,7 @@
 // comes back round; Shift+Tab goes the same way back. No field keeps the focus or the Tab.
 // Of a set of radio buttons Tab stops at the selected one, as everywhere.
 #include "TestMain.h"
-#include "TestApp.h"
-#include "TestTerminal.h"
-#include "chart/TraceProperySet.h"
-#include "dialogs/CustomValueDialog.h"
-#include "dialogs/WinFind.h"
-#include "dialogs/chartprops/winChartProperties.h"
-#include "dialogs/chartprops/winTraceProperties.h"
-#include "dialogs/connoptions/WinConnOptions.h"
-#include "dialogs/prefs/WinPrefs.h"
-#include "dialogs/winCaptureFilename.h"
-#include "dialogs/winCustomPort.h"
-#include "dialogs/winFileXferConfig.h"
-#include "dialogs/winKeywordFormats.h"
-#include "dialogs/winTCPconfig.h"
-#include "prefs/AppPrefs.h"
-#include "terminal/control/TerminalControl.h"
-#include "terminal/settings/KeywordFormatSet.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "TableDialogs.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -166,24 +149,6 @@ QStringList tabProblems(QWidget* window, const QString& what)
     return problems;
 }
 
-QStringList pagedTabProblems(QWidget* window, QListWidget* pages)
-{
-    QStringList problems;
-    for (int i = 0; i < pages->count(); ++i) {
-        pages->setCurrentRow(i);
-        problems << tabProblems(window, QStringLiteral("%1 page \"%2\"").arg(window->objectName(), pages->item(i)->text()));
-    }
-    return problems;
-}
-
-void showActive(QWidget* window)
-{
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    window->activateWindow();
-    QVERIFY(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 5000));
-}
-
 }  // namespace
 
 class tst_TabOrder : public QObject {
@@ -207,27 +172,12 @@ void tst_TabOrder::initTestCase()
 
 void tst_TabOrder::init()
 {
-    TestSeams::reset();
-    if (!TestApp::prefStore())
-        TestApp::createPrefsStores();
-    AppPrefs* app = AppPrefs::current();
-    app->Pref_LastPrefTab = 0;
-    app->ExpertMode = true;  // the Advanced pages too
-    m_w = TestTerminal::create()->widget();
-    TerminalControl::of(m_w)->terminalSettings().PortName = QStringLiteral("NULL");
-    TerminalControl::of(m_w)->terminalSettings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
+    m_w = TableDialogs::makeTerminal();
 }
 
 void tst_TabOrder::cleanup()
 {
-    if (QPointer<WinPrefs> p = WinPrefs::current()) {
-        p->reject();
-        QVERIFY(QTest::qWaitFor([&] { return !p; }, 5000));
-    }
-    if (m_w)
-        TestTerminal::markClosing(TerminalControl::of(m_w));
-    delete m_w;
-    AppPrefs::current()->ExpertMode = false;
+    QVERIFY(TableDialogs::closeAll(m_w));
     QApplication::setFont(m_font);
 }
 
@@ -245,39 +195,17 @@ void tst_TabOrder::tabFollowsTheLayout()
     font.setPointSizeF(points);
     QApplication::setFont(font);
     QStringList problems;
-
-    TestTerminal::openOptions(TerminalControl::of(m_w), false);
-    QPointer<WinConnOptions> options = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(TerminalControl::of(m_w)));
-    QVERIFY(options);
-    options->txtRXDataTimeStampSeparator()->setText(QStringLiteral(" --> "));
-    showActive(options);
-    problems << pagedTabProblems(options, options->lbPages());
-    QCOMPARE(options->txtRXDataTimeStampSeparator()->text(), QStringLiteral(" --> "));
-
-    const auto check = [&](QWidget* d) {
-        showActive(d);
-        problems << tabProblems(d, d->objectName());
-        delete d;
-    };
-    check(new winBaudRate(options, 9600));
-    check(new winFontSize(options, 12));
-    check(new winKeywordFormats(options, std::make_shared<KeywordFormatSet>(QStringLiteral("Text=ERROR\tColor=&hC00000"))));
-    options->btnCancel()->click();
-
-    check(new winTCPconfig(m_w));
-    check(new winCustomPort(m_w));
-    check(new winCaptureFilename(m_w));
-    check(new winFileXferConfig(m_w, QStringLiteral("SEND")));
-    check(new WinFind(m_w));
-    check(new winChartProperties(m_w));
-    check(new winTraceProperties(m_w));
-
-    TestApp::preferencesAction();
-    QPointer<WinPrefs> prefs = WinPrefs::current();
-    QVERIFY(prefs);
-    showActive(prefs);
-    problems << pagedTabProblems(prefs, prefs->lbPages());
-
+    QString separator;
+    QVERIFY(TableDialogs::visit(m_w, [&](QWidget* d, QListWidget* pages) {
+        auto* options = qobject_cast<WinConnOptions*>(d);
+        if (options)
+            options->txtRXDataTimeStampSeparator()->setText(QStringLiteral(" --> "));
+        problems << (pages ? TableDialogs::eachPage(d, pages, [d](const QString& what) { return tabProblems(d, what); })
+                       : tabProblems(d, d->objectName()));
+        if (options)
+            separator = options->txtRXDataTimeStampSeparator()->text();
+    }));
+    QCOMPARE(separator, QStringLiteral(" --> "));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
 }
 

@@ -5,14 +5,13 @@
 #include "ClientProcess.h"
 #include "FakeSeams.h"
 #include "OtherUser.h"
+#include "RemoteClientScript.h"
 #include "TcpPeer.h"
 #include "TestEvents.h"
 #include "TestRegistry.h"
-#include "platform/Seams.h"
 #include "remote/QMHTTPServerSocket.h"
 
 #include <QFile>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -362,20 +361,12 @@ void tst_HTTPServer::refusedFloodPausesAccepting()
     // answered, and so is a new one once a place is free.
     // The clock stands still: every refusal falls within one window however the system
     // paces the connections.
-    std::unique_ptr<Clock> realClock = seams().setClock(std::make_unique<FakeClock>());
-    const auto restoreClock = qScopeGuard([&] { seams().setClock(std::move(realClock)); });
-    const QList<QByteArray> lines = python(R"PY(
+    const ScopedFakeClock stillClock;
+    const QByteArray script = QByteArray(kRefusedFloodFunction) + R"PY(
 held = [socket.create_connection(('127.0.0.1', port), timeout=20) for i in range(int(sys.argv[2]))]
 for h in held:
     h.sendall(b'GET / HTTP/1.1\r\n')
-flood = [socket.create_connection(('127.0.0.1', port), timeout=20) for i in range(int(sys.argv[3]))]
-refused = 0
-for f in flood:
-    f.settimeout(20)
-    try:
-        refused += f.recv(1) == b''
-    except ConnectionResetError:
-        refused += 1
+refused = refused_flood(int(sys.argv[3]))
 print('REFUSED', refused)
 held[0].sendall(b'\r\n')
 out = b''
@@ -385,7 +376,8 @@ while True:
     out += c
 print('HELD', out.split(b'\r\n')[0].decode())
 print('NEW', raw(b'GET / HTTP/1.1\r\n\r\n').split(b'\r\n')[0].decode())
-)PY",
+)PY";
+    const QList<QByteArray> lines = python(script.constData(),
                                               {QString::number(QMHTTPServerSocket::MaxConnections),
                                                QString::number(RefusalLimiter::MaxPerWindow + 20)});
     QCOMPARE(lines, (QList<QByteArray>{"REFUSED " + QByteArray::number(RefusalLimiter::MaxPerWindow + 20),

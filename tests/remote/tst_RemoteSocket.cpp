@@ -9,12 +9,10 @@
 #include "TcpPeer.h"
 #include "TestEvents.h"
 #include "TestRegistry.h"
-#include "platform/Seams.h"
 #include "remote/OPCodes.h"
 #include "remote/Remote_Socket.h"
 
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -354,22 +352,15 @@ void tst_RemoteSocket::refusedFloodPausesAccepting()
     // one is refused in the end, and the client is served all along.
     // The clock stands still: every refusal falls within one window however the system
     // paces the connections.
-    std::unique_ptr<Clock> realClock = seams().setClock(std::make_unique<FakeClock>());
-    const auto restoreClock = qScopeGuard([&] { seams().setClock(std::move(realClock)); });
-    const QList<QByteArray> lines = runClient(R"PY(
+    const ScopedFakeClock stillClock;
+    const QByteArray script = QByteArray(kRefusedFloodFunction) + R"PY(
 a = conn()
 ask(a, 1, 0, 0)
-flood = [socket.create_connection(('127.0.0.1', port), timeout=20) for i in range(int(sys.argv[2]))]
-refused = 0
-for f in flood:
-    f.settimeout(20)
-    try:
-        refused += f.recv(1) == b''
-    except ConnectionResetError:
-        refused += 1
+refused = refused_flood(int(sys.argv[2]))
 print('REFUSED', refused, flush=True)
 ask(a, 2, 0, 0)
-)PY",
+)PY";
+    const QList<QByteArray> lines = runClient(script.constData(),
                                               {QString::number(RefusalLimiter::MaxPerWindow + 50)});
     QCOMPARE(lines, (QList<QByteArray>{"REPLY 1 255 255 ", "REFUSED " + QByteArray::number(RefusalLimiter::MaxPerWindow + 50),
                                        "REPLY 2 255 255 "}));

@@ -7,6 +7,7 @@
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
 #include "platform/Notifier.h"
+#include "platform/Seams.h"
 #include "platform/SoundPlayer.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,19 @@ public:
         micros += us;
         current = current.addMSecs(us / 1000);
     }
+};
+
+// A FakeClock in the seams for as long as it lives, for a test run without TestSeams: the
+// clock stands still unless the test moves it.
+class ScopedFakeClock {
+public:
+    ScopedFakeClock() : m_previous(seams().setClock(std::make_unique<FakeClock>())) {}
+    ~ScopedFakeClock() { seams().setClock(std::move(m_previous)); }
+    ScopedFakeClock(const ScopedFakeClock&) = delete;
+    ScopedFakeClock& operator=(const ScopedFakeClock&) = delete;
+
+private:
+    std::unique_ptr<Clock> m_previous;
 };
 
 class FakeDesktop final : public Desktop {

@@ -3,6 +3,7 @@
 #include "prefs/PreferencesNew.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 QuillmarProcess::QuillmarProcess() : m_env(QProcessEnvironment::systemEnvironment())
@@ -24,8 +25,8 @@ QuillmarProcess::~QuillmarProcess()
 void QuillmarProcess::seedPreferences()
 {
     PreferencesNew pref(QStringLiteral("Quillmar"));
-    if (QFile::exists(pref.PrefsFile()))
-        return;
+    if (QFile::exists(pref.PrefsFile()) || QFileInfo(pref.PrefsFile()).isSymLink())
+        return;  // whatever a test put there, a dangling or looping link too
     pref.Put(QStringLiteral("Pref_AllowNotifications"), false);  // a store with no key is not written
     pref.WriteFile();
 }

@@ -5,6 +5,21 @@
 
 #include <QString>
 
+// A python3 function for either server's client scripts (they define `port`): opens `count`
+// connections at once, then counts those the server closes or resets.
+constexpr const char* kRefusedFloodFunction = R"PY(
+def refused_flood(count):
+    flood = [socket.create_connection(('127.0.0.1', port), timeout=20) for i in range(count)]
+    refused = 0
+    for f in flood:
+        f.settimeout(20)
+        try:
+            refused += f.recv(1) == b''
+        except ConnectionResetError:
+            refused += 1
+    return refused
+)PY";
+
 inline QString remoteClientScript(const char* body)
 {
     static const char* const prelude = R"PY(

@@ -1,6 +1,6 @@
 // IOException: what DataConnection::Connect throws when a serial port cannot be opened.
-// ErrorNumber is the program's serial error code (never 0); the connect control turns it
-// into its message.
+// ErrorNumber is the program's serial error code as the backend gave it; the connect control
+// turns it into its message, and reports nothing for 0 (the port just stays closed).
 #pragma once
 
 #include <QString>

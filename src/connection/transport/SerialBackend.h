@@ -38,7 +38,8 @@ public:
     using QObject::QObject;
     ~SerialBackend() override = default;
 
-    // Opens the device with the settings; on failure returns false and fills code and text.
+    // Opens the device with the settings; on failure returns false and fills code and text
+    // (a code of 0 is a failure nobody is told of).
     virtual bool open(const QString& device, const SerialSettings& settings, int& code, QString& text) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;

@@ -31,7 +31,7 @@ void SerialTransport::open()
     int code = 0;
     QString text;
     if (!m_backend->open(m_device, m_settings, code, text))
-        throw IOException(code != 0 ? code : 1, text);
+        throw IOException(code, text);
     m_backend->setRequestToSend(m_requestToSend);
     m_backend->setDataTerminalReady(m_dataTerminalReady);
     m_lineCountsSeen = {};

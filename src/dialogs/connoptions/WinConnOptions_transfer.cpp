@@ -16,6 +16,7 @@
 #include "prefs/AppServices.h"
 #include "prefs/EncodingsStore.h"
 #include "terminal/settings/SettingConverters.h"
+#include "terminal/settings/SettingsRules.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/settings/KeywordFormatSet.h"
 
@@ -351,12 +352,11 @@ void WinConnOptions::getReceivePage(TerminalSettings& r)
         if (!self)
             return;
     }
-    if (!t.resizeReceiveBuffer(size.value)) {
+    // Over the limit is refused as a size there is no memory for is.
+    if (size.value > SettingBounds::kMaxRXBufferSize || !t.resizeReceiveBuffer(size.value)) {
+        const SettingsRules::BufferSizeWarning w = SettingsRules::refusedBufferSize(size.value);
         if (AppServices* app = AppServices::current())
-            app->ErrorMessage(OptionsRules::kWarningTitle, QStringLiteral("Out of Memory."),
-                              QStringLiteral("The buffer size could not be set to the selected value as it exceeds "
-                                             "the amount of memory available. The buffer size will remain unchanged."),
-                              nullptr, false, 3);
+            app->ErrorMessage(OptionsRules::kWarningTitle, w.message, w.explanation, nullptr, false, 3);
         if (!self)
             return;
     }
@@ -459,6 +459,8 @@ void WinConnOptions::capturePathFlow()
         return;
     Prompter::FileRequest request;
     request.title = QStringLiteral("Capture File Path");
+    request.prompt = QStringLiteral("Select a location");
+    request.acceptCaption = QStringLiteral("Select");
     const QFileInfo start(txtCapturePath()->text());
     if (!txtCapturePath()->text().isEmpty() && start.isDir())
         request.directory = start.absoluteFilePath();

@@ -106,9 +106,10 @@ void TerminalConnection::connect()
         QString text = ErrorUtilities::GetSerialError(n);
         if (!e.Message.isEmpty() && text.startsWith(QLatin1String("Error ")))
             text = e.Message;  // a code without a text of its own: say what the system said
-        LastConnectionErrorMessage = text;
+        if (n != 0)  // a failure without a number is no error to report
+            LastConnectionErrorMessage = text;
         m_host->forwardConnectQuiet() = false;
-        if (!IsReconnect)  // else the device monitor reconnects when the port is back
+        if (n != 0 && !IsReconnect)  // else the device monitor reconnects when the port is back
             reportConnectionError(
                 QStringLiteral("An Error Occured while attempting to open the port %1.").arg(settings().PortName),
                 QString::number(n) + QStringLiteral(": ") + text);

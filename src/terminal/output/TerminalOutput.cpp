@@ -347,6 +347,7 @@ void TerminalOutput::saveText(const QByteArray& data)
     const QString title = m_host->windowTitle();
     Prompter::FileRequest r;
     r.title = QStringLiteral("Capture to Text File");
+    r.prompt = QStringLiteral("Select a filename and destination for the data");
     r.directory = !LastSaveFolder.isEmpty() ? LastSaveFolder : app ? app->LastSaveFolder : QString();
     r.suggestedName = QStringLiteral("Quillmar Data (%1).txt").arg(title);
     r.filter = fileDialogFilter({TextTypes::TextPlainSave(), TextTypes::SpecialAny()});

@@ -136,6 +136,7 @@ void TerminalCapture::chooseAndStart()
 {
     Prompter::FileRequest r;
     r.title = QStringLiteral("Capture to Text File");
+    r.prompt = QStringLiteral("Select a filename and destination for the capture data");
     r.directory = startFolder();
     r.suggestedName = QStringLiteral("Quillmar Capture (%1) %2.txt").arg(m_host->windowTitle(), nameStamp());
     r.filter = captureDialogFilter();
@@ -152,6 +153,8 @@ void TerminalCapture::chooseAndAppend()
 {
     Prompter::FileRequest r;
     r.title = QStringLiteral("Select Capture File");
+    r.prompt = QStringLiteral("Select an existing capture file");
+    r.acceptCaption = QStringLiteral("Select Capture File");
     r.directory = startFolder();
     r.filter = captureDialogFilter();
     r.parent = m_host->window();

@@ -81,13 +81,11 @@ void SettingsDocument::applyEffect(SettingEffect effect)
         break;
     }
     case SettingEffect::RXBufferSize: {
-        // A size the process cannot have keeps the old capacity, with the out-of-memory warning.
+        // A size over the limit or the memory there is keeps the old capacity, with a warning.
         const qint64 size = qMax<qint64>(1, s.RXBufferSize);
         if (size > SettingsKeys::kMaxRXBufferSize || !m_host->setReceiveBufferCapacity(size)) {
-            N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Out of Memory."),
-                            QStringLiteral("The buffer size could not be set to the selected value as it exceeds the "
-                                           "amount of memory available. The buffer size will remain unchanged."),
-                            nullptr, false, 2);
+            const SettingsRules::BufferSizeWarning w = SettingsRules::refusedBufferSize(size);
+            N::errorMessage(QStringLiteral("Quillmar - Warning"), w.message, w.explanation, nullptr, false, 3);
         }
         s.RXBufferSize = int(qMin<qint64>(m_host->receiveBufferCapacity(), INT_MAX));
         break;
@@ -162,6 +160,7 @@ bool SettingsDocument::SaveSettings(const QString& name, bool saveAs, bool asDef
     } else if (Document.isEmpty() || saveAs) {
         Prompter::FileRequest r;
         r.title = QStringLiteral("Save Connection Options");
+        r.prompt = QStringLiteral("Select a filename and destination for the connection options");
         r.suggestedName = fileName;
         r.filter = QStringLiteral("Settings (*%1)").arg(extension());
         r.directory = Document.isEmpty() ? QString() : QFileInfo(Document).absolutePath();

@@ -1,5 +1,9 @@
 #include "terminal/settings/SettingsRules.h"
 
+#include "formats/SettingBounds.h"
+
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -73,6 +77,20 @@ QString safeNamePart(const QString& title)
     if (name == u"." || name == u"..")
         name.fill(u'_');
     return name;
+}
+
+BufferSizeWarning refusedBufferSize(qint64 size)
+{
+    if (size > SettingBounds::kMaxRXBufferSize) {
+        QLocale c(QLocale::C);
+        c.setNumberOptions(QLocale::DefaultNumberOptions);
+        return {QStringLiteral("The size of the receive buffer must not exceed the maximum of %1.")
+                    .arg(c.toString(SettingBounds::kMaxRXBufferSize)),
+                QStringLiteral("The buffer size will remain unchanged.")};
+    }
+    return {QStringLiteral("Out of Memory."),
+            QStringLiteral("The buffer size could not be set to the selected value as it exceeds the amount of memory "
+                           "available. The buffer size will remain unchanged.")};
 }
 
 }  // namespace SettingsRules

@@ -43,4 +43,12 @@ QString errorLogLine(const QString& title, const QString& stamp, const QString& 
 // A window title as a file-name part: no folder separators, and never "." or "..".
 QString safeNamePart(const QString& title);
 
+// The warning for a receive buffer size the window refused: over the size limit (named), or
+// more than the memory there is.
+struct BufferSizeWarning {
+    QString message;
+    QString explanation;
+};
+BufferSizeWarning refusedBufferSize(qint64 size);
+
 }  // namespace SettingsRules

@@ -48,8 +48,10 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QFontInfo>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -113,11 +115,50 @@ const ControlDesign kDesign[] = {
     {"labStatus", 1, {30, 453, 405, 16}, LRB, true, true, 38},
 };
 
-const ControlDesign& design(const char* name, int index = -1)
+// The status bar: the band below the views, laid out for a 12-pixel font. A larger desktop
+// font grows it by the font's pixel size over 12 (at most kStatusMaxScale, so the port label
+// keeps some room), about the content's bottom right corner; the views end above it.
+constexpr int kStatusTop = 426;
+constexpr double kStatusMaxScale = 1.6;
+
+double statusScale()
+{
+    return qBound(1.0, QFontInfo(QApplication::font()).pixelSize() / 12.0, kStatusMaxScale);
+}
+
+// How much wider the status bar's lights and labels right of the port label grew.
+int statusGrowth()
+{
+    constexpr int kRightCluster = 346;  // from the port label's right edge to the content's
+    return int(std::lround(kRightCluster * (statusScale() - 1.0)));
+}
+
+ControlDesign fittedToFont(ControlDesign d)
+{
+    const double k = statusScale();
+    QRect& r = d.rect;
+    if (k <= 1.0 || r.left() >= DesignSize.width())  // views made later are placed then
+        return d;
+    const int w = DesignSize.width();
+    const int h = DesignSize.height();
+    const auto fromBottom = [k, h](int y) { return h - int(std::lround((h - y) * k)); };
+    const auto fromRight = [k, w](int x) { return w - int(std::lround((w - x) * k)); };
+    const auto times = [k](int x) { return int(std::lround(x * k)); };
+    if (r.top() >= kStatusTop && r.top() < h) {
+        const int left = d.edges.testFlag(Qt::LeftEdge) ? times(r.left()) : fromRight(r.left());
+        const int right = d.edges.testFlag(Qt::RightEdge) ? fromRight(r.left() + r.width()) : times(r.left() + r.width());
+        r = QRect(left, fromBottom(r.top()), right - left, fromBottom(r.top() + r.height()) - fromBottom(r.top()));
+    } else if (d.edges.testFlag(Qt::TopEdge) && d.edges.testFlag(Qt::BottomEdge) && r.top() + r.height() == kStatusTop - 1) {
+        r.setHeight(fromBottom(kStatusTop) - 1 - r.top());
+    }
+    return d;
+}
+
+ControlDesign design(const char* name, int index = -1)
 {
     for (const ControlDesign& d : kDesign)
         if (qstrcmp(d.name, name) == 0 && d.index == index)
-            return d;
+            return fittedToFont(d);
     Q_UNREACHABLE();
 }
 
@@ -136,10 +177,10 @@ struct LineStateDesign {
 };
 
 const LineStateDesign kLineStates[6] = {
-    {"RTS", true, "RTS - Request To Send\r\n\r\nThis bit can be toggled manually."},
+    {"RTS", true, "RTS - Request To Send\n\nThis bit can be toggled manually."},
     {"CTS", false, "CTS - Clear To Send"},
     {"DTR", true,
-     "DTR - Data Terminal Ready\r\n\r\nThis bit can be toggled manually (except on Windows when\r\nDTR Flow Control is "
+     "DTR - Data Terminal Ready\n\nThis bit can be toggled manually (except on Windows when\nDTR Flow Control is "
      "enabled)."},
     {"DSR", false, "DSR - Data Set Ready"},
     {"DCD", false, "DCD - Data Carrier Detect"},
@@ -147,19 +188,19 @@ const LineStateDesign kLineStates[6] = {
 };
 
 const char* const kTxTooltip =
-    "Transmit Data Indicator\r\n\r\nTurns red if transmission is halted due to flow control\r\n\r\nThe TX line can be "
+    "Transmit Data Indicator\n\nTurns red if transmission is halted due to flow control\n\nThe TX line can be "
     "toggled manually to assert/deassert a serial BREAK signal.";
 const char* const kRxTooltip = "Receive Data Indicator";
 const char* const kStatusTooltips[3] = {
-    "Serial Port Information\r\n\r\nSerial port name and settings",
-    "Serial Port Status\r\n\r\nConnection status and receive/transmit byte counts\r\n\r\nDuring file capture, also "
+    "Serial Port Information\n\nSerial port name and settings",
+    "Serial Port Status\n\nConnection status and receive/transmit byte counts\n\nDuring file capture, also "
     "displays capture status",
     "Display Status",
 };
 const char* const kWheelTooltip =
-    "Serial Transmit Status\r\n\r\nA spinning wheel indicates that the Serial Transmit Thread is running,";
+    "Serial Transmit Status\n\nA spinning wheel indicates that the Serial Transmit Thread is running,";
 const char* const kQuickMenuTooltip =
-    "Quick Menu\r\n\r\nprovides quick access to baud rate selection, capture options, etc.";
+    "Quick Menu\n\nprovides quick access to baud rate selection, capture options, etc.";
 const char* const kInputHint = "Type a command here. Terminate by pressing ENTER.";
 
 // Hands the hex view's cell drawing to the views; what they leave undrawn the list draws
@@ -184,11 +225,10 @@ private:
     QTableWidget* m_list;
 };
 
+// The status bar's labels follow the desktop's font.
 QFont statusFont()
 {
-    QFont f = QApplication::font();
-    f.setPixelSize(11);
-    return f;
+    return QApplication::font();
 }
 
 }  // namespace
@@ -206,6 +246,10 @@ winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
     layout()->activate();
     resize(size() + DesignSize - m_content->size());
     show();
+    // A status bar grown with the font widens the window by as much, so the port label keeps
+    // its width (once shown, so that the controls follow).
+    if (const int growth = statusGrowth())
+        resize(width() + growth, height());
     if (QWindow* native = windowHandle()) {
         connect(native, &QWindow::screenChanged, this, [this] {
             Event_Resizing();
@@ -527,7 +571,7 @@ LED* winTerm::createLED(LED* led, const WinTermControlDesign& d, const char* too
 {
     place(m_content, led, d);
     led->setToolTip(QString::fromLatin1(tooltip));
-    led->setAccessibleName(QString::fromLatin1(tooltip).section(u'\r', 0, 0));
+    led->setAccessibleName(QString::fromLatin1(tooltip).section(u'\n', 0, 0));
     led->setFocusPolicy(Qt::NoFocus);
     bindControlEvents(led);
     return led;

@@ -541,13 +541,24 @@ void tst_ConnOptionsPages::receivePageChecksAndExclusion()
     QCOMPARE(TestSeams::prompter()->messages().at(0).title, QString("Quillmar - Warning"));
     QCOMPARE(m_t->RXBufferSize, 1);
 
-    // Above the maximum: corrected with the other warning.
+    // Above the field's maximum: corrected with the other warning, then refused as over the
+    // buffer's limit; the buffer keeps its size.
     TestSeams::reset();
     open();
     m_d->txtRXBuffer()->setText("2147483648");
     pressOK();
-    QCOMPARE(warnings(), QStringList{"The size of the receive buffer must not exceed the maximum of 2,147,483,647."});
-    QCOMPARE(m_t->RXBufferSize, 2147483647);
+    QCOMPARE(warnings(), QStringList({"The size of the receive buffer must not exceed the maximum of 2,147,483,647.",
+                                      "The size of the receive buffer must not exceed the maximum of 268,435,456."}));
+    QCOMPARE(m_t->RXBufferSize, 1);
+
+    // Over the buffer's limit alone: refused with the stop icon, the limit named.
+    TestSeams::reset();
+    open();
+    m_d->txtRXBuffer()->setText("268435457");
+    pressOK();
+    QCOMPARE(warnings(), QStringList{"The size of the receive buffer must not exceed the maximum of 268,435,456."});
+    QCOMPARE(TestSeams::prompter()->messages().at(0).icon, Prompter::Icon::Stop);
+    QCOMPARE(m_t->RXBufferSize, 1);
 
     // Memory that cannot be had: the buffer keeps its size, and says so.
     TestSeams::reset();

@@ -316,12 +316,20 @@ void tst_SettingsWindow::rxBufferSize()
     QCOMPARE(w->receiveBuffer()->capacity(), qsizetype(1));
     w->applySettingsText("RXBufferSize = 5000");
     auto* p = TestSeams::prompter();
-    const qsizetype asked = p->messages().size();
-    w->applySettingsText("RXBufferSize = 99999999999");
-    QCOMPARE(w->terminalSettings().RXBufferSize, 5000);
-    QCOMPARE(w->receiveBuffer()->capacity(), qsizetype(5000));
-    QCOMPARE(p->messages().size(), asked + 1);
-    QCOMPARE(p->messages().last().text, QString("Out of Memory."));
+    qsizetype asked = p->messages().size();
+    // Above the limit: refused, and the message names the limit, with the stop icon.
+    for (const char* size : {"99999999999", "268435457"}) {
+        w->applySettingsText(QStringLiteral("RXBufferSize = ") + size);
+        QCOMPARE(w->terminalSettings().RXBufferSize, 5000);
+        QCOMPARE(w->receiveBuffer()->capacity(), qsizetype(5000));
+        QCOMPARE(p->messages().size(), ++asked);
+        QCOMPARE(p->messages().last().text, QString("The size of the receive buffer must not exceed the maximum of 268,435,456."));
+        QCOMPARE(p->messages().last().explanation, QString("The buffer size will remain unchanged."));
+        QCOMPARE(p->messages().last().icon, Prompter::Icon::Stop);
+    }
+    w->applySettingsText("RXBufferSize = 268435456");  // the limit itself is taken
+    QCOMPARE(w->terminalSettings().RXBufferSize, 268435456);
+    QCOMPARE(p->messages().size(), asked);
 }
 
 void tst_SettingsWindow::breaksNeverSplitLines()

@@ -24,6 +24,7 @@ private slots:
     void rolesAndNames_data();
     void rolesAndNames();
     void pressDoesWhatTheClickDoes();
+    void noDescriptionCarriesACarriageReturn();
 
 private:
     QWidget* control(const QString& which) const;
@@ -139,6 +140,14 @@ void tst_StatusLightsAccessible::pressDoesWhatTheClickDoes()
     QVERIFY(prompter->questions().contains(QStringLiteral("menu")));
     QVERIFY(!prompter->lastMenu().isEmpty());
     t->disconnectPort();
+}
+
+void tst_StatusLightsAccessible::noDescriptionCarriesACarriageReturn()
+{
+    for (QWidget* w : TestTerminal::content(m_t->control())->findChildren<QWidget*>()) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY2(!a || !a->text(QAccessible::Description).contains(u'\r'), qPrintable(w->objectName()));
+    }
 }
 
 QUILLMAR_TEST_MAIN(tst_StatusLightsAccessible)

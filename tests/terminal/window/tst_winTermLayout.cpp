@@ -79,6 +79,8 @@ private slots:
     void accessorsReturnTheirControls();
     void viewsAreMadeAtFirstUse();
     void longPortNameKeepsBothEnds();
+    void statusBarFollowsTheDesktopFont_data();
+    void statusBarFollowsTheDesktopFont();
     void timersTasksAndConnection();
 
 private:
@@ -432,6 +434,57 @@ void tst_winTermLayout::timersTasksAndConnection()
         QCOMPARE(T::refreshInterval(w), c.kept);
         QCOMPARE(timer->interval(), c.kept);
         QVERIFY(timer->isActive());
+    }
+}
+
+void tst_winTermLayout::statusBarFollowsTheDesktopFont_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::newRow("9 pt") << 9;
+    QTest::newRow("14 pt") << 14;
+}
+
+void tst_winTermLayout::statusBarFollowsTheDesktopFont()
+{
+    QFETCH(int, points);
+    const QFont before = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    QFont font = before;
+    font.setPointSize(points);
+    QApplication::setFont(font);
+    TestTerminal window;
+    TerminalControl* t = window.control();
+    window.widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.widget()));
+
+    QList<QLabel*> labels{window.widget()->findChild<QLabel*>(QStringLiteral("labTX")),
+                          window.widget()->findChild<QLabel*>(QStringLiteral("labRX"))};
+    for (int i = 0; i < 6; ++i)
+        labels << TestTerminal::lineStateLabel(t, i);
+    for (int i = 0; i < 3; ++i)
+        labels << TestTerminal::statusLabel(t, i);
+    QList<QWidget*> status(labels.cbegin(), labels.cend());
+    status << TestTerminal::txLight(t) << TestTerminal::rxLight(t) << TestTerminal::statusPopup(t);
+    for (int i = 0; i < 6; ++i)
+        status << TestTerminal::lineLED(t, i);
+
+    for (QLabel* l : labels) {
+        QVERIFY(l);
+        QCOMPARE(l->font().pointSize(), points);
+        // The text fits its label: whole in height, and the short ones in width.
+        QVERIFY2(l->fontMetrics().height() <= l->height(), qPrintable(l->objectName()));
+        if (l->text().size() <= 3)
+            QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= l->width(), qPrintable(l->text()));
+    }
+    const QRect content = TestTerminal::content(t)->rect();
+    const int statusTop = TestTerminal::statusPopup(t)->y();
+    QVERIFY(TestTerminal::plainTextField(t)->geometry().bottom() < statusTop);
+    for (QWidget* a : status) {
+        QVERIFY(content.contains(a->geometry()));
+        QVERIFY2(a->y() >= statusTop, qPrintable(a->objectName()));
+        for (QWidget* b : status)
+            QVERIFY2(a == b || !a->geometry().intersects(b->geometry()),
+                     qPrintable(a->objectName() + QStringLiteral(" / ") + b->objectName()));
     }
 }
 

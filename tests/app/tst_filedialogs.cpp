@@ -1,0 +1,225 @@
+// Every file and folder chooser the program opens, reached from its command: its kind, title,
+// prompt and the caption of its choosing button. The chooser itself, on screen, shows the
+// prompt above the files and the captions on its buttons.
+#include "TestMain.h"
+#include "app/App.h"
+#include "controls/NewBevelButton.h"
+#include "controls/RadioGroup.h"
+#include "dialogs/connoptions/WinConnOptions.h"
+#include "menus/MenuUpdate.h"
+#include "platform/Prompter.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/window/TerminalControlOf.h"
+#include "TestTerminal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+class tst_FileDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void everyChooserFromItsCommand_data();
+    void everyChooserFromItsCommand();
+    void chooserShowsPromptAndCaptions_data();
+    void chooserShowsPromptAndCaptions();
+
+private:
+    static void answerProtocol(const QString& caption);
+    static bool menuItem(TerminalControl* w, const char* name);
+    QTemporaryDir m_dir;
+};
+
+void tst_FileDialogs::init()
+{
+    TestSeams::reset();
+    App::instance()->SuppressDialogs = false;
+}
+
+void tst_FileDialogs::cleanup()
+{
+    App::instance()->SuppressDialogs = true;
+    const QList<TerminalControl*> windows = TerminalControl::openTerminals();
+    for (TerminalControl* w : windows)
+        delete w->widget();
+    App::instance()->SessionDocument.clear();
+    App::instance()->SuppressDialogs = false;
+}
+
+void tst_FileDialogs::answerProtocol(const QString& caption)
+{
+    TestSeams::prompter()->answerModal([caption](QDialog& dialog) {
+        auto* rows = dialog.findChild<RadioGroup*>(QStringLiteral("rProtocol"));
+        for (int i = 0; rows && i < rows->count(); ++i)
+            if (rows->rowText(i) == caption)
+                rows->setSelectedIndex(i);
+        dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+        return int(QDialog::Accepted);
+    });
+}
+
+// The menu item chosen as from the menu bar: enabled for the moment first.
+bool tst_FileDialogs::menuItem(TerminalControl* w, const char* name)
+{
+    QMenuBar* bar = TestTerminal::menuBar(w);
+    MenuUpdater* updater = bar->findChild<MenuUpdater*>();
+    if (!updater)
+        return false;
+    updater->update();
+    QAction* action = bar->findChild<QAction*>(QLatin1String(name));
+    if (!action || !action->isEnabled())
+        return false;
+    action->trigger();
+    return true;
+}
+
+void tst_FileDialogs::everyChooserFromItsCommand_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("question");  // kind and title
+    QTest::addColumn<QString>("prompt");
+    QTest::addColumn<QString>("accept");
+    QTest::newRow("open settings") << "FileOpen" << "open file: Open Connection Options" << "Select a file" << "";
+    QTest::newRow("save settings") << "FileSaveAs" << "save file: Save Connection Options"
+                                   << "Select a filename and destination for the connection options" << "";
+    QTest::newRow("open session") << "SessionOpenSession" << "open file: Open Quillmar Session" << "Select a file" << "";
+    QTest::newRow("save session") << "SessionSaveSessionAs" << "save file: Save Quillmar Session"
+                                  << "Select a filename and destination for the Quillmar session" << "";
+    QTest::newRow("start capture") << "CapturetoTextfileStart" << "save file: Capture to Text File"
+                                   << "Select a filename and destination for the capture data" << "";
+    QTest::newRow("append capture") << "CapturetoTextFileAppend" << "open file: Select Capture File"
+                                    << "Select an existing capture file" << "Select Capture File";
+    QTest::newRow("save received data") << "Save Receive Buffer Contents..." << "save file: Capture to Text File"
+                                        << "Select a filename and destination for the data" << "";
+    QTest::newRow("send one file") << "ConnectionSendFiles XMODEM" << "open file: Send File" << "Select a file to be sent"
+                                   << "Select File";
+    QTest::newRow("send files") << "ConnectionSendFiles YMODEM" << "open files: Send File(s)"
+                                << "Select one or more files to be sent" << "Select Files";
+    QTest::newRow("receive one file") << "ConnectionReceiveFiles XMODEM" << "save file: Receive File"
+                                      << "Enter a name for the received file" << "Save File";
+    QTest::newRow("receive files") << "ConnectionReceiveFiles YMODEM" << "select folder: Receive Files"
+                                   << "Select a folder for the received data" << "Select";
+    QTest::newRow("capture folder") << "btnCapturePath" << "select folder: Capture File Path" << "Select a location"
+                                    << "Select";
+}
+
+void tst_FileDialogs::everyChooserFromItsCommand()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, question);
+    QFETCH(QString, prompt);
+    QFETCH(QString, accept);
+    App* app = App::instance();
+    TerminalControl* w = controlOf(app->NewTerminal());
+    QVERIFY(w);
+    w->terminalSettings().PortName = QStringLiteral("NULL");
+    if (command == u"SessionSaveSessionAs") {
+        // A window with a settings file, so the session has something to hold.
+        TestSeams::prompter()->answerFile(m_dir.filePath(QStringLiteral("saved.QuillmarSettings")));
+        QVERIFY(w->saveSettingsFile(QStringLiteral("saved"), true, false));
+    }
+    TestSeams::reset();
+
+    TestSeams::prompter()->answerFile(QString());  // every chooser is cancelled
+    const QStringList words = command.split(u' ');
+    if (words.size() == 2 && words[0].startsWith(u"Connection")) {
+        w->connectPort();
+        QVERIFY(w->portOpen());
+        answerProtocol(words[1]);
+        QVERIFY(menuItem(w, qPrintable(words[0])));
+    } else if (command == u"Save Receive Buffer Contents...") {
+        QVERIFY(w->receiveBuffer());
+        w->receiveBuffer()->append("received");
+        QMenu menu;
+        QVERIFY(TestTerminal::plainContextMenu(w, &menu));
+        QAction* item = nullptr;
+        for (QAction* a : menu.actions())
+            if (a->text() == command)
+                item = a;
+        QVERIFY(item && item->isEnabled());
+        TestTerminal::plainContextMenuAction(w, item);
+    } else if (command == u"btnCapturePath") {
+        TestTerminal::openOptions(w, false);
+        auto* d = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(w));
+        QVERIFY(d);
+        auto* button = qobject_cast<NewBevelButton*>(d->control(command));
+        QVERIFY(button);
+        emit button->Action();
+    } else {
+        QVERIFY(menuItem(w, qPrintable(command)));
+    }
+
+    QTRY_VERIFY(!TestSeams::prompter()->fileRequests().isEmpty());
+    QCOMPARE(TestSeams::prompter()->questions().filter(u": ").last(), question);
+    const Prompter::FileRequest r = TestSeams::prompter()->fileRequests().last();
+    QCOMPARE(r.prompt, prompt);
+    QCOMPARE(r.acceptCaption, accept);
+    QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
+}
+
+void tst_FileDialogs::chooserShowsPromptAndCaptions_data()
+{
+    QTest::addColumn<int>("kind");  // 0 open, 1 open several, 2 save, 3 folder
+    QTest::newRow("open") << 0;
+    QTest::newRow("open several") << 1;
+    QTest::newRow("save") << 2;
+    QTest::newRow("folder") << 3;
+}
+
+void tst_FileDialogs::chooserShowsPromptAndCaptions()
+{
+    QFETCH(int, kind);
+    Prompter::FileRequest r;
+    r.title = QStringLiteral("Send File");
+    r.prompt = QStringLiteral("Select a file to be sent");
+    r.acceptCaption = QStringLiteral("Select File");
+    r.directory = m_dir.path();
+    QString title, promptShown, accept, reject;
+    bool promptOnTop = false;
+    // Looked at while it runs, then cancelled.
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        title = d->windowTitle();
+        if (auto* label = d->findChild<QLabel*>(QStringLiteral("prompt"))) {
+            promptShown = label->text();
+            const QWidget* lookIn = d->findChild<QWidget*>(QStringLiteral("lookInCombo"));
+            promptOnTop = label->isVisible() && lookIn && label->geometry().bottom() <= lookIn->geometry().top();
+        }
+        if (auto* box = d->findChild<QDialogButtonBox*>()) {
+            if (QPushButton* b = box->button(d->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                          : QDialogButtonBox::Open))
+                accept = b->text();
+            if (QPushButton* b = box->button(QDialogButtonBox::Cancel))
+                reject = b->text();
+        }
+        d->reject();
+    });
+    RealPrompter real;
+    QStringList chosen;
+    switch (kind) {
+    case 0: chosen << real.openFile(r); break;
+    case 1: chosen = real.openFiles(r); break;
+    case 2: chosen << real.saveFile(r); break;
+    default: chosen << real.selectFolder(r); break;
+    }
+    QCOMPARE(chosen.join(QString()), QString());
+    QCOMPARE(title, r.title);
+    QCOMPARE(promptShown, r.prompt);
+    QVERIFY(promptOnTop);
+    QCOMPARE(accept, r.acceptCaption);
+    QCOMPARE(reject, QString("Cancel"));
+}
+
+QUILLMAR_TEST_MAIN(tst_FileDialogs)
+#include "tst_filedialogs.moc"
