@@ -25,8 +25,9 @@
 #include "prefs/AppPrefs.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
+#include "terminal/settings/ChartSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/KeywordFormatSet.h"
-#include "terminal/settings/TerminalSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,8 +71,8 @@ inline QWidget* makeTerminal()
     app->Pref_LastPrefTab = 0;
     app->ExpertMode = true;
     TerminalControl* t = TestTerminal::create();
-    t->terminalSettings().PortName = QStringLiteral("NULL");
-    t->terminalSettings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
+    t->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
+    t->settings<ChartSettings>().TraceProperties = {std::make_shared<TraceProperySet>(0)};
     return t->widget();
 }
 

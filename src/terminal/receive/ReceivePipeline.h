@@ -26,10 +26,15 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 struct AppPrefs;
-struct TerminalSettings;
+struct CaptureSettings;
+struct ConnectionSettings;
+struct ForwardSettings;
+struct ReceiveSettings;
+struct ViewSettings;
 
 class ReceivePipeline : public QObject, public EchoStage {
     Q_OBJECT
@@ -42,8 +47,25 @@ public:
     // The most any connection holds (a serial port's reader thread): what a close takes in.
     static constexpr qint64 kMostHeldBytes = 8 << 20;
 
+    // The settings groups the stages read: the window's own (or any value that has them), by
+    // reference.
+    struct Settings {
+        template <class All>
+            requires std::is_base_of_v<ReceiveSettings, All> && std::is_base_of_v<ViewSettings, All>
+                     && std::is_base_of_v<CaptureSettings, All> && std::is_base_of_v<ForwardSettings, All>
+                     && std::is_base_of_v<ConnectionSettings, All>
+        Settings(const All& all) : receive(all), view(all), capture(all), forward(all), connection(all)
+        {
+        }
+        const ReceiveSettings& receive;
+        const ViewSettings& view;
+        const CaptureSettings& capture;
+        const ForwardSettings& forward;
+        const ConnectionSettings& connection;
+    };
+
     // app: the preferences the time stamps and the display follow (none: their defaults).
-    ReceivePipeline(const TerminalSettings& settings, const AppPrefs* app, ReceiveSource& source, CaptureSink& capture,
+    ReceivePipeline(Settings settings, const AppPrefs* app, ReceiveSource& source, CaptureSink& capture,
                     ForwardSink& forwarding, QObject* parent = nullptr);
     ~ReceivePipeline() override;
 
@@ -66,7 +88,7 @@ public:
     // event also has the intake read 10 ms later instead of at the next tick.
     void dataReceived(qint64 bytesWaiting, bool millisecondStamps);
     // Whether received or captured text is stamped to the millisecond.
-    static bool millisecondStamps(const TerminalSettings& s, bool captureEnabled);
+    static bool millisecondStamps(const Settings& s, bool captureEnabled);
 
     // Stages also used on their own (local echo runs bell, clear codes and stamps).
     void bell(const QByteArray& chunk);
@@ -121,7 +143,7 @@ private:
     QByteArray timeStampText() const;
     void drawAppend(const QByteArray& text);
 
-    const TerminalSettings& m_settings;
+    const Settings m_settings;
     const AppPrefs* m_app;
     ReceiveSource& m_source;
     CaptureSink& m_capture;

@@ -52,7 +52,10 @@ public:
     QWidget* commandsWidget() override { return &m_w; }
     QMenuBar* commandsMenuBar() override { return m_w.menuBar(); }
     BetterToolBar* commandsToolBar() override { return m_w.mWinTermToolBar(); }
-    TerminalSettings& commandSettings() override { return m_w.settings(); }
+    ViewSettings& viewSettings() override { return m_w.settings(); }
+    ReceiveSettings& receiveSettings() override { return m_w.settings(); }
+    FrameSettings& frameSettings() override { return m_w.settings(); }
+    ConnectionSettings& connectionSettings() override { return m_w.settings(); }
 
     ToolbarState toolbarState() override
     {

@@ -30,7 +30,7 @@ class WinTermConnectionHost final : public ConnectionHost {
 public:
     explicit WinTermConnectionHost(winTerm& w) : m_w(w) {}
 
-    const TerminalSettings& settings() const override { return m_w.settings(); }
+    const ConnectionSettings& connectionSettings() const override { return m_w.settings(); }
     DataConnection* port() const override { return m_w.tPort(); }
     QWidget* window() override { return &m_w; }
     QString windowTitle() override { return m_w.WindowTitle(); }
@@ -110,7 +110,7 @@ class WinTermIndicatorsHost final : public IndicatorsHost {
 public:
     explicit WinTermIndicatorsHost(winTerm& w) : m_w(w) {}
 
-    const TerminalSettings& settings() const override { return m_w.settings(); }
+    const ConnectionSettings& connectionSettings() const override { return m_w.settings(); }
     DataConnection* port() const override { return m_w.tPort(); }
     LED* lineLED(int index) const override { return m_w.LEDStat(index); }
     QLabel* lineLabel(int index) const override { return m_w.labLineStat(index); }

@@ -31,7 +31,8 @@ namespace {
 class WinTermViewsHost : public ViewsHost {
 public:
     explicit WinTermViewsHost(winTerm& w) : m_w(w) {}
-    TerminalSettings& settings() override { return m_w.settings(); }
+    ViewSettings& viewSettings() override { return m_w.settings(); }
+    const ReceiveSettings& receiveSettings() const override { return m_w.settings(); }
     QWidget* window() override { return &m_w; }
     NewEditField* txtDataWrap() override { return m_w.txtDataWrap(); }
     NewEditField* txtDataNoWrap() override { return m_w.txtDataNoWrap(); }
@@ -165,7 +166,8 @@ namespace {
 class WinTermChartHost : public ChartHost {
 public:
     explicit WinTermChartHost(winTerm& w) : m_w(w) {}
-    TerminalSettings& settings() override { return m_w.settings(); }
+    ChartSettings& chartSettings() override { return m_w.settings(); }
+    const ReceiveSettings& receiveSettings() const override { return m_w.settings(); }
     const CircularStringBuffer* receiveBuffer() const override { return m_w.receivePipeline().buffer(); }
     QDateTime runTime() const override { return m_w.TerminalRunTime; }
     Figure* figure() const override { return m_w.figData(); }

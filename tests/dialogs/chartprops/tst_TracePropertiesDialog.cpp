@@ -17,7 +17,7 @@
 #include "prefs/AppPrefs.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ChartSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,7 +86,7 @@ private slots:
 
 private:
     TerminalControl* t() const { return m_t->control(); }
-    TerminalSettings& settings() const { return t()->terminalSettings(); }
+    ChartSettings& settings() const { return t()->settings<ChartSettings>(); }
     QWidget* window() const { return m_t->widget(); }
     QPointer<QWidget>& boundDialog() const { return DialogTerminal::of(window())->boundDialog(); }
 

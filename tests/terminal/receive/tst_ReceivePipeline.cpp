@@ -10,7 +10,6 @@
 #include "platform/SoundPlayer.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/receive/ReceivePipeline.h"
-#include "terminal/settings/TerminalSettings.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -81,7 +80,7 @@ struct Rig {
 void tst_ReceivePipeline::stagesRunInOrder()
 {
     Rig r;
-    TerminalSettings& s = r.ports.settings;
+    ReceivePathSettings& s = r.ports.settings;
     s.FlowControlXON = true;
     s.EnableBell = true;
     s.LoopbackRXData = true;
@@ -168,7 +167,7 @@ void tst_ReceivePipeline::localEchoTakesTheShortRoad()
     // the echo colour; it is not counted, captured, forwarded or looped back. The next
     // received text ends the colour.
     Rig r;
-    TerminalSettings& s = r.ports.settings;
+    ReceivePathSettings& s = r.ports.settings;
     s.EnableBell = true;
     s.EnableFormFeed = true;
     s.LoopbackRXData = true;
@@ -428,7 +427,7 @@ void tst_ReceivePipeline::millisecondStampsReadAtEachEvent()
     QFETCH(bool, capturing);
     QFETCH(int, captureFormat);
     QFETCH(bool, milliseconds);
-    TerminalSettings s;
+    ReceivePathSettings s;
     s.RXDataTimeStamp = rxStamps;
     s.RXDataTimeStampFormat = rxFormat;
     s.CaptureTimeStamp = captureStamps;

@@ -15,7 +15,9 @@
 #include "terminal/views/PlainView.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/ReceivePipeline.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QHash>
 #include <QPainter>
@@ -126,7 +128,7 @@ TerminalControl* tst_ReceiveViews::openWindow()
 {
     TerminalControl* w = TestTerminal::create();
     m_w = w->widget();
-    w->terminalSettings().PortName = QStringLiteral("null");
+    w->settings<ConnectionSettings>().PortName = QStringLiteral("null");
     w->connectPort();
     return w;
 }
@@ -146,8 +148,8 @@ void tst_ReceiveViews::plainEditsMatchARebuild()
     QFETCH(QString, encoding);
     TerminalControl* w = openWindow();
     w->applySettingsText(QStringLiteral("RXBufferSize = 300"));
-    w->terminalSettings().HandleANSIFormatting = ansi;
-    w->terminalSettings().PlainTextEncoding = encoding;
+    w->settings<ReceiveSettings>().HandleANSIFormatting = ansi;
+    w->settings<ReceiveSettings>().PlainTextEncoding = encoding;
     TestTerminal::setRefreshInterval(w, 10);
     const QByteArrayList parts = {"plain ", "\x1b[31mred ", "\x1b[1;32mgreen bold\x1b[0m ", "\xc3\xa9t\xc3\xa9 ",
                                   "\r\n", "line\r", "\n", "\x1b[38;5;21mblue", "\x1b[0m", "\x01\x02"};
@@ -211,7 +213,7 @@ void tst_ReceiveViews::appendTrimsAtTwiceTheBuffer()
 {
     TerminalControl* w = openWindow();
     w->applySettingsText(QStringLiteral("RXBufferSize = 100"));
-    w->terminalSettings().DirectRXtoTextDisplay = true;
+    w->settings<ReceiveSettings>().DirectRXtoTextDisplay = true;
     w->appendViewText(QByteArray(150, 'a'));
     w->appendViewText(QByteArray(49, 'b'));
     QCOMPARE(TestTerminal::textField(w)->toPlainText().size(), 199);
@@ -231,7 +233,7 @@ void tst_ReceiveViews::appendTrimsAtTwiceTheBuffer()
     w->appendViewText(QByteArray(100, 'd'));
     QVERIFY(!TestTerminal::textField(w)->textCursor().hasSelection());
     // A lone backspace erases the last character.
-    w->terminalSettings().EnableBackspace = true;
+    w->settings<ReceiveSettings>().EnableBackspace = true;
     w->appendViewText("\x08");
     QCOMPARE(TestTerminal::textField(w)->toPlainText().size(), 99);
 }
@@ -284,7 +286,7 @@ void tst_ReceiveViews::pauseAndResume()
 {
     QFETCH(bool, direct);
     TerminalControl* w = openWindow();
-    w->terminalSettings().DirectRXtoTextDisplay = direct;
+    w->settings<ReceiveSettings>().DirectRXtoTextDisplay = direct;
     w->injectReceived("one ");
     QTRY_COMPARE(TestTerminal::textField(w)->toPlainText(), QString("one "));
     w->pauseDisplay(true);
@@ -353,9 +355,9 @@ void tst_ReceiveViews::keywordSpans()
         r->CaseSensitive = caseSensitive;
         return r;
     };
-    w->terminalSettings().KeywordFormats = {rule("ERR", Qt::red, false, false, false), rule("ERROR", Qt::blue, true, false, true),
+    w->settings<ViewSettings>().KeywordFormats = {rule("ERR", Qt::red, false, false, false), rule("ERROR", Qt::blue, true, false, true),
                          rule("WARN", Qt::darkGreen, false, true, false), rule("", Qt::cyan, true, false, false)};
-    w->terminalSettings().UseKeywordFormatting = true;
+    w->settings<ViewSettings>().UseKeywordFormatting = true;
     w->injectReceived("x Error one\r\nERROR two\r\nx WARN disk full\r\nlast WARN");
     TestTerminal::receivePipeline(w).flushDisplay();
     QTextDocument* doc = TestTerminal::textField(w)->document();
@@ -450,12 +452,12 @@ void tst_ReceiveViews::ctrlWheelStepsFontSizes()
     TerminalControl* w = openWindow();
     TestTerminal::switchView(w, 1);
     TestTerminal::setChanged(w, false);
-    const int before = w->terminalSettings().HexFontSize;
+    const int before = w->settings<ViewSettings>().HexFontSize;
     TestSeams::keyboard()->ctrlDown = true;
     const int scroll = TestTerminal::hexTable(w)->verticalScrollBar()->value();
     TestWidgets::wheel(TestTerminal::hexTable(w)->viewport(), QPoint(0, 0), QPoint(0, 1));  // away from the user: larger
     TestSeams::keyboard()->ctrlDown = false;
-    QVERIFY(w->terminalSettings().HexFontSize != before);
+    QVERIFY(w->settings<ViewSettings>().HexFontSize != before);
     QVERIFY(w->settingsChanged());
     QCOMPARE(TestTerminal::hexTable(w)->verticalScrollBar()->value(), scroll);
 }
@@ -463,8 +465,8 @@ void tst_ReceiveViews::ctrlWheelStepsFontSizes()
 void tst_ReceiveViews::rasterWrapsLongLines()
 {
     TerminalControl* w = openWindow();
-    w->terminalSettings().TextFontColor = QColor(0, 0, 0);
-    w->terminalSettings().TextBackgroundColor = QColor(255, 255, 255);
+    w->settings<ViewSettings>().TextFontColor = QColor(0, 0, 0);
+    w->settings<ViewSettings>().TextBackgroundColor = QColor(255, 255, 255);
     const auto inkedBands = [&] {
         const QImage& p = TestTerminal::rasterPicture(w);
         int bands = 0;
@@ -479,12 +481,12 @@ void tst_ReceiveViews::rasterWrapsLongLines()
         }
         return bands;
     };
-    w->terminalSettings().WrapPlainText = false;
+    w->settings<ViewSettings>().WrapPlainText = false;
     TestTerminal::switchView(w, 3);
     w->injectReceived(QByteArray(400, 'W'));
     TestTerminal::receivePipeline(w).flushDisplay();
     QCOMPARE(inkedBands(), 1);
-    w->terminalSettings().WrapPlainText = true;
+    w->settings<ViewSettings>().WrapPlainText = true;
     w->refreshViews();
     QVERIFY(inkedBands() >= 2);
     // Only the newest lines that fit are drawn, the last at the bottom.
@@ -520,7 +522,7 @@ void tst_ReceiveViews::saveTextAppends()
 void tst_ReceiveViews::colouredTextIsRendered()
 {
     TerminalControl* w = openWindow();
-    w->terminalSettings().HandleANSIFormatting = true;
+    w->settings<ReceiveSettings>().HandleANSIFormatting = true;
     w->widget()->resize(500, 300);
     w->injectReceived("\x1b[31mRED RED RED\x1b[0m plain \x1b[32mGREEN GREEN\x1b[0m\r\n");
     TestTerminal::receivePipeline(w).flushDisplay();
