@@ -88,8 +88,8 @@ void tst_SubDialogLayouts::layout_data()
                                    << QStringList{"btnCancel", "btnOK", "Raw", "XMODEM", "XMODEM-CRC", "XMODEM-1K",
                                                   "YMODEM"};
     QTest::newRow("keyword") << "winKeywordFormats" << QSize(280, 260)
-                             << QStringList{"txtText", "chkBold", "chkItalic", "chkUnderline", "chkCaseSensitive",
-                                            "chkFormatLine", "btnCancel", "btnOK"};
+                             << QStringList{"txtText", "cColor", "chkBold", "chkItalic", "chkUnderline",
+                                            "chkCaseSensitive", "chkFormatLine", "btnCancel", "btnOK"};
 }
 
 void tst_SubDialogLayouts::layout()

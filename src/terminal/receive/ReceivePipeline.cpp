@@ -6,6 +6,7 @@
 #include "platform/Seams.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/receive/CaptureLabel.h"
+#include "terminal/receive/DisplayTurns.h"
 #include "terminal/receive/ReceiveTimeStamps.h"
 #include "terminal/settings/CaptureSettings.h"
 #include "terminal/settings/ConnectionSettings.h"
@@ -41,7 +42,8 @@ qint64 pipelineNowUs()
 
 ReceivePipeline::ReceivePipeline(Settings settings, const AppPrefs* app, ReceiveSource& source, CaptureSink& capture,
                                  ForwardSink& forwarding, QObject* parent)
-    : QObject(parent), m_settings(settings), m_app(app), m_source(source), m_capture(capture), m_forwarding(forwarding)
+    : QObject(parent), m_settings(settings), m_app(app), m_source(source), m_capture(capture), m_forwarding(forwarding),
+      m_turns(&DisplayTurns::shared())
 {
 }
 
@@ -169,8 +171,9 @@ void ReceivePipeline::intake(const QByteArray& injected)
     if (m_settings.view.ViewerMode == 0 && displayNow && home)
         homePending = true;
 
-    // While more is waiting, or right after an update, the display catches up later.
-    if (!RXDataAvailable && displayWaitUs() == 0)
+    // While more is waiting, right after an update, or while other windows wait for their
+    // turn to draw, the display catches up later.
+    if (!RXDataAvailable && displayWaitUs() == 0 && m_turns->free())
         flushDisplay();
     else
         scheduleDisplay();
@@ -305,8 +308,15 @@ void ReceivePipeline::scheduleDisplay()
         return;
     m_displayQueued = true;
     QTimer::singleShot(int(displayWaitUs() / 1000), this, [this] {
-        m_displayQueued = false;
-        flushDisplay();
+        const auto draw = [this] {
+            m_displayQueued = false;
+            flushDisplay();
+        };
+        DisplayTurns& turns = *m_turns;
+        if (turns.free())
+            draw();
+        else
+            turns.request(this, draw);
     });
 }
 
@@ -358,6 +368,7 @@ void ReceivePipeline::flushDisplay()
         m_display->homeDisplay();
     lastDisplayUs = pipelineNowUs();
     lastDisplayCostUs = cost.nsecsElapsed() / 1000;
+    m_turns->drew(lastDisplayCostUs);
 }
 
 bool ReceivePipeline::millisecondStamps(const Settings& s, bool captureEnabled)

@@ -13,8 +13,9 @@
 // The work per call is bounded: one read takes at most one slice (the connection's read
 // buffer holds no more), and while a flood lasts the rest is read by follow-up calls from
 // the event loop. Display updates are collected and drawn at most once per refresh interval
-// (less often when a redraw is slow). A stage that may run a nested event loop (capture,
-// forwarding) may delete the window and this part with it: the pipeline then returns at once.
+// (less often when a redraw is slow), taking turns with the other windows' updates
+// (DisplayTurns). A stage that may run a nested event loop (capture, forwarding) may delete
+// the window and this part with it: the pipeline then returns at once.
 #pragma once
 
 #include "terminal/receive/CircularStringBuffer.h"
@@ -29,6 +30,7 @@
 #include <type_traits>
 #include <utility>
 
+class DisplayTurns;
 struct AppPrefs;
 struct CaptureSettings;
 struct ConnectionSettings;
@@ -73,6 +75,8 @@ public:
     void setDisplay(ReceiveDisplay* display) { m_display = display; }
     void setLoopback(LoopbackTarget* loopback) { m_loopback = loopback; }
     void addLineClaim(const LineClaim* claim) { m_claims << claim; }
+    // The turns its display updates take with other windows' (DisplayTurns::shared()).
+    void setDisplayTurns(DisplayTurns& turns) { m_turns = &turns; }
 
     // Reads one slice (behind `injected`) and runs it through the stages.
     void intake(const QByteArray& injected = QByteArray());
@@ -150,6 +154,7 @@ private:
     ForwardSink& m_forwarding;
     ReceiveDisplay* m_display = nullptr;
     LoopbackTarget* m_loopback = nullptr;
+    DisplayTurns* m_turns;
     QList<const LineClaim*> m_claims;
 
     std::unique_ptr<CircularStringBuffer> m_buffer;

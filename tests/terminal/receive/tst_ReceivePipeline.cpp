@@ -9,6 +9,7 @@
 #include "platform/Seams.h"
 #include "platform/SoundPlayer.h"
 #include "prefs/AppPrefs.h"
+#include "terminal/receive/DisplayTurns.h"
 #include "terminal/receive/ReceivePipeline.h"
 
 #include <QRegularExpression>
@@ -53,6 +54,7 @@ private:
 struct Rig {
     FakeReceivePorts ports;
     AppPrefs app;
+    DisplayTurns turns;  // of its own: no other window's update holds this one back
     ReceivePipeline pipeline{ports.settings, &app, ports, ports, ports};
     std::unique_ptr<SoundPlayer> oldSounds;
     std::unique_ptr<Clock> oldClock;
@@ -62,6 +64,7 @@ struct Rig {
         ports.settings.RefreshInterval = 60000;  // no timed redraw during a test unless asked
         ports.settings.RXDataTimeStampFormat = 1;  // the time, "hh:mm:ss"
         ports.wire(pipeline);
+        pipeline.setDisplayTurns(turns);
         oldSounds = seams().setSoundPlayer(std::make_unique<LoggedSounds>(ports.log));
         auto fake = std::make_unique<FakeClock>();
         clock = fake.get();

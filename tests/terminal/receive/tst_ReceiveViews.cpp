@@ -330,6 +330,8 @@ void tst_ReceiveViews::switchingViewsCarriesTheSelection()
 {
     TerminalControl* w = openWindow();
     w->injectReceived("0123456789abcdef");
+    // Drawn once its turn came (another window's update may have been just before).
+    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::receivePipeline(w).idle(); }, 5000));
     TestTerminal::switchView(w, 1);
     TestTerminal::hexSelection(w) = {5, 9};
     TestTerminal::switchView(w, 0);
