@@ -15,8 +15,9 @@
 #include "dialogs/winKeywordFormats.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
+#include "terminal/settings/ChartSettings.h"
 #include "terminal/settings/KeywordFormatSet.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -86,10 +87,10 @@ void tst_ColourWellKeys::keyboardPicksAndOKStores()
     QFETCH(QString, name);
     TerminalControl* t = TerminalControl::of(m_w);
     auto rule = std::make_shared<KeywordFormatSet>(QStringLiteral("Text=ERROR\tColor=&hC00000"));
-    t->terminalSettings().KeywordFormats = {rule};
-    t->terminalSettings().TextFontColor = Qt::black;
-    t->terminalSettings().TextBackgroundColor = Qt::white;
-    t->terminalSettings().LocalEchoColor = Qt::blue;
+    t->settings<ViewSettings>().KeywordFormats = {rule};
+    t->settings<ViewSettings>().TextFontColor = Qt::black;
+    t->settings<ViewSettings>().TextBackgroundColor = Qt::white;
+    t->settings<ViewSettings>().LocalEchoColor = Qt::blue;
 
     // Open the dialog that holds the well, as the user does.
     QPointer<WinConnOptions> options;
@@ -163,7 +164,7 @@ void tst_ColourWellKeys::keyboardPicksAndOKStores()
     switch (well) {
     case Well::Trace:
         trace->btnOK()->click();
-        QCOMPARE(t->terminalSettings().TraceProperties.at(0)->LineColor, chosen);
+        QCOMPARE(t->settings<ChartSettings>().TraceProperties.at(0)->LineColor, chosen);
         return;
     case Well::Keyword:
         keyword->btnOK()->click();
@@ -175,7 +176,7 @@ void tst_ColourWellKeys::keyboardPicksAndOKStores()
     }
     options->btnOK()->click();
     QVERIFY(QTest::qWaitFor([&] { return !options || !options->isVisible(); }, 5000));
-    const TerminalSettings& s = t->terminalSettings();
+    const ViewSettings& s = t->settings<ViewSettings>();
     switch (well) {
     case Well::Text: QCOMPARE(s.TextFontColor, chosen); break;
     case Well::Background: QCOMPARE(s.TextBackgroundColor, chosen); break;

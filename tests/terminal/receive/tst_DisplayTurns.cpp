@@ -8,7 +8,7 @@
 #include "controls/NewEditField.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/DisplayTurns.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QPointer>
 #include <memory>
@@ -84,7 +84,7 @@ void tst_DisplayTurns::busyWindowsAllShowTheirStreams()
         b.peer = TcpPeer::listen();
         b.w = TestTerminal::create();
         b.window = b.w->widget();
-        b.w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(b.peer->port());
+        b.w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(b.peer->port());
         b.w->connectPort();
     }
     for (Busy& b : busy)
