@@ -1,7 +1,7 @@
 #include "app/TerminalLink.h"
 
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/FrameSettings.h"
 
 namespace TerminalLink {
 
@@ -17,7 +17,7 @@ void SetDocument(TerminalControl* w, const QString& path)
 
 bool KeepOnTop(TerminalControl* w)
 {
-    return w && w->terminalSettings().KeepOnTop;
+    return w && w->settings<FrameSettings>().KeepOnTop;
 }
 
 QString WindowTitle(TerminalControl* w)

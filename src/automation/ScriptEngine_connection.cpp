@@ -7,7 +7,7 @@
 #include "platform/CoopTask.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QDeadlineTimer>
 #include <qcoro/qcorotimer.h>
@@ -41,7 +41,7 @@ QCoro::Task<bool> ScriptEngine::Connect(qint64 id)
     w->connectPort();
     if (w && w->connectPending()) {
         // A TCP client: the ping and the connect each end within the connection's time-out.
-        const int limitMs = 2 * 1000 * std::max(SettingBounds::clampInt("ConnectionTimeout", w->terminalSettings().ConnectionTimeout), 1) + 2000;
+        const int limitMs = 2 * 1000 * std::max(SettingBounds::clampInt("ConnectionTimeout", w->settings<ConnectionSettings>().ConnectionTimeout), 1) + 2000;
         co_await coopWaitForSignal(w->connectionPart(), &TerminalConnection::connectEnded, limitMs);
     }
     co_return w && w->portOpen();

@@ -3,8 +3,9 @@
 #include "automation/ScriptEngine.h"
 
 #include "automation/ScriptPaths.h"
-#include "terminal/settings/TerminalSettings.h"
 #include "terminal/control/TerminalControl.h"
+#include "terminal/settings/TransmitSettings.h"
+#include "terminal/settings/ViewSettings.h"
 #include "terminal/transmit/SendFile.h"
 
 #include <QFileInfo>
@@ -30,7 +31,7 @@ bool ScriptEngine::SendTextFile(qint64 id, const QString& path)
         if (!file || checkSendFile(*file) != SendFileRead::Ok)
             return false;
         w.setSentFiles(QStringList{*file});
-        w.terminalSettings().FileXferMode = 0;
+        w.settings<TransmitSettings>().FileXferMode = 0;
         w.sendTextFile(*file);
         return true;
     });
@@ -64,10 +65,10 @@ void ScriptEngine::CaptureResume(qint64 id)
 void ScriptEngine::DisplayAppend(qint64 id, const QByteArray& text)
 {
     onWindow(id, [&](TerminalControl& w) {
-        if (w.terminalSettings().ViewerMode != 0)
+        if (w.settings<ViewSettings>().ViewerMode != 0)
             return;  // only the plain view takes text
         w.appendViewText(text);
-        if (w.terminalSettings().UseKeywordFormatting)
+        if (w.settings<ViewSettings>().UseKeywordFormatting)
             w.appendViewText(QByteArray());
     });
 }
@@ -105,7 +106,7 @@ bool ScriptEngine::SendFiles(qint64 id, const QStringList& paths, qint64 mode)
             taken << *file;
     }
     w->setSentFiles(taken);
-    w->terminalSettings().FileXferMode = int(mode);
+    w->settings<TransmitSettings>().FileXferMode = int(mode);
     w->sendFiles(taken, int(mode));
     return taken.size() == paths.size();
 }
@@ -120,7 +121,7 @@ bool ScriptEngine::ReceiveFiles(qint64 id, const QString& target, qint64 mode)
         return false;  // a relative target would land wherever the program runs
     w->setScripted(true);
     w->setReceiveTarget(*file);
-    w->terminalSettings().FileXferMode = int(mode);
+    w->settings<TransmitSettings>().FileXferMode = int(mode);
     w->receiveFiles(*file, int(mode));
     return true;
 }

@@ -5,7 +5,7 @@
 #include "prefs/AppPorts.h"
 #include "system/PortObject.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 void ScriptEngine::RescanSerialPorts()
 {
@@ -33,7 +33,7 @@ qint64 ScriptEngine::GetCurrentSerialPort(qint64 id)
 {
     return onWindow(id, qint64(-1), [](TerminalControl& w) {
         AppPorts* app = AppPorts::current();
-        return app ? app->GetPortNumber(w.terminalSettings().PortName) : qint64(-1);
+        return app ? app->GetPortNumber(w.settings<ConnectionSettings>().PortName) : qint64(-1);
     });
 }
 
@@ -43,7 +43,7 @@ bool ScriptEngine::SetCurrentSerialPort(qint64 id, qint64 index)
         AppPorts* app = AppPorts::current();
         if (!app || index < 0 || index >= app->Ports().size() || w.portOpen())
             return false;
-        w.terminalSettings().PortName = app->GetPortName(index);
+        w.settings<ConnectionSettings>().PortName = app->GetPortName(index);
         return true;
     });
 }

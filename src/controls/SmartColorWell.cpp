@@ -5,9 +5,12 @@
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -27,10 +30,50 @@ QColor lowered(const QColor& c, double by)
     return QColor::fromHsvF(std::max(0.0f, hsv.hsvHueF()), hsv.hsvSaturationF(), std::max(0.0, hsv.valueF() - by));
 }
 
+// What a screen reader sees of a well: a push button whose press action is a click. The
+// click runs the picker's loop, so it is queued and the call returns at once.
+class AccessibleColorWell : public QAccessibleWidget {
+public:
+    explicit AccessibleColorWell(SmartColorWell* w) : QAccessibleWidget(w, QAccessible::Button) {}
+
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        if (!widget()->isEnabled())
+            return;
+        const QPointer<SmartColorWell> well(static_cast<SmartColorWell*>(widget()));
+        QMetaObject::invokeMethod(
+            well, [well] { if (well) well->click(); }, Qt::QueuedConnection);
+    }
+};
+
+QAccessibleInterface* colorWellAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("SmartColorWell") && object && object->isWidgetType())
+        return new AccessibleColorWell(static_cast<SmartColorWell*>(object));
+    return nullptr;
+}
+
 }  // namespace
 
 SmartColorWell::SmartColorWell(QWidget* parent) : QWidget(parent)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(colorWellAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+    setFocusPolicy(Qt::StrongFocus);
     resize(64, 22);
 }
 
@@ -219,9 +262,47 @@ void SmartColorWell::Event_MouseUp(int x, int y)
 {
     repaint();
     mouseDownAndWithin = false;
-    if (!draggedColorBox && withinControl(x, y))
+    if (!draggedColorBox && withinControl(x, y)) {
+        const QPointer<SmartColorWell> self(this);
         pickColor();
+        if (!self)
+            return;  // its window closed while the picker was open
+    }
     emit MouseUp(x, y);
+}
+
+void SmartColorWell::click()
+{
+    if (!isEnabled() || m_following)
+        return;
+    const QPointer<SmartColorWell> self(this);
+    const int x = width() / 2, y = height() / 2;
+    if (Event_MouseDown(x, y) && self)
+        Event_MouseUp(x, y);
+}
+
+void SmartColorWell::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        event->accept();
+        click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SmartColorWell::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void SmartColorWell::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void SmartColorWell::startColorDrag(const QString& text, const QRect&)
@@ -307,6 +388,13 @@ void SmartColorWell::draw(QPainter& g)
         outline(c2, m + 1, m + 1, w - 2 * m - 2, h - 2 * m - 1);
         const QColor c3 = lowered(c2, 0.1);
         outline(c3, m, m, w - 2 * m, h - 2 * m);
+
+        // The focus frame: inside the bevel, two pixels wide where the margin leaves room.
+        if (hasFocus()) {
+            const QColor frame = palette().color(QPalette::Highlight);
+            for (int i = 0, n = m >= 5 ? 2 : 1; i < n; ++i)
+                outline(frame, 2 + i, 2 + i, w - 4 - 2 * i, h - 4 - 2 * i);
+        }
 
         if (dim) {
             QRegion faded(0, 0, width(), height());

@@ -8,6 +8,10 @@
 // Every press first asks the owner's MouseDown handler; true takes the press away from the
 // well. Writing ColorSelected directly emits nothing and does not repaint.
 //
+// It takes the focus as a push button does and shows a frame while it has it; Space and Enter
+// press it as a click in its middle would (click()). A screen reader sees a push button, named
+// as the dialog names it, whose press action is that click.
+//
 //   auto* well = new SmartColorWell(dialog);
 //   well->setColor(Qt::black);
 //   connect(well, &SmartColorWell::ColorChange, this, &Dialog::preview);
@@ -38,6 +42,8 @@ public:
     void setColor(const QColor& c);
     QColor getColor() const { return ColorSelected; }
     void pickColor();
+    // A press and release in the middle: the owner's MouseDown, the picker, MouseUp.
+    void click();
     QString getColorAsHexString() const;
     void setColorFromHexString(const QString& s);
 
@@ -64,6 +70,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "dialogs/FindTarget.h"
+#include "terminal/settings/SettingsGroup.h"
 
 #include <QByteArray>
 #include <QList>
@@ -29,6 +30,12 @@ public:
     // ---- The window ----
     virtual QWidget* terminalWidget() = 0;  // the dialogs' parent; its title names them
     virtual TerminalSettings& terminalSettings() = 0;
+    // One group of the settings: t->settings<ChartSettings>().ChartTitle.
+    template <class Group>
+    Group& settings()
+    {
+        return settingsGroup<Group>(terminalSettings());
+    }
     virtual void setChanged(bool changed) = 0;  // the unsaved mark
     // The dialog bound to the window (a modal one shown over it); dialogs release it on close.
     virtual QPointer<QWidget>& boundDialog() = 0;

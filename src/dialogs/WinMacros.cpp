@@ -9,7 +9,7 @@
 #include "dialogs/connoptions/OptionsTerminal.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "prefs/AppServices.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/TransmitSettings.h"
 #include "ui/Globals.h"
 
 #include <QCloseEvent>
@@ -138,9 +138,9 @@ void WinMacros::Event_Open()
 {
     QStringList records;
     if (DialogTerminal* terminal = terminalOpener())
-        records = terminal->terminalSettings().TxMacros;
+        records = terminal->settings<TransmitSettings>().TxMacros;
     else if (WinConnOptions* options = optionsOpener())
-        records = options->mWinTerm().settings().TxMacros;
+        records = settingsGroup<TransmitSettings>(options->mWinTerm().settings()).TxMacros;
     for (const MacroRow& row : macroRowsFromRecords(records))
         m_list->insertRow(-1, {row.first, row.second});
     for (int r = 0; r < m_list->RowCount(); ++r)
@@ -220,7 +220,7 @@ void WinMacros::btnOK_Action()
         rows.append({m_list->cell(r, 0), m_list->cell(r, 1)});
     const QStringList records = macroRecordsFromRows(rows);
     if (DialogTerminal* terminal = terminalOpener()) {
-        terminal->terminalSettings().TxMacros = records;
+        terminal->settings<TransmitSettings>().TxMacros = records;
         terminal->setChanged(true);
         terminal->updateMacroButton();
     } else if (WinConnOptions* options = optionsOpener()) {

@@ -5,7 +5,7 @@
 #include "dialogs/connoptions/OptionsRules.h"
 #include "dialogs/engine/DialogBinding.h"
 #include "dialogs/DialogTerminal.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/TransmitSettings.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -74,7 +74,7 @@ void winFileXferConfig::Event_Open()
     if (mTask == SubDialogRules::kReceive)
         rProtocol()->removeRow(0);  // nothing is received raw
     if (terminal) {
-        rProtocol()->setSelectedIndex(SubDialogRules::fileXferRow(mTask, terminal->terminalSettings().FileXferMode));
+        rProtocol()->setSelectedIndex(SubDialogRules::fileXferRow(mTask, terminal->settings<TransmitSettings>().FileXferMode));
         terminal->fileXferAbort() = true;  // any end but OK cancels the command
     }
     UpdateButton();
@@ -91,7 +91,7 @@ void winFileXferConfig::btnOK_Action()
 {
     if (DialogTerminal* terminal = terminalOpener()) {
         terminal->fileXferAbort() = false;
-        terminal->terminalSettings().FileXferMode = SubDialogRules::fileXferMode(mTask, rProtocol()->selectedIndex());
+        terminal->settings<TransmitSettings>().FileXferMode = SubDialogRules::fileXferMode(mTask, rProtocol()->selectedIndex());
     }
     finish(Accepted);
 }

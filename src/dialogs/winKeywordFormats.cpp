@@ -27,7 +27,7 @@ constexpr DialogRow kKeywordControls[] = {
     {KK::Label, "labText", -1, "", 20, 59, 67, 20, -1, "Text:"},
     {KK::TextField, "txtText", -1, "", 100, 59, 160, 22, 2},
     {KK::Label, "labColor", -1, "", 20, 86, 67, 20, -1, "Color:"},
-    {KK::ColorWell, "cColor", -1, "", 100, 87, 64, 22, -1},
+    {KK::ColorWell, "cColor", -1, "", 100, 87, 64, 22, 8},
     {KK::CheckBox, "chkBold", -1, "", 20, 114, 67, 20, 3, "Bold"},
     {KK::CheckBox, "chkItalic", -1, "", 100, 114, 72, 20, 4, "Italic"},
     {KK::CheckBox, "chkUnderline", -1, "", 180, 114, 80, 20, 5, "Underline"},

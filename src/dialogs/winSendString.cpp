@@ -10,7 +10,8 @@
 #include "platform/Seams.h"
 #include "platform/WindowPlacement.h"
 #include "controls/AnchorSurface.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/TransmitSettings.h"
+#include "terminal/settings/ViewSettings.h"
 #include "ui/Globals.h"
 
 #include <QCloseEvent>
@@ -132,7 +133,7 @@ void winSendString::ApplyPreferences()
     DialogTerminal* term = terminal();
     if (!term)
         return;
-    const TerminalSettings& s = term->terminalSettings();
+    const ViewSettings& s = term->settings<ViewSettings>();
     QFont f = m_field->font();
     if (!s.TextFont.isEmpty())
         f.setFamily(terminalFont(s.TextFont).family());
@@ -150,8 +151,8 @@ void winSendString::cmdSend_Action()
     QByteArray d = GetSendData();
     if (m_entry->hexMode())
         d = bytesFromHexText(QByteArrayView(d));
-    if (term->terminalSettings().TerminateSendString)
-        d += term->terminalSettings().TerminationString;
+    if (term->settings<TransmitSettings>().TerminateSendString)
+        d += term->settings<TransmitSettings>().TerminationString;
     term->send(d, true, false, false, false);
 }
 

@@ -6,7 +6,7 @@
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "dialogs/engine/DialogBinding.h"
 #include "dialogs/DialogTerminal.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -74,7 +74,7 @@ void winTCPconfig::Event_Open()
     if (WinConnOptions* options = optionsOpener())
         current = options->TCPconfigStr;
     else if (DialogTerminal* terminal = terminalOpener())
-        current = terminal->terminalSettings().PortName;
+        current = terminal->settings<ConnectionSettings>().PortName;
     if (!current.isEmpty()) {
         const SubDialogRules::TcpFields fields = SubDialogRules::tcpFields(current);
         txtIP()->setText(fields.address);
@@ -101,7 +101,7 @@ void winTCPconfig::btnOK_Action()
     if (WinConnOptions* options = optionsOpener())
         options->TCPconfigStr = Result;
     else if (DialogTerminal* terminal = terminalOpener(); terminal && name)
-        terminal->terminalSettings().PortName = *name;
+        terminal->settings<ConnectionSettings>().PortName = *name;
     finish(Accepted);
 }
 

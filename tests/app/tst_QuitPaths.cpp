@@ -14,7 +14,7 @@
 #include "TestTerminal.h"
 #include "dialogs/DialogTerminal.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/TransmitSettings.h"
 #include "terminal/window/TerminalControlOf.h"
 
 #include <QAction>
@@ -102,9 +102,9 @@ TerminalControl* tst_QuitPaths::startPacedSend(const QByteArray& data)
         return nullptr;
     if (!QCoro::waitFor(engine().Connect(m_id)) || !m_peer->waitForConnection())
         return nullptr;
-    w->terminalSettings().TXPacketSize = 20;
-    w->terminalSettings().TXPacketDelayEnabled = true;
-    w->terminalSettings().TXPacketDelay = 20000;  // 50 packets a second
+    w->settings<TransmitSettings>().TXPacketSize = 20;
+    w->settings<TransmitSettings>().TXPacketDelayEnabled = true;
+    w->settings<TransmitSettings>().TXPacketDelay = 20000;  // 50 packets a second
     engine().Write(m_id, data);
     return DialogTerminal::of(w->widget())->boundDialog() ? w : nullptr;
 }

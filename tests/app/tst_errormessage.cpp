@@ -8,7 +8,8 @@
 #include "ui/NotificationsGlobals.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/FrameSettings.h"
 
 class tst_ErrorMessage : public QObject {
     Q_OBJECT
@@ -51,7 +52,7 @@ void tst_ErrorMessage::dialogOrNotification()
     std::unique_ptr<TestTerminal> term(withTerminal ? new TestTerminal : nullptr);
     if (term) {
         term->widget()->setWindowTitle(QStringLiteral("modem *"));
-        (*term)->terminalSettings().ErrorsLogToWindow = true;
+        (*term)->settings<ConnectionSettings>().ErrorsLogToWindow = true;
     }
     app->ErrorMessage(QStringLiteral("Quillmar - Warning (modem)"), QStringLiteral("Port lost"),
                       QStringLiteral("The port went away."), term ? TestTerminal::window(term->control()) : nullptr,
@@ -83,7 +84,7 @@ void tst_ErrorMessage::dialogOrNotification()
 void tst_ErrorMessage::keepOnTopReleasedWhileShown()
 {
     TestTerminal onTop, normal;
-    onTop->terminalSettings().KeepOnTop = true;
+    onTop->settings<FrameSettings>().KeepOnTop = true;
     onTop.widget()->show();
     normal.widget()->show();
     TestSeams::desktop()->calls.clear();  // opening applies each window's stay-on-top setting
@@ -92,7 +93,7 @@ void tst_ErrorMessage::keepOnTopReleasedWhileShown()
     // Both released before the message, only the one that keeps on top restored after it.
     QCOMPARE(TestSeams::desktop()->calls, (QStringList{"onTop 0", "onTop 0", "onTop 1"}));
     QCOMPARE(TestSeams::prompter()->messages().first().icon, Prompter::Icon::None);
-    onTop->terminalSettings().KeepOnTop = false;
+    onTop->settings<FrameSettings>().KeepOnTop = false;
     QVERIFY(!Globals::TopMostWindowsExist());
 }
 

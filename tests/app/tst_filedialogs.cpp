@@ -10,6 +10,7 @@
 #include "platform/Prompter.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/settings/ConnectionSettings.h"
 #include "terminal/window/TerminalControlOf.h"
 #include "TestTerminal.h"
 
@@ -122,7 +123,7 @@ void tst_FileDialogs::everyChooserFromItsCommand()
     App* app = App::instance();
     TerminalControl* w = controlOf(app->NewTerminal());
     QVERIFY(w);
-    w->terminalSettings().PortName = QStringLiteral("NULL");
+    w->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
     if (command == u"SessionSaveSessionAs") {
         // A window with a settings file, so the session has something to hold.
         TestSeams::prompter()->answerFile(m_dir.filePath(QStringLiteral("saved.QuillmarSettings")));

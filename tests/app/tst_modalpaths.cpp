@@ -8,7 +8,7 @@
 #include "TestTerminal.h"
 #include "system/SerialPortList.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 #include "terminal/window/TerminalControlOf.h"
 
 #include <QApplication>
@@ -91,7 +91,7 @@ void tst_ModalPaths::windowClosedWhileAsking()
         TerminalControl* terminal = controlOf(app->NewTerminal());
         QVERIFY(terminal);
         window = terminal->widget();
-        terminal->terminalSettings().PortName = QStringLiteral("/dev/ttyQuillmarAbsent0");
+        terminal->settings<ConnectionSettings>().PortName = QStringLiteral("/dev/ttyQuillmarAbsent0");
         if (when == "connect")
             terminal->connectPort();
         else

@@ -17,7 +17,7 @@
 #include "system/SerialPortList.h"
 #include "TestTerminal.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 #include "terminal/window/TerminalControlOf.h"
 
 #include <QStandardPaths>
@@ -212,7 +212,7 @@ void tst_QuestionLoops::connectQuestionsOutliveTheWindow()
     TerminalControl* t = controlOf(app()->NewTerminal());
     QVERIFY(t);
     QPointer<QWidget> w = t->widget();
-    t->terminalSettings().PortName = port;
+    t->settings<ConnectionSettings>().PortName = port;
     prompter()->answerIndex(1);  // "Attempt to connect anyway" to the port question
     closeByClientWhileAsking(t, 7);
     t->connectPort();
@@ -291,7 +291,7 @@ void tst_QuestionLoops::transferQuestionsOutliveTheWindow()
     TerminalControl* t = controlOf(app()->NewTerminal());
     QVERIFY(t);
     QPointer<QWidget> w = t->widget();
-    t->terminalSettings().PortName = m_pty->pathA();
+    t->settings<ConnectionSettings>().PortName = m_pty->pathA();
     t->connectPort();
     QVERIFY(t->portOpen());
     prompter()->whileAsking([w] { w->deleteLater(); }, [w] { return !w; });

@@ -7,7 +7,7 @@
 #include "prefs/PreferencesNew.h"
 #include "prefs/RecentFiles.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 #include "terminal/window/TerminalControlOf.h"
 
 #include <QFile>
@@ -51,7 +51,7 @@ void tst_Startup::firstWindowIsUntitled()
     QVERIFY(QTest::qWaitForWindowExposed(w->widget()));
     QCOMPARE(w->widget()->windowTitle(), QStringLiteral("Untitled_0"));
     QCOMPARE(TestTerminal::content(w)->size(), QSize(700, 480));
-    QCOMPARE(w->terminalSettings().PortName, QStringLiteral("/dev/ttyFAKE0"));
+    QCOMPARE(w->settings<ConnectionSettings>().PortName, QStringLiteral("/dev/ttyFAKE0"));
     QPointer<QWidget> guard(w->widget());
     w->widget()->close();
     QTRY_VERIFY(guard.isNull());

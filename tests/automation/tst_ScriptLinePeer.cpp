@@ -9,7 +9,6 @@
 #include "ui/WindowRegistry.h"
 #include "filetransfer/XferTestSupport.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
 
 using namespace XferTest;
 

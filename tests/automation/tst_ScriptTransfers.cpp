@@ -9,7 +9,7 @@
 #include "ui/WindowRegistry.h"
 #include "filetransfer/XferTestSupport.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/TransmitSettings.h"
 
 #include <QSignalSpy>
 
@@ -90,7 +90,7 @@ void tst_ScriptTransfers::sendFilesLeavesOutWhatIsNoFile()
     const QStringList paths{fileA, m_dir->filePath("out"), m_dir->filePath("out/none.bin"), "b.bin", fileB};
     QVERIFY(!engine().SendFiles(m_id, paths, multiModem::YMODEM));
     QCOMPARE(TestTerminal::sentFiles(window()), QStringList({fileA, fileB}));
-    QCOMPARE(window()->terminalSettings().FileXferMode, int(multiModem::YMODEM));
+    QCOMPARE(window()->settings<TransmitSettings>().FileXferMode, int(multiModem::YMODEM));
     QVERIFY(window()->scripted());  // for the whole transfer
 
     // A second transfer on the same connection is refused and changes nothing.
@@ -123,7 +123,7 @@ void tst_ScriptTransfers::receiveFilesIntoAFile()
     sx.start("sx", {"-q", "-b", source}, m_pair->pathB(), m_dir->path());
     QVERIFY(engine().ReceiveFiles(m_id, target, multiModem::XMODEMCRC));
     QCOMPARE(TestTerminal::receiveTarget(window()), m_dir->filePath("x.bin"));
-    QCOMPARE(window()->terminalSettings().FileXferMode, int(multiModem::XMODEMCRC));
+    QCOMPARE(window()->settings<TransmitSettings>().FileXferMode, int(multiModem::XMODEMCRC));
     QVERIFY(QTest::qWaitFor([&] { return engine().FileTransferStatus(m_id) != 0; }, 5000));
     QVERIFY(waitTransferEnd());
     QVERIFY(sx.waitFinished());

@@ -8,13 +8,16 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "TestWidgets.h"
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/transmit/TransmitState.h"
+#include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/connection/TerminalConnection.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
 
 #include <QAction>
 #include <QLabel>
@@ -72,7 +75,7 @@ void tst_ConnectionControl::init()
     TestSeams::reset();
     m_w = TestTerminal::create();
     m_window = m_w->widget();
-    m_w->terminalSettings().ErrorsLogToWindow = true;
+    m_w->settings<ConnectionSettings>().ErrorsLogToWindow = true;
 }
 
 void tst_ConnectionControl::cleanup()
@@ -86,7 +89,7 @@ FakeSerialBackend* tst_ConnectionControl::fakeSerial(const QString& portName)
     auto fake = std::make_unique<FakeSerialBackend>();
     FakeSerialBackend* raw = fake.get();
     m_w->connection()->setSerialBackend(std::move(fake));
-    m_w->terminalSettings().PortName = portName;
+    m_w->settings<ConnectionSettings>().PortName = portName;
     return raw;
 }
 
@@ -108,8 +111,8 @@ void tst_ConnectionControl::serialPtyBothWaysLostAndFound()
 {
     m_pair = std::make_unique<PtyPair>();
     QVERIFY(m_pair->isValid());
-    m_w->terminalSettings().PortName = m_pair->pathA();
-    m_w->terminalSettings().BaudRate = 57600;
+    m_w->settings<ConnectionSettings>().PortName = m_pair->pathA();
+    m_w->settings<ConnectionSettings>().BaudRate = 57600;
     m_w->connectPort();
     QVERIFY2(m_w->portOpen(), qPrintable(conn().LastConnectionErrorMessage));
 
@@ -151,9 +154,9 @@ void tst_ConnectionControl::tcpClientBothWaysAndSilentReconnect()
 {
     auto peer = TcpPeer::listen();
     const quint16 port = peer->port();
-    m_w->terminalSettings().PortName = QString("TCP:127.0.0.1:%1").arg(port);
-    m_w->terminalSettings().AutoReconnect = true;
-    m_w->terminalSettings().AutoReconnectDelay = 100;
+    m_w->settings<ConnectionSettings>().PortName = QString("TCP:127.0.0.1:%1").arg(port);
+    m_w->settings<ConnectionSettings>().AutoReconnect = true;
+    m_w->settings<ConnectionSettings>().AutoReconnectDelay = 100;
     QVERIFY(connectWindow());
     QVERIFY(m_w->portOpen());
     QVERIFY(peer->waitForConnection());
@@ -179,8 +182,8 @@ void tst_ConnectionControl::tcpClientBothWaysAndSilentReconnect()
 void tst_ConnectionControl::tcpClientPeerLeavesWithoutAutoReconnect()
 {
     auto peer = TcpPeer::listen();
-    m_w->terminalSettings().PortName = QString("TCP:127.0.0.1:%1").arg(peer->port());
-    m_w->terminalSettings().AutoReconnect = false;
+    m_w->settings<ConnectionSettings>().PortName = QString("TCP:127.0.0.1:%1").arg(peer->port());
+    m_w->settings<ConnectionSettings>().AutoReconnect = false;
     QVERIFY(connectWindow());
     QVERIFY(m_w->portOpen());
     QVERIFY(peer->waitForConnection());
@@ -229,7 +232,7 @@ void tst_ConnectionControl::connectFailuresAreReported()
         name = QString("TCP:127.0.0.1:%1").arg(freeLocalPort());
     } else if (kind == "silent") {
         name = QString("TCP:127.0.0.1:%1").arg(silent.port());
-        m_w->terminalSettings().ConnectionTimeout = 1;
+        m_w->settings<ConnectionSettings>().ConnectionTimeout = 1;
     } else if (kind == "inuse") {
         name = QString("TCPSERVER:%1").arg(taken->port());
     } else if (kind == "null") {
@@ -243,7 +246,7 @@ void tst_ConnectionControl::connectFailuresAreReported()
         name = m_pair->pathA();
         message = message.arg(name);
     }
-    m_w->terminalSettings().PortName = name;
+    m_w->settings<ConnectionSettings>().PortName = name;
     QVERIFY(connectWindow());
     QVERIFY(!m_w->portOpen());
     QCOMPARE(TestSeams::prompter()->messages().size(), 1);
@@ -258,7 +261,7 @@ void tst_ConnectionControl::connectFailuresAreReported()
 
 void tst_ConnectionControl::failureUnderAutomationIsOnlyRecorded()
 {
-    m_w->terminalSettings().PortName = QString("TCP:127.0.0.1:%1").arg(freeLocalPort());
+    m_w->settings<ConnectionSettings>().PortName = QString("TCP:127.0.0.1:%1").arg(freeLocalPort());
     m_w->setScripted(true);
     QVERIFY(connectWindow());
     QVERIFY(!m_w->portOpen());
@@ -271,7 +274,7 @@ void tst_ConnectionControl::openFailureWithoutANumberIsQuiet()
     auto fake = std::make_unique<FakeSerialBackend>();
     FakeSerialBackend* serial = fake.get();
     m_w->connection()->setSerialBackend(std::move(fake));
-    m_w->terminalSettings().PortName = "/dev/ttyS0";
+    m_w->settings<ConnectionSettings>().PortName = "/dev/ttyS0";
     serial->openFails = true;
     serial->openErrorCode = 0;
     QVERIFY(connectWindow());
@@ -293,8 +296,8 @@ void tst_ConnectionControl::tcpConnectRunsWhileTheWindowWorks()
     // working; Connect is refused and disabled until the connection is made.
     SilentPort slow;
     QVERIFY(slow.isValid());
-    m_w->terminalSettings().PortName = QString("TCP:127.0.0.1:%1").arg(slow.port());
-    m_w->terminalSettings().ConnectionTimeout = 10;
+    m_w->settings<ConnectionSettings>().PortName = QString("TCP:127.0.0.1:%1").arg(slow.port());
+    m_w->settings<ConnectionSettings>().ConnectionTimeout = 10;
     m_w->connectPort();
     QVERIFY(m_w->connectPending());
     QVERIFY(!m_w->portOpen());
@@ -310,9 +313,9 @@ void tst_ConnectionControl::tcpConnectRunsWhileTheWindowWorks()
     QCOMPARE(TestSeams::commandRunner()->commands.size(), 1);
 
     // Other commands and the window's timers run meanwhile.
-    const bool stamps = m_w->terminalSettings().RXDataTimeStamp;
+    const bool stamps = m_w->settings<ReceiveSettings>().RXDataTimeStamp;
     QVERIFY(TestTerminal::handleMenuCommand(m_w, "ViewTimeStamps"));
-    QCOMPARE(m_w->terminalSettings().RXDataTimeStamp, !stamps);
+    QCOMPARE(m_w->settings<ReceiveSettings>().RXDataTimeStamp, !stamps);
     QSignalSpy ticks(TestTerminal::connectionTimer(m_w), &QTimer::timeout);
     QVERIFY(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 5000));
     QVERIFY(m_w->connectPending());
@@ -339,8 +342,8 @@ void tst_ConnectionControl::closeDuringConnect()
     QFETCH(QString, how);
     SilentPort silent;
     QVERIFY(silent.isValid());
-    m_w->terminalSettings().PortName = QString("TCP:127.0.0.1:%1").arg(silent.port());
-    m_w->terminalSettings().ConnectionTimeout = 30;
+    m_w->settings<ConnectionSettings>().PortName = QString("TCP:127.0.0.1:%1").arg(silent.port());
+    m_w->settings<ConnectionSettings>().ConnectionTimeout = 30;
     if (how == "close in ping")
         TestSeams::commandRunner()->delayMs = 200;
     m_w->connectPort();
@@ -374,7 +377,7 @@ void tst_ConnectionControl::closeDuringConnect()
 void tst_ConnectionControl::tcpServerListensAgainWhenTheClientLeaves()
 {
     const quint16 port = freeLocalPort();
-    m_w->terminalSettings().PortName = QString("TCPSERVER:%1").arg(port);
+    m_w->settings<ConnectionSettings>().PortName = QString("TCPSERVER:%1").arg(port);
     m_w->connectPort();
     QVERIFY(m_w->portOpen());
     TestTerminal::connectionTick(m_w);
@@ -402,7 +405,7 @@ void tst_ConnectionControl::tcpServerListensAgainWhenTheClientLeaves()
 
 void tst_ConnectionControl::nullDeviceConnects()
 {
-    m_w->terminalSettings().PortName = "null";
+    m_w->settings<ConnectionSettings>().PortName = "null";
     m_w->connectPort();
     QVERIFY(m_w->portOpen());
     QVERIFY(m_w->connection()->NULLconnected);
@@ -419,10 +422,10 @@ void tst_ConnectionControl::nullDeviceConnects()
 void tst_ConnectionControl::elapsedTimeCarriesOnAcrossReconnects()
 {
     FakeClock* clock = TestSeams::clock();
-    m_w->terminalSettings().PortName = "NULL";
-    m_w->terminalSettings().ShowConnectionTimer = true;
-    m_w->terminalSettings().ShowRxTxByteCounts = false;
-    m_w->terminalSettings().ResetStatisticsWhenPortOpens = false;
+    m_w->settings<ConnectionSettings>().PortName = "NULL";
+    m_w->settings<ConnectionSettings>().ShowConnectionTimer = true;
+    m_w->settings<ConnectionSettings>().ShowRxTxByteCounts = false;
+    m_w->settings<ConnectionSettings>().ResetStatisticsWhenPortOpens = false;
     m_w->connectPort();
     clock->advanceMicroseconds(10'000'000);
     m_w->disconnectPort();
@@ -432,7 +435,7 @@ void tst_ConnectionControl::elapsedTimeCarriesOnAcrossReconnects()
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:10"));
 
     m_w->disconnectPort();
-    m_w->terminalSettings().ResetStatisticsWhenPortOpens = true;
+    m_w->settings<ConnectionSettings>().ResetStatisticsWhenPortOpens = true;
     conn().ByteCountRX = 5;
     m_w->connectPort();
     TestTerminal::setStatusLabels(m_w);
@@ -443,9 +446,9 @@ void tst_ConnectionControl::elapsedTimeCarriesOnAcrossReconnects()
 void tst_ConnectionControl::statusTextFollowsEveryChange()
 {
     FakeClock* clock = TestSeams::clock();
-    m_w->terminalSettings().PortName = "NULL";
-    m_w->terminalSettings().ShowConnectionTimer = true;
-    m_w->terminalSettings().ShowRxTxByteCounts = true;
+    m_w->settings<ConnectionSettings>().PortName = "NULL";
+    m_w->settings<ConnectionSettings>().ShowConnectionTimer = true;
+    m_w->settings<ConnectionSettings>().ShowRxTxByteCounts = true;
     m_w->connectPort();
     TestTerminal::setStatusLabels(m_w);
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:00, 0 / 0 bytes"));
@@ -460,7 +463,7 @@ void tst_ConnectionControl::statusTextFollowsEveryChange()
     conn().ByteCountRX = 7;
     TestTerminal::setStatusLabels(m_w);
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:01, 7 / 0 bytes"));
-    m_w->terminalSettings().ShowConnectionTimer = false;
+    m_w->settings<ConnectionSettings>().ShowConnectionTimer = false;
     TestTerminal::setStatusLabels(m_w);
     QCOMPARE(statusText(m_w, 1), QString("Connected, 7 / 0 bytes"));
 
@@ -473,7 +476,7 @@ void tst_ConnectionControl::statusTextFollowsEveryChange()
 void tst_ConnectionControl::reconnectTimerLeavesAManualConnectionAlone()
 {
     FakeClock* clock = TestSeams::clock();
-    m_w->terminalSettings().PortName = "NULL";
+    m_w->settings<ConnectionSettings>().PortName = "NULL";
     conn().IsReconnect = true;
     conn().scheduleReconnect(50);
     conn().scheduleReconnect(50);  // restarts the one timer, adds no second attempt
@@ -512,7 +515,7 @@ void tst_ConnectionControl::serialErrorsAreProcessedByCode()
     QFETCH(QString, explanation);
     m_pair = std::make_unique<PtyPair>();
     FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
-    m_w->terminalSettings().IgnoreFramingErrors = ignoreFraming;
+    m_w->settings<ConnectionSettings>().IgnoreFramingErrors = ignoreFraming;
     m_w->connectPort();
     QVERIFY(m_w->portOpen());
     serial->raiseError(code);
@@ -539,8 +542,8 @@ void tst_ConnectionControl::driverErrorCountsRaiseErrors()
 {
     m_pair = std::make_unique<PtyPair>();
     FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
-    m_w->terminalSettings().IgnoreFramingErrors = true;
-    m_w->terminalSettings().IgnoreBreakCondition = false;
+    m_w->settings<ConnectionSettings>().IgnoreFramingErrors = true;
+    m_w->settings<ConnectionSettings>().IgnoreBreakCondition = false;
     TestSeams::clock()->micros = 5'000'000;
     serial->counters.frame = 7;  // counted before the port opened: not reported
     serial->counters.brk = 2;
@@ -570,7 +573,7 @@ void tst_ConnectionControl::driverErrorCountsRaiseErrors()
     QCOMPARE(messages.first().explanation, QString("103: Break Condition"));
 
     // Counted from the new open on; framing errors reported when not ignored.
-    m_w->terminalSettings().IgnoreFramingErrors = false;
+    m_w->settings<ConnectionSettings>().IgnoreFramingErrors = false;
     serial->counters.frame += 4;
     m_w->connectPort();
     QVERIFY(m_w->portOpen());
@@ -587,7 +590,7 @@ void tst_ConnectionControl::portWithoutCountersIsAskedOnce()
     m_pair = std::make_unique<PtyPair>();
     FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
     serial->hasCounters = false;
-    m_w->terminalSettings().IgnoreFramingErrors = false;
+    m_w->settings<ConnectionSettings>().IgnoreFramingErrors = false;
     m_w->connectPort();
     QVERIFY(m_w->portOpen());
     for (int i = 0; i < 3; ++i)
@@ -608,8 +611,8 @@ void tst_ConnectionControl::hugeConnectionTimeoutStillWaits()
     // peer, which answers the client's second handshake only.
     SilentPort peer;
     QVERIFY(peer.isValid());
-    m_w->terminalSettings().PortName = QString("TCP:127.0.0.1:%1").arg(peer.port());
-    m_w->terminalSettings().ConnectionTimeout = 3000000;
+    m_w->settings<ConnectionSettings>().PortName = QString("TCP:127.0.0.1:%1").arg(peer.port());
+    m_w->settings<ConnectionSettings>().ConnectionTimeout = 3000000;
     QTimer::singleShot(200, m_w->widget(), [&peer] { peer.acceptWaiting(); });
     m_w->connectPort();
     QTRY_VERIFY_WITH_TIMEOUT(m_w->portOpen(), 10000);
@@ -618,6 +621,17 @@ void tst_ConnectionControl::hugeConnectionTimeoutStillWaits()
 }
 
 // ---- line states, LEDs and clicks ----
+
+namespace {
+
+// A left click on a status-bar light or label: a press, then a release at p.
+void click(QWidget* control, QPoint p)
+{
+    TestWidgets::mouse(control, QEvent::MouseButtonPress, p);
+    TestWidgets::mouse(control, QEvent::MouseButtonRelease, p);
+}
+
+}  // namespace
 
 void tst_ConnectionControl::lineStatesLedsAndClicks()
 {
@@ -638,30 +652,30 @@ void tst_ConnectionControl::lineStatesLedsAndClicks()
     QVERIFY(rts->font().bold() && dtr->font().bold() && TestTerminal::txLabel(m_w)->font().bold());
 
     // A click inside "RTS" toggles it; a release outside does nothing.
-    QVERIFY(TestTerminal::statusControlPressed(m_w, rts, 1, 1));
-    TestTerminal::statusControlReleased(m_w, rts, 1, 1);
+    QVERIFY(TestTerminal::indicators(m_w).pressTaken());
+    click(rts, QPoint(1, 1));
     QVERIFY(!serial->rts);
-    TestTerminal::statusControlReleased(m_w, rts, -1, 1);
+    click(rts, QPoint(-1, 1));
     QVERIFY(!serial->rts);
-    TestTerminal::statusControlReleased(m_w, TestTerminal::lineLED(m_w, 0), 0, 0);
+    click(TestTerminal::lineLED(m_w, 0), QPoint(0, 0));
     QVERIFY(serial->rts);
 
     // The transmit label sets and clears a break.
-    TestTerminal::statusControlReleased(m_w, TestTerminal::txLabel(m_w), 1, 1);
+    click(TestTerminal::txLabel(m_w), QPoint(1, 1));
     QVERIFY(serial->breakOn && m_w->breakSet());
     TestTerminal::setStatusLabels(m_w);
     QCOMPARE(TestTerminal::txLabel(m_w)->text(), QString("BRK"));
-    TestTerminal::statusControlReleased(m_w, TestTerminal::txLight(m_w), 0, 0);
+    click(TestTerminal::txLight(m_w), QPoint(0, 0));
     QVERIFY(!serial->breakOn && !m_w->breakSet());
 
     // Under DTR flow control "DTR" is plain and its click changes nothing.
-    m_w->terminalSettings().FlowControlDTR = true;
-    m_w->terminalSettings().FlowControlCTS = true;
+    m_w->settings<ConnectionSettings>().FlowControlDTR = true;
+    m_w->settings<ConnectionSettings>().FlowControlCTS = true;
     m_w->applyPortOptions();
     TestTerminal::checkLineStates(m_w, false);
     QVERIFY(!dtr->font().bold() && !rts->font().bold());
     const bool dtrBefore = serial->dtr;
-    TestTerminal::statusControlReleased(m_w, dtr, 1, 1);
+    click(dtr, QPoint(1, 1));
     QCOMPARE(serial->dtr, dtrBefore);
 
     // CTS flow control: a falling CTS holds sending, a rising one lights the transmit LED.
@@ -678,7 +692,7 @@ void tst_ConnectionControl::lineStatesLedsAndClicks()
     TestTerminal::checkLineStates(m_w, false);
     for (int i = 0; i < 6; ++i)
         QCOMPARE(TestTerminal::lineLED(m_w, i)->State(), -1);
-    QVERIFY(!TestTerminal::statusControlPressed(m_w, rts, 1, 1));  // no press taken while closed
+    QVERIFY(!TestTerminal::indicators(m_w).pressTaken());  // no press taken while closed
 }
 
 void tst_ConnectionControl::portOptionsReachThePort()
@@ -693,17 +707,17 @@ void tst_ConnectionControl::portOptionsReachThePort()
     const Case cases[] = {{115200, 115200}, {7, 9600}, {250000, 9600}};
     m_w->connectPort();
     for (const Case& c : cases) {
-        m_w->terminalSettings().BaudRate = c.rate;
+        m_w->settings<ConnectionSettings>().BaudRate = c.rate;
         m_w->applyPortOptions();
         QCOMPARE(serial->applied.baud, c.expected);
     }
     conn().BaudRates = {250000};
-    m_w->terminalSettings().BaudRate = 250000;
-    m_w->terminalSettings().DataBits = 2;
-    m_w->terminalSettings().Parity = 2;
-    m_w->terminalSettings().StopBits = 2;
-    m_w->terminalSettings().DTRDefaultState = true;
-    m_w->terminalSettings().FlowControlDTR = true;  // holds DTR low whatever its default
+    m_w->settings<ConnectionSettings>().BaudRate = 250000;
+    m_w->settings<ConnectionSettings>().DataBits = 2;
+    m_w->settings<ConnectionSettings>().Parity = 2;
+    m_w->settings<ConnectionSettings>().StopBits = 2;
+    m_w->settings<ConnectionSettings>().DTRDefaultState = true;
+    m_w->settings<ConnectionSettings>().FlowControlDTR = true;  // holds DTR low whatever its default
     m_w->applyPortOptions();
     QCOMPARE(serial->applied.baud, 250000);
     QCOMPARE(serial->applied.dataBits, 2);

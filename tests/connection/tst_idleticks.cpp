@@ -10,7 +10,7 @@
 #include "connection/DataConnection.h"
 #include "system/SerialPortList.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -59,7 +59,7 @@ void tst_IdleTicks::ticksNeverWalkTheDevices()
     TestTerminal::connectionTimer(w.control())->stop();
     TestTerminal::deviceMonitor(w.control())->stop();
     w->connection()->setConnectionType(DataConnection::Serial);
-    w->terminalSettings().PortName = listed ? pty.pathA() : QStringLiteral("/dev/ttyQuillmarAbsent0");
+    w->settings<ConnectionSettings>().PortName = listed ? pty.pathA() : QStringLiteral("/dev/ttyQuillmarAbsent0");
     for (int i = 0; i < 3; ++i) {  // first draws load pictures and fonts
         TestTerminal::connectionTick(w.control());
         TestTerminal::deviceMonitorTick(w.control(), false);

@@ -8,7 +8,7 @@
 #include "connection/DataConnection.h"
 #include "system/SerialPortList.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QFile>
 #include <QLabel>
@@ -29,7 +29,7 @@ void tst_PortInfoTooltip::speedsLinuxDoesNotReportAreUnavailable()
 
     TestTerminal w;
     w->connection()->setConnectionType(DataConnection::Serial);
-    w->terminalSettings().PortName = pty.pathA();
+    w->settings<ConnectionSettings>().PortName = pty.pathA();
     TestTerminal::setStatusLabels(w.control());
     QCOMPARE(TestTerminal::statusLabel(w.control(), 0)->toolTip(), QStringLiteral("Input Driver Name: %1\nOutput Driver Name: %1\n"
                                                        "Rated Speed: unavailable\nMaximum Speed: unavailable")

@@ -1,9 +1,11 @@
 // Colour well: colour texts in and out, opening, hit tests, the picker, colour drags and
-// drops, and its looks (pressed, dimmed, dark).
+// drops, and its looks (pressed, dimmed, dark, focused); the keys and the screen reader's
+// press action that open the picker, and a window that goes while it is open.
 #include "TestWidgets.h"
 #include "TestMain.h"
 #include "controls/SmartColorWell.h"
 
+#include <QAccessible>
 #include <QMimeData>
 #include <QSignalSpy>
 
@@ -54,9 +56,15 @@ private slots:
     void dropReadsText();
     void looksDiffer();
     void dimKeepsTheBoxOpaque();
+    void keysRunThePicker_data();
+    void keysRunThePicker();
+    void focusFrame();
+    void screenReaderSeesAButton();
+    void windowGoesWhilePicking_data();
+    void windowGoesWhilePicking();
 
 private:
-    QWidget* host = nullptr;
+    QPointer<QWidget> host;
     Well* well = nullptr;
     void showWell(int height = 22, int margin = 0);
 };
@@ -344,6 +352,127 @@ void tst_SmartColorWell::dimKeepsTheBoxOpaque()
     QVERIFY(QTest::qWaitForWindowActive(&other));
     QVERIFY(qAbs(shot().pixelColor(30, 10).alpha() - 127) <= 1);
     QVERIFY(qAbs(shot().pixelColor(1, 10).alpha() - 127) <= 1);
+}
+
+void tst_SmartColorWell::keysRunThePicker_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("ownerTakes");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << false << true;
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << false << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << true;
+    QTest::newRow("Ctrl+Space") << int(Qt::Key_Space) << int(Qt::ControlModifier) << false << false;
+    QTest::newRow("Alt+Return") << int(Qt::Key_Return) << int(Qt::AltModifier) << false << false;
+    QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << false << false;
+    QTest::newRow("owner takes the press") << int(Qt::Key_Space) << int(Qt::NoModifier) << true << false;
+}
+
+void tst_SmartColorWell::keysRunThePicker()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, ownerTakes);
+    QFETCH(bool, opens);
+    showWell();
+    QPoint asked(-1, -1);
+    well->MouseDown = [&](int x, int y) {
+        asked = {x, y};
+        return ownerTakes;
+    };
+    QSignalSpy changes(well, &SmartColorWell::ColorChange);
+    QSignalSpy up(well, &SmartColorWell::MouseUp);
+    well->setFocus(Qt::TabFocusReason);
+    QVERIFY(well->hasFocus());
+    TestSeams::prompter()->answerColor(QColor(0x20, 0x40, 0x60));
+    QTest::keyClick(well, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(TestSeams::prompter()->questions().size(), opens ? 1 : 0);
+    QCOMPARE(well->getColor(), opens ? QColor(0x20, 0x40, 0x60) : QColor(Qt::black));
+    QCOMPARE(changes.count(), opens ? 1 : 0);
+    QCOMPARE(up.count(), opens ? 1 : 0);
+    // The owner is asked as for a click in the middle, unless the key is no press at all.
+    const bool pressed = opens || ownerTakes;
+    QCOMPARE(asked, pressed ? QPoint(32, 11) : QPoint(-1, -1));
+    QVERIFY(!well->pickingColor());
+}
+
+void tst_SmartColorWell::focusFrame()
+{
+    showWell();  // margin 5
+    well->setColor(QColor(200, 40, 40));
+    well->clearFocus();
+    const QImage idle = well->grab().toImage();
+    well->setFocus(Qt::TabFocusReason);
+    QVERIFY(well->hasFocus());
+    const QImage focused = well->grab().toImage();
+    const QColor frame = well->palette().color(QPalette::Highlight);
+    for (const QPoint& p : {QPoint(2, 11), QPoint(3, 11), QPoint(32, 2), QPoint(32, 3), QPoint(61, 11), QPoint(32, 19)})
+        QCOMPARE(focused.pixelColor(p), frame);
+    QCOMPARE(focused.pixelColor(1, 11), idle.pixelColor(1, 11));  // the bevel's edge stays
+    QCOMPARE(focused.pixelColor(32, 11), QColor(200, 40, 40));
+    well->clearFocus();
+    QCOMPARE(well->grab().toImage(), idle);
+}
+
+void tst_SmartColorWell::screenReaderSeesAButton()
+{
+    showWell();
+    well->setAccessibleName(QStringLiteral("Text Color"));
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(well);
+    QVERIFY(a);
+    QCOMPARE(a->role(), QAccessible::Button);
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Text Color"));
+    QVERIFY(a->state().focusable);
+    QAccessibleActionInterface* actions = a->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    // The press is queued: the screen reader's call returns before the picker opens.
+    auto* prompter = TestSeams::prompter();
+    prompter->answerColor(QColor(Qt::red));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(prompter->questions().isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return prompter->questions().size() == 1; }, 5000));
+    QCOMPARE(well->getColor(), QColor(Qt::red));
+
+    // Disabled: no press action, and pressing does nothing.
+    well->setEnabled(false);
+    QVERIFY(!actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    bool later = false;
+    QMetaObject::invokeMethod(well, [&later] { later = true; }, Qt::QueuedConnection);
+    QVERIFY(QTest::qWaitFor([&] { return later; }, 5000));
+    QCOMPARE(prompter->questions().size(), 1);
+}
+
+void tst_SmartColorWell::windowGoesWhilePicking_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("click") << false;
+    QTest::newRow("Space") << true;
+}
+
+void tst_SmartColorWell::windowGoesWhilePicking()
+{
+    QFETCH(bool, byKey);
+    showWell();
+    const QPointer<Well> gone(well);
+    QSignalSpy up(well, &SmartColorWell::MouseUp);
+    auto* prompter = TestSeams::prompter();
+    prompter->answerColor(QColor(Qt::red));
+    prompter->whileAsking([this] { host->deleteLater(); }, [&gone] { return !gone; });
+    if (byKey) {
+        well->setFocus(Qt::TabFocusReason);
+        QTest::keyPress(well, Qt::Key_Space);
+    } else {
+        mouse(well, QEvent::MouseButtonPress, {30, 10});
+        mouse(well, QEvent::MouseButtonRelease, {30, 10});
+    }
+    QVERIFY(!gone);
+    QVERIFY(!host);
+    QCOMPARE(prompter->nestedLoops(), 1);
+    QCOMPARE(up.count(), 0);
 }
 
 QUILLMAR_TEST_MAIN(tst_SmartColorWell)

@@ -23,9 +23,11 @@
 #include "dialogs/winKeywordFormats.h"
 #include "dialogs/winTCPconfig.h"
 #include "prefs/AppPrefs.h"
+#include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
+#include "terminal/settings/ChartSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/KeywordFormatSet.h"
-#include "terminal/settings/TerminalSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,8 +71,8 @@ inline QWidget* makeTerminal()
     app->Pref_LastPrefTab = 0;
     app->ExpertMode = true;
     TerminalControl* t = TestTerminal::create();
-    t->terminalSettings().PortName = QStringLiteral("NULL");
-    t->terminalSettings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
+    t->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
+    t->settings<ChartSettings>().TraceProperties = {std::make_shared<TraceProperySet>(0)};
     return t->widget();
 }
 
@@ -126,7 +128,7 @@ inline bool visit(QWidget* terminal, const std::function<void(QWidget*, QListWid
     TestTerminal::switchView(t, 2);
     for (const char* command : {"Chart Properties...", "Trace Properties..."}) {
         QAction item(QString::fromLatin1(command));
-        TestTerminal::chartMenuAction(t, &item);
+        TestTerminal::chart(t).contextMenuAction(&item);
         if (!owned(DialogTerminal::of(terminal)->boundDialog().data()))
             return false;
     }

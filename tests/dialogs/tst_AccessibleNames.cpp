@@ -24,7 +24,9 @@
 #include "terminal/settings/KeywordFormatSet.h"
 #include "dialogs/DialogTerminal.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ChartSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ViewSettings.h"
 #include "windows/AboutWindow.h"
 #include "windows/winHelp.h"
 #include "controls/NewBevelButton.h"
@@ -154,8 +156,8 @@ void tst_AccessibleNames::cleanup()
 void tst_AccessibleNames::everyFocusableControlHasItsOwnName()
 {
     m_w = TestTerminal::create()->widget();
-    TerminalControl::of(m_w)->terminalSettings().PortName = QStringLiteral("NULL");
-    TerminalControl::of(m_w)->terminalSettings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
+    TerminalControl::of(m_w)->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
+    TerminalControl::of(m_w)->settings<ChartSettings>().TraceProperties = {std::make_shared<TraceProperySet>(0)};
     TestTerminal::showToolbar(TerminalControl::of(m_w), true);
     m_w->show();
     QStringList problems;
@@ -164,7 +166,7 @@ void tst_AccessibleNames::everyFocusableControlHasItsOwnName()
     // click without taking the focus: the LEDs, the quick menu and the toolbar's overflow.
     QMap<QWidget*, QString> terminal;
     // Both plain views, as the settings choose one, then the hex list and the chart.
-    TerminalSettings& settings = TerminalControl::of(m_w)->terminalSettings();
+    ViewSettings& settings = TerminalControl::of(m_w)->settings<ViewSettings>();
     const bool wrap = settings.WrapPlainText;
     settings.WrapPlainText = !wrap;
     TestTerminal::switchView(TerminalControl::of(m_w), 0);
@@ -277,7 +279,7 @@ void tst_AccessibleNames::rowLabelsNameTheirControls()
 void tst_AccessibleNames::descriptionsAreOneLineOfText()
 {
     m_w = TestTerminal::create()->widget();
-    TerminalControl::of(m_w)->terminalSettings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
+    TerminalControl::of(m_w)->settings<ChartSettings>().TraceProperties = {std::make_shared<TraceProperySet>(0)};
     QStringList problems;
     const auto check = [&problems](QWidget* window) {
         for (QWidget* w : window->findChildren<QWidget*>()) {

@@ -13,7 +13,7 @@
 #include "dialogs/prefs/WinPrefs.h"
 #include "formats/ReadableColour.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -70,8 +70,8 @@ void tst_DarkDialogs::init()
     QApplication::setPalette(darkTestPalette());
     m_t = TestTerminal::create();
     m_w = m_t->widget();
-    m_t->terminalSettings().TextFontColor = QColor(0, 0, 0);
-    m_t->terminalSettings().TextBackgroundColor = QColor(0xFF, 0xFF, 0xFF);
+    m_t->settings<ViewSettings>().TextFontColor = QColor(0, 0, 0);
+    m_t->settings<ViewSettings>().TextBackgroundColor = QColor(0xFF, 0xFF, 0xFF);
     m_t->applySettingsText(QString());
 }
 
@@ -116,8 +116,8 @@ void tst_DarkDialogs::fontsPageShowsWhatTheTerminalShows()
     // OK stores the colours chosen, not the ones shown.
     d->btnOK()->click();
     QTRY_VERIFY(!d);
-    QCOMPARE(m_t->terminalSettings().TextFontColor, QColor(0, 0, 0));
-    QCOMPARE(m_t->terminalSettings().TextBackgroundColor, QColor(0xFF, 0xFF, 0xFF));
+    QCOMPARE(m_t->settings<ViewSettings>().TextFontColor, QColor(0, 0, 0));
+    QCOMPARE(m_t->settings<ViewSettings>().TextBackgroundColor, QColor(0xFF, 0xFF, 0xFF));
 
     // A chosen text colour is shown as it is, and so is the white under it, as in the terminal.
     d = openOptions();
@@ -129,11 +129,11 @@ void tst_DarkDialogs::fontsPageShowsWhatTheTerminalShows()
     QCOMPARE(d->lSource()->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xFF));
     d->btnOK()->click();
     QTRY_VERIFY(!d);
-    QCOMPARE(m_t->terminalSettings().TextFontColor, QColor(0xCC, 0, 0));
+    QCOMPARE(m_t->settings<ViewSettings>().TextFontColor, QColor(0xCC, 0, 0));
     QCOMPARE(TestTerminal::textField(m_t)->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xFF));
 
     // Back to black, then the desktop turns light while the page is open: it follows.
-    m_t->terminalSettings().TextFontColor = QColor(0, 0, 0);
+    m_t->settings<ViewSettings>().TextFontColor = QColor(0, 0, 0);
     d = openOptions();
     QVERIFY(d);
     QCOMPARE(boxColour(d->cBackGroundColor()), dark.color(QPalette::Base));

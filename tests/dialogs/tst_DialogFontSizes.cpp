@@ -21,7 +21,8 @@
 #include "terminal/settings/KeywordFormatSet.h"
 #include "dialogs/DialogTerminal.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ChartSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -200,8 +201,8 @@ void tst_DialogFontSizes::captionsFitAtEveryFontSize()
     AppPrefs* app = AppPrefs::current();
     app->ExpertMode = true;  // the Advanced page too
     m_w = TestTerminal::create()->widget();
-    TerminalControl::of(m_w)->terminalSettings().PortName = QStringLiteral("NULL");
-    TerminalControl::of(m_w)->terminalSettings().TraceProperties = {std::make_shared<TraceProperySet>(0)};
+    TerminalControl::of(m_w)->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
+    TerminalControl::of(m_w)->settings<ChartSettings>().TraceProperties = {std::make_shared<TraceProperySet>(0)};
     QStringList problems;
 
     // The options dialog, page by page, and the sub-dialogs it opens.
@@ -252,7 +253,7 @@ void tst_DialogFontSizes::optionsDialogShots()
     for (const qreal points : {m_font.pointSizeF(), 11.0}) {
         setAppPointSize(points);
         m_w = TestTerminal::create()->widget();
-        TerminalControl::of(m_w)->terminalSettings().PortName = QStringLiteral("NULL");
+        TerminalControl::of(m_w)->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
         TestTerminal::openOptions(TerminalControl::of(m_w), false);
         QPointer<WinConnOptions> d = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(TerminalControl::of(m_w)));
         QVERIFY(d);

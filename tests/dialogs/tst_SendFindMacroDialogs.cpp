@@ -16,7 +16,9 @@
 #include "controls/NewEditField.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/TransmitSettings.h"
+#include "terminal/settings/ViewSettings.h"
 #include "ui/RegisteredTerminal.h"
 
 #include <QFile>
@@ -57,7 +59,7 @@ void tst_SendFindMacroDialogs::init()
     TestSeams::reset();
     m_w = TestTerminal::create();
     m_window = m_w->widget();
-    m_w->terminalSettings().PortName = QStringLiteral("NULL");
+    m_w->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
     m_window->setWindowTitle(QStringLiteral("Lab bench *"));
 }
 
@@ -159,8 +161,8 @@ void tst_SendFindMacroDialogs::sendStringWindowsFollowTheirTerminal()
     m_w->disconnectPort();
     QTRY_VERIFY_WITH_TIMEOUT(!a->cmdSend()->isEnabled(), 5000);
     // Applied preferences reach every send-string window of the terminal.
-    m_w->terminalSettings().TextFontColor = QColor(0xAA, 0, 0);
-    m_w->terminalSettings().TextBackgroundColor = QColor(0, 0, 0x33);
+    m_w->settings<ViewSettings>().TextFontColor = QColor(0xAA, 0, 0);
+    m_w->settings<ViewSettings>().TextBackgroundColor = QColor(0, 0, 0x33);
     dynamic_cast<RegisteredTerminal*>(m_window.data())->applyPreferences();
     QCOMPARE(b->txtSendData()->palette().color(QPalette::Text), QColor(0xAA, 0, 0));
     QCOMPARE(b->txtSendData()->palette().color(QPalette::Base), QColor(0, 0, 0x33));
@@ -276,7 +278,7 @@ void tst_SendFindMacroDialogs::findInTheViewsAfterReceivedBytes()
 {
     PtyPair pair;
     QVERIFY(pair.isValid());
-    m_w->terminalSettings().PortName = pair.pathA();
+    m_w->settings<ConnectionSettings>().PortName = pair.pathA();
     m_w->connectPort();
     QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::lastConnectionError(m_w)));
     QSerialPort peer(pair.pathB());
@@ -299,7 +301,7 @@ void tst_SendFindMacroDialogs::findInTheViewsAfterReceivedBytes()
 
     // In the hex view the hex dialog opens; "67 61" (ga) is found as bytes.
     TestTerminal::switchView(m_w, 1);
-    QCOMPARE(m_w->terminalSettings().ViewerMode, 1);
+    QCOMPARE(m_w->settings<ViewSettings>().ViewerMode, 1);
     TestSeams::prompter()->answerModal([](QDialog& sub) {
         auto& find = static_cast<WinFindHex&>(sub);
         sub.show();
@@ -318,14 +320,14 @@ void tst_SendFindMacroDialogs::findInTheViewsAfterReceivedBytes()
 
 void tst_SendFindMacroDialogs::macroManagerRoundTrip()
 {
-    m_w->terminalSettings().TxMacros = {"a", "a\tb", "\tb", "a\t", "a\tb\tc", ""};
+    m_w->settings<TransmitSettings>().TxMacros = {"a", "a\tb", "\tb", "a\t", "a\tb\tc", ""};
     TestTerminal::setChanged(m_w, false);
     auto* d = new WinMacros(m_window);
     QCOMPARE(d->windowTitle(), QStringLiteral("Transmit Macros (Lab bench)"));
     QCOMPARE(d->lMacros()->RowCount(), 5);
     QVERIFY(!d->btnDelete()->isEnabled());
     d->btnOK()->click();
-    QCOMPARE(m_w->terminalSettings().TxMacros, QStringList({"a", "a\tb", "\tb", "a", "a\tb"}));
+    QCOMPARE(m_w->settings<TransmitSettings>().TxMacros, QStringList({"a", "a\tb", "\tb", "a", "a\tb"}));
     QVERIFY(m_w->settingsChanged());
 
     // Cancel writes nothing and leaves the changed mark alone.
@@ -333,13 +335,13 @@ void tst_SendFindMacroDialogs::macroManagerRoundTrip()
     auto* c = new WinMacros(m_window);
     c->lMacros()->setCell(0, 0, QStringLiteral("edited"));
     QTest::keyClick(c, Qt::Key_Escape);
-    QCOMPARE(m_w->terminalSettings().TxMacros.value(0), QStringLiteral("a"));
+    QCOMPARE(m_w->settings<TransmitSettings>().TxMacros.value(0), QStringLiteral("a"));
     QVERIFY(!m_w->settingsChanged());
 }
 
 void tst_SendFindMacroDialogs::macroManagerRowsEdited()
 {
-    m_w->terminalSettings().TxMacros = {"r0", "r1", "r2", "r3", "r4"};
+    m_w->settings<TransmitSettings>().TxMacros = {"r0", "r1", "r2", "r3", "r4"};
     // The terminal's Macros command opens the manager beside it.
     QVERIFY(TestTerminal::menuAction(m_w, "MacrosManageMacros"));
     QPointer<WinMacros> d = qobject_cast<WinMacros*>(dialogs()->boundDialog().data());
@@ -362,7 +364,7 @@ void tst_SendFindMacroDialogs::macroManagerRowsEdited()
     list->setCell(0, 0, QStringLiteral("new"));
     list->setCell(0, 1, QStringLiteral("label"));
     d->btnOK_Action();
-    QCOMPARE(m_w->terminalSettings().TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
+    QCOMPARE(m_w->settings<TransmitSettings>().TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
     QTRY_VERIFY(!d);
     QVERIFY(!dialogs()->boundDialog());
 
@@ -373,9 +375,9 @@ void tst_SendFindMacroDialogs::macroManagerRowsEdited()
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(m_w->settingsText(true, true).toUtf8());
     out.close();
-    m_w->terminalSettings().TxMacros.clear();
+    m_w->settings<TransmitSettings>().TxMacros.clear();
     QVERIFY(m_w->loadSettingsFile(file));
-    QCOMPARE(m_w->terminalSettings().TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
+    QCOMPARE(m_w->settings<TransmitSettings>().TxMacros, QStringList({"new\tlabel", "r2", "r4"}));
 }
 
 namespace {
@@ -395,7 +397,7 @@ bool macroCellShows(OptionsList* list, const QRect& area, const QColor& colour)
 
 void tst_SendFindMacroDialogs::macroEditorMovesAlongTheRow()
 {
-    m_w->terminalSettings().TxMacros = {"r0\tl0", "r1\tl1"};
+    m_w->settings<TransmitSettings>().TxMacros = {"r0\tl0", "r1\tl1"};
     QPointer<WinMacros> d = new WinMacros(m_window);
     d->show();
     QVERIFY(QTest::qWaitForWindowExposed(d));
@@ -442,7 +444,7 @@ void tst_SendFindMacroDialogs::macroEditorMovesAlongTheRow()
     QVERIFY(macroCellShows(list, labelCell(1), mark));
 
     d->btnOK_Action();
-    QCOMPARE(m_w->terminalSettings().TxMacros, QStringList({"r0\tl0", "ATZ\tReset", "r1\tl1"}));
+    QCOMPARE(m_w->settings<TransmitSettings>().TxMacros, QStringList({"r0\tl0", "ATZ\tReset", "r1\tl1"}));
     QTRY_VERIFY(!d);
 }
 

@@ -15,7 +15,9 @@
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/KeyboardSettings.h"
+#include "terminal/settings/TransmitSettings.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -74,8 +76,8 @@ bool tst_SendOverPty::connectAt(int baud)
     m_peer = std::make_unique<PtyStampPeer>(m_pair->pathB(), PtyStampPeer::Silent, 0);
     if (!m_peer->waitReady())
         return false;
-    m_w->terminalSettings().PortName = m_pair->pathA();
-    m_w->terminalSettings().BaudRate = baud;
+    m_w->settings<ConnectionSettings>().PortName = m_pair->pathA();
+    m_w->settings<ConnectionSettings>().BaudRate = baud;
     m_w->connectPort();
     return m_w->portOpen();
 }
@@ -103,9 +105,9 @@ void tst_SendOverPty::sendStringReachesThePeer()
     QFETCH(QByteArray, expected);
     QVERIFY(connectAt(115200));
     QFETCH(int, enterKey);
-    m_w->terminalSettings().EnterKeyEmulation = enterKey;
-    m_w->terminalSettings().TerminateSendString = !termination.isEmpty();
-    m_w->terminalSettings().TerminationString = termination;
+    m_w->settings<KeyboardSettings>().EnterKeyEmulation = enterKey;
+    m_w->settings<TransmitSettings>().TerminateSendString = !termination.isEmpty();
+    m_w->settings<TransmitSettings>().TerminationString = termination;
     auto* s = new winSendString(m_window);
     s->show();
     QTRY_VERIFY(s->cmdSend()->isEnabled());
@@ -140,9 +142,9 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
 {
     QVERIFY(connectAt(9600));
     // Each packet waits for its time on a 9600 baud line (about 0.27 s for 256 bytes).
-    m_w->terminalSettings().TXPacketDelayEnabled = true;
-    m_w->terminalSettings().TXPacketDelay = 0;
-    m_w->terminalSettings().TXPacketSize = 256;
+    m_w->settings<TransmitSettings>().TXPacketDelayEnabled = true;
+    m_w->settings<TransmitSettings>().TXPacketDelay = 0;
+    m_w->settings<TransmitSettings>().TXPacketSize = 256;
     // Windows are counted as they are made: one that opens and closes again between two
     // looks is still seen.
     int windowsMade = 0;
@@ -191,9 +193,9 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
 void tst_SendOverPty::cancelStopsTheSend()
 {
     QVERIFY(connectAt(9600));
-    m_w->terminalSettings().TXPacketDelayEnabled = true;
-    m_w->terminalSettings().TXPacketDelay = 0;
-    m_w->terminalSettings().TXPacketSize = 64;
+    m_w->settings<TransmitSettings>().TXPacketDelayEnabled = true;
+    m_w->settings<TransmitSettings>().TXPacketDelay = 0;
+    m_w->settings<TransmitSettings>().TXPacketSize = 64;
     const QByteArray data(20000, 'c');  // about 20 s at 9600 baud
     dialogs()->send(data, true, false, false, false);
     QTRY_VERIFY_WITH_TIMEOUT(TestTerminal::transmitState(m_w).mWinSendProgress, 2000);
@@ -214,8 +216,8 @@ void tst_SendOverPty::macroFromTheManagerRuns()
     d->lMacros()->setCell(0, 0, QStringLiteral("ping\\r"));
     d->lMacros()->setCell(0, 1, QStringLiteral("Ping"));
     d->btnOK_Action();
-    QCOMPARE(m_w->terminalSettings().TxMacros, QStringList({QStringLiteral("ping\\r\tPing")}));
-    TestTerminal::runMacroRecord(m_w, m_w->terminalSettings().TxMacros.first());
+    QCOMPARE(m_w->settings<TransmitSettings>().TxMacros, QStringList({QStringLiteral("ping\\r\tPing")}));
+    TestTerminal::runMacroRecord(m_w, m_w->settings<TransmitSettings>().TxMacros.first());
     QVERIFY(m_peer->waitForBytes(5));
     QCOMPARE(m_peer->received(), QByteArray("ping\r"));
 }

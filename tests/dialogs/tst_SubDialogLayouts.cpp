@@ -13,7 +13,7 @@
 #include "terminal/settings/KeywordFormatSet.h"
 #include "dialogs/DialogTerminal.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -41,7 +41,7 @@ void tst_SubDialogLayouts::init()
     m_t = std::make_unique<FakeOptionsTerminal>();
     m_d = new WinConnOptions(*m_t, m_t->host.get());
     m_w = TestTerminal::create()->widget();
-    TerminalControl::of(m_w)->terminalSettings().PortName = "NULL";
+    TerminalControl::of(m_w)->settings<ConnectionSettings>().PortName = "NULL";
     m_w->setWindowTitle("Lab bench *");
 }
 
@@ -88,8 +88,8 @@ void tst_SubDialogLayouts::layout_data()
                                    << QStringList{"btnCancel", "btnOK", "Raw", "XMODEM", "XMODEM-CRC", "XMODEM-1K",
                                                   "YMODEM"};
     QTest::newRow("keyword") << "winKeywordFormats" << QSize(280, 260)
-                             << QStringList{"txtText", "chkBold", "chkItalic", "chkUnderline", "chkCaseSensitive",
-                                            "chkFormatLine", "btnCancel", "btnOK"};
+                             << QStringList{"txtText", "cColor", "chkBold", "chkItalic", "chkUnderline",
+                                            "chkCaseSensitive", "chkFormatLine", "btnCancel", "btnOK"};
 }
 
 void tst_SubDialogLayouts::layout()

@@ -25,7 +25,9 @@
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/FrameSettings.h"
+#include "terminal/settings/TransmitSettings.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -69,7 +71,7 @@ void tst_TerminalSubDialogs::init()
     TestSeams::reset();
     m_w = TestTerminal::create();
     m_window = m_w->widget();
-    m_w->terminalSettings().PortName = QStringLiteral("NULL");
+    m_w->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
     m_window->setWindowTitle(QStringLiteral("Lab bench *"));
 }
 
@@ -102,7 +104,7 @@ void tst_TerminalSubDialogs::tcpConfigurationFromTheWindow()
     QFETCH(QString, address);
     QFETCH(QString, button);
     QFETCH(QString, after);
-    m_w->terminalSettings().PortName = portName;
+    m_w->settings<ConnectionSettings>().PortName = portName;
     QString title;
     bool bound = false;
     TestSeams::prompter()->answerModal([&](QDialog& sub) {
@@ -116,7 +118,7 @@ void tst_TerminalSubDialogs::tcpConfigurationFromTheWindow()
         return SubDialogScript::act(sub, tcp.txtIP(), actions);
     });
     QVERIFY(TerminalSubDialogs::tcpConfiguration(terminal()));
-    QCOMPARE(m_w->terminalSettings().PortName, after);
+    QCOMPARE(m_w->settings<ConnectionSettings>().PortName, after);
     QCOMPARE(title, QString("TCP Configuration (Lab bench)"));
     QVERIFY(bound);
     QVERIFY(!terminal().boundDialog());
@@ -146,7 +148,7 @@ void tst_TerminalSubDialogs::customPortFromTheWindow()
     });
     QVERIFY(TerminalSubDialogs::customPort(terminal()));
     QCOMPARE(terminal().customPortName(), after);
-    QCOMPARE(m_w->terminalSettings().PortName, QString("NULL"));  // the quick menu decides what the name becomes
+    QCOMPARE(m_w->settings<ConnectionSettings>().PortName, QString("NULL"));  // the quick menu decides what the name becomes
     QCOMPARE(title, QString("Custom Serial Port (Lab bench)"));
     QVERIFY(!terminal().boundDialog());
 }
@@ -236,7 +238,7 @@ void tst_TerminalSubDialogs::fileXferProtocol()
     QFETCH(QString, button);
     QFETCH(int, modeAfter);
     QFETCH(bool, abort);
-    m_w->terminalSettings().FileXferMode = mode;
+    m_w->settings<TransmitSettings>().FileXferMode = mode;
     TestTerminal::fileTransfer(m_w)->state().FileXferAbort = false;
     QStringList shownRows;
     int shownSelected = -2;
@@ -264,7 +266,7 @@ void tst_TerminalSubDialogs::fileXferProtocol()
     if (choose >= 0)
         QCOMPARE(afterChoice, chosenCaption);
     QVERIFY(abortWhileOpen);
-    QCOMPARE(m_w->terminalSettings().FileXferMode, modeAfter);
+    QCOMPARE(m_w->settings<TransmitSettings>().FileXferMode, modeAfter);
     QCOMPARE(TestTerminal::fileTransfer(m_w)->state().FileXferAbort, abort);
     QCOMPARE(title, QString("File Transfer (Lab bench)"));
     QCOMPARE(tooltip.count('\n'), 19);  // 20 lines
@@ -277,15 +279,15 @@ void tst_TerminalSubDialogs::staysOnTopWithAWindowThatDoes()
     // A terminal that keeps itself on top, and another that does not.
     TerminalControl* onTopTerminal = TestTerminal::create();
     QPointer<QWidget> onTop = onTopTerminal->widget();
-    onTopTerminal->terminalSettings().PortName = "NULL";
-    onTopTerminal->terminalSettings().KeepOnTop = true;
+    onTopTerminal->settings<ConnectionSettings>().PortName = "NULL";
+    onTopTerminal->settings<FrameSettings>().KeepOnTop = true;
     onTop->show();
     m_window->show();
     TestSeams::desktop()->calls.clear();
     TestSeams::prompter()->answerModal([](QDialog& sub) { return SubDialogScript::act(sub, nullptr, {"ok"}); });
     QVERIFY(TerminalSubDialogs::fileXferProtocol(terminal(), "SEND"));
     QVERIFY(TestSeams::desktop()->calls.contains("onTop 1"));
-    onTopTerminal->terminalSettings().KeepOnTop = false;
+    onTopTerminal->settings<FrameSettings>().KeepOnTop = false;
     TestSeams::desktop()->calls.clear();
     TestSeams::prompter()->answerModal([](QDialog& sub) { return SubDialogScript::act(sub, nullptr, {"ok"}); });
     QVERIFY(TerminalSubDialogs::customPort(terminal()));
@@ -364,7 +366,7 @@ void tst_TerminalSubDialogs::tcpClientFromTheOptionsDialogConnects()
     QVERIFY(answered());
     QTRY_COMPARE(d->PopPort()->currentText(), "TCP:127.0.0.1:" + port);
     d->btnOK()->click();
-    QCOMPARE(m_w->terminalSettings().PortName, "TCP:127.0.0.1:" + port);
+    QCOMPARE(m_w->settings<ConnectionSettings>().PortName, "TCP:127.0.0.1:" + port);
 
     m_w->connectPort();
     QTRY_VERIFY_WITH_TIMEOUT(m_w->portOpen(), 5000);
@@ -385,7 +387,7 @@ void tst_TerminalSubDialogs::tcpServerNameTakesAClient()
         return SubDialogScript::act(sub, tcp.txtPort(), {"type:" + QString::number(port), "ok"});
     });
     QVERIFY(TerminalSubDialogs::tcpConfiguration(terminal()));
-    QCOMPARE(m_w->terminalSettings().PortName, QStringLiteral("TCPSERVER:%1").arg(port));
+    QCOMPARE(m_w->settings<ConnectionSettings>().PortName, QStringLiteral("TCPSERVER:%1").arg(port));
     m_w->connectPort();
     QTRY_VERIFY_WITH_TIMEOUT(m_w->connection()->TCPisListening() || m_w->portOpen(), 5000);
 
@@ -410,7 +412,7 @@ void tst_TerminalSubDialogs::customPortOpensAPty()
     });
     QVERIFY(TerminalSubDialogs::customPort(terminal()));
     // What the quick menu does with it.
-    m_w->terminalSettings().PortName = terminal().customPortName();
+    m_w->settings<ConnectionSettings>().PortName = terminal().customPortName();
     m_w->connectPort();
     QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::lastConnectionError(m_w)));
     QSerialPort peer(pair.pathB());
@@ -425,7 +427,7 @@ void tst_TerminalSubDialogs::transferCommandsAskWithTheDialog()
     QVERIFY(TestTerminal::transferProtocolDialogSet());  // the application's own protocol question
     PtyPair pair;
     QVERIFY(pair.isValid());
-    m_w->terminalSettings().PortName = pair.pathA();
+    m_w->settings<ConnectionSettings>().PortName = pair.pathA();
     m_w->connectPort();
     QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::lastConnectionError(m_w)));
     QTemporaryDir dir;
@@ -449,7 +451,7 @@ void tst_TerminalSubDialogs::transferCommandsAskWithTheDialog()
     rb.start("rb", {"-q", "-b"}, pair.pathB(), dir.filePath("in"));
     QVERIFY(TestTerminal::menuAction(m_w, "ConnectionSendFiles"));
     QCOMPARE(caption, QString("Select File(s)..."));
-    QCOMPARE(m_w->terminalSettings().FileXferMode, 4);
+    QCOMPARE(m_w->settings<TransmitSettings>().FileXferMode, 4);
     QVERIFY(TestTerminal::fileTransfer(m_w)->state().xm);
     QVERIFY(QTest::qWaitFor([this] { return !m_w->transferRunning() && TestTerminal::fileTransfer(m_w)->state().xm->isDone; }, 60000));
     QVERIFY(rb.waitFinished());
@@ -474,7 +476,7 @@ void tst_TerminalSubDialogs::transferCommandsAskWithTheDialog()
     QVERIFY(answered());
     QCOMPARE(rows, QStringList({"XMODEM", "XMODEM-CRC", "XMODEM-1K", "YMODEM"}));
     QVERIFY(TestTerminal::fileTransfer(m_w)->state().FileXferAbort);
-    QCOMPARE(m_w->terminalSettings().FileXferMode, 4);
+    QCOMPARE(m_w->settings<TransmitSettings>().FileXferMode, 4);
     QCOMPARE(TestTerminal::fileTransfer(m_w)->state().xm.get(), before);
     QCOMPARE(prompter->fileRequests().size(), 1);
     QVERIFY(!terminal().boundDialog());

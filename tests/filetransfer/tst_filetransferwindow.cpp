@@ -15,7 +15,9 @@
 #include "dialogs/DialogTerminal.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/ReceivePipeline.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/FrameSettings.h"
+#include "terminal/settings/TransmitSettings.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -78,7 +80,7 @@ bool tst_FileTransferWindow::connectWindow()
     m_pair = std::make_unique<PtyPair>();
     if (!m_pair->isValid())
         return false;
-    m_w->terminalSettings().PortName = m_pair->pathA();
+    m_w->settings<ConnectionSettings>().PortName = m_pair->pathA();
     m_w->connectPort();
     return m_w->portOpen();
 }
@@ -145,7 +147,7 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     // status of the transfer may still show the final ACK arriving).
     QTRY_COMPARE(TestTerminal::txLight(m_w)->State(), qint64(1));
     QTRY_COMPARE(TestTerminal::rxLight(m_w)->State(), qint64(1));
-    QCOMPARE(m_w->terminalSettings().FileXferMode, int(multiModem::YMODEM));
+    QCOMPARE(m_w->settings<TransmitSettings>().FileXferMode, int(multiModem::YMODEM));
 
     // Receive: XMODEM-CRC into a named file; lrzsz's sx sends.
     const QString target = m_dir->filePath("in/x.bin");
@@ -186,7 +188,7 @@ void tst_FileTransferWindow::repeatedCommandsUseTheRememberedChoice()
     QCOMPARE(transfers()->state().files, QStringList{m_dir->filePath("gone.bin")});
 
     // Raw receive does nothing, even with a target that exists.
-    m_w->terminalSettings().FileXferMode = multiModem::Raw;
+    m_w->settings<TransmitSettings>().FileXferMode = multiModem::Raw;
     transfers()->state().ReceiveFolderitem = m_dir->path();
     transfers()->receiveCommand(true);
     QVERIFY(!transfers()->state().xm);
@@ -194,7 +196,7 @@ void tst_FileTransferWindow::repeatedCommandsUseTheRememberedChoice()
     // "Send Again" after a YMODEM receive sends by YMODEM without a question.
     const QByteArray c = randomBytes(3000, 4);
     transfers()->state().files = {writeFile(m_dir->filePath("c.bin"), c)};
-    m_w->terminalSettings().FileXferMode = multiModem::YMODEM;
+    m_w->settings<TransmitSettings>().FileXferMode = multiModem::YMODEM;
     QDir().mkpath(m_dir->filePath("in"));
     Lrzsz rb;
     rb.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
@@ -209,7 +211,7 @@ void tst_FileTransferWindow::progressWindowShowsAndCancels()
     QVERIFY(connectWindow());
     ScriptedPeer peer;
     QVERIFY(peer.open(m_pair->pathB()));
-    m_w->terminalSettings().KeepOnTop = true;  // a terminal kept on top: the progress window is kept on top too
+    m_w->settings<FrameSettings>().KeepOnTop = true;  // a terminal kept on top: the progress window is kept on top too
     m_w->receiveFiles(m_dir->filePath("got.bin"), multiModem::XMODEMCRC);
     auto* progress = qobject_cast<WinFileXferProgress*>(transfers()->state().mWinFileXferProgress.data());
     QVERIFY(progress);
@@ -365,7 +367,7 @@ void tst_FileTransferWindow::outcomes()
     QFETCH(QString, explanation);
     QFETCH(int, icon);
     AppPrefs::current()->Pref_AllowNotifications = notifications;
-    m_w->terminalSettings().UseConnectionErrorNotifications = notifications;
+    m_w->settings<ConnectionSettings>().UseConnectionErrorNotifications = notifications;
     m_w->setScripted(scripted);
     auto transfer = multiModem::create(std::make_unique<TransportLink>(nullptr), 1, 16, quickTiming());
     auto* progress = qobject_cast<WinFileXferProgress*>(TestTerminal::openTransferProgress(m_w));
@@ -417,10 +419,10 @@ void tst_FileTransferWindow::modeSettingsText()
     } reads[] = {{"xmodem1k", 3}, {"XMODEMCRC", 2}, {"zmodem", 0}};
     for (const auto& r : reads) {
         m_w->applySettingsText(QStringLiteral("FileXferMode = %1").arg(QLatin1String(r.text)));
-        QCOMPARE(m_w->terminalSettings().FileXferMode, r.mode);
+        QCOMPARE(m_w->settings<TransmitSettings>().FileXferMode, r.mode);
     }
     auto written = [this](int mode) {
-        m_w->terminalSettings().FileXferMode = mode;
+        m_w->settings<TransmitSettings>().FileXferMode = mode;
         const QStringList lines = m_w->settingsText(true, true).split(QLatin1Char('\n'));
         for (const QString& line : lines)
             if (line.startsWith(QLatin1String("FileXferMode")))
@@ -430,7 +432,7 @@ void tst_FileTransferWindow::modeSettingsText()
     QCOMPARE(written(4), QString("YMODEM"));
     QCOMPARE(written(5), QString("Unknown"));
     m_w->applySettingsText(QStringLiteral("FileXferMode = Unknown"));
-    QCOMPARE(m_w->terminalSettings().FileXferMode, 0);
+    QCOMPARE(m_w->settings<TransmitSettings>().FileXferMode, 0);
 }
 
 QUILLMAR_TEST_MAIN(tst_FileTransferWindow)

@@ -15,7 +15,7 @@
 #include "prefs/RecentFiles.h"
 #include "TestTerminal.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QFile>
 #include <QMenu>
@@ -130,7 +130,7 @@ void tst_MainMenuBar::init()
     AppPrefs::current()->Pref_DisableShortCuts = false;
     m_window = TestTerminal::create();
     m_widget = m_window->widget();
-    m_window->terminalSettings().PortName = QStringLiteral("NULL");
+    m_window->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
 }
 
 void tst_MainMenuBar::cleanup()

@@ -9,11 +9,18 @@
 #pragma once
 
 #include "terminal/receive/ReceivePipeline.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/CaptureSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ForwardSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QByteArrayList>
 #include <QStringList>
 #include <functional>
+
+// The settings groups the pipeline reads.
+struct ReceivePathSettings : ReceiveSettings, ViewSettings, CaptureSettings, ForwardSettings, ConnectionSettings {};
 
 class FakeReceivePorts : public ReceiveSource,
                          public LineClaim,
@@ -22,7 +29,7 @@ class FakeReceivePorts : public ReceiveSource,
                          public LoopbackTarget,
                          public ReceiveDisplay {
 public:
-    TerminalSettings settings;
+    ReceivePathSettings settings;
     QStringList log;
     QByteArray pending;  // what the connection holds
     bool open = true;

@@ -8,12 +8,20 @@
 
 #include "controls/NewEditField.h"
 #include "terminal/receive/SpecialCharacters.h"
+#include "terminal/settings/CaptureSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ForwardSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 #include "terminal/views/TerminalViews.h"
 
 #include <QScrollBar>
 #include <QStringList>
 #include <QTableWidget>
 #include <QWidget>
+
+// The settings groups the views read, and the receive pipeline they draw from.
+struct ViewsSettings : ViewSettings, ReceiveSettings, CaptureSettings, ForwardSettings, ConnectionSettings {};
 
 // What the part asked of the window, in order.
 struct ViewsHostCalls {
@@ -22,7 +30,7 @@ struct ViewsHostCalls {
 
 class FakeViewsHost : public ViewsHost {
 public:
-    FakeViewsHost(TerminalSettings& s, QWidget& window, ViewsHostCalls& r) : m_s(s), m_window(window), m_r(r)
+    FakeViewsHost(ViewsSettings& s, QWidget& window, ViewsHostCalls& r) : m_s(s), m_window(window), m_r(r)
     {
         m_wrap = new NewEditField(&window);
         m_noWrap = new NewEditField(&window);
@@ -32,7 +40,8 @@ public:
                            static_cast<QWidget*>(m_list), m_canvas})
             w->resize(400, 300);
     }
-    TerminalSettings& settings() override { return m_s; }
+    ViewSettings& viewSettings() override { return m_s; }
+    const ReceiveSettings& receiveSettings() const override { return m_s; }
     QWidget* window() override { return &m_window; }
     NewEditField* txtDataWrap() override { return m_wrap; }
     NewEditField* txtDataNoWrap() override { return m_noWrap; }
@@ -70,7 +79,7 @@ public:
     SpecialCharOptions filter;  // what filterOptions() gives
 
 private:
-    TerminalSettings& m_s;
+    ViewsSettings& m_s;
     QWidget& m_window;
     ViewsHostCalls& m_r;
     NewEditField* m_wrap;

@@ -10,7 +10,7 @@
 #include "prefs/AppServices.h"
 #include "windows/AboutWindow.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/FrameSettings.h"
 #include "terminal/window/TerminalControlOf.h"
 #include "windows/CreditsMarkup.h"
 
@@ -222,7 +222,7 @@ void tst_AboutWindow::keptOnTopWithTheTerminals()
     QVERIFY(QTest::qWaitFor([] { return !AboutWindow::current(); }, 5000));
 
     TerminalControl* term = controlOf(AppServices::current()->NewTerminal());
-    term->terminalSettings().KeepOnTop = true;
+    term->settings<FrameSettings>().KeepOnTop = true;
     term->widget()->show();
     AboutWindow::instance()->Show(true);
     QVERIFY(desktop->calls.contains(QStringLiteral("onTop 1")));

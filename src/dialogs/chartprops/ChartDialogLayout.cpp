@@ -115,7 +115,7 @@ constexpr DialogRow kTraceRows[] = {
     {CdKind::Label, "labLabel", kCdNo, "", 202, 20, 67, 20, 8, "Label:", 0, kTipLabel},
     {CdKind::KeyField, "txtLabel", kCdNo, "", 281, 19, 152, 22, 9, "", 0, kTipLabel},
     {CdKind::Label, "labColor", kCdNo, "", 202, 52, 107, 20, 10, "Color:", 0, kTipColor},
-    {CdKind::ColorWell, "cColor", kCdNo, "", 321, 52, 64, 22, 11, "", CdFlag::NoFocus, kTipColor},
+    {CdKind::ColorWell, "cColor", kCdNo, "", 321, 52, 64, 22, 11, "", 0, kTipColor},
     {CdKind::Label, "labLineStyle", kCdNo, "", 202, 84, 107, 20, 12, "Line Style:", 0, kTipLineStyle},
     {CdKind::Label, "labLineWidth", kCdNo, "", 202, 116, 107, 20, 13, "Line Width:", 0, kTipLineWidth},
     {CdKind::Label, "labMarkerStyle", kCdNo, "", 202, 148, 107, 20, 14, "Marker Style:", 0, kTipMarker},

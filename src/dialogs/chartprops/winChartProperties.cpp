@@ -7,7 +7,7 @@
 #include "formats/SettingsValues.h"
 #include "prefs/AppServices.h"
 #include "dialogs/DialogTerminal.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ChartSettings.h"
 #include "ui/Globals.h"
 
 #include <QCheckBox>
@@ -81,24 +81,25 @@ void winChartProperties::SetGUI()
     DialogTerminal* t = mWinTerm();
     if (!t)
         return;
+    const ChartSettings& c = t->settings<ChartSettings>();
     GUISet = true;
-    txtTitle()->setText(t->terminalSettings().ChartTitle);
-    chkShowLegend()->setChecked(t->terminalSettings().ChartShowLegend);
-    txtXAxisLabel()->setText(t->terminalSettings().ChartXAxisLabel);
-    chartPropsSelect(rbXAutoScale(t->terminalSettings().ChartXAutoLimits ? 0 : 1));
-    txtMinX()->setText(CPR::limitText(t->terminalSettings().ChartXLimitMin));
-    txtMaxX()->setText(CPR::limitText(t->terminalSettings().ChartXLimitMax));
-    chartPropsSelect(rbDataSource(t->terminalSettings().ChartXAxisDataSource));
-    txtXDataColumn()->setText(QString::number(t->terminalSettings().ChartXDataColumn));
-    popXTimeScale()->setCurrentIndex(CPR::timeScaleRow(t->terminalSettings().ChartXAxisScaleRatio));
-    chartPropsSelect(rbTimeReference(t->terminalSettings().ChartTimeReference));
-    txtTimeStampSeparator()->setText(t->terminalSettings().ChartTimeStampSeparator);
-    chkRestrictNoOfDatapoints()->setChecked(t->terminalSettings().ChartRestrictNoOfDatapoints);
-    txtNoOfDatapoints()->setText(QString::number(t->terminalSettings().ChartNoOfDatapoints));
-    txtYAxisLabel()->setText(t->terminalSettings().ChartYAxisLabel);
-    chartPropsSelect(rbYAutoScale(t->terminalSettings().ChartYAutoLimits ? 0 : 1));
-    txtMinY()->setText(CPR::limitText(t->terminalSettings().ChartYLimitMin));
-    txtMaxY()->setText(CPR::limitText(t->terminalSettings().ChartYLimitMax));
+    txtTitle()->setText(c.ChartTitle);
+    chkShowLegend()->setChecked(c.ChartShowLegend);
+    txtXAxisLabel()->setText(c.ChartXAxisLabel);
+    chartPropsSelect(rbXAutoScale(c.ChartXAutoLimits ? 0 : 1));
+    txtMinX()->setText(CPR::limitText(c.ChartXLimitMin));
+    txtMaxX()->setText(CPR::limitText(c.ChartXLimitMax));
+    chartPropsSelect(rbDataSource(c.ChartXAxisDataSource));
+    txtXDataColumn()->setText(QString::number(c.ChartXDataColumn));
+    popXTimeScale()->setCurrentIndex(CPR::timeScaleRow(c.ChartXAxisScaleRatio));
+    chartPropsSelect(rbTimeReference(c.ChartTimeReference));
+    txtTimeStampSeparator()->setText(c.ChartTimeStampSeparator);
+    chkRestrictNoOfDatapoints()->setChecked(c.ChartRestrictNoOfDatapoints);
+    txtNoOfDatapoints()->setText(QString::number(c.ChartNoOfDatapoints));
+    txtYAxisLabel()->setText(c.ChartYAxisLabel);
+    chartPropsSelect(rbYAutoScale(c.ChartYAutoLimits ? 0 : 1));
+    txtMinY()->setText(CPR::limitText(c.ChartYLimitMin));
+    txtMaxY()->setText(CPR::limitText(c.ChartYLimitMax));
     GUISet = false;
 }
 
@@ -107,24 +108,25 @@ void winChartProperties::GetGUI()
     DialogTerminal* t = mWinTerm();
     if (!t)
         return;
-    t->terminalSettings().ChartTitle = txtTitle()->text();
-    t->terminalSettings().ChartShowLegend = chkShowLegend()->isChecked();
-    t->terminalSettings().ChartXAxisLabel = txtXAxisLabel()->text();
-    t->terminalSettings().ChartYAxisLabel = txtYAxisLabel()->text();
-    t->terminalSettings().ChartXAxisDataSource = chartPropsSelected(this, &winChartProperties::rbDataSource, 3);
-    t->terminalSettings().ChartXDataColumn = CPR::wholeNumber(txtXDataColumn()->text());
-    t->terminalSettings().ChartXAxisScaleRatio = CPR::timeScaleRatio(popXTimeScale()->currentIndex());
-    t->terminalSettings().ChartTimeReference = chartPropsSelected(this, &winChartProperties::rbTimeReference, 2);
-    t->terminalSettings().ChartTimeStampSeparator = txtTimeStampSeparator()->text();
-    t->terminalSettings().ChartRestrictNoOfDatapoints = chkRestrictNoOfDatapoints()->isChecked();
-    t->terminalSettings().ChartNoOfDatapoints = CPR::wholeNumber(txtNoOfDatapoints()->text());
+    ChartSettings& c = t->settings<ChartSettings>();
+    c.ChartTitle = txtTitle()->text();
+    c.ChartShowLegend = chkShowLegend()->isChecked();
+    c.ChartXAxisLabel = txtXAxisLabel()->text();
+    c.ChartYAxisLabel = txtYAxisLabel()->text();
+    c.ChartXAxisDataSource = chartPropsSelected(this, &winChartProperties::rbDataSource, 3);
+    c.ChartXDataColumn = CPR::wholeNumber(txtXDataColumn()->text());
+    c.ChartXAxisScaleRatio = CPR::timeScaleRatio(popXTimeScale()->currentIndex());
+    c.ChartTimeReference = chartPropsSelected(this, &winChartProperties::rbTimeReference, 2);
+    c.ChartTimeStampSeparator = txtTimeStampSeparator()->text();
+    c.ChartRestrictNoOfDatapoints = chkRestrictNoOfDatapoints()->isChecked();
+    c.ChartNoOfDatapoints = CPR::wholeNumber(txtNoOfDatapoints()->text());
     t->zoomChart(-1, true);
-    t->terminalSettings().ChartXAutoLimits = rbXAutoScale(0)->isChecked();
-    t->terminalSettings().ChartXLimitMin = CPR::limitValue(txtMinX()->text());
-    t->terminalSettings().ChartXLimitMax = CPR::limitValue(txtMaxX()->text());
-    t->terminalSettings().ChartYAutoLimits = rbYAutoScale(0)->isChecked();
-    t->terminalSettings().ChartYLimitMin = CPR::limitValue(txtMinY()->text());
-    t->terminalSettings().ChartYLimitMax = CPR::limitValue(txtMaxY()->text());
+    c.ChartXAutoLimits = rbXAutoScale(0)->isChecked();
+    c.ChartXLimitMin = CPR::limitValue(txtMinX()->text());
+    c.ChartXLimitMax = CPR::limitValue(txtMaxX()->text());
+    c.ChartYAutoLimits = rbYAutoScale(0)->isChecked();
+    c.ChartYLimitMin = CPR::limitValue(txtMinY()->text());
+    c.ChartYLimitMax = CPR::limitValue(txtMaxY()->text());
     t->setChanged(true);
 }
 
@@ -162,8 +164,9 @@ void winChartProperties::setColumnLabel()
 {
     QStringList names;
     if (DialogTerminal* t = mWinTerm()) {
-        for (qsizetype i = 0; i < t->terminalSettings().TraceProperties.size(); ++i) {
-            const auto& set = t->terminalSettings().TraceProperties.at(i);
+        const auto& traces = t->settings<ChartSettings>().TraceProperties;
+        for (qsizetype i = 0; i < traces.size(); ++i) {
+            const auto& set = traces.at(i);
             names << (set ? set->DisplayName : TraceProperySet(int(i)).DisplayName);
         }
     }

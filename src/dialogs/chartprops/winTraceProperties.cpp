@@ -6,7 +6,7 @@
 #include "dialogs/engine/DialogBinding.h"
 #include "prefs/AppServices.h"
 #include "dialogs/DialogTerminal.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ChartSettings.h"
 #include "ui/Globals.h"
 
 #include <QCheckBox>
@@ -50,8 +50,8 @@ void winTraceProperties::Event_Open()
 {
     mTraceProperties.clear();
     if (DialogTerminal* t = mWinTerm()) {
-        for (qsizetype i = 0; i < t->terminalSettings().TraceProperties.size(); ++i) {
-            const auto& set = t->terminalSettings().TraceProperties.at(i);
+        for (qsizetype i = 0; i < t->settings<ChartSettings>().TraceProperties.size(); ++i) {
+            const auto& set = t->settings<ChartSettings>().TraceProperties.at(i);
             auto copy = std::make_shared<TraceProperySet>(set ? *set : TraceProperySet(int(i)));
             mTraceProperties.append(copy);
             lTraces()->insertRow(-1, {copy->DisplayName});
@@ -180,7 +180,7 @@ void winTraceProperties::btnOK_Action(QWidget*)
     RetrieveGUI();
     // With the terminal gone there is nothing to store into: the dialog only closes.
     if (DialogTerminal* t = mWinTerm()) {
-        t->terminalSettings().TraceProperties = mTraceProperties;
+        t->settings<ChartSettings>().TraceProperties = mTraceProperties;
         t->setChanged(true);
         t->refreshView();
     }

@@ -164,7 +164,7 @@ constexpr DialogRow kRows[] = {
     {K::PopupMenu, "pSizeLineMode", -1, "gTextViewerSettings", 219, 172, 59, 20, 11, "", 0, kInputSize, kSizes, 0},
     {K::Label, "labFontSizeInputFields", -1, "gTextViewerSettings", 15, 172, 173, 20, 12, "Font Size, Input Fields:", 0, kInputSize},
     {K::CheckBox, "chkColorizeLocalEcho", -1, "gTextViewerSettings", 15, 82, 201, 20, 13, "Colorize Local Echo", 0, kLocalEcho},
-    {K::ColorWell, "cLocalEchoColor", -1, "gTextViewerSettings", 219, 81, 64, 22, 14, "", 0, kLocalEcho},
+    {K::ColorWell, "cLocalEchoColor", -1, "gTextViewerSettings", 219, 81, 64, 22, 14, "", 0, kLocalEcho, "", -1, 0, 0, "Local Echo Color"},
     {K::GroupBox, "gHexViewerSettings", -1, "cvSettings$8", 5, 312, 326, 163, 1, "Hex Viewer Settings"},
     {K::Label, "StaticText2", -1, "gHexViewerSettings", 15, 340, 45, 20, 0, "Font:", 0, kHexFont},
     {K::PopupMenu, "popHexFont", -1, "gHexViewerSettings", 72, 340, 251, 20, 1, "", 0, kHexFont},

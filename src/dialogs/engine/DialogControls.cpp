@@ -671,8 +671,6 @@ void DialogControls::apply(QWidget* w, const DialogRow& row)
         break;
     }
     case DialogKind::ColorWell:
-        w->setFocusPolicy(Qt::NoFocus);
-        break;
     case DialogKind::UpDown:
         break;
     }

@@ -15,8 +15,9 @@
 #include "terminal/chartview/ChartAxes.h"
 #include "terminal/chartview/ChartExport.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/settings/ChartSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
 #include "terminal/settings/SettingConverters.h"
-#include "terminal/settings/TerminalSettings.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -75,7 +76,7 @@ void TerminalChart::drawChart(const QByteArray* text, bool limitsOnly)
     Figure* fig = figure();
     if (!fig)
         return;
-    TerminalSettings& cfg = m_host->settings();
+    ChartSettings& cfg = m_host->chartSettings();
     ChartState& st = m_state;
     Graph* graph = fig->GraphCount() >= 1 ? fig->Graph(qsizetype(0)) : nullptr;
     const bool hold = limitsOnly && graph && graph->TraceCount() >= 1;
@@ -132,7 +133,7 @@ void TerminalChart::drawChart(const QByteArray* text, bool limitsOnly)
         s.scaleRatio = cfg.ChartXAxisScaleRatio;
         s.restrictCount = cfg.ChartRestrictNoOfDatapoints;
         s.requiredCount = cfg.ChartNoOfDatapoints;
-        s.bufferSize = cfg.RXBufferSize;
+        s.bufferSize = m_host->receiveSettings().RXBufferSize;
         for (const auto& set : cfg.TraceProperties)
             s.exponents.append(set ? set->Exponent : 0);
         s.now = seams().clock().now();
@@ -261,7 +262,7 @@ QString TerminalChart::dataText(bool withTimeStamps)
     const Graph* graph = fig && fig->GraphCount() >= 1 ? fig->Graph(qsizetype(0)) : nullptr;
     if (!graph)
         return QString();
-    const TerminalSettings& cfg = m_host->settings();
+    const ChartSettings& cfg = m_host->chartSettings();
     QList<ChartExportTrace> traces;
     for (const Trace* t : graph->Traces())
         traces.append({t->DisplayName, t->Visible, t->x, t->y});

@@ -30,12 +30,14 @@ class QMenu;
 class QPainter;
 class QScrollBar;
 class QWidget;
-struct TerminalSettings;
+struct ChartSettings;
+struct ReceiveSettings;
 
 class ChartHost {
 public:
     virtual ~ChartHost() = default;
-    virtual TerminalSettings& settings() = 0;
+    virtual ChartSettings& chartSettings() = 0;
+    virtual const ReceiveSettings& receiveSettings() const = 0;  // the buffer's size bounds the parse
     virtual const CircularStringBuffer* receiveBuffer() const = 0;  // null: none yet
     virtual QDateTime runTime() const = 0;  // the first connection; invalid: none
     virtual Figure* figure() const = 0;

@@ -10,7 +10,7 @@
 #include "platform/Seams.h"
 #include "prefs/AppServices.h"
 #include "terminal/chartview/ChartAxes.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ChartSettings.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -97,7 +97,7 @@ void TerminalChart::zoom(int step, bool restoreAutoLimits)
         m_state.GraphZoomLevelX = 1;
         m_state.GraphZoomLevelY = 1;
         if (restoreAutoLimits) {
-            TerminalSettings& cfg = m_host->settings();
+            ChartSettings& cfg = m_host->chartSettings();
             cfg.ChartXAutoLimits = cfg.ChartYAutoLimits = true;
         }
         return;
@@ -188,7 +188,7 @@ bool TerminalChart::mouseWheel(int deltaX, int deltaY)
 
 bool TerminalChart::buildContextMenu(QMenu* base)
 {
-    const TerminalSettings& cfg = m_host->settings();
+    const ChartSettings& cfg = m_host->chartSettings();
     Figure* chart = figure();
     const Graph* graph = chart && chart->GraphCount() >= 1 ? chart->Graph(qsizetype(0)) : nullptr;
     const bool data = graph && graph->TraceCount() > 0 && !graph->Trace(0)->x.isEmpty();
@@ -233,7 +233,7 @@ bool TerminalChart::contextMenuAction(QAction* item)
 {
     const QString text = item ? item->text() : QString();
     auto is = [&](const char* name) { return text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
-    TerminalSettings& cfg = m_host->settings();
+    ChartSettings& cfg = m_host->chartSettings();
     if (is("Chart Properties..."))
         return openDialog(createChartProperties);
     if (is("Trace Properties..."))

@@ -9,8 +9,8 @@
 #include "platform/Clock.h"
 #include "platform/Seams.h"
 #include "terminal/connection/TerminalConnection.h"
+#include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/SettingConverters.h"
-#include "terminal/settings/TerminalSettings.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -71,7 +71,7 @@ void ConnectionIndicators::setLED(int lineIndex, bool active, bool force)
 void ConnectionIndicators::checkLineStates(bool force)
 {
     TerminalConnection& c = m_connection;
-    const TerminalSettings& s = m_host->settings();
+    const ConnectionSettings& s = m_host->connectionSettings();
     DataConnection* port = m_host->port();
     const bool open = port && c.PortOpen;
     const bool serial = port && port->ConnectionType() == DataConnection::Serial;
@@ -217,7 +217,7 @@ void ConnectionIndicators::showActivity()
 StatusLabelInputs ConnectionIndicators::statusInputs()
 {
     const TerminalConnection& c = m_connection;
-    const TerminalSettings& s = m_host->settings();
+    const ConnectionSettings& s = m_host->connectionSettings();
     StatusLabelInputs in;
     DataConnection* port = m_host->port();
     in.connectionType = port ? port->ConnectionType() : 0;
@@ -328,7 +328,7 @@ void ConnectionIndicators::setRTS(bool on)
 
 void ConnectionIndicators::setDTR(bool on)
 {
-    if (DataConnection* port = m_host->port(); port && !m_host->settings().FlowControlDTR) {
+    if (DataConnection* port = m_host->port(); port && !m_host->connectionSettings().FlowControlDTR) {
         port->setDataTerminalReady(on);
         port->Reset();
     }

@@ -24,12 +24,12 @@ class QPoint;
 class QWidget;
 class TerminalConnection;
 struct StatusLabelInputs;
-struct TerminalSettings;
+struct ConnectionSettings;
 
 class IndicatorsHost {
 public:
     virtual ~IndicatorsHost() = default;
-    virtual const TerminalSettings& settings() const = 0;
+    virtual const ConnectionSettings& connectionSettings() const = 0;
     virtual DataConnection* port() const = 0;
 
     // The status bar's controls (null where the window has none).

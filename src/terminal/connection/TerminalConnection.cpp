@@ -11,7 +11,7 @@
 #include "platform/Seams.h"
 #include "system/ErrorUtilities.h"
 #include "terminal/connection/ConnectionIndicators.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QPointer>
 #include <QTimeZone>
@@ -70,9 +70,9 @@ void TerminalConnection::flowControl(XonXoffVerdict verdict)
         m_indicators->applyXonXoff(verdict);
 }
 
-const TerminalSettings& TerminalConnection::settings() const
+const ConnectionSettings& TerminalConnection::settings() const
 {
-    return m_host->settings();
+    return m_host->connectionSettings();
 }
 
 // ---- connecting ----
@@ -353,7 +353,7 @@ void TerminalConnection::setPortOptions()
     DataConnection* port = m_host->port();
     if (!port)
         return;
-    const TerminalSettings& s = settings();
+    const ConnectionSettings& s = settings();
     // The port takes the real rate: a standard one or one of the window's list, else 9600.
     static constexpr int kStandard[] = {300,   600,   1200,  1800,  2400,  3600,  4800,   7200,
                                         9600,  14400, 19200, 28800, 38400, 57600, 115200, 230400};

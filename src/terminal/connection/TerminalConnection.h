@@ -28,12 +28,12 @@ class ConnectionIndicators;
 class DataConnection;
 class QTimer;
 class QWidget;
-struct TerminalSettings;
+struct ConnectionSettings;
 
 class ConnectionHost {
 public:
     virtual ~ConnectionHost() = default;
-    virtual const TerminalSettings& settings() const = 0;
+    virtual const ConnectionSettings& connectionSettings() const = 0;
     virtual DataConnection* port() const = 0;
 
     // Questions and messages: the window they are shown over, its title, whether automation
@@ -137,7 +137,7 @@ signals:
     void connectEnded();
 
 private:
-    const TerminalSettings& settings() const;
+    const ConnectionSettings& settings() const;
 
     std::unique_ptr<ConnectionHost> m_host;
     ConnectionIndicators* m_indicators = nullptr;

@@ -22,6 +22,10 @@ class QObject;
 class TerminalConnection;
 struct TerminalSettings;
 
+// Declared with the settings groups (terminal/settings/SettingsGroup.h).
+template <class Group>
+Group& settingsGroup(TerminalSettings& s);
+
 class TerminalControl {
 public:
     // The control of a terminal window; nullptr for none or any other object.
@@ -57,6 +61,13 @@ public:
 
     // ---- Settings and document ----
     virtual TerminalSettings& terminalSettings() = 0;
+    // One group of the settings, for a caller that includes only that group's header:
+    //   t->settings<ConnectionSettings>().PortName = name;
+    template <class Group>
+    Group& settings()
+    {
+        return settingsGroup<Group>(terminalSettings());
+    }
     // The settings file the window was loaded from or last saved to; empty when never saved.
     virtual QString document() const = 0;
     virtual void setDocument(const QString& path) = 0;

@@ -14,7 +14,10 @@ class BetterToolBar;
 class QMenu;
 class QMenuBar;
 class QWidget;
-struct TerminalSettings;
+struct ConnectionSettings;
+struct FrameSettings;
+struct ReceiveSettings;
+struct ViewSettings;
 
 class CommandsHost {
 public:
@@ -24,7 +27,11 @@ public:
     virtual QWidget* commandsWidget() = 0;  // the window: parent of the toolbar's buttons and menus
     virtual QMenuBar* commandsMenuBar() = 0;
     virtual BetterToolBar* commandsToolBar() = 0;
-    virtual TerminalSettings& commandSettings() = 0;
+    // The settings groups the commands read and toggle.
+    virtual ViewSettings& viewSettings() = 0;
+    virtual ReceiveSettings& receiveSettings() = 0;
+    virtual FrameSettings& frameSettings() = 0;
+    virtual ConnectionSettings& connectionSettings() = 0;
     virtual ToolbarState toolbarState() = 0;
     virtual MenuState menuState() = 0;
     // The status bar's line light (0 RTS, 2 DTR) as it shows now; null when there is none.

@@ -9,7 +9,8 @@
 #include "platform/Seams.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/frame/MenuEnabling.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -122,7 +123,7 @@ bool TerminalCommands::handleStandardEditCommand(const QString& name)
     if (name.compare(QLatin1String("EditSelectAll"), Qt::CaseInsensitive) != 0)
         return false;
     // The plain view's text area holds only a window of the buffer: the part selects all of it.
-    if (m_host->plainViewFocused() && m_host->commandSettings().ViewerMode == 0)
+    if (m_host->plainViewFocused() && m_host->viewSettings().ViewerMode == 0)
         return m_host->selectAllPlain();
     QWidget* focus = m_host->commandsWidget() ? m_host->commandsWidget()->focusWidget() : nullptr;
     if (auto* line = qobject_cast<QLineEdit*>(focus)) {
@@ -133,7 +134,7 @@ bool TerminalCommands::handleStandardEditCommand(const QString& name)
         text->selectAll();
         return true;
     }
-    if (m_host->commandSettings().ViewerMode != 0)
+    if (m_host->viewSettings().ViewerMode != 0)
         return false;
     return m_host->selectAllPlain();
 }
@@ -261,12 +262,12 @@ bool TerminalCommands::resetPort() { m_host->resetPort(); return true; }
 
 bool TerminalCommands::wrapText()
 {
-    TerminalSettings& settings = m_host->commandSettings();
-    settings.WrapPlainText = !settings.WrapPlainText;
-    if (settings.ViewerMode == 0) {
+    ViewSettings& vs = m_host->viewSettings();
+    vs.WrapPlainText = !vs.WrapPlainText;
+    if (vs.ViewerMode == 0) {
         m_host->switchViewerMode(0);
         m_host->refresh();
-    } else if (settings.ViewerMode == 3) {
+    } else if (vs.ViewerMode == 3) {
         m_host->refresh();
     }
     return true;
@@ -291,8 +292,8 @@ bool TerminalCommands::toggleRTS()
 
 bool TerminalCommands::timeStamps()
 {
-    TerminalSettings& settings = m_host->commandSettings();
-    settings.RXDataTimeStamp = !settings.RXDataTimeStamp;
+    ReceiveSettings& rs = m_host->receiveSettings();
+    rs.RXDataTimeStamp = !rs.RXDataTimeStamp;
     m_host->setChanged(true);
     return true;
 }
@@ -302,7 +303,7 @@ bool TerminalCommands::find() { m_host->openFindDialog(); return true; }
 
 bool TerminalCommands::findNext()
 {
-    const int mode = m_host->commandSettings().ViewerMode;
+    const int mode = m_host->viewSettings().ViewerMode;
     const bool searchable = (mode != 0 && mode != 1) || (m_host->viewHasText() && !m_host->searchText().isEmpty());
     if (searchable)
         m_host->findNext();
@@ -330,7 +331,7 @@ bool TerminalCommands::copy() { m_host->copy(); return true; }
 
 bool TerminalCommands::selectAll()
 {
-    if (m_host->commandSettings().ViewerMode != 1)
+    if (m_host->viewSettings().ViewerMode != 1)
         return false;
     m_host->selectAllHex();
     return true;

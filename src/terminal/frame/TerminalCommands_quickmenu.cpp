@@ -10,7 +10,7 @@
 #include "platform/Seams.h"
 #include "prefs/AppPrefs.h"
 #include "system/PortObject.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 #include "ui/Globals.h"
 
 #include <QMenu>
@@ -58,7 +58,7 @@ bool TerminalCommands::showQuickMenu(const QPoint& position)
         return false;
     const AppPrefs* app = AppPrefs::current();
     const ToolbarState state = host.toolbarState();
-    TerminalSettings& settings = host.commandSettings();
+    ConnectionSettings& conn = host.connectionSettings();
 
     // The menu is the window's child, so it may go with the window while it is shown.
     const QuickMenuGuard guard{new QMenu(host.commandsWidget())};
@@ -83,14 +83,14 @@ bool TerminalCommands::showQuickMenu(const QPoint& position)
         const bool autoRefresh = app && app->Pref_AutoRefreshSerialPorts;
         if (app && autoRefresh)
             PortLookup::rescan();
-        const QString tcpName = parseTCPconfig(settings.PortName) ? settings.PortName : QString();
+        const QString tcpName = parseTCPconfig(conn.PortName) ? conn.PortName : QString();
         auto* port = new QMenu(QStringLiteral("Port"), &root);
         bool tcpNameListed = false;
         if (app) {
             for (const PortObject& p : PortLookup::ports()) {
                 const QString caption =
                     p.Description().isEmpty() ? p.Name : p.Name + QStringLiteral(" (") + p.Description() + QLatin1Char(')');
-                addQuickMenuEntry(port, caption, p.Name == settings.PortName);
+                addQuickMenuEntry(port, caption, p.Name == conn.PortName);
                 portNames << p.Name;
                 tcpNameListed = tcpNameListed || p.Name == tcpName;
             }
@@ -120,7 +120,7 @@ bool TerminalCommands::showQuickMenu(const QPoint& position)
     if (state.serial) {
         auto* rates = new QMenu(QStringLiteral("Baudrates"), &root);
         for (int rate : host.baudRates())
-            addQuickMenuEntry(rates, QString::number(rate), rate == settings.BaudRate);
+            addQuickMenuEntry(rates, QString::number(rate), rate == conn.BaudRate);
         root.addSeparator();
         root.addMenu(rates);
     }
@@ -159,9 +159,9 @@ bool TerminalCommands::showQuickMenu(const QPoint& position)
             return false;
         QString& customName = host.customPortName();
         if (customName.isEmpty())
-            customName = settings.PortName;
+            customName = conn.PortName;
         else
-            settings.PortName = customName;
+            conn.PortName = customName;
         host.setConnectionType(DataConnection::Serial);
         host.setChanged(true);
         host.applyPortOptions();
@@ -169,7 +169,7 @@ bool TerminalCommands::showQuickMenu(const QPoint& position)
         host.setConnectionType(DataConnection::TCP);
         host.askTcpConfiguration();
     } else if (quickMenuCaptionIs(caption, "NULL Device")) {
-        settings.PortName = QStringLiteral("NULL");
+        conn.PortName = QStringLiteral("NULL");
         host.setConnectionType(DataConnection::NULLdevice);
         host.setChanged(true);
     } else if (quickMenuCaptionIs(caption, "Port") || quickMenuCaptionIs(caption, "Baudrates")) {
@@ -180,12 +180,12 @@ bool TerminalCommands::showQuickMenu(const QPoint& position)
         for (const QString& p : portNames)
             listed = listed || p.compare(name, Qt::CaseInsensitive) == 0;
         if (listed) {
-            settings.PortName = name;
+            conn.PortName = name;
             host.setConnectionType(DataConnection::Serial);
             host.setChanged(true);
             host.applyPortOptions();
         } else if (const double rate = quickMenuLeadingNumber(caption); rate > 0) {
-            settings.BaudRate = int(rate);
+            conn.BaudRate = int(rate);
             host.setChanged(true);
             host.applyPortOptions();
         }

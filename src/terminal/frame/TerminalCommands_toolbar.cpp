@@ -14,7 +14,9 @@
 #include "platform/Seams.h"
 #include "prefs/AppPrefs.h"
 #include "prefs/AppServices.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/FrameSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QMenu>
 
@@ -33,8 +35,8 @@ struct ToolbarButtonRow {
 
 void setWrapFromToolbar(CommandsHost& h, bool wrap)
 {
-    h.commandSettings().WrapPlainText = wrap;
-    if (h.commandSettings().ViewerMode == 0) {
+    h.viewSettings().WrapPlainText = wrap;
+    if (h.viewSettings().ViewerMode == 0) {
         h.switchViewerMode(0);
         h.refresh();
     }
@@ -62,17 +64,17 @@ const ToolbarButtonRow kToolbarButtons[] = {
     {"CapturePause", "Pause Capture", 0, Resources::_x_icon_record_pause, false, [](CommandsHost& h, BetterToolbarButton&, bool) { h.pauseCapture(); }},
     {"CaptureStop", "Stop Capture", 0, Resources::_x_icon_record_stop, false, [](CommandsHost& h, BetterToolbarButton&, bool) { h.stopCapture(); }},
     {"ViewMenu", "View", 3, Resources::_x_icon_views, true, nullptr},
-    {"ViewToggle", "View Hex", 0, Resources::_x_icon_hex, true, [](CommandsHost& h, BetterToolbarButton&, bool) { h.switchViewerMode((h.commandSettings().ViewerMode + 1) % 3); }},
+    {"ViewToggle", "View Hex", 0, Resources::_x_icon_hex, true, [](CommandsHost& h, BetterToolbarButton&, bool) { h.switchViewerMode((h.viewSettings().ViewerMode + 1) % 3); }},
     {"ViewPlain", "View Plain", 0, Resources::_x_icon_ascii, false, [](CommandsHost& h, BetterToolbarButton&, bool) { h.switchViewerMode(0); }},
     {"ViewHex", "View Hex", 0, Resources::_x_icon_hex, true, [](CommandsHost& h, BetterToolbarButton&, bool) { h.switchViewerMode(1); }},
     {"ViewChart", "View Chart", 0, Resources::_x_icon_chart, true, [](CommandsHost& h, BetterToolbarButton&, bool) { h.switchViewerMode(2); }},
-    {"WrapToggle", "Disable Wrap", 0, Resources::_x_icon_wrap_off, true, [](CommandsHost& h, BetterToolbarButton&, bool) { setWrapFromToolbar(h, !h.commandSettings().WrapPlainText); }},
+    {"WrapToggle", "Disable Wrap", 0, Resources::_x_icon_wrap_off, true, [](CommandsHost& h, BetterToolbarButton&, bool) { setWrapFromToolbar(h, !h.viewSettings().WrapPlainText); }},
     {"WrapTextOn", "Enable Wrap", 0, Resources::_x_icon_wrap_on, false, [](CommandsHost& h, BetterToolbarButton&, bool) { setWrapFromToolbar(h, true); }},
     {"WrapTextOff", "Disable Wrap", 0, Resources::_x_icon_wrap_off, true, [](CommandsHost& h, BetterToolbarButton&, bool) { setWrapFromToolbar(h, false); }},
     {"PauseToggle", "Pause", 0, Resources::_x_icon_display_pause, true, [](CommandsHost& h, BetterToolbarButton&, bool) { h.pauseDisplay(!h.toolbarState().displayPaused); }},
     {"PauseOn", "Pause", 0, Resources::_x_icon_display_pause, true, [](CommandsHost& h, BetterToolbarButton&, bool) { h.pauseDisplay(true); }},
     {"PauseOff", "Unpause", 0, Resources::_x_icon_display_resume, false, [](CommandsHost& h, BetterToolbarButton&, bool) { h.pauseDisplay(false); }},
-    {"TimestampsToggle", "Enable TS", 0, Resources::_x_icon_timestamps_on, true, [](CommandsHost& h, BetterToolbarButton&, bool) { h.setTimeStamps(!h.commandSettings().RXDataTimeStamp); }},
+    {"TimestampsToggle", "Enable TS", 0, Resources::_x_icon_timestamps_on, true, [](CommandsHost& h, BetterToolbarButton&, bool) { h.setTimeStamps(!h.receiveSettings().RXDataTimeStamp); }},
     {"TimestampsOn", "Enable TS", 0, Resources::_x_icon_timestamps_on, true, [](CommandsHost& h, BetterToolbarButton&, bool) { h.setTimeStamps(true); }},
     {"TimestampsOff", "Disable TS", 0, Resources::_x_icon_timestamps_off, false, [](CommandsHost& h, BetterToolbarButton&, bool) { h.setTimeStamps(false); }},
     {"Clear", "Clear Data", 0, Resources::_x_icon_clear_data, true, [](CommandsHost& h, BetterToolbarButton&, bool) { h.clearData(); }},
@@ -201,7 +203,7 @@ void TerminalCommands::toolbarMenuAction(QAction* item, QAction* menuItem)
 
 void TerminalCommands::showToolbar(bool show)
 {
-    m_host->commandSettings().ShowToolbar = show;
+    m_host->frameSettings().ShowToolbar = show;
     if (BetterToolBar* bar = m_host->commandsToolBar())
         bar->setVisible(show);
 }
@@ -209,8 +211,8 @@ void TerminalCommands::showToolbar(bool show)
 void TerminalCommands::initializeToolbar()
 {
     if (BetterToolBar* bar = m_host->commandsToolBar()) {
-        bar->InitializeButtons(m_host->commandSettings().ToolbarConfig, toolBarButtons);
-        bar->UpdateButtons(m_host->commandSettings().ShowToolbarButtonLabels);
+        bar->InitializeButtons(m_host->frameSettings().ToolbarConfig, toolBarButtons);
+        bar->UpdateButtons(m_host->frameSettings().ShowToolbarButtonLabels);
     }
     updateConnButtons();
     updateCaptureButtons();
@@ -222,7 +224,7 @@ void TerminalCommands::initializeToolbar()
 void TerminalCommands::setToolButtonLabel(BetterToolbarButton* b, const QString& label)
 {
     b->Label = label;
-    b->setCaption(m_host->commandSettings().ShowToolbarButtonLabels ? label : QString());
+    b->setCaption(m_host->frameSettings().ShowToolbarButtonLabels ? label : QString());
 }
 
 void TerminalCommands::updateToolButtonPair(bool state, const char* on, const char* off, const char* toggle, bool usable)
@@ -291,8 +293,8 @@ void TerminalCommands::updateViewButtons()
 {
     static const char* const current[] = {"ViewPlain", "ViewHex", "ViewChart", "ViewPlain"};
     static const char* const next[] = {"ViewHex", "ViewChart", "ViewPlain", "ViewHex"};
-    const TerminalSettings& settings = m_host->commandSettings();
-    const int mode = qBound(0, settings.ViewerMode, 3);
+    const ViewSettings& vs = m_host->viewSettings();
+    const int mode = qBound(0, vs.ViewerMode, 3);
     BetterToolbarButton* nextButton = toolButton(QLatin1String(next[mode]));
     if (BetterToolbarButton* toggle = toolButton(QStringLiteral("ViewToggle")); toggle && nextButton) {
         setToolButtonLabel(toggle, nextButton->Label);
@@ -302,12 +304,12 @@ void TerminalCommands::updateViewButtons()
     for (const char* name : {"ViewPlain", "ViewHex", "ViewChart"})
         if (BetterToolbarButton* b = toolButton(QLatin1String(name)))
             b->setEnabled(qstrcmp(name, current[mode]) != 0);
-    updateToolButtonPair(settings.WrapPlainText, "WrapTextOn", "WrapTextOff", "WrapToggle", settings.ViewerMode == 0);
+    updateToolButtonPair(vs.WrapPlainText, "WrapTextOn", "WrapTextOff", "WrapToggle", vs.ViewerMode == 0);
 }
 
 void TerminalCommands::updateTimeStampButtons()
 {
-    updateToolButtonPair(m_host->commandSettings().RXDataTimeStamp, "TimestampsOn", "TimestampsOff", "TimestampsToggle", true);
+    updateToolButtonPair(m_host->receiveSettings().RXDataTimeStamp, "TimestampsOn", "TimestampsOff", "TimestampsToggle", true);
 }
 
 void TerminalCommands::updatePauseButtons()

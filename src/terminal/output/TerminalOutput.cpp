@@ -10,7 +10,8 @@
 #include "prefs/AppPrefs.h"
 #include "prefs/AppServices.h"
 #include "prefs/FileTypes.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 #include "terminal/views/PlainView.h"
 #include "terminal/views/TerminalViews.h"
 #include "windows/lxListboxPrinter.h"
@@ -132,7 +133,7 @@ bool TerminalOutput::pageSetup()
 bool TerminalOutput::print(bool showDialog)
 {
     const AppPrefs* app = AppPrefs::current();
-    if (app && app->Pref_PrintMode == 1 && m_host->settings().ViewerMode == 0) {
+    if (app && app->Pref_PrintMode == 1 && m_host->viewSettings().ViewerMode == 0) {
         printStyled();
         return true;
     }
@@ -155,7 +156,7 @@ bool TerminalOutput::print(bool showDialog)
     QPainter page;
     if (!page.begin(&printer))
         return false;
-    switch (m_host->settings().ViewerMode) {
+    switch (m_host->viewSettings().ViewerMode) {
     case 0: printPlain(&page, &printer); break;
     case 1: printHex(&page, &printer); break;
     case 2: m_host->printChart(&page); break;
@@ -175,10 +176,10 @@ void TerminalOutput::printPlain(QPainter* page, QPrinter* setup)
         width = area.width();
         height = area.height();
     }
-    const TerminalSettings& s = m_host->settings();
-    QFont font = terminalFont(s.TextFont);
-    if (s.TextFontSize > 0)
-        font.setPointSizeF(s.TextFontSize);
+    const ViewSettings& vs = m_host->viewSettings();
+    QFont font = terminalFont(vs.TextFont);
+    if (vs.TextFontSize > 0)
+        font.setPointSizeF(vs.TextFontSize);
     page->setFont(font);
     const QString text = m_host->views().plainWholeText();
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n|\u2029"));
@@ -305,7 +306,7 @@ QString TerminalOutput::plainPrintPage()
     const QColor text = view->palette().color(QPalette::Text);
     QTextDocument doc;
     QTextCursor c(&doc);
-    const bool styled = m_host->settings().HandleANSIFormatting;
+    const bool styled = m_host->receiveSettings().HandleANSIFormatting;
     for (const ViewPiece& p : views.plainView().wholePieces()) {
         if (p.text.isEmpty())
             continue;

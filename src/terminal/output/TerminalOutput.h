@@ -23,12 +23,14 @@ class QPrinter;
 class QTableWidget;
 class QWidget;
 class TerminalViews;
-struct TerminalSettings;
+struct ReceiveSettings;
+struct ViewSettings;
 
 class OutputHost {
 public:
     virtual ~OutputHost() = default;
-    virtual const TerminalSettings& settings() const = 0;
+    virtual const ViewSettings& viewSettings() const = 0;
+    virtual const ReceiveSettings& receiveSettings() const = 0;
     // The window: the dialogs' parent.
     virtual QWidget* window() = 0;
     virtual QString windowTitle() = 0;

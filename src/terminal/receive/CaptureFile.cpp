@@ -1,7 +1,8 @@
 #include "terminal/receive/CaptureFile.h"
 
 #include "terminal/receive/CaptureWriter.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/CaptureSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
 
 #include <QFileInfo>
 #include <fcntl.h>
@@ -36,7 +37,7 @@ std::unique_ptr<QFile> CaptureFile::open(const QString& path, bool append)
 
 CaptureOptions CaptureFile::options() const
 {
-    const TerminalSettings& s = m_host->settings();
+    const CaptureSettings& s = m_host->captureSettings();
     CaptureOptions o;
     o.format = s.CaptureFormat;
     o.formatHexData = s.CaptureFormatHexData;
@@ -45,14 +46,14 @@ CaptureOptions CaptureFile::options() const
     o.waitForTermination = s.CaptureWaitForTerminationString;
     o.termination = s.CaptureTerminationString;
     o.retainTermination = s.CaptureRetainTerminationString;
-    o.maxHeld = qMax<qsizetype>(s.RXBufferSize, 1 << 20);
+    o.maxHeld = qMax<qsizetype>(m_host->receiveSettings().RXBufferSize, 1 << 20);
     return o;
 }
 
 // Formats and writes one block; false when the file could not be written.
 bool CaptureFile::put(const QByteArray& data, const QString& label, bool immediate, const CaptureOptions& o)
 {
-    const bool staysOpen = m_host->settings().CaptureFileStaysOpen;
+    const bool staysOpen = m_host->captureSettings().CaptureFileStaysOpen;
     if (!staysOpen || !CaptureStream->isOpen()) {
         auto reopened = open(path, true);
         if (!reopened)
@@ -72,7 +73,7 @@ bool CaptureFile::write(const QByteArray& input, const QString& label, bool atOn
 {
     if (input.isEmpty())
         return true;
-    const TerminalSettings& s = m_host->settings();
+    const CaptureSettings& s = m_host->captureSettings();
     QByteArray data = input;
     QByteArray beforeLabel;  // bytes held back by the last call, written ahead of a new label
     bool stopAfter = false;
@@ -144,7 +145,7 @@ bool CaptureFile::start(const QString& file, bool append)
     finish();
     CaptureStream = std::move(stream);
     path = file;
-    if (!m_host->settings().CaptureFileStaysOpen)
+    if (!m_host->captureSettings().CaptureFileStaysOpen)
         CaptureStream->close();
     progress = CaptureProgress();
     CaptureEnabled = true;

@@ -28,12 +28,14 @@
 #include <QString>
 #include <memory>
 
-struct TerminalSettings;
+struct CaptureSettings;
+struct ReceiveSettings;
 
 class CaptureHost {
 public:
     virtual ~CaptureHost() = default;
-    virtual const TerminalSettings& settings() const = 0;
+    virtual const CaptureSettings& captureSettings() const = 0;
+    virtual const ReceiveSettings& receiveSettings() const = 0;  // the buffer's size bounds what is held
     virtual int hexBytesPerLine() const = 0;
     // The special-character filter of the Plain format.
     virtual QByteArray plainText(const QByteArray& data) = 0;

@@ -1,9 +1,9 @@
 #include "terminal/receive/FilterOptions.h"
 
 #include "prefs/AppPrefs.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
 
-SpecialCharOptions filterOptions(const TerminalSettings& s, const QString& nonPrintChar)
+SpecialCharOptions filterOptions(const ReceiveSettings& s, const QString& nonPrintChar)
 {
     SpecialCharOptions o;
     o.EnableFormFeed = s.EnableFormFeed;
@@ -31,7 +31,7 @@ SpecialCharOptions filterOptions(const TerminalSettings& s, const QString& nonPr
     return o;
 }
 
-SpecialCharOptions filterOptions(const TerminalSettings& s)
+SpecialCharOptions filterOptions(const ReceiveSettings& s)
 {
     const AppPrefs* app = AppPrefs::current();
     return filterOptions(s, app ? app->NonPrintChar : QString());

@@ -7,9 +7,9 @@
 
 #include <QString>
 
-struct TerminalSettings;
+struct ReceiveSettings;
 
 // nonPrintChar is what a non-printable byte is shown as; empty keeps ".".
-SpecialCharOptions filterOptions(const TerminalSettings& s, const QString& nonPrintChar);
+SpecialCharOptions filterOptions(const ReceiveSettings& s, const QString& nonPrintChar);
 // The same with the application's non-printable character.
-SpecialCharOptions filterOptions(const TerminalSettings& s);
+SpecialCharOptions filterOptions(const ReceiveSettings& s);

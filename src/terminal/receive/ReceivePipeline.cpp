@@ -6,8 +6,13 @@
 #include "platform/Seams.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/receive/CaptureLabel.h"
+#include "terminal/receive/DisplayTurns.h"
 #include "terminal/receive/ReceiveTimeStamps.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/CaptureSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ForwardSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -35,9 +40,10 @@ qint64 pipelineNowUs()
 
 } // namespace
 
-ReceivePipeline::ReceivePipeline(const TerminalSettings& settings, const AppPrefs* app, ReceiveSource& source,
-                                 CaptureSink& capture, ForwardSink& forwarding, QObject* parent)
-    : QObject(parent), m_settings(settings), m_app(app), m_source(source), m_capture(capture), m_forwarding(forwarding)
+ReceivePipeline::ReceivePipeline(Settings settings, const AppPrefs* app, ReceiveSource& source, CaptureSink& capture,
+                                 ForwardSink& forwarding, QObject* parent)
+    : QObject(parent), m_settings(settings), m_app(app), m_source(source), m_capture(capture), m_forwarding(forwarding),
+      m_turns(&DisplayTurns::shared())
 {
 }
 
@@ -46,7 +52,7 @@ ReceivePipeline::~ReceivePipeline() = default;
 CircularStringBuffer& ReceivePipeline::ringBuffer()
 {
     if (!m_buffer)
-        m_buffer = std::make_unique<CircularStringBuffer>(m_settings.RXBufferSize);
+        m_buffer = std::make_unique<CircularStringBuffer>(m_settings.receive.RXBufferSize);
     return *m_buffer;
 }
 
@@ -60,13 +66,13 @@ bool ReceivePipeline::lineClaimed() const
 
 QByteArray ReceivePipeline::timeStampText() const
 {
-    return ::timeStamp(m_settings.RXDataTimeStampFormat, m_app ? int(m_app->Pref_DateTimeFormat) : 0).toLatin1();
+    return ::timeStamp(m_settings.receive.RXDataTimeStampFormat, m_app ? int(m_app->Pref_DateTimeFormat) : 0).toLatin1();
 }
 
 bool ReceivePipeline::directAppend() const
 {
-    const TerminalSettings& s = m_settings;
-    return s.ViewerMode == 0 && ((m_app && m_app->Pref_AvoidUIFlicker) || s.DirectRXtoTextDisplay);
+    const ReceiveSettings& s = m_settings.receive;
+    return m_settings.view.ViewerMode == 0 && ((m_app && m_app->Pref_AvoidUIFlicker) || s.DirectRXtoTextDisplay);
 }
 
 // How long the next display update has to wait: it comes no sooner than a refresh interval
@@ -76,7 +82,7 @@ qint64 ReceivePipeline::displayWaitUs() const
 {
     if (lastDisplayUs == 0)
         return 0;
-    const qint64 gap = qMax<qint64>(qMax(m_settings.RefreshInterval, 10) * 1000LL, 4 * lastDisplayCostUs);
+    const qint64 gap = qMax<qint64>(qMax(m_settings.view.RefreshInterval, 10) * 1000LL, 4 * lastDisplayCostUs);
     return qMax<qint64>(0, lastDisplayUs + gap - pipelineNowUs());
 }
 
@@ -113,14 +119,14 @@ void ReceivePipeline::intake(const QByteArray& injected)
         }
     } guard{self};
 
-    const TerminalSettings& s = m_settings;
+    const ReceiveSettings& s = m_settings.receive;
     m_source.received(chunk.size());
-    if (s.FlowControlXON)
+    if (m_settings.connection.FlowControlXON)
         m_source.flowControl(scanXonXoff(chunk));
     bell(chunk);
     if (s.LoopbackRXData && m_loopback)
         m_loopback->loopback(chunk);
-    const QString label = s.CaptureLabelRXTX ? CaptureWriter::label(QStringLiteral("Received"), chunk.size()) : QString();
+    const QString label = m_settings.capture.CaptureLabelRXTX ? CaptureWriter::label(QStringLiteral("Received"), chunk.size()) : QString();
     m_capture.write(chunk, label, false);
     if (!self)
         return;
@@ -128,7 +134,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
         clearCodes(chunk, QByteArray("\x0c"), true);
     if (s.HandleEscClear)
         clearCodes(chunk, QByteArray("\x1b[2J"), true);
-    if (s.RXDataTimeStamp && !s.ForwardTimestamps && !s.ForwardTerminals.isEmpty()) {
+    if (s.RXDataTimeStamp && !m_settings.forward.ForwardTimestamps && !m_settings.forward.ForwardTerminals.isEmpty()) {
         const QByteArray unstamped = chunk;
         stamp(chunk);
         m_forwarding.forward(unstamped, QStringLiteral("R"));
@@ -136,7 +142,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
             return;
     } else {
         stamp(chunk);
-        if (!s.ForwardTerminals.isEmpty()) {
+        if (!m_settings.forward.ForwardTerminals.isEmpty()) {
             m_forwarding.forward(chunk, QStringLiteral("R"));
             if (!self)
                 return;
@@ -146,7 +152,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
     const bool displayNow = (!s.EnableEOT && !s.HandleEscEnd) || (s.EnableEOT && chunk.contains('\x04'))
                             || (s.HandleEscEnd && chunk.contains("\x1b[;F"));
     const bool home = (s.EnableETX && chunk.contains('\x03')) || (s.HandleEscHome && chunk.contains("\x1b[;H"));
-    if (s.ColorizeLocalEcho && s.HandleANSIFormatting && m_localEchoColoured) {
+    if (m_settings.view.ColorizeLocalEcho && s.HandleANSIFormatting && m_localEchoColoured) {
         chunk.prepend("\x1b[0m");
         m_localEchoColoured = false;
     }
@@ -162,11 +168,12 @@ void ReceivePipeline::intake(const QByteArray& injected)
     } else if (displayNow) {
         displayPending = true;
     }
-    if (s.ViewerMode == 0 && displayNow && home)
+    if (m_settings.view.ViewerMode == 0 && displayNow && home)
         homePending = true;
 
-    // While more is waiting, or right after an update, the display catches up later.
-    if (!RXDataAvailable && displayWaitUs() == 0)
+    // While more is waiting, right after an update, or while other windows wait for their
+    // turn to draw, the display catches up later.
+    if (!RXDataAvailable && displayWaitUs() == 0 && m_turns->free())
         flushDisplay();
     else
         scheduleDisplay();
@@ -174,7 +181,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
 
 void ReceivePipeline::receive(const QByteArray& data)
 {
-    if (m_settings.PlayRXsound)
+    if (m_settings.receive.PlayRXsound)
         playSound();
     RXDataAvailable = true;
     intake(data);
@@ -207,7 +214,7 @@ void ReceivePipeline::drain()
 
 void ReceivePipeline::bell(const QByteArray& chunk)
 {
-    if (m_settings.EnableBell && chunk.contains('\x07'))
+    if (m_settings.receive.EnableBell && chunk.contains('\x07'))
         if (SoundPtr bell = Resources::_x_TerminalBeep())
             bell->play();
 }
@@ -232,7 +239,7 @@ void ReceivePipeline::clearCodes(QByteArray& data, const QByteArray& clearSequen
     if (m_buffer)
         m_buffer->clear();
     m_localEchoColoured = false;
-    const TerminalSettings& s = m_settings;
+    const ReceiveSettings& s = m_settings.receive;
     if (!s.EnableEOT && !s.HandleEscEnd && clearViews && m_display)
         m_display->clear();
     data.remove(0, last + clearSequence.size());
@@ -240,7 +247,7 @@ void ReceivePipeline::clearCodes(QByteArray& data, const QByteArray& clearSequen
 
 void ReceivePipeline::stamp(QByteArray& data)
 {
-    const TerminalSettings& s = m_settings;
+    const ReceiveSettings& s = m_settings.receive;
     if (!s.RXDataTimeStamp || data.isEmpty())
         return;
     TimeStampOptions o;
@@ -264,7 +271,7 @@ void ReceivePipeline::stamp(QByteArray& data)
 // LocalEchoColor; the receive pipeline ends it with ESC "[0m" before the next received data.
 void ReceivePipeline::localEcho(const QByteArray& sent)
 {
-    const TerminalSettings& s = m_settings;
+    const ReceiveSettings& s = m_settings.receive;
     QByteArray data = sent;
     bell(data);
     if (s.EnableFormFeed)
@@ -273,7 +280,7 @@ void ReceivePipeline::localEcho(const QByteArray& sent)
         clearCodes(data, QByteArray("\x1B[2J"), false);
     stamp(data);
     const bool home = (s.EnableETX && data.contains('\x03')) || (s.HandleEscHome && data.contains("\x1B[;H"));
-    if (s.ColorizeLocalEcho && s.HandleANSIFormatting && !m_localEchoColoured && !(s.EnableBackspace && data == "\x08")) {
+    if (m_settings.view.ColorizeLocalEcho && s.HandleANSIFormatting && !m_localEchoColoured && !(s.EnableBackspace && data == "\x08")) {
         data.prepend("\x1B[99m");
         m_localEchoColoured = true;
     }
@@ -282,7 +289,7 @@ void ReceivePipeline::localEcho(const QByteArray& sent)
 
 void ReceivePipeline::appendToDisplay(const QByteArray& data, bool home)
 {
-    const TerminalSettings& s = m_settings;
+    const ViewSettings& s = m_settings.view;
     if (!data.isEmpty()) {
         ringBuffer().append(data);
         if (directAppend() && m_display && !m_display->pauseDisplay() && m_display->displayOn())
@@ -301,8 +308,15 @@ void ReceivePipeline::scheduleDisplay()
         return;
     m_displayQueued = true;
     QTimer::singleShot(int(displayWaitUs() / 1000), this, [this] {
-        m_displayQueued = false;
-        flushDisplay();
+        const auto draw = [this] {
+            m_displayQueued = false;
+            flushDisplay();
+        };
+        DisplayTurns& turns = *m_turns;
+        if (turns.free())
+            draw();
+        else
+            turns.request(this, draw);
     });
 }
 
@@ -322,7 +336,7 @@ void ReceivePipeline::flushDisplay()
 {
     if (!displayPending && !homePending && appendPending.isEmpty())
         return;
-    const TerminalSettings& s = m_settings;
+    const ReceiveSettings& s = m_settings.receive;
     QElapsedTimer cost;
     cost.start();
     const QByteArrayList pieces = std::exchange(appendPending, QByteArrayList());
@@ -350,21 +364,22 @@ void ReceivePipeline::flushDisplay()
     }
     if (std::exchange(displayPending, false) && m_buffer && m_display)
         m_display->displayFromBuffer();
-    if (std::exchange(homePending, false) && s.ViewerMode == 0 && m_display)
+    if (std::exchange(homePending, false) && m_settings.view.ViewerMode == 0 && m_display)
         m_display->homeDisplay();
     lastDisplayUs = pipelineNowUs();
     lastDisplayCostUs = cost.nsecsElapsed() / 1000;
+    m_turns->drew(lastDisplayCostUs);
 }
 
-bool ReceivePipeline::millisecondStamps(const TerminalSettings& s, bool captureEnabled)
+bool ReceivePipeline::millisecondStamps(const Settings& s, bool captureEnabled)
 {
-    return (s.RXDataTimeStamp && s.RXDataTimeStampFormat == 2)
-           || (s.CaptureTimeStamp && captureEnabled && s.CaptureTimeStampFormat == 2);
+    return (s.receive.RXDataTimeStamp && s.receive.RXDataTimeStampFormat == 2)
+           || (s.capture.CaptureTimeStamp && captureEnabled && s.capture.CaptureTimeStampFormat == 2);
 }
 
 void ReceivePipeline::dataReceived(qint64 bytesWaiting, bool millisecondStamps)
 {
-    if (m_settings.PlayRXsound && bytesWaiting >= 0) {
+    if (m_settings.receive.PlayRXsound && bytesWaiting >= 0) {
         if ((RXDataAvailable && bytesWaiting > LastByteCount) || (!RXDataAvailable && bytesWaiting > 0))
             playSound();
         LastByteCount = bytesWaiting;

@@ -13,8 +13,9 @@
 // The work per call is bounded: one read takes at most one slice (the connection's read
 // buffer holds no more), and while a flood lasts the rest is read by follow-up calls from
 // the event loop. Display updates are collected and drawn at most once per refresh interval
-// (less often when a redraw is slow). A stage that may run a nested event loop (capture,
-// forwarding) may delete the window and this part with it: the pipeline then returns at once.
+// (less often when a redraw is slow), taking turns with the other windows' updates
+// (DisplayTurns). A stage that may run a nested event loop (capture, forwarding) may delete
+// the window and this part with it: the pipeline then returns at once.
 #pragma once
 
 #include "terminal/receive/CircularStringBuffer.h"
@@ -26,10 +27,16 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
+class DisplayTurns;
 struct AppPrefs;
-struct TerminalSettings;
+struct CaptureSettings;
+struct ConnectionSettings;
+struct ForwardSettings;
+struct ReceiveSettings;
+struct ViewSettings;
 
 class ReceivePipeline : public QObject, public EchoStage {
     Q_OBJECT
@@ -42,8 +49,25 @@ public:
     // The most any connection holds (a serial port's reader thread): what a close takes in.
     static constexpr qint64 kMostHeldBytes = 8 << 20;
 
+    // The settings groups the stages read: the window's own (or any value that has them), by
+    // reference.
+    struct Settings {
+        template <class All>
+            requires std::is_base_of_v<ReceiveSettings, All> && std::is_base_of_v<ViewSettings, All>
+                     && std::is_base_of_v<CaptureSettings, All> && std::is_base_of_v<ForwardSettings, All>
+                     && std::is_base_of_v<ConnectionSettings, All>
+        Settings(const All& all) : receive(all), view(all), capture(all), forward(all), connection(all)
+        {
+        }
+        const ReceiveSettings& receive;
+        const ViewSettings& view;
+        const CaptureSettings& capture;
+        const ForwardSettings& forward;
+        const ConnectionSettings& connection;
+    };
+
     // app: the preferences the time stamps and the display follow (none: their defaults).
-    ReceivePipeline(const TerminalSettings& settings, const AppPrefs* app, ReceiveSource& source, CaptureSink& capture,
+    ReceivePipeline(Settings settings, const AppPrefs* app, ReceiveSource& source, CaptureSink& capture,
                     ForwardSink& forwarding, QObject* parent = nullptr);
     ~ReceivePipeline() override;
 
@@ -51,6 +75,8 @@ public:
     void setDisplay(ReceiveDisplay* display) { m_display = display; }
     void setLoopback(LoopbackTarget* loopback) { m_loopback = loopback; }
     void addLineClaim(const LineClaim* claim) { m_claims << claim; }
+    // The turns its display updates take with other windows' (DisplayTurns::shared()).
+    void setDisplayTurns(DisplayTurns& turns) { m_turns = &turns; }
 
     // Reads one slice (behind `injected`) and runs it through the stages.
     void intake(const QByteArray& injected = QByteArray());
@@ -66,7 +92,7 @@ public:
     // event also has the intake read 10 ms later instead of at the next tick.
     void dataReceived(qint64 bytesWaiting, bool millisecondStamps);
     // Whether received or captured text is stamped to the millisecond.
-    static bool millisecondStamps(const TerminalSettings& s, bool captureEnabled);
+    static bool millisecondStamps(const Settings& s, bool captureEnabled);
 
     // Stages also used on their own (local echo runs bell, clear codes and stamps).
     void bell(const QByteArray& chunk);
@@ -121,13 +147,14 @@ private:
     QByteArray timeStampText() const;
     void drawAppend(const QByteArray& text);
 
-    const TerminalSettings& m_settings;
+    const Settings m_settings;
     const AppPrefs* m_app;
     ReceiveSource& m_source;
     CaptureSink& m_capture;
     ForwardSink& m_forwarding;
     ReceiveDisplay* m_display = nullptr;
     LoopbackTarget* m_loopback = nullptr;
+    DisplayTurns* m_turns;
     QList<const LineClaim*> m_claims;
 
     std::unique_ptr<CircularStringBuffer> m_buffer;

@@ -7,7 +7,7 @@
 #include "prefs/AppPrefs.h"
 #include "prefs/AppServices.h"
 #include "prefs/FileTypes.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/CaptureSettings.h"
 #include "ui/MyMessageDialog.h"
 
 #include <QDir>
@@ -51,12 +51,13 @@ class TerminalCapture::FileHost final : public CaptureHost {
 public:
     explicit FileHost(TerminalCapture& owner) : m_owner(owner) {}
 
-    const TerminalSettings& settings() const override { return m_owner.m_host->settings(); }
+    const CaptureSettings& captureSettings() const override { return m_owner.m_host->captureSettings(); }
+    const ReceiveSettings& receiveSettings() const override { return m_owner.m_host->receiveSettings(); }
     int hexBytesPerLine() const override { return m_owner.m_host->hexBytesPerLine(); }
     QByteArray plainText(const QByteArray& data) override { return m_owner.m_host->plainText(data); }
     QByteArray timeStamp() override
     {
-        return ::timeStamp(settings().CaptureTimeStampFormat, captureDateTimeFormat()).toLatin1();
+        return ::timeStamp(captureSettings().CaptureTimeStampFormat, captureDateTimeFormat()).toLatin1();
     }
     bool startAutoCapture() override
     {
@@ -168,7 +169,7 @@ void TerminalCapture::chooseAndAppend()
 
 void TerminalCapture::startAuto(bool defaultSettings)
 {
-    const TerminalSettings& s = m_host->settings();
+    const CaptureSettings& s = m_host->captureSettings();
     // The program's own folder is not writable here: without a usable CapturePath the
     // capture goes to the documents folder, as after a settings reset.
     QString folder = s.CapturePath;

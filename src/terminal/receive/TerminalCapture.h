@@ -21,12 +21,14 @@
 #include <memory>
 
 class QWidget;
-struct TerminalSettings;
+struct CaptureSettings;
+struct ReceiveSettings;
 
 class TerminalCaptureHost {
 public:
     virtual ~TerminalCaptureHost() = default;
-    virtual const TerminalSettings& settings() const = 0;
+    virtual const CaptureSettings& captureSettings() const = 0;
+    virtual const ReceiveSettings& receiveSettings() const = 0;
     // The window: the dialogs' parent; gone (null through a QPointer) after a nested loop
     // that deleted it.
     virtual QWidget* window() = 0;

@@ -1,6 +1,6 @@
 #include "terminal/receive/TerminalForwarding.h"
 
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ForwardSettings.h"
 
 #include <QPointer>
 
@@ -24,7 +24,7 @@ TerminalForwarding::~TerminalForwarding() = default;
 
 void TerminalForwarding::forward(const QByteArray& data, const QString& direction)
 {
-    const TerminalSettings& s = m_host->settings();
+    const ForwardSettings& s = m_host->forwardSettings();
     if (s.ForwardTerminals.isEmpty() || data.isEmpty() || forwardChain().contains(this))
         return;
     forwardChain().append(this);
@@ -52,7 +52,7 @@ void TerminalForwarding::forward(const QByteArray& data, const QString& directio
         for (const QPointer<TerminalForwarding>& target : std::as_const(windows)) {
             if (!target || target->m_host->title().compare(terminals[i], Qt::CaseInsensitive) != 0)
                 continue;
-            const bool openIt = m_host->settings().OpenForwardPorts && !target->m_host->portOpen();
+            const bool openIt = m_host->forwardSettings().OpenForwardPorts && !target->m_host->portOpen();
             if (openIt && !target->m_host->connectPending()) {
                 target->m_host->connectQuietly();
                 // A TCP client connects in the background: its failure is as quiet.

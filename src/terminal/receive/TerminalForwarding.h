@@ -20,12 +20,12 @@
 #include <memory>
 
 class TerminalForwarding;
-struct TerminalSettings;
+struct ForwardSettings;
 
 class ForwardHost {
 public:
     virtual ~ForwardHost() = default;
-    virtual const TerminalSettings& settings() const = 0;
+    virtual const ForwardSettings& forwardSettings() const = 0;
     virtual QString title() const = 0;
     virtual bool portOpen() const = 0;
     virtual bool connectPending() const = 0;  // a connect goes on in the background

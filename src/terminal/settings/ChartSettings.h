@@ -1,7 +1,10 @@
 // ChartSettings: the chart view of a terminal window: its titles, X axis source, limits, time
-// stamps, point count and the traces' properties. A group of TerminalSettings; its defaults
-// are the settings key table's (a group made on its own is blank).
+// stamps, point count and the traces' properties.
+// One group of TerminalSettings; made from nothing it holds the settings key table's
+// defaults.
 #pragma once
+
+#include "terminal/settings/SettingsGroup.h"
 
 #include <QList>
 #include <QString>
@@ -10,6 +13,9 @@
 class TraceProperySet;
 
 struct ChartSettings {
+    ChartSettings();  // the key table's defaults (a whole settings value is made for them)
+    explicit ChartSettings(SettingsBlank) {}
+
     // ChartXAxisDataSource: 0 point number, 1 data column, 2 time stamps. ChartTimeReference:
     // 0 elapsed time, 1 time of day.
     bool ChartShowLegend{};

@@ -1,13 +1,18 @@
 // KeyboardSettings: what typed keys do in a terminal window: raw or line mode, the line
-// history, the enter-key emulation, special keys, TAB replacement and local echo. A group of
-// TerminalSettings; its defaults are the settings key table's (a group made on its own is
-// blank).
+// history, the enter-key emulation, special keys, TAB replacement and local echo.
+// One group of TerminalSettings; made from nothing it holds the settings key table's
+// defaults.
 #pragma once
+
+#include "terminal/settings/SettingsGroup.h"
 
 #include <QByteArray>
 #include <QStringList>
 
 struct KeyboardSettings {
+    KeyboardSettings();  // the key table's defaults (a whole settings value is made for them)
+    explicit KeyboardSettings(SettingsBlank) {}
+
     // TerminalMode: 0 raw, 1 line.
     // EnterKeyEmulation and NumPadEnterKeyEmulation: 0 CR LF, 1 CR, 2 LF, 3 custom, 4 nothing.
     int TerminalMode{};

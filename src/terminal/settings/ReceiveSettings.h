@@ -1,13 +1,19 @@
 // ReceiveSettings: what a terminal window does with received bytes: the special characters
 // and display filters, the text encoding, loopback, the receive buffer, time stamps and the
-// receive sound. A group of TerminalSettings; its defaults are the settings key table's (a
-// group made on its own is blank).
+// receive sound.
+// One group of TerminalSettings; made from nothing it holds the settings key table's
+// defaults.
 #pragma once
+
+#include "terminal/settings/SettingsGroup.h"
 
 #include <QByteArray>
 #include <QString>
 
 struct ReceiveSettings {
+    ReceiveSettings();  // the key table's defaults (a whole settings value is made for them)
+    explicit ReceiveSettings(SettingsBlank) {}
+
     // ---- Special characters and display filters ----
     bool EnableBell{};
     bool FormatTABtext{};

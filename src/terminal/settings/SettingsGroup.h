@@ -14,3 +14,7 @@ template <class Group>
 Group& settingsGroup(TerminalSettings& s);
 template <class Group>
 const Group& settingsGroup(const TerminalSettings& s);
+
+// The tag of a group's constructor that leaves every field empty: TerminalSettings fills its
+// groups from the key table itself.
+struct SettingsBlank {};

@@ -34,4 +34,5 @@ struct TerminalSettings : ConnectionSettings,
                           FrameSettings {
     // Every key's default (SettingsKeys::setDefaults).
     TerminalSettings();
+    explicit TerminalSettings(SettingsBlank);
 };

@@ -1,7 +1,10 @@
 // ViewSettings: how a terminal window shows its data: the view, wrapping, the refresh
-// interval, keyword highlighting, fonts and colours. A group of TerminalSettings; its defaults
-// are the settings key table's (a group made on its own is blank).
+// interval, keyword highlighting, fonts and colours.
+// One group of TerminalSettings; made from nothing it holds the settings key table's
+// defaults.
 #pragma once
+
+#include "terminal/settings/SettingsGroup.h"
 
 #include <QColor>
 #include <QList>
@@ -11,6 +14,9 @@
 class KeywordFormatSet;
 
 struct ViewSettings {
+    ViewSettings();  // the key table's defaults (a whole settings value is made for them)
+    explicit ViewSettings(SettingsBlank) {}
+
     // ViewerMode: 0 plain, 1 hex, 2 chart, 3 raster.
     int ViewerMode{};
     bool WrapPlainText{};

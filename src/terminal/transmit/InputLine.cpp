@@ -2,12 +2,12 @@
 
 #include "controls/Appearance.h"
 #include "controls/TerminalFont.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QFont>
 #include <QLineEdit>
 
-void placeInputLine(QLineEdit* field, QWidget* historyButton, int bottom, const TerminalSettings& settings)
+void placeInputLine(QLineEdit* field, QWidget* historyButton, int bottom, const ViewSettings& settings)
 {
     field->move(0, bottom - field->height());
     QFont f = terminalFont(settings.TextFont, settings.InputFontSize);

@@ -5,7 +5,7 @@
 
 class QLineEdit;
 class QWidget;
-struct TerminalSettings;
+struct ViewSettings;
 
 // `bottom`: the bottom of the view area in the field's parent.
-void placeInputLine(QLineEdit* field, QWidget* historyButton, int bottom, const TerminalSettings& settings);
+void placeInputLine(QLineEdit* field, QWidget* historyButton, int bottom, const ViewSettings& settings);

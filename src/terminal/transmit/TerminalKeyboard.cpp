@@ -3,7 +3,8 @@
 #include "controls/NewBevelButton.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/KeyboardSettings.h"
+#include "terminal/settings/ViewSettings.h"
 #include "terminal/transmit/KeyInput.h"
 #include "terminal/transmit/PasteData.h"
 #include "terminal/transmit/TransmitQueue.h"
@@ -22,12 +23,12 @@ bool isScrollKeyCode(int code)
     return code == KeyCode::Home || code == KeyCode::End || code == KeyCode::PageUp || code == KeyCode::PageDown;
 }
 
-EnterEmulation enterOf(const TerminalSettings& s)
+EnterEmulation enterOf(const KeyboardSettings& s)
 {
     return {s.EnterKeyEmulation, s.EnterKeyEmulationCustomSequence};
 }
 
-EnterEmulation numPadEnterOf(const TerminalSettings& s)
+EnterEmulation numPadEnterOf(const KeyboardSettings& s)
 {
     return {s.NumPadEnterKeyEmulation, s.NumPadEnterKeyEmulationCustomSequence};
 }
@@ -73,7 +74,7 @@ TerminalKeyboard::Verdict TerminalKeyboard::dataViewKey(const KeyPress& k)
     if (scrollKey(k, scrolled))
         return scrolled ? Verdict::Handled : Verdict::NotHandled;
 
-    const TerminalSettings& s = m_host->settings();
+    const KeyboardSettings& s = m_host->keyboardSettings();
     const bool blocked = m_host->flowHalted() && s.BlockKeystrokesWhileFlowHalted;
     if (m_host->cannotSend() || m_host->macroRunning() || blocked) {
         m_host->beep();
@@ -164,7 +165,7 @@ void TerminalKeyboard::lineEdited(const QString& text)
 void TerminalKeyboard::addToHistory(const QString& line)
 {
     TransmitState& st = m_queue.state();
-    if (TxHistoryList::add(m_host->history(), st.TXHistoryIndex, line, st.MaxTXHistorySize) && m_host->settings().SaveTXHistory)
+    if (TxHistoryList::add(m_host->history(), st.TXHistoryIndex, line, st.MaxTXHistorySize) && m_host->keyboardSettings().SaveTXHistory)
         m_host->historyChanged();
 }
 
@@ -193,12 +194,12 @@ void TerminalKeyboard::resetHistory()
 
 QByteArray TerminalKeyboard::enterKey(const QByteArray& text, bool shiftHeld, bool altHeld) const
 {
-    return emulateEnterKey(text, enterOf(m_host->settings()), shiftHeld, altHeld);
+    return emulateEnterKey(text, enterOf(m_host->keyboardSettings()), shiftHeld, altHeld);
 }
 
 QByteArray TerminalKeyboard::numPadEnterKey(const QByteArray& text, bool shiftHeld, bool altHeld) const
 {
-    return emulateNumPadEnterKey(text, numPadEnterOf(m_host->settings()), shiftHeld, altHeld);
+    return emulateNumPadEnterKey(text, numPadEnterOf(m_host->keyboardSettings()), shiftHeld, altHeld);
 }
 
 void TerminalKeyboard::fillHistoryMenu(NewBevelButton* button)
@@ -226,7 +227,7 @@ void TerminalKeyboard::paste(const QMimeData* clipboard)
     if (!clipboard || !clipboard->hasText())
         return;
     const QString text = clipboard->text();
-    if (m_host->settings().ViewerMode == 1) {
+    if (m_host->viewSettings().ViewerMode == 1) {
         if (std::optional<QByteArray> bytes = hexPasteBytes(text)) {
             send(*bytes);
             return;

@@ -23,7 +23,8 @@ class NewBevelButton;
 class QKeyEvent;
 class QMimeData;
 class TransmitQueue;
-struct TerminalSettings;
+struct KeyboardSettings;
+struct ViewSettings;
 
 // One key press: its terminal key (terminalKey), the Ctrl and Alt of the event, and
 // whether Shift and Alt are held now (they override the enter-key emulation).
@@ -38,7 +39,8 @@ struct KeyPress {
 class KeyboardHost {
 public:
     virtual ~KeyboardHost() = default;
-    virtual const TerminalSettings& settings() const = 0;
+    virtual const KeyboardSettings& keyboardSettings() const = 0;
+    virtual const ViewSettings& viewSettings() const = 0;  // the hex view takes pasted hex pairs
     virtual QStringList& history() = 0;        // newest first, stored with the settings
     virtual void historyChanged() = 0;         // a line was added to the stored history
     virtual void historyCleared() = 0;         // the history button's menu empties too

@@ -1,7 +1,10 @@
 #include "terminal/transmit/TransmitQueue.h"
 
 #include "connection/DataConnection.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/CaptureSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/KeyboardSettings.h"
+#include "terminal/settings/TransmitSettings.h"
 #include "terminal/transmit/AutoMacros.h"
 #include "terminal/transmit/MacroRunner.h"
 #include "terminal/transmit/SendData.h"
@@ -38,7 +41,7 @@ constexpr qint64 kProgressEveryUs = 50000;
 constexpr qint64 kBytewiseRead = 64 * 1024;
 constexpr qint64 kBlockPiece = 1024 * 1024;
 
-PacingSettings pacingOf(const TerminalSettings& s)
+PacingSettings pacingOf(const TransmitSettings& s)
 {
     PacingSettings p;
     p.charDelayEnabled = s.TXCharDelayEnabled;
@@ -93,8 +96,8 @@ void TransmitQueue::submit(const SendData& data, bool localEchoAllowed, bool sta
         return;
     m_host.resumeDisplayForSend();
     if (!raw && m_macros) {
-        const TerminalSettings& s = m_host.settings();
-        if (std::optional<AutoMacroRun> run = wrapWithAutoMacros(data, s.AutoPrefixMacro, s.AutoPostfixMacro, s.TxMacros)) {
+        const TransmitSettings& txs = m_host.transmitSettings();
+        if (std::optional<AutoMacroRun> run = wrapWithAutoMacros(data, txs.AutoPrefixMacro, txs.AutoPostfixMacro, txs.TxMacros)) {
             m_state.SuppressProgress = suppressProgress;
             // Data wrapped while a macro runs waits for its turn instead of being dropped.
             m_macros->startOrQueue(run->macro, run->label);
@@ -116,7 +119,7 @@ void TransmitQueue::send(const SendData& data, bool localEchoAllowed, bool start
     if (nullDevice) {
         m_state.BytesLeftToSend = 0;
         m_host.showTxActivity();
-        const bool echo = m_host.settings().LocalEcho && localEchoAllowed;
+        const bool echo = m_host.keyboardSettings().LocalEcho && localEchoAllowed;
         SendCursor cursor(data);
         while (!cursor.atEnd()) {
             const QByteArray piece = nextBytes(cursor, kBlockPiece);
@@ -148,12 +151,12 @@ void TransmitQueue::send(const SendData& data, bool localEchoAllowed, bool start
 bool TransmitQueue::canWriteAtOnce(const SendData& data, bool suppressProgress) const
 {
     // Only what a run would send as one block without a progress record, and no file.
-    const TerminalSettings& s = m_host.settings();
+    const TransmitSettings& txs = m_host.transmitSettings();
     TransmitThread* tx = m_host.sender();
     DataConnection* port = m_host.connection();
     return tx && !tx->isRunning() && !data.hasFiles() && m_state.TxBuffer.isEmpty() && port && m_host.portOpen() && !m_host.breakIsSet()
-           && !m_host.flowHalted() && !pacingIsBytewise(pacingOf(s)) && !s.TXPacketDelayEnabled && !s.XmitWaitEnable
-           && data.size() <= effectiveBlockSize(s.TXPacketSize, data.size()) && (suppressProgress || data.size() <= s.TXPacketSize)
+           && !m_host.flowHalted() && !pacingIsBytewise(pacingOf(txs)) && !txs.TXPacketDelayEnabled && !txs.XmitWaitEnable
+           && data.size() <= effectiveBlockSize(txs.TXPacketSize, data.size()) && (suppressProgress || data.size() <= txs.TXPacketSize)
            && (!isSocket(port) || port->TCPisConnected());
 }
 
@@ -176,15 +179,15 @@ void TransmitQueue::writeAtOnce(const QByteArray& data, bool localEchoAllowed)
 
 void TransmitQueue::countCaptureEcho(const QByteArray& chunk, bool localEchoAllowed)
 {
-    const TerminalSettings& s = m_host.settings();
+    const CaptureSettings& cap = m_host.captureSettings();
     m_host.sentCount() += quint64(chunk.size());
-    if (s.CaptureLocalEcho) {
-        if (s.CaptureLabelRXTX)
+    if (cap.CaptureLocalEcho) {
+        if (cap.CaptureLabelRXTX)
             m_host.capture(chunk, sentCaptureLabel(chunk.size()), true);
         else
             m_host.capture(chunk, QString(), false);
     }
-    if (m_host.settings().LocalEcho && localEchoAllowed)
+    if (m_host.keyboardSettings().LocalEcho && localEchoAllowed)
         m_echo.localEcho(chunk);
 }
 
@@ -201,7 +204,7 @@ void TransmitQueue::start()
     // A run writes progress only for the window its own start opened.
     tx->Progress.reset();
     tx->mWinSendProgress = nullptr;
-    if (tx->Data.size() > m_host.settings().TXPacketSize && !m_state.SuppressProgress) {
+    if (tx->Data.size() > m_host.transmitSettings().TXPacketSize && !m_state.SuppressProgress) {
         tx->Progress = std::make_shared<SendProgress>();
         if (QWidget* window = m_host.openProgressWindow(tx->Progress)) {
             tx->mWinSendProgress = window;
@@ -228,7 +231,7 @@ void TransmitQueue::kill()
 QCoro::Task<bool> TransmitQueue::waitFlow(TransmitThread* sender, CoopToken token)
 {
     int passes = 0;
-    while (m_host.settings().UseSoftwareSupportedFlowControl && m_host.flowHalted()) {
+    while (m_host.connectionSettings().UseSoftwareSupportedFlowControl && m_host.flowHalted()) {
         if (sender->Cancel)
             break;
         if (!co_await sender->waitPass(token, passes))
@@ -273,13 +276,15 @@ QCoro::Task<> TransmitQueue::run(TransmitThread* sender, CoopToken token)
         progress->ProgText = QStringLiteral("Sending...  0%");
     }
 
-    const TerminalSettings& s = m_host.settings();
+    const KeyboardSettings& keys = m_host.keyboardSettings();
+    const CaptureSettings& cap = m_host.captureSettings();
+    const TransmitSettings& txs = m_host.transmitSettings();
     DataConnection* port = m_host.connection();
     bool alive = true;
-    if (pacingIsBytewise(pacingOf(s)))
+    if (pacingIsBytewise(pacingOf(txs)))
         alive = co_await runBytewise(sender, token, data, progress);
-    else if (port && isSocket(port) && !s.TXPacketDelayEnabled && !(s.LocalEcho && sender->LocalEchoAllowed)
-             && !(s.CaptureLocalEcho && s.CaptureLabelRXTX))
+    else if (port && isSocket(port) && !txs.TXPacketDelayEnabled && !(keys.LocalEcho && sender->LocalEchoAllowed)
+             && !(cap.CaptureLocalEcho && cap.CaptureLabelRXTX))
         alive = co_await runStream(sender, token, data, progress);
     else
         alive = co_await runBlocks(sender, token, data, progress);
@@ -293,7 +298,7 @@ QCoro::Task<> TransmitQueue::run(TransmitThread* sender, CoopToken token)
         reportFileFailure();
     if (progress) {
         progress->Done = true;
-        if (!m_state.CurrentSendFile.isEmpty() && m_host.settings().SendTextSoundEnable && !data.failed())
+        if (!m_state.CurrentSendFile.isEmpty() && m_host.transmitSettings().SendTextSoundEnable && !data.failed())
             m_host.fileSent(m_state.CurrentSendFile);
     }
     m_state.BytesLeftToSend = 0;
@@ -309,7 +314,7 @@ QCoro::Task<bool> TransmitQueue::runBytewise(TransmitThread* sender, CoopToken t
     // Per byte the run does only what the byte needs: the pacing decision, one wait on the
     // kernel timer and the write. Waits on anything else are entered only when needed.
     const qint64 n = data.size();
-    const qsizetype blockSize = effectiveBlockSize(m_host.settings().TXPacketSize, n);
+    const qsizetype blockSize = effectiveBlockSize(m_host.transmitSettings().TXPacketSize, n);
     const double symbol = m_host.symbolTimeUs();
     BytewisePacer pacer(n, blockSize);
     PacingSchedule schedule(transmitClockUs());
@@ -318,7 +323,7 @@ QCoro::Task<bool> TransmitQueue::runBytewise(TransmitThread* sender, CoopToken t
     QByteArray read;  // the bytes read ahead, from `readAt` on
     qsizetype readAt = 0;
     for (qint64 j = 0; j < n; ++j) {
-        if (m_host.settings().UseSoftwareSupportedFlowControl && m_host.flowHalted() && !co_await waitFlow(sender, token))
+        if (m_host.connectionSettings().UseSoftwareSupportedFlowControl && m_host.flowHalted() && !co_await waitFlow(sender, token))
             co_return false;
         if (sender->Cancel)
             break;
@@ -334,7 +339,7 @@ QCoro::Task<bool> TransmitQueue::runBytewise(TransmitThread* sender, CoopToken t
             progress->ProgText = progressText(j, n, false);
             nextProgressUs = now + kProgressEveryUs;
         }
-        const BytewisePacer::Step step = pacer.feed(read[readAt++], j, pacingOf(m_host.settings()));
+        const BytewisePacer::Step step = pacer.feed(read[readAt++], j, pacingOf(m_host.transmitSettings()));
         if (!step.send) {
             if (!co_await sender->yield(token))
                 co_return false;
@@ -362,7 +367,7 @@ QCoro::Task<bool> TransmitQueue::runBytewise(TransmitThread* sender, CoopToken t
         pacer.clearChunk();
         schedule.advance(step.delayUs + lineTimeUs(chunk.size(), symbol));
         // An awaited echo that came after the due time holds the schedule like a halt.
-        if (m_host.settings().WaitForRemoteEcho)
+        if (m_host.transmitSettings().WaitForRemoteEcho)
             schedule.heldUntil(transmitClockUs());
         if (!co_await sender->yield(token))
             co_return false;
@@ -377,7 +382,7 @@ QCoro::Task<bool> TransmitQueue::runStream(TransmitThread* sender, CoopToken tok
                                            const std::shared_ptr<SendProgress>& progress)
 {
     const qint64 n = data.size();
-    const qsizetype blockSize = effectiveBlockSize(m_host.settings().TXPacketSize, n);
+    const qsizetype blockSize = effectiveBlockSize(m_host.transmitSettings().TXPacketSize, n);
     const qsizetype blocks = blockCount(n, blockSize);
     while (!data.atEnd()) {
         if (!co_await waitFlow(sender, token))
@@ -399,7 +404,7 @@ QCoro::Task<bool> TransmitQueue::runStream(TransmitThread* sender, CoopToken tok
         if (slice.isEmpty())
             break;  // a file failed
         m_host.sentCount() += quint64(slice.size());
-        if (m_host.settings().CaptureLocalEcho)
+        if (m_host.captureSettings().CaptureLocalEcho)
             m_host.capture(slice, QString(), false);
         m_state.WaitingForRemoteEcho = false;
         port->Write(slice);
@@ -421,7 +426,7 @@ QCoro::Task<bool> TransmitQueue::runBlocks(TransmitThread* sender, CoopToken tok
                                            const std::shared_ptr<SendProgress>& progress)
 {
     const qint64 n = data.size();
-    const qsizetype blockSize = effectiveBlockSize(m_host.settings().TXPacketSize, n);
+    const qsizetype blockSize = effectiveBlockSize(m_host.transmitSettings().TXPacketSize, n);
     const qsizetype blocks = blockCount(n, blockSize);
     const double symbol = m_host.symbolTimeUs();
     PacingSchedule schedule(transmitClockUs());
@@ -459,8 +464,8 @@ QCoro::Task<bool> TransmitQueue::runBlocks(TransmitThread* sender, CoopToken tok
         }
         if (!written || data.failed())
             break;
-        if (m_host.settings().TXPacketDelayEnabled && blockBytes >= blockSize)
-            schedule.advance(lineTimeUs(blockBytes, symbol) + std::max(m_host.settings().TXPacketDelay, 0));
+        if (m_host.transmitSettings().TXPacketDelayEnabled && blockBytes >= blockSize)
+            schedule.advance(lineTimeUs(blockBytes, symbol) + std::max(m_host.transmitSettings().TXPacketDelay, 0));
         else
             schedule.heldUntil(transmitClockUs());
         m_state.BytesLeftToSend = std::max<qint64>(n - (k + 1) * blockSize, 0);
@@ -498,22 +503,22 @@ QCoro::Task<bool> TransmitQueue::writeChunk(const QByteArray& data, bool localEc
         co_return false;
 
     countCaptureEcho(chunk, localEchoAllowed);
-    const TerminalSettings& s = m_host.settings();
-    m_state.WaitingForRemoteEcho = s.WaitForRemoteEcho;
-    const qsizetype unreadBeforeWrite = s.WaitForRemoteEcho ? port->LookAhead().size() : 0;
+    const TransmitSettings& txs = m_host.transmitSettings();
+    m_state.WaitingForRemoteEcho = txs.WaitForRemoteEcho;
+    const qsizetype unreadBeforeWrite = txs.WaitForRemoteEcho ? port->LookAhead().size() : 0;
     const qint64 writeStartUs = transmitClockUs();
     port->Write(chunk);
 
-    if (s.WaitForRemoteEcho) {
+    if (txs.WaitForRemoteEcho) {
         const qint64 started = transmitClockUs();
         for (;;) {
             port = m_host.connection();
-            if (!port || thread->Cancel || !m_host.settings().WaitForRemoteEcho
+            if (!port || thread->Cancel || !m_host.transmitSettings().WaitForRemoteEcho
                 || echoArrived(port->LookAhead(), unreadBeforeWrite, chunk))
                 break;
             qint64 sliceMs = kEchoSliceMs;
-            if (m_host.settings().RemoteEchoTimeout > 0) {
-                const qint64 left = started + m_host.settings().RemoteEchoTimeout - transmitClockUs();
+            if (m_host.transmitSettings().RemoteEchoTimeout > 0) {
+                const qint64 left = started + m_host.transmitSettings().RemoteEchoTimeout - transmitClockUs();
                 if (left < 0)
                     break;
                 sliceMs = std::clamp<qint64>(left / 1000 + 1, 1, kEchoSliceMs);
@@ -526,7 +531,7 @@ QCoro::Task<bool> TransmitQueue::writeChunk(const QByteArray& data, bool localEc
         if ((port = m_host.connection()))
             port->Poll();
     } else {
-        if (m_host.settings().XmitWaitEnable) {
+        if (m_host.transmitSettings().XmitWaitEnable) {
             int passes = 0;
             while ((port = m_host.connection()) && m_host.portOpen() && !thread->Cancel) {
                 port->Flush();

@@ -38,12 +38,20 @@ class QTimer;
 class QWidget;
 class TransmitThread;
 struct SendProgress;
-struct TerminalSettings;
+struct CaptureSettings;
+struct ConnectionSettings;
+struct KeyboardSettings;
+struct TransmitSettings;
 
 class TransmitHost {
 public:
     virtual ~TransmitHost() = default;
-    virtual const TerminalSettings& settings() const = 0;
+    // The settings groups the queue reads: pacing and macros, local echo, the capture of what
+    // is sent, software flow control.
+    virtual const TransmitSettings& transmitSettings() const = 0;
+    virtual const KeyboardSettings& keyboardSettings() const = 0;
+    virtual const CaptureSettings& captureSettings() const = 0;
+    virtual const ConnectionSettings& connectionSettings() const = 0;
     virtual DataConnection* connection() const = 0;
     virtual TransmitThread* sender() const = 0;
     virtual bool portOpen() const = 0;

@@ -9,7 +9,8 @@
 #include "prefs/AppPrefs.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/ReceivePipeline.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 #include "terminal/views/PlainView.h"
 #include "terminal/views/RasterView.h"
 #include "ui/Globals.h"
@@ -74,10 +75,10 @@ void TerminalViews::openRasterCanvas(QWidget* canvas)
 // the window's text font and colours, taking dropped files and text, with inner margins.
 void TerminalViews::openPlainView(NewEditField* view)
 {
-    const TerminalSettings& s = m_host->settings();
+    const ViewSettings& vs = m_host->viewSettings();
     view->move(m_host->viewsLeft(), view->y());
-    view->setFont(terminalFont(s.TextFont, s.TextFontSize > 0 ? s.TextFontSize : 12));
-    Appearance::setTextColours(view, s.TextFontColor, s.TextBackgroundColor);
+    view->setFont(terminalFont(vs.TextFont, vs.TextFontSize > 0 ? vs.TextFontSize : 12));
+    Appearance::setTextColours(view, vs.TextFontColor, vs.TextBackgroundColor);
     view->setAcceptDrops(true);
     view->move(view->x(), 0);
     view->resize(view->width(), view->height() - 1);
@@ -92,7 +93,7 @@ void TerminalViews::openPlainView(NewEditField* view)
 
 void TerminalViews::switchViewerMode(int view)
 {
-    TerminalSettings& s = m_host->settings();
+    ViewSettings& vs = m_host->viewSettings();
     if (view < 0 || view > 3)
         view = 0;
     // The view shown is made if it was not; the others are left as they are.
@@ -100,11 +101,11 @@ void TerminalViews::switchViewerMode(int view)
         wrap->hide();
     if (NewEditField* noWrap = m_host->madeTxtDataNoWrap())
         noWrap->hide();
-    txtData = s.WrapPlainText ? m_host->txtDataWrap() : m_host->txtDataNoWrap();
+    txtData = vs.WrapPlainText ? m_host->txtDataWrap() : m_host->txtDataNoWrap();
     QTableWidget* list = view == 1 ? m_host->listData() : m_host->madeHexList();
     if (view == 1 && list) {
         // The stored family when installed, else the desktop's fixed font, as the text views.
-        const QFont f = terminalFont(s.HexFont, s.HexFontSize > 0 ? s.HexFontSize : list->font().pointSize());
+        const QFont f = terminalFont(vs.HexFont, vs.HexFontSize > 0 ? vs.HexFontSize : list->font().pointSize());
         if (f.family() != list->font().family() || f.pointSize() != list->font().pointSize())
             list->setFont(f);
     }
@@ -152,7 +153,7 @@ void TerminalViews::switchViewerMode(int view)
     const qsizetype n = buffer ? buffer->length() : 0;
     const qint64 offset = buffer ? plainView().byteOffset() : 0;
     const qsizetype textLength = (txtData ? txtData->document()->characterCount() - 1 : 0) + offset;
-    s.ViewerMode = view;
+    vs.ViewerMode = view;
     pauseDisplay(false);
     refresh();
     m_host->window()->update();
@@ -169,9 +170,10 @@ void TerminalViews::pauseDisplay(bool pause)
     mPauseDisplay = pause;
     if (pause)
         return;
-    const TerminalSettings& s = m_host->settings();
+    const ViewSettings& vs = m_host->viewSettings();
+    const ReceiveSettings& rs = m_host->receiveSettings();
     QObject* context = m_host->window();
-    const bool directAppend = s.ViewerMode == 0 && (viewsAvoidFlicker() || s.DirectRXtoTextDisplay);
+    const bool directAppend = vs.ViewerMode == 0 && (viewsAvoidFlicker() || rs.DirectRXtoTextDisplay);
     if (directAppend) {
         // Shown from the event loop when this runs inside a send.
         const QByteArray held = m_receive.takeHeldWhilePaused();
@@ -196,7 +198,7 @@ void TerminalViews::doPauseDisplay(bool pause)
     if (viewsSmartPause()) {
         if (pause) {
             // A target above the top is the top.
-            QAbstractScrollArea* area = m_host->settings().ViewerMode == 0
+            QAbstractScrollArea* area = m_host->viewSettings().ViewerMode == 0
                                             ? static_cast<QAbstractScrollArea*>(txtData)
                                             : static_cast<QAbstractScrollArea*>(m_host->madeHexList());
             if (area)
@@ -221,7 +223,8 @@ void TerminalViews::refresh()
 
 void TerminalViews::clear()
 {
-    const TerminalSettings& s = m_host->settings();
+    const ViewSettings& vs = m_host->viewSettings();
+    const ReceiveSettings& rs = m_host->receiveSettings();
     if (m_receive.buffer())
         m_receive.buffer()->clear();
     m_receive.setLocalEchoColoured(false);
@@ -232,7 +235,7 @@ void TerminalViews::clear()
     m_host->resetChartZoom();
     refresh();
     // In direct-append mode the view was not drawn from the buffer.
-    if (txtData && s.ViewerMode == 0 && (viewsAvoidFlicker() || s.DirectRXtoTextDisplay)) {
+    if (txtData && vs.ViewerMode == 0 && (viewsAvoidFlicker() || rs.DirectRXtoTextDisplay)) {
         txtData->clear();
         plainView().invalidate();
     }
@@ -251,7 +254,7 @@ void TerminalViews::displayFromBuffer()
         return;
     takeOverflow();
     // Each view reads from the buffer only what it shows or has not seen.
-    switch (m_host->settings().ViewerMode) {
+    switch (m_host->viewSettings().ViewerMode) {
     case 0:
         break;
     case 1:

@@ -32,12 +32,14 @@ class QWidget;
 class RasterView;
 class ReceivePipeline;
 struct SpecialCharOptions;
-struct TerminalSettings;
+struct ReceiveSettings;
+struct ViewSettings;
 
 class ViewsHost {
 public:
     virtual ~ViewsHost() = default;
-    virtual TerminalSettings& settings() = 0;
+    virtual ViewSettings& viewSettings() = 0;
+    virtual const ReceiveSettings& receiveSettings() const = 0;
     // The window: the views' parent, the context of their deferred calls.
     virtual QWidget* window() = 0;
     virtual NewEditField* txtDataWrap() = 0;

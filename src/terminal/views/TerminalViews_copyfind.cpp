@@ -17,7 +17,7 @@
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/settings/KeywordFormatSet.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ViewSettings.h"
 #include "terminal/views/PlainView.h"
 
 #include <QApplication>
@@ -56,7 +56,7 @@ QByteArray TerminalViews::hexSelection()
 
 void TerminalViews::copy()
 {
-    switch (m_host->settings().ViewerMode) {
+    switch (m_host->viewSettings().ViewerMode) {
     case 1:
         if (mHexView.selection().value(0, -1) >= 0)
             QApplication::clipboard()->setText(hexText(hexSelection()));
@@ -81,7 +81,7 @@ QString TerminalViews::hexRowText(int row, bool hexDigits) const
 
 void TerminalViews::find()
 {
-    const int mode = m_host->settings().ViewerMode;
+    const int mode = m_host->viewSettings().ViewerMode;
     if (mode == 0) {
         if (!txtData)
             return;
@@ -212,7 +212,7 @@ void TerminalViews::hexContextMenuAction(QAction* item)
 
 void TerminalViews::applySelection(int first, int last)
 {
-    if (m_host->settings().ViewerMode == 0 && txtData) {
+    if (m_host->viewSettings().ViewerMode == 0 && txtData) {
         QTextCursor c(txtData->document());
         const int end = txtData->document()->characterCount() - 1;
         if (first >= 0 && last >= 0) {
@@ -248,7 +248,7 @@ void TerminalViews::applyKeywordFormatting()
         view->setCurrentCharFormat(f);
         return;
     }
-    const auto& rules = m_host->settings().KeywordFormats;
+    const auto& rules = m_host->viewSettings().KeywordFormats;
     // The visible text, plus enough after it for an occurrence that starts at its end; a
     // line break is one character, as in the document.
     qsizetype longest = 0;

@@ -12,7 +12,8 @@
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/receive/SpecialCharacters.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 #include "terminal/views/RasterView.h"
 #include "ui/Globals.h"
 
@@ -167,7 +168,7 @@ bool TerminalViews::hexMouseWheel(QTableWidget* list, int deltaY)
 
 namespace {
 
-RasterLook rasterLookOf(const TerminalSettings& s)
+RasterLook rasterLookOf(const ViewSettings& s, const ReceiveSettings& rs)
 {
     RasterLook look;
     look.fontName = s.TextFont;
@@ -175,7 +176,7 @@ RasterLook rasterLookOf(const TerminalSettings& s)
     look.text = s.TextFontColor;
     look.background = s.TextBackgroundColor;
     look.wrap = s.WrapPlainText;
-    look.encoding = s.PlainTextEncoding;
+    look.encoding = rs.PlainTextEncoding;
     return look;
 }
 
@@ -193,12 +194,12 @@ void TerminalViews::displayRaster(const QByteArray* data)
     if (!mRasterView)
         mRasterView = std::make_unique<RasterView>();
     if (data)
-        mRasterView->draw(filtered(*data), rasterLookOf(m_host->settings()), canvas->size(), s);
+        mRasterView->draw(filtered(*data), rasterLookOf(m_host->viewSettings(), m_host->receiveSettings()), canvas->size(), s);
     else
         mRasterView->drawTail([buffer](qint64 from, qint64 count) { return buffer->copy(from, count); },
                               buffer->startPosition(), buffer->endPosition(),
                               [this](const QByteArray& bytes) { return filtered(bytes); },
-                              rasterLookOf(m_host->settings()), canvas->size(), s);
+                              rasterLookOf(m_host->viewSettings(), m_host->receiveSettings()), canvas->size(), s);
     canvas->update();
 }
 
@@ -214,11 +215,11 @@ void TerminalViews::rasterPaint(QPainter* g)
     if (!rasterPicture().isNull())
         g->drawImage(QRect(QPoint(0, 0), canvas->size()), rasterPicture());
     else  // nothing drawn yet
-        g->fillRect(QRect(QPoint(0, 0), canvas->size()), m_host->settings().TextBackgroundColor);
+        g->fillRect(QRect(QPoint(0, 0), canvas->size()), m_host->viewSettings().TextBackgroundColor);
 }
 
 void TerminalViews::rasterScaleFactorChanged()
 {
-    if (m_host->settings().ViewerMode == 3)
+    if (m_host->viewSettings().ViewerMode == 3)
         refresh();
 }

@@ -17,7 +17,8 @@
 #include "terminal/receive/PlainViewText.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/receive/SpecialCharacters.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 #include "terminal/views/PlainView.h"
 #include "ui/Globals.h"
 
@@ -36,12 +37,12 @@ const EncodingsStore& plainEncodings()
     return store;
 }
 
-TextEncoding plainEncodingOf(const TerminalSettings& s)
+TextEncoding plainEncodingOf(const ReceiveSettings& s)
 {
     return plainEncodings().GetEncodingFromName(s.PlainTextEncoding);
 }
 
-QColor plainDefaultColor(const TerminalSettings& s)
+QColor plainDefaultColor(const ViewSettings& s)
 {
     if (s.TextFontColor.rgb() == QColor(0, 0, 0).rgb())
         return QGuiApplication::palette().color(QPalette::Text);
@@ -72,7 +73,7 @@ const QList<QColor>& plainPalette(const QTextEdit* txtData)
     return readable;
 }
 
-AnsiStyleContext plainStyleContext(const TerminalSettings& s, const QTextEdit* txtData)
+AnsiStyleContext plainStyleContext(const ViewSettings& s, const QTextEdit* txtData)
 {
     AnsiStyleContext ctx;
     ctx.defaultColor = plainDefaultColor(s);
@@ -84,7 +85,8 @@ AnsiStyleContext plainStyleContext(const TerminalSettings& s, const QTextEdit* t
 }
 
 // Everything the view's text depends on besides the bytes.
-QByteArray plainKeyOf(const TerminalSettings& s, const QTextEdit* txtData, const SpecialCharOptions& o)
+QByteArray plainKeyOf(const ViewSettings& s, const ReceiveSettings& rs, const QTextEdit* txtData,
+                      const SpecialCharOptions& o)
 {
     QByteArray key;
     for (bool b : {o.EnableFormFeed, o.HandleEscClear, o.FilterASCIIescapeSequences, o.HandleANSIFormatting,
@@ -93,7 +95,7 @@ QByteArray plainKeyOf(const TerminalSettings& s, const QTextEdit* txtData, const
                    o.ReplaceSpacesWithTAB, o.ConvertNonPrint, o.RemoveHighBit})
         key += b ? '1' : '0';
     key += ',' + QByteArray::number(o.FormatTABtextColumnWidth) + ',' + QByteArray::number(o.ReplaceSpacesWithTABthreshold);
-    key += ',' + o.NonPrintChar + ',' + s.PlainTextEncoding.toUtf8();
+    key += ',' + o.NonPrintChar + ',' + rs.PlainTextEncoding.toUtf8();
     key += ',' + QByteArray::number(plainDefaultColor(s).rgba(), 16) + ',' + QByteArray::number(s.LocalEchoColor.rgba(), 16);
     if (txtData)
         key += ',' + QByteArray::number(txtData->palette().color(QPalette::Base).rgba(), 16);
@@ -101,11 +103,11 @@ QByteArray plainKeyOf(const TerminalSettings& s, const QTextEdit* txtData, const
 }
 
 // The text of bytes as the view shows them, from the default style.
-QList<ViewPiece> plainConvert(const TerminalSettings& s, const QTextEdit* txtData, const QByteArray& filtered,
-                              MyStyleRun& last, QStringDecoder& decoder)
+QList<ViewPiece> plainConvert(const ViewSettings& s, const ReceiveSettings& rs, const QTextEdit* txtData,
+                              const QByteArray& filtered, MyStyleRun& last, QStringDecoder& decoder)
 {
     QList<MyStyleRun> runs;
-    if (s.HandleANSIFormatting) {
+    if (rs.HandleANSIFormatting) {
         runs = AnsiStyler::style(filtered, plainStyleContext(s, txtData), nullptr, last);
     } else {
         MyStyleRun one(filtered);
@@ -152,17 +154,18 @@ void plainEndAndRestore(QTextEdit* view, const PlainSelection& keep)
 }
 
 // The settings the part's text depends on, and its conversion, for one update.
-PlainViewSettings plainSettingsOf(const TerminalSettings& ts, const QTextEdit* txtData, const SpecialCharOptions& options)
+PlainViewSettings plainSettingsOf(const ViewSettings& vs, const ReceiveSettings& rs, const QTextEdit* txtData,
+                                  const SpecialCharOptions& options)
 {
     PlainViewSettings s;
-    s.key = plainKeyOf(ts, txtData, options);
-    s.styled = ts.HandleANSIFormatting;
-    s.textColor = plainDefaultColor(ts);
-    const TextEncoding encoding = plainEncodingOf(ts);
+    s.key = plainKeyOf(vs, rs, txtData, options);
+    s.styled = rs.HandleANSIFormatting;
+    s.textColor = plainDefaultColor(vs);
+    const TextEncoding encoding = plainEncodingOf(rs);
     s.decoder = [encoding] { return encoding.decoder(); };
     // Only styled text uses the context, whose readable palette takes a while to make.
     const std::optional<AnsiStyleContext> styling =
-        s.styled ? std::optional<AnsiStyleContext>(plainStyleContext(ts, txtData)) : std::nullopt;
+        s.styled ? std::optional<AnsiStyleContext>(plainStyleContext(vs, txtData)) : std::nullopt;
     const QColor plain = s.textColor;
     s.stream = [options, styling, plain] { return PlainTextStream(options, styling, plain); };
     const QString converter = QString::fromLatin1(encoding.converterName());
@@ -182,7 +185,7 @@ PlainView& TerminalViews::plainView()
         PlainView::Hooks hooks;
         hooks.buffer = [this]() -> const CircularStringBuffer* { return m_receive.buffer(); };
         hooks.view = [this]() -> QTextEdit* { return txtData; };
-        hooks.settings = [this] { return plainSettingsOf(m_host->settings(), txtData, m_host->filterOptions()); };
+        hooks.settings = [this] { return plainSettingsOf(m_host->viewSettings(), m_host->receiveSettings(), txtData, m_host->filterOptions()); };
         plainPart = std::make_shared<PlainView>(std::move(hooks));
     }
     return *plainPart;
@@ -202,7 +205,7 @@ QString TerminalViews::plainWholeText()
 // the visible text.
 void TerminalViews::afterPlainDraw(QTextEdit* view)
 {
-    const bool keywords = m_host->settings().UseKeywordFormatting;
+    const bool keywords = m_host->viewSettings().UseKeywordFormatting;
     if (keywords)
         QTimer::singleShot(100, m_host->window(), [this] { scrollTextArea(); });
     const int pos = view->verticalScrollBar()->value();
@@ -228,7 +231,8 @@ void TerminalViews::displayPlain(const QByteArray& data)
     QTextEdit* view = txtData;
     if (!view)
         return;
-    const TerminalSettings& s = m_host->settings();
+    const ViewSettings& vs = m_host->viewSettings();
+    const ReceiveSettings& rs = m_host->receiveSettings();
     if (m_receive.buffer() && data.size() == m_receive.buffer()->length()) {
         Globals::Freeze(view);
         plainView().update();
@@ -238,15 +242,15 @@ void TerminalViews::displayPlain(const QByteArray& data)
     }
     plainView().invalidate();
     Globals::Freeze(view);
-    QStringDecoder decoder = plainEncodingOf(s).decoder();
+    QStringDecoder decoder = plainEncodingOf(rs).decoder();
     MyStyleRun last;
-    const QList<ViewPiece> pieces = plainConvert(s, txtData, filtered(data), last, decoder);
+    const QList<ViewPiece> pieces = plainConvert(vs, rs, txtData, filtered(data), last, decoder);
     QTextCharFormat plain;
-    plain.setForeground(plainDefaultColor(s));
+    plain.setForeground(plainDefaultColor(vs));
     view->clear();
     QTextCursor c(view->document());
     c.beginEditBlock();
-    insertViewPieces(c, pieces, s.HandleANSIFormatting, plain);
+    insertViewPieces(c, pieces, rs.HandleANSIFormatting, plain);
     c.endEditBlock();
     LastStyleRun = std::make_shared<MyStyleRun>(last);
     plainEndAndRestore(view, {});
@@ -261,7 +265,8 @@ void TerminalViews::appendTextData(const QByteArray& data)
     QTextEdit* view = txtData;
     if (!view)
         return;
-    const TerminalSettings& s = m_host->settings();
+    const ViewSettings& vs = m_host->viewSettings();
+    const ReceiveSettings& rs = m_host->receiveSettings();
     if (DisplayON && m_receive.buffer()) {
         const qint64 ov = m_receive.buffer()->overflowCount();
         if (ov > 0) {
@@ -272,30 +277,30 @@ void TerminalViews::appendTextData(const QByteArray& data)
     }
     PlainView::DirectAppend& cache = plainView().direct;
     plainView().invalidate();  // the view no longer shows the buffer as drawn
-    const TextEncoding encoding = plainEncodingOf(s);
-    if (cache.encoding != s.PlainTextEncoding || !cache.decoder.isValid()) {
+    const TextEncoding encoding = plainEncodingOf(rs);
+    if (cache.encoding != rs.PlainTextEncoding || !cache.decoder.isValid()) {
         cache.decoder = encoding.decoder();
-        cache.encoding = s.PlainTextEncoding;
+        cache.encoding = rs.PlainTextEncoding;
     }
     PlainSelection keep = plainSelectionOf(view);
     QTextDocument* doc = view->document();
 
     MyStyleRun last;
-    const bool styled = s.HandleANSIFormatting;
-    const bool loneBackspace = s.EnableBackspace && data == "\x08";
+    const bool styled = rs.HandleANSIFormatting;
+    const bool loneBackspace = rs.EnableBackspace && data == "\x08";
     QList<ViewPiece> pieces;
     if (!loneBackspace) {
         if (styled)
             pieces = PlainViewText::pieces(styleTextData(filtered(data)), cache.decoder);
         else
-            pieces = plainConvert(s, txtData, filtered(data), last, cache.decoder);
+            pieces = plainConvert(vs, rs, txtData, filtered(data), last, cache.decoder);
     }
 
     // Trim: once the view would reach twice the buffer size, it keeps the newest
     // RXBufferSize characters.
     const qsizetype have = doc->characterCount() - 1;
     const qsizetype adding = PlainViewText::length(pieces);
-    const qsizetype limit = qMax(s.RXBufferSize, 1);
+    const qsizetype limit = qMax(rs.RXBufferSize, 1);
     Globals::Freeze(view);
     QTextCursor c(doc);
     c.beginEditBlock();
@@ -317,14 +322,14 @@ void TerminalViews::appendTextData(const QByteArray& data)
         }
     } else {
         QTextCharFormat plain;
-        plain.setForeground(plainDefaultColor(s));
+        plain.setForeground(plainDefaultColor(vs));
         c.movePosition(QTextCursor::End);
         insertViewPieces(c, pieces, styled, plain);
     }
     c.endEditBlock();
-    if (s.UseKeywordFormatting) {
+    if (vs.UseKeywordFormatting) {
         QTextCharFormat normal;
-        normal.setForeground(s.TextFontColor);
+        normal.setForeground(vs.TextFontColor);
         normal.setFontWeight(QFont::Normal);
         normal.setFontItalic(false);
         normal.setFontUnderline(false);
@@ -333,7 +338,7 @@ void TerminalViews::appendTextData(const QByteArray& data)
         RefreshDisplay = true;
     }
     plainEndAndRestore(view, {});
-    if (s.UseKeywordFormatting)
+    if (vs.UseKeywordFormatting)
         QTimer::singleShot(100, m_host->window(), [this] { scrollTextArea(); });
     view->setUpdatesEnabled(true);  // painted from the event loop, not here
     const int pos = view->verticalScrollBar()->value();
@@ -350,7 +355,7 @@ QList<MyStyleRun> TerminalViews::styleTextData(const QByteArray& text)
     // Appended text goes on in the style in force while the view holds styled text.
     const bool goOn = LastStyleRun && txtData && !txtData->document()->isEmpty();
     MyStyleRun last;
-    QList<MyStyleRun> runs = AnsiStyler::style(text, plainStyleContext(m_host->settings(), txtData),
+    QList<MyStyleRun> runs = AnsiStyler::style(text, plainStyleContext(m_host->viewSettings(), txtData),
                                                goOn ? LastStyleRun.get() : nullptr, last);
     LastStyleRun = std::make_shared<MyStyleRun>(last);
     return runs;
@@ -394,7 +399,7 @@ void TerminalViews::plainSelectionChanged(NewEditField* view)
 {
     plainView().noteSelection();
     const AppPrefs* app = AppPrefs::current();
-    if ((app && app->Pref_AvoidUIFlicker) || m_host->settings().DirectRXtoTextDisplay || !DisplayON)
+    if ((app && app->Pref_AvoidUIFlicker) || m_host->receiveSettings().DirectRXtoTextDisplay || !DisplayON)
         return;
     const PlainSelection s = plainSelectionOf(view);
     if (s.start == 0 && s.length == 0)

@@ -5,7 +5,7 @@
 
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ViewSettings.h"
 #include "ui/Globals.h"
 
 #include <QScrollBar>
@@ -23,10 +23,10 @@ int tickScrollPosition(QAbstractScrollArea* area)
 
 void TerminalViews::tick()
 {
-    const TerminalSettings& s = m_host->settings();
+    const ViewSettings& vs = m_host->viewSettings();
 
     // Where the active view is scrolled to.
-    switch (s.ViewerMode) {
+    switch (vs.ViewerMode) {
     case 0:
         CurScrollPos = tickScrollPosition(txtData);
         break;
@@ -46,7 +46,7 @@ void TerminalViews::tick()
     }
 
     // Keyword colours cover the visible text: again when it moved.
-    if (s.ViewerMode == 0 && s.UseKeywordFormatting && CurScrollPos != PreviousScrollPos && txtData) {
+    if (vs.ViewerMode == 0 && vs.UseKeywordFormatting && CurScrollPos != PreviousScrollPos && txtData) {
         Globals::Freeze(txtData);
         applyKeywordFormatting();
         RefreshDisplay = true;
@@ -78,7 +78,7 @@ void TerminalViews::redrawIfChanged()
     if (!RefreshDisplay)
         return;
     QWidget* view = nullptr;
-    switch (m_host->settings().ViewerMode) {
+    switch (m_host->viewSettings().ViewerMode) {
     case 0: view = txtData; break;
     case 1: view = m_host->listData(); break;
     case 2: view = m_host->figData(); break;

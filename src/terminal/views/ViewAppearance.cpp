@@ -7,7 +7,7 @@
 #include "controls/ToolButtonCanvas.h"
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/settings/SettingsRules.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -35,9 +35,9 @@ ViewAppearance::ViewAppearance(std::unique_ptr<AppearanceHost> host) : m_host(st
 
 ViewAppearance::~ViewAppearance() = default;
 
-TerminalSettings& ViewAppearance::settings()
+ViewSettings& ViewAppearance::settings()
 {
-    return m_host->settings();
+    return m_host->viewSettings();
 }
 
 void ViewAppearance::ApplyFontSettings()

@@ -15,12 +15,12 @@ class QScrollBar;
 class QTableWidget;
 class QWidget;
 class ToolButtonCanvas;
-struct TerminalSettings;
+struct ViewSettings;
 
 class AppearanceHost {
 public:
     virtual ~AppearanceHost() = default;
-    virtual TerminalSettings& settings() = 0;
+    virtual ViewSettings& viewSettings() = 0;
     // The window and its content area (below the menu bar and toolbar).
     virtual QWidget* window() = 0;
     virtual QWidget* content() = 0;
@@ -61,6 +61,6 @@ public:
     void ShowControlDimensions();
 
 private:
-    TerminalSettings& settings();
+    ViewSettings& settings();
     std::unique_ptr<AppearanceHost> m_host;
 };

@@ -4,7 +4,7 @@
 #include "dialogs/chartprops/winChartProperties.h"
 #include "dialogs/chartprops/winTraceProperties.h"
 #include "terminal/chartview/TerminalChart.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ChartSettings.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ namespace {
     // The trace dialog shows a first trace as it opens: without one there is nothing to edit.
     TerminalChart::createTraceProperties = [](QWidget* terminal) -> QWidget* {
         DialogTerminal* t = DialogTerminal::of(terminal);
-        return t && !t->terminalSettings().TraceProperties.isEmpty() ? new winTraceProperties(terminal) : nullptr;
+        return t && !t->settings<ChartSettings>().TraceProperties.isEmpty() ? new winTraceProperties(terminal) : nullptr;
     };
     return true;
 }();

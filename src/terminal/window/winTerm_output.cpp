@@ -17,7 +17,8 @@ class WinTermCaptureHost final : public TerminalCaptureHost {
 public:
     explicit WinTermCaptureHost(winTerm& w) : m_w(w) {}
 
-    const TerminalSettings& settings() const override { return m_w.settings(); }
+    const CaptureSettings& captureSettings() const override { return m_w.settings(); }
+    const ReceiveSettings& receiveSettings() const override { return m_w.settings(); }
     QWidget* window() override { return &m_w; }
     QString windowTitle() override { return m_w.WindowTitle(); }
     bool scriptIsRunning() override { return m_w.ScriptIsRunning; }
@@ -56,7 +57,8 @@ class WinTermOutputHost final : public OutputHost {
 public:
     explicit WinTermOutputHost(winTerm& w) : m_w(w) {}
 
-    const TerminalSettings& settings() const override { return m_w.settings(); }
+    const ViewSettings& viewSettings() const override { return m_w.settings(); }
+    const ReceiveSettings& receiveSettings() const override { return m_w.settings(); }
     QWidget* window() override { return &m_w; }
     QString windowTitle() override { return m_w.WindowTitle(); }
     bool scriptIsRunning() override { return m_w.ScriptIsRunning; }

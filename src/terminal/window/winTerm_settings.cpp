@@ -91,7 +91,7 @@ private:
 class WinTermAppearanceHost : public AppearanceHost {
 public:
     explicit WinTermAppearanceHost(winTerm& w) : m_w(w) {}
-    TerminalSettings& settings() override { return m_w.settings(); }
+    ViewSettings& viewSettings() override { return m_w.settings(); }
     QWidget* window() override { return &m_w; }
     QWidget* content() override { return m_w.content(); }
     NewEditField* madeTxtDataWrap() override { return m_w.madeTxtDataWrap(); }

@@ -49,7 +49,10 @@ namespace {
 class WinTermTransmitHost : public TransmitHost {
 public:
     explicit WinTermTransmitHost(winTerm& w) : m_w(w) {}
-    const TerminalSettings& settings() const override { return m_w.settings(); }
+    const TransmitSettings& transmitSettings() const override { return m_w.settings(); }
+    const KeyboardSettings& keyboardSettings() const override { return m_w.settings(); }
+    const CaptureSettings& captureSettings() const override { return m_w.settings(); }
+    const ConnectionSettings& connectionSettings() const override { return m_w.settings(); }
     DataConnection* connection() const override { return m_w.tPort(); }
     TransmitThread* sender() const override { return m_w.txThread(); }
     bool portOpen() const override { return m_w.PortOpen; }
@@ -133,7 +136,8 @@ private:
 class WinTermKeyboardHost : public KeyboardHost {
 public:
     explicit WinTermKeyboardHost(winTerm& w) : m_w(w) {}
-    const TerminalSettings& settings() const override { return m_w.settings(); }
+    const KeyboardSettings& keyboardSettings() const override { return m_w.settings(); }
+    const ViewSettings& viewSettings() const override { return m_w.settings(); }
     QStringList& history() override { return m_w.settings().TXHistory; }
     void historyChanged() override { m_w.Changed(true); }
     void historyCleared() override
@@ -209,7 +213,7 @@ private:
 class WinTermForwardHost : public ForwardHost {
 public:
     explicit WinTermForwardHost(winTerm& w) : m_w(w) {}
-    const TerminalSettings& settings() const override { return m_w.settings(); }
+    const ForwardSettings& forwardSettings() const override { return m_w.settings(); }
     QString title() const override { return m_w.WindowTitle(); }
     bool portOpen() const override { return m_w.PortOpen; }
     bool connectPending() const override { return m_w.ConnectPending(); }
@@ -334,37 +338,15 @@ bool winTerm::LineModeKeyPressed(QKeyEvent* e)
     return keyboard().lineKey(keyPressOf(*e));
 }
 
-bool winTerm::txtLine_KeyDown(QLineEdit*, QKeyEvent* key)
-{
-    return settings().TerminalMode == 1 ? LineModeKeyPressed(key) : true;
-}
 
-void winTerm::txtLine_TextChange(QLineEdit* field)
-{
-    keyboard().lineEdited(field->text());
-}
 
-void winTerm::txtLine_Open(QLineEdit* field)
-{
-    placeInputLine(field, btnHistory(), viewsOpenHeight(), settings());
-}
 
 void winTerm::ResetTXHistory()
 {
     keyboard().resetHistory();
 }
 
-bool winTerm::btnHistory_MouseDown(NewBevelButton* button, int, int)
-{
-    keyboard().fillHistoryMenu(button);
-    return false;
-}
 
-void winTerm::btnHistory_MenuSelected(NewBevelButton*, QAction* item)
-{
-    if (item)
-        keyboard().chooseHistoryLine(item->data().toInt());
-}
 
 // ---- Paste and drops ----
 

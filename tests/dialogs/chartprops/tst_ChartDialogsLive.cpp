@@ -19,7 +19,8 @@
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ChartSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -64,8 +65,8 @@ void tst_ChartDialogsLive::settingsChosenInTheDialogsSurviveSaveAndReload()
     // The peer writes "i,sin,square" lines.
     PtyPair pair;
     QVERIFY(pair.isValid());
-    w->terminalSettings().PortName = pair.pathA();
-    w->terminalSettings().BaudRate = 115200;
+    w->settings<ConnectionSettings>().PortName = pair.pathA();
+    w->settings<ConnectionSettings>().BaudRate = 115200;
     w->connectPort();
     QVERIFY2(w->portOpen(), qPrintable(TestTerminal::lastConnectionError(w)));
     const int lines = 40;
@@ -81,7 +82,7 @@ void tst_ChartDialogsLive::settingsChosenInTheDialogsSurviveSaveAndReload()
     QTRY_VERIFY_WITH_TIMEOUT(received() >= lines, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QProcess::NotRunning, 5000);
     QCOMPARE(redrawnChart(w)->TraceCount(), 3);
-    QCOMPARE(w->terminalSettings().TraceProperties.size(), 3);
+    QCOMPARE(w->settings<ChartSettings>().TraceProperties.size(), 3);
 
     // Chart: "Days", fixed Y limits, a TAB separator.
     auto* chart = qobject_cast<winChartProperties*>(chooseChartMenuItem(w, "Chart Properties..."));

@@ -14,7 +14,8 @@
 #include "prefs/AppPrefs.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ChartSettings.h"
+#include "terminal/settings/FrameSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -66,7 +67,7 @@ private slots:
 
 private:
     TerminalControl* t() const { return m_t->control(); }
-    TerminalSettings& settings() const { return t()->terminalSettings(); }
+    ChartSettings& settings() const { return t()->settings<ChartSettings>(); }
     QWidget* window() const { return m_t->widget(); }
     QPointer<QWidget>& boundDialog() const { return DialogTerminal::of(window())->boundDialog(); }
 
@@ -503,7 +504,7 @@ void tst_ChartPropertiesDialog::helpAndStayOnTop()
     delete m_d;
 
     // A terminal that keeps itself on top takes its dialogs along.
-    settings().KeepOnTop = true;
+    t()->settings<FrameSettings>().KeepOnTop = true;
     window()->show();
     m_d = openChartProperties(t());
     QVERIFY(TestSeams::desktop()->calls.join(' ').contains("onTop 1"));

@@ -17,7 +17,7 @@
 #include "prefs/AppPrefs.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ChartSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,7 +86,7 @@ private slots:
 
 private:
     TerminalControl* t() const { return m_t->control(); }
-    TerminalSettings& settings() const { return t()->terminalSettings(); }
+    ChartSettings& settings() const { return t()->settings<ChartSettings>(); }
     QWidget* window() const { return m_t->widget(); }
     QPointer<QWidget>& boundDialog() const { return DialogTerminal::of(window())->boundDialog(); }
 
@@ -137,10 +137,10 @@ void tst_TracePropertiesDialog::controlsInTheirPlaces()
     QCOMPARE(m_d->lTraces()->columnCount(), 1);
     QVERIFY(m_d->labScalar()->toolTip().startsWith("Scaling\n\nThe scaling of the trace data values"));
 
-    // The focus order: as the controls read, the buttons last; the well and the arrows are skipped.
-    const QList<QWidget*> order{m_d->lTraces(),        m_d->txtLabel(),  m_d->popLineStyle(), m_d->popLineWidth(),
-                                m_d->popMarkerStyle(), m_d->txtScalar(), m_d->chkVisible(),   m_d->btnHelp(),
-                                m_d->btnCancel(),      m_d->btnOK()};
+    // The focus order: as the controls read, the buttons last; the arrows are skipped.
+    const QList<QWidget*> order{m_d->lTraces(),      m_d->txtLabel(),       m_d->cColor(),    m_d->popLineStyle(),
+                                m_d->popLineWidth(), m_d->popMarkerStyle(), m_d->txtScalar(), m_d->chkVisible(),
+                                m_d->btnHelp(),      m_d->btnCancel(),      m_d->btnOK()};
     m_d->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_d));
     order.first()->setFocus();
@@ -148,7 +148,6 @@ void tst_TracePropertiesDialog::controlsInTheirPlaces()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), order.at(i + 1));
     }
-    QCOMPARE(m_d->cColor()->focusPolicy(), Qt::NoFocus);
     QCOMPARE(m_d->udSacalar()->focusPolicy(), Qt::NoFocus);
 
     if (!qEnvironmentVariableIsEmpty("QUILLMAR_SAVE_PICTURES")) {

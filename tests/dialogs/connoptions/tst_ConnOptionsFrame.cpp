@@ -210,8 +210,9 @@ void tst_ConnOptionsFrame::focusOrderOfEachPage_data()
         << QStringList{"lTxMacros", "btnManageMacros", "popAutoStartTxMacro", "popAutoPrefixTxMacro",
                        "popAutoPostfixTxMacro"};
     QTest::newRow("Fonts") << 8
-        << QStringList{"chkColorizeLocalEcho", "popFont", "popTextSize", "pSizeLineMode", "chkCondenseLines",
-                       "lSource", "popHexFont", "popHexSize", "lHex"};
+        << QStringList{"cTextColor", "cBackGroundColor", "chkColorizeLocalEcho", "cLocalEchoColor", "popFont",
+                       "popTextSize", "pSizeLineMode", "chkCondenseLines", "lSource", "popHexFont", "popHexSize",
+                       "lHex"};
     QTest::newRow("Toolbar") << 9
         << QStringList{"chkShowToolbar", "chkShowToolbarButtonLabels", "lToolbarButtons", "btnAdd", "btnDelete"};
     QTest::newRow("Miscellaneous") << 10

@@ -14,7 +14,8 @@
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ChartSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -74,7 +75,7 @@ private slots:
 private:
     TerminalControl* t() const { return m_t->control(); }
     TerminalChart& chart() const { return TestTerminal::chart(t()); }
-    TerminalSettings& settings() const { return t()->terminalSettings(); }
+    ChartSettings& settings() const { return t()->settings<ChartSettings>(); }
     QWidget* window() const { return m_t->widget(); }
 
     std::unique_ptr<TestTerminal> m_t;
@@ -382,8 +383,8 @@ void tst_ChartView::liveSerialPeerComesBackInTheExport()
 {
     PtyPair pair;
     QVERIFY(pair.isValid());
-    settings().PortName = pair.pathA();
-    settings().BaudRate = 115200;
+    t()->settings<ConnectionSettings>().PortName = pair.pathA();
+    t()->settings<ConnectionSettings>().BaudRate = 115200;
     settings().ChartXAxisDataSource = 1;  // the first column is the X value
     settings().ChartXAxisLabel = "t";
     t()->connectPort();

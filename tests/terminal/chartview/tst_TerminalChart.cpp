@@ -7,7 +7,8 @@
 #include "chart/Trace.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ChartSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
 
 #include <QAction>
 #include <QScrollBar>
@@ -26,7 +27,8 @@ public:
         barY = new QScrollBar(Qt::Vertical, &content);
         barY->setGeometry(684, 0, 16, 409);
     }
-    TerminalSettings& settings() override { return cfg; }
+    ChartSettings& chartSettings() override { return cfg; }
+    const ReceiveSettings& receiveSettings() const override { return rx; }
     const CircularStringBuffer* receiveBuffer() const override { return buffer.get(); }
     QDateTime runTime() const override { return {}; }
     Figure* figure() const override { return fig; }
@@ -47,7 +49,8 @@ public:
     Figure* fig = nullptr;
     QScrollBar* barX = nullptr;
     QScrollBar* barY = nullptr;
-    TerminalSettings cfg;
+    ChartSettings cfg;
+    ReceiveSettings rx;
     std::unique_ptr<CircularStringBuffer> buffer;
     int refreshes = 0;
     int changes = 0;

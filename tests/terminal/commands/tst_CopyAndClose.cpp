@@ -8,7 +8,7 @@
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/KeyboardSettings.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -130,7 +130,7 @@ void tst_CopyAndClose::skipSaveAndSuppressedDialogs()
     QTemporaryDir dir;
     const QString file = dir.filePath("w.QuillmarSettings");
     m_w->setDocument(file);
-    m_w->terminalSettings().LocalEcho = !m_w->terminalSettings().LocalEcho;
+    m_w->settings<KeyboardSettings>().LocalEcho = !m_w->settings<KeyboardSettings>().LocalEcho;
     TestTerminal::setChanged(m_w, true);
 
     app->Pref_SkipSave = true;  // no question; with auto-save, written to its file

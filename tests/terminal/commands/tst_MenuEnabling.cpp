@@ -11,7 +11,9 @@
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CaptureFile.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QAction>
 #include <QDialog>
@@ -63,7 +65,7 @@ void tst_MenuEnabling::cleanup()
 bool tst_MenuEnabling::connectTcp()
 {
     m_peer = TcpPeer::listen();
-    m_w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
+    m_w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
     m_w->connectPort();
     return QTest::qWaitFor([&] { return !m_w->connectPending(); }, 10000) && m_w->portOpen();
 }
@@ -148,7 +150,7 @@ void tst_MenuEnabling::tcpHidesLineItemsAndTakesTheSharedKey()
     QVERIFY(TestTerminal::menuItem(w, "ConnectionToggleRTS")->isVisible() && TestTerminal::menuItem(w, "ConnectionToggleRTS")->isEnabled());
     QCOMPARE(TestTerminal::menuItem(w, "ConnectionToggleRTS")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")));
     QVERIFY(TestTerminal::menuItem(w, "ConnectionReceiveAgain")->shortcut().isEmpty());
-    w->terminalSettings().FlowControlCTS = true;  // RTS not offered: the key goes back
+    w->settings<ConnectionSettings>().FlowControlCTS = true;  // RTS not offered: the key goes back
     TestTerminal::updateMenuBar(w);
     QVERIFY(!TestTerminal::menuItem(w, "ConnectionToggleRTS")->isEnabled());
     QCOMPARE(TestTerminal::menuItem(w, "ConnectionReceiveAgain")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")));
@@ -193,9 +195,9 @@ void tst_MenuEnabling::viewMenuMarksFollowTheWindow()
 
     // The switches are marked while they are on; choosing one twice turns it on and off.
     const QList<std::pair<QAction*, std::function<bool()>>> switches{
-        {TestTerminal::menuItem(w, "ViewWrapText"), [w] { return w->terminalSettings().WrapPlainText; }},
+        {TestTerminal::menuItem(w, "ViewWrapText"), [w] { return w->settings<ViewSettings>().WrapPlainText; }},
         {TestTerminal::menuItem(w, "ViewScroll"), [w] { return TestTerminal::displayPaused(w); }},
-        {TestTerminal::menuItem(w, "ViewTimeStamps"), [w] { return w->terminalSettings().RXDataTimeStamp; }},
+        {TestTerminal::menuItem(w, "ViewTimeStamps"), [w] { return w->settings<ReceiveSettings>().RXDataTimeStamp; }},
     };
     for (const auto& [item, state] : switches) {
         TestTerminal::updateMenuBar(w);
@@ -226,11 +228,11 @@ void tst_MenuEnabling::macroPlaceholderIsDisabled()
 void tst_MenuEnabling::quickMenuClosedPort()
 {
     TerminalControl* w = m_w;
-    w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:7");
+    w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:7");
     TestTerminal::dialogTerminal(w)->customPortName() = QStringLiteral("/dev/ttyCustom");
     w->connection()->setConnectionType(DataConnection::Serial);
     TestTerminal::setBaudRates(w, {9600, 115200});
-    w->terminalSettings().BaudRate = 115200;
+    w->settings<ConnectionSettings>().BaudRate = 115200;
     TestSeams::prompter()->answerMenu(QString());
     QVERIFY(TestTerminal::showQuickMenu(w, QPoint(10, 10)));  // dismissed
     const QStringList menu = TestSeams::prompter()->lastMenu();
@@ -254,18 +256,18 @@ void tst_MenuEnabling::quickMenuChoices()
 
     p->answerMenu(QStringLiteral("Baudrates/115200"));
     QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
-    QCOMPARE(w->terminalSettings().BaudRate, 115200);
+    QCOMPARE(w->settings<ConnectionSettings>().BaudRate, 115200);
     QVERIFY(w->settingsChanged());
 
-    w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:7");
+    w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:7");
     p->answerMenu(QStringLiteral("Port/TCP:127.0.0.1:7"));  // the TCP name's own entry
     QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
-    QCOMPARE(w->terminalSettings().PortName, QStringLiteral("TCP:127.0.0.1:7"));
+    QCOMPARE(w->settings<ConnectionSettings>().PortName, QStringLiteral("TCP:127.0.0.1:7"));
     QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::Serial));
 
     p->answerMenu(QStringLiteral("Port/NULL Device"));
     QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
-    QCOMPARE(w->terminalSettings().PortName, QStringLiteral("NULL"));
+    QCOMPARE(w->settings<ConnectionSettings>().PortName, QStringLiteral("NULL"));
     QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::NULLdevice));
 
     // A cancelled TCP dialog leaves the name and sets the type to TCP, unchanged window.
@@ -273,13 +275,13 @@ void tst_MenuEnabling::quickMenuChoices()
     p->answerMenu(QStringLiteral("Port/TCP Connection..."));
     p->answerModal([](QDialog&) { return int(QDialog::Rejected); });
     QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
-    QCOMPARE(w->terminalSettings().PortName, QStringLiteral("NULL"));
+    QCOMPARE(w->settings<ConnectionSettings>().PortName, QStringLiteral("NULL"));
     QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::TCP));
     QVERIFY(!w->settingsChanged());
 
     // The next menu of a TCP window has no Baudrates; connect from it to a real peer.
     m_peer = TcpPeer::listen();
-    w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
+    w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
     p->answerMenu(QStringLiteral("Connect"));
     QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
     QVERIFY(!p->lastMenu().contains(QStringLiteral("Baudrates")));

@@ -10,7 +10,8 @@
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QPageSetupDialog>
 #include <QPointer>
@@ -72,8 +73,8 @@ void tst_Printing::init()
     TestSeams::reset();
     m_w = TestTerminal::create();
     m_window = m_w->widget();
-    m_w->terminalSettings().TextFont = QStringLiteral("DejaVu Sans Mono");
-    m_w->terminalSettings().TextFontSize = 12;
+    m_w->settings<ViewSettings>().TextFont = QStringLiteral("DejaVu Sans Mono");
+    m_w->settings<ViewSettings>().TextFontSize = 12;
     AppPrefs::current()->PageSetup = QStringLiteral("A4;Portrait;0,0,0,0");
     AppPrefs::current()->Pref_PrintMode = 0;
 }
@@ -102,8 +103,8 @@ double tst_Printing::lineHeight()
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setResolution(72);
-    QFont font(m_w->terminalSettings().TextFont);
-    font.setPointSizeF(m_w->terminalSettings().TextFontSize);
+    QFont font(m_w->settings<ViewSettings>().TextFont);
+    font.setPointSizeF(m_w->settings<ViewSettings>().TextFontSize);
     QTextLayout layout(QStringLiteral("x"), font, &printer);
     layout.beginLayout();
     QTextLine row = layout.createLine();
@@ -141,7 +142,7 @@ void tst_Printing::printsTheWholeBuffer()
 {
     // More lines than the text area holds at once: the printout has all of them, the plain
     // and the styled one.
-    m_w->terminalSettings().PortName = QStringLiteral("null");
+    m_w->settings<ConnectionSettings>().PortName = QStringLiteral("null");
     m_w->connectPort();
     TestTerminal::connectionTimer(m_w)->stop();
     m_w->applySettingsText(QStringLiteral("RXBufferSize = 100000"));
@@ -220,7 +221,7 @@ void tst_Printing::pageSetupAndCancel()
 void tst_Printing::hexViewPrintsItsRows()
 {
     // The hex list paints its rows from the receive buffer; the printout has them all.
-    m_w->terminalSettings().PortName = QStringLiteral("null");
+    m_w->settings<ConnectionSettings>().PortName = QStringLiteral("null");
     m_w->connectPort();
     QByteArray data;
     for (int i = 0; i < 40; ++i)

@@ -11,7 +11,9 @@
 #include "controls/IconSet.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CaptureFile.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/FrameSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QApplication>
 #include <QFile>
@@ -125,7 +127,7 @@ void tst_Toolbar::layout_data()
 void tst_Toolbar::layout()
 {
     QFETCH(QString, config);
-    m_w->terminalSettings().ToolbarConfig = config;
+    m_w->settings<FrameSettings>().ToolbarConfig = config;
     TestTerminal::initializeToolbar(m_w);
     QTEST(barNames(m_w), "bar");
     TestTerminal::initializeToolbar(m_w);  // twice gives the same bar
@@ -136,8 +138,8 @@ void tst_Toolbar::layout()
 void tst_Toolbar::labelsHidden()
 {
     TerminalControl* w = m_w;
-    w->terminalSettings().ShowToolbarButtonLabels = false;
-    w->terminalSettings().WrapPlainText = true;
+    w->settings<FrameSettings>().ShowToolbarButtonLabels = false;
+    w->settings<ViewSettings>().WrapPlainText = true;
     TestTerminal::initializeToolbar(w);
     for (int i = 0; i < TestTerminal::toolBar(w)->Count(); ++i) {
         BetterToolbarButton* b = TestTerminal::toolBar(w)->ButtonAt(i);
@@ -198,15 +200,15 @@ void tst_Toolbar::viewStates_data()
 void tst_Toolbar::viewStates()
 {
     QFETCH(int, mode);
-    m_w->terminalSettings().WrapPlainText = false;
+    m_w->settings<ViewSettings>().WrapPlainText = false;
     TestTerminal::switchView(m_w, mode);
-    QCOMPARE(m_w->terminalSettings().ViewerMode, mode);
+    QCOMPARE(m_w->settings<ViewSettings>().ViewerMode, mode);
     BetterToolbarButton* toggle = TestTerminal::toolButton(m_w, "ViewToggle");
     QTEST(toggle->Label, "toggle");
     QTEST(enabledButtons(m_w, {"ViewPlain", "ViewHex", "ViewChart"}), "views");
     QTEST(enabledButtons(m_w, {"WrapTextOn", "WrapTextOff", "WrapToggle"}), "wrap");
     TestTerminal::toolBarAction(m_w, toggle);
-    QTEST(m_w->terminalSettings().ViewerMode, "afterToggleClick");
+    QTEST(m_w->settings<ViewSettings>().ViewerMode, "afterToggleClick");
 }
 
 void tst_Toolbar::connectionTypes()
@@ -214,7 +216,7 @@ void tst_Toolbar::connectionTypes()
     const QStringList port = {"Reset", "Break", "Flush", "SendFiles", "ReceiveFiles", "Disconnect", "Connect"};
     // TCP: the serial-only commands stay off while the connection is open.
     auto peer = TcpPeer::listen();
-    m_w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    m_w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
     m_w->connectPort();
     QVERIFY(QTest::qWaitFor([&] { return !m_w->connectPending(); }, 10000));
     QVERIFY(m_w->portOpen());
@@ -228,7 +230,7 @@ void tst_Toolbar::connectionTypes()
     // Serial, on a pty pair.
     PtyPair pair;
     QVERIFY(pair.isValid());
-    m_w->terminalSettings().PortName = pair.pathA();
+    m_w->settings<ConnectionSettings>().PortName = pair.pathA();
     m_w->connectPort();
     QVERIFY(QTest::qWaitFor([&] { return !m_w->connectPending(); }, 10000));
     QVERIFY(m_w->portOpen());
@@ -246,9 +248,9 @@ void tst_Toolbar::rasterFromAWindowOpenedWithShift()
     QCOMPARE(menuState(w, "ViewMenu"), QStringLiteral("View Plain|View Hex|View Chart|View Raster"));
     BetterToolbarButton* menu = TestTerminal::toolButton(w, "ViewMenu");
     TestTerminal::toolBarMenuAction(w, menu, menu->menu<QMenu*>()->actions().at(3));
-    QCOMPARE(w->terminalSettings().ViewerMode, 3);
+    QCOMPARE(w->settings<ViewSettings>().ViewerMode, 3);
     TestTerminal::toolBarMenuAction(w, menu, menu->menu<QMenu*>()->actions().at(1));
-    QCOMPARE(w->terminalSettings().ViewerMode, 1);
+    QCOMPARE(w->settings<ViewSettings>().ViewerMode, 1);
     delete window.data();
 }
 
@@ -262,7 +264,7 @@ void tst_Toolbar::drawnWithPictures()
         const PicturePtr dark = BetterToolbarButton::CreateIcon(b->Glyph(), true);
         QVERIFY(dark && dark != b->LightIcon);
     }
-    m_w->terminalSettings().ToolbarConfig = TestTerminal::toolbarButtonNames().mid(0, 12).join(QLatin1Char(','));
+    m_w->settings<FrameSettings>().ToolbarConfig = TestTerminal::toolbarButtonNames().mid(0, 12).join(QLatin1Char(','));
     TestTerminal::initializeToolbar(m_w);
     m_w->widget()->resize(900, 300);
     m_w->widget()->show();
@@ -304,7 +306,7 @@ void tst_Toolbar::appearanceChangeRecolours()
 {
     m_w->widget()->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_w->widget()));
-    m_w->terminalSettings().PortName = QStringLiteral("NULL");
+    m_w->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
     m_w->connectPort();
     QVERIFY(m_w->portOpen());
     QPalette dark;

@@ -15,7 +15,7 @@
 #include "prefs/AppServices.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -75,7 +75,7 @@ void tst_ViewCommands::cleanup()
 bool tst_ViewCommands::connectPeer()
 {
     m_peer = TcpPeer::listen();
-    m_w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
+    m_w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
     m_w->connectPort();
     return QTest::qWaitFor([&] { return !m_w->connectPending(); }, 10000) && m_w->portOpen()
            && m_peer->waitForConnection();

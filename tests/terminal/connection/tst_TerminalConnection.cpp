@@ -7,7 +7,7 @@
 #include "connection/StatusLabelText.h"
 #include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/connection/TerminalConnection.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QStringList>
 
@@ -15,12 +15,12 @@ namespace {
 
 class RecordingHost final : public ConnectionHost {
 public:
-    RecordingHost(TerminalSettings& settings, DataConnection& port, QStringList& calls)
+    RecordingHost(ConnectionSettings& settings, DataConnection& port, QStringList& calls)
         : m_settings(settings), m_port(port), m_calls(calls)
     {
     }
 
-    const TerminalSettings& settings() const override { return m_settings; }
+    const ConnectionSettings& connectionSettings() const override { return m_settings; }
     DataConnection* port() const override { return &m_port; }
     QWidget* window() override { return nullptr; }
     QString windowTitle() override { return QStringLiteral("Untitled_1"); }
@@ -48,7 +48,7 @@ public:
     void checkLineStates(bool force) override { m_calls << QStringLiteral("lines %1").arg(force); }
 
 private:
-    TerminalSettings& m_settings;
+    ConnectionSettings& m_settings;
     DataConnection& m_port;
     QStringList& m_calls;
     bool m_scripted = false;
@@ -57,12 +57,12 @@ private:
 
 class BreakCountingHost final : public IndicatorsHost {
 public:
-    BreakCountingHost(TerminalSettings& settings, DataConnection& port, int& breaks)
+    BreakCountingHost(ConnectionSettings& settings, DataConnection& port, int& breaks)
         : m_settings(settings), m_port(port), m_breaks(breaks)
     {
     }
 
-    const TerminalSettings& settings() const override { return m_settings; }
+    const ConnectionSettings& connectionSettings() const override { return m_settings; }
     DataConnection* port() const override { return &m_port; }
     LED* lineLED(int) const override { return nullptr; }
     QLabel* lineLabel(int) const override { return nullptr; }
@@ -78,7 +78,7 @@ public:
     void toggleBreak() override { ++m_breaks; }
 
 private:
-    TerminalSettings& m_settings;
+    ConnectionSettings& m_settings;
     DataConnection& m_port;
     int& m_breaks;
     bool m_waiting = false;
@@ -98,7 +98,7 @@ void tst_TerminalConnection::peerLeavesAndTheCloseRunsInOrder()
 {
     TestSeams::reset();
     auto peer = TcpPeer::listen();
-    TerminalSettings settings;
+    ConnectionSettings settings;
     settings.PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
     settings.AutoReconnect = false;
     DataConnection port;
@@ -155,7 +155,7 @@ void tst_TerminalConnection::transmitClickTogglesTheBreak()
     QFETCH(int, type);
     QFETCH(QPoint, release);
     QFETCH(bool, breaks);
-    TerminalSettings settings;
+    ConnectionSettings settings;
     DataConnection port;
     port.setConnectionType(type);
     QStringList calls;

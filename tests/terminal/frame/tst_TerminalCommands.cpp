@@ -10,7 +10,10 @@
 #include "controls/BetterToolbarButton.h"
 #include "menus/MainMenuDefinition.h"
 #include "terminal/frame/TerminalCommands.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/FrameSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QAction>
 #include <QMenu>
@@ -20,13 +23,16 @@
 
 namespace {
 
+// The settings groups the commands read and toggle.
+struct CommandSettings : ViewSettings, ReceiveSettings, FrameSettings, ConnectionSettings {};
+
 class RecordingHost final : public CommandsHost {
 public:
     RecordingHost() : window(std::make_unique<QWidget>()), bar(new QMenuBar(window.get())) { buildMainMenu(bar); }
 
     std::unique_ptr<QWidget> window;
     QMenuBar* bar;
-    TerminalSettings settings;
+    CommandSettings settings;
     MenuState state;
     bool plainFocus = false;
     bool rts = false;
@@ -38,7 +44,10 @@ public:
     QWidget* commandsWidget() override { return window.get(); }
     QMenuBar* commandsMenuBar() override { return bar; }
     BetterToolBar* commandsToolBar() override { return nullptr; }
-    TerminalSettings& commandSettings() override { return settings; }
+    ViewSettings& viewSettings() override { return settings; }
+    ReceiveSettings& receiveSettings() override { return settings; }
+    FrameSettings& frameSettings() override { return settings; }
+    ConnectionSettings& connectionSettings() override { return settings; }
     ToolbarState toolbarState() override { return state; }
     MenuState menuState() override { return state; }
     PicturePtr lineLight(int) override { return {}; }
@@ -154,7 +163,7 @@ void tst_TerminalCommands::menuCommands()
         QCOMPARE(commands.handleMenuCommand(QLatin1String(row.name)), row.handled);
         QCOMPARE(h.log, row.calls);
         if (qstrcmp(row.name, "ViewWrapText") == 0)
-            QCOMPARE(h.settings.WrapPlainText, !TerminalSettings().WrapPlainText);
+            QCOMPARE(h.settings.WrapPlainText, !ViewSettings().WrapPlainText);
     }
     QCOMPARE(TestSeams::desktop()->calls, QStringList({"beep"}));
 

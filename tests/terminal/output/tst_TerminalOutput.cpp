@@ -13,7 +13,6 @@
 #include "terminal/output/TerminalOutput.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/ReceivePipeline.h"
-#include "terminal/settings/TerminalSettings.h"
 #include "terminal/views/TerminalViews.h"
 
 #include <QDir>
@@ -28,11 +27,12 @@ namespace {
 
 class FakeOutputHost final : public OutputHost {
 public:
-    FakeOutputHost(TerminalSettings& s, QWidget& window, TerminalViews& views, QTableWidget* list)
+    FakeOutputHost(ViewsSettings& s, QWidget& window, TerminalViews& views, QTableWidget* list)
         : m_s(s), m_window(window), m_views(views), m_list(list)
     {
     }
-    const TerminalSettings& settings() const override { return m_s; }
+    const ViewSettings& viewSettings() const override { return m_s; }
+    const ReceiveSettings& receiveSettings() const override { return m_s; }
     QWidget* window() override { return &m_window; }
     QString windowTitle() override { return QStringLiteral("Lab"); }
     bool scriptIsRunning() override { return false; }
@@ -42,7 +42,7 @@ public:
     void printError(const QString&, const QString&, const QString&) override {}
 
 private:
-    TerminalSettings& m_s;
+    ViewsSettings& m_s;
     QWidget& m_window;
     TerminalViews& m_views;
     QTableWidget* m_list;
@@ -51,7 +51,7 @@ private:
 // A window that owns its receive buffer, views and output part, as a terminal window does.
 class OutputWindow : public QWidget {
 public:
-    explicit OutputWindow(TerminalSettings& s) : receive(s, nullptr, ports, ports, ports)
+    explicit OutputWindow(ViewsSettings& s) : receive(s, nullptr, ports, ports, ports)
     {
         resize(400, 300);
         receive.setBuffer(std::make_unique<CircularStringBuffer>(1 << 20));
@@ -99,14 +99,14 @@ private:
     void receive(const QByteArray& data, int view);
     bool printTo(const QString& pdf);
     QTemporaryDir m_dir;
-    TerminalSettings m_settings;
+    ViewsSettings m_settings;
     QPointer<OutputWindow> m_window;
 };
 
 void tst_TerminalOutput::init()
 {
     TestSeams::reset();
-    m_settings = TerminalSettings();
+    m_settings = ViewsSettings();
     m_window = new OutputWindow(m_settings);
     m_window->show();
     AppPrefs::current()->PageSetup = QStringLiteral("A4;Portrait;20,20,20,20");

@@ -6,7 +6,8 @@
 // host; a file that does not stay open is reopened for each block.
 #include "TestRegistry.h"
 #include "terminal/receive/CaptureFile.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/CaptureSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -31,11 +32,13 @@ namespace {
 
 class CaptureRecorder final : public CaptureHost {
 public:
-    TerminalSettings s;
+    CaptureSettings s;
+    ReceiveSettings r;
     QStringList log;
     std::function<bool()> onStartTrigger = [] { return true; };
 
-    const TerminalSettings& settings() const override { return s; }
+    const CaptureSettings& captureSettings() const override { return s; }
+    const ReceiveSettings& receiveSettings() const override { return r; }
     int hexBytesPerLine() const override { return 16; }
     QByteArray plainText(const QByteArray& data) override { return data; }
     QByteArray timeStamp() override { return "STAMP"; }

@@ -8,7 +8,9 @@
 #include "formats/ReadableColour.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -48,7 +50,7 @@ TerminalControl* tst_DarkViews::openWindow()
 {
     TerminalControl* w = TestTerminal::create();
     m_w = w->widget();
-    w->terminalSettings().PortName = QStringLiteral("null");
+    w->settings<ConnectionSettings>().PortName = QStringLiteral("null");
     w->connectPort();
     m_w->resize(500, 300);
     return w;
@@ -57,7 +59,7 @@ TerminalControl* tst_DarkViews::openWindow()
 void tst_DarkViews::plainViewAndAnsiColoursReadable()
 {
     TerminalControl* w = openWindow();
-    w->terminalSettings().HandleANSIFormatting = true;
+    w->settings<ReceiveSettings>().HandleANSIFormatting = true;
     TestTerminal::applyFontSettings(w);
     w->injectReceived("plain \x1b[30mblack \x1b[34mblue \x1b[90mgrey\x1b[0m end\r\n");
     TestTerminal::receivePipeline(w).flushDisplay();
@@ -97,8 +99,8 @@ void tst_DarkViews::statusBarReadable()
 void tst_DarkViews::chosenColoursKept()
 {
     TerminalControl* w = openWindow();
-    w->terminalSettings().TextFontColor = QColor(0, 0x80, 0);
-    w->terminalSettings().TextBackgroundColor = QColor(0xFF, 0xFF, 0xE0);
+    w->settings<ViewSettings>().TextFontColor = QColor(0, 0x80, 0);
+    w->settings<ViewSettings>().TextBackgroundColor = QColor(0xFF, 0xFF, 0xE0);
     TestTerminal::applyFontSettings(w);
     QCOMPARE(TestTerminal::textField(w)->palette().color(QPalette::Text), QColor(0, 0x80, 0));
     QCOMPARE(TestTerminal::textField(w)->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xE0));

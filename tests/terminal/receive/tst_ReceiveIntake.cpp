@@ -18,7 +18,10 @@
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/ReceivePipeline.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/CaptureSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ForwardSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
 
 #include <QDialog>
 #include <QFile>
@@ -128,7 +131,7 @@ TerminalControl* tst_ReceiveIntake::newWindow(const QString& title)
 
 void tst_ReceiveIntake::openNull(TerminalControl* w)
 {
-    w->terminalSettings().PortName = QStringLiteral("null");
+    w->settings<ConnectionSettings>().PortName = QStringLiteral("null");
     w->connectPort();
     QVERIFY(w->portOpen());
 }
@@ -152,12 +155,12 @@ void tst_ReceiveIntake::ptyCapturesByteExact()
     PtyPair pair;
     QVERIFY(pair.isValid());
     TerminalControl* w = newWindow();
-    w->terminalSettings().PortName = pair.pathA();
-    w->terminalSettings().BaudRate = 115200;
-    w->terminalSettings().RXBufferSize = 100000;
+    w->settings<ConnectionSettings>().PortName = pair.pathA();
+    w->settings<ConnectionSettings>().BaudRate = 115200;
+    w->settings<ReceiveSettings>().RXBufferSize = 100000;
     w->applySettingsText(QStringLiteral("RXBufferSize = 100000"));
-    w->terminalSettings().CaptureFormat = format;
-    w->terminalSettings().CaptureFormatHexData = hexLines;
+    w->settings<CaptureSettings>().CaptureFormat = format;
+    w->settings<CaptureSettings>().CaptureFormatHexData = hexLines;
     w->connectPort();
     QVERIFY(w->portOpen());
     QVERIFY(w->startCapture(path("cap.txt"), false));
@@ -197,7 +200,7 @@ void tst_ReceiveIntake::tcpFloodIsDrainedWhole()
 {
     auto peer = TcpPeer::listen();
     TerminalControl* w = newWindow();
-    w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
     w->connectPort();
     QTRY_VERIFY(w->portOpen());
     QVERIFY(peer->waitForConnection());
@@ -208,7 +211,7 @@ void tst_ReceiveIntake::tcpFloodIsDrainedWhole()
     QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::bytesReceived(w), quint64(data.size()), 30000);
     w->stopCapture();
     QVERIFY(TestFiles::readBytes(path("flood.txt")) == data);
-    QCOMPARE(w->receiveBuffer()->data(), data.right(w->terminalSettings().RXBufferSize));
+    QCOMPARE(w->receiveBuffer()->data(), data.right(w->settings<ReceiveSettings>().RXBufferSize));
 }
 
 // The stages the pipeline hands back to the connection and the send path: the count and
@@ -218,14 +221,15 @@ void tst_ReceiveIntake::aPeersChunkReachesTheConnectionsStages()
 {
     auto peer = TcpPeer::listen();
     TerminalControl* w = newWindow();
-    TerminalSettings& s = w->terminalSettings();
-    s.PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    ConnectionSettings& conn = w->settings<ConnectionSettings>();
+    ReceiveSettings& rs = w->settings<ReceiveSettings>();
+    conn.PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
     w->connectPort();
     QTRY_VERIFY(w->portOpen());
     QVERIFY(peer->waitForConnection());
-    s.LoopbackRXData = true;
-    s.FlowControlXON = true;
-    s.EnableBell = true;
+    rs.LoopbackRXData = true;
+    conn.FlowControlXON = true;
+    rs.EnableBell = true;
     TestTerminal::connectionTimer(w)->stop();  // the test reads as the timer's tick would
     auto readAll = [w](qint64 bytes) {
         return QTest::qWaitFor([&] { return w->connection()->RXBytesAvailable() >= bytes; }, 5000)
@@ -242,7 +246,7 @@ void tst_ReceiveIntake::aPeersChunkReachesTheConnectionsStages()
     QVERIFY(peer->waitForBytes(3));
     QCOMPARE(peer->take(), QByteArray("hi\x07"));
 
-    s.LoopbackRXData = false;
+    rs.LoopbackRXData = false;
     peer->send("\x13");
     QVERIFY(readAll(1));
     QVERIFY(TestTerminal::txHaltedByXoff(w));
@@ -268,8 +272,8 @@ void tst_ReceiveIntake::clearCodesCutTheChunk()
     QFETCH(bool, eotMode);
     TerminalControl* w = newWindow();
     openNull(w);
-    w->terminalSettings().EnableFormFeed = true;
-    w->terminalSettings().EnableEOT = eotMode;
+    w->settings<ReceiveSettings>().EnableFormFeed = true;
+    w->settings<ReceiveSettings>().EnableEOT = eotMode;
     w->injectReceived("before\x04");
     QTRY_VERIFY(TestTerminal::textField(w)->toPlainText().startsWith("before"));
     QVERIFY(w->startCapture(path("ff.txt"), false));
@@ -286,7 +290,7 @@ void tst_ReceiveIntake::clearCodesCutTheChunk()
 void tst_ReceiveIntake::guardsDropInjectedText()
 {
     TerminalControl* w = newWindow();
-    w->terminalSettings().PlayRXsound = true;
+    w->settings<ReceiveSettings>().PlayRXsound = true;
     w->injectReceived("lost");
     QCOMPARE(w->receiveBuffer()->length(), qsizetype(0));
     QVERIFY(TestTerminal::receivePipeline(w).dataAvailable());
@@ -304,7 +308,7 @@ void tst_ReceiveIntake::injectedTextComesFirst()
 {
     auto peer = TcpPeer::listen();
     TerminalControl* w = newWindow();
-    w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
     w->connectPort();
     QTRY_VERIFY(w->portOpen());
     QVERIFY(peer->waitForConnection());
@@ -320,7 +324,7 @@ void tst_ReceiveIntake::bellRingsOncePerChunk()
 {
     TerminalControl* w = newWindow();
     openNull(w);
-    w->terminalSettings().EnableBell = true;
+    w->settings<ReceiveSettings>().EnableBell = true;
     w->injectReceived("a\x07" "b\x07");
     QCOMPARE(TestSeams::soundPlayer()->played.size(), 1);
     QVERIFY(TestSeams::soundPlayer()->played[0].endsWith("TerminalBeep.wav"));
@@ -331,11 +335,11 @@ void tst_ReceiveIntake::labelsStampsAndHeldText()
 {
     TerminalControl* w = newWindow();
     openNull(w);
-    w->terminalSettings().CaptureLabelRXTX = true;
-    w->terminalSettings().CaptureTimeStamp = true;
-    w->terminalSettings().CaptureTimeStampFormat = 1;
-    w->terminalSettings().CaptureWaitForTerminationString = true;
-    w->terminalSettings().CaptureTerminationString = "\r\n";
+    w->settings<CaptureSettings>().CaptureLabelRXTX = true;
+    w->settings<CaptureSettings>().CaptureTimeStamp = true;
+    w->settings<CaptureSettings>().CaptureTimeStampFormat = 1;
+    w->settings<CaptureSettings>().CaptureWaitForTerminationString = true;
+    w->settings<CaptureSettings>().CaptureTerminationString = "\r\n";
     QVERIFY(w->startCapture(path("labels.txt"), false));
     w->injectReceived("A");          // 1 byte: held, label singular
     w->injectReceived("\r\nBC");     // 4 bytes: A written, BC held
@@ -350,13 +354,13 @@ void tst_ReceiveIntake::triggersStartAndStop()
 {
     TerminalControl* w = newWindow();
     openNull(w);
-    w->terminalSettings().CapturePath = m_dir.path();
-    w->terminalSettings().CaptureAutoFilename = QStringLiteral("trig.txt");
-    w->terminalSettings().CaptureAutoAppend = true;
-    w->terminalSettings().CaptureStartTriggerEnable = true;
-    w->terminalSettings().CaptureStartTrigger = "GO";
-    w->terminalSettings().CaptureStopTriggerEnable = true;
-    w->terminalSettings().CaptureStopTrigger = "END";
+    w->settings<CaptureSettings>().CapturePath = m_dir.path();
+    w->settings<CaptureSettings>().CaptureAutoFilename = QStringLiteral("trig.txt");
+    w->settings<CaptureSettings>().CaptureAutoAppend = true;
+    w->settings<CaptureSettings>().CaptureStartTriggerEnable = true;
+    w->settings<CaptureSettings>().CaptureStartTrigger = "GO";
+    w->settings<CaptureSettings>().CaptureStopTriggerEnable = true;
+    w->settings<CaptureSettings>().CaptureStopTrigger = "END";
     w->injectReceived("xG");
     QVERIFY(!TestTerminal::capture(w).CaptureEnabled);
     w->injectReceived("Oyy");  // the start trigger split between two reads
@@ -369,8 +373,8 @@ void tst_ReceiveIntake::triggersStartAndStop()
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 
     // With direction labels, held bytes stay under the label of the read they came in.
-    w->terminalSettings().CaptureAutoFilename = QStringLiteral("trig-labels.txt");
-    w->terminalSettings().CaptureLabelRXTX = true;
+    w->settings<CaptureSettings>().CaptureAutoFilename = QStringLiteral("trig-labels.txt");
+    w->settings<CaptureSettings>().CaptureLabelRXTX = true;
     for (const QByteArray read : {"zGO", "abE", "xy", "12EN", "D", "more"})
         w->injectReceived(read);
     QVERIFY(!TestTerminal::capture(w).CaptureEnabled);
@@ -403,8 +407,8 @@ void tst_ReceiveIntake::failedStartKeepsTheRunningCapture()
     TerminalControl* w = newWindow();
     openNull(w);
     QVERIFY(w->startCapture(path("first.txt"), false));
-    w->terminalSettings().CaptureWaitForTerminationString = true;
-    w->terminalSettings().CaptureTerminationString = ";";
+    w->settings<CaptureSettings>().CaptureWaitForTerminationString = true;
+    w->settings<CaptureSettings>().CaptureTerminationString = ";";
     w->injectReceived("one;tw");
     QVERIFY(!w->startCapture(path("missing/folder/x.txt"), false));
     QCOMPARE(TestSeams::prompter()->messages().value(0).explanation, QString("The capture file could not be created."));
@@ -448,9 +452,9 @@ void tst_ReceiveIntake::autoCaptureNames()
     QFETCH(QString, document);
     QFETCH(QString, file);
     TerminalControl* w = newWindow();
-    w->terminalSettings().CapturePath = m_dir.path();
-    w->terminalSettings().CaptureAutoFilename = autoName;
-    w->terminalSettings().CaptureAutoAppend = append;
+    w->settings<CaptureSettings>().CapturePath = m_dir.path();
+    w->settings<CaptureSettings>().CaptureAutoFilename = autoName;
+    w->settings<CaptureSettings>().CaptureAutoAppend = append;
     w->setDocument(document);
     w->setScripted(true);
     TestSeams::clock()->micros = 5'000'000;
@@ -464,10 +468,10 @@ void tst_ReceiveIntake::autoCaptureNames()
 void tst_ReceiveIntake::autoCaptureRefusesPaths()
 {
     TerminalControl* w = newWindow();
-    w->terminalSettings().CapturePath = m_dir.path();
+    w->settings<CaptureSettings>().CapturePath = m_dir.path();
     for (const QString& name : {QStringLiteral("../escape.txt"), QStringLiteral("sub/x.txt"), QStringLiteral("..")}) {
-        w->terminalSettings().CaptureAutoFilename = name;
-        w->terminalSettings().CaptureAutoAppend = true;
+        w->settings<CaptureSettings>().CaptureAutoFilename = name;
+        w->settings<CaptureSettings>().CaptureAutoAppend = true;
         TestTerminal::startAutoCapture(w, false);
         QVERIFY(!TestTerminal::capture(w).CaptureEnabled);
     }
@@ -480,10 +484,10 @@ void tst_ReceiveIntake::autoCaptureAsksForTheName()
 {
     TerminalControl* w = newWindow(QStringLiteral("Bench *"));
     openNull(w);
-    w->terminalSettings().CapturePath = m_dir.path();
-    w->terminalSettings().CaptureAskForFilename = true;
-    w->terminalSettings().CaptureStartTriggerEnable = true;
-    w->terminalSettings().CaptureStartTrigger = "GO";
+    w->settings<CaptureSettings>().CapturePath = m_dir.path();
+    w->settings<CaptureSettings>().CaptureAskForFilename = true;
+    w->settings<CaptureSettings>().CaptureStartTriggerEnable = true;
+    w->settings<CaptureSettings>().CaptureStartTrigger = "GO";
     TestSeams::clock()->micros = 5'000'000;
     QString title, proposed;
     TestSeams::prompter()->answerModal([&](QDialog& dialog) {
@@ -514,19 +518,19 @@ void tst_ReceiveIntake::forwardingAndItsCycle()
     TerminalControl* b = newWindow(QStringLiteral("Target *"));
     openNull(a);
     openNull(b);
-    a->terminalSettings().RXDataTimeStamp = true;
-    a->terminalSettings().ForwardTerminals = {QStringLiteral("target")};
-    a->terminalSettings().ForwardSources = {QStringLiteral("R")};
-    a->terminalSettings().ForwardDestinations = {QStringLiteral("R")};
+    a->settings<ReceiveSettings>().RXDataTimeStamp = true;
+    a->settings<ForwardSettings>().ForwardTerminals = {QStringLiteral("target")};
+    a->settings<ForwardSettings>().ForwardSources = {QStringLiteral("R")};
+    a->settings<ForwardSettings>().ForwardDestinations = {QStringLiteral("R")};
     a->injectReceived("x\n");
     QVERIFY(a->receiveBuffer()->data().contains("-->"));
     QCOMPARE(b->receiveBuffer()->data(), QByteArray("x\n"));  // without ForwardTimestamps: as received
 
     // B forwards back to A: the chain stops at A, nothing comes round again.
-    b->terminalSettings().ForwardTerminals = {QStringLiteral("Source")};
-    b->terminalSettings().ForwardSources = {QStringLiteral("r")};
-    b->terminalSettings().ForwardDestinations = {QStringLiteral("rt")};
-    a->terminalSettings().RXDataTimeStamp = false;
+    b->settings<ForwardSettings>().ForwardTerminals = {QStringLiteral("Source")};
+    b->settings<ForwardSettings>().ForwardSources = {QStringLiteral("r")};
+    b->settings<ForwardSettings>().ForwardDestinations = {QStringLiteral("rt")};
+    a->settings<ReceiveSettings>().RXDataTimeStamp = false;
     a->receiveBuffer()->clear();
     b->receiveBuffer()->clear();
     a->injectReceived("ping");
@@ -536,7 +540,7 @@ void tst_ReceiveIntake::forwardingAndItsCycle()
     QCOMPARE(a->receiveBuffer()->data(), QByteArray("pingpong"));
     QCOMPARE(b->receiveBuffer()->data(), QByteArray("pingpong"));
     // A target listed for sent data only gets nothing received.
-    a->terminalSettings().ForwardSources = {QStringLiteral("T")};
+    a->settings<ForwardSettings>().ForwardSources = {QStringLiteral("T")};
     a->injectReceived("!");
     QCOMPARE(b->receiveBuffer()->data(), QByteArray("pingpong"));
 }
@@ -547,15 +551,15 @@ void tst_ReceiveIntake::forwardingWaitsForTheTargetToConnect()
     auto peerB = TcpPeer::listen();
     TerminalControl* a = newWindow(QStringLiteral("Source"));
     TerminalControl* b = newWindow(QStringLiteral("Target"));
-    a->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peerA->port());
+    a->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peerA->port());
     a->connectPort();
     QTRY_VERIFY(a->portOpen());
     QVERIFY(peerA->waitForConnection());
-    b->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peerB->port());
-    a->terminalSettings().OpenForwardPorts = true;
-    a->terminalSettings().ForwardTerminals = {QStringLiteral("Target")};
-    a->terminalSettings().ForwardSources = {QStringLiteral("T")};
-    a->terminalSettings().ForwardDestinations = {QStringLiteral("RT")};
+    b->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peerB->port());
+    a->settings<ForwardSettings>().OpenForwardPorts = true;
+    a->settings<ForwardSettings>().ForwardTerminals = {QStringLiteral("Target")};
+    a->settings<ForwardSettings>().ForwardSources = {QStringLiteral("T")};
+    a->settings<ForwardSettings>().ForwardDestinations = {QStringLiteral("RT")};
 
     // B's connect runs on in the background: both blocks wait for it, in order.
     TestTerminal::dialogTerminal(a)->send("hello", true, true, false, true);
@@ -573,9 +577,9 @@ void tst_ReceiveIntake::forwardingWaitsForTheTargetToConnect()
 
     // A target that cannot connect drops what waited, with an error in its log and no dialog.
     TerminalControl* c = newWindow(QStringLiteral("Nobody"));
-    c->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(freeLocalPort());
-    c->terminalSettings().ErrorsLogToWindow = true;
-    a->terminalSettings().ForwardTerminals = {QStringLiteral("Nobody")};
+    c->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(freeLocalPort());
+    c->settings<ConnectionSettings>().ErrorsLogToWindow = true;
+    a->settings<ForwardSettings>().ForwardTerminals = {QStringLiteral("Nobody")};
     TestTerminal::dialogTerminal(a)->send("lost", true, true, false, true);
     QVERIFY(c->connectPending());
     QTRY_VERIFY(!c->connectPending());

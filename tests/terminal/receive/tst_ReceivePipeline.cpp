@@ -9,8 +9,8 @@
 #include "platform/Seams.h"
 #include "platform/SoundPlayer.h"
 #include "prefs/AppPrefs.h"
+#include "terminal/receive/DisplayTurns.h"
 #include "terminal/receive/ReceivePipeline.h"
-#include "terminal/settings/TerminalSettings.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -54,6 +54,7 @@ private:
 struct Rig {
     FakeReceivePorts ports;
     AppPrefs app;
+    DisplayTurns turns;  // of its own: no other window's update holds this one back
     ReceivePipeline pipeline{ports.settings, &app, ports, ports, ports};
     std::unique_ptr<SoundPlayer> oldSounds;
     std::unique_ptr<Clock> oldClock;
@@ -63,6 +64,7 @@ struct Rig {
         ports.settings.RefreshInterval = 60000;  // no timed redraw during a test unless asked
         ports.settings.RXDataTimeStampFormat = 1;  // the time, "hh:mm:ss"
         ports.wire(pipeline);
+        pipeline.setDisplayTurns(turns);
         oldSounds = seams().setSoundPlayer(std::make_unique<LoggedSounds>(ports.log));
         auto fake = std::make_unique<FakeClock>();
         clock = fake.get();
@@ -81,7 +83,7 @@ struct Rig {
 void tst_ReceivePipeline::stagesRunInOrder()
 {
     Rig r;
-    TerminalSettings& s = r.ports.settings;
+    ReceivePathSettings& s = r.ports.settings;
     s.FlowControlXON = true;
     s.EnableBell = true;
     s.LoopbackRXData = true;
@@ -168,7 +170,7 @@ void tst_ReceivePipeline::localEchoTakesTheShortRoad()
     // the echo colour; it is not counted, captured, forwarded or looped back. The next
     // received text ends the colour.
     Rig r;
-    TerminalSettings& s = r.ports.settings;
+    ReceivePathSettings& s = r.ports.settings;
     s.EnableBell = true;
     s.EnableFormFeed = true;
     s.LoopbackRXData = true;
@@ -428,7 +430,7 @@ void tst_ReceivePipeline::millisecondStampsReadAtEachEvent()
     QFETCH(bool, capturing);
     QFETCH(int, captureFormat);
     QFETCH(bool, milliseconds);
-    TerminalSettings s;
+    ReceivePathSettings s;
     s.RXDataTimeStamp = rxStamps;
     s.RXDataTimeStampFormat = rxFormat;
     s.CaptureTimeStamp = captureStamps;

@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "TestWidgets.h"
 #include "TestPictures.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
@@ -14,7 +15,9 @@
 #include "terminal/views/PlainView.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/ReceivePipeline.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QHash>
 #include <QPainter>
@@ -125,7 +128,7 @@ TerminalControl* tst_ReceiveViews::openWindow()
 {
     TerminalControl* w = TestTerminal::create();
     m_w = w->widget();
-    w->terminalSettings().PortName = QStringLiteral("null");
+    w->settings<ConnectionSettings>().PortName = QStringLiteral("null");
     w->connectPort();
     return w;
 }
@@ -145,8 +148,8 @@ void tst_ReceiveViews::plainEditsMatchARebuild()
     QFETCH(QString, encoding);
     TerminalControl* w = openWindow();
     w->applySettingsText(QStringLiteral("RXBufferSize = 300"));
-    w->terminalSettings().HandleANSIFormatting = ansi;
-    w->terminalSettings().PlainTextEncoding = encoding;
+    w->settings<ReceiveSettings>().HandleANSIFormatting = ansi;
+    w->settings<ReceiveSettings>().PlainTextEncoding = encoding;
     TestTerminal::setRefreshInterval(w, 10);
     const QByteArrayList parts = {"plain ", "\x1b[31mred ", "\x1b[1;32mgreen bold\x1b[0m ", "\xc3\xa9t\xc3\xa9 ",
                                   "\r\n", "line\r", "\n", "\x1b[38;5;21mblue", "\x1b[0m", "\x01\x02"};
@@ -210,7 +213,7 @@ void tst_ReceiveViews::appendTrimsAtTwiceTheBuffer()
 {
     TerminalControl* w = openWindow();
     w->applySettingsText(QStringLiteral("RXBufferSize = 100"));
-    w->terminalSettings().DirectRXtoTextDisplay = true;
+    w->settings<ReceiveSettings>().DirectRXtoTextDisplay = true;
     w->appendViewText(QByteArray(150, 'a'));
     w->appendViewText(QByteArray(49, 'b'));
     QCOMPARE(TestTerminal::textField(w)->toPlainText().size(), 199);
@@ -230,7 +233,7 @@ void tst_ReceiveViews::appendTrimsAtTwiceTheBuffer()
     w->appendViewText(QByteArray(100, 'd'));
     QVERIFY(!TestTerminal::textField(w)->textCursor().hasSelection());
     // A lone backspace erases the last character.
-    w->terminalSettings().EnableBackspace = true;
+    w->settings<ReceiveSettings>().EnableBackspace = true;
     w->appendViewText("\x08");
     QCOMPARE(TestTerminal::textField(w)->toPlainText().size(), 99);
 }
@@ -283,7 +286,7 @@ void tst_ReceiveViews::pauseAndResume()
 {
     QFETCH(bool, direct);
     TerminalControl* w = openWindow();
-    w->terminalSettings().DirectRXtoTextDisplay = direct;
+    w->settings<ReceiveSettings>().DirectRXtoTextDisplay = direct;
     w->injectReceived("one ");
     QTRY_COMPARE(TestTerminal::textField(w)->toPlainText(), QString("one "));
     w->pauseDisplay(true);
@@ -327,6 +330,8 @@ void tst_ReceiveViews::switchingViewsCarriesTheSelection()
 {
     TerminalControl* w = openWindow();
     w->injectReceived("0123456789abcdef");
+    // Drawn once its turn came (another window's update may have been just before).
+    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::receivePipeline(w).idle(); }, 5000));
     TestTerminal::switchView(w, 1);
     TestTerminal::hexSelection(w) = {5, 9};
     TestTerminal::switchView(w, 0);
@@ -352,9 +357,9 @@ void tst_ReceiveViews::keywordSpans()
         r->CaseSensitive = caseSensitive;
         return r;
     };
-    w->terminalSettings().KeywordFormats = {rule("ERR", Qt::red, false, false, false), rule("ERROR", Qt::blue, true, false, true),
+    w->settings<ViewSettings>().KeywordFormats = {rule("ERR", Qt::red, false, false, false), rule("ERROR", Qt::blue, true, false, true),
                          rule("WARN", Qt::darkGreen, false, true, false), rule("", Qt::cyan, true, false, false)};
-    w->terminalSettings().UseKeywordFormatting = true;
+    w->settings<ViewSettings>().UseKeywordFormatting = true;
     w->injectReceived("x Error one\r\nERROR two\r\nx WARN disk full\r\nlast WARN");
     TestTerminal::receivePipeline(w).flushDisplay();
     QTextDocument* doc = TestTerminal::textField(w)->document();
@@ -412,28 +417,36 @@ void tst_ReceiveViews::hexMouseSelection()
     const QFontMetricsF fm(list->font());
     const auto pairX = [&](int i) { return int(fm.horizontalAdvance(QString("00 ").repeated(i))) + 5 + 3; };
 
+    QWidget* viewport = list->viewport();
+    const auto mouse = [viewport](QEvent::Type type, int x, int y) { TestWidgets::mouse(viewport, type, QPoint(x, y)); };
+
     TestSeams::clock()->advanceMicroseconds(1'000'000);
-    QVERIFY(TestTerminal::hexMouseDown(w, pairX(2), rowY));
+    mouse(QEvent::MouseButtonPress, pairX(2), rowY);
     QCOMPARE(TestTerminal::hexSelection(w), QList<int>({2, -1}));
+    mouse(QEvent::MouseButtonRelease, pairX(2), rowY);
     TestSeams::clock()->advanceMicroseconds(1'000'000);
     TestSeams::keyboard()->shiftDown = true;
-    TestTerminal::hexMouseDown(w, pairX(5), rowY);
+    mouse(QEvent::MouseButtonPress, pairX(5), rowY);
+    mouse(QEvent::MouseButtonRelease, pairX(5), rowY);
     QCOMPARE(TestTerminal::hexSelection(w), QList<int>({2, 5}));
     TestSeams::keyboard()->shiftDown = false;
     // A second click within 300 ms selects the row.
     TestSeams::clock()->advanceMicroseconds(100'000);
-    QVERIFY(!TestTerminal::hexMouseDown(w, pairX(1), rowY));
+    mouse(QEvent::MouseButtonPress, pairX(1), rowY);
+    mouse(QEvent::MouseButtonRelease, pairX(1), rowY);
     QCOMPARE(TestTerminal::hexSelection(w), QList<int>({0, n - 1}));
     // Dragging backwards, then releasing, puts the anchor first.
     TestSeams::clock()->advanceMicroseconds(1'000'000);
-    TestTerminal::hexMouseDown(w, pairX(4), rowY);
-    TestTerminal::hexMouseDrag(w, pairX(1), rowY);
-    TestTerminal::hexMouseUp(w, pairX(1), rowY);
+    mouse(QEvent::MouseButtonPress, pairX(4), rowY);
+    mouse(QEvent::MouseMove, pairX(1), rowY);
+    mouse(QEvent::MouseButtonRelease, pairX(1), rowY);
     QCOMPARE(TestTerminal::hexSelection(w), QList<int>({1, 4}));
     // A click on no byte clears the selection.
     TestSeams::clock()->advanceMicroseconds(1'000'000);
-    TestTerminal::hexMouseDown(w, list->viewport()->width() - 2, list->viewport()->height() - 2);
+    mouse(QEvent::MouseButtonPress, viewport->width() - 2, viewport->height() - 2);
     QCOMPARE(TestTerminal::hexSelection(w).value(0), -1);
+    // The list itself selects nothing: the view keeps its own selection.
+    QVERIFY(!list->selectionModel()->hasSelection());
 }
 
 void tst_ReceiveViews::ctrlWheelStepsFontSizes()
@@ -441,12 +454,12 @@ void tst_ReceiveViews::ctrlWheelStepsFontSizes()
     TerminalControl* w = openWindow();
     TestTerminal::switchView(w, 1);
     TestTerminal::setChanged(w, false);
-    const int before = w->terminalSettings().HexFontSize;
+    const int before = w->settings<ViewSettings>().HexFontSize;
     TestSeams::keyboard()->ctrlDown = true;
     const int scroll = TestTerminal::hexTable(w)->verticalScrollBar()->value();
-    QVERIFY(TestTerminal::hexMouseWheel(w, 0, 0, 0, 1));  // away from the user: larger
+    TestWidgets::wheel(TestTerminal::hexTable(w)->viewport(), QPoint(0, 0), QPoint(0, 1));  // away from the user: larger
     TestSeams::keyboard()->ctrlDown = false;
-    QVERIFY(w->terminalSettings().HexFontSize != before);
+    QVERIFY(w->settings<ViewSettings>().HexFontSize != before);
     QVERIFY(w->settingsChanged());
     QCOMPARE(TestTerminal::hexTable(w)->verticalScrollBar()->value(), scroll);
 }
@@ -454,8 +467,8 @@ void tst_ReceiveViews::ctrlWheelStepsFontSizes()
 void tst_ReceiveViews::rasterWrapsLongLines()
 {
     TerminalControl* w = openWindow();
-    w->terminalSettings().TextFontColor = QColor(0, 0, 0);
-    w->terminalSettings().TextBackgroundColor = QColor(255, 255, 255);
+    w->settings<ViewSettings>().TextFontColor = QColor(0, 0, 0);
+    w->settings<ViewSettings>().TextBackgroundColor = QColor(255, 255, 255);
     const auto inkedBands = [&] {
         const QImage& p = TestTerminal::rasterPicture(w);
         int bands = 0;
@@ -470,12 +483,12 @@ void tst_ReceiveViews::rasterWrapsLongLines()
         }
         return bands;
     };
-    w->terminalSettings().WrapPlainText = false;
+    w->settings<ViewSettings>().WrapPlainText = false;
     TestTerminal::switchView(w, 3);
     w->injectReceived(QByteArray(400, 'W'));
     TestTerminal::receivePipeline(w).flushDisplay();
     QCOMPARE(inkedBands(), 1);
-    w->terminalSettings().WrapPlainText = true;
+    w->settings<ViewSettings>().WrapPlainText = true;
     w->refreshViews();
     QVERIFY(inkedBands() >= 2);
     // Only the newest lines that fit are drawn, the last at the bottom.
@@ -511,7 +524,7 @@ void tst_ReceiveViews::saveTextAppends()
 void tst_ReceiveViews::colouredTextIsRendered()
 {
     TerminalControl* w = openWindow();
-    w->terminalSettings().HandleANSIFormatting = true;
+    w->settings<ReceiveSettings>().HandleANSIFormatting = true;
     w->widget()->resize(500, 300);
     w->injectReceived("\x1b[31mRED RED RED\x1b[0m plain \x1b[32mGREEN GREEN\x1b[0m\r\n");
     TestTerminal::receivePipeline(w).flushDisplay();

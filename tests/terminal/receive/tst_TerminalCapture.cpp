@@ -8,7 +8,8 @@
 
 #include "prefs/AppPrefs.h"
 #include "terminal/receive/TerminalCapture.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/CaptureSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
 
 #include <QDir>
 #include <QPointer>
@@ -21,11 +22,15 @@ struct CaptureRecord {
     QStringList calls;
 };
 
+// The settings groups the capture reads.
+struct CaptureRigSettings : CaptureSettings, ReceiveSettings {};
+
 class FakeCaptureHost final : public TerminalCaptureHost {
 public:
-    FakeCaptureHost(TerminalSettings& s, QWidget& window, CaptureRecord& r) : m_s(s), m_window(window), m_r(r) {}
+    FakeCaptureHost(CaptureRigSettings& s, QWidget& window, CaptureRecord& r) : m_s(s), m_window(window), m_r(r) {}
 
-    const TerminalSettings& settings() const override { return m_s; }
+    const CaptureSettings& captureSettings() const override { return m_s; }
+    const ReceiveSettings& receiveSettings() const override { return m_s; }
     QWidget* window() override { return &m_window; }
     QString windowTitle() override { return QStringLiteral("Lab"); }
     bool scriptIsRunning() override { return false; }
@@ -39,7 +44,7 @@ public:
     void askCaptureName() override {}
 
 private:
-    TerminalSettings& m_s;
+    CaptureRigSettings& m_s;
     QWidget& m_window;
     CaptureRecord& m_r;
 };
@@ -48,7 +53,7 @@ private:
 // part.
 class CaptureWindow : public QWidget {
 public:
-    CaptureWindow(TerminalSettings& s, CaptureRecord& r)
+    CaptureWindow(CaptureRigSettings& s, CaptureRecord& r)
         : capture(std::make_unique<FakeCaptureHost>(s, *this, r))
     {
     }
@@ -70,7 +75,7 @@ private slots:
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
-    TerminalSettings m_settings;
+    CaptureRigSettings m_settings;
     CaptureRecord m_record;
     QPointer<CaptureWindow> m_window;
 };
@@ -78,7 +83,7 @@ private:
 void tst_TerminalCapture::init()
 {
     TestSeams::reset();
-    m_settings = TerminalSettings();
+    m_settings = CaptureRigSettings();
     m_record = CaptureRecord();
     m_window = new CaptureWindow(m_settings, m_record);
 }

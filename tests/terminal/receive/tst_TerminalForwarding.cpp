@@ -5,7 +5,7 @@
 // closed while it connects is skipped.
 #include "TestRegistry.h"
 #include "terminal/receive/TerminalForwarding.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ForwardSettings.h"
 
 #include <QPointer>
 #include <QTest>
@@ -17,7 +17,7 @@ using ForwardTerminals = QList<ForwardTerminal*>;
 
 struct ForwardTerminal {
     QString title;
-    TerminalSettings settings;
+    ForwardSettings settings;
     bool open = true;
     bool pending = false;
     QByteArray received;
@@ -31,7 +31,7 @@ struct ForwardTerminal {
 class ForwardRecorder final : public ForwardHost {
 public:
     ForwardRecorder(ForwardTerminal& t, const ForwardTerminals& all) : m_t(t), m_all(all) {}
-    const TerminalSettings& settings() const override { return m_t.settings; }
+    const ForwardSettings& forwardSettings() const override { return m_t.settings; }
     QString title() const override { return m_t.title; }
     bool portOpen() const override { return m_t.open; }
     bool connectPending() const override { return m_t.pending; }

@@ -14,7 +14,8 @@
 #include "terminal/transmit/TxMacroMenuItem.h"
 #include "dialogs/DialogTerminal.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/TransmitSettings.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -57,8 +58,8 @@ void tst_MacroRun::init()
     QVERIFY(m_pair->isValid());
     m_w = TestTerminal::create();
     m_window = m_w->widget();
-    m_w->terminalSettings().PortName = m_pair->pathA();
-    m_w->terminalSettings().BaudRate = 115200;
+    m_w->settings<ConnectionSettings>().PortName = m_pair->pathA();
+    m_w->settings<ConnectionSettings>().BaudRate = 115200;
 }
 
 void tst_MacroRun::cleanup()
@@ -132,9 +133,9 @@ void tst_MacroRun::escapesAtTheEndOfALongTextPiece()
     m_peer = std::make_unique<PtyStampPeer>(m_pair->masterFd(), PtyStampPeer::Silent);
     QVERIFY(m_peer->waitReady());
     TestTerminal::addBaudRate(m_w, 1000000000);
-    m_w->terminalSettings().PortName = m_pair->pathA();
-    m_w->terminalSettings().BaudRate = 1000000000;
-    m_w->terminalSettings().TXPacketSize = 4096;
+    m_w->settings<ConnectionSettings>().PortName = m_pair->pathA();
+    m_w->settings<ConnectionSettings>().BaudRate = 1000000000;
+    m_w->settings<TransmitSettings>().TXPacketSize = 4096;
     m_w->connectPort();
     QVERIFY(m_w->portOpen());
     const QByteArray expected = QByteArray(lead, 'A') + bytes + "end";
@@ -200,16 +201,16 @@ void tst_MacroRun::lineAndBreakTags()
 void tst_MacroRun::prefixAndPostfixFrameTypedAndAutomationData()
 {
     QVERIFY(connectPeer());
-    m_w->terminalSettings().TxMacros = {"[\tPRE", "]\tPOST", "<delay 0.1>\tSLOW"};
-    m_w->terminalSettings().AutoPrefixMacro = "PRE";
-    m_w->terminalSettings().AutoPostfixMacro = "POST";
+    m_w->settings<TransmitSettings>().TxMacros = {"[\tPRE", "]\tPOST", "<delay 0.1>\tSLOW"};
+    m_w->settings<TransmitSettings>().AutoPrefixMacro = "PRE";
+    m_w->settings<TransmitSettings>().AutoPostfixMacro = "POST";
     QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_A);
     QVERIFY(m_peer->waitForBytes(3));
     QCOMPARE(m_peer->received(), QByteArray("[a]"));
     QVERIFY(macroDone());
 
     // Data that arrives while a wrapped run is still going waits its turn, in order.
-    m_w->terminalSettings().AutoPostfixMacro = "SLOW";
+    m_w->settings<TransmitSettings>().AutoPostfixMacro = "SLOW";
     for (const char* d : {"1", "2", "3"})
         m_w->sendData(d);
     QCOMPARE(TestTerminal::macroThread(m_w)->Label, QString("PRE|<TXData>|SLOW"));
@@ -217,7 +218,7 @@ void tst_MacroRun::prefixAndPostfixFrameTypedAndAutomationData()
     QCOMPARE(m_peer->received(), QByteArray("[a][1[2[3"));
 
     // Tags in the data are run as part of the macro; raw data never is.
-    m_w->terminalSettings().AutoPostfixMacro = "POST";
+    m_w->settings<TransmitSettings>().AutoPostfixMacro = "POST";
     QVERIFY(macroDone());
     m_w->sendData("x<delay 0.05>y");
     QVERIFY(m_peer->waitForBytes(13));
@@ -242,8 +243,8 @@ void tst_MacroRun::macroMenus()
     TestTerminal::buildMacrosMenu(m_w, &menu, true);
     QCOMPARE(texts(), QStringList({"No Macros defined (off)"}));
 
-    m_w->terminalSettings().TxMacros = {"ATZ\tReset", "no label", QString(20, 'a') + "M" + QString(20, 'z') + "\tdummy"};
-    m_w->terminalSettings().TxMacros[2] = "x\t" + QString(20, 'a') + "M" + QString(20, 'z');
+    m_w->settings<TransmitSettings>().TxMacros = {"ATZ\tReset", "no label", QString(20, 'a') + "M" + QString(20, 'z') + "\tdummy"};
+    m_w->settings<TransmitSettings>().TxMacros[2] = "x\t" + QString(20, 'a') + "M" + QString(20, 'z');
     TestTerminal::buildMacrosMenu(m_w, &menu, true);
     TestTerminal::buildMacrosMenu(m_w, &menu, true);  // a rebuild replaces, never adds
     const QString shortened = QString(20, 'a') + "..." + QString(20, 'z');
@@ -266,7 +267,7 @@ void tst_MacroRun::macroMenus()
     QCOMPARE(m_peer->received(), QByteArray("x"));
 
     // A macro labelled like the abort item never runs from the menu.
-    m_w->terminalSettings().TxMacros = {"never\tABORT CURRENT MACRO"};
+    m_w->settings<TransmitSettings>().TxMacros = {"never\tABORT CURRENT MACRO"};
     TestTerminal::buildMacrosMenu(m_w, &menu, true);
     menu.actions().at(2)->trigger();
     QVERIFY(!TestTerminal::macroThread(m_w)->isRunning());
@@ -276,7 +277,7 @@ void tst_MacroRun::menuBanksOfShortcuts()
 {
     AppPrefs* app = AppPrefs::current();
     for (int i = 0; i < 50; ++i)
-        m_w->terminalSettings().TxMacros << QString("m%1").arg(i);
+        m_w->settings<TransmitSettings>().TxMacros << QString("m%1").arg(i);
     QMenu menu;
     menu.addAction("Manage Macros...");
     menu.addSeparator();

@@ -14,7 +14,9 @@
 #include "dialogs/WinSendProgress.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/KeyboardSettings.h"
+#include "terminal/settings/TransmitSettings.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/transmit/TransmitThread.h"
 
@@ -104,7 +106,7 @@ void tst_SendTextFile::cleanup()
 bool tst_SendTextFile::connectTcp()
 {
     m_tcp = TcpPeer::listen();
-    m_w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_tcp->port());
+    m_w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_tcp->port());
     m_w->connectPort();  // a TCP client connects in the background
     return QTest::qWaitFor([&] { return m_w->portOpen(); }, 10000) && m_tcp->waitForConnection();
 }
@@ -119,8 +121,8 @@ bool tst_SendTextFile::connectPty(int baud)
     if (!m_pty->waitReady())
         return false;
     TestTerminal::setBaudRates(m_w, {baud});
-    m_w->terminalSettings().PortName = m_pair->pathA();
-    m_w->terminalSettings().BaudRate = baud;
+    m_w->settings<ConnectionSettings>().PortName = m_pair->pathA();
+    m_w->settings<ConnectionSettings>().BaudRate = baud;
     m_w->connectPort();
     return m_w->portOpen();
 }
@@ -169,13 +171,14 @@ void tst_SendTextFile::fileArrivesWholeInEachWayOfSending()
     QFETCH(QString, link);
     QFETCH(QString, way);
     QFETCH(QByteArray, content);
-    TerminalSettings& s = m_w->terminalSettings();
+    KeyboardSettings& keys = m_w->settings<KeyboardSettings>();
+    TransmitSettings& tx = m_w->settings<TransmitSettings>();
     if (link == "tcp")
         QVERIFY(connectTcp());
     else if (link == "pty")
         QVERIFY(connectPty(4000000));
     else
-        m_w->terminalSettings().PortName = QStringLiteral("NULL");
+        m_w->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
     if (link == "null") {
         m_w->connectPort();
         QVERIFY(m_w->portOpen());
@@ -183,28 +186,28 @@ void tst_SendTextFile::fileArrivesWholeInEachWayOfSending()
 
     QByteArray expected = content;
     if (way == "one block, echo") {
-        s.TXPacketSize = 0;
-        s.LocalEcho = true;
+        tx.TXPacketSize = 0;
+        keys.LocalEcho = true;
     } else if (way == "packets") {
-        s.TXPacketSize = link == "tcp" ? 4096 : 256;
-        s.TXPacketDelayEnabled = link == "tcp";
-        s.TXPacketDelay = 200;
+        tx.TXPacketSize = link == "tcp" ? 4096 : 256;
+        tx.TXPacketDelayEnabled = link == "tcp";
+        tx.TXPacketDelay = 200;
     } else if (way.startsWith("macros")) {
         // The file is read again for the second pass.
         const bool twice = way == "macros twice";
-        s.TxMacros = {twice ? QStringLiteral("<repeat 2>[\tpre") : QStringLiteral("[\tpre"), QStringLiteral("]\\r\tpost")};
-        s.AutoPrefixMacro = QStringLiteral("pre");
-        s.AutoPostfixMacro = QStringLiteral("post");
+        tx.TxMacros = {twice ? QStringLiteral("<repeat 2>[\tpre") : QStringLiteral("[\tpre"), QStringLiteral("]\\r\tpost")};
+        tx.AutoPrefixMacro = QStringLiteral("pre");
+        tx.AutoPostfixMacro = QStringLiteral("post");
         expected = "[" + content + "]\r";
         if (twice)
             expected += expected;
     } else if (way == "line delay") {
-        s.TXLineDelayEnabled = true;
-        s.TXLineDelay = 20;
-        s.TXLineDelayChars = "\n";
+        tx.TXLineDelayEnabled = true;
+        tx.TXLineDelay = 20;
+        tx.TXLineDelayChars = "\n";
     } else if (way == "character delay") {
-        s.TXCharDelayEnabled = true;
-        s.TXCharDelay = 50;
+        tx.TXCharDelayEnabled = true;
+        tx.TXCharDelay = 50;
     }
     const QString path = writeFile(content);
     QVERIFY(!path.isEmpty());
@@ -221,7 +224,7 @@ void tst_SendTextFile::fileArrivesWholeInEachWayOfSending()
     QCOMPARE(TestTerminal::transmitState(m_w).BytesLeftToSend, 0);
     QVERIFY(TestTerminal::transmitState(m_w).CurrentSendFile.isEmpty() || way.startsWith("macros") || link == "null");
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
-    if (s.LocalEcho) {
+    if (keys.LocalEcho) {
         // The echo went through the receive buffer whole: it ends with the file's end.
         const QByteArray shown = m_w->receiveBuffer()->data();
         QVERIFY(shown.size() >= 1000);
@@ -232,8 +235,8 @@ void tst_SendTextFile::fileArrivesWholeInEachWayOfSending()
 void tst_SendTextFile::xoffHoldsTheFileUntilXon()
 {
     QVERIFY(connectTcp());
-    m_w->terminalSettings().UseSoftwareSupportedFlowControl = true;
-    m_w->terminalSettings().FlowControlXON = true;
+    m_w->settings<ConnectionSettings>().UseSoftwareSupportedFlowControl = true;
+    m_w->settings<ConnectionSettings>().FlowControlXON = true;
     m_w->applyPortOptions();
     m_tcp->send("\x13");
     QVERIFY(QTest::qWaitFor([&] { return TestTerminal::txHaltedByXoff(m_w); }, 5000));
@@ -258,10 +261,10 @@ void tst_SendTextFile::xoffHoldsTheFileUntilXon()
 void tst_SendTextFile::cancelStopsTheFileMidway()
 {
     QVERIFY(connectTcp());
-    TerminalSettings& s = m_w->terminalSettings();
-    s.TXPacketSize = 1024;
-    s.TXPacketDelayEnabled = true;
-    s.TXPacketDelay = 2000;  // about 0.5 MB/s at most: many seconds for the file
+    TransmitSettings& tx = m_w->settings<TransmitSettings>();
+    tx.TXPacketSize = 1024;
+    tx.TXPacketDelayEnabled = true;
+    tx.TXPacketDelay = 2000;  // about 0.5 MB/s at most: many seconds for the file
     const QByteArray content = randomBytes(8 * 1024 * 1024);
     m_w->sendTextFile(writeFile(content));
     QTRY_VERIFY_WITH_TIMEOUT(TestTerminal::transmitState(m_w).mWinSendProgress, 5000);
@@ -299,13 +302,13 @@ void tst_SendTextFile::aFileThatChangesOrGoesEndsTheSend()
     QFETCH(QString, change);
     QFETCH(bool, macros);
     QVERIFY(connectTcp());
-    TerminalSettings& s = m_w->terminalSettings();
-    s.TXPacketSize = 4096;
-    s.TXPacketDelayEnabled = true;
-    s.TXPacketDelay = 1000;
+    TransmitSettings& tx = m_w->settings<TransmitSettings>();
+    tx.TXPacketSize = 4096;
+    tx.TXPacketDelayEnabled = true;
+    tx.TXPacketDelay = 1000;
     if (macros) {
-        s.TxMacros = {QStringLiteral("[\tpre")};
-        s.AutoPrefixMacro = QStringLiteral("pre");
+        tx.TxMacros = {QStringLiteral("[\tpre")};
+        tx.AutoPrefixMacro = QStringLiteral("pre");
     }
     const QByteArray content = textLines(6 * 1024 * 1024);
     const QString path = writeFile(content);

@@ -7,7 +7,11 @@
 #include "PtyPair.h"
 #include "TestRegistry.h"
 #include "connection/DataConnection.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/CaptureSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/KeyboardSettings.h"
+#include "terminal/settings/TransmitSettings.h"
+#include "terminal/settings/ViewSettings.h"
 #include "terminal/transmit/MacroRunner.h"
 #include "terminal/transmit/KeyInput.h"
 #include "terminal/transmit/SendProgress.h"
@@ -29,8 +33,11 @@
 
 namespace {
 
+// The settings groups the send path reads.
+struct SendSettings : TransmitSettings, KeyboardSettings, ViewSettings, CaptureSettings, ConnectionSettings {};
+
 struct Recorded {
-    TerminalSettings settings;
+    SendSettings settings;
     DataConnection* port = nullptr;
     TransmitThread* sender = nullptr;
     TransmitThread* macroThread = nullptr;
@@ -51,7 +58,10 @@ struct Recorded {
 class RecordingTransmitHost final : public TransmitHost {
 public:
     explicit RecordingTransmitHost(Recorded& r) : m_r(r) {}
-    const TerminalSettings& settings() const override { return m_r.settings; }
+    const TransmitSettings& transmitSettings() const override { return m_r.settings; }
+    const KeyboardSettings& keyboardSettings() const override { return m_r.settings; }
+    const CaptureSettings& captureSettings() const override { return m_r.settings; }
+    const ConnectionSettings& connectionSettings() const override { return m_r.settings; }
     DataConnection* connection() const override { return m_r.port; }
     TransmitThread* sender() const override { return m_r.sender; }
     bool portOpen() const override { return m_r.open; }
@@ -106,7 +116,8 @@ private:
 class RecordingKeyboardHost final : public KeyboardHost {
 public:
     explicit RecordingKeyboardHost(Recorded& r) : m_r(r) {}
-    const TerminalSettings& settings() const override { return m_r.settings; }
+    const KeyboardSettings& keyboardSettings() const override { return m_r.settings; }
+    const ViewSettings& viewSettings() const override { return m_r.settings; }
     QStringList& history() override { return m_r.settings.TXHistory; }
     void historyChanged() override {}
     void historyCleared() override {}
@@ -291,7 +302,7 @@ void tst_TransmitQueue::queuedRunsArriveWholeWithEchoAndCapture()
     QFETCH(int, bytes);
     Rig rig;
     QVERIFY(rig.open(*m_pair));
-    TerminalSettings& s = rig.r.settings;
+    SendSettings& s = rig.r.settings;
     s.LocalEcho = true;
     s.CaptureLocalEcho = true;
     s.TXCharDelayEnabled = charDelay;
@@ -346,7 +357,7 @@ void tst_TransmitQueue::automaticMacrosFrameDataInTurn()
 {
     Rig rig;
     QVERIFY(rig.open(*m_pair));
-    TerminalSettings& s = rig.r.settings;
+    SendSettings& s = rig.r.settings;
     s.TxMacros = {QStringLiteral("<rts on>[\tpre"), QStringLiteral("]<dtr off>\tpost")};
     s.AutoPrefixMacro = QStringLiteral("pre");
     s.AutoPostfixMacro = QStringLiteral("post");
@@ -417,7 +428,7 @@ void tst_TransmitQueue::keysInRawAndLineMode()
         k.ctrl = ctrl;
         return k;
     };
-    TerminalSettings& s = rig.r.settings;
+    SendSettings& s = rig.r.settings;
     s.EnterKeyEmulation = 1;  // CR
     s.EmulateSpecialKeys = true;
 

@@ -13,7 +13,8 @@
 #include "dialogs/DialogTerminal.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/TransmitSettings.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -87,8 +88,8 @@ bool tst_TransmitSerial::connectTo(PtyStampPeer::Mode mode, int baud, int readDe
                                      : std::make_unique<PtyStampPeer>(m_pair->pathB(), mode, readDelayMs);
     if (!m_peer->waitReady())
         return false;
-    m_w->terminalSettings().PortName = m_pair->pathA();
-    m_w->terminalSettings().BaudRate = baud;
+    m_w->settings<ConnectionSettings>().PortName = m_pair->pathA();
+    m_w->settings<ConnectionSettings>().BaudRate = baud;
     m_w->connectPort();
     if (!m_w->portOpen())
         qWarning() << "not connected:" << TestTerminal::lastConnectionError(m_w) << TestSeams::prompter()->questions();
@@ -116,8 +117,8 @@ void tst_TransmitSerial::characterDelaySpacesEveryByte()
     QVERIFY(connectTo(PtyStampPeer::Silent, 9600));
     // Longer than a byte's own way through the pty pair (a clock tick, 10 ms on some
     // kernels), so that the delay shows and not the pair's pace.
-    m_w->terminalSettings().TXCharDelayEnabled = true;
-    m_w->terminalSettings().TXCharDelay = 20000;
+    m_w->settings<TransmitSettings>().TXCharDelayEnabled = true;
+    m_w->settings<TransmitSettings>().TXCharDelay = 20000;
     const QByteArray data("0123456789abcdefghij");
     const qint64 start = PtyStampPeer::nowUs();
     m_d->send(data, true, false, false, false);
@@ -134,9 +135,9 @@ void tst_TransmitSerial::characterDelaySpacesEveryByte()
 void tst_TransmitSerial::lineDelayFollowsTheConfiguredCharacters()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->terminalSettings().TXLineDelayEnabled = true;
-    m_w->terminalSettings().TXLineDelay = 100000;
-    m_w->terminalSettings().TXLineDelayChars = ";";
+    m_w->settings<TransmitSettings>().TXLineDelayEnabled = true;
+    m_w->settings<TransmitSettings>().TXLineDelay = 100000;
+    m_w->settings<TransmitSettings>().TXLineDelayChars = ";";
     const QByteArray data("ab;cd;ef");
     const qint64 start = PtyStampPeer::nowUs();
     m_d->send(data, true, false, false, false);
@@ -152,9 +153,9 @@ void tst_TransmitSerial::lineDelayFollowsTheConfiguredCharacters()
 void tst_TransmitSerial::packetDelayFollowsEachFullPacket()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->terminalSettings().TXPacketSize = 64;
-    m_w->terminalSettings().TXPacketDelayEnabled = true;
-    m_w->terminalSettings().TXPacketDelay = 100000;
+    m_w->settings<TransmitSettings>().TXPacketSize = 64;
+    m_w->settings<TransmitSettings>().TXPacketDelayEnabled = true;
+    m_w->settings<TransmitSettings>().TXPacketDelay = 100000;
     QByteArray data;
     for (int i = 0; i < 200; ++i)
         data += char('A' + i % 26);
@@ -194,8 +195,8 @@ void tst_TransmitSerial::textFileArrivesWholeAndExact()
 void tst_TransmitSerial::remoteEchoWaitsForEachByte()
 {
     QVERIFY(connectTo(PtyStampPeer::Echo, 115200));
-    m_w->terminalSettings().WaitForRemoteEcho = true;
-    m_w->terminalSettings().RemoteEchoTimeout = 5000000;
+    m_w->settings<TransmitSettings>().WaitForRemoteEcho = true;
+    m_w->settings<TransmitSettings>().RemoteEchoTimeout = 5000000;
     m_d->send("hello", true, false, false, false);
     QVERIFY(m_peer->waitForBytes(5, 3000));
     QCOMPARE(m_peer->received(), QByteArray("hello"));
@@ -211,8 +212,8 @@ void tst_TransmitSerial::remoteEchoWaitsForEachByte()
 void tst_TransmitSerial::remoteEchoTimesOutOnASilentPeer()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->terminalSettings().WaitForRemoteEcho = true;
-    m_w->terminalSettings().RemoteEchoTimeout = 200000;
+    m_w->settings<TransmitSettings>().WaitForRemoteEcho = true;
+    m_w->settings<TransmitSettings>().RemoteEchoTimeout = 200000;
     const qint64 start = PtyStampPeer::nowUs();
     m_d->send("abc", true, false, false, false);
     QVERIFY(m_peer->waitForBytes(3, 5000));
@@ -225,11 +226,11 @@ void tst_TransmitSerial::remoteEchoTimesOutOnASilentPeer()
 void tst_TransmitSerial::xoffHaltsAndXonResumes()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->terminalSettings().UseSoftwareSupportedFlowControl = true;
-    m_w->terminalSettings().FlowControlXON = true;
+    m_w->settings<ConnectionSettings>().UseSoftwareSupportedFlowControl = true;
+    m_w->settings<ConnectionSettings>().FlowControlXON = true;
     m_w->applyPortOptions();
-    m_w->terminalSettings().TXCharDelayEnabled = true;
-    m_w->terminalSettings().TXCharDelay = 2000;
+    m_w->settings<TransmitSettings>().TXCharDelayEnabled = true;
+    m_w->settings<TransmitSettings>().TXCharDelay = 2000;
     const QByteArray data(100, 'x');
     m_d->send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(10));
@@ -256,8 +257,8 @@ void tst_TransmitSerial::xoffHaltsAndXonResumes()
 void tst_TransmitSerial::breakHoldsTheTransmission()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->terminalSettings().TXCharDelayEnabled = true;
-    m_w->terminalSettings().TXCharDelay = 2000;
+    m_w->settings<TransmitSettings>().TXCharDelayEnabled = true;
+    m_w->settings<TransmitSettings>().TXCharDelay = 2000;
     const QByteArray data(60, 'y');
     m_d->send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(5));
@@ -279,8 +280,8 @@ void tst_TransmitSerial::breakHoldsTheTransmission()
 void tst_TransmitSerial::cancelEmptiesTheQueue()
 {
     QVERIFY(connectTo(PtyStampPeer::Silent, 115200));
-    m_w->terminalSettings().TXCharDelayEnabled = true;
-    m_w->terminalSettings().TXCharDelay = 2000;
+    m_w->settings<TransmitSettings>().TXCharDelayEnabled = true;
+    m_w->settings<TransmitSettings>().TXCharDelay = 2000;
     m_d->send(QByteArray(200, 'c'), true, false, false, false);
     QVERIFY(m_peer->waitForBytes(5));
     m_d->send("QUEUED", true, false, false, false);
@@ -306,7 +307,7 @@ void tst_TransmitSerial::aFullLineHoldsTheSendBack()
     QVERIFY(m_pair->isValid());
     TestTerminal::addBaudRate(m_w, 1000000000);
     QVERIFY(connectTo(PtyStampPeer::Silent, 1000000000, 1500));
-    m_w->terminalSettings().TXPacketSize = 4096;
+    m_w->settings<TransmitSettings>().TXPacketSize = 4096;
     QByteArray data;
     for (int i = 0; i < 256 * 1024; ++i)
         data += char('a' + i % 23);

@@ -4,6 +4,7 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "TestWidgets.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "connection/DataConnection.h"
 #include "controls/NewBevelButton.h"
@@ -16,7 +17,11 @@
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/KeyboardSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/TransmitSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -82,7 +87,7 @@ void tst_TransmitWindow::cleanup()
 bool tst_TransmitWindow::connectTcp()
 {
     m_peer = TcpPeer::listen();
-    m_w->terminalSettings().PortName = QString("TCP:127.0.0.1:%1").arg(m_peer->port());
+    m_w->settings<ConnectionSettings>().PortName = QString("TCP:127.0.0.1:%1").arg(m_peer->port());
     m_w->connectPort();  // a TCP client connects in the background
     return QTest::qWaitFor([&] { return m_w->portOpen(); }, 10000) && m_peer->waitForConnection();
 }
@@ -121,11 +126,11 @@ void tst_TransmitWindow::rawKeys()
     QFETCH(bool, shift);
     QFETCH(QByteArray, bytes);
     QVERIFY(connectTcp());
-    m_w->terminalSettings().EnterKeyEmulation = 0;
-    m_w->terminalSettings().NumPadEnterKeyEmulation = 2;
-    m_w->terminalSettings().EmulateSpecialKeys = true;
-    m_w->terminalSettings().ReplaceTAB = true;
-    m_w->terminalSettings().TABSpaces = 3;
+    m_w->settings<KeyboardSettings>().EnterKeyEmulation = 0;
+    m_w->settings<KeyboardSettings>().NumPadEnterKeyEmulation = 2;
+    m_w->settings<KeyboardSettings>().EmulateSpecialKeys = true;
+    m_w->settings<KeyboardSettings>().ReplaceTAB = true;
+    m_w->settings<KeyboardSettings>().TABSpaces = 3;
     TestSeams::keyboard()->shiftDown = shift;
     const QByteArray got = typed([&] { QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key(key), Qt::KeyboardModifiers(modifiers)); },
                                  bytes.size());
@@ -140,9 +145,9 @@ void tst_TransmitWindow::keysAreRefusedWhileNothingCanBeSent()
 
     QVERIFY(connectTcp());
     TestTerminal::txHaltedByCts(m_w) = true;  // halted, but keys are not blocked: they queue
-    m_w->terminalSettings().BlockKeystrokesWhileFlowHalted = false;
+    m_w->settings<KeyboardSettings>().BlockKeystrokesWhileFlowHalted = false;
     QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_B);
-    m_w->terminalSettings().BlockKeystrokesWhileFlowHalted = true;
+    m_w->settings<KeyboardSettings>().BlockKeystrokesWhileFlowHalted = true;
     QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_C);
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 2);
     TestTerminal::txHaltedByCts(m_w) = false;
@@ -180,10 +185,10 @@ void tst_TransmitWindow::scrollKeysScrollInsteadOfSending()
 void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
 {
     QVERIFY(connectTcp());
-    m_w->terminalSettings().TerminalMode = 1;
+    m_w->settings<KeyboardSettings>().TerminalMode = 1;
     TestTerminal::setTerminalMode(m_w, 1);
-    m_w->terminalSettings().EnterKeyEmulation = 0;
-    m_w->terminalSettings().SaveTXHistory = true;
+    m_w->settings<KeyboardSettings>().EnterKeyEmulation = 0;
+    m_w->settings<KeyboardSettings>().SaveTXHistory = true;
     TestTerminal::setChanged(m_w, false);
     QLineEdit* line = TestTerminal::inputLine(m_w);
 
@@ -195,7 +200,7 @@ void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
     }, 5);
     QCOMPARE(got, QByteArray("abc\r\n"));
     QVERIFY(line->text().isEmpty());
-    QCOMPARE(m_w->terminalSettings().TXHistory, QStringList({"abc"}));
+    QCOMPARE(m_w->settings<KeyboardSettings>().TXHistory, QStringList({"abc"}));
     QVERIFY(m_w->settingsChanged());
 
     // Esc and Ctrl+Return go out alone and leave the line in the field.
@@ -220,12 +225,12 @@ void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
     }
     // The history menu lists the oldest first; choosing recalls without sending.
     NewBevelButton* history = TestTerminal::historyButton(m_w);
-    QVERIFY(!TestTerminal::historyButtonDown(m_w, 0, 0));
+    QVERIFY(!history->MouseDown(0, 0));  // the window fills the menu and lets it open
     QStringList items;
     for (QAction* a : history->Menu()->actions())
         items << a->text();
     QCOMPARE(items, QStringList({"abc", "B", "C"}));
-    TestTerminal::historyChosen(m_w, history->Menu()->actions().at(1));
+    emit history->MenuSelected(history->Menu()->actions().at(1));
     QCOMPARE(line->text(), QString("B"));
     QTest::keyClick(line, Qt::Key_Up);
     QCOMPARE(line->text(), QString("abc"));
@@ -235,17 +240,17 @@ void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
     line->clear();
     TestTerminal::transmitState(m_w).TXHistoryIndex = -1;
     QCOMPARE(typed([&] { QTest::keyClick(line, Qt::Key_Return); }, 2), QByteArray("\r\n"));
-    QCOMPARE(m_w->terminalSettings().TXHistory.size(), 3);
+    QCOMPARE(m_w->settings<KeyboardSettings>().TXHistory.size(), 3);
 }
 
 void tst_TransmitWindow::localEchoOnTheNullDevice()
 {
-    m_w->terminalSettings().PortName = "NULL";
+    m_w->settings<ConnectionSettings>().PortName = "NULL";
     m_w->connectPort();
     QVERIFY(m_w->portOpen());
-    m_w->terminalSettings().LocalEcho = true;
-    m_w->terminalSettings().ColorizeLocalEcho = true;
-    m_w->terminalSettings().HandleANSIFormatting = true;
+    m_w->settings<KeyboardSettings>().LocalEcho = true;
+    m_w->settings<ViewSettings>().ColorizeLocalEcho = true;
+    m_w->settings<ReceiveSettings>().HandleANSIFormatting = true;
     m_w->receiveBuffer()->clear();
     const quint64 before = TestTerminal::bytesSent(m_w);
     m_d->send("a", true, false, false, false);
@@ -259,10 +264,10 @@ void tst_TransmitWindow::localEchoOnTheNullDevice()
 
     // A lone backspace keeps the colour as it is; a form feed clears and starts a new run.
     TestTerminal::receivePipeline(m_w).setLocalEchoColoured(false);
-    m_w->terminalSettings().EnableBackspace = true;
+    m_w->settings<ReceiveSettings>().EnableBackspace = true;
     m_d->send("\b", true, false, false, false);
     QVERIFY(!TestTerminal::receivePipeline(m_w).localEchoColoured());
-    m_w->terminalSettings().EnableFormFeed = true;
+    m_w->settings<ReceiveSettings>().EnableFormFeed = true;
     TestTerminal::receivePipeline(m_w).setLocalEchoColoured(true);
     m_d->send("old\x0Cnew", true, false, false, false);
     QCOMPARE(m_w->receiveBuffer()->data(), QByteArray("\x1B[99mnew"));
@@ -281,8 +286,8 @@ void tst_TransmitWindow::largeUnpacedSendAndKill()
     QCOMPARE(TestTerminal::bytesSent(m_w), quint64(data.size()));
 
     // Killed in the middle: stops at once, keeps what was queued meanwhile.
-    m_w->terminalSettings().TXPacketDelayEnabled = true;
-    m_w->terminalSettings().TXPacketDelay = 5000;
+    m_w->settings<TransmitSettings>().TXPacketDelayEnabled = true;
+    m_w->settings<TransmitSettings>().TXPacketDelay = 5000;
     m_d->send(data, true, true, true, false);
     QVERIFY(m_peer->waitForBytes(1024));
     m_d->send("later", true, false, false, false);
@@ -313,17 +318,17 @@ void tst_TransmitWindow::keysTypedDuringASendFollowItInOrder()
         std::function<void(TerminalControl*)> pace;
     };
     const QList<Case> cases{
-        {"character delay", [](TerminalControl* w) { w->terminalSettings().TXCharDelayEnabled = true; w->terminalSettings().TXCharDelay = 2000; }},
+        {"character delay", [](TerminalControl* w) { w->settings<TransmitSettings>().TXCharDelayEnabled = true; w->settings<TransmitSettings>().TXCharDelay = 2000; }},
         {"packet delay", [](TerminalControl* w) {
-             w->terminalSettings().TXPacketSize = 4;
-             w->terminalSettings().TXPacketDelayEnabled = true;
-             w->terminalSettings().TXPacketDelay = 5000;
+             w->settings<TransmitSettings>().TXPacketSize = 4;
+             w->settings<TransmitSettings>().TXPacketDelayEnabled = true;
+             w->settings<TransmitSettings>().TXPacketDelay = 5000;
          }},
     };
     for (const Case& c : cases) {
-        m_w->terminalSettings().TXCharDelayEnabled = false;
-        m_w->terminalSettings().TXPacketDelayEnabled = false;
-        m_w->terminalSettings().EnterKeyEmulation = 0;
+        m_w->settings<TransmitSettings>().TXCharDelayEnabled = false;
+        m_w->settings<TransmitSettings>().TXPacketDelayEnabled = false;
+        m_w->settings<KeyboardSettings>().EnterKeyEmulation = 0;
         c.pace(m_w);
         m_peer->take();
         const QByteArray data("0123456789abcdefghij");
@@ -340,11 +345,11 @@ void tst_TransmitWindow::keysTypedDuringASendFollowItInOrder()
 void tst_TransmitWindow::pacedScheduleDoesNotDrift()
 {
     QVERIFY(connectTcp());
-    m_w->terminalSettings().TXCharDelayEnabled = true;
-    m_w->terminalSettings().TXCharDelay = 1500;
-    m_w->terminalSettings().TXLineDelayEnabled = true;
-    m_w->terminalSettings().TXLineDelay = 4000;
-    m_w->terminalSettings().TXLineDelayChars = "\n";
+    m_w->settings<TransmitSettings>().TXCharDelayEnabled = true;
+    m_w->settings<TransmitSettings>().TXCharDelay = 1500;
+    m_w->settings<TransmitSettings>().TXLineDelayEnabled = true;
+    m_w->settings<TransmitSettings>().TXLineDelay = 4000;
+    m_w->settings<TransmitSettings>().TXLineDelayChars = "\n";
     QList<qint64> due;
     TestTerminal::transmitQueue(m_w)->onPacedWrite = [&](qint64 us) { due << us; };
     QByteArray data;
@@ -368,9 +373,9 @@ void tst_TransmitWindow::pacedScheduleDoesNotDrift()
 void tst_TransmitWindow::pacedEchoIsDrawnOncePerDisplayTick()
 {
     QVERIFY(connectTcp());
-    m_w->terminalSettings().TXCharDelayEnabled = true;
-    m_w->terminalSettings().TXCharDelay = 1000;
-    m_w->terminalSettings().LocalEcho = true;
+    m_w->settings<TransmitSettings>().TXCharDelayEnabled = true;
+    m_w->settings<TransmitSettings>().TXCharDelay = 1000;
+    m_w->settings<KeyboardSettings>().LocalEcho = true;
     TestTerminal::setTimerInterval(m_w, 100);
     QVERIFY(TestTerminal::textField(m_w));
     int changes = 0;
@@ -393,7 +398,7 @@ void tst_TransmitWindow::progressRecordBelongsToItsOwnRun()
         return nullptr;
     };
     QVERIFY(connectTcp());
-    m_w->terminalSettings().TXPacketSize = 100;
+    m_w->settings<TransmitSettings>().TXPacketSize = 100;
     m_d->send(QByteArray(100, 'a'), true, false, false, false);  // exactly one packet: none
     QVERIFY(m_peer->waitForBytes(100));
     QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 3000);
@@ -404,7 +409,7 @@ void tst_TransmitWindow::progressRecordBelongsToItsOwnRun()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(250, 'n'));
     f.close();
-    m_w->terminalSettings().SendTextSoundEnable = true;
+    m_w->settings<TransmitSettings>().SendTextSoundEnable = true;
     m_w->sendTextFile(f.fileName());
     QVERIFY(m_peer->waitForBytes(350));
     QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 3000);
@@ -435,12 +440,12 @@ void tst_TransmitWindow::pasteReadsHexInTheHexView()
     TestTerminal::paste(m_w);  // not connected: refused
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 1);
     QVERIFY(connectTcp());
-    m_w->terminalSettings().ViewerMode = 1;
+    m_w->settings<ViewSettings>().ViewerMode = 1;
     QCOMPARE(typed([&] { TestTerminal::paste(m_w); }, 3), QByteArray("ABC"));
     QGuiApplication::clipboard()->setText("414");
     QCOMPARE(typed([&] { TestTerminal::paste(m_w); }, 3), QByteArray("414"));
     QGuiApplication::clipboard()->setText("41 42 43");
-    m_w->terminalSettings().ViewerMode = 0;
+    m_w->settings<ViewSettings>().ViewerMode = 0;
     QCOMPARE(typed([&] { TestTerminal::paste(m_w); }, 8), QByteArray("41 42 43"));
 }
 
@@ -455,20 +460,21 @@ void tst_TransmitWindow::dropsAndTextFiles()
 
     QMimeData one;
     one.setUrls({QUrl::fromLocalFile(f.fileName())});
-    m_w->terminalSettings().FileXferMode = 3;
-    QCOMPARE(typed([&] { TestTerminal::fileDrop(m_w, &one); }, 8), QByteArray("line\r\n\xE9\xFF"));
-    QCOMPARE(m_w->terminalSettings().FileXferMode, 0);
+    m_w->settings<TransmitSettings>().FileXferMode = 3;
+    QWidget* view = TestTerminal::textField(m_w)->viewport();
+    QCOMPARE(typed([&] { TestWidgets::drop(view, &one); }, 8), QByteArray("line\r\n\xE9\xFF"));
+    QCOMPARE(m_w->settings<TransmitSettings>().FileXferMode, 0);
     QCOMPARE(TestTerminal::sentFiles(m_w), QStringList({f.fileName()}));
 
     QMimeData two;
     two.setUrls({QUrl::fromLocalFile(f.fileName()), QUrl::fromLocalFile(f.fileName())});
-    TestTerminal::fileDrop(m_w, &two);
+    TestWidgets::drop(view, &two);
     QCOMPARE(TestSeams::prompter()->messages().size(), 1);
     QCOMPARE(TestSeams::prompter()->messages().last().text, QString("Only single file drops are allowed."));
 
     QMimeData text;
     text.setText("dropped");
-    QCOMPARE(typed([&] { TestTerminal::fileDrop(m_w, &text); }, 7), QByteArray("dropped"));
+    QCOMPARE(typed([&] { TestWidgets::drop(view, &text); }, 7), QByteArray("dropped"));
 
     // A file that is gone, and a FIFO that would never end, are reported and send nothing.
     const QString fifo = dir.filePath("fifo");

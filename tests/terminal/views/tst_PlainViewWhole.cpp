@@ -8,7 +8,9 @@
 #include "prefs/AppPrefs.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 #include "terminal/views/PlainView.h"
 
 #include <QClipboard>
@@ -91,7 +93,7 @@ TerminalControl* tst_PlainViewWhole::openWindow(qsizetype bufferSize)
 {
     m_w = TestTerminal::create();
     m_window = m_w->widget();
-    m_w->terminalSettings().PortName = QStringLiteral("null");
+    m_w->settings<ConnectionSettings>().PortName = QStringLiteral("null");
     m_w->connectPort();
     TestTerminal::connectionTimer(m_w)->stop();
     m_w->applySettingsText(QStringLiteral("RXBufferSize = %1").arg(bufferSize));
@@ -219,8 +221,8 @@ void tst_PlainViewWhole::chunksDoNotChangeTheText()
     QFETCH(bool, wrap);
     QFETCH(bool, ansi);
     TerminalControl* w = openWindow(1024 * 1024);
-    w->terminalSettings().WrapPlainText = wrap;
-    w->terminalSettings().HandleANSIFormatting = ansi;
+    w->settings<ViewSettings>().WrapPlainText = wrap;
+    w->settings<ReceiveSettings>().HandleANSIFormatting = ansi;
     TestTerminal::switchView(w, 0);
     QCOMPARE(TestTerminal::textField(w)->lineWrapMode(), wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     const QByteArrayList parts = {"plain ", "\x1b[31mred ", "\x1b[1;32mgreen bold\x1b[0m ", "\xc3\xa9t\xc3\xa9 ",
@@ -257,8 +259,8 @@ void tst_PlainViewWhole::chunksDoNotChangeTheText()
     TerminalControl* fed = m_w;
     QPointer<QWidget> fedWindow = m_window;
     openWindow(1024 * 1024);
-    m_w->terminalSettings().WrapPlainText = wrap;
-    m_w->terminalSettings().HandleANSIFormatting = ansi;
+    m_w->settings<ViewSettings>().WrapPlainText = wrap;
+    m_w->settings<ReceiveSettings>().HandleANSIFormatting = ansi;
     TestTerminal::switchView(m_w, 0);
     m_w->injectReceived(stream);
     TestTerminal::receivePipeline(m_w).flushDisplay();

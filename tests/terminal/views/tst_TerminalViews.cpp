@@ -12,7 +12,6 @@
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/receive/SpecialCharacters.h"
-#include "terminal/settings/TerminalSettings.h"
 #include "terminal/views/TerminalViews.h"
 
 #include <QAction>
@@ -34,7 +33,7 @@ private slots:
     void tickTakesTheActiveViewsPosition();
 
 private:
-    TerminalSettings m_settings;
+    ViewsSettings m_settings;
     ViewsHostCalls m_recorded;
     std::unique_ptr<QWidget> m_window;
     FakeReceivePorts m_ports;
@@ -45,7 +44,7 @@ private:
 
 void tst_TerminalViews::init()
 {
-    m_settings = TerminalSettings();
+    m_settings = ViewsSettings();
     m_recorded = ViewsHostCalls();
     m_window = std::make_unique<QWidget>();
     m_window->resize(400, 300);

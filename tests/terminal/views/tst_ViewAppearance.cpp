@@ -5,7 +5,7 @@
 #include "controls/NewBevelButton.h"
 #include "controls/NewEditField.h"
 #include "controls/ToolButtonCanvas.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ViewSettings.h"
 #include "terminal/views/ViewAppearance.h"
 
 #include <QLineEdit>
@@ -26,7 +26,7 @@ public:
         history->setGeometry(580, 400, 22, 22);
         status->setGeometry(0, 426, 30, 54);
     }
-    TerminalSettings value;
+    ViewSettings value;
     QWidget frame;
     QWidget* area = new QWidget(&frame);
     NewEditField* plain = new NewEditField(area);
@@ -37,7 +37,7 @@ public:
     QList<int> laidOut;
     QStringList redrawn;
 
-    TerminalSettings& settings() override { return value; }
+    ViewSettings& viewSettings() override { return value; }
     QWidget* window() override { return &frame; }
     QWidget* content() override { return area; }
     NewEditField* madeTxtDataWrap() override { return plain; }

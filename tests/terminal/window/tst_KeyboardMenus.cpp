@@ -8,7 +8,7 @@
 #include "prefs/AppPrefs.h"
 #include "controls/NewEditField.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 #include "windows/winHelp.h"
 
 #include <QAbstractButton>
@@ -128,7 +128,7 @@ bool tst_KeyboardMenus::openTerminal()
 {
     TerminalControl* terminal = TestTerminal::create();
     m_w = terminal->widget();
-    terminal->terminalSettings().PortName = QStringLiteral("NULL");
+    terminal->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
     m_w->show();
     m_w->activateWindow();
     if (!QTest::qWaitForWindowActive(m_w))
@@ -211,7 +211,7 @@ void tst_KeyboardMenus::altCOpensConnectionEveryTime()
     if (connected) {
         pty = std::make_unique<PtyPair>();
         QVERIFY(pty->isValid());
-        terminal->terminalSettings().PortName = pty->pathA();
+        terminal->settings<ConnectionSettings>().PortName = pty->pathA();
         terminal->connectPort();
         QVERIFY(terminal->portOpen());
         TestTerminal::plainTextField(terminal)->setFocus();

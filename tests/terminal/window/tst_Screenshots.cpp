@@ -11,7 +11,8 @@
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
 #include "terminal/window/WinTermOptions.h"
 
 #include <QApplication>
@@ -76,8 +77,8 @@ void tst_Screenshots::render()
 
     TerminalControl* t = TestTerminal::create();
     QPointer<QWidget> w = t->widget();
-    t->terminalSettings().PortName = QStringLiteral("null");
-    t->terminalSettings().HandleANSIFormatting = true;
+    t->settings<ConnectionSettings>().PortName = QStringLiteral("null");
+    t->settings<ReceiveSettings>().HandleANSIFormatting = true;
     t->connectPort();
     w->resize(700, 480);
     w->show();

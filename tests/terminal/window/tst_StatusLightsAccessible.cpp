@@ -10,7 +10,7 @@
 #include "controls/LED.h"
 #include "controls/ToolButtonCanvas.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -108,7 +108,7 @@ void tst_StatusLightsAccessible::pressDoesWhatTheClickDoes()
     auto fake = std::make_unique<FakeSerialBackend>();
     FakeSerialBackend* serial = fake.get();
     t->connection()->setSerialBackend(std::move(fake));
-    t->terminalSettings().PortName = pty.pathA();
+    t->settings<ConnectionSettings>().PortName = pty.pathA();
     t->connectPort();
     QVERIFY(t->portOpen());
     const auto press = [this](const QString& which) {

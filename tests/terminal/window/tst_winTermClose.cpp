@@ -5,7 +5,8 @@
 
 #include "dialogs/DialogTerminal.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/FrameSettings.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/transmit/TransmitState.h"
 
@@ -69,7 +70,7 @@ void tst_winTermClose::closeRunsInOrder()
     TerminalControl* w = m_t;
     const int id = TestTerminal::windowId(w);
     TestTerminal::markPortOpen(w, true);
-    w->terminalSettings().AutoDisconnect = true;
+    w->settings<ConnectionSettings>().AutoDisconnect = true;
     TestTerminal::transmitState(w).TxBuffer = "queued";
     TestTerminal::macroThread(w)->start([](CoopToken t) -> QCoro::Task<> { co_await t.sleepMicroseconds(30'000'000); });
     QTRY_VERIFY(TestTerminal::macroThread(w)->isRunning());
@@ -110,7 +111,7 @@ void tst_winTermClose::closeRunsInOrder()
 
 void tst_winTermClose::preventWindowClosure()
 {
-    m_t->terminalSettings().PreventWindowClosure = true;
+    m_t->settings<FrameSettings>().PreventWindowClosure = true;
     QVERIFY(!m_t->closeWindow(false));
     QVERIFY(m_window->isVisible());
     QCOMPARE(TestSeams::desktop()->calls.count(QStringLiteral("beep")), 1);

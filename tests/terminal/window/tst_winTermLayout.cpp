@@ -20,7 +20,9 @@
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 #include "terminal/transmit/TransmitThread.h"
 
 #include <QLabel>
@@ -258,15 +260,15 @@ void tst_winTermLayout::viewsAreMadeAtFirstUse()
     QWidget* w = m_window;
     QWidget* content = T::content(t);
     // A new window in the plain view holds only the plain view its settings use.
-    const char* unused = t->terminalSettings().WrapPlainText ? "txtDataNoWrap" : "txtDataWrap";
+    const char* unused = t->settings<ViewSettings>().WrapPlainText ? "txtDataNoWrap" : "txtDataWrap";
     for (const char* name : {unused, "listData", "cvData", "figData", "figScrollX", "figScrollY", "PrintArea"})
         QVERIFY2(!content->findChild<QWidget*>(QLatin1String(name)), name);
 
     // Made after the window grew, went to line mode and changed its hex font size, a view
     // takes all three, hidden, and the hex selection stays.
     QVERIFY(resizeContent(t, QSize(900, 600)));
-    t->terminalSettings().HexFontSize = 17;
-    t->terminalSettings().InputFontSize = 0;
+    t->settings<ViewSettings>().HexFontSize = 17;
+    t->settings<ViewSettings>().InputFontSize = 0;
     T::setTerminalMode(t, 1);
     T::hexSelection(t) = {2, 5};
     QTableWidget* list = T::hexTable(t);
@@ -329,7 +331,7 @@ void tst_winTermLayout::accessorsReturnTheirControls()
     QCOMPARE(T::noWrapTextField(t)->window(), w);
     QVERIFY(T::wrapTextField(t)->lineWrapMode() == QTextEdit::WidgetWidth);
     QVERIFY(T::noWrapTextField(t)->lineWrapMode() == QTextEdit::NoWrap);
-    const bool wrap = t->terminalSettings().WrapPlainText;
+    const bool wrap = t->settings<ViewSettings>().WrapPlainText;
     QCOMPARE(T::textField(t), wrap ? T::wrapTextField(t) : T::noWrapTextField(t));
     QVERIFY(T::textField(t)->isVisibleTo(w));
     QVERIFY(!(wrap ? T::noWrapTextField(t) : T::wrapTextField(t))->isVisibleTo(w));
@@ -366,8 +368,8 @@ void tst_winTermLayout::longPortNameKeepsBothEnds()
         app->GetSerialPorts(false, true);
     });
     // A long device path: its start and the settings after it stay, the middle gives way.
-    w->terminalSettings().PortName = QStringLiteral("/dev/serial/by-id/usb-Bench_Converter_%1-if00-port0").arg(QString(60, u'7'));
-    w->terminalSettings().BaudRate = 9600;
+    w->settings<ConnectionSettings>().PortName = QStringLiteral("/dev/serial/by-id/usb-Bench_Converter_%1-if00-port0").arg(QString(60, u'7'));
+    w->settings<ConnectionSettings>().BaudRate = 9600;
     TestTerminal::setStatusLabels(w);
     const QString text = port->text();
     QVERIFY2(text.startsWith(QStringLiteral("/dev/serial/by-id/usb-Bench")) && text.endsWith(QStringLiteral(" / 9600 8-N-1")),
@@ -382,7 +384,7 @@ void tst_winTermLayout::longPortNameKeepsBothEnds()
 
     // A TCP connection's status shows its name alone; a name that fits shows whole.
     w->connection()->setConnectionType(DataConnection::TCP);
-    w->terminalSettings().PortName = QStringLiteral("TCP:a:1");
+    w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:a:1");
     TestTerminal::setStatusLabels(w);
     QCOMPARE(port->shownText(), port->text());
     w->connection()->setConnectionType(DataConnection::Serial);
@@ -422,7 +424,7 @@ void tst_winTermLayout::timersTasksAndConnection()
     QVERIFY(!c->TCPisServer() && !c->TCPisListening());
 
     QVERIFY(w->receiveBuffer());
-    QCOMPARE(w->receiveBuffer()->capacity(), qsizetype(w->terminalSettings().RXBufferSize));
+    QCOMPARE(w->receiveBuffer()->capacity(), qsizetype(w->settings<ReceiveSettings>().RXBufferSize));
 
     // The refresh interval stays within what the options dialog offers (10 to 10000 ms):
     // a period of 0 or 1 ms keeps a core busy.

@@ -11,7 +11,8 @@
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -168,7 +169,7 @@ void tst_winTermMenus::selectAllOnlyInTheHexView()
     QCOMPARE(clicked, (QList<int>{-1, -1}));
 
     QVERIFY(TestTerminal::handleMenuCommand(w, QStringLiteral("ViewHex")));
-    QCOMPARE(w->terminalSettings().ViewerMode, 1);
+    QCOMPARE(w->settings<ViewSettings>().ViewerMode, 1);
     QVERIFY(TestTerminal::hexTable(w)->isVisibleTo(m_window) && TestTerminal::hexTable(w)->isEnabled());
     QVERIFY(TestTerminal::handleMenuCommand(w, QStringLiteral("EditSelectAll")));
     QCOMPARE(clicked, (QList<int>{0, 9}));
@@ -180,7 +181,7 @@ void tst_winTermMenus::timeStampsMarkTheWindowChanged()
     const QString title = m_window->windowTitle();
     TestTerminal::enableMenuItems(w);
     item(w, "ViewTimeStamps")->trigger();
-    QVERIFY(w->terminalSettings().RXDataTimeStamp);
+    QVERIFY(w->settings<ReceiveSettings>().RXDataTimeStamp);
     QVERIFY(w->settingsChanged());
     QCOMPARE(m_window->windowTitle(), title + QStringLiteral(" *"));
     TestTerminal::setChanged(w, false);

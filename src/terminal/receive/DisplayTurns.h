@@ -1,0 +1,58 @@
+// DisplayTurns: the display updates of all terminal windows take turns. One update runs per
+// pass of the event loop, and after an update that took c the next one (of any window)
+// waits 2c, so updates take at most a third of the event loop's time however many windows
+// are busy, and input, other connections and the servers are served between them. A window
+// whose update is due draws at once only while nothing waits for a turn and the pause after
+// the last update is over; otherwise it asks for a turn and draws in order.
+//
+//   if (DisplayTurns::shared().free()) { draw(); } else DisplayTurns::shared().request(this, [this] { draw(); });
+//   // any update, in its turn or not, reports its cost:
+//   DisplayTurns::shared().drew(costUs);
+//
+// GUI thread only.
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class QTimer;
+
+class DisplayTurns : public QObject {
+    Q_OBJECT
+public:
+    // After an update of cost c, the next one waits this many times c.
+    static constexpr int kPauseFactor = 2;
+
+    DisplayTurns();
+    ~DisplayTurns() override;
+    // The one set of turns of the process.
+    static DisplayTurns& shared();
+
+    // Whether an update may run now: none waits for a turn and the pause is over.
+    bool free() const;
+    // Runs `draw` in the owner's turn, after those asked before, each in a pass of the event
+    // loop of its own. An owner waits once (a second request keeps its place and its first
+    // draw); one deleted meanwhile is passed over.
+    void request(QObject* owner, std::function<void()> draw);
+    bool waiting(const QObject* owner) const;
+    // An update took costUs (monotonic clock): the next waits kPauseFactor times as long.
+    void drew(qint64 costUs);
+    // When the next update may run (monotonic clock, µs).
+    qint64 nextFreeUs() const { return m_freeAtUs; }
+    // The monotonic clock the turns run on, µs.
+    static qint64 nowUs();
+
+private:
+    struct Turn {
+        QPointer<QObject> owner;
+        std::function<void()> draw;
+    };
+    void arm();
+    void serve();
+
+    QList<Turn> m_waiting;
+    qint64 m_freeAtUs = 0;
+    QTimer* m_timer;
+};
