@@ -50,6 +50,9 @@ struct ScsEscape {
     qsizetype len = 0;
     bool replace = false;
     QByteArray with;
+
+    static ScsEscape none() { return {0, false, {}}; }
+    static ScsEscape undecided() { return {-1, false, {}}; }
 };
 
 // Scans the held and new bytes for escape sequences, asking `at` about each ESC; what is not
@@ -93,14 +96,14 @@ void scsCursorBack(QByteArray& held, QByteArrayView in, QByteArray& out, bool at
 {
     scsEscapes(held, in, out, [atEnd](QByteArrayView w, qsizetype i) -> ScsEscape {
         if (i + 1 >= w.size())
-            return {atEnd ? 0 : -1};
+            return atEnd ? ScsEscape::none() : ScsEscape::undecided();
         if (w[i + 1] != '[')
-            return {};
+            return ScsEscape::none();
         const qsizetype j = scsFinalLetter(w, i, atEnd);
         if (j == -1)
-            return {-1};
+            return ScsEscape::undecided();
         if (j < 0 || w[j] != 'D')
-            return {};
+            return ScsEscape::none();
         const qint64 n = SpecialCharacters::cursorBackCount(w.sliced(i + 2, j - i - 2));
         return {j - i + 1, true, QByteArray(qsizetype(qBound<qint64>(0, n, qint64(SpecialCharacters::kMaxCursorBack))), kScsBs)};
     });
@@ -113,17 +116,17 @@ void scsRemoveEscapes(QByteArray& held, QByteArrayView in, QByteArray& out, bool
     scsEscapes(held, in, out, [&](QByteArrayView w, qsizetype i) -> ScsEscape {
         qsizetype len = 0;
         if (i + 1 >= w.size())
-            return {atEnd ? 0 : -1};
+            return atEnd ? ScsEscape::none() : ScsEscape::undecided();
         if (w[i + 1] == '[') {
             const qsizetype j = scsFinalLetter(w, i, atEnd);
             if (j == -1)
-                return {-1};
+                return ScsEscape::undecided();
             len = j >= 0 ? j - i + 1 : 2;
         } else {
             const auto c = static_cast<unsigned char>(w[i + 1]);
             len = c >= 0x30 && c <= 0x7E ? 2 : 0;
         }
-        return {len, len > 0 && !SpecialCharacters::keepsEscape(w.sliced(i, len), keepSGR, o)};
+        return {len, len > 0 && !SpecialCharacters::keepsEscape(w.sliced(i, len), keepSGR, o), {}};
     });
 }
 
