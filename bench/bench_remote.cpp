@@ -216,7 +216,7 @@ BENCHMARK(BM_SplitQuotedData)->Unit(benchmark::kMillisecond)->Arg(256 * 1024)->A
 void BM_HTTPPostWithLargeData(benchmark::State& state)
 {
     QMHTTPServerSocket server;
-    server.setCommandHandler([](QString, qint64, QList<QByteArray> args) -> QCoro::Task<QByteArray> {
+    server.setCommandHandler([](QString, qint64, QList<QByteArray> args) -> QCoro::Task<HTTPCommandReply> {
         co_return QByteArray::number(args.size());
     });
     const quint16 port = benchFreePort();
@@ -252,7 +252,7 @@ void BM_HTTPClientsThatNeverRead(benchmark::State& state)
     for (auto _ : state) {
         QMHTTPServerSocket server;
         server.IdleTimeoutMs = 120000;
-        server.setCommandHandler([](QString command, qint64, QList<QByteArray>) -> QCoro::Task<QByteArray> {
+        server.setCommandHandler([](QString command, qint64, QList<QByteArray>) -> QCoro::Task<HTTPCommandReply> {
             if (command == u"Poll")
                 co_return QByteArray("ok");
             co_return QByteArray(64 * 1024 * 1024, 'A').toHex(' ');

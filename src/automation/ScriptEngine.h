@@ -73,6 +73,8 @@ public:
     qint64 BytesAvailable(qint64 id);
     QByteArray LookAhead(qint64 id);
     QString LookAheadHex(qint64 id);
+    // The oldest `count` held bytes, left in the buffer: a look-ahead a channel cuts.
+    QByteArray lookAheadFirst(qint64 id, qint64 count);
     void ClearBuffer(qint64 id);
     void Receive(qint64 id, const QByteArray& data);
 

@@ -8,6 +8,8 @@
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/control/TerminalControl.h"
 
+#include <algorithm>
+
 namespace {
 
 // Hands the bytes to the send path, then lets the connection deliver what waits.
@@ -96,10 +98,12 @@ QByteArray scriptRead(TerminalControl& w, qint64 count, bool all)
     return taken;
 }
 
-QByteArray scriptPeek(TerminalControl& w)
+QByteArray scriptPeek(TerminalControl& w, qint64 count = -1)
 {
     const CircularStringBuffer* buffer = w.receiveBuffer();
-    return buffer ? buffer->data() : QByteArray();
+    if (!buffer)
+        return {};
+    return count < 0 ? buffer->data() : buffer->copy(buffer->startPosition(), count);
 }
 
 } // namespace
@@ -132,4 +136,9 @@ QByteArray ScriptEngine::LookAhead(qint64 id)
 QString ScriptEngine::LookAheadHex(qint64 id)
 {
     return onWindow(id, QString(), [](TerminalControl& w) { return hexText(scriptPeek(w)); });
+}
+
+QByteArray ScriptEngine::lookAheadFirst(qint64 id, qint64 count)
+{
+    return onWindow(id, QByteArray(), [count](TerminalControl& w) { return scriptPeek(w, std::max<qint64>(count, 0)); });
 }

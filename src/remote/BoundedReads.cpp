@@ -1,6 +1,7 @@
 #include "remote/BoundedReads.h"
 
 #include "automation/ScriptEngine.h"
+#include "formats/HexText.h"
 
 #include <algorithm>
 
@@ -10,10 +11,13 @@ constexpr quint8 kOpRead = 55;
 constexpr quint8 kOpReadAll = 56;
 constexpr quint8 kOpReadHex = 57;
 constexpr quint8 kOpReadAllHex = 58;
+constexpr quint8 kOpLookAhead = 60;
+constexpr quint8 kOpLookAheadHex = 61;
 
 } // namespace
 
-QCoro::Task<ScriptValue> boundedReadCall(const ScriptCommand& command, ScriptEngine& engine, ScriptArgs args, qint64 maxText)
+QCoro::Task<ScriptValue> boundedReadCall(const ScriptCommand& command, ScriptEngine& engine, ScriptArgs args, qint64 maxText,
+                                         qint64* wholeText)
 {
     const ScriptCommand* c = &command;
     const auto bound = [&](qint64 most) {
@@ -33,6 +37,20 @@ QCoro::Task<ScriptValue> boundedReadCall(const ScriptCommand& command, ScriptEng
             args = {ScriptValue(id), ScriptValue(most)};
         }
         break;
+    }
+    case kOpLookAhead:
+    case kOpLookAheadHex: {
+        const bool hex = c->opCode == kOpLookAheadHex;
+        const qint64 id = std::get<qint64>(args[0]);
+        const qint64 held = engine.BytesAvailable(id);
+        const qint64 text = hex && held > 0 ? held * 3 - 1 : held;
+        if (text <= maxText)
+            break;
+        if (wholeText)
+            *wholeText = text;
+        // One byte past what fits, so the text reaches the cut.
+        const QByteArray first = engine.lookAheadFirst(id, hex ? hexBytesFitting(maxText) + 1 : maxText);
+        co_return hex ? ScriptValue(hexText(first).toLatin1()) : ScriptValue(first);
     }
     default: break;
     }

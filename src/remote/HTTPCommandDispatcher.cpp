@@ -86,8 +86,8 @@ void HTTPCommandDispatcher::bind(ScriptEngine& engine, QMHTTPServerSocket& serve
     });
 }
 
-QCoro::Task<QByteArray> HTTPCommandDispatcher::HTTPSocketCommandReceived(QString command, qint64 windowId,
-                                                                          QList<QByteArray> args)
+QCoro::Task<HTTPCommandReply> HTTPCommandDispatcher::HTTPSocketCommandReceived(QString command, qint64 windowId,
+                                                                                QList<QByteArray> args)
 {
     const ScriptCommand* c = ScriptCommands::byHttpName(command);
     if (!c)
@@ -102,6 +102,8 @@ QCoro::Task<QByteArray> HTTPCommandDispatcher::HTTPSocketCommandReceived(QString
     if (!callArgs)
         co_return tooFew;
     // A read takes no more than the page shows; the rest stays for the next read.
-    co_return ScriptCommands::resultText(
-        co_await boundedReadCall(*c, m_engine, std::move(*callArgs), QMHTTPServerSocket::MaxResponseBytes));
+    qint64 wholeText = -1;
+    const ScriptValue result =
+        co_await boundedReadCall(*c, m_engine, std::move(*callArgs), QMHTTPServerSocket::MaxResponseBytes, &wholeText);
+    co_return HTTPCommandReply(ScriptCommands::resultText(result), wholeText);
 }

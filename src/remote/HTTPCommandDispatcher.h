@@ -4,18 +4,19 @@
 // command's neutral result), and the reply is the result as text. A name that matches
 // nothing, or too few words, is answered with one of the two "*#*#*#" texts. A read takes
 // at most what the page shows (QMHTTPServerSocket::MaxResponseBytes) and leaves the rest
-// buffered for the next read.
+// buffered for the next read; a look-ahead copies only what the page shows.
 //
 //   HTTPCommandDispatcher dispatcher(engine, server);   // becomes server's command handler
 //   co_await dispatcher.HTTPSocketCommandReceived(u"Write"_s, 3, {"AT"});
 #pragma once
+
+#include "remote/QMHTTPServerSocket.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
-class QMHTTPServerSocket;
 class ScriptEngine;
 
 class HTTPCommandDispatcher {
@@ -25,7 +26,7 @@ public:
     // Makes a dispatcher the server's command handler; it lives as long as the server's handler.
     static void bind(ScriptEngine& engine, QMHTTPServerSocket& server);
 
-    QCoro::Task<QByteArray> HTTPSocketCommandReceived(QString command, qint64 windowId, QList<QByteArray> args);
+    QCoro::Task<HTTPCommandReply> HTTPSocketCommandReceived(QString command, qint64 windowId, QList<QByteArray> args);
 
 private:
     ScriptEngine& m_engine;

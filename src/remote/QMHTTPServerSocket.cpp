@@ -66,13 +66,15 @@ QByteArray httpEscapedText(const QByteArray& text)
 }
 
 // What a page shows of a command's reply: a long one is cut, and says by how much.
-QByteArray httpShownResponse(const QByteArray& reply)
+QByteArray httpShownResponse(const HTTPCommandReply& reply)
 {
     const qsizetype most = QMHTTPServerSocket::MaxResponseBytes;
-    if (reply.size() <= most)
-        return reply;
-    return reply.left(most) + "\n[Reply cut: the first " + QByteArray::number(most) + " of "
-           + QByteArray::number(reply.size()) + " bytes are shown.]";
+    const qint64 whole = std::max<qint64>(reply.wholeSize, reply.text.size());
+    if (whole <= most)
+        return reply.text;
+    const QByteArray shown = reply.text.left(most);
+    return shown + "\n[Reply cut: the first " + QByteArray::number(shown.size()) + " of " + QByteArray::number(whole)
+           + " bytes are shown.]";
 }
 
 } // namespace
@@ -261,7 +263,7 @@ QCoro::Task<> QMHTTPServerSocket::handleRequest(std::shared_ptr<Connection> conn
         co_return;
     }
     const QList<QByteArray> args = SplitQuoted(fields->data, " ", true);
-    QByteArray response;
+    HTTPCommandReply response;
     if (m_commandHandler) {
         try {
             response = co_await m_commandHandler(fields->command, HTTPForm::windowIdNumber(fields->windowId), args);
@@ -275,7 +277,7 @@ QCoro::Task<> QMHTTPServerSocket::handleRequest(std::shared_ptr<Connection> conn
             co_return;
     }
     m_response = httpShownResponse(response);
-    response = QByteArray();
+    response = HTTPCommandReply();
     if (!connection->socket)  // the client left while the command ran
         co_return;
     sendAndClose(*connection, SendHTTP(SuccessHTML));

@@ -11,7 +11,7 @@
 // port in use, 107 invalid port) and leaves the server closed.
 //
 //   QMHTTPServerSocket server;
-//   server.setCommandHandler([](QString cmd, qint64 win, QList<QByteArray> args) -> QCoro::Task<QByteArray> {
+//   server.setCommandHandler([](QString cmd, qint64 win, QList<QByteArray> args) -> QCoro::Task<HTTPCommandReply> {
 //       co_return "reply";
 //   });
 //   server.setPort(8080);    // on the loopback address unless setAddress()
@@ -34,10 +34,17 @@ class QTcpServer;
 class QTcpSocket;
 struct HTTPRequest;
 
+// A command's reply text; a handler that already cut it says how long the whole text was.
+struct HTTPCommandReply {
+    HTTPCommandReply(QByteArray text = {}, qint64 wholeSize = -1) : text(std::move(text)), wholeSize(wholeSize) {}
+    QByteArray text;
+    qint64 wholeSize;
+};
+
 class QMHTTPServerSocket : public QObject {
     Q_OBJECT
 public:
-    using CommandHandler = std::function<QCoro::Task<QByteArray>(QString command, qint64 windowId, QList<QByteArray> args)>;
+    using CommandHandler = std::function<QCoro::Task<HTTPCommandReply>(QString command, qint64 windowId, QList<QByteArray> args)>;
 
     explicit QMHTTPServerSocket(QObject* parent = nullptr);
     ~QMHTTPServerSocket() override;

@@ -11,6 +11,7 @@
 #include "TestTerminal.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "automation/ScriptEngine.h"
+#include "formats/HexText.h"
 #include "ui/WindowRegistry.h"
 #include "remote/AppleEvent.h"
 #include "remote/BoundedReads.h"
@@ -278,6 +279,13 @@ void tst_RemoteDispatch::packetReadsFitOnePacket()
     QCOMPARE(ask(55, quint8(id), "70000").Data, QByteArray(most, 'y'));
     QCOMPARE(ask(56, quint8(id)).Data, QByteArray(total - most, 'y'));
     QCOMPARE(engine().BytesAvailable(id), qint64(0));
+    // A look-ahead shows the oldest bytes, also where the ring wrapped.
+    QByteArray varied(total, Qt::Uninitialized);
+    for (qint64 i = 0; i < total; ++i)
+        varied[i] = char(i % 251);
+    received(id, varied);
+    QCOMPARE(ask(60, quint8(id)).Data, varied.left(most));
+    QCOMPARE(ask(61, quint8(id)).Data, hexText(varied.left(hexBytes)).toLatin1());
 }
 
 void tst_RemoteDispatch::scriptLoadPastTheStartupWindow_data()
@@ -442,7 +450,7 @@ void tst_RemoteDispatch::httpRules()
     const qint64 id = newWindow();
     received(id, "ABC");
     HTTPCommandDispatcher dispatcher(engine());
-    QCOMPARE(QCoro::waitFor(dispatcher.HTTPSocketCommandReceived(command, id, args)), reply);
+    QCOMPARE(QCoro::waitFor(dispatcher.HTTPSocketCommandReceived(command, id, args)).text, reply);
     QVERIFY(!app()->ScriptIsRunning);
 }
 

@@ -90,7 +90,7 @@ void tst_HTTPServer::init()
     nextReply = "done";
     server = std::make_unique<QMHTTPServerSocket>();
     server->PlatformText = [] { return QByteArray("test platform"); };
-    server->setCommandHandler([this](QString command, qint64 id, QList<QByteArray> args) -> QCoro::Task<QByteArray> {
+    server->setCommandHandler([this](QString command, qint64 id, QList<QByteArray> args) -> QCoro::Task<HTTPCommandReply> {
         calls.append({command, id, args});
         if (command == u"Slow") {
             QTimer wait;
