@@ -28,6 +28,7 @@
 #include "terminal/transmit/MacroParser.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "TestTerminal.h"
+#include "controls/NewEditField.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TerminalSettings.h"
 
@@ -365,7 +366,7 @@ void BM_KeyToWire(benchmark::State& state)
     for (auto _ : state) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         const qint64 t0 = bench::monotonicNs();
-        TestTerminal::keyPressed(w, &key);
+        QCoreApplication::sendEvent(TestTerminal::textField(w), &key);  // through the window's key handling
         qint64 got = listener.readNow();
         while (got == 0) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);

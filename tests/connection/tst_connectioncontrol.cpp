@@ -8,11 +8,13 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "TestWidgets.h"
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/transmit/TransmitState.h"
+#include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/ReceiveSettings.h"
@@ -620,6 +622,17 @@ void tst_ConnectionControl::hugeConnectionTimeoutStillWaits()
 
 // ---- line states, LEDs and clicks ----
 
+namespace {
+
+// A left click on a status-bar light or label: a press, then a release at p.
+void click(QWidget* control, QPoint p)
+{
+    TestWidgets::mouse(control, QEvent::MouseButtonPress, p);
+    TestWidgets::mouse(control, QEvent::MouseButtonRelease, p);
+}
+
+}  // namespace
+
 void tst_ConnectionControl::lineStatesLedsAndClicks()
 {
     m_pair = std::make_unique<PtyPair>();
@@ -639,20 +652,20 @@ void tst_ConnectionControl::lineStatesLedsAndClicks()
     QVERIFY(rts->font().bold() && dtr->font().bold() && TestTerminal::txLabel(m_w)->font().bold());
 
     // A click inside "RTS" toggles it; a release outside does nothing.
-    QVERIFY(TestTerminal::statusControlPressed(m_w, rts, 1, 1));
-    TestTerminal::statusControlReleased(m_w, rts, 1, 1);
+    QVERIFY(TestTerminal::indicators(m_w).pressTaken());
+    click(rts, QPoint(1, 1));
     QVERIFY(!serial->rts);
-    TestTerminal::statusControlReleased(m_w, rts, -1, 1);
+    click(rts, QPoint(-1, 1));
     QVERIFY(!serial->rts);
-    TestTerminal::statusControlReleased(m_w, TestTerminal::lineLED(m_w, 0), 0, 0);
+    click(TestTerminal::lineLED(m_w, 0), QPoint(0, 0));
     QVERIFY(serial->rts);
 
     // The transmit label sets and clears a break.
-    TestTerminal::statusControlReleased(m_w, TestTerminal::txLabel(m_w), 1, 1);
+    click(TestTerminal::txLabel(m_w), QPoint(1, 1));
     QVERIFY(serial->breakOn && m_w->breakSet());
     TestTerminal::setStatusLabels(m_w);
     QCOMPARE(TestTerminal::txLabel(m_w)->text(), QString("BRK"));
-    TestTerminal::statusControlReleased(m_w, TestTerminal::txLight(m_w), 0, 0);
+    click(TestTerminal::txLight(m_w), QPoint(0, 0));
     QVERIFY(!serial->breakOn && !m_w->breakSet());
 
     // Under DTR flow control "DTR" is plain and its click changes nothing.
@@ -662,7 +675,7 @@ void tst_ConnectionControl::lineStatesLedsAndClicks()
     TestTerminal::checkLineStates(m_w, false);
     QVERIFY(!dtr->font().bold() && !rts->font().bold());
     const bool dtrBefore = serial->dtr;
-    TestTerminal::statusControlReleased(m_w, dtr, 1, 1);
+    click(dtr, QPoint(1, 1));
     QCOMPARE(serial->dtr, dtrBefore);
 
     // CTS flow control: a falling CTS holds sending, a rising one lights the transmit LED.
@@ -679,7 +692,7 @@ void tst_ConnectionControl::lineStatesLedsAndClicks()
     TestTerminal::checkLineStates(m_w, false);
     for (int i = 0; i < 6; ++i)
         QCOMPARE(TestTerminal::lineLED(m_w, i)->State(), -1);
-    QVERIFY(!TestTerminal::statusControlPressed(m_w, rts, 1, 1));  // no press taken while closed
+    QVERIFY(!TestTerminal::indicators(m_w).pressTaken());  // no press taken while closed
 }
 
 void tst_ConnectionControl::portOptionsReachThePort()

@@ -23,6 +23,7 @@
 #include "dialogs/winKeywordFormats.h"
 #include "dialogs/winTCPconfig.h"
 #include "prefs/AppPrefs.h"
+#include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ChartSettings.h"
 #include "terminal/settings/ConnectionSettings.h"
@@ -127,7 +128,7 @@ inline bool visit(QWidget* terminal, const std::function<void(QWidget*, QListWid
     TestTerminal::switchView(t, 2);
     for (const char* command : {"Chart Properties...", "Trace Properties..."}) {
         QAction item(QString::fromLatin1(command));
-        TestTerminal::chartMenuAction(t, &item);
+        TestTerminal::chart(t).contextMenuAction(&item);
         if (!owned(DialogTerminal::of(terminal)->boundDialog().data()))
             return false;
     }

@@ -13,6 +13,7 @@
 #include "dialogs/connoptions/OptionsWidgets.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "dialogs/winKeywordFormats.h"
+#include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ChartSettings.h"
 #include "terminal/settings/KeywordFormatSet.h"
@@ -100,7 +101,7 @@ void tst_ColourWellKeys::keyboardPicksAndOKStores()
     if (well == Well::Trace) {
         TestTerminal::switchView(t, 2);
         QAction item(QStringLiteral("Trace Properties..."));
-        TestTerminal::chartMenuAction(t, &item);
+        TestTerminal::chart(t).contextMenuAction(&item);
         trace = qobject_cast<winTraceProperties*>(DialogTerminal::of(m_w)->boundDialog().data());
         QVERIFY(trace);
         window = trace;

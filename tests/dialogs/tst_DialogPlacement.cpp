@@ -7,6 +7,7 @@
 #include "TestTerminal.h"
 #include "dialogs/DialogTerminal.h"
 #include "prefs/AppPrefs.h"
+#include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
 
 #include <QAction>
@@ -78,7 +79,7 @@ void tst_DialogPlacement::dialogsOfAWindowAtTheTopStayOnScreen()
     } else if (dialog == "chart properties") {
         TestTerminal::switchView(t, 2);
         QAction item(QStringLiteral("Chart Properties..."));
-        TestTerminal::chartMenuAction(t, &item);
+        TestTerminal::chart(t).contextMenuAction(&item);
         placed = bound();
     } else if (dialog == "find" || dialog == "hex find") {
         TestTerminal::switchView(t, dialog == "find" ? 0 : 1);

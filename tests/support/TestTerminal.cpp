@@ -148,26 +148,10 @@ void TestTerminal::killTransmit(TerminalControl* t) { win(t).KillTXthread(); }
 void TestTerminal::setTerminalMode(TerminalControl* t, int mode) { win(t).SetTerminalMode(mode); }
 void TestTerminal::setTimerInterval(TerminalControl* t, int ms) { win(t).SetRefreshInterval(ms); }
 NewBevelButton* TestTerminal::historyButton(TerminalControl* t) { return win(t).btnHistory(); }
-bool TestTerminal::historyButtonDown(TerminalControl* t, int x, int y)
-{
-    return win(t).btnHistory_MouseDown(win(t).btnHistory(), x, y);
-}
-void TestTerminal::historyChosen(TerminalControl* t, QAction* item)
-{
-    win(t).btnHistory_MenuSelected(win(t).btnHistory(), item);
-}
 void TestTerminal::paste(TerminalControl* t) { win(t).PasteText(); }
-void TestTerminal::fileDrop(TerminalControl* t, const QMimeData* item) { win(t).ProcessFileDrop(item); }
 void TestTerminal::startAutoCapture(TerminalControl* t, bool defaultSettings) { win(t).capture().startAuto(defaultSettings); }
 void TestTerminal::applySelection(TerminalControl* t, int first, int last) { win(t).ApplySelection(first, last); }
 int TestTerminal::lastScrollPos(TerminalControl* t) { return win(t).LastScrollPos; }
-bool TestTerminal::hexMouseDown(TerminalControl* t, int x, int y) { return win(t).listData_MouseDown(win(t).listData(), x, y); }
-void TestTerminal::hexMouseDrag(TerminalControl* t, int x, int y) { win(t).listData_MouseDrag(win(t).listData(), x, y); }
-void TestTerminal::hexMouseUp(TerminalControl* t, int x, int y) { win(t).listData_MouseUp(win(t).listData(), x, y); }
-bool TestTerminal::hexMouseWheel(TerminalControl* t, int x, int y, int deltaX, int deltaY)
-{
-    return win(t).listData_MouseWheel(win(t).listData(), x, y, deltaX, deltaY);
-}
 const QImage& TestTerminal::rasterPicture(TerminalControl* t) { return win(t).rasterPicture(); }
 void TestTerminal::saveText(TerminalControl* t, const QByteArray& data) { win(t).SaveText(data); }
 QString& TestTerminal::lastSaveFolder(TerminalControl* t) { return win(t).output().LastSaveFolder; }
@@ -222,10 +206,6 @@ quint64 TestTerminal::bytesSent(TerminalControl* t) { return win(t).ByteCountTX;
 quint64 TestTerminal::bytesReceived(TerminalControl* t) { return win(t).ByteCountRX; }
 LED* TestTerminal::txLight(TerminalControl* t) { return win(t).LEDTX(); }
 LED* TestTerminal::rxLight(TerminalControl* t) { return win(t).LEDRX(); }
-bool TestTerminal::chartMenuAction(TerminalControl* t, QAction* item)
-{
-    return win(t).figData_ContextualMenuAction(win(t).figData(), item);
-}
 bool TestTerminal::showQuickMenu(TerminalControl* t, const QPoint& position) { return win(t).ShowQuickMenu(position); }
 void TestTerminal::runMacroRecord(TerminalControl* t, const QString& record) { win(t).DoTxMacroFromStr(record); }
 NewEditField* TestTerminal::wrapTextField(TerminalControl* t) { return win(t).txtDataWrap(); }
@@ -238,43 +218,12 @@ bool TestTerminal::transferProtocolDialogSet() { return bool(winTerm::createFile
 // ---- Connection ----
 
 TerminalConnection& TestTerminal::connection(TerminalControl* t) { return *win(t).connectionPart(); }
+ConnectionIndicators& TestTerminal::indicators(TerminalControl* t) { return win(t).indicators(); }
 QAction* TestTerminal::connectItem(TerminalControl* t) { return win(t).ConnectionConnect(); }
 bool TestTerminal::handleMenuCommand(TerminalControl* t, const QString& name) { return win(t).HandleMenuCommand(name); }
 void TestTerminal::enableMenuItems(TerminalControl* t) { win(t).Event_EnableMenuItems(); }
 LED* TestTerminal::lineLED(TerminalControl* t, int index) { return win(t).LEDStat(index); }
 void TestTerminal::checkLineStates(TerminalControl* t, bool force) { win(t).CheckLineStates(force); }
-
-bool TestTerminal::statusControlPressed(TerminalControl* t, QWidget* control, int x, int y)
-{
-    winTerm& w = win(t);
-    if (control == w.labTX())
-        return w.labTX_MouseDown(w.labTX(), x, y);
-    if (control == w.LEDTX())
-        return w.LEDTX_MouseDown(w.LEDTX(), x, y);
-    for (int i = 0; i < 6; ++i) {
-        if (control == w.labLineStat(i))
-            return w.labLineStat_MouseDown(w.labLineStat(i), x, y);
-        if (control == w.LEDStat(i))
-            return w.LEDStat_MouseDown(w.LEDStat(i), x, y);
-    }
-    qFatal("TestTerminal: not a light or label of the status bar");
-}
-
-void TestTerminal::statusControlReleased(TerminalControl* t, QWidget* control, int x, int y)
-{
-    winTerm& w = win(t);
-    if (control == w.labTX())
-        return w.labTX_MouseUp(w.labTX(), x, y);
-    if (control == w.LEDTX())
-        return w.LEDTX_MouseUp(w.LEDTX(), x, y);
-    for (int i = 0; i < 6; ++i) {
-        if (control == w.labLineStat(i))
-            return w.labLineStat_MouseUp(w.labLineStat(i), x, y);
-        if (control == w.LEDStat(i))
-            return w.LEDStat_MouseUp(w.LEDStat(i), x, y);
-    }
-    qFatal("TestTerminal: not a light or label of the status bar");
-}
 
 // ---- Window tests ----
 bool TestTerminal::windowIdInUse(int id) { return winTerm::windowIdInUse(id); }
@@ -307,4 +256,3 @@ void TestTerminal::send(TerminalControl* t, const QByteArray& data, bool localEc
 {
     win(t).Send(data, localEchoAllowed, startNow, suppressProgress, raw);
 }
-bool TestTerminal::keyPressed(TerminalControl* t, QKeyEvent* key) { return win(t).KeyPressed(key); }

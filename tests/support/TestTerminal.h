@@ -32,6 +32,7 @@ class QTableWidget;
 class QTimer;
 class ReceivePipeline;
 class SettingsDocument;
+class ConnectionIndicators;
 class TerminalConnection;
 class TerminalControl;
 class multiModem;
@@ -176,8 +177,7 @@ public:
     static quint64 bytesReceived(TerminalControl* t);
     static LED* txLight(TerminalControl* t);
     static LED* rxLight(TerminalControl* t);
-    // An item of the chart's context menu run; the quick menu shown at a point.
-    static bool chartMenuAction(TerminalControl* t, QAction* item);
+    // The quick menu shown at a point.
     static bool showQuickMenu(TerminalControl* t, const QPoint& position);
     // Runs a macro from its settings record (text, tab, label).
     static void runMacroRecord(TerminalControl* t, const QString& record);
@@ -236,13 +236,10 @@ public:
     static void setTerminalMode(TerminalControl* t, int mode);
     // The connection timer's period set (held to its bounds), the setting left as it is.
     static void setTimerInterval(TerminalControl* t, int ms);
-    // The input line's history button: pressed (true when the press was handled), an item chosen.
+    // The input line's history button.
     static NewBevelButton* historyButton(TerminalControl* t);
-    static bool historyButtonDown(TerminalControl* t, int x, int y);
-    static void historyChosen(TerminalControl* t, QAction* item);
-    // Paste as the menu item does; something dropped onto a view.
+    // Paste as the menu item does.
     static void paste(TerminalControl* t);
-    static void fileDrop(TerminalControl* t, const QMimeData* item);
     // The capture started as a start trigger or a connect starts it (with the default
     // settings' name when asked).
     static void startAutoCapture(TerminalControl* t, bool defaultSettings);
@@ -250,11 +247,6 @@ public:
     static void applySelection(TerminalControl* t, int first, int last);
     // The scroll position the smart pause compares with.
     static int lastScrollPos(TerminalControl* t);
-    // The mouse on the hex view's table (viewport coordinates); true when the event was handled.
-    static bool hexMouseDown(TerminalControl* t, int x, int y);
-    static void hexMouseDrag(TerminalControl* t, int x, int y);
-    static void hexMouseUp(TerminalControl* t, int x, int y);
-    static bool hexMouseWheel(TerminalControl* t, int x, int y, int deltaX, int deltaY);
     // The raster view's picture; null until the view first drew.
     static const QImage& rasterPicture(TerminalControl* t);
     // Data appended to a file chosen in a save dialog; the folder last saved to.
@@ -288,8 +280,9 @@ public:
     // The window's controls and their places written to the debug window.
     static void showControlDimensions(TerminalControl* t);
     // ---- Connection ----
-    // The window's connection part (its run state and its work).
+    // The window's connection part (its run state and its work) and its status-bar lights.
     static TerminalConnection& connection(TerminalControl* t);
+    static ConnectionIndicators& indicators(TerminalControl* t);
     // The Connection > Connect item of the window's menu bar.
     static QAction* connectItem(TerminalControl* t);
     // Runs a menu command by name as the menu bar would; false when unhandled.
@@ -300,10 +293,6 @@ public:
     // read again.
     static LED* lineLED(TerminalControl* t, int index);
     static void checkLineStates(TerminalControl* t, bool force);
-    // A press and a release at (x, y) on one of those lights or labels, as the status bar
-    // hands them on; the press is true when taken.
-    static bool statusControlPressed(TerminalControl* t, QWidget* control, int x, int y);
-    static void statusControlReleased(TerminalControl* t, QWidget* control, int x, int y);
 
     // ---- Window tests ----
     // A window of the application holds the ID.
@@ -322,10 +311,9 @@ public:
     static ProgressWheel* statusWheel(TerminalControl* t);
     static TransmitThread* sendThread(TerminalControl* t);
     // Data sent as the window's own calls send it (echo allowed, started now or queued,
-    // no progress window, raw); a key pressed in the window.
+    // no progress window, raw).
     static void send(TerminalControl* t, const QByteArray& data, bool localEchoAllowed, bool startNow,
                      bool suppressProgress, bool raw);
-    static bool keyPressed(TerminalControl* t, QKeyEvent* key);
 
 private:
     TerminalControl* m_control = nullptr;

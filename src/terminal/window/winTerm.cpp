@@ -27,11 +27,14 @@
 #include "terminal/transmit/MacroRunner.h"
 #include "terminal/transmit/TerminalKeyboard.h"
 #include "terminal/transmit/TransmitQueue.h"
+#include "terminal/transmit/InputLine.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/views/RasterView.h"
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -200,25 +203,25 @@ const char* const kQuickMenuTooltip =
     "Quick Menu\n\nprovides quick access to baud rate selection, capture options, etc.";
 const char* const kInputHint = "Type a command here. Terminate by pressing ENTER.";
 
-// Hands the hex view's cell drawing to the window; what the window leaves undrawn the list
-// draws itself.
+// Hands the hex view's cell drawing to the views; what they leave undrawn the list draws
+// itself.
 class HexCellDelegate : public QStyledItemDelegate {
 public:
-    HexCellDelegate(winTerm* window, QTableWidget* list) : QStyledItemDelegate(list), m_window(window), m_list(list) {}
+    HexCellDelegate(TerminalViews& views, QTableWidget* list) : QStyledItemDelegate(list), m_views(views), m_list(list) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         painter->save();
         painter->translate(option.rect.topLeft());
-        const bool background = m_window->listData_CellBackgroundPaint(m_list, painter, index.row(), index.column());
-        const bool text = m_window->listData_CellTextPaint(m_list, painter, index.row(), index.column(), 0, 0);
+        const bool background = m_views.hexBackgroundPaint(m_list, painter, index.row(), index.column());
+        const bool text = m_views.hexTextPaint(m_list, painter, index.row(), index.column());
         painter->restore();
         if (!background && !text)
             QStyledItemDelegate::paint(painter, option, index);
     }
 
 private:
-    winTerm* m_window;
+    TerminalViews& m_views;
     QTableWidget* m_list;
 };
 
@@ -249,8 +252,8 @@ winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
         resize(width() + growth, height());
     if (QWindow* native = windowHandle()) {
         connect(native, &QWindow::screenChanged, this, [this] {
-            Event_ScaleFactorChanged();
-            cvData_ScaleFactorChanged(m_cvData);
+            Event_Resizing();
+            m_views->rasterScaleFactorChanged();
         });
     }
 }
@@ -321,14 +324,12 @@ void winTerm::CreateControls()
 void winTerm::describeStatusLights()
 {
     const auto releaseInside = [](QWidget* w) { return QPoint(w->width() / 2, w->height() / 2); };
-    AccessibleIndicator::makePressable(m_labTX, QString(), [this, releaseInside] {
-        const QPoint p = releaseInside(m_labTX);
-        labTX_MouseUp(m_labTX, p.x(), p.y());
-    });
-    AccessibleIndicator::makePressable(m_LEDTX, QString(), [this, releaseInside] {
-        const QPoint p = releaseInside(m_LEDTX);
-        LEDTX_MouseUp(m_LEDTX, p.x(), p.y());
-    });
+    for (QWidget* transmit : {static_cast<QWidget*>(m_labTX), static_cast<QWidget*>(m_LEDTX)}) {
+        AccessibleIndicator::makePressable(transmit, QString(), [this, transmit, releaseInside] {
+            const QPoint p = releaseInside(transmit);
+            m_indicators->transmitReleased(transmit, p.x(), p.y());
+        });
+    }
     AccessibleIndicator::makeIndicator(m_LEDRX, QString());
     for (int i = 0; i < 6; ++i) {
         QLabel* label = m_labLineStat[i];
@@ -337,16 +338,14 @@ void winTerm::describeStatusLights()
             AccessibleIndicator::makeIndicator(led, QString());
             continue;
         }
-        AccessibleIndicator::makePressable(label, QString(), [this, label, releaseInside] {
-            const QPoint p = releaseInside(label);
-            labLineStat_MouseUp(label, p.x(), p.y());
-        });
-        AccessibleIndicator::makePressable(led, QString(), [this, led, releaseInside] {
-            const QPoint p = releaseInside(led);
-            LEDStat_MouseUp(led, p.x(), p.y());
-        });
+        for (QWidget* control : {static_cast<QWidget*>(label), static_cast<QWidget*>(led)}) {
+            AccessibleIndicator::makePressable(control, QString(), [this, control, i, releaseInside] {
+                const QPoint p = releaseInside(control);
+                m_indicators->lineReleased(control, i, p.x(), p.y());
+            });
+        }
     }
-    AccessibleIndicator::makePressable(m_popStatus, QString(), [this] { popStatus_Action(m_popStatus); });
+    AccessibleIndicator::makePressable(m_popStatus, QString(), [this] { emit m_popStatus->Action(); });
 }
 
 // Names for screen readers where neither a caption nor a label gives one.
@@ -394,7 +393,7 @@ void winTerm::_CreateControls0()
     m_ConnectionTimer = new QTimer(this);
     m_ConnectionTimer->setObjectName(QStringLiteral("ConnectionTimer"));
     m_ConnectionTimer->setInterval(100);
-    connect(m_ConnectionTimer, &QTimer::timeout, this, [this] { ConnectionTimer_Action(m_ConnectionTimer); });
+    connect(m_ConnectionTimer, &QTimer::timeout, this, &winTerm::ConnectionTimerAction);
 
     // 3: the plain view the settings use is made when the controls open, the other
     // plain view when first used.
@@ -405,7 +404,7 @@ void winTerm::_CreateControls0()
     m_txtLine->setPlaceholderText(QString::fromLatin1(kInputHint));
     Appearance::setTextColours(m_txtLine, QColor(0x00, 0x00, 0x00), QColor(0xFF, 0xFF, 0xFF));
     m_txtLine->setFrame(true);
-    connect(m_txtLine, &QLineEdit::textChanged, this, [this] { txtLine_TextChange(m_txtLine); });
+    connect(m_txtLine, &QLineEdit::textChanged, this, [this](const QString& text) { keyboard().lineEdited(text); });
     bindControlEvents(m_txtLine);
 
     // 5
@@ -447,16 +446,16 @@ void winTerm::_CreateControls0()
         m_receive->dataReceived(m_tPort->RXBytesAvailable(),
                                 ReceivePipeline::millisecondStamps(m_settings, m_capture->file().CaptureEnabled));
     });
-    connect(m_tPort, &DataConnection::Error, this, [this](int error) { tPort_Error(m_tPort, error); });
-    connect(m_tPort, &DataConnection::LineStateChanged, this, [this] { tPort_LineStateChanged(m_tPort); });
-    connect(m_tPort, &DataConnection::Connected, this, [this] { tPort_Connected(m_tPort); });
-    connect(m_tPort, &DataConnection::ConnectFinished, this, [this] { tPort_ConnectFinished(m_tPort); });
+    connect(m_tPort, &DataConnection::Error, this, [this](int error) { m_connection->errorRaised(error); });
+    connect(m_tPort, &DataConnection::LineStateChanged, this, [this] { m_indicators->checkLineStates(true); });
+    connect(m_tPort, &DataConnection::Connected, m_connection.get(), &TerminalConnection::clientConnected);
+    connect(m_tPort, &DataConnection::ConnectFinished, m_connection.get(), &TerminalConnection::connectFinished);
 
     // 11
     m_DeviceMonitor = new QTimer(this);
     m_DeviceMonitor->setObjectName(QStringLiteral("DeviceMonitor"));
     m_DeviceMonitor->setInterval(200);
-    connect(m_DeviceMonitor, &QTimer::timeout, this, [this] { DeviceMonitor_Action(m_DeviceMonitor); });
+    connect(m_DeviceMonitor, &QTimer::timeout, this, [this] { m_connection->deviceMonitor(false); });
 
     // 12, 13: the drawn text and the chart, made when first used.
 
@@ -506,7 +505,8 @@ void winTerm::_CreateControls1()
     m_popStatus->ActionOnPress = false;
     m_popStatus->setFocusPolicy(Qt::NoFocus);
     m_popStatus->setToolTip(QString::fromLatin1(kQuickMenuTooltip));
-    connect(m_popStatus, &ToolButtonCanvas::Action, this, [this] { popStatus_Action(m_popStatus); });
+    connect(m_popStatus, &ToolButtonCanvas::Action, this,
+            [this] { m_commands->showQuickMenu(ConnectionIndicators::menuPoint(*m_popStatus)); });
 
     m_btnHistory = place(m_content, new NewBevelButton(m_content), design("btnHistory"));
     m_btnHistory->setCaption(QString());
@@ -517,9 +517,14 @@ void winTerm::_CreateControls1()
     m_btnHistory->ActionOnPress = false;
     m_btnHistory->mMenuOpen = false;
     m_btnHistory->setFocusPolicy(Qt::NoFocus);
-    m_btnHistory->MouseDown = [this](int x, int y) { return btnHistory_MouseDown(m_btnHistory, x, y); };
-    connect(m_btnHistory, &NewBevelButton::MenuSelected, this,
-            [this](QAction* item) { btnHistory_MenuSelected(m_btnHistory, item); });
+    m_btnHistory->MouseDown = [this](int, int) {
+        keyboard().fillHistoryMenu(m_btnHistory);
+        return false;  // the menu opens
+    };
+    connect(m_btnHistory, &NewBevelButton::MenuSelected, this, [this](QAction* item) {
+        if (item)
+            keyboard().chooseHistoryLine(item->data().toInt());
+    });
     createStatusLabel(0, QStringLiteral("Port Information"), design("labStatus", 0).rect, false,
                       QString::fromLatin1(kStatusTooltips[0]));
     createStatusLabel(1, QStringLiteral("Disconnected"), design("labStatus", 1).rect, false,
@@ -585,11 +590,8 @@ NewEditField* winTerm::createPlainView(const char* name, bool wrap)
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->setAlignment(Qt::AlignLeft);
     view->setFocusPolicy(Qt::StrongFocus);
-    connect(view, &NewEditField::PasteRequested, this, &winTerm::PasteText);
-    if (wrap)
-        connect(view, &QTextEdit::selectionChanged, this, [this, view] { txtDataWrap_SelChange(view); });
-    else
-        connect(view, &QTextEdit::selectionChanged, this, [this, view] { txtDataNoWrap_SelChange(view); });
+    connect(view, &NewEditField::PasteRequested, this, [this] { keyboard().paste(QGuiApplication::clipboard()->mimeData()); });
+    connect(view, &QTextEdit::selectionChanged, this, [this, view] { m_views->plainSelectionChanged(view); });
     bindControlEvents(view);
     return view;
 }
@@ -597,7 +599,7 @@ NewEditField* winTerm::createPlainView(const char* name, bool wrap)
 void winTerm::runControlOpenHandlers()
 {
     // The views open when they are made, the plain view in use once the settings apply.
-    txtLine_Open(m_txtLine);
+    placeInputLine(m_txtLine, m_btnHistory, viewsOpenHeight(), m_settings);
     HexCharClicked = {-1, -1};  // no hex selection
     m_controlsOpen = true;
 }
@@ -665,10 +667,7 @@ NewEditField* winTerm::makePlainView(bool wrap)
     NewEditField* view = createPlainView(wrap ? "txtDataWrap" : "txtDataNoWrap", wrap);
     (wrap ? m_txtDataWrap : m_txtDataNoWrap) = view;
     orderLateControls({view});
-    if (wrap)
-        txtDataWrap_Open(view);
-    else
-        txtDataNoWrap_Open(view);
+    m_views->openPlainView(view);
     if (m_controlsOpen)
         applyFontSettingsTo(view);
     fitLateView(view);
@@ -687,13 +686,13 @@ QTableWidget* winTerm::makeListData()
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list->setItemDelegate(new HexCellDelegate(this, list));
+    list->setItemDelegate(new HexCellDelegate(*m_views, list));
     bindControlEvents(list);
     m_listData = list;
     orderLateControls({list});
     // Opening the list clears the selection; one made while the window runs keeps it.
     const QList<int> selection = HexCharClicked;
-    listData_Open(list);
+    m_views->openHexList(list);
     HexCharClicked = selection;
     if (m_controlsOpen)
         applyFontSettingsTo(list);
@@ -725,7 +724,7 @@ QWidget* winTerm::makeCvData()
     bindControlEvents(canvas);
     m_cvData = canvas;
     orderLateControls({canvas});
-    cvData_Open(canvas);
+    m_views->openRasterCanvas(canvas);
     fitLateView(canvas);
     return canvas;
 }
@@ -750,10 +749,10 @@ Figure* winTerm::makeFigData()
         (*bar)->setTracking(true);
         (*bar)->setValue(x ? 100 : 50);
     }
-    connect(m_figScrollX, &QScrollBar::valueChanged, this, [this] { figScrollX_ValueChanged(m_figScrollX); });
-    connect(m_figScrollY, &QScrollBar::valueChanged, this, [this] { figScrollY_ValueChanged(m_figScrollY); });
+    connect(m_figScrollX, &QScrollBar::valueChanged, this, [this](int value) { this->chart().scrolledX(value); });
+    connect(m_figScrollY, &QScrollBar::valueChanged, this, [this](int value) { this->chart().scrolledY(value); });
     orderLateControls({chart, m_figScrollX, m_figScrollY});
-    figData_Open(chart);
+    this->chart().open();
     fitLateView(chart);
     if (m_viewsBottomGap >= 0) {
         const int barTop = m_content->height() - m_viewsBottomGap - m_figScrollX->height() - 1;

@@ -223,26 +223,7 @@ public:
     void Event_Minimize();
     void Event_Resized();
     void Event_Resizing();
-    void Event_ScaleFactorChanged();
 
-    // Control event handlers whose whole work is handing on or nothing.
-    bool txtDataWrap_KeyDown(NewEditField* view, QKeyEvent* key);
-    void txtDataWrap_DropObject(NewEditField* view, const QMimeData* item, int action);
-    bool txtDataWrap_ContextualMenuAction(NewEditField* view, QAction* item);
-    bool txtDataWrap_ConstructContextualMenu(NewEditField* view, QMenu* base, int x, int y);
-    bool txtDataNoWrap_KeyDown(NewEditField* view, QKeyEvent* key);
-    void txtDataNoWrap_DropObject(NewEditField* view, const QMimeData* item, int action);
-    bool txtDataNoWrap_ContextualMenuAction(NewEditField* view, QAction* item);
-    bool txtDataNoWrap_ConstructContextualMenu(NewEditField* view, QMenu* base, int x, int y);
-    void listData_DropObject(QTableWidget* list, const QMimeData* item, int action);
-    bool listData_KeyDown(QTableWidget* list, QKeyEvent* key);
-    bool listData_ContextualMenuAction(QTableWidget* list, QAction* item);
-    bool listData_ConstructContextualMenu(QTableWidget* list, QMenu* base, int x, int y);
-    bool InvisibleCanvas_MouseDown(QWidget* canvas, int x, int y);
-    bool cvData_KeyDown(QWidget* canvas, QKeyEvent* key);
-    void cvData_DropObject(QWidget* canvas, const QMimeData* item, int action);
-    void figData_DropObject(Figure* chart, const QMimeData* item, int action);
-    bool figData_KeyDown(Figure* chart, QKeyEvent* key);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -363,21 +344,6 @@ public:
     // The timer's tick: the views' steps around the connection's (TerminalConnection::tick).
     void ConnectionTimerAction();
     void DeviceMonitorAction(bool closedByError);
-    void ConnectionTimer_Action(QTimer* timer);
-    void DeviceMonitor_Action(QTimer* timer);
-    void tPort_Error(DataConnection* connection, int errorNumber);
-    void tPort_LineStateChanged(DataConnection* connection);
-    void tPort_Connected(DataConnection* connection);
-    void tPort_ConnectFinished(DataConnection* connection);
-    void labTX_MouseUp(QLabel* label, int x, int y);
-    bool labTX_MouseDown(QLabel* label, int x, int y);
-    void LEDTX_MouseUp(LED* led, int x, int y);
-    bool LEDTX_MouseDown(LED* led, int x, int y);
-    void labLineStat_MouseUp(QLabel* label, int x, int y);
-    bool labLineStat_MouseDown(QLabel* label, int x, int y);
-    void LEDStat_MouseUp(LED* led, int x, int y);
-    bool LEDStat_MouseDown(LED* led, int x, int y);
-    void popStatus_Action(ToolButtonCanvas* button);
     // A connect is under way (a TCP client's runs on from the event loop): Connect is
     // refused and its menu item disabled until the outcome is handled.
     bool ConnectPending() const;
@@ -473,23 +439,6 @@ public:
     // Appends data to a file chosen in a save dialog; text is passed as UTF-8, buffer
     // contents byte for byte.
     void SaveText(const QByteArray& data);
-    void txtDataWrap_Open(NewEditField* view);
-    bool txtDataWrap_MouseWheel(NewEditField* view, int x, int y, int deltaX, int deltaY);
-    void txtDataWrap_SelChange(NewEditField* view);
-    void txtDataNoWrap_Open(NewEditField* view);
-    bool txtDataNoWrap_MouseWheel(NewEditField* view, int x, int y, int deltaX, int deltaY);
-    void txtDataNoWrap_SelChange(NewEditField* view);
-    bool listData_CellTextPaint(QTableWidget* list, QPainter* g, int row, int column, int x, int y);
-    bool listData_CellBackgroundPaint(QTableWidget* list, QPainter* g, int row, int column);
-    bool listData_CellClick(QTableWidget* list, int row, int column, int x, int y);
-    bool listData_MouseDown(QTableWidget* list, int x, int y);
-    void listData_Open(QTableWidget* list);
-    bool listData_MouseWheel(QTableWidget* list, int x, int y, int deltaX, int deltaY);
-    void listData_MouseDrag(QTableWidget* list, int x, int y);
-    void listData_MouseUp(QTableWidget* list, int x, int y);
-    void cvData_Open(QWidget* canvas);
-    void cvData_Paint(QWidget* canvas, QPainter* g, const QRegion& areas);
-    void cvData_ScaleFactorChanged(QWidget* canvas);
     // The raster view's picture; null until the view first drew.
     const QImage& rasterPicture() const;
     // Receive helpers.
@@ -558,11 +507,6 @@ public:
     void DoToggleBreak();
     void DoTxMacroFromStr(const QString& record);
     void AbortMacro();
-    void txtLine_TextChange(QLineEdit* field);
-    void txtLine_Open(QLineEdit* field);
-    bool txtLine_KeyDown(QLineEdit* field, QKeyEvent* key);
-    void btnHistory_MenuSelected(NewBevelButton* button, QAction* item);
-    bool btnHistory_MouseDown(NewBevelButton* button, int x, int y);
 private:
     TransmitQueue* m_transmitQueue = nullptr;
     MacroRunner* m_macroRunner = nullptr;
@@ -646,11 +590,6 @@ public:
     void PrintGraph(QPainter* page);
     void ZoomGraph(int step, bool restoreAutoLimits);
     void DoCopyChartData(bool withTimeStamps);
-    void figData_Open(Figure* chart);
-    bool figData_ContextualMenuAction(Figure* chart, QAction* item);
-    bool figData_ConstructContextualMenu(Figure* chart, QMenu* base, int x, int y);
-    void figScrollX_ValueChanged(QScrollBar* bar);
-    void figScrollY_ValueChanged(QScrollBar* bar);
 
     // ---- TerminalControl: forwarders for the application and automation (winTerm_control.cpp) ----
     QWidget* widget() override;

@@ -191,30 +191,10 @@ void winTerm::DeviceMonitorAction(bool closedByError)
     m_connection->deviceMonitor(closedByError);
 }
 
-void winTerm::DeviceMonitor_Action(QTimer*)
-{
-    m_connection->deviceMonitor(false);
-}
 
-void winTerm::tPort_ConnectFinished(DataConnection*)
-{
-    m_connection->connectFinished();
-}
 
-void winTerm::tPort_Error(DataConnection*, int errorNumber)
-{
-    m_connection->errorRaised(errorNumber);
-}
 
-void winTerm::tPort_Connected(DataConnection*)
-{
-    m_connection->clientConnected();
-}
 
-void winTerm::tPort_LineStateChanged(DataConnection*)
-{
-    CheckLineStates(true);
-}
 
 // ---- lines, lights and status labels ----
 
@@ -233,28 +213,9 @@ void winTerm::SetDTR(bool state) { m_indicators->setDTR(state); }
 
 // ---- clicks on the status bar ----
 
-bool winTerm::labTX_MouseDown(QLabel*, int, int) { return m_indicators->pressTaken(); }
-void winTerm::labTX_MouseUp(QLabel* label, int x, int y) { m_indicators->transmitReleased(label, x, y); }
-bool winTerm::LEDTX_MouseDown(LED*, int, int) { return m_indicators->pressTaken(); }
-void winTerm::LEDTX_MouseUp(LED* led, int x, int y) { m_indicators->transmitReleased(led, x, y); }
-bool winTerm::labLineStat_MouseDown(QLabel*, int, int) { return m_indicators->pressTaken(); }
-bool winTerm::LEDStat_MouseDown(LED*, int, int) { return m_indicators->pressTaken(); }
 
-void winTerm::labLineStat_MouseUp(QLabel* label, int x, int y)
-{
-    m_indicators->lineReleased(label, controlIndex(label), x, y);
-}
 
-void winTerm::LEDStat_MouseUp(LED* led, int x, int y)
-{
-    m_indicators->lineReleased(led, controlIndex(led), x, y);
-}
 
-void winTerm::popStatus_Action(ToolButtonCanvas* button)
-{
-    if (button)
-        ShowQuickMenu(ConnectionIndicators::menuPoint(*button));
-}
 
 void winTerm::EnableConnectButton()
 {

@@ -20,6 +20,8 @@
 #include "platform/Seams.h"
 #include "prefs/AppPrefs.h"
 #include "prefs/AppServices.h"
+#include "terminal/chartview/TerminalChart.h"
+#include "terminal/transmit/TerminalKeyboard.h"
 #include "terminal/transmit/TransmitThread.h"
 
 #include <QApplication>
@@ -270,17 +272,12 @@ void winTerm::Event_Resizing()
         DoRefresh();
 }
 
-void winTerm::Event_ScaleFactorChanged()
-{
-    Event_Resizing();
-}
-
 // ---- the controls' events ----
 
-// Binds the events of the window's controls to the window's <control>_<Event> handlers:
-// keys, drops, mouse, wheel and context menus of the views and status indicators pass
-// through one event filter and go to the handler of the control that got them. The chart
-// figure raises its mouse and wheel events itself (bound in figData_Open).
+// Binds the events of the window's controls to the parts that handle them: keys, drops,
+// mouse, wheel and context menus of the views and status indicators pass through one event
+// filter, which hands each to the part of the control that got it. The chart
+// figure raises its mouse and wheel events itself (bound by TerminalChart::open).
 void winTerm::bindControlEvents(QWidget* control)
 {
     control->installEventFilter(this);
@@ -326,14 +323,15 @@ bool winTerm::eventFilter(QObject* watched, QEvent* event)
         if (area && watched == area->viewport())
             control = area;
     auto* plainView = control == m_txtDataWrap ? m_txtDataWrap : control == m_txtDataNoWrap ? m_txtDataNoWrap : nullptr;
+    // The views that send typed keys and take drops.
+    const bool dataView = plainView || control == m_listData || control == m_cvData || control == m_figData;
 
     const QEvent::Type type = event->type();
 
     // A text view claims the standard editing keys (Ctrl+V, Ctrl+A, ...) before the menu bar
     // sees them. While the menu offers an item with the key it goes to that item; otherwise
     // (menu shortcuts off, item disabled) the view gets it and sends it as a key.
-    if (type == QEvent::ShortcutOverride
-        && (plainView || control == m_listData || control == m_cvData || control == m_figData)) {
+    if (type == QEvent::ShortcutOverride && dataView) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (offeredMenuShortcut(menuBar(), key)) {
             event->ignore();
@@ -347,29 +345,16 @@ bool winTerm::eventFilter(QObject* watched, QEvent* event)
         }
     }
 
-    if (type == QEvent::DragEnter || type == QEvent::DragMove) {
+    if ((type == QEvent::DragEnter || type == QEvent::DragMove) && dataView) {
         auto* e = static_cast<QDropEvent*>(event);
-        if (acceptsDrop(e->mimeData())
-            && (plainView || control == m_cvData || control == m_figData || control == m_listData)) {
+        if (acceptsDrop(e->mimeData())) {
             e->acceptProposedAction();
             return true;
         }
     }
-    if (type == QEvent::Drop) {
+    if (type == QEvent::Drop && dataView) {
         auto* e = static_cast<QDropEvent*>(event);
-        const int action = int(e->dropAction());
-        if (plainView == m_txtDataWrap && plainView)
-            txtDataWrap_DropObject(plainView, e->mimeData(), action);
-        else if (plainView)
-            txtDataNoWrap_DropObject(plainView, e->mimeData(), action);
-        else if (control == m_cvData)
-            cvData_DropObject(m_cvData, e->mimeData(), action);
-        else if (control == m_figData)
-            figData_DropObject(m_figData, e->mimeData(), action);
-        else if (control == m_listData)
-            listData_DropObject(m_listData, e->mimeData(), action);
-        else
-            return QMainWindow::eventFilter(watched, event);
+        keyboard().drop(e->mimeData());
         e->acceptProposedAction();
         return true;
     }
@@ -377,52 +362,38 @@ bool winTerm::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (control == m_txtLine)
-            return txtLine_KeyDown(m_txtLine, key);
-        if (plainView)
-            return plainView == m_txtDataWrap ? txtDataWrap_KeyDown(plainView, key) : txtDataNoWrap_KeyDown(plainView, key);
-        if (control == m_listData)
-            return listData_KeyDown(m_listData, key);
-        if (control == m_cvData)
-            return cvData_KeyDown(m_cvData, key);
-        if (control == m_figData)
-            return figData_KeyDown(m_figData, key);
+            return m_settings.TerminalMode == 1 ? keyboard().lineKey(keyPressOf(*key)) : true;
+        if (dataView)
+            return keyboard().dataViewKeyEvent(*key);
     }
 
     if (type == QEvent::Wheel) {
-        auto* e = static_cast<QWheelEvent*>(event);
-        const QPoint pos = e->position().toPoint();
-        const QPoint steps = wheelSteps(e);
+        const QPoint steps = wheelSteps(static_cast<QWheelEvent*>(event));
         if (control == m_listData)
-            return listData_MouseWheel(m_listData, pos.x(), pos.y(), steps.x(), steps.y());
-        if (plainView == m_txtDataWrap && plainView)
-            return txtDataWrap_MouseWheel(plainView, pos.x(), pos.y(), steps.x(), steps.y());
+            return m_views->hexMouseWheel(m_listData, steps.y());
         if (plainView)
-            return txtDataNoWrap_MouseWheel(plainView, pos.x(), pos.y(), steps.x(), steps.y());
+            return m_views->plainMouseWheel(plainView, steps.x(), steps.y(), plainView == m_txtDataNoWrap);
     }
 
     if (type == QEvent::ContextMenu) {
         auto* e = static_cast<QContextMenuEvent*>(event);
         QMenu menu;
         if (control == m_listData) {
-            if (listData_ConstructContextualMenu(m_listData, &menu, e->pos().x(), e->pos().y()))
+            if (m_views->hexContextMenu(&menu))
                 if (QAction* chosen = menu.exec(e->globalPos()))
-                    listData_ContextualMenuAction(m_listData, chosen);
+                    m_views->hexContextMenuAction(chosen);
             return true;
         }
         if (plainView) {
-            const bool wrap = plainView == m_txtDataWrap;
-            const bool built = wrap ? txtDataWrap_ConstructContextualMenu(plainView, &menu, e->pos().x(), e->pos().y())
-                                    : txtDataNoWrap_ConstructContextualMenu(plainView, &menu, e->pos().x(), e->pos().y());
-            if (built)
+            if (m_views->plainContextMenu(plainView, &menu))
                 if (QAction* chosen = menu.exec(e->globalPos()))
-                    wrap ? txtDataWrap_ContextualMenuAction(plainView, chosen)
-                         : txtDataNoWrap_ContextualMenuAction(plainView, chosen);
+                    m_views->plainContextMenuAction(plainView, chosen);
             return true;
         }
         if (control == m_figData) {
-            if (figData_ConstructContextualMenu(m_figData, &menu, e->pos().x(), e->pos().y()))
+            if (chart().buildContextMenu(&menu))
                 if (QAction* chosen = menu.exec(e->globalPos()))
-                    figData_ContextualMenuAction(m_figData, chosen);
+                    chart().contextMenuAction(chosen);
             return true;
         }
     }
@@ -434,67 +405,53 @@ bool winTerm::eventFilter(QObject* watched, QEvent* event)
         const bool press = type == QEvent::MouseButtonPress;
         const bool release = type == QEvent::MouseButtonRelease;
 
-        if (control == m_InvisibleCanvas && press)
-            return InvisibleCanvas_MouseDown(m_InvisibleCanvas, p.x(), p.y());
+        // The canvas over the window while a dialog is bound to it: the dialog comes forward.
+        if (control == m_InvisibleCanvas && press) {
+            Event_Activate();
+            return true;
+        }
 
         if (control == m_listData) {
             if (type == QEvent::MouseButtonDblClick) {
                 // The second press of a double click: the view tells double clicks apart itself.
                 if (e->button() == Qt::LeftButton)
-                    listData_MouseDown(m_listData, p.x(), p.y());
+                    m_views->hexMouseDown(m_listData, p.x(), p.y());
                 return true;
             }
-            if (press && e->button() == Qt::LeftButton) {
-                if (listData_MouseDown(m_listData, p.x(), p.y()))
-                    return true;
-                const QModelIndex cell = m_listData->indexAt(p);
-                return cell.isValid() && listData_CellClick(m_listData, cell.row(), cell.column(), p.x(), p.y());
-            }
+            if (press && e->button() == Qt::LeftButton)
+                return m_views->hexMouseDown(m_listData, p.x(), p.y()) || m_listData->indexAt(p).isValid();
             if (type == QEvent::MouseMove && (e->buttons() & Qt::LeftButton)) {
-                listData_MouseDrag(m_listData, p.x(), p.y());
+                m_views->hexMouseDrag(m_listData, p.x(), p.y());
                 return true;
             }
             if (release && e->button() == Qt::LeftButton) {
-                listData_MouseUp(m_listData, p.x(), p.y());
+                m_views->hexMouseUp(m_listData);
                 return false;
             }
         }
 
-        // Status-bar indicators: a press reports whether the release is wanted.
+        // Status-bar lights and labels: a press is taken while the connection is open; the
+        // release acts (a break, or the RTS or DTR line).
         if (e->button() == Qt::LeftButton && (press || release)) {
-            auto* label = qobject_cast<QLabel*>(control);
-            if (label && label == m_labTX) {
+            auto* widget = qobject_cast<QWidget*>(control);
+            const int index = controlIndex(control);
+            const bool transmit = widget && (widget == m_labTX || widget == m_LEDTX);
+            const bool line = widget && index >= 0 && (widget == labLineStat(index) || widget == LEDStat(index));
+            if (transmit || line) {
                 if (press)
-                    return labTX_MouseDown(label, p.x(), p.y());
-                labTX_MouseUp(label, p.x(), p.y());
-                return true;
-            }
-            if (label && controlIndex(label) >= 0 && label == labLineStat(controlIndex(label))) {
-                if (press)
-                    return labLineStat_MouseDown(label, p.x(), p.y());
-                labLineStat_MouseUp(label, p.x(), p.y());
-                return true;
-            }
-            auto* led = qobject_cast<LED*>(control);
-            if (led && led == m_LEDTX) {
-                if (press)
-                    return LEDTX_MouseDown(led, p.x(), p.y());
-                LEDTX_MouseUp(led, p.x(), p.y());
-                return true;
-            }
-            if (led && controlIndex(led) >= 0 && led == LEDStat(controlIndex(led))) {
-                if (press)
-                    return LEDStat_MouseDown(led, p.x(), p.y());
-                LEDStat_MouseUp(led, p.x(), p.y());
+                    return m_indicators->pressTaken();
+                if (transmit)
+                    m_indicators->transmitReleased(widget, p.x(), p.y());
+                else
+                    m_indicators->lineReleased(widget, index, p.x(), p.y());
                 return true;
             }
         }
     }
 
     if (type == QEvent::Paint && control == m_cvData) {
-        auto* e = static_cast<QPaintEvent*>(event);
         QPainter painter(m_cvData);
-        cvData_Paint(m_cvData, &painter, e->region());
+        m_views->rasterPaint(&painter);
         return true;
     }
 

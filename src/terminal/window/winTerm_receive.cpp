@@ -43,10 +43,6 @@ void winTerm::DoTimestamps(bool on)
 
 // ---- the connection timer ----
 
-void winTerm::ConnectionTimer_Action(QTimer*)
-{
-    ConnectionTimerAction();
-}
 
 void winTerm::ConnectionTimerAction()
 {

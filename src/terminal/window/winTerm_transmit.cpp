@@ -338,37 +338,15 @@ bool winTerm::LineModeKeyPressed(QKeyEvent* e)
     return keyboard().lineKey(keyPressOf(*e));
 }
 
-bool winTerm::txtLine_KeyDown(QLineEdit*, QKeyEvent* key)
-{
-    return settings().TerminalMode == 1 ? LineModeKeyPressed(key) : true;
-}
 
-void winTerm::txtLine_TextChange(QLineEdit* field)
-{
-    keyboard().lineEdited(field->text());
-}
 
-void winTerm::txtLine_Open(QLineEdit* field)
-{
-    placeInputLine(field, btnHistory(), viewsOpenHeight(), settings());
-}
 
 void winTerm::ResetTXHistory()
 {
     keyboard().resetHistory();
 }
 
-bool winTerm::btnHistory_MouseDown(NewBevelButton* button, int, int)
-{
-    keyboard().fillHistoryMenu(button);
-    return false;
-}
 
-void winTerm::btnHistory_MenuSelected(NewBevelButton*, QAction* item)
-{
-    if (item)
-        keyboard().chooseHistoryLine(item->data().toInt());
-}
 
 // ---- Paste and drops ----
 

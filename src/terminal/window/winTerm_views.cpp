@@ -155,39 +155,7 @@ void winTerm::HexViewContextMenuAction(QTableWidget*, QAction* item) { m_views->
 
 // ---- control handlers ----
 
-void winTerm::txtDataWrap_Open(NewEditField* view) { m_views->openPlainView(view); }
-void winTerm::txtDataNoWrap_Open(NewEditField* view) { m_views->openPlainView(view); }
 
-void winTerm::listData_Open(QTableWidget* list) { m_views->openHexList(list); }
-void winTerm::cvData_Open(QWidget* canvas) { m_views->openRasterCanvas(canvas); }
-bool winTerm::txtDataWrap_MouseWheel(NewEditField* view, int, int, int deltaX, int deltaY)
-{
-    return m_views->plainMouseWheel(view, deltaX, deltaY, false);
-}
-bool winTerm::txtDataNoWrap_MouseWheel(NewEditField* view, int, int, int deltaX, int deltaY)
-{
-    return m_views->plainMouseWheel(view, deltaX, deltaY, true);
-}
-void winTerm::txtDataWrap_SelChange(NewEditField* view) { m_views->plainSelectionChanged(view); }
-void winTerm::txtDataNoWrap_SelChange(NewEditField* view) { m_views->plainSelectionChanged(view); }
-bool winTerm::listData_CellBackgroundPaint(QTableWidget* list, QPainter* g, int row, int column)
-{
-    return m_views->hexBackgroundPaint(list, g, row, column);
-}
-bool winTerm::listData_CellTextPaint(QTableWidget* list, QPainter* g, int row, int column, int, int)
-{
-    return m_views->hexTextPaint(list, g, row, column);
-}
-bool winTerm::listData_CellClick(QTableWidget*, int, int, int, int) { return true; }
-bool winTerm::listData_MouseDown(QTableWidget* list, int x, int y) { return m_views->hexMouseDown(list, x, y); }
-void winTerm::listData_MouseDrag(QTableWidget* list, int x, int y) { m_views->hexMouseDrag(list, x, y); }
-void winTerm::listData_MouseUp(QTableWidget* list, int, int) { m_views->hexMouseUp(list); }
-bool winTerm::listData_MouseWheel(QTableWidget* list, int, int, int, int deltaY)
-{
-    return m_views->hexMouseWheel(list, deltaY);
-}
-void winTerm::cvData_Paint(QWidget*, QPainter* g, const QRegion&) { m_views->rasterPaint(g); }
-void winTerm::cvData_ScaleFactorChanged(QWidget*) { m_views->rasterScaleFactorChanged(); }
 
 // ---- the chart view ----
 
@@ -244,8 +212,3 @@ void winTerm::DisplayChartFromBuffer(bool limitsOnly) { chart().drawFromBuffer(l
 void winTerm::PrintGraph(QPainter* page) { chart().print(page); }
 void winTerm::ZoomGraph(int step, bool restoreAutoLimits) { chart().zoom(step, restoreAutoLimits); }
 void winTerm::DoCopyChartData(bool withTimeStamps) { chart().copyData(withTimeStamps); }
-void winTerm::figData_Open(Figure*) { chart().open(); }
-bool winTerm::figData_ContextualMenuAction(Figure*, QAction* item) { return chart().contextMenuAction(item); }
-bool winTerm::figData_ConstructContextualMenu(Figure*, QMenu* base, int, int) { return chart().buildContextMenu(base); }
-void winTerm::figScrollX_ValueChanged(QScrollBar* bar) { chart().scrolledX(bar->value()); }
-void winTerm::figScrollY_ValueChanged(QScrollBar* bar) { chart().scrolledY(bar->value()); }

@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "TestWidgets.h"
 #include "TestPictures.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
@@ -416,28 +417,36 @@ void tst_ReceiveViews::hexMouseSelection()
     const QFontMetricsF fm(list->font());
     const auto pairX = [&](int i) { return int(fm.horizontalAdvance(QString("00 ").repeated(i))) + 5 + 3; };
 
+    QWidget* viewport = list->viewport();
+    const auto mouse = [viewport](QEvent::Type type, int x, int y) { TestWidgets::mouse(viewport, type, QPoint(x, y)); };
+
     TestSeams::clock()->advanceMicroseconds(1'000'000);
-    QVERIFY(TestTerminal::hexMouseDown(w, pairX(2), rowY));
+    mouse(QEvent::MouseButtonPress, pairX(2), rowY);
     QCOMPARE(TestTerminal::hexSelection(w), QList<int>({2, -1}));
+    mouse(QEvent::MouseButtonRelease, pairX(2), rowY);
     TestSeams::clock()->advanceMicroseconds(1'000'000);
     TestSeams::keyboard()->shiftDown = true;
-    TestTerminal::hexMouseDown(w, pairX(5), rowY);
+    mouse(QEvent::MouseButtonPress, pairX(5), rowY);
+    mouse(QEvent::MouseButtonRelease, pairX(5), rowY);
     QCOMPARE(TestTerminal::hexSelection(w), QList<int>({2, 5}));
     TestSeams::keyboard()->shiftDown = false;
     // A second click within 300 ms selects the row.
     TestSeams::clock()->advanceMicroseconds(100'000);
-    QVERIFY(!TestTerminal::hexMouseDown(w, pairX(1), rowY));
+    mouse(QEvent::MouseButtonPress, pairX(1), rowY);
+    mouse(QEvent::MouseButtonRelease, pairX(1), rowY);
     QCOMPARE(TestTerminal::hexSelection(w), QList<int>({0, n - 1}));
     // Dragging backwards, then releasing, puts the anchor first.
     TestSeams::clock()->advanceMicroseconds(1'000'000);
-    TestTerminal::hexMouseDown(w, pairX(4), rowY);
-    TestTerminal::hexMouseDrag(w, pairX(1), rowY);
-    TestTerminal::hexMouseUp(w, pairX(1), rowY);
+    mouse(QEvent::MouseButtonPress, pairX(4), rowY);
+    mouse(QEvent::MouseMove, pairX(1), rowY);
+    mouse(QEvent::MouseButtonRelease, pairX(1), rowY);
     QCOMPARE(TestTerminal::hexSelection(w), QList<int>({1, 4}));
     // A click on no byte clears the selection.
     TestSeams::clock()->advanceMicroseconds(1'000'000);
-    TestTerminal::hexMouseDown(w, list->viewport()->width() - 2, list->viewport()->height() - 2);
+    mouse(QEvent::MouseButtonPress, viewport->width() - 2, viewport->height() - 2);
     QCOMPARE(TestTerminal::hexSelection(w).value(0), -1);
+    // The list itself selects nothing: the view keeps its own selection.
+    QVERIFY(!list->selectionModel()->hasSelection());
 }
 
 void tst_ReceiveViews::ctrlWheelStepsFontSizes()
@@ -448,7 +457,7 @@ void tst_ReceiveViews::ctrlWheelStepsFontSizes()
     const int before = w->settings<ViewSettings>().HexFontSize;
     TestSeams::keyboard()->ctrlDown = true;
     const int scroll = TestTerminal::hexTable(w)->verticalScrollBar()->value();
-    QVERIFY(TestTerminal::hexMouseWheel(w, 0, 0, 0, 1));  // away from the user: larger
+    TestWidgets::wheel(TestTerminal::hexTable(w)->viewport(), QPoint(0, 0), QPoint(0, 1));  // away from the user: larger
     TestSeams::keyboard()->ctrlDown = false;
     QVERIFY(w->settings<ViewSettings>().HexFontSize != before);
     QVERIFY(w->settingsChanged());

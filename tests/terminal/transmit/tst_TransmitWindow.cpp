@@ -4,6 +4,7 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "TestWidgets.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "connection/DataConnection.h"
 #include "controls/NewBevelButton.h"
@@ -224,12 +225,12 @@ void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
     }
     // The history menu lists the oldest first; choosing recalls without sending.
     NewBevelButton* history = TestTerminal::historyButton(m_w);
-    QVERIFY(!TestTerminal::historyButtonDown(m_w, 0, 0));
+    QVERIFY(!history->MouseDown(0, 0));  // the window fills the menu and lets it open
     QStringList items;
     for (QAction* a : history->Menu()->actions())
         items << a->text();
     QCOMPARE(items, QStringList({"abc", "B", "C"}));
-    TestTerminal::historyChosen(m_w, history->Menu()->actions().at(1));
+    emit history->MenuSelected(history->Menu()->actions().at(1));
     QCOMPARE(line->text(), QString("B"));
     QTest::keyClick(line, Qt::Key_Up);
     QCOMPARE(line->text(), QString("abc"));
@@ -460,19 +461,20 @@ void tst_TransmitWindow::dropsAndTextFiles()
     QMimeData one;
     one.setUrls({QUrl::fromLocalFile(f.fileName())});
     m_w->settings<TransmitSettings>().FileXferMode = 3;
-    QCOMPARE(typed([&] { TestTerminal::fileDrop(m_w, &one); }, 8), QByteArray("line\r\n\xE9\xFF"));
+    QWidget* view = TestTerminal::textField(m_w)->viewport();
+    QCOMPARE(typed([&] { TestWidgets::drop(view, &one); }, 8), QByteArray("line\r\n\xE9\xFF"));
     QCOMPARE(m_w->settings<TransmitSettings>().FileXferMode, 0);
     QCOMPARE(TestTerminal::sentFiles(m_w), QStringList({f.fileName()}));
 
     QMimeData two;
     two.setUrls({QUrl::fromLocalFile(f.fileName()), QUrl::fromLocalFile(f.fileName())});
-    TestTerminal::fileDrop(m_w, &two);
+    TestWidgets::drop(view, &two);
     QCOMPARE(TestSeams::prompter()->messages().size(), 1);
     QCOMPARE(TestSeams::prompter()->messages().last().text, QString("Only single file drops are allowed."));
 
     QMimeData text;
     text.setText("dropped");
-    QCOMPARE(typed([&] { TestTerminal::fileDrop(m_w, &text); }, 7), QByteArray("dropped"));
+    QCOMPARE(typed([&] { TestWidgets::drop(view, &text); }, 7), QByteArray("dropped"));
 
     // A file that is gone, and a FIFO that would never end, are reported and send nothing.
     const QString fifo = dir.filePath("fifo");

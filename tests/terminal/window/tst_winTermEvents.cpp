@@ -1,0 +1,205 @@
+// The window's controls as a user works them, with the events the window system delivers:
+// keys typed into each data view and files dropped on each are sent; Ctrl and the wheel
+// step the plain view's font; the hex view's and the chart's context menus run their
+// items; a click on the canvas that covers the window while a dialog is bound to it brings
+// the dialog back; the drawn-text view paints its picture.
+#include "TestMain.h"
+#include "TestTerminal.h"
+#include "TestWidgets.h"
+
+#include "controls/NewEditField.h"
+#include "dialogs/DialogTerminal.h"
+#include "chart/Figure.h"
+#include "terminal/chartview/TerminalChart.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/ReceivePipeline.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/TransmitSettings.h"
+#include "terminal/settings/ViewSettings.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QFile>
+#include <QMenu>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+class tst_winTermEvents : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void keysAndDropsReachEveryView_data();
+    void keysAndDropsReachEveryView();
+    void ctrlWheelStepsThePlainFont();
+    void contextMenusRunTheirItems();
+    void canvasClickBringsTheBoundDialogBack();
+    void rasterViewPaintsItsPicture();
+
+private:
+    // The view of a viewer mode that takes keys, and the widget that takes its mouse and drops.
+    QWidget* view(int mode) const;
+    QWidget* surface(int mode) const;
+    // Opens the context menu of `target` at its middle and chooses `caption`; false when
+    // no menu opened or it had no such enabled item.
+    static bool chooseFromContextMenu(QWidget* target, const QString& caption);
+
+    TerminalControl* m_t = nullptr;
+    QPointer<QWidget> m_window;
+};
+
+void tst_winTermEvents::init()
+{
+    TestSeams::reset();
+    m_t = TestTerminal::create();
+    m_window = m_t->widget();
+    m_t->settings<ConnectionSettings>().PortName = QStringLiteral("null");
+    m_t->connectPort();
+    QVERIFY(m_t->portOpen());
+}
+
+void tst_winTermEvents::cleanup()
+{
+    delete m_window.data();
+}
+
+QWidget* tst_winTermEvents::view(int mode) const
+{
+    switch (mode) {
+    case 0: return TestTerminal::textField(m_t);
+    case 1: return TestTerminal::hexTable(m_t);
+    case 2: return TestTerminal::chart(m_t).figure();
+    default: return TestTerminal::rasterCanvas(m_t);
+    }
+}
+
+QWidget* tst_winTermEvents::surface(int mode) const
+{
+    if (mode == 0)
+        return TestTerminal::textField(m_t)->viewport();
+    if (mode == 1)
+        return TestTerminal::hexTable(m_t)->viewport();
+    return view(mode);
+}
+
+bool tst_winTermEvents::chooseFromContextMenu(QWidget* target, const QString& caption)
+{
+    bool chosen = false;
+    QTimer::singleShot(0, target, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* item : menu->actions())
+            if (item->text() == caption && item->isEnabled()) {
+                menu->setActiveAction(item);
+                chosen = true;
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+    });
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &click);
+    return chosen;
+}
+
+void tst_winTermEvents::keysAndDropsReachEveryView_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("plain") << 0;
+    QTest::newRow("hex") << 1;
+    QTest::newRow("chart") << 2;
+    QTest::newRow("raster") << 3;
+}
+
+void tst_winTermEvents::keysAndDropsReachEveryView()
+{
+    QFETCH(int, mode);
+    TestTerminal::switchView(m_t, mode);
+    const quint64 before = TestTerminal::bytesSent(m_t);
+    QTest::keyClick(view(mode), Qt::Key_Q);
+    QCOMPARE(TestTerminal::bytesSent(m_t), before + 1);
+
+    // One file dropped goes as a text file, whatever the transfer mode.
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("drop.txt")));
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("dropped") == 7);
+    f.close();
+    m_t->settings<TransmitSettings>().FileXferMode = 3;
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(f.fileName())});
+    TestWidgets::drop(surface(mode), &file);
+    QTRY_COMPARE(TestTerminal::bytesSent(m_t), before + 8);
+    QCOMPARE(TestTerminal::sentFiles(m_t), QStringList{f.fileName()});
+    QCOMPARE(m_t->settings<TransmitSettings>().FileXferMode, 0);
+}
+
+void tst_winTermEvents::ctrlWheelStepsThePlainFont()
+{
+    TestTerminal::switchView(m_t, 0);
+    const int before = m_t->settings<ViewSettings>().TextFontSize;
+    TestSeams::keyboard()->ctrlDown = true;
+    TestWidgets::wheel(TestTerminal::textField(m_t)->viewport(), QPoint(5, 5), QPoint(0, 1));
+    TestSeams::keyboard()->ctrlDown = false;
+    QVERIFY(m_t->settings<ViewSettings>().TextFontSize > before);
+}
+
+void tst_winTermEvents::contextMenusRunTheirItems()
+{
+    // The hex view: Copy (Hex) of the bytes selected.
+    m_t->injectReceived("AB");
+    TestTerminal::switchView(m_t, 1);
+    TestTerminal::applySelection(m_t, 0, 1);
+    QApplication::clipboard()->clear();
+    QVERIFY(chooseFromContextMenu(surface(1), QStringLiteral("Copy (Hex)")));
+    QCOMPARE(QApplication::clipboard()->text().trimmed(), QStringLiteral("41 42"));
+
+    // The chart: Copy Chart Data.
+    m_t->clearData();
+    m_t->injectReceived("1,2\r\n3,4\r\n");
+    TestTerminal::switchView(m_t, 2);
+    TestTerminal::receivePipeline(m_t).flushDisplay();
+    QApplication::clipboard()->clear();
+    QVERIFY(chooseFromContextMenu(surface(2), QStringLiteral("Copy Chart Data")));
+    QVERIFY(QApplication::clipboard()->text().contains(QLatin1Char('3')));
+}
+
+void tst_winTermEvents::canvasClickBringsTheBoundDialogBack()
+{
+    auto* dialog = new QDialog(m_window);
+    DialogTerminal* d = TestTerminal::dialogTerminal(m_t);
+    d->boundDialog() = dialog;
+    TestTerminal::showInvisibleCanvas(m_t);
+    QWidget* canvas = TestTerminal::invisibleCanvas(m_t);
+    QVERIFY(canvas->isEnabled());
+    QVERIFY(!dialog->isVisible());
+    TestWidgets::mouse(canvas, QEvent::MouseButtonPress, QPoint(3, 3));
+    QVERIFY(dialog->isVisible());
+    d->boundDialog() = nullptr;
+}
+
+void tst_winTermEvents::rasterViewPaintsItsPicture()
+{
+    m_t->injectReceived("drawn text\r\n");
+    TestTerminal::switchView(m_t, 3);
+    TestTerminal::receivePipeline(m_t).flushDisplay();
+    QWidget* canvas = TestTerminal::rasterCanvas(m_t);
+    canvas->resize(300, 200);
+    QVERIFY(!TestTerminal::rasterPicture(m_t).isNull());
+    const QImage shown = canvas->grab().toImage();
+    const QRgb corner = shown.pixel(0, 0);
+    bool drawn = false;
+    for (int y = 0; y < shown.height() && !drawn; ++y)
+        for (int x = 0; x < shown.width() && !drawn; ++x)
+            drawn = shown.pixel(x, y) != corner;
+    QVERIFY(drawn);
+}
+
+QUILLMAR_TEST_MAIN(tst_winTermEvents)
+#include "tst_winTermEvents.moc"
