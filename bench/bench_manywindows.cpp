@@ -6,13 +6,19 @@
 // the process during the stream (percent of one core) and the bytes the windows received
 // against the bytes sent (ratio 1: nothing lost). Arguments: windows, MB/s per window; 20 x 2
 // and 8 x 5 carry the same total; 0 windows is the floor: what the machine's own load does
-// to the answers of an idle event loop.
+// to the answers of an idle event loop. Also the cost of each display update (median, p95,
+// max) and how often each window's text is repainted (per window and second: the median and
+// the fewest of the windows).
 #include "BenchSupport.h"
 #include "BenchWindow.h"
 #include "TestTerminal.h"
 #include "terminal/control/TerminalControl.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "terminal/settings/TerminalSettings.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QHash>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -72,6 +78,20 @@ struct EchoServer {
             while (QTcpSocket* s = server.nextPendingConnection())
                 QObject::connect(s, &QTcpSocket::readyRead, s, [s] { s->write(s->readAll()); });
         });
+    }
+};
+
+// Counts the repaints of the text areas' viewports, per window.
+struct PaintCounter : QObject {
+    QHash<const QWidget*, int> paints;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && o->isWidgetType()) {
+            const auto* w = static_cast<QWidget*>(o);
+            if (qobject_cast<QAbstractScrollArea*>(w->parentWidget()) && w->parentWidget()->inherits("QTextEdit"))
+                ++paints[w->window()];
+        }
+        return false;
     }
 };
 
@@ -149,6 +169,10 @@ void BM_BusyWindows(benchmark::State& state)
         }
         sender.readLine();  // go
         EchoServer echo;
+        std::vector<double> costs;
+        ReceivePipeline::observeDisplayCosts([&costs](qint64 us) { costs.push_back(double(us) / 1000.0); });
+        PaintCounter painted;
+        qApp->installEventFilter(&painted);
         const double cpu0 = bench::cpuSeconds();
         const qint64 t0 = bench::monotonicNs();
         qint64 sent = -1;
@@ -160,7 +184,13 @@ void BM_BusyWindows(benchmark::State& state)
             std::lock_guard<std::mutex> g(prober.lock);
             answers = prober.answersMs;
         }
-        const double cpu = (bench::cpuSeconds() - cpu0) / (double(bench::monotonicNs() - t0) / 1e9);
+        const double seconds = double(bench::monotonicNs() - t0) / 1e9;
+        const double cpu = (bench::cpuSeconds() - cpu0) / seconds;
+        qApp->removeEventFilter(&painted);
+        ReceivePipeline::observeDisplayCosts({});
+        std::vector<double> rates;
+        for (TerminalControl* w : windows)
+            rates.push_back(double(painted.paints.value(w->widget()->window())) / seconds);
         const auto received = [&] {
             qint64 sum = 0;
             for (TerminalControl* w : windows)
@@ -174,6 +204,16 @@ void BM_BusyWindows(benchmark::State& state)
         sender.waitForFinished(5000);
         for (TerminalControl* w : windows)
             delete w->widget();
+        const double fewest = rates.empty() ? 0 : *std::min_element(rates.begin(), rates.end());
+        state.counters["redraw_median_ms"] = bench::median(costs);
+        state.counters["redraw_p95_ms"] = bench::percentile(costs, 0.95);
+        state.counters["redraw_max_ms"] = costs.empty() ? 0 : *std::max_element(costs.begin(), costs.end());
+        state.counters["redraws"] = double(costs.size());
+        state.counters["repaints_per_window_s"] = bench::median(rates);
+        state.counters["repaints_fewest_s"] = fewest;
+        fprintf(stderr, "BusyWindows %d x %d MB/s: redraw median %.2f ms p95 %.2f ms max %.2f ms (%zu), repaints per window and second median %.1f fewest %.1f\n",
+                n, rate, bench::median(costs), bench::percentile(costs, 0.95), state.counters["redraw_max_ms"].value,
+                costs.size(), bench::median(rates), fewest);
         state.counters["ping_median_ms"] = bench::median(answers);
         state.counters["ping_max_ms"] = answers.empty() ? 0 : *std::max_element(answers.begin(), answers.end());
         state.counters["pings"] = double(answers.size());

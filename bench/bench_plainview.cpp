@@ -1,4 +1,5 @@
-// Plain view figures with a full receive buffer of RXBufferSize 1 MB and 64 MB, data
+// Plain view figures with a full receive buffer of RXBufferSize 10000 bytes (the default),
+// 1 MB and 64 MB, data
 // streaming in at 100 KB per display update (plain text and ANSI colours):
 //  - update: one Receive, its display update and the repaint that follows (p50, p95, max;
 //    and the processor time of each, p50 and p95, which a loaded machine leaves as it is);
@@ -6,7 +7,12 @@
 //    repaint (p95 over the steps);
 //  - reindex: a redraw after a change of the special-character settings, which converts the
 //    whole buffer again (once, so it may grow with the buffer).
-// The first two must not grow with the buffer. The benchmark uses only the window's own
+// The first two must not grow with the buffer.
+// Restyle (64 MB and 256 MB, plain text and ANSI colours): a special-character option changed
+// and the view refreshed, then the event loop run a pass at a time until it stays quiet
+// (no pass over 1.5 ms for 300 ms): the time until the screen shows the new text (the
+// refresh and its repaint), the longest single pass of the event loop meanwhile (the refresh
+// counted as one), and the time until the last long pass ended (the whole buffer converted). The benchmark uses only the window's own
 // commands, so it builds on older trees too (for a before/after comparison).
 // Run: build-bench/bench/bench_plainview [--benchmark_filter=...]; QUILLMAR_BENCH_TICKS sets the
 // number of updates (100).
@@ -88,10 +94,68 @@ static void BM_PlainViewUpdate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainViewUpdate)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
     ->Args({1 << 20, 0})
     ->Args({64 << 20, 0})
     ->Args({1 << 20, 1})
     ->Args({64 << 20, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+static void BM_PlainViewRestyle(benchmark::State& state)
+{
+    const qsizetype bufferSize = state.range(0);
+    const bool ansi = state.range(1) != 0;
+    const QByteArray stream = benchStream(16 * 1024 * 1024, ansi);
+    // Runs passes of the event loop until none is longer than 1.5 ms for 300 ms: the longest
+    // pass and when the last long one ended (ms since `since`).
+    const auto quiet = [](const QElapsedTimer& since, double& longest, double& lastBusy) {
+        double busyEnd = double(since.nsecsElapsed()) / 1e6;
+        for (;;) {
+            const double a = double(since.nsecsElapsed()) / 1e6;
+            QCoreApplication::processEvents();
+            const double b = double(since.nsecsElapsed()) / 1e6;
+            longest = qMax(longest, b - a);
+            if (b - a > 1.5)
+                busyEnd = b;
+            if (b - busyEnd > 300 || b > 120000)
+                break;
+        }
+        lastBusy = busyEnd;
+    };
+    for (auto _ : state) {
+        winTerm* w = bench::filledWindow(stream, bufferSize, 0, true,
+                                         [ansi](winTerm& t) { t.settings().HandleANSIFormatting = ansi; });
+        QElapsedTimer fill;
+        fill.start();
+        double fillLongest = 0;
+        double fillBusy = 0;
+        quiet(fill, fillLongest, fillBusy);
+        const QString before = w->txtData->toPlainText();
+        w->settings().ConvertNonPrint = !w->settings().ConvertNonPrint;
+        QElapsedTimer t;
+        t.start();
+        w->DoRefresh();
+        w->txtData->viewport()->repaint();
+        const double screen = double(t.nsecsElapsed()) / 1e6;
+        const bool changed = w->txtData->toPlainText() != before;
+        double longest = screen;
+        double lastBusy = 0;
+        quiet(t, longest, lastBusy);
+        state.counters["screen_ms"] = screen;
+        state.counters["screen_changed"] = changed ? 1 : 0;
+        state.counters["max_stall_ms"] = longest;
+        state.counters["whole_ms"] = qMax(screen, lastBusy);
+        state.counters["held_MB"] = double(w->receivePipeline().ringBuffer().length()) / 1048576.0;
+        delete w;
+    }
+}
+BENCHMARK(BM_PlainViewRestyle)
+    ->Args({64 << 20, 0})
+    ->Args({64 << 20, 1})
+    ->Args({256 << 20, 0})
+    ->Args({256 << 20, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
