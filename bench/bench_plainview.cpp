@@ -12,7 +12,8 @@
 // and the view refreshed, then the event loop run a pass at a time until it stays quiet
 // (no pass over 1.5 ms for 300 ms): the time until the screen shows the new text (the
 // refresh and its repaint), the longest single pass of the event loop meanwhile (the refresh
-// counted as one), and the time until the last long pass ended (the whole buffer converted). The benchmark uses only the window's own
+// counted as one; wall time, and this thread's processor time, which a loaded machine
+// leaves as it is), and the time until the last long pass ended (the whole buffer converted). The benchmark uses only the window's own
 // commands, so it builds on older trees too (for a before/after comparison).
 // Run: build-bench/bench/bench_plainview [--benchmark_filter=...]; QUILLMAR_BENCH_TICKS sets the
 // number of updates (100).
@@ -33,6 +34,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 
 namespace {
 
@@ -44,6 +46,13 @@ QByteArray benchStream(qsizetype size, bool ansi)
                                    "\x1b[1;32mstatus\x1b[0m\tidle\r\n", "\x1b[38;5;208mwarm\x1b[39m\r\n"};
     const QByteArrayList& parts = ansi ? styled : plain;
     return bench::mixOf(parts, size);
+}
+
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 double percentile(QList<double> v, int p)
@@ -109,14 +118,17 @@ static void BM_PlainViewRestyle(benchmark::State& state)
     const bool ansi = state.range(1) != 0;
     const QByteArray stream = benchStream(16 * 1024 * 1024, ansi);
     // Runs passes of the event loop until none is longer than 1.5 ms for 300 ms: the longest
-    // pass and when the last long one ended (ms since `since`).
-    const auto quiet = [](const QElapsedTimer& since, double& longest, double& lastBusy) {
+    // pass (wall and this thread's processor time) and when the last long one ended (ms
+    // since `since`).
+    const auto quiet = [](const QElapsedTimer& since, double& longest, double& longestCpu, double& lastBusy) {
         double busyEnd = double(since.nsecsElapsed()) / 1e6;
         for (;;) {
             const double a = double(since.nsecsElapsed()) / 1e6;
+            const double cpu = threadCpuMs();
             QCoreApplication::processEvents();
             const double b = double(since.nsecsElapsed()) / 1e6;
             longest = qMax(longest, b - a);
+            longestCpu = qMax(longestCpu, threadCpuMs() - cpu);
             if (b - a > 1.5)
                 busyEnd = b;
             if (b - busyEnd > 300 || b > 120000)
@@ -130,22 +142,27 @@ static void BM_PlainViewRestyle(benchmark::State& state)
         QElapsedTimer fill;
         fill.start();
         double fillLongest = 0;
+        double fillLongestCpu = 0;
         double fillBusy = 0;
-        quiet(fill, fillLongest, fillBusy);
+        quiet(fill, fillLongest, fillLongestCpu, fillBusy);
         const QString before = w->txtData->toPlainText();
         w->settings().ConvertNonPrint = !w->settings().ConvertNonPrint;
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         w->DoRefresh();
         w->txtData->viewport()->repaint();
         const double screen = double(t.nsecsElapsed()) / 1e6;
+        const double screenCpu = threadCpuMs() - cpu;
         const bool changed = w->txtData->toPlainText() != before;
         double longest = screen;
+        double longestCpu = screenCpu;
         double lastBusy = 0;
-        quiet(t, longest, lastBusy);
+        quiet(t, longest, longestCpu, lastBusy);
         state.counters["screen_ms"] = screen;
         state.counters["screen_changed"] = changed ? 1 : 0;
         state.counters["max_stall_ms"] = longest;
+        state.counters["max_stall_cpu_ms"] = longestCpu;
         state.counters["whole_ms"] = qMax(screen, lastBusy);
         state.counters["held_MB"] = double(w->receivePipeline().ringBuffer().length()) / 1048576.0;
         delete w;

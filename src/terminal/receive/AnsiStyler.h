@@ -93,6 +93,8 @@ public:
     void finish(QByteArray& out) const;
     // The style in force after what was given.
     const TextStyle& current() const { return m_style; }
+    // The same state as o, a stream of the same context.
+    bool sameState(const Stream& o) const { return m_style == o.m_style && m_held == o.m_held; }
 
 private:
     std::shared_ptr<const AnsiStyleContext> m_context;

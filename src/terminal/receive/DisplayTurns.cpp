@@ -39,17 +39,17 @@ bool DisplayTurns::waiting(const QObject* owner) const
     return std::any_of(m_waiting.cbegin(), m_waiting.cend(), [owner](const Turn& t) { return t.owner == owner; });
 }
 
-void DisplayTurns::request(QObject* owner, std::function<void()> draw)
+void DisplayTurns::request(QObject* owner, std::function<void()> draw, int pauseFactor)
 {
     if (!owner || waiting(owner))
         return;
-    m_waiting.append(Turn{owner, std::move(draw)});
+    m_waiting.append(Turn{owner, std::move(draw), pauseFactor});
     arm();
 }
 
-void DisplayTurns::drew(qint64 costUs)
+void DisplayTurns::drew(qint64 costUs, int pauseFactor)
 {
-    m_freeAtUs = std::max(m_freeAtUs, nowUs() + kPauseFactor * std::max<qint64>(costUs, 0));
+    m_freeAtUs = std::max(m_freeAtUs, nowUs() + pauseFactor * std::max<qint64>(costUs, 0));
 }
 
 void DisplayTurns::arm()
@@ -74,7 +74,7 @@ void DisplayTurns::serve()
         turn.draw();
         if (!self)
             return;
-        drew(nowUs() - start);
+        drew(nowUs() - start, turn.pauseFactor);
         break;
     }
     arm();

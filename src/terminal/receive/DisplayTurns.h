@@ -9,6 +9,9 @@
 //   // any update, in its turn or not, reports its cost:
 //   DisplayTurns::shared().drew(costUs);
 //
+// Work in the background that must not hold the event loop (a view converting its buffer
+// again) takes turns too, a slice each, with a shorter pause after it.
+//
 // GUI thread only.
 #pragma once
 
@@ -24,6 +27,8 @@ class DisplayTurns : public QObject {
 public:
     // After an update of cost c, the next one waits this many times c.
     static constexpr int kPauseFactor = 2;
+    // After a slice of background work of cost c, the next turn waits this many times c.
+    static constexpr int kBackgroundPauseFactor = 1;
 
     DisplayTurns();
     ~DisplayTurns() override;
@@ -34,11 +39,12 @@ public:
     bool free() const;
     // Runs `draw` in the owner's turn, after those asked before, each in a pass of the event
     // loop of its own. An owner waits once (a second request keeps its place and its first
-    // draw); one deleted meanwhile is passed over.
-    void request(QObject* owner, std::function<void()> draw);
+    // draw); one deleted meanwhile is passed over. The pause after it is pauseFactor times
+    // what it took.
+    void request(QObject* owner, std::function<void()> draw, int pauseFactor = kPauseFactor);
     bool waiting(const QObject* owner) const;
-    // An update took costUs (monotonic clock): the next waits kPauseFactor times as long.
-    void drew(qint64 costUs);
+    // An update took costUs (monotonic clock): the next waits pauseFactor times as long.
+    void drew(qint64 costUs, int pauseFactor = kPauseFactor);
     // When the next update may run (monotonic clock, µs).
     qint64 nextFreeUs() const { return m_freeAtUs; }
     // The monotonic clock the turns run on, µs.
@@ -48,6 +54,7 @@ private:
     struct Turn {
         QPointer<QObject> owner;
         std::function<void()> draw;
+        int pauseFactor = kPauseFactor;
     };
     void arm();
     void serve();

@@ -75,6 +75,13 @@ PlainTextStream::PlainTextStream(const SpecialCharOptions& options, const std::o
     m_plain.color = plain.rgba();
 }
 
+bool PlainTextStream::sameState(const PlainTextStream& o) const
+{
+    if (m_styler.has_value() != o.m_styler.has_value() || (m_styler && !m_styler->sameState(*o.m_styler)))
+        return false;
+    return m_filter.sameState(o.m_filter) && m_plain == o.m_plain && m_afterCR == o.m_afterCR;
+}
+
 void PlainTextStream::give(QByteArrayView filtered, StyledText& out)
 {
     // Line ends: CR LF, a lone CR and LF each become one LF, the CR's at once.

@@ -47,6 +47,9 @@ public:
     void finish(StyledText& out) const;
     // The style in force after what was given.
     const TextStyle& style() const { return m_styler ? m_styler->current() : m_plain; }
+    // The same state as o, a stream of the same conversion: the same bytes from here on give
+    // the same text.
+    bool sameState(const PlainTextStream& o) const;
 
 private:
     void give(QByteArrayView filtered, StyledText& out);

@@ -273,6 +273,13 @@ bool SpecialCharacterStream::idle() const
            && m_erase.isEmpty() && m_over.composed.isEmpty() && m_over.segment.isEmpty() && m_blanks == 0;
 }
 
+bool SpecialCharacterStream::sameState(const SpecialCharacterStream& o) const
+{
+    return m_esc == o.m_esc && m_endSeq == o.m_endSeq && m_homeSeq == o.m_homeSeq && m_lastCR == o.m_lastCR
+           && m_erase == o.m_erase && m_over == o.m_over && m_tabSkipLF == o.m_tabSkipLF
+           && m_tabColumn == o.m_tabColumn && m_blanks == o.m_blanks;
+}
+
 void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
 {
     const Config& c = *m_config;

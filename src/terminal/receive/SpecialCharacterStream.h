@@ -41,6 +41,9 @@ public:
     void finish(QByteArray& out) const;
     // True when nothing is held back.
     bool idle() const;
+    // The same state as o, a stream of the same options: the same bytes from here give the
+    // same text.
+    bool sameState(const SpecialCharacterStream& o) const;
 
     const SpecialCharOptions& options() const;
 
@@ -51,6 +54,7 @@ private:
     struct Escapes {
         QByteArray cursorBack;  // from an ESC whose cursor-back sequence is not decided
         QByteArray removal;     // from an ESC whose match is not decided
+        bool operator==(const Escapes&) const = default;
     };
     struct Overwrite {
         QByteArray composed;    // the closed segments of the open group, laid over each other
@@ -60,6 +64,7 @@ private:
         bool segEndsLF = false;
         bool passThrough = false;  // the open segment grew past the reach and is final
         bool capped = false;       // the group was closed by that
+        bool operator==(const Overwrite&) const = default;
     };
 
     void run(QByteArray& data, bool atEnd);

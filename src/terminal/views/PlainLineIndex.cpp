@@ -50,6 +50,12 @@ void PlainLineIndex::setConversion(Maker maker, Cuts cuts)
     reset(m_start);
 }
 
+void PlainLineIndex::setCheckpointBytes(qint64 bytes)
+{
+    m_checkpointBytes = qMax<qint64>(1, bytes);
+    reset(m_start);
+}
+
 void PlainLineIndex::reset(qint64 pos)
 {
     restart(pos, 0);
@@ -123,7 +129,7 @@ void PlainLineIndex::append(qint64 from, QByteArrayView bytes)
     std::vector<qint64> starts;
     for (qsizetype at = 0; at < bytes.size();) {
         // Pieces end where a checkpoint is due.
-        const qsizetype n = qsizetype(qMin<qint64>(bytes.size() - at, CheckpointBytes - m_sinceCheckpoint));
+        const qsizetype n = qsizetype(qMin<qint64>(bytes.size() - at, m_checkpointBytes - m_sinceCheckpoint));
         StyledText out;
         m_live.feed(bytes.sliced(at, n), out);
         starts.clear();
@@ -137,7 +143,7 @@ void PlainLineIndex::append(qint64 from, QByteArrayView bytes)
         m_end += n;
         at += n;
         m_sinceCheckpoint += n;
-        if (m_sinceCheckpoint >= CheckpointBytes) {
+        if (m_sinceCheckpoint >= m_checkpointBytes) {
             m_checkpoints.push_back({m_end, m_committed, m_live});
             m_sinceCheckpoint = 0;
         }
@@ -357,4 +363,43 @@ qint64 PlainLineIndex::streamPositionOf(qint64 offset) const
         pos += raw.size();
     }
     return until;
+}
+
+std::optional<qint64> PlainLineIndex::shiftOf(const PlainLineIndex& other, qint64 from) const
+{
+    if (other.m_end > m_end || other.m_start < m_start || from < other.frontEnd())
+        return std::nullopt;
+    // The same state at the same byte gives the same text from there on: the last restart
+    // point of other's at or before `from` decides (had an earlier one matched, so would it).
+    const Checkpoint* theirs = other.checkpointFor(from);
+    if (!theirs)
+        return std::nullopt;
+    const auto it = std::lower_bound(m_checkpoints.begin(), m_checkpoints.end(), theirs->pos,
+                                     [](const Checkpoint& c, qint64 pos) { return c.pos < pos; });
+    if (it == m_checkpoints.end() || it->pos != theirs->pos || !it->state.sameState(theirs->state))
+        return std::nullopt;
+    return it->offset - theirs->offset;
+}
+
+qsizetype PlainLineIndex::lineAtStream(qint64 pos) const
+{
+    qsizetype lo = 0;
+    qsizetype hi = lineCount() - 1;
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (streamPositionOf(lineStart(mid)) <= pos)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return qMax<qsizetype>(0, lo);
+}
+
+bool PlainLineIndex::shed(qsizetype n)
+{
+    const qsizetype lines = qMin(n, qsizetype(m_starts.size()));
+    m_starts.erase(m_starts.begin(), m_starts.begin() + lines);
+    const qsizetype points = qMin(qMax<qsizetype>(1, n / 64), qsizetype(m_checkpoints.size()));
+    m_checkpoints.erase(m_checkpoints.begin(), m_checkpoints.begin() + points);
+    return m_starts.empty() && m_checkpoints.empty();
 }

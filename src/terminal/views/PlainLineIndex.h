@@ -4,7 +4,8 @@
 //
 // The text is what a PlainTextStream (special characters, ANSI colours, line ends) gives over
 // the whole stream, whatever pieces it came in: the index runs one stream over the bytes as
-// they come and keeps a copy of its state every CheckpointBytes received bytes. A part of the
+// they come and keeps a copy of its state every CheckpointBytes received bytes (counted from
+// the position of the last reset). A part of the
 // text is made again from the copy before it and the buffer's bytes after that, so no part
 // costs more than it holds plus one checkpoint's stretch.
 //
@@ -36,6 +37,7 @@
 #include <QByteArrayView>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class PlainLineIndex {
@@ -60,6 +62,10 @@ public:
     void setRecentBytes(qsizetype bytes) { m_recentBytes = bytes; }
     // The conversion: a stream in its state at the start, and the cuts; forgets every line.
     void setConversion(Maker maker, Cuts cuts);
+    // Received bytes between restart points (CheckpointBytes unless set; the tests set a few);
+    // forgets every line.
+    void setCheckpointBytes(qint64 bytes);
+    qint64 checkpointBytes() const { return m_checkpointBytes; }
 
     // Forgets every line: the stream is empty up to pos.
     void reset(qint64 pos);
@@ -91,6 +97,20 @@ public:
     // The received byte that begins the text at offset (a line start): the last stream
     // position whose bytes before it give no more text than that.
     qint64 streamPositionOf(qint64 offset) const;
+
+    // Where `other`, an index of the same conversion over the same bytes from a later start
+    // (or a fresh one), gives this index's text: the shift to add to its offsets from `from`
+    // on. Known when both passed a restart point at or before `from` (at the same received
+    // byte) in the same state, and this index holds at least the bytes other holds.
+    std::optional<qint64> shiftOf(const PlainLineIndex& other, qint64 from) const;
+    // The line whose received bytes begin at pos, or the last one that begins before it.
+    qsizetype lineAtStream(qint64 pos) const;
+    // The newest restart point: the received byte it is taken at (the next ones follow every
+    // checkpointBytes() after it).
+    qint64 lastCheckpoint() const { return m_checkpoints.back().pos; }
+    // For an index no longer used: frees up to n of its line starts and a share of its restart
+    // points, so that a large one goes a piece at a time. True when nothing is left.
+    bool shed(qsizetype n);
 
     // Drops that made text afresh so far, and before which offset the last one did: lines
     // drawn from before it may read differently now.
@@ -144,6 +164,7 @@ private:
     qint64 m_textStart = 0;
     qint64 m_committed = 0;
     qint64 m_sinceCheckpoint = 0;
+    qint64 m_checkpointBytes = CheckpointBytes;
     qsizetype m_recentBytes = 256 * 1024;
     bool m_lowLast = false;  // the final text's last byte is below 0x40
     quint64 m_remakes = 0;

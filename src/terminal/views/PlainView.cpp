@@ -1,7 +1,9 @@
 #include "terminal/views/PlainView.h"
 
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/DisplayTurns.h"
 
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -18,6 +20,10 @@ namespace {
 constexpr qint64 kFindBlockBytes = 256 * 1024;
 // The index is filled from a whole buffer a piece at a time.
 constexpr qint64 kIndexPiece = 4 * 1024 * 1024;
+// An index no longer used with more line starts and restart points than this is freed a
+// piece at a time, this many line starts a piece.
+constexpr qsizetype kRetireAtOnce = 64 * 1024;
+constexpr qsizetype kShedLines = 256 * 1024;
 
 QTextCharFormat pvFormat(const MyStyleRun& s)
 {
@@ -57,6 +63,26 @@ void pvSetCursor(QTextEdit* view, const QTextCursor& c)
     side->setValue(h);
 }
 
+// Replaces the text area's text in one edit: emptied first (as setPlainText does), the
+// scroll bar would go and come back, and each time the whole text is laid out again at the
+// other width. The document is cleared only when it has collected many formats (they are
+// never dropped otherwise).
+void pvReplace(QTextEdit* view, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor)
+{
+    QTextDocument* doc = view->document();
+    constexpr qsizetype kMostFormats = 4096;
+    if (doc->allFormats().size() > kMostFormats)
+        doc->clear();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    c.select(QTextCursor::Document);
+    c.removeSelectedText();
+    c.setBlockFormat(QTextBlockFormat());
+    c.setBlockCharFormat(QTextCharFormat());
+    pvInsert(c, pieces, styled, plainColor);
+    c.endEditBlock();
+}
+
 // The text area lays a document out a part at a time from a timer; positions on the screen
 // are only right once all of it is laid out (a window is small enough for that).
 void pvLayOutAll(QTextEdit* view)
@@ -94,10 +120,12 @@ void insertViewPieces(QTextCursor& at, const QList<ViewPiece>& pieces, bool styl
     flush();
 }
 
-PlainView::PlainView(Hooks hooks) : m_hooks(std::move(hooks))
+PlainView::PlainView(Hooks hooks) : m_hooks(std::move(hooks)), m_turnOwner(std::make_unique<QObject>())
 {
     m_index.setReader([this](qint64 from, qint64 count) { return read(from, count); });
 }
+
+PlainView::~PlainView() = default;
 
 QByteArray PlainView::read(qint64 from, qint64 count) const
 {
@@ -107,38 +135,334 @@ QByteArray PlainView::read(qint64 from, qint64 count) const
 
 // ---- the index ----
 
-bool PlainView::sync(const PlainViewSettings& s, bool takeNew)
+PlainView::Synced PlainView::sync(const PlainViewSettings& s, bool takeNew)
 {
     const CircularStringBuffer* ring = m_hooks.buffer ? m_hooks.buffer() : nullptr;
     if (!ring) {
         const bool had = m_bufferId != 0;
         m_bufferId = 0;
-        m_index.reset(0);
-        return had;
+        dropRebuild();
+        m_selAside.reset();
+        retire(std::exchange(m_index, PlainLineIndex()));
+        m_index.setReader([this](qint64 from, qint64 count) { return read(from, count); });
+        return had ? Synced::Reindexed : Synced::Kept;
     }
     const qint64 bs = ring->startPosition();
     const qint64 be = ring->endPosition();
-    if (ring->id() != m_bufferId || be < m_index.end() || bs > m_index.end() || s.key != m_key) {
-        // Another buffer, one that lost every byte the index knew, or another conversion:
-        // index it whole.
-        m_bufferId = ring->id();
-        m_key = s.key;
-        m_index.setConversion(s.stream, s.cuts);
-        m_index.reset(bs);
-        for (qint64 at = bs; at < be;) {
-            const QByteArray piece = read(at, qMin(be - at, kIndexPiece));
-            if (piece.isEmpty())
-                break;
-            m_index.append(at, piece);
-            at += piece.size();
-        }
-        m_findMark = {};
-        return true;
+    const qint64 known = m_rebuild ? qMax(m_index.end(), m_rebuild->other.end()) : m_index.end();
+    const bool other = ring->id() != m_bufferId || be < known || s.key != m_key;
+    if (other || bs > m_index.end()) {
+        // Another buffer or conversion, or one that lost every byte the index knew: index it
+        // afresh.
+        startIndex(s, bs, be);
+        return other ? Synced::Reindexed : Synced::Lost;
     }
     m_index.dropBefore(bs);
-    if (takeNew && be > m_index.end())
+    if (m_rebuild)
+        m_rebuild->other.dropBefore(bs);
+    if (!takeNew || be <= m_index.end())
+        return Synced::Kept;
+    if (be - m_index.end() <= m_tuning.syncBytes) {
         m_index.append(m_index.end(), read(m_index.end(), be - m_index.end()));
-    return false;
+        return Synced::Kept;
+    }
+    // More came than is converted at once (the view was paused or not shown meanwhile): the
+    // index goes on as the whole one in the background, and a preview shows the end.
+    parkSelection();
+    if (m_rebuild) {
+        retire(std::exchange(m_index, PlainLineIndex()));
+    } else {
+        m_rebuild = std::make_unique<Rebuild>();
+        m_rebuild->other = std::exchange(m_index, PlainLineIndex());
+        scheduleSlice();
+    }
+    makePreview(s, bs, be);
+    return Synced::Lost;
+}
+
+void PlainView::freshIndex(PlainLineIndex& idx, const PlainViewSettings& s, qint64 pos) const
+{
+    idx.setReader([this](qint64 from, qint64 count) { return read(from, count); });
+    idx.setConversion(s.stream, s.cuts);
+    idx.setCheckpointBytes(qMax<qint64>(1, m_tuning.checkpointBytes));
+    idx.reset(pos);
+}
+
+void PlainView::appendFromBuffer(PlainLineIndex& idx, qint64 be)
+{
+    while (idx.end() < be) {
+        const QByteArray piece = read(idx.end(), qMin(be - idx.end(), kIndexPiece));
+        if (piece.isEmpty())
+            break;
+        idx.append(idx.end(), piece);
+    }
+}
+
+void PlainView::startIndex(const PlainViewSettings& s, qint64 bs, qint64 be)
+{
+    const CircularStringBuffer* ring = m_hooks.buffer ? m_hooks.buffer() : nullptr;
+    m_bufferId = ring ? ring->id() : 0;
+    m_key = s.key;
+    dropRebuild();
+    m_selAside.reset();
+    m_findMark = {};
+    retire(std::exchange(m_index, PlainLineIndex()));
+    if (be - bs <= m_tuning.syncBytes) {
+        freshIndex(m_index, s, bs);
+        appendFromBuffer(m_index, be);
+        return;
+    }
+    m_rebuild = std::make_unique<Rebuild>();
+    freshIndex(m_rebuild->other, s, bs);
+    scheduleSlice();
+    makePreview(s, bs, be);
+}
+
+void PlainView::makePreview(const PlainViewSettings& s, qint64 bs, qint64 be)
+{
+    // The preview starts at a restart point of the whole index, so that the two can be
+    // matched where they meet.
+    const PlainLineIndex& w = m_rebuild->other;
+    const qint64 cp = w.checkpointBytes();
+    const qint64 origin = w.lastCheckpoint();
+    const qint64 from = qMax(bs, origin + qMax<qint64>(0, be - m_tuning.previewBytes - origin) / cp * cp);
+    freshIndex(m_index, s, from);
+    appendFromBuffer(m_index, be);
+}
+
+void PlainView::retire(PlainLineIndex&& idx)
+{
+    // A large index is freed a piece at a time, in the turns of the rebuild.
+    if (idx.lineCount() + idx.checkpointCount() < kRetireAtOnce)
+        return;
+    m_retired.push_back(std::move(idx));
+    scheduleSlice();
+}
+
+void PlainView::dropRebuild()
+{
+    if (!m_rebuild)
+        return;
+    retire(std::move(m_rebuild->other));
+    m_rebuild.reset();
+}
+
+// ---- the rebuild ----
+
+PlainLineIndex& PlainView::whole()
+{
+    return previewShown() ? m_rebuild->other : m_index;
+}
+
+const PlainLineIndex& PlainView::whole() const
+{
+    return previewShown() ? m_rebuild->other : m_index;
+}
+
+bool PlainView::wholeReached() const
+{
+    const CircularStringBuffer* ring = m_hooks.buffer ? m_hooks.buffer() : nullptr;
+    return !m_rebuild || !ring || whole().end() >= ring->endPosition();
+}
+
+qsizetype PlainView::finalLines(const PlainLineIndex& idx) const
+{
+    if (!m_rebuild || &idx != &whole() || wholeReached() || idx.lineCount() == 0)
+        return idx.lineCount();
+    return idx.lineAt(idx.committedEnd());
+}
+
+bool PlainView::sliceWhole(qint64 budgetUs)
+{
+    const CircularStringBuffer* ring = m_hooks.buffer ? m_hooks.buffer() : nullptr;
+    if (!m_rebuild || !ring || ring->id() != m_bufferId)
+        return false;
+    PlainLineIndex& w = whole();
+    w.dropBefore(ring->startPosition());
+    const qint64 be = ring->endPosition();
+    QElapsedTimer clock;
+    clock.start();
+    while (w.end() < be) {
+        const QByteArray piece = read(w.end(), qMin(be - w.end(), m_tuning.pieceBytes));
+        if (piece.isEmpty())
+            break;
+        w.append(w.end(), piece);
+        if (clock.nsecsElapsed() / 1000 >= budgetUs)
+            break;
+    }
+    return w.end() >= be;
+}
+
+bool PlainView::extendWhole(const std::function<bool()>& enough, bool finish)
+{
+    while (m_rebuild && !enough()) {
+        const qint64 before = whole().end();
+        if (sliceWhole(0)) {
+            if (finish)
+                completeRebuild();
+            return true;
+        }
+        if (whole().end() == before)
+            return false;
+    }
+    return true;
+}
+
+void PlainView::finishRebuild()
+{
+    extendWhole([] { return false; });
+}
+
+void PlainView::scheduleSlice()
+{
+    DisplayTurns::shared().request(m_turnOwner.get(), [this] { rebuildSlice(); }, DisplayTurns::kBackgroundPauseFactor);
+}
+
+void PlainView::rebuildSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_retired.empty() && clock.nsecsElapsed() / 1000 < m_tuning.sliceUs) {
+        if (m_retired.back().shed(kShedLines))
+            m_retired.pop_back();
+    }
+    bool more = !m_retired.empty();
+    if (m_rebuild) {
+        const qint64 before = whole().end();
+        const qint64 left = m_tuning.sliceUs - clock.nsecsElapsed() / 1000;
+        if (sliceWhole(qMax<qint64>(0, left)))
+            completeRebuild();
+        else
+            more = more || whole().end() != before;
+    }
+    if (more)
+        scheduleSlice();
+}
+
+void PlainView::completeRebuild()
+{
+    if (!m_rebuild)
+        return;
+    if (m_rebuild->wholeShown) {
+        m_rebuild.reset();
+        unparkSelection();
+        return;
+    }
+    // The window was drawn from the preview: where both indexes read the same from a restart
+    // point before it, it stays (its offsets shifted), else it is drawn again.
+    const std::unique_ptr<Rebuild> r = std::move(m_rebuild);
+    PlainLineIndex& w = r->other;
+    bool same = false;
+    qint64 shift = 0;
+    if (!m_rows.empty()) {
+        const std::optional<qint64> by = w.shiftOf(m_index, m_rows.front().pos);
+        shift = by.value_or(0);
+        same = by && w.lineStart(w.lineAt(m_rows.front().pos + shift)) == m_rows.front().pos + shift;
+    }
+    if (m_sel) {
+        const auto a = w.shiftOf(m_index, m_sel->first.pos);
+        const auto b = w.shiftOf(m_index, m_sel->second.pos);
+        if (a && b) {
+            m_sel->first.pos += *a;
+            m_sel->second.pos += *b;
+        } else {
+            parkSelection();
+        }
+    }
+    const bool drawn = m_view && drawsIn(m_view) && !m_rows.empty();
+    const bool atEnd = m_atEnd;
+    const StreamLoc first{drawn && !same ? m_index.streamPositionOf(m_rows.front().pos) : 0, 0};
+    const Loc topNow = drawn && !same && !atEnd ? topLoc() : Loc{};
+    const StreamLoc top{drawn && !same && !atEnd ? m_index.streamPositionOf(topNow.pos) : 0, topNow.col};
+    std::swap(m_index, w);
+    m_byteOffset = {};
+    if (same) {
+        for (Row& row : m_rows)
+            row.pos += shift;
+        m_shownEnd += shift;
+        m_stable += shift;
+        m_drawnRemakes = m_index.remakes();
+        unparkSelection();
+    } else if (drawn) {
+        const PlainViewSettings s = m_hooks.settings();
+        unparkSelection();
+        if (s.key != m_key) {
+            m_rows.clear();  // the next update indexes again
+        } else if (atEnd) {
+            buildEnd(s);
+            restoreSelection();
+            m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
+        } else {
+            buildWindow(m_index.lineAtStream(first.pos), s);
+            restoreSelection();
+            if (const std::optional<Loc> l = locOf(top))
+                scrollLocToTop(*l);
+        }
+        if (m_hooks.redrawn)
+            m_hooks.redrawn();
+    } else {
+        m_rows.clear();
+        unparkSelection();
+    }
+    if (r->moveUp && m_view)
+        scrolled();
+}
+
+void PlainView::showWhole()
+{
+    if (!previewShown())
+        return;
+    parkSelection();
+    std::swap(m_index, m_rebuild->other);
+    m_rebuild->wholeShown = true;
+    m_rows.clear();
+    m_byteOffset = {};
+    unparkSelection();
+}
+
+void PlainView::showPreview()
+{
+    if (!partial())
+        return;
+    parkSelection();
+    std::swap(m_index, m_rebuild->other);
+    m_rebuild->wholeShown = false;
+    m_rows.clear();
+    m_byteOffset = {};
+    unparkSelection();
+}
+
+void PlainView::parkSelection()
+{
+    if (!m_sel)
+        return;
+    m_selAside = std::make_pair(StreamLoc{m_index.streamPositionOf(m_sel->first.pos), m_sel->first.col},
+                                StreamLoc{m_index.streamPositionOf(m_sel->second.pos), m_sel->second.col});
+    m_sel.reset();
+}
+
+std::optional<PlainView::Loc> PlainView::locOf(const StreamLoc& l) const
+{
+    // The index shown must hold the line: while it is made, up to its final lines.
+    const qsizetype n = finalLines(m_index);
+    if (n == 0 || l.pos < m_index.start() || l.pos > m_index.end())
+        return std::nullopt;
+    const qsizetype line = m_index.lineAtStream(l.pos);
+    if (line >= n && n < m_index.lineCount())
+        return std::nullopt;
+    return Loc{m_index.lineStart(line), l.col};
+}
+
+void PlainView::unparkSelection()
+{
+    if (!m_selAside)
+        return;
+    const std::optional<Loc> a = locOf(m_selAside->first);
+    const std::optional<Loc> b = locOf(m_selAside->second);
+    if (a && b) {
+        m_sel = std::make_pair(*a, *b);
+        m_selAside.reset();
+    }
 }
 
 qint64 PlainView::stableStart() const
@@ -149,11 +473,17 @@ qint64 PlainView::stableStart() const
 QList<ViewPiece> PlainView::convertLines(qsizetype first, qsizetype last, const PlainViewSettings& s,
                                          std::vector<int>* starts) const
 {
+    return convertLines(m_index, first, last, s, starts);
+}
+
+QList<ViewPiece> PlainView::convertLines(const PlainLineIndex& idx, qsizetype first, qsizetype last,
+                                         const PlainViewSettings& s, std::vector<int>* starts) const
+{
     QList<ViewPiece> out;
     if (first >= last)
         return out;
-    const qint64 from = m_index.lineStart(first);
-    const StyledText text = m_index.text(from, m_index.lineEnd(last - 1));
+    const qint64 from = idx.lineStart(first);
+    const StyledText text = idx.text(from, idx.lineEnd(last - 1));
     RunDecoder decoder(s.decoder(), s.cuts == PlainLineIndex::Cuts::Utf8);
     qsizetype mark = 0;
     MyStyleRun style;
@@ -179,8 +509,8 @@ QList<ViewPiece> PlainView::convertLines(qsizetype first, qsizetype last, const 
     }
     // Line by line, with the position of each line's text.
     for (qsizetype k = first; k < last; ++k) {
-        const qsizetype a = qsizetype(m_index.lineStart(k) - from);
-        const qsizetype b = qsizetype(qMin<qint64>(m_index.lineEnd(k) - from, text.bytes.size()));
+        const qsizetype a = qsizetype(idx.lineStart(k) - from);
+        const qsizetype b = qsizetype(qMin<qint64>(idx.lineEnd(k) - from, text.bytes.size()));
         starts->push_back(ch);
         if (a < b)
             decode(a, b);
@@ -195,13 +525,21 @@ void PlainView::buildWindow(qsizetype first, const PlainViewSettings& s)
     QTextEdit* view = m_view;
     if (!view)
         return;
-    const qsizetype n = m_index.lineCount();
+    if (partial()) {
+        // The whole index is made as far as the window needs final lines.
+        extendWhole([&] {
+            const qsizetype n = finalLines(m_index);
+            return n > first + WindowLines
+                   || (n > first && m_index.lineStart(n - 1) - m_index.lineStart(first) > WindowBytes);
+        });
+    }
+    const qsizetype n = finalLines(m_index);
     first = qBound<qsizetype>(0, first, qMax<qsizetype>(0, n - 1));
     qsizetype last = first;
     while (last < n && last - first < WindowLines
            && (last == first || m_index.lineEnd(last) - m_index.lineStart(first) <= WindowBytes))
         ++last;
-    m_atEnd = last >= n;
+    m_atEnd = last >= n && !partial();
     std::vector<int> starts;
     const QList<ViewPiece> pieces = convertLines(first, last, s, &starts);
     m_rows.clear();
@@ -210,15 +548,7 @@ void PlainView::buildWindow(qsizetype first, const PlainViewSettings& s)
     const bool wasBusy = std::exchange(m_busy, true);
     const bool updates = view->updatesEnabled();
     view->setUpdatesEnabled(false);
-    if (s.styled) {
-        view->clear();
-        QTextCursor c(view->document());
-        c.beginEditBlock();
-        pvInsert(c, pieces, true, s.textColor);
-        c.endEditBlock();
-    } else {
-        view->setPlainText(pvJoin(pieces));
-    }
+    pvReplace(view, pieces, s.styled, s.textColor);
     view->setUpdatesEnabled(updates);
     m_busy = wasBusy;
     m_docChars = view->document()->characterCount() - 1;
@@ -229,6 +559,7 @@ void PlainView::buildWindow(qsizetype first, const PlainViewSettings& s)
 
 void PlainView::buildEnd(const PlainViewSettings& s, qsizetype lines, qint64 bytes)
 {
+    showPreview();  // while the whole index is made, the end is the preview's
     const qsizetype n = m_index.lineCount();
     qsizetype first = qMax<qsizetype>(0, n - 1);
     while (first > 0 && n - first < lines && m_index.textEnd() - m_index.lineStart(first - 1) <= bytes)
@@ -329,9 +660,11 @@ void PlainView::update()
                                          [](qint64 p, const Row& r) { return p < r.pos; });
         return it == m_rows.end() ? m_shownEnd : it->pos;
     };
+    showPreview();  // an update shows the end
     const qint64 anchorEnd = m_sel ? lineEndOf(m_sel->first) : 0;
     const qint64 cursorEnd = m_sel ? lineEndOf(m_sel->second) : 0;
-    const bool reindexed = sync(s, true);
+    const Synced synced = sync(s, true);
+    const bool reindexed = synced != Synced::Kept;
     if (reindexed) {
         m_sel.reset();
     } else if (m_sel) {
@@ -348,8 +681,9 @@ void PlainView::update()
         rebase(m_sel->second, cursorEnd);
     }
     const bool rebuild = reindexed || !drawsIn(view) || !m_atEnd || windowGone();
-    // The buffer dropped the front of the window shown at the end: new data floods in.
-    const bool flooded = rebuild && !reindexed && drawsIn(view) && m_atEnd && !m_rows.empty();
+    // The buffer dropped the front of the window shown at the end, or all it held since the
+    // last update: new data floods in.
+    const bool flooded = rebuild && synced != Synced::Reindexed && drawsIn(view) && m_atEnd && !m_rows.empty();
     if (m_view != view)
         m_sel.reset();
     m_view = view;
@@ -472,9 +806,10 @@ void PlainView::showTop()
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
     if (!view)
         return;
-    if (drawsIn(view) && !m_rows.empty() && m_rows.front().pos > m_index.textStart()) {
+    if (drawsIn(view) && !m_rows.empty() && (previewShown() || m_rows.front().pos > m_index.textStart())) {
         const PlainViewSettings s = m_hooks.settings();
         sync(s, false);
+        showWhole();  // the buffer's top is in the whole index, made from there
         buildWindow(0, s);
         restoreSelection();
     }
@@ -501,10 +836,16 @@ void PlainView::scrolled()
     if (m_busy || m_shiftQueued || !view || !drawsIn(view) || m_rows.empty())
         return;
     const QScrollBar* bar = view->verticalScrollBar();
-    const bool up = bar->value() <= bar->minimum() && m_rows.front().pos > m_index.textStart();
+    const bool up = bar->value() <= bar->minimum() && (previewShown() || m_rows.front().pos > m_index.textStart());
     const bool down = bar->value() >= bar->maximum() && !m_atEnd;
     if (!up && !down)
         return;
+    if (up && previewShown()) {
+        // What lies above the preview's window is exact only once the whole index reaches
+        // it, near the end: the window moves when the rebuild is done.
+        m_rebuild->moveUp = true;
+        return;
+    }
     // Moved from the event loop: the text area may be in the middle of its own handling.
     m_shiftQueued = true;
     QTimer::singleShot(0, view, [this, up] {
@@ -512,10 +853,14 @@ void PlainView::scrolled()
         QTextEdit* v = m_view;
         if (!v || !drawsIn(v) || m_rows.empty())
             return;
+        if (up && previewShown()) {
+            m_rebuild->moveUp = true;
+            return;
+        }
         const PlainViewSettings s = m_hooks.settings();
         const Loc top = topLoc();
         const qsizetype current = m_index.lineAt(m_rows.front().pos);
-        if (sync(s, false) || windowGone()) {
+        if (sync(s, false) != Synced::Kept || windowGone()) {
             buildEnd(s);
             restoreSelection();
             return;
@@ -545,6 +890,7 @@ void PlainView::noteSelection()
     const QTextCursor c = view->textCursor();
     if (!c.hasSelection()) {
         m_sel.reset();
+        m_selAside.reset();
         return;
     }
     Loc anchor = fromDoc(c.anchor());
@@ -557,6 +903,7 @@ void PlainView::noteSelection()
             anchor = old;
     }
     m_sel = std::make_pair(anchor, cursor);
+    m_selAside.reset();
 }
 
 void PlainView::selectAll()
@@ -564,7 +911,10 @@ void PlainView::selectAll()
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
     if (!view)
         return;
+    if (drawsIn(view))
+        finishRebuild();  // the whole buffer
     if (drawsIn(view) && m_index.lineCount() > 0) {
+        m_selAside.reset();
         m_sel = std::make_pair(Loc{m_index.textStart(), 0},
                                Loc{m_index.lineStart(m_index.lineCount() - 1), INT_MAX});
         const bool wasBusy = std::exchange(m_busy, true);
@@ -579,18 +929,25 @@ void PlainView::selectAll()
 bool PlainView::hasSelection() const
 {
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
+    if (view && drawsIn(view) && m_selAside)
+        return true;
     if (view && drawsIn(view) && m_sel)
         return m_sel->first < m_sel->second || m_sel->second < m_sel->first;
     return view && view->textCursor().hasSelection();
 }
 
-QString PlainView::selectedText() const
+QString PlainView::selectedText()
 {
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
     if (!view)
         return {};
     const auto docText = [view] { return view->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')); };
-    if (!drawsIn(view) || !m_sel || m_rows.empty())
+    if (!drawsIn(view))
+        return docText();
+    // A selection made in the preview, or kept aside, reads from the whole index.
+    if (m_rebuild && (m_selAside || (m_sel && previewShown())))
+        finishRebuild();
+    if (!m_sel || m_rows.empty())
         return docText();
     Loc a = m_sel->first;
     Loc b = m_sel->second;
@@ -599,6 +956,13 @@ QString PlainView::selectedText() const
     const bool inside = a.pos >= m_rows.front().pos && (b.pos < m_rows.back().pos || (m_atEnd && b.pos <= m_rows.back().pos));
     if (inside)
         return docText();
+    if (m_rebuild) {
+        finishRebuild();
+        a = m_sel->first;
+        b = m_sel->second;
+        if (b < a)
+            std::swap(a, b);
+    }
     return textBetween(a, b);
 }
 
@@ -625,11 +989,12 @@ QString PlainView::textBetween(const Loc& aIn, const Loc& b) const
     return text;
 }
 
-QList<ViewPiece> PlainView::wholePieces() const
+QList<ViewPiece> PlainView::wholePieces()
 {
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
     if (!view || !drawsIn(view))
         return {};
+    finishRebuild();
     const PlainViewSettings s = m_hooks.settings();
     const qsizetype n = m_index.lineCount();
     QList<ViewPiece> out;
@@ -639,7 +1004,7 @@ QList<ViewPiece> PlainView::wholePieces() const
     return out;
 }
 
-QString PlainView::wholeText() const
+QString PlainView::wholeText()
 {
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
     if (view && !drawsIn(view))
@@ -657,9 +1022,18 @@ PlainFindResult PlainView::find(const QString& needle, int from)
     if (needle.isEmpty() || !view)
         return r;
     const PlainViewSettings s = m_hooks.settings();
-    if (sync(s, false) || windowGone())
+    if (sync(s, false) != Synced::Kept || windowGone())
         buildEnd(s);
-    const qsizetype n = m_index.lineCount();
+    // The search reads the whole index; while it is being made, it is made as far as the
+    // search goes (and left to the end of the search to replace the preview).
+    const PlainLineIndex& idx = whole();
+    const auto reach = [&](qsizetype line) {
+        extendWhole([&] {
+            const qsizetype n = finalLines(idx);
+            return n > line && idx.lineStart(n - 1) - idx.lineStart(line) > kFindBlockBytes;
+        }, false);
+        return finalLines(idx);
+    };
     struct Hit {
         Loc loc;
         qint64 at = -1;
@@ -667,29 +1041,29 @@ PlainFindResult PlainView::find(const QString& needle, int from)
     // The block [line, end) starting at character `base`: where character `at` lies.
     const auto locate = [&](qsizetype line, qsizetype end, qint64 base, qint64 at) {
         std::vector<int> starts;
-        convertLines(line, end, s, &starts);
+        convertLines(idx, line, end, s, &starts);
         const int offset = int(at - base);
         const auto it = std::upper_bound(starts.begin(), starts.end(), offset) - 1;
         const qsizetype k = line + (it - starts.begin());
-        return Loc{m_index.lineStart(k), offset - *it};
+        return Loc{idx.lineStart(k), offset - *it};
     };
     const auto search = [&](qint64 fromChar) -> Hit {
         qsizetype line = 0;
         qint64 base = 0;
         const FindMark& mark = m_findMark;
-        if (mark.bufferId == m_bufferId && mark.start == m_index.textStart() && mark.line < n
-            && m_index.lineStart(mark.line) == mark.lineStart && mark.chars <= fromChar) {
+        if (mark.bufferId == m_bufferId && mark.streamStart == idx.start() && mark.start == idx.textStart()
+            && mark.line < reach(mark.line) && idx.lineStart(mark.line) == mark.lineStart && mark.chars <= fromChar) {
             line = mark.line;
             base = mark.chars;
         }
         QString carry;
         qsizetype prevLine = line;
         qint64 prevBase = base;
-        while (line < n) {
+        for (qsizetype n = reach(line); line < n; n = reach(line)) {
             qsizetype end = line + 1;
-            while (end < n && m_index.lineEnd(end) - m_index.lineStart(line) <= kFindBlockBytes)
+            while (end < n && idx.lineEnd(end) - idx.lineStart(line) <= kFindBlockBytes)
                 ++end;
-            const QString text = pvJoin(convertLines(line, end, s, nullptr));
+            const QString text = pvJoin(convertLines(idx, line, end, s, nullptr));
             const QString hay = carry + text;
             const qint64 hayBase = base - carry.size();
             const qint64 startAt = qMax<qint64>(0, fromChar - hayBase);
@@ -697,7 +1071,7 @@ PlainFindResult PlainView::find(const QString& needle, int from)
                 const qsizetype i = hay.indexOf(needle, startAt, Qt::CaseInsensitive);
                 if (i >= 0) {
                     const qint64 at = hayBase + i;
-                    m_findMark = {m_bufferId, m_index.textStart(), line, m_index.lineStart(line), base};
+                    m_findMark = {m_bufferId, idx.start(), idx.textStart(), line, idx.lineStart(line), base};
                     if (at < base)
                         return {locate(prevLine, line, prevBase, at), at};
                     return {locate(line, end, base, at), at};
@@ -716,8 +1090,13 @@ PlainFindResult PlainView::find(const QString& needle, int from)
         r.position = 0;
         hit = search(0);
     }
+    // A search that made the whole index to its end lets it replace the preview; a hit is
+    // shown from the whole index.
+    if (m_rebuild && wholeReached())
+        completeRebuild();
     if (hit.at < 0)
         return r;
+    showWhole();
     r.hit = int(hit.at);
     r.position = int(hit.at);
 

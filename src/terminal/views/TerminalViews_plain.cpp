@@ -186,6 +186,10 @@ PlainView& TerminalViews::plainView()
         hooks.buffer = [this]() -> const CircularStringBuffer* { return m_receive.buffer(); };
         hooks.view = [this]() -> QTextEdit* { return txtData; };
         hooks.settings = [this] { return plainSettingsOf(m_host->viewSettings(), m_host->receiveSettings(), txtData, m_host->filterOptions()); };
+        hooks.redrawn = [this] {
+            if (txtData)
+                afterPlainDraw(txtData);
+        };
         plainPart = std::make_shared<PlainView>(std::move(hooks));
     }
     return *plainPart;

@@ -30,7 +30,7 @@ struct PvcView {
     QTextEdit edit;
     PlainViewSettings settings;
     PlainView view{{.buffer = [this] { return ring.get(); }, .view = [this] { return &edit; },
-                    .settings = [this] { return settings; }}};
+                    .settings = [this] { return settings; }, .redrawn = {}}};
 
     void start(qsizetype capacity, const PlainViewSettings& s)
     {
