@@ -355,9 +355,12 @@ void PlainView::completeRebuild()
     bool same = false;
     qint64 shift = 0;
     if (!m_rows.empty()) {
+        // (A window that starts at the preview's start may show more lines of the whole.)
         const std::optional<qint64> by = w.shiftOf(m_index, m_rows.front().pos);
         shift = by.value_or(0);
-        same = by && w.lineStart(w.lineAt(m_rows.front().pos + shift)) == m_rows.front().pos + shift;
+        const qint64 first = m_rows.front().pos + shift;
+        same = by && w.lineStart(w.lineAt(first)) == first
+               && (m_rows.front().pos > m_index.textStart() || first == w.textStart());
     }
     if (m_sel) {
         const auto a = w.shiftOf(m_index, m_sel->first.pos);
@@ -369,9 +372,9 @@ void PlainView::completeRebuild()
             parkSelection();
         }
     }
-    const bool drawn = m_view && drawsIn(m_view) && !m_rows.empty();
-    const bool atEnd = m_atEnd;
-    const StreamLoc first{drawn && !same ? m_index.streamPositionOf(m_rows.front().pos) : 0, 0};
+    const bool drawn = m_view && drawsIn(m_view);
+    const bool atEnd = m_atEnd || m_rows.empty();
+    const StreamLoc first{drawn && !same && !m_rows.empty() ? m_index.streamPositionOf(m_rows.front().pos) : 0, 0};
     const Loc topNow = drawn && !same && !atEnd ? topLoc() : Loc{};
     const StreamLoc top{drawn && !same && !atEnd ? m_index.streamPositionOf(topNow.pos) : 0, topNow.col};
     std::swap(m_index, w);

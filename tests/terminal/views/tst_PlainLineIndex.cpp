@@ -2,7 +2,9 @@
 // chunks), long lines cut where no character is split, the held-back end of the special
 // characters shown and made final by later bytes, the front dropped as a real ring buffer
 // wraps, where each line's received bytes begin, and text and styles from the restart points
-// equal to converting the whole stream from its start, however the stream was cut into chunks.
+// equal to converting the whole stream from its start, however the stream was cut into chunks;
+// an index started later from a fresh state meets the whole one where both pass a restart
+// point in the same state, and reads the same from there.
 #include "TestAnsi.h"
 #include "TestRegistry.h"
 #include "terminal/receive/AnsiStyler.h"
@@ -24,6 +26,8 @@ private slots:
     void frontDropsAsTheRingWraps();
     void textFromRestartPoints();
     void streamPositionsOfLines();
+    void laterStartMeetsTheWholeIndex_data();
+    void laterStartMeetsTheWholeIndex();
 };
 
 namespace {
@@ -276,6 +280,61 @@ void tst_PlainLineIndex::streamPositionsOfLines()
             QCOMPARE(index.streamPositionOf(index.lineStart(line)), qint64(at));
     }
     QCOMPARE(line, index.lineCount());
+}
+
+void tst_PlainLineIndex::laterStartMeetsTheWholeIndex_data()
+{
+    QTest::addColumn<QByteArray>("head");   // before the later start
+    QTest::addColumn<QByteArray>("tail");   // after it
+    QTest::addColumn<bool>("meetsAtOnce");  // the later start is in the same state
+    const QByteArray lines = "one \x1b[1;32mtwo\x1b[0m\r\nthree\r\n";
+    QTest::newRow("same state") << lines << lines.repeated(40) << true;
+    QTest::newRow("a colour carried over") << QByteArray("\x1b[31mred ") + lines.left(4)
+                                           << QByteArray("still red\r\n").repeated(30) + "\x1b[0m" + lines.repeated(40)
+                                           << false;
+    QTest::newRow("a CR LF cut") << QByteArray("ab\r") << "\ncd\r\n" + lines.repeated(40) << false;
+}
+
+void tst_PlainLineIndex::laterStartMeetsTheWholeIndex()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, meetsAtOnce);
+    constexpr qint64 kPoints = 16;
+    // The later start on a restart point of the whole index.
+    while (head.size() % kPoints)
+        head.prepend(' ');
+    const QByteArray stream = head + tail;
+    const auto indexFrom = [&](qint64 from) {
+        auto index = std::make_unique<PlainLineIndex>();
+        index->setReader([&stream](qint64 at, qint64 n) { return stream.mid(at, n); });
+        SpecialCharOptions o;
+        o.HandleANSIFormatting = true;
+        index->setConversion(pliMaker(o, true), PlainLineIndex::Cuts::Utf8);
+        index->setCheckpointBytes(kPoints);
+        index->reset(from);
+        index->append(from, QByteArrayView(stream).sliced(from));
+        return index;
+    };
+    const auto whole = indexFrom(0);
+    const auto later = indexFrom(head.size());
+    QCOMPARE(whole->shiftOf(*later, later->textStart()).has_value(), meetsAtOnce);
+    // From where they meet on, the later index reads as the whole one (style by style).
+    bool met = false;
+    for (qsizetype i = 0; i < later->lineCount(); ++i) {
+        const qint64 a = later->lineStart(i);
+        const std::optional<qint64> shift = whole->shiftOf(*later, a);
+        QVERIFY(!met || shift);  // once met, met for good
+        met = met || shift;
+        if (shift)
+            QCOMPARE(pliPerByte(later->text(a, later->textEnd())), pliPerByte(whole->text(a + *shift, whole->textEnd())));
+    }
+    QVERIFY(met);
+    // An index that holds fewer bytes than the later one cannot stand for it.
+    const auto shorter = indexFrom(0);
+    shorter->reset(0);
+    shorter->append(0, QByteArrayView(stream).first(stream.size() - 1));
+    QVERIFY(!shorter->shiftOf(*later, later->lineStart(later->lineCount() - 1)));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_PlainLineIndex)

@@ -3,10 +3,14 @@
 // across bytes (with the byte-wise ones varied along), a view brought up to date after each
 // random chunk shows after every update what the filter gives over the bytes so far, and in
 // the end the same text and colours as a view drawn once from the whole buffer, also when the
-// buffer wrapped meanwhile.
+// buffer wrapped meanwhile. The same holds with the options changed mid-stream, the buffer
+// converted again a few bytes at a time in the background: what is read meanwhile (the whole
+// text, Home, Find, Select All) is the new text of the whole buffer, and the text area shows
+// it once the conversion ended.
 #include "TestAnsi.h"
 #include "TestRegistry.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/commands/ViewSearch.h"
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/views/PlainView.h"
 
@@ -19,6 +23,7 @@ class tst_PlainViewChunks : public QObject {
     Q_OBJECT
 private slots:
     void chunksGiveTheTextOfTheWhole();
+    void restylesMidStreamGiveTheTextOfTheWhole();
 };
 
 namespace {
@@ -87,6 +92,21 @@ QStringList pvcRuns(const QList<ViewPiece>& pieces)
     return runs;
 }
 
+// Options that act across bytes at random, the byte-wise ones along.
+SpecialCharOptions pvcOptions(QRandomGenerator& gen)
+{
+    SpecialCharOptions o;
+    for (bool* flag : {&o.FilterASCIIescapeSequences, &o.HandleANSIFormatting, &o.ConvertESCD, &o.HandleEscEnd,
+                       &o.HandleEscHome, &o.HandleEscClear, &o.IgnoreLineFeed, &o.CombineCR, &o.EnableBackspace,
+                       &o.UseRealCR, &o.FormatTABtext, &o.ReplaceSpacesWithTAB, &o.ConvertNonPrint, &o.EnableBell,
+                       &o.EnableEOT, &o.EnableETX})
+        *flag = gen.bounded(2);
+    o.RemoveHighBit = gen.bounded(4) == 0;
+    o.FormatTABtextColumnWidth = QList<int>{0, 3, 8}[gen.bounded(3)];
+    o.ReplaceSpacesWithTABthreshold = 1 + gen.bounded(3);
+    return o;
+}
+
 QByteArray pvcStream(QRandomGenerator& gen, qsizetype size)
 {
     static const QByteArrayList parts = {"\r", "\n", "\r\n", "\x08", "\x7f", "\x1b", "[", "\x1b[", "\x1b[;H",
@@ -152,6 +172,103 @@ void tst_PlainViewChunks::chunksGiveTheTextOfTheWhole()
             QFAIL(qPrintable(what + QStringLiteral(":\n%1\n!=\n%2")
                                         .arg(pvcRuns(chunked.view.wholePieces()).join('|'),
                                              pvcRuns(once.view.wholePieces()).join('|'))));
+    }
+}
+
+void tst_PlainViewChunks::restylesMidStreamGiveTheTextOfTheWhole()
+{
+    PvcView chunked;
+    PvcView once;
+    for (quint32 round = 0; round < 500; ++round) {
+        QRandomGenerator gen(round + 100'000);
+        // Restart points a few bytes apart; more than a few bytes are converted in the
+        // background, a piece of a few bytes per turn.
+        const QByteArray bytes = pvcStream(gen, 100 + gen.bounded(300));
+        // A buffer that wraps keeps no restart point (its whole text is then made afresh at
+        // each drop, the text of the bytes held), as in the test above.
+        const bool wraps = round % 3 == 2;
+        const qsizetype capacity = wraps ? 50 + gen.bounded(150) : 4096;
+        PlainView::Rebuilding steps;
+        steps.syncBytes = 4 + gen.bounded(30);
+        steps.previewBytes = 2 + gen.bounded(40);
+        steps.pieceBytes = 1 + gen.bounded(12);
+        steps.sliceUs = 0;
+        steps.checkpointBytes = wraps ? capacity + 1 : 2 + gen.bounded(16);
+        chunked.view.setRebuilding(steps);
+        SpecialCharOptions o = pvcOptions(gen);
+        quint32 key = round << 8;
+        chunked.start(capacity, pvcSettings(o, key));
+        const auto describe = [&](qsizetype at, const char* step) {
+            return QStringLiteral("round %1 after %2 bytes, %3, stream %4")
+                .arg(round)
+                .arg(at)
+                .arg(QLatin1String(step), QString::fromLatin1(bytes.toHex(' ')));
+        };
+        // The text area shows the whole text once the view is at the end and converted.
+        const auto checkShown = [&](const QString& expected, qsizetype at, const char* step) {
+            if (chunked.view.rebuilding() || !chunked.view.atEnd() || chunked.edit.toPlainText() == expected)
+                return true;
+            qWarning("%s:\n%s\n!=\n%s", qPrintable(describe(at, step)), qPrintable(chunked.edit.toPlainText()),
+                     qPrintable(expected));
+            return false;
+        };
+        for (qsizetype at = 0; at < bytes.size();) {
+            const qsizetype n = qMin<qsizetype>(gen.bounded(1, 40), bytes.size() - at);
+            chunked.ring->append(QByteArrayView(bytes).sliced(at, n));
+            at += n;
+            if (gen.bounded(5) == 0) {
+                o = pvcOptions(gen);
+                chunked.settings = pvcSettings(o, ++key);
+            }
+            chunked.view.update();
+            const QString expected = pvcReference(chunked.ring->data(), o);
+            QVERIFY(checkShown(expected, at, "update"));
+            switch (gen.bounded(8)) {
+            case 0:  // some turns of the conversion
+                QTest::qWait(int(gen.bounded(3)));
+                QVERIFY(checkShown(expected, at, "turns"));
+                break;
+            case 1:
+                QVERIFY2(chunked.view.wholeText() == expected, qPrintable(describe(at, "whole text")));
+                QVERIFY(checkShown(expected, at, "whole text"));
+                break;
+            case 2:
+                chunked.view.showTop();
+                QVERIFY2(expected.startsWith(chunked.edit.toPlainText()), qPrintable(describe(at, "Home")));
+                break;
+            case 3: {
+                if (expected.isEmpty())
+                    break;
+                const int from = int(gen.bounded(expected.size() + 1));
+                const QString needle = expected.mid(gen.bounded(expected.size()), 1 + gen.bounded(3));
+                const PlainFindResult want = plainFind(expected, needle, from);
+                const PlainFindResult got = chunked.view.find(needle, from);
+                QVERIFY2(got.hit == want.hit && got.position == want.position, qPrintable(describe(at, "Find")));
+                if (want.hit >= 0)
+                    QVERIFY2(chunked.view.selectedText() == expected.mid(want.hit, needle.size()),
+                             qPrintable(describe(at, "Find's selection")));
+                break;
+            }
+            case 4:
+                chunked.view.selectAll();
+                QVERIFY2(chunked.view.selectedText() == expected, qPrintable(describe(at, "Select All")));
+                break;
+            default:
+                break;
+            }
+        }
+        const QString expected = pvcReference(chunked.ring->data(), o);
+        if (round % 8 == 0)
+            QVERIFY(QTest::qWaitFor([&] { return !chunked.view.rebuilding(); }, 10000));
+        else
+            chunked.view.finishRebuild();
+        chunked.view.update();
+        QVERIFY(checkShown(expected, bytes.size(), "end"));
+        once.start(capacity, chunked.settings);
+        once.ring->append(bytes);
+        once.view.update();
+        QCOMPARE(chunked.view.wholeText(), expected);
+        QCOMPARE(pvcRuns(chunked.view.wholePieces()), pvcRuns(once.view.wholePieces()));
     }
 }
 

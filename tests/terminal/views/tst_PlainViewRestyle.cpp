@@ -1,0 +1,177 @@
+// A window holding megabytes received from a TCP peer on 127.0.0.1, restyled from the
+// connection options dialog: the end shows the new text at once while the rest of the buffer
+// is converted in the background, Home, Find, Select All and Copy give the whole buffer's
+// new text exactly even before that ends, and the window goes on receiving and drawing
+// meanwhile.
+#include "TcpPeer.h"
+#include "TestAnsi.h"
+#include "TestMain.h"
+#include "TestTerminal.h"
+#include "controls/NewEditField.h"
+#include "dialogs/connoptions/WinConnOptions.h"
+#include "prefs/AppPrefs.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/AnsiStyler.h"
+#include "terminal/receive/FilterOptions.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/views/PlainView.h"
+
+#include <QPushButton>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStringDecoder>
+
+class tst_PlainViewRestyle : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void restyleFromTheOptionsDialog();
+
+private:
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
+};
+
+namespace {
+
+// Lines with colours, a TAB and a control character (shown as it is or as the non-printable
+// character, by the option the test changes).
+QByteArray pvrLines(int from, int count)
+{
+    QByteArray all;
+    for (int i = from; i < from + count; ++i)
+        all += "line " + QByteArray::number(i).rightJustified(6, '0') + " \x1b[1;31mhot\x1b[0m\tand\x01 cold "
+               + QByteArray(i % 40, '-') + "\r\n";
+    return all;
+}
+
+// What the view shows for the bytes: the filter over all of them, the colours' text, the line
+// ends.
+QString pvrShown(const QByteArray& bytes, const ReceiveSettings& rs)
+{
+    QByteArray text = SpecialCharacters::handle(bytes, filterOptions(rs), false);
+    if (rs.HandleANSIFormatting) {
+        MyStyleRun last;
+        QByteArray styled;
+        for (const MyStyleRun& r : AnsiStyler::style(text, testAnsiContext(), nullptr, last))
+            styled += r.Text;
+        text = styled;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    return decoder.decode(text.replace("\r\n", "\n").replace('\r', '\n'));
+}
+
+// The connection options dialog over the window, the option toggled, OK.
+void pvrToggleInDialog(TerminalControl* w, const char* name)
+{
+    TestTerminal::openOptions(w, false);
+    auto* d = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(w));
+    QVERIFY(d);
+    auto* box = qobject_cast<QCheckBox*>(d->control(QString::fromLatin1(name)));
+    QVERIFY(box);
+    box->click();
+    d->btnOK()->click();
+    QVERIFY(!TestTerminal::optionsDialog(w));
+}
+
+} // namespace
+
+void tst_PlainViewRestyle::init()
+{
+    TestSeams::reset();
+    AppPrefs::current()->Pref_SmartPause = false;
+    AppPrefs::current()->Pref_AvoidUIFlicker = false;
+}
+
+void tst_PlainViewRestyle::cleanup()
+{
+    if (m_window)
+        TestTerminal::markClosing(m_w);
+    delete m_window.data();
+}
+
+void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
+{
+    const auto peer = TcpPeer::listen();
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
+    m_w->widget()->resize(700, 500);
+    m_w->widget()->show();
+    m_w->applySettingsText(QStringLiteral("RXBufferSize = %1").arg(16 * 1024 * 1024));
+    m_w->settings<ReceiveSettings>().HandleANSIFormatting = true;
+    m_w->settings<ReceiveSettings>().ConvertNonPrint = false;
+    m_w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    m_w->connectPort();
+    QVERIFY(QTest::qWaitFor([&] { return m_w->portOpen(); }, 10000) && peer->waitForConnection());
+
+    // More than the view converts at once.
+    QByteArray sent = pvrLines(0, 40'000);
+    QVERIFY(sent.size() > PlainView::Rebuilding().syncBytes * 2);
+    peer->send(sent);
+    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::bytesReceived(m_w) == quint64(sent.size()); }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::plainView(m_w).rebuilding(); }, 60000));
+    const ReceiveSettings& rs = m_w->settings<ReceiveSettings>();
+    QVERIFY(QTest::qWaitFor([&] { return pvrShown(sent, rs).endsWith(TestTerminal::textField(m_w)->toPlainText()); }, 10000));
+
+    // Control characters shown as the non-printable character: the end shows it at once,
+    // while the whole buffer is still being converted.
+    pvrToggleInDialog(m_w, "chkConvertNonPrint");
+    QVERIFY(rs.ConvertNonPrint);
+    const QString converted = pvrShown(sent, rs);
+    QVERIFY(converted != pvrShown(sent, [&] {
+                ReceiveSettings before = rs;
+                before.ConvertNonPrint = false;
+                return before;
+            }()));
+    PlainView& view = TestTerminal::plainView(m_w);
+    QVERIFY(view.rebuilding());
+    const QString end = TestTerminal::textField(m_w)->toPlainText();
+    QVERIFY(end.size() > 1000);
+    QVERIFY(converted.endsWith(end));
+
+    // Home: the buffer's first lines in the new style, without converting all of it.
+    TestTerminal::homeDisplay(m_w);
+    const QString top = TestTerminal::textField(m_w)->toPlainText();
+    QVERIFY(top.size() > 1000);
+    QVERIFY(converted.startsWith(top));
+    QCOMPARE(TestTerminal::textField(m_w)->verticalScrollBar()->value(), 0);
+    QVERIFY(view.rebuilding());
+
+    // Find: a line near the end, at its place in the whole new text.
+    const QString needle = QStringLiteral("LINE 039990 HOT");
+    TestTerminal::setSearchText(m_w, needle);
+    TestTerminal::findPos(m_w) = 0;
+    TestTerminal::find(m_w);
+    QCOMPARE(TestTerminal::findPos(m_w), int(converted.indexOf(needle, 0, Qt::CaseInsensitive)));
+    QCOMPARE(TestTerminal::plainSelectedText(m_w).toUpper(), needle);
+
+    // Select All and Copy: the whole buffer's new text.
+    pvrToggleInDialog(m_w, "chkConvertNonPrint");
+    QVERIFY(view.rebuilding());
+    const QString plainAgain = pvrShown(sent, rs);
+    TestTerminal::plainView(m_w).selectAll();
+    TestTerminal::copy(m_w);
+    QCOMPARE(QGuiApplication::clipboard()->text(), plainAgain);
+
+    // Restyled once more, the window goes on receiving and drawing the new lines while the
+    // buffer is converted; in the end the text area and the whole text are the new ones.
+    pvrToggleInDialog(m_w, "chkConvertNonPrint");
+    QVERIFY(view.rebuilding());
+    const QByteArray more = pvrLines(40'000, 2000) + "the last line";
+    peer->send(more);
+    sent += more;
+    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::textField(m_w)->toPlainText().endsWith(QLatin1String("the last line")); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return !view.rebuilding(); }, 60000));
+    QCOMPARE(TestTerminal::bytesReceived(m_w), quint64(sent.size()));
+    const QString all = pvrShown(sent, rs);
+    QVERIFY(all.endsWith(TestTerminal::textField(m_w)->toPlainText()));
+    QCOMPARE(TestTerminal::plainWholeText(m_w), all);
+}
+
+QUILLMAR_TEST_MAIN(tst_PlainViewRestyle)
+#include "tst_PlainViewRestyle.moc"
