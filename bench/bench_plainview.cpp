@@ -3,8 +3,10 @@
 //  - update: one Receive, its display update and the repaint that follows (p50, p95, max;
 //    and the processor time of each, p50 and p95, which a loaded machine leaves as it is);
 //  - scroll: the scroll bar moved to the top of the view and back to the end, each with its
-//    repaint (p95 over the steps).
-// Both figures must not grow with the buffer. The benchmark uses only the window's own
+//    repaint (p95 over the steps);
+//  - reindex: a redraw after a change of the special-character settings, which converts the
+//    whole buffer again (once, so it may grow with the buffer).
+// The first two must not grow with the buffer. The benchmark uses only the window's own
 // commands, so it builds on older trees too (for a before/after comparison).
 // Run: build-bench/bench/bench_plainview [--benchmark_filter=...]; QUILLMAR_BENCH_TICKS sets the
 // number of updates (100).
@@ -69,6 +71,12 @@ static void BM_PlainViewUpdate(benchmark::State& state)
             w->views().txtData->viewport()->repaint();
             scrolls << double(t.nsecsElapsed()) / 1e6;
         }
+        // Another conversion: the whole buffer once.
+        w->settings().ConvertNonPrint = !w->settings().ConvertNonPrint;
+        QElapsedTimer reindex;
+        reindex.start();
+        w->views().refresh();
+        state.counters["reindex_ms"] = double(reindex.nsecsElapsed()) / 1e6;
         state.counters["held_MB"] = double(w->receivePipeline().ringBuffer().length()) / 1048576.0;
         state.counters["p50_ms"] = percentile(ticks, 50);
         state.counters["p95_ms"] = percentile(ticks, 95);

@@ -1,289 +1,60 @@
 #include "dialogs/connoptions/ConnOptionsLayout.h"
 
-#include "dialogs/connoptions/ConnOptionsTooltips.h"
-
+#include <cstring>
 #include <iterator>
+#include <vector>
 
-namespace connopt_layout {
+namespace {
 
-using K = DialogKind;
 namespace F = DialogFlag;
-using namespace connopt_tips;
 
-constexpr const char* kSizes = "0|8|9|10|11|12|13|14|16|18|20|24|30|36|48|64|72|96|144|-|Other...";
-constexpr const char* kStampTypes = "Date and Time|Time only|Time + Milliseconds";
-constexpr const char* kEnterRows = "CR+LF|CR|LF|Custom|None";
-
-// clang-format off
-constexpr DialogRow kRows[] = {
-    // ---- the dialog and page 0, "Serial Port" ----
-    {K::PageList, "lbPages", -1, "", 20, 14, 132, 506, 0, "", 0, "", "Serial Port|Terminal|Data Handling|Receive|File Capture|Transmit|Forwarding|Macros|Fonts|Toolbar|Miscellaneous", -1, 0, 0, "Pages"},
-    {K::PushButton, "btnOK", -1, "", 410, 500, 80, 20, 1, "OK", F::DefaultButton},
-    {K::PushButton, "btnCancel", -1, "", 318, 500, 80, 20, 2, "Cancel", F::CancelButton},
-    {K::Page, "cvSettings", 0, "", 159, 9, 336, 484, 3},
-    {K::GroupBox, "GroupSerialOptions", -1, "cvSettings$0", 5, 5, 326, 472, 0, "Serial Port Options"},
-    {K::Label, "LabPort", -1, "GroupSerialOptions", 15, 27, 75, 20, 0, "Port:", 0, kPort},
-    {K::PopupMenu, "PopPort", -1, "GroupSerialOptions", 120, 30, 165, 20, 1, "", 0, kPort},
-    {K::Label, "LabBaudrate", -1, "GroupSerialOptions", 15, 57, 75, 20, 2, "Baudrate:", 0, kBaud},
-    {K::PopupMenu, "PopBaudrate", -1, "GroupSerialOptions", 120, 57, 155, 20, 3, "", 0, kBaud},
-    {K::Label, "LabDataBits", -1, "GroupSerialOptions", 15, 87, 75, 20, 4, "Data Bits:", 0, kDataBits},
-    {K::PopupMenu, "PopDataBits", -1, "GroupSerialOptions", 120, 87, 155, 20, 5, "", 0, kDataBits, "5|6|7|8", 3},
-    {K::Label, "LabParity", -1, "GroupSerialOptions", 15, 117, 75, 20, 6, "Parity:", 0, kParity},
-    {K::PopupMenu, "PopParity", -1, "GroupSerialOptions", 120, 117, 155, 20, 7, "", 0, kParity, "None|Odd|Even|Space|Mark", 0},
-    {K::Label, "LabStopBits", -1, "GroupSerialOptions", 15, 147, 75, 20, 8, "Stop Bits:", 0, kStopBits},
-    {K::PopupMenu, "PopStopBits", -1, "GroupSerialOptions", 120, 147, 155, 20, 9, "", 0, kStopBits, "1|1.5|2", 0},
-    {K::Label, "LabFlowControl", -1, "GroupSerialOptions", 15, 177, 100, 20, 10, "Flow Control:", 0, kFlowControlTip},
-    {K::CheckBox, "chkFlowControl", 0, "GroupSerialOptions", 120, 177, 100, 20, 11, "CTS", 0, kFlowControl0Tip},
-    {K::CheckBox, "chkFlowControl", 1, "GroupSerialOptions", 120, 201, 100, 20, 12, "DTR", 0, kFlowControl1Tip},
-    {K::CheckBox, "chkFlowControl", 2, "GroupSerialOptions", 120, 226, 100, 20, 13, "XON", 0, kFlowControl2Tip},
-    {K::PushButton, "btnRescan", -1, "GroupSerialOptions", 50, 442, 210, 20, 15, "Re-Scan Serial Ports", 0, kRescanTip},
-    {K::Label, "LabDefaultStates", -1, "GroupSerialOptions", 15, 316, 269, 20, 17, "Initial Line States when Port opens:", 0, kDefaultStatesTip},
-    {K::Canvas, "cvRadioDTR", -1, "GroupSerialOptions", 15, 337, 194, 22, 18, "", 0, kRadioDTRTip},
-    {K::RadioButton, "radioDTR", 0, "cvRadioDTR", 16, 338, 84, 20, 0, "DTR On"},
-    {K::RadioButton, "radioDTR", 1, "cvRadioDTR", 112, 338, 84, 20, 1, "DTR Off"},
-    {K::Canvas, "cvRadioRTS", -1, "GroupSerialOptions", 15, 361, 194, 22, 19, "", 0, kRadioRTSTip},
-    {K::RadioButton, "radioRTS", 0, "cvRadioRTS", 16, 362, 84, 20, 0, "RTS On"},
-    {K::RadioButton, "radioRTS", 1, "cvRadioRTS", 112, 362, 84, 20, 1, "RTS Off"},
-    {K::CheckBox, "chkUseSoftwareSupportedFlowControl", -1, "GroupSerialOptions", 15, 256, 306, 20, 20, "Software Supported Flow Control", 0, kUseSoftwareSupportedFlowControlTip},
-    {K::CheckBox, "chkBlockKeystrokesWhileFlowHalted", -1, "GroupSerialOptions", 15, 280, 306, 20, 21, "Block Keystrokes while flow is halted", 0, kBlockKeystrokesWhileFlowHaltedTip},
-    {K::BevelButton, "BevelPortInfo", -1, "GroupSerialOptions", 299, 26, 22, 22, 22, "", 0, "", "", 2, 0, 0, "Port Information"},
-
-    // ---- page 1, "Terminal" ----
-    {K::Page, "cvSettings", 1, "", 521, 9, 336, 484, 4},
-    {K::GroupBox, "GroupTerminalOptions", -1, "cvSettings$1", 5, 5, 326, 315, 0, "Terminal Options"},
-    {K::Label, "labEnterKeyEmulation", -1, "GroupTerminalOptions", 15, 108, 188, 20, 0, "Enter Key Emulation:", 0, kEnterKey},
-    {K::Label, "labMode", -1, "GroupTerminalOptions", 15, 27, 115, 20, 1, "Terminal Mode:", 0, kModeTip},
-    {K::Canvas, "cvRadioEnterKeyEmulation1", -1, "GroupTerminalOptions", 133, 27, 131, 44, 3},
-    {K::RadioButton, "radioMode", 1, "cvRadioEnterKeyEmulation1", 137, 51, 127, 20, 0, "Line Mode", 0, kMode1Tip},
-    {K::RadioButton, "radioMode", 0, "cvRadioEnterKeyEmulation1", 137, 27, 127, 20, 1, "Raw Mode", F::Checked, kMode0Tip},
-    {K::CheckBox, "chkEcho", -1, "GroupTerminalOptions", 15, 224, 267, 20, 5, "Local Echo", 0, kEchoTip},
-    {K::CheckBox, "chkReplaceTAB", -1, "GroupTerminalOptions", 15, 247, 277, 20, 6, "Replace TAB key with spaces", 0, kReplaceTABTip},
-    {K::Label, "LabNoOfSpaces", -1, "GroupTerminalOptions", 42, 268, 146, 20, 7, "No. of spaces:", 0, kSpaces},
-    {K::NumberField, "txtNoOfSpaces", -1, "GroupTerminalOptions", 217, 268, 40, 22, 8, "", 0, kSpaces},
-    {K::PopupMenu, "popEnterKeyEmulation", -1, "GroupTerminalOptions", 215, 107, 99, 20, 9, "", 0, kEnterKey, kEnterRows, 0},
-    {K::HexField, "txtCustomSequence", -1, "GroupTerminalOptions", 215, 136, 105, 22, 11, "", 0, kCustomSequence},
-    {K::Label, "labCustomSequence", -1, "GroupTerminalOptions", 35, 136, 168, 20, 12, "Custom Sequence (Hex):", 0, kCustomSequence},
-    {K::CheckBox, "chkEmulateSpecialKeys", -1, "GroupTerminalOptions", 15, 291, 267, 20, 13, "Emulate Special Keys", 0, kEmulateSpecialKeysTip},
-    {K::CheckBox, "chkSaveTXHistory", -1, "GroupTerminalOptions", 158, 75, 129, 20, 14, "Save History", 0, kSaveTXHistoryTip},
-    {K::Label, "labNumPadEnterKeyEmulation", -1, "GroupTerminalOptions", 15, 166, 188, 20, 15, "NumPad Enter Emulation:", 0, kNumPadEnterKeyEmulationTip},
-    {K::Label, "labNumPadCustomSequence", -1, "GroupTerminalOptions", 35, 194, 168, 20, 16, "Custom Sequence (Hex):", 0, kNumPadCustomSequenceTip},
-    {K::HexField, "txtNumPadCustomSequence", -1, "GroupTerminalOptions", 215, 194, 105, 22, 17, "", 0, kCustomSequence, "", -1, 0, 0, "NumPad Custom Sequence (Hex)"},
-    {K::PopupMenu, "popNumPadEnterKeyEmulation", -1, "GroupTerminalOptions", 215, 165, 99, 20, 18, "", 0, kNumPadEnterKeyEmulation2Tip, kEnterRows, 0},
-    {K::GroupBox, "grKeywordFormatting", -1, "cvSettings$1", 5, 332, 326, 147, 1, "Keyword Formatting"},
-    {K::BevelButton, "btnAddKeyword", -1, "grKeywordFormatting", 14, 451, 64, 22, 0, "Add...", 0, "", "", 0},
-    {K::BevelButton, "btnDeleteKeyword", -1, "grKeywordFormatting", 80, 451, 64, 22, 1, "Delete", F::Disabled, "", "", 0},
-    {K::ListBox, "lKeywords", -1, "grKeywordFormatting", 14, 371, 308, 76, 2, "", F::MultiSelect | F::Reorder, "", "*,20", 2},
-    {K::CheckBox, "chkUseKeywordFormatting", -1, "grKeywordFormatting", 169, 451, 162, 20, 3, "Enable formatting", 0, kUseKeywordFormattingTip},
-    {K::Label, "labMacros", -1, "grKeywordFormatting", 14, 351, 179, 20, 4, "Keywords (double-click to edit):", F::SmallFont},
-
-    // ---- page 3, "Receive" ----
-    {K::Page, "cvSettings", 3, "", 862, 9, 336, 484, 6},
-    {K::GroupBox, "GroupReceiveOptions", -1, "cvSettings$3", 5, 5, 326, 378, 0, "Receive Options"},
-    {K::CheckBox, "chkLoopbackRXData", -1, "GroupReceiveOptions", 15, 29, 307, 20, 0, "Loop back received data", 0, kLoopbackRXDataTip},
-    {K::CheckBox, "chkIgnoreFramingErrors", -1, "GroupReceiveOptions", 15, 52, 307, 20, 1, "Ignore receive signal framing errors", 0, kIgnoreFramingErrorsTip},
-    {K::Label, "labRXBuffer", -1, "GroupReceiveOptions", 15, 100, 173, 20, 3, "Receive Buffer Size:", 0, kRXBuffer},
-    {K::NumberField, "txtRXBuffer", -1, "GroupReceiveOptions", 200, 99, 93, 22, 4, "", F::LimitRange, kRXBuffer, "", -1, 0, 2147483647.0},
-    {K::Label, "labTimeStampFormat1", -1, "GroupReceiveOptions", 33, 168, 54, 20, 7, "Type:", 0, kStampType},
-    {K::PopupMenu, "popRXDataTimeStampFormat", -1, "GroupReceiveOptions", 92, 173, 220, 20, 8, "", 0, kStampType, kStampTypes, 0},
-    {K::CheckBox, "chkRXDataTimeStamp", -1, "GroupReceiveOptions", 15, 148, 297, 20, 6, "Add timestamps to received data", 0, kRXDataTimeStampTip},
-    {K::CheckBox, "chkRXDataTimeStampWaitForEOL", -1, "GroupReceiveOptions", 33, 226, 259, 20, 9, "Wait for line ending", 0, kRXDataTimeStampWaitForEOLTip},
-    {K::CheckBox, "chkIgnoreBreakCondition", -1, "GroupReceiveOptions", 15, 75, 307, 20, 2, "Ignore break conditions", 0, kIgnoreBreakConditionTip},
-    {K::CheckBox, "chkDirectRXtoTextDisplay", -1, "GroupReceiveOptions", 15, 125, 297, 20, 5, "Direct RX update of text display", 0, kDirectRXtoTextDisplayTip},
-    {K::CheckBox, "chkPlayRXsound", -1, "GroupReceiveOptions", 15, 354, 307, 20, 12, "Play sound on new data detection", 0, kPlayRXsoundTip},
-    {K::KeyField, "txtRXDataTimeStampSeparator", -1, "GroupReceiveOptions", 200, 202, 93, 22, 11, "", F::TabInput, kSeparator},
-    {K::Label, "labRXDataTimeStampSeparator", -1, "GroupReceiveOptions", 33, 201, 155, 20, 10, "Timestamp Separator:", 0, kSeparator},
-    {K::CheckBox, "chkRXDataTimeStampRetainTerminationString", -1, "GroupReceiveOptions", 51, 299, 241, 20, 13, "Retain termination string", 0, kRXDataTimeStampRetainTerminationStringTip},
-    {K::Label, "LabRXDataTimeStampTerminationString", -1, "GroupReceiveOptions", 51, 274, 177, 20, 14, "Termination String (Hex):", 0, kStampTermination},
-    {K::CheckBox, "chkRXDataTimeStampWaitForTerminationString", -1, "GroupReceiveOptions", 33, 249, 259, 20, 15, "Wait for termination string", 0, kRXDataTimeStampWaitForTerminationStringTip},
-    {K::HexField, "txtRXDataTimeStampTerminationString", -1, "GroupReceiveOptions", 220, 272, 91, 22, 16, "", 0, kStampTermination},
-    {K::CheckBox, "chkForwardTimestamps", -1, "GroupReceiveOptions", 33, 322, 278, 20, 17, "Include timestamps in forwarded data", 0, kForwardTimestampsTip},
-
-    // ---- page 5, "Transmit" ----
-    {K::Page, "cvSettings", 5, "", 521, 730, 336, 484, 7},
-    {K::GroupBox, "GroupTransmitOptions", -1, "cvSettings$5", 5, 5, 326, 313, 0, "Transmit Options"},
-    {K::HexField, "txtTXLineDelayChars", -1, "GroupTransmitOptions", 237, 129, 81, 22, 0, "", 0, kDelayChars},
-    {K::Label, "LabTXLineDelayChars", -1, "GroupTransmitOptions", 42, 129, 178, 20, 1, "Delay characters (hex):", 0, kDelayChars},
-    {K::Label, "labTXLineDelay", -1, "GroupTransmitOptions", 42, 101, 139, 20, 2, "Delay (ms):", 0, kTXLineDelayTip},
-    {K::NumberField, "txtTXLineDelay", -1, "GroupTransmitOptions", 237, 101, 71, 22, 3, "", F::Decimals | F::LimitRange, kTXLineDelay2Tip, "", -1, 0, 10000},
-    {K::CheckBox, "chkTXLineDelayEnabled", -1, "GroupTransmitOptions", 15, 80, 205, 20, 4, "Use transmit line delay", 0, kTXLineDelayEnabledTip},
-    {K::NumberField, "txtTXCharDelay", -1, "GroupTransmitOptions", 237, 53, 71, 22, 5, "", F::Decimals | F::LimitRange, kTXCharDelayTip, "", -1, 0, 10000},
-    {K::Label, "labTXCharDelay", -1, "GroupTransmitOptions", 42, 53, 139, 20, 6, "Delay (ms):", 0, kCharDelay},
-    {K::NumberField, "txtTXPacketSize", -1, "GroupTransmitOptions", 237, 235, 71, 22, 7, "", F::LimitRange, kPacketSize, "", -1, 0, 1048576},
-    {K::Label, "labTXPacketSize", -1, "GroupTransmitOptions", 15, 235, 166, 20, 8, "Transmit Packet Size:", 0, kPacketSize},
-    {K::CheckBox, "chkTXPacketDelayEnabled", -1, "GroupTransmitOptions", 15, 186, 267, 20, 9, "Use packet delay", 0, kTXPacketDelayEnabledTip},
-    {K::NumberField, "txtTXPacketDelay", -1, "GroupTransmitOptions", 237, 207, 71, 22, 10, "", F::Decimals | F::LimitRange, kTXPacketDelayTip, "", -1, 0, 10000},
-    {K::Label, "labTXPacketDelay", -1, "GroupTransmitOptions", 42, 207, 139, 20, 11, "Delay (ms):", 0, kPacketDelay},
-    {K::CheckBox, "chkWaitForRemoteEcho", -1, "GroupTransmitOptions", 15, 264, 205, 20, 12, "Wait for remote echo", 0, kWaitForRemoteEchoTip},
-    {K::Label, "labRemoteEchoTimeout", -1, "GroupTransmitOptions", 42, 287, 192, 20, 13, "Remote echo timeout (ms):", 0, kEchoTimeout},
-    {K::NumberField, "txtRemoteEchoTimeout", -1, "GroupTransmitOptions", 237, 287, 71, 22, 14, "", F::Decimals | F::LimitRange, kEchoTimeout, "", -1, 0, 10000},
-    {K::CheckBox, "chkTXCharDelayEnabled", -1, "GroupTransmitOptions", 15, 32, 267, 20, 15, "Use transmit character delay", 0, kTXCharDelayEnabledTip},
-    {K::GroupBox, "GroupSendString", -1, "cvSettings$5", 5, 330, 326, 76, 1, "Send String Options"},
-    {K::CheckBox, "chkTerminateSendString", -1, "GroupSendString", 15, 354, 267, 20, 0, "Terminate 'Send String' Data", 0, kTerminateSendStringTip},
-    {K::Label, "LabTerminationString", -1, "GroupSendString", 42, 377, 185, 20, 1, "Termination String (Hex):", 0, kTerminationString},
-    {K::HexField, "txtTerminationString", -1, "GroupSendString", 237, 375, 81, 22, 2, "", 0, kTerminationString},
-    {K::CheckBox, "chkTXLineDelayMatchAll", -1, "cvSettings$5", 42, 156, 214, 20, 2, "Match all characters", 0, kTXLineDelayMatchAllTip},
-    {K::GroupBox, "GroupSendText", -1, "cvSettings$5", 5, 418, 326, 58, 3, "Send File Options"},
-    {K::CheckBox, "chkSendTextSoundEnable", -1, "GroupSendText", 15, 444, 267, 20, 0, "Notify after sending file", 0, kSendTextSoundEnableTip},
-
-    // ---- page 10, "Miscellaneous" ----
-    {K::Page, "cvSettings", 10, "", 864, 730, 336, 484, 9},
-    {K::GroupBox, "GroupMisc", -1, "cvSettings$10", 5, 6, 326, 334, 0, "Misc. Options"},
-    {K::Label, "labRefreshInterval", -1, "GroupMisc", 15, 238, 220, 20, 2, "Port/GUI Refresh Interval (ms):", 0, kRefreshLabelTip},
-    {K::NumberField, "txtRefreshInterval", -1, "GroupMisc", 240, 238, 71, 22, 3, "", F::LimitRange, kRefreshFieldTip, "", -1, 0, 10000},
-    {K::CheckBox, "chkAutoReconnect", -1, "GroupMisc", 15, 111, 297, 20, 4, "Automatically reconnect after port loss", 0, kAutoReconnectTip},
-    {K::NumberField, "txtAutoReconnectDelay", -1, "GroupMisc", 240, 136, 71, 22, 6, "", F::LimitRange, kReconnectDelay, "", -1, 0, 10000},
-    {K::Label, "labRefreshInterval1", -1, "GroupMisc", 38, 134, 160, 20, 5, "Reconnect Delay (ms):", 0, kReconnectDelay},
-    {K::CheckBox, "chkUnpauseOnSend", -1, "GroupMisc", 15, 267, 297, 20, 7, "Unpause Display on Send", 0, kUnpauseOnSendTip},
-    {K::CheckBox, "chkKeepOnTop", -1, "GroupMisc", 15, 290, 297, 20, 8, "Always keep window on top", 0, kKeepOnTopTip},
-    {K::CheckBox, "chkUseConnErrorNotifications", -1, "GroupMisc", 15, 164, 297, 20, 9, "Use connection error notifications", 0, kUseConnErrorNotificationsTip},
-    {K::CheckBox, "chkPreventWindowClosure", -1, "GroupMisc", 15, 313, 297, 20, 10, "Prevent Window Closure", 0, kPreventWindowClosureTip},
-    {K::CheckBox, "chkSkipPortCheck", -1, "GroupMisc", 15, 30, 307, 20, 11, "Skip Port Verification at Startup", 0, kSkipPortCheckTip},
-    {K::CheckBox, "chkAutoDisconnect", -1, "GroupMisc", 15, 82, 307, 20, 1, "Automatically disconnect on close", 0, kAutoDisconnectTip},
-    {K::CheckBox, "chkAutoConnect", -1, "GroupMisc", 15, 59, 307, 20, 0, "Automatically connect on open", 0, kAutoConnectTip},
-    {K::CheckBox, "chkErrorsLogToWindow", -1, "GroupMisc", 15, 187, 297, 20, 12, "Add connection errors to received data", 0, kErrorsLogToWindowTip},
-    {K::CheckBox, "chkErrorsLogToCaptureFile", -1, "GroupMisc", 15, 210, 297, 20, 13, "Add connection errors to capture file", 0, kErrorsLogToCaptureFileTip},
-    {K::GroupBox, "grpStatusBar", -1, "cvSettings$10", 5, 352, 326, 124, 1, "Status Bar Options"},
-    {K::CheckBox, "chkResetStatsWhenPortOpens", -1, "grpStatusBar", 43, 424, 284, 20, 0, "Reset Statistics when Port opens", 0, kResetStatsWhenPortOpensTip},
-    {K::CheckBox, "chkShowRxTxByteCounts", -1, "grpStatusBar", 20, 401, 297, 20, 1, "Show Send/Receive Byte Counts", 0, kShowRxTxByteCountsTip},
-    {K::CheckBox, "chkShowConnectionTimer", -1, "grpStatusBar", 20, 378, 297, 20, 2, "Show Connection Timer", 0, kShowConnectionTimerTip},
-    {K::CheckBox, "chkShowCaptureFile", -1, "grpStatusBar", 20, 447, 297, 20, 3, "Show Capture File Name", 0, kShowCaptureFileTip},
-
-    // ---- page 8, "Fonts" ----
-    {K::Page, "cvSettings", 8, "", -378, 9, 336, 484, 11},
-    {K::GroupBox, "gTextViewerSettings", -1, "cvSettings$8", 5, 5, 326, 295, 0, "Text Viewer Settings"},
-    {K::Label, "StaticText4", -1, "gTextViewerSettings", 15, 28, 173, 20, 0, "Text Color:", 0, kTextColor},
-    {K::Label, "StaticText5", -1, "gTextViewerSettings", 15, 55, 173, 20, 1, "Background Color:", 0, kBackgroundColor},
-    {K::Label, "StaticText1", -1, "gTextViewerSettings", 15, 112, 45, 20, 2, "Font:", 0, kFont},
-    {K::PopupMenu, "popFont", -1, "gTextViewerSettings", 72, 112, 251, 20, 3, "", 0, kFont},
-    {K::Label, "labFontSizeTerminal", -1, "gTextViewerSettings", 15, 142, 173, 20, 4, "Font Size, Terminal:", 0, kTerminalSize},
-    {K::PopupMenu, "popTextSize", -1, "gTextViewerSettings", 219, 142, 59, 20, 5, "", 0, kTerminalSize, kSizes, 0},
-    {K::TextArea, "lSource", -1, "gTextViewerSettings", 15, 225, 308, 65, 6, "", F::ReadOnly, "", "", -1, 0, 0, "Text Preview"},
-    {K::ColorWell, "cBackGroundColor", -1, "gTextViewerSettings", 219, 54, 64, 22, 7, "", 0, kBackgroundColor},
-    {K::ColorWell, "cTextColor", -1, "gTextViewerSettings", 219, 27, 64, 22, 8, "", 0, kTextColor},
-    {K::CheckBox, "chkCondenseLines", -1, "gTextViewerSettings", 15, 202, 201, 20, 9, "Condense Line Spacings", 0, kCondenseLinesTip},
-    {K::PopupMenu, "pSizeLineMode", -1, "gTextViewerSettings", 219, 172, 59, 20, 11, "", 0, kInputSize, kSizes, 0},
-    {K::Label, "labFontSizeInputFields", -1, "gTextViewerSettings", 15, 172, 173, 20, 12, "Font Size, Input Fields:", 0, kInputSize},
-    {K::CheckBox, "chkColorizeLocalEcho", -1, "gTextViewerSettings", 15, 82, 201, 20, 13, "Colorize Local Echo", 0, kLocalEcho},
-    {K::ColorWell, "cLocalEchoColor", -1, "gTextViewerSettings", 219, 81, 64, 22, 14, "", 0, kLocalEcho, "", -1, 0, 0, "Local Echo Color"},
-    {K::GroupBox, "gHexViewerSettings", -1, "cvSettings$8", 5, 312, 326, 163, 1, "Hex Viewer Settings"},
-    {K::Label, "StaticText2", -1, "gHexViewerSettings", 15, 340, 45, 20, 0, "Font:", 0, kHexFont},
-    {K::PopupMenu, "popHexFont", -1, "gHexViewerSettings", 72, 340, 251, 20, 1, "", 0, kHexFont},
-    {K::Label, "StaticText6", -1, "gHexViewerSettings", 15, 370, 45, 20, 2, "Size:", 0, kHexSize},
-    {K::PopupMenu, "popHexSize", -1, "gHexViewerSettings", 72, 370, 59, 20, 3, "", 0, kHexSize, kSizes, 0},
-    {K::ListBox, "lHex", -1, "gHexViewerSettings", 15, 400, 303, 65, 4, "", 0, "", "50,63%,*", 3, 0, 0, "Hex Preview"},
-
-    // ---- page 9, "Toolbar" ----
-    {K::Page, "cvSettings", 9, "", 1205, 730, 336, 484, 12},
-    {K::GroupBox, "groupToolbar", -1, "cvSettings$9", 5, 6, 326, 467, 0, "Toolbar Options"},
-    {K::ListBox, "lToolbarButtons", -1, "groupToolbar", 13, 118, 305, 315, 0, "", F::MultiSelect | F::Reorder, "", "*", 1},
-    {K::BevelButton, "btnAdd", -1, "groupToolbar", 13, 439, 64, 22, 1, "Add...", 0, kAddTip, "", 1},
-    {K::BevelButton, "btnDelete", -1, "groupToolbar", 82, 439, 64, 22, 2, "Delete", F::Disabled, kDeleteTip, "", 0},
-    {K::Label, "labToolbarButtons", -1, "groupToolbar", 13, 94, 252, 20, 4, "Toolbar Buttons (drag to reorder):"},
-    {K::CheckBox, "chkShowToolbar", -1, "groupToolbar", 13, 30, 200, 20, 5, "Show Toolbar", 0, kShowToolbarTip},
-    {K::CheckBox, "chkShowToolbarButtonLabels", -1, "groupToolbar", 13, 62, 200, 20, 6, "Show Button Labels", 0, kShowToolbarButtonLabelsTip},
-
-    // ---- page 4, "File Capture" ----
-    {K::Page, "cvSettings", 4, "", 1205, 9, 336, 484, 13},
-    {K::GroupBox, "GroupCaptureText", -1, "cvSettings$4", 5, 5, 326, 474, 0, "Capture File Options"},
-    {K::CheckBox, "chkCaptureLocalEcho", -1, "GroupCaptureText", 15, 217, 307, 20, 2, "Capture Transmit Data", 0, kCaptureLocalEchoTip},
-    {K::CheckBox, "chkCaptureFileStaysOpen", -1, "GroupCaptureText", 15, 263, 307, 20, 3, "Leave File open while capturing", 0, kCaptureFileStaysOpenTip},
-    {K::CheckBox, "chkCaptureTimeStamp", -1, "GroupCaptureText", 15, 88, 307, 20, 5, "Add timestamps to captured data", 0, kCaptureTimeStampTip},
-    {K::CheckBox, "chkCaptureWaitForTerminationStringString", -1, "GroupCaptureText", 15, 138, 259, 20, 6, "Wait for termination string", 0, kCaptureWaitForTerminationStringStringTip},
-    {K::Label, "LabCaptureTerminationString", -1, "GroupCaptureText", 33, 163, 177, 20, 7, "Termination String (Hex):", 0, kCaptureTermination},
-    {K::HexField, "txtCaptureTerminationString", -1, "GroupCaptureText", 213, 162, 91, 22, 8, "", 0, kCaptureTermination},
-    {K::Label, "labCaptureFormat", -1, "GroupCaptureText", 15, 31, 109, 20, 9, "Capture Format:", 0, kCaptureFormat},
-    {K::PopupMenu, "popCaptureFormat", -1, "GroupCaptureText", 142, 31, 123, 20, 10, "", 0, kCaptureFormat, "Raw Data|Hexadecimal|Plain Text", 0},
-    {K::PopupMenu, "popTimeStampFormat", -1, "GroupCaptureText", 92, 113, 220, 20, 11, "", 0, kStampType, kStampTypes, 0},
-    {K::Label, "labTimeStampFormat", -1, "GroupCaptureText", 33, 108, 54, 20, 12, "Type:", 0, kStampType},
-    {K::CheckBox, "chkCaptureAutostart", -1, "GroupCaptureText", 15, 286, 307, 20, 13, "Autostart on open", 0, kCaptureAutostartTip},
-    {K::BevelButton, "btnCapturePath", -1, "GroupCaptureText", 299, 335, 22, 22, 14, "...", 0, kCapturePath, "", 0, 0, 0, "Choose Capture File Location"},
-    {K::KeyField, "txtCapturePath", -1, "GroupCaptureText", 33, 335, 262, 22, 15, "", F::ReadOnly, kCapturePath},
-    {K::Label, "labCapturePath", -1, "GroupCaptureText", 33, 309, 259, 20, 16, "Capture File Location:", 0, kCapturePath},
-    {K::KeyField, "txtCaptureFilename", -1, "GroupCaptureText", 33, 443, 290, 22, 18, "Leave blank for default file name", F::CueText, kCaptureFilename},
-    {K::Label, "labCaptureFilename", -1, "GroupCaptureText", 33, 417, 259, 20, 19, "Auto Capture File Name:", 0, kCaptureFilename},
-    {K::CheckBox, "chkCaptureFormatHexData", -1, "GroupCaptureText", 33, 61, 259, 20, 20, "Format Hexadecimal Data", 0, kCaptureFormatHexDataTip},
-    {K::CheckBox, "chkRetainTerminationString", -1, "GroupCaptureText", 33, 188, 241, 20, 21, "Retain termination string", 0, kRetainTerminationStringTip},
-    {K::CheckBox, "chkCaptureLabelRXTX", -1, "GroupCaptureText", 15, 240, 246, 20, 22, "Add RX/TX Labels", 0, kCaptureLabelRXTXTip},
-    {K::CheckBox, "chkCaptureAppend", -1, "GroupCaptureText", 15, 394, 307, 20, 17, "Append to auto capture file", 0, kCaptureAppendTip},
-    {K::CheckBox, "chkAskForFilename", -1, "GroupCaptureText", 33, 362, 259, 20, 23, "Prompt for File Name", 0, kAskForFilenameTip},
-    {K::PushButton, "btnHelp", -1, "", 164, 500, 80, 20, 14, "Help..."},
-
-    // ---- page 2, "Data Handling" ----
-    {K::Page, "cvSettings", 2, "", -378, 730, 336, 484, 15},
-    {K::GroupBox, "GroupSpecialHandling", -1, "cvSettings$2", 5, 5, 326, 470, 0, "Special Character Handling"},
-    {K::CheckBox, "chkEnableBackspace", -1, "GroupSpecialHandling", 15, 268, 307, 20, 0, "Handle BS and DEL Characters", 0, kEnableBackspaceTip},
-    {K::CheckBox, "chkConvertNonPrint", -1, "GroupSpecialHandling", 15, 291, 307, 20, 1, "Convert Non-printable Characters", 0, kConvertNonPrintTip},
-    {K::CheckBox, "chkBell", -1, "GroupSpecialHandling", 15, 337, 307, 20, 2, "Handle Bell Character", 0, kBellTip},
-    {K::CheckBox, "chkEOT", -1, "GroupSpecialHandling", 158, 175, 70, 20, 4, "EOT", 0, kEOTTip},
-    {K::CheckBox, "chkFilterASCIIescapes", -1, "GroupSpecialHandling", 15, 130, 307, 20, 5, "Filter ANSI Escape Sequences", 0, kFilterASCIIescapesTip},
-    {K::CheckBox, "chkLF", -1, "GroupSpecialHandling", 15, 360, 307, 20, 7, "Ignore Line Feed Character", 0, kLFTip},
-    {K::CheckBox, "chkFormatTABtext", -1, "GroupSpecialHandling", 15, 28, 277, 20, 8, "Format TAB separated text", 0, kFormatTABtextTip},
-    {K::CheckBox, "chkReplaceSpacesWithTAB", -1, "GroupSpecialHandling", 15, 79, 295, 20, 9, "Replace consecutive spaces with TAB", 0, kReplaceSpacesWithTABTip},
-    {K::NumberField, "txtFormatTABtextColumnWidth", -1, "GroupSpecialHandling", 217, 49, 40, 22, 10, "", 0, kFormatTABtextColumnWidthTip},
-    {K::Label, "LabColumnWidth", -1, "GroupSpecialHandling", 42, 49, 166, 20, 11, "Column width:", 0, kColumnWidthTip},
-    {K::NumberField, "txtReplaceSpacesWithTABthreshold", -1, "GroupSpecialHandling", 217, 100, 40, 22, 12, "", 0, kMinSpaces},
-    {K::Label, "LabMinSpaces", -1, "GroupSpecialHandling", 42, 100, 166, 20, 13, "Min. number of spaces:", 0, kMinSpaces},
-    {K::CheckBox, "chkRemoveHighBit", -1, "GroupSpecialHandling", 15, 314, 303, 20, 14, "Remove High Bit from 8-bit Characters", 0, kRemoveHighBitTip},
-    {K::Label, "labTextEncoding", -1, "GroupSpecialHandling", 15, 436, 113, 20, 15, "Text Encoding:", 0, kTextEncoding},
-    {K::PopupMenu, "popTextEncoding", -1, "GroupSpecialHandling", 132, 437, 180, 20, 16, "", 0, kTextEncoding},
-    {K::CheckBox, "chkCR", -1, "GroupSpecialHandling", 15, 383, 303, 20, 17, "Combine contiguous Carriage Returns", 0, kCRTip},
-    {K::CheckBox, "chkUseRealCR", -1, "GroupSpecialHandling", 15, 406, 307, 20, 18, "Handle CR as real Carriage Return", 0, kUseRealCRTip},
-    {K::Label, "labClearDisplay", -1, "GroupSpecialHandling", 15, 153, 131, 20, 21, "Clear Display on:", 0, kClearDisplayTip},
-    {K::CheckBox, "chkFF", -1, "GroupSpecialHandling", 158, 153, 70, 20, 22, "FF", 0, kFFTip},
-    {K::CheckBox, "chkEscClear", -1, "GroupSpecialHandling", 223, 153, 90, 20, 23, "ESC[2J", 0, kEscClearTip},
-    {K::Label, "labClearDisplay1", -1, "GroupSpecialHandling", 15, 175, 131, 20, 24, "Update Display on:", 0, kClearDisplay1Tip},
-    {K::CheckBox, "chkEscEnd", -1, "GroupSpecialHandling", 223, 175, 90, 20, 25, "ESC[;F", 0, kEscEndTip},
-    {K::CheckBox, "chkConvertESCD", -1, "GroupSpecialHandling", 15, 245, 307, 20, 26, "Convert ESC[#D to Backspaces", 0, kConvertESCDTip},
-    {K::CheckBox, "chkETX", -1, "GroupSpecialHandling", 158, 197, 70, 20, 27, "ETX", 0, kETXTip},
-    {K::Label, "labHomeDisplay", -1, "GroupSpecialHandling", 15, 197, 131, 20, 28, "Home Display on:", 0, kHomeDisplayTip},
-    {K::CheckBox, "chkEscHome", -1, "GroupSpecialHandling", 223, 197, 90, 20, 29, "ESC[;H", 0, kEscHomeTip},
-    {K::CheckBox, "chkHandleANSIFormatting", -1, "GroupSpecialHandling", 15, 222, 307, 20, 30, "Handle ANSI formatting sequences *", 0, kHandleANSIFormattingTip},
-
-    // ---- page 7, "Macros" ----
-    {K::Page, "cvSettings", 7, "", 159, 730, 336, 484, 16},
-    {K::GroupBox, "GroupTXMacros", -1, "cvSettings$7", 5, 6, 326, 469, 0, "Transmit Macro Options"},
-    {K::PopupMenu, "popAutoStartTxMacro", -1, "GroupTXMacros", 38, 327, 283, 20, 0, "", 0, kAutoStart},
-    {K::Label, "labAutoStartTxMacro", -1, "GroupTXMacros", 15, 300, 297, 20, 1, "Automatically run macro on open:", 0, kAutoStart},
-    {K::Label, "labAutoPrefixTxMacro", -1, "GroupTXMacros", 15, 359, 297, 20, 2, "Prefix all transmitted data with macro:", 0, kPrefix},
-    {K::PopupMenu, "popAutoPrefixTxMacro", -1, "GroupTXMacros", 38, 386, 283, 20, 3, "", 0, kPrefix},
-    {K::PopupMenu, "popAutoPostfixTxMacro", -1, "GroupTXMacros", 38, 445, 283, 20, 4, "", 0, kPostfix},
-    {K::Label, "labAutoPostfixTxMacro", -1, "GroupTXMacros", 15, 418, 297, 20, 5, "Postfix all transmitted data with macro:", 0, kPostfix},
-    {K::ListBox, "lTxMacros", -1, "GroupTXMacros", 15, 56, 305, 205, 6, "Macro", 0, "", "*", 1},
-    {K::Label, "labTxMacros", -1, "GroupTXMacros", 15, 32, 296, 20, 7, "Available Transmit Macros"},
-    {K::BevelButton, "btnManageMacros", -1, "GroupTXMacros", 15, 266, 170, 22, 8, "Manage Macros...", 0, kManageMacrosTip, "", 0},
-
-    // ---- page 6, "Forwarding" ----
-    {K::Page, "cvSettings", 6, "", 521, -512, 336, 484, 17},
-    {K::GroupBox, "grpForwarding", -1, "cvSettings$6", 5, 5, 327, 295, 0, "Data Forwarding"},
-    {K::Label, "labMode1", -1, "grpForwarding", 16, 29, 296, 20, 0, "Forward RX/TX data to other terminals:", 0, kForward},
-    {K::ListBox, "lTerminals", -1, "grpForwarding", 16, 86, 305, 177, 1, "R|T|Destination Terminal|R|T", F::MultiSelect | F::Reorder, kForward, "20,20,*,20,20", 5, 0, 0, "Forwarding Terminals"},
-    {K::BevelButton, "btnDeleteTerm", -1, "grpForwarding", 85, 269, 64, 22, 3, "Delete", F::Disabled, kDeleteTermTip, "", 0},
-    {K::BevelButton, "btnAddTerm", -1, "grpForwarding", 16, 269, 64, 22, 2, "Add...", 0, kAddTermTip, "", 1},
-    {K::CheckBox, "chkOpenForwardPorts", -1, "grpForwarding", 161, 271, 160, 20, 4, "Open other ports", 0, kOpenForwardPortsTip},
-    {K::Label, "labSource", -1, "grpForwarding", 16, 61, 64, 20, 5, "Source", F::SmallFont},
-    {K::Label, "labDestination", -1, "grpForwarding", 231, 61, 90, 20, 6, "Destination", F::SmallFont | F::AlignRight},
-    {K::Label, "labDirection", -1, "grpForwarding", 137, 61, 64, 20, 7, "<->", F::SmallFont | F::AlignCenter},
-
-    // ---- page 11, "Advanced" ----
-    {K::Page, "cvSettings", 11, "", 159, -512, 336, 484, 18},
-    {K::GroupBox, "grpAdvanced", -1, "cvSettings$11", 5, 5, 327, 295, 0, "Advanced Settings"},
-    {K::CheckBox, "chkCaptureStartTriggerEnable", -1, "grpAdvanced", 14, 31, 298, 20, 0, "Enable Capture Start Trigger"},
-    {K::Label, "labCaptureStartTrigger", -1, "grpAdvanced", 37, 53, 60, 20, 1, "Trigger:"},
-    {K::KeyField, "txtCaptureStartTrigger", -1, "grpAdvanced", 98, 51, 214, 22, 2},
-    {K::CheckBox, "chkCaptureStopTriggerEnable", -1, "grpAdvanced", 14, 78, 298, 20, 3, "Enable Capture Stop Trigger"},
-    {K::Label, "labCaptureStopTrigger", -1, "grpAdvanced", 37, 100, 60, 20, 4, "Trigger:"},
-    {K::KeyField, "txtCaptureStopTrigger", -1, "grpAdvanced", 98, 98, 214, 22, 5},
+// The DialogRow of each table entry; a tooltip or item list naming another row ("@name")
+// stands for that row's.
+#define QM_TIP_OF(row) "@" #row
+#define QM_ITEMS_OF(row) "@" #row
+#define QM_ROW(Class, name, events, value, kind, ...) DialogRow{DialogKind::kind, #name, kDialogNoIndex, __VA_ARGS__},
+#define QM_ARRAY(Class, name, index, events, value, kind, ...) DialogRow{DialogKind::kind, #name, index, __VA_ARGS__},
+#define QM_MEMBER QM_ARRAY
+constexpr DialogRow kTableRows[] = {
+#include "dialogs/connoptions/ConnOptionsTable.h"
 };
-// clang-format on
+#undef QM_TIP_OF
+#undef QM_ITEMS_OF
+#undef QM_ROW
+#undef QM_ARRAY
+#undef QM_MEMBER
 
-}  // namespace connopt_layout
+const char* connoptReferenced(const char* text, const char* DialogRow::*field)
+{
+    if (text[0] != '@')
+        return text;
+    for (const DialogRow& row : kTableRows)
+        if (std::strcmp(row.name, text + 1) == 0)
+            return row.*field;
+    return "";
+}
+
+const std::vector<DialogRow>& connoptRows()
+{
+    static const std::vector<DialogRow> rows = [] {
+        std::vector<DialogRow> out(std::begin(kTableRows), std::end(kTableRows));
+        for (DialogRow& row : out) {
+            row.tooltip = connoptReferenced(row.tooltip, &DialogRow::tooltip);
+            row.items = connoptReferenced(row.items, &DialogRow::items);
+        }
+        return out;
+    }();
+    return rows;
+}
+
+}  // namespace
 
 const DialogRow* controlDesigns()
 {
-    return connopt_layout::kRows;
+    return connoptRows().data();
 }
 
 int controlDesignCount()
 {
-    return int(std::size(connopt_layout::kRows));
+    return int(connoptRows().size());
 }

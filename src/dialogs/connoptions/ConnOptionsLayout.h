@@ -1,7 +1,6 @@
-// ConnOptionsLayout: the connection options dialog as data: one DialogRow per control, in
-// creation order (the pages, group boxes and radio canvases come before what they hold), with
-// its tooltip (ConnOptionsTooltips.h), and the dialog's own design values. WinConnOptions
-// builds its controls from these rows; nothing else lists them.
+// ConnOptionsLayout: the connection options dialog's rows as the dialog engine takes them:
+// the DialogRow of each entry of its table (ConnOptionsTable.h), in creation order, and the
+// dialog's own design values. WinConnOptions builds its controls from these rows.
 //
 // A row on a page is placed relative to its page, even inside a group box or a radio canvas.
 // Rows of the dialog itself (the page list, the buttons and the pages) are in the dialog's

@@ -1,5 +1,5 @@
-// The dialog's frame: construction from the layout tables, the control registry and its
-// accessors, the event-binding table, the Open, Activate and Close events, the page list,
+// The dialog's frame: construction from the table, the control registry and its accessors,
+// the events bound as the table says, the Open, Activate and Close events, the page list,
 // OK, Cancel and Help, Return and Escape, and the hosting of sub-windows.
 #include "dialogs/connoptions/WinConnOptions.h"
 
@@ -38,109 +38,28 @@
 
 void WinConnOptions::bindEvents()
 {
-    using B = DialogEvent;
+    // The events of each control are its table entry's QM_ON items.
     using W = WinConnOptions;
-    static const DialogBinding<W> table[] = {
-        {"lbPages", B::Change, &W::lbPages_Change},
-        {"btnOK", B::Action, &W::btnOK_Action},
-        {"btnCancel", B::Action, &W::btnCancel_Action},
-        {"PopPort", B::Change, &W::PopPort_Change},
-        {"PopBaudrate", B::Change, &W::PopBaudrate_Change},
-        {"PopDataBits", B::Change, &W::PopDataBits_Change},
-        {"PopParity", B::Change, &W::PopDataBits_Change},
-        {"PopStopBits", B::Change, &W::PopDataBits_Change},
-        {"chkFlowControl", B::Action, &W::chkFlowControl_Action},
-        {"btnRescan", B::Action, &W::btnRescan_Action},
-        {"BevelPortInfo", B::MenuSelected, &W::BevelPortInfo_MenuSelected},
-        {"txtNoOfSpaces", B::KeyDown, &W::txtNoOfSpaces_KeyDown},
-        {"txtCustomSequence", B::KeyDown, &W::txtNoOfSpaces_KeyDown},
-        {"txtNumPadCustomSequence", B::KeyDown, &W::txtNoOfSpaces_KeyDown},
-        {"btnAddKeyword", B::Action, &W::btnAddKeyword_Action},
-        {"btnDeleteKeyword", B::Action, &W::btnDeleteKeyword_Action},
-        {"lKeywords", B::MouseDown, &W::lKeywords_MouseDown},
-        {"lKeywords", B::CellBackgroundPaint, &W::lKeywords_CellBackgroundPaint},
-        {"lKeywords", B::DoubleClick, &W::lKeywords_DoubleClick},
-        {"lKeywords", B::KeyDown, &W::lKeywords_KeyDown},
-        {"lKeywords", B::Open, &W::lKeywords_Open},
-        {"lKeywords", B::CellTextPaint, &W::lKeywords_CellTextPaint},
-        {"txtRXBuffer", B::KeyDown, &W::txtNoOfSpaces_KeyDown},
-        {"chkRXDataTimeStampWaitForEOL", B::Action, &W::chkRXDataTimeStampWaitForEOL_Action},
-        {"txtRXDataTimeStampSeparator", B::KeyDown, &W::txtRXDataTimeStampSeparator_KeyDown},
-        {"chkRXDataTimeStampWaitForTerminationString", B::Action,
-         &W::chkRXDataTimeStampWaitForTerminationString_Action},
-        {"txtRXDataTimeStampTerminationString", B::KeyDown, &W::txtNoOfSpaces_KeyDown},
-        {"txtTXLineDelayChars", B::KeyDown, &W::txtNoOfSpaces_KeyDown},
-        {"txtTXLineDelay", B::KeyDown, &W::txtNoOfSpaces_KeyDown},
-        {"txtTXCharDelay", B::KeyDown, &W::txtNoOfSpaces_KeyDown},
-        {"txtTXPacketSize", B::KeyDown, &W::txtNoOfSpaces_KeyDown},
-        {"txtTXPacketDelay", B::KeyDown, &W::txtNoOfSpaces_KeyDown},
-        {"txtRemoteEchoTimeout", B::KeyDown, &W::txtNoOfSpaces_KeyDown},
-        {"txtTerminationString", B::KeyDown, &W::txtNoOfSpaces_KeyDown},
-        {"txtRefreshInterval", B::KeyDown, &W::txtNoOfSpaces_KeyDown},
-        {"txtAutoReconnectDelay", B::KeyDown, &W::txtNoOfSpaces_KeyDown},
-        {"popFont", B::Change, &W::popFont_Change},
-        {"popTextSize", B::Change, &W::popTextSize_Change},
-        {"lSource", B::Open, &W::lSource_Open},
-        {"cBackGroundColor", B::ColorChange, &W::cBackGroundColor_ColorChange},
-        {"cBackGroundColor", B::MouseDown, &W::cBackGroundColor_MouseDown},
-        {"cTextColor", B::ColorChange, &W::cTextColor_ColorChange},
-        {"cTextColor", B::MouseDown, &W::cTextColor_MouseDown},
-        {"chkCondenseLines", B::Action, &W::chkCondenseLines_Action},
-        {"pSizeLineMode", B::Change, &W::pSizeLineMode_Change},
-        {"cLocalEchoColor", B::MouseDown, &W::cBackGroundColor_MouseDown},
-        {"popHexFont", B::Change, &W::popHexFont_Change},
-        {"popHexSize", B::Change, &W::popHexSize_Change},
-        {"lHex", B::CellBackgroundPaint, &W::lHex_CellBackgroundPaint},
-        {"lHex", B::CellTextPaint, &W::lHex_CellTextPaint},
-        {"lHex", B::Open, &W::lHex_Open},
-        {"lToolbarButtons", B::CellTextPaint, &W::lToolbarButtons_CellTextPaint},
-        {"lToolbarButtons", B::MouseDown, &W::lToolbarButtons_MouseDown},
-        {"lToolbarButtons", B::KeyDown, &W::lKeywords_KeyDown},
-        {"btnAdd", B::MouseDown, &W::btnAdd_MouseDown},
-        {"btnAdd", B::MenuSelected, &W::btnAdd_MenuSelected},
-        {"btnDelete", B::Action, &W::btnDelete_Action},
-        {"txtCaptureTerminationString", B::KeyDown, &W::txtNoOfSpaces_KeyDown},
-        {"btnCapturePath", B::Action, &W::btnCapturePath_Action},
-        {"btnHelp", B::Action, &W::btnHelp_Action},
-        {"chkEnableBackspace", B::Action, &W::chkEnableBackspace_Action},
-        {"chkConvertNonPrint", B::Action, &W::chkEnableBackspace_Action},
-        {"chkBell", B::Action, &W::chkEnableBackspace_Action},
-        {"chkEOT", B::Action, &W::chkEnableBackspace_Action},
-        {"chkFilterASCIIescapes", B::Action, &W::chkEnableBackspace_Action},
-        {"chkLF", B::Action, &W::chkEnableBackspace_Action},
-        {"chkFormatTABtext", B::Action, &W::chkEnableBackspace_Action},
-        {"chkReplaceSpacesWithTAB", B::Action, &W::chkEnableBackspace_Action},
-        {"txtFormatTABtextColumnWidth", B::KeyDown, &W::txtFormatTABtextColumnWidth_KeyDown},
-        {"txtReplaceSpacesWithTABthreshold", B::KeyDown, &W::txtFormatTABtextColumnWidth_KeyDown},
-        {"chkRemoveHighBit", B::Action, &W::chkEnableBackspace_Action},
-        {"popTextEncoding", B::Change, &W::chkEnableBackspace_Action},
-        {"chkCR", B::Action, &W::chkEnableBackspace_Action},
-        {"chkUseRealCR", B::Action, &W::chkEnableBackspace_Action},
-        {"chkFF", B::Action, &W::chkEnableBackspace_Action},
-        {"chkEscClear", B::Action, &W::chkEnableBackspace_Action},
-        {"chkEscEnd", B::Action, &W::chkEnableBackspace_Action},
-        {"chkConvertESCD", B::Action, &W::chkEnableBackspace_Action},
-        {"chkETX", B::Action, &W::chkEnableBackspace_Action},
-        {"chkEscHome", B::Action, &W::chkEnableBackspace_Action},
-        {"chkHandleANSIFormatting", B::Action, &W::chkEnableBackspace_Action},
-        {"popAutoStartTxMacro", B::Change, &W::chkEnableBackspace_Action},
-        {"popAutoPrefixTxMacro", B::Change, &W::chkEnableBackspace_Action},
-        {"popAutoPostfixTxMacro", B::Change, &W::chkEnableBackspace_Action},
-        {"lTxMacros", B::MouseDown, &W::lTxMacros_MouseDown},
-        {"lTxMacros", B::CellBackgroundPaint, &W::lTxMacros_CellBackgroundPaint},
-        {"lTxMacros", B::KeyDown, &W::lKeywords_KeyDown},
-        {"lTxMacros", B::Open, &W::lTxMacros_Open},
-        {"lTxMacros", B::HeaderBackgroundPaint, &W::lTxMacros_HeaderBackgroundPaint},
-        {"btnManageMacros", B::Action, &W::btnManageMacros_Action},
-        {"lTerminals", B::MouseDown, &W::lTerminals_MouseDown},
-        {"lTerminals", B::CellBackgroundPaint, &W::lTxMacros_CellBackgroundPaint},
-        {"lTerminals", B::KeyDown, &W::lKeywords_KeyDown},
-        {"lTerminals", B::Open, &W::lTerminals_Open},
-        {"lTerminals", B::HeaderBackgroundPaint, &W::lTxMacros_HeaderBackgroundPaint},
-        {"btnDeleteTerm", B::Action, &W::btnDeleteTerm_Action},
-        {"btnAddTerm", B::MouseDown, &W::btnAddTerm_MouseDown},
-        {"btnAddTerm", B::MenuSelected, &W::btnAddTerm_MenuSelected},
-    };
+    static const std::vector<DialogBinding<W>> table = [] {
+        std::vector<DialogBinding<W>> bindings;
+        const char* control = nullptr;
+#define QM_NO_EVENTS
+#define QM_ON(event, handler) bindings.push_back({control, DialogEvent::event, &W::handler});
+#define QM_ROW(Class, name, events, ...) \
+    control = #name;                     \
+    events
+#define QM_ARRAY(Class, name, index, events, ...) \
+    control = #name;                              \
+    events
+#define QM_MEMBER(...)
+#include "dialogs/connoptions/ConnOptionsTable.h"
+#undef QM_NO_EVENTS
+#undef QM_ON
+#undef QM_ROW
+#undef QM_ARRAY
+#undef QM_MEMBER
+        return bindings;
+    }();
     bindDialogEvents(this, m_controls, std::span<const DialogBinding<W>>(table));
 }
 
@@ -208,13 +127,15 @@ QWidget* WinConnOptions::control(const QString& name, int index) const
     return m_controls.control(name, index);
 }
 
-#define QM_CONNOPT_ACCESSOR(name, Class) \
+#define QM_ROW(Class, name, ...) \
     Class* WinConnOptions::name() const { return m_controls.as<Class>(#name); }
-#define QM_CONNOPT_ARRAY_ACCESSOR(name, Class) \
+#define QM_ARRAY(Class, name, ...) \
     Class* WinConnOptions::name(int index) const { return m_controls.as<Class>(#name, index); }
-QM_CONNOPT_CONTROLS(QM_CONNOPT_ACCESSOR, QM_CONNOPT_ARRAY_ACCESSOR)
-#undef QM_CONNOPT_ACCESSOR
-#undef QM_CONNOPT_ARRAY_ACCESSOR
+#define QM_MEMBER(...)
+#include "dialogs/connoptions/ConnOptionsTable.h"
+#undef QM_ROW
+#undef QM_ARRAY
+#undef QM_MEMBER
 
 // ---- window events ----
 

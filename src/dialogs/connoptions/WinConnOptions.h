@@ -7,8 +7,9 @@
 // drops nothing but the controls.
 //
 // The dialog is a modeless child window of its terminal; the terminal opens it with DoOptions
-// and holds it in mWinConnOptions while it is open. Its controls are built from the tables
-// in ConnOptionsLayout.cpp and reached through accessors named after them (ConnOptionsControls.h).
+// and holds it in mWinConnOptions while it is open. Its controls, their events and the rules
+// that move their values are the entries of one table (ConnOptionsTable.h); each control is
+// reached through an accessor named after it.
 // It works against OptionsTerminal, so it can edit a fake as well as a real winTerm, and it
 // opens its sub-dialogs through OptionsSubDialogs.
 //
@@ -16,21 +17,35 @@
 //   window->ShowLocalModalWindow(d, false);
 #pragma once
 
-#include "dialogs/connoptions/ConnOptionsControls.h"
 #include "dialogs/connoptions/OptionsRules.h"
 #include "dialogs/engine/DialogControls.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <memory>
+#include <vector>
 
 class BetterToolbarButton;
+class HexField;
 class KeywordFormatSet;
+class NewBevelButton;
+class NumberField;
+class OptionsList;
 class OptionsTerminal;
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPainter;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class SmartColorWell;
 struct OptionsCellStyle;
 struct TerminalSettings;
-class QPainter;
 
 class WinConnOptions : public QDialog {
     Q_OBJECT
@@ -65,11 +80,13 @@ public:
     // ---- Controls ----
     // The control registered under a name (and member index); null when there is none.
     QWidget* control(const QString& name, int index = -1) const;
-#define QM_CONNOPT_ACCESSOR(name, Class) Class* name() const;
-#define QM_CONNOPT_ARRAY_ACCESSOR(name, Class) Class* name(int index) const;
-    QM_CONNOPT_CONTROLS(QM_CONNOPT_ACCESSOR, QM_CONNOPT_ARRAY_ACCESSOR)
-#undef QM_CONNOPT_ACCESSOR
-#undef QM_CONNOPT_ARRAY_ACCESSOR
+#define QM_ROW(Class, name, ...) Class* name() const;
+#define QM_ARRAY(Class, name, ...) Class* name(int index) const;
+#define QM_MEMBER(...)
+#include "dialogs/connoptions/ConnOptionsTable.h"
+#undef QM_ROW
+#undef QM_ARRAY
+#undef QM_MEMBER
 
     // ---- Methods ----
     void GetGUI();
@@ -126,30 +143,43 @@ private:
     void capturePathFlow();
     int selectedSize(QComboBox* popup) const;
 
-    // ---- Settings transfer, page by page ----
-    void setSerialPage();
-    void getSerialPage(TerminalSettings& s);
-    void setTerminalPage();
-    void getTerminalPage(TerminalSettings& s);
-    void setKeywordList();
-    void getKeywordList(TerminalSettings& s);
-    void setDataHandlingPage();
-    void getDataHandlingPage(TerminalSettings& s);
-    void setReceivePage();
-    void getReceivePage(TerminalSettings& s);
-    void setForwardingPage();
-    void getForwardingPage(TerminalSettings& s);
-    void setCapturePages();
-    void getCapturePages(TerminalSettings& s);
-    void setTransmitPage();
-    void getTransmitPage(TerminalSettings& s);
-    void getMacrosPage(TerminalSettings& s);
-    void setFontsPage();
-    void getFontsPage(TerminalSettings& s);
-    void setToolbarPage();
-    void getToolbarPage(TerminalSettings& s);
-    void setMiscPage();
-    void getMiscPage(TerminalSettings& s);
+    // ---- The rules of the controls the table gives to the dialog's own functions ----
+    // (QM_BY: set fills the control from the terminal's settings, get stores it in the copy
+    // OK assigns and returns false when the dialog went meanwhile.)
+    struct RowValue;
+    static const std::vector<RowValue>& rowValues();
+    void setValue(const RowValue& row);
+    bool getValue(const RowValue& row, TerminalSettings& s);
+    void setPort();
+    bool getPort(TerminalSettings& s);
+    void setBaudRate();
+    bool getBaudRate(TerminalSettings& s);
+    void setKeywords();
+    bool getKeywords(TerminalSettings& s);
+    void setTextEncoding();
+    bool getTextEncoding(TerminalSettings& s);
+    void setReceiveBuffer();
+    bool getReceiveBuffer(TerminalSettings& s);
+    void setForwarding();
+    bool getForwarding(TerminalSettings& s);
+    void setPacketSize();
+    bool getPacketSize(TerminalSettings& s);
+    void setRefreshInterval();
+    bool getRefreshInterval(TerminalSettings& s);
+    void setTextFont();
+    bool getTextFont(TerminalSettings& s);
+    void setHexFont();
+    bool getHexFont(TerminalSettings& s);
+    void setTextSize();
+    bool getTextSize(TerminalSettings& s);
+    void setInputSize();
+    bool getInputSize(TerminalSettings& s);
+    void setHexSize();
+    bool getHexSize(TerminalSettings& s);
+    void setSize(QComboBox* popup, int size);
+    void storeSize(QComboBox* popup, int& setting, const char* key) const;
+    void setToolbarItems();
+    bool getToolbarItems(TerminalSettings& s);
 
     // ---- Handlers (one body may serve several controls, as the binding table says) ----
     void lbPages_Change(QWidget* sender);

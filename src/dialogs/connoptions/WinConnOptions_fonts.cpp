@@ -241,53 +241,84 @@ void WinConnOptions::lHex_CellTextPaint(QWidget*, QPainter*, int, int, const QRe
 
 // ---- transfer ----
 
-void WinConnOptions::setFontsPage()
+namespace {
+
+// A family that is not installed shows as the font used in its place (its row is the stand-in).
+void connoptSelectFont(QComboBox* popup, const QString& family, int& standIn)
 {
-    const TerminalSettings& v = mWinTerm().settings();
-    const QStringList names = OptionsRules::fontNames(QFontDatabase::families());
-    setRows(popFont(), names);
-    setRows(popHexFont(), names);
-    // A family that is not installed shows as the font used in its place.
-    const auto select = [&names](QComboBox* popup, const QString& family, int& standIn) {
-        const bool installed = fontFamilyInstalled(family);
-        const int row = OptionsRules::lastIndexOfText(names, installed ? family : terminalFont(family).family());
-        standIn = installed ? -1 : row;
-        if (row >= 0)
-            popup->setCurrentIndex(row);
-    };
-    select(popFont(), v.TextFont, m_textFontStandIn);
-    select(popHexFont(), v.HexFont, m_hexFontStandIn);
-    const std::pair<QComboBox*, int> sizes[] = {
-        {popTextSize(), v.TextFontSize}, {pSizeLineMode(), v.InputFontSize}, {popHexSize(), v.HexFontSize}};
-    for (const auto& [popup, size] : sizes) {
-        GetFontSizes(popup);
-        popup->setCurrentIndex(connoptSizeRow(popup, size));
-    }
-    chkCondenseLines()->setChecked(v.CondenseLines);
-    cTextColor()->setColor(v.TextFontColor);
-    cBackGroundColor()->setColor(v.TextBackgroundColor);
-    showTextColours();
-    chkColorizeLocalEcho()->setChecked(v.ColorizeLocalEcho);
-    cLocalEchoColor()->setColor(v.LocalEchoColor);
+    QStringList names;
+    for (int i = 0; i < popup->count(); ++i)
+        names << popup->itemText(i);
+    const bool installed = fontFamilyInstalled(family);
+    const int row = OptionsRules::lastIndexOfText(names, installed ? family : terminalFont(family).family());
+    standIn = installed ? -1 : row;
+    if (row >= 0)
+        popup->setCurrentIndex(row);
 }
 
-void WinConnOptions::getFontsPage(TerminalSettings& v)
+// A font left at the stand-in of one that is not installed: the stored name stays.
+void connoptStoreFont(const QComboBox* popup, int standIn, QString& setting)
 {
-    // A font that is not installed, left at the font used in its place: the stored name stays.
-    if (popFont()->currentIndex() >= 0 && popFont()->currentIndex() != m_textFontStandIn)
-        v.TextFont = popFont()->currentText();
-    auto storeSize = [this](QComboBox* popup, int& setting, const char* key) {
-        if (popup->currentIndex() >= 0 && popup->currentText() != OptionsRules::kOtherSize)
-            setting = SettingBounds::stored(QLatin1StringView(key), selectedSize(popup));
-    };
+    if (popup->currentIndex() >= 0 && popup->currentIndex() != standIn)
+        setting = popup->currentText();
+}
+
+}  // namespace
+
+void WinConnOptions::setTextFont()
+{
+    setRows(popFont(), OptionsRules::fontNames(QFontDatabase::families()));
+    connoptSelectFont(popFont(), mWinTerm().settings().TextFont, m_textFontStandIn);
+}
+
+bool WinConnOptions::getTextFont(TerminalSettings& v)
+{
+    connoptStoreFont(popFont(), m_textFontStandIn, v.TextFont);
+    return true;
+}
+
+void WinConnOptions::setHexFont()
+{
+    setRows(popHexFont(), OptionsRules::fontNames(QFontDatabase::families()));
+    connoptSelectFont(popHexFont(), mWinTerm().settings().HexFont, m_hexFontStandIn);
+}
+
+bool WinConnOptions::getHexFont(TerminalSettings& v)
+{
+    connoptStoreFont(popHexFont(), m_hexFontStandIn, v.HexFont);
+    return true;
+}
+
+void WinConnOptions::setSize(QComboBox* popup, int size)
+{
+    GetFontSizes(popup);
+    popup->setCurrentIndex(connoptSizeRow(popup, size));
+}
+
+void WinConnOptions::storeSize(QComboBox* popup, int& setting, const char* key) const
+{
+    if (popup->currentIndex() >= 0 && popup->currentText() != OptionsRules::kOtherSize)
+        setting = SettingBounds::stored(QLatin1StringView(key), selectedSize(popup));
+}
+
+void WinConnOptions::setTextSize() { setSize(popTextSize(), mWinTerm().settings().TextFontSize); }
+void WinConnOptions::setInputSize() { setSize(pSizeLineMode(), mWinTerm().settings().InputFontSize); }
+void WinConnOptions::setHexSize() { setSize(popHexSize(), mWinTerm().settings().HexFontSize); }
+
+bool WinConnOptions::getTextSize(TerminalSettings& v)
+{
     storeSize(popTextSize(), v.TextFontSize, "TextFontSize");
+    return true;
+}
+
+bool WinConnOptions::getInputSize(TerminalSettings& v)
+{
     storeSize(pSizeLineMode(), v.InputFontSize, "InputFontSize");
-    v.CondenseLines = chkCondenseLines()->isChecked();
-    v.TextFontColor = cTextColor()->ColorSelected;
-    v.TextBackgroundColor = cBackGroundColor()->ColorSelected;
-    v.ColorizeLocalEcho = chkColorizeLocalEcho()->isChecked();
-    v.LocalEchoColor = cLocalEchoColor()->ColorSelected;
-    if (popHexFont()->currentIndex() >= 0 && popHexFont()->currentIndex() != m_hexFontStandIn)
-        v.HexFont = popHexFont()->currentText();
+    return true;
+}
+
+bool WinConnOptions::getHexSize(TerminalSettings& v)
+{
     storeSize(popHexSize(), v.HexFontSize, "HexFontSize");
+    return true;
 }

@@ -56,6 +56,27 @@ void WinConnOptions::lKeywords_Open(QWidget* sender)
     list->setColumnWidths(QStringLiteral("*,") + QString::number(height));
 }
 
+void WinConnOptions::setKeywords()
+{
+    OptionsList* list = lKeywords();
+    for (const KeywordFormatRef& rule : mWinTerm().settings().KeywordFormats) {
+        list->insertRow(-1, {QString(), QString()});
+        list->setRowTag(list->RowCount() - 1, QVariant::fromValue(rule));
+    }
+    UpdateKeywordsList();
+}
+
+bool WinConnOptions::getKeywords(TerminalSettings& s)
+{
+    OptionsList* list = lKeywords();
+    QList<KeywordFormatRef>& rules = s.KeywordFormats;
+    rules.clear();
+    for (int row = 0; row < list->RowCount(); ++row)
+        if (KeywordFormatRef rule = list->rowTag(row).value<KeywordFormatRef>())
+            rules.append(rule);
+    return true;
+}
+
 void WinConnOptions::UpdateKeywordsList()
 {
     OptionsList* list = lKeywords();
@@ -189,6 +210,36 @@ void WinConnOptions::btnManageMacros_Action(QWidget*)
 
 // ---- forwarding ----
 
+void WinConnOptions::setForwarding()
+{
+    const TerminalSettings& w = mWinTerm().settings();
+    OptionsList* list = lTerminals();
+    for (const OptionsRules::ForwardRow& f :
+         OptionsRules::forwardRows(w.ForwardTerminals, w.ForwardSources, w.ForwardDestinations)) {
+        list->insertRow(-1, {QString(), QString(), f.terminal, QString(), QString()});
+        const int row = list->RowCount() - 1;
+        list->setCellCheck(row, 0, f.sourceR);
+        list->setCellCheck(row, 1, f.sourceT);
+        list->setCellAlignment(row, 2, Qt::AlignLeft);
+        list->setCellCheck(row, 3, f.destinationR);
+        list->setCellCheck(row, 4, f.destinationT);
+    }
+}
+
+bool WinConnOptions::getForwarding(TerminalSettings& w)
+{
+    OptionsList* list = lTerminals();
+    QList<OptionsRules::ForwardRow> rows;
+    for (int row = 0; row < list->RowCount(); ++row)
+        rows.append({list->cellCheck(row, 0), list->cellCheck(row, 1), list->cell(row, 2), list->cellCheck(row, 3),
+                     list->cellCheck(row, 4)});
+    const OptionsRules::ForwardLists lists = OptionsRules::forwardLists(rows);
+    w.ForwardTerminals = lists.terminals;
+    w.ForwardSources = lists.sources;
+    w.ForwardDestinations = lists.destinations;
+    return true;
+}
+
 bool WinConnOptions::lTerminals_MouseDown(QWidget* sender, int, int y)
 {
     btnDeleteTerm()->setEnabled(static_cast<OptionsList*>(sender)->rowAt(y) >= 0);
@@ -236,13 +287,11 @@ void WinConnOptions::btnAddTerm_MenuSelected(QWidget*, QAction* item)
 
 // ---- toolbar items ----
 
-void WinConnOptions::setToolbarPage()
+void WinConnOptions::setToolbarItems()
 {
     OptionsTerminal& t = mWinTerm();
     // While the dialog is open the buttons show no tool tips; closing gives them back.
     BetterToolBarModule::ShowToolTips(t.toolbarButtons(), false);
-    chkShowToolbar()->setChecked(t.settings().ShowToolbar);
-    chkShowToolbarButtonLabels()->setChecked(t.settings().ShowToolbarButtonLabels);
     OptionsList* list = lToolbarButtons();
     list->setDefaultRowHeight(32);
     for (BetterToolbarButton* item : t.toolbarItems()) {
@@ -253,15 +302,14 @@ void WinConnOptions::setToolbarPage()
     }
 }
 
-void WinConnOptions::getToolbarPage(TerminalSettings& s)
+bool WinConnOptions::getToolbarItems(TerminalSettings& s)
 {
-    s.ShowToolbar = chkShowToolbar()->isChecked();
-    s.ShowToolbarButtonLabels = chkShowToolbarButtonLabels()->isChecked();
     OptionsList* list = lToolbarButtons();
     QStringList entries;
     for (int row = 0; row < list->RowCount(); ++row)
         entries << list->cell(row, 0);
     s.ToolbarConfig = entries.join(QLatin1Char(','));
+    return true;
 }
 
 void WinConnOptions::lToolbarButtons_CellTextPaint(QWidget* sender, QPainter* g, int row, int, const QRect& cell,

@@ -1,6 +1,6 @@
 // The Serial Port page: the port list with its custom, TCP and NULL rows and the re-scan,
-// the port-information menu, the baud-rate list with its custom rate, and the change
-// handlers of the serial settings.
+// the port-information menu, the baud-rate list with its custom rate, the rules of the port
+// and the rate, and the change handlers of the serial settings.
 #include "dialogs/connoptions/WinConnOptions.h"
 
 #include "connection/TCPconfig.h"
@@ -56,6 +56,22 @@ void WinConnOptions::GetSerialPorts()
         popup->setItemData(i, m_portRows.at(i).portName);
     AdjustPopMenuTextSize();
     GUISet = false;
+}
+
+void WinConnOptions::setPort()
+{
+    if (const int row = OptionsRules::portRowFor(m_portRows, mWinTerm().settings().PortName); row >= 0)
+        PopPort()->setCurrentIndex(row);
+    UpdatePortBevelButton();
+}
+
+bool WinConnOptions::getPort(TerminalSettings& s)
+{
+    // No row, or an action row left selected by code: the port stays as it is. (A new port
+    // clears the window's lost-port state when the copy is assigned.)
+    if (const std::optional<QString> name = OptionsRules::storedPortName(m_portRows, PopPort()->currentIndex()))
+        s.PortName = *name;
+    return true;
 }
 
 void WinConnOptions::AdjustPopMenuTextSize()
@@ -189,6 +205,21 @@ void WinConnOptions::GetBaudRates()
     OptionsTerminal& t = mWinTerm();
     t.GetBaudRates();
     setRows(PopBaudrate(), OptionsRules::baudRows(t.baudRates()));
+}
+
+void WinConnOptions::setBaudRate()
+{
+    const int rate = mWinTerm().settings().BaudRate;
+    PopBaudrate()->setCurrentIndex(int(mWinTerm().baudRates().indexOf(rate)));
+    BaudRate = rate;
+}
+
+bool WinConnOptions::getBaudRate(TerminalSettings& s)
+{
+    const QList<int> rates = mWinTerm().baudRates();
+    if (const int row = PopBaudrate()->currentIndex(); row >= 0 && row < rates.size())
+        s.BaudRate = rates.at(row);
+    return true;
 }
 
 void WinConnOptions::PopBaudrate_Change(QWidget*)

@@ -1,13 +1,14 @@
 // Moving the settings between the terminal and the controls: SetGUI fills the controls from
 // the terminal's settings when the dialog opens; on OK GetGUI writes the controls into a copy
-// of them, section by section in one fixed order, and hands the copy to the terminal. The
-// check boxes that copy one Boolean field each come from one table; the other rows are
-// written out.
+// of them and hands the copy to the terminal. Both go through the table's entries in their
+// order, each by its value rule; the rules that are the dialog's own functions live with
+// their page, a few of them here.
 #include "dialogs/connoptions/WinConnOptions.h"
 
 #include "controls/HexField.h"
 #include "controls/NumberField.h"
 #include "controls/OptionsWidgets.h"
+#include "controls/SmartColorWell.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
 #include "formats/HexText.h"
 #include "formats/SettingBounds.h"
@@ -16,9 +17,9 @@
 #include "prefs/AppServices.h"
 #include "prefs/EncodingsStore.h"
 #include "terminal/settings/SettingConverters.h"
+#include "terminal/settings/SettingsKeyTable.h"
 #include "terminal/settings/SettingsRules.h"
 #include "terminal/settings/TerminalSettings.h"
-#include "terminal/settings/KeywordFormatSet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,120 +31,88 @@
 #include <QRadioButton>
 #include <limits>
 
-namespace connopt_transfer {
-
-// The sections of the transfer, in the order both procedures run them.
-enum Section { Serial, Terminal, DataHandling, Receive, Forwarding, Capture, Advanced, Transmit, MiscBeforeRefresh,
-               MiscAfterRefresh };
-
-struct BoolSetting {
-    const char* control;
-    Section section;
-    bool TerminalSettings::*field;
+// How one control's value moves: a rule of the table (ConnOptionsTable.h) with its setting.
+struct WinConnOptions::RowValue {
+    enum Rule { None, Checked, RadioOn, RadioIndex, RowIndex, RowText, Whole, Milliseconds, Hex, Bytes, Text, Colour,
+                MacroChoice, Own };
+    const char* control = "";
+    int index = kDialogNoIndex;
+    Rule rule = None;
+    SettingField field = {};
+    const char* key = "";                      // Whole, Milliseconds: the field's SettingBounds row
+    const EnumConverter* converter = nullptr;  // RowText
+    void (WinConnOptions::*set)() = nullptr;   // Own
+    bool (WinConnOptions::*get)(TerminalSettings&) = nullptr;
 };
 
-#define QM_FIELD(part, name) &TerminalSettings::name
-// clang-format off
-const BoolSetting kBoolSettings[] = {
-    {"chkUseSoftwareSupportedFlowControl", Serial, QM_FIELD(connection, UseSoftwareSupportedFlowControl)},
-    {"chkBlockKeystrokesWhileFlowHalted", Serial, QM_FIELD(transmit, BlockKeystrokesWhileFlowHalted)},
-    {"chkSaveTXHistory", Terminal, QM_FIELD(transmit, SaveTXHistory)},
-    {"chkEcho", Terminal, QM_FIELD(transmit, LocalEcho)},
-    {"chkReplaceTAB", Terminal, QM_FIELD(receive, ReplaceTAB)},
-    {"chkEmulateSpecialKeys", Terminal, QM_FIELD(transmit, EmulateSpecialKeys)},
-    {"chkUseKeywordFormatting", Terminal, QM_FIELD(receive, UseKeywordFormatting)},
-    {"chkFormatTABtext", DataHandling, QM_FIELD(receive, FormatTABtext)},
-    {"chkReplaceSpacesWithTAB", DataHandling, QM_FIELD(receive, ReplaceSpacesWithTAB)},
-    {"chkFilterASCIIescapes", DataHandling, QM_FIELD(receive, FilterASCIIescapeSequences)},
-    {"chkEscHome", DataHandling, QM_FIELD(receive, HandleEscHome)},
-    {"chkEscClear", DataHandling, QM_FIELD(receive, HandleEscClear)},
-    {"chkEscEnd", DataHandling, QM_FIELD(receive, HandleEscEnd)},
-    {"chkHandleANSIFormatting", DataHandling, QM_FIELD(receive, HandleANSIFormatting)},
-    {"chkConvertESCD", DataHandling, QM_FIELD(transmit, ConvertESCD)},
-    {"chkConvertNonPrint", DataHandling, QM_FIELD(receive, ConvertNonPrint)},
-    {"chkRemoveHighBit", DataHandling, QM_FIELD(receive, RemoveHighBit)},
-    {"chkEnableBackspace", DataHandling, QM_FIELD(receive, EnableBackspace)},
-    {"chkBell", DataHandling, QM_FIELD(receive, EnableBell)},
-    {"chkFF", DataHandling, QM_FIELD(receive, EnableFormFeed)},
-    {"chkEOT", DataHandling, QM_FIELD(receive, EnableEOT)},
-    {"chkETX", DataHandling, QM_FIELD(receive, EnableETX)},
-    {"chkLF", DataHandling, QM_FIELD(receive, IgnoreLineFeed)},
-    {"chkCR", DataHandling, QM_FIELD(receive, CombineCR)},
-    {"chkUseRealCR", DataHandling, QM_FIELD(receive, UseRealCR)},
-    {"chkLoopbackRXData", Receive, QM_FIELD(receive, LoopbackRXData)},
-    {"chkIgnoreFramingErrors", Receive, QM_FIELD(connection, IgnoreFramingErrors)},
-    {"chkIgnoreBreakCondition", Receive, QM_FIELD(connection, IgnoreBreakCondition)},
-    {"chkDirectRXtoTextDisplay", Receive, QM_FIELD(receive, DirectRXtoTextDisplay)},
-    {"chkRXDataTimeStamp", Receive, QM_FIELD(receive, RXDataTimeStamp)},
-    // "Wait for line ending" before "Wait for termination string": the second one wins.
-    {"chkRXDataTimeStampWaitForEOL", Receive, QM_FIELD(receive, RXDataTimeStampWaitForEOL)},
-    {"chkRXDataTimeStampWaitForTerminationString", Receive, QM_FIELD(receive, RXDataTimeStampWaitForTerminationString)},
-    {"chkRXDataTimeStampRetainTerminationString", Receive, QM_FIELD(receive, RXDataTimeStampRetainTerminationString)},
-    {"chkForwardTimestamps", Receive, QM_FIELD(window, ForwardTimestamps)},
-    {"chkPlayRXsound", Receive, QM_FIELD(receive, PlayRXsound)},
-    {"chkOpenForwardPorts", Forwarding, QM_FIELD(window, OpenForwardPorts)},
-    {"chkCaptureFormatHexData", Capture, QM_FIELD(capture, CaptureFormatHexData)},
-    {"chkCaptureTimeStamp", Capture, QM_FIELD(capture, CaptureTimeStamp)},
-    {"chkCaptureWaitForTerminationStringString", Capture, QM_FIELD(capture, CaptureWaitForTerminationString)},
-    {"chkRetainTerminationString", Capture, QM_FIELD(capture, CaptureRetainTerminationString)},
-    {"chkCaptureLocalEcho", Capture, QM_FIELD(capture, CaptureLocalEcho)},
-    {"chkCaptureLabelRXTX", Capture, QM_FIELD(capture, CaptureLabelRXTX)},
-    {"chkCaptureFileStaysOpen", Capture, QM_FIELD(capture, CaptureFileStaysOpen)},
-    {"chkCaptureAutostart", Capture, QM_FIELD(capture, CaptureAutostart)},
-    {"chkCaptureAppend", Capture, QM_FIELD(capture, CaptureAutoAppend)},
-    {"chkAskForFilename", Capture, QM_FIELD(capture, CaptureAskForFilename)},
-    {"chkCaptureStartTriggerEnable", Advanced, QM_FIELD(capture, CaptureStartTriggerEnable)},
-    {"chkCaptureStopTriggerEnable", Advanced, QM_FIELD(capture, CaptureStopTriggerEnable)},
-    {"chkTXCharDelayEnabled", Transmit, QM_FIELD(transmit, TXCharDelayEnabled)},
-    {"chkTXLineDelayEnabled", Transmit, QM_FIELD(transmit, TXLineDelayEnabled)},
-    {"chkTXLineDelayMatchAll", Transmit, QM_FIELD(transmit, TXLineDelayMatchAllChars)},
-    {"chkTXPacketDelayEnabled", Transmit, QM_FIELD(transmit, TXPacketDelayEnabled)},
-    {"chkWaitForRemoteEcho", Transmit, QM_FIELD(transmit, WaitForRemoteEcho)},
-    {"chkTerminateSendString", Transmit, QM_FIELD(transmit, TerminateSendString)},
-    {"chkSendTextSoundEnable", Transmit, QM_FIELD(transmit, SendTextSoundEnable)},
-    {"chkSkipPortCheck", MiscBeforeRefresh, QM_FIELD(connection, SkipPortCheck)},
-    {"chkAutoConnect", MiscBeforeRefresh, QM_FIELD(connection, AutoConnect)},
-    {"chkAutoDisconnect", MiscBeforeRefresh, QM_FIELD(connection, AutoDisconnect)},
-    {"chkAutoReconnect", MiscBeforeRefresh, QM_FIELD(connection, AutoReconnect)},
-    {"chkUseConnErrorNotifications", MiscBeforeRefresh, QM_FIELD(connection, UseConnectionErrorNotifications)},
-    {"chkErrorsLogToWindow", MiscBeforeRefresh, QM_FIELD(capture, ErrorsLogToWindow)},
-    {"chkErrorsLogToCaptureFile", MiscBeforeRefresh, QM_FIELD(capture, ErrorsLogToCaptureFile)},
-    {"chkUnpauseOnSend", MiscAfterRefresh, QM_FIELD(transmit, UnpauseOnSend)},
-    {"chkPreventWindowClosure", MiscAfterRefresh, QM_FIELD(window, PreventWindowClosure)},
-    {"chkShowConnectionTimer", MiscAfterRefresh, QM_FIELD(connection, ShowConnectionTimer)},
-    {"chkShowRxTxByteCounts", MiscAfterRefresh, QM_FIELD(connection, ShowRxTxByteCounts)},
-    {"chkResetStatsWhenPortOpens", MiscAfterRefresh, QM_FIELD(connection, ResetStatisticsWhenPortOpens)},
-    {"chkShowCaptureFile", MiscAfterRefresh, QM_FIELD(capture, ShowCaptureFileName)},
-};
-// clang-format on
-#undef QM_FIELD
-
-}  // namespace connopt_transfer
-
-using connopt_transfer::Section;
+const std::vector<WinConnOptions::RowValue>& WinConnOptions::rowValues()
+{
+    using R = RowValue;
+    using TS = TerminalSettings;
+    namespace C = SettingConverters;
+    static const std::vector<R> rows = [] {
+        std::vector<R> out;
+        const auto add = [&out](const char* control, int index, R value) {
+            if (value.rule == R::None)
+                return;
+            value.control = control;
+            value.index = index;
+            out.push_back(value);
+        };
+#define QM_NO_VALUE R{}
+#define QM_CHECKED(f) R{.rule = R::Checked, .field = &TS::f}
+#define QM_RADIO_ON(f) R{.rule = R::RadioOn, .field = &TS::f}
+#define QM_RADIO_INDEX(f) R{.rule = R::RadioIndex, .field = &TS::f}
+#define QM_ROW_INDEX(f) R{.rule = R::RowIndex, .field = &TS::f}
+#define QM_ROW_TEXT(f, conv) R{.rule = R::RowText, .field = &TS::f, .converter = &C::conv}
+#define QM_WHOLE(f) R{.rule = R::Whole, .field = &TS::f, .key = #f}
+#define QM_MILLISECONDS(f) R{.rule = R::Milliseconds, .field = &TS::f, .key = #f}
+#define QM_HEX(f) R{.rule = R::Hex, .field = &TS::f}
+#define QM_BYTES(f) R{.rule = R::Bytes, .field = &TS::f}
+#define QM_TEXT(f) R{.rule = R::Text, .field = &TS::f}
+#define QM_COLOUR(f) R{.rule = R::Colour, .field = &TS::f}
+#define QM_MACRO_CHOICE(f) R{.rule = R::MacroChoice, .field = &TS::f}
+#define QM_BY(setter, getter) R{.rule = R::Own, .set = &WinConnOptions::setter, .get = &WinConnOptions::getter}
+#define QM_FILLED_BY(setter) R{.rule = R::Own, .set = &WinConnOptions::setter}
+#define QM_ROW(Class, name, events, value, ...) add(#name, kDialogNoIndex, value);
+#define QM_ARRAY(Class, name, index, events, value, ...) add(#name, index, value);
+#define QM_MEMBER QM_ARRAY
+#include "dialogs/connoptions/ConnOptionsTable.h"
+#undef QM_NO_VALUE
+#undef QM_CHECKED
+#undef QM_RADIO_ON
+#undef QM_RADIO_INDEX
+#undef QM_ROW_INDEX
+#undef QM_ROW_TEXT
+#undef QM_WHOLE
+#undef QM_MILLISECONDS
+#undef QM_HEX
+#undef QM_BYTES
+#undef QM_TEXT
+#undef QM_COLOUR
+#undef QM_MACRO_CHOICE
+#undef QM_BY
+#undef QM_FILLED_BY
+#undef QM_ROW
+#undef QM_ARRAY
+#undef QM_MEMBER
+        return out;
+    }();
+    return rows;
+}
 
 namespace {
 
-void connoptSetBools(WinConnOptions& d, Section section)
+template <class T>
+T& connoptField(TerminalSettings& s, const SettingField& f)
 {
-    const TerminalSettings& values = d.mWinTerm().settings();
-    for (const auto& s : connopt_transfer::kBoolSettings)
-        if (s.section == section)
-            static_cast<QCheckBox*>(d.control(QString::fromLatin1(s.control)))->setChecked(values.*s.field);
+    return s.*std::get<T TerminalSettings::*>(f);
 }
 
-void connoptGetBools(const WinConnOptions& d, Section section, TerminalSettings& values)
+template <class T>
+const T& connoptField(const TerminalSettings& s, const SettingField& f)
 {
-    for (const auto& s : connopt_transfer::kBoolSettings)
-        if (s.section == section)
-            values.*s.field = static_cast<QCheckBox*>(d.control(QString::fromLatin1(s.control)))->isChecked();
-}
-
-// A pop-up of fixed rows stores its row; no selection leaves the setting as it is.
-void connoptStoreRow(const QComboBox* popup, int& setting)
-{
-    if (popup->currentIndex() >= 0)
-        setting = popup->currentIndex();
+    return s.*std::get<T TerminalSettings::*>(f);
 }
 
 const EncodingsStore& connoptEncodings()
@@ -154,6 +123,120 @@ const EncodingsStore& connoptEncodings()
 
 }  // namespace
 
+void WinConnOptions::setValue(const RowValue& r)
+{
+    const TerminalSettings& s = mWinTerm().settings();
+    QWidget* c = control(QString::fromLatin1(r.control), r.index);
+    const auto text = [c](const QString& t) { static_cast<QLineEdit*>(c)->setText(t); };
+    switch (r.rule) {
+    case RowValue::None:
+    case RowValue::MacroChoice:  // the macro list's rule fills the pop-ups
+        break;
+    case RowValue::Checked:
+        static_cast<QCheckBox*>(c)->setChecked(connoptField<bool>(s, r.field));
+        break;
+    case RowValue::RadioOn:
+        if (QWidget* member = control(QString::fromLatin1(r.control), connoptField<bool>(s, r.field) ? 0 : 1))
+            static_cast<QRadioButton*>(member)->setChecked(true);
+        break;
+    case RowValue::RadioIndex:
+        if (QWidget* member = control(QString::fromLatin1(r.control), connoptField<int>(s, r.field)))
+            static_cast<QRadioButton*>(member)->setChecked(true);
+        break;
+    case RowValue::RowIndex: {
+        auto* popup = static_cast<QComboBox*>(c);
+        const int row = connoptField<int>(s, r.field);
+        popup->setCurrentIndex(row >= 0 && row < popup->count() ? row : -1);
+        break;
+    }
+    case RowValue::RowText: {
+        auto* popup = static_cast<QComboBox*>(c);
+        if (const int row = popup->findText(r.converter->toText(connoptField<int>(s, r.field))); row >= 0)
+            popup->setCurrentIndex(row);
+        break;
+    }
+    case RowValue::Whole:
+        text(QString::number(connoptField<int>(s, r.field)));
+        break;
+    case RowValue::Milliseconds:
+        text(OptionsRules::millisecondsText(connoptField<int>(s, r.field)));
+        break;
+    case RowValue::Hex:
+        text(hexText(connoptField<QByteArray>(s, r.field)));
+        break;
+    case RowValue::Bytes:
+        text(QString::fromUtf8(connoptField<QByteArray>(s, r.field)));
+        break;
+    case RowValue::Text:
+        text(connoptField<QString>(s, r.field));
+        break;
+    case RowValue::Colour:
+        static_cast<SmartColorWell*>(c)->setColor(connoptField<QColor>(s, r.field));
+        break;
+    case RowValue::Own:
+        (this->*r.set)();
+        break;
+    }
+}
+
+bool WinConnOptions::getValue(const RowValue& r, TerminalSettings& s)
+{
+    QWidget* c = control(QString::fromLatin1(r.control), r.index);
+    const auto text = [c] { return static_cast<QLineEdit*>(c)->text(); };
+    switch (r.rule) {
+    case RowValue::None:
+        break;
+    case RowValue::Checked:
+        connoptField<bool>(s, r.field) = static_cast<QCheckBox*>(c)->isChecked();
+        break;
+    case RowValue::RadioOn:
+        connoptField<bool>(s, r.field) = static_cast<QRadioButton*>(c)->isChecked();
+        break;
+    case RowValue::RadioIndex:
+        for (int i = 0; QWidget* member = control(QString::fromLatin1(r.control), i); ++i) {
+            if (static_cast<QRadioButton*>(member)->isChecked()) {
+                connoptField<int>(s, r.field) = i;
+                break;
+            }
+        }
+        break;
+    case RowValue::RowIndex:
+        // No row selected leaves the setting as it is.
+        if (const int row = static_cast<QComboBox*>(c)->currentIndex(); row >= 0)
+            connoptField<int>(s, r.field) = row;
+        break;
+    case RowValue::RowText:
+        if (auto* popup = static_cast<QComboBox*>(c); popup->currentIndex() >= 0)
+            connoptField<int>(s, r.field) = r.converter->fromText(popup->currentText());
+        break;
+    case RowValue::Whole:
+        connoptField<int>(s, r.field) = SettingBounds::stored(QLatin1StringView(r.key), OptionsRules::wholeNumber(text()));
+        break;
+    case RowValue::Milliseconds:
+        connoptField<int>(s, r.field) =
+            SettingBounds::stored(QLatin1StringView(r.key), OptionsRules::microsecondsFromText(text()));
+        break;
+    case RowValue::Hex:
+        connoptField<QByteArray>(s, r.field) = bytesFromHexText(text());
+        break;
+    case RowValue::Bytes:
+        connoptField<QByteArray>(s, r.field) = text().toUtf8();
+        break;
+    case RowValue::Text:
+        connoptField<QString>(s, r.field) = text();
+        break;
+    case RowValue::Colour:
+        connoptField<QColor>(s, r.field) = static_cast<SmartColorWell*>(c)->ColorSelected;
+        break;
+    case RowValue::MacroChoice:
+        connoptField<QString>(s, r.field) = OptionsRules::macroChoice(static_cast<QComboBox*>(c)->currentText());
+        break;
+    case RowValue::Own:
+        return r.get ? (this->*r.get)(s) : true;
+    }
+    return true;
+}
+
 // ---- the two procedures ----
 
 void WinConnOptions::SetGUI()
@@ -162,18 +245,9 @@ void WinConnOptions::SetGUI()
     QListWidget* pages = lbPages();
     if (mWinTerm().expertMode() && pages->item(pages->count() - 1)->text() != QLatin1String("Advanced"))
         pages->addItem(OptionsRules::pageName(OptionsRules::kAdvancedPage));
-    setSerialPage();
-    setTerminalPage();
-    setKeywordList();
-    setDataHandlingPage();
-    setReceivePage();
-    setForwardingPage();
-    setCapturePages();
-    setTransmitPage();
-    UpdateMacrosList();
-    setFontsPage();
-    setToolbarPage();
-    setMiscPage();
+    for (const RowValue& row : rowValues())
+        setValue(row);
+    showTextColours();
     if (mWinTerm().portOpen()) {
         LabPort()->setEnabled(false);
         PopPort()->setEnabled(false);
@@ -185,143 +259,25 @@ void WinConnOptions::GetGUI()
 {
     // A warning runs a nested event loop in which the dialog (and its window) may go; the
     // copy is then dropped unassigned.
-    QPointer<WinConnOptions> self(this);
     TerminalSettings edited = mWinTerm().settings();
-    getSerialPage(edited);
-    getTerminalPage(edited);
-    getKeywordList(edited);
-    getDataHandlingPage(edited);
-    getReceivePage(edited);
-    if (!self)
-        return;
-    getForwardingPage(edited);
-    getCapturePages(edited);
-    getTransmitPage(edited);
-    if (!self)
-        return;
-    getMacrosPage(edited);
-    getFontsPage(edited);
-    getToolbarPage(edited);
-    getMiscPage(edited);
+    for (const RowValue& row : rowValues())
+        if (!getValue(row, edited))
+            return;
     mWinTerm().assignSettings(edited, {DisplayRefreshRequired, PortSettingsChanged});
-}
-
-// ---- Serial Port ----
-
-void WinConnOptions::setSerialPage()
-{
-    const TerminalSettings& c = mWinTerm().settings();
-    if (const int row = OptionsRules::portRowFor(m_portRows, c.PortName); row >= 0)
-        PopPort()->setCurrentIndex(row);
-    UpdatePortBevelButton();
-    PopBaudrate()->setCurrentIndex(int(mWinTerm().baudRates().indexOf(c.BaudRate)));
-    BaudRate = c.BaudRate;
-    PopDataBits()->setCurrentIndex(c.DataBits >= 0 && c.DataBits < PopDataBits()->count() ? c.DataBits : -1);
-    if (const int row = PopParity()->findText(SettingConverters::ParityLong.toText(c.Parity)); row >= 0)
-        PopParity()->setCurrentIndex(row);
-    if (const int row = PopStopBits()->findText(SettingConverters::StopBits.toText(c.StopBits)); row >= 0)
-        PopStopBits()->setCurrentIndex(row);
-    chkFlowControl(0)->setChecked(c.FlowControlCTS);
-    chkFlowControl(1)->setChecked(c.FlowControlDTR);
-    chkFlowControl(2)->setChecked(c.FlowControlXON);
-    radioDTR(c.DTRDefaultState ? 0 : 1)->setChecked(true);
-    radioRTS(c.RTSDefaultState ? 0 : 1)->setChecked(true);
-    connoptSetBools(*this, Section::Serial);
-}
-
-void WinConnOptions::getSerialPage(TerminalSettings& c)
-{
-    // No row, or an action row left selected by code: the port stays as it is. (A new port
-    // clears the window's lost-port state when the copy is assigned.)
-    if (const std::optional<QString> name = OptionsRules::storedPortName(m_portRows, PopPort()->currentIndex()))
-        c.PortName = *name;
-    const QList<int> rates = mWinTerm().baudRates();
-    if (const int row = PopBaudrate()->currentIndex(); row >= 0 && row < rates.size())
-        c.BaudRate = rates.at(row);
-    connoptStoreRow(PopDataBits(), c.DataBits);
-    if (PopParity()->currentIndex() >= 0)
-        c.Parity = SettingConverters::ParityLong.fromText(PopParity()->currentText());
-    if (PopStopBits()->currentIndex() >= 0)
-        c.StopBits = SettingConverters::StopBits.fromText(PopStopBits()->currentText());
-    c.FlowControlCTS = chkFlowControl(0)->isChecked();
-    c.FlowControlDTR = chkFlowControl(1)->isChecked();
-    c.FlowControlXON = chkFlowControl(2)->isChecked();
-    c.DTRDefaultState = radioDTR(0)->isChecked();
-    c.RTSDefaultState = radioRTS(0)->isChecked();
-    connoptGetBools(*this, Section::Serial, c);
-}
-
-// ---- Terminal ----
-
-void WinConnOptions::setTerminalPage()
-{
-    const TerminalSettings& x = mWinTerm().settings();
-    if (QRadioButton* mode = radioMode(x.TerminalMode))
-        mode->setChecked(true);
-    popEnterKeyEmulation()->setCurrentIndex(x.EnterKeyEmulation);
-    txtCustomSequence()->setText(hexText(x.EnterKeyEmulationCustomSequence));
-    popNumPadEnterKeyEmulation()->setCurrentIndex(x.NumPadEnterKeyEmulation);
-    txtNumPadCustomSequence()->setText(hexText(x.NumPadEnterKeyEmulationCustomSequence));
-    txtNoOfSpaces()->setText(QString::number(x.TABSpaces));
-    connoptSetBools(*this, Section::Terminal);
-}
-
-void WinConnOptions::getTerminalPage(TerminalSettings& x)
-{
-    for (int i = 0; QRadioButton* mode = radioMode(i); ++i) {
-        if (mode->isChecked()) {
-            x.TerminalMode = i;
-            break;
-        }
-    }
-    connoptGetBools(*this, Section::Terminal, x);
-    x.TABSpaces = SettingBounds::stored("TABSpaces", OptionsRules::wholeNumber(txtNoOfSpaces()->text()));
-    connoptStoreRow(popEnterKeyEmulation(), x.EnterKeyEmulation);
-    x.EnterKeyEmulationCustomSequence = bytesFromHexText(txtCustomSequence()->text());
-    connoptStoreRow(popNumPadEnterKeyEmulation(), x.NumPadEnterKeyEmulation);
-    x.NumPadEnterKeyEmulationCustomSequence = bytesFromHexText(txtNumPadCustomSequence()->text());
-}
-
-void WinConnOptions::setKeywordList()
-{
-    OptionsList* list = lKeywords();
-    for (const KeywordFormatRef& rule : mWinTerm().settings().KeywordFormats) {
-        list->insertRow(-1, {QString(), QString()});
-        list->setRowTag(list->RowCount() - 1, QVariant::fromValue(rule));
-    }
-    UpdateKeywordsList();
-}
-
-void WinConnOptions::getKeywordList(TerminalSettings& s)
-{
-    OptionsList* list = lKeywords();
-    QList<KeywordFormatRef>& rules = s.KeywordFormats;
-    rules.clear();
-    for (int row = 0; row < list->RowCount(); ++row)
-        if (KeywordFormatRef rule = list->rowTag(row).value<KeywordFormatRef>())
-            rules.append(rule);
 }
 
 // ---- Data Handling ----
 
-void WinConnOptions::setDataHandlingPage()
+void WinConnOptions::setTextEncoding()
 {
-    const TerminalSettings& r = mWinTerm().settings();
-    connoptSetBools(*this, Section::DataHandling);
-    txtFormatTABtextColumnWidth()->setText(QString::number(r.FormatTABtextColumnWidth));
-    txtReplaceSpacesWithTABthreshold()->setText(QString::number(r.ReplaceSpacesWithTABthreshold));
-    popTextEncoding()->setCurrentIndex(int(connoptEncodings().GetIndexFromName(r.PlainTextEncoding)));
+    popTextEncoding()->setCurrentIndex(int(connoptEncodings().GetIndexFromName(mWinTerm().settings().PlainTextEncoding)));
 }
 
-void WinConnOptions::getDataHandlingPage(TerminalSettings& r)
+bool WinConnOptions::getTextEncoding(TerminalSettings& s)
 {
-    connoptGetBools(*this, Section::DataHandling, r);
-    r.FormatTABtextColumnWidth =
-        SettingBounds::stored("FormatTABtextColumnWidth", OptionsRules::wholeNumber(txtFormatTABtextColumnWidth()->text()));
-    r.ReplaceSpacesWithTABthreshold = SettingBounds::stored(
-        "ReplaceSpacesWithTABthreshold", OptionsRules::wholeNumber(txtReplaceSpacesWithTABthreshold()->text()));
     if (popTextEncoding()->currentIndex() >= 0)
-        r.PlainTextEncoding = popTextEncoding()->currentText();
+        s.PlainTextEncoding = popTextEncoding()->currentText();
+    return true;
 }
 
 void WinConnOptions::GetEncodings()
@@ -331,26 +287,20 @@ void WinConnOptions::GetEncodings()
 
 // ---- Receive ----
 
-void WinConnOptions::setReceivePage()
+void WinConnOptions::setReceiveBuffer()
 {
-    const TerminalSettings& r = mWinTerm().settings();
-    connoptSetBools(*this, Section::Receive);
-    txtRXBuffer()->setText(QString::number(r.RXBufferSize));
-    popRXDataTimeStampFormat()->setCurrentIndex(r.RXDataTimeStampFormat);
-    txtRXDataTimeStampTerminationString()->setText(hexText(r.RXDataTimeStampTerminationString));
-    txtRXDataTimeStampSeparator()->setText(QString::fromUtf8(r.RXDataTimeStampSeparator));
+    txtRXBuffer()->setText(QString::number(mWinTerm().settings().RXBufferSize));
 }
 
-void WinConnOptions::getReceivePage(TerminalSettings& r)
+bool WinConnOptions::getReceiveBuffer(TerminalSettings& s)
 {
     OptionsTerminal& t = mWinTerm();
-    connoptGetBools(*this, Section::Receive, r);
     QPointer<WinConnOptions> self(this);
     const OptionsRules::CheckedSize size = OptionsRules::receiveBufferSize(txtRXBuffer()->text(), txtRXBuffer()->MaxVal);
     if (!size.warning.isEmpty()) {
         showWarning(size.warning);
         if (!self)
-            return;
+            return false;
     }
     // Over the limit is refused as a size there is no memory for is.
     if (size.value > SettingBounds::kMaxRXBufferSize || !t.resizeReceiveBuffer(size.value)) {
@@ -358,14 +308,11 @@ void WinConnOptions::getReceivePage(TerminalSettings& r)
         if (AppServices* app = AppServices::current())
             app->ErrorMessage(OptionsRules::kWarningTitle, w.message, w.explanation, nullptr, false, 3);
         if (!self)
-            return;
+            return false;
     }
-    r.RXBufferSize = int(std::min<qint64>(t.receiveBufferSize(), std::numeric_limits<int>::max()));
-    connoptStoreRow(popRXDataTimeStampFormat(), r.RXDataTimeStampFormat);
-    r.RXDataTimeStampSeparator = txtRXDataTimeStampSeparator()->text().toUtf8();
-    r.RXDataTimeStampTerminationString = bytesFromHexText(txtRXDataTimeStampTerminationString()->text());
+    s.RXBufferSize = int(std::min<qint64>(t.receiveBufferSize(), std::numeric_limits<int>::max()));
+    return true;
 }
-
 void WinConnOptions::chkRXDataTimeStampWaitForEOL_Action(QWidget*)
 {
     if (chkRXDataTimeStampWaitForEOL()->isChecked())
@@ -386,67 +333,7 @@ bool WinConnOptions::txtRXDataTimeStampSeparator_KeyDown(QWidget* sender, const 
     return true;
 }
 
-// ---- Forwarding ----
-
-void WinConnOptions::setForwardingPage()
-{
-    const TerminalSettings& w = mWinTerm().settings();
-    OptionsList* list = lTerminals();
-    for (const OptionsRules::ForwardRow& f :
-         OptionsRules::forwardRows(w.ForwardTerminals, w.ForwardSources, w.ForwardDestinations)) {
-        list->insertRow(-1, {QString(), QString(), f.terminal, QString(), QString()});
-        const int row = list->RowCount() - 1;
-        list->setCellCheck(row, 0, f.sourceR);
-        list->setCellCheck(row, 1, f.sourceT);
-        list->setCellAlignment(row, 2, Qt::AlignLeft);
-        list->setCellCheck(row, 3, f.destinationR);
-        list->setCellCheck(row, 4, f.destinationT);
-    }
-    connoptSetBools(*this, Section::Forwarding);
-}
-
-void WinConnOptions::getForwardingPage(TerminalSettings& w)
-{
-    OptionsList* list = lTerminals();
-    QList<OptionsRules::ForwardRow> rows;
-    for (int row = 0; row < list->RowCount(); ++row)
-        rows.append({list->cellCheck(row, 0), list->cellCheck(row, 1), list->cell(row, 2), list->cellCheck(row, 3),
-                     list->cellCheck(row, 4)});
-    const OptionsRules::ForwardLists lists = OptionsRules::forwardLists(rows);
-    w.ForwardTerminals = lists.terminals;
-    w.ForwardSources = lists.sources;
-    w.ForwardDestinations = lists.destinations;
-    connoptGetBools(*this, Section::Forwarding, w);
-}
-
-// ---- File Capture and Advanced ----
-
-void WinConnOptions::setCapturePages()
-{
-    const TerminalSettings& c = mWinTerm().settings();
-    popCaptureFormat()->setCurrentIndex(c.CaptureFormat);
-    popTimeStampFormat()->setCurrentIndex(c.CaptureTimeStampFormat);
-    txtCaptureTerminationString()->setText(hexText(c.CaptureTerminationString));
-    txtCaptureFilename()->setText(c.CaptureAutoFilename);
-    txtCapturePath()->setText(c.CapturePath);
-    connoptSetBools(*this, Section::Capture);
-    connoptSetBools(*this, Section::Advanced);
-    txtCaptureStartTrigger()->setText(QString::fromUtf8(c.CaptureStartTrigger));
-    txtCaptureStopTrigger()->setText(QString::fromUtf8(c.CaptureStopTrigger));
-}
-
-void WinConnOptions::getCapturePages(TerminalSettings& c)
-{
-    connoptStoreRow(popCaptureFormat(), c.CaptureFormat);
-    connoptStoreRow(popTimeStampFormat(), c.CaptureTimeStampFormat);
-    connoptGetBools(*this, Section::Capture, c);
-    c.CaptureTerminationString = bytesFromHexText(txtCaptureTerminationString()->text());
-    c.CaptureAutoFilename = txtCaptureFilename()->text();
-    c.CapturePath = txtCapturePath()->text();
-    connoptGetBools(*this, Section::Advanced, c);
-    c.CaptureStartTrigger = txtCaptureStartTrigger()->text().toUtf8();
-    c.CaptureStopTrigger = txtCaptureStopTrigger()->text().toUtf8();
-}
+// ---- File Capture ----
 
 void WinConnOptions::btnCapturePath_Action(QWidget*)
 {
@@ -474,71 +361,37 @@ void WinConnOptions::capturePathFlow()
 
 // ---- Transmit ----
 
-void WinConnOptions::setTransmitPage()
+void WinConnOptions::setPacketSize()
 {
-    const TerminalSettings& x = mWinTerm().settings();
-    connoptSetBools(*this, Section::Transmit);
-    txtTXCharDelay()->setText(OptionsRules::millisecondsText(x.TXCharDelay));
-    txtTXLineDelay()->setText(OptionsRules::millisecondsText(x.TXLineDelay));
-    txtTXLineDelayChars()->setText(hexText(x.TXLineDelayChars));
-    txtTXPacketDelay()->setText(OptionsRules::millisecondsText(x.TXPacketDelay));
-    txtTXPacketSize()->setText(QString::number(x.TXPacketSize));
-    txtRemoteEchoTimeout()->setText(OptionsRules::millisecondsText(x.RemoteEchoTimeout));
-    txtTerminationString()->setText(hexText(x.TerminationString));
+    txtTXPacketSize()->setText(QString::number(mWinTerm().settings().TXPacketSize));
 }
 
-void WinConnOptions::getTransmitPage(TerminalSettings& x)
+bool WinConnOptions::getPacketSize(TerminalSettings& s)
 {
-    connoptGetBools(*this, Section::Transmit, x);
-    x.TXCharDelay = SettingBounds::stored("TXCharDelay", OptionsRules::microsecondsFromText(txtTXCharDelay()->text()));
-    x.TXLineDelay = SettingBounds::stored("TXLineDelay", OptionsRules::microsecondsFromText(txtTXLineDelay()->text()));
-    x.TXLineDelayChars = bytesFromHexText(txtTXLineDelayChars()->text());
-    x.TXPacketDelay =
-        SettingBounds::stored("TXPacketDelay", OptionsRules::microsecondsFromText(txtTXPacketDelay()->text()));
     // A size as a settings text stores it stays when the field was left alone.
-    if (txtTXPacketSize()->text() != QString::number(x.TXPacketSize)
-        || SettingBounds::stored("TXPacketSize", x.TXPacketSize) != x.TXPacketSize) {
-        const OptionsRules::CheckedSize size = OptionsRules::packetSize(txtTXPacketSize()->text(), txtTXPacketSize()->MaxVal);
-        if (!size.warning.isEmpty()) {
-            QPointer<WinConnOptions> self(this);
-            showWarning(size.warning);
-            if (!self)
-                return;
-        }
-        x.TXPacketSize = int(size.value);
+    if (txtTXPacketSize()->text() == QString::number(s.TXPacketSize)
+        && SettingBounds::stored("TXPacketSize", s.TXPacketSize) == s.TXPacketSize)
+        return true;
+    const OptionsRules::CheckedSize size = OptionsRules::packetSize(txtTXPacketSize()->text(), txtTXPacketSize()->MaxVal);
+    if (!size.warning.isEmpty()) {
+        QPointer<WinConnOptions> self(this);
+        showWarning(size.warning);
+        if (!self)
+            return false;
     }
-    x.RemoteEchoTimeout =
-        SettingBounds::stored("RemoteEchoTimeout", OptionsRules::microsecondsFromText(txtRemoteEchoTimeout()->text()));
-    x.TerminationString = bytesFromHexText(txtTerminationString()->text());
-}
-
-// ---- Macros ----
-
-void WinConnOptions::getMacrosPage(TerminalSettings& x)
-{
-    x.AutoRunMacro = OptionsRules::macroChoice(popAutoStartTxMacro()->currentText());
-    x.AutoPrefixMacro = OptionsRules::macroChoice(popAutoPrefixTxMacro()->currentText());
-    x.AutoPostfixMacro = OptionsRules::macroChoice(popAutoPostfixTxMacro()->currentText());
+    s.TXPacketSize = int(size.value);
+    return true;
 }
 
 // ---- Miscellaneous ----
 
-void WinConnOptions::setMiscPage()
+void WinConnOptions::setRefreshInterval()
 {
-    const TerminalSettings& s = mWinTerm().settings();
-    connoptSetBools(*this, Section::MiscBeforeRefresh);
-    txtAutoReconnectDelay()->setText(QString::number(s.AutoReconnectDelay));
-    txtRefreshInterval()->setText(QString::number(s.RefreshInterval));
-    chkKeepOnTop()->setChecked(s.KeepOnTop);
-    connoptSetBools(*this, Section::MiscAfterRefresh);
+    txtRefreshInterval()->setText(QString::number(mWinTerm().settings().RefreshInterval));
 }
 
-void WinConnOptions::getMiscPage(TerminalSettings& s)
+bool WinConnOptions::getRefreshInterval(TerminalSettings& s)
 {
-    connoptGetBools(*this, Section::MiscBeforeRefresh, s);
-    s.AutoReconnectDelay =
-        SettingBounds::stored("AutoReconnectDelay", OptionsRules::wholeNumber(txtAutoReconnectDelay()->text()));
     s.RefreshInterval = OptionsRules::refreshInterval(txtRefreshInterval()->text());
-    s.KeepOnTop = chkKeepOnTop()->isChecked();
-    connoptGetBools(*this, Section::MiscAfterRefresh, s);
+    return true;
 }

@@ -135,13 +135,10 @@ MyStyleRun ansiMakeRun(QByteArrayView piece, const AnsiCurrentStyle& s, const An
 
 namespace {
 
-// Walks the text's SGR sequences from the style of continueFrom (none: the default), handing
-// each piece of text between them to `piece` with the style in force; returns the rest after
-// the last sequence, with `s` the style in force there.
-template <typename Piece>
-qsizetype ansiWalk(const QByteArray& text, const AnsiStyleContext& ctx, const MyStyleRun* continueFrom,
-                   AnsiCurrentStyle& s, Piece&& piece)
+// The style of continueFrom (none: the default).
+AnsiCurrentStyle ansiStartStyle(const AnsiStyleContext& ctx, const MyStyleRun* continueFrom)
 {
+    AnsiCurrentStyle s;
     ansiReset(s, ctx);
     if (continueFrom) {
         s.color = continueFrom->TextColor;
@@ -150,7 +147,19 @@ qsizetype ansiWalk(const QByteArray& text, const AnsiStyleContext& ctx, const My
         s.underline = continueFrom->Underline;
         s.hidden = continueFrom->Hidden;
     }
-    const char* d = text.constData();
+    return s;
+}
+
+// Walks the text's SGR sequences from the style `s`, handing each piece of text between them
+// to `piece` with the style in force and calling `applied` after each sequence; returns the
+// rest after the last sequence, with `s` the style in force there. reach > 0 bounds a
+// sequence's length (a longer one is text). With heldFrom set, a sequence the text ends
+// before deciding stops the walk there (*heldFrom is its start); otherwise it is text.
+template <typename Piece, typename Applied>
+qsizetype ansiWalk(QByteArrayView text, const AnsiStyleContext& ctx, AnsiCurrentStyle& s, qsizetype reach,
+                   qsizetype* heldFrom, Piece&& piece, Applied&& applied)
+{
+    const char* d = text.data();
     const qsizetype size = text.size();
     qsizetype rest = 0;
     qsizetype i = 0;
@@ -160,16 +169,22 @@ qsizetype ansiWalk(const QByteArray& text, const AnsiStyleContext& ctx, const My
             break;
         const qsizetype esc = static_cast<const char*>(hit) - d;
         i = esc + 1;
-        if (esc + 1 >= size || d[esc + 1] != '[')
+        if (esc + 1 < size && d[esc + 1] != '[')
             continue;
+        const qsizetype limit = reach > 0 ? qMin(size, esc + reach) : size;
         qsizetype j = esc + 2;
-        while (j < size && !ansiIsLetter(d[j]))
+        while (j < limit && !ansiIsLetter(d[j]))
             ++j;
-        if (j >= size || d[j] != 'm')
+        if (heldFrom && (esc + 1 >= size || (j >= limit && limit == size && (reach == 0 || limit < esc + reach)))) {
+            *heldFrom = esc;
+            return rest;
+        }
+        if (j >= limit || d[j] != 'm')
             continue;
         if (esc > rest)
             piece(QByteArrayView(d + rest, esc - rest), s);
         ansiApply(QByteArrayView(d + esc + 2, j - esc - 2), s, ctx);
+        applied(s);
         rest = j + 1;
         i = rest;
     }
@@ -184,10 +199,10 @@ QList<MyStyleRun> style(const QByteArray& text, const AnsiStyleContext& ctx, con
                         MyStyleRun& last)
 {
     QList<MyStyleRun> runs;
-    AnsiCurrentStyle s;
-    const qsizetype rest = ansiWalk(text, ctx, continueFrom, s, [&](QByteArrayView piece, const AnsiCurrentStyle& in) {
-        runs << ansiMakeRun(piece, in, ctx);
-    });
+    AnsiCurrentStyle s = ansiStartStyle(ctx, continueFrom);
+    const qsizetype rest = ansiWalk(
+        text, ctx, s, 0, nullptr, [&](QByteArrayView piece, const AnsiCurrentStyle& in) { runs << ansiMakeRun(piece, in, ctx); },
+        [](const AnsiCurrentStyle&) {});
     last = ansiMakeRun(QByteArrayView(text.constData() + rest, text.size() - rest), s, ctx);
     if (!last.Text.isEmpty())
         runs << last;
@@ -196,9 +211,76 @@ QList<MyStyleRun> style(const QByteArray& text, const AnsiStyleContext& ctx, con
 
 MyStyleRun styleAfter(const QByteArray& text, const AnsiStyleContext& ctx, const MyStyleRun* continueFrom)
 {
-    AnsiCurrentStyle s;
-    ansiWalk(text, ctx, continueFrom, s, [](QByteArrayView, const AnsiCurrentStyle&) {});
+    AnsiCurrentStyle s = ansiStartStyle(ctx, continueFrom);
+    ansiWalk(text, ctx, s, 0, nullptr, [](QByteArrayView, const AnsiCurrentStyle&) {}, [](const AnsiCurrentStyle&) {});
     return ansiMakeRun(QByteArrayView(), s, ctx);
 }
 
 } // namespace AnsiStyler
+
+namespace {
+
+TextStyle ansiTextStyle(const AnsiCurrentStyle& s)
+{
+    return {s.color.rgba(), s.bold, s.italic, s.underline, s.hidden};
+}
+
+AnsiCurrentStyle ansiStyleOf(const TextStyle& t)
+{
+    AnsiCurrentStyle s;
+    s.color = QColor::fromRgba(t.color);
+    s.bold = t.bold;
+    s.italic = t.italic;
+    s.underline = t.underline;
+    s.hidden = t.hidden;
+    return s;
+}
+
+} // namespace
+
+AnsiStyler::Stream::Stream(const AnsiStyleContext& context) : m_context(std::make_shared<AnsiStyleContext>(context))
+{
+    m_style = ansiTextStyle(ansiStartStyle(context, nullptr));
+}
+
+void AnsiStyler::Stream::feed(QByteArrayView in, QByteArray& out, QList<StyleMark>& marks)
+{
+    QByteArray joined;
+    QByteArrayView w = in;
+    if (!m_held.isEmpty()) {
+        joined = m_held;
+        joined.append(in);
+        m_held.clear();
+        w = joined;
+    }
+    const auto text = [&](QByteArrayView bytes) {
+        if (m_style.hidden)
+            out.append(bytes.size(), ' ');
+        else
+            out.append(bytes);
+    };
+    AnsiCurrentStyle s = ansiStyleOf(m_style);
+    qsizetype heldFrom = -1;
+    const qsizetype rest = ansiWalk(
+        w, *m_context, s, MaxSequenceBytes, &heldFrom, [&](QByteArrayView piece, const AnsiCurrentStyle&) { text(piece); },
+        [&](const AnsiCurrentStyle& applied) {
+            const TextStyle next = ansiTextStyle(applied);
+            if (next != m_style) {
+                m_style = next;
+                marks.append({out.size(), m_style});
+            }
+        });
+    const qsizetype end = heldFrom >= 0 ? heldFrom : w.size();
+    if (end > rest)
+        text(w.sliced(rest, end - rest));
+    if (heldFrom >= 0)
+        m_held = w.sliced(heldFrom).toByteArray();
+}
+
+void AnsiStyler::Stream::finish(QByteArray& out) const
+{
+    if (m_style.hidden)
+        out.append(m_held.size(), ' ');
+    else
+        out.append(m_held);
+}

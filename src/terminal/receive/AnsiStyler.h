@@ -9,13 +9,15 @@
 //   QList<MyStyleRun> runs = AnsiStyler::style(bytes, ctx, /*continueFrom*/ nullptr, last);
 //
 // Run texts stay bytes; the view decodes them with its text encoding. A sequence cut off by
-// the end of the text is not recognised and stays as ordinary characters.
+// the end of the text is not recognised and stays as ordinary characters. AnsiStyler::Stream
+// does the same over a stream that arrives in pieces, holding a sequence cut by a piece's end.
 #pragma once
 
 #include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <memory>
 
 class MyStyleRun {
 public:
@@ -38,6 +40,28 @@ public:
     }
 };
 
+// The colour and attributes a stretch of styled text is drawn in, small to keep and copy.
+struct TextStyle {
+    QRgb color = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool hidden = false;
+
+    bool operator==(const TextStyle&) const = default;
+    // As a run without text.
+    MyStyleRun run() const
+    {
+        MyStyleRun r;
+        r.TextColor = QColor::fromRgba(color);
+        r.Bold = bold;
+        r.Italic = italic;
+        r.Underline = underline;
+        r.Hidden = hidden;
+        return r;
+    }
+};
+
 struct AnsiStyleContext {
     QColor defaultColor;             // reset colour (the window's text colour)
     QColor localEchoColor;           // parameter 99
@@ -47,6 +71,34 @@ struct AnsiStyleContext {
 };
 
 namespace AnsiStyler {
+
+// Where the style changes in styled text: from byte `at` on, `style`.
+struct StyleMark {
+    qsizetype at = 0;
+    TextStyle style;
+};
+
+// The styling of a stream that arrives in pieces: the text and styles style() gives for the
+// whole, wherever the cuts fall. A sequence not ended yet is held (at most MaxSequenceBytes:
+// without its letter by then it is text). A plain value: a copy goes on from where it was.
+class Stream {
+public:
+    static constexpr qsizetype MaxSequenceBytes = 256;
+
+    // Starts in the default style.
+    explicit Stream(const AnsiStyleContext& context);
+    // Appends the text (blanks where concealed) to out, and a mark where the style changes.
+    void feed(QByteArrayView in, QByteArray& out, QList<StyleMark>& marks);
+    // Appends the held bytes as text, as if the stream ended here.
+    void finish(QByteArray& out) const;
+    // The style in force after what was given.
+    const TextStyle& current() const { return m_style; }
+
+private:
+    std::shared_ptr<const AnsiStyleContext> m_context;
+    TextStyle m_style;
+    QByteArray m_held;
+};
 
 // continueFrom: the run that ended the previous text, whose style the new text starts in;
 // none starts from the default style. last receives the run that ends this text.

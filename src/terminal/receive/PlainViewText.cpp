@@ -1,7 +1,5 @@
 #include "terminal/receive/PlainViewText.h"
 
-#include "terminal/receive/SpecialCharacters.h"
-
 #include <QHash>
 #include <QMutex>
 
@@ -14,11 +12,6 @@ QString pvtLineBreaks(QString text)
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', u'\n');
     return text;
-}
-
-bool pvtLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 } // namespace
@@ -47,12 +40,6 @@ qsizetype length(const QList<ViewPiece>& pieces)
     return n;
 }
 
-bool filterIsLocal(const SpecialCharOptions& o)
-{
-    return !o.FilterASCIIescapeSequences && !o.HandleEscEnd && !o.HandleEscHome && !o.CombineCR
-           && !o.EnableBackspace && !o.UseRealCR && !o.FormatTABtext && !o.ReplaceSpacesWithTAB;
-}
-
 bool isUtf8(const QString& converterName)
 {
     return converterName.isEmpty() || converterName.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
@@ -77,47 +64,124 @@ bool cutsByByte(const QString& converterName)
     return single;
 }
 
-qsizetype heldBackTail(QByteArrayView bytes, bool styled)
+} // namespace PlainViewText
+
+PlainTextStream::PlainTextStream(const SpecialCharOptions& options, const std::optional<AnsiStyleContext>& styling,
+                                 const QColor& plain)
+    : m_filter(options)
 {
-    if (bytes.isEmpty())
-        return 0;
-    if (styled) {
-        const qsizetype esc = bytes.lastIndexOf('\x1b');
-        // ESC "[" and no final letter yet: the sequence may still end in "m". A very long
-        // run without a letter is taken as text.
-        if (esc >= 0 && bytes.size() - esc <= 256 && (esc + 1 == bytes.size() || bytes[esc + 1] == '[')) {
-            bool letter = false;
-            for (qsizetype i = esc + 2; i < bytes.size() && !letter; ++i)
-                letter = pvtLetter(bytes[i]);
-            if (!letter)
-                return bytes.size() - esc;
+    if (styling)
+        m_styler.emplace(*styling);
+    m_plain.color = plain.rgba();
+}
+
+void PlainTextStream::give(QByteArrayView filtered, StyledText& out)
+{
+    // Line ends: CR LF, a lone CR and LF each become one LF, the CR's at once.
+    QByteArray& o = out.bytes;
+    const qsizetype start = o.size();
+    o.resize(start + filtered.size());
+    char* w = o.data() + start;
+    bool afterCR = m_afterCR;
+    for (const char c : filtered) {
+        if (c == '\r') {
+            *w++ = '\n';
+            afterCR = true;
+        } else if (c == '\n') {
+            if (!afterCR)
+                *w++ = '\n';
+            afterCR = false;
+        } else {
+            *w++ = c;
+            afterCR = false;
         }
     }
-    return bytes.back() == '\r' ? 1 : 0;
+    m_afterCR = afterCR;
+    o.truncate(w - o.constData());
 }
 
-qsizetype orphanedBytes(QByteArrayView bytes, qsizetype cut, bool utf8)
+void PlainTextStream::giveStyled(const QByteArray& styled, const QList<AnsiStyler::StyleMark>& marks, StyledText& out)
 {
-    qsizetype n = 0;
-    if (utf8 && cut > 0)
-        while (n < 3 && cut + n < bytes.size() && (static_cast<unsigned char>(bytes[cut + n]) & 0xC0) == 0x80)
-            ++n;
-    return n;
+    qsizetype from = 0;
+    for (const AnsiStyler::StyleMark& m : marks) {
+        give(QByteArrayView(styled).sliced(from, m.at - from), out);
+        out.marks.append({out.bytes.size(), m.style});
+        from = m.at;
+    }
+    give(QByteArrayView(styled).sliced(from), out);
 }
 
-bool cutInsideEscape(QByteArrayView bytes, qsizetype cut)
+void PlainTextStream::feed(QByteArrayView raw, StyledText& out)
 {
-    const qsizetype esc = bytes.first(cut).lastIndexOf('\x1b');
-    if (esc < 0)
-        return false;
-    if (esc + 1 == cut)
-        return true;
-    if (bytes[esc + 1] != '[')
-        return false;
-    for (qsizetype i = esc + 2; i < cut; ++i)
-        if (pvtLetter(bytes[i]))
-            return false;
-    return true;
+    out.bytes.reserve(out.bytes.size() + raw.size());
+    QByteArray filtered;
+    m_filter.feed(raw, filtered);
+    if (!m_styler) {
+        give(filtered, out);
+        return;
+    }
+    QByteArray styled;
+    QList<AnsiStyler::StyleMark> marks;
+    m_styler->feed(filtered, styled, marks);
+    giveStyled(styled, marks, out);
 }
 
-} // namespace PlainViewText
+void PlainTextStream::finish(StyledText& out) const
+{
+    QByteArray filtered;
+    m_filter.finish(filtered);
+    PlainTextStream rest = *this;
+    if (!rest.m_styler) {
+        rest.give(filtered, out);
+        return;
+    }
+    QByteArray styled;
+    QList<AnsiStyler::StyleMark> marks;
+    rest.m_styler->feed(filtered, styled, marks);
+    rest.m_styler->finish(styled);
+    rest.giveStyled(styled, marks, out);
+}
+
+QString RunDecoder::decode(QByteArrayView bytes)
+{
+    if (!m_decoder.isValid())
+        return QString::fromUtf8(bytes);
+    if (!m_utf8 || bytes.isEmpty())
+        return m_decoder.decode(bytes);
+    QString out;
+    const auto first = quint8(bytes[0]);
+    if (m_need > 0 && (first < m_low || first > m_high)) {
+        m_decoder.resetState();
+        out += QChar::ReplacementCharacter;
+    }
+    out += m_decoder.decode(bytes);
+    // Whether the end leaves a character waiting, by the ranges the decoder checks.
+    for (const char c : bytes) {
+        const auto b = quint8(c);
+        if (m_need > 0 && b >= m_low && b <= m_high) {
+            --m_need;
+            m_low = 0x80;
+            m_high = 0xBF;
+            continue;
+        }
+        m_need = 0;
+        m_low = 0x80;
+        m_high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            m_need = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            m_need = 2;
+            if (b == 0xE0)
+                m_low = 0xA0;
+            else if (b == 0xED)
+                m_high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            m_need = 3;
+            if (b == 0xF0)
+                m_low = 0x90;
+            else if (b == 0xF4)
+                m_high = 0x8F;
+        }
+    }
+    return out;
+}

@@ -1,23 +1,77 @@
-// PlainViewText: turns filtered received bytes into the text pieces of the plain view.
-// Each style run is decoded with the view's text encoding (a decoder that keeps a character
-// split between two calls), and every line end (CR LF, CR or LF) becomes one line break.
-// The helpers below let the view bring itself up to date by editing instead of rebuilding:
-// which filter settings treat every byte on its own, which encodings can be cut at a byte,
-// which bytes at the end must wait for more, and where a cut at the front may fall.
+// PlainViewText: received bytes as the plain view shows them. PlainTextStream runs them
+// through the special-character filter, the ANSI colours and the line ends in one pass over
+// the stream, whatever pieces it arrives in; the view decodes the result with its text
+// encoding. pieces() turns style runs into the view's text pieces (the direct-append mode's
+// way), each decoded with a decoder that keeps a character split between two calls and every
+// line end (CR LF, CR or LF) one line break.
 #pragma once
 
 #include "terminal/receive/AnsiStyler.h"
+#include "terminal/receive/SpecialCharacterStream.h"
 
 #include <QByteArrayView>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringDecoder>
-
-struct SpecialCharOptions;
+#include <optional>
 
 struct ViewPiece {
     QString text;
     MyStyleRun style;  // colour and attributes; its Text is not used
+};
+
+// Text bytes whose line ends are all LF, and where their style changes (a mark at 0 names
+// the style they start in).
+struct StyledText {
+    QByteArray bytes;
+    QList<AnsiStyler::StyleMark> marks;
+};
+
+// Received bytes to the plain view's text: the special characters, then (when styled) the
+// ANSI colours, then CR LF, a lone CR and LF each as one LF. What later bytes may still
+// change is held back (see SpecialCharacterStream and AnsiStyler::Stream); finish() gives the
+// rest as if the stream ended here. A plain value: a copy goes on from where it was taken.
+//
+//   PlainTextStream s(options, std::nullopt, Qt::black);
+//   StyledText shown;
+//   s.feed(chunk, shown);   // again for every chunk
+//   s.finish(shown);        // what is held, at the end
+class PlainTextStream {
+public:
+    // styling: the colours' context, none for plain text in `plain`'s colour.
+    PlainTextStream(const SpecialCharOptions& options, const std::optional<AnsiStyleContext>& styling,
+                    const QColor& plain);
+
+    void feed(QByteArrayView raw, StyledText& out);
+    void finish(StyledText& out) const;
+    // The style in force after what was given.
+    const TextStyle& style() const { return m_styler ? m_styler->current() : m_plain; }
+
+private:
+    void give(QByteArrayView filtered, StyledText& out);
+    void giveStyled(const QByteArray& styled, const QList<AnsiStyler::StyleMark>& marks, StyledText& out);
+
+    SpecialCharacterStream m_filter;
+    std::optional<AnsiStyler::Stream> m_styler;
+    TextStyle m_plain;
+    bool m_afterCR = false;
+};
+
+// Decodes text a run at a time as one decoder over all of it would. Qt's UTF-8 decoder drops
+// the byte that follows a character the previous call left incomplete; for UTF-8 this gives
+// the replacement character for the incomplete one itself and keeps that byte.
+class RunDecoder {
+public:
+    RunDecoder(QStringDecoder decoder, bool utf8) : m_decoder(std::move(decoder)), m_utf8(utf8) {}
+    QString decode(QByteArrayView bytes);
+
+private:
+    QStringDecoder m_decoder;
+    bool m_utf8 = false;
+    int m_need = 0;           // continuation bytes the last character still waits for
+    quint8 m_low = 0x80;      // the range its next one must fall in
+    quint8 m_high = 0xBF;
 };
 
 namespace PlainViewText {
@@ -25,21 +79,9 @@ namespace PlainViewText {
 QList<ViewPiece> pieces(const QList<MyStyleRun>& runs, QStringDecoder& decoder);
 qsizetype length(const QList<ViewPiece>& pieces);
 
-// True when the filter handles every byte alone, so filtering two parts gives the same as
-// filtering the whole.
-bool filterIsLocal(const SpecialCharOptions& options);
 // True for encodings the view can cut between any two characters by bytes: UTF-8 and the
 // encodings with one character per byte.
 bool cutsByByte(const QString& converterName);
 bool isUtf8(const QString& converterName);
-
-// How many bytes at the end of a text wait for the next part: a trailing CR (its LF may
-// follow) and, for styled text, an escape sequence without its final letter yet.
-qsizetype heldBackTail(QByteArrayView bytes, bool styled);
-// How many bytes from `cut` on are the rest of a UTF-8 character that began before it
-// (0 when utf8 is false).
-qsizetype orphanedBytes(QByteArrayView bytes, qsizetype cut, bool utf8);
-// True when the first `cut` bytes end inside an escape sequence that the rest completes.
-bool cutInsideEscape(QByteArrayView bytes, qsizetype cut);
 
 } // namespace PlainViewText

@@ -37,8 +37,9 @@ qsizetype scEscapeLength(const char* text, qsizetype size, qsizetype i)
     return c >= 0x30 && c <= 0x7E ? 2 : 0;
 }
 
-// The whole number at the start of a parameter text, truncated toward zero; 0 without one.
-qint64 scLeadingNumber(QByteArrayView params)
+} // namespace
+
+qint64 SpecialCharacters::cursorBackCount(QByteArrayView params)
 {
     qsizetype i = 0;
     while (i < params.size() && params[i] == ' ')
@@ -51,6 +52,8 @@ qint64 scLeadingNumber(QByteArrayView params)
         n = qMin<qint64>(n * 10 + (params[i] - '0'), 1'000'000'000);
     return negative ? -n : n;
 }
+
+namespace {
 
 QByteArray scConvertCursorBack(const QByteArray& text)
 {
@@ -67,7 +70,7 @@ QByteArray scConvertCursorBack(const QByteArray& text)
             while (j < size && !scIsAsciiLetter(d[j]))
                 ++j;
             if (j < size && d[j] == 'D') {
-                const qint64 n = scLeadingNumber(QByteArrayView(d + i + 2, j - i - 2));
+                const qint64 n = SpecialCharacters::cursorBackCount(QByteArrayView(d + i + 2, j - i - 2));
                 if (n > 0)
                     out.append(qsizetype(qMin<qint64>(n, SpecialCharacters::kMaxCursorBack)), kBs);
                 i = j + 1;
@@ -199,21 +202,19 @@ QByteArray overwriteAtCR(const QByteArray& text)
     return seg.join();
 }
 
+bool keepsEscape(QByteArrayView match, bool keepSGR, const SpecialCharOptions& o)
+{
+    if (keepSGR)
+        return match.size() >= 3 && match[1] == '[' && match.back() == 'm';
+    return (o.HandleEscHome && match == "\x1b[;H") || (o.HandleEscEnd && match == "\x1b[;F")
+           || (o.HandleEscClear && match == "\x1b[2J");
+}
+
 QByteArray deleteAnsiEscapes(const QByteArray& text, bool keepSGR, const SpecialCharOptions& o)
 {
     QByteArray source = o.ConvertESCD ? scConvertCursorBack(text) : text;
     if (!source.contains(kEsc))
         return source;
-    QByteArrayView kept[3];
-    int keptCount = 0;
-    if (!keepSGR) {
-        if (o.HandleEscHome)
-            kept[keptCount++] = "\x1b[;H";
-        if (o.HandleEscEnd)
-            kept[keptCount++] = "\x1b[;F";
-        if (o.HandleEscClear)
-            kept[keptCount++] = "\x1b[2J";
-    }
     // Kept spans are copied straight into the output, which is never longer than the input.
     QByteArray out(source.size(), Qt::Uninitialized);
     char* w = out.data();
@@ -231,15 +232,7 @@ QByteArray deleteAnsiEscapes(const QByteArray& text, bool keepSGR, const Special
             ++i;
             continue;
         }
-        const QByteArrayView match(d + i, len);
-        bool keep = false;
-        if (keepSGR) {
-            keep = len >= 3 && match[1] == '[' && match.back() == 'm';
-        } else {
-            for (int k = 0; k < keptCount && !keep; ++k)
-                keep = match == kept[k];
-        }
-        if (!keep) {
+        if (!keepsEscape(QByteArrayView(d + i, len), keepSGR, o)) {
             std::memcpy(w, d + from, size_t(i - from));
             w += i - from;
             from = i + len;

@@ -3,7 +3,8 @@
 // option is on, always in the same order: clear codes (capture only), escape sequences,
 // BEL, EOT, end code, ETX, home code, LF, CR runs, backspace, CR overwrite, TAB expansion,
 // blank runs, non-printable bytes, bit 7. Everything works on bytes; nothing is kept
-// between calls, so a sequence split across two chunks is handled in each part alone.
+// between calls, so a sequence split across two chunks is handled in each part alone (the
+// plain view runs SpecialCharacterStream, which carries its state over the stream).
 //
 //   SpecialCharOptions o;  o.UseRealCR = true;
 //   QByteArray shown = SpecialCharacters::handle(received, o, /*forCapture*/ false);
@@ -57,6 +58,13 @@ QByteArray replaceSpaces(const QByteArray& text, int threshold);
 QByteArray spaces(int count);
 // Clears bit 7 of every byte.
 QByteArray removeMsb(const QByteArray& text);
+
+// The number at the start of a cursor-back sequence's parameters, truncated toward zero
+// (0 without one): the BS bytes it stands for, before the kMaxCursorBack bound.
+qint64 cursorBackCount(QByteArrayView params);
+// Whether the escape filter keeps a matched sequence (keepSGR: colour sequences; otherwise
+// the enabled home, end and clear codes).
+bool keepsEscape(QByteArrayView match, bool keepSGR, const SpecialCharOptions& options);
 
 // The single steps, exposed for the view code that applies them one at a time.
 QByteArray removeAll(const QByteArray& text, QByteArrayView sequence);

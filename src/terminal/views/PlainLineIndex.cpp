@@ -1,107 +1,176 @@
 #include "terminal/views/PlainLineIndex.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
+#include <limits>
 
 namespace {
 
-// The bytes that may end a line or begin an escape sequence.
-constexpr std::array<bool, 256> pliMarks = [] {
-    std::array<bool, 256> marks{};
-    marks[quint8('\n')] = marks[quint8('\r')] = marks[quint8('\x1b')] = true;
-    return marks;
-}();
+// Received bytes are read and converted this many at a time when text is made again.
+constexpr qint64 kPliReadPiece = 64 * 1024;
+// The stretch bisected to find where a line's received bytes begin.
+constexpr qint64 kPliSearchPiece = 4096;
+
+PlainTextStream pliPlainStream()
+{
+    return PlainTextStream(SpecialCharOptions{}, std::nullopt, QColor());
+}
+
+// Appends the text of src (which starts at srcOffset in style srcStyle) between the offsets a
+// and b to r, with a mark for the style it starts in.
+void pliAppendSlice(StyledText& r, const StyledText& src, qint64 srcOffset, const TextStyle& srcStyle, qint64 a,
+                    qint64 b)
+{
+    const qsizetype from = qsizetype(qBound<qint64>(0, a - srcOffset, src.bytes.size()));
+    const qsizetype to = qsizetype(qBound<qint64>(from, b - srcOffset, src.bytes.size()));
+    if (from >= to)
+        return;
+    const TextStyle* style = &srcStyle;
+    qsizetype k = 0;
+    while (k < src.marks.size() && src.marks[k].at <= from)
+        style = &src.marks[k++].style;
+    if (r.marks.isEmpty() || r.marks.back().style != *style)
+        r.marks.append({r.bytes.size(), *style});
+    for (; k < src.marks.size() && src.marks[k].at < to; ++k)
+        r.marks.append({r.bytes.size() + src.marks[k].at - from, src.marks[k].style});
+    r.bytes.append(src.bytes.constData() + from, to - from);
+}
 
 } // namespace
 
-void PlainLineIndex::setStyler(Styler styler)
+PlainLineIndex::PlainLineIndex() : m_maker(&pliPlainStream), m_live(pliPlainStream())
 {
-    m_styler = std::move(styler);
-    m_checkpoints.clear();
-    m_styledPos = m_start;
-    m_styledStyle.reset();
-    if (!m_styler)
-        return;
-    for (qsizetype i = CheckpointLines; i < lineCount(); i += CheckpointLines)
-        checkpointAt(lineStart(i));
+    reset(0);
+}
+
+void PlainLineIndex::setConversion(Maker maker, Cuts cuts)
+{
+    m_maker = maker ? std::move(maker) : Maker(&pliPlainStream);
+    m_cuts = cuts;
+    reset(m_start);
 }
 
 void PlainLineIndex::reset(qint64 pos)
 {
-    m_starts.clear();
+    restart(pos, 0);
+}
+
+void PlainLineIndex::restart(qint64 pos, qint64 offset)
+{
+    m_live = m_maker();
     m_checkpoints.clear();
-    m_start = m_end = m_lastStart = pos;
-    m_escStart = -1;
-    m_lineNo = 0;
-    m_crPending = false;
-    m_styledPos = pos;
-    m_styledStyle.reset();
+    m_checkpoints.push_back({pos, offset, m_live});
+    m_starts.assign(1, offset);
+    m_tailStarts.clear();
+    m_front = {offset, {}, m_live.style()};
+    m_tail = {offset, {}, m_live.style()};
+    m_recent = {offset, {}, m_live.style()};
+    m_start = m_end = pos;
+    m_textStart = offset;
+    m_committed = offset;
+    m_sinceCheckpoint = 0;
+    m_lowLast = false;
 }
 
-void PlainLineIndex::startLine(qint64 pos)
+void PlainLineIndex::takeLineStarts(const QByteArray& bytes, qint64 base, std::vector<qint64>& into,
+                                    qint64& lastStart, bool lowBefore) const
 {
-    m_starts.push_back(pos);
-    m_lastStart = pos;
-    if (m_styler && ++m_lineNo % CheckpointLines == 0)
-        checkpointAt(pos);
+    const char* d = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const void* hit = std::memchr(d + i, '\n', size_t(n - i));
+        const qsizetype lineEnd = hit ? static_cast<const char*>(hit) - d : n;
+        // A long line is cut at its first byte past the limit that may begin a line.
+        for (;;) {
+            qsizetype k = qsizetype(qMax<qint64>(lastStart + MaxLineBytes - base, i));
+            if (m_cuts == Cuts::Utf8) {
+                while (k < lineEnd && (quint8(d[k]) & 0xC0) == 0x80)
+                    ++k;
+            } else if (m_cuts == Cuts::AfterLowByte) {
+                const qsizetype forced = qsizetype(qMax<qint64>(lastStart + ForcedCutBytes - base, i));
+                while (k < lineEnd && k < forced && !(k > 0 ? quint8(d[k - 1]) < 0x40 : lowBefore))
+                    ++k;
+            }
+            if (k >= lineEnd)
+                break;
+            lastStart = base + k;
+            into.push_back(lastStart);
+        }
+        if (!hit)
+            break;
+        i = lineEnd + 1;
+        lastStart = base + i;
+        into.push_back(lastStart);
+    }
 }
 
-void PlainLineIndex::checkpointAt(qint64 pos)
+void PlainLineIndex::remakeTail()
 {
-    if (!m_styler || !m_reader || pos <= m_styledPos)
-        return;
-    const QByteArray bytes = m_reader(m_styledPos, pos - m_styledPos);
-    m_styledStyle = m_styler(bytes, m_styledStyle);
-    m_styledPos = pos;
-    m_checkpoints.push_back({pos, *m_styledStyle});
+    m_tail = {m_committed, {}, m_live.style()};
+    m_live.finish(m_tail.text);
+    m_tailStarts.clear();
+    qint64 last = m_starts.back();
+    takeLineStarts(m_tail.text.bytes, m_committed, m_tailStarts, last, m_lowLast);
 }
 
 void PlainLineIndex::append(qint64 from, QByteArrayView bytes)
 {
     if (from != m_end)
         reset(from);
-    const char* data = bytes.data();
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        // Outside an escape sequence, bytes other than CR, LF and ESC only matter where a
-        // long line is due to be cut: skip them in one pass.
-        if (!m_crPending && m_escStart < 0) {
-            const qsizetype cutAt = qsizetype(qBound<qint64>(i, m_lastStart + MaxLineBytes - from, n));
-            while (i < cutAt && !pliMarks[quint8(data[i])])
-                ++i;
-            if (i == n)
-                break;
+    if (bytes.isEmpty())
+        return;
+    std::vector<qint64> starts;
+    for (qsizetype at = 0; at < bytes.size();) {
+        // Pieces end where a checkpoint is due.
+        const qsizetype n = qsizetype(qMin<qint64>(bytes.size() - at, CheckpointBytes - m_sinceCheckpoint));
+        StyledText out;
+        m_live.feed(bytes.sliced(at, n), out);
+        starts.clear();
+        qint64 last = m_starts.back();
+        takeLineStarts(out.bytes, m_committed, starts, last, m_lowLast);
+        m_starts.insert(m_starts.end(), starts.begin(), starts.end());
+        if (!out.bytes.isEmpty())
+            m_lowLast = quint8(out.bytes.back()) < 0x40;
+        keepRecent(out);
+        m_committed += out.bytes.size();
+        m_end += n;
+        at += n;
+        m_sinceCheckpoint += n;
+        if (m_sinceCheckpoint >= CheckpointBytes) {
+            m_checkpoints.push_back({m_end, m_committed, m_live});
+            m_sinceCheckpoint = 0;
         }
-        const qint64 pos = from + i;
-        const char c = data[i];
-        if (m_crPending) {
-            m_crPending = false;
-            if (c != '\n')
-                startLine(pos);
-        }
-        if (c == '\n') {
-            m_end = pos + 1;  // the reader may be asked for the line just ended
-            startLine(pos + 1);
-            continue;
-        }
-        if (c == '\r') {
-            m_crPending = true;
-            continue;
-        }
-        // A long line is cut before a byte that starts a character, outside an escape
-        // sequence (one ends at its letter; 32 bytes without one are no sequence).
-        if (m_escStart >= 0 && pos - m_escStart > 32)
-            m_escStart = -1;
-        if (pos - m_lastStart >= MaxLineBytes && (quint8(c) & 0xC0) != 0x80 && m_escStart < 0) {
-            m_end = pos;
-            startLine(pos);
-        }
-        if (c == '\x1b')
-            m_escStart = pos;
-        else if (m_escStart >= 0 && pos > m_escStart && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-            m_escStart = -1;
     }
-    m_end = from + n;
+    remakeTail();
+}
+
+void PlainLineIndex::keepRecent(const StyledText& made)
+{
+    StyledText& r = m_recent.text;
+    if (r.marks.isEmpty())
+        r.marks.append({0, m_recent.style});
+    for (const AnsiStyler::StyleMark& m : made.marks)
+        r.marks.append({r.bytes.size() + m.at, m.style});
+    r.bytes.append(made.bytes);
+    if (r.bytes.size() < 2 * m_recentBytes)
+        return;
+    // The older half goes; the style at the new front is kept.
+    const qsizetype cut = r.bytes.size() - m_recentBytes;
+    qsizetype k = 0;
+    while (k < r.marks.size() && r.marks[k].at <= cut)
+        m_recent.style = r.marks[k++].style;
+    r.marks.remove(0, k);
+    for (AnsiStyler::StyleMark& m : r.marks)
+        m.at -= cut;
+    r.marks.prepend({0, m_recent.style});
+    r.bytes.remove(0, cut);
+    m_recent.offset += cut;
+}
+
+qint64 PlainLineIndex::frontEnd() const
+{
+    return m_checkpoints.front().offset;
 }
 
 void PlainLineIndex::dropBefore(qint64 pos)
@@ -112,68 +181,180 @@ void PlainLineIndex::dropBefore(qint64 pos)
         reset(pos);
         return;
     }
-    while (!m_starts.empty() && m_starts.front() <= pos)
-        m_starts.pop_front();
-    while (!m_checkpoints.empty() && m_checkpoints.front().pos < pos)
-        m_checkpoints.pop_front();
-    if (m_styledPos < pos) {
-        // Styles from here on are taken from the buffer's new start.
-        if (m_checkpoints.empty()) {
-            m_styledPos = pos;
-            m_styledStyle.reset();
+    ++m_remakes;
+    if (m_checkpoints.back().pos < pos) {
+        // Less than a checkpoint's stretch is held: all of it is indexed again from the new
+        // start, whose offset follows the last checkpoint's as if each byte gave one (the
+        // bytes between are gone).
+        const qint64 end = m_end;
+        restart(pos, m_checkpoints.back().offset + (pos - m_checkpoints.back().pos));
+        m_remadeBefore = std::numeric_limits<qint64>::max();
+        while (m_end < end && m_reader) {
+            const QByteArray piece = m_reader(m_end, qMin(end - m_end, kPliReadPiece));
+            if (piece.isEmpty())
+                break;
+            append(m_end, piece);
         }
+        return;
     }
     m_start = pos;
+    while (m_checkpoints.front().pos < pos)
+        m_checkpoints.pop_front();
+    // The text up to the first checkpoint held, made afresh from the buffer's new start.
+    const qint64 endPos = m_checkpoints.front().pos;
+    const qint64 endOffset = m_checkpoints.front().offset;
+    const PlainTextStream fresh = m_maker();
+    StyledText made;
+    run(fresh, pos, 0, endPos, [&](const StyledText& piece, qint64 offset, const TextStyle& style) {
+        pliAppendSlice(made, piece, offset, style, offset, offset + piece.bytes.size());
+        return true;
+    });
+    m_front = {endOffset - made.bytes.size(), made, fresh.style()};
+    m_textStart = m_front.offset;
+    m_remadeBefore = endOffset;
+    std::vector<qint64> starts{m_textStart};
+    qint64 last = m_textStart;
+    takeLineStarts(made.bytes, m_textStart, starts, last, false);
+    while (!m_starts.empty() && m_starts.front() < endOffset)
+        m_starts.pop_front();
+    if (!m_starts.empty() && starts.back() == m_starts.front())
+        starts.pop_back();
+    m_starts.insert(m_starts.begin(), starts.begin(), starts.end());
+    remakeTail();
 }
 
 qsizetype PlainLineIndex::lineCount() const
 {
-    if (m_end == m_start && m_starts.empty())
+    const qint64 end = textEnd();
+    if (end <= m_textStart)
         return 0;
+    const qsizetype n = qsizetype(m_starts.size() + m_tailStarts.size());
     // A line that starts at the end holds nothing yet: it is not counted.
-    const bool emptyLast = !m_starts.empty() && m_starts.back() == m_end;
-    return qsizetype(m_starts.size()) + 1 - (emptyLast ? 1 : 0);
+    return lineStart(n - 1) >= end ? n - 1 : n;
 }
 
 qint64 PlainLineIndex::lineStart(qsizetype i) const
 {
     if (i <= 0)
-        return m_start;
-    return m_starts[size_t(i - 1)];
+        return m_textStart;
+    if (size_t(i) < m_starts.size())
+        return m_starts[size_t(i)];
+    const size_t k = size_t(i) - m_starts.size();
+    return k < m_tailStarts.size() ? m_tailStarts[k] : textEnd();
 }
 
 qint64 PlainLineIndex::lineEnd(qsizetype i) const
 {
     if (i < 0)
-        return m_start;
-    if (size_t(i) < m_starts.size())
-        return m_starts[size_t(i)];
-    return m_end;
+        return m_textStart;
+    return qMin(lineStart(i + 1), textEnd());
 }
 
-qsizetype PlainLineIndex::lineAt(qint64 pos) const
+qsizetype PlainLineIndex::lineAt(qint64 offset) const
 {
-    const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), pos);
-    const qsizetype line = qsizetype(it - m_starts.begin());
-    return qMin(line, qMax<qsizetype>(0, lineCount() - 1));
-}
-
-std::optional<MyStyleRun> PlainLineIndex::styleAt(qsizetype i) const
-{
-    if (!m_styler)
-        return std::nullopt;
-    const qint64 pos = lineStart(i);
-    // The last checkpoint at or before pos; before the first one the buffer's start in the
-    // default style.
-    const auto it = std::upper_bound(m_checkpoints.begin(), m_checkpoints.end(), pos,
-                                     [](qint64 p, const Checkpoint& c) { return p < c.pos; });
-    qint64 from = m_start;
-    std::optional<MyStyleRun> style;
-    if (it != m_checkpoints.begin()) {
-        from = std::prev(it)->pos;
-        style = std::prev(it)->style;
+    qsizetype line;
+    if (!m_tailStarts.empty() && offset >= m_tailStarts.front()) {
+        const auto it = std::upper_bound(m_tailStarts.begin(), m_tailStarts.end(), offset);
+        line = qsizetype(m_starts.size()) + qsizetype(it - m_tailStarts.begin()) - 1;
+    } else {
+        const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), offset);
+        line = qsizetype(it - m_starts.begin()) - 1;
     }
-    if (pos <= from || !m_reader)
-        return style;
-    return m_styler(m_reader(from, pos - from), style);
+    return qBound<qsizetype>(0, line, qMax<qsizetype>(0, lineCount() - 1));
+}
+
+const PlainLineIndex::Checkpoint* PlainLineIndex::checkpointFor(qint64 offset) const
+{
+    if (offset < m_checkpoints.front().offset)
+        return nullptr;
+    const auto it = std::upper_bound(m_checkpoints.begin(), m_checkpoints.end(), offset,
+                                     [](qint64 o, const Checkpoint& c) { return o < c.offset; });
+    return &*std::prev(it);
+}
+
+void PlainLineIndex::run(PlainTextStream state, qint64 pos, qint64 offset, qint64 until, const Take& take) const
+{
+    while (pos < until && m_reader) {
+        const QByteArray raw = m_reader(pos, qMin(until - pos, kPliReadPiece));
+        if (raw.isEmpty())
+            return;
+        const TextStyle style = state.style();
+        StyledText piece;
+        state.feed(raw, piece);
+        if (!take(piece, offset, style))
+            return;
+        offset += piece.bytes.size();
+        pos += raw.size();
+    }
+}
+
+StyledText PlainLineIndex::text(qint64 from, qint64 to) const
+{
+    StyledText r;
+    from = qMax(from, m_textStart);
+    to = qMin(to, textEnd());
+    if (from >= to)
+        return r;
+    r.bytes.reserve(to - from);
+    if (from < frontEnd())
+        pliAppendSlice(r, m_front.text, m_front.offset, m_front.style, from, qMin(to, frontEnd()));
+    if (to > frontEnd() && from < m_committed && qMax(from, frontEnd()) >= m_recent.offset) {
+        pliAppendSlice(r, m_recent.text, m_recent.offset, m_recent.style, qMax(from, frontEnd()), qMin(to, m_committed));
+    } else if (to > frontEnd() && from < m_committed) {
+        const Checkpoint* cp = checkpointFor(qMax(from, frontEnd()));
+        if (cp)
+            run(cp->state, cp->pos, cp->offset, m_end, [&](const StyledText& piece, qint64 offset, const TextStyle& style) {
+                pliAppendSlice(r, piece, offset, style, qMax(from, offset), qMin(to, m_committed));
+                return offset + piece.bytes.size() < to;
+            });
+    }
+    if (to > m_committed)
+        pliAppendSlice(r, m_tail.text, m_tail.offset, m_tail.style, qMax(from, m_committed), to);
+    return r;
+}
+
+qint64 PlainLineIndex::streamPositionOf(qint64 offset) const
+{
+    if (offset >= m_committed)
+        return m_end;
+    PlainTextStream state = m_maker();
+    qint64 pos = m_start;
+    qint64 at = m_textStart;
+    qint64 until = m_checkpoints.front().pos;
+    if (const Checkpoint* cp = offset >= frontEnd() ? checkpointFor(offset) : nullptr) {
+        state = cp->state;
+        pos = cp->pos;
+        at = cp->offset;
+        until = m_end;
+    }
+    // Through the buffer a piece at a time; in the piece that passes the offset, the longest
+    // start of it that does not.
+    const auto given = [](PlainTextStream s, QByteArrayView bytes) {
+        StyledText out;
+        s.feed(bytes, out);
+        return qint64(out.bytes.size());
+    };
+    while (pos < until && m_reader) {
+        const QByteArray raw = m_reader(pos, qMin(until - pos, kPliSearchPiece));
+        if (raw.isEmpty())
+            break;
+        const qint64 whole = given(state, raw);
+        if (at + whole > offset) {
+            qsizetype lo = 0;
+            qsizetype hi = raw.size();
+            while (lo < hi) {
+                const qsizetype mid = (lo + hi + 1) / 2;
+                if (at + given(state, QByteArrayView(raw).first(mid)) <= offset)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            return pos + lo;
+        }
+        StyledText out;
+        state.feed(raw, out);
+        at += out.bytes.size();
+        pos += raw.size();
+    }
+    return until;
 }

@@ -1,91 +1,151 @@
-// PlainLineIndex: where the lines of the receive stream start, kept as bytes arrive and
-// dropped as the ring buffer loses its front, so the plain view can show any part of a
-// buffer of any size by reading only the lines it shows.
+// PlainLineIndex: the lines of the plain view's text over the receive stream, kept as bytes
+// arrive and dropped as the ring buffer loses its front, so the view can show any part of a
+// buffer of any size by converting only the lines it shows.
 //
-// Positions are stream positions (CircularStringBuffer::startPosition/endPosition). A line
-// ends after LF, after CR LF, or after a CR that no LF follows; a line longer than
-// MaxLineBytes is cut (never inside a UTF-8 character or an escape sequence), so no line
-// costs more than that to show. The last line may still be open.
+// The text is what a PlainTextStream (special characters, ANSI colours, line ends) gives over
+// the whole stream, whatever pieces it came in: the index runs one stream over the bytes as
+// they come and keeps a copy of its state every CheckpointBytes received bytes. A part of the
+// text is made again from the copy before it and the buffer's bytes after that, so no part
+// costs more than it holds plus one checkpoint's stretch.
 //
-// With a styler set (ANSI colours on), every CheckpointLines-th line start records the
-// style in force there, so text can be styled from the nearest checkpoint before a line
-// instead of from the start of the buffer. The styler reads the bytes it needs from the
-// reader; both belong to the owner.
+// Two kinds of position: stream positions of received bytes (start(), end(), as
+// CircularStringBuffer::startPosition/endPosition give them), and text offsets, counting the
+// bytes of the text (lines end in LF); they only grow until the next reset. A line ends after LF; a line longer
+// than MaxLineBytes is cut where the encoding allows (never inside a UTF-8 character), so no
+// line costs more than that to show. The stream's held-back end (an overwrite or an erase
+// that may still change, see PlainTextStream) is the tail: shown as the stream would end now
+// and made anew at every append; everything before committedEnd() is final.
+//
+// When the buffer drops its front, the text of the bytes before the first checkpoint still
+// held is made afresh from the buffer's new start (as the whole buffer's text would begin);
+// the lines after it keep the text the stream gave them. With no checkpoint left (less than
+// a checkpoint's stretch held) the whole text is made afresh, at offsets after the old ones.
 //
 //   PlainLineIndex index;
 //   index.setReader([&](qint64 from, qint64 n) { return ring.copy(from, n); });
+//   index.setConversion([&] { return PlainTextStream(options, std::nullopt, Qt::black); },
+//                       PlainLineIndex::Cuts::Utf8);
 //   index.append(ring.endPosition() - chunk.size(), chunk);
 //   index.dropBefore(ring.startPosition());
-//   qint64 first = index.lineStart(0);
+//   StyledText first = index.text(index.lineStart(0), index.lineEnd(0));
 #pragma once
 
-#include "terminal/receive/AnsiStyler.h"
+#include "terminal/receive/PlainViewText.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <deque>
 #include <functional>
-#include <optional>
+#include <vector>
 
 class PlainLineIndex {
 public:
     static constexpr qint64 MaxLineBytes = 4096;
-    static constexpr qsizetype CheckpointLines = 64;
+    static constexpr qint64 CheckpointBytes = 16 * 1024;
+
+    // Where a long line may be cut: between any two bytes, not inside a UTF-8 character, or
+    // (other encodings) after a byte below 0x40, which no multi-byte character holds, and
+    // at ForcedCutBytes at the latest.
+    enum class Cuts { Anywhere, Utf8, AfterLowByte };
+    static constexpr qint64 ForcedCutBytes = 16 * MaxLineBytes;
 
     using Reader = std::function<QByteArray(qint64 from, qint64 count)>;
-    // The style in force after bytes that start in style `from` (none: the default style).
-    using Styler = std::function<MyStyleRun(const QByteArray& bytes, const std::optional<MyStyleRun>& from)>;
+    using Maker = std::function<PlainTextStream()>;
+
+    PlainLineIndex();
 
     void setReader(Reader reader) { m_reader = std::move(reader); }
-    // Sets the styler (none: no styles are kept) and styles the held lines again.
-    void setStyler(Styler styler);
+    // How much of the newest text is kept as made (what updates draw), so it need not be
+    // made again from a checkpoint; the tests set 0 to have every part made again.
+    void setRecentBytes(qsizetype bytes) { m_recentBytes = bytes; }
+    // The conversion: a stream in its state at the start, and the cuts; forgets every line.
+    void setConversion(Maker maker, Cuts cuts);
 
     // Forgets every line: the stream is empty up to pos.
     void reset(qint64 pos);
-    // Bytes that follow the held ones (from must be end()).
+    // Bytes that follow the held ones (from must be end(); another from starts over there).
     void append(qint64 from, QByteArrayView bytes);
     // The buffer no longer holds the bytes before pos.
     void dropBefore(qint64 pos);
 
+    // The received bytes indexed: stream positions.
     qint64 start() const { return m_start; }
     qint64 end() const { return m_end; }
-    // True while the last byte seen is a CR whose line end depends on the next byte.
-    bool crPending() const { return m_crPending; }
+    // The text: offsets of its first byte, of its end (the tail included), and of the end of
+    // what is final.
+    qint64 textStart() const { return m_textStart; }
+    qint64 textEnd() const { return m_committed + m_tail.text.bytes.size(); }
+    qint64 committedEnd() const { return m_committed; }
 
-    // Lines held, the open last one included (0 only when nothing is held).
+    // Lines held, the open last one included (0 only when the text is empty).
     qsizetype lineCount() const;
-    // Where line i starts (the first line starts at start(), even when cut by the drop).
+    // Where line i starts (text offset), and where it ends: the next line's start, or textEnd().
     qint64 lineStart(qsizetype i) const;
-    // Where line i ends: the next line's start, or end() for the last.
     qint64 lineEnd(qsizetype i) const;
-    // The line that holds pos (the last line for end()).
-    qsizetype lineAt(qint64 pos) const;
+    // The line that holds the offset (the last line for textEnd()).
+    qsizetype lineAt(qint64 offset) const;
 
-    // The style at the start of line i, from the nearest checkpoint (none: default).
-    std::optional<MyStyleRun> styleAt(qsizetype i) const;
+    // The text between two offsets (from a line start or a character's first byte), with a
+    // mark at 0 for the style it starts in.
+    StyledText text(qint64 from, qint64 to) const;
+    // The received byte that begins the text at offset (a line start): the last stream
+    // position whose bytes before it give no more text than that.
+    qint64 streamPositionOf(qint64 offset) const;
 
-    // Memory held by the index, for the figures.
+    // Drops that made text afresh so far, and before which offset the last one did: lines
+    // drawn from before it may read differently now.
+    quint64 remakes() const { return m_remakes; }
+    qint64 remadeBefore() const { return m_remadeBefore; }
+
+    // Figures for the tests: the restart points held.
     qsizetype checkpointCount() const { return qsizetype(m_checkpoints.size()); }
 
 private:
     struct Checkpoint {
-        qint64 pos;
-        MyStyleRun style;
+        qint64 pos;     // stream position
+        qint64 offset;  // text offset
+        PlainTextStream state;
     };
-    void startLine(qint64 pos);
-    void checkpointAt(qint64 pos);
+    // A stretch of text made afresh (the front), or the tail: where it starts and its style there.
+    struct Cached {
+        qint64 offset = 0;
+        StyledText text;
+        TextStyle style;
+    };
+
+    void restart(qint64 pos, qint64 offset);
+    // The line starts in text at base: after LF, and the cuts of long lines (lowBefore: the
+    // byte before it is below 0x40).
+    void takeLineStarts(const QByteArray& bytes, qint64 base, std::vector<qint64>& into, qint64& lastStart,
+                        bool lowBefore) const;
+    void remakeTail();
+    void keepRecent(const StyledText& made);
+    // Runs the stream from a state over the buffer's bytes [pos, until), handing each piece of
+    // text (with its offset and the style it starts in) to take, until take returns false.
+    using Take = std::function<bool(const StyledText& piece, qint64 offset, const TextStyle& style)>;
+    void run(PlainTextStream state, qint64 pos, qint64 offset, qint64 until, const Take& take) const;
+    // The checkpoint to make the text at offset from (the last one at or before it), or none
+    // when the offset lies in the front.
+    const Checkpoint* checkpointFor(qint64 offset) const;
+    qint64 frontEnd() const;
 
     Reader m_reader;
-    Styler m_styler;
-    std::deque<qint64> m_starts;  // starts of the lines after the first
+    Maker m_maker;
+    Cuts m_cuts = Cuts::Utf8;
+    PlainTextStream m_live;       // the stream's state at end()
     std::deque<Checkpoint> m_checkpoints;
+    std::deque<qint64> m_starts;  // line starts in the final text, the first at textStart()
+    std::vector<qint64> m_tailStarts;
+    Cached m_front;               // [textStart(), frontEnd())
+    Cached m_tail;                // [committedEnd(), textEnd())
+    Cached m_recent;              // the newest final text as made, up to committedEnd()
     qint64 m_start = 0;
     qint64 m_end = 0;
-    qint64 m_lastStart = 0;  // start of the open line
-    qint64 m_escStart = -1;  // start of an escape sequence not ended yet (-1: none)
-    qint64 m_lineNo = 0;     // lines started since the reset
-    bool m_crPending = false;
-    // The last checkpoint's place and style (also when dropped).
-    qint64 m_styledPos = 0;
-    std::optional<MyStyleRun> m_styledStyle;
+    qint64 m_textStart = 0;
+    qint64 m_committed = 0;
+    qint64 m_sinceCheckpoint = 0;
+    qsizetype m_recentBytes = 256 * 1024;
+    bool m_lowLast = false;  // the final text's last byte is below 0x40
+    quint64 m_remakes = 0;
+    qint64 m_remadeBefore = 0;
 };

@@ -109,17 +109,6 @@ QByteArray PlainView::read(qint64 from, qint64 count) const
 
 bool PlainView::sync(const PlainViewSettings& s, bool takeNew)
 {
-    PlainLineIndex::Styler styler;
-    if (s.styled && s.styleAfter)
-        styler = s.styleAfter;
-    else if (s.styled)
-        styler = [convert = s.convert, decoder = s.decoder](const QByteArray& bytes,
-                                                            const std::optional<MyStyleRun>& from) {
-            QStringDecoder d = decoder();
-            MyStyleRun last;
-            convert(bytes, from, last, d);
-            return last;
-        };
     const CircularStringBuffer* ring = m_hooks.buffer ? m_hooks.buffer() : nullptr;
     if (!ring) {
         const bool had = m_bufferId != 0;
@@ -129,12 +118,13 @@ bool PlainView::sync(const PlainViewSettings& s, bool takeNew)
     }
     const qint64 bs = ring->startPosition();
     const qint64 be = ring->endPosition();
-    if (ring->id() != m_bufferId || be < m_index.end() || bs > m_index.end()) {
-        // Another buffer, or one that lost every byte the index knew: index it whole.
+    if (ring->id() != m_bufferId || be < m_index.end() || bs > m_index.end() || s.key != m_key) {
+        // Another buffer, one that lost every byte the index knew, or another conversion:
+        // index it whole.
         m_bufferId = ring->id();
         m_key = s.key;
+        m_index.setConversion(s.stream, s.cuts);
         m_index.reset(bs);
-        m_index.setStyler(styler);
         for (qint64 at = bs; at < be;) {
             const QByteArray piece = read(at, qMin(be - at, kIndexPiece));
             if (piece.isEmpty())
@@ -146,67 +136,55 @@ bool PlainView::sync(const PlainViewSettings& s, bool takeNew)
         return true;
     }
     m_index.dropBefore(bs);
-    bool restyled = false;
-    if (s.key != m_key) {
-        m_key = s.key;
-        m_index.setStyler(styler);
-        restyled = true;
-    }
     if (takeNew && be > m_index.end())
         m_index.append(m_index.end(), read(m_index.end(), be - m_index.end()));
-    return restyled;
+    return false;
 }
 
-qint64 PlainView::shownEndOfIndex(const PlainViewSettings& s) const
+qint64 PlainView::stableStart() const
 {
-    const qint64 end = m_index.end();
-    const qsizetype n = m_index.lineCount();
-    if (n == 0)
-        return end;
-    const qint64 from = qMax(m_index.lineStart(n - 1), end - 300);
-    return end - PlainViewText::heldBackTail(read(from, end - from), s.styled);
+    return m_index.lineCount() == 0 ? m_index.textStart() : m_index.lineStart(m_index.lineAt(m_index.committedEnd()));
 }
 
 QList<ViewPiece> PlainView::convertLines(qsizetype first, qsizetype last, const PlainViewSettings& s,
-                                         std::vector<int>* starts, qint64 endPos,
-                                         std::optional<MyStyleRun>* styleAfter, QStringDecoder* decoderAfter) const
+                                         std::vector<int>* starts) const
 {
     QList<ViewPiece> out;
     if (first >= last)
         return out;
     const qint64 from = m_index.lineStart(first);
-    const qint64 to = endPos >= 0 ? endPos : m_index.lineEnd(last - 1);
-    const QByteArray bytes = read(from, to - from);
-    std::optional<MyStyleRun> style = m_index.styleAt(first);
-    QStringDecoder decoder = s.decoder();
-    MyStyleRun lastRun;
-    const auto keepState = [&] {
-        if (styleAfter)
-            *styleAfter = style;
-        if (decoderAfter)
-            *decoderAfter = std::move(decoder);
+    const StyledText text = m_index.text(from, m_index.lineEnd(last - 1));
+    RunDecoder decoder(s.decoder(), s.cuts == PlainLineIndex::Cuts::Utf8);
+    qsizetype mark = 0;
+    MyStyleRun style;
+    int ch = 0;
+    // The bytes [a, b) a style run at a time.
+    const auto decode = [&](qsizetype a, qsizetype b) {
+        while (a < b) {
+            while (mark < text.marks.size() && text.marks[mark].at <= a)
+                style = text.marks[mark++].style.run();
+            const qsizetype runEnd = mark < text.marks.size() ? qMin(b, text.marks[mark].at) : b;
+            const QByteArrayView bytes = QByteArrayView(text.bytes).sliced(a, runEnd - a);
+            ViewPiece p;
+            p.text = decoder.decode(bytes);
+            p.style = style;
+            ch += int(p.text.size());
+            out << p;
+            a = runEnd;
+        }
     };
     if (!starts) {
-        out = s.convert(bytes, style, lastRun, decoder);
-        if (s.styled)
-            style = lastRun;
-        keepState();
+        decode(0, text.bytes.size());
         return out;
     }
-    int ch = 0;
+    // Line by line, with the position of each line's text.
     for (qsizetype k = first; k < last; ++k) {
-        const qint64 a = m_index.lineStart(k) - from;
-        const qint64 b = qMin<qint64>(m_index.lineEnd(k) - from, bytes.size());
+        const qsizetype a = qsizetype(m_index.lineStart(k) - from);
+        const qsizetype b = qsizetype(qMin<qint64>(m_index.lineEnd(k) - from, text.bytes.size()));
         starts->push_back(ch);
-        if (a >= b)
-            continue;
-        const QList<ViewPiece> p = s.convert(bytes.mid(a, b - a), style, lastRun, decoder);
-        if (s.styled)
-            style = lastRun;
-        ch += int(PlainViewText::length(p));
-        out += p;
+        if (a < b)
+            decode(a, b);
     }
-    keepState();
     return out;
 }
 
@@ -224,16 +202,11 @@ void PlainView::buildWindow(qsizetype first, const PlainViewSettings& s)
            && (last == first || m_index.lineEnd(last) - m_index.lineStart(first) <= WindowBytes))
         ++last;
     m_atEnd = last >= n;
-    const qint64 endPos = m_atEnd ? shownEndOfIndex(s) : m_index.lineStart(last);
     std::vector<int> starts;
-    // The style and decoder after the window go on with the text appended next.
-    m_style.reset();
-    m_decoder = s.decoder();
-    const QList<ViewPiece> pieces = convertLines(first, last, s, &starts, endPos, &m_style, &m_decoder);
+    const QList<ViewPiece> pieces = convertLines(first, last, s, &starts);
     m_rows.clear();
     for (qsizetype k = first; k < last; ++k)
-        if (m_index.lineStart(k) <= endPos)
-            m_rows.push_back({m_index.lineStart(k), starts[size_t(k - first)]});
+        m_rows.push_back({m_index.lineStart(k), starts[size_t(k - first)]});
     const bool wasBusy = std::exchange(m_busy, true);
     const bool updates = view->updatesEnabled();
     view->setUpdatesEnabled(false);
@@ -249,14 +222,16 @@ void PlainView::buildWindow(qsizetype first, const PlainViewSettings& s)
     view->setUpdatesEnabled(updates);
     m_busy = wasBusy;
     m_docChars = view->document()->characterCount() - 1;
-    m_shownEnd = endPos;
+    m_shownEnd = m_atEnd ? m_index.textEnd() : m_index.lineStart(last);
+    m_stable = stableStart();
+    m_drawnRemakes = m_index.remakes();
 }
 
 void PlainView::buildEnd(const PlainViewSettings& s, qsizetype lines, qint64 bytes)
 {
     const qsizetype n = m_index.lineCount();
     qsizetype first = qMax<qsizetype>(0, n - 1);
-    while (first > 0 && n - first < lines && m_index.end() - m_index.lineStart(first - 1) <= bytes)
+    while (first > 0 && n - first < lines && m_index.textEnd() - m_index.lineStart(first - 1) <= bytes)
         --first;
     buildWindow(first, s);
 }
@@ -273,43 +248,47 @@ void PlainView::buildUpdateEnd(const PlainViewSettings& s)
     buildEnd(s, lines, WindowBytes * lines / WindowLines);
 }
 
+// The lines from the first one whose text could still change when last drawn (it held the
+// stream's held-back end) are drawn again, with the new ones after them.
 void PlainView::appendNew(const PlainViewSettings& s)
 {
-    const qint64 newEnd = shownEndOfIndex(s);
-    if (newEnd <= m_shownEnd)
+    const qint64 newEnd = m_index.textEnd();
+    const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), m_stable,
+                                     [](const Row& r, qint64 p) { return r.pos < p; });
+    if (it == m_rows.end() || it->pos != m_stable) {
+        buildEnd(s);
         return;
-    if (newEnd - m_shownEnd > WindowBytes / 2) {
+    }
+    if (newEnd - m_stable > WindowBytes / 2) {
         buildUpdateEnd(s);
         return;
     }
-    const QByteArray bytes = read(m_shownEnd, newEnd - m_shownEnd);
-    QList<ViewPiece> all;
-    qint64 added = 0;
-    qsizetype k = m_index.lineAt(m_shownEnd);
-    for (qint64 at = m_shownEnd; at < newEnd; ++k) {
-        if (m_index.lineStart(k) == at && (m_rows.empty() || at > m_rows.back().pos))
-            m_rows.push_back({at, int(m_docChars + added)});
-        qint64 next = m_index.lineEnd(k);
-        if (next <= at || next > newEnd)
-            next = newEnd;
-        MyStyleRun lastRun;
-        const QList<ViewPiece> p = s.convert(bytes.mid(at - m_shownEnd, next - at), m_style, lastRun, m_decoder);
-        if (s.styled)
-            m_style = lastRun;
-        added += PlainViewText::length(p);
-        all += p;
-        at = next;
-    }
+    qsizetype first = m_index.lineAt(m_stable);
+    if (m_index.lineStart(first) < m_stable)  // nothing from there on any more
+        ++first;
+    const int ch = it->ch;
+    m_rows.erase(it, m_rows.end());
+    std::vector<int> starts;
+    const QList<ViewPiece> pieces = convertLines(first, m_index.lineCount(), s, &starts);
+    for (size_t k = 0; k < starts.size(); ++k)
+        m_rows.push_back({m_index.lineStart(first + qsizetype(k)), ch + starts[k]});
     QTextEdit* view = m_view;
     const bool wasBusy = std::exchange(m_busy, true);
     QTextCursor c(view->document());
-    c.movePosition(QTextCursor::End);
     c.beginEditBlock();
-    pvInsert(c, all, s.styled, s.textColor);
+    if (ch < m_docChars) {
+        c.setPosition(ch);
+        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    c.movePosition(QTextCursor::End);
+    pvInsert(c, pieces, s.styled, s.textColor);
     c.endEditBlock();
     m_busy = wasBusy;
     m_docChars = view->document()->characterCount() - 1;
     m_shownEnd = newEnd;
+    m_stable = stableStart();
+    m_drawnRemakes = m_index.remakes();
     trimFront();
 }
 
@@ -356,9 +335,9 @@ void PlainView::update()
     if (reindexed) {
         m_sel.reset();
     } else if (m_sel) {
-        // A line cut by the drop goes on from the buffer's start: its columns move back by the
-        // bytes dropped (one character each, as the shared byte selection counts them).
-        const qint64 bs = m_index.start();
+        // A line cut by the drop goes on from the text's new start: its columns move back by
+        // the bytes dropped (one character each, as the shared byte selection counts them).
+        const qint64 bs = m_index.textStart();
         const auto rebase = [bs](Loc& l, qint64 lineEnd) {
             if (l.pos >= bs)
                 return;
@@ -368,8 +347,7 @@ void PlainView::update()
         rebase(m_sel->first, anchorEnd);
         rebase(m_sel->second, cursorEnd);
     }
-    const bool rebuild = reindexed || !drawsIn(view) || !m_atEnd || m_rows.empty()
-                         || m_rows.front().pos < m_index.start();
+    const bool rebuild = reindexed || !drawsIn(view) || !m_atEnd || windowGone();
     // The buffer dropped the front of the window shown at the end: new data floods in.
     const bool flooded = rebuild && !reindexed && drawsIn(view) && m_atEnd && !m_rows.empty();
     if (m_view != view)
@@ -391,6 +369,12 @@ void PlainView::update()
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
 }
 
+bool PlainView::windowGone() const
+{
+    return m_rows.empty() || m_rows.front().pos < m_index.textStart()
+           || (m_drawnRemakes != m_index.remakes() && m_rows.front().pos < m_index.remadeBefore());
+}
+
 bool PlainView::drawsIn(const QTextEdit* view) const
 {
     return view && m_view == view && view->document()->characterCount() - 1 == m_docChars;
@@ -406,7 +390,15 @@ qint64 PlainView::byteOffset() const
     const CircularStringBuffer* ring = m_hooks.buffer ? m_hooks.buffer() : nullptr;
     if (!m_view || !ring)
         return 0;
-    return (m_rows.empty() ? m_shownEnd : m_rows.front().pos) - ring->startPosition();
+    // Where the window's first line begins among the received bytes, found once per window.
+    const qint64 first = m_rows.empty() ? m_shownEnd : m_rows.front().pos;
+    const ByteOffset key{m_bufferId, m_index.start(), m_index.textStart(), first, 0};
+    if (m_byteOffset.bufferId != key.bufferId || m_byteOffset.start != key.start
+        || m_byteOffset.textStart != key.textStart || m_byteOffset.offset != key.offset) {
+        m_byteOffset = key;
+        m_byteOffset.position = m_index.streamPositionOf(first);
+    }
+    return m_byteOffset.position - ring->startPosition();
 }
 
 // ---- positions ----
@@ -480,7 +472,7 @@ void PlainView::showTop()
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
     if (!view)
         return;
-    if (drawsIn(view) && !m_rows.empty() && m_rows.front().pos > m_index.start()) {
+    if (drawsIn(view) && !m_rows.empty() && m_rows.front().pos > m_index.textStart()) {
         const PlainViewSettings s = m_hooks.settings();
         sync(s, false);
         buildWindow(0, s);
@@ -509,7 +501,7 @@ void PlainView::scrolled()
     if (m_busy || m_shiftQueued || !view || !drawsIn(view) || m_rows.empty())
         return;
     const QScrollBar* bar = view->verticalScrollBar();
-    const bool up = bar->value() <= bar->minimum() && m_rows.front().pos > m_index.start();
+    const bool up = bar->value() <= bar->minimum() && m_rows.front().pos > m_index.textStart();
     const bool down = bar->value() >= bar->maximum() && !m_atEnd;
     if (!up && !down)
         return;
@@ -523,7 +515,7 @@ void PlainView::scrolled()
         const PlainViewSettings s = m_hooks.settings();
         const Loc top = topLoc();
         const qsizetype current = m_index.lineAt(m_rows.front().pos);
-        if (sync(s, false) || m_rows.front().pos < m_index.start()) {
+        if (sync(s, false) || windowGone()) {
             buildEnd(s);
             restoreSelection();
             return;
@@ -573,7 +565,8 @@ void PlainView::selectAll()
     if (!view)
         return;
     if (drawsIn(view) && m_index.lineCount() > 0) {
-        m_sel = std::make_pair(Loc{m_index.start(), 0}, Loc{m_index.lineStart(m_index.lineCount() - 1), INT_MAX});
+        m_sel = std::make_pair(Loc{m_index.textStart(), 0},
+                               Loc{m_index.lineStart(m_index.lineCount() - 1), INT_MAX});
         const bool wasBusy = std::exchange(m_busy, true);
         view->selectAll();
         m_busy = wasBusy;
@@ -613,16 +606,15 @@ QString PlainView::textBetween(const Loc& aIn, const Loc& b) const
 {
     const PlainViewSettings s = m_hooks.settings();
     Loc a = aIn;
-    if (a.pos < m_index.start())
-        a = {m_index.start(), 0};
+    if (a.pos < m_index.textStart())
+        a = {m_index.textStart(), 0};
     if (b < a || m_index.lineCount() == 0)
         return {};
     const qsizetype la = m_index.lineAt(a.pos);
     const qsizetype lb = m_index.lineAt(b.pos);
-    const qsizetype n = m_index.lineCount();
     const auto lineText = [&](qsizetype line) {
         std::vector<int> starts;
-        return pvJoin(convertLines(line, line + 1, s, &starts, line == n - 1 ? shownEndOfIndex(s) : -1));
+        return pvJoin(convertLines(line, line + 1, s, &starts));
     };
     if (la == lb)
         return lineText(la).mid(a.col, qMax(0, b.col - a.col));
@@ -643,7 +635,7 @@ QList<ViewPiece> PlainView::wholePieces() const
     QList<ViewPiece> out;
     // Line by line only where the index's styles begin again: a block converts faster.
     if (n > 0)
-        out = convertLines(0, n, s, nullptr, shownEndOfIndex(s));
+        out = convertLines(0, n, s, nullptr);
     return out;
 }
 
@@ -665,7 +657,7 @@ PlainFindResult PlainView::find(const QString& needle, int from)
     if (needle.isEmpty() || !view)
         return r;
     const PlainViewSettings s = m_hooks.settings();
-    if (sync(s, false) || m_rows.empty() || m_rows.front().pos < m_index.start())
+    if (sync(s, false) || windowGone())
         buildEnd(s);
     const qsizetype n = m_index.lineCount();
     struct Hit {
@@ -675,7 +667,7 @@ PlainFindResult PlainView::find(const QString& needle, int from)
     // The block [line, end) starting at character `base`: where character `at` lies.
     const auto locate = [&](qsizetype line, qsizetype end, qint64 base, qint64 at) {
         std::vector<int> starts;
-        convertLines(line, end, s, &starts, end == n ? shownEndOfIndex(s) : -1);
+        convertLines(line, end, s, &starts);
         const int offset = int(at - base);
         const auto it = std::upper_bound(starts.begin(), starts.end(), offset) - 1;
         const qsizetype k = line + (it - starts.begin());
@@ -685,7 +677,7 @@ PlainFindResult PlainView::find(const QString& needle, int from)
         qsizetype line = 0;
         qint64 base = 0;
         const FindMark& mark = m_findMark;
-        if (mark.bufferId == m_bufferId && mark.start == m_index.start() && mark.line < n
+        if (mark.bufferId == m_bufferId && mark.start == m_index.textStart() && mark.line < n
             && m_index.lineStart(mark.line) == mark.lineStart && mark.chars <= fromChar) {
             line = mark.line;
             base = mark.chars;
@@ -697,7 +689,7 @@ PlainFindResult PlainView::find(const QString& needle, int from)
             qsizetype end = line + 1;
             while (end < n && m_index.lineEnd(end) - m_index.lineStart(line) <= kFindBlockBytes)
                 ++end;
-            const QString text = pvJoin(convertLines(line, end, s, nullptr, end == n ? shownEndOfIndex(s) : -1));
+            const QString text = pvJoin(convertLines(line, end, s, nullptr));
             const QString hay = carry + text;
             const qint64 hayBase = base - carry.size();
             const qint64 startAt = qMax<qint64>(0, fromChar - hayBase);
@@ -705,7 +697,7 @@ PlainFindResult PlainView::find(const QString& needle, int from)
                 const qsizetype i = hay.indexOf(needle, startAt, Qt::CaseInsensitive);
                 if (i >= 0) {
                     const qint64 at = hayBase + i;
-                    m_findMark = {m_bufferId, m_index.start(), line, m_index.lineStart(line), base};
+                    m_findMark = {m_bufferId, m_index.textStart(), line, m_index.lineStart(line), base};
                     if (at < base)
                         return {locate(prevLine, line, prevBase, at), at};
                     return {locate(line, end, base, at), at};

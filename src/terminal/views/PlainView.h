@@ -1,12 +1,14 @@
 // PlainView: the plain view's part. It shows the whole receive buffer in a text area while
 // the text area holds only a window of it: at most WindowLines lines (and WindowBytes
-// bytes), laid out from a PlainLineIndex built as bytes arrive. Updates append the new
-// lines' text and trim the window's front; scrolling past the window's top or bottom moves
-// the window; Find, Copy, Select All, Save and printing read any part of the buffer from
-// the index. Each costs what it shows (or what it searches), never the buffer's size.
+// bytes), laid out from a PlainLineIndex built as bytes arrive: the text the conversion
+// gives over the whole stream, however it was cut into reads. Updates draw again the lines
+// whose text may still change, append the new ones and trim the window's front; scrolling
+// past the window's top or bottom moves the window; Find, Copy, Select All, Save and
+// printing read any part of the buffer from the index. Each costs what it shows (or what it
+// searches), never the buffer's size.
 //
-// The part owns its decoder and ANSI state. It reaches its window's buffer, text area and
-// settings through hooks, so it knows nothing of the window:
+// It reaches its window's buffer, text area and settings through hooks, so it knows nothing
+// of the window:
 //
 //   PlainView part({.buffer = [&] { return ring.get(); }, .view = [&] { return edit; },
 //                   .settings = [&] { return currentPlainSettings(); }});
@@ -42,14 +44,9 @@ struct PlainViewSettings {
     bool styled = false;     // ANSI colours
     QColor textColor;        // the default colour
     std::function<QStringDecoder()> decoder;
-    // The text of bytes that start in style `from` (none: the default style); `last` gets
-    // the style after them.
-    std::function<QList<ViewPiece>(const QByteArray& bytes, const std::optional<MyStyleRun>& from, MyStyleRun& last,
-                                   QStringDecoder& decoder)>
-        convert;
-    // The style after bytes that start in style `from`, as convert's `last` gives it (unset:
-    // convert is used); the index keeps one every few lines without making their text.
-    std::function<MyStyleRun(const QByteArray& bytes, const std::optional<MyStyleRun>& from)> styleAfter;
+    // Received bytes to text (special characters, colours, line ends), at a stream's start.
+    PlainLineIndex::Maker stream;
+    PlainLineIndex::Cuts cuts = PlainLineIndex::Cuts::Utf8;
 };
 
 class PlainView {
@@ -109,16 +106,17 @@ public:
     // Figures for tests: the index and the window.
     const PlainLineIndex& index() const { return m_index; }
     qsizetype windowLines() const { return qsizetype(m_rows.size()); }
+    // The text offset of the window's first line (see PlainLineIndex).
     qint64 windowStart() const { return m_rows.empty() ? 0 : m_rows.front().pos; }
     bool atEnd() const { return m_atEnd; }
 
 private:
     struct Row {
-        qint64 pos;  // stream position of the line's start
+        qint64 pos;  // text offset of the line's start
         int ch;      // its position in the text area
     };
     struct Loc {
-        qint64 pos = 0;  // a line start
+        qint64 pos = 0;  // a line start (text offset)
         int col = 0;     // characters into the line
         bool operator<(const Loc& o) const { return pos < o.pos || (pos == o.pos && col < o.col); }
     };
@@ -132,19 +130,20 @@ private:
     void buildUpdateEnd(const PlainViewSettings& s);
     void appendNew(const PlainViewSettings& s);
     void trimFront();
-    qint64 shownEndOfIndex(const PlainViewSettings& s) const;
+    // Where the text may still change: the start of the line that holds the index's tail.
+    qint64 stableStart() const;
+    // The window no longer matches the index: its first line was dropped or made afresh.
+    bool windowGone() const;
     void restoreSelection();
     void scrollLocToTop(const Loc& loc);
     int toDoc(const Loc& loc) const;
     Loc fromDoc(int p) const;
     Loc topLoc() const;
     QByteArray read(qint64 from, qint64 count) const;
-    // Text of the lines [first, last): one conversion (block) or line by line with the
+    // Text of the lines [first, last): in one piece per style run, or line by line with the
     // position of each line's text (starts not null).
     QList<ViewPiece> convertLines(qsizetype first, qsizetype last, const PlainViewSettings& s,
-                                  std::vector<int>* starts, qint64 endPos = -1,
-                                  std::optional<MyStyleRun>* styleAfter = nullptr,
-                                  QStringDecoder* decoderAfter = nullptr) const;
+                                  std::vector<int>* starts) const;
     QString textBetween(const Loc& a, const Loc& b) const;
 
     Hooks m_hooks;
@@ -154,9 +153,9 @@ private:
     QPointer<QTextEdit> m_view;
     std::vector<Row> m_rows;
     qint64 m_shownEnd = 0;
+    qint64 m_stable = 0;  // stableStart() when the window was last drawn at the end
+    quint64 m_drawnRemakes = 0;  // the index's remakes() then
     int m_docChars = 0;
-    QStringDecoder m_decoder;
-    std::optional<MyStyleRun> m_style;
     bool m_atEnd = false;
     bool m_busy = false;
     bool m_shiftQueued = false;
@@ -169,4 +168,13 @@ private:
         qint64 lineStart = 0;
         qint64 chars = 0;
     } m_findMark;
+    // Where the window's first line begins among the received bytes, kept while it stays.
+    struct ByteOffset {
+        quint64 bufferId = 0;
+        qint64 start = -1;
+        qint64 textStart = 0;
+        qint64 offset = -1;
+        qint64 position = 0;
+    };
+    mutable ByteOffset m_byteOffset;
 };

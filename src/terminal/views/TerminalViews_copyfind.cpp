@@ -215,8 +215,8 @@ void TerminalViews::applySelection(int first, int last)
     if (m_host->viewSettings().ViewerMode == 0 && txtData) {
         QTextCursor c(txtData->document());
         const int end = txtData->document()->characterCount() - 1;
-        const int offset = m_receive.buffer() ? int(plainView().byteOffset()) : 0;
         if (first >= 0 && last >= 0) {
+            const int offset = m_receive.buffer() ? int(plainView().byteOffset()) : 0;
             c.setPosition(qBound(0, first - offset, end));
             c.setPosition(qBound(0, last + 1 - offset, end), QTextCursor::KeepAnchor);
         } else {

@@ -164,29 +164,14 @@ PlainViewSettings plainSettingsOf(const ViewSettings& vs, const ReceiveSettings&
     const TextEncoding encoding = plainEncodingOf(rs);
     s.decoder = [encoding] { return encoding.decoder(); };
     // Only styled text uses the context, whose readable palette takes a while to make.
-    const AnsiStyleContext context = s.styled ? plainStyleContext(vs, txtData) : AnsiStyleContext{};
-    const bool styled = s.styled;
+    const std::optional<AnsiStyleContext> styling =
+        s.styled ? std::optional<AnsiStyleContext>(plainStyleContext(vs, txtData)) : std::nullopt;
     const QColor plain = s.textColor;
-    s.convert = [options, context, styled, plain](const QByteArray& bytes, const std::optional<MyStyleRun>& from,
-                                                  MyStyleRun& last, QStringDecoder& decoder) {
-        const QByteArray filtered = SpecialCharacters::handle(bytes, options, false);
-        QList<MyStyleRun> runs;
-        if (styled) {
-            runs = AnsiStyler::style(filtered, context, from ? &*from : nullptr, last);
-        } else {
-            MyStyleRun one(filtered);
-            one.TextColor = plain;
-            runs << one;
-            last = one;
-            last.Text.clear();
-        }
-        return PlainViewText::pieces(runs, decoder);
-    };
-    if (styled)
-        s.styleAfter = [options, context](const QByteArray& bytes, const std::optional<MyStyleRun>& from) {
-            return AnsiStyler::styleAfter(SpecialCharacters::handle(bytes, options, false), context,
-                                          from ? &*from : nullptr);
-        };
+    s.stream = [options, styling, plain] { return PlainTextStream(options, styling, plain); };
+    const QString converter = QString::fromLatin1(encoding.converterName());
+    s.cuts = PlainViewText::isUtf8(converter)       ? PlainLineIndex::Cuts::Utf8
+             : PlainViewText::cutsByByte(converter) ? PlainLineIndex::Cuts::Anywhere
+                                                    : PlainLineIndex::Cuts::AfterLowByte;
     return s;
 }
 
@@ -419,9 +404,10 @@ void TerminalViews::plainSelectionChanged(NewEditField* view)
     const PlainSelection s = plainSelectionOf(view);
     if (s.start == 0 && s.length == 0)
         return;
-    const int offset = m_receive.buffer() ? int(plainView().byteOffset()) : 0;
-    if (s.length > 0)
+    if (s.length > 0) {
+        const int offset = m_receive.buffer() ? int(plainView().byteOffset()) : 0;
         mHexView.selection() = {s.start + offset, s.start + offset + s.length - 1};
-    else
+    } else {
         mHexView.selection() = {-1, -1};
+    }
 }

@@ -77,16 +77,18 @@ void tst_ConnOptionsFrame::everyControlExistsWithItsClass()
 {
     WinConnOptions* d = open();
     int singles = 0, arrays = 0;
-#define QM_CHECK_ONE(name, Class)                                                                              \
+#define QM_ROW(Class, name, ...)                                                                               \
     QVERIFY2(d->name() != nullptr, #name);                                                                     \
     ++singles;
-#define QM_CHECK_ARRAY(name, Class)                                                                            \
+#define QM_ARRAY(Class, name, ...)                                                                             \
     QVERIFY2(d->name(0) != nullptr, #name);                                                                    \
     QVERIFY2(d->name(-1) == nullptr, #name);                                                                   \
     ++arrays;
-    QM_CONNOPT_CONTROLS(QM_CHECK_ONE, QM_CHECK_ARRAY)
-#undef QM_CHECK_ONE
-#undef QM_CHECK_ARRAY
+#define QM_MEMBER(...)
+#include "dialogs/connoptions/ConnOptionsTable.h"
+#undef QM_ROW
+#undef QM_ARRAY
+#undef QM_MEMBER
     QCOMPARE(singles + arrays, 218);
     QCOMPARE(arrays, 5);
 

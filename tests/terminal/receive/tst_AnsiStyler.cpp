@@ -1,10 +1,11 @@
 // ANSI colour styling: the runs made from SGR sequences (colours of the palette, 256-colour
 // and RGB forms, attributes, concealment, the local-echo colour) and how appended text goes
-// on in the style in force.
+// on in the style in force; the same styling over a stream cut anywhere.
 #include "TestRegistry.h"
 #include "formats/AnsiPalette.h"
 #include "terminal/receive/AnsiStyler.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 class tst_AnsiStyler : public QObject {
@@ -14,6 +15,7 @@ private slots:
     void runs();
     void lastRunAndContinuation();
     void hiddenTextIsBlanks();
+    void streamMatchesTheWholeText();
 };
 
 namespace {
@@ -44,6 +46,21 @@ QString ansiDescribe(const QList<MyStyleRun>& runs)
         parts << QString::fromLatin1(r.Text) + '|' + r.TextColor.name() + '|' + flags;
     }
     return parts.join(QStringLiteral(" ; "));
+}
+
+// Each byte's style, as "#rrggbb/flags" one per line, so runs cut anywhere compare.
+QStringList ansiStylePerByte(const QByteArray& text, const QList<QPair<qsizetype, MyStyleRun>>& marks)
+{
+    QStringList out;
+    qsizetype k = 0;
+    MyStyleRun style;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        while (k < marks.size() && marks[k].first <= i)
+            style = marks[k++].second;
+        out << style.TextColor.name() + '/' + (style.Bold ? "b" : "") + (style.Italic ? "i" : "")
+                   + (style.Underline ? "u" : "") + (style.Hidden ? "h" : "") + '/' + QChar(text[i]);
+    }
+    return out;
 }
 
 } // namespace
@@ -126,6 +143,39 @@ void tst_AnsiStyler::hiddenTextIsBlanks()
     AnsiStyler::style("\x1b[8m", ansiTestContext(), nullptr, hiddenEnd);
     MyStyleRun unused;
     QCOMPARE(AnsiStyler::style("xy", ansiTestContext(), &hiddenEnd, unused).value(0).Text, QByteArray("  "));
+}
+
+void tst_AnsiStyler::streamMatchesTheWholeText()
+{
+    const QByteArrayList parts = {"a", "bc ", "\r\n", "\x1b", "[", "\x1b[", "1;31m", "\x1b[0m", "\x1b[38;5;21m",
+                                  "\x1b[8m", "\x1b[28m", "\x1b[4m", "\x1b[K", "m", ";", "3", "\x1b[1;\r\n32m"};
+    for (int seed = 0; seed < 300; ++seed) {
+        QRandomGenerator gen(seed);
+        QByteArray text;
+        while (text.size() < 200)
+            text += parts[gen.bounded(parts.size())];
+        MyStyleRun last;
+        QList<QPair<qsizetype, MyStyleRun>> wholeMarks;
+        QByteArray whole;
+        for (const MyStyleRun& r : AnsiStyler::style(text, ansiTestContext(), nullptr, last)) {
+            wholeMarks.append({whole.size(), r});
+            whole += r.Text;
+        }
+        AnsiStyler::Stream stream(ansiTestContext());
+        QList<QPair<qsizetype, MyStyleRun>> marks{{0, stream.current().run()}};
+        QByteArray streamed;
+        for (qsizetype at = 0; at < text.size();) {
+            const qsizetype n = qMin<qsizetype>(gen.bounded(1, 9), text.size() - at);
+            QList<AnsiStyler::StyleMark> got;
+            stream.feed(QByteArrayView(text).sliced(at, n), streamed, got);
+            for (const AnsiStyler::StyleMark& m : got)
+                marks.append({m.at, m.style.run()});
+            at += n;
+        }
+        stream.finish(streamed);
+        QCOMPARE(ansiStylePerByte(streamed, marks), ansiStylePerByte(whole, wholeMarks));
+        QVERIFY(stream.current().run().sameStyle(last));
+    }
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_AnsiStyler)

@@ -17,7 +17,9 @@
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/ReceivePipeline.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/TransmitSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -60,7 +62,7 @@ void tst_winTermEvents::init()
     TestSeams::reset();
     m_t = TestTerminal::create();
     m_window = m_t->widget();
-    m_t->terminalSettings().PortName = QStringLiteral("null");
+    m_t->settings<ConnectionSettings>().PortName = QStringLiteral("null");
     m_t->connectPort();
     QVERIFY(m_t->portOpen());
 }
@@ -133,23 +135,23 @@ void tst_winTermEvents::keysAndDropsReachEveryView()
     QFile f(dir.filePath(QStringLiteral("drop.txt")));
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write("dropped") == 7);
     f.close();
-    m_t->terminalSettings().FileXferMode = 3;
+    m_t->settings<TransmitSettings>().FileXferMode = 3;
     QMimeData file;
     file.setUrls({QUrl::fromLocalFile(f.fileName())});
     TestWidgets::drop(surface(mode), &file);
     QTRY_COMPARE(TestTerminal::connection(m_t).ByteCountTX, before + 8);
     QCOMPARE(TestTerminal::fileTransfer(m_t)->state().files, QStringList{f.fileName()});
-    QCOMPARE(m_t->terminalSettings().FileXferMode, 0);
+    QCOMPARE(m_t->settings<TransmitSettings>().FileXferMode, 0);
 }
 
 void tst_winTermEvents::ctrlWheelStepsThePlainFont()
 {
     TestTerminal::views(m_t).switchViewerMode(0);
-    const int before = m_t->terminalSettings().TextFontSize;
+    const int before = m_t->settings<ViewSettings>().TextFontSize;
     TestSeams::keyboard()->ctrlDown = true;
     TestWidgets::wheel(TestTerminal::textField(m_t)->viewport(), QPoint(5, 5), QPoint(0, 1));
     TestSeams::keyboard()->ctrlDown = false;
-    QVERIFY(m_t->terminalSettings().TextFontSize > before);
+    QVERIFY(m_t->settings<ViewSettings>().TextFontSize > before);
 }
 
 void tst_winTermEvents::contextMenusRunTheirItems()

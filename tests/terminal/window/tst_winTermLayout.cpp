@@ -438,7 +438,7 @@ void tst_winTermLayout::timersTasksAndConnection()
     };
     for (const Case c : {Case{-5, 10}, Case{0, 10}, Case{1, 10}, Case{250, 250}, Case{99999, 10000}}) {
         T::setRefreshInterval(w, c.given);
-        QCOMPARE(w->terminalSettings().RefreshInterval, c.kept);
+        QCOMPARE(w->settings<ViewSettings>().RefreshInterval, c.kept);
         QCOMPARE(timer->interval(), c.kept);
         QVERIFY(timer->isActive());
     }

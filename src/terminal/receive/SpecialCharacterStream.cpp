@@ -1,0 +1,445 @@
+#include "terminal/receive/SpecialCharacterStream.h"
+
+#include "formats/SettingBounds.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr char kScsEsc = 27;
+constexpr char kScsBs = 8;
+constexpr char kScsDel = 127;
+constexpr char kScsCr = 13;
+constexpr char kScsLf = 10;
+constexpr char kScsTab = 9;
+constexpr qsizetype kScsMaxEscape = SpecialCharacterStream::MaxEscapeBytes;
+
+bool scsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+using ByteSet = std::array<bool, 256>;
+
+// The held bytes of a step joined with the new ones; the view stays valid while `joined` lives.
+QByteArrayView scsJoin(QByteArray& held, QByteArrayView in, QByteArray& joined)
+{
+    if (held.isEmpty())
+        return in;
+    joined = held;
+    joined.append(in);
+    held.clear();
+    return joined;
+}
+
+// Where the first ASCII letter after ESC "[" at i lies; -1 when the sequence is undecided
+// (no letter yet and room for one), -2 when there is none within the reach (or the text ends).
+qsizetype scsFinalLetter(QByteArrayView w, qsizetype i, bool atEnd)
+{
+    const qsizetype limit = qMin(w.size(), i + kScsMaxEscape);
+    for (qsizetype j = i + 2; j < limit; ++j)
+        if (scsLetter(w[j]))
+            return j;
+    return limit == i + kScsMaxEscape || atEnd ? -2 : -1;
+}
+
+// What a pass makes of the bytes from an ESC: none (len 0), not decided yet (len -1), or a
+// sequence of len bytes, kept or replaced.
+struct ScsEscape {
+    qsizetype len = 0;
+    bool replace = false;
+    QByteArray with;
+
+    static ScsEscape none() { return {0, false, {}}; }
+    static ScsEscape undecided() { return {-1, false, {}}; }
+};
+
+// Scans the held and new bytes for escape sequences, asking `at` about each ESC; what is not
+// decided by the end is held for the next call.
+template <typename At>
+void scsEscapes(QByteArray& held, QByteArrayView in, QByteArray& out, At&& at)
+{
+    QByteArray joined;
+    const QByteArrayView w = scsJoin(held, in, joined);
+    const char* d = w.data();
+    const qsizetype size = w.size();
+    qsizetype from = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        const void* hit = std::memchr(d + i, kScsEsc, size_t(size - i));
+        if (!hit)
+            break;
+        i = static_cast<const char*>(hit) - d;
+        const ScsEscape e = at(w, i);
+        if (e.len < 0) {
+            out.append(d + from, i - from);
+            held = w.sliced(i).toByteArray();
+            return;
+        }
+        if (e.len == 0) {
+            ++i;
+            continue;
+        }
+        if (e.replace) {
+            out.append(d + from, i - from);
+            out.append(e.with);
+            from = i + e.len;
+        }
+        i += e.len;
+    }
+    out.append(d + from, size - from);
+}
+
+// Cursor-back sequences (ESC "[" non-letters "D") become BS bytes.
+void scsCursorBack(QByteArray& held, QByteArrayView in, QByteArray& out, bool atEnd)
+{
+    scsEscapes(held, in, out, [atEnd](QByteArrayView w, qsizetype i) -> ScsEscape {
+        if (i + 1 >= w.size())
+            return atEnd ? ScsEscape::none() : ScsEscape::undecided();
+        if (w[i + 1] != '[')
+            return ScsEscape::none();
+        const qsizetype j = scsFinalLetter(w, i, atEnd);
+        if (j == -1)
+            return ScsEscape::undecided();
+        if (j < 0 || w[j] != 'D')
+            return ScsEscape::none();
+        const qint64 n = SpecialCharacters::cursorBackCount(w.sliced(i + 2, j - i - 2));
+        return {j - i + 1, true, QByteArray(qsizetype(qBound<qint64>(0, n, qint64(SpecialCharacters::kMaxCursorBack))), kScsBs)};
+    });
+}
+
+// Escape sequences are removed, but for those the options keep.
+void scsRemoveEscapes(QByteArray& held, QByteArrayView in, QByteArray& out, bool atEnd, bool keepSGR,
+                      const SpecialCharOptions& o)
+{
+    scsEscapes(held, in, out, [&](QByteArrayView w, qsizetype i) -> ScsEscape {
+        qsizetype len = 0;
+        if (i + 1 >= w.size())
+            return atEnd ? ScsEscape::none() : ScsEscape::undecided();
+        if (w[i + 1] == '[') {
+            const qsizetype j = scsFinalLetter(w, i, atEnd);
+            if (j == -1)
+                return ScsEscape::undecided();
+            len = j >= 0 ? j - i + 1 : 2;
+        } else {
+            const auto c = static_cast<unsigned char>(w[i + 1]);
+            len = c >= 0x30 && c <= 0x7E ? 2 : 0;
+        }
+        return {len, len > 0 && !SpecialCharacters::keepsEscape(w.sliced(i, len), keepSGR, o), {}};
+    });
+}
+
+// One removal pass of a sequence that starts with ESC (ESC appears nowhere else in it).
+void scsRemoveSequence(QByteArray& held, QByteArrayView in, QByteArray& out, QByteArrayView seq, bool atEnd)
+{
+    QByteArray joined;
+    const QByteArrayView w = scsJoin(held, in, joined);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = w.indexOf(seq, from);
+        if (at < 0)
+            break;
+        out.append(w.data() + from, at - from);
+        from = at + seq.size();
+    }
+    if (!atEnd) {
+        // The end may begin the sequence: it waits for the bytes that decide.
+        const qsizetype tailFrom = qMax(from, w.size() - seq.size() + 1);
+        const qsizetype esc = tailFrom < w.size() ? w.sliced(tailFrom).lastIndexOf(kScsEsc) : -1;
+        if (esc >= 0 && seq.startsWith(w.sliced(tailFrom + esc))) {
+            out.append(w.data() + from, tailFrom + esc - from);
+            held = w.sliced(tailFrom + esc).toByteArray();
+            return;
+        }
+    }
+    out.append(w.data() + from, w.size() - from);
+}
+
+// Removes the bytes of the set.
+void scsRemoveBytes(QByteArrayView in, QByteArray& out, const ByteSet& set)
+{
+    const char* d = in.data();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < in.size(); ++i)
+        if (set[static_cast<unsigned char>(d[i])]) {
+            out.append(d + from, i - from);
+            from = i + 1;
+        }
+    out.append(d + from, in.size() - from);
+}
+
+// Every run of CRs becomes one CR.
+void scsCombineCR(QByteArrayView in, QByteArray& out, bool& lastCR)
+{
+    for (const char c : in) {
+        if (c == kScsCr && lastCR)
+            continue;
+        out.append(c);
+        lastCR = c == kScsCr;
+    }
+}
+
+// BS and DEL erase the byte before them. Bytes stay erasable until 2 x reach are held; then
+// the older half is final.
+void scsErase(QByteArray& held, QByteArrayView in, QByteArray& out, bool atEnd)
+{
+    constexpr qsizetype reach = SpecialCharacterStream::EraseReach;
+    const auto settle = [&] {
+        while (held.size() >= 2 * reach) {
+            out.append(held.constData(), reach);
+            held.remove(0, reach);
+        }
+    };
+    const char* d = in.data();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (d[i] != kScsBs && d[i] != kScsDel)
+            continue;
+        held.append(d + from, i - from);
+        settle();
+        if (!held.isEmpty())
+            held.chop(1);
+        from = i + 1;
+    }
+    held.append(d + from, in.size() - from);
+    settle();
+    if (atEnd) {
+        out.append(held);
+        held.clear();
+    }
+}
+
+QByteArray scsOverlay(const QByteArray& under, const QByteArray& over)
+{
+    return under.size() <= over.size() ? over : over + under.sliced(over.size());
+}
+
+} // namespace
+
+struct SpecialCharacterStream::Config {
+    SpecialCharOptions options;
+    ByteSet bellEot{};     // steps 3 and 4
+    ByteSet etx{};         // step 6
+    ByteSet lf{};          // step 8
+    ByteSet nonPrint{};    // step 14
+    bool anyBellEot = false;
+    int tabWidth = 0;
+};
+
+SpecialCharacterStream::SpecialCharacterStream(const SpecialCharOptions& o)
+{
+    auto c = std::make_shared<Config>();
+    c->options = o;
+    c->bellEot[7] = o.EnableBell;
+    c->bellEot[4] = o.EnableEOT;
+    c->anyBellEot = o.EnableBell || o.EnableEOT;
+    c->etx[3] = true;
+    c->lf[quint8(kScsLf)] = true;
+    for (int v = 0; v < 32; ++v)
+        c->nonPrint[v] = v != kScsLf && v != kScsCr && v != kScsEsc;
+    c->nonPrint[quint8(kScsEsc)] = !o.HandleANSIFormatting;
+    c->tabWidth = int(qMin<qint64>(o.FormatTABtextColumnWidth, SettingBounds::kMaxTabColumnWidth));
+    m_config = std::move(c);
+}
+
+void SpecialCharacterStream::feed(QByteArrayView in, QByteArray& out)
+{
+    if (in.isEmpty())
+        return;
+    QByteArray data = in.toByteArray();
+    run(data, false);
+    out.append(data);
+}
+
+void SpecialCharacterStream::finish(QByteArray& out) const
+{
+    if (idle())
+        return;
+    SpecialCharacterStream rest = *this;
+    QByteArray data;
+    rest.run(data, true);
+    out.append(data);
+}
+
+const SpecialCharOptions& SpecialCharacterStream::options() const
+{
+    return m_config->options;
+}
+
+bool SpecialCharacterStream::idle() const
+{
+    return m_esc.cursorBack.isEmpty() && m_esc.removal.isEmpty() && m_endSeq.isEmpty() && m_homeSeq.isEmpty()
+           && m_erase.isEmpty() && m_over.composed.isEmpty() && m_over.segment.isEmpty() && m_blanks == 0;
+}
+
+void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
+{
+    const Config& c = *m_config;
+    const SpecialCharOptions& o = c.options;
+    QByteArray next;
+    const auto step = [&](auto&& pass) {
+        if (data.isEmpty() && !atEnd)
+            return;
+        next.clear();
+        next.reserve(data.size() + 16);
+        pass(QByteArrayView(data), next);
+        data.swap(next);
+    };
+    if (o.FilterASCIIescapeSequences) {
+        if (o.ConvertESCD)
+            step([&](QByteArrayView in, QByteArray& out) { scsCursorBack(m_esc.cursorBack, in, out, atEnd); });
+        step([&](QByteArrayView in, QByteArray& out) {
+            scsRemoveEscapes(m_esc.removal, in, out, atEnd, o.HandleANSIFormatting, o);
+        });
+    }
+    if (c.anyBellEot)
+        step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.bellEot); });
+    if (o.HandleEscEnd)
+        step([&](QByteArrayView in, QByteArray& out) { scsRemoveSequence(m_endSeq, in, out, "\x1b[;F", atEnd); });
+    if (o.EnableETX)
+        step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.etx); });
+    if (o.HandleEscHome)
+        step([&](QByteArrayView in, QByteArray& out) { scsRemoveSequence(m_homeSeq, in, out, "\x1b[;H", atEnd); });
+    if (o.IgnoreLineFeed)
+        step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.lf); });
+    if (o.CombineCR)
+        step([&](QByteArrayView in, QByteArray& out) { scsCombineCR(in, out, m_lastCR); });
+    if (o.EnableBackspace)
+        step([&](QByteArrayView in, QByteArray& out) { scsErase(m_erase, in, out, atEnd); });
+    if (o.UseRealCR)
+        step([&](QByteArrayView in, QByteArray& out) {
+            // CR-separated segments: each overwrites the start of the one before unless an LF
+            // touches the CR between them; a group of such segments is final at the next
+            // break. A group's first segment may begin with LF, which stays in front.
+            Overwrite& s = m_over;
+            const char* d = in.data();
+            const qsizetype size = in.size();
+            qsizetype i = 0;
+            while (i < size) {
+                if (s.crPending) {
+                    s.crPending = false;
+                    const bool lead = d[i] == kScsLf;
+                    s.segEndsLF = false;
+                    if (s.capped || s.prevEndsLF || lead) {
+                        out.append(s.composed);
+                        s.composed.clear();
+                        s.capped = false;
+                        if (lead) {
+                            out.append(kScsLf);
+                            s.segEndsLF = true;
+                            ++i;
+                            continue;
+                        }
+                    }
+                }
+                const void* hit = std::memchr(d + i, kScsCr, size_t(size - i));
+                const qsizetype cr = hit ? static_cast<const char*>(hit) - d : size;
+                if (cr > i) {
+                    const QByteArrayView span(d + i, cr - i);
+                    s.segEndsLF = span.back() == kScsLf;
+                    if (s.passThrough) {
+                        out.append(span);
+                    } else {
+                        s.segment.append(span);
+                        if (s.segment.size() > OverwriteReach) {
+                            out.append(scsOverlay(s.composed, s.segment));
+                            s.composed.clear();
+                            s.segment.clear();
+                            s.passThrough = true;
+                        }
+                    }
+                }
+                i = cr;
+                if (i < size) {
+                    if (s.passThrough) {
+                        s.passThrough = false;
+                        s.capped = true;
+                    } else {
+                        s.composed = scsOverlay(s.composed, s.segment);
+                        s.segment.clear();
+                    }
+                    s.prevEndsLF = s.segEndsLF;
+                    s.crPending = true;
+                    ++i;
+                }
+            }
+            if (atEnd) {
+                out.append(scsOverlay(s.composed, s.segment));
+                s.composed.clear();
+                s.segment.clear();
+            }
+        });
+    if (o.FormatTABtext)
+        step([&](QByteArrayView in, QByteArray& out) {
+            // Every line end becomes CR LF; a TAB, the blanks to the next multiple of the width.
+            for (const char ch : in) {
+                if (m_tabSkipLF) {
+                    m_tabSkipLF = false;
+                    if (ch == kScsLf)
+                        continue;
+                }
+                if (ch == kScsCr || ch == kScsLf) {
+                    out.append("\r\n", 2);
+                    m_tabColumn = 0;
+                    m_tabSkipLF = ch == kScsCr;
+                } else if (ch == kScsTab) {
+                    if (c.tabWidth > 0) {
+                        const qint64 n = c.tabWidth - m_tabColumn % c.tabWidth;
+                        out.append(qsizetype(n), ' ');
+                        m_tabColumn += n;
+                    }
+                } else {
+                    out.append(ch);
+                    ++m_tabColumn;
+                }
+            }
+        });
+    if (o.ReplaceSpacesWithTAB && o.ReplaceSpacesWithTABthreshold >= 1)
+        step([&](QByteArrayView in, QByteArray& out) {
+            const auto endRun = [&] {
+                if (m_blanks >= o.ReplaceSpacesWithTABthreshold)
+                    out.append(kScsTab);
+                else if (m_blanks > 0)
+                    out.append(qsizetype(m_blanks), ' ');
+                m_blanks = 0;
+            };
+            for (const char ch : in) {
+                if (ch == ' ') {
+                    ++m_blanks;
+                    continue;
+                }
+                endRun();
+                out.append(ch);
+            }
+            if (atEnd)
+                endRun();
+        });
+    const auto anyNonPrint = [&] {
+        for (const char ch : data)
+            if (c.nonPrint[static_cast<unsigned char>(ch)])
+                return true;
+        return false;
+    };
+    if (o.ConvertNonPrint && anyNonPrint())
+        step([&](QByteArrayView in, QByteArray& out) {
+            const char* d = in.data();
+            qsizetype from = 0;
+            for (qsizetype i = 0; i < in.size(); ++i)
+                if (c.nonPrint[static_cast<unsigned char>(d[i])]) {
+                    out.append(d + from, i - from);
+                    out.append(o.NonPrintChar);
+                    from = i + 1;
+                }
+            out.append(d + from, in.size() - from);
+        });
+    else if (data.contains('\0'))
+        step([&](QByteArrayView in, QByteArray& out) {
+            ByteSet nul{};
+            nul[0] = true;
+            scsRemoveBytes(in, out, nul);
+        });
+    if (o.RemoveHighBit)
+        for (char& ch : data)
+            ch = char(static_cast<unsigned char>(ch) & 0x7F);
+}

@@ -1,0 +1,77 @@
+// SpecialCharacterStream: the special-character filter of the display path over a stream
+// that arrives in pieces. Fed the pieces one after another it gives what
+// SpecialCharacters::handle(all of them, options, false) gives, wherever the cuts fall: an
+// escape sequence, an erase, an overwrite or a CR LF that spans two pieces is handled as one.
+//
+// What later bytes may still change is held back: an escape sequence without its final letter
+// yet, the bytes a backspace may still erase, the CR-separated segments a CR may still
+// overwrite, a run of blanks. finish() gives the text the stream would end with if it ended
+// here, without changing the state. The state is a plain value: a copy goes on from where it
+// was taken (the plain view keeps copies as restart points).
+//
+// Reach is bounded, so the held bytes and the cost of an update are: an escape sequence is at
+// most MaxEscapeBytes long (without its letter by then it is not one), a backspace erases
+// between EraseReach and 2 x EraseReach bytes back at the most, and a segment longer than
+// OverwriteReach bytes is final: a CR after it starts a new line group instead of overwriting
+// it. Within those bounds the result is that of the whole text filtered at once.
+//
+//   SpecialCharacterStream f(options);
+//   QByteArray out;
+//   f.feed("abc\rX", out);      // out: "" (the overwrite may go on)
+//   f.feed("\r\n", out);        // out: "Xbc\r\n"
+#pragma once
+
+#include "terminal/receive/SpecialCharacters.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <memory>
+
+class SpecialCharacterStream {
+public:
+    static constexpr qsizetype MaxEscapeBytes = 256;
+    static constexpr qsizetype EraseReach = 2048;
+    static constexpr qsizetype OverwriteReach = 4096;
+
+    explicit SpecialCharacterStream(const SpecialCharOptions& options = {});
+
+    // Appends to out what the bytes make final.
+    void feed(QByteArrayView in, QByteArray& out);
+    // Appends to out the rest, as if the stream ended here; the state stays as it is.
+    void finish(QByteArray& out) const;
+    // True when nothing is held back.
+    bool idle() const;
+
+    const SpecialCharOptions& options() const;
+
+    struct Config;
+
+private:
+    // Held bytes of the steps that look ahead or back.
+    struct Escapes {
+        QByteArray cursorBack;  // from an ESC whose cursor-back sequence is not decided
+        QByteArray removal;     // from an ESC whose match is not decided
+    };
+    struct Overwrite {
+        QByteArray composed;    // the closed segments of the open group, laid over each other
+        QByteArray segment;     // the open segment (without the group's leading LF)
+        bool crPending = true;  // after a CR (at the start: a group begins)
+        bool prevEndsLF = true; // the segment before that CR ended in LF
+        bool segEndsLF = false;
+        bool passThrough = false;  // the open segment grew past the reach and is final
+        bool capped = false;       // the group was closed by that
+    };
+
+    void run(QByteArray& data, bool atEnd);
+
+    std::shared_ptr<const Config> m_config;
+    Escapes m_esc;
+    QByteArray m_endSeq;     // held start of ESC[;F
+    QByteArray m_homeSeq;    // held start of ESC[;H
+    bool m_lastCR = false;   // CR runs: the last byte given on was a CR
+    QByteArray m_erase;      // bytes a backspace may still erase
+    Overwrite m_over;
+    bool m_tabSkipLF = false;  // TABs: the line end just given was a CR, an LF after it joins it
+    qint64 m_tabColumn = 0;
+    qint64 m_blanks = 0;     // a run of blanks not given on yet
+};

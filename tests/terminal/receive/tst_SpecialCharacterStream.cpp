@@ -1,0 +1,146 @@
+// The special-character filter over a stream: for random byte streams and every combination
+// of the display path's options that act across bytes (the byte-wise ones varied along), the
+// text fed in random pieces equals the whole text filtered at once, and at a cut what was
+// given plus finish() equals the filtered part before it; the bounds of its reach, where a
+// longer reach would hold too much.
+#include "TestRegistry.h"
+#include "terminal/receive/SpecialCharacterStream.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+class tst_SpecialCharacterStream : public QObject {
+    Q_OBJECT
+private slots:
+    void matchesTheWholeText();
+    void reachIsBounded_data();
+    void reachIsBounded();
+};
+
+namespace {
+
+// The options a combination number turns on, one bit each; the byte-wise ones at random.
+SpecialCharOptions scsOptions(quint32 bits, QRandomGenerator& gen)
+{
+    SpecialCharOptions o;
+    bool* flags[] = {&o.FilterASCIIescapeSequences, &o.HandleANSIFormatting, &o.ConvertESCD, &o.HandleEscEnd,
+                     &o.HandleEscHome, &o.HandleEscClear, &o.IgnoreLineFeed, &o.CombineCR, &o.EnableBackspace,
+                     &o.UseRealCR, &o.FormatTABtext, &o.ReplaceSpacesWithTAB, &o.ConvertNonPrint};
+    for (size_t i = 0; i < std::size(flags); ++i)
+        *flags[i] = bits & (1u << i);
+    o.EnableBell = gen.bounded(2);
+    o.EnableEOT = gen.bounded(2);
+    o.EnableETX = gen.bounded(2);
+    o.RemoveHighBit = gen.bounded(2);
+    o.FormatTABtextColumnWidth = QList<int>{0, 1, 3, 8}[gen.bounded(4)];
+    o.ReplaceSpacesWithTABthreshold = 1 + gen.bounded(3);
+    return o;
+}
+
+constexpr int kScsOptionBits = 13;
+
+// Bytes that the steps act on, often, among a few letters and other bytes.
+QByteArray scsRandomStream(QRandomGenerator& gen, qsizetype size)
+{
+    static const QByteArrayList parts = {"\r", "\n", "\r\n", "\x08", "\x7f", "\x1b", "[", "\x1b[", "\x1b[;H",
+                                         "\x1b[;F", "\x1b[2J", "\x1b[3D", "\x1b[D", "\x1b[1;31m", "m", "D", ";",
+                                         "2", "\t", " ", "  ", "\x07", "\x04", "\x03", QByteArray(1, '\0'), "a",
+                                         "bc", "\xc3\xa9", "\x01", "\x1bM", "J", "H", "F"};
+    QByteArray s;
+    while (s.size() < size)
+        s += parts[gen.bounded(parts.size())];
+    return s;
+}
+
+QByteArray scsFeedInPieces(SpecialCharacterStream& f, const QByteArray& bytes, QRandomGenerator& gen)
+{
+    QByteArray out;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype n = qMin<qsizetype>(gen.bounded(1, 12), bytes.size() - at);
+        f.feed(QByteArrayView(bytes).sliced(at, n), out);
+        at += n;
+    }
+    return out;
+}
+
+} // namespace
+
+void tst_SpecialCharacterStream::matchesTheWholeText()
+{
+    // Each combination with two streams.
+    for (quint32 run = 0; run < (2u << kScsOptionBits); ++run) {
+        const quint32 bits = run >> 1;
+        QRandomGenerator gen(run);
+        const SpecialCharOptions o = scsOptions(bits, gen);
+        const QByteArray bytes = scsRandomStream(gen, 40 + gen.bounded(60));
+        const qsizetype cut = gen.bounded(bytes.size() + 1);
+        SpecialCharacterStream f(o);
+        // The part before the cut, with what finish() adds.
+        QByteArray given = scsFeedInPieces(f, bytes.left(cut), gen);
+        QByteArray ended = given;
+        f.finish(ended);
+        const QByteArray expectedPart = SpecialCharacters::handle(bytes.left(cut), o, false);
+        if (ended != expectedPart)
+            QFAIL(qPrintable(QStringLiteral("options %1, part %2: %3 != %4")
+                                 .arg(bits, 0, 16)
+                                 .arg(QString::fromLatin1(bytes.left(cut).toHex(' ')),
+                                      QString::fromLatin1(ended.toHex(' ')),
+                                      QString::fromLatin1(expectedPart.toHex(' ')))));
+        // The rest, then the end.
+        given += scsFeedInPieces(f, bytes.sliced(cut), gen);
+        f.finish(given);
+        const QByteArray expected = SpecialCharacters::handle(bytes, o, false);
+        if (given != expected)
+            QFAIL(qPrintable(QStringLiteral("options %1, stream %2: %3 != %4")
+                                 .arg(bits, 0, 16)
+                                 .arg(QString::fromLatin1(bytes.toHex(' ')), QString::fromLatin1(given.toHex(' ')),
+                                      QString::fromLatin1(expected.toHex(' ')))));
+    }
+}
+
+void tst_SpecialCharacterStream::reachIsBounded_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QByteArray>("in");
+    QTest::addColumn<QByteArray>("out");
+    const QByteArray many(5000, 'x');
+    // Backspaces erase what is held: at least the reach, and bytes beyond twice it are final.
+    QTest::newRow("backspace within reach") << "BS" << QByteArray(many + QByteArray(1500, '\x08'))
+                                            << QByteArray(3500, 'x');
+    QTest::newRow("backspace beyond reach") << "BS" << QByteArray(many + QByteArray(5000, '\x08'))
+                                            << QByteArray(SpecialCharacterStream::EraseReach, 'x');
+    // A CR overwrites a segment up to the reach; a longer one is final and the text after the
+    // CR follows it.
+    QTest::newRow("overwrite within reach") << "realCR" << QByteArray(QByteArray(4000, 'a') + "\rXY")
+                                            << QByteArray("XY" + QByteArray(3998, 'a'));
+    QTest::newRow("segment beyond reach") << "realCR" << QByteArray(many + "\rXY") << QByteArray(many + "XY");
+    // An escape sequence ends within its reach; without a letter by then ESC [ is removed alone.
+    QTest::newRow("sequence within reach") << "filter"
+                                           << QByteArray("a\x1b[" + QByteArray(250, '1') + "mb") << QByteArray("ab");
+    QTest::newRow("sequence beyond reach") << "filter"
+                                           << QByteArray("a\x1b[" + QByteArray(300, '1') + "mb")
+                                           << QByteArray("a" + QByteArray(300, '1') + "mb");
+}
+
+void tst_SpecialCharacterStream::reachIsBounded()
+{
+    QFETCH(QString, option);
+    QFETCH(QByteArray, in);
+    QFETCH(QByteArray, out);
+    SpecialCharOptions o;
+    o.ConvertNonPrint = false;
+    o.EnableBackspace = option == "BS";
+    o.UseRealCR = option == "realCR";
+    o.FilterASCIIescapeSequences = option == "filter";
+    for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(1000), in.size()}) {
+        SpecialCharacterStream f(o);
+        QByteArray got;
+        for (qsizetype at = 0; at < in.size(); at += piece)
+            f.feed(QByteArrayView(in).sliced(at, qMin(piece, in.size() - at)), got);
+        f.finish(got);
+        QCOMPARE(got, out);
+    }
+}
+
+QUILLMAR_TEST_GUILESS_MAIN(tst_SpecialCharacterStream)
+#include "tst_SpecialCharacterStream.moc"

@@ -1,0 +1,154 @@
+// The special characters as a window shows them, fed by a real TCP peer: one row per option,
+// each sequence sent whole and split across two reads at every position. What the filter does
+// over the stream must not depend on where the reads end: an overwrite, an erase, a CR LF or
+// an escape sequence that spans a line end or a read is handled as one.
+#include "TestMain.h"
+#include "TestTerminal.h"
+#include "terminal/views/TerminalViews.h"
+
+#include "TcpPeer.h"
+#include "controls/NewEditField.h"
+#include "prefs/AppPrefs.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/ReceivePipeline.h"
+#include "terminal/settings/TerminalSettings.h"
+
+#include <QPointer>
+
+using Options = QStringList;
+Q_DECLARE_METATYPE(Options)
+
+class tst_SpecialCharactersShown : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void shownWhateverTheReads_data();
+    void shownWhateverTheReads();
+
+private:
+    // Sends bytes and waits until the buffer holds `held` bytes; then draws them.
+    bool receive(const QByteArray& bytes, qsizetype held);
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
+    std::unique_ptr<TcpPeer> m_peer;
+};
+
+namespace {
+
+void scsApply(TerminalSettings& s, const QStringList& on)
+{
+    s.FilterASCIIescapeSequences = s.HandleANSIFormatting = s.ConvertESCD = false;
+    s.EnableBell = s.EnableEOT = s.EnableETX = s.HandleEscEnd = s.HandleEscHome = false;
+    s.IgnoreLineFeed = s.CombineCR = s.EnableBackspace = s.UseRealCR = false;
+    s.FormatTABtext = s.ReplaceSpacesWithTAB = s.ConvertNonPrint = s.RemoveHighBit = false;
+    for (const QString& name : on) {
+        if (name == "filter") s.FilterASCIIescapeSequences = true;
+        else if (name == "ansi") s.HandleANSIFormatting = true;
+        else if (name == "escD") s.ConvertESCD = true;
+        else if (name == "bell") s.EnableBell = true;
+        else if (name == "EOT") s.EnableEOT = true;
+        else if (name == "ETX") s.EnableETX = true;
+        else if (name == "end") s.HandleEscEnd = true;
+        else if (name == "home") s.HandleEscHome = true;
+        else if (name == "noLF") s.IgnoreLineFeed = true;
+        else if (name == "combineCR") s.CombineCR = true;
+        else if (name == "BS") s.EnableBackspace = true;
+        else if (name == "realCR") s.UseRealCR = true;
+        else if (name == "tab8") { s.FormatTABtext = true; s.FormatTABtextColumnWidth = 8; }
+        else if (name == "tab4") { s.FormatTABtext = true; s.FormatTABtextColumnWidth = 4; }
+        else if (name == "spaces2") { s.ReplaceSpacesWithTAB = true; s.ReplaceSpacesWithTABthreshold = 2; }
+        else if (name == "nonprint") s.ConvertNonPrint = true;
+        else if (name == "msb") s.RemoveHighBit = true;
+        else qFatal("unknown option %s", qPrintable(name));
+    }
+}
+
+} // namespace
+
+void tst_SpecialCharactersShown::init()
+{
+    TestSeams::reset();
+    AppPrefs::current()->Pref_SmartPause = false;
+    AppPrefs::current()->Pref_AvoidUIFlicker = false;
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
+    m_peer = TcpPeer::listen();
+    m_w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
+    m_w->connectPort();
+    QVERIFY(QTest::qWaitFor([&] { return !m_w->connectPending(); }, 10000));
+    QVERIFY(m_w->portOpen());
+    QVERIFY(m_peer->waitForConnection());
+}
+
+void tst_SpecialCharactersShown::cleanup()
+{
+    if (m_window) {
+        m_w->disconnectPort();
+        delete m_window.data();
+    }
+    m_peer.reset();
+}
+
+bool tst_SpecialCharactersShown::receive(const QByteArray& bytes, qsizetype held)
+{
+    m_peer->send(bytes);
+    // Taken in as the connection timer takes it, without waiting for its tick.
+    const bool arrived = QTest::qWaitFor([&] {
+        m_w->readReceived();
+        return m_w->receiveBuffer() && m_w->receiveBuffer()->length() == held;
+    }, 10000);
+    // Drawn, also where the settings draw only on an end code.
+    TestTerminal::receivePipeline(m_w).flushDisplay();
+    m_w->refreshViews();
+    return arrived;
+}
+
+void tst_SpecialCharactersShown::shownWhateverTheReads_data()
+{
+    QTest::addColumn<Options>("on");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("UseRealCR") << Options{"realCR"} << QByteArray("abc\rX\r\nline2\n") << "Xbc\nline2\n";
+    QTest::newRow("UseRealCR, FormatTABtext 8") << Options{"realCR", "tab8"}
+                                                << QByteArray("ab\tc\r\n12345\rXY\r\n") << "ab      c\nXY345\n";
+    QTest::newRow("IgnoreLineFeed, CombineCR") << Options{"noLF", "combineCR"}
+                                               << QByteArray("one\r\r\r\ntwo\n\r\n") << "one\ntwo\n";
+    QTest::newRow("EnableBackspace") << Options{"BS"} << QByteArray("abc\n\bX\n") << "abcX\n";
+    QTest::newRow("FilterASCIIescapeSequences") << Options{"filter"} << QByteArray("x\x1b[12\r\nabc\r\n") << "xbc\n";
+    QTest::newRow("ConvertESCD") << Options{"filter", "escD", "BS"} << QByteArray("abcd\x1b[2DX\r\n") << "abX\n";
+    QTest::newRow("HandleANSIFormatting") << Options{"ansi"} << QByteArray("\x1b[31mred\x1b[0m plain\r\n")
+                                          << "red plain\n";
+    QTest::newRow("HandleEscHome") << Options{"home"} << QByteArray("a\x1b[;Hb\r\n") << "ab\n";
+    QTest::newRow("HandleEscEnd") << Options{"end"} << QByteArray("a\x1b[;Fb\r\n") << "ab\n";
+    QTest::newRow("EnableBell, EnableETX") << Options{"bell", "ETX"} << QByteArray("a\x07" "b\x03" "c\r\n")
+                                           << "abc\n";
+    QTest::newRow("EnableEOT") << Options{"EOT"} << QByteArray("a\x04" "b\r\n") << "ab\n";
+    QTest::newRow("FormatTABtext 4") << Options{"tab4"} << QByteArray("a\tbc\td\r\n") << "a   bc  d\n";
+    QTest::newRow("ReplaceSpacesWithTAB 2") << Options{"spaces2"} << QByteArray("a    b c\r\n") << "a\tb c\n";
+    QTest::newRow("ConvertNonPrint") << Options{"nonprint"} << QByteArray("a\x01\x1b" "b\r\n") << "a..b\n";
+    QTest::newRow("RemoveHighBit") << Options{"msb"} << QByteArray("\xc3\xa9!\r\n") << "C)!\n";
+    QTest::newRow("CR LF") << Options{} << QByteArray("ab\r\ncd\r\n") << "ab\ncd\n";
+}
+
+void tst_SpecialCharactersShown::shownWhateverTheReads()
+{
+    QFETCH(Options, on);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    scsApply(m_w->terminalSettings(), on);
+    // Whole, then cut after every byte.
+    for (qsizetype cut = bytes.size(); cut >= 1; --cut) {
+        m_w->clearData();
+        QVERIFY(receive(bytes.left(cut), cut));
+        if (cut < bytes.size())
+            QVERIFY(receive(bytes.sliced(cut), bytes.size()));
+        const QString text = TestTerminal::textField(m_w)->toPlainText();
+        QVERIFY2(text == shown, qPrintable(QStringLiteral("cut after %1: \"%2\"").arg(cut).arg(text)));
+        QCOMPARE(TestTerminal::views(m_w).plainWholeText(), shown);
+    }
+}
+
+QUILLMAR_TEST_MAIN(tst_SpecialCharactersShown)
+#include "tst_SpecialCharactersShown.moc"
