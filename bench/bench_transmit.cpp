@@ -387,47 +387,6 @@ void BM_KeyToWire(benchmark::State& state)
 }
 BENCHMARK(BM_KeyToWire)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-// A python reader on 127.0.0.1: prints its port, takes one connection, reads `n` bytes and
-// prints the monotonic times (ns) of the first and the last byte.
-const char* const kStampReader = R"PY(
-import socket, sys, time
-n = int(sys.argv[1])
-s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(1)
-print(s.getsockname()[1], flush=True)
-c, _ = s.accept()
-buf = bytearray(1 << 20); got = 0; first = 0
-while got < n:
-    k = c.recv_into(buf)
-    if k == 0: break
-    if got == 0: first = time.monotonic_ns()
-    got += k
-print(first, time.monotonic_ns(), got, flush=True)
-)PY";
-
-struct StampReader {
-    QProcess p;
-    quint16 port = 0;
-    explicit StampReader(qint64 n)
-    {
-        p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kStampReader), QString::number(n)});
-        p.waitForStarted(5000);
-        while (!p.canReadLine() && p.waitForReadyRead(20000)) {
-        }
-        port = quint16(p.readLine().trimmed().toUInt());
-    }
-    // First and last byte (ns); false when it did not get everything.
-    bool result(qint64 n, qint64& first, qint64& last)
-    {
-        runUntil([&] { return p.state() == QProcess::NotRunning; }, 30000);
-        const QList<QByteArray> f = p.readAll().trimmed().split(' ');
-        if (f.size() != 3 || f[2].toLongLong() != n)
-            return false;
-        first = f[0].toLongLong();
-        last = f[1].toLongLong();
-        return true;
-    }
-};
-
 void BM_TcpFileVsSocat(benchmark::State& state)
 {
     const qint64 n = 10 * 1024 * 1024;
@@ -436,7 +395,7 @@ void BM_TcpFileVsSocat(benchmark::State& state)
     const QString dataPath = writeDataFile(dir, data);
     for (auto _ : state) {
         qint64 first = 0, last = 0;
-        StampReader socatPeer(n);
+        bench::StampReader socatPeer(n);
         QProcess socat;
         socat.start(QStringLiteral("socat"), {QStringLiteral("-u"), QStringLiteral("OPEN:%1").arg(dataPath),
                                               QStringLiteral("TCP:127.0.0.1:%1").arg(socatPeer.port)});
@@ -448,7 +407,7 @@ void BM_TcpFileVsSocat(benchmark::State& state)
         socat.waitForFinished(5000);
         const double socatS = double(last - first) / 1e9;
 
-        StampReader ourPeer(n);
+        bench::StampReader ourPeer(n);
         TerminalControl* w = TestTerminal::create();
         w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(ourPeer.port);
         w->connectPort();

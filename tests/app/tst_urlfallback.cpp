@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "platform/CommandRunner.h"
 #include "platform/Desktop.h"
+#include "platform/Seams.h"
 #include "windows/AboutWindow.h"
 #include "windows/UpdateCheck.h"
 #include "windows/winHelp.h"

@@ -15,6 +15,7 @@
 #include "dialogs/winCustomPort.h"
 #include "dialogs/winKeywordFormats.h"
 #include "dialogs/winTCPconfig.h"
+#include "platform/Seams.h"
 #include "terminal/settings/KeywordFormatSet.h"
 
 #include <QCheckBox>

@@ -7,7 +7,6 @@
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
 #include "platform/Notifier.h"
-#include "platform/Seams.h"
 #include "platform/SoundPlayer.h"
 
 #include <QCoreApplication>
@@ -46,8 +45,8 @@ public:
 // clock stands still unless the test moves it.
 class ScopedFakeClock {
 public:
-    ScopedFakeClock() : m_previous(seams().setClock(std::make_unique<FakeClock>())) {}
-    ~ScopedFakeClock() { seams().setClock(std::move(m_previous)); }
+    ScopedFakeClock();
+    ~ScopedFakeClock();
     ScopedFakeClock(const ScopedFakeClock&) = delete;
     ScopedFakeClock& operator=(const ScopedFakeClock&) = delete;
 

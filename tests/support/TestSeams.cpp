@@ -1,5 +1,7 @@
 #include "TestSeams.h"
 
+#include "platform/Seams.h"
+
 namespace {
 template <typename T, typename Base>
 T* as(Base& base)
@@ -51,3 +53,7 @@ FakeDesktop* TestSeams::desktop() { return as<FakeDesktop>(seams().desktop()); }
 FakeCommandRunner* TestSeams::commandRunner() { return as<FakeCommandRunner>(seams().commandRunner()); }
 FakeNotifier* TestSeams::notifier() { return as<FakeNotifier>(seams().notifier()); }
 FakeSoundPlayer* TestSeams::soundPlayer() { return as<FakeSoundPlayer>(seams().soundPlayer()); }
+
+ScopedFakeClock::ScopedFakeClock() : m_previous(seams().setClock(std::make_unique<FakeClock>())) {}
+
+ScopedFakeClock::~ScopedFakeClock() { seams().setClock(std::move(m_previous)); }

@@ -5,7 +5,6 @@
 
 #include "FakeSeams.h"
 #include "ScriptedPrompter.h"
-#include "platform/Seams.h"
 
 #include <memory>
 

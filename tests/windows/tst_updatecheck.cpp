@@ -8,6 +8,7 @@
 #include "TestMain.h"
 #include "VersionServer.h"
 #include "TestApp.h"
+#include "platform/Seams.h"
 #include "prefs/AppPrefs.h"
 #include "windows/UpdateCheck.h"
 

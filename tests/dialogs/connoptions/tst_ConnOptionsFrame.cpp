@@ -8,6 +8,7 @@
 #include "dialogs/connoptions/ConnOptionsFakes.h"
 #include "dialogs/connoptions/ConnOptionsLayout.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
+#include "platform/Seams.h"
 
 #include <QCheckBox>
 #include <QComboBox>

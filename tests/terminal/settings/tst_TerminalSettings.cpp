@@ -19,6 +19,7 @@ class tst_TerminalSettings : public QObject {
     Q_OBJECT
 private slots:
     void madeFromNothingHoldsTheDefaults();
+    void groupsMadeFromNothingHoldTheirDefaults();
     void resetLeavesWhatItDoesNotReset();
     void valueMatchesWindow_data();
     void valueMatchesWindow();
@@ -66,6 +67,25 @@ void tst_TerminalSettings::madeFromNothingHoldsTheDefaults()
     // The keys a reset leaves start from their defaults too.
     QVERIFY(value.TXHistory.isEmpty() && value.TraceProperties.isEmpty());
     QCOMPARE(value.WinPos.left + value.WinPos.top + value.WinPos.width + value.WinPos.height, 0);
+}
+
+void tst_TerminalSettings::groupsMadeFromNothingHoldTheirDefaults()
+{
+    // A whole value put together from groups made on their own writes what a value made
+    // from nothing writes.
+    TerminalSettings pieced{SettingsBlank{}};
+    static_cast<ConnectionSettings&>(pieced) = ConnectionSettings();
+    static_cast<KeyboardSettings&>(pieced) = KeyboardSettings();
+    static_cast<ViewSettings&>(pieced) = ViewSettings();
+    static_cast<ReceiveSettings&>(pieced) = ReceiveSettings();
+    static_cast<ForwardSettings&>(pieced) = ForwardSettings();
+    static_cast<CaptureSettings&>(pieced) = CaptureSettings();
+    static_cast<TransmitSettings&>(pieced) = TransmitSettings();
+    static_cast<ChartSettings&>(pieced) = ChartSettings();
+    static_cast<FrameSettings&>(pieced) = FrameSettings();
+    const SettingsKeys::WriteOptions options;
+    QCOMPARE(SettingsKeys::text(pieced, options), SettingsKeys::text(TerminalSettings(), options));
+    QVERIFY(SettingsKeys::text(TerminalSettings{SettingsBlank{}}, options) != SettingsKeys::text(pieced, options));
 }
 
 void tst_TerminalSettings::resetLeavesWhatItDoesNotReset()

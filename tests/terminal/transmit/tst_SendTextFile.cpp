@@ -1,9 +1,9 @@
 // Text files sent by a terminal window, read in pieces as they go out, to real peers: a TCP
 // reader on 127.0.0.1 and a python reader on a socat pty pair. The file arrives byte for byte
 // in each way of sending (unpaced, one block, packets, line and character pacing, local
-// echo, the automatic macros, the NULL device), waits behind an XOFF, stops mid-way at
-// Cancel in the progress window, and a file that is cut short, removed, replaced or
-// rewritten during the send ends it with the read error.
+// echo, the automatic macros, the NULL device) and at the windows it is forwarded to, waits
+// behind an XOFF, stops mid-way at Cancel in the progress window, and a file that is cut
+// short, removed, replaced or rewritten during the send ends it with the read error.
 #include "PtyPair.h"
 #include "PtyStampPeer.h"
 #include "TcpPeer.h"
@@ -17,6 +17,7 @@
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ForwardSettings.h"
 #include "terminal/settings/KeyboardSettings.h"
 #include "terminal/settings/TransmitSettings.h"
 #include "terminal/transmit/TransmitState.h"
@@ -60,6 +61,7 @@ private slots:
 
     void fileArrivesWholeInEachWayOfSending_data();
     void fileArrivesWholeInEachWayOfSending();
+    void aSentFileIsForwardedAsItGoes();
     void xoffHoldsTheFileUntilXon();
     void cancelStopsTheFileMidway();
     void aFileThatChangesOrGoesEndsTheSend_data();
@@ -232,6 +234,31 @@ void tst_SendTextFile::fileArrivesWholeInEachWayOfSending()
         QVERIFY(shown.size() >= 1000);
         QVERIFY(content.endsWith(shown.right(shown.size() - 16)));
     }
+}
+
+void tst_SendTextFile::aSentFileIsForwardedAsItGoes()
+{
+    // The window "Copy" sends what this one sends, to a peer of its own.
+    QVERIFY(connectTcp());
+    std::unique_ptr<TcpPeer> copyPeer = TcpPeer::listen();
+    TerminalControl* copy = TestTerminal::create();
+    QPointer<QWidget> copyWindow = copy->widget();
+    copyWindow->setWindowTitle(QStringLiteral("Copy"));
+    copy->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(copyPeer->port());
+    copy->connectPort();
+    QVERIFY(QTest::qWaitFor([&] { return copy->portOpen(); }, 10000) && copyPeer->waitForConnection());
+    ForwardSettings& f = m_w->settings<ForwardSettings>();
+    f.ForwardTerminals = {QStringLiteral("Copy")};
+    f.ForwardSources = {QStringLiteral("T")};
+    f.ForwardDestinations = {QStringLiteral("T")};
+
+    const QByteArray content = randomBytes(1024 * 1024 + 300);
+    m_w->sendTextFile(writeFile(content));
+    QVERIFY(m_tcp->waitForBytes(content.size(), 30000));
+    QVERIFY(copyPeer->waitForBytes(content.size(), 30000));
+    QVERIFY(m_tcp->received() == content);
+    QVERIFY(copyPeer->received() == content);
+    delete copyWindow.data();
 }
 
 void tst_SendTextFile::xoffHoldsTheFileUntilXon()

@@ -12,7 +12,8 @@
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/ReceivePipeline.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
 
 #include <QPointer>
 
@@ -37,7 +38,7 @@ private:
 
 namespace {
 
-void scsApply(TerminalSettings& s, const QStringList& on)
+void scsApply(ReceiveSettings& s, const QStringList& on)
 {
     s.FilterASCIIescapeSequences = s.HandleANSIFormatting = s.ConvertESCD = false;
     s.EnableBell = s.EnableEOT = s.EnableETX = s.HandleEscEnd = s.HandleEscHome = false;
@@ -75,7 +76,7 @@ void tst_SpecialCharactersShown::init()
     m_w = TestTerminal::create();
     m_window = m_w->widget();
     m_peer = TcpPeer::listen();
-    m_w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
+    m_w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
     m_w->connectPort();
     QVERIFY(QTest::qWaitFor([&] { return !m_w->connectPending(); }, 10000));
     QVERIFY(m_w->portOpen());
@@ -137,7 +138,7 @@ void tst_SpecialCharactersShown::shownWhateverTheReads()
     QFETCH(Options, on);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, shown);
-    scsApply(m_w->terminalSettings(), on);
+    scsApply(m_w->settings<ReceiveSettings>(), on);
     // Whole, then cut after every byte.
     for (qsizetype cut = bytes.size(); cut >= 1; --cut) {
         m_w->clearData();
