@@ -15,7 +15,6 @@
 #include "dialogs/DialogTerminal.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TransmitSettings.h"
-#include "terminal/window/TerminalControlOf.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,7 +110,7 @@ TerminalControl* tst_QuitPaths::startPacedSend(const QByteArray& data)
 
 void tst_QuitPaths::exitItemCancelledByAQuestion()
 {
-    TerminalControl* t = controlOf(App::instance()->NewTerminal());
+    TerminalControl* t = App::instance()->NewTerminal();
     QPointer<QWidget> w = t->widget();
     TestTerminal::dialogTerminal(t)->setChanged(true);
     TestSeams::prompter()->answerButton(QStringLiteral("Cancel"));
@@ -130,8 +129,8 @@ void tst_QuitPaths::exitItemCancelledByAQuestion()
 
 void tst_QuitPaths::exitItemClosesEveryWindowAndKeepsTheSession()
 {
-    TerminalControl* changed = controlOf(App::instance()->NewTerminal());
-    TerminalControl* other = controlOf(App::instance()->NewTerminal());
+    TerminalControl* changed = App::instance()->NewTerminal();
+    TerminalControl* other = App::instance()->NewTerminal();
     TestTerminal::dialogTerminal(changed)->setChanged(true);
     const int kept = sessionEntries();
     TestSeams::prompter()->answerButton(QStringLiteral("Don't Save"));

@@ -11,7 +11,6 @@
 #include "app/TerminalLink.h"
 #include "platform/PrefsFolder.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/window/TerminalControlOf.h"
 
 #include <QTimer>
 
@@ -90,8 +89,8 @@ void tst_CrashReport::layout()
 void tst_CrashReport::exceptionInEventHandler()
 {
     App* app = App::instance();
-    TerminalControl* a = controlOf(app->NewTerminal());
-    TerminalControl* b = controlOf(app->NewTerminal());
+    TerminalControl* a = app->NewTerminal();
+    TerminalControl* b = app->NewTerminal();
     a->widget()->setWindowTitle(QStringLiteral("first"));
     b->widget()->setWindowTitle(QStringLiteral("second"));
     TestTerminal::connection(b).PortOpen = true;

@@ -11,7 +11,6 @@
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/settings/ConnectionSettings.h"
-#include "terminal/window/TerminalControlOf.h"
 #include "TestTerminal.h"
 #include "terminal/views/TerminalViews.h"
 
@@ -122,7 +121,7 @@ void tst_FileDialogs::everyChooserFromItsCommand()
     QFETCH(QString, prompt);
     QFETCH(QString, accept);
     App* app = App::instance();
-    TerminalControl* w = controlOf(app->NewTerminal());
+    TerminalControl* w = app->NewTerminal();
     QVERIFY(w);
     w->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
     if (command == u"SessionSaveSessionAs") {

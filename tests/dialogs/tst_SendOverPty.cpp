@@ -151,7 +151,7 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
     // looks is still seen.
     int windowsMade = 0;
     const auto makeWindow = createSendProgressWindow;
-    createSendProgressWindow = [&](winTerm* term, std::shared_ptr<SendProgress> progress) {
+    createSendProgressWindow = [&](QWidget* term, std::shared_ptr<SendProgress> progress) {
         ++windowsMade;
         return makeWindow(term, std::move(progress));
     };

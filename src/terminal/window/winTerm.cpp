@@ -942,7 +942,7 @@ NewBevelButton* winTerm::btnHistory() const { return m_btnHistory; }
 // The application's way to make and recognise terminal windows (TerminalWindowFactory.h).
 namespace TerminalWindows {
 
-winTerm* make(WindowRegistry* registry)
+TerminalControl* make(WindowRegistry* registry)
 {
     auto* w = new winTerm(registry);
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -950,10 +950,7 @@ winTerm* make(WindowRegistry* registry)
     return w;
 }
 
-winTerm* of(QObject* object) { return qobject_cast<winTerm*>(object); }
-QWidget* widget(winTerm* window) { return window; }
-TerminalControl* control(winTerm* window) { return window; }
-void setPortCount(winTerm* window, int count) { window->connectionPart()->PortCount = count; }
+void setPortCount(TerminalControl* window, int count) { window->connectionPart()->PortCount = count; }
 
 void setDialogFactories(std::function<QDialog*(DialogTerminal*, const QString&)> fileXferConfig,
                         std::function<QWidget*(DialogTerminal*)> captureFilename)

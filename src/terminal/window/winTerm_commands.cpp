@@ -293,7 +293,7 @@ namespace {
             return new WinFindHex(terminal);
         return new WinFind(terminal);
     };
-    createSendProgressWindow = [](winTerm* terminal, std::shared_ptr<SendProgress> progress) -> QWidget* {
+    createSendProgressWindow = [](QWidget* terminal, std::shared_ptr<SendProgress> progress) -> QWidget* {
         return terminal ? new WinSendProgress(terminal, std::move(progress)) : nullptr;
     };
     return true;

@@ -7,7 +7,6 @@
 #include "terminal/transmit/TransmitQueue.h"
 
 #include "terminal/transmit/TransmitState.h"
-#include "terminal/window/TerminalControlOf.h"
 
 #include "connection/DataConnection.h"
 #include "controls/BetterToolBarModule.h"
@@ -19,11 +18,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
-
-TerminalControl* controlOf(winTerm* window)
-{
-    return window;
-}
 
 // The lookups live with the window so that the interface's folder includes nothing.
 TerminalControl* TerminalControl::of(QObject* window)
