@@ -19,16 +19,10 @@
 
 namespace {
 
-int captureDateTimeFormat()
+void captureError(AppServices* services, const QString& title, const QString& message, const QString& explanation)
 {
-    const AppPrefs* app = AppPrefs::current();
-    return app ? int(app->Pref_DateTimeFormat) : 0;
-}
-
-void captureError(const QString& title, const QString& message, const QString& explanation)
-{
-    if (AppServices* app = AppServices::current())
-        app->ErrorMessage(title, message, explanation, nullptr, false, 3);
+    if (services)
+        services->ErrorMessage(title, message, explanation, nullptr, false, 3);
 }
 
 // A file name, not a path: no separator, not "." or "..".
@@ -57,7 +51,8 @@ public:
     QByteArray plainText(const QByteArray& data) override { return m_owner.m_host->plainText(data); }
     QByteArray timeStamp() override
     {
-        return ::timeStamp(captureSettings().CaptureTimeStampFormat, captureDateTimeFormat()).toLatin1();
+        const AppPrefs* prefs = m_owner.m_prefs;
+        return ::timeStamp(captureSettings().CaptureTimeStampFormat, prefs ? int(prefs->Pref_DateTimeFormat) : 0).toLatin1();
     }
     bool startAutoCapture() override
     {
@@ -72,8 +67,8 @@ public:
             return;
         // Shown from the event loop: the writer may run inside the intake or a send.
         const QString title = QStringLiteral("Capture to Text File (%1)").arg(m_owner.m_host->windowTitle());
-        QTimer::singleShot(0, m_owner.m_host->window(), [title] {
-            captureError(title, QStringLiteral("An error occured."),
+        QTimer::singleShot(0, m_owner.m_host->window(), [title, services = m_owner.m_services] {
+            captureError(services, title, QStringLiteral("An error occured."),
                          QStringLiteral("The capture data could not be written. Capturing will be stopped."));
         });
     }
@@ -83,8 +78,8 @@ private:
     TerminalCapture& m_owner;
 };
 
-TerminalCapture::TerminalCapture(std::unique_ptr<TerminalCaptureHost> host)
-    : m_host(std::move(host)), m_file(std::make_unique<CaptureFile>(std::make_unique<FileHost>(*this)))
+TerminalCapture::TerminalCapture(std::unique_ptr<TerminalCaptureHost> host, AppPrefs* prefs, AppServices* services)
+    : m_host(std::move(host)), m_prefs(prefs), m_services(services), m_file(std::make_unique<CaptureFile>(std::make_unique<FileHost>(*this)))
 {
 }
 
@@ -103,15 +98,14 @@ QString TerminalCapture::startFolder() const
 {
     if (!m_file->LastCaptureFolder.isEmpty())
         return m_file->LastCaptureFolder;
-    const AppPrefs* app = AppPrefs::current();
-    return app ? app->LastCaptureFolder : QString();
+    return m_prefs ? m_prefs->LastCaptureFolder : QString();
 }
 
 void TerminalCapture::rememberFolder(const QString& file)
 {
     m_file->LastCaptureFolder = QFileInfo(file).absolutePath();
-    if (AppPrefs* app = AppPrefs::current())
-        app->LastCaptureFolder = m_file->LastCaptureFolder;
+    if (m_prefs)
+        m_prefs->LastCaptureFolder = m_file->LastCaptureFolder;
 }
 
 bool TerminalCapture::start(const QString& path, bool append)
@@ -126,7 +120,7 @@ bool TerminalCapture::start(const QString& path, bool append)
             QStringLiteral("%1 (%2)")
                 .arg(append ? QStringLiteral("Append to Text File") : QStringLiteral("Capture to Text File"),
                      m_host->windowTitle());
-        captureError(title, QStringLiteral("An error occured."),
+        captureError(m_services, title, QStringLiteral("An error occured."),
                      append ? QStringLiteral("The capture file could not be opened.")
                             : QStringLiteral("The capture file could not be created."));
     }
@@ -230,7 +224,7 @@ void TerminalCapture::startAuto(bool defaultSettings)
         }
     }
     if (!captureIsBareName(name)) {
-        captureError(QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowTitle()),
+        captureError(m_services, QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowTitle()),
                      QStringLiteral("File Capture could not be auto started."),
                      QStringLiteral("Check the specified path and ensure it is not write protected."));
         return;

@@ -26,6 +26,8 @@
 #include "menus/WinMenuItem.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/frame/TerminalCommands.h"
 #include "terminal/receive/CircularStringBuffer.h"
@@ -257,7 +259,8 @@ private:
 
 std::unique_ptr<TerminalCommands> WinTermParts::commands(winTerm& w)
 {
-    return std::make_unique<TerminalCommands>(std::make_unique<WinTermCommands>(w));
+    return std::make_unique<TerminalCommands>(std::make_unique<WinTermCommands>(w), AppPrefs::current(),
+                                              AppServices::current());
 }
 
 // ---- Menu items ----

@@ -1,12 +1,13 @@
 // The terminal window's file transfers: its commands forwarded to its FileTransfer part
 // (the questions, the repeats, the transfers, the progress window and the outcome are the
-// part's), the window's side of them (WinTermFileTransferHost: the transport, counters,
+// part's), the window's side of them (WinTermFileTransferHost: counters,
 // lights, the protocol dialog, its binding to the progress window), and the settings text
 // of the transfer mode.
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
 #include "filetransfer/FileTransfer.h"
 #include "filetransfer/XferStatusView.h"
+#include "prefs/AppPrefs.h"
 #include "prefs/AppServices.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
@@ -22,8 +23,6 @@ namespace {
 class WinTermFileTransferHost : public FileTransferHost {
 public:
     explicit WinTermFileTransferHost(winTerm& w) : m_w(w) {}
-
-    Transport* transport() override { return m_w.connection() ? &m_w.connection()->transport() : nullptr; }
 
     void transferStarting() override
     {
@@ -98,7 +97,7 @@ private:
 
 FileTransfer* WinTermParts::fileTransfer(winTerm& w)
 {
-    auto* transfers = new FileTransfer(std::make_unique<WinTermFileTransferHost>(w), &w);
+    auto* transfers = new FileTransfer(std::make_unique<WinTermFileTransferHost>(w), w.connection(), AppPrefs::current(), &w);
     w.receivePipeline().addLineClaim(transfers);  // a transfer reads the line itself
     return transfers;
 }

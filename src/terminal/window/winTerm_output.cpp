@@ -4,6 +4,7 @@
 #include "terminal/window/winTerm.h"
 #include "terminal/window/WinTermParts.h"
 
+#include "prefs/AppPrefs.h"
 #include "prefs/AppServices.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/output/TerminalOutput.h"
@@ -31,7 +32,7 @@ public:
     int hexBytesPerLine() const override { return m_w.views().HexBytesPerLine; }
     QByteArray plainText(const QByteArray& data) override
     {
-        return SpecialCharacters::handle(data, filterOptions(m_w.settings()), true);
+        return SpecialCharacters::handle(data, filterOptions(m_w.settings(), AppPrefs::current()), true);
     }
     void stateChanged(bool stopped) override
     {
@@ -69,7 +70,6 @@ public:
     QWidget* window() override { return &m_w; }
     QString windowTitle() override { return m_w.settingsDocument().WindowTitle(); }
     bool scriptIsRunning() override { return m_w.ScriptIsRunning; }
-    TerminalViews& views() override { return m_w.views(); }
     QTableWidget* hexList() override { return m_w.listData(); }
     void printChart(QPainter* page) override { m_w.chart().print(page); }
     void printError(const QString& title, const QString& message, const QString& explanation) override
@@ -86,11 +86,13 @@ private:
 
 std::unique_ptr<TerminalCapture> WinTermParts::capture(winTerm& w)
 {
-    return std::make_unique<TerminalCapture>(std::make_unique<WinTermCaptureHost>(w));
+    return std::make_unique<TerminalCapture>(std::make_unique<WinTermCaptureHost>(w), AppPrefs::current(),
+                                             AppServices::current());
 }
 
 std::unique_ptr<TerminalOutput> WinTermParts::output(winTerm& w)
 {
-    return std::make_unique<TerminalOutput>(std::make_unique<WinTermOutputHost>(w));
+    return std::make_unique<TerminalOutput>(std::make_unique<WinTermOutputHost>(w), w.views(), AppPrefs::current(),
+                                            AppServices::current());
 }
 

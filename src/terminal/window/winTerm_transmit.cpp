@@ -200,5 +200,9 @@ std::unique_ptr<TerminalForwarding> WinTermParts::forwarding(winTerm& w)
 
 void winTerm::buildMacrosMenu(QMenu* menu, bool withShortcuts)
 {
-    fillMacrosMenu(menu, {settings().TxMacros, this, m_macroRunner->running(), m_connection->PortOpen}, withShortcuts);
+    const AppPrefs* app = AppPrefs::current();
+    fillMacrosMenu(menu,
+                   {settings().TxMacros, this, m_macroRunner->running(), m_connection->PortOpen,
+                    app && app->Pref_TxMacroUseFkeys, app && app->Pref_DisableShortCuts},
+                   withShortcuts);
 }

@@ -14,6 +14,8 @@
 #include "controls/Appearance.h"
 #include "controls/NewEditField.h"
 #include "dialogs/connoptions/WinConnOptions.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "terminal/receive/FilterOptions.h"
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/views/PlainView.h"
@@ -57,7 +59,7 @@ public:
     {
         return m_w.menuItem("EditCopy") && m_w.menuItem("EditCopy")->text() == QLatin1String("&Copy with Time Stamps");
     }
-    SpecialCharOptions filterOptions() override { return ::filterOptions(m_w.settings()); }
+    SpecialCharOptions filterOptions() override { return ::filterOptions(m_w.settings(), AppPrefs::current()); }
     void displayChart(const QByteArray* text, bool limitsOnly) override
     {
         if (text)
@@ -89,7 +91,7 @@ private:
 
 std::unique_ptr<TerminalViews> WinTermParts::views(winTerm& w)
 {
-    auto views = std::make_unique<TerminalViews>(std::make_unique<WinTermViewsHost>(w), w.receivePipeline());
+    auto views = std::make_unique<TerminalViews>(std::make_unique<WinTermViewsHost>(w), w.receivePipeline(), AppPrefs::current());
     w.receivePipeline().setDisplay(views.get());
     return views;
 }
@@ -156,6 +158,7 @@ private:
 
 std::unique_ptr<TerminalChart> WinTermParts::chart(winTerm& w)
 {
-    return std::make_unique<TerminalChart>(std::make_unique<WinTermChartHost>(w));
+    return std::make_unique<TerminalChart>(std::make_unique<WinTermChartHost>(w), AppPrefs::current(),
+                                           AppServices::current());
 }
 

@@ -13,6 +13,7 @@
 #include "controls/BetterToolBar.h"
 #include "controls/BetterToolbarButton.h"
 #include "controls/IconSet.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/settings/ConnectionSettings.h"
@@ -24,6 +25,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -72,6 +75,7 @@ private slots:
     void drawnWithPictures();
     void windowsShareOneIconSet();
     void appearanceChangeRecolours();
+    void helpButtonOpensTheHelp();
 
 private:
     TerminalControl* m_w = nullptr;
@@ -333,6 +337,25 @@ void tst_Toolbar::appearanceChangeRecolours()
     QCOMPARE(TestTerminal::commands(m_w).toolButton("ConnectionToggle")->Icon(), TestTerminal::commands(m_w).toolButton("Disconnect")->DarkIcon);
     QApplication::setPalette(QPalette());
     m_w->disconnectPort();
+}
+
+void tst_Toolbar::helpButtonOpensTheHelp()
+{
+    m_w->widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w->widget()));
+    AppPrefs* app = AppPrefs::current();
+    const bool browser = app->Pref_HelpUseBrowser;
+    app->Pref_HelpUseBrowser = true;
+    const auto restore = qScopeGuard([&] { app->Pref_HelpUseBrowser = browser; });
+    BetterToolBar* bar = m_w->widget()->findChild<BetterToolBar*>(QStringLiteral("mWinTermToolBar"));
+    QVERIFY(bar);
+    auto* help = qobject_cast<QToolButton*>(bar->widgetForAction(TestTerminal::commands(m_w).toolButton("Help")));
+    QVERIFY(help);
+    QTest::mouseClick(help, Qt::LeftButton);
+    // The help's start page, in the browser.
+    const QList<QUrl>& opened = TestSeams::desktop()->urls;
+    QCOMPARE(opened.size(), 1);
+    QVERIFY2(opened.first().toString().endsWith(QLatin1String("/Help/index.html#")), qPrintable(opened.first().toString()));
 }
 
 QUILLMAR_TEST_MAIN(tst_Toolbar)

@@ -9,6 +9,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/receive/TerminalCapture.h"
 #include "terminal/connection/TerminalConnection.h"
@@ -183,7 +184,7 @@ void tst_ReceiveIntake::ptyCapturesByteExact()
     if (format == 0) {
         expected = data;
     } else if (format == 2) {
-        expected = SpecialCharacters::handle(data, filterOptions(w->settings<ReceiveSettings>()), true);  // every step on by default works byte by byte
+        expected = SpecialCharacters::handle(data, filterOptions(w->settings<ReceiveSettings>(), AppPrefs::current()), true);  // every step on by default works byte by byte
     } else if (hexLines) {
         for (qsizetype i = 0; i < data.size(); i += 16)
             expected += data.mid(i, 16).toHex(' ').toUpper() + (i + 16 <= data.size() ? "\r\n" : " ");

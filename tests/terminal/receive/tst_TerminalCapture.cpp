@@ -7,6 +7,7 @@
 #include "TestMain.h"
 
 #include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "terminal/receive/TerminalCapture.h"
 #include "terminal/settings/CaptureSettings.h"
 #include "terminal/settings/ReceiveSettings.h"
@@ -54,7 +55,7 @@ private:
 class CaptureWindow : public QWidget {
 public:
     CaptureWindow(CaptureRigSettings& s, CaptureRecord& r)
-        : capture(std::make_unique<FakeCaptureHost>(s, *this, r))
+        : capture(std::make_unique<FakeCaptureHost>(s, *this, r), AppPrefs::current(), AppServices::current())
     {
     }
     TerminalCapture capture;

@@ -171,7 +171,7 @@ void tst_SettingBounds::hostileTabWidthStaysSmall()
 {
     m_w->applySettingsText("FormatTABtext = true\nFormatTABtextColumnWidth = 2000000000");
     QVERIFY(m_w->terminalSettings().FormatTABtext);
-    const QByteArray shown = SpecialCharacters::handle("a\tb\t", filterOptions(m_w->settings<ReceiveSettings>()), false);
+    const QByteArray shown = SpecialCharacters::handle("a\tb\t", filterOptions(m_w->settings<ReceiveSettings>(), AppPrefs::current()), false);
     QCOMPARE(shown, "a" + QByteArray(255, ' ') + "b" + QByteArray(255, ' '));
 
     // Options that bypass every reader are held where the TAB is expanded.
