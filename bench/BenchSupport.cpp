@@ -184,4 +184,43 @@ QByteArray mixOf(const QList<QByteArray>& parts, qsizetype size)
     return out;
 }
 
+namespace {
+
+const char* const kStampReader = R"PY(
+import socket, sys, time
+n = int(sys.argv[1])
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(1)
+print(s.getsockname()[1], flush=True)
+c, _ = s.accept()
+buf = bytearray(1 << 20); got = 0; first = 0
+while got < n:
+    k = c.recv_into(buf)
+    if k == 0: break
+    if got == 0: first = time.monotonic_ns()
+    got += k
+print(first, time.monotonic_ns(), got, flush=True)
+)PY";
+
+}  // namespace
+
+StampReader::StampReader(qint64 n)
+{
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kStampReader), QString::number(n)});
+    p.waitForStarted(5000);
+    while (!p.canReadLine() && p.waitForReadyRead(20000)) {
+    }
+    port = quint16(p.readLine().trimmed().toUInt());
+}
+
+bool StampReader::result(qint64 n, qint64& first, qint64& last, int timeoutMs)
+{
+    runUntil([&] { return p.state() == QProcess::NotRunning; }, timeoutMs);
+    const QList<QByteArray> f = p.readAll().trimmed().split(' ');
+    if (f.size() != 3 || f[2].toLongLong() != n)
+        return false;
+    first = f[0].toLongLong();
+    last = f[1].toLongLong();
+    return true;
+}
+
 }  // namespace bench

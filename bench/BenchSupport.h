@@ -64,4 +64,14 @@ struct SocatPtyPair {
     ~SocatPtyPair();
 };
 
+// A python reader on 127.0.0.1 in its own process: it takes one connection, reads `n`
+// bytes and stamps the first and the last (monotonic clock, comparable with monotonicNs()).
+struct StampReader {
+    QProcess p;
+    quint16 port = 0;  // where it listens
+    explicit StampReader(qint64 n);
+    // First and last byte (ns) once it ended; false when it did not get all n bytes.
+    bool result(qint64 n, qint64& first, qint64& last, int timeoutMs = 120000);
+};
+
 }  // namespace bench

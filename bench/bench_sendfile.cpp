@@ -4,7 +4,7 @@
 //    the reader's last byte, against socat sending the same file to the same kind of reader
 //    (`socat -u OPEN:file TCP:...`, from its first byte to its last, and from its start to
 //    its last byte). ratio = ours / socat's first-to-last time; ratio_start = ours /
-//    socat's start-to-last time.
+//    socat's start-to-last time; first_byte_ms: from the command to the reader's first byte.
 //  - the resident memory the send adds (peak while it runs, less the resident memory before
 //    the command, in MiB), for a file of 10 and of 200 MiB.
 #include "BenchSupport.h"
@@ -24,47 +24,6 @@
 
 namespace {
 
-// Prints its port, takes one connection, reads `n` bytes and prints the monotonic times
-// (ns) of the first and the last byte and the count.
-const char* const kStampReader = R"PY(
-import socket, sys, time
-n = int(sys.argv[1])
-s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(1)
-print(s.getsockname()[1], flush=True)
-c, _ = s.accept()
-buf = bytearray(1 << 20); got = 0; first = 0
-while got < n:
-    k = c.recv_into(buf)
-    if k == 0: break
-    if got == 0: first = time.monotonic_ns()
-    got += k
-print(first, time.monotonic_ns(), got, flush=True)
-)PY";
-
-struct StampReader {
-    QProcess p;
-    quint16 port = 0;
-    explicit StampReader(qint64 n)
-    {
-        p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kStampReader), QString::number(n)});
-        p.waitForStarted(5000);
-        while (!p.canReadLine() && p.waitForReadyRead(20000)) {
-        }
-        port = quint16(p.readLine().trimmed().toUInt());
-    }
-    // First and last byte (ns); false when it did not get everything.
-    bool result(qint64 n, qint64& first, qint64& last)
-    {
-        bench::runUntil([&] { return p.state() == QProcess::NotRunning; }, 120000);
-        const QList<QByteArray> f = p.readAll().trimmed().split(' ');
-        if (f.size() != 3 || f[2].toLongLong() != n)
-            return false;
-        first = f[0].toLongLong();
-        last = f[1].toLongLong();
-        return true;
-    }
-};
-
 QString writeDataFile(const QTemporaryDir& dir, qint64 n)
 {
     QFile file(dir.filePath(QStringLiteral("data.bin")));
@@ -81,10 +40,10 @@ void BM_SendFileVsSocat(benchmark::State& state)
     QTemporaryDir dir;
     const QString dataPath = writeDataFile(dir, n);
     ScriptEngine engine{*AppServices::current()->windowRegistry()};
-    std::vector<double> ratios, startRatios, added;
+    std::vector<double> ratios, startRatios, added, firstMs;
     for (auto _ : state) {
         qint64 first = 0, last = 0;
-        StampReader socatPeer(n);
+        bench::StampReader socatPeer(n);
         QProcess socat;
         const qint64 socatStart = bench::monotonicNs();
         socat.start(QStringLiteral("socat"), {QStringLiteral("-u"), QStringLiteral("OPEN:%1").arg(dataPath),
@@ -97,7 +56,7 @@ void BM_SendFileVsSocat(benchmark::State& state)
         const double socatS = double(last - first) / 1e9;
         const double socatStartS = double(last - socatStart) / 1e9;
 
-        StampReader ourPeer(n);
+        bench::StampReader ourPeer(n);
         TerminalControl* w = TestTerminal::create();
         w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(ourPeer.port);
         w->connectPort();
@@ -127,6 +86,7 @@ void BM_SendFileVsSocat(benchmark::State& state)
         ratios.push_back(ourS / socatS);
         startRatios.push_back(ourS / socatStartS);
         added.push_back(double(peak - before) / 1048576.0);
+        firstMs.push_back(double(first - t0) / 1e6);
         fprintf(stderr, "SendFileVsSocat/%lld ours_ms=%.1f socat_ms=%.1f socat_start_ms=%.1f ratio=%.3f ratio_start=%.3f added_MiB=%.1f\n",
                 (long long)state.range(0), ourS * 1e3, socatS * 1e3, socatStartS * 1e3, ourS / socatS,
                 ourS / socatStartS, added.back());
@@ -134,6 +94,7 @@ void BM_SendFileVsSocat(benchmark::State& state)
     state.counters["ratio"] = bench::median(ratios);
     state.counters["ratio_start"] = bench::median(startRatios);
     state.counters["added_MiB"] = bench::median(added);
+    state.counters["first_byte_ms"] = bench::median(firstMs);
 }
 BENCHMARK(BM_SendFileVsSocat)->Arg(10)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SendFileVsSocat)->Arg(200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

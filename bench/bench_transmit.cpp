@@ -28,6 +28,9 @@
 #include "terminal/transmit/MacroParser.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitState.h"
+#include "terminal/transmit/TransmitQueue.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "controls/NewEditField.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TerminalSettings.h"
@@ -153,7 +156,7 @@ struct PtyWindow {
     TerminalControl* w = TestTerminal::create();
     explicit PtyWindow(int baud)
     {
-        TestTerminal::setBaudRates(w, {baud});
+        TestTerminal::connection(w).BaudRates = {baud};
         w->terminalSettings().BaudRate = baud;
         w->terminalSettings().PortName = ptys.a();
     }
@@ -189,7 +192,7 @@ void BM_TcpUnpaced(benchmark::State& state)
         tcp.w->terminalSettings().TXPacketSize = int(state.range(0));
         QElapsedTimer t;
         t.start();
-        TestTerminal::send(tcp.w, data, true, false, true, false);
+        TestTerminal::transmitQueue(tcp.w)->submit(data, true, false, true, false);
         if (!runUntil([&] { return tcp.reader.received >= data.size(); }, 120000)) {
             state.SkipWithError("not all bytes arrived");
             break;
@@ -226,7 +229,7 @@ void BM_PtyVsCat(benchmark::State& state)
         QProcess head2;
         startHead(head2, pty.ptys, n);
         t.restart();
-        TestTerminal::send(pty.w, data, true, false, true, false);
+        TestTerminal::transmitQueue(pty.w)->submit(data, true, false, true, false);
         const bool arrived = runUntil([&] { return head2.state() == QProcess::NotRunning; }, 300000);
         const double ourSeconds = double(t.nsecsElapsed()) / 1e9;
         if (!arrived) {
@@ -253,7 +256,7 @@ void BM_PtyAtRate(benchmark::State& state)
         startHead(head, pty.ptys, n);
         QElapsedTimer t;
         t.start();
-        TestTerminal::send(pty.w, data, true, false, true, false);
+        TestTerminal::transmitQueue(pty.w)->submit(data, true, false, true, false);
         runUntil([&] { return head.state() == QProcess::NotRunning; }, 120000);
         const double s = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(s);
@@ -297,7 +300,7 @@ void BM_PacingAccuracy(benchmark::State& state)
         });
         cpu0 = cpuSeconds();
         t.start();
-        TestTerminal::send(tcp.w, QByteArray(bytes, 'p'), true, true, true, false);
+        TestTerminal::transmitQueue(tcp.w)->submit(QByteArray(bytes, 'p'), true, true, true, false);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         loop.exec();
         const double cpu = cpuSeconds() - cpu0;
@@ -384,47 +387,6 @@ void BM_KeyToWire(benchmark::State& state)
 }
 BENCHMARK(BM_KeyToWire)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-// A python reader on 127.0.0.1: prints its port, takes one connection, reads `n` bytes and
-// prints the monotonic times (ns) of the first and the last byte.
-const char* const kStampReader = R"PY(
-import socket, sys, time
-n = int(sys.argv[1])
-s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(1)
-print(s.getsockname()[1], flush=True)
-c, _ = s.accept()
-buf = bytearray(1 << 20); got = 0; first = 0
-while got < n:
-    k = c.recv_into(buf)
-    if k == 0: break
-    if got == 0: first = time.monotonic_ns()
-    got += k
-print(first, time.monotonic_ns(), got, flush=True)
-)PY";
-
-struct StampReader {
-    QProcess p;
-    quint16 port = 0;
-    explicit StampReader(qint64 n)
-    {
-        p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(kStampReader), QString::number(n)});
-        p.waitForStarted(5000);
-        while (!p.canReadLine() && p.waitForReadyRead(20000)) {
-        }
-        port = quint16(p.readLine().trimmed().toUInt());
-    }
-    // First and last byte (ns); false when it did not get everything.
-    bool result(qint64 n, qint64& first, qint64& last)
-    {
-        runUntil([&] { return p.state() == QProcess::NotRunning; }, 30000);
-        const QList<QByteArray> f = p.readAll().trimmed().split(' ');
-        if (f.size() != 3 || f[2].toLongLong() != n)
-            return false;
-        first = f[0].toLongLong();
-        last = f[1].toLongLong();
-        return true;
-    }
-};
-
 void BM_TcpFileVsSocat(benchmark::State& state)
 {
     const qint64 n = 10 * 1024 * 1024;
@@ -433,7 +395,7 @@ void BM_TcpFileVsSocat(benchmark::State& state)
     const QString dataPath = writeDataFile(dir, data);
     for (auto _ : state) {
         qint64 first = 0, last = 0;
-        StampReader socatPeer(n);
+        bench::StampReader socatPeer(n);
         QProcess socat;
         socat.start(QStringLiteral("socat"), {QStringLiteral("-u"), QStringLiteral("OPEN:%1").arg(dataPath),
                                               QStringLiteral("TCP:127.0.0.1:%1").arg(socatPeer.port)});
@@ -445,7 +407,7 @@ void BM_TcpFileVsSocat(benchmark::State& state)
         socat.waitForFinished(5000);
         const double socatS = double(last - first) / 1e9;
 
-        StampReader ourPeer(n);
+        bench::StampReader ourPeer(n);
         TerminalControl* w = TestTerminal::create();
         w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(ourPeer.port);
         w->connectPort();
@@ -455,7 +417,7 @@ void BM_TcpFileVsSocat(benchmark::State& state)
             break;
         }
         const qint64 t0 = bench::monotonicNs();
-        TestTerminal::send(w, data, true, false, true, false);
+        TestTerminal::transmitQueue(w)->submit(data, true, false, true, false);
         const bool ok = ourPeer.result(n, first, last);
         delete w->widget();
         if (!ok) {
@@ -489,7 +451,7 @@ void BM_PacedPty(benchmark::State& state)
         const double cpu0 = cpuSeconds();
         QElapsedTimer t;
         t.start();
-        TestTerminal::send(w, QByteArray(bytes, 'p'), true, true, true, false);
+        TestTerminal::transmitQueue(w)->submit(QByteArray(bytes, 'p'), true, true, true, false);
         // Woken by the two ends only, so the benchmark's own waiting costs no processor time.
         QEventLoop loop;
         auto check = [&] {

@@ -108,7 +108,7 @@ WinMacros::WinMacros(QWidget* opener) : QDialog(opener), mWin(opener)
     m_list->setDefaultRowHeight(int(m_list->rowHeight() * 1.4));
     Event_Open();
     if (DialogTerminal* terminal = terminalOpener())
-        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->terminalWidget()->windowTitle()));
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->widget()->windowTitle()));
 }
 
 WinConnOptions* WinMacros::optionsOpener() const

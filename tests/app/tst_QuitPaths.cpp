@@ -113,7 +113,7 @@ void tst_QuitPaths::exitItemCancelledByAQuestion()
 {
     TerminalControl* t = controlOf(App::instance()->NewTerminal());
     QPointer<QWidget> w = t->widget();
-    TestTerminal::setChanged(t, true);
+    TestTerminal::dialogTerminal(t)->setChanged(true);
     TestSeams::prompter()->answerButton(QStringLiteral("Cancel"));
     QTimer::singleShot(0, w, [t] { TestTerminal::menuItem(t, "FileQuit")->trigger(); });
     // Once the question is answered, the loop is ended from outside; a quit would end it first.
@@ -132,7 +132,7 @@ void tst_QuitPaths::exitItemClosesEveryWindowAndKeepsTheSession()
 {
     TerminalControl* changed = controlOf(App::instance()->NewTerminal());
     TerminalControl* other = controlOf(App::instance()->NewTerminal());
-    TestTerminal::setChanged(changed, true);
+    TestTerminal::dialogTerminal(changed)->setChanged(true);
     const int kept = sessionEntries();
     TestSeams::prompter()->answerButton(QStringLiteral("Don't Save"));
     QTimer::singleShot(0, other->widget(), [other] { TestTerminal::menuItem(other, "FileQuit")->trigger(); });

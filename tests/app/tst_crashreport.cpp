@@ -6,6 +6,7 @@
 #include "TestMain.h"
 #include "app/App.h"
 #include "TestTerminal.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "app/CrashReport.h"
 #include "app/TerminalLink.h"
 #include "platform/PrefsFolder.h"
@@ -93,7 +94,7 @@ void tst_CrashReport::exceptionInEventHandler()
     TerminalControl* b = controlOf(app->NewTerminal());
     a->widget()->setWindowTitle(QStringLiteral("first"));
     b->widget()->setWindowTitle(QStringLiteral("second"));
-    TestTerminal::markPortOpen(b, true);
+    TestTerminal::connection(b).PortOpen = true;
     const QByteArray settingsA = a->settingsText(false, false).toUtf8();
     const QByteArray settingsB = b->settingsText(false, false).toUtf8();
 

@@ -7,6 +7,7 @@
 #include "app/TerminalLink.h"
 #include "prefs/RecentFiles.h"
 #include "TestTerminal.h"
+#include "dialogs/DialogTerminal.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/window/TerminalControlOf.h"
 
@@ -127,7 +128,7 @@ void tst_Documents::startupWindowGivesWay()
     QVERIFY(startup);
     QVERIFY(!app->AppIsStarting);
     if (touched)
-        TestTerminal::setChanged(first, true);  // a changed window is no longer the untouched one
+        TestTerminal::dialogTerminal(first)->setChanged(true);  // a changed window is no longer the untouched one
 
     app->Event_OpenDocument(settingsFile(QStringLiteral("arrives")));
     app->Event_OpenDocument(m_dir.filePath(QStringLiteral("ignored.txt")));

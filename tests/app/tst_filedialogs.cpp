@@ -13,6 +13,7 @@
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/window/TerminalControlOf.h"
 #include "TestTerminal.h"
+#include "terminal/views/TerminalViews.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,13 +143,13 @@ void tst_FileDialogs::everyChooserFromItsCommand()
         QVERIFY(w->receiveBuffer());
         w->receiveBuffer()->append("received");
         QMenu menu;
-        QVERIFY(TestTerminal::plainContextMenu(w, &menu));
+        QVERIFY(TestTerminal::views(w).plainContextMenu(TestTerminal::textField(w), &menu));
         QAction* item = nullptr;
         for (QAction* a : menu.actions())
             if (a->text() == command)
                 item = a;
         QVERIFY(item && item->isEnabled());
-        TestTerminal::plainContextMenuAction(w, item);
+        TestTerminal::views(w).plainContextMenuAction(TestTerminal::textField(w), item);
     } else if (command == u"btnCapturePath") {
         TestTerminal::openOptions(w, false);
         auto* d = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(w));

@@ -16,6 +16,8 @@
 #include "remote/Remote_Socket.h"
 #include "system/SerialPortList.h"
 #include "TestTerminal.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/window/TerminalControlOf.h"
@@ -169,7 +171,7 @@ void tst_QuestionLoops::closeQuestionsOutliveTheWindow()
     QPointer<QWidget> w = t->widget();
     const QString target = m_dir.filePath(QStringLiteral("saved.QuillmarSettings"));
     if (when == "chooser") {
-        TestTerminal::setChanged(t, true);
+        TestTerminal::dialogTerminal(t)->setChanged(true);
         prompter()->answerButton(QStringLiteral("Save"));
         prompter()->whileAsking([] {});
         prompter()->answerFile(target);

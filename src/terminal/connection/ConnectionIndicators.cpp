@@ -63,7 +63,7 @@ ConnectionIndicators::~ConnectionIndicators() = default;
 
 void ConnectionIndicators::setLED(int lineIndex, bool active, bool force)
 {
-    const int state = m_host->port() && m_connection.PortOpen ? (active ? 0 : 1) : -1;
+    const int state = m_connection.port() && m_connection.PortOpen ? (active ? 0 : 1) : -1;
     if (LED* led = m_host->lineLED(lineIndex))
         led->Update(state, force);
 }
@@ -72,7 +72,7 @@ void ConnectionIndicators::checkLineStates(bool force)
 {
     TerminalConnection& c = m_connection;
     const ConnectionSettings& s = m_host->connectionSettings();
-    DataConnection* port = m_host->port();
+    DataConnection* port = m_connection.port();
     const bool open = port && c.PortOpen;
     const bool serial = port && port->ConnectionType() == DataConnection::Serial;
     if (open) {
@@ -147,11 +147,6 @@ void ConnectionIndicators::checkLineStates(bool force)
 
 // ---- activity and flow ----
 
-bool ConnectionIndicators::flowHalted() const
-{
-    return m_connection.TxFlowHaltedCTS || m_connection.TxFlowHaltedXOFF;
-}
-
 void ConnectionIndicators::applyXonXoff(XonXoffVerdict verdict)
 {
     TerminalConnection& c = m_connection;
@@ -180,10 +175,16 @@ void ConnectionIndicators::showReceiving()
         led->Update(0, false);
 }
 
+void ConnectionIndicators::showSending()
+{
+    if (LED* led = m_host->txLED())
+        led->Update(0, false);
+}
+
 void ConnectionIndicators::showActivity()
 {
     TerminalConnection& c = m_connection;
-    DataConnection* port = m_host->port();
+    DataConnection* port = m_connection.port();
     LED* rx = m_host->rxLED();
     LED* tx = m_host->txLED();
     const bool live = port && c.PortOpen && !(port->ConnectionType() == DataConnection::TCP && port->TCPisListening());
@@ -199,7 +200,7 @@ void ConnectionIndicators::showActivity()
     const bool errorShown = c.GotRXerrStamp > 0 && c.GotRXerrStamp + c.ErrLEDduration > nowMs;
     if (rx)
         rx->Update(errorShown ? 20 : (m_host->dataAvailable() ? 0 : 1), false);
-    const bool halted = flowHalted();
+    const bool halted = m_connection.flowHalted();
     int code = 1;
     if (c.BreakIsSet)
         code = halted ? 20 : 0;
@@ -219,7 +220,7 @@ StatusLabelInputs ConnectionIndicators::statusInputs()
     const TerminalConnection& c = m_connection;
     const ConnectionSettings& s = m_host->connectionSettings();
     StatusLabelInputs in;
-    DataConnection* port = m_host->port();
+    DataConnection* port = m_connection.port();
     in.connectionType = port ? port->ConnectionType() : 0;
     in.portName = s.PortName;
     in.portsEmpty = PortLookup::portsEmpty();
@@ -290,37 +291,37 @@ void ConnectionIndicators::showStatus()
 
 bool ConnectionIndicators::rts() const
 {
-    return m_host->port() && m_host->port()->RequestToSend();
+    return m_connection.port() && m_connection.port()->RequestToSend();
 }
 
 bool ConnectionIndicators::dtr() const
 {
-    return m_host->port() && m_host->port()->DataTerminalReady();
+    return m_connection.port() && m_connection.port()->DataTerminalReady();
 }
 
 bool ConnectionIndicators::cts() const
 {
-    return m_host->port() && m_host->port()->ClearToSend();
+    return m_connection.port() && m_connection.port()->ClearToSend();
 }
 
 bool ConnectionIndicators::dsr() const
 {
-    return m_host->port() && m_host->port()->DataSetReady();
+    return m_connection.port() && m_connection.port()->DataSetReady();
 }
 
 bool ConnectionIndicators::dcd() const
 {
-    return m_host->port() && m_host->port()->DataCarrierDetect();
+    return m_connection.port() && m_connection.port()->DataCarrierDetect();
 }
 
 bool ConnectionIndicators::ri() const
 {
-    return m_host->port() && m_host->port()->RingIndicator();
+    return m_connection.port() && m_connection.port()->RingIndicator();
 }
 
 void ConnectionIndicators::setRTS(bool on)
 {
-    if (DataConnection* port = m_host->port()) {
+    if (DataConnection* port = m_connection.port()) {
         port->setRequestToSend(on);
         port->Reset();
     }
@@ -328,7 +329,7 @@ void ConnectionIndicators::setRTS(bool on)
 
 void ConnectionIndicators::setDTR(bool on)
 {
-    if (DataConnection* port = m_host->port(); port && !m_host->connectionSettings().FlowControlDTR) {
+    if (DataConnection* port = m_connection.port(); port && !m_host->connectionSettings().FlowControlDTR) {
         port->setDataTerminalReady(on);
         port->Reset();
     }
@@ -362,7 +363,7 @@ void ConnectionIndicators::transmitReleased(const QWidget* control, int x, int y
 {
     if (!releasedInside(control, x, y) || !m_connection.PortOpen)
         return;
-    if (DataConnection* port = m_host->port(); port && port->ConnectionType() == DataConnection::Serial)
+    if (DataConnection* port = m_connection.port(); port && port->ConnectionType() == DataConnection::Serial)
         m_host->toggleBreak();
 }
 

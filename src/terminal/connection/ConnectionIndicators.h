@@ -26,11 +26,18 @@ class TerminalConnection;
 struct StatusLabelInputs;
 struct ConnectionSettings;
 
+// The output lines a macro sets.
+class ModemLines {
+public:
+    virtual ~ModemLines() = default;
+    virtual void setRTS(bool on) = 0;
+    virtual void setDTR(bool on) = 0;  // not under DTR flow control
+};
+
 class IndicatorsHost {
 public:
     virtual ~IndicatorsHost() = default;
     virtual const ConnectionSettings& connectionSettings() const = 0;
-    virtual DataConnection* port() const = 0;
 
     // The status bar's controls (null where the window has none).
     virtual LED* lineLED(int index) const = 0;      // RTS, CTS, DTR, DSR, DCD, RI
@@ -54,10 +61,10 @@ public:
     virtual void toggleBreak() = 0;
 };
 
-class ConnectionIndicators {
+class ConnectionIndicators : public ModemLines {
 public:
     ConnectionIndicators(std::unique_ptr<IndicatorsHost> host, TerminalConnection& connection);
-    ~ConnectionIndicators();
+    ~ConnectionIndicators() override;
 
     // One line LED: lit for an active line, dark for an inactive one, off while closed.
     void setLED(int lineIndex, bool active, bool force);
@@ -66,11 +73,11 @@ public:
     void checkLineStates(bool force);
     // The receive and transmit activity LEDs for this tick.
     void showActivity();
-    // A chunk was received: the receive LED lights.
+    // A chunk was received or sent: the receive or transmit LED lights.
     void showReceiving();
+    void showSending();
     // XON or XOFF received: the flow flags, and the transmit LED when sending may go on.
     void applyXonXoff(XonXoffVerdict verdict);
-    bool flowHalted() const;  // by CTS or XOFF
 
     // The status labels from the current state; nothing is built when it did not change.
     StatusLabelInputs statusInputs();
@@ -83,8 +90,8 @@ public:
     bool dsr() const;
     bool dcd() const;
     bool ri() const;
-    void setRTS(bool on);
-    void setDTR(bool on);  // not under DTR flow control
+    void setRTS(bool on) override;
+    void setDTR(bool on) override;
     // A click on "RTS" (0) or "DTR" (2) or their LEDs while open toggles that line.
     void toggleOutputLine(int index);
 

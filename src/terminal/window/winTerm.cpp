@@ -238,7 +238,7 @@ winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
 {
     Layout();
     CreateControls();
-    transmitQueue();  // the send path's parts, made after the tasks they drive
+    makeSendPath();  // the send path's parts, made after the tasks they drive
     runControlOpenHandlers();
     Event_Open();
 
@@ -410,7 +410,7 @@ void winTerm::_CreateControls0()
     // 5
     m_txThread = new TransmitThread(this, 5);
     m_txThread->setObjectName(QStringLiteral("txThread"));
-    m_txThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return transmitQueue()->run(t, std::move(token)); });
+    m_txThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return m_transmitQueue->run(t, std::move(token)); });
 
     // 6: the hex list, made when first used.
 
@@ -442,6 +442,7 @@ void winTerm::_CreateControls0()
     m_tPort->setTCPPort(0);
     m_tPort->setTCPisServer(false);
     m_tPort->setTCPisListening(false);
+    m_connection->setPort(m_tPort);
     connect(m_tPort, &DataConnection::DataReceived, this, [this] {
         m_receive->dataReceived(m_tPort->RXBytesAvailable(),
                                 ReceivePipeline::millisecondStamps(m_settings, m_capture->file().CaptureEnabled));
@@ -462,7 +463,7 @@ void winTerm::_CreateControls0()
     // 14
     m_txMacroThread = new TransmitThread(this, 1);
     m_txMacroThread->setObjectName(QStringLiteral("txMacroThread"));
-    m_txMacroThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return macroRunner()->run(t, std::move(token)); });
+    m_txMacroThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return m_macroRunner->run(t, std::move(token)); });
 
     // 15, 16: the chart's scroll bars, made with the chart.
 
@@ -590,7 +591,7 @@ NewEditField* winTerm::createPlainView(const char* name, bool wrap)
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->setAlignment(Qt::AlignLeft);
     view->setFocusPolicy(Qt::StrongFocus);
-    connect(view, &NewEditField::PasteRequested, this, [this] { keyboard().paste(QGuiApplication::clipboard()->mimeData()); });
+    connect(view, &NewEditField::PasteRequested, this, [this] { m_keyboard->pasteClipboard(); });
     connect(view, &QTextEdit::selectionChanged, this, [this, view] { m_views->plainSelectionChanged(view); });
     bindControlEvents(view);
     return view;
@@ -600,7 +601,7 @@ void winTerm::runControlOpenHandlers()
 {
     // The views open when they are made, the plain view in use once the settings apply.
     placeInputLine(m_txtLine, m_btnHistory, viewsOpenHeight(), m_settings);
-    HexCharClicked = {-1, -1};  // no hex selection
+    m_views->hex().selection() = {-1, -1};  // no hex selection
     m_controlsOpen = true;
 }
 
@@ -669,7 +670,7 @@ NewEditField* winTerm::makePlainView(bool wrap)
     orderLateControls({view});
     m_views->openPlainView(view);
     if (m_controlsOpen)
-        applyFontSettingsTo(view);
+        m_appearance->applyTo(view);
     fitLateView(view);
     return view;
 }
@@ -691,11 +692,11 @@ QTableWidget* winTerm::makeListData()
     m_listData = list;
     orderLateControls({list});
     // Opening the list clears the selection; one made while the window runs keeps it.
-    const QList<int> selection = HexCharClicked;
+    const QList<int> selection = m_views->hex().selection();
     m_views->openHexList(list);
-    HexCharClicked = selection;
+    m_views->hex().selection() = selection;
     if (m_controlsOpen)
-        applyFontSettingsTo(list);
+        m_appearance->applyTo(list);
     fitLateView(list);
     return list;
 }
@@ -860,7 +861,7 @@ void winTerm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void winTerm::Changed(bool changed)
+void winTerm::setChanged(bool changed)
 {
     if (m_changed == changed)
         return;
@@ -883,7 +884,7 @@ void winTerm::changeEvent(QEvent* event)
             Event_Maximize();
         break;
     case QEvent::ModifiedChange:
-        Changed(isWindowModified());
+        setChanged(isWindowModified());
         break;
     default:
         break;
@@ -924,7 +925,7 @@ winTerm* make(WindowRegistry* registry)
 winTerm* of(QObject* object) { return qobject_cast<winTerm*>(object); }
 QWidget* widget(winTerm* window) { return window; }
 TerminalControl* control(winTerm* window) { return window; }
-void setPortCount(winTerm* window, int count) { window->PortCount = count; }
+void setPortCount(winTerm* window, int count) { window->connectionPart()->PortCount = count; }
 
 void setDialogFactories(std::function<QDialog*(DialogTerminal*, const QString&)> fileXferConfig,
                         std::function<QWidget*(DialogTerminal*)> captureFilename)

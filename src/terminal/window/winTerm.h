@@ -106,30 +106,24 @@ public:
     // ---- The window as the dialogs and parts below it see it (winTerm_control.cpp) ----
     // DialogTerminal and FindTarget (dialogs/),
     // MacroTarget (terminal/transmit/): they reach the window only through these.
-    QWidget* terminalWidget() override { return this; }
     TerminalSettings& terminalSettings() override { return m_settings; }
     void setChanged(bool changed) override;
     QPointer<QWidget>& boundDialog() override { return CurrentModalWindow; }
     void showOverTerminal(QWidget* dialog, bool modal) override;
-    bool closing() override { return isClosing; }
     void hideInvisibleCanvas() override;
-    void refreshView() override;
     void zoomChart(int step, bool restoreAutoLimits) override;
-    QString& customPortName() override { return CustomPortName; }
+    QString& customPortName() override { return m_connection->CustomPortName; }
     QString& customCaptureName() override { return m_capture->file().CustomCaptureName; }
     bool& fileXferAbort() override;
-    QString searchText() override { return SearchString; }
+    QString searchText() override;
     void findText(const QString& text) override;
-    int searchFormat() override { return SearchFormat; }
+    int searchFormat() override;
     void findInFormat(const QString& text, int format) override;
     void updateMacroButton() override;
-    bool portOpen() override { return PortOpen; }
-    QByteArray withEnterKeys(const QByteArray& text) override;
     void send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw) override;
     QList<QPointer<QWidget>>& sendStringWindows() override;
     QPointer<QWidget>& sendProgressWindow() override;
     TransmitThread* transmitThread() override;
-    DataConnection* dataConnection() override;
     void runMacro(const QByteArray& macro, const QString& label) override;
     void abortMacro() override;
 
@@ -146,9 +140,6 @@ public:
     QWidget* content() const;
     // Closes the window; appQuitting tells the close check that the application quits.
     bool closeTerminal(bool appQuitting);
-    // The window's changed (unsaved settings) state; a change runs Event_ContentsChanged.
-    bool Changed() const { return m_changed; }
-    void Changed(bool changed);
 
     // Control accessors: the same object on every call.
     BetterToolBar* mWinTermToolBar() const;
@@ -190,7 +181,7 @@ public:
     // Whether an open terminal in the application's registry holds the window ID.
     static bool windowIdInUse(int id);
     bool keptOnTop() const override { return settings().KeepOnTop; }
-    void applyPreferences() override { ApplyPreferences(); }
+    void applyPreferences() override;
     // The element index of a member of labLineStat, LEDStat or labStatus; -1 for others.
     static int controlIndex(const QObject* control);
 
@@ -246,7 +237,6 @@ private:
     QRect lateRect(const WinTermControlDesign& design) const;
     void fitLateView(QWidget* view);
     void orderLateControls(std::initializer_list<QWidget*> made);
-    void applyFontSettingsTo(QWidget* view);
     int viewsOpenHeight() const;
     void bindControlEvents(QWidget* control);
     void runControlOpenHandlers();
@@ -309,44 +299,11 @@ private:
     const std::unique_ptr<TerminalConnection> m_connection = makeConnection(*this);
     const std::unique_ptr<ConnectionIndicators> m_indicators = makeIndicators(*this);
 public:
-    bool& PortOpen = m_connection->PortOpen;
-    bool& BreakIsSet = m_connection->BreakIsSet;
-    bool& TxFlowHaltedXOFF = m_connection->TxFlowHaltedXOFF;
-    bool& TxFlowHaltedCTS = m_connection->TxFlowHaltedCTS;
-    int& CustomBaudrate = m_connection->CustomBaudrate;
-    QList<int>& BaudRates = m_connection->BaudRates;
-    quint64& ByteCountRX = m_connection->ByteCountRX;
-    quint64& ByteCountTX = m_connection->ByteCountTX;
-    int& LastSerialConnectionError = m_connection->LastSerialConnectionError;
-    int& PortCount = m_connection->PortCount;
-    bool& LostPort = m_connection->LostPort;
-    QDateTime& TerminalRunTime = m_connection->TerminalRunTime;
-    QString& CustomPortName = m_connection->CustomPortName;
-    QString& LastConnectionErrorMessage = m_connection->LastConnectionErrorMessage;
-    void Disconnected(bool closedByError);
-    void SetStatusLabels();
-    void DoConnect();
-    void DoDisconnect();
     void DoOptions(bool modal);
     void EnableConnectButton();
     void DisableConnectButton();
-    void CheckLineStates(bool force);
-    void ProcessError();
-    void SetPortOptions();
-    void SetRTS(bool state);
-    void SetDTR(bool state);
-    bool GetDTR();
-    bool GetRTS();
-    bool GetCTS();
-    bool GetDSR();
-    bool GetDCD();
-    bool GetRI();
     // The timer's tick: the views' steps around the connection's (TerminalConnection::tick).
     void ConnectionTimerAction();
-    void DeviceMonitorAction(bool closedByError);
-    // A connect is under way (a TCP client's runs on from the event loop): Connect is
-    // refused and its menu item disabled until the outcome is handled.
-    bool ConnectPending() const;
 
     // ---- Terminal settings (winTerm_settings.cpp) ----
     // The settings' part (terminal/settings/SettingsDocument.h): the settings text, settings
@@ -357,7 +314,6 @@ private:
     static std::unique_ptr<SettingsDocument> makeSettingsDocument(winTerm& w);
     const std::unique_ptr<SettingsDocument> m_document = makeSettingsDocument(*this);
 public:
-    QString& Document = m_document->Document;
     // The terminal mode gave the views this height: views made later take it.
     void viewsLaidOut(int viewHeight);
     // The views' look from the settings (terminal/views/ViewAppearance.h): fonts, colours,
@@ -367,29 +323,10 @@ private:
     static std::unique_ptr<ViewAppearance> makeViewAppearance(winTerm& w);
     const std::unique_ptr<ViewAppearance> m_appearance = makeViewAppearance(*this);
 public:
-    void ApplySettings(const QString& text);
-    QString RetrieveSettings(bool excludeWindowPos, bool excludePort);
-    bool SaveSettings(const QString& name, bool saveAs, bool asDefault);
-    void DoSave();
-    void ApplyPreferences();
-    int GetSerialBaudRate(int baudRate);
-    bool LoadSettings(const QString& file, bool defaultSettings);
-    void ApplyTextSize();
-    void ShowInvisibleCanvas();
-    void ShowLocalModalWindow(QWidget* dialog, bool modal);
-    void HideInvisibleCanvas();
-    void SetTextAreaColor();
-    void GetBaudRates();
-    void StoreSession();
-    QString WindowTitle();
-    static bool IsATempDocument(const QString& file);
-    void ApplyFontSettings();
-    bool ChangeFontSize(int view, int steps);
-    void SetTerminalMode(int mode);
-    void UpdateWindowPos();
-    void LogError(const QString& title, const QString& message, const QString& detail);
-    bool ParameterExists(const QString& key);
-    void ShowControlDimensions();
+    void showInvisibleCanvas();
+private:
+    void updateWindowPos();
+public:
     // Applies settings().WinPos (read from a "WindowPosition" line) now and once more 100 ms later.
     void applyWindowPosition();
 
@@ -407,8 +344,6 @@ private:
     static std::unique_ptr<ReceivePipeline> makeReceivePipeline(winTerm& w);
     const std::unique_ptr<ReceivePipeline> m_receive = makeReceivePipeline(*this);
 public:
-    bool PauseDisplay() const;
-    void PauseDisplay(bool pause);
     // The connection timer's period, kept within MinRefreshInterval..MaxRefreshInterval ms.
     static constexpr int MinRefreshInterval = 10;
     static constexpr int MaxRefreshInterval = 10000;
@@ -417,38 +352,16 @@ public:
     void SetRefreshInterval(int ms);
     // Brings the active view up to date with RXBuffer; the plain view reads only the bytes
     // that arrived since it last drew.
-    void DisplayFromBuffer();
     // The plain view's part (terminal/views/PlainView.h): the whole buffer in the text area.
-    PlainView& plainView();
     // The plain view's text for Copy, printing and saving: the selection, or everything.
-    QString plainSelectedText();
-    QString plainWholeText();
-    void DoClear();
-    void SwitchViewerMode(int view);
-    void DoRefresh();
-    void ScrollTextArea();
-    void DoPauseDisplay(bool pause);
-    QByteArray SpecialCharacterHandling(const QByteArray& text, bool forCapture);
-    void DisplayPlain(const QByteArray& data);
-    void DisplayHex(const QByteArray& data);
-    void DisplayRaster(const QByteArray& data);
-    void DoTimestamps(bool on);
-    int GetMaxNumHexChars();
-    void AppendTextData(const QByteArray& data);
-    void DoHomeDisplay();
     // Appends data to a file chosen in a save dialog; text is passed as UTF-8, buffer
     // contents byte for byte.
-    void SaveText(const QByteArray& data);
     // The raster view's picture; null until the view first drew.
-    const QImage& rasterPicture() const;
     // Receive helpers.
     // The text of one hex-view cell (column 0 hex pairs, 1 characters).
-    QString hexCellText(int row, int column) const;
     // The hex view's part: its rows, their layout and the byte selection. HexCharClicked is
     // its selection (byte positions in RXBuffer, -1 for none; the plain view selects the
     // same bytes), numHexChars its bytes per row.
-    HexView& hexView() { return m_views->hex(); }
-    const HexView& hexView() const { return m_views->hex(); }
     // The views' part: their run state, switching, drawing, scrolling, find, copy and the
     // selection; the view methods above and the controls' handlers forward to it.
     TerminalViews& views() { return *m_views; }
@@ -457,57 +370,23 @@ private:
     const std::unique_ptr<TerminalViews> m_views = makeTerminalViews(*this);
     std::unique_ptr<TerminalChart> m_chart;  // made at its first use
 public:
-    QList<int>& HexCharClicked = m_views->hex().selection();
-    const int& numHexChars = m_views->hex().bytesPerRowValue();
     // The views' run state that many of the window's files still use under these names.
-    NewEditField*& txtData = m_views->txtData;
-    bool& DisplayON = m_views->DisplayON;
-    int& CurScrollPos = m_views->CurScrollPos;
-    int& LastScrollPos = m_views->LastScrollPos;
-    int& PreviousScrollPos = m_views->PreviousScrollPos;
-    bool& RefreshDisplay = m_views->RefreshDisplay;
-    QString& SearchString = m_views->SearchString;
-    int& FindPos = m_views->FindPos;
-    int& SearchFormat = m_views->SearchFormat;
     // Makes the "Autocapture Filename" dialog for a window (set by the dialog's module); its
     // OK stores the name in CustomCaptureName. Without it no name is asked for.
     static inline std::function<QWidget*(winTerm*)> createCaptureFilenameDialog;
 
     // ---- Transmit, keyboard and macros (src/terminal/transmit/) ----
-    // The send path's parts: TransmitQueue (queue, paced run, echo, text files, breaks; it
-    // owns the transmit run state), MacroRunner (the macro task) and TerminalKeyboard (what
-    // typed keys send, the line history). The methods below that other modules and the
-    // window's controls call forward to them.
-    TransmitQueue* transmitQueue();
-    MacroRunner* macroRunner();
-    TerminalKeyboard& keyboard();
-    TransmitState& transmitState();
-    const TransmitState& transmitState() const;
-    void SendTextFile(const QString& file);
-    void Send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw);
-    bool KeyPressed(QKeyEvent* key);
-    void PasteText();
-    QByteArray EmulateEnterKey(const QByteArray& text);
-    void ResetTXHistory();
-    double SymbolTime();
-    void DoSetBreak();
-    void DoClearBreak();
-    void SendBreak(double seconds);
-    void DoFlush();
-    void ProcessFileDrop(const QMimeData* item);
-    void DoXonXoff(const QByteArray& received);
-    void applyXonXoff(XonXoffVerdict verdict);
-    void SetRXTXLEDs();
-    bool LineModeKeyPressed(QKeyEvent* key);
-    void StartTXthread();
-    void KillTXthread();
-    void DoReset();
-    void BuildMacrosMenu(QMenu* menu, bool withShortcuts);
-    void DoTxMacro(const QByteArray& macro, const QString& label);
-    void DoToggleBreak();
-    void DoTxMacroFromStr(const QString& record);
-    void AbortMacro();
+    // The send path's parts, made with the window (winTerm_transmit.cpp): TransmitQueue
+    // (queue, paced run, echo, text files, breaks; it owns the transmit run state),
+    // MacroRunner (the macro task) and TerminalKeyboard (what typed keys send, the line
+    // history).
+    TransmitQueue* transmitQueue() { return m_transmitQueue; }
+    MacroRunner* macroRunner() { return m_macroRunner; }
+    TerminalKeyboard& keyboard() { return *m_keyboard; }
+    // The settings' macros as the items of a Macros menu, after its first two items.
+    void buildMacrosMenu(QMenu* menu, bool withShortcuts);
 private:
+    void makeSendPath();
     TransmitQueue* m_transmitQueue = nullptr;
     MacroRunner* m_macroRunner = nullptr;
     std::unique_ptr<TerminalKeyboard> m_keyboard;
@@ -533,7 +412,6 @@ private:
 public:
     bool DoPrint(bool showDialog);
     bool DoPageSetup();
-    void DoFind();
     void InitializeToolbar();
     void UpdateCaptureButtons();
     void UpdateConnButtons();
@@ -542,13 +420,7 @@ public:
     void UpdateTimeStampButtons();
     void UpdateViewButtons();
     void InitializeToolButtons();
-    void ApplySelection(int first, int last);
     bool ShowQuickMenu(const QPoint& position);
-    bool PlainTextConstructContextMenu(NewEditField* view, QMenu* base);
-    void PlainTextContextMenuAction(NewEditField* view, QAction* item);
-    void HexViewContextMenuAction(QTableWidget* list, QAction* item);
-    bool HexViewConstructContextMenu(QTableWidget* list, QMenu* base);
-    void DoCopy();
     // The connection options opened on their "Fonts" page.
     void openFontSettings();
     // The window removes its styled printout's page when it closes.

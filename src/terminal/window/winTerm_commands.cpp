@@ -4,6 +4,10 @@
 // control events the window only hands on.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/transmit/MacroRunner.h"
+#include "terminal/transmit/TerminalKeyboard.h"
+#include "terminal/transmit/TransmitQueue.h"
+
 #include "chart/Figure.h"
 #include "chart/Graph.h"
 #include "chart/Trace.h"
@@ -60,15 +64,15 @@ public:
     ToolbarState toolbarState() override
     {
         ToolbarState s;
-        s.portOpen = m_w.PortOpen;
-        s.connectPending = m_w.ConnectPending();
+        s.portOpen = m_w.connectionPart()->PortOpen;
+        s.connectPending = m_w.connectionPart()->connectPending();
         s.serial = m_w.tPort() && m_w.tPort()->ConnectionType() == DataConnection::Serial;
         s.captureOpen = bool(m_w.capture().file().CaptureStream);
         s.captureRunning = s.captureOpen && m_w.capture().file().CaptureEnabled;
         s.viewerMode = m_w.settings().ViewerMode;
         s.wrapPlainText = m_w.settings().WrapPlainText;
         s.timeStamps = m_w.settings().RXDataTimeStamp;
-        s.displayPaused = m_w.PauseDisplay();
+        s.displayPaused = m_w.views().pauseDisplay();
         return s;
     }
 
@@ -80,13 +84,13 @@ public:
         if (s.dialogBound)
             return s;
         const TerminalSettings& settings = m_w.settings();
-        s.hasDocument = !m_w.Document.isEmpty();
-        s.hexSelection = m_w.HexCharClicked.value(0, -1) >= 0;
-        s.plainSelection = m_w.txtData && m_w.txtData->textCursor().hasSelection();
+        s.hasDocument = !m_w.settingsDocument().Document.isEmpty();
+        s.hexSelection = m_w.views().hex().selection().value(0, -1) >= 0;
+        s.plainSelection = m_w.views().txtData && m_w.views().txtData->textCursor().hasSelection();
         s.shiftHeld = seams().keyboard().shift();
         s.flowControlCTS = settings.FlowControlCTS;
         s.flowControlDTR = settings.FlowControlDTR;
-        s.breakSet = m_w.BreakIsSet;
+        s.breakSet = m_w.connectionPart()->BreakIsSet;
         const FileTransferState& transfers = m_w.fileTransfer()->state();
         s.sendAgainFilesExist = lastSendFilesExist(transfers.files);
         s.receiveAgainTargetExists = !transfers.ReceiveFolderitem.isEmpty() && QFileInfo::exists(transfers.ReceiveFolderitem);
@@ -108,7 +112,7 @@ public:
     }
 
     PicturePtr lineLight(int index) override { return m_w.LEDStat(index) ? m_w.LEDStat(index)->GetPic() : PicturePtr(); }
-    void buildMacrosMenu(QMenu* menu, bool withShortcuts) override { m_w.BuildMacrosMenu(menu, withShortcuts); }
+    void buildMacrosMenu(QMenu* menu, bool withShortcuts) override { m_w.buildMacrosMenu(menu, withShortcuts); }
 
     bool plainViewFocused() override
     {
@@ -118,9 +122,9 @@ public:
 
     bool selectAllPlain() override
     {
-        if (!m_w.txtData)
+        if (!m_w.views().txtData)
             return false;
-        m_w.plainView().selectAll();
+        m_w.views().plainView().selectAll();
         return true;
     }
 
@@ -128,18 +132,18 @@ public:
     void openSendString() override { m_w.OpenSendString(); }
     void openMacroManager() override { m_w.OpenMacroManager(); }
     void openFindDialog() override { m_w.OpenFindDialog(); }
-    void save() override { m_w.DoSave(); }
-    void saveSettings(const QString& name, bool saveAs, bool asDefault) override { m_w.SaveSettings(name, saveAs, asDefault); }
+    void save() override { m_w.settingsDocument().SaveSettings(m_w.windowTitle(), false, false); }
+    void saveSettings(const QString& name, bool saveAs, bool asDefault) override { m_w.settingsDocument().SaveSettings(name, saveAs, asDefault); }
     void print() override { m_w.DoPrint(true); }
     void pageSetup() override { m_w.DoPageSetup(); }
-    void connectPort() override { m_w.DoConnect(); }
-    void disconnectPort() override { m_w.DoDisconnect(); }
-    void flushPort() override { m_w.DoFlush(); }
-    void resetPort() override { m_w.DoReset(); }
-    void sendBreak() override { m_w.SendBreak(0); }
-    void toggleBreak() override { m_w.DoToggleBreak(); }
-    bool lineOn(bool rts) override { return rts ? m_w.GetRTS() : m_w.GetDTR(); }
-    void setLine(bool rts, bool on) override { rts ? m_w.SetRTS(on) : m_w.SetDTR(on); }
+    void connectPort() override { m_w.connectionPart()->connect(); }
+    void disconnectPort() override { m_w.connectionPart()->disconnect(false); }
+    void flushPort() override { m_w.flushPort(); }
+    void resetPort() override { m_w.resetPort(); }
+    void sendBreak() override { m_w.transmitQueue()->sendBreak(0); }
+    void toggleBreak() override { m_w.transmitQueue()->toggleBreak(); }
+    bool lineOn(bool rts) override { return rts ? m_w.indicators().rts() : m_w.indicators().dtr(); }
+    void setLine(bool rts, bool on) override { rts ? m_w.indicators().setRTS(on) : m_w.indicators().setDTR(on); }
     void sendFiles(bool again) override { m_w.DoSendFiles(again); }
     void receiveFiles(bool again) override { m_w.DoReceiveFiles(again); }
     void startCapture() override { m_w.capture().chooseAndStart(); }
@@ -147,55 +151,60 @@ public:
     void pauseCapture() override { m_w.capture().pause(); }
     void resumeCapture() override { m_w.capture().resume(); }
     void stopCapture() override { m_w.capture().stop(); }
-    void paste() override { m_w.PasteText(); }
-    void copy() override { m_w.DoCopy(); }
+    void paste() override { m_w.keyboard().pasteClipboard(); }
+    void copy() override { m_w.views().copy(); }
 
     void clearData() override
     {
-        m_w.DisplayON = true;
-        m_w.DoClear();
+        m_w.views().DisplayON = true;
+        m_w.views().clear();
     }
 
-    void pauseDisplay(bool pause) override { m_w.DoPauseDisplay(pause); }
-    void setTimeStamps(bool on) override { m_w.DoTimestamps(on); }
-    void switchViewerMode(int mode) override { m_w.SwitchViewerMode(mode); }
-    void refresh() override { m_w.DoRefresh(); }
-    void setChanged(bool changed) override { m_w.Changed(changed); }
+    void pauseDisplay(bool pause) override { m_w.views().doPauseDisplay(pause); }
+    void setTimeStamps(bool on) override
+    {
+        m_w.settings().RXDataTimeStamp = on;
+        m_w.setChanged(true);
+        m_w.commands().updateTimeStampButtons();
+    }
+    void switchViewerMode(int mode) override { m_w.views().switchViewerMode(mode); }
+    void refresh() override { m_w.views().refresh(); }
+    void setChanged(bool changed) override { m_w.setChanged(changed); }
 
     bool viewHasText() override
     {
         if (m_w.settings().ViewerMode == 1)
             return m_w.listData()->rowCount() > 0;
-        return m_w.txtData && !m_w.txtData->toPlainText().isEmpty();
+        return m_w.views().txtData && !m_w.views().txtData->toPlainText().isEmpty();
     }
 
-    QString searchText() override { return m_w.SearchString; }
+    QString searchText() override { return m_w.views().SearchString; }
 
     void findNext() override
     {
-        ++m_w.FindPos;
-        m_w.DoFind();
+        ++m_w.views().FindPos;
+        m_w.views().find();
     }
 
     void selectAllHex() override
     {
         const CircularStringBuffer* buffer = m_w.receivePipeline().buffer();
-        m_w.HexCharClicked = {0, int(buffer ? buffer->length() : 0) - 1};
+        m_w.views().hex().selection() = {0, int(buffer ? buffer->length() : 0) - 1};
         m_w.listData()->viewport()->update();
     }
 
     void zoomChartAll() override { m_w.ZoomGraph(-1, true); }
     void zoomChartAxis(bool x, bool in) override { x ? m_w.chart().zoomX(in) : m_w.chart().zoomY(in); }
-    QString document() override { return m_w.Document; }
+    QString document() override { return m_w.settingsDocument().Document; }
 
     bool hasConnection() override { return m_w.tPort() != nullptr; }
     void setConnectionType(int type) override { m_w.tPort()->setConnectionType(type); }
-    void applyPortOptions() override { m_w.SetPortOptions(); }
-    const QList<int>& baudRates() override { return m_w.BaudRates; }
-    QString& customPortName() override { return m_w.CustomPortName; }
+    void applyPortOptions() override { m_w.connectionPart()->setPortOptions(); }
+    const QList<int>& baudRates() override { return m_w.connectionPart()->BaudRates; }
+    QString& customPortName() override { return m_w.connectionPart()->CustomPortName; }
     QString captureFileName() override { return m_w.capture().file().path; }
     bool macroRunning() override { return m_w.txMacroThread() && m_w.txMacroThread()->isRunning(); }
-    void abortMacro() override { m_w.AbortMacro(); }
+    void abortMacro() override { m_w.macroRunner()->abort(); }
 
     bool askCustomPort() override
     {
@@ -283,7 +292,7 @@ void winTerm::OpenMacroManager()
 {
     if (createMacroManager)
         if (QWidget* dialog = createMacroManager(this))
-            ShowLocalModalWindow(dialog, false);
+            showOverTerminal(dialog, false);
 }
 
 void winTerm::OpenFindDialog()
@@ -291,20 +300,11 @@ void winTerm::OpenFindDialog()
     if ((settings().ViewerMode != 0 && settings().ViewerMode != 1) || !createFindDialog)
         return;
     if (QWidget* dialog = createFindDialog(this, settings().ViewerMode == 1))
-        ShowLocalModalWindow(dialog, true);
+        showOverTerminal(dialog, true);
 }
 
 // ---- Control events the window hands on: keys to the keyboard input, drops to the drop
 // handler, context menus to the menu builders ----
-
-
-
-
-
-
-
-
-
 
 // ---- dialogs a command opens ----
 

@@ -4,6 +4,9 @@
 // caption and the connection options.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/transmit/TerminalKeyboard.h"
+#include "terminal/transmit/TransmitQueue.h"
+
 #include "connection/DataConnection.h"
 #include "connection/StatusLabelText.h"
 #include "controls/BetterToolBar.h"
@@ -31,9 +34,8 @@ public:
     explicit WinTermConnectionHost(winTerm& w) : m_w(w) {}
 
     const ConnectionSettings& connectionSettings() const override { return m_w.settings(); }
-    DataConnection* port() const override { return m_w.tPort(); }
     QWidget* window() override { return &m_w; }
-    QString windowTitle() override { return m_w.WindowTitle(); }
+    QString windowTitle() override { return m_w.settingsDocument().WindowTitle(); }
     bool& scriptRunning() override { return m_w.ScriptIsRunning; }
     void showError(const QString& title, const QString& message, const QString& explanation, bool overWindow,
                    bool asNotification, int iconType) override
@@ -43,7 +45,7 @@ public:
     }
     void logError(const QString& title, const QString& message, const QString& detail) override
     {
-        m_w.LogError(title, message, detail);
+        m_w.settingsDocument().LogError(title, message, detail);
     }
     void openOptions() override { m_w.DoOptions(false); }
     void connectPendingChanged(bool pending) override
@@ -64,7 +66,7 @@ public:
         m_w.DisableConnectButton();
         if (TransmitThread* macro = m_w.txMacroThread(); macro && macro->isPaused())
             macro->Resume();
-        m_w.PauseDisplay(false);
+        m_w.views().pauseDisplay(false);
     }
     void drainReceived() override { m_w.receivePipeline().drain(); }
     void haltTransmit() override
@@ -76,31 +78,33 @@ public:
     }
     void dropTransmit(bool closedByError) override
     {
-        m_w.transmitState().TxBuffer.clear();
-        if (!closedByError)
-            m_w.DoClearBreak();
-        else
-            m_w.KillTXthread();
+        m_w.transmitQueue()->state().TxBuffer.clear();
+        if (!closedByError) {
+            m_w.transmitQueue()->clearBreak();
+        } else {
+            m_w.transmitQueue()->kill();
+            m_w.indicators().showTransmitting(false);
+        }
     }
     void closed(bool closedByError) override
     {
-        if (m_w.transmitState().mWinSendProgress)
-            m_w.transmitState().mWinSendProgress->close();
+        if (m_w.transmitQueue()->state().mWinSendProgress)
+            m_w.transmitQueue()->state().mWinSendProgress->close();
         if (!closedByError)
             m_w.EnableConnectButton();
         else
             QTimer::singleShot(1000, &m_w, [w = &m_w] { w->EnableConnectButton(); });
-        m_w.PauseDisplay(false);
+        m_w.views().pauseDisplay(false);
     }
     void tick() override { m_w.ConnectionTimerAction(); }
-    void showActivity() override { m_w.SetRXTXLEDs(); }
+    void showActivity() override { m_w.indicators().showActivity(); }
     bool millisecondTimeStamps() const override
     {
         return ReceivePipeline::millisecondStamps(m_w.settings(), m_w.capture().file().CaptureEnabled);
     }
     void readReceived() override { m_w.receivePipeline().intake(); }
-    void showStatus() override { m_w.SetStatusLabels(); }
-    void checkLineStates(bool force) override { m_w.CheckLineStates(force); }
+    void showStatus() override { m_w.indicators().showStatus(); }
+    void checkLineStates(bool force) override { m_w.indicators().checkLineStates(force); }
 
 private:
     winTerm& m_w;
@@ -111,15 +115,14 @@ public:
     explicit WinTermIndicatorsHost(winTerm& w) : m_w(w) {}
 
     const ConnectionSettings& connectionSettings() const override { return m_w.settings(); }
-    DataConnection* port() const override { return m_w.tPort(); }
     LED* lineLED(int index) const override { return m_w.LEDStat(index); }
     QLabel* lineLabel(int index) const override { return m_w.labLineStat(index); }
     QLabel* statusLabel(int index) const override { return m_w.labStatus(index); }
     QLabel* txLabel() const override { return m_w.labTX(); }
     LED* txLED() const override { return m_w.LEDTX(); }
     LED* rxLED() const override { return m_w.LEDRX(); }
-    bool& txDataWaiting() override { return m_w.transmitState().TxDataWaiting; }
-    qint64 bytesLeftToSend() const override { return m_w.transmitState().BytesLeftToSend; }
+    bool& txDataWaiting() override { return m_w.transmitQueue()->state().TxDataWaiting; }
+    qint64 bytesLeftToSend() const override { return m_w.transmitQueue()->state().BytesLeftToSend; }
     bool dataAvailable() const override { return m_w.receivePipeline().dataAvailable(); }
     void statusInputs(StatusLabelInputs& in) override
     {
@@ -133,10 +136,10 @@ public:
             in.macroRunning = macro->isRunning();
             in.macroLabel = macro->Label;
         }
-        in.paused = m_w.PauseDisplay();
+        in.paused = m_w.views().pauseDisplay();
     }
     ProgressWheel* transmitWheel() const override { return m_w.wheelStatus(); }
-    void toggleBreak() override { m_w.DoToggleBreak(); }
+    void toggleBreak() override { m_w.transmitQueue()->toggleBreak(); }
 
 private:
     winTerm& m_w;
@@ -155,67 +158,6 @@ std::unique_ptr<ConnectionIndicators> winTerm::makeIndicators(winTerm& w)
     w.m_connection->setIndicators(indicators.get());
     return indicators;
 }
-
-void winTerm::DoConnect()
-{
-    m_connection->connect();
-}
-
-void winTerm::DoDisconnect()
-{
-    m_connection->disconnect(false);
-}
-
-void winTerm::Disconnected(bool closedByError)
-{
-    m_connection->disconnect(closedByError);
-}
-
-bool winTerm::ConnectPending() const
-{
-    return m_connection->connectPending();
-}
-
-void winTerm::SetPortOptions()
-{
-    m_connection->setPortOptions();
-}
-
-void winTerm::ProcessError()
-{
-    m_connection->processError();
-}
-
-void winTerm::DeviceMonitorAction(bool closedByError)
-{
-    m_connection->deviceMonitor(closedByError);
-}
-
-
-
-
-
-
-// ---- lines, lights and status labels ----
-
-void winTerm::CheckLineStates(bool force) { m_indicators->checkLineStates(force); }
-void winTerm::SetStatusLabels() { m_indicators->showStatus(); }
-void winTerm::SetRXTXLEDs() { m_indicators->showActivity(); }
-void winTerm::applyXonXoff(XonXoffVerdict verdict) { m_indicators->applyXonXoff(verdict); }
-bool winTerm::GetRTS() { return m_indicators->rts(); }
-bool winTerm::GetDTR() { return m_indicators->dtr(); }
-bool winTerm::GetCTS() { return m_indicators->cts(); }
-bool winTerm::GetDSR() { return m_indicators->dsr(); }
-bool winTerm::GetDCD() { return m_indicators->dcd(); }
-bool winTerm::GetRI() { return m_indicators->ri(); }
-void winTerm::SetRTS(bool state) { m_indicators->setRTS(state); }
-void winTerm::SetDTR(bool state) { m_indicators->setDTR(state); }
-
-// ---- clicks on the status bar ----
-
-
-
-
 
 void winTerm::EnableConnectButton()
 {
@@ -241,7 +183,7 @@ void winTerm::DoOptions(bool modal)
         return;
     }
     ExpertMode = seams().keyboard().alt();
-    ShowLocalModalWindow(new WinConnOptions(std::make_unique<WinTermOptions>(this)), modal);
+    showOverTerminal(new WinConnOptions(std::make_unique<WinTermOptions>(this)), modal);
 }
 
 // ---- the connection options dialog's view of the window ----
@@ -251,22 +193,22 @@ WinTermOptions::WinTermOptions(winTerm* terminal) : m_term(terminal) {}
 const TerminalSettings& WinTermOptions::settings() { return m_term->settings(); }
 
 QWidget* WinTermOptions::widget() { return m_term; }
-QString WinTermOptions::WindowTitle() { return m_term->WindowTitle(); }
+QString WinTermOptions::WindowTitle() { return m_term->settingsDocument().WindowTitle(); }
 
 QStringList WinTermOptions::terminalNames()
 {
     QStringList names;
-    for (winTerm* t : WindowRegistry::openTerminals<winTerm>())
-        names << t->WindowTitle();
+    for (TerminalControl* t : TerminalControl::openTerminals())
+        names << t->windowName();
     return names;
 }
 
-void WinTermOptions::Changed(bool changed) { m_term->Changed(changed); }
+void WinTermOptions::Changed(bool changed) { m_term->setChanged(changed); }
 
-bool WinTermOptions::portOpen() { return m_term->PortOpen; }
-QString WinTermOptions::customPortName() { return m_term->CustomPortName; }
-QList<int> WinTermOptions::baudRates() { return m_term->BaudRates; }
-void WinTermOptions::setCustomBaudrate(int rate) { m_term->CustomBaudrate = rate; }
+bool WinTermOptions::portOpen() { return m_term->connectionPart()->PortOpen; }
+QString WinTermOptions::customPortName() { return m_term->connectionPart()->CustomPortName; }
+QList<int> WinTermOptions::baudRates() { return m_term->connectionPart()->BaudRates; }
+void WinTermOptions::setCustomBaudrate(int rate) { m_term->connectionPart()->CustomBaudrate = rate; }
 void WinTermOptions::setOptionsDialog(QWidget* dialog) { m_term->mWinConnOptions = dialog; }
 QWidget* WinTermOptions::optionsDialog() { return m_term->mWinConnOptions; }
 void WinTermOptions::setBoundWindow(QWidget* window) { m_term->CurrentModalWindow = window; }
@@ -278,7 +220,7 @@ QList<BetterToolbarButton*> WinTermOptions::toolbarButtons() { return m_term->To
 
 void WinTermOptions::setMacros(const QStringList& records) { m_term->settings().TxMacros = records; }
 
-void WinTermOptions::GetBaudRates() { m_term->GetBaudRates(); }
+void WinTermOptions::GetBaudRates() { m_term->settingsDocument().GetBaudRates(); }
 
 bool WinTermOptions::resizeReceiveBuffer(qint64 size)
 {
@@ -295,7 +237,7 @@ qint64 WinTermOptions::receiveBufferSize()
     return buffer ? buffer->capacity() : m_term->settings().RXBufferSize;
 }
 
-void WinTermOptions::PauseDisplay(bool pause) { m_term->PauseDisplay(pause); }
+void WinTermOptions::PauseDisplay(bool pause) { m_term->views().pauseDisplay(pause); }
 
 QList<BetterToolbarButton*> WinTermOptions::toolbarItems()
 {
@@ -306,16 +248,16 @@ QList<BetterToolbarButton*> WinTermOptions::toolbarItems()
     return items;
 }
 
-void WinTermOptions::HideInvisibleCanvas() { m_term->HideInvisibleCanvas(); }
+void WinTermOptions::HideInvisibleCanvas() { m_term->hideInvisibleCanvas(); }
 
 void WinTermOptions::replaceSettings(const TerminalSettings& edited) { m_term->settings() = edited; }
-void WinTermOptions::forgetLostPort() { m_term->LostPort = false; }
-void WinTermOptions::ApplyFontSettings() { m_term->ApplyFontSettings(); }
+void WinTermOptions::forgetLostPort() { m_term->connectionPart()->LostPort = false; }
+void WinTermOptions::ApplyFontSettings() { m_term->appearance().ApplyFontSettings(); }
 void WinTermOptions::setToolbarShown(bool show) { m_term->ShowToolbar(show); }
 void WinTermOptions::InitializeToolbar() { m_term->InitializeToolbar(); }
 void WinTermOptions::setRefreshInterval(int ms) { m_term->RefreshInterval(ms); }
-void WinTermOptions::SetStatusLabels() { m_term->SetStatusLabels(); }
-void WinTermOptions::SetTerminalMode(int mode) { m_term->SetTerminalMode(mode); }
+void WinTermOptions::SetStatusLabels() { m_term->indicators().showStatus(); }
+void WinTermOptions::SetTerminalMode(int mode) { m_term->appearance().SetTerminalMode(mode); }
 
 void WinTermOptions::setConnectionType(int type)
 {
@@ -323,4 +265,4 @@ void WinTermOptions::setConnectionType(int type)
         port->setConnectionType(type);
 }
 
-void WinTermOptions::SetPortOptions() { m_term->SetPortOptions(); }
+void WinTermOptions::SetPortOptions() { m_term->connectionPart()->setPortOptions(); }

@@ -2,6 +2,10 @@
 // below it use: forwarders onto its own operations and parts.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/transmit/MacroRunner.h"
+#include "terminal/transmit/TerminalKeyboard.h"
+#include "terminal/transmit/TransmitQueue.h"
+
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/window/TerminalControlOf.h"
 
@@ -42,18 +46,18 @@ QList<TerminalControl*> TerminalControl::openTerminals()
 QWidget* winTerm::widget() { return this; }
 bool winTerm::closeWindow(bool appQuitting) { return closeTerminal(appQuitting); }
 bool winTerm::closing() const { return isClosing; }
-QString winTerm::windowName() { return WindowTitle(); }
+QString winTerm::windowName() { return m_document->WindowTitle(); }
 bool winTerm::scripted() const { return ScriptIsRunning; }
 void winTerm::setScripted(bool scripted) { ScriptIsRunning = scripted; }
 
 void winTerm::logError(const QString& title, const QString& message, const QString& detail)
 {
-    LogError(title, message, detail);
+    m_document->LogError(title, message, detail);
 }
 
 bool winTerm::printData() { return DoPrint(false); }
-void winTerm::pauseDisplay(bool pause) { DoPauseDisplay(pause); }
-void winTerm::refreshViews() { DoRefresh(); }
+void winTerm::pauseDisplay(bool pause) { m_views->doPauseDisplay(pause); }
+void winTerm::refreshViews() { m_views->refresh(); }
 
 void winTerm::appearanceChanged()
 {
@@ -72,43 +76,43 @@ void winTerm::appearanceChanged()
 void winTerm::rebuildMacrosMenu(bool withShortcuts)
 {
     if (QAction* macros = MacrosMenu(); macros && macros->menu())
-        BuildMacrosMenu(macros->menu(), withShortcuts);
+        buildMacrosMenu(macros->menu(), withShortcuts);
 }
 
 // ---- Settings and document ----
 
-QString winTerm::document() const { return Document; }
-void winTerm::setDocument(const QString& path) { Document = path; }
-bool winTerm::tempDocument() const { return IsATempDocument(Document); }
-bool winTerm::settingsChanged() const { return Changed(); }
+QString winTerm::document() const { return m_document->Document; }
+void winTerm::setDocument(const QString& path) { m_document->Document = path; }
+bool winTerm::tempDocument() const { return SettingsDocument::IsATempDocument(m_document->Document); }
+bool winTerm::settingsChanged() const { return m_changed; }
 
 bool winTerm::loadSettingsFile(const QString& path)
 {
     // No file: the default settings of a new window.
-    return path.isEmpty() ? LoadSettings(QString(), true) : LoadSettings(path, false);
+    return path.isEmpty() ? m_document->LoadSettings(QString(), true) : m_document->LoadSettings(path, false);
 }
 
 bool winTerm::saveSettingsFile(const QString& name, bool saveAs, bool asDefault)
 {
-    return SaveSettings(name, saveAs, asDefault);
+    return m_document->SaveSettings(name, saveAs, asDefault);
 }
 
 QString winTerm::settingsText(bool excludeWindowPos, bool excludePort)
 {
-    return RetrieveSettings(excludeWindowPos, excludePort);
+    return m_document->RetrieveSettings(excludeWindowPos, excludePort);
 }
 
-void winTerm::applySettingsText(const QString& text) { ApplySettings(text); }
-bool winTerm::hasParameter(const QString& key) { return ParameterExists(key); }
-void winTerm::applyPortOptions() { SetPortOptions(); }
+void winTerm::applySettingsText(const QString& text) { m_document->ApplySettings(text); }
+bool winTerm::hasParameter(const QString& key) { return m_document->ParameterExists(key); }
+void winTerm::applyPortOptions() { m_connection->setPortOptions(); }
 
 // ---- Connection ----
 
 DataConnection* winTerm::connection() { return tPort(); }
-bool winTerm::portOpen() const { return PortOpen; }
-bool winTerm::connectPending() const { return ConnectPending(); }
-void winTerm::connectPort() { DoConnect(); }
-void winTerm::disconnectPort() { DoDisconnect(); }
+bool winTerm::portOpen() const { return m_connection->PortOpen; }
+bool winTerm::connectPending() const { return m_connection->connectPending(); }
+void winTerm::connectPort() { m_connection->connect(); }
+void winTerm::disconnectPort() { m_connection->disconnect(false); }
 
 void winTerm::stopPolling()
 {
@@ -120,33 +124,41 @@ void winTerm::stopConnection()
 {
     if (DataConnection* c = tPort())
         c->Close();
-    PortOpen = false;
+    m_connection->PortOpen = false;
 }
 
-int winTerm::lastSerialError() const { return LastSerialConnectionError; }
-void winTerm::flushPort() { DoFlush(); }
-void winTerm::resetPort() { DoReset(); }
-void winTerm::sendTimedBreak(double seconds) { SendBreak(seconds); }
+int winTerm::lastSerialError() const { return m_connection->LastSerialConnectionError; }
+void winTerm::flushPort()
+{
+    if (m_tPort)
+        m_tPort->Flush();
+}
+void winTerm::resetPort()
+{
+    if (m_tPort)
+        m_tPort->Reset();
+}
+void winTerm::sendTimedBreak(double seconds) { m_transmitQueue->sendBreak(seconds); }
 
 void winTerm::setBreak(bool on)
 {
     if (on)
-        DoSetBreak();
+        m_transmitQueue->setBreak();
     else
-        DoClearBreak();
+        m_transmitQueue->clearBreak();
 }
 
-bool winTerm::breakSet() const { return BreakIsSet; }
+bool winTerm::breakSet() const { return m_connection->BreakIsSet; }
 
 bool winTerm::lineState(Line line)
 {
     switch (line) {
-    case Line::DTR: return GetDTR();
-    case Line::RTS: return GetRTS();
-    case Line::CTS: return GetCTS();
-    case Line::DSR: return GetDSR();
-    case Line::DCD: return GetDCD();
-    case Line::RI: return GetRI();
+    case Line::DTR: return m_indicators->dtr();
+    case Line::RTS: return m_indicators->rts();
+    case Line::CTS: return m_indicators->cts();
+    case Line::DSR: return m_indicators->dsr();
+    case Line::DCD: return m_indicators->dcd();
+    case Line::RI: return m_indicators->ri();
     }
     return false;
 }
@@ -154,35 +166,36 @@ bool winTerm::lineState(Line line)
 void winTerm::setLineState(Line line, bool on)
 {
     if (line == Line::DTR)
-        SetDTR(on);
+        m_indicators->setDTR(on);
     else if (line == Line::RTS)
-        SetRTS(on);
+        m_indicators->setRTS(on);
 }
 
 // ---- Data ----
 
-void winTerm::sendData(const QByteArray& data) { Send(data, true, true, false, false); }
-QByteArray winTerm::enterKeyBytes(const QByteArray& text) { return EmulateEnterKey(text); }
-qint64 winTerm::bytesLeftToSend() const { return transmitState().BytesLeftToSend; }
+void winTerm::sendData(const QByteArray& data) { m_transmitQueue->submit(data, true, true, false, false); }
+QByteArray winTerm::enterKeyBytes(const QByteArray& text) { return m_keyboard->enterKey(text, seams().keyboard().shift(), seams().keyboard().alt()); }
+qint64 winTerm::bytesLeftToSend() const { return m_transmitQueue->state().BytesLeftToSend; }
 void winTerm::readReceived() { m_receive->intake(); }
 void winTerm::injectReceived(const QByteArray& data) { m_receive->receive(data); }
 CircularStringBuffer* winTerm::receiveBuffer() { return m_receive->buffer(); }
-void winTerm::clearData() { DoClear(); }
-void winTerm::appendViewText(const QByteArray& text) { AppendTextData(text); }
+void winTerm::clearData() { m_views->clear(); }
+void winTerm::appendViewText(const QByteArray& text) { m_views->appendTextData(text); }
 
 void winTerm::clearViews()
 {
     // A view not made yet draws from the buffer when it is first shown.
-    DisplayPlain(QByteArray());
+    const QByteArray none;
+    m_views->displayPlain(none);
     if (m_listData)
-        DisplayHex(QByteArray());
+        m_views->displayHex(&none);
     if (m_figData)
-        DisplayChart(QByteArray(), false);
+        chart().draw(none, false);
     if (m_cvData)
-        DisplayRaster(QByteArray());
+        m_views->displayRaster(&none);
 }
 
-void winTerm::setDisplayOn(bool on) { DisplayON = on; }
+void winTerm::setDisplayOn(bool on) { m_views->DisplayON = on; }
 
 // ---- Capture and files ----
 
@@ -191,7 +204,7 @@ void winTerm::stopCapture() { m_capture->stop(); }
 void winTerm::pauseCapture() { m_capture->pause(); }
 void winTerm::resumeCapture() { m_capture->resume(); }
 void winTerm::setSentFiles(const QStringList& paths) { fileTransfer()->state().files = paths; }
-void winTerm::sendTextFile(const QString& file) { SendTextFile(file); }
+void winTerm::sendTextFile(const QString& file) { m_transmitQueue->sendTextFile(file); }
 bool winTerm::transferRunning() const { return FileXferRunning(); }
 void winTerm::sendFiles(const QStringList& paths, int mode) { SendFiles(paths, mode); }
 void winTerm::setReceiveTarget(const QString& target) { fileTransfer()->state().ReceiveFolderitem = target; }
@@ -202,44 +215,28 @@ qint64 winTerm::transferStatus() const { return m_fileTransfer ? m_fileTransfer-
 
 // The window's side of the narrow interfaces the dialogs and parts below it use: each
 // forwards to the window's own method or field.
-void winTerm::setChanged(bool changed)
-{
-    Changed(changed);
-}
-
-void winTerm::showOverTerminal(QWidget* dialog, bool modal)
-{
-    ShowLocalModalWindow(dialog, modal);
-}
-
-void winTerm::hideInvisibleCanvas()
-{
-    HideInvisibleCanvas();
-}
-
-void winTerm::refreshView()
-{
-    DoRefresh();
-}
 
 void winTerm::zoomChart(int step, bool restoreAutoLimits)
 {
     ZoomGraph(step, restoreAutoLimits);
 }
 
+QString winTerm::searchText() { return m_views->SearchString; }
+int winTerm::searchFormat() { return m_views->SearchFormat; }
+
 void winTerm::findText(const QString& text)
 {
-    SearchString = text;
-    FindPos = 0;
-    DoFind();
+    m_views->SearchString = text;
+    m_views->FindPos = 0;
+    m_views->find();
 }
 
 void winTerm::findInFormat(const QString& text, int format)
 {
-    SearchString = text;
-    FindPos = 0;
-    SearchFormat = format;
-    DoFind();
+    m_views->SearchString = text;
+    m_views->FindPos = 0;
+    m_views->SearchFormat = format;
+    m_views->find();
 }
 
 void winTerm::updateMacroButton()
@@ -247,14 +244,9 @@ void winTerm::updateMacroButton()
     UpdateMacroButton();
 }
 
-QByteArray winTerm::withEnterKeys(const QByteArray& text)
-{
-    return EmulateEnterKey(text);
-}
-
 void winTerm::send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw)
 {
-    Send(data, localEchoAllowed, startNow, suppressProgress, raw);
+    m_transmitQueue->submit(data, localEchoAllowed, startNow, suppressProgress, raw);
 }
 
 TransmitThread* winTerm::transmitThread()
@@ -262,27 +254,22 @@ TransmitThread* winTerm::transmitThread()
     return txThread();
 }
 
-DataConnection* winTerm::dataConnection()
-{
-    return tPort();
-}
-
 void winTerm::runMacro(const QByteArray& macro, const QString& label)
 {
-    DoTxMacro(macro, label);
+    m_macroRunner->start(macro, label);
 }
 
 void winTerm::abortMacro()
 {
-    AbortMacro();
+    m_macroRunner->abort();
 }
 
 QList<QPointer<QWidget>>& winTerm::sendStringWindows()
 {
-    return transmitState().SendStringWindows;
+    return m_transmitQueue->state().SendStringWindows;
 }
 
 QPointer<QWidget>& winTerm::sendProgressWindow()
 {
-    return transmitState().mWinSendProgress;
+    return m_transmitQueue->state().mWinSendProgress;
 }

@@ -6,6 +6,8 @@
 // <control>_<Event> handlers through one event filter.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/transmit/TransmitQueue.h"
+
 #include "terminal/transmit/TransmitState.h"
 
 #include "chart/Figure.h"
@@ -51,17 +53,17 @@ void winTerm::Event_Open()
     BetterToolBarModule::UpdateToolButtons(ToolBarButtons, true);
     takeWindowId();
     setWindowTitle(QStringLiteral("Untitled_%1").arg(ID));
-    GetBaudRates();
-    ApplySettings(QString());
-    Changed(false);
-    ApplyPreferences();
-    ResetTXHistory();
+    m_document->GetBaudRates();
+    m_document->ApplySettings(QString());
+    setChanged(false);
+    applyPreferences();
+    keyboard().resetHistory();
     m_receive->setBuffer(std::make_unique<CircularStringBuffer>(settings().RXBufferSize));
     for (int i = 0; i < 3; ++i)
         labStatus(i)->clear();
     m_connection->StatusLabelsShown.forget();
     ConnectionTimer()->start();
-    PortCount = PortLookup::systemDeviceCount();
+    m_connection->PortCount = PortLookup::systemDeviceCount();
     DeviceMonitor()->start();
     ConnectionTimerAction();
 }
@@ -83,11 +85,11 @@ bool winTerm::Event_CancelClose(bool appQuitting)
         return true;
     }
     if (unattended) {
-        Disconnected(false);
+        m_connection->disconnect(false);
         return false;
     }
-    const QString title = WindowTitle();
-    if (PortOpen) {
+    const QString title = m_document->WindowTitle();
+    if (m_connection->PortOpen) {
         if (!settings().AutoDisconnect) {
             Prompter::Message m;
             m.title = QStringLiteral("Connection open (%1)").arg(title);
@@ -101,15 +103,15 @@ bool winTerm::Event_CancelClose(bool appQuitting)
             if (seams().prompter().message(m) != 0)
                 return true;
         }
-        Disconnected(false);
+        m_connection->disconnect(false);
         m_capture->stop();
     }
     if (app && app->Pref_SkipSave) {
-        if (app->Pref_AutoSave && !Document.isEmpty())
-            DoSave();
+        if (app->Pref_AutoSave && !m_document->Document.isEmpty())
+            m_document->SaveSettings(windowTitle(), false, false);
         return false;
     }
-    if (Changed()) {
+    if (settingsChanged()) {
         Prompter::Message m;
         m.title = QStringLiteral("Unsaved Settings (%1)").arg(title);
         m.text = QStringLiteral("Do you want to save the changes to the settings before closing?");
@@ -124,8 +126,8 @@ bool winTerm::Event_CancelClose(bool appQuitting)
             // A save that did not happen (cancelled or failed) keeps the window and its
             // settings rather than losing them. The file chooser may outlive the window.
             const QPointer<winTerm> self(this);
-            DoSave();
-            if (!self || Changed())
+            m_document->SaveSettings(windowTitle(), false, false);
+            if (!self || settingsChanged())
                 return true;
         } else if (answer != 1) {
             return true;
@@ -211,11 +213,11 @@ void winTerm::Event_Close()
     DeviceMonitor()->stop();
     if (txMacroThread()->isRunning())
         txMacroThread()->cancel();
-    Disconnected(false);
+    m_connection->disconnect(false);
     // A capture still open is closed with what it holds written.
     m_capture->stop();
     // Each removes itself from the list as it closes: close a copy, the last one first.
-    const QList<QPointer<QWidget>> sendStrings = transmitState().SendStringWindows;
+    const QList<QPointer<QWidget>> sendStrings = m_transmitQueue->state().SendStringWindows;
     for (qsizetype i = sendStrings.size() - 1; i >= 0; --i) {
         if (QWidget* w = sendStrings[i])
             w->close();
@@ -223,7 +225,7 @@ void winTerm::Event_Close()
     freeWindowId();
     removeStyledPrintPage();
     if (mAppQuitting)
-        StoreSession();
+        m_document->StoreSession();
 }
 
 void winTerm::Event_Activate()
@@ -251,25 +253,25 @@ void winTerm::Event_Minimize()
 
 void winTerm::Event_ContentsChanged()
 {
-    if (!Document.isEmpty())
-        setWindowTitle(QFileInfo(Document).fileName());
-    setWindowTitle(WindowTitle() + (Changed() ? QStringLiteral(" *") : QString()));
+    if (!m_document->Document.isEmpty())
+        setWindowTitle(QFileInfo(m_document->Document).fileName());
+    setWindowTitle(m_document->WindowTitle() + (settingsChanged() ? QStringLiteral(" *") : QString()));
     if (AppServices* app = AppServices::current())
         app->ClearFirstInstance(this);
 }
 
 void winTerm::Event_Resized()
 {
-    if (const AppPrefs* app = AppPrefs::current(); app && app->Pref_SmartPause && PauseDisplay())
-        DoPauseDisplay(false);
-    if (settings().ViewerMode == 1 && GetMaxNumHexChars() != numHexChars)
-        DoRefresh();
+    if (const AppPrefs* app = AppPrefs::current(); app && app->Pref_SmartPause && m_views->pauseDisplay())
+        m_views->doPauseDisplay(false);
+    if (settings().ViewerMode == 1 && m_views->maxNumHexChars() != m_views->hex().bytesPerRowValue())
+        m_views->refresh();
 }
 
 void winTerm::Event_Resizing()
 {
     if (settings().ViewerMode == 3)
-        DoRefresh();
+        m_views->refresh();
 }
 
 // ---- the controls' events ----

@@ -11,6 +11,8 @@
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
 
+#include "terminal/transmit/TransmitQueue.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -32,8 +34,8 @@ public:
 
     void countBytes(quint64 sent, quint64 received) override
     {
-        m_w.ByteCountTX += sent;
-        m_w.ByteCountRX += received;
+        m_w.connectionPart()->ByteCountTX += sent;
+        m_w.connectionPart()->ByteCountRX += received;
     }
 
     void showLights(int tx, int rx) override
@@ -47,11 +49,11 @@ public:
     void showProgress(const XferStatusView::Progress& p) override { m_w.fileTransfer()->updateProgressWindow(p); }
     void closeProgress() override { m_w.fileTransfer()->closeProgressWindow(); }
 
-    void showProgressWindow(QWidget* progress) override { m_w.ShowLocalModalWindow(progress, false); }
+    void showProgressWindow(QWidget* progress) override { m_w.showOverTerminal(progress, false); }
 
     void progressWindowClosed(QWidget* progress) override
     {
-        m_w.HideInvisibleCanvas();
+        m_w.hideInvisibleCanvas();
         if (m_w.CurrentModalWindow == progress)
             m_w.CurrentModalWindow = nullptr;
     }
@@ -75,16 +77,16 @@ public:
         winTerm& w = m_w;  // this host goes with the window's part, maybe inside the dialog
         QPointer<QDialog> dialog = winTerm::createFileXferConfig(&w, task);
         if (dialog)
-            w.ShowLocalModalWindow(dialog, true);
+            w.showOverTerminal(dialog, true);
         delete dialog.data();
     }
 
     QWidget* questionParent() override { return &m_w; }
-    QString title() override { return m_w.WindowTitle(); }
+    QString title() override { return m_w.settingsDocument().WindowTitle(); }
     bool closing() override { return m_w.isClosing; }
     bool scripted() override { return m_w.ScriptIsRunning; }
-    QString& sendFolder() override { return m_w.transmitState().LastSendTextFolder; }
-    void sendText(const QString& file) override { m_w.SendTextFile(file); }
+    QString& sendFolder() override { return m_w.transmitQueue()->state().LastSendTextFolder; }
+    void sendText(const QString& file) override { m_w.transmitQueue()->sendTextFile(file); }
 
 private:
     winTerm& m_w;

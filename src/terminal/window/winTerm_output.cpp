@@ -5,6 +5,8 @@
 
 #include "prefs/AppServices.h"
 #include "terminal/output/TerminalOutput.h"
+#include "terminal/receive/FilterOptions.h"
+#include "terminal/receive/SpecialCharacters.h"
 #include "terminal/receive/TerminalCapture.h"
 #include "terminal/views/TerminalViews.h"
 
@@ -20,12 +22,15 @@ public:
     const CaptureSettings& captureSettings() const override { return m_w.settings(); }
     const ReceiveSettings& receiveSettings() const override { return m_w.settings(); }
     QWidget* window() override { return &m_w; }
-    QString windowTitle() override { return m_w.WindowTitle(); }
+    QString windowTitle() override { return m_w.settingsDocument().WindowTitle(); }
     bool scriptIsRunning() override { return m_w.ScriptIsRunning; }
     bool isClosing() override { return m_w.isClosing; }
-    QString document() override { return m_w.Document; }
+    QString document() override { return m_w.settingsDocument().Document; }
     int hexBytesPerLine() const override { return m_w.views().HexBytesPerLine; }
-    QByteArray plainText(const QByteArray& data) override { return m_w.SpecialCharacterHandling(data, true); }
+    QByteArray plainText(const QByteArray& data) override
+    {
+        return SpecialCharacters::handle(data, filterOptions(m_w.settings()), true);
+    }
     void stateChanged(bool stopped) override
     {
         if (stopped)
@@ -43,7 +48,7 @@ public:
     {
         // The window, and this host with it, may be gone once the dialog returns.
         if (QPointer<QWidget> dialog = winTerm::createCaptureFilenameDialog(&m_w)) {
-            m_w.ShowLocalModalWindow(dialog, true);
+            m_w.showOverTerminal(dialog, true);
             if (dialog)
                 dialog->deleteLater();
         }
@@ -60,7 +65,7 @@ public:
     const ViewSettings& viewSettings() const override { return m_w.settings(); }
     const ReceiveSettings& receiveSettings() const override { return m_w.settings(); }
     QWidget* window() override { return &m_w; }
-    QString windowTitle() override { return m_w.WindowTitle(); }
+    QString windowTitle() override { return m_w.settingsDocument().WindowTitle(); }
     bool scriptIsRunning() override { return m_w.ScriptIsRunning; }
     TerminalViews& views() override { return m_w.views(); }
     QTableWidget* hexList() override { return m_w.listData(); }
@@ -90,4 +95,3 @@ std::unique_ptr<TerminalOutput> winTerm::makeOutput(winTerm& w)
 bool winTerm::DoPageSetup() { return m_output->pageSetup(); }
 bool winTerm::DoPrint(bool showDialog) { return m_output->print(showDialog); }
 void winTerm::removeStyledPrintPage() { m_output->removeStyledPrintPage(); }
-void winTerm::SaveText(const QByteArray& data) { m_output->saveText(data); }

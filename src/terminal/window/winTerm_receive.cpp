@@ -3,6 +3,8 @@
 // path's.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/transmit/TransmitQueue.h"
+
 #include "terminal/transmit/TransmitState.h"
 
 #include "connection/DataConnection.h"
@@ -29,20 +31,7 @@ std::unique_ptr<ReceivePipeline> winTerm::makeReceivePipeline(winTerm& w)
                                              *w.m_forwarding);
 }
 
-QByteArray winTerm::SpecialCharacterHandling(const QByteArray& text, bool forCapture)
-{
-    return SpecialCharacters::handle(text, filterOptions(settings()), forCapture);
-}
-
-void winTerm::DoTimestamps(bool on)
-{
-    settings().RXDataTimeStamp = on;
-    Changed(true);
-    UpdateTimeStampButtons();
-}
-
 // ---- the connection timer ----
-
 
 void winTerm::ConnectionTimerAction()
 {
@@ -54,6 +43,6 @@ void winTerm::ConnectionTimerAction()
     m_indicators->showTransmitting(txThread() && txThread()->isRunning());
     m_views->redrawIfChanged();
     // Queued data starts the transmit task shortly after the tick.
-    if (!transmitState().TxBuffer.isEmpty())
-        QTimer::singleShot(1, this, [this] { StartTXthread(); });
+    if (!m_transmitQueue->state().TxBuffer.isEmpty())
+        QTimer::singleShot(1, this, [this] { m_transmitQueue->start(); });
 }

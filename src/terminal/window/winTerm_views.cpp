@@ -24,7 +24,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
-#include <type_traits>
 
 namespace {
 
@@ -74,11 +73,11 @@ public:
     void copyChartData(bool withTimeStamps) override { m_w.DoCopyChartData(withTimeStamps); }
     void updateViewButtons() override { m_w.UpdateViewButtons(); }
     void updatePauseButtons() override { m_w.UpdatePauseButtons(); }
-    void setChanged() override { m_w.Changed(true); }
-    bool changeFontSize(int view, int steps) override { return m_w.ChangeFontSize(view, steps); }
-    bool portOpen() override { return m_w.PortOpen; }
-    void pasteText() override { m_w.PasteText(); }
-    void saveText(const QByteArray& data) override { m_w.SaveText(data); }
+    void setChanged() override { m_w.setChanged(true); }
+    bool changeFontSize(int view, int steps) override { return m_w.appearance().ChangeFontSize(view, steps); }
+    bool portOpen() override { return m_w.connectionPart()->PortOpen; }
+    void pasteText() override { m_w.keyboard().pasteClipboard(); }
+    void saveText(const QByteArray& data) override { m_w.output().saveText(data); }
     void openFontSettings() override { m_w.openFontSettings(); }
 
 private:
@@ -124,38 +123,7 @@ void winTerm::SetRefreshInterval(int ms)
     ConnectionTimer()->start();
 }
 
-// ---- forwarders ----
-
-void winTerm::SwitchViewerMode(int view) { m_views->switchViewerMode(view); }
-bool winTerm::PauseDisplay() const { return m_views->pauseDisplay(); }
-void winTerm::PauseDisplay(bool pause) { m_views->pauseDisplay(pause); }
-void winTerm::DoPauseDisplay(bool pause) { m_views->doPauseDisplay(pause); }
-void winTerm::DoRefresh() { m_views->refresh(); }
-void winTerm::DoClear() { m_views->clear(); }
-void winTerm::DisplayFromBuffer() { m_views->displayFromBuffer(); }
-void winTerm::DisplayPlain(const QByteArray& data) { m_views->displayPlain(data); }
-void winTerm::DisplayHex(const QByteArray& data) { m_views->displayHex(&data); }
-void winTerm::DisplayRaster(const QByteArray& data) { m_views->displayRaster(&data); }
-void winTerm::AppendTextData(const QByteArray& data) { m_views->appendTextData(data); }
-void winTerm::ScrollTextArea() { m_views->scrollTextArea(); }
-void winTerm::DoHomeDisplay() { m_views->homeDisplay(); }
-PlainView& winTerm::plainView() { return m_views->plainView(); }
-QString winTerm::plainSelectedText() { return m_views->plainSelectedText(); }
-QString winTerm::plainWholeText() { return m_views->plainWholeText(); }
-QString winTerm::hexCellText(int row, int column) const { return m_views->hexCellText(row, column); }
-int winTerm::GetMaxNumHexChars() { return m_views->maxNumHexChars(); }
-const QImage& winTerm::rasterPicture() const { return m_views->rasterPicture(); }
-void winTerm::DoCopy() { m_views->copy(); }
-void winTerm::DoFind() { m_views->find(); }
-void winTerm::ApplySelection(int first, int last) { m_views->applySelection(first, last); }
-bool winTerm::PlainTextConstructContextMenu(NewEditField* view, QMenu* base) { return m_views->plainContextMenu(view, base); }
-void winTerm::PlainTextContextMenuAction(NewEditField* view, QAction* item) { m_views->plainContextMenuAction(view, item); }
-bool winTerm::HexViewConstructContextMenu(QTableWidget*, QMenu* base) { return m_views->hexContextMenu(base); }
-void winTerm::HexViewContextMenuAction(QTableWidget*, QAction* item) { m_views->hexContextMenuAction(item); }
-
 // ---- control handlers ----
-
-
 
 // ---- the chart view ----
 
@@ -169,7 +137,7 @@ public:
     ChartSettings& chartSettings() override { return m_w.settings(); }
     const ReceiveSettings& receiveSettings() const override { return m_w.settings(); }
     const CircularStringBuffer* receiveBuffer() const override { return m_w.receivePipeline().buffer(); }
-    QDateTime runTime() const override { return m_w.TerminalRunTime; }
+    QDateTime runTime() const override { return m_w.connectionPart()->TerminalRunTime; }
     Figure* figure() const override { return m_w.figData(); }
     QScrollBar* scrollX() const override { return m_w.figScrollX(); }
     QScrollBar* scrollY() const override { return m_w.figScrollY(); }
@@ -177,24 +145,14 @@ public:
     int figureLeft() const override { return m_w.viewsLeft(); }
     bool dark() const override { return Appearance::isDark(&m_w); }
     QColor highlight() const override { return m_w.palette().color(QPalette::Highlight); }
-    void refresh() override { m_w.DoRefresh(); }
-    void setChanged() override { m_w.Changed(true); }
+    void refresh() override { m_w.views().refresh(); }
+    void setChanged() override { m_w.setChanged(true); }
     QWidget* terminalWidget() override { return &m_w; }
-    void showDialog(QWidget* dialog) override { m_w.ShowLocalModalWindow(dialog, false); }
+    void showDialog(QWidget* dialog) override { m_w.showOverTerminal(dialog, false); }
     bool closing() const override { return m_w.isClosing; }
-    void saveText(const QString& text) override { save(&m_w, text); }
+    void saveText(const QString& text) override { m_w.output().saveText(text.toUtf8()); }
 
 private:
-    // The window's save takes text or its UTF-8 bytes, as it declares.
-    template <typename Window>
-    static void save(Window* w, const QString& text)
-    {
-        if constexpr (std::is_invocable_v<decltype(&Window::SaveText), Window*, const QString&>)
-            w->SaveText(text);
-        else
-            w->SaveText(text.toUtf8());
-    }
-
     winTerm& m_w;
 };
 

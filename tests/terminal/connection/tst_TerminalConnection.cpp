@@ -21,7 +21,6 @@ public:
     }
 
     const ConnectionSettings& connectionSettings() const override { return m_settings; }
-    DataConnection* port() const override { return &m_port; }
     QWidget* window() override { return nullptr; }
     QString windowTitle() override { return QStringLiteral("Untitled_1"); }
     bool& scriptRunning() override { return m_scripted; }
@@ -63,7 +62,6 @@ public:
     }
 
     const ConnectionSettings& connectionSettings() const override { return m_settings; }
-    DataConnection* port() const override { return &m_port; }
     LED* lineLED(int) const override { return nullptr; }
     QLabel* lineLabel(int) const override { return nullptr; }
     QLabel* statusLabel(int) const override { return nullptr; }
@@ -104,6 +102,7 @@ void tst_TerminalConnection::peerLeavesAndTheCloseRunsInOrder()
     DataConnection port;
     QStringList calls;
     TerminalConnection part(std::make_unique<RecordingHost>(settings, port, calls));
+    part.setPort(&port);
     connect(&port, &DataConnection::ConnectFinished, &part, &TerminalConnection::connectFinished);
     connect(&port, &DataConnection::Error, &part, &TerminalConnection::errorRaised);
 
@@ -160,6 +159,7 @@ void tst_TerminalConnection::transmitClickTogglesTheBreak()
     port.setConnectionType(type);
     QStringList calls;
     TerminalConnection connection(std::make_unique<RecordingHost>(settings, port, calls));
+    connection.setPort(&port);
     connection.PortOpen = open;
     int toggled = 0;
     ConnectionIndicators indicators(std::make_unique<BreakCountingHost>(settings, port, toggled), connection);

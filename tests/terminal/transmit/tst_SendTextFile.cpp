@@ -1,20 +1,23 @@
 // Text files sent by a terminal window, read in pieces as they go out, to real peers: a TCP
 // reader on 127.0.0.1 and a python reader on a socat pty pair. The file arrives byte for byte
 // in each way of sending (unpaced, one block, packets, line and character pacing, local
-// echo, the automatic macros, the NULL device), waits behind an XOFF, stops mid-way at
-// Cancel in the progress window, and a file that is cut short, removed, replaced or
-// rewritten during the send ends it with the read error.
+// echo, the automatic macros, the NULL device) and at the windows it is forwarded to, waits
+// behind an XOFF, stops mid-way at Cancel in the progress window, and a file that is cut
+// short, removed, replaced or rewritten during the send ends it with the read error.
 #include "PtyPair.h"
 #include "PtyStampPeer.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitQueue.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "connection/DataConnection.h"
 #include "dialogs/DialogTerminal.h"
 #include "dialogs/WinSendProgress.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ForwardSettings.h"
 #include "terminal/settings/KeyboardSettings.h"
 #include "terminal/settings/TransmitSettings.h"
 #include "terminal/transmit/TransmitState.h"
@@ -58,6 +61,7 @@ private slots:
 
     void fileArrivesWholeInEachWayOfSending_data();
     void fileArrivesWholeInEachWayOfSending();
+    void aSentFileIsForwardedAsItGoes();
     void xoffHoldsTheFileUntilXon();
     void cancelStopsTheFileMidway();
     void aFileThatChangesOrGoesEndsTheSend_data();
@@ -120,7 +124,7 @@ bool tst_SendTextFile::connectPty(int baud)
                                     : std::make_unique<PtyStampPeer>(m_pair->pathB(), PtyStampPeer::Silent);
     if (!m_pty->waitReady())
         return false;
-    TestTerminal::setBaudRates(m_w, {baud});
+    TestTerminal::connection(m_w).BaudRates = {baud};
     m_w->settings<ConnectionSettings>().PortName = m_pair->pathA();
     m_w->settings<ConnectionSettings>().BaudRate = baud;
     m_w->connectPort();
@@ -144,7 +148,7 @@ bool tst_SendTextFile::waitForBytes(qsizetype n, int timeoutMs)
 
 bool tst_SendTextFile::sendIdle(int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return !m_d->transmitThread()->isRunning() && TestTerminal::transmitState(m_w).TxBuffer.isEmpty(); },
+    return QTest::qWaitFor([&] { return !m_d->transmitThread()->isRunning() && TestTerminal::transmitQueue(m_w)->state().TxBuffer.isEmpty(); },
                            timeoutMs);
 }
 
@@ -220,9 +224,9 @@ void tst_SendTextFile::fileArrivesWholeInEachWayOfSending()
     }
     QVERIFY(sendIdle());
     QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::macroThread(m_w)->isRunning(); }, 10000));
-    QCOMPARE(TestTerminal::bytesSent(m_w), quint64(expected.size()));
-    QCOMPARE(TestTerminal::transmitState(m_w).BytesLeftToSend, 0);
-    QVERIFY(TestTerminal::transmitState(m_w).CurrentSendFile.isEmpty() || way.startsWith("macros") || link == "null");
+    QCOMPARE(TestTerminal::connection(m_w).ByteCountTX, quint64(expected.size()));
+    QCOMPARE(TestTerminal::transmitQueue(m_w)->state().BytesLeftToSend, 0);
+    QVERIFY(TestTerminal::transmitQueue(m_w)->state().CurrentSendFile.isEmpty() || way.startsWith("macros") || link == "null");
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     if (keys.LocalEcho) {
         // The echo went through the receive buffer whole: it ends with the file's end.
@@ -232,6 +236,31 @@ void tst_SendTextFile::fileArrivesWholeInEachWayOfSending()
     }
 }
 
+void tst_SendTextFile::aSentFileIsForwardedAsItGoes()
+{
+    // The window "Copy" sends what this one sends, to a peer of its own.
+    QVERIFY(connectTcp());
+    std::unique_ptr<TcpPeer> copyPeer = TcpPeer::listen();
+    TerminalControl* copy = TestTerminal::create();
+    QPointer<QWidget> copyWindow = copy->widget();
+    copyWindow->setWindowTitle(QStringLiteral("Copy"));
+    copy->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(copyPeer->port());
+    copy->connectPort();
+    QVERIFY(QTest::qWaitFor([&] { return copy->portOpen(); }, 10000) && copyPeer->waitForConnection());
+    ForwardSettings& f = m_w->settings<ForwardSettings>();
+    f.ForwardTerminals = {QStringLiteral("Copy")};
+    f.ForwardSources = {QStringLiteral("T")};
+    f.ForwardDestinations = {QStringLiteral("T")};
+
+    const QByteArray content = randomBytes(1024 * 1024 + 300);
+    m_w->sendTextFile(writeFile(content));
+    QVERIFY(m_tcp->waitForBytes(content.size(), 30000));
+    QVERIFY(copyPeer->waitForBytes(content.size(), 30000));
+    QVERIFY(m_tcp->received() == content);
+    QVERIFY(copyPeer->received() == content);
+    delete copyWindow.data();
+}
+
 void tst_SendTextFile::xoffHoldsTheFileUntilXon()
 {
     QVERIFY(connectTcp());
@@ -239,7 +268,7 @@ void tst_SendTextFile::xoffHoldsTheFileUntilXon()
     m_w->settings<ConnectionSettings>().FlowControlXON = true;
     m_w->applyPortOptions();
     m_tcp->send("\x13");
-    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::txHaltedByXoff(m_w); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::connection(m_w).TxFlowHaltedXOFF; }, 5000));
 
     const QByteArray content = randomBytes(1024 * 1024 + 1);
     m_w->sendTextFile(writeFile(content));
@@ -267,9 +296,9 @@ void tst_SendTextFile::cancelStopsTheFileMidway()
     tx.TXPacketDelay = 2000;  // about 0.5 MB/s at most: many seconds for the file
     const QByteArray content = randomBytes(8 * 1024 * 1024);
     m_w->sendTextFile(writeFile(content));
-    QTRY_VERIFY_WITH_TIMEOUT(TestTerminal::transmitState(m_w).mWinSendProgress, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(TestTerminal::transmitQueue(m_w)->state().mWinSendProgress, 5000);
     QPointer<WinSendProgress> progress =
-        qobject_cast<WinSendProgress*>(TestTerminal::transmitState(m_w).mWinSendProgress.data());
+        qobject_cast<WinSendProgress*>(TestTerminal::transmitQueue(m_w)->state().mWinSendProgress.data());
     QVERIFY(progress);
     QVERIFY(m_tcp->waitForBytes(16 * 1024));
     QTest::keyClick(progress, Qt::Key_Escape);  // Escape is Cancel
