@@ -24,7 +24,7 @@ winTerm* filledWindow(const QByteArray& stream, qsizetype bufferSize, int view, 
     w->settingsDocument().ApplySettings(QStringLiteral("RXBufferSize = %1").arg(bufferSize));
     if (configure)
         configure(*w);
-    w->ConnectionTimer()->stop();
+    w->stopPolling();
     w->views().switchViewerMode(view);
     if (show) {
         w->resize(800, 600);

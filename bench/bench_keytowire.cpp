@@ -145,7 +145,7 @@ void BM_KeyToWirePty(benchmark::State& state)
     view->installEventFilter(&stamp);  // installed last, so it sees the key before the window
     qint64 writtenNs = 0;
     std::vector<double> handle;
-    QObject::connect(w->tPort(), &DataConnection::BytesWritten, w, [&] {
+    QObject::connect(w->connection(), &DataConnection::BytesWritten, w, [&] {
         writtenNs = bench::monotonicNs();
         handle.push_back(double(writtenNs - stamp.deliveredNs) / 1000.0);
     });

@@ -341,7 +341,7 @@ static void refreshTicks(benchmark::State& state, int view, qsizetype perTick, b
         w->connectionPart()->connect();
         w->settingsDocument().ApplySettings(QStringLiteral("RXBufferSize = 1048576"));
         w->settings().HandleANSIFormatting = ansi;
-        w->ConnectionTimer()->stop();
+        w->stopPolling();
         w->views().switchViewerMode(view);
         w->receivePipeline().receive(stream.left(1024 * 1024));
         w->receivePipeline().flushDisplay();
@@ -415,7 +415,7 @@ static void BM_PlainRebuild10KB(benchmark::State& state)
     auto* w = new winTerm;
     w->settings().PortName = QStringLiteral("null");
     w->connectionPart()->connect();
-    w->ConnectionTimer()->stop();
+    w->stopPolling();
     const QByteArray stream = state.range(0) ? mixedStream(1 << 20) : bench::randomBytes(1 << 20, 9);
     qsizetype at = 0;
     for (auto _ : state) {

@@ -11,6 +11,7 @@
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/frame/TerminalCommands.h"
 #include "terminal/output/TerminalOutput.h"
+#include "terminal/transmit/MacroRunner.h"
 #include "terminal/window/winTerm.h"
 
 #include <QMenuBar>
@@ -27,6 +28,13 @@ winTerm& win(TerminalControl* t)
     if (!w)
         qFatal("TestTerminal: not a terminal window");
     return *w;
+}
+
+// The window's child of that name and type (timers and controls it makes once).
+template <typename T>
+T* named(TerminalControl* t, const char* name)
+{
+    return win(t).findChild<T*>(QLatin1String(name));
 }
 
 }  // namespace
@@ -74,22 +82,31 @@ QScrollBar* TestTerminal::chartScrollX(TerminalControl* t) { return win(t).figSc
 QLineEdit* TestTerminal::inputLine(TerminalControl* t) { return win(t).txtLine(); }
 NewBevelButton* TestTerminal::historyButton(TerminalControl* t) { return win(t).btnHistory(); }
 BetterToolBar* TestTerminal::toolBar(TerminalControl* t) { return win(t).mWinTermToolBar(); }
-QLabel* TestTerminal::statusLabel(TerminalControl* t, int index) { return win(t).labStatus(index); }
-QLabel* TestTerminal::txLabel(TerminalControl* t) { return win(t).labTX(); }
-QLabel* TestTerminal::rxLabel(TerminalControl* t) { return win(t).labRX(); }
-LED* TestTerminal::txLight(TerminalControl* t) { return win(t).LEDTX(); }
-LED* TestTerminal::rxLight(TerminalControl* t) { return win(t).LEDRX(); }
-QLabel* TestTerminal::lineStateLabel(TerminalControl* t, int index) { return win(t).labLineStat(index); }
-LED* TestTerminal::lineLED(TerminalControl* t, int index) { return win(t).LEDStat(index); }
-ProgressWheel* TestTerminal::statusWheel(TerminalControl* t) { return win(t).wheelStatus(); }
+QLabel* TestTerminal::statusLabel(TerminalControl* t, int index)
+{
+    return index >= 0 && index < 3 ? win(t).indicators().controls().status[index] : nullptr;
+}
+QLabel* TestTerminal::txLabel(TerminalControl* t) { return win(t).indicators().controls().txLabel; }
+QLabel* TestTerminal::rxLabel(TerminalControl* t) { return win(t).indicators().controls().rxLabel; }
+LED* TestTerminal::txLight(TerminalControl* t) { return win(t).indicators().controls().txLED; }
+LED* TestTerminal::rxLight(TerminalControl* t) { return win(t).indicators().controls().rxLED; }
+QLabel* TestTerminal::lineStateLabel(TerminalControl* t, int index)
+{
+    return index >= 0 && index < 6 ? win(t).indicators().controls().lineLabel[index] : nullptr;
+}
+LED* TestTerminal::lineLED(TerminalControl* t, int index)
+{
+    return index >= 0 && index < 6 ? win(t).indicators().controls().lineLED[index] : nullptr;
+}
+ProgressWheel* TestTerminal::statusWheel(TerminalControl* t) { return win(t).indicators().controls().wheel; }
 ToolButtonCanvas* TestTerminal::statusPopup(TerminalControl* t) { return win(t).popStatus(); }
-QWidget* TestTerminal::invisibleCanvas(TerminalControl* t) { return win(t).InvisibleCanvas(); }
+QWidget* TestTerminal::invisibleCanvas(TerminalControl* t) { return named<QWidget>(t, "InvisibleCanvas"); }
 void TestTerminal::showInvisibleCanvas(TerminalControl* t) { win(t).showInvisibleCanvas(); }
 QTextEdit* TestTerminal::printArea(TerminalControl* t) { return win(t).PrintArea(); }
-QTimer* TestTerminal::connectionTimer(TerminalControl* t) { return win(t).ConnectionTimer(); }
-QTimer* TestTerminal::deviceMonitor(TerminalControl* t) { return win(t).DeviceMonitor(); }
-TransmitThread* TestTerminal::sendThread(TerminalControl* t) { return win(t).txThread(); }
-TransmitThread* TestTerminal::macroThread(TerminalControl* t) { return win(t).txMacroThread(); }
+QTimer* TestTerminal::connectionTimer(TerminalControl* t) { return named<QTimer>(t, "ConnectionTimer"); }
+QTimer* TestTerminal::deviceMonitor(TerminalControl* t) { return named<QTimer>(t, "DeviceMonitor"); }
+TransmitThread* TestTerminal::sendThread(TerminalControl* t) { return win(t).transmitThread(); }
+TransmitThread* TestTerminal::macroThread(TerminalControl* t) { return &win(t).macroRunner()->task(); }
 
 // ---- Menus ----
 
@@ -97,11 +114,17 @@ QMenuBar* TestTerminal::menuBar(TerminalControl* t) { return win(t).menuBar(); }
 
 QAction* TestTerminal::menuItem(TerminalControl* t, const char* name)
 {
-    return win(t).menuBar()->findChild<QAction*>(QLatin1String(name));
+    return win(t).menuItem(name);
 }
 
-QAction* TestTerminal::noWindowsItem(TerminalControl* t) { return win(t).wNon(); }
-QAction* TestTerminal::untitledSeparator(TerminalControl* t, int index) { return win(t).UntitledSeparator(index); }
+QAction* TestTerminal::noWindowsItem(TerminalControl* t) { return qobject_cast<WinMenuItem*>(menuItem(t, "wNon")); }
+QAction* TestTerminal::untitledSeparator(TerminalControl* t, int index)
+{
+    for (QAction* a : win(t).menuBar()->findChildren<QAction*>(QStringLiteral("UntitledSeparator")))
+        if (a->property("index").isValid() && a->property("index").toInt() == index)
+            return a;
+    return nullptr;
+}
 
 bool TestTerminal::menuAction(TerminalControl* t, const char* name)
 {
@@ -123,12 +146,12 @@ TerminalControl* TestTerminal::withId(qint64 id) { return AppServices::current()
 int TestTerminal::windowId(TerminalControl* t) { return win(t).ID; }
 TerminalControl* TestTerminal::firstInstance() { return TerminalControl::of(TestApp::firstInstance().data()); }
 void TestTerminal::forgetFirstInstance() { TestApp::firstInstance() = nullptr; }
-void TestTerminal::connectionTick(TerminalControl* t) { win(t).ConnectionTimerAction(); }
-void TestTerminal::setRefreshInterval(TerminalControl* t, int ms) { win(t).RefreshInterval(ms); }
+void TestTerminal::connectionTick(TerminalControl* t) { win(t).connectionTimerTick(); }
+void TestTerminal::setRefreshInterval(TerminalControl* t, int ms) { win(t).setRefreshInterval(ms); }
 void TestTerminal::setClosing(TerminalControl* t, bool closing) { win(t).isClosing = closing; }
 bool TestTerminal::appQuitting(TerminalControl* t) { return win(t).mAppQuitting; }
 bool TestTerminal::cancelClose(TerminalControl* t, bool appQuitting) { return win(t).Event_CancelClose(appQuitting); }
-void TestTerminal::openOptions(TerminalControl* t, bool modal) { win(t).DoOptions(modal); }
+void TestTerminal::openOptions(TerminalControl* t, bool modal) { win(t).openOptions(modal); }
 QWidget* TestTerminal::optionsDialog(TerminalControl* t) { return win(t).mWinConnOptions.data(); }
 int TestTerminal::lastOptionsPage(TerminalControl* t) { return win(t).LastPrefTab; }
 bool TestTerminal::transferProtocolDialogSet() { return bool(winTerm::createFileXferConfig); }

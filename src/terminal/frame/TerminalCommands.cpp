@@ -139,6 +139,14 @@ bool TerminalCommands::handleStandardEditCommand(const QString& name)
     return m_host->selectAllPlain();
 }
 
+void TerminalCommands::showConnected(bool open)
+{
+    updateConnButtons();
+    const QString from = open ? QStringLiteral("&Connect") : QStringLiteral("&Disconnect");
+    if (QAction* item = menuItem("ConnectionConnect"); item && item->text() == from)
+        item->setText(open ? QStringLiteral("&Disconnect") : QStringLiteral("&Connect"));
+}
+
 QAction* TerminalCommands::menuItem(const char* name) const
 {
     QMenuBar* bar = m_host->commandsMenuBar();

@@ -63,6 +63,9 @@ public:
     void updateTimeStampButtons();
     void updatePauseButtons();
     void updateMacroButton();
+    // The connection opened or closed: the buttons follow, and Connection > Connect reads
+    // "Disconnect" while open.
+    void showConnected(bool open);
 
     // ---- Quick menu ----
     // Shows the status bar's quick menu at position and runs the choice; false also when

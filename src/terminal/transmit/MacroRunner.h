@@ -38,6 +38,8 @@ public:
     void startOrQueue(const SendData& macro, const QString& label);
     void abort();
     bool running() const;
+    // The macro task the runner runs in.
+    TransmitThread& task() { return m_task; }
 
     QCoro::Task<> run(TransmitThread* thread, CoopToken token);
     // Sends a macro's text (escapes expanded) and waits until the transmit task has sent it.

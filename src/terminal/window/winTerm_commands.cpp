@@ -3,6 +3,7 @@
 // update, the toolbar's updates, the quick menu, the dialogs a command opens, and the
 // control events the window only hands on.
 #include "terminal/window/winTerm.h"
+#include "terminal/window/WinTermParts.h"
 
 #include "terminal/transmit/MacroRunner.h"
 #include "terminal/transmit/TerminalKeyboard.h"
@@ -49,6 +50,35 @@ bool lastSendFilesExist(const QStringList& files)
     return true;
 }
 
+// The dialogs a command opens over the window, through the hooks their modules set.
+void openSendStringWindow(winTerm& w)
+{
+    // The send-string window registers itself in the transmit state's SendStringWindows.
+    if (!winTerm::createSendString)
+        return;
+    if (QWidget* window = winTerm::createSendString(&w)) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void openMacroManagerOver(winTerm& w)
+{
+    if (winTerm::createMacroManager)
+        if (QWidget* dialog = winTerm::createMacroManager(&w))
+            w.showOverTerminal(dialog, false);
+}
+
+void openFindDialogOver(winTerm& w)
+{
+    const int view = w.settings().ViewerMode;
+    if ((view != 0 && view != 1) || !winTerm::createFindDialog)
+        return;
+    if (QWidget* dialog = winTerm::createFindDialog(&w, view == 1))
+        w.showOverTerminal(dialog, true);
+}
+
 class WinTermCommands final : public CommandsHost {
 public:
     explicit WinTermCommands(winTerm& w) : m_w(w) {}
@@ -66,7 +96,7 @@ public:
         ToolbarState s;
         s.portOpen = m_w.connectionPart()->PortOpen;
         s.connectPending = m_w.connectionPart()->connectPending();
-        s.serial = m_w.tPort() && m_w.tPort()->ConnectionType() == DataConnection::Serial;
+        s.serial = m_w.connection() && m_w.connection()->ConnectionType() == DataConnection::Serial;
         s.captureOpen = bool(m_w.capture().file().CaptureStream);
         s.captureRunning = s.captureOpen && m_w.capture().file().CaptureEnabled;
         s.viewerMode = m_w.settings().ViewerMode;
@@ -111,7 +141,11 @@ public:
         return s;
     }
 
-    PicturePtr lineLight(int index) override { return m_w.LEDStat(index) ? m_w.LEDStat(index)->GetPic() : PicturePtr(); }
+    PicturePtr lineLight(int index) override
+    {
+        LED* light = index >= 0 && index < 6 ? m_w.indicators().controls().lineLED[index] : nullptr;
+        return light ? light->GetPic() : PicturePtr();
+    }
     void buildMacrosMenu(QMenu* menu, bool withShortcuts) override { m_w.buildMacrosMenu(menu, withShortcuts); }
 
     bool plainViewFocused() override
@@ -128,14 +162,14 @@ public:
         return true;
     }
 
-    void openOptions() override { m_w.DoOptions(false); }
-    void openSendString() override { m_w.OpenSendString(); }
-    void openMacroManager() override { m_w.OpenMacroManager(); }
-    void openFindDialog() override { m_w.OpenFindDialog(); }
+    void openOptions() override { m_w.openOptions(false); }
+    void openSendString() override { openSendStringWindow(m_w); }
+    void openMacroManager() override { openMacroManagerOver(m_w); }
+    void openFindDialog() override { openFindDialogOver(m_w); }
     void save() override { m_w.settingsDocument().SaveSettings(m_w.windowTitle(), false, false); }
     void saveSettings(const QString& name, bool saveAs, bool asDefault) override { m_w.settingsDocument().SaveSettings(name, saveAs, asDefault); }
-    void print() override { m_w.DoPrint(true); }
-    void pageSetup() override { m_w.DoPageSetup(); }
+    void print() override { m_w.output().print(true); }
+    void pageSetup() override { m_w.output().pageSetup(); }
     void connectPort() override { m_w.connectionPart()->connect(); }
     void disconnectPort() override { m_w.connectionPart()->disconnect(false); }
     void flushPort() override { m_w.flushPort(); }
@@ -144,8 +178,8 @@ public:
     void toggleBreak() override { m_w.transmitQueue()->toggleBreak(); }
     bool lineOn(bool rts) override { return rts ? m_w.indicators().rts() : m_w.indicators().dtr(); }
     void setLine(bool rts, bool on) override { rts ? m_w.indicators().setRTS(on) : m_w.indicators().setDTR(on); }
-    void sendFiles(bool again) override { m_w.DoSendFiles(again); }
-    void receiveFiles(bool again) override { m_w.DoReceiveFiles(again); }
+    void sendFiles(bool again) override { m_w.fileTransfer()->sendCommand(again); }
+    void receiveFiles(bool again) override { m_w.fileTransfer()->receiveCommand(again); }
     void startCapture() override { m_w.capture().chooseAndStart(); }
     void appendCapture() override { m_w.capture().chooseAndAppend(); }
     void pauseCapture() override { m_w.capture().pause(); }
@@ -193,17 +227,17 @@ public:
         m_w.listData()->viewport()->update();
     }
 
-    void zoomChartAll() override { m_w.ZoomGraph(-1, true); }
+    void zoomChartAll() override { m_w.chart().zoom(-1, true); }
     void zoomChartAxis(bool x, bool in) override { x ? m_w.chart().zoomX(in) : m_w.chart().zoomY(in); }
     QString document() override { return m_w.settingsDocument().Document; }
 
-    bool hasConnection() override { return m_w.tPort() != nullptr; }
-    void setConnectionType(int type) override { m_w.tPort()->setConnectionType(type); }
+    bool hasConnection() override { return m_w.connection() != nullptr; }
+    void setConnectionType(int type) override { m_w.connection()->setConnectionType(type); }
     void applyPortOptions() override { m_w.connectionPart()->setPortOptions(); }
     const QList<int>& baudRates() override { return m_w.connectionPart()->BaudRates; }
     QString& customPortName() override { return m_w.connectionPart()->CustomPortName; }
     QString captureFileName() override { return m_w.capture().file().path; }
-    bool macroRunning() override { return m_w.txMacroThread() && m_w.txMacroThread()->isRunning(); }
+    bool macroRunning() override { return m_w.macroRunner()->running(); }
     void abortMacro() override { m_w.macroRunner()->abort(); }
 
     bool askCustomPort() override
@@ -221,7 +255,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TerminalCommands> winTerm::makeTerminalCommands(winTerm& w)
+std::unique_ptr<TerminalCommands> WinTermParts::commands(winTerm& w)
 {
     return std::make_unique<TerminalCommands>(std::make_unique<WinTermCommands>(w));
 }
@@ -233,78 +267,11 @@ QAction* winTerm::menuItem(const char* name) const
     return menuBar()->findChild<QAction*>(QLatin1String(name));
 }
 
-#define QM_DEFINE_MENU_ITEM(name) \
-    QAction* winTerm::name() const { return menuItem(#name); }
-QM_WINTERM_MENU_ITEMS(QM_DEFINE_MENU_ITEM)
-#undef QM_DEFINE_MENU_ITEM
-
-WinMenuItem* winTerm::wNon() const
-{
-    return qobject_cast<WinMenuItem*>(menuItem("wNon"));
-}
-
-QAction* winTerm::UntitledSeparator(int index) const
-{
-    for (QAction* a : menuBar()->findChildren<QAction*>(QStringLiteral("UntitledSeparator")))
-        if (controlIndex(a) == index)
-            return a;
-    return nullptr;
-}
-
 void winTerm::UpdateMenuBar()
 {
     if (m_menuUpdater)
         m_menuUpdater->update();
 }
-
-// ---- Forwarders ----
-
-bool winTerm::HandleMenuCommand(const QString& name) { return m_commands->handleMenuCommand(name); }
-bool winTerm::HandleStandardEditCommand(const QString& name) { return m_commands->handleStandardEditCommand(name); }
-void winTerm::Event_EnableMenuItems() { m_commands->enableMenuItems(); }
-bool winTerm::ShowToolbar() const { return settings().ShowToolbar; }
-void winTerm::ShowToolbar(bool show) { m_commands->showToolbar(show); }
-void winTerm::InitializeToolButtons() { m_commands->initializeToolButtons(); }
-void winTerm::InitializeToolbar() { m_commands->initializeToolbar(); }
-void winTerm::UpdateConnButtons() { m_commands->updateConnButtons(); }
-void winTerm::UpdateCaptureButtons() { m_commands->updateCaptureButtons(); }
-void winTerm::UpdateViewButtons() { m_commands->updateViewButtons(); }
-void winTerm::UpdateTimeStampButtons() { m_commands->updateTimeStampButtons(); }
-void winTerm::UpdatePauseButtons() { m_commands->updatePauseButtons(); }
-void winTerm::UpdateMacroButton() { m_commands->updateMacroButton(); }
-bool winTerm::ShowQuickMenu(const QPoint& position) { return m_commands->showQuickMenu(position); }
-
-// ---- The dialogs a command opens over the window ----
-
-void winTerm::OpenSendString()
-{
-    // The send-string window registers itself in the transmit state's SendStringWindows when it is created.
-    if (!createSendString)
-        return;
-    if (QWidget* w = createSendString(this)) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-    }
-}
-
-void winTerm::OpenMacroManager()
-{
-    if (createMacroManager)
-        if (QWidget* dialog = createMacroManager(this))
-            showOverTerminal(dialog, false);
-}
-
-void winTerm::OpenFindDialog()
-{
-    if ((settings().ViewerMode != 0 && settings().ViewerMode != 1) || !createFindDialog)
-        return;
-    if (QWidget* dialog = createFindDialog(this, settings().ViewerMode == 1))
-        showOverTerminal(dialog, true);
-}
-
-// ---- Control events the window hands on: keys to the keyboard input, drops to the drop
-// handler, context menus to the menu builders ----
 
 // ---- dialogs a command opens ----
 

@@ -3,6 +3,7 @@
 // connection, line and status-bar methods as forwarders to those parts, the Connect item's
 // caption and the connection options.
 #include "terminal/window/winTerm.h"
+#include "terminal/window/WinTermParts.h"
 
 #include "terminal/transmit/TerminalKeyboard.h"
 #include "terminal/transmit/TransmitQueue.h"
@@ -47,12 +48,12 @@ public:
     {
         m_w.settingsDocument().LogError(title, message, detail);
     }
-    void openOptions() override { m_w.DoOptions(false); }
+    void openOptions() override { m_w.openOptions(false); }
     void connectPendingChanged(bool pending) override
     {
-        if (QAction* item = m_w.ConnectionConnect())
+        if (QAction* item = m_w.menuItem("ConnectionConnect"))
             item->setEnabled(!pending && !m_w.CurrentModalWindow);
-        m_w.UpdateConnButtons();
+        m_w.commands().updateConnButtons();
     }
     void clearFirstInstance() override
     {
@@ -63,18 +64,17 @@ public:
     void releaseForwardHold() override { m_w.forwarding().releaseHold(); }
     void opened() override
     {
-        m_w.DisableConnectButton();
-        if (TransmitThread* macro = m_w.txMacroThread(); macro && macro->isPaused())
-            macro->Resume();
+        m_w.commands().showConnected(true);
+        if (TransmitThread& macro = m_w.macroRunner()->task(); macro.isPaused())
+            macro.Resume();
         m_w.views().pauseDisplay(false);
     }
     void drainReceived() override { m_w.receivePipeline().drain(); }
     void haltTransmit() override
     {
-        if (TransmitThread* macro = m_w.txMacroThread(); macro && macro->isRunning())
-            macro->Pause();
-        if (TransmitThread* tx = m_w.txThread())
-            tx->Cancel = true;
+        if (TransmitThread& macro = m_w.macroRunner()->task(); macro.isRunning())
+            macro.Pause();
+        m_w.transmitQueue()->sender().Cancel = true;
     }
     void dropTransmit(bool closedByError) override
     {
@@ -91,12 +91,12 @@ public:
         if (m_w.transmitQueue()->state().mWinSendProgress)
             m_w.transmitQueue()->state().mWinSendProgress->close();
         if (!closedByError)
-            m_w.EnableConnectButton();
+            m_w.commands().showConnected(false);
         else
-            QTimer::singleShot(1000, &m_w, [w = &m_w] { w->EnableConnectButton(); });
+            QTimer::singleShot(1000, &m_w, [w = &m_w] { w->commands().showConnected(false); });
         m_w.views().pauseDisplay(false);
     }
-    void tick() override { m_w.ConnectionTimerAction(); }
+    void tick() override { m_w.connectionTimerTick(); }
     void showActivity() override { m_w.indicators().showActivity(); }
     bool millisecondTimeStamps() const override
     {
@@ -115,12 +115,6 @@ public:
     explicit WinTermIndicatorsHost(winTerm& w) : m_w(w) {}
 
     const ConnectionSettings& connectionSettings() const override { return m_w.settings(); }
-    LED* lineLED(int index) const override { return m_w.LEDStat(index); }
-    QLabel* lineLabel(int index) const override { return m_w.labLineStat(index); }
-    QLabel* statusLabel(int index) const override { return m_w.labStatus(index); }
-    QLabel* txLabel() const override { return m_w.labTX(); }
-    LED* txLED() const override { return m_w.LEDTX(); }
-    LED* rxLED() const override { return m_w.LEDRX(); }
     bool& txDataWaiting() override { return m_w.transmitQueue()->state().TxDataWaiting; }
     qint64 bytesLeftToSend() const override { return m_w.transmitQueue()->state().BytesLeftToSend; }
     bool dataAvailable() const override { return m_w.receivePipeline().dataAvailable(); }
@@ -132,13 +126,10 @@ public:
         in.captureEnabled = capture.CaptureEnabled;
         in.captureBytes = capture.progress.byteCount;
         in.captureFile = capture.path;
-        if (TransmitThread* macro = m_w.txMacroThread()) {
-            in.macroRunning = macro->isRunning();
-            in.macroLabel = macro->Label;
-        }
+        in.macroRunning = m_w.macroRunner()->running();
+        in.macroLabel = m_w.macroRunner()->task().Label;
         in.paused = m_w.views().pauseDisplay();
     }
-    ProgressWheel* transmitWheel() const override { return m_w.wheelStatus(); }
     void toggleBreak() override { m_w.transmitQueue()->toggleBreak(); }
 
 private:
@@ -147,33 +138,19 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TerminalConnection> winTerm::makeConnection(winTerm& w)
+std::unique_ptr<TerminalConnection> WinTermParts::connection(winTerm& w)
 {
     return std::make_unique<TerminalConnection>(std::make_unique<WinTermConnectionHost>(w));
 }
 
-std::unique_ptr<ConnectionIndicators> winTerm::makeIndicators(winTerm& w)
+std::unique_ptr<ConnectionIndicators> WinTermParts::indicators(winTerm& w)
 {
-    auto indicators = std::make_unique<ConnectionIndicators>(std::make_unique<WinTermIndicatorsHost>(w), *w.m_connection);
-    w.m_connection->setIndicators(indicators.get());
+    auto indicators = std::make_unique<ConnectionIndicators>(std::make_unique<WinTermIndicatorsHost>(w), *w.connectionPart());
+    w.connectionPart()->setIndicators(indicators.get());
     return indicators;
 }
 
-void winTerm::EnableConnectButton()
-{
-    UpdateConnButtons();
-    if (QAction* item = ConnectionConnect(); item && item->text() == QLatin1String("&Disconnect"))
-        item->setText(QStringLiteral("&Connect"));
-}
-
-void winTerm::DisableConnectButton()
-{
-    UpdateConnButtons();
-    if (QAction* item = ConnectionConnect(); item && item->text() == QLatin1String("&Connect"))
-        item->setText(QStringLiteral("&Disconnect"));
-}
-
-void winTerm::DoOptions(bool modal)
+void winTerm::openOptions(bool modal)
 {
     // One dialog per window: an open one comes to the front.
     if (QWidget* open = mWinConnOptions) {
@@ -216,7 +193,7 @@ int WinTermOptions::lastOptionsPage() { return m_term->LastPrefTab; }
 void WinTermOptions::setLastOptionsPage(int page) { m_term->LastPrefTab = page; }
 bool WinTermOptions::expertMode() { return m_term->ExpertMode; }
 void WinTermOptions::setExpertMode(bool on) { m_term->ExpertMode = on; }
-QList<BetterToolbarButton*> WinTermOptions::toolbarButtons() { return m_term->ToolBarButtons; }
+QList<BetterToolbarButton*> WinTermOptions::toolbarButtons() { return m_term->commands().toolBarButtons; }
 
 void WinTermOptions::setMacros(const QStringList& records) { m_term->settings().TxMacros = records; }
 
@@ -253,15 +230,15 @@ void WinTermOptions::HideInvisibleCanvas() { m_term->hideInvisibleCanvas(); }
 void WinTermOptions::replaceSettings(const TerminalSettings& edited) { m_term->settings() = edited; }
 void WinTermOptions::forgetLostPort() { m_term->connectionPart()->LostPort = false; }
 void WinTermOptions::ApplyFontSettings() { m_term->appearance().ApplyFontSettings(); }
-void WinTermOptions::setToolbarShown(bool show) { m_term->ShowToolbar(show); }
-void WinTermOptions::InitializeToolbar() { m_term->InitializeToolbar(); }
-void WinTermOptions::setRefreshInterval(int ms) { m_term->RefreshInterval(ms); }
+void WinTermOptions::setToolbarShown(bool show) { m_term->commands().showToolbar(show); }
+void WinTermOptions::InitializeToolbar() { m_term->commands().initializeToolbar(); }
+void WinTermOptions::setRefreshInterval(int ms) { m_term->setRefreshInterval(ms); }
 void WinTermOptions::SetStatusLabels() { m_term->indicators().showStatus(); }
 void WinTermOptions::SetTerminalMode(int mode) { m_term->appearance().SetTerminalMode(mode); }
 
 void WinTermOptions::setConnectionType(int type)
 {
-    if (DataConnection* port = m_term->tPort())
+    if (DataConnection* port = m_term->connection())
         port->setConnectionType(type);
 }
 

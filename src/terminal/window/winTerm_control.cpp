@@ -55,7 +55,7 @@ void winTerm::logError(const QString& title, const QString& message, const QStri
     m_document->LogError(title, message, detail);
 }
 
-bool winTerm::printData() { return DoPrint(false); }
+bool winTerm::printData() { return m_output->print(false); }
 void winTerm::pauseDisplay(bool pause) { m_views->doPauseDisplay(pause); }
 void winTerm::refreshViews() { m_views->refresh(); }
 
@@ -64,18 +64,18 @@ void winTerm::appearanceChanged()
     // The toolbar takes the icons of the new appearance (coloured once for the program), and
     // the buttons that copy another's icon copy it again; a chart takes the new colours
     // without being rebuilt.
-    BetterToolBarModule::UpdateToolButtons(ToolBarButtons, settings().ShowToolbarButtonLabels);
-    UpdateConnButtons();
-    UpdateViewButtons();
-    UpdateTimeStampButtons();
-    UpdatePauseButtons();
+    BetterToolBarModule::UpdateToolButtons(m_commands->toolBarButtons, settings().ShowToolbarButtonLabels);
+    m_commands->updateConnButtons();
+    m_commands->updateViewButtons();
+    m_commands->updateTimeStampButtons();
+    m_commands->updatePauseButtons();
     if (settings().ViewerMode == 2)
-        DisplayChart(QByteArray(), true);
+        chart().draw(QByteArray(), true);
 }
 
 void winTerm::rebuildMacrosMenu(bool withShortcuts)
 {
-    if (QAction* macros = MacrosMenu(); macros && macros->menu())
+    if (QAction* macros = menuItem("MacrosMenu"); macros && macros->menu())
         buildMacrosMenu(macros->menu(), withShortcuts);
 }
 
@@ -108,7 +108,7 @@ void winTerm::applyPortOptions() { m_connection->setPortOptions(); }
 
 // ---- Connection ----
 
-DataConnection* winTerm::connection() { return tPort(); }
+DataConnection* winTerm::connection() { return m_tPort; }
 bool winTerm::portOpen() const { return m_connection->PortOpen; }
 bool winTerm::connectPending() const { return m_connection->connectPending(); }
 void winTerm::connectPort() { m_connection->connect(); }
@@ -116,13 +116,13 @@ void winTerm::disconnectPort() { m_connection->disconnect(false); }
 
 void winTerm::stopPolling()
 {
-    if (QTimer* timer = ConnectionTimer())
+    if (QTimer* timer = m_ConnectionTimer)
         timer->stop();
 }
 
 void winTerm::stopConnection()
 {
-    if (DataConnection* c = tPort())
+    if (DataConnection* c = m_tPort)
         c->Close();
     m_connection->PortOpen = false;
 }
@@ -205,10 +205,10 @@ void winTerm::pauseCapture() { m_capture->pause(); }
 void winTerm::resumeCapture() { m_capture->resume(); }
 void winTerm::setSentFiles(const QStringList& paths) { fileTransfer()->state().files = paths; }
 void winTerm::sendTextFile(const QString& file) { m_transmitQueue->sendTextFile(file); }
-bool winTerm::transferRunning() const { return FileXferRunning(); }
-void winTerm::sendFiles(const QStringList& paths, int mode) { SendFiles(paths, mode); }
+bool winTerm::transferRunning() const { return m_fileTransfer && m_fileTransfer->running(); }
+void winTerm::sendFiles(const QStringList& paths, int mode) { fileTransfer()->sendFiles(paths, mode); }
 void winTerm::setReceiveTarget(const QString& target) { fileTransfer()->state().ReceiveFolderitem = target; }
-void winTerm::receiveFiles(const QString& target, int mode) { ReceiveFiles(target, mode); }
+void winTerm::receiveFiles(const QString& target, int mode) { fileTransfer()->receiveFiles(target, mode); }
 qint64 winTerm::transferStatus() const { return m_fileTransfer ? m_fileTransfer->status() : 0; }
 
 // ---- the narrow interfaces ----
@@ -218,9 +218,11 @@ qint64 winTerm::transferStatus() const { return m_fileTransfer ? m_fileTransfer-
 
 void winTerm::zoomChart(int step, bool restoreAutoLimits)
 {
-    ZoomGraph(step, restoreAutoLimits);
+    chart().zoom(step, restoreAutoLimits);
 }
 
+QString& winTerm::customPortName() { return m_connection->CustomPortName; }
+QString& winTerm::customCaptureName() { return m_capture->file().CustomCaptureName; }
 QString winTerm::searchText() { return m_views->SearchString; }
 int winTerm::searchFormat() { return m_views->SearchFormat; }
 
@@ -241,7 +243,7 @@ void winTerm::findInFormat(const QString& text, int format)
 
 void winTerm::updateMacroButton()
 {
-    UpdateMacroButton();
+    m_commands->updateMacroButton();
 }
 
 void winTerm::send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw)
@@ -251,7 +253,7 @@ void winTerm::send(const QByteArray& data, bool localEchoAllowed, bool startNow,
 
 TransmitThread* winTerm::transmitThread()
 {
-    return txThread();
+    return m_txThread;
 }
 
 void winTerm::runMacro(const QByteArray& macro, const QString& label)

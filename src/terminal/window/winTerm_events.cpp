@@ -49,8 +49,8 @@
 
 void winTerm::Event_Open()
 {
-    InitializeToolButtons();
-    BetterToolBarModule::UpdateToolButtons(ToolBarButtons, true);
+    m_commands->initializeToolButtons();
+    BetterToolBarModule::UpdateToolButtons(m_commands->toolBarButtons, true);
     takeWindowId();
     setWindowTitle(QStringLiteral("Untitled_%1").arg(ID));
     m_document->GetBaudRates();
@@ -60,12 +60,12 @@ void winTerm::Event_Open()
     keyboard().resetHistory();
     m_receive->setBuffer(std::make_unique<CircularStringBuffer>(settings().RXBufferSize));
     for (int i = 0; i < 3; ++i)
-        labStatus(i)->clear();
+        m_labStatus[i]->clear();
     m_connection->StatusLabelsShown.forget();
-    ConnectionTimer()->start();
+    m_ConnectionTimer->start();
     m_connection->PortCount = PortLookup::systemDeviceCount();
-    DeviceMonitor()->start();
-    ConnectionTimerAction();
+    m_DeviceMonitor->start();
+    connectionTimerTick();
 }
 
 bool winTerm::Event_CancelClose(bool appQuitting)
@@ -210,9 +210,9 @@ void winTerm::retryPendingClose()
 void winTerm::Event_Close()
 {
     isClosing = true;
-    DeviceMonitor()->stop();
-    if (txMacroThread()->isRunning())
-        txMacroThread()->cancel();
+    m_DeviceMonitor->stop();
+    if (m_txMacroThread->isRunning())
+        m_txMacroThread->cancel();
     m_connection->disconnect(false);
     // A capture still open is closed with what it holds written.
     m_capture->stop();
@@ -223,7 +223,7 @@ void winTerm::Event_Close()
             w->close();
     }
     freeWindowId();
-    removeStyledPrintPage();
+    m_output->removeStyledPrintPage();
     if (mAppQuitting)
         m_document->StoreSession();
 }
@@ -238,7 +238,7 @@ void winTerm::Event_Activate()
     }
 }
 
-void winTerm::Event_Maximize()
+void winTerm::keepBoundDialogInFront()
 {
     if (!CurrentModalWindow)
         return;
@@ -246,10 +246,6 @@ void winTerm::Event_Maximize()
     Event_Activate();
 }
 
-void winTerm::Event_Minimize()
-{
-    Event_Maximize();
-}
 
 void winTerm::Event_ContentsChanged()
 {
@@ -438,7 +434,7 @@ bool winTerm::eventFilter(QObject* watched, QEvent* event)
             auto* widget = qobject_cast<QWidget*>(control);
             const int index = controlIndex(control);
             const bool transmit = widget && (widget == m_labTX || widget == m_LEDTX);
-            const bool line = widget && index >= 0 && (widget == labLineStat(index) || widget == LEDStat(index));
+            const bool line = widget && index >= 0 && index < 6 && (widget == m_labLineStat[index] || widget == m_LEDStat[index]);
             if (transmit || line) {
                 if (press)
                     return m_indicators->pressTaken();

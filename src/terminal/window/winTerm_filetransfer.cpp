@@ -10,6 +10,7 @@
 #include "prefs/AppServices.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
+#include "terminal/window/WinTermParts.h"
 
 #include "terminal/transmit/TransmitQueue.h"
 
@@ -22,14 +23,14 @@ class WinTermFileTransferHost : public FileTransferHost {
 public:
     explicit WinTermFileTransferHost(winTerm& w) : m_w(w) {}
 
-    Transport* transport() override { return m_w.tPort() ? &m_w.tPort()->transport() : nullptr; }
+    Transport* transport() override { return m_w.connection() ? &m_w.connection()->transport() : nullptr; }
 
     void transferStarting() override
     {
         // What arrived before the transfer still goes through the receive pipeline; what
         // arrives while the progress window opens (the peer's first request) is the transfer's.
         m_w.receivePipeline().intake();
-        m_w.OpenFileXferProgress();
+        m_w.fileTransfer()->openProgress();
     }
 
     void countBytes(quint64 sent, quint64 received) override
@@ -40,10 +41,11 @@ public:
 
     void showLights(int tx, int rx) override
     {
-        if (tx >= 0 && m_w.LEDTX())
-            m_w.LEDTX()->Update(tx, false);
-        if (rx >= 0 && m_w.LEDRX())
-            m_w.LEDRX()->Update(rx, false);
+        const StatusBarControls& lights = m_w.indicators().controls();
+        if (tx >= 0 && lights.txLED)
+            lights.txLED->Update(tx, false);
+        if (rx >= 0 && lights.rxLED)
+            lights.rxLED->Update(rx, false);
     }
 
     void showProgress(const XferStatusView::Progress& p) override { m_w.fileTransfer()->updateProgressWindow(p); }
@@ -94,25 +96,13 @@ private:
 
 } // namespace
 
-FileTransfer* winTerm::fileTransfer()
+FileTransfer* WinTermParts::fileTransfer(winTerm& w)
 {
-    if (!m_fileTransfer) {
-        m_fileTransfer = new FileTransfer(std::make_unique<WinTermFileTransferHost>(*this), this);
-        m_receive->addLineClaim(m_fileTransfer);  // a transfer reads the line itself
-    }
-    return m_fileTransfer;
+    auto* transfers = new FileTransfer(std::make_unique<WinTermFileTransferHost>(w), &w);
+    w.receivePipeline().addLineClaim(transfers);  // a transfer reads the line itself
+    return transfers;
 }
 
-bool winTerm::FileXferRunning() const
-{
-    // No part yet: no transfer.
-    return m_fileTransfer && m_fileTransfer->running();
-}
 
 bool& winTerm::fileXferAbort() { return fileTransfer()->state().FileXferAbort; }
-QWidget* winTerm::OpenFileXferProgress() { return fileTransfer()->openProgress(); }
 
-void winTerm::SendFiles(const QStringList& list, int mode) { fileTransfer()->sendFiles(list, mode); }
-void winTerm::ReceiveFiles(const QString& target, int mode) { fileTransfer()->receiveFiles(target, mode); }
-void winTerm::DoSendFiles(bool again) { fileTransfer()->sendCommand(again); }
-void winTerm::DoReceiveFiles(bool again) { fileTransfer()->receiveCommand(again); }

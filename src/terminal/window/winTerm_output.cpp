@@ -2,8 +2,10 @@
 // and TerminalOutput (terminal/output/), and the capture, print and save methods that other
 // modules call, each forwarding to its part.
 #include "terminal/window/winTerm.h"
+#include "terminal/window/WinTermParts.h"
 
 #include "prefs/AppServices.h"
+#include "terminal/chartview/TerminalChart.h"
 #include "terminal/output/TerminalOutput.h"
 #include "terminal/receive/FilterOptions.h"
 #include "terminal/receive/SpecialCharacters.h"
@@ -34,14 +36,14 @@ public:
     void stateChanged(bool stopped) override
     {
         if (stopped)
-            if (QAction* start = m_w.CapturetoTextfileStart())
+            if (QAction* start = m_w.menuItem("CapturetoTextfileStart"))
                 start->setText(QStringLiteral("Start..."));
-        m_w.UpdateCaptureButtons();
+        m_w.commands().updateCaptureButtons();
     }
     void openCaptureOptions() override
     {
         m_w.LastPrefTab = 4;
-        m_w.DoOptions(false);
+        m_w.openOptions(false);
     }
     bool hasCaptureNameDialog() override { return bool(winTerm::createCaptureFilenameDialog); }
     void askCaptureName() override
@@ -69,7 +71,7 @@ public:
     bool scriptIsRunning() override { return m_w.ScriptIsRunning; }
     TerminalViews& views() override { return m_w.views(); }
     QTableWidget* hexList() override { return m_w.listData(); }
-    void printChart(QPainter* page) override { m_w.PrintGraph(page); }
+    void printChart(QPainter* page) override { m_w.chart().print(page); }
     void printError(const QString& title, const QString& message, const QString& explanation) override
     {
         if (AppServices* app = AppServices::current())
@@ -82,16 +84,13 @@ private:
 
 } // namespace
 
-std::unique_ptr<TerminalCapture> winTerm::makeCapture(winTerm& w)
+std::unique_ptr<TerminalCapture> WinTermParts::capture(winTerm& w)
 {
     return std::make_unique<TerminalCapture>(std::make_unique<WinTermCaptureHost>(w));
 }
 
-std::unique_ptr<TerminalOutput> winTerm::makeOutput(winTerm& w)
+std::unique_ptr<TerminalOutput> WinTermParts::output(winTerm& w)
 {
     return std::make_unique<TerminalOutput>(std::make_unique<WinTermOutputHost>(w));
 }
 
-bool winTerm::DoPageSetup() { return m_output->pageSetup(); }
-bool winTerm::DoPrint(bool showDialog) { return m_output->print(showDialog); }
-void winTerm::removeStyledPrintPage() { m_output->removeStyledPrintPage(); }

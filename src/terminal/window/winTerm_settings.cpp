@@ -4,6 +4,7 @@
 // its part, the converters, the window's place, bound dialogs and the send-string windows'
 // preferences.
 #include "terminal/window/winTerm.h"
+#include "terminal/window/WinTermParts.h"
 
 #include "terminal/transmit/MacroRunner.h"
 #include "terminal/transmit/TransmitQueue.h"
@@ -53,13 +54,13 @@ public:
         const CircularStringBuffer* buffer = m_w.receivePipeline().buffer();
         return buffer ? buffer->capacity() : 0;
     }
-    void showToolbar(bool show) override { m_w.ShowToolbar(show); }
-    void refreshInterval(int ms) override { m_w.RefreshInterval(ms); }
+    void showToolbar(bool show) override { m_w.commands().showToolbar(show); }
+    void refreshInterval(int ms) override { m_w.setRefreshInterval(ms); }
     void applyWindowPosition() override { m_w.applyWindowPosition(); }
     void settingsApplied() override
     {
         // The hex view gives 74% of its width to the hex column.
-        if (QTableWidget* hex = m_w.madeListData()) {
+        if (QTableWidget* hex = m_w.madeViews().listData) {
             const double w = hex->width();
             const double p = 74;
             m_w.views().hex().setColumnWidths(w * p / 100 - 10, w * (1 - p / 100) - 10);
@@ -68,14 +69,14 @@ public:
         m_w.views().switchViewerMode(m_w.settings().ViewerMode);
         m_w.appearance().SetTerminalMode(m_w.settings().TerminalMode);
         m_w.appearance().ApplyFontSettings();
-        m_w.SetRefreshInterval(m_w.RefreshInterval());
-        m_w.ConnectionTimerAction();
-        m_w.InitializeToolbar();
+        m_w.setTimerInterval(m_w.settings().RefreshInterval);
+        m_w.connectionTimerTick();
+        m_w.commands().initializeToolbar();
     }
-    DataConnection* connection() override { return m_w.tPort(); }
+    DataConnection* connection() override { return m_w.connection(); }
     QString& customPortName() override { return m_w.connectionPart()->CustomPortName; }
     bool& lostPort() override { return m_w.connectionPart()->LostPort; }
-    void openOptions(bool modal) override { m_w.DoOptions(modal); }
+    void openOptions(bool modal) override { m_w.openOptions(modal); }
     void startAutoCapture(bool defaultSettings) override { m_w.capture().startAuto(defaultSettings); }
     void checkLineStates() override { m_w.indicators().checkLineStates(false); }
     void connectPort() override { m_w.connectionPart()->connect(); }
@@ -97,13 +98,13 @@ public:
     ViewSettings& viewSettings() override { return m_w.settings(); }
     QWidget* window() override { return &m_w; }
     QWidget* content() override { return m_w.content(); }
-    NewEditField* madeTxtDataWrap() override { return m_w.madeTxtDataWrap(); }
-    NewEditField* madeTxtDataNoWrap() override { return m_w.madeTxtDataNoWrap(); }
-    QTableWidget* madeHexList() override { return m_w.madeListData(); }
-    QWidget* madeFigData() override { return m_w.madeFigData(); }
-    QWidget* madeCvData() override { return m_w.madeCvData(); }
-    QScrollBar* madeFigScrollX() override { return m_w.madeFigScrollX(); }
-    QScrollBar* madeFigScrollY() override { return m_w.madeFigScrollY(); }
+    NewEditField* madeTxtDataWrap() override { return m_w.madeViews().txtDataWrap; }
+    NewEditField* madeTxtDataNoWrap() override { return m_w.madeViews().txtDataNoWrap; }
+    QTableWidget* madeHexList() override { return m_w.madeViews().listData; }
+    QWidget* madeFigData() override { return m_w.madeViews().figData; }
+    QWidget* madeCvData() override { return m_w.madeViews().cvData; }
+    QScrollBar* madeFigScrollX() override { return m_w.madeViews().figScrollX; }
+    QScrollBar* madeFigScrollY() override { return m_w.madeViews().figScrollY; }
     NewEditField* txtData() override { return m_w.views().txtData; }
     QLineEdit* txtLine() override { return m_w.txtLine(); }
     NewBevelButton* btnHistory() override { return m_w.btnHistory(); }
@@ -118,12 +119,12 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SettingsDocument> winTerm::makeSettingsDocument(winTerm& w)
+std::unique_ptr<SettingsDocument> WinTermParts::settingsDocument(winTerm& w)
 {
     return std::make_unique<SettingsDocument>(std::make_unique<WinTermSettingsHost>(w));
 }
 
-std::unique_ptr<ViewAppearance> winTerm::makeViewAppearance(winTerm& w)
+std::unique_ptr<ViewAppearance> WinTermParts::appearance(winTerm& w)
 {
     return std::make_unique<ViewAppearance>(std::make_unique<WinTermAppearanceHost>(w));
 }
@@ -158,7 +159,7 @@ void winTerm::showOverTerminal(QWidget* dialog, bool modal)
 {
     if (!dialog)
         return;
-    placeWindow(dialog, SettingsRules::boundDialogPosition(geometry(), ShowToolbar(), dialog->width()));
+    placeWindow(dialog, SettingsRules::boundDialogPosition(geometry(), settings().ShowToolbar, dialog->width()));
     CurrentModalWindow = dialog;
     auto* asDialog = qobject_cast<QDialog*>(dialog);
     if (modal && asDialog) {
@@ -174,7 +175,7 @@ void winTerm::showOverTerminal(QWidget* dialog, bool modal)
 
 void winTerm::showInvisibleCanvas()
 {
-    if (QWidget* canvas = InvisibleCanvas()) {
+    if (QWidget* canvas = m_InvisibleCanvas) {
         canvas->setGeometry(-1, -1, width() + 2, height() + 2);
         canvas->setEnabled(true);
         canvas->raise();
@@ -183,7 +184,7 @@ void winTerm::showInvisibleCanvas()
 
 void winTerm::hideInvisibleCanvas()
 {
-    if (QWidget* canvas = InvisibleCanvas()) {
+    if (QWidget* canvas = m_InvisibleCanvas) {
         canvas->setGeometry(-1, -1, 0, 0);
         canvas->setEnabled(false);
     }

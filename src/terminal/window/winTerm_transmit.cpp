@@ -5,6 +5,7 @@
 // receive pipeline, the capture and each other. What only the window has (its settings, its
 // controls, messages and dialogs over it) they reach through the hosts below.
 #include "terminal/window/winTerm.h"
+#include "terminal/window/WinTermParts.h"
 
 #include "connection/DataConnection.h"
 #include "controls/NewBevelButton.h"
@@ -167,21 +168,32 @@ private:
 
 }  // namespace
 
-void winTerm::makeSendPath()
+TransmitQueue* WinTermParts::transmitQueue(winTerm& w, TransmitThread& sender)
 {
-    m_transmitQueue = new TransmitQueue(std::make_unique<WinTermTransmitHost>(*this),
-                                        {*m_connection, *m_txThread, *m_receive, *m_capture, *m_forwarding, AppPrefs::current()},
-                                        this);
-    m_receive->setLoopback(m_transmitQueue);
-    m_receive->addLineClaim(m_transmitQueue);  // while it awaits a remote echo
-    m_macroRunner = new MacroRunner(*m_transmitQueue, *m_txMacroThread, *m_indicators, this);
-    m_transmitQueue->setMacroRunner(m_macroRunner);
-    connect(m_macroRunner, &MacroRunner::stateChanged, this, [this] { m_commands->updateMacroButton(); });
-    m_keyboard = std::make_unique<TerminalKeyboard>(std::make_unique<WinTermKeyboardHost>(*this), *m_transmitQueue,
-                                                    *m_macroRunner, AppPrefs::current());
+    auto* queue = new TransmitQueue(std::make_unique<WinTermTransmitHost>(w),
+                                    {*w.connectionPart(), sender, w.receivePipeline(), w.capture(), w.forwarding(),
+                                     AppPrefs::current()},
+                                    &w);
+    w.receivePipeline().setLoopback(queue);
+    w.receivePipeline().addLineClaim(queue);  // while it awaits a remote echo
+    return queue;
 }
 
-std::unique_ptr<TerminalForwarding> winTerm::makeForwarding(winTerm& w)
+MacroRunner* WinTermParts::macroRunner(winTerm& w, TransmitThread& task)
+{
+    auto* macros = new MacroRunner(*w.transmitQueue(), task, w.indicators(), &w);
+    w.transmitQueue()->setMacroRunner(macros);
+    QObject::connect(macros, &MacroRunner::stateChanged, &w, [&w] { w.commands().updateMacroButton(); });
+    return macros;
+}
+
+std::unique_ptr<TerminalKeyboard> WinTermParts::keyboard(winTerm& w)
+{
+    return std::make_unique<TerminalKeyboard>(std::make_unique<WinTermKeyboardHost>(w), *w.transmitQueue(),
+                                              *w.macroRunner(), AppPrefs::current());
+}
+
+std::unique_ptr<TerminalForwarding> WinTermParts::forwarding(winTerm& w)
 {
     return std::make_unique<TerminalForwarding>(std::make_unique<WinTermForwardHost>(w), nullptr);
 }

@@ -5,6 +5,7 @@
 // the host of its TerminalChart part (terminal/chartview/) and the chart methods
 // forwarded to it.
 #include "terminal/window/winTerm.h"
+#include "terminal/window/WinTermParts.h"
 
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/transmit/TransmitState.h"
@@ -40,29 +41,29 @@ public:
     QWidget* figData() override { return m_w.figData(); }
     QScrollBar* figScrollX() override { return m_w.figScrollX(); }
     QScrollBar* figScrollY() override { return m_w.figScrollY(); }
-    NewEditField* madeTxtDataWrap() override { return m_w.madeTxtDataWrap(); }
-    NewEditField* madeTxtDataNoWrap() override { return m_w.madeTxtDataNoWrap(); }
-    QTableWidget* madeHexList() override { return m_w.madeListData(); }
-    QWidget* madeCvData() override { return m_w.madeCvData(); }
-    QWidget* madeFigData() override { return m_w.madeFigData(); }
-    QScrollBar* madeFigScrollX() override { return m_w.madeFigScrollX(); }
-    QScrollBar* madeFigScrollY() override { return m_w.madeFigScrollY(); }
+    NewEditField* madeTxtDataWrap() override { return m_w.madeViews().txtDataWrap; }
+    NewEditField* madeTxtDataNoWrap() override { return m_w.madeViews().txtDataNoWrap; }
+    QTableWidget* madeHexList() override { return m_w.madeViews().listData; }
+    QWidget* madeCvData() override { return m_w.madeViews().cvData; }
+    QWidget* madeFigData() override { return m_w.madeViews().figData; }
+    QScrollBar* madeFigScrollX() override { return m_w.madeViews().figScrollX; }
+    QScrollBar* madeFigScrollY() override { return m_w.madeViews().figScrollY; }
     int viewsLeft() override { return m_w.viewsLeft(); }
     QAction* viewMenuItem(int view) override
     {
-        return view == 0 ? m_w.ViewPlainText() : view == 1 ? m_w.ViewHex() : m_w.ViewChart();
+        return view == 0 ? m_w.menuItem("ViewPlainText") : view == 1 ? m_w.menuItem("ViewHex") : m_w.menuItem("ViewChart");
     }
     bool copyWithTimeStamps() override
     {
-        return m_w.EditCopy() && m_w.EditCopy()->text() == QLatin1String("&Copy with Time Stamps");
+        return m_w.menuItem("EditCopy") && m_w.menuItem("EditCopy")->text() == QLatin1String("&Copy with Time Stamps");
     }
     SpecialCharOptions filterOptions() override { return ::filterOptions(m_w.settings()); }
     void displayChart(const QByteArray* text, bool limitsOnly) override
     {
         if (text)
-            m_w.DisplayChart(*text, limitsOnly);
+            m_w.chart().draw(*text, limitsOnly);
         else
-            m_w.DisplayChartFromBuffer(limitsOnly);
+            m_w.chart().drawFromBuffer(limitsOnly);
     }
     void resetChartZoom() override
     {
@@ -70,9 +71,9 @@ public:
         m_w.chart().state().GraphZoomLevelY = 1;
     }
     bool chartZoomedX() override { return m_w.chart().state().GraphZoomLevelX > 1; }
-    void copyChartData(bool withTimeStamps) override { m_w.DoCopyChartData(withTimeStamps); }
-    void updateViewButtons() override { m_w.UpdateViewButtons(); }
-    void updatePauseButtons() override { m_w.UpdatePauseButtons(); }
+    void copyChartData(bool withTimeStamps) override { m_w.chart().copyData(withTimeStamps); }
+    void updateViewButtons() override { m_w.commands().updateViewButtons(); }
+    void updatePauseButtons() override { m_w.commands().updatePauseButtons(); }
     void setChanged() override { m_w.setChanged(true); }
     bool changeFontSize(int view, int steps) override { return m_w.appearance().ChangeFontSize(view, steps); }
     bool portOpen() override { return m_w.connectionPart()->PortOpen; }
@@ -86,16 +87,16 @@ private:
 
 } // namespace
 
-std::unique_ptr<TerminalViews> winTerm::makeTerminalViews(winTerm& w)
+std::unique_ptr<TerminalViews> WinTermParts::views(winTerm& w)
 {
-    auto views = std::make_unique<TerminalViews>(std::make_unique<WinTermViewsHost>(w), *w.m_receive);
-    w.m_receive->setDisplay(views.get());
+    auto views = std::make_unique<TerminalViews>(std::make_unique<WinTermViewsHost>(w), w.receivePipeline());
+    w.receivePipeline().setDisplay(views.get());
     return views;
 }
 
 void winTerm::openFontSettings()
 {
-    DoOptions(false);
+    openOptions(false);
     auto* dialog = qobject_cast<WinConnOptions*>(mWinConnOptions.data());
     if (!dialog)
         return;
@@ -104,23 +105,18 @@ void winTerm::openFontSettings()
         dialog->lbPages()->setCurrentRow(page);
 }
 
-int winTerm::RefreshInterval() const
-{
-    return settings().RefreshInterval;
-}
-
-void winTerm::RefreshInterval(int ms)
+void winTerm::setRefreshInterval(int ms)
 {
     settings().RefreshInterval = std::clamp(ms, MinRefreshInterval, MaxRefreshInterval);
-    SetRefreshInterval(settings().RefreshInterval);
+    setTimerInterval(settings().RefreshInterval);
 }
 
-void winTerm::SetRefreshInterval(int ms)
+void winTerm::setTimerInterval(int ms)
 {
     // The range the options dialog offers: a period of 0 or 1 ms would keep a core busy.
-    ConnectionTimer()->stop();
-    ConnectionTimer()->setInterval(std::clamp(ms, MinRefreshInterval, MaxRefreshInterval));
-    ConnectionTimer()->start();
+    m_ConnectionTimer->stop();
+    m_ConnectionTimer->setInterval(std::clamp(ms, MinRefreshInterval, MaxRefreshInterval));
+    m_ConnectionTimer->start();
 }
 
 // ---- control handlers ----
@@ -158,15 +154,8 @@ private:
 
 }  // namespace
 
-TerminalChart& winTerm::chart()
+std::unique_ptr<TerminalChart> WinTermParts::chart(winTerm& w)
 {
-    if (!m_chart)
-        m_chart = std::make_unique<TerminalChart>(std::make_unique<WinTermChartHost>(*this));
-    return *m_chart;
+    return std::make_unique<TerminalChart>(std::make_unique<WinTermChartHost>(w));
 }
 
-void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly) { chart().draw(text, limitsOnly); }
-void winTerm::DisplayChartFromBuffer(bool limitsOnly) { chart().drawFromBuffer(limitsOnly); }
-void winTerm::PrintGraph(QPainter* page) { chart().print(page); }
-void winTerm::ZoomGraph(int step, bool restoreAutoLimits) { chart().zoom(step, restoreAutoLimits); }
-void winTerm::DoCopyChartData(bool withTimeStamps) { chart().copyData(withTimeStamps); }

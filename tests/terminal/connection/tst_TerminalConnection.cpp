@@ -62,17 +62,10 @@ public:
     }
 
     const ConnectionSettings& connectionSettings() const override { return m_settings; }
-    LED* lineLED(int) const override { return nullptr; }
-    QLabel* lineLabel(int) const override { return nullptr; }
-    QLabel* statusLabel(int) const override { return nullptr; }
-    QLabel* txLabel() const override { return nullptr; }
-    LED* txLED() const override { return nullptr; }
-    LED* rxLED() const override { return nullptr; }
     bool& txDataWaiting() override { return m_waiting; }
     qint64 bytesLeftToSend() const override { return 0; }
     bool dataAvailable() const override { return false; }
     void statusInputs(StatusLabelInputs&) override {}
-    ProgressWheel* transmitWheel() const override { return nullptr; }
     void toggleBreak() override { ++m_breaks; }
 
 private:
