@@ -226,7 +226,7 @@ void WinMacros::btnOK_Action()
     } else if (WinConnOptions* options = optionsOpener()) {
         OptionsTerminal& t = options->mWinTerm();
         t.setMacros(records);
-        t.Changed(true);
+        t.setChanged(true);
         if (DialogTerminal* terminal = DialogTerminal::of(t.widget()))
             terminal->updateMacroButton();
         options->UpdateMacrosList();

@@ -120,7 +120,7 @@ bool FileTransfer::refuseSecond()
     if (!m_host->scripted())
         Globals::MsgBoxNew(QStringLiteral("A file transfer is already running in this window.\n\n"
                                           "Wait for it to end, or cancel it, before starting another one."),
-                           48, QStringLiteral("Quillmar - File Transfer (") + m_host->title() + QStringLiteral(")"));
+                           48, QStringLiteral("Quillmar - File Transfer (") + m_host->windowName() + QStringLiteral(")"));
     return true;
 }
 
@@ -291,7 +291,7 @@ void FileTransfer::tellOutcome(multiModem& transfer, const V::Outcome& outcome, 
     if (!outcome.message.isEmpty() && !m_host->closing()) {
         QPointer<FileTransfer> self(this);
         const QString& message = outcome.message;
-        const QString title = QStringLiteral("Quillmar - File Transfer (") + m_host->title() + QStringLiteral(")");
+        const QString title = QStringLiteral("Quillmar - File Transfer (") + m_host->windowName() + QStringLiteral(")");
         if (m_host->scripted()) {
             if (m_host->errorNotifications())
                 m_host->notifyError(QString(message).replace(QStringLiteral("\n\n"), QStringLiteral(" - ")));
@@ -322,7 +322,7 @@ void FileTransfer::tellOutcome(multiModem& transfer, const V::Outcome& outcome, 
 
 QWidget* FileTransfer::openProgress()
 {
-    auto* progress = new WinFileXferProgress(m_host->questionParent(), m_host->title());
+    auto* progress = new WinFileXferProgress(m_host->questionParent(), m_host->windowName());
     connect(progress, &WinFileXferProgress::cancelRequested, this, &FileTransfer::cancel);
     connect(progress, &WinFileXferProgress::opened, this, [this, progress] {
         m_state.mWinFileXferProgress = progress;

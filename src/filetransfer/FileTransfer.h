@@ -63,7 +63,7 @@ public:
     virtual void askProtocol(const QString& task) = 0;
     // The parent of the file questions; the window's title names the messages.
     virtual QWidget* questionParent() = 0;
-    virtual QString title() = 0;
+    virtual QString windowName() = 0;
     virtual bool closing() = 0;
     virtual bool scripted() = 0;  // an automation command runs: no message boxes
     // The folder the file questions of a send start in, shared with the text file send.

@@ -58,7 +58,7 @@ public:
     int mode() override { return multiModem::XMODEM; }
     void askProtocol(const QString&) override {}
     QWidget* questionParent() override { return nullptr; }
-    QString title() override { return {}; }
+    QString windowName() override { return {}; }
     bool closing() override { return false; }
     bool scripted() override { return m_log.scripted; }
     QString& sendFolder() override { return m_folder; }

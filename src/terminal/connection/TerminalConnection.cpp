@@ -197,7 +197,7 @@ void TerminalConnection::reportConnectionError(const QString& message, const QSt
 {
     if (m_host->scriptRunning() && !settings().UseConnectionErrorNotifications)
         return;  // the automation client reads LastConnectionErrorMessage
-    const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowTitle());
+    const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowName());
     m_host->showError(title, message, explanation, true, settings().UseConnectionErrorNotifications, 3);
 }
 
@@ -270,7 +270,7 @@ bool TerminalConnection::setupPort()
     DataConnection* port = m_port;
     if (!port)
         return false;
-    const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowTitle());
+    const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowName());
     // Under automation nothing is asked: the client reads the reason from
     // LastConnectionErrorMessage.
     auto showError = [&](const QString& message, const QString& explanation) {

@@ -38,7 +38,7 @@ public:
     // Questions and messages: the window they are shown over, its title, whether automation
     // drives it (then nothing is asked and the reason stays in LastConnectionErrorMessage).
     virtual QWidget* window() = 0;
-    virtual QString windowTitle() = 0;
+    virtual QString windowName() = 0;
     virtual bool& scriptRunning() = 0;
     virtual void showError(const QString& title, const QString& message, const QString& explanation,
                            bool overWindow, bool asNotification, int iconType) = 0;

@@ -345,7 +345,7 @@ void TerminalOutput::removeStyledPrintPage()
 
 void TerminalOutput::saveText(const QByteArray& data)
 {
-    const QString title = m_host->windowTitle();
+    const QString title = m_host->windowName();
     Prompter::FileRequest r;
     r.title = QStringLiteral("Capture to Text File");
     r.prompt = QStringLiteral("Select a filename and destination for the data");
@@ -362,7 +362,7 @@ void TerminalOutput::saveText(const QByteArray& data)
         m_prefs->LastSaveFolder = LastSaveFolder;
     if (!saveAppend(chosen, data) && !m_host->scriptIsRunning()) {
         if (m_services)
-            m_services->ErrorMessage(QStringLiteral("Capture to Text File (%1)").arg(m_host->windowTitle()),
+            m_services->ErrorMessage(QStringLiteral("Capture to Text File (%1)").arg(m_host->windowName()),
                                   QStringLiteral("An error occured."),
                                   QStringLiteral("The data could not be written to %1.").arg(chosen), nullptr, false, 3);
     }

@@ -36,7 +36,7 @@ public:
     virtual const ReceiveSettings& receiveSettings() const = 0;
     // The window: the dialogs' parent.
     virtual QWidget* window() = 0;
-    virtual QString windowTitle() = 0;
+    virtual QString windowName() = 0;
     // Automation drives the window: no message boxes.
     virtual bool scriptIsRunning() = 0;
     // The hex table as the list printer prints it (made at its first use).

@@ -66,7 +66,7 @@ public:
         if (m_owner.m_host->scriptIsRunning())
             return;
         // Shown from the event loop: the writer may run inside the intake or a send.
-        const QString title = QStringLiteral("Capture to Text File (%1)").arg(m_owner.m_host->windowTitle());
+        const QString title = QStringLiteral("Capture to Text File (%1)").arg(m_owner.m_host->windowName());
         QTimer::singleShot(0, m_owner.m_host->window(), [title, services = m_owner.m_services] {
             captureError(services, title, QStringLiteral("An error occured."),
                          QStringLiteral("The capture data could not be written. Capturing will be stopped."));
@@ -119,7 +119,7 @@ bool TerminalCapture::start(const QString& path, bool append)
         const QString title =
             QStringLiteral("%1 (%2)")
                 .arg(append ? QStringLiteral("Append to Text File") : QStringLiteral("Capture to Text File"),
-                     m_host->windowTitle());
+                     m_host->windowName());
         captureError(m_services, title, QStringLiteral("An error occured."),
                      append ? QStringLiteral("The capture file could not be opened.")
                             : QStringLiteral("The capture file could not be created."));
@@ -133,7 +133,7 @@ void TerminalCapture::chooseAndStart()
     r.title = QStringLiteral("Capture to Text File");
     r.prompt = QStringLiteral("Select a filename and destination for the capture data");
     r.directory = startFolder();
-    r.suggestedName = QStringLiteral("Quillmar Capture (%1) %2.txt").arg(m_host->windowTitle(), nameStamp());
+    r.suggestedName = QStringLiteral("Quillmar Capture (%1) %2.txt").arg(m_host->windowName(), nameStamp());
     r.filter = captureDialogFilter();
     r.parent = m_host->window();
     QPointer<QWidget> window(r.parent);
@@ -224,7 +224,7 @@ void TerminalCapture::startAuto(bool defaultSettings)
         }
     }
     if (!captureIsBareName(name)) {
-        captureError(m_services, QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowTitle()),
+        captureError(m_services, QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowName()),
                      QStringLiteral("File Capture could not be auto started."),
                      QStringLiteral("Check the specified path and ensure it is not write protected."));
         return;

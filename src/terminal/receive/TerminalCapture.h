@@ -35,7 +35,7 @@ public:
     // The window: the dialogs' parent; gone (null through a QPointer) after a nested loop
     // that deleted it.
     virtual QWidget* window() = 0;
-    virtual QString windowTitle() = 0;
+    virtual QString windowName() = 0;
     // Automation drives the window: no message boxes.
     virtual bool scriptIsRunning() = 0;
     virtual bool isClosing() = 0;

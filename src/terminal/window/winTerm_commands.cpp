@@ -168,8 +168,8 @@ public:
     void openSendString() override { openSendStringWindow(m_w); }
     void openMacroManager() override { openMacroManagerOver(m_w); }
     void openFindDialog() override { openFindDialogOver(m_w); }
-    void save() override { m_w.settingsDocument().SaveSettings(m_w.windowTitle(), false, false); }
-    void saveSettings(const QString& name, bool saveAs, bool asDefault) override { m_w.settingsDocument().SaveSettings(name, saveAs, asDefault); }
+    void save() override { m_w.settingsDocument().saveSettings(m_w.windowTitle(), false, false); }
+    void saveSettings(const QString& name, bool saveAs, bool asDefault) override { m_w.settingsDocument().saveSettings(name, saveAs, asDefault); }
     void print() override { m_w.output().print(true); }
     void pageSetup() override { m_w.output().pageSetup(); }
     void connectPort() override { m_w.connectionPart()->connect(); }

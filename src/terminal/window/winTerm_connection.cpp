@@ -36,7 +36,7 @@ public:
 
     const ConnectionSettings& connectionSettings() const override { return m_w.settings(); }
     QWidget* window() override { return &m_w; }
-    QString windowTitle() override { return m_w.settingsDocument().WindowTitle(); }
+    QString windowName() override { return m_w.settingsDocument().windowName(); }
     bool& scriptRunning() override { return m_w.ScriptIsRunning; }
     void showError(const QString& title, const QString& message, const QString& explanation, bool overWindow,
                    bool asNotification, int iconType) override
@@ -46,7 +46,7 @@ public:
     }
     void logError(const QString& title, const QString& message, const QString& detail) override
     {
-        m_w.settingsDocument().LogError(title, message, detail);
+        m_w.settingsDocument().logError(title, message, detail);
     }
     void openOptions() override { m_w.openOptions(false); }
     void connectPendingChanged(bool pending) override
@@ -170,7 +170,7 @@ WinTermOptions::WinTermOptions(winTerm* terminal) : m_term(terminal) {}
 const TerminalSettings& WinTermOptions::settings() { return m_term->settings(); }
 
 QWidget* WinTermOptions::widget() { return m_term; }
-QString WinTermOptions::WindowTitle() { return m_term->settingsDocument().WindowTitle(); }
+QString WinTermOptions::windowName() { return m_term->settingsDocument().windowName(); }
 
 QStringList WinTermOptions::terminalNames()
 {
@@ -180,7 +180,7 @@ QStringList WinTermOptions::terminalNames()
     return names;
 }
 
-void WinTermOptions::Changed(bool changed) { m_term->setChanged(changed); }
+void WinTermOptions::setChanged(bool changed) { m_term->setChanged(changed); }
 
 bool WinTermOptions::portOpen() { return m_term->connectionPart()->PortOpen; }
 QString WinTermOptions::customPortName() { return m_term->connectionPart()->CustomPortName; }
@@ -214,7 +214,7 @@ qint64 WinTermOptions::receiveBufferSize()
     return buffer ? buffer->capacity() : m_term->settings().RXBufferSize;
 }
 
-void WinTermOptions::PauseDisplay(bool pause) { m_term->views().pauseDisplay(pause); }
+void WinTermOptions::pauseDisplay(bool pause) { m_term->views().pauseDisplay(pause); }
 
 QList<BetterToolbarButton*> WinTermOptions::toolbarItems()
 {
@@ -225,15 +225,15 @@ QList<BetterToolbarButton*> WinTermOptions::toolbarItems()
     return items;
 }
 
-void WinTermOptions::HideInvisibleCanvas() { m_term->hideInvisibleCanvas(); }
+void WinTermOptions::hideInvisibleCanvas() { m_term->hideInvisibleCanvas(); }
 
 void WinTermOptions::replaceSettings(const TerminalSettings& edited) { m_term->settings() = edited; }
 void WinTermOptions::forgetLostPort() { m_term->connectionPart()->LostPort = false; }
 void WinTermOptions::ApplyFontSettings() { m_term->appearance().ApplyFontSettings(); }
 void WinTermOptions::setToolbarShown(bool show) { m_term->commands().showToolbar(show); }
-void WinTermOptions::InitializeToolbar() { m_term->commands().initializeToolbar(); }
+void WinTermOptions::initializeToolbar() { m_term->commands().initializeToolbar(); }
 void WinTermOptions::setRefreshInterval(int ms) { m_term->setRefreshInterval(ms); }
-void WinTermOptions::SetStatusLabels() { m_term->indicators().showStatus(); }
+void WinTermOptions::showStatus() { m_term->indicators().showStatus(); }
 void WinTermOptions::SetTerminalMode(int mode) { m_term->appearance().SetTerminalMode(mode); }
 
 void WinTermOptions::setConnectionType(int type)
@@ -242,4 +242,4 @@ void WinTermOptions::setConnectionType(int type)
         port->setConnectionType(type);
 }
 
-void WinTermOptions::SetPortOptions() { m_term->connectionPart()->setPortOptions(); }
+void WinTermOptions::setPortOptions() { m_term->connectionPart()->setPortOptions(); }

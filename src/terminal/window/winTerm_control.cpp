@@ -40,13 +40,13 @@ QList<TerminalControl*> TerminalControl::openTerminals()
 QWidget* winTerm::widget() { return this; }
 bool winTerm::closeWindow(bool appQuitting) { return closeTerminal(appQuitting); }
 bool winTerm::closing() const { return isClosing; }
-QString winTerm::windowName() { return m_document->WindowTitle(); }
+QString winTerm::windowName() { return m_document->windowName(); }
 bool winTerm::scripted() const { return ScriptIsRunning; }
 void winTerm::setScripted(bool scripted) { ScriptIsRunning = scripted; }
 
 void winTerm::logError(const QString& title, const QString& message, const QString& detail)
 {
-    m_document->LogError(title, message, detail);
+    m_document->logError(title, message, detail);
 }
 
 bool winTerm::printData() { return m_output->print(false); }
@@ -88,7 +88,7 @@ bool winTerm::loadSettingsFile(const QString& path)
 
 bool winTerm::saveSettingsFile(const QString& name, bool saveAs, bool asDefault)
 {
-    return m_document->SaveSettings(name, saveAs, asDefault);
+    return m_document->saveSettings(name, saveAs, asDefault);
 }
 
 QString winTerm::settingsText(bool excludeWindowPos, bool excludePort)

@@ -88,7 +88,7 @@ bool winTerm::Event_CancelClose(bool appQuitting)
         m_connection->disconnect(false);
         return false;
     }
-    const QString title = m_document->WindowTitle();
+    const QString title = m_document->windowName();
     if (m_connection->PortOpen) {
         if (!settings().AutoDisconnect) {
             Prompter::Message m;
@@ -108,7 +108,7 @@ bool winTerm::Event_CancelClose(bool appQuitting)
     }
     if (app && app->Pref_SkipSave) {
         if (app->Pref_AutoSave && !m_document->Document.isEmpty())
-            m_document->SaveSettings(windowTitle(), false, false);
+            m_document->saveSettings(windowTitle(), false, false);
         return false;
     }
     if (settingsChanged()) {
@@ -126,7 +126,7 @@ bool winTerm::Event_CancelClose(bool appQuitting)
             // A save that did not happen (cancelled or failed) keeps the window and its
             // settings rather than losing them. The file chooser may outlive the window.
             const QPointer<winTerm> self(this);
-            m_document->SaveSettings(windowTitle(), false, false);
+            m_document->saveSettings(windowTitle(), false, false);
             if (!self || settingsChanged())
                 return true;
         } else if (answer != 1) {
@@ -251,7 +251,7 @@ void winTerm::Event_ContentsChanged()
 {
     if (!m_document->Document.isEmpty())
         setWindowTitle(QFileInfo(m_document->Document).fileName());
-    setWindowTitle(m_document->WindowTitle() + (settingsChanged() ? QStringLiteral(" *") : QString()));
+    setWindowTitle(m_document->windowName() + (settingsChanged() ? QStringLiteral(" *") : QString()));
     if (AppServices* app = AppServices::current())
         app->ClearFirstInstance(this);
 }

@@ -83,7 +83,7 @@ public:
     }
 
     QWidget* questionParent() override { return &m_w; }
-    QString title() override { return m_w.settingsDocument().WindowTitle(); }
+    QString windowName() override { return m_w.settingsDocument().windowName(); }
     bool closing() override { return m_w.isClosing; }
     bool scripted() override { return m_w.ScriptIsRunning; }
     QString& sendFolder() override { return m_w.transmitQueue()->state().LastSendTextFolder; }

@@ -25,7 +25,7 @@ public:
     const CaptureSettings& captureSettings() const override { return m_w.settings(); }
     const ReceiveSettings& receiveSettings() const override { return m_w.settings(); }
     QWidget* window() override { return &m_w; }
-    QString windowTitle() override { return m_w.settingsDocument().WindowTitle(); }
+    QString windowName() override { return m_w.settingsDocument().windowName(); }
     bool scriptIsRunning() override { return m_w.ScriptIsRunning; }
     bool isClosing() override { return m_w.isClosing; }
     QString document() override { return m_w.settingsDocument().Document; }
@@ -68,7 +68,7 @@ public:
     const ViewSettings& viewSettings() const override { return m_w.settings(); }
     const ReceiveSettings& receiveSettings() const override { return m_w.settings(); }
     QWidget* window() override { return &m_w; }
-    QString windowTitle() override { return m_w.settingsDocument().WindowTitle(); }
+    QString windowName() override { return m_w.settingsDocument().windowName(); }
     bool scriptIsRunning() override { return m_w.ScriptIsRunning; }
     QTableWidget* hexList() override { return m_w.listData(); }
     void printChart(QPainter* page) override { m_w.chart().print(page); }

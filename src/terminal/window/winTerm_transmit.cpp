@@ -50,7 +50,7 @@ public:
     {
         AppServices* app = AppServices::current();
         if (!m_w.ScriptIsRunning && app)
-            app->ErrorMessage(QStringLiteral("Send Text File (%1)").arg(m_w.settingsDocument().WindowTitle()),
+            app->ErrorMessage(QStringLiteral("Send Text File (%1)").arg(m_w.settingsDocument().windowName()),
                               QStringLiteral("An Error occured."), explanation, nullptr, false, 3);
     }
     QWidget* openProgressWindow(std::shared_ptr<SendProgress> progress) override
@@ -135,7 +135,7 @@ class WinTermForwardHost : public ForwardHost {
 public:
     explicit WinTermForwardHost(winTerm& w) : m_w(w) {}
     const ForwardSettings& forwardSettings() const override { return m_w.settings(); }
-    QString title() const override { return m_w.settingsDocument().WindowTitle(); }
+    QString windowName() const override { return m_w.settingsDocument().windowName(); }
     bool portOpen() const override { return m_w.connectionPart()->PortOpen; }
     bool connectPending() const override { return m_w.connectionPart()->connectPending(); }
     void connectQuietly() override
@@ -151,7 +151,7 @@ public:
     void send(const QByteArray& data) override { m_w.transmitQueue()->submit(data, true, false, false, false); }
     void logError(const QString& title, const QString& message, const QString& explanation) override
     {
-        m_w.settingsDocument().LogError(title, message, explanation);
+        m_w.settingsDocument().logError(title, message, explanation);
     }
     QString lastConnectionError() const override { return m_w.connectionPart()->LastConnectionErrorMessage; }
     QList<TerminalForwarding*> terminals() const override

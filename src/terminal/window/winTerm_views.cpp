@@ -77,7 +77,7 @@ public:
     void updateViewButtons() override { m_w.commands().updateViewButtons(); }
     void updatePauseButtons() override { m_w.commands().updatePauseButtons(); }
     void setChanged() override { m_w.setChanged(true); }
-    bool changeFontSize(int view, int steps) override { return m_w.appearance().ChangeFontSize(view, steps); }
+    bool changeFontSize(int view, int steps) override { return m_w.appearance().changeFontSize(view, steps); }
     bool portOpen() override { return m_w.connectionPart()->PortOpen; }
     void pasteText() override { m_w.keyboard().pasteClipboard(); }
     void saveText(const QByteArray& data) override { m_w.output().saveText(data); }

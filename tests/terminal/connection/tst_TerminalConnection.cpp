@@ -22,7 +22,7 @@ public:
 
     const ConnectionSettings& connectionSettings() const override { return m_settings; }
     QWidget* window() override { return nullptr; }
-    QString windowTitle() override { return QStringLiteral("Untitled_1"); }
+    QString windowName() override { return QStringLiteral("Untitled_1"); }
     bool& scriptRunning() override { return m_scripted; }
     void showError(const QString&, const QString& message, const QString& explanation, bool, bool, int) override
     {

@@ -35,7 +35,7 @@ public:
     const ViewSettings& viewSettings() const override { return m_s; }
     const ReceiveSettings& receiveSettings() const override { return m_s; }
     QWidget* window() override { return &m_window; }
-    QString windowTitle() override { return QStringLiteral("Lab"); }
+    QString windowName() override { return QStringLiteral("Lab"); }
     bool scriptIsRunning() override { return false; }
     QTableWidget* hexList() override { return m_list; }
     void printChart(QPainter*) override {}

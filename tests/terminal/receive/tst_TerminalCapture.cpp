@@ -33,7 +33,7 @@ public:
     const CaptureSettings& captureSettings() const override { return m_s; }
     const ReceiveSettings& receiveSettings() const override { return m_s; }
     QWidget* window() override { return &m_window; }
-    QString windowTitle() override { return QStringLiteral("Lab"); }
+    QString windowName() override { return QStringLiteral("Lab"); }
     bool scriptIsRunning() override { return false; }
     bool isClosing() override { return false; }
     QString document() override { return QString(); }

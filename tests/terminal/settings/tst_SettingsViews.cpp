@@ -128,14 +128,14 @@ void tst_SettingsViews::customBaudRateFromText()
 void tst_SettingsViews::fontSizeSteps()
 {
     w->terminalSettings().TextFontSize = 0;
-    QVERIFY(!TestTerminal::appearance(w).ChangeFontSize(0, 0));
-    QVERIFY(TestTerminal::appearance(w).ChangeFontSize(0, 120));
+    QVERIFY(!TestTerminal::appearance(w).changeFontSize(0, 0));
+    QVERIFY(TestTerminal::appearance(w).changeFontSize(0, 120));
     QCOMPARE(w->terminalSettings().TextFontSize, 13);
     QCOMPARE(TestTerminal::wrapTextField(w)->font().pointSize(), 13);
     QCOMPARE(TestTerminal::noWrapTextField(w)->font().pointSize(), 13);
     w->terminalSettings().HexFontSize = 144;
-    QVERIFY(!TestTerminal::appearance(w).ChangeFontSize(1, 1));
-    QVERIFY(TestTerminal::appearance(w).ChangeFontSize(1, -1));
+    QVERIFY(!TestTerminal::appearance(w).changeFontSize(1, 1));
+    QVERIFY(TestTerminal::appearance(w).changeFontSize(1, -1));
     QCOMPARE(w->terminalSettings().HexFontSize, 96);
     QCOMPARE(TestTerminal::hexTable(w)->font().pointSize(), 96);
 }
