@@ -62,8 +62,8 @@ public:
     // The window itself; nullptr once it has been deleted.
     QWidget* widget() const { return m_widget; }
     DialogTerminal* dialogs() const;
-    // The window as the application's calls take it (declared only: pass it on), and as its
-    // dialogs reach it.
+    // The window's class (declared only: for the options dialog's adapter), and the window as
+    // its dialogs reach it.
     static winTerm* window(TerminalControl* t);
     static DialogTerminal* dialogTerminal(TerminalControl* t);
 
