@@ -865,7 +865,7 @@ void winTerm::freeWindowId()
 
 // ---- closing and window state ----
 
-bool winTerm::closeTerminal(bool appQuitting)
+bool winTerm::closeWindow(bool appQuitting)
 {
     m_closingForQuit = appQuitting;
     const bool closed = close();

@@ -133,8 +133,6 @@ public:
     void viewsLaidOut(int viewHeight);
 
     // ---- What the window does itself ----
-    // Closes the window; appQuitting tells the close check that the application quits.
-    bool closeTerminal(bool appQuitting);
     // The item of that name in the window's menu bar (nullptr for none), and the menu update
     // (automatic enabling, then the application's and the window's enabling) that opening a
     // menu or pressing a shortcut runs.

@@ -38,7 +38,6 @@ QList<TerminalControl*> TerminalControl::openTerminals()
 // ---- Window ----
 
 QWidget* winTerm::widget() { return this; }
-bool winTerm::closeWindow(bool appQuitting) { return closeTerminal(appQuitting); }
 bool winTerm::closing() const { return isClosing; }
 QString winTerm::windowName() { return m_document->windowName(); }
 bool winTerm::scripted() const { return ScriptIsRunning; }

@@ -202,7 +202,7 @@ void winTerm::retryPendingClose()
     // As the automation command that asked for it: nothing is asked.
     const QPointer<winTerm> self(this);
     const bool scripted = std::exchange(ScriptIsRunning, true);
-    closeTerminal(false);
+    closeWindow(false);
     if (self)
         ScriptIsRunning = scripted;
 }
