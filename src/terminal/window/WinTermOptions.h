@@ -1,5 +1,7 @@
-// WinTermOptions: the OptionsTerminal of a real terminal window. It forwards to the window's
-// settings, run state and methods and holds the window weakly, so it never outlives it in use.
+// WinTermOptions: the OptionsTerminal of a real terminal window: the connection options
+// dialog's view of the window's settings and of the parts it shows or applies (connection,
+// receive buffer, views, commands, appearance, indicators). It holds the window weakly, so it
+// never outlives it in use.
 #pragma once
 
 #include "dialogs/connoptions/OptionsTerminal.h"

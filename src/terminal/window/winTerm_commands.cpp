@@ -1,7 +1,7 @@
-// The window's commands: its menu items by name, the host its TerminalCommands part
-// (src/terminal/frame/) works through, and the forwarders other code calls: the menu
-// update, the toolbar's updates, the quick menu, the dialogs a command opens, and the
-// control events the window only hands on.
+// The window's commands: its menu items by name, the TerminalCommands part
+// (src/terminal/frame/) made with the host it works through (the state snapshots and one
+// call per command into the part that does it), the menu update and the dialogs a command
+// opens.
 #include "terminal/window/winTerm.h"
 #include "terminal/window/WinTermParts.h"
 

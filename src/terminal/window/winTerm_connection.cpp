@@ -1,7 +1,6 @@
-// The terminal window's side of its connection: the hosts through which the window's
-// TerminalConnection and ConnectionIndicators (terminal/connection/) reach it, the window's
-// connection, line and status-bar methods as forwarders to those parts, the Connect item's
-// caption and the connection options.
+// The terminal window's side of its connection: TerminalConnection and ConnectionIndicators
+// (terminal/connection/), made with the hosts through which they reach it, and the
+// connection options dialog with its view of the window (WinTermOptions).
 #include "terminal/window/winTerm.h"
 #include "terminal/window/WinTermParts.h"
 

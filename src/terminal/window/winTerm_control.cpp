@@ -1,5 +1,5 @@
 // The window's TerminalControl, and its side of the narrow interfaces the dialogs and parts
-// below it use: forwarders onto its own operations and parts.
+// below it use: each override a call into a part or the window's own act.
 #include "terminal/window/winTerm.h"
 
 #include "terminal/transmit/MacroRunner.h"
@@ -206,8 +206,7 @@ qint64 winTerm::transferStatus() const { return m_fileTransfer ? m_fileTransfer-
 
 // ---- the narrow interfaces ----
 
-// The window's side of the narrow interfaces the dialogs and parts below it use: each
-// forwards to the window's own method or field.
+// The window's side of the narrow interfaces the dialogs and parts below it use.
 
 void winTerm::zoomChart(int step, bool restoreAutoLimits)
 {

@@ -2,8 +2,8 @@
 // buffer, timers), the close check and closing (an unattended close that a bound dialog
 // holds up is carried out once the dialog has gone), activation, maximize and minimize
 // while a dialog is bound to the window, the unsaved mark in the title, resizing, and the
-// captions the menu commands rely on; and the controls' events, bound to the window's
-// <control>_<Event> handlers through one event filter.
+// captions the menu commands rely on; and the controls' events, handed to the parts through
+// one event filter.
 #include "terminal/window/winTerm.h"
 
 #include "terminal/transmit/TransmitQueue.h"

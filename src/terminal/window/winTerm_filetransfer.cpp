@@ -1,8 +1,7 @@
-// The terminal window's file transfers: its commands forwarded to its FileTransfer part
-// (the questions, the repeats, the transfers, the progress window and the outcome are the
-// part's), the window's side of them (WinTermFileTransferHost: counters,
-// lights, the protocol dialog, its binding to the progress window), and the settings text
-// of the transfer mode.
+// The terminal window's file transfers: its FileTransfer part (the questions, the repeats,
+// the transfers, the progress window and the outcome are the part's), made with the link it
+// runs over and the window's side of them (WinTermFileTransferHost: counters, lights, the
+// protocol dialog, its binding to the progress window).
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
 #include "filetransfer/FileTransfer.h"

@@ -1,6 +1,5 @@
-// The window's side of its output parts: the hosts of TerminalCapture (terminal/receive/)
-// and TerminalOutput (terminal/output/), and the capture, print and save methods that other
-// modules call, each forwarding to its part.
+// The window's side of its output parts: TerminalCapture (terminal/receive/) and
+// TerminalOutput (terminal/output/), made with their hosts.
 #include "terminal/window/winTerm.h"
 #include "terminal/window/WinTermParts.h"
 

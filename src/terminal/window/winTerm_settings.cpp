@@ -1,7 +1,6 @@
 // The window's side of its settings: the SettingsHost through which the SettingsDocument part
 // (terminal/settings/) reaches the window and the AppearanceHost of the ViewAppearance part
-// (terminal/views/), the settings and look methods other modules call, each handing on to
-// its part, the converters, the window's place, bound dialogs and the send-string windows'
+// (terminal/views/), the window's place, bound dialogs and the send-string windows'
 // preferences.
 #include "terminal/window/winTerm.h"
 #include "terminal/window/WinTermParts.h"

@@ -1,9 +1,7 @@
-// The window's side of its views: the ViewsHost through which the TerminalViews part
-// (terminal/views/) reaches the controls, the chart, the toolbar and the window's commands,
-// and the view methods and control handlers the window keeps, each handing on to the part.
-// The refresh interval that paces the connection timer is here too, and the chart view:
-// the host of its TerminalChart part (terminal/chartview/) and the chart methods
-// forwarded to it.
+// The window's side of its views: the TerminalViews part (terminal/views/), made with the
+// ViewsHost through which it reaches the controls, the chart, the toolbar and the window's
+// commands. The refresh interval that paces the connection timer is here too, and the chart
+// view: its TerminalChart part (terminal/chartview/) with its host.
 #include "terminal/window/winTerm.h"
 #include "terminal/window/WinTermParts.h"
 
@@ -125,8 +123,8 @@ void winTerm::setTimerInterval(int ms)
 
 // ---- the chart view ----
 
-// The terminal window's chart view is its TerminalChart part (terminal/chartview/); this file
-// gives the part the window (WinTermChartHost) and forwards the window's chart methods to it.
+// The terminal window's chart view is its TerminalChart part (terminal/chartview/), which
+// reaches the window through WinTermChartHost.
 namespace {
 
 class WinTermChartHost : public ChartHost {
