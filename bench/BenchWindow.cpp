@@ -20,19 +20,19 @@ winTerm* filledWindow(const QByteArray& stream, qsizetype bufferSize, int view, 
 {
     auto* w = new winTerm;
     w->settings().PortName = QStringLiteral("null");
-    w->DoConnect();
-    w->ApplySettings(QStringLiteral("RXBufferSize = %1").arg(bufferSize));
+    w->connectionPart()->connect();
+    w->settingsDocument().ApplySettings(QStringLiteral("RXBufferSize = %1").arg(bufferSize));
     if (configure)
         configure(*w);
-    w->ConnectionTimer()->stop();
-    w->SwitchViewerMode(view);
+    w->stopPolling();
+    w->views().switchViewerMode(view);
     if (show) {
         w->resize(800, 600);
         w->show();
     }
     for (qsizetype filled = 0; filled < bufferSize; filled += stream.size())
         w->receivePipeline().ringBuffer().append(stream.left(qMin(stream.size(), bufferSize - filled)));
-    w->DoRefresh();
+    w->views().refresh();
     runEvents(200);
     return w;
 }

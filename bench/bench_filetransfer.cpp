@@ -26,6 +26,8 @@
 #include "filetransfer/FileTransfer.h"
 #include "filetransfer/multiModem.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitState.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TerminalSettings.h"
 
@@ -141,7 +143,7 @@ struct RunResult {
 TerminalControl* connectedWindow(const QString& port)
 {
     TerminalControl* w = TestTerminal::create();
-    TestTerminal::setBaudRates(w, {115200});
+    TestTerminal::connection(w).BaudRates = {115200};
     w->terminalSettings().BaudRate = 115200;
     w->terminalSettings().PortName = port;
     w->connectPort();

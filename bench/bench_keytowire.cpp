@@ -129,23 +129,23 @@ void BM_KeyToWirePty(benchmark::State& state)
     }
     FarEnd far(farFd);
     winTerm* w = new winTerm;
-    w->BaudRates = {115200};
+    w->connectionPart()->BaudRates = {115200};
     w->settings().BaudRate = 115200;
     w->settings().PortName = nearPath;
-    w->DoConnect();
-    if (!far.ok() || !w->PortOpen || !w->txtData) {
+    w->connectionPart()->connect();
+    if (!far.ok() || !w->connectionPart()->PortOpen || !w->views().txtData) {
         delete w;
         state.SkipWithError("pty did not open");
         return;
     }
     w->show();
     bench::runEvents(200);
-    QWidget* view = w->txtData;
+    QWidget* view = w->views().txtData;
     DeliveryStamp stamp;
     view->installEventFilter(&stamp);  // installed last, so it sees the key before the window
     qint64 writtenNs = 0;
     std::vector<double> handle;
-    QObject::connect(w->tPort(), &DataConnection::BytesWritten, w, [&] {
+    QObject::connect(w->connection(), &DataConnection::BytesWritten, w, [&] {
         writtenNs = bench::monotonicNs();
         handle.push_back(double(writtenNs - stamp.deliveredNs) / 1000.0);
     });

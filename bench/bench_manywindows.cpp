@@ -12,6 +12,7 @@
 #include "BenchSupport.h"
 #include "BenchWindow.h"
 #include "TestTerminal.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/settings/TerminalSettings.h"
@@ -194,7 +195,7 @@ void BM_BusyWindows(benchmark::State& state)
         const auto received = [&] {
             qint64 sum = 0;
             for (TerminalControl* w : windows)
-                sum += qint64(TestTerminal::bytesReceived(w));
+                sum += qint64(TestTerminal::connection(w).ByteCountRX);
             return sum;
         };
         // What is still on its way arrives after the sender stops.

@@ -78,19 +78,19 @@ static void BM_PlainViewUpdate(benchmark::State& state)
         // Scrolling: to the top of what the view shows and back to the end.
         QList<double> scrolls;
         for (int i = 0; i < 20; ++i) {
-            QScrollBar* bar = w->txtData->verticalScrollBar();
+            QScrollBar* bar = w->views().txtData->verticalScrollBar();
             QElapsedTimer t;
             t.start();
             bar->setValue(i % 2 ? bar->maximum() : 0);
             QCoreApplication::processEvents();
-            w->txtData->viewport()->repaint();
+            w->views().txtData->viewport()->repaint();
             scrolls << double(t.nsecsElapsed()) / 1e6;
         }
         // Another conversion: the whole buffer once.
         w->settings().ConvertNonPrint = !w->settings().ConvertNonPrint;
         QElapsedTimer reindex;
         reindex.start();
-        w->DoRefresh();
+        w->views().refresh();
         state.counters["reindex_ms"] = double(reindex.nsecsElapsed()) / 1e6;
         state.counters["held_MB"] = double(w->receivePipeline().ringBuffer().length()) / 1048576.0;
         state.counters["p50_ms"] = percentile(ticks, 50);

@@ -152,7 +152,7 @@ static void BM_MemoryOver1GB(benchmark::State& state)
     for (auto _ : state) {
         auto* w = new winTerm;
         w->settings().PortName = QStringLiteral("null");
-        w->DoConnect();
+        w->connectionPart()->connect();
         w->capture().start(dir.filePath(QStringLiteral("gig.txt")), false);
         bench::runEvents(50);
         qint64 before = 0;
@@ -195,8 +195,8 @@ static void BM_PtyWindowVersusCat(benchmark::State& state)
             auto* w = new winTerm;
             w->settings().PortName = pair.a();
             w->settings().BaudRate = 115200;
-            w->DoConnect();
-            if (!w->PortOpen) {
+            w->connectionPart()->connect();
+            if (!w->connectionPart()->PortOpen) {
                 state.SkipWithError("the window could not open the pty");
                 delete w;
                 return;
@@ -207,13 +207,13 @@ static void BM_PtyWindowVersusCat(benchmark::State& state)
             QProcess writer;
             writer.start(QStringLiteral("dd"), {"if=" + dataFile, "of=" + pair.b(), QStringLiteral("bs=65536"),
                                                QStringLiteral("status=none")});
-            windowMs = bench::timeUntil([&] { return w->ByteCountRX >= quint64(size); }, 120000);
+            windowMs = bench::timeUntil([&] { return w->connectionPart()->ByteCountRX >= quint64(size); }, 120000);
             state.counters["window_cpu_ms"] = (bench::cpuSeconds() - cpuBefore) * 1000.0;
             state.counters["reader_cpu_ms"] = bench::threadCpuSeconds("serial-read") * 1000.0;
             state.counters["window_stall_ms"] = stalls.worstMs();
             writer.waitForFinished();
             w->capture().stop();
-            state.counters["window_MBps"] = double(w->ByteCountRX) / 1048576.0 / (windowMs / 1000.0);
+            state.counters["window_MBps"] = double(w->connectionPart()->ByteCountRX) / 1048576.0 / (windowMs / 1000.0);
             delete w;
         }
         // cat on the same kind of pty.
@@ -286,13 +286,13 @@ static void BM_TcpWindowVersusSocat(benchmark::State& state)
             // timed from the open connection to its last byte.
             QElapsedTimer t;
             t.start();
-            w->DoConnect();
-            state.counters["window_connect_ms"] = bench::timeUntil([&] { return w->PortOpen; }, 30000);
+            w->connectionPart()->connect();
+            state.counters["window_connect_ms"] = bench::timeUntil([&] { return w->connectionPart()->PortOpen; }, 30000);
             t.start();
-            bench::runUntil([&] { return w->ByteCountRX >= quint64(size); }, 120000);
+            bench::runUntil([&] { return w->connectionPart()->ByteCountRX >= quint64(size); }, 120000);
             windowMs = double(t.nsecsElapsed()) / 1e6;
             state.counters["window_stall_ms"] = stalls.worstMs();
-            state.counters["window_MBps"] = double(w->ByteCountRX) / 1048576.0 / (windowMs / 1000.0);
+            state.counters["window_MBps"] = double(w->connectionPart()->ByteCountRX) / 1048576.0 / (windowMs / 1000.0);
             w->capture().stop();
             delete w;
             send.waitForFinished();
@@ -338,11 +338,11 @@ static void refreshTicks(benchmark::State& state, int view, qsizetype perTick, b
     for (auto _ : state) {
         auto* w = new winTerm;
         w->settings().PortName = QStringLiteral("null");
-        w->DoConnect();
-        w->ApplySettings(QStringLiteral("RXBufferSize = 1048576"));
+        w->connectionPart()->connect();
+        w->settingsDocument().ApplySettings(QStringLiteral("RXBufferSize = 1048576"));
         w->settings().HandleANSIFormatting = ansi;
-        w->ConnectionTimer()->stop();
-        w->SwitchViewerMode(view);
+        w->stopPolling();
+        w->views().switchViewerMode(view);
         w->receivePipeline().receive(stream.left(1024 * 1024));
         w->receivePipeline().flushDisplay();
         bench::runEvents(200);
@@ -414,8 +414,8 @@ static void BM_PlainRebuild10KB(benchmark::State& state)
 {
     auto* w = new winTerm;
     w->settings().PortName = QStringLiteral("null");
-    w->DoConnect();
-    w->ConnectionTimer()->stop();
+    w->connectionPart()->connect();
+    w->stopPolling();
     const QByteArray stream = state.range(0) ? mixedStream(1 << 20) : bench::randomBytes(1 << 20, 9);
     qsizetype at = 0;
     for (auto _ : state) {

@@ -28,6 +28,9 @@
 #include "terminal/transmit/MacroParser.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitState.h"
+#include "terminal/transmit/TransmitQueue.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "controls/NewEditField.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TerminalSettings.h"
@@ -153,7 +156,7 @@ struct PtyWindow {
     TerminalControl* w = TestTerminal::create();
     explicit PtyWindow(int baud)
     {
-        TestTerminal::setBaudRates(w, {baud});
+        TestTerminal::connection(w).BaudRates = {baud};
         w->terminalSettings().BaudRate = baud;
         w->terminalSettings().PortName = ptys.a();
     }
@@ -189,7 +192,7 @@ void BM_TcpUnpaced(benchmark::State& state)
         tcp.w->terminalSettings().TXPacketSize = int(state.range(0));
         QElapsedTimer t;
         t.start();
-        TestTerminal::send(tcp.w, data, true, false, true, false);
+        TestTerminal::transmitQueue(tcp.w)->submit(data, true, false, true, false);
         if (!runUntil([&] { return tcp.reader.received >= data.size(); }, 120000)) {
             state.SkipWithError("not all bytes arrived");
             break;
@@ -226,7 +229,7 @@ void BM_PtyVsCat(benchmark::State& state)
         QProcess head2;
         startHead(head2, pty.ptys, n);
         t.restart();
-        TestTerminal::send(pty.w, data, true, false, true, false);
+        TestTerminal::transmitQueue(pty.w)->submit(data, true, false, true, false);
         const bool arrived = runUntil([&] { return head2.state() == QProcess::NotRunning; }, 300000);
         const double ourSeconds = double(t.nsecsElapsed()) / 1e9;
         if (!arrived) {
@@ -253,7 +256,7 @@ void BM_PtyAtRate(benchmark::State& state)
         startHead(head, pty.ptys, n);
         QElapsedTimer t;
         t.start();
-        TestTerminal::send(pty.w, data, true, false, true, false);
+        TestTerminal::transmitQueue(pty.w)->submit(data, true, false, true, false);
         runUntil([&] { return head.state() == QProcess::NotRunning; }, 120000);
         const double s = double(t.nsecsElapsed()) / 1e9;
         state.SetIterationTime(s);
@@ -297,7 +300,7 @@ void BM_PacingAccuracy(benchmark::State& state)
         });
         cpu0 = cpuSeconds();
         t.start();
-        TestTerminal::send(tcp.w, QByteArray(bytes, 'p'), true, true, true, false);
+        TestTerminal::transmitQueue(tcp.w)->submit(QByteArray(bytes, 'p'), true, true, true, false);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         loop.exec();
         const double cpu = cpuSeconds() - cpu0;
@@ -414,7 +417,7 @@ void BM_TcpFileVsSocat(benchmark::State& state)
             break;
         }
         const qint64 t0 = bench::monotonicNs();
-        TestTerminal::send(w, data, true, false, true, false);
+        TestTerminal::transmitQueue(w)->submit(data, true, false, true, false);
         const bool ok = ourPeer.result(n, first, last);
         delete w->widget();
         if (!ok) {
@@ -448,7 +451,7 @@ void BM_PacedPty(benchmark::State& state)
         const double cpu0 = cpuSeconds();
         QElapsedTimer t;
         t.start();
-        TestTerminal::send(w, QByteArray(bytes, 'p'), true, true, true, false);
+        TestTerminal::transmitQueue(w)->submit(QByteArray(bytes, 'p'), true, true, true, false);
         // Woken by the two ends only, so the benchmark's own waiting costs no processor time.
         QEventLoop loop;
         auto check = [&] {

@@ -28,7 +28,6 @@ class RemoteServers;
 class ScriptEngine;
 class WindowRegistry;
 class caffeineDrip;
-class winTerm;
 
 Q_DECLARE_LOGGING_CATEGORY(lcApp)
 
@@ -111,18 +110,18 @@ public:
     bool crashed() const { return m_crashed; }
 
     void LoadItem(const QString& file);
-    winTerm* ReadFolderItem(const QString& file, bool refresh) override;
-    winTerm* NewTerminal() override;
-    void ClearFirstInstance(winTerm* term) override;
+    TerminalControl* ReadFolderItem(const QString& file, bool refresh) override;
+    TerminalControl* NewTerminal() override;
+    void ClearFirstInstance(TerminalControl* term) override;
     void CloseFirstInstance();
     void OpenRecentDocument(const QString& file);
     void DoNew();
     void DoOpen();
-    winTerm* GetWindowFromID(int id) const override;
+    TerminalControl* GetWindowFromID(int id) const override;
     WindowRegistry* windowRegistry() const override { return m_windowRegistry.get(); }
 
     // Icon types: 0 none, 1 note, 2 caution, 3 stop.
-    void ErrorMessage(const QString& title, const QString& message, const QString& explanation, winTerm* term,
+    void ErrorMessage(const QString& title, const QString& message, const QString& explanation, TerminalControl* term,
                       bool asNotification, int iconType) override;
     void DoQuit() override;
     void QuitApp();
@@ -186,7 +185,7 @@ private:
     void refreshMenusAfterShortcutChange(bool macroShortcuts);
     bool isLaterInstance();
     // Shows a new terminal; null when it was closed meanwhile (start-up's questions).
-    winTerm* createTerminal();
+    TerminalControl* createTerminal();
     void StartWindows();  // Start's windows: a new one, or those of the command line
     // What start-up keeps until the first window is on screen (or start-up ends without
     // one): the port scan, then, from the event loop, the tasks of runAfterFirstWindow.

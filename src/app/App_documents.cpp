@@ -73,10 +73,10 @@ void App::Event_NewDocument()
         NewTerminal();
         return;
     }
-    winTerm* t = nullptr;
+    TerminalControl* t = nullptr;
     if (!(restoreLastSessionAtStart() && loadLastSession()))
         t = NewTerminal();
-    FirstInstance = TerminalWindows::widget(t);
+    FirstInstance = t ? t->widget() : nullptr;
     AppIsStarting = false;
 }
 
@@ -111,7 +111,7 @@ void App::LoadItem(const QString& file)
                  QFileInfo(file).absoluteFilePath() + QStringLiteral(" does not exist."), nullptr, false, 3);
 }
 
-winTerm* App::ReadFolderItem(const QString& file, bool refresh)
+TerminalControl* App::ReadFolderItem(const QString& file, bool refresh)
 {
     if (file.isEmpty())
         return nullptr;
@@ -121,13 +121,13 @@ winTerm* App::ReadFolderItem(const QString& file, bool refresh)
         if (!doc.isEmpty() && identity(doc) == id) {
             Globals::BringToFront(t->widget());
             Globals::FlashWindowExWFS(t->widget(), 3);
-            return TerminalWindows::of(t->widget());
+            return t;
         }
     }
     if (!QFileInfo::exists(file))
         return nullptr;
     // Loading may ask a question; the window can be closed while it is on screen.
-    const TerminalPointer w = TerminalWindows::control(createTerminal());
+    const TerminalPointer w = createTerminal();
     if (!w)
         return nullptr;
     // Opened for an automation command: the window loads its settings as a scripted one.
@@ -143,7 +143,7 @@ winTerm* App::ReadFolderItem(const QString& file, bool refresh)
     if (!TerminalLink::IsATempDocument(w))
         addRecentFile(file);
     qCInfo(lcApp) << "opened" << file;
-    return TerminalWindows::of(w->widget());
+    return w;
 }
 
 void App::bindTerminalWindows()
@@ -151,7 +151,8 @@ void App::bindTerminalWindows()
     TerminalWindows::setDialogFactories(&TerminalSubDialogs::makeFileXferConfig,
                                         &TerminalSubDialogs::makeCaptureFilename);
     SessionWindows.openDocument = [this](const QString& path) -> QWidget* {
-        return TerminalWindows::widget(ReadFolderItem(path, false));
+        TerminalControl* t = ReadFolderItem(path, false);
+        return t ? t->widget() : nullptr;
     };
     SessionWindows.detachFromTemp = [](QWidget* window, const QString& name) {
         if (TerminalControl* t = TerminalControl::of(window)) {
@@ -161,12 +162,12 @@ void App::bindTerminalWindows()
     };
 }
 
-winTerm* App::createTerminal()
+TerminalControl* App::createTerminal()
 {
-    winTerm* w = TerminalWindows::make(m_windowRegistry.get());  // takes its ID from the registry as it opens
+    TerminalControl* w = TerminalWindows::make(m_windowRegistry.get());  // takes its ID from the registry as it opens
     if (m_firstWindowShown)
         return w;
-    const QPointer<QWidget> shown(TerminalWindows::widget(w));
+    const QPointer<QWidget> shown(w->widget());
     FirstWindowShown();  // may ask, and the window may go meanwhile
     if (!shown)
         return nullptr;
@@ -201,9 +202,9 @@ void App::runFirstWindowTasks()
     }
 }
 
-winTerm* App::NewTerminal()
+TerminalControl* App::NewTerminal()
 {
-    const TerminalPointer w = TerminalWindows::control(createTerminal());
+    const TerminalPointer w = createTerminal();
     if (!w)
         return nullptr;
     std::optional<ScriptNotifier> scripted;
@@ -213,12 +214,12 @@ winTerm* App::NewTerminal()
     if (!w)
         return nullptr;  // closed while loading asked a question
     qCInfo(lcApp) << "window shown:" << w->widget()->windowTitle();
-    return TerminalWindows::of(w->widget());
+    return w;
 }
 
-void App::ClearFirstInstance(winTerm* term)
+void App::ClearFirstInstance(TerminalControl* term)
 {
-    if (FirstInstance && FirstInstance == TerminalWindows::widget(term))
+    if (FirstInstance && term && FirstInstance == term->widget())
         FirstInstance = nullptr;
 }
 
@@ -266,9 +267,9 @@ void App::DoOpen()
     ReadFolderItem(file, false);
 }
 
-winTerm* App::GetWindowFromID(int id) const
+TerminalControl* App::GetWindowFromID(int id) const
 {
-    return TerminalWindows::of(m_windowRegistry->windowWithId(id));
+    return TerminalControl::of(m_windowRegistry->windowWithId(id));
 }
 
 bool App::_FileNewTerm_Action()

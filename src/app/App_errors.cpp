@@ -7,7 +7,6 @@
 #include "ui/NotificationsGlobals.h"
 #include "app/TerminalLink.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/window/TerminalControlOf.h"
 
 namespace {
 
@@ -24,11 +23,11 @@ Prompter::Icon dialogIcon(int iconType)
 
 } // namespace
 
-void App::ErrorMessage(const QString& title, const QString& message, const QString& explanation, winTerm* window,
+void App::ErrorMessage(const QString& title, const QString& message, const QString& explanation, TerminalControl* window,
                        bool asNotification, int iconType)
 {
     // The window may close while the message is on screen.
-    const TerminalPointer term = controlOf(window);
+    const TerminalPointer term = window;
     if (asNotification) {
         if (notificationsAllowed())
             NotificationsGlobals::SendNotification(explanation, term ? TerminalLink::WindowTitle(term) : QStringLiteral("Quillmar"),

@@ -6,7 +6,6 @@
 #include "prefs/AppServices.h"
 #include "system/AboutModule.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/window/TerminalControlOf.h"
 #include "ui/WindowRegistry.h"
 
 #include <QPointer>
@@ -41,7 +40,7 @@ qint64 ScriptEngine::LoadSetting(const QString& path)
     AppServices* app = AppServices::current();
     if (!file || !app)
         return -1;
-    TerminalControl* opened = controlOf(app->ReadFolderItem(*file, true));
+    TerminalControl* opened = app->ReadFolderItem(*file, true);
     return opened ? m_windows.idOf(opened->widget()) : -1;
 }
 
@@ -78,7 +77,7 @@ qint64 ScriptEngine::NewWindow()
 {
     ScriptNotifier guard;
     AppServices* app = AppServices::current();
-    TerminalControl* opened = app ? controlOf(app->NewTerminal()) : nullptr;
+    TerminalControl* opened = app ? app->NewTerminal() : nullptr;
     return opened ? m_windows.idOf(opened->widget()) : -1;
 }
 

@@ -28,7 +28,7 @@ public:
     static DialogTerminal* of(QWidget* window) { return dynamic_cast<DialogTerminal*>(window); }
 
     // ---- The window ----
-    virtual QWidget* terminalWidget() = 0;  // the dialogs' parent; its title names them
+    virtual QWidget* widget() = 0;  // the dialogs' parent; its title names them
     virtual TerminalSettings& terminalSettings() = 0;
     // One group of the settings: t->settings<ChartSettings>().ChartTitle.
     template <class Group>
@@ -41,9 +41,9 @@ public:
     virtual QPointer<QWidget>& boundDialog() = 0;
     // Shows a dialog over the window, modally or not (a nested event loop when modal).
     virtual void showOverTerminal(QWidget* dialog, bool modal) = 0;
-    virtual bool closing() = 0;  // the window has started closing
+    virtual bool closing() const = 0;  // the window has started closing
     virtual void hideInvisibleCanvas() = 0;
-    virtual void refreshView() = 0;  // redraws the view from the settings (the chart's too)
+    virtual void refreshViews() = 0;  // redraws the view from the settings (the chart's too)
     // Zooms the chart by `step`, taking the automatic limits back when asked.
     virtual void zoomChart(int step, bool restoreAutoLimits) = 0;
 
@@ -61,15 +61,15 @@ public:
     virtual void updateMacroButton() = 0;
 
     // ---- Sending ----
-    virtual bool portOpen() = 0;
+    virtual bool portOpen() const = 0;
     // The text with its line endings turned into the window's Enter sequence.
-    virtual QByteArray withEnterKeys(const QByteArray& text) = 0;
+    virtual QByteArray enterKeyBytes(const QByteArray& text) = 0;
     virtual void send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress,
                       bool raw) = 0;
     virtual QList<QPointer<QWidget>>& sendStringWindows() = 0;
     virtual QPointer<QWidget>& sendProgressWindow() = 0;
     virtual TransmitThread* transmitThread() = 0;  // null when none runs
-    virtual DataConnection* dataConnection() = 0;
+    virtual DataConnection* connection() = 0;
 
 protected:
     ~DialogTerminal() = default;

@@ -10,7 +10,7 @@
 // has gone, and its destruction touches no opener at all (it may go with its opener).
 //
 //   auto* d = new winCustomPort(terminal);     // built and filled
-//   terminal->ShowLocalModalWindow(d, true);   // the terminal may be gone afterwards
+//   terminal->showOverTerminal(d, true);   // the terminal may be gone afterwards
 #pragma once
 
 #include "dialogs/engine/DialogControls.h"

@@ -24,7 +24,7 @@ template <class Dialog, class Result>
 Result runOverOptions(WinConnOptions& opener, Dialog* created, Result Dialog::*result, Result gone)
 {
     QPointer<Dialog> dialog(created);
-    dialog->setWindowTitle(OptionsRules::titleFor(dialog->windowTitle(), opener.mWinTerm().WindowTitle()));
+    dialog->setWindowTitle(OptionsRules::titleFor(dialog->windowTitle(), opener.mWinTerm().windowName()));
     opener.ShowLocalModalWindow(dialog, true);
     if (!dialog)
         return gone;

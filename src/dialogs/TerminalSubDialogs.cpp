@@ -13,7 +13,7 @@ namespace {
 // The nested loop may take the window (and the dialog, its child) away.
 bool runOverTerminal(DialogTerminal& terminal, SettingsSubDialog* created)
 {
-    QPointer<QWidget> window(terminal.terminalWidget());
+    QPointer<QWidget> window(terminal.widget());
     QPointer<SettingsSubDialog> dialog(created);
     terminal.showOverTerminal(dialog, true);
     if (dialog)
@@ -29,32 +29,32 @@ namespace TerminalSubDialogs {
 
 bool tcpConfiguration(DialogTerminal& terminal)
 {
-    return runOverTerminal(terminal, new winTCPconfig(terminal.terminalWidget()));
+    return runOverTerminal(terminal, new winTCPconfig(terminal.widget()));
 }
 
 bool customPort(DialogTerminal& terminal)
 {
-    return runOverTerminal(terminal, new winCustomPort(terminal.terminalWidget()));
+    return runOverTerminal(terminal, new winCustomPort(terminal.widget()));
 }
 
 bool captureFilename(DialogTerminal& terminal)
 {
-    return runOverTerminal(terminal, new winCaptureFilename(terminal.terminalWidget()));
+    return runOverTerminal(terminal, new winCaptureFilename(terminal.widget()));
 }
 
 bool fileXferProtocol(DialogTerminal& terminal, const QString& task)
 {
-    return runOverTerminal(terminal, new winFileXferConfig(terminal.terminalWidget(), task));
+    return runOverTerminal(terminal, new winFileXferConfig(terminal.widget(), task));
 }
 
 QWidget* makeCaptureFilename(DialogTerminal* terminal)
 {
-    return new winCaptureFilename(terminal ? terminal->terminalWidget() : nullptr);
+    return new winCaptureFilename(terminal ? terminal->widget() : nullptr);
 }
 
 QDialog* makeFileXferConfig(DialogTerminal* terminal, const QString& task)
 {
-    return new winFileXferConfig(terminal ? terminal->terminalWidget() : nullptr, task);
+    return new winFileXferConfig(terminal ? terminal->widget() : nullptr, task);
 }
 
 }  // namespace TerminalSubDialogs

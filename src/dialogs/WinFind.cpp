@@ -50,7 +50,7 @@ WinFind::WinFind(QWidget* opener) : SettingsSubDialog(opener, opener)
     bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
     if (DialogTerminal* terminal = terminalOpener())
-        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->terminalWidget()->windowTitle()));
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->widget()->windowTitle()));
 }
 
 QLineEdit* WinFind::txtFind() const { return typed<QLineEdit>("txtFind"); }
@@ -108,7 +108,7 @@ WinFindHex::WinFindHex(QWidget* opener) : SettingsSubDialog(opener, opener)
     bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
     if (DialogTerminal* terminal = terminalOpener())
-        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->terminalWidget()->windowTitle()));
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->widget()->windowTitle()));
 }
 
 bool WinFindHex::eventFilter(QObject* watched, QEvent* event)

@@ -5,7 +5,7 @@
 // SearchFormat), runs the opener's DoFind and closes; Cancel changes nothing.
 //
 //   auto* d = new WinFindHex(terminal);
-//   terminal->ShowLocalModalWindow(d, true);
+//   terminal->showOverTerminal(d, true);
 #pragma once
 
 #include "dialogs/SettingsSubDialog.h"

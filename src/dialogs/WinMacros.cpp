@@ -108,7 +108,7 @@ WinMacros::WinMacros(QWidget* opener) : QDialog(opener), mWin(opener)
     m_list->setDefaultRowHeight(int(m_list->rowHeight() * 1.4));
     Event_Open();
     if (DialogTerminal* terminal = terminalOpener())
-        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->terminalWidget()->windowTitle()));
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->widget()->windowTitle()));
 }
 
 WinConnOptions* WinMacros::optionsOpener() const
@@ -226,7 +226,7 @@ void WinMacros::btnOK_Action()
     } else if (WinConnOptions* options = optionsOpener()) {
         OptionsTerminal& t = options->mWinTerm();
         t.setMacros(records);
-        t.Changed(true);
+        t.setChanged(true);
         if (DialogTerminal* terminal = DialogTerminal::of(t.widget()))
             terminal->updateMacroButton();
         options->UpdateMacrosList();

@@ -4,7 +4,7 @@
 // toolbar's macro menu and the options dialog's list; Cancel and the close box write
 // nothing. Closing hands the opener's binding back.
 //
-//   terminal->ShowLocalModalWindow(new WinMacros(terminal), false);
+//   terminal->showOverTerminal(new WinMacros(terminal), false);
 #pragma once
 
 #include <QDialog>

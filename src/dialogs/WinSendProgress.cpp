@@ -106,7 +106,7 @@ void WinSendProgress::CancelTimer_Action()
         return;
     TransmitThread* tx = term->transmitThread();
     if (tx && tx->isRunning())
-        if (DataConnection* port = term->dataConnection())
+        if (DataConnection* port = term->connection())
             port->Reset();
 }
 

@@ -31,7 +31,7 @@ winCaptureFilename::winCaptureFilename(QWidget* opener) : SettingsSubDialog(open
     bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
     if (DialogTerminal* terminal = terminalOpener())
-        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->terminalWidget()->windowTitle()));
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->widget()->windowTitle()));
 }
 
 QLabel* winCaptureFilename::labFilename() const { return typed<QLabel>("labFilename"); }

@@ -6,7 +6,7 @@
 //
 //   terminal->CustomCaptureName = generatedName;
 //   auto* d = new winCaptureFilename(terminal);
-//   terminal->ShowLocalModalWindow(d, true);   // then read terminal->CustomCaptureName
+//   terminal->showOverTerminal(d, true);   // then read terminal->CustomCaptureName
 #pragma once
 
 #include "dialogs/SettingsSubDialog.h"

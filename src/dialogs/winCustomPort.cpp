@@ -35,7 +35,7 @@ winCustomPort::winCustomPort(QWidget* opener) : SettingsSubDialog(opener, opener
     bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
     if (DialogTerminal* terminal = terminalOpener())
-        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->terminalWidget()->windowTitle()));
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->widget()->windowTitle()));
 }
 
 QLabel* winCustomPort::labPort() const { return typed<QLabel>("labPort"); }

@@ -47,7 +47,7 @@ winKeywordFormats::winKeywordFormats(WinConnOptions* opener, std::shared_ptr<Key
 {
     setAttribute(Qt::WA_DeleteOnClose);
     build(kKeywordDesign);
-    setWindowTitle(OptionsRules::titleFor(windowTitle(), opener->mWinTerm().WindowTitle()));
+    setWindowTitle(OptionsRules::titleFor(windowTitle(), opener->mWinTerm().windowName()));
     cColor()->EnableColorDrag = false;
     using W = winKeywordFormats;
     static const DialogBinding<W> bindings[] = {

@@ -116,7 +116,7 @@ void winSendString::UpdateWindow()
     DialogTerminal* term = terminal();
     if (!term)
         return;
-    setWindowTitle(OptionsRules::titleFor(QStringLiteral("Send String"), term->terminalWidget()->windowTitle()));
+    setWindowTitle(OptionsRules::titleFor(QStringLiteral("Send String"), term->widget()->windowTitle()));
     if (m_send)
         m_send->setEnabled(term->portOpen());
 }
@@ -125,7 +125,7 @@ QByteArray winSendString::GetSendData() const
 {
     const QByteArray text = m_field->toPlainText().toUtf8();
     DialogTerminal* term = terminal();
-    return term ? term->withEnterKeys(text) : text;
+    return term ? term->enterKeyBytes(text) : text;
 }
 
 void winSendString::ApplyPreferences()

@@ -56,7 +56,7 @@ winTCPconfig::winTCPconfig(QWidget* opener) : SettingsSubDialog(opener, opener)
     bindDialogEvents(this, dialogControls(), std::span<const DialogBinding<W>>(bindings));
     Event_Open();
     if (DialogTerminal* terminal = terminalOpener())
-        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->terminalWidget()->windowTitle()));
+        setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->widget()->windowTitle()));
 }
 
 QLabel* winTCPconfig::labIP1() const { return typed<QLabel>("labIP1"); }

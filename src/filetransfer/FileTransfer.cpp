@@ -1,5 +1,6 @@
 #include "filetransfer/FileTransfer.h"
 
+#include "connection/DataConnection.h"
 #include "filetransfer/WinFileXferProgress.h"
 #include "filetransfer/XferFiles.h"
 #include "filetransfer/multiModem.h"
@@ -29,18 +30,17 @@ void xferCountBytes(int& light, quint64& counter, qint64 n)
 }
 
 // The folder a file question starts in: the window's own, else the application's.
-QString xferStartFolder(const QString& own, const QString AppPrefs::*shared)
+QString xferStartFolder(const QString& own, const AppPrefs* app, const QString AppPrefs::*shared)
 {
     if (!own.isEmpty())
         return own;
-    AppPrefs* app = AppPrefs::current();
     return app ? app->*shared : QString();
 }
 
-void xferRemember(QString& own, QString AppPrefs::*shared, const QString& folder)
+void xferRemember(QString& own, AppPrefs* app, QString AppPrefs::*shared, const QString& folder)
 {
     own = folder;
-    if (AppPrefs* app = AppPrefs::current())
+    if (app)
         app->*shared = folder;
 }
 
@@ -56,8 +56,8 @@ void xferShowLog(const QStringList& log, int mode)
 
 } // namespace
 
-FileTransfer::FileTransfer(std::unique_ptr<FileTransferHost> host, QObject* parent)
-    : QObject(parent), m_host(std::move(host))
+FileTransfer::FileTransfer(std::unique_ptr<FileTransferHost> host, DataConnection* link, AppPrefs* prefs, QObject* parent)
+    : QObject(parent), m_host(std::move(host)), m_link(link), m_prefs(prefs)
 {
 }
 
@@ -70,7 +70,7 @@ bool FileTransfer::running() const
 
 multiModem* FileTransfer::make(int mode)
 {
-    m_state.xm = multiModem::create(m_host->transport(), mode, kRetry, kTimeoutSeconds, parent());
+    m_state.xm = multiModem::create(m_link ? &m_link->transport() : nullptr, mode, kRetry, kTimeoutSeconds, parent());
     QPointer<FileTransfer> self(this);
     m_state.xm->setUpdateHandler([self](multiModem* transfer, const QList<QVariantMap>& updates) {
         if (self)
@@ -120,7 +120,7 @@ bool FileTransfer::refuseSecond()
     if (!m_host->scripted())
         Globals::MsgBoxNew(QStringLiteral("A file transfer is already running in this window.\n\n"
                                           "Wait for it to end, or cancel it, before starting another one."),
-                           48, QStringLiteral("Quillmar - File Transfer (") + m_host->title() + QStringLiteral(")"));
+                           48, QStringLiteral("Quillmar - File Transfer (") + m_host->windowName() + QStringLiteral(")"));
     return true;
 }
 
@@ -162,7 +162,7 @@ void FileTransfer::sendCommand(bool again)
         if (!askProtocol(QStringLiteral("SEND")))
             return;
         Prompter::FileRequest request;
-        request.directory = xferStartFolder(m_host->sendFolder(), &AppPrefs::LastSendTextFolder);
+        request.directory = xferStartFolder(m_host->sendFolder(), m_prefs, &AppPrefs::LastSendTextFolder);
         request.filter = QStringLiteral("All Files (*)");
         request.parent = m_host->questionParent();
         QStringList chosen;
@@ -182,7 +182,7 @@ void FileTransfer::sendCommand(bool again)
         if (!self || chosen.isEmpty() || m_host->closing())
             return;
         m_state.files = chosen;
-        xferRemember(m_host->sendFolder(), &AppPrefs::LastSendTextFolder, QFileInfo(chosen.first()).absolutePath());
+        xferRemember(m_host->sendFolder(), m_prefs, &AppPrefs::LastSendTextFolder, QFileInfo(chosen.first()).absolutePath());
     }
     const int mode = m_host->mode();
     if (mode == multiModem::Raw)
@@ -205,7 +205,7 @@ void FileTransfer::receiveCommand(bool again)
         if (!askProtocol(QStringLiteral("RECV")))
             return;
         Prompter::FileRequest request;
-        request.directory = xferStartFolder(m_state.LastReceiveFolder, &AppPrefs::LastReceiveFolder);
+        request.directory = xferStartFolder(m_state.LastReceiveFolder, m_prefs, &AppPrefs::LastReceiveFolder);
         request.parent = m_host->questionParent();
         QString chosen;
         if (m_host->mode() == multiModem::YMODEM) {
@@ -221,7 +221,7 @@ void FileTransfer::receiveCommand(bool again)
         }
         if (!self || chosen.isEmpty() || m_host->closing())
             return;
-        xferRemember(m_state.LastReceiveFolder, &AppPrefs::LastReceiveFolder, QFileInfo(chosen).absolutePath());
+        xferRemember(m_state.LastReceiveFolder, m_prefs, &AppPrefs::LastReceiveFolder, QFileInfo(chosen).absolutePath());
         m_state.ReceiveFolderitem = chosen;
     }
     const int mode = m_host->mode();
@@ -291,7 +291,7 @@ void FileTransfer::tellOutcome(multiModem& transfer, const V::Outcome& outcome, 
     if (!outcome.message.isEmpty() && !m_host->closing()) {
         QPointer<FileTransfer> self(this);
         const QString& message = outcome.message;
-        const QString title = QStringLiteral("Quillmar - File Transfer (") + m_host->title() + QStringLiteral(")");
+        const QString title = QStringLiteral("Quillmar - File Transfer (") + m_host->windowName() + QStringLiteral(")");
         if (m_host->scripted()) {
             if (m_host->errorNotifications())
                 m_host->notifyError(QString(message).replace(QStringLiteral("\n\n"), QStringLiteral(" - ")));
@@ -322,7 +322,7 @@ void FileTransfer::tellOutcome(multiModem& transfer, const V::Outcome& outcome, 
 
 QWidget* FileTransfer::openProgress()
 {
-    auto* progress = new WinFileXferProgress(m_host->questionParent(), m_host->title());
+    auto* progress = new WinFileXferProgress(m_host->questionParent(), m_host->windowName());
     connect(progress, &WinFileXferProgress::cancelRequested, this, &FileTransfer::cancel);
     connect(progress, &WinFileXferProgress::opened, this, [this, progress] {
         m_state.mWinFileXferProgress = progress;

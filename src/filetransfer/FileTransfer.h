@@ -1,13 +1,13 @@
 // FileTransfer: a terminal's XMODEM/YMODEM transfers. It runs the Send and Receive commands
 // (the protocol question, the file questions, the repeats), starts one transfer at a time
-// (multiModem) over the Transport its host names, owns the transfers' run state
+// (multiModem) over the window's link (its DataConnection), owns the transfers' run state
 // (FileTransferState) and turns the transfer's status records into what the host shows:
 // byte counts, the lights' state, the progress window and, once, the outcome (message box,
 // failure dialog with the protocol log, notification). The window keeps only what is its
 // own (the protocol dialog, the lights, counters, its binding to a dialog) behind
 // FileTransferHost.
 //
-//   FileTransfer transfers(std::make_unique<MyHost>(...), window);
+//   FileTransfer transfers(std::make_unique<MyHost>(...), &link, AppPrefs::current(), window);
 //   transfers.send({"/home/me/a.bin"}, multiModem::YMODEM);   // false: one already runs
 //   transfers.running();                                        // the line's only reader now
 //   transfers.sendCommand(false);                               // asks, then sends
@@ -23,14 +23,13 @@
 #include <QVariantMap>
 #include <memory>
 
-class Transport;
+class AppPrefs;
+class DataConnection;
 class QWidget;
 
 class FileTransferHost {
 public:
     virtual ~FileTransferHost() = default;
-    // The line a new transfer runs over; none: the transfer finds its line closed.
-    virtual Transport* transport() = 0;
     // Called once a transfer is made, before it starts: hand what arrived before it to the
     // receive path, open the progress window where there is one (FileTransfer::openProgress).
     virtual void transferStarting() = 0;
@@ -64,7 +63,7 @@ public:
     virtual void askProtocol(const QString& task) = 0;
     // The parent of the file questions; the window's title names the messages.
     virtual QWidget* questionParent() = 0;
-    virtual QString title() = 0;
+    virtual QString windowName() = 0;
     virtual bool closing() = 0;
     virtual bool scripted() = 0;  // an automation command runs: no message boxes
     // The folder the file questions of a send start in, shared with the text file send.
@@ -79,8 +78,10 @@ public:
     static constexpr int kRetry = 16;           // errors in a row a transfer gets past; the next ends it
     static constexpr int kTimeoutSeconds = 20;  // an answer's time-out
 
-    // `parent` is the window: its destruction stops a running transfer.
-    FileTransfer(std::unique_ptr<FileTransferHost> host, QObject* parent);
+    // A new transfer runs over `link` (none: it finds its line closed); the file questions
+    // start in, and remember, the application's folders in `prefs` (none: the window's
+    // only). `parent` is the window: its destruction stops a running transfer.
+    FileTransfer(std::unique_ptr<FileTransferHost> host, DataConnection* link, AppPrefs* prefs, QObject* parent);
     ~FileTransfer() override;
 
     // True while the latest transfer runs: it alone reads the line then.
@@ -133,5 +134,7 @@ private:
     void tellOutcome(multiModem& transfer, const XferStatusView::Outcome& outcome, bool ended);
 
     std::unique_ptr<FileTransferHost> m_host;
+    DataConnection* const m_link;
+    AppPrefs* const m_prefs;
     FileTransferState m_state;
 };

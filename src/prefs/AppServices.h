@@ -8,27 +8,27 @@
 #include <QString>
 
 class WindowRegistry;
-class winTerm;
+class TerminalControl;
 
 class AppServices {
 public:
     static AppServices* current();
 
     // Icon types: 0 none, 1 note, 2 caution, 3 stop.
-    virtual void ErrorMessage(const QString& title, const QString& message, const QString& explanation, winTerm* term,
+    virtual void ErrorMessage(const QString& title, const QString& message, const QString& explanation, TerminalControl* term,
                               bool asNotification, int iconType) = 0;
     // The window is no longer the untouched one opened at start-up.
-    virtual void ClearFirstInstance(winTerm* term) = 0;
-    virtual winTerm* GetWindowFromID(int id) const = 0;
+    virtual void ClearFirstInstance(TerminalControl* term) = 0;
+    virtual TerminalControl* GetWindowFromID(int id) const = 0;
     // The one list of the windows, their kinds, window IDs and order (ui/WindowRegistry.h),
     // which the application makes before any window; none before it and after it.
     virtual WindowRegistry* windowRegistry() const { return nullptr; }
     // A new terminal window with the default settings; never none.
-    virtual winTerm* NewTerminal() = 0;
+    virtual TerminalControl* NewTerminal() = 0;
     // The window that shows a settings file: one already showing it, else a new window
     // loading it (refresh: redrawn afterwards). None for no file, a missing file or one
     // that cannot be read.
-    virtual winTerm* ReadFolderItem(const QString& file, bool refresh) = 0;
+    virtual TerminalControl* ReadFolderItem(const QString& file, bool refresh) = 0;
     // Quits 100 ms later, asking nothing; returns at once.
     virtual void DoQuit() = 0;
     // Opens the help at a topic (App shows it; nothing here).

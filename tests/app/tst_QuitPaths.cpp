@@ -15,7 +15,6 @@
 #include "dialogs/DialogTerminal.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TransmitSettings.h"
-#include "terminal/window/TerminalControlOf.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,9 +110,9 @@ TerminalControl* tst_QuitPaths::startPacedSend(const QByteArray& data)
 
 void tst_QuitPaths::exitItemCancelledByAQuestion()
 {
-    TerminalControl* t = controlOf(App::instance()->NewTerminal());
+    TerminalControl* t = App::instance()->NewTerminal();
     QPointer<QWidget> w = t->widget();
-    TestTerminal::setChanged(t, true);
+    TestTerminal::dialogTerminal(t)->setChanged(true);
     TestSeams::prompter()->answerButton(QStringLiteral("Cancel"));
     QTimer::singleShot(0, w, [t] { TestTerminal::menuItem(t, "FileQuit")->trigger(); });
     // Once the question is answered, the loop is ended from outside; a quit would end it first.
@@ -130,9 +129,9 @@ void tst_QuitPaths::exitItemCancelledByAQuestion()
 
 void tst_QuitPaths::exitItemClosesEveryWindowAndKeepsTheSession()
 {
-    TerminalControl* changed = controlOf(App::instance()->NewTerminal());
-    TerminalControl* other = controlOf(App::instance()->NewTerminal());
-    TestTerminal::setChanged(changed, true);
+    TerminalControl* changed = App::instance()->NewTerminal();
+    TerminalControl* other = App::instance()->NewTerminal();
+    TestTerminal::dialogTerminal(changed)->setChanged(true);
     const int kept = sessionEntries();
     TestSeams::prompter()->answerButton(QStringLiteral("Don't Save"));
     QTimer::singleShot(0, other->widget(), [other] { TestTerminal::menuItem(other, "FileQuit")->trigger(); });

@@ -6,11 +6,11 @@
 #include "TestMain.h"
 #include "app/App.h"
 #include "TestTerminal.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "app/CrashReport.h"
 #include "app/TerminalLink.h"
 #include "platform/PrefsFolder.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/window/TerminalControlOf.h"
 
 #include <QTimer>
 
@@ -89,11 +89,11 @@ void tst_CrashReport::layout()
 void tst_CrashReport::exceptionInEventHandler()
 {
     App* app = App::instance();
-    TerminalControl* a = controlOf(app->NewTerminal());
-    TerminalControl* b = controlOf(app->NewTerminal());
+    TerminalControl* a = app->NewTerminal();
+    TerminalControl* b = app->NewTerminal();
     a->widget()->setWindowTitle(QStringLiteral("first"));
     b->widget()->setWindowTitle(QStringLiteral("second"));
-    TestTerminal::markPortOpen(b, true);
+    TestTerminal::connection(b).PortOpen = true;
     const QByteArray settingsA = a->settingsText(false, false).toUtf8();
     const QByteArray settingsB = b->settingsText(false, false).toUtf8();
 

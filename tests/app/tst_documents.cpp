@@ -7,8 +7,8 @@
 #include "app/TerminalLink.h"
 #include "prefs/RecentFiles.h"
 #include "TestTerminal.h"
+#include "dialogs/DialogTerminal.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/window/TerminalControlOf.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,7 +79,7 @@ void tst_Documents::sameFileTwiceGivesOneWindow()
 {
     App* app = App::instance();
     const QString file = settingsFile(QStringLiteral("twice"));
-    winTerm* w = app->ReadFolderItem(file, false);
+    TerminalControl* w = app->ReadFolderItem(file, false);
     QVERIFY(w);
     QCOMPARE(app->mRecentFiles->Items().value(0), file);
     // Another spelling of the same path finds the same window and flashes it.
@@ -92,21 +92,21 @@ void tst_Documents::sameFileTwiceGivesOneWindow()
 void tst_Documents::windowIdsComeFromTheRegistry()
 {
     App* app = App::instance();
-    winTerm* a = app->NewTerminal();
-    winTerm* b = app->NewTerminal();
-    const int idA = TestTerminal::windowId(controlOf(a));
-    const int idB = TestTerminal::windowId(controlOf(b));
+    TerminalControl* a = app->NewTerminal();
+    TerminalControl* b = app->NewTerminal();
+    const int idA = TestTerminal::windowId(a);
+    const int idB = TestTerminal::windowId(b);
     QVERIFY(idA != idB);
     QCOMPARE(app->GetWindowFromID(idA), a);
     QCOMPARE(app->GetWindowFromID(idB), b);
-    QCOMPARE(controlOf(a)->widget()->windowTitle(), QStringLiteral("Untitled_%1").arg(idA));
+    QCOMPARE(a->widget()->windowTitle(), QStringLiteral("Untitled_%1").arg(idA));
     // The ID of the window with the largest one goes to the next window at once.
     const int freed = idB;
-    delete controlOf(b)->widget();
+    delete b->widget();
     QCOMPARE(app->GetWindowFromID(freed), nullptr);
-    winTerm* c = app->NewTerminal();
-    QCOMPARE(TestTerminal::windowId(controlOf(c)), freed);
-    QCOMPARE(app->GetWindowFromID(TestTerminal::windowId(controlOf(a))), a);
+    TerminalControl* c = app->NewTerminal();
+    QCOMPARE(TestTerminal::windowId(c), freed);
+    QCOMPARE(app->GetWindowFromID(TestTerminal::windowId(a)), a);
 }
 
 void tst_Documents::startupWindowGivesWay_data()
@@ -127,7 +127,7 @@ void tst_Documents::startupWindowGivesWay()
     QVERIFY(startup);
     QVERIFY(!app->AppIsStarting);
     if (touched)
-        TestTerminal::setChanged(first, true);  // a changed window is no longer the untouched one
+        TestTerminal::dialogTerminal(first)->setChanged(true);  // a changed window is no longer the untouched one
 
     app->Event_OpenDocument(settingsFile(QStringLiteral("arrives")));
     app->Event_OpenDocument(m_dir.filePath(QStringLiteral("ignored.txt")));
@@ -152,7 +152,7 @@ void tst_Documents::closeAllFromTheBackToTheFront()
     recorder.log = &closed;
     QList<QWidget*> terms;
     for (const char* name : {"one", "two", "three"}) {
-        QWidget* w = controlOf(app->NewTerminal())->widget();
+        QWidget* w = app->NewTerminal()->widget();
         w->setWindowTitle(QString::fromLatin1(name));
         w->installEventFilter(&recorder);
         terms << w;

@@ -55,7 +55,7 @@ void tst_ErrorMessage::dialogOrNotification()
         (*term)->settings<ConnectionSettings>().ErrorsLogToWindow = true;
     }
     app->ErrorMessage(QStringLiteral("Quillmar - Warning (modem)"), QStringLiteral("Port lost"),
-                      QStringLiteral("The port went away."), term ? TestTerminal::window(term->control()) : nullptr,
+                      QStringLiteral("The port went away."), term ? term->control() : nullptr,
                       asNotification, 3);
     app->ScriptIsRunning = false;
 

@@ -11,8 +11,8 @@
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/settings/ConnectionSettings.h"
-#include "terminal/window/TerminalControlOf.h"
 #include "TestTerminal.h"
+#include "terminal/views/TerminalViews.h"
 
 #include <QAction>
 #include <QApplication>
@@ -121,7 +121,7 @@ void tst_FileDialogs::everyChooserFromItsCommand()
     QFETCH(QString, prompt);
     QFETCH(QString, accept);
     App* app = App::instance();
-    TerminalControl* w = controlOf(app->NewTerminal());
+    TerminalControl* w = app->NewTerminal();
     QVERIFY(w);
     w->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
     if (command == u"SessionSaveSessionAs") {
@@ -142,13 +142,13 @@ void tst_FileDialogs::everyChooserFromItsCommand()
         QVERIFY(w->receiveBuffer());
         w->receiveBuffer()->append("received");
         QMenu menu;
-        QVERIFY(TestTerminal::plainContextMenu(w, &menu));
+        QVERIFY(TestTerminal::views(w).plainContextMenu(TestTerminal::textField(w), &menu));
         QAction* item = nullptr;
         for (QAction* a : menu.actions())
             if (a->text() == command)
                 item = a;
         QVERIFY(item && item->isEnabled());
-        TestTerminal::plainContextMenuAction(w, item);
+        TestTerminal::views(w).plainContextMenuAction(TestTerminal::textField(w), item);
     } else if (command == u"btnCapturePath") {
         TestTerminal::openOptions(w, false);
         auto* d = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(w));

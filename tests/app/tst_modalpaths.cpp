@@ -9,7 +9,6 @@
 #include "system/SerialPortList.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ConnectionSettings.h"
-#include "terminal/window/TerminalControlOf.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -88,7 +87,7 @@ void tst_ModalPaths::windowClosedWhileAsking()
         });
         QCOMPARE(app->ReadFolderItem(dir.filePath(QStringLiteral("absent.QuillmarSettings")), false), nullptr);
     } else {
-        TerminalControl* terminal = controlOf(app->NewTerminal());
+        TerminalControl* terminal = app->NewTerminal();
         QVERIFY(terminal);
         window = terminal->widget();
         terminal->settings<ConnectionSettings>().PortName = QStringLiteral("/dev/ttyQuillmarAbsent0");
@@ -96,7 +95,7 @@ void tst_ModalPaths::windowClosedWhileAsking()
             terminal->connectPort();
         else
             app->ErrorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Broken."), QString(),
-                              TestTerminal::window(terminal), false, 3);
+                              terminal, false, 3);
     }
     QTRY_VERIFY(!window);
     QVERIFY(TerminalControl::openTerminals().isEmpty());

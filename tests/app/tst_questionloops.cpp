@@ -16,9 +16,10 @@
 #include "remote/Remote_Socket.h"
 #include "system/SerialPortList.h"
 #include "TestTerminal.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/transmit/TransmitState.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ConnectionSettings.h"
-#include "terminal/window/TerminalControlOf.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -164,12 +165,12 @@ void tst_QuestionLoops::closeQuestionsOutliveTheWindow()
     QFETCH(QString, when);
     QFETCH(QStringList, questions);
     QFETCH(int, dismissed);
-    TerminalControl* t = controlOf(app()->NewTerminal());
+    TerminalControl* t = app()->NewTerminal();
     QVERIFY(t);
     QPointer<QWidget> w = t->widget();
     const QString target = m_dir.filePath(QStringLiteral("saved.QuillmarSettings"));
     if (when == "chooser") {
-        TestTerminal::setChanged(t, true);
+        TestTerminal::dialogTerminal(t)->setChanged(true);
         prompter()->answerButton(QStringLiteral("Save"));
         prompter()->whileAsking([] {});
         prompter()->answerFile(target);
@@ -209,7 +210,7 @@ void tst_QuestionLoops::connectQuestionsOutliveTheWindow()
         port = QStringLiteral("TCPSERVER:%1").arg(taken->port());
     else if (port == "refused")
         port = QStringLiteral("TCP:127.0.0.1:%1").arg(freeLocalPort());
-    TerminalControl* t = controlOf(app()->NewTerminal());
+    TerminalControl* t = app()->NewTerminal();
     QVERIFY(t);
     QPointer<QWidget> w = t->widget();
     t->settings<ConnectionSettings>().PortName = port;
@@ -288,7 +289,7 @@ void tst_QuestionLoops::transferQuestionsOutliveTheWindow()
     QFETCH(QString, when);
     m_pty = std::make_unique<PtyPair>();
     QVERIFY(m_pty->isValid());
-    TerminalControl* t = controlOf(app()->NewTerminal());
+    TerminalControl* t = app()->NewTerminal();
     QVERIFY(t);
     QPointer<QWidget> w = t->widget();
     t->settings<ConnectionSettings>().PortName = m_pty->pathA();

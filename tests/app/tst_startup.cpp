@@ -8,7 +8,6 @@
 #include "prefs/RecentFiles.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ConnectionSettings.h"
-#include "terminal/window/TerminalControlOf.h"
 
 #include <QFile>
 #include <QMenu>
@@ -106,7 +105,7 @@ void tst_Startup::applicationMenuState()
     QVERIFY(!enabled("RemoteStatus"));
     QCOMPARE(bar.findChild<QAction*>(QStringLiteral("RemoteStatus"))->text(), QStringLiteral("Disabled"));
 
-    TerminalControl* w = controlOf(app->NewTerminal());
+    TerminalControl* w = app->NewTerminal();
     app->mRecentFiles->Add(app->Pref->PrefsFile());
     app->SessionDocument = QStringLiteral("/tmp/x.QuillmarSession");
     app->Event_EnableMenuItems(&bar);

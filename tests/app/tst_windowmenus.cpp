@@ -8,7 +8,6 @@
 #include "platform/Seams.h"
 #include "TestTerminal.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/window/TerminalControlOf.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,7 +88,7 @@ void tst_WindowMenus::applicationCommandsFromAWindow()
     QVERIFY(session.open());
     app->SessionDocument = session.fileName();
     TestSeams::keyboard()->altDown = true;  // Preferences with Alt: the advanced page
-    TerminalControl* w = controlOf(app->NewTerminal());
+    TerminalControl* w = app->NewTerminal();
     QVERIFY(w);
     TestSeams::reset();
     TestSeams::keyboard()->altDown = true;
@@ -117,10 +116,10 @@ void tst_WindowMenus::remoteMenuFollowsThePreference()
 {
     QFETCH(bool, enabled);
     App* app = App::instance();
-    TerminalControl* before = controlOf(app->NewTerminal());
+    TerminalControl* before = app->NewTerminal();
     app->Pref_RemoteSocketEnable = enabled;
     app->WritePrefs();  // as the preferences window does; start-up shows it the same way
-    TerminalControl* after = controlOf(app->NewTerminal());
+    TerminalControl* after = app->NewTerminal();
     for (TerminalControl* w : {before, after})
         QCOMPARE(TestTerminal::menuItem(w, "RemoteMenu")->isVisible(), enabled);
 }

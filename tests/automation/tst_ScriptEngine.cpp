@@ -8,6 +8,10 @@
 #include "prefs/AppPrefs.h"
 #include "prefs/AppServices.h"
 #include "TestTerminal.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/transmit/TransmitState.h"
+#include "filetransfer/FileTransfer.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "automation/ScriptCommands.h"
 #include "automation/ScriptEngine.h"
 #include "ui/WindowRegistry.h"
@@ -265,7 +269,7 @@ void tst_ScriptEngine::closeWindowAsksNothing()
 {
     const qint64 id = newWindow();
     QVERIFY(QCoro::waitFor(engine().Connect(id)));
-    TestTerminal::setChanged(window(id), true);
+    TestTerminal::dialogTerminal(window(id))->setChanged(true);
     QPointer<QWidget> w = window(id)->widget();
     engine().CloseWindow(id);
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
@@ -363,16 +367,16 @@ void tst_ScriptEngine::connectFailuresAreOnlyRecorded()
     const qint64 id = newWindow();
     QVERIFY(engine().SetParameter(id, QStringLiteral("Port"), QStringLiteral("TCP:127.0.0.1:%1").arg(freeLocalPort())));
     QVERIFY(!QCoro::waitFor(engine().Connect(id)));
-    QVERIFY(!TestTerminal::lastConnectionError(window(id)).isEmpty());
+    QVERIFY(!TestTerminal::connection(window(id)).LastConnectionErrorMessage.isEmpty());
 
     // Settings that cannot be applied: no question, the reason stays readable.
     const QString missing = m_dir.filePath(QStringLiteral("no-such-device"));
     QVERIFY(engine().SetParameter(id, QStringLiteral("Port"), missing));
     QVERIFY(!QCoro::waitFor(engine().Connect(id)));
-    QVERIFY(!TestTerminal::lastConnectionError(window(id)).isEmpty());
+    QVERIFY(!TestTerminal::connection(window(id)).LastConnectionErrorMessage.isEmpty());
     QVERIFY(engine().SetParameter(id, QStringLiteral("Port"), QStringLiteral("TCP:nowhere")));
     QVERIFY(!QCoro::waitFor(engine().Connect(id)));
-    QCOMPARE(TestTerminal::lastConnectionError(window(id)), QString("Invalid TCP configuration."));
+    QCOMPARE(TestTerminal::connection(window(id)).LastConnectionErrorMessage, QString("Invalid TCP configuration."));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     QVERIFY(!AppPrefs::current()->ScriptIsRunning);
 }
@@ -478,7 +482,7 @@ void tst_ScriptEngine::sendTextFileNeedsARegularFile()
         path = QStringLiteral("relative.txt");
     const qint64 id = newWindow();
     QVERIFY(!engine().SendTextFile(id, path));
-    QVERIFY(TestTerminal::sentFiles(window(id)).isEmpty());
+    QVERIFY(TestTerminal::fileTransfer(window(id))->state().files.isEmpty());
     QCOMPARE(engine().BytesLeftToSend(id), qint64(0));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }

@@ -5,6 +5,8 @@
 #include "TestApp.h"
 #include "prefs/AppPrefs.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitState.h"
+#include "filetransfer/FileTransfer.h"
 #include "automation/ScriptEngine.h"
 #include "ui/WindowRegistry.h"
 #include "filetransfer/XferTestSupport.h"
@@ -119,7 +121,7 @@ void tst_ScriptLinePeer::sendTextFileArrivesByteExact()
         bytes += char(b);
     const QString file = writeFile(m_dir->filePath("text.txt"), bytes);
     QVERIFY(engine().SendTextFile(m_id, file));
-    QCOMPARE(TestTerminal::sentFiles(window()), QStringList{file});
+    QCOMPARE(TestTerminal::fileTransfer(window())->state().files, QStringList{file});
     QCOMPARE(engine().GetParameter(m_id, "FileXferMode"), QString("Raw"));
     QVERIFY(QTest::qWaitFor([&] { return m_peer->received.size() >= bytes.size(); }, 30000));
     QVERIFY(m_peer->received == bytes);
@@ -137,7 +139,7 @@ void tst_ScriptLinePeer::sendTextFileRefusesAFileOverTheLimit()
         QVERIFY(f.resize(qint64(300) * 1024 * 1024));
     }
     QVERIFY(!engine().SendTextFile(m_id, big));
-    QVERIFY(TestTerminal::sentFiles(window()).isEmpty());
+    QVERIFY(TestTerminal::fileTransfer(window())->state().files.isEmpty());
     QCOMPARE(engine().BytesLeftToSend(m_id), qint64(0));
 
     // The next file goes out alone: nothing of the big one went before it.

@@ -5,6 +5,8 @@
 #include "TestApp.h"
 #include "prefs/AppPrefs.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitState.h"
+#include "filetransfer/FileTransfer.h"
 #include "automation/ScriptEngine.h"
 #include "ui/WindowRegistry.h"
 #include "filetransfer/XferTestSupport.h"
@@ -56,7 +58,7 @@ void tst_ScriptTransfers::cleanup()
 {
     TerminalControl* t = window();
     QPointer<QWidget> w = t ? t->widget() : nullptr;
-    multiModem* xm = t ? TestTerminal::transfer(t) : nullptr;
+    multiModem* xm = t ? TestTerminal::fileTransfer(t)->state().xm.get() : nullptr;
     if (w && xm && xm->isRunning()) {
         xm->Cancel = true;
         QSignalSpy(xm, &multiModem::finished).wait(10000);
@@ -70,11 +72,11 @@ void tst_ScriptTransfers::cleanup()
 bool tst_ScriptTransfers::waitTransferEnd()
 {
     TerminalControl* w = window();
-    if (!w || !TestTerminal::transfer(w))
+    if (!w || !TestTerminal::fileTransfer(w)->state().xm.get())
         return false;
-    if (TestTerminal::transfer(w)->isRunning() && !QSignalSpy(TestTerminal::transfer(w), &multiModem::finished).wait(60000))
+    if (TestTerminal::fileTransfer(w)->state().xm.get()->isRunning() && !QSignalSpy(TestTerminal::fileTransfer(w)->state().xm.get(), &multiModem::finished).wait(60000))
         return false;
-    return QTest::qWaitFor([w] { return TestTerminal::transfer(w)->isDone; }, 5000);
+    return QTest::qWaitFor([w] { return TestTerminal::fileTransfer(w)->state().xm.get()->isDone; }, 5000);
 }
 
 void tst_ScriptTransfers::sendFilesLeavesOutWhatIsNoFile()
@@ -89,15 +91,15 @@ void tst_ScriptTransfers::sendFilesLeavesOutWhatIsNoFile()
 
     const QStringList paths{fileA, m_dir->filePath("out"), m_dir->filePath("out/none.bin"), "b.bin", fileB};
     QVERIFY(!engine().SendFiles(m_id, paths, multiModem::YMODEM));
-    QCOMPARE(TestTerminal::sentFiles(window()), QStringList({fileA, fileB}));
+    QCOMPARE(TestTerminal::fileTransfer(window())->state().files, QStringList({fileA, fileB}));
     QCOMPARE(window()->settings<TransmitSettings>().FileXferMode, int(multiModem::YMODEM));
     QVERIFY(window()->scripted());  // for the whole transfer
 
     // A second transfer on the same connection is refused and changes nothing.
     QVERIFY(!engine().SendFiles(m_id, {fileA}, multiModem::XMODEM));
     QVERIFY(!engine().ReceiveFiles(m_id, m_dir->filePath("in/x.bin"), multiModem::XMODEM));
-    QCOMPARE(TestTerminal::sentFiles(window()), QStringList({fileA, fileB}));
-    QCOMPARE(TestTerminal::receiveTarget(window()), QString());
+    QCOMPARE(TestTerminal::fileTransfer(window())->state().files, QStringList({fileA, fileB}));
+    QCOMPARE(TestTerminal::fileTransfer(window())->state().ReceiveFolderitem, QString());
 
     QVERIFY(waitTransferEnd());
     QVERIFY(rb.waitFinished());
@@ -114,7 +116,7 @@ void tst_ScriptTransfers::sendFilesLeavesOutWhatIsNoFile()
 void tst_ScriptTransfers::receiveFilesIntoAFile()
 {
     QVERIFY(!engine().ReceiveFiles(m_id, "x.bin", multiModem::XMODEMCRC));  // relative
-    QVERIFY(!TestTerminal::transfer(window()));
+    QVERIFY(!TestTerminal::fileTransfer(window())->state().xm.get());
 
     const QByteArray a = randomBytes(1000, 13);
     const QString source = writeFile(m_dir->filePath("a.bin"), a);
@@ -122,7 +124,7 @@ void tst_ScriptTransfers::receiveFilesIntoAFile()
     Lrzsz sx;
     sx.start("sx", {"-q", "-b", source}, m_pair->pathB(), m_dir->path());
     QVERIFY(engine().ReceiveFiles(m_id, target, multiModem::XMODEMCRC));
-    QCOMPARE(TestTerminal::receiveTarget(window()), m_dir->filePath("x.bin"));
+    QCOMPARE(TestTerminal::fileTransfer(window())->state().ReceiveFolderitem, m_dir->filePath("x.bin"));
     QCOMPARE(window()->settings<TransmitSettings>().FileXferMode, int(multiModem::XMODEMCRC));
     QVERIFY(QTest::qWaitFor([&] { return engine().FileTransferStatus(m_id) != 0; }, 5000));
     QVERIFY(waitTransferEnd());
@@ -137,7 +139,7 @@ void tst_ScriptTransfers::xmodemWithoutAFileFails()
 {
     // XMODEM sends one file: with none it ends as failed at once.
     QVERIFY(!engine().SendFiles(m_id, {m_dir->path()}, multiModem::XMODEM1K));
-    QVERIFY(TestTerminal::sentFiles(window()).isEmpty());
+    QVERIFY(TestTerminal::fileTransfer(window())->state().files.isEmpty());
     QVERIFY(waitTransferEnd());
     QCOMPARE(engine().FileTransferStatus(m_id), qint64(-1));
     QVERIFY(!window()->scripted());

@@ -8,6 +8,8 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitQueue.h"
+#include "terminal/frame/TerminalCommands.h"
 #include "TestWidgets.h"
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
@@ -125,7 +127,7 @@ void tst_ConnectionControl::serialPtyBothWaysLostAndFound()
     QVERIFY(peer.open(QIODevice::ReadWrite));
     peer.write("from peer");
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("from peer"), 5000);
-    TestTerminal::transmitState(m_w).TxBuffer = "to peer";
+    TestTerminal::transmitQueue(m_w)->state().TxBuffer = "to peer";
     QByteArray got;
     QTRY_VERIFY_WITH_TIMEOUT((got += peer.readAll()).contains("to peer"), 5000);
     QVERIFY(statusText(m_w, 0).endsWith(" / 57600 8-N-1"));
@@ -162,7 +164,7 @@ void tst_ConnectionControl::tcpClientBothWaysAndSilentReconnect()
     QVERIFY(peer->waitForConnection());
     peer->send("hello window");
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("hello window"), 5000);
-    TestTerminal::transmitState(m_w).TxBuffer = "hello peer";
+    TestTerminal::transmitQueue(m_w)->state().TxBuffer = "hello peer";
     QVERIFY(peer->waitForBytes(10));
 
     // The peer goes away: the window closes and retries quietly until it is back.
@@ -301,20 +303,20 @@ void tst_ConnectionControl::tcpConnectRunsWhileTheWindowWorks()
     m_w->connectPort();
     QVERIFY(m_w->connectPending());
     QVERIFY(!m_w->portOpen());
-    QVERIFY(!TestTerminal::connectItem(m_w)->isEnabled());
+    QVERIFY(!TestTerminal::menuItem(m_w, "ConnectionConnect")->isEnabled());
     QCOMPARE(TestSeams::commandRunner()->commands.size(), 1);  // the ping
 
     // A second connect, by call, menu command or shortcut, is refused.
     m_w->connectPort();
-    QVERIFY(TestTerminal::handleMenuCommand(m_w, "ConnectionConnect"));
-    TestTerminal::connectItem(m_w)->trigger();
-    TestTerminal::enableMenuItems(m_w);
-    QVERIFY(!TestTerminal::connectItem(m_w)->isEnabled());
+    QVERIFY(TestTerminal::commands(m_w).handleMenuCommand("ConnectionConnect"));
+    TestTerminal::menuItem(m_w, "ConnectionConnect")->trigger();
+    TestTerminal::commands(m_w).enableMenuItems();
+    QVERIFY(!TestTerminal::menuItem(m_w, "ConnectionConnect")->isEnabled());
     QCOMPARE(TestSeams::commandRunner()->commands.size(), 1);
 
     // Other commands and the window's timers run meanwhile.
     const bool stamps = m_w->settings<ReceiveSettings>().RXDataTimeStamp;
-    QVERIFY(TestTerminal::handleMenuCommand(m_w, "ViewTimeStamps"));
+    QVERIFY(TestTerminal::commands(m_w).handleMenuCommand("ViewTimeStamps"));
     QCOMPARE(m_w->settings<ReceiveSettings>().RXDataTimeStamp, !stamps);
     QSignalSpy ticks(TestTerminal::connectionTimer(m_w), &QTimer::timeout);
     QVERIFY(QTest::qWaitFor([&] { return ticks.size() >= 3; }, 5000));
@@ -323,8 +325,8 @@ void tst_ConnectionControl::tcpConnectRunsWhileTheWindowWorks()
     QVERIFY(slow.acceptWaiting());
     QTRY_VERIFY_WITH_TIMEOUT(m_w->portOpen(), 10000);
     QVERIFY(!m_w->connectPending());
-    QCOMPARE(TestTerminal::connectItem(m_w)->text(), QString("&Disconnect"));
-    QVERIFY(TestTerminal::connectItem(m_w)->isEnabled());
+    QCOMPARE(TestTerminal::menuItem(m_w, "ConnectionConnect")->text(), QString("&Disconnect"));
+    QVERIFY(TestTerminal::menuItem(m_w, "ConnectionConnect")->isEnabled());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
@@ -352,8 +354,8 @@ void tst_ConnectionControl::closeDuringConnect()
         m_w->disconnectPort();
         QVERIFY(!m_w->connectPending());
         QVERIFY(!m_w->connection()->IsConnecting());
-        QVERIFY(TestTerminal::connectItem(m_w)->isEnabled());
-        QCOMPARE(TestTerminal::connectItem(m_w)->text(), QString("&Connect"));
+        QVERIFY(TestTerminal::menuItem(m_w, "ConnectionConnect")->isEnabled());
+        QCOMPARE(TestTerminal::menuItem(m_w, "ConnectionConnect")->text(), QString("&Connect"));
     } else if (how == "delete") {
         delete m_window.data();
     } else {
@@ -390,7 +392,7 @@ void tst_ConnectionControl::tcpServerListensAgainWhenTheClientLeaves()
     QCOMPARE(statusText(m_w, 0), QString("TCPSERVER:%1 \u2190 127.0.0.1").arg(port));
     client->send("up");
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("up"), 5000);
-    TestTerminal::transmitState(m_w).TxBuffer = "down";
+    TestTerminal::transmitQueue(m_w)->state().TxBuffer = "down";
     QVERIFY(client->waitForBytes(4));
 
     client->closeConnection();
@@ -412,11 +414,11 @@ void tst_ConnectionControl::nullDeviceConnects()
     QVERIFY(statusText(m_w, 1).startsWith("Connected"));
     for (int i = 0; i < 6; ++i)
         QCOMPARE(TestTerminal::lineLED(m_w, i)->State(), -1);
-    QCOMPARE(TestTerminal::connectItem(m_w)->text(), QString("&Disconnect"));
+    QCOMPARE(TestTerminal::menuItem(m_w, "ConnectionConnect")->text(), QString("&Disconnect"));
     m_w->disconnectPort();
     QVERIFY(!m_w->portOpen());
     QVERIFY(!m_w->connection()->NULLconnected);
-    QCOMPARE(TestTerminal::connectItem(m_w)->text(), QString("&Connect"));
+    QCOMPARE(TestTerminal::menuItem(m_w, "ConnectionConnect")->text(), QString("&Connect"));
 }
 
 void tst_ConnectionControl::elapsedTimeCarriesOnAcrossReconnects()
@@ -431,14 +433,14 @@ void tst_ConnectionControl::elapsedTimeCarriesOnAcrossReconnects()
     m_w->disconnectPort();
     clock->advanceMicroseconds(5'000'000);
     m_w->connectPort();
-    TestTerminal::setStatusLabels(m_w);
+    TestTerminal::indicators(m_w).showStatus();
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:10"));
 
     m_w->disconnectPort();
     m_w->settings<ConnectionSettings>().ResetStatisticsWhenPortOpens = true;
     conn().ByteCountRX = 5;
     m_w->connectPort();
-    TestTerminal::setStatusLabels(m_w);
+    TestTerminal::indicators(m_w).showStatus();
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:00"));
     QCOMPARE(conn().ByteCountRX, quint64(0));
 }
@@ -450,26 +452,26 @@ void tst_ConnectionControl::statusTextFollowsEveryChange()
     m_w->settings<ConnectionSettings>().ShowConnectionTimer = true;
     m_w->settings<ConnectionSettings>().ShowRxTxByteCounts = true;
     m_w->connectPort();
-    TestTerminal::setStatusLabels(m_w);
+    TestTerminal::indicators(m_w).showStatus();
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:00, 0 / 0 bytes"));
 
     clock->advanceMicroseconds(600'000);
-    TestTerminal::setStatusLabels(m_w);
+    TestTerminal::indicators(m_w).showStatus();
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:00, 0 / 0 bytes"));
     clock->advanceMicroseconds(600'000);
-    TestTerminal::setStatusLabels(m_w);
+    TestTerminal::indicators(m_w).showStatus();
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:01, 0 / 0 bytes"));
 
     conn().ByteCountRX = 7;
-    TestTerminal::setStatusLabels(m_w);
+    TestTerminal::indicators(m_w).showStatus();
     QCOMPARE(statusText(m_w, 1), QString("Connected 00:00:01, 7 / 0 bytes"));
     m_w->settings<ConnectionSettings>().ShowConnectionTimer = false;
-    TestTerminal::setStatusLabels(m_w);
+    TestTerminal::indicators(m_w).showStatus();
     QCOMPARE(statusText(m_w, 1), QString("Connected, 7 / 0 bytes"));
 
     TestTerminal::statusLabel(m_w, 1)->clear();  // written over elsewhere: the next change writes it again
     m_w->disconnectPort();
-    TestTerminal::setStatusLabels(m_w);
+    TestTerminal::indicators(m_w).showStatus();
     QCOMPARE(statusText(m_w, 1), QString("Disconnected"));
 }
 
@@ -639,7 +641,7 @@ void tst_ConnectionControl::lineStatesLedsAndClicks()
     FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
     QLabel* rts = TestTerminal::lineStateLabel(m_w, 0);
     QLabel* dtr = TestTerminal::lineStateLabel(m_w, 2);
-    TestTerminal::checkLineStates(m_w, true);
+    TestTerminal::indicators(m_w).checkLineStates(true);
     QCOMPARE(TestTerminal::lineLED(m_w, 1)->State(), -1);
     QVERIFY(!rts->font().bold() && !TestTerminal::txLabel(m_w)->font().bold());
 
@@ -663,7 +665,7 @@ void tst_ConnectionControl::lineStatesLedsAndClicks()
     // The transmit label sets and clears a break.
     click(TestTerminal::txLabel(m_w), QPoint(1, 1));
     QVERIFY(serial->breakOn && m_w->breakSet());
-    TestTerminal::setStatusLabels(m_w);
+    TestTerminal::indicators(m_w).showStatus();
     QCOMPARE(TestTerminal::txLabel(m_w)->text(), QString("BRK"));
     click(TestTerminal::txLight(m_w), QPoint(0, 0));
     QVERIFY(!serial->breakOn && !m_w->breakSet());
@@ -672,7 +674,7 @@ void tst_ConnectionControl::lineStatesLedsAndClicks()
     m_w->settings<ConnectionSettings>().FlowControlDTR = true;
     m_w->settings<ConnectionSettings>().FlowControlCTS = true;
     m_w->applyPortOptions();
-    TestTerminal::checkLineStates(m_w, false);
+    TestTerminal::indicators(m_w).checkLineStates(false);
     QVERIFY(!dtr->font().bold() && !rts->font().bold());
     const bool dtrBefore = serial->dtr;
     click(dtr, QPoint(1, 1));
@@ -682,14 +684,14 @@ void tst_ConnectionControl::lineStatesLedsAndClicks()
     serial->setInputLines(false, false, false, false);
     QVERIFY(conn().TxFlowHaltedCTS);
     QCOMPARE(conn().mLEDTX, 21);
-    TestTerminal::transmitState(m_w).TxDataWaiting = true;
+    TestTerminal::transmitQueue(m_w)->state().TxDataWaiting = true;
     serial->setInputLines(true, false, false, false);
     QVERIFY(!conn().TxFlowHaltedCTS);
-    QVERIFY(!TestTerminal::transmitState(m_w).TxDataWaiting);
+    QVERIFY(!TestTerminal::transmitQueue(m_w)->state().TxDataWaiting);
     QCOMPARE(TestTerminal::txLight(m_w)->State(), 0);
 
     m_w->disconnectPort();
-    TestTerminal::checkLineStates(m_w, false);
+    TestTerminal::indicators(m_w).checkLineStates(false);
     for (int i = 0; i < 6; ++i)
         QCOMPARE(TestTerminal::lineLED(m_w, i)->State(), -1);
     QVERIFY(!TestTerminal::indicators(m_w).pressTaken());  // no press taken while closed

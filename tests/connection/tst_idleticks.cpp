@@ -7,6 +7,7 @@
 #include "TestMain.h"
 #include "prefs/AppPorts.h"
 #include "TestTerminal.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "connection/DataConnection.h"
 #include "system/SerialPortList.h"
 #include "terminal/control/TerminalControl.h"
@@ -62,14 +63,14 @@ void tst_IdleTicks::ticksNeverWalkTheDevices()
     w->settings<ConnectionSettings>().PortName = listed ? pty.pathA() : QStringLiteral("/dev/ttyQuillmarAbsent0");
     for (int i = 0; i < 3; ++i) {  // first draws load pictures and fonts
         TestTerminal::connectionTick(w.control());
-        TestTerminal::deviceMonitorTick(w.control(), false);
+        TestTerminal::connection(w.control()).deviceMonitor(false);
     }
 
     const qint64 before = readCalls();
     QVERIFY(before >= 0);
     for (int i = 0; i < 20; ++i) {
         TestTerminal::connectionTick(w.control());
-        TestTerminal::deviceMonitorTick(w.control(), false);
+        TestTerminal::connection(w.control()).deviceMonitor(false);
     }
     const qint64 reads = readCalls() - before - 1;  // less the read of the count itself
     QVERIFY2(reads < 20, qPrintable(QStringLiteral("%1 reads in 20 ticks").arg(reads)));

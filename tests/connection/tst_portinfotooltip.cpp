@@ -5,6 +5,7 @@
 #include "PtyPair.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/connection/ConnectionIndicators.h"
 #include "connection/DataConnection.h"
 #include "system/SerialPortList.h"
 #include "terminal/control/TerminalControl.h"
@@ -30,7 +31,7 @@ void tst_PortInfoTooltip::speedsLinuxDoesNotReportAreUnavailable()
     TestTerminal w;
     w->connection()->setConnectionType(DataConnection::Serial);
     w->settings<ConnectionSettings>().PortName = pty.pathA();
-    TestTerminal::setStatusLabels(w.control());
+    TestTerminal::indicators(w.control()).showStatus();
     QCOMPARE(TestTerminal::statusLabel(w.control(), 0)->toolTip(), QStringLiteral("Input Driver Name: %1\nOutput Driver Name: %1\n"
                                                        "Rated Speed: unavailable\nMaximum Speed: unavailable")
                                             .arg(pty.pathA()));

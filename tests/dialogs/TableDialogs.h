@@ -11,6 +11,7 @@
 #include "TestApp.h"
 #include "TestSeams.h"
 #include "TestTerminal.h"
+#include "terminal/views/TerminalViews.h"
 #include "chart/TraceProperySet.h"
 #include "dialogs/CustomValueDialog.h"
 #include "dialogs/DialogTerminal.h"
@@ -86,7 +87,7 @@ inline bool closeAll(QPointer<QWidget>& terminal)
             return false;
     }
     if (terminal)
-        TestTerminal::markClosing(TerminalControl::of(terminal));
+        TestTerminal::setClosing(TerminalControl::of(terminal), true);
     delete terminal.data();
     return true;
 }
@@ -125,14 +126,14 @@ inline bool visit(QWidget* terminal, const std::function<void(QWidget*, QListWid
         if (!owned(d))
             return false;
 
-    TestTerminal::switchView(t, 2);
+    TestTerminal::views(t).switchViewerMode(2);
     for (const char* command : {"Chart Properties...", "Trace Properties..."}) {
         QAction item(QString::fromLatin1(command));
         TestTerminal::chart(t).contextMenuAction(&item);
         if (!owned(DialogTerminal::of(terminal)->boundDialog().data()))
             return false;
     }
-    TestTerminal::switchView(t, 0);
+    TestTerminal::views(t).switchViewerMode(0);
 
     TestApp::preferencesAction();
     QPointer<WinPrefs> prefs = WinPrefs::current();

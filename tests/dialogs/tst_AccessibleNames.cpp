@@ -6,6 +6,8 @@
 #include "TestMain.h"
 #include "TestApp.h"
 #include "TestTerminal.h"
+#include "terminal/frame/TerminalCommands.h"
+#include "terminal/views/TerminalViews.h"
 #include "prefs/AppPrefs.h"
 #include "chart/TraceProperySet.h"
 #include "dialogs/CustomValueDialog.h"
@@ -148,7 +150,7 @@ void tst_AccessibleNames::cleanup()
     delete winHelp::current();
     delete AboutWindow::current();
     if (m_w)
-        TestTerminal::markClosing(TerminalControl::of(m_w));
+        TestTerminal::setClosing(TerminalControl::of(m_w), true);
     delete m_w;
     AppPrefs::current()->ExpertMode = false;
 }
@@ -158,7 +160,7 @@ void tst_AccessibleNames::everyFocusableControlHasItsOwnName()
     m_w = TestTerminal::create()->widget();
     TerminalControl::of(m_w)->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
     TerminalControl::of(m_w)->settings<ChartSettings>().TraceProperties = {std::make_shared<TraceProperySet>(0)};
-    TestTerminal::showToolbar(TerminalControl::of(m_w), true);
+    TestTerminal::commands(TerminalControl::of(m_w)).showToolbar(true);
     m_w->show();
     QStringList problems;
 
@@ -169,11 +171,11 @@ void tst_AccessibleNames::everyFocusableControlHasItsOwnName()
     ViewSettings& settings = TerminalControl::of(m_w)->settings<ViewSettings>();
     const bool wrap = settings.WrapPlainText;
     settings.WrapPlainText = !wrap;
-    TestTerminal::switchView(TerminalControl::of(m_w), 0);
+    TestTerminal::views(TerminalControl::of(m_w)).switchViewerMode(0);
     collectAccessibleNames(m_w, terminal);
     settings.WrapPlainText = wrap;
     for (int view : {0, 1, 2}) {
-        TestTerminal::switchView(TerminalControl::of(m_w), view);
+        TestTerminal::views(TerminalControl::of(m_w)).switchViewerMode(view);
         collectAccessibleNames(m_w, terminal);
     }
     for (const char* name : {"LEDTX", "LEDRX", "LEDStat", "popStatus", "qt_toolbar_ext_button", "txtLine",

@@ -6,6 +6,8 @@
 #include "TableDialogs.h"
 #include "TestSeams.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitState.h"
+#include "terminal/views/TerminalViews.h"
 #include "chart/TraceProperySet.h"
 #include "controls/SmartColorWell.h"
 #include "dialogs/DialogTerminal.h"
@@ -99,7 +101,7 @@ void tst_ColourWellKeys::keyboardPicksAndOKStores()
     QWidget* window = nullptr;
     SmartColorWell* target = nullptr;
     if (well == Well::Trace) {
-        TestTerminal::switchView(t, 2);
+        TestTerminal::views(t).switchViewerMode(2);
         QAction item(QStringLiteral("Trace Properties..."));
         TestTerminal::chart(t).contextMenuAction(&item);
         trace = qobject_cast<winTraceProperties*>(DialogTerminal::of(m_w)->boundDialog().data());

@@ -82,7 +82,7 @@ void tst_DarkDialogs::cleanup()
         QVERIFY(QTest::qWaitFor([&] { return !p; }, 5000));
     }
     if (m_w)
-        TestTerminal::markClosing(m_t);
+        TestTerminal::setClosing(m_t, true);
     delete m_w;
     QApplication::setPalette(m_palette);
 }

@@ -163,7 +163,7 @@ void tst_DialogFontSizes::cleanup()
         QVERIFY(QTest::qWaitFor([&] { return !p; }, 5000));
     }
     if (m_w)
-        TestTerminal::markClosing(TerminalControl::of(m_w));
+        TestTerminal::setClosing(TerminalControl::of(m_w), true);
     delete m_w;
     AppPrefs::current()->ExpertMode = false;
     QApplication::setFont(m_font);
@@ -274,7 +274,7 @@ void tst_DialogFontSizes::optionsDialogShots()
         d->lbPages()->setCurrentRow(9);  // the toolbar's icons
         QVERIFY(d->grab().save(QDir(folder).filePath(QStringLiteral("options-%1pt-toolbar.png").arg(size))));
         d->btnCancel()->click();
-        TestTerminal::markClosing(TerminalControl::of(m_w));
+        TestTerminal::setClosing(TerminalControl::of(m_w), true);
         delete m_w;
     }
 }

@@ -5,6 +5,8 @@
 #include "chart/Figure.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "TestTerminal.h"
+#include "terminal/frame/TerminalCommands.h"
+#include "terminal/views/TerminalViews.h"
 #include "dialogs/DialogTerminal.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/chartview/TerminalChart.h"
@@ -77,18 +79,18 @@ void tst_DialogPlacement::dialogsOfAWindowAtTheTopStayOnScreen()
         TestTerminal::menuAction(t, "MacrosManageMacros");
         placed = bound();
     } else if (dialog == "chart properties") {
-        TestTerminal::switchView(t, 2);
+        TestTerminal::views(t).switchViewerMode(2);
         QAction item(QStringLiteral("Chart Properties..."));
         TestTerminal::chart(t).contextMenuAction(&item);
         placed = bound();
     } else if (dialog == "find" || dialog == "hex find") {
-        TestTerminal::switchView(t, dialog == "find" ? 0 : 1);
+        TestTerminal::views(t).switchViewerMode(dialog == "find" ? 0 : 1);
         TestSeams::prompter()->answerModal(capture);
         TestTerminal::menuAction(t, "FindFind");
     } else if (dialog == "TCP configuration") {
         TestSeams::prompter()->answerMenu(QStringLiteral("Port/TCP Connection..."));
         TestSeams::prompter()->answerModal(capture);
-        TestTerminal::showQuickMenu(t, QPoint());
+        TestTerminal::commands(t).showQuickMenu(QPoint());
     } else if (dialog == "custom baud rate") {
         TestTerminal::openOptions(t, false);
         auto* options = qobject_cast<WinConnOptions*>(dialogs->boundDialog().data());

@@ -6,6 +6,9 @@
 #include "SubDialogScript.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitQueue.h"
+#include "terminal/connection/TerminalConnection.h"
+#include "terminal/views/TerminalViews.h"
 #include "dialogs/DialogTerminal.h"
 #include "controls/NewBevelButton.h"
 #include "dialogs/HexEntry.h"
@@ -68,7 +71,7 @@ void tst_SendFindMacroDialogs::cleanup()
     if (m_window) {
         if (m_w->portOpen())
             m_w->disconnectPort();
-        TestTerminal::markClosing(m_w);
+        TestTerminal::setClosing(m_w, true);
     }
     delete m_window.data();
 }
@@ -146,11 +149,11 @@ void tst_SendFindMacroDialogs::sendStringWindowsFollowTheirTerminal()
     // Opened by the terminal's command, any number of them.
     QVERIFY(TestTerminal::menuAction(m_w, "ConnectionSendString"));
     QVERIFY(TestTerminal::menuAction(m_w, "ConnectionSendString"));
-    QCOMPARE(TestTerminal::transmitState(m_w).SendStringWindows.size(), 2);
-    QPointer<winSendString> a = qobject_cast<winSendString*>(TestTerminal::transmitState(m_w).SendStringWindows.value(0).data());
-    QPointer<winSendString> b = qobject_cast<winSendString*>(TestTerminal::transmitState(m_w).SendStringWindows.value(1).data());
+    QCOMPARE(TestTerminal::transmitQueue(m_w)->state().SendStringWindows.size(), 2);
+    QPointer<winSendString> a = qobject_cast<winSendString*>(TestTerminal::transmitQueue(m_w)->state().SendStringWindows.value(0).data());
+    QPointer<winSendString> b = qobject_cast<winSendString*>(TestTerminal::transmitQueue(m_w)->state().SendStringWindows.value(1).data());
     QVERIFY(a && b && a->isVisible());
-    QCOMPARE(TestTerminal::transmitState(m_w).SendStringWindows.size(), 2);
+    QCOMPARE(TestTerminal::transmitQueue(m_w)->state().SendStringWindows.size(), 2);
     QCOMPARE(a->windowTitle(), QStringLiteral("Send String (Lab bench)"));
     m_window->setWindowTitle(QStringLiteral("Renamed"));
     QTRY_COMPARE_WITH_TIMEOUT(a->windowTitle(), QStringLiteral("Send String (Renamed)"), 5000);
@@ -171,10 +174,10 @@ void tst_SendFindMacroDialogs::sendStringWindowsFollowTheirTerminal()
     QVERIFY(QTest::qWaitForWindowActive(a));
     QTest::keyClick(a->txtSendData(), Qt::Key_Escape);
     QTRY_VERIFY(!a);
-    QCOMPARE(TestTerminal::transmitState(m_w).SendStringWindows.size(), 1);
-    QCOMPARE(TestTerminal::transmitState(m_w).SendStringWindows.value(0).data(), b.data());
+    QCOMPARE(TestTerminal::transmitQueue(m_w)->state().SendStringWindows.size(), 1);
+    QCOMPARE(TestTerminal::transmitQueue(m_w)->state().SendStringWindows.value(0).data(), b.data());
     // The rest go with the terminal.
-    TestTerminal::markClosing(m_w);
+    TestTerminal::setClosing(m_w, true);
     delete m_window.data();
     QVERIFY(!b);
 }
@@ -194,9 +197,9 @@ void tst_SendFindMacroDialogs::textFind_data()
 void tst_SendFindMacroDialogs::textFind()
 {
     QFETCH(QStringList, actions);
-    TestTerminal::setSearchText(m_w, QStringLiteral("old"));
-    TestTerminal::findPos(m_w) = 7;
-    TestTerminal::setSearchFormat(m_w, 1);
+    TestTerminal::views(m_w).SearchString = QStringLiteral("old");
+    TestTerminal::views(m_w).FindPos = 7;
+    TestTerminal::views(m_w).SearchFormat = 1;
     QString shown, title;
     bool selected = false;
     TestSeams::prompter()->answerModal([&](QDialog& sub) {
@@ -211,7 +214,7 @@ void tst_SendFindMacroDialogs::textFind()
     QCOMPARE(shown, QStringLiteral("old"));
     QVERIFY(selected);
     QTEST(dialogs()->searchText(), "search");
-    QTEST(TestTerminal::findPos(m_w), "findPos");
+    QTEST(TestTerminal::views(m_w).FindPos, "findPos");
     QCOMPARE(dialogs()->searchFormat(), 1);  // the text dialog leaves the format alone
     QVERIFY(!dialogs()->boundDialog());
 }
@@ -227,18 +230,18 @@ void tst_SendFindMacroDialogs::hexFindStoresTheRegroupedSearch()
         QTest::keyClick(find.txtFind(), Qt::Key_Return, Qt::ShiftModifier);  // presses Find
         return sub.result();
     });
-    TestTerminal::findPos(m_w) = 9;
+    TestTerminal::views(m_w).FindPos = 9;
     dialogs()->showOverTerminal(new WinFindHex(m_window), true);
     QCOMPARE(dialogs()->searchText(), QStringLiteral("41 0D"));
     QCOMPARE(dialogs()->searchFormat(), 1);
-    QCOMPARE(TestTerminal::findPos(m_w), 0);
+    QCOMPARE(TestTerminal::views(m_w).FindPos, 0);
 }
 
 void tst_SendFindMacroDialogs::hexFindOpensWithTheLastSearch()
 {
     // A text search left under the hex format keeps only its hex digits, regrouped.
-    TestTerminal::setSearchText(m_w, QStringLiteral("a1 zz b2c"));
-    TestTerminal::setSearchFormat(m_w, 1);
+    TestTerminal::views(m_w).SearchString = QStringLiteral("a1 zz b2c");
+    TestTerminal::views(m_w).SearchFormat = 1;
     QString shown;
     bool hex = false, selectedAll = false;
     TestSeams::prompter()->answerModal([&](QDialog& sub) {
@@ -266,10 +269,10 @@ void tst_SendFindMacroDialogs::findCommandThenFindNext()
     });
     QVERIFY(TestTerminal::menuAction(m_w, "FindFind"));
     QVERIFY(TestSeams::prompter()->allAnswersUsed());
-    QCOMPARE(TestTerminal::findPos(m_w), 0);
+    QCOMPARE(TestTerminal::views(m_w).FindPos, 0);
     QCOMPARE(TestTerminal::textField(m_w)->textCursor().selectedText(), QStringLiteral("alpha"));
     TestTerminal::menuAction(m_w, "FindFindNext");
-    QCOMPARE(TestTerminal::findPos(m_w), 11);
+    QCOMPARE(TestTerminal::views(m_w).FindPos, 11);
     QCOMPARE(TestTerminal::textField(m_w)->textCursor().selectionStart(), 11);
     QVERIFY(!dialogs()->boundDialog());
 }
@@ -280,7 +283,7 @@ void tst_SendFindMacroDialogs::findInTheViewsAfterReceivedBytes()
     QVERIFY(pair.isValid());
     m_w->settings<ConnectionSettings>().PortName = pair.pathA();
     m_w->connectPort();
-    QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::lastConnectionError(m_w)));
+    QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::connection(m_w).LastConnectionErrorMessage));
     QSerialPort peer(pair.pathB());
     QVERIFY(peer.open(QIODevice::ReadWrite));
     peer.write("alpha beta\r\nalpha gamma\r\n");
@@ -293,14 +296,14 @@ void tst_SendFindMacroDialogs::findInTheViewsAfterReceivedBytes()
     });
     TestTerminal::menuAction(m_w, "FindFind");
     QVERIFY(TestSeams::prompter()->allAnswersUsed());
-    const int first = TestTerminal::findPos(m_w);
+    const int first = TestTerminal::views(m_w).FindPos;
     QCOMPARE(TestTerminal::wrapTextField(m_w)->textCursor().selectedText(), QStringLiteral("alpha"));
     TestTerminal::menuAction(m_w, "FindFindNext");
-    QVERIFY(TestTerminal::findPos(m_w) > first);
+    QVERIFY(TestTerminal::views(m_w).FindPos > first);
     QCOMPARE(TestTerminal::wrapTextField(m_w)->textCursor().selectedText(), QStringLiteral("alpha"));
 
     // In the hex view the hex dialog opens; "67 61" (ga) is found as bytes.
-    TestTerminal::switchView(m_w, 1);
+    TestTerminal::views(m_w).switchViewerMode(1);
     QCOMPARE(m_w->settings<ViewSettings>().ViewerMode, 1);
     TestSeams::prompter()->answerModal([](QDialog& sub) {
         auto& find = static_cast<WinFindHex&>(sub);
@@ -314,14 +317,14 @@ void tst_SendFindMacroDialogs::findInTheViewsAfterReceivedBytes()
     TestTerminal::menuAction(m_w, "FindFind");
     QVERIFY(TestSeams::prompter()->allAnswersUsed());
     QCOMPARE(dialogs()->searchText(), QStringLiteral("67 61"));
-    QCOMPARE(TestTerminal::findPos(m_w), 19);  // the last byte of "ga" in "alpha beta\r\nalpha gamma"
+    QCOMPARE(TestTerminal::views(m_w).FindPos, 19);  // the last byte of "ga" in "alpha beta\r\nalpha gamma"
     m_w->disconnectPort();
 }
 
 void tst_SendFindMacroDialogs::macroManagerRoundTrip()
 {
     m_w->settings<TransmitSettings>().TxMacros = {"a", "a\tb", "\tb", "a\t", "a\tb\tc", ""};
-    TestTerminal::setChanged(m_w, false);
+    TestTerminal::dialogTerminal(m_w)->setChanged(false);
     auto* d = new WinMacros(m_window);
     QCOMPARE(d->windowTitle(), QStringLiteral("Transmit Macros (Lab bench)"));
     QCOMPARE(d->lMacros()->RowCount(), 5);
@@ -331,7 +334,7 @@ void tst_SendFindMacroDialogs::macroManagerRoundTrip()
     QVERIFY(m_w->settingsChanged());
 
     // Cancel writes nothing and leaves the changed mark alone.
-    TestTerminal::setChanged(m_w, false);
+    TestTerminal::dialogTerminal(m_w)->setChanged(false);
     auto* c = new WinMacros(m_window);
     c->lMacros()->setCell(0, 0, QStringLiteral("edited"));
     QTest::keyClick(c, Qt::Key_Escape);

@@ -6,6 +6,8 @@
 #include "PtyStampPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitQueue.h"
+#include "terminal/transmit/MacroRunner.h"
 #include "dialogs/DialogTerminal.h"
 #include "dialogs/WinMacros.h"
 #include "dialogs/WinSendProgress.h"
@@ -64,7 +66,7 @@ void tst_SendOverPty::cleanup()
     if (m_window) {
         if (m_w->portOpen())
             m_w->disconnectPort();
-        TestTerminal::markClosing(m_w);
+        TestTerminal::setClosing(m_w, true);
     }
     delete m_window.data();
     m_peer.reset();
@@ -149,7 +151,7 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
     // looks is still seen.
     int windowsMade = 0;
     const auto makeWindow = createSendProgressWindow;
-    createSendProgressWindow = [&](winTerm* term, std::shared_ptr<SendProgress> progress) {
+    createSendProgressWindow = [&](QWidget* term, std::shared_ptr<SendProgress> progress) {
         ++windowsMade;
         return makeWindow(term, std::move(progress));
     };
@@ -160,14 +162,14 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
     QVERIFY(m_peer->waitForBytes(256));
     QTRY_VERIFY_WITH_TIMEOUT(!dialogs()->transmitThread()->isRunning(), 3000);
     QCOMPARE(windowsMade, 0);
-    QVERIFY(!TestTerminal::transmitState(m_w).mWinSendProgress);
+    QVERIFY(!TestTerminal::transmitQueue(m_w)->state().mWinSendProgress);
 
     // A send above the packet size shows the window; it reads the task's record and closes
     // soon after the last byte.
     const QByteArray data(3000, 'b');
     dialogs()->send(data, true, false, false, false);
-    QTRY_VERIFY_WITH_TIMEOUT(TestTerminal::transmitState(m_w).mWinSendProgress, 2000);
-    QPointer<WinSendProgress> w = qobject_cast<WinSendProgress*>(TestTerminal::transmitState(m_w).mWinSendProgress.data());
+    QTRY_VERIFY_WITH_TIMEOUT(TestTerminal::transmitQueue(m_w)->state().mWinSendProgress, 2000);
+    QPointer<WinSendProgress> w = qobject_cast<WinSendProgress*>(TestTerminal::transmitQueue(m_w)->state().mWinSendProgress.data());
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), QStringLiteral("Send Progress... (Bench)"));
     QCOMPARE(dialogs()->boundDialog().data(), w.data());
@@ -179,7 +181,7 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
     // Closed at the update after Done: within a few of the terminal's 100 ms ticks after the
     // peer saw the end, counted in ticks, which a busy machine delays together with the close.
     QVERIFY2(ticks.size() < 10, qPrintable(QString::number(ticks.size())));
-    QVERIFY(!TestTerminal::transmitState(m_w).mWinSendProgress);
+    QVERIFY(!TestTerminal::transmitQueue(m_w)->state().mWinSendProgress);
     QVERIFY(!dialogs()->boundDialog());
 
     // Suppressed progress: no window for the same send.
@@ -187,7 +189,7 @@ void tst_SendOverPty::progressWindowFollowsALongSend()
     QVERIFY(m_peer->waitForBytes(256 + 2 * data.size()));
     QTRY_VERIFY_WITH_TIMEOUT(!dialogs()->transmitThread()->isRunning(), 3000);
     QCOMPARE(windowsMade, 1);
-    QVERIFY(!TestTerminal::transmitState(m_w).mWinSendProgress);
+    QVERIFY(!TestTerminal::transmitQueue(m_w)->state().mWinSendProgress);
 }
 
 void tst_SendOverPty::cancelStopsTheSend()
@@ -198,8 +200,8 @@ void tst_SendOverPty::cancelStopsTheSend()
     m_w->settings<TransmitSettings>().TXPacketSize = 64;
     const QByteArray data(20000, 'c');  // about 20 s at 9600 baud
     dialogs()->send(data, true, false, false, false);
-    QTRY_VERIFY_WITH_TIMEOUT(TestTerminal::transmitState(m_w).mWinSendProgress, 2000);
-    QPointer<WinSendProgress> w = qobject_cast<WinSendProgress*>(TestTerminal::transmitState(m_w).mWinSendProgress.data());
+    QTRY_VERIFY_WITH_TIMEOUT(TestTerminal::transmitQueue(m_w)->state().mWinSendProgress, 2000);
+    QPointer<WinSendProgress> w = qobject_cast<WinSendProgress*>(TestTerminal::transmitQueue(m_w)->state().mWinSendProgress.data());
     QVERIFY(m_peer->waitForBytes(64));
     QTest::keyClick(w, Qt::Key_Escape);  // Escape is Cancel
     QTRY_VERIFY_WITH_TIMEOUT(!w, 3000);
@@ -217,7 +219,7 @@ void tst_SendOverPty::macroFromTheManagerRuns()
     d->lMacros()->setCell(0, 1, QStringLiteral("Ping"));
     d->btnOK_Action();
     QCOMPARE(m_w->settings<TransmitSettings>().TxMacros, QStringList({QStringLiteral("ping\\r\tPing")}));
-    TestTerminal::runMacroRecord(m_w, m_w->settings<TransmitSettings>().TxMacros.first());
+    TestTerminal::macroRunner(m_w)->startRecord(m_w->settings<TransmitSettings>().TxMacros.first());
     QVERIFY(m_peer->waitForBytes(5));
     QCOMPARE(m_peer->received(), QByteArray("ping\r"));
 }

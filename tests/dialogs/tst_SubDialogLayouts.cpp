@@ -50,7 +50,7 @@ void tst_SubDialogLayouts::cleanup()
     delete m_d;
     m_t.reset();
     if (m_w)
-        TestTerminal::markClosing(TerminalControl::of(m_w));
+        TestTerminal::setClosing(TerminalControl::of(m_w), true);
     delete m_w;
 }
 

@@ -360,7 +360,7 @@ void tst_SubDialogsOverOptions::macroManagerWritesTheTerminalsMacros()
     manager->btnOK()->click();
     QTRY_VERIFY(!manager);
     QCOMPARE(m_t->TxMacros, QStringList({QStringLiteral("AT\\r\tModem"), QStringLiteral("ping\tPing")}));
-    QVERIFY(m_t->calls.contains(QStringLiteral("Changed 1")));
+    QVERIFY(m_t->calls.contains(QStringLiteral("setChanged 1")));
     // The options dialog's list shows the new labels, and the binding is handed back.
     QCOMPARE(d->lTxMacros()->RowCount(), 2);
     QCOMPARE(d->lTxMacros()->cell(1, 0), QStringLiteral("Ping"));
@@ -588,7 +588,7 @@ void tst_SubDialogsOverOptions::openerGoneWhileAModalDialogRuns()
         QVERIFY(!m_t->CurrentModalWindow);
         QCOMPARE(m_t->CustomBaudrate, -1);  // nothing reached the terminal
         QCOMPARE(m_t->CustomPortName, QString("/dev/ttyX1"));
-        QVERIFY(!m_t->calls.contains("Changed 1"));
+        QVERIFY(!m_t->calls.contains("setChanged 1"));
     }
 }
 

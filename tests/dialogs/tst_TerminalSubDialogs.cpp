@@ -9,6 +9,8 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitQueue.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "connection/DataConnection.h"
 #include "controls/NumberField.h"
 #include "dialogs/DialogTerminal.h"
@@ -80,7 +82,7 @@ void tst_TerminalSubDialogs::cleanup()
     if (m_window) {
         if (m_w->portOpen())
             m_w->disconnectPort();
-        TestTerminal::markClosing(m_w);
+        TestTerminal::setClosing(m_w, true);
     }
     delete m_window.data();
 }
@@ -292,7 +294,7 @@ void tst_TerminalSubDialogs::staysOnTopWithAWindowThatDoes()
     TestSeams::prompter()->answerModal([](QDialog& sub) { return SubDialogScript::act(sub, nullptr, {"ok"}); });
     QVERIFY(TerminalSubDialogs::customPort(terminal()));
     QVERIFY(!TestSeams::desktop()->calls.contains("onTop 1"));
-    TestTerminal::markClosing(onTopTerminal);
+    TestTerminal::setClosing(onTopTerminal, true);
     delete onTop.data();
 }
 
@@ -317,7 +319,7 @@ void tst_TerminalSubDialogs::windowGoneWhileADialogRuns()
         if (how == "destroy")
             delete m_window.data();  // the dialog goes with it
         else
-            TestTerminal::markClosing(m_w);
+            TestTerminal::setClosing(m_w, true);
         if (opened)
             opened->findChild<QPushButton*>("btnOK")->click();
         return int(QDialog::Accepted);
@@ -370,7 +372,7 @@ void tst_TerminalSubDialogs::tcpClientFromTheOptionsDialogConnects()
 
     m_w->connectPort();
     QTRY_VERIFY_WITH_TIMEOUT(m_w->portOpen(), 5000);
-    TestTerminal::transmitState(m_w).TxBuffer = "typed text";
+    TestTerminal::transmitQueue(m_w)->state().TxBuffer = "typed text";
     QByteArray got;
     QTRY_VERIFY_WITH_TIMEOUT((got += listener.readAllStandardOutput()).contains("typed text"), 5000);
     m_w->disconnectPort();
@@ -414,7 +416,7 @@ void tst_TerminalSubDialogs::customPortOpensAPty()
     // What the quick menu does with it.
     m_w->settings<ConnectionSettings>().PortName = terminal().customPortName();
     m_w->connectPort();
-    QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::lastConnectionError(m_w)));
+    QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::connection(m_w).LastConnectionErrorMessage));
     QSerialPort peer(pair.pathB());
     QVERIFY(peer.open(QIODevice::ReadWrite));
     peer.write("from the pty");
@@ -429,7 +431,7 @@ void tst_TerminalSubDialogs::transferCommandsAskWithTheDialog()
     QVERIFY(pair.isValid());
     m_w->settings<ConnectionSettings>().PortName = pair.pathA();
     m_w->connectPort();
-    QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::lastConnectionError(m_w)));
+    QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::connection(m_w).LastConnectionErrorMessage));
     QTemporaryDir dir;
     const QByteArray a = XferTest::randomBytes(3000, 7), b = XferTest::randomBytes(40, 8);
     const QStringList sources{XferTest::writeFile(dir.filePath("out/a.bin"), a),

@@ -1,4 +1,4 @@
-// The transfers' part without a window: transfers both ways over the host's transport
+// The transfers' part without a window: transfers both ways over its link
 // against lrzsz, one at a time, and how batches of status records reach the host (counts,
 // lights, the last progress, the outcome told once: a scripted window's notification, or
 // the failure dialog whose "Show log..." writes and opens the log).
@@ -16,7 +16,6 @@ namespace {
 
 struct HostLog {
     const FileTransfer* part = nullptr;  // the part the host serves, set once it is made
-    Transport* line = nullptr;
     int starting = 0;
     bool runningAtStart = false;
     quint64 sent = 0, received = 0;
@@ -31,7 +30,6 @@ struct HostLog {
 class FakeHost : public FileTransferHost {
 public:
     explicit FakeHost(HostLog& log) : m_log(log) {}
-    Transport* transport() override { return m_log.line; }
     void transferStarting() override
     {
         ++m_log.starting;
@@ -60,7 +58,7 @@ public:
     int mode() override { return multiModem::XMODEM; }
     void askProtocol(const QString&) override {}
     QWidget* questionParent() override { return nullptr; }
-    QString title() override { return {}; }
+    QString windowName() override { return {}; }
     bool closing() override { return false; }
     bool scripted() override { return m_log.scripted; }
     QString& sendFolder() override { return m_folder; }
@@ -84,12 +82,12 @@ QVariantMap snapshot(qint64 status, qint64 packets, const QString& last = {})
 class tst_FileTransferPart : public QObject {
     Q_OBJECT
 private slots:
-    void transferOverTheHostsTransport_data();
-    void transferOverTheHostsTransport();
+    void transferOverItsLink_data();
+    void transferOverItsLink();
     void batchesReachTheHost();
 };
 
-void tst_FileTransferPart::transferOverTheHostsTransport_data()
+void tst_FileTransferPart::transferOverItsLink_data()
 {
     QTest::addColumn<bool>("sending");
     QTest::addColumn<int>("mode");
@@ -105,7 +103,7 @@ void tst_FileTransferPart::transferOverTheHostsTransport_data()
                                      << "Transmission successful. - 40960 byte(s) sent successfully.";
 }
 
-void tst_FileTransferPart::transferOverTheHostsTransport()
+void tst_FileTransferPart::transferOverItsLink()
 {
     QFETCH(bool, sending);
     QFETCH(int, mode);
@@ -125,9 +123,8 @@ void tst_FileTransferPart::transferOverTheHostsTransport()
     Engine engine;  // only its connection: the part makes the transfer
     QVERIFY(engine.openSerial(pair.pathA()));
     HostLog log;
-    log.line = &engine.connection.transport();
     QObject window;
-    FileTransfer part(std::make_unique<FakeHost>(log), &window);
+    FileTransfer part(std::make_unique<FakeHost>(log), &engine.connection, nullptr, &window);
     log.part = &part;
     FileTransferState& state = part.state();
 
@@ -175,7 +172,7 @@ void tst_FileTransferPart::batchesReachTheHost()
 {
     HostLog log;
     QObject window;
-    FileTransfer part(std::make_unique<FakeHost>(log), &window);
+    FileTransfer part(std::make_unique<FakeHost>(log), nullptr, nullptr, &window);
     log.part = &part;
     FileTransferState& state = part.state();
     auto transfer = multiModem::create(std::make_unique<TransportLink>(nullptr), 1, 16, quickTiming());

@@ -12,6 +12,8 @@
 #include "terminal/transmit/TransmitState.h"
 #include "prefs/AppPrefs.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitQueue.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "dialogs/DialogTerminal.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/ReceivePipeline.h"
@@ -124,7 +126,7 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     prompter()->answerButton("OK");
     Lrzsz rb;
     rb.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
-    const quint64 txBefore = TestTerminal::bytesSent(m_w);
+    const quint64 txBefore = TestTerminal::connection(m_w).ByteCountTX;
     QVERIFY(TestTerminal::menuAction(m_w, "ConnectionSendFiles"));
     QVERIFY(m_w->transferRunning());
     QVERIFY(waitTransferEnd());
@@ -139,9 +141,9 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     QCOMPARE(done.icon, Prompter::Icon::None);
     QCOMPARE(prompter()->fileRequests().at(0).title, QString("Send File(s)"));
     QCOMPARE(transfers()->state().files, sources);
-    QCOMPARE(TestTerminal::transmitState(m_w).LastSendTextFolder, m_dir->filePath("out"));
+    QCOMPARE(TestTerminal::transmitQueue(m_w)->state().LastSendTextFolder, m_dir->filePath("out"));
     QCOMPARE(AppPrefs::current()->LastSendTextFolder, m_dir->filePath("out"));
-    QVERIFY(TestTerminal::bytesSent(m_w) >= txBefore + quint64(a.size() + b.size()));
+    QVERIFY(TestTerminal::connection(m_w).ByteCountTX >= txBefore + quint64(a.size() + b.size()));
     QVERIFY(!transfers()->state().mWinFileXferProgress);
     // The lights show the idle line from the connection timer's next tick on (the last
     // status of the transfer may still show the final ACK arriving).
@@ -157,7 +159,7 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     prompter()->answerButton("OK");
     Lrzsz sx;
     sx.start("sx", {"-q", "-b", sources.first()}, m_pair->pathB(), m_dir->path());
-    const quint64 rxBefore = TestTerminal::bytesReceived(m_w);
+    const quint64 rxBefore = TestTerminal::connection(m_w).ByteCountRX;
     QVERIFY(TestTerminal::menuAction(m_w, "ConnectionReceiveFiles"));
     QVERIFY(waitTransferEnd());
     QVERIFY(isPaddedCopy(readFile(target), a, 128));
@@ -167,7 +169,7 @@ void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
     QCOMPARE(offered, (QStringList{"XMODEM", "XMODEM-CRC", "XMODEM-1K", "YMODEM"}));
     QCOMPARE(transfers()->state().ReceiveFolderitem, target);
     QCOMPARE(transfers()->state().LastReceiveFolder, m_dir->filePath("in"));
-    QVERIFY(TestTerminal::bytesReceived(m_w) >= rxBefore + 5120);
+    QVERIFY(TestTerminal::connection(m_w).ByteCountRX >= rxBefore + 5120);
     QVERIFY2(prompter()->unexpected().isEmpty(), qPrintable(prompter()->unexpected().join(" | ")));
 }
 
@@ -370,10 +372,10 @@ void tst_FileTransferWindow::outcomes()
     m_w->settings<ConnectionSettings>().UseConnectionErrorNotifications = notifications;
     m_w->setScripted(scripted);
     auto transfer = multiModem::create(std::make_unique<TransportLink>(nullptr), 1, 16, quickTiming());
-    auto* progress = qobject_cast<WinFileXferProgress*>(TestTerminal::openTransferProgress(m_w));
+    auto* progress = qobject_cast<WinFileXferProgress*>(TestTerminal::fileTransfer(m_w)->openProgress());
     QVERIFY(progress);
     QPointer<WinFileXferProgress> guard(progress);
-    const quint64 tx = TestTerminal::bytesSent(m_w);
+    const quint64 tx = TestTerminal::connection(m_w).ByteCountTX;
 
     transfers()->applyStatus(transfer.get(), records);
     const qint64 status = records.first().value("Status").toLongLong();
@@ -385,7 +387,7 @@ void tst_FileTransferWindow::outcomes()
     QCOMPARE(transfer->isDone, ended);
     QCOMPARE(m_w->scripted(), scripted && !ended);
     if (!ended) {
-        QCOMPARE(TestTerminal::bytesSent(m_w), tx + 5);
+        QCOMPARE(TestTerminal::connection(m_w).ByteCountTX, tx + 5);
         QCOMPARE(TestTerminal::txLight(m_w)->State(), qint64(0));
         QCOMPARE(TestTerminal::rxLight(m_w)->State(), qint64(1));
     }

@@ -14,6 +14,8 @@
 #include "menus/WinMenuItem.h"
 #include "prefs/RecentFiles.h"
 #include "TestTerminal.h"
+#include "terminal/frame/TerminalCommands.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ConnectionSettings.h"
 
@@ -227,14 +229,14 @@ void tst_MainMenuBar::mnemonicsAreDistinctInEachMenu()
     QMenuBar* windowBar = TestTerminal::menuBar(m_window);
     QVERIFY(windowBar);
     for (const bool portOpen : {false, true}) {
-        TestTerminal::markPortOpen(m_window, portOpen);
+        TestTerminal::connection(m_window).PortOpen = portOpen;
         TestTerminal::updateMenuBar(m_window);
         QStringList shared;
         for (QMenuBar* bar : {&mainBar, &helpBar, windowBar})
             collectSharedMnemonics(QStringLiteral("bar"), bar->actions(), shared);
         QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QLatin1String("; "))));
     }
-    TestTerminal::markPortOpen(m_window, false);
+    TestTerminal::connection(m_window).PortOpen = false;
     // The Macros menu has no letter of its own.
     QCOMPARE(mnemonicOf(windowBar->findChild<QAction*>(QStringLiteral("MacrosMenu"))->text()), QString());
 }
@@ -314,7 +316,7 @@ void tst_MainMenuBar::applicationHandlersAreBoundByName()
     QCOMPARE(ApplicationMenu::handlerNames(), expected);
     QCOMPARE(TestApp::applicationMenuItems(), expected);
     // The window's names and the application's are disjoint.
-    for (const QString& name : TestTerminal::menuHandlerNames(m_window))
+    for (const QString& name : TerminalCommands::commandNames())
         QVERIFY2(!expected.contains(name, Qt::CaseInsensitive), qPrintable(name));
     QVERIFY(!ApplicationMenu::handle(QStringLiteral("FileCloseWindow")));  // the window's only
 

@@ -3,7 +3,7 @@
 // test owns, and a record of what the part asked of the window.
 //
 //   auto host = std::make_unique<FakeViewsHost>(settings, window, calls);
-//   TerminalViews views(std::move(host), receivePipeline);
+//   TerminalViews views(std::move(host), receivePipeline, nullptr);   // no preferences
 #pragma once
 
 #include "controls/NewEditField.h"

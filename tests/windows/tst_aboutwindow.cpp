@@ -11,7 +11,6 @@
 #include "windows/AboutWindow.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/FrameSettings.h"
-#include "terminal/window/TerminalControlOf.h"
 #include "windows/CreditsMarkup.h"
 
 #include <QLabel>
@@ -221,7 +220,7 @@ void tst_AboutWindow::keptOnTopWithTheTerminals()
     AboutWindow::current()->close();
     QVERIFY(QTest::qWaitFor([] { return !AboutWindow::current(); }, 5000));
 
-    TerminalControl* term = controlOf(AppServices::current()->NewTerminal());
+    TerminalControl* term = AppServices::current()->NewTerminal();
     term->settings<FrameSettings>().KeepOnTop = true;
     term->widget()->show();
     AboutWindow::instance()->Show(true);

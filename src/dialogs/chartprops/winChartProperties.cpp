@@ -137,7 +137,7 @@ void winChartProperties::btnOK_Action(QWidget*)
     // With the terminal gone there is nothing to store into: the dialog only closes.
     if (DialogTerminal* t = mWinTerm()) {
         GetGUI();
-        t->refreshView();
+        t->refreshViews();
     }
     closeDialog();
 }

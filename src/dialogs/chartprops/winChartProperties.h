@@ -11,7 +11,7 @@
 // below. The four radio groups are control arrays: rbDataSource(i) and so on.
 //
 //   auto* d = new winChartProperties(window);   // built and filled
-//   window->ShowLocalModalWindow(d, false);
+//   window->showOverTerminal(d, false);
 #pragma once
 
 #include "dialogs/chartprops/ChartDialogFrame.h"

@@ -182,7 +182,7 @@ void winTraceProperties::btnOK_Action(QWidget*)
     if (DialogTerminal* t = mWinTerm()) {
         t->settings<ChartSettings>().TraceProperties = mTraceProperties;
         t->setChanged(true);
-        t->refreshView();
+        t->refreshViews();
     }
     closeDialog();
 }

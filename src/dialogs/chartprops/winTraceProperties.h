@@ -10,7 +10,7 @@
 // ChartDialogRules::kMinExponent .. kMaxExponent); the field shows 10 to that power.
 //
 //   auto* d = new winTraceProperties(window);   // built, list filled, row 0 shown
-//   window->ShowLocalModalWindow(d, false);
+//   window->showOverTerminal(d, false);
 #pragma once
 
 #include "dialogs/chartprops/ChartDialogFrame.h"

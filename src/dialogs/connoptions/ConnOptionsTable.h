@@ -297,6 +297,7 @@ QM_ROW(QCheckBox, chkRXDataTimeStampRetainTerminationString, QM_NO_EVENTS,
 QM_ROW(QLabel, LabRXDataTimeStampTerminationString, QM_NO_EVENTS, QM_NO_VALUE,
        Label, "GroupReceiveOptions", 51, 274, 177, 20, 14, "Termination String (Hex):", 0,
        QM_TIP_OF(txtRXDataTimeStampTerminationString))
+// Filled after "Wait for line ending" (its handler clears that one): when both are set, this wins.
 QM_ROW(QCheckBox, chkRXDataTimeStampWaitForTerminationString,
        QM_ON(Action, chkRXDataTimeStampWaitForTerminationString_Action),
        QM_CHECKED(RXDataTimeStampWaitForTerminationString),

@@ -14,14 +14,14 @@ void OptionsTerminal::assignSettings(const TerminalSettings& edited, const Optio
         forgetLostPort();
     ApplyFontSettings();
     setToolbarShown(edited.ShowToolbar);
-    InitializeToolbar();
+    initializeToolbar();
     setRefreshInterval(edited.RefreshInterval);
-    SetStatusLabels();
-    Changed(true);
+    showStatus();
+    setChanged(true);
     if (onTopChanged)
         Globals::TopMost(widget(), edited.KeepOnTop);
     if (how.displayRefresh)
-        PauseDisplay(false);
+        pauseDisplay(false);
     SetTerminalMode(edited.TerminalMode);
     const QString& port = edited.PortName;
     if (parseTCPconfig(port)) {
@@ -31,6 +31,6 @@ void OptionsTerminal::assignSettings(const TerminalSettings& edited, const Optio
     } else {
         setConnectionType(0);
         if (portOpen() && how.portSettingsChanged)
-            SetPortOptions();
+            setPortOptions();
     }
 }

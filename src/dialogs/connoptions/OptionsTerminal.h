@@ -41,10 +41,10 @@ public:
     // The terminal window itself: the dialog's parent and the target of stay-on-top.
     virtual QWidget* widget() = 0;
     // The window's name: its title without the unsaved mark "*", trimmed.
-    virtual QString WindowTitle() = 0;
+    virtual QString windowName() = 0;
     // The names of the open terminal windows, in window order (this one included).
     virtual QStringList terminalNames() = 0;
-    virtual void Changed(bool changed) = 0;
+    virtual void setChanged(bool changed) = 0;
 
     // ---- Run state the dialog shows or binds ----
     virtual bool portOpen() = 0;
@@ -73,10 +73,10 @@ public:
     // receiveBufferSize() reads it back.
     virtual bool resizeReceiveBuffer(qint64 size) = 0;
     virtual qint64 receiveBufferSize() = 0;
-    virtual void PauseDisplay(bool pause) = 0;
+    virtual void pauseDisplay(bool pause) = 0;
     // The items the toolbar holds now, in toolbar order (also while it is hidden).
     virtual QList<BetterToolbarButton*> toolbarItems() = 0;
-    virtual void HideInvisibleCanvas() = 0;
+    virtual void hideInvisibleCanvas() = 0;
 
 protected:
     // The steps of assignSettings.
@@ -84,11 +84,11 @@ protected:
     virtual void forgetLostPort() = 0;
     virtual void ApplyFontSettings() = 0;
     virtual void setToolbarShown(bool show) = 0;
-    virtual void InitializeToolbar() = 0;
+    virtual void initializeToolbar() = 0;
     virtual void setRefreshInterval(int ms) = 0;  // also re-times the connection timer
-    virtual void SetStatusLabels() = 0;
+    virtual void showStatus() = 0;
     virtual void SetTerminalMode(int mode) = 0;
     virtual void setConnectionType(int type) = 0;  // 0 serial, 1 TCP, 2 NULL
     // Puts the serial settings into force on the open port and resets it.
-    virtual void SetPortOptions() = 0;
+    virtual void setPortOptions() = 0;
 };

@@ -83,7 +83,7 @@ void WinConnOptions::construct()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
-    setWindowTitle(OptionsRules::titleFor(kDialogTitle, m_term->WindowTitle()));
+    setWindowTitle(OptionsRules::titleFor(kDialogTitle, m_term->windowName()));
     CreateControls();
     Event_Open();
 }
@@ -165,7 +165,7 @@ void WinConnOptions::Event_Close()
     if (t.optionsDialog() == this)
         t.setOptionsDialog(nullptr);
     t.setLastOptionsPage(CurrentCanvas);
-    t.HideInvisibleCanvas();
+    t.hideInvisibleCanvas();
     t.setBoundWindow(nullptr);
     BetterToolBarModule::ShowToolTips(t.toolbarButtons(), !t.settings().ShowToolbarButtonLabels);
     t.setExpertMode(false);

@@ -6,7 +6,7 @@
 // toolbar, terminal mode, connection type, the options of an open serial port). Cancel
 // drops nothing but the controls.
 //
-// The dialog is a modeless child window of its terminal; the terminal opens it with DoOptions
+// The dialog is a modeless child window of its terminal; the terminal opens it with openOptions
 // and holds it in mWinConnOptions while it is open. Its controls, their events and the rules
 // that move their values are the entries of one table (ConnOptionsTable.h); each control is
 // reached through an accessor named after it.
@@ -14,7 +14,7 @@
 // opens its sub-dialogs through OptionsSubDialogs.
 //
 //   auto* d = new WinConnOptions(std::make_unique<WinTermOptions>(window));  // built, filled
-//   window->ShowLocalModalWindow(d, false);
+//   window->showOverTerminal(d, false);
 #pragma once
 
 #include "dialogs/connoptions/OptionsRules.h"

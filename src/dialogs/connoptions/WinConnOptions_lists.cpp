@@ -258,7 +258,7 @@ bool WinConnOptions::btnAddTerm_MouseDown(QWidget* sender, int, int)
     QStringList listed;
     for (int row = 0; row < list->RowCount(); ++row)
         listed << list->cell(row, 2);
-    const QString own = mWinTerm().WindowTitle();
+    const QString own = mWinTerm().windowName();
     auto* menu = new QMenu(button);
     for (const QString& name : mWinTerm().terminalNames()) {
         if (name.compare(own, Qt::CaseInsensitive) == 0 || OptionsRules::indexOfText(listed, name) >= 0)

@@ -50,8 +50,8 @@ void paintChartScheme(Figure& fig, Graph& graph, bool dark, const QColor& highli
 
 }  // namespace
 
-TerminalChart::TerminalChart(std::unique_ptr<ChartHost> host)
-    : m_host(std::move(host))
+TerminalChart::TerminalChart(std::unique_ptr<ChartHost> host, const AppPrefs* prefs, AppServices* services)
+    : m_host(std::move(host)), m_prefs(prefs), m_services(services)
 {
 }
 
@@ -272,8 +272,8 @@ QString TerminalChart::dataText(bool withTimeStamps)
     s.timeReference = cfg.ChartTimeReference;
     s.scaleRatio = cfg.ChartXAxisScaleRatio;
     s.runTime = m_host->runTime();
-    if (const AppPrefs* app = AppPrefs::current())
-        s.dateFormat = int(app->Pref_DateTimeFormat);
+    if (m_prefs)
+        s.dateFormat = int(m_prefs->Pref_DateTimeFormat);
     return chartExportText(graph->XLabel, traces, s);
 }
 

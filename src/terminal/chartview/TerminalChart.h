@@ -6,9 +6,10 @@
 // prints the figure and exports its data.
 //
 // The window is reached only through ChartHost: the settings, the receive buffer, the figure
-// and its bars, the appearance, a refresh, the changed mark and the dialogs over it.
+// and its bars, the appearance, a refresh, the changed mark and the dialogs over it; the
+// application through the preferences (date format) and services (help) it is given.
 //
-//   TerminalChart chart(std::make_unique<MyHost>(...));
+//   TerminalChart chart(std::make_unique<MyHost>(...), AppPrefs::current(), AppServices::current());
 //   chart.open();                  // once the figure and its bars exist
 //   chart.drawFromBuffer(false);   // at each refresh of the chart view
 #pragma once
@@ -23,6 +24,8 @@
 #include <functional>
 #include <memory>
 
+class AppPrefs;
+class AppServices;
 class CircularStringBuffer;
 class Figure;
 class QAction;
@@ -58,7 +61,7 @@ public:
 
 class TerminalChart {
 public:
-    explicit TerminalChart(std::unique_ptr<ChartHost> host);
+    TerminalChart(std::unique_ptr<ChartHost> host, const AppPrefs* prefs, AppServices* services);
     ~TerminalChart();
     TerminalChart(const TerminalChart&) = delete;
     TerminalChart& operator=(const TerminalChart&) = delete;
@@ -116,6 +119,8 @@ private:
     bool openDialog(const std::function<QWidget*(QWidget*)>& create);
 
     std::unique_ptr<ChartHost> m_host;
+    const AppPrefs* const m_prefs;
+    AppServices* const m_services;
     ChartState m_state;
     ChartView m_view;
 };

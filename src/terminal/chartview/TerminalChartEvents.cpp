@@ -254,8 +254,8 @@ bool TerminalChart::contextMenuAction(QAction* item)
     } else if (is("Save Data with Time Stamps...")) {
         m_host->saveText(dataText(true));
     } else if (is("Help...")) {
-        if (AppServices* app = AppServices::current())
-            app->DoHelp(QStringLiteral("ChartOptions"));
+        if (m_services)
+            m_services->DoHelp(QStringLiteral("ChartOptions"));
     } else {
         return true;
     }

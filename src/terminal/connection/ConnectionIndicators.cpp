@@ -63,8 +63,8 @@ ConnectionIndicators::~ConnectionIndicators() = default;
 
 void ConnectionIndicators::setLED(int lineIndex, bool active, bool force)
 {
-    const int state = m_host->port() && m_connection.PortOpen ? (active ? 0 : 1) : -1;
-    if (LED* led = m_host->lineLED(lineIndex))
+    const int state = m_connection.port() && m_connection.PortOpen ? (active ? 0 : 1) : -1;
+    if (LED* led = lineLED(lineIndex))
         led->Update(state, force);
 }
 
@@ -72,13 +72,13 @@ void ConnectionIndicators::checkLineStates(bool force)
 {
     TerminalConnection& c = m_connection;
     const ConnectionSettings& s = m_host->connectionSettings();
-    DataConnection* port = m_host->port();
+    DataConnection* port = m_connection.port();
     const bool open = port && c.PortOpen;
     const bool serial = port && port->ConnectionType() == DataConnection::Serial;
     if (open) {
         for (int i = 0; i < 6; ++i) {
             if (!serial) {
-                if (LED* led = m_host->lineLED(i))
+                if (LED* led = lineLED(i))
                     led->Update(-1, force);
                 continue;
             }
@@ -96,12 +96,12 @@ void ConnectionIndicators::checkLineStates(bool force)
                     c.TxFlowHaltedCTS = false;
                 } else {
                     // The CTS LED still shows the previous level: that gives the edge.
-                    LED* ctsLed = m_host->lineLED(1);
+                    LED* ctsLed = lineLED(1);
                     const bool wasOn = ctsLed && ctsLed->State() == 0;
                     if (level) {
                         c.TxFlowHaltedCTS = false;
                         if (!wasOn && m_host->txDataWaiting()) {
-                            if (LED* tx = m_host->txLED())
+                            if (LED* tx = m_controls.txLED)
                                 tx->Update(0, false);
                             m_host->txDataWaiting() = false;
                         }
@@ -120,8 +120,8 @@ void ConnectionIndicators::checkLineStates(bool force)
     }
 
     if (serial) {
-        QLabel* rtsLabel = m_host->lineLabel(0);
-        QLabel* dtrLabel = m_host->lineLabel(2);
+        QLabel* rtsLabel = lineLabel(0);
+        QLabel* dtrLabel = lineLabel(2);
         if (c.PortOpen) {
             // Written only when wrong (bold must be the opposite of the flow-control switch).
             if (rtsLabel && (rtsLabel->font().bold() == s.FlowControlCTS || force))
@@ -134,7 +134,7 @@ void ConnectionIndicators::checkLineStates(bool force)
                     setBold(label, false);
         }
     }
-    if (QLabel* tx = m_host->txLabel()) {
+    if (QLabel* tx = m_controls.txLabel) {
         const bool bold = c.PortOpen && serial;
         if (tx->font().bold() != bold)
             setBold(tx, bold);
@@ -147,18 +147,13 @@ void ConnectionIndicators::checkLineStates(bool force)
 
 // ---- activity and flow ----
 
-bool ConnectionIndicators::flowHalted() const
-{
-    return m_connection.TxFlowHaltedCTS || m_connection.TxFlowHaltedXOFF;
-}
-
 void ConnectionIndicators::applyXonXoff(XonXoffVerdict verdict)
 {
     TerminalConnection& c = m_connection;
     switch (verdict) {
     case XonXoffVerdict::Resume:
         if (c.XOFFactive) {
-            if (LED* led = m_host->txLED())
+            if (LED* led = m_controls.txLED)
                 led->Update(0, false);
             m_host->txDataWaiting() = false;
         }
@@ -176,16 +171,22 @@ void ConnectionIndicators::applyXonXoff(XonXoffVerdict verdict)
 
 void ConnectionIndicators::showReceiving()
 {
-    if (LED* led = m_host->rxLED())
+    if (LED* led = m_controls.rxLED)
+        led->Update(0, false);
+}
+
+void ConnectionIndicators::showSending()
+{
+    if (LED* led = m_controls.txLED)
         led->Update(0, false);
 }
 
 void ConnectionIndicators::showActivity()
 {
     TerminalConnection& c = m_connection;
-    DataConnection* port = m_host->port();
-    LED* rx = m_host->rxLED();
-    LED* tx = m_host->txLED();
+    DataConnection* port = m_connection.port();
+    LED* rx = m_controls.rxLED;
+    LED* tx = m_controls.txLED;
     const bool live = port && c.PortOpen && !(port->ConnectionType() == DataConnection::TCP && port->TCPisListening());
     if (!live) {
         if (rx)
@@ -199,7 +200,7 @@ void ConnectionIndicators::showActivity()
     const bool errorShown = c.GotRXerrStamp > 0 && c.GotRXerrStamp + c.ErrLEDduration > nowMs;
     if (rx)
         rx->Update(errorShown ? 20 : (m_host->dataAvailable() ? 0 : 1), false);
-    const bool halted = flowHalted();
+    const bool halted = m_connection.flowHalted();
     int code = 1;
     if (c.BreakIsSet)
         code = halted ? 20 : 0;
@@ -219,7 +220,7 @@ StatusLabelInputs ConnectionIndicators::statusInputs()
     const TerminalConnection& c = m_connection;
     const ConnectionSettings& s = m_host->connectionSettings();
     StatusLabelInputs in;
-    DataConnection* port = m_host->port();
+    DataConnection* port = m_connection.port();
     in.connectionType = port ? port->ConnectionType() : 0;
     in.portName = s.PortName;
     in.portsEmpty = PortLookup::portsEmpty();
@@ -271,18 +272,18 @@ void ConnectionIndicators::showStatus()
         return;
     const StatusLabelTexts t = buildStatusLabelTexts(in);
 
-    writeLabel(m_host->statusLabel(0), t.portText, statusColour(t.portColour, dark));
-    writeTooltip(m_host->statusLabel(0), t.portTooltip);
-    writeLabel(m_host->statusLabel(1), t.connectionText, statusColour(t.connectionColour, dark));
-    writeTooltip(m_host->statusLabel(1), t.captureTooltip);
-    if (QLabel* pause = m_host->statusLabel(2)) {
+    writeLabel(m_controls.status[0], t.portText, statusColour(t.portColour, dark));
+    writeTooltip(m_controls.status[0], t.portTooltip);
+    writeLabel(m_controls.status[1], t.connectionText, statusColour(t.connectionColour, dark));
+    writeTooltip(m_controls.status[1], t.captureTooltip);
+    if (QLabel* pause = m_controls.status[2]) {
         writeLabel(pause, t.pauseText, statusColour(t.pauseColour, dark));
         if (!t.pauseText.isEmpty() && pause->isHidden())
             pause->setVisible(true);
         else if (t.pauseText.isEmpty() && !pause->isHidden())
             pause->setVisible(false);
     }
-    if (QLabel* tx = m_host->txLabel(); tx && tx->text() != t.txCaption)
+    if (QLabel* tx = m_controls.txLabel; tx && tx->text() != t.txCaption)
         tx->setText(t.txCaption);
 }
 
@@ -290,37 +291,37 @@ void ConnectionIndicators::showStatus()
 
 bool ConnectionIndicators::rts() const
 {
-    return m_host->port() && m_host->port()->RequestToSend();
+    return m_connection.port() && m_connection.port()->RequestToSend();
 }
 
 bool ConnectionIndicators::dtr() const
 {
-    return m_host->port() && m_host->port()->DataTerminalReady();
+    return m_connection.port() && m_connection.port()->DataTerminalReady();
 }
 
 bool ConnectionIndicators::cts() const
 {
-    return m_host->port() && m_host->port()->ClearToSend();
+    return m_connection.port() && m_connection.port()->ClearToSend();
 }
 
 bool ConnectionIndicators::dsr() const
 {
-    return m_host->port() && m_host->port()->DataSetReady();
+    return m_connection.port() && m_connection.port()->DataSetReady();
 }
 
 bool ConnectionIndicators::dcd() const
 {
-    return m_host->port() && m_host->port()->DataCarrierDetect();
+    return m_connection.port() && m_connection.port()->DataCarrierDetect();
 }
 
 bool ConnectionIndicators::ri() const
 {
-    return m_host->port() && m_host->port()->RingIndicator();
+    return m_connection.port() && m_connection.port()->RingIndicator();
 }
 
 void ConnectionIndicators::setRTS(bool on)
 {
-    if (DataConnection* port = m_host->port()) {
+    if (DataConnection* port = m_connection.port()) {
         port->setRequestToSend(on);
         port->Reset();
     }
@@ -328,7 +329,7 @@ void ConnectionIndicators::setRTS(bool on)
 
 void ConnectionIndicators::setDTR(bool on)
 {
-    if (DataConnection* port = m_host->port(); port && !m_host->connectionSettings().FlowControlDTR) {
+    if (DataConnection* port = m_connection.port(); port && !m_host->connectionSettings().FlowControlDTR) {
         port->setDataTerminalReady(on);
         port->Reset();
     }
@@ -362,7 +363,7 @@ void ConnectionIndicators::transmitReleased(const QWidget* control, int x, int y
 {
     if (!releasedInside(control, x, y) || !m_connection.PortOpen)
         return;
-    if (DataConnection* port = m_host->port(); port && port->ConnectionType() == DataConnection::Serial)
+    if (DataConnection* port = m_connection.port(); port && port->ConnectionType() == DataConnection::Serial)
         m_host->toggleBreak();
 }
 
@@ -374,7 +375,7 @@ void ConnectionIndicators::lineReleased(const QWidget* control, int index, int x
 
 void ConnectionIndicators::showTransmitting(bool sending)
 {
-    ProgressWheel* wheel = m_host->transmitWheel();
+    ProgressWheel* wheel = m_controls.wheel;
     if (!wheel || sending == wheel->isVisible())
         return;
     wheel->setVisible(sending);

@@ -26,19 +26,30 @@ class TerminalConnection;
 struct StatusLabelInputs;
 struct ConnectionSettings;
 
+// The output lines a macro sets.
+class ModemLines {
+public:
+    virtual ~ModemLines() = default;
+    virtual void setRTS(bool on) = 0;
+    virtual void setDTR(bool on) = 0;  // not under DTR flow control
+};
+
+// The status bar's controls the indicators show (null where a window has none).
+struct StatusBarControls {
+    LED* lineLED[6] = {};  // RTS, CTS, DTR, DSR, DCD, RI
+    QLabel* lineLabel[6] = {};
+    QLabel* status[3] = {};  // port, connection, display
+    QLabel* txLabel = nullptr;
+    LED* txLED = nullptr;
+    QLabel* rxLabel = nullptr;
+    LED* rxLED = nullptr;
+    ProgressWheel* wheel = nullptr;  // turns while the transmit task runs
+};
+
 class IndicatorsHost {
 public:
     virtual ~IndicatorsHost() = default;
     virtual const ConnectionSettings& connectionSettings() const = 0;
-    virtual DataConnection* port() const = 0;
-
-    // The status bar's controls (null where the window has none).
-    virtual LED* lineLED(int index) const = 0;      // RTS, CTS, DTR, DSR, DCD, RI
-    virtual QLabel* lineLabel(int index) const = 0;
-    virtual QLabel* statusLabel(int index) const = 0;
-    virtual QLabel* txLabel() const = 0;
-    virtual LED* txLED() const = 0;
-    virtual LED* rxLED() const = 0;
 
     // What the lights show of the send path and receiving.
     virtual bool& txDataWaiting() = 0;
@@ -48,16 +59,18 @@ public:
     // the display's pause.
     virtual void statusInputs(StatusLabelInputs& in) = 0;
 
-    // The transmit task's wheel in the status bar (null where the window has none).
-    virtual ProgressWheel* transmitWheel() const = 0;
     // A click on the transmit label or LED: set or clear a break.
     virtual void toggleBreak() = 0;
 };
 
-class ConnectionIndicators {
+class ConnectionIndicators : public ModemLines {
 public:
     ConnectionIndicators(std::unique_ptr<IndicatorsHost> host, TerminalConnection& connection);
-    ~ConnectionIndicators();
+    ~ConnectionIndicators() override;
+
+    // The status bar's controls, once the window made them.
+    void setControls(const StatusBarControls& controls) { m_controls = controls; }
+    const StatusBarControls& controls() const { return m_controls; }
 
     // One line LED: lit for an active line, dark for an inactive one, off while closed.
     void setLED(int lineIndex, bool active, bool force);
@@ -66,11 +79,11 @@ public:
     void checkLineStates(bool force);
     // The receive and transmit activity LEDs for this tick.
     void showActivity();
-    // A chunk was received: the receive LED lights.
+    // A chunk was received or sent: the receive or transmit LED lights.
     void showReceiving();
+    void showSending();
     // XON or XOFF received: the flow flags, and the transmit LED when sending may go on.
     void applyXonXoff(XonXoffVerdict verdict);
-    bool flowHalted() const;  // by CTS or XOFF
 
     // The status labels from the current state; nothing is built when it did not change.
     StatusLabelInputs statusInputs();
@@ -83,8 +96,8 @@ public:
     bool dsr() const;
     bool dcd() const;
     bool ri() const;
-    void setRTS(bool on);
-    void setDTR(bool on);  // not under DTR flow control
+    void setRTS(bool on) override;
+    void setDTR(bool on) override;
     // A click on "RTS" (0) or "DTR" (2) or their LEDs while open toggles that line.
     void toggleOutputLine(int index);
 
@@ -100,6 +113,10 @@ public:
     static QPoint menuPoint(const QWidget& button);
 
 private:
+    LED* lineLED(int index) const { return index >= 0 && index < 6 ? m_controls.lineLED[index] : nullptr; }
+    QLabel* lineLabel(int index) const { return index >= 0 && index < 6 ? m_controls.lineLabel[index] : nullptr; }
+
     std::unique_ptr<IndicatorsHost> m_host;
     TerminalConnection& m_connection;
+    StatusBarControls m_controls;
 };

@@ -42,19 +42,17 @@ TerminalConnection::~TerminalConnection() = default;
 
 bool TerminalConnection::receiving() const
 {
-    return PortOpen && m_host && m_host->port();
+    return PortOpen && m_port;
 }
 
 qint64 TerminalConnection::bytesWaiting() const
 {
-    DataConnection* port = m_host ? m_host->port() : nullptr;
-    return port ? port->RXBytesAvailable() : 0;
+    return m_port ? m_port->RXBytesAvailable() : 0;
 }
 
 QByteArray TerminalConnection::read(qint64 maxBytes)
 {
-    DataConnection* port = m_host ? m_host->port() : nullptr;
-    return port ? port->Read(maxBytes) : QByteArray();
+    return m_port ? m_port->Read(maxBytes) : QByteArray();
 }
 
 void TerminalConnection::received(qint64 bytes)
@@ -70,6 +68,20 @@ void TerminalConnection::flowControl(XonXoffVerdict verdict)
         m_indicators->applyXonXoff(verdict);
 }
 
+void TerminalConnection::showSending()
+{
+    if (m_indicators)
+        m_indicators->showSending();
+}
+
+bool TerminalConnection::serialDeviceLost()
+{
+    if (!m_port || m_port->ConnectionType() != DataConnection::Serial || LastSerialConnectionError != 22)
+        return false;
+    processError();
+    return true;
+}
+
 const ConnectionSettings& TerminalConnection::settings() const
 {
     return m_host->connectionSettings();
@@ -79,7 +91,7 @@ const ConnectionSettings& TerminalConnection::settings() const
 
 void TerminalConnection::connect()
 {
-    DataConnection* port = m_host->port();
+    DataConnection* port = m_port;
     if (!port || m_connectPending)
         return;  // one connect at a time
     QPointer<TerminalConnection> self(this);
@@ -140,7 +152,7 @@ void TerminalConnection::connectFinished()
 
 void TerminalConnection::clientConnected()
 {
-    if (DataConnection* port = m_host->port())
+    if (DataConnection* port = m_port)
         port->setTCPisListening(false);
 }
 
@@ -150,7 +162,7 @@ void TerminalConnection::connectOutcome()
     // A connect that forwarding started reports its failure as quietly as automation.
     const bool quiet = std::exchange(m_host->forwardConnectQuiet(), false);
     QPointer<TerminalConnection> self(this);
-    DataConnection* port = m_host->port();
+    DataConnection* port = m_port;
     if (!port) {
         m_host->releaseForwardHold();
         return;
@@ -185,7 +197,7 @@ void TerminalConnection::reportConnectionError(const QString& message, const QSt
 {
     if (m_host->scriptRunning() && !settings().UseConnectionErrorNotifications)
         return;  // the automation client reads LastConnectionErrorMessage
-    const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowTitle());
+    const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowName());
     m_host->showError(title, message, explanation, true, settings().UseConnectionErrorNotifications, 3);
 }
 
@@ -235,11 +247,11 @@ void TerminalConnection::disconnect(bool closedByError)
     if (m_connectPending)
         setConnectPending(false);  // the close below ends the connect under way
     m_host->haltTransmit();
-    if (DataConnection* port = m_host->port())
+    if (DataConnection* port = m_port)
         port->Reset();
     m_host->dropTransmit(closedByError);
     PortOpen = false;
-    if (DataConnection* port = m_host->port())
+    if (DataConnection* port = m_port)
         port->Close();
     m_host->closed(closedByError);
     m_host->tick();
@@ -255,10 +267,10 @@ void TerminalConnection::disconnect(bool closedByError)
 
 bool TerminalConnection::setupPort()
 {
-    DataConnection* port = m_host->port();
+    DataConnection* port = m_port;
     if (!port)
         return false;
-    const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowTitle());
+    const QString title = QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowName());
     // Under automation nothing is asked: the client reads the reason from
     // LastConnectionErrorMessage.
     auto showError = [&](const QString& message, const QString& explanation) {
@@ -350,7 +362,7 @@ bool TerminalConnection::setupPort()
 
 void TerminalConnection::setPortOptions()
 {
-    DataConnection* port = m_host->port();
+    DataConnection* port = m_port;
     if (!port)
         return;
     const ConnectionSettings& s = settings();
@@ -383,7 +395,7 @@ void TerminalConnection::processError()
     LastSerialConnectionError = 0;
     if (code == 0)
         return;
-    DataConnection* port = m_host->port();
+    DataConnection* port = m_port;
     const int type = port ? port->ConnectionType() : -1;
     QString text;
     if (type == DataConnection::Serial) {
@@ -432,7 +444,7 @@ void TerminalConnection::checkSerialLineErrors()
     // A pending code goes first; the counts keep growing until a later tick reads them.
     if (!PortOpen || LastSerialConnectionError != 0)
         return;
-    DataConnection* port = m_host->port();
+    DataConnection* port = m_port;
     if (!port)
         return;
     const SerialErrorCounts added = port->TakeLineErrors();  // none but from a serial port
@@ -444,7 +456,7 @@ void TerminalConnection::checkSerialLineErrors()
 
 void TerminalConnection::deviceMonitor(bool closedByError)
 {
-    DataConnection* port = m_host->port();
+    DataConnection* port = m_port;
     if (!port || port->ConnectionType() != DataConnection::Serial)
         return;
     if (PortLookup::skipEnumeration())
@@ -494,7 +506,7 @@ bool TerminalConnection::tick()
 
     // Receiving; with millisecond time stamps each data event schedules its own read.
     if (!m_host->millisecondTimeStamps()) {
-        if (DataConnection* port = m_host->port(); port && PortOpen)
+        if (DataConnection* port = m_port; port && PortOpen)
             port->Poll();
         m_host->readReceived();
         if (!self)

@@ -34,12 +34,11 @@ class ConnectionHost {
 public:
     virtual ~ConnectionHost() = default;
     virtual const ConnectionSettings& connectionSettings() const = 0;
-    virtual DataConnection* port() const = 0;
 
     // Questions and messages: the window they are shown over, its title, whether automation
     // drives it (then nothing is asked and the reason stays in LastConnectionErrorMessage).
     virtual QWidget* window() = 0;
-    virtual QString windowTitle() = 0;
+    virtual QString windowName() = 0;
     virtual bool& scriptRunning() = 0;
     virtual void showError(const QString& title, const QString& message, const QString& explanation,
                            bool overWindow, bool asNotification, int iconType) = 0;
@@ -122,8 +121,17 @@ public:
     // Steps 4 to 8 of the timer's tick; false when the window went during it.
     bool tick();
 
-    // The status bar's lights of this connection (wired by the window).
+    // Wiring: the window's connection object and the status bar's lights of this connection.
+    void setPort(DataConnection* port) { m_port = port; }
+    DataConnection* port() const { return m_port; }
     void setIndicators(ConnectionIndicators* indicators) { m_indicators = indicators; }
+
+    // Sending is held by CTS or XOFF.
+    bool flowHalted() const { return TxFlowHaltedCTS || TxFlowHaltedXOFF; }
+    // A chunk was sent: the transmit light lights.
+    void showSending();
+    // After a write: true when the serial device went away under it; the error is handled.
+    bool serialDeviceLost();
 
     // The receive pipeline reads the connection through these.
     bool receiving() const override;
@@ -140,6 +148,7 @@ private:
     const ConnectionSettings& settings() const;
 
     std::unique_ptr<ConnectionHost> m_host;
+    DataConnection* m_port = nullptr;
     ConnectionIndicators* m_indicators = nullptr;
     bool m_connectPending = false;
     QTimer* m_reconnectTimer = nullptr;

@@ -61,12 +61,6 @@ void setMenuShortcut(QAction* item, const QString& keys)
         item->setShortcut(QKeySequence(keys));
 }
 
-bool macroShortcutsOn()
-{
-    const AppPrefs* app = AppPrefs::current();
-    return !app || app->Pref_TxMacroUseFkeys || !app->Pref_DisableShortCuts;
-}
-
 }  // namespace
 
 class TerminalCommandTable {
@@ -82,7 +76,15 @@ public:
     }
 };
 
-TerminalCommands::TerminalCommands(std::unique_ptr<CommandsHost> host) : m_host(std::move(host)) {}
+TerminalCommands::TerminalCommands(std::unique_ptr<CommandsHost> host, const AppPrefs* prefs, AppServices* services)
+    : m_host(std::move(host)), m_prefs(prefs), m_services(services)
+{
+}
+
+bool TerminalCommands::macroShortcutsOn() const
+{
+    return !m_prefs || m_prefs->Pref_TxMacroUseFkeys || !m_prefs->Pref_DisableShortCuts;
+}
 
 TerminalCommands::~TerminalCommands() = default;
 
@@ -137,6 +139,14 @@ bool TerminalCommands::handleStandardEditCommand(const QString& name)
     if (m_host->viewSettings().ViewerMode != 0)
         return false;
     return m_host->selectAllPlain();
+}
+
+void TerminalCommands::showConnected(bool open)
+{
+    updateConnButtons();
+    const QString from = open ? QStringLiteral("&Connect") : QStringLiteral("&Disconnect");
+    if (QAction* item = menuItem("ConnectionConnect"); item && item->text() == from)
+        item->setText(open ? QStringLiteral("&Disconnect") : QStringLiteral("&Connect"));
 }
 
 QAction* TerminalCommands::menuItem(const char* name) const

@@ -2,9 +2,10 @@
 // command, runs a menu item or toolbar button by name, applies the menu enabling
 // (MenuEnabling, from the host's MenuState), owns the toolbar's buttons and keeps them in
 // step with the window's state, and runs the status bar's quick menu. It reaches its window
-// only through CommandsHost, which it owns.
+// only through CommandsHost, which it owns; it reads the application preferences and asks
+// the application services (help) it is given (none: defaults, no help).
 //
-//   TerminalCommands commands(std::make_unique<MyHost>(...));
+//   TerminalCommands commands(std::make_unique<MyHost>(...), AppPrefs::current(), AppServices::current());
 //   commands.handleMenuCommand("ConnectionConnect");   // false: not a window command
 //   commands.updateConnButtons();
 #pragma once
@@ -17,12 +18,14 @@
 #include <QStringList>
 #include <memory>
 
+class AppPrefs;
+class AppServices;
 class BetterToolbarButton;
 class QAction;
 
 class TerminalCommands {
 public:
-    explicit TerminalCommands(std::unique_ptr<CommandsHost> host);
+    TerminalCommands(std::unique_ptr<CommandsHost> host, const AppPrefs* prefs, AppServices* services);
     ~TerminalCommands();
     TerminalCommands(const TerminalCommands&) = delete;
     TerminalCommands& operator=(const TerminalCommands&) = delete;
@@ -63,6 +66,9 @@ public:
     void updateTimeStampButtons();
     void updatePauseButtons();
     void updateMacroButton();
+    // The connection opened or closed: the buttons follow, and Connection > Connect reads
+    // "Disconnect" while open.
+    void showConnected(bool open);
 
     // ---- Quick menu ----
     // Shows the status bar's quick menu at position and runs the choice; false also when
@@ -119,6 +125,10 @@ private:
     bool copy();
     bool selectAll();
     bool openSettingsLocation();
+    // The macro items take F-keys: the preference asks for them, or menu shortcuts are on.
+    bool macroShortcutsOn() const;
 
     std::unique_ptr<CommandsHost> m_host;
+    const AppPrefs* const m_prefs;
+    AppServices* const m_services;
 };

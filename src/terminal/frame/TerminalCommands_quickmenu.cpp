@@ -56,7 +56,6 @@ bool TerminalCommands::showQuickMenu(const QPoint& position)
     CommandsHost& host = *m_host;
     if (!host.hasConnection())
         return false;
-    const AppPrefs* app = AppPrefs::current();
     const ToolbarState state = host.toolbarState();
     ConnectionSettings& conn = host.connectionSettings();
 
@@ -80,13 +79,14 @@ bool TerminalCommands::showQuickMenu(const QPoint& position)
     }
 
     if (!state.portOpen) {
-        const bool autoRefresh = app && app->Pref_AutoRefreshSerialPorts;
-        if (app && autoRefresh)
+        // Without the application there is no port list to show.
+        const bool autoRefresh = m_prefs && m_prefs->Pref_AutoRefreshSerialPorts;
+        if (autoRefresh)
             PortLookup::rescan();
         const QString tcpName = parseTCPconfig(conn.PortName) ? conn.PortName : QString();
         auto* port = new QMenu(QStringLiteral("Port"), &root);
         bool tcpNameListed = false;
-        if (app) {
+        if (m_prefs) {
             for (const PortObject& p : PortLookup::ports()) {
                 const QString caption =
                     p.Description().isEmpty() ? p.Name : p.Name + QStringLiteral(" (") + p.Description() + QLatin1Char(')');
@@ -152,7 +152,7 @@ bool TerminalCommands::showQuickMenu(const QPoint& position)
     } else if (quickMenuCaptionIs(caption, "Abort current Macro")) {
         host.abortMacro();
     } else if (quickMenuCaptionIs(caption, "Re-scan Serial Ports")) {
-        if (app)
+        if (m_prefs)
             PortLookup::rescan();
     } else if (quickMenuCaptionIs(caption, "Custom...")) {
         if (!host.askCustomPort())

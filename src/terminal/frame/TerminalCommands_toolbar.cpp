@@ -12,7 +12,6 @@
 #include "menus/ApplicationMenu.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
-#include "prefs/AppPrefs.h"
 #include "prefs/AppServices.h"
 #include "terminal/settings/FrameSettings.h"
 #include "terminal/settings/ReceiveSettings.h"
@@ -79,7 +78,7 @@ const ToolbarButtonRow kToolbarButtons[] = {
     {"TimestampsOff", "Disable TS", 0, Resources::_x_icon_timestamps_off, false, [](CommandsHost& h, BetterToolbarButton&, bool) { h.setTimeStamps(false); }},
     {"Clear", "Clear Data", 0, Resources::_x_icon_clear_data, true, [](CommandsHost& h, BetterToolbarButton&, bool) { h.clearData(); }},
     {"MacrosMenu", "Macros", 3, Resources::_x_icon_macros, true, nullptr},  // its click rebuilds its menu
-    {"Help", "Help", 0, Resources::_x_icon_help, true, [](CommandsHost&, BetterToolbarButton&, bool) { if (AppServices* app = AppServices::current()) app->DoHelp(QString()); }},
+    {"Help", "Help", 0, Resources::_x_icon_help, true, nullptr},  // opens the help
 };
 
 struct ToolbarMenuRow {
@@ -185,6 +184,8 @@ void TerminalCommands::toolbarAction(QAction* item)
         row->click(*m_host, *button, seams().keyboard().shift());
     else if (qstrcmp(row->name, "MacrosMenu") == 0)
         updateMacroButton();
+    else if (qstrcmp(row->name, "Help") == 0 && m_services)
+        m_services->DoHelp(QString());
 }
 
 void TerminalCommands::toolbarMenuAction(QAction* item, QAction* menuItem)
@@ -323,6 +324,5 @@ void TerminalCommands::updateMacroButton()
     QMenu* menu = b ? b->menu<QMenu*>() : nullptr;
     if (!menu)
         return;
-    const AppPrefs* app = AppPrefs::current();
-    m_host->buildMacrosMenu(menu, !app || app->Pref_TxMacroUseFkeys || !app->Pref_DisableShortCuts);
+    m_host->buildMacrosMenu(menu, macroShortcutsOn());
 }

@@ -73,9 +73,8 @@ void applyPageSetupText(QPrinter& printer, const QString& text)
 }
 
 // A printer whose device units are points.
-void setupPrinter(QPrinter& printer)
+void setupPrinter(QPrinter& printer, const AppPrefs* app)
 {
-    const AppPrefs* app = AppPrefs::current();
     if (app && !app->PageSetup.isEmpty())
         applyPageSetupText(printer, app->PageSetup);
     printer.setResolution(72);
@@ -109,14 +108,17 @@ PrintedParagraph layOutPrintedLine(const QString& text, const QFont& font, QPain
 }  // namespace
 
 
-TerminalOutput::TerminalOutput(std::unique_ptr<OutputHost> host) : m_host(std::move(host)) {}
+TerminalOutput::TerminalOutput(std::unique_ptr<OutputHost> host, TerminalViews& views, AppPrefs* prefs, AppServices* services)
+    : m_host(std::move(host)), m_views(views), m_prefs(prefs), m_services(services)
+{
+}
 
 TerminalOutput::~TerminalOutput() = default;
 
 bool TerminalOutput::pageSetup()
 {
     QPrinter printer;
-    setupPrinter(printer);
+    setupPrinter(printer, m_prefs);
     // The dialog is the window's child: a window deleted while it runs takes it along.
     QPointer<QWidget> window(m_host->window());
     QPointer<QPageSetupDialog> dialog = new QPageSetupDialog(&printer, window);
@@ -125,25 +127,24 @@ bool TerminalOutput::pageSetup()
     delete dialog.data();
     if (!window || result != QDialog::Accepted)
         return false;
-    if (AppPrefs* app = AppPrefs::current())
-        app->PageSetup = pageSetupText(printer);
+    if (m_prefs)
+        m_prefs->PageSetup = pageSetupText(printer);
     return true;
 }
 
 bool TerminalOutput::print(bool showDialog)
 {
-    const AppPrefs* app = AppPrefs::current();
-    if (app && app->Pref_PrintMode == 1 && m_host->viewSettings().ViewerMode == 0) {
+    if (m_prefs && m_prefs->Pref_PrintMode == 1 && m_host->viewSettings().ViewerMode == 0) {
         printStyled();
         return true;
     }
     QPointer<QWidget> window(m_host->window());
-    if (showDialog && app && app->PageSetup.isEmpty() && !pageSetup())
+    if (showDialog && m_prefs && m_prefs->PageSetup.isEmpty() && !pageSetup())
         return false;
     if (!window)
         return false;
     QPrinter printer;
-    setupPrinter(printer);
+    setupPrinter(printer, m_prefs);
     if (showDialog) {
         QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, window);
         dialog->setObjectName(QStringLiteral("Print"));
@@ -181,7 +182,7 @@ void TerminalOutput::printPlain(QPainter* page, QPrinter* setup)
     if (vs.TextFontSize > 0)
         font.setPointSizeF(vs.TextFontSize);
     page->setFont(font);
-    const QString text = m_host->views().plainWholeText();
+    const QString text = m_views.plainWholeText();
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n|\u2029"));
     const QStringList lines = text.split(lineEnd);
     double y = 0;
@@ -277,7 +278,7 @@ void TerminalOutput::printHex(QPainter* page, QPrinter* setup)
 {
     if (!page)
         return;
-    HexListPrinter printer(m_host->views());
+    HexListPrinter printer(m_views);
     printer.Printer = page;
     printer.pSetup = setup;
     printer.Print(m_host->hexList(), true);
@@ -297,7 +298,7 @@ QString TerminalOutput::styledPrintFileName()
 // area's text.
 QString TerminalOutput::plainPrintPage()
 {
-    TerminalViews& views = m_host->views();
+    TerminalViews& views = m_views;
     NewEditField* view = views.txtData;
     if (!view)
         return QString();
@@ -344,12 +345,11 @@ void TerminalOutput::removeStyledPrintPage()
 
 void TerminalOutput::saveText(const QByteArray& data)
 {
-    const AppPrefs* app = AppPrefs::current();
-    const QString title = m_host->windowTitle();
+    const QString title = m_host->windowName();
     Prompter::FileRequest r;
     r.title = QStringLiteral("Capture to Text File");
     r.prompt = QStringLiteral("Select a filename and destination for the data");
-    r.directory = !LastSaveFolder.isEmpty() ? LastSaveFolder : app ? app->LastSaveFolder : QString();
+    r.directory = !LastSaveFolder.isEmpty() ? LastSaveFolder : m_prefs ? m_prefs->LastSaveFolder : QString();
     r.suggestedName = QStringLiteral("Quillmar Data (%1).txt").arg(title);
     r.filter = fileDialogFilter({TextTypes::TextPlainSave(), TextTypes::SpecialAny()});
     r.parent = m_host->window();
@@ -358,11 +358,11 @@ void TerminalOutput::saveText(const QByteArray& data)
     if (!window || chosen.isEmpty())
         return;
     LastSaveFolder = QFileInfo(chosen).absolutePath();
-    if (AppPrefs* context = AppPrefs::current())
-        context->LastSaveFolder = LastSaveFolder;
+    if (m_prefs)
+        m_prefs->LastSaveFolder = LastSaveFolder;
     if (!saveAppend(chosen, data) && !m_host->scriptIsRunning()) {
-        if (AppServices* context = AppServices::current())
-            context->ErrorMessage(QStringLiteral("Capture to Text File (%1)").arg(m_host->windowTitle()),
+        if (m_services)
+            m_services->ErrorMessage(QStringLiteral("Capture to Text File (%1)").arg(m_host->windowName()),
                                   QStringLiteral("An error occured."),
                                   QStringLiteral("The data could not be written to %1.").arg(chosen), nullptr, false, 3);
     }

@@ -2,9 +2,10 @@
 // printing (the page setup shared by all windows for the run, the plain view's text laid
 // out page by page in the text font or handed to the browser as a styled HTML page, the hex
 // table through the list printer, the chart through the host) and saving text to a file
-// the user picks. It reads the views through their part (TerminalViews) and reaches the
-// rest of the window through OutputHost; the window owns one and forwards its print and
-// save methods here.
+// the user picks. It reads the views through their part (TerminalViews), keeps the page
+// setup and save folder in the application preferences and reports through the
+// application services (none: neither), and reaches the rest of the window through
+// OutputHost.
 //
 //   output.print(true);              // dialogs, then the view in use
 //   output.printPlain(&painter, &printer);
@@ -18,6 +19,8 @@
 #include <QString>
 #include <memory>
 
+class AppPrefs;
+class AppServices;
 class QPainter;
 class QPrinter;
 class QTableWidget;
@@ -33,10 +36,9 @@ public:
     virtual const ReceiveSettings& receiveSettings() const = 0;
     // The window: the dialogs' parent.
     virtual QWidget* window() = 0;
-    virtual QString windowTitle() = 0;
+    virtual QString windowName() = 0;
     // Automation drives the window: no message boxes.
     virtual bool scriptIsRunning() = 0;
-    virtual TerminalViews& views() = 0;
     // The hex table as the list printer prints it (made at its first use).
     virtual QTableWidget* hexList() = 0;
     virtual void printChart(QPainter* page) = 0;
@@ -46,7 +48,7 @@ public:
 
 class TerminalOutput {
 public:
-    explicit TerminalOutput(std::unique_ptr<OutputHost> host);
+    TerminalOutput(std::unique_ptr<OutputHost> host, TerminalViews& views, AppPrefs* prefs, AppServices* services);
     ~TerminalOutput();
 
     // The page setup dialog; OK keeps the setup for every window of the run.
@@ -77,5 +79,8 @@ private:
     QString plainPrintPage();
 
     std::unique_ptr<OutputHost> m_host;
+    TerminalViews& m_views;
+    AppPrefs* const m_prefs;
+    AppServices* const m_services;
     QString m_styledPrintPage;
 };

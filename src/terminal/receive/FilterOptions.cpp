@@ -31,8 +31,7 @@ SpecialCharOptions filterOptions(const ReceiveSettings& s, const QString& nonPri
     return o;
 }
 
-SpecialCharOptions filterOptions(const ReceiveSettings& s)
+SpecialCharOptions filterOptions(const ReceiveSettings& s, const AppPrefs* prefs)
 {
-    const AppPrefs* app = AppPrefs::current();
-    return filterOptions(s, app ? app->NonPrintChar : QString());
+    return filterOptions(s, prefs ? prefs->NonPrintChar : QString());
 }

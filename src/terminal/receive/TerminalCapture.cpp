@@ -19,16 +19,10 @@
 
 namespace {
 
-int captureDateTimeFormat()
+void captureError(AppServices* services, const QString& title, const QString& message, const QString& explanation)
 {
-    const AppPrefs* app = AppPrefs::current();
-    return app ? int(app->Pref_DateTimeFormat) : 0;
-}
-
-void captureError(const QString& title, const QString& message, const QString& explanation)
-{
-    if (AppServices* app = AppServices::current())
-        app->ErrorMessage(title, message, explanation, nullptr, false, 3);
+    if (services)
+        services->ErrorMessage(title, message, explanation, nullptr, false, 3);
 }
 
 // A file name, not a path: no separator, not "." or "..".
@@ -57,7 +51,8 @@ public:
     QByteArray plainText(const QByteArray& data) override { return m_owner.m_host->plainText(data); }
     QByteArray timeStamp() override
     {
-        return ::timeStamp(captureSettings().CaptureTimeStampFormat, captureDateTimeFormat()).toLatin1();
+        const AppPrefs* prefs = m_owner.m_prefs;
+        return ::timeStamp(captureSettings().CaptureTimeStampFormat, prefs ? int(prefs->Pref_DateTimeFormat) : 0).toLatin1();
     }
     bool startAutoCapture() override
     {
@@ -71,9 +66,9 @@ public:
         if (m_owner.m_host->scriptIsRunning())
             return;
         // Shown from the event loop: the writer may run inside the intake or a send.
-        const QString title = QStringLiteral("Capture to Text File (%1)").arg(m_owner.m_host->windowTitle());
-        QTimer::singleShot(0, m_owner.m_host->window(), [title] {
-            captureError(title, QStringLiteral("An error occured."),
+        const QString title = QStringLiteral("Capture to Text File (%1)").arg(m_owner.m_host->windowName());
+        QTimer::singleShot(0, m_owner.m_host->window(), [title, services = m_owner.m_services] {
+            captureError(services, title, QStringLiteral("An error occured."),
                          QStringLiteral("The capture data could not be written. Capturing will be stopped."));
         });
     }
@@ -83,8 +78,8 @@ private:
     TerminalCapture& m_owner;
 };
 
-TerminalCapture::TerminalCapture(std::unique_ptr<TerminalCaptureHost> host)
-    : m_host(std::move(host)), m_file(std::make_unique<CaptureFile>(std::make_unique<FileHost>(*this)))
+TerminalCapture::TerminalCapture(std::unique_ptr<TerminalCaptureHost> host, AppPrefs* prefs, AppServices* services)
+    : m_host(std::move(host)), m_prefs(prefs), m_services(services), m_file(std::make_unique<CaptureFile>(std::make_unique<FileHost>(*this)))
 {
 }
 
@@ -103,15 +98,14 @@ QString TerminalCapture::startFolder() const
 {
     if (!m_file->LastCaptureFolder.isEmpty())
         return m_file->LastCaptureFolder;
-    const AppPrefs* app = AppPrefs::current();
-    return app ? app->LastCaptureFolder : QString();
+    return m_prefs ? m_prefs->LastCaptureFolder : QString();
 }
 
 void TerminalCapture::rememberFolder(const QString& file)
 {
     m_file->LastCaptureFolder = QFileInfo(file).absolutePath();
-    if (AppPrefs* app = AppPrefs::current())
-        app->LastCaptureFolder = m_file->LastCaptureFolder;
+    if (m_prefs)
+        m_prefs->LastCaptureFolder = m_file->LastCaptureFolder;
 }
 
 bool TerminalCapture::start(const QString& path, bool append)
@@ -125,8 +119,8 @@ bool TerminalCapture::start(const QString& path, bool append)
         const QString title =
             QStringLiteral("%1 (%2)")
                 .arg(append ? QStringLiteral("Append to Text File") : QStringLiteral("Capture to Text File"),
-                     m_host->windowTitle());
-        captureError(title, QStringLiteral("An error occured."),
+                     m_host->windowName());
+        captureError(m_services, title, QStringLiteral("An error occured."),
                      append ? QStringLiteral("The capture file could not be opened.")
                             : QStringLiteral("The capture file could not be created."));
     }
@@ -139,7 +133,7 @@ void TerminalCapture::chooseAndStart()
     r.title = QStringLiteral("Capture to Text File");
     r.prompt = QStringLiteral("Select a filename and destination for the capture data");
     r.directory = startFolder();
-    r.suggestedName = QStringLiteral("Quillmar Capture (%1) %2.txt").arg(m_host->windowTitle(), nameStamp());
+    r.suggestedName = QStringLiteral("Quillmar Capture (%1) %2.txt").arg(m_host->windowName(), nameStamp());
     r.filter = captureDialogFilter();
     r.parent = m_host->window();
     QPointer<QWidget> window(r.parent);
@@ -230,7 +224,7 @@ void TerminalCapture::startAuto(bool defaultSettings)
         }
     }
     if (!captureIsBareName(name)) {
-        captureError(QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowTitle()),
+        captureError(m_services, QStringLiteral("Quillmar - Warning (%1)").arg(m_host->windowName()),
                      QStringLiteral("File Capture could not be auto started."),
                      QStringLiteral("Check the specified path and ensure it is not write protected."));
         return;

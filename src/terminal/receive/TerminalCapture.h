@@ -2,8 +2,9 @@
 // owns): start with the error it reports, stop, pause, resume, the two file dialogs
 // ("Capture to Text File" and "Select Capture File") and the automatic start from the
 // settings (the file name made from them, the question when none is given, the optional
-// name dialog). The window makes it with a TerminalCaptureHost and forwards its capture
-// methods here.
+// name dialog). The window makes it with a TerminalCaptureHost and the application
+// preferences (the capture folder, the date format) and services (error messages) it uses;
+// none: the defaults and no messages.
 //
 //   capture.chooseAndStart();      // asks for a new file, then captures to it
 //   capture.file().write(chunk, label, atOnce);
@@ -20,6 +21,8 @@
 #include <QString>
 #include <memory>
 
+class AppPrefs;
+class AppServices;
 class QWidget;
 struct CaptureSettings;
 struct ReceiveSettings;
@@ -32,7 +35,7 @@ public:
     // The window: the dialogs' parent; gone (null through a QPointer) after a nested loop
     // that deleted it.
     virtual QWidget* window() = 0;
-    virtual QString windowTitle() = 0;
+    virtual QString windowName() = 0;
     // Automation drives the window: no message boxes.
     virtual bool scriptIsRunning() = 0;
     virtual bool isClosing() = 0;
@@ -53,7 +56,7 @@ public:
 
 class TerminalCapture : public CaptureSink {
 public:
-    explicit TerminalCapture(std::unique_ptr<TerminalCaptureHost> host);
+    TerminalCapture(std::unique_ptr<TerminalCaptureHost> host, AppPrefs* prefs, AppServices* services);
     ~TerminalCapture() override;
 
     CaptureFile& file() { return *m_file; }
@@ -85,5 +88,7 @@ private:
     void rememberFolder(const QString& file);
 
     std::unique_ptr<TerminalCaptureHost> m_host;
+    AppPrefs* const m_prefs;
+    AppServices* const m_services;
     std::unique_ptr<CaptureFile> m_file;
 };

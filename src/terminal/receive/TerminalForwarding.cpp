@@ -50,7 +50,7 @@ void TerminalForwarding::forward(const QByteArray& data, const QString& directio
         if (!asReceived && !asSent)
             continue;
         for (const QPointer<TerminalForwarding>& target : std::as_const(windows)) {
-            if (!target || target->m_host->title().compare(terminals[i], Qt::CaseInsensitive) != 0)
+            if (!target || target->m_host->windowName().compare(terminals[i], Qt::CaseInsensitive) != 0)
                 continue;
             const bool openIt = m_host->forwardSettings().OpenForwardPorts && !target->m_host->portOpen();
             if (openIt && !target->m_host->connectPending()) {

@@ -26,7 +26,7 @@ class ForwardHost {
 public:
     virtual ~ForwardHost() = default;
     virtual const ForwardSettings& forwardSettings() const = 0;
-    virtual QString title() const = 0;
+    virtual QString windowName() const = 0;
     virtual bool portOpen() const = 0;
     virtual bool connectPending() const = 0;  // a connect goes on in the background
     // Opens the connection without questions or messages; may run the event loop.

@@ -141,7 +141,7 @@ bool SettingsDocument::ParameterExists(const QString& key)
 
 // ---- Settings files ----
 
-bool SettingsDocument::SaveSettings(const QString& name, bool saveAs, bool asDefault)
+bool SettingsDocument::saveSettings(const QString& name, bool saveAs, bool asDefault)
 {
     QWidget* window = m_host->window();
     QString fileName = QString(name).remove(u'*').trimmed();
@@ -151,7 +151,7 @@ bool SettingsDocument::SaveSettings(const QString& name, bool saveAs, bool asDef
     QString target;
     if (asDefault) {
         if (!ensurePrefsFolder()) {
-            N::errorMessage(QStringLiteral("Quillmar - Warning (") + WindowTitle() + u')',
+            N::errorMessage(QStringLiteral("Quillmar - Warning (") + windowName() + u')',
                             QStringLiteral("Error writing default settings file."),
                             fileName + QStringLiteral(" could not be written."), nullptr, false, 3);
             return false;
@@ -203,7 +203,7 @@ bool SettingsDocument::SaveSettings(const QString& name, bool saveAs, bool asDef
     }
     if (!m_host->scripted()) {
         Prompter::Message m;
-        m.title = QStringLiteral("Quillmar (") + WindowTitle() + u')';
+        m.title = QStringLiteral("Quillmar (") + windowName() + u')';
         m.text = QStringLiteral("Default settings saved.");
         m.explanation = nativePath(target) + QStringLiteral(" has been written successfully.");
         m.buttons = {QStringLiteral("OK"), QStringLiteral("Open File Location...")};
@@ -259,7 +259,7 @@ bool SettingsDocument::LoadSettings(const QString& file, bool defaultSettings)
         if (!N::isPortAvailable(settings().PortName)) {
             mayConnect = false;
             if (!m_host->scripted() && !settings().SkipPortCheck) {
-                const QString title = QStringLiteral("Quillmar - Warning (") + WindowTitle() + u')';
+                const QString title = QStringLiteral("Quillmar - Warning (") + windowName() + u')';
                 if (settings().PortName.trimmed().isEmpty()) {
                     const int answer = N::msgBoxNew(QStringLiteral("No serial port specified.\n\nWould you like to "
                                                                    "select a serial port now?"),
@@ -327,7 +327,7 @@ bool SettingsDocument::LoadSettings(const QString& file, bool defaultSettings)
 
 // ---- Session documents and title ----
 
-QString SettingsDocument::WindowTitle()
+QString SettingsDocument::windowName()
 {
     return m_host->window()->windowTitle().remove(u'*').trimmed();
 }
@@ -347,7 +347,7 @@ void SettingsDocument::StoreSession()
 {
     if (!N::prefRestoreLastSession())
         return;
-    const QString name = WindowTitle();
+    const QString name = windowName();
     if (!Document.isEmpty()) {
         N::addSession(name, Document);
         return;
@@ -359,7 +359,7 @@ void SettingsDocument::StoreSession()
     Document = QDir(N::prefsFolder())
                    .filePath(QStringLiteral("_Temp%1_").arg(stamp) + SettingsRules::safeNamePart(name) + extension());
     const bool changed = m_host->changed();
-    if (SaveSettings(QString(), false, false))
+    if (saveSettings(QString(), false, false))
         N::addSession(name, Document);
     m_host->setChanged(changed);
 }
@@ -407,7 +407,7 @@ int SettingsDocument::baudRateFromText(const QString& text)
 
 // ---- Error log ----
 
-void SettingsDocument::LogError(const QString& title, const QString& message, const QString& detail)
+void SettingsDocument::logError(const QString& title, const QString& message, const QString& detail)
 {
     if (!settings().ErrorsLogToWindow && !settings().ErrorsLogToCaptureFile)
         return;

@@ -7,7 +7,7 @@
 // SettingsHost, which the window implements.
 //
 //   SettingsDocument doc(std::make_unique<MyHost>(...));
-//   doc.SaveSettings(name, false, false);   // asks for a file while there is no document
+//   doc.saveSettings(name, false, false);   // asks for a file while there is no document
 //   doc.LoadSettings(file, false);          // false: the file could not be read, nothing changed
 #pragma once
 
@@ -87,12 +87,12 @@ public:
     // ---- files and sessions ----
     // Saves to the document, or (none yet, or saveAs) to a file the user picks, or as the
     // default settings in the preferences folder; false when nothing was written.
-    bool SaveSettings(const QString& name, bool saveAs, bool asDefault);
+    bool saveSettings(const QString& name, bool saveAs, bool asDefault);
     // Loads the default settings and then the file over them, unless defaultSettings; false
     // when the file could not be read (the settings and the document stay as they were).
     bool LoadSettings(const QString& file, bool defaultSettings);
     // The window's title without the changed mark.
-    QString WindowTitle();
+    QString windowName();
     // A session's unsaved window: "_Temp" in the preferences folder.
     static bool IsATempDocument(const QString& file);
     void StoreSession();
@@ -103,7 +103,7 @@ public:
     QString baudRateText(int baudRate);
     int baudRateFromText(const QString& text);
 
-    void LogError(const QString& title, const QString& message, const QString& detail);
+    void logError(const QString& title, const QString& message, const QString& detail);
 
 private:
     TerminalSettings& settings();

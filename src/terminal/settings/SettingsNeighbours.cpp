@@ -16,7 +16,7 @@
 
 namespace SettingsNeighbours {
 
-void errorMessage(const QString& title, const QString& message, const QString& explanation, winTerm* term,
+void errorMessage(const QString& title, const QString& message, const QString& explanation, TerminalControl* term,
                   bool asNotification, int type)
 {
     if (AppContext* app = AppContext::current())

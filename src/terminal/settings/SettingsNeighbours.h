@@ -8,13 +8,13 @@
 #include <QString>
 
 class QWidget;
-class winTerm;
+class TerminalControl;
 
 namespace SettingsNeighbours {
 
 // The application's error display: a modal message (icon 0 none, 1 note, 2 caution,
 // 3 stop), then, for a terminal, its error log.
-void errorMessage(const QString& title, const QString& message, const QString& explanation, winTerm* term,
+void errorMessage(const QString& title, const QString& message, const QString& explanation, TerminalControl* term,
                   bool asNotification, int type);
 
 // The first serial port of the application's port list, "" when it is empty.

@@ -1,5 +1,8 @@
 #include "terminal/transmit/MacroRunner.h"
 
+#include "terminal/connection/ConnectionIndicators.h"
+#include "terminal/connection/TerminalConnection.h"
+
 #include "terminal/settings/MacroModule.h"
 
 #include "terminal/transmit/MacroParser.h"
@@ -41,8 +44,8 @@ QCoro::Task<bool> macroDelay(TransmitThread* thread, CoopToken token, double sec
 
 }  // namespace
 
-MacroRunner::MacroRunner(std::unique_ptr<MacroHost> host, TransmitQueue& queue, QObject* parent)
-    : QObject(parent), m_host(std::move(host)), m_queue(queue)
+MacroRunner::MacroRunner(TransmitQueue& queue, TransmitThread& task, ModemLines& lines, QObject* parent)
+    : QObject(parent), m_queue(queue), m_task(task), m_lines(lines)
 {
 }
 
@@ -51,7 +54,7 @@ MacroRunner::~MacroRunner() = default;
 // A timed break from a macro: held for its whole length inside the macro task.
 QCoro::Task<bool> MacroRunner::timedBreak(TransmitThread* thread, CoopToken token, double seconds)
 {
-    const double lengthUs = std::max(1.2 * m_host->symbolTimeUs(), seconds * 1e6);
+    const double lengthUs = std::max(1.2 * m_queue.symbolTimeUs(), seconds * 1e6);
     m_queue.setBreak();
     const qint64 start = transmitClockUs();
     for (;;) {
@@ -90,10 +93,10 @@ QCoro::Task<> MacroRunner::run(TransmitThread* thread, CoopToken token)
                 alive = co_await macroDelay(thread, token, macroSeconds(value));
                 break;
             case MacroPart::MacroRTS:
-                m_host->setRTS(macroArgumentIsOn(value));
+                m_lines.setRTS(macroArgumentIsOn(value));
                 break;
             case MacroPart::MacroDTR:
-                m_host->setDTR(macroArgumentIsOn(value));
+                m_lines.setDTR(macroArgumentIsOn(value));
                 break;
             case MacroPart::MacroBreak:
                 if (macroArgumentIsOn(value))
@@ -120,7 +123,7 @@ QCoro::Task<> MacroRunner::run(TransmitThread* thread, CoopToken token)
             break;
     }
     QTimer::singleShot(0, this, [this] {
-        m_host->macroStateChanged();
+        emit stateChanged();
         startQueued();
     });
 }
@@ -128,11 +131,9 @@ QCoro::Task<> MacroRunner::run(TransmitThread* thread, CoopToken token)
 QCoro::Task<bool> MacroRunner::sendText(QByteArray text, CoopToken token)
 {
     m_queue.submit(expandMacroEscapes(text), true, true, true, true);
-    TransmitThread* macro = m_host->macroThread();
-    while (TransmitThread* tx = m_host->sender()) {
-        if (!tx->isRunning())
-            break;
-        if (!co_await macro->waitForSignal(token, tx, &CoopTask::finished, kMacroSendPollMs))
+    TransmitThread& tx = m_queue.sender();
+    while (tx.isRunning()) {
+        if (!co_await m_task.waitForSignal(token, &tx, &CoopTask::finished, kMacroSendPollMs))
             co_return false;
     }
     co_return true;
@@ -145,14 +146,14 @@ void MacroRunner::startRecord(const QString& record)
 
 void MacroRunner::start(const SendData& macro, const QString& label)
 {
-    TransmitThread* thread = m_host->macroThread();
-    if (!thread || thread->isRunning())
+    TransmitThread* thread = &m_task;
+    if (thread->isRunning())
         return;
     thread->Data = macro;
     thread->Label = label;
     thread->Run();
-    m_host->macroStateChanged();
-    if (m_host->portOpen())
+    emit stateChanged();
+    if (m_queue.line().PortOpen)
         return;
     if (thread->isRunning())
         thread->Pause();
@@ -160,8 +161,8 @@ void MacroRunner::start(const SendData& macro, const QString& label)
 
 void MacroRunner::startOrQueue(const SendData& macro, const QString& label)
 {
-    TransmitThread* thread = m_host->macroThread();
-    if (thread && (thread->isRunning() || !thread->Queued.isEmpty()))
+    TransmitThread* thread = &m_task;
+    if (thread->isRunning() || !thread->Queued.isEmpty())
         thread->Queued.append({macro, label});
     else
         start(macro, label);
@@ -169,18 +170,21 @@ void MacroRunner::startOrQueue(const SendData& macro, const QString& label)
 
 void MacroRunner::startQueued()
 {
-    TransmitThread* macro = m_host->macroThread();
-    if (!macro || macro->isRunning() || macro->Queued.isEmpty())
+    TransmitThread* macro = &m_task;
+    if (macro->isRunning() || macro->Queued.isEmpty())
         return;
     const QPair<SendData, QString> next = macro->Queued.takeFirst();
     start(next.first, next.second);
 }
 
+bool MacroRunner::running() const
+{
+    return m_task.isRunning();
+}
+
 void MacroRunner::abort()
 {
-    TransmitThread* thread = m_host->macroThread();
-    if (!thread)
-        return;
+    TransmitThread* thread = &m_task;
     thread->Cancel = true;
     thread->Queued.clear();
     if (thread->isPaused())

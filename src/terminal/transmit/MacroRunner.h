@@ -1,7 +1,7 @@
 // MacroRunner: the transmit macros of one terminal window: the macro task's run (the
 // interpreter over the parts of MacroParser), starting, queueing and aborting a macro. Text
-// a macro sends goes through the window's TransmitQueue; the rest of the window (the
-// modem lines, the macro button) is reached only through MacroHost.
+// a macro sends goes through the window's TransmitQueue, the lines it sets through the
+// connection's ModemLines; a start or end is signalled (stateChanged) for the macro button.
 //
 // One macro runs at a time. A macro started while another runs is dropped (the menu items
 // are disabled then); data that the automatic prefix and postfix macros wrap while one runs
@@ -17,26 +17,15 @@
 #include <qcoro/qcorotask.h>
 
 class CoopToken;
+class ModemLines;
 class TransmitQueue;
 class TransmitThread;
-
-class MacroHost {
-public:
-    virtual ~MacroHost() = default;
-    virtual TransmitThread* macroThread() const = 0;
-    virtual TransmitThread* sender() const = 0;  // the transmit task a macro's text goes through
-    virtual bool portOpen() const = 0;
-    virtual double symbolTimeUs() = 0;
-    virtual void setRTS(bool on) = 0;
-    virtual void setDTR(bool on) = 0;
-    // A macro started or ended: the window's macro button and menus follow.
-    virtual void macroStateChanged() = 0;
-};
 
 class MacroRunner : public QObject {
     Q_OBJECT
 public:
-    MacroRunner(std::unique_ptr<MacroHost> host, TransmitQueue& queue, QObject* parent);
+    // task: the macro task; lines: the modem lines a macro sets.
+    MacroRunner(TransmitQueue& queue, TransmitThread& task, ModemLines& lines, QObject* parent);
     ~MacroRunner() override;
 
     // Starts a macro (text as UTF-8; a text file in it is read as it runs) under its label;
@@ -48,15 +37,23 @@ public:
     // Starts it, or queues it behind the running (or queued) macros.
     void startOrQueue(const SendData& macro, const QString& label);
     void abort();
+    bool running() const;
+    // The macro task the runner runs in.
+    TransmitThread& task() { return m_task; }
 
     QCoro::Task<> run(TransmitThread* thread, CoopToken token);
     // Sends a macro's text (escapes expanded) and waits until the transmit task has sent it.
     QCoro::Task<bool> sendText(QByteArray text, CoopToken token);
 
+signals:
+    // A macro started or ended: the window's macro button and menus follow.
+    void stateChanged();
+
 private:
     void startQueued();
     QCoro::Task<bool> timedBreak(TransmitThread* thread, CoopToken token, double seconds);
 
-    std::unique_ptr<MacroHost> m_host;
     TransmitQueue& m_queue;
+    TransmitThread& m_task;
+    ModemLines& m_lines;
 };

@@ -1,6 +1,5 @@
 #include "terminal/transmit/MacrosMenu.h"
 
-#include "prefs/AppPrefs.h"
 #include "terminal/transmit/MacroShortcuts.h"
 #include "terminal/transmit/TxMacroMenuItem.h"
 
@@ -40,15 +39,12 @@ void fillMacrosMenu(QMenu* menu, const MacrosMenuState& state, bool withShortcut
     }
     if (state.macroRunning)
         add(new TxMacroMenuItem(QStringLiteral("Abort current macro"), state.terminal, menu), true);
-    const AppPrefs* app = AppPrefs::current();
-    const bool useFunctionKeys = app && app->Pref_TxMacroUseFkeys;
-    const bool shortcutsDisabled = app && app->Pref_DisableShortCuts;
     // So one key never belongs to two items of the window.
     const Qt::ShortcutContext context = menuIsInMenuBar(menu) ? Qt::WindowShortcut : Qt::WidgetShortcut;
     for (qsizetype i = 0; i < state.macros.size(); ++i) {
         auto* item = new TxMacroMenuItem(state.macros.at(i), state.terminal, menu);
         if (withShortcuts) {
-            const QString keys = macroShortcutText(int(i), useFunctionKeys, shortcutsDisabled);
+            const QString keys = macroShortcutText(int(i), state.useFunctionKeys, state.shortcutsDisabled);
             if (!keys.isEmpty()) {
                 item->setShortcut(QKeySequence(keys, QKeySequence::PortableText));
                 item->setShortcutContext(context);

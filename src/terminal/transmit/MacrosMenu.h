@@ -2,7 +2,7 @@
 // macro record of the window's settings, with its shortcut, and "Abort current macro" first
 // while a macro runs. The first two items of the menu (its fixed commands) stay.
 //
-//   fillMacrosMenu(menu, {settings.TxMacros, window, running, portOpen}, true);
+//   fillMacrosMenu(menu, {settings.TxMacros, window, running, portOpen, fKeys, shortcutsOff}, true);
 #pragma once
 
 #include <QStringList>
@@ -15,6 +15,9 @@ struct MacrosMenuState {
     QWidget* terminal = nullptr;  // the window the items run on (a MacroTarget)
     bool macroRunning = false;
     bool portOpen = false;
+    // The preferences the shortcuts follow (MacroShortcuts.h).
+    bool useFunctionKeys = false;
+    bool shortcutsDisabled = false;
 };
 
 // Rebuilds the items after the first two. Every item keeps the enabled state given here

@@ -13,7 +13,6 @@
 #include <memory>
 
 class QWidget;
-class winTerm;
 
 struct SendProgress {
     int ProgMax = 1000;
@@ -23,4 +22,4 @@ struct SendProgress {
 };
 
 // Makes (does not show) the send-progress window of `term` over the record.
-inline std::function<QWidget*(winTerm* term, std::shared_ptr<SendProgress> progress)> createSendProgressWindow;
+inline std::function<QWidget*(QWidget* term, std::shared_ptr<SendProgress> progress)> createSendProgressWindow;

@@ -1,16 +1,22 @@
 #include "terminal/transmit/TerminalKeyboard.h"
 
+#include "connection/DataConnection.h"
 #include "controls/NewBevelButton.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
+#include "prefs/AppPrefs.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "terminal/settings/KeyboardSettings.h"
 #include "terminal/settings/ViewSettings.h"
 #include "terminal/transmit/KeyInput.h"
+#include "terminal/transmit/MacroRunner.h"
 #include "terminal/transmit/PasteData.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/transmit/TxHistoryList.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -46,9 +52,26 @@ KeyPress keyPressOf(const QKeyEvent& e)
     return k;
 }
 
-TerminalKeyboard::TerminalKeyboard(std::unique_ptr<KeyboardHost> host, TransmitQueue& queue)
-    : m_host(std::move(host)), m_queue(queue)
+TerminalKeyboard::TerminalKeyboard(std::unique_ptr<KeyboardHost> host, TransmitQueue& queue, MacroRunner& macros,
+                                   const AppPrefs* app)
+    : m_host(std::move(host)), m_queue(queue), m_macros(macros), m_app(app)
 {
+}
+
+bool TerminalKeyboard::portOpen() const
+{
+    return m_queue.line().PortOpen;
+}
+
+bool TerminalKeyboard::cannotSend() const
+{
+    const DataConnection* port = m_queue.line().port();
+    return !portOpen() || (port && port->ConnectionType() == DataConnection::TCP && port->TCPisListening());
+}
+
+bool TerminalKeyboard::macroRunning() const
+{
+    return m_macros.running();
 }
 
 TerminalKeyboard::~TerminalKeyboard() = default;
@@ -60,7 +83,7 @@ void TerminalKeyboard::send(const QByteArray& data)
 
 bool TerminalKeyboard::scrollKey(const KeyPress& k, bool& handled)
 {
-    if (!m_host->scrollKeysOn() || k.ctrl || !isScrollKeyCode(k.key.code))
+    if (!(m_app && m_app->Pref_UseScrollKeys) || k.ctrl || !isScrollKeyCode(k.key.code))
         return false;
     handled = m_host->scrollView(k.key.code);
     return true;
@@ -75,8 +98,8 @@ TerminalKeyboard::Verdict TerminalKeyboard::dataViewKey(const KeyPress& k)
         return scrolled ? Verdict::Handled : Verdict::NotHandled;
 
     const KeyboardSettings& s = m_host->keyboardSettings();
-    const bool blocked = m_host->flowHalted() && s.BlockKeystrokesWhileFlowHalted;
-    if (m_host->cannotSend() || m_host->macroRunning() || blocked) {
+    const bool blocked = m_queue.line().flowHalted() && s.BlockKeystrokesWhileFlowHalted;
+    if (cannotSend() || macroRunning() || blocked) {
         m_host->beep();
         return Verdict::Handled;
     }
@@ -118,7 +141,7 @@ bool TerminalKeyboard::lineKey(const KeyPress& k)
         return scrolled;
     if (k.key.isEmpty())
         return false;
-    if (m_host->cannotSend()) {
+    if (cannotSend()) {
         m_host->beep();
         return true;
     }
@@ -218,9 +241,14 @@ void TerminalKeyboard::fillHistoryMenu(NewBevelButton* button)
     }
 }
 
+void TerminalKeyboard::pasteClipboard()
+{
+    paste(QGuiApplication::clipboard()->mimeData());
+}
+
 void TerminalKeyboard::paste(const QMimeData* clipboard)
 {
-    if (m_host->macroRunning() || !m_host->portOpen()) {
+    if (macroRunning() || !portOpen()) {
         m_host->beep();
         return;
     }
@@ -238,7 +266,7 @@ void TerminalKeyboard::paste(const QMimeData* clipboard)
 
 void TerminalKeyboard::drop(const QMimeData* item)
 {
-    if (!m_host->portOpen() || m_host->macroRunning()) {
+    if (!portOpen() || macroRunning()) {
         m_host->beep();
         return;
     }

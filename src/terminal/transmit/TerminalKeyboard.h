@@ -7,9 +7,10 @@
 // text or what is dropped on a view, goes the same way (refused with a beep while the
 // connection is closed or a macro runs).
 //
-// It sends through the window's TransmitQueue and keeps the history position in its
-// TransmitState; the window (its views, the input field, the history list in the settings)
-// is reached only through KeyboardHost.
+// It sends through the window's TransmitQueue (whose connection says whether anything can
+// be sent) and keeps the history position in its TransmitState; a running macro blocks it;
+// the window (its views, the input field, the history list in the settings) is reached
+// only through KeyboardHost.
 #pragma once
 
 #include "terminal/transmit/KeyInput.h"
@@ -19,10 +20,12 @@
 #include <QStringList>
 #include <memory>
 
+class MacroRunner;
 class NewBevelButton;
 class QKeyEvent;
 class QMimeData;
 class TransmitQueue;
+struct AppPrefs;
 struct KeyboardSettings;
 struct ViewSettings;
 
@@ -44,13 +47,8 @@ public:
     virtual QStringList& history() = 0;        // newest first, stored with the settings
     virtual void historyChanged() = 0;         // a line was added to the stored history
     virtual void historyCleared() = 0;         // the history button's menu empties too
-    virtual bool scrollKeysOn() const = 0;
     // Home or End scrolls the data view; false: the key is left to the view (Page Up, Down).
     virtual bool scrollView(int code) = 0;
-    // Nothing can be sent: the connection is closed, or a TCP server still waits for its client.
-    virtual bool cannotSend() const = 0;
-    virtual bool macroRunning() const = 0;
-    virtual bool flowHalted() const = 0;
     virtual void beep() = 0;
     virtual QString lineText() const = 0;
     virtual void setLineText(const QString& text) = 0;  // shown with the caret at its end
@@ -58,7 +56,6 @@ public:
     virtual void focusLine() = 0;
     // The input field takes a key as if it had been typed there, at the end of its text.
     virtual void typeIntoLine(const QKeyEvent& key) = 0;
-    virtual bool portOpen() const = 0;
     virtual void message(const QString& text) = 0;
     // A file dropped on a view: it becomes the window's sent file and goes as a text file.
     virtual void sendDroppedFile(const QString& file) = 0;
@@ -71,7 +68,8 @@ class TerminalKeyboard {
 public:
     enum class Verdict { Handled, NotHandled, TypeIntoLine };
 
-    TerminalKeyboard(std::unique_ptr<KeyboardHost> host, TransmitQueue& queue);
+    // app: the preferences (scroll keys); none: their defaults.
+    TerminalKeyboard(std::unique_ptr<KeyboardHost> host, TransmitQueue& queue, MacroRunner& macros, const AppPrefs* app);
     ~TerminalKeyboard();
 
     // A key typed into a data view. TypeIntoLine: line mode, the input field (focused now)
@@ -93,6 +91,7 @@ public:
 
     // The clipboard's text (hex pairs in the hex view go as their bytes) and drops on a view.
     void paste(const QMimeData* clipboard);
+    void pasteClipboard();  // the application's clipboard
     void drop(const QMimeData* item);
 
     QByteArray enterKey(const QByteArray& text, bool shiftHeld, bool altHeld) const;
@@ -101,7 +100,13 @@ public:
 private:
     bool scrollKey(const KeyPress& k, bool& handled);
     void send(const QByteArray& data);
+    // Nothing can be sent: the connection is closed, or a TCP server still waits for its client.
+    bool cannotSend() const;
+    bool portOpen() const;
+    bool macroRunning() const;
 
     std::unique_ptr<KeyboardHost> m_host;
     TransmitQueue& m_queue;
+    MacroRunner& m_macros;
+    const AppPrefs* m_app;
 };

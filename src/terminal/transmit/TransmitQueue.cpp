@@ -1,9 +1,13 @@
 #include "terminal/transmit/TransmitQueue.h"
 
 #include "connection/DataConnection.h"
+#include "controls/Resources.h"
+#include "prefs/AppPrefs.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "terminal/settings/CaptureSettings.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/KeyboardSettings.h"
+#include "terminal/settings/SettingConverters.h"
 #include "terminal/settings/TransmitSettings.h"
 #include "terminal/transmit/AutoMacros.h"
 #include "terminal/transmit/MacroRunner.h"
@@ -11,6 +15,7 @@
 #include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitPacing.h"
 #include "terminal/transmit/TransmitThread.h"
+#include "ui/NotificationsGlobals.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -71,9 +76,39 @@ bool isSocket(const DataConnection* port)
 
 }  // namespace
 
-TransmitQueue::TransmitQueue(std::unique_ptr<TransmitHost> host, EchoStage& echo, QObject* parent)
-    : QObject(parent), m_owned(std::move(host)), m_host(*m_owned), m_echo(echo)
+TransmitQueue::TransmitQueue(std::unique_ptr<TransmitHost> host, const TransmitWiring& wiring, QObject* parent)
+    : QObject(parent),
+      m_owned(std::move(host)),
+      m_host(*m_owned),
+      m_line(wiring.line),
+      m_sender(wiring.sender),
+      m_echo(wiring.echo),
+      m_capture(wiring.capture),
+      m_forwarding(wiring.forwarding),
+      m_app(wiring.app)
 {
+}
+
+double TransmitQueue::symbolTimeUs() const
+{
+    const ConnectionSettings& c = m_host.connectionSettings();
+    const int dataBits = SettingConverters::DataBits.toText(c.DataBits).toInt();
+    const int stopBits = int(SettingConverters::StopBits.toText(c.StopBits).toDouble());
+    const bool parity = SettingConverters::Parity.toText(c.Parity) != QLatin1String("N");
+    // A rate the window does not offer is 9600, as its settings text writes it.
+    const int baud = m_line.BaudRates.contains(c.BaudRate) ? c.BaudRate : 9600;
+    DataConnection* port = m_line.port();
+    return ::symbolTimeUs(dataBits, parity, stopBits, baud, port ? port->ConnectionType() : DataConnection::NULLdevice);
+}
+
+void TransmitQueue::fileSent(const QString& file)
+{
+    if (m_app && m_app->Pref_AllowNotifications) {
+        NotificationsGlobals::SendNotification(QStringLiteral("File transmission complete"), QStringLiteral("Quillmar"),
+                                               QFileInfo(file).fileName(), 0, 5000, 1);
+    } else if (SoundPtr sound = Resources::_x_SendTextDone()) {
+        sound->play();
+    }
 }
 
 void TransmitQueue::loopback(const QByteArray& chunk)
@@ -108,17 +143,17 @@ void TransmitQueue::submit(const SendData& data, bool localEchoAllowed, bool sta
     // A file's bytes go on as they are read (see nextBytes).
     for (const SendData::Piece& piece : data.pieces())
         if (!piece.file)
-            m_host.forwardSent(piece.bytes);
+            m_forwarding.forward(piece.bytes, QStringLiteral("T"));
 }
 
 void TransmitQueue::send(const SendData& data, bool localEchoAllowed, bool startNow, bool suppressProgress)
 {
     m_state.SuppressProgress = suppressProgress;
-    DataConnection* port = m_host.connection();
+    DataConnection* port = m_line.port();
     const bool nullDevice = !port || port->ConnectionType() == DataConnection::NULLdevice;
     if (nullDevice) {
         m_state.BytesLeftToSend = 0;
-        m_host.showTxActivity();
+        m_line.showSending();
         const bool echo = m_host.keyboardSettings().LocalEcho && localEchoAllowed;
         SendCursor cursor(data);
         while (!cursor.atEnd()) {
@@ -127,21 +162,21 @@ void TransmitQueue::send(const SendData& data, bool localEchoAllowed, bool start
                 reportFileFailure();
                 return;
             }
-            m_host.sentCount() += quint64(piece.size());
+            m_line.ByteCountTX += quint64(piece.size());
             if (echo)
                 m_echo.localEcho(piece);
         }
         return;
     }
     if (!startNow && canWriteAtOnce(data, suppressProgress)) {
-        m_host.showTxActivity();
+        m_line.showSending();
         writeAtOnce(data.readAll(), localEchoAllowed);
         return;
     }
     m_state.TxBuffer.append(data);
     m_state.BytesLeftToSend = m_state.TxBuffer.size();
-    m_host.sender()->LocalEchoAllowed = localEchoAllowed;
-    m_host.showTxActivity();
+    m_sender.LocalEchoAllowed = localEchoAllowed;
+    m_line.showSending();
     if (startNow)
         start();
     else
@@ -152,19 +187,19 @@ bool TransmitQueue::canWriteAtOnce(const SendData& data, bool suppressProgress) 
 {
     // Only what a run would send as one block without a progress record, and no file.
     const TransmitSettings& txs = m_host.transmitSettings();
-    TransmitThread* tx = m_host.sender();
-    DataConnection* port = m_host.connection();
-    return tx && !tx->isRunning() && !data.hasFiles() && m_state.TxBuffer.isEmpty() && port && m_host.portOpen() && !m_host.breakIsSet()
-           && !m_host.flowHalted() && !pacingIsBytewise(pacingOf(txs)) && !txs.TXPacketDelayEnabled && !txs.XmitWaitEnable
+    TransmitThread* tx = &m_sender;
+    DataConnection* port = m_line.port();
+    return tx && !tx->isRunning() && !data.hasFiles() && m_state.TxBuffer.isEmpty() && port && m_line.PortOpen && !m_line.BreakIsSet
+           && !m_line.flowHalted() && !pacingIsBytewise(pacingOf(txs)) && !txs.TXPacketDelayEnabled && !txs.XmitWaitEnable
            && data.size() <= effectiveBlockSize(txs.TXPacketSize, data.size()) && (suppressProgress || data.size() <= txs.TXPacketSize)
            && (!isSocket(port) || port->TCPisConnected());
 }
 
 void TransmitQueue::writeAtOnce(const QByteArray& data, bool localEchoAllowed)
 {
-    DataConnection* port = m_host.connection();
-    TransmitThread* tx = m_host.sender();
-    m_host.txLedCode() = 0;
+    DataConnection* port = m_line.port();
+    TransmitThread* tx = &m_sender;
+    m_line.mLEDTX = 0;
     countCaptureEcho(data, localEchoAllowed);
     m_state.WaitingForRemoteEcho = false;
     m_state.BytesLeftToSend = 0;
@@ -173,19 +208,19 @@ void TransmitQueue::writeAtOnce(const QByteArray& data, bool localEchoAllowed)
     port->Write(data);
     port->Flush();
     // A run that follows keeps to the line's schedule after these bytes.
-    tx->LineFreeAtUs = std::max(tx->LineFreeAtUs, writeStartUs) + lineTimeUs(data.size(), m_host.symbolTimeUs());
-    m_host.deviceWentAway();
+    tx->LineFreeAtUs = std::max(tx->LineFreeAtUs, writeStartUs) + lineTimeUs(data.size(), symbolTimeUs());
+    m_line.serialDeviceLost();
 }
 
 void TransmitQueue::countCaptureEcho(const QByteArray& chunk, bool localEchoAllowed)
 {
     const CaptureSettings& cap = m_host.captureSettings();
-    m_host.sentCount() += quint64(chunk.size());
+    m_line.ByteCountTX += quint64(chunk.size());
     if (cap.CaptureLocalEcho) {
         if (cap.CaptureLabelRXTX)
-            m_host.capture(chunk, sentCaptureLabel(chunk.size()), true);
+            m_capture.write(chunk, sentCaptureLabel(chunk.size()), true);
         else
-            m_host.capture(chunk, QString(), false);
+            m_capture.write(chunk, QString(), false);
     }
     if (m_host.keyboardSettings().LocalEcho && localEchoAllowed)
         m_echo.localEcho(chunk);
@@ -193,11 +228,11 @@ void TransmitQueue::countCaptureEcho(const QByteArray& chunk, bool localEchoAllo
 
 void TransmitQueue::start()
 {
-    TransmitThread* tx = m_host.sender();
+    TransmitThread* tx = &m_sender;
     if (!tx || tx->isRunning() || m_state.TxBuffer.isEmpty())
         return;
-    m_host.showTxActivity();
-    if (m_host.breakIsSet())
+    m_line.showSending();
+    if (m_line.BreakIsSet)
         return;
 
     tx->Data = m_state.TxBuffer;
@@ -218,12 +253,10 @@ void TransmitQueue::start()
 
 void TransmitQueue::kill()
 {
-    if (TransmitThread* tx = m_host.sender()) {
-        tx->Kill();
-        if (QWidget* window = tx->mWinSendProgress)
-            window->close();
-        tx->mWinSendProgress = nullptr;
-    }
+    m_sender.Kill();
+    if (QWidget* window = m_sender.mWinSendProgress)
+        window->close();
+    m_sender.mWinSendProgress = nullptr;
 }
 
 // ---- the run ----
@@ -231,7 +264,7 @@ void TransmitQueue::kill()
 QCoro::Task<bool> TransmitQueue::waitFlow(TransmitThread* sender, CoopToken token)
 {
     int passes = 0;
-    while (m_host.connectionSettings().UseSoftwareSupportedFlowControl && m_host.flowHalted()) {
+    while (m_host.connectionSettings().UseSoftwareSupportedFlowControl && m_line.flowHalted()) {
         if (sender->Cancel)
             break;
         if (!co_await sender->waitPass(token, passes))
@@ -249,8 +282,8 @@ QCoro::Task<bool> TransmitQueue::drain(TransmitThread* sender, CoopToken token)
 {
     int passes = 0;
     for (;;) {
-        DataConnection* port = m_host.connection();
-        if (!port || !m_host.portOpen() || sender->Cancel)
+        DataConnection* port = m_line.port();
+        if (!port || !m_line.PortOpen || sender->Cancel)
             co_return true;
         port->Flush();
         if (port->TXBytesLeftToSend() <= 0)
@@ -279,7 +312,7 @@ QCoro::Task<> TransmitQueue::run(TransmitThread* sender, CoopToken token)
     const KeyboardSettings& keys = m_host.keyboardSettings();
     const CaptureSettings& cap = m_host.captureSettings();
     const TransmitSettings& txs = m_host.transmitSettings();
-    DataConnection* port = m_host.connection();
+    DataConnection* port = m_line.port();
     bool alive = true;
     if (pacingIsBytewise(pacingOf(txs)))
         alive = co_await runBytewise(sender, token, data, progress);
@@ -299,7 +332,7 @@ QCoro::Task<> TransmitQueue::run(TransmitThread* sender, CoopToken token)
     if (progress) {
         progress->Done = true;
         if (!m_state.CurrentSendFile.isEmpty() && m_host.transmitSettings().SendTextSoundEnable && !data.failed())
-            m_host.fileSent(m_state.CurrentSendFile);
+            fileSent(m_state.CurrentSendFile);
     }
     m_state.BytesLeftToSend = 0;
     m_state.CurrentSendFile.clear();
@@ -315,7 +348,7 @@ QCoro::Task<bool> TransmitQueue::runBytewise(TransmitThread* sender, CoopToken t
     // kernel timer and the write. Waits on anything else are entered only when needed.
     const qint64 n = data.size();
     const qsizetype blockSize = effectiveBlockSize(m_host.transmitSettings().TXPacketSize, n);
-    const double symbol = m_host.symbolTimeUs();
+    const double symbol = symbolTimeUs();
     BytewisePacer pacer(n, blockSize);
     PacingSchedule schedule(transmitClockUs());
     quint64 holds = sender->holds();
@@ -323,7 +356,7 @@ QCoro::Task<bool> TransmitQueue::runBytewise(TransmitThread* sender, CoopToken t
     QByteArray read;  // the bytes read ahead, from `readAt` on
     qsizetype readAt = 0;
     for (qint64 j = 0; j < n; ++j) {
-        if (m_host.connectionSettings().UseSoftwareSupportedFlowControl && m_host.flowHalted() && !co_await waitFlow(sender, token))
+        if (m_host.connectionSettings().UseSoftwareSupportedFlowControl && m_line.flowHalted() && !co_await waitFlow(sender, token))
             co_return false;
         if (sender->Cancel)
             break;
@@ -346,7 +379,7 @@ QCoro::Task<bool> TransmitQueue::runBytewise(TransmitThread* sender, CoopToken t
             continue;
         }
         // A halt or a break held the run: the schedule starts again from here.
-        if (sender->holds() != holds || m_host.flowHalted()) {
+        if (sender->holds() != holds || m_line.flowHalted()) {
             holds = sender->holds();
             schedule.heldUntil(now);
         }
@@ -389,11 +422,11 @@ QCoro::Task<bool> TransmitQueue::runStream(TransmitThread* sender, CoopToken tok
             co_return false;
         if (sender->Cancel)
             break;
-        DataConnection* port = m_host.connection();
-        if (!port || !m_host.portOpen() || !port->TCPisConnected())
+        DataConnection* port = m_line.port();
+        if (!port || !m_line.PortOpen || !port->TCPisConnected())
             break;
-        m_host.txLedCode() = m_host.flowHalted() ? 20 : 0;
-        if (m_host.flowHalted())
+        m_line.mLEDTX = m_line.flowHalted() ? 20 : 0;
+        if (m_line.flowHalted())
             m_state.TxDataWaiting = true;
         if (port->TXBytesLeftToSend() >= kStreamHighWater) {
             if (!co_await sender->waitForSignal(token, port, &DataConnection::BytesWritten, kWrittenWaitMs))
@@ -403,9 +436,9 @@ QCoro::Task<bool> TransmitQueue::runStream(TransmitThread* sender, CoopToken tok
         const QByteArray slice = nextBytes(data, kStreamSlice);  // shared by the socket's queue and the capture
         if (slice.isEmpty())
             break;  // a file failed
-        m_host.sentCount() += quint64(slice.size());
+        m_line.ByteCountTX += quint64(slice.size());
         if (m_host.captureSettings().CaptureLocalEcho)
-            m_host.capture(slice, QString(), false);
+            m_capture.write(slice, QString(), false);
         m_state.WaitingForRemoteEcho = false;
         port->Write(slice);
         port->Flush();
@@ -428,7 +461,7 @@ QCoro::Task<bool> TransmitQueue::runBlocks(TransmitThread* sender, CoopToken tok
     const qint64 n = data.size();
     const qsizetype blockSize = effectiveBlockSize(m_host.transmitSettings().TXPacketSize, n);
     const qsizetype blocks = blockCount(n, blockSize);
-    const double symbol = m_host.symbolTimeUs();
+    const double symbol = symbolTimeUs();
     PacingSchedule schedule(transmitClockUs());
     quint64 holds = sender->holds();
     for (qsizetype k = 0; k < blocks; ++k) {
@@ -440,7 +473,7 @@ QCoro::Task<bool> TransmitQueue::runBlocks(TransmitThread* sender, CoopToken tok
             progress->ProgVal = progressValue(k + 1, blocks);
             progress->ProgText = progressText(k + 1, blocks, true);
         }
-        if (sender->holds() != holds || m_host.flowHalted()) {
+        if (sender->holds() != holds || m_line.flowHalted()) {
             holds = sender->holds();
             schedule.heldUntil(transmitClockUs());
         }
@@ -481,7 +514,7 @@ QCoro::Task<bool> TransmitQueue::runBlocks(TransmitThread* sender, CoopToken tok
 
 QCoro::Task<bool> TransmitQueue::xmit(const QByteArray& data, bool localEchoAllowed, const CoopToken& token)
 {
-    return writeChunk(data, localEchoAllowed, token, m_host.symbolTimeUs());
+    return writeChunk(data, localEchoAllowed, token, symbolTimeUs());
 }
 
 QCoro::Task<bool> TransmitQueue::writeChunk(const QByteArray& data, bool localEchoAllowed, const CoopToken& token,
@@ -489,15 +522,15 @@ QCoro::Task<bool> TransmitQueue::writeChunk(const QByteArray& data, bool localEc
 {
     const QByteArray chunk = data;
     const CoopToken t = token;
-    TransmitThread* thread = m_host.sender();
-    DataConnection* port = m_host.connection();
-    if (!port || !m_host.portOpen())
+    TransmitThread* thread = &m_sender;
+    DataConnection* port = m_line.port();
+    if (!port || !m_line.PortOpen)
         co_return false;
-    if (m_host.flowHalted()) {
-        m_host.txLedCode() = 20;
+    if (m_line.flowHalted()) {
+        m_line.mLEDTX = 20;
         m_state.TxDataWaiting = true;
     } else {
-        m_host.txLedCode() = 0;
+        m_line.mLEDTX = 0;
     }
     if (thread->Cancel)
         co_return false;
@@ -512,7 +545,7 @@ QCoro::Task<bool> TransmitQueue::writeChunk(const QByteArray& data, bool localEc
     if (txs.WaitForRemoteEcho) {
         const qint64 started = transmitClockUs();
         for (;;) {
-            port = m_host.connection();
+            port = m_line.port();
             if (!port || thread->Cancel || !m_host.transmitSettings().WaitForRemoteEcho
                 || echoArrived(port->LookAhead(), unreadBeforeWrite, chunk))
                 break;
@@ -528,12 +561,12 @@ QCoro::Task<bool> TransmitQueue::writeChunk(const QByteArray& data, bool localEc
                 co_return false;
         }
         m_state.WaitingForRemoteEcho = false;
-        if ((port = m_host.connection()))
+        if ((port = m_line.port()))
             port->Poll();
     } else {
         if (m_host.transmitSettings().XmitWaitEnable) {
             int passes = 0;
-            while ((port = m_host.connection()) && m_host.portOpen() && !thread->Cancel) {
+            while ((port = m_line.port()) && m_line.PortOpen && !thread->Cancel) {
                 port->Flush();
                 if (port->TXBytesLeftToSend() <= 0)
                     break;
@@ -549,12 +582,12 @@ QCoro::Task<bool> TransmitQueue::writeChunk(const QByteArray& data, bool localEc
             if (lineFree > writeStartUs && transmitClockUs() < lineFree ? !co_await waitDue(thread, t, lineFree) : !t.alive())
                 co_return false;
         }
-        if (m_host.deviceWentAway())
+        if (m_line.serialDeviceLost())
             co_return false;
         int passes = 0;
         for (;;) {
-            port = m_host.connection();
-            if (!port || !m_host.portOpen())
+            port = m_line.port();
+            if (!port || !m_line.PortOpen)
                 co_return false;
             // A serial chunk is handed to the driver now and counts as gone once the driver
             // has sent it. A socket takes chunks into its own queue up to kSocketQueueBytes
@@ -563,7 +596,7 @@ QCoro::Task<bool> TransmitQueue::writeChunk(const QByteArray& data, bool localEc
             const bool socket = isSocket(port);
             if (!socket)
                 port->Flush();
-            m_host.txLedCode() = m_host.flowHalted() ? 20 : 0;
+            m_line.mLEDTX = m_line.flowHalted() ? 20 : 0;
             if (port->TXBytesLeftToSend() <= (socket ? kSocketQueueBytes : 0) || thread->Cancel)
                 break;
             if (socket)
@@ -574,7 +607,7 @@ QCoro::Task<bool> TransmitQueue::writeChunk(const QByteArray& data, bool localEc
     }
 
     if (thread->Cancel) {
-        if ((port = m_host.connection()))
+        if ((port = m_line.port()))
             port->Reset();
         co_return false;
     }
@@ -587,17 +620,16 @@ void TransmitQueue::setBreak()
 {
     if (m_breakEnd)
         m_breakEnd->stop();
-    m_host.breakIsSet() = true;
-    if (m_host.portOpen())
-        if (TransmitThread* tx = m_host.sender())
-            tx->Pause();
-    if (DataConnection* port = m_host.connection())
+    m_line.BreakIsSet = true;
+    if (m_line.PortOpen)
+        m_sender.Pause();
+    if (DataConnection* port = m_line.port())
         port->SetBreak();
 }
 
 void TransmitQueue::toggleBreak()
 {
-    if (m_host.breakIsSet())
+    if (m_line.BreakIsSet)
         clearBreak();
     else
         setBreak();
@@ -607,16 +639,16 @@ void TransmitQueue::clearBreak()
 {
     if (m_breakEnd)
         m_breakEnd->stop();
-    m_host.breakIsSet() = false;
-    if (DataConnection* port = m_host.connection(); port && m_host.portOpen())
+    m_line.BreakIsSet = false;
+    if (DataConnection* port = m_line.port(); port && m_line.PortOpen)
         port->ClearBreak();
-    if (TransmitThread* tx = m_host.sender(); tx && tx->isPaused())
-        tx->Resume();
+    if (m_sender.isPaused())
+        m_sender.Resume();
 }
 
 void TransmitQueue::sendBreak(double seconds)
 {
-    const double lengthUs = std::max(1.2 * m_host.symbolTimeUs(), seconds * 1e6);
+    const double lengthUs = std::max(1.2 * symbolTimeUs(), seconds * 1e6);
     setBreak();
     if (!m_breakEnd) {
         m_breakEnd = new QTimer(this);
@@ -640,7 +672,8 @@ void TransmitQueue::sendTextFile(const QString& file)
     }
     const QString folder = QFileInfo(file).absolutePath();
     m_state.LastSendTextFolder = folder;
-    m_host.rememberSendFolder(folder);
+    if (m_app)
+        m_app->LastSendTextFolder = folder;
     m_state.CurrentSendFile = file;
 
     std::shared_ptr<const SendFile> opened;
@@ -676,7 +709,7 @@ QByteArray TransmitQueue::nextBytes(SendCursor& data, qint64 max)
         // A file's bytes go on to the forwarding targets as they are read; from the event
         // loop, since forwarding may open a target's connection.
         if (data.lastFromFile())
-            QTimer::singleShot(0, this, [this, piece] { m_host.forwardSent(piece); });
+            QTimer::singleShot(0, this, [this, piece] { m_forwarding.forward(piece, QStringLiteral("T")); });
         if (out.isEmpty())
             out = piece;
         else

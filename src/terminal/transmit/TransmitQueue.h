@@ -1,9 +1,10 @@
 // TransmitQueue: the send path of one terminal window: what is handed to it (wrapped by the
 // automatic prefix and postfix macros, or queued), the paced run of the transmit task,
 // local and remote echo around each write, text files (read as they go out), and breaks. It owns the
-// run state (TransmitState). The window owns one and forwards its transmit commands to it;
-// the queue reaches the window only through TransmitHost (settings, connection, counters,
-// capture, the receive stages the echo runs through, forwarding, error reports).
+// run state (TransmitState). The window owns one and wires it to the parts it works with
+// (TransmitWiring: the connection, the transmit task, the echo stage, capture and
+// forwarding); what only the window has (its settings, the display's pause, messages and
+// the progress window over it) it reaches through TransmitHost.
 //
 //   queue.submit(bytes, localEchoAllowed, startNow, suppressProgress, raw);
 //   // transmit task: co_await queue.run(thread, token);
@@ -36,7 +37,9 @@ class DataConnection;
 class MacroRunner;
 class QTimer;
 class QWidget;
+class TerminalConnection;
 class TransmitThread;
+struct AppPrefs;
 struct SendProgress;
 struct CaptureSettings;
 struct ConnectionSettings;
@@ -52,37 +55,34 @@ public:
     virtual const KeyboardSettings& keyboardSettings() const = 0;
     virtual const CaptureSettings& captureSettings() const = 0;
     virtual const ConnectionSettings& connectionSettings() const = 0;
-    virtual DataConnection* connection() const = 0;
-    virtual TransmitThread* sender() const = 0;
-    virtual bool portOpen() const = 0;
-    virtual bool flowHalted() const = 0;       // by CTS or XOFF
-    virtual bool& breakIsSet() = 0;
-    virtual int& txLedCode() = 0;              // the LED code left for the next refresh
-    virtual quint64& sentCount() = 0;
-    virtual double symbolTimeUs() = 0;
-    virtual void showTxActivity() = 0;
-    virtual void capture(const QByteArray& data, const QString& label, bool atOnce) = 0;
     // Sending resumes a paused display when the settings ask for it.
     virtual void resumeDisplayForSend() = 0;
-    // What was handed to the queue goes on to the forwarding targets.
-    virtual void forwardSent(const QByteArray& data) = 0;
+    // A text file that cannot be sent, reported over the window (unless a script runs).
     virtual void reportSendFileError(const QString& explanation) = 0;
-    virtual void rememberSendFolder(const QString& folder) = 0;  // the application's last folder
-    // After a write: true when the serial device went away under it (the error is handled).
-    virtual bool deviceWentAway() = 0;
     virtual QWidget* openProgressWindow(std::shared_ptr<SendProgress> progress) = 0;
-    virtual void fileSent(const QString& file) = 0;
+};
+
+// The parts a queue works with.
+struct TransmitWiring {
+    TerminalConnection& line;    // the connection: its port, state, flow, break, counters, lights
+    TransmitThread& sender;      // the transmit task the queue runs in
+    EchoStage& echo;             // where local echo goes (the receive pipeline)
+    CaptureSink& capture;        // what is sent is captured
+    ForwardSink& forwarding;     // and forwarded ("T")
+    AppPrefs* app = nullptr;     // the last folder a text file came from; notifications
 };
 
 class TransmitQueue : public QObject, public LoopbackTarget, public LineClaim {
     Q_OBJECT
 public:
-    // echo: where local echo goes (the receive pipeline).
-    TransmitQueue(std::unique_ptr<TransmitHost> host, EchoStage& echo, QObject* parent);
+    TransmitQueue(std::unique_ptr<TransmitHost> host, const TransmitWiring& wiring, QObject* parent);
     ~TransmitQueue() override;
 
     TransmitState& state() { return m_state; }
     const TransmitState& state() const { return m_state; }
+    // The transmit task and the connection the queue works with.
+    TransmitThread& sender() { return m_sender; }
+    TerminalConnection& line() { return m_line; }
     // The macro runner that the automatic prefix and postfix macros run in.
     void setMacroRunner(MacroRunner* macros) { m_macros = macros; }
 
@@ -101,6 +101,9 @@ public:
     // Writes one chunk (counted, captured, echoed) and waits until it has left, for its
     // echo, for the driver's queue or for its time on the line; false once the run must end.
     QCoro::Task<bool> xmit(const QByteArray& chunk, bool localEchoAllowed, const CoopToken& token);
+
+    // Microseconds one character takes on the line (the settings and the connection's type).
+    double symbolTimeUs() const;
 
     void setBreak();
     void clearBreak();
@@ -140,9 +143,16 @@ private:
     QCoro::Task<bool> runBlocks(TransmitThread* sender, CoopToken token, SendCursor& data,
                                 const std::shared_ptr<SendProgress>& progress);
 
+    void fileSent(const QString& file);
+
     std::unique_ptr<TransmitHost> m_owned;
     TransmitHost& m_host;
+    TerminalConnection& m_line;
+    TransmitThread& m_sender;
     EchoStage& m_echo;
+    CaptureSink& m_capture;
+    ForwardSink& m_forwarding;
+    AppPrefs* m_app;
     TransmitState m_state;
     MacroRunner* m_macros = nullptr;
     QTimer* m_breakEnd = nullptr;

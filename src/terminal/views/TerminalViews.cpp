@@ -23,26 +23,13 @@
 #include <QTimer>
 #include <utility>
 
-namespace {
-
-bool viewsSmartPause()
-{
-    const AppPrefs* app = AppPrefs::current();
-    return app && app->Pref_SmartPause;
-}
-
-bool viewsAvoidFlicker()
-{
-    const AppPrefs* app = AppPrefs::current();
-    return app && app->Pref_AvoidUIFlicker;
-}
-
-} // namespace
-
-TerminalViews::TerminalViews(std::unique_ptr<ViewsHost> host, ReceivePipeline& receive)
-    : m_host(std::move(host)), m_receive(receive)
+TerminalViews::TerminalViews(std::unique_ptr<ViewsHost> host, ReceivePipeline& receive, const AppPrefs* prefs)
+    : m_host(std::move(host)), m_receive(receive), m_prefs(prefs)
 {
 }
+
+bool TerminalViews::smartPause() const { return m_prefs && m_prefs->Pref_SmartPause; }
+bool TerminalViews::avoidFlicker() const { return m_prefs && m_prefs->Pref_AvoidUIFlicker; }
 
 TerminalViews::~TerminalViews() = default;
 
@@ -136,8 +123,7 @@ void TerminalViews::switchViewerMode(int view)
 
     // Ctrl+Shift+M steps on to the next of the three menu views (unless the user has
     // turned the menu shortcuts off).
-    const AppPrefs* app = AppPrefs::current();
-    if (view < 3 && !(app && app->Pref_DisableShortCuts)) {
+    if (view < 3 && !(m_prefs && m_prefs->Pref_DisableShortCuts)) {
         const int next = (view + 1) % 3;
         for (int i = 0; i < 3; ++i)
             if (QAction* item = m_host->viewMenuItem(i))
@@ -173,7 +159,7 @@ void TerminalViews::pauseDisplay(bool pause)
     const ViewSettings& vs = m_host->viewSettings();
     const ReceiveSettings& rs = m_host->receiveSettings();
     QObject* context = m_host->window();
-    const bool directAppend = vs.ViewerMode == 0 && (viewsAvoidFlicker() || rs.DirectRXtoTextDisplay);
+    const bool directAppend = vs.ViewerMode == 0 && (avoidFlicker() || rs.DirectRXtoTextDisplay);
     if (directAppend) {
         // Shown from the event loop when this runs inside a send.
         const QByteArray held = m_receive.takeHeldWhilePaused();
@@ -195,7 +181,7 @@ void TerminalViews::pauseDisplay(bool pause)
 void TerminalViews::doPauseDisplay(bool pause)
 {
     pauseDisplay(pause);
-    if (viewsSmartPause()) {
+    if (smartPause()) {
         if (pause) {
             // A target above the top is the top.
             QAbstractScrollArea* area = m_host->viewSettings().ViewerMode == 0
@@ -235,12 +221,12 @@ void TerminalViews::clear()
     m_host->resetChartZoom();
     refresh();
     // In direct-append mode the view was not drawn from the buffer.
-    if (txtData && vs.ViewerMode == 0 && (viewsAvoidFlicker() || rs.DirectRXtoTextDisplay)) {
+    if (txtData && vs.ViewerMode == 0 && (avoidFlicker() || rs.DirectRXtoTextDisplay)) {
         txtData->clear();
         plainView().invalidate();
     }
     doPauseDisplay(false);
-    if (viewsSmartPause())
+    if (smartPause())
         LastScrollPos = -1;
 }
 

@@ -3,7 +3,8 @@
 // Find's state) and the hex, raster and plain views' parts, and does the views' work:
 // switching views, drawing from the receive buffer, pausing, clearing, scrolling, the mouse
 // in the hex list, Find, Copy, the shared byte selection, the context menus and keyword
-// colours. The window makes it with a ViewsHost and forwards its view methods here.
+// colours. The window makes it with a ViewsHost, the receive pipeline it draws from and the
+// application preferences it reads (none: the defaults), and calls it directly.
 //
 // The chart view is a part of its own; the part reaches it, the controls, the toolbar and
 // the other commands of the window only through ViewsHost.
@@ -18,6 +19,7 @@
 #include <QString>
 #include <memory>
 
+class AppPrefs;
 class MyStyleRun;
 class NewEditField;
 class PlainView;
@@ -84,7 +86,7 @@ public:
 
 class TerminalViews : public ViewState, public ReceiveDisplay {
 public:
-    TerminalViews(std::unique_ptr<ViewsHost> host, ReceivePipeline& receive);
+    TerminalViews(std::unique_ptr<ViewsHost> host, ReceivePipeline& receive, const AppPrefs* prefs);
     ~TerminalViews() override;
 
     // ---- switching, pausing, redrawing (TerminalViews.cpp) ----
@@ -161,9 +163,12 @@ private:
     void takeOverflow();
     void afterPlainDraw(QTextEdit* view);
     QList<MyStyleRun> styleTextData(const QByteArray& text);
+    bool smartPause() const;
+    bool avoidFlicker() const;
 
     std::unique_ptr<ViewsHost> m_host;
     ReceivePipeline& m_receive;
+    const AppPrefs* const m_prefs;
     HexView mHexView;
     std::unique_ptr<RasterView> mRasterView;  // made at the raster view's first draw
 };

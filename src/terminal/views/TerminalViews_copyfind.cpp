@@ -72,8 +72,7 @@ void TerminalViews::copy()
 
 QString TerminalViews::hexRowText(int row, bool hexDigits) const
 {
-    const AppPrefs* app = AppPrefs::current();
-    const QString nonPrint = app && !app->NonPrintChar.isEmpty() ? app->NonPrintChar : QStringLiteral(".");
+    const QString nonPrint = m_prefs && !m_prefs->NonPrintChar.isEmpty() ? m_prefs->NonPrintChar : QStringLiteral(".");
     // Only the row's own bytes, of those the rows show.
     const int n = mHexView.bytesPerRow();
     return HexView::rowText(row < 0 ? QByteArray() : mHexView.bytesAt(qsizetype(row) * n, n), 0, n, hexDigits, nonPrint);

@@ -49,21 +49,21 @@ QColor plainDefaultColor(const ViewSettings& s)
     return s.TextFontColor;
 }
 
-const QList<QColor>& basePalette()
+const QList<QColor>& basePalette(const AppPrefs* app)
 {
-    if (const AppPrefs* app = AppPrefs::current(); app && app->ANSIcolors.size() == 256)
+    if (app && app->ANSIcolors.size() == 256)
         return app->ANSIcolors;
     static const QList<QColor> palette = ansiPalette();
     return palette;
 }
 
 // The ANSI colours made readable on the view's background, remade when either changes.
-const QList<QColor>& plainPalette(const QTextEdit* txtData)
+const QList<QColor>& plainPalette(const QTextEdit* txtData, const AppPrefs* prefs)
 {
     static QList<QColor> source;
     static QRgb background = 0;
     static QList<QColor> readable;
-    const QList<QColor>& base = basePalette();
+    const QList<QColor>& base = basePalette(prefs);
     const QRgb bg = txtData ? txtData->palette().color(QPalette::Base).rgb() : qRgb(255, 255, 255);
     if (readable.isEmpty() || bg != background || base != source) {
         source = base;
@@ -73,12 +73,12 @@ const QList<QColor>& plainPalette(const QTextEdit* txtData)
     return readable;
 }
 
-AnsiStyleContext plainStyleContext(const ViewSettings& s, const QTextEdit* txtData)
+AnsiStyleContext plainStyleContext(const ViewSettings& s, const QTextEdit* txtData, const AppPrefs* prefs)
 {
     AnsiStyleContext ctx;
     ctx.defaultColor = plainDefaultColor(s);
     ctx.localEchoColor = s.LocalEchoColor;
-    ctx.palette = &plainPalette(txtData);
+    ctx.palette = &plainPalette(txtData, prefs);
     ctx.font = terminalFont(s.TextFont).family();
     ctx.size = s.TextFontSize;
     return ctx;
@@ -104,11 +104,11 @@ QByteArray plainKeyOf(const ViewSettings& s, const ReceiveSettings& rs, const QT
 
 // The text of bytes as the view shows them, from the default style.
 QList<ViewPiece> plainConvert(const ViewSettings& s, const ReceiveSettings& rs, const QTextEdit* txtData,
-                              const QByteArray& filtered, MyStyleRun& last, QStringDecoder& decoder)
+                              const AppPrefs* prefs, const QByteArray& filtered, MyStyleRun& last, QStringDecoder& decoder)
 {
     QList<MyStyleRun> runs;
     if (rs.HandleANSIFormatting) {
-        runs = AnsiStyler::style(filtered, plainStyleContext(s, txtData), nullptr, last);
+        runs = AnsiStyler::style(filtered, plainStyleContext(s, txtData, prefs), nullptr, last);
     } else {
         MyStyleRun one(filtered);
         one.TextColor = plainDefaultColor(s);
@@ -155,7 +155,7 @@ void plainEndAndRestore(QTextEdit* view, const PlainSelection& keep)
 
 // The settings the part's text depends on, and its conversion, for one update.
 PlainViewSettings plainSettingsOf(const ViewSettings& vs, const ReceiveSettings& rs, const QTextEdit* txtData,
-                                  const SpecialCharOptions& options)
+                                  const AppPrefs* prefs, const SpecialCharOptions& options)
 {
     PlainViewSettings s;
     s.key = plainKeyOf(vs, rs, txtData, options);
@@ -165,7 +165,7 @@ PlainViewSettings plainSettingsOf(const ViewSettings& vs, const ReceiveSettings&
     s.decoder = [encoding] { return encoding.decoder(); };
     // Only styled text uses the context, whose readable palette takes a while to make.
     const std::optional<AnsiStyleContext> styling =
-        s.styled ? std::optional<AnsiStyleContext>(plainStyleContext(vs, txtData)) : std::nullopt;
+        s.styled ? std::optional<AnsiStyleContext>(plainStyleContext(vs, txtData, prefs)) : std::nullopt;
     const QColor plain = s.textColor;
     s.stream = [options, styling, plain] { return PlainTextStream(options, styling, plain); };
     const QString converter = QString::fromLatin1(encoding.converterName());
@@ -185,7 +185,7 @@ PlainView& TerminalViews::plainView()
         PlainView::Hooks hooks;
         hooks.buffer = [this]() -> const CircularStringBuffer* { return m_receive.buffer(); };
         hooks.view = [this]() -> QTextEdit* { return txtData; };
-        hooks.settings = [this] { return plainSettingsOf(m_host->viewSettings(), m_host->receiveSettings(), txtData, m_host->filterOptions()); };
+        hooks.settings = [this] { return plainSettingsOf(m_host->viewSettings(), m_host->receiveSettings(), txtData, m_prefs, m_host->filterOptions()); };
         hooks.redrawn = [this] {
             if (txtData)
                 afterPlainDraw(txtData);
@@ -248,7 +248,7 @@ void TerminalViews::displayPlain(const QByteArray& data)
     Globals::Freeze(view);
     QStringDecoder decoder = plainEncodingOf(rs).decoder();
     MyStyleRun last;
-    const QList<ViewPiece> pieces = plainConvert(vs, rs, txtData, filtered(data), last, decoder);
+    const QList<ViewPiece> pieces = plainConvert(vs, rs, txtData, m_prefs, filtered(data), last, decoder);
     QTextCharFormat plain;
     plain.setForeground(plainDefaultColor(vs));
     view->clear();
@@ -297,7 +297,7 @@ void TerminalViews::appendTextData(const QByteArray& data)
         if (styled)
             pieces = PlainViewText::pieces(styleTextData(filtered(data)), cache.decoder);
         else
-            pieces = plainConvert(vs, rs, txtData, filtered(data), last, cache.decoder);
+            pieces = plainConvert(vs, rs, txtData, m_prefs, filtered(data), last, cache.decoder);
     }
 
     // Trim: once the view would reach twice the buffer size, it keeps the newest
@@ -359,7 +359,7 @@ QList<MyStyleRun> TerminalViews::styleTextData(const QByteArray& text)
     // Appended text goes on in the style in force while the view holds styled text.
     const bool goOn = LastStyleRun && txtData && !txtData->document()->isEmpty();
     MyStyleRun last;
-    QList<MyStyleRun> runs = AnsiStyler::style(text, plainStyleContext(m_host->viewSettings(), txtData),
+    QList<MyStyleRun> runs = AnsiStyler::style(text, plainStyleContext(m_host->viewSettings(), txtData, m_prefs),
                                                goOn ? LastStyleRun.get() : nullptr, last);
     LastStyleRun = std::make_shared<MyStyleRun>(last);
     return runs;
@@ -402,8 +402,7 @@ bool TerminalViews::plainMouseWheel(NewEditField* view, int deltaX, int deltaY, 
 void TerminalViews::plainSelectionChanged(NewEditField* view)
 {
     plainView().noteSelection();
-    const AppPrefs* app = AppPrefs::current();
-    if ((app && app->Pref_AvoidUIFlicker) || m_host->receiveSettings().DirectRXtoTextDisplay || !DisplayON)
+    if ((m_prefs && m_prefs->Pref_AvoidUIFlicker) || m_host->receiveSettings().DirectRXtoTextDisplay || !DisplayON)
         return;
     const PlainSelection s = plainSelectionOf(view);
     if (s.start == 0 && s.length == 0)

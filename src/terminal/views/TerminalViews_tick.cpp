@@ -56,8 +56,7 @@ void TerminalViews::tick()
     }
 
     // Smart pause: scrolling away from the end pauses, scrolling back resumes.
-    const AppPrefs* app = AppPrefs::current();
-    if (!app || !app->Pref_SmartPause)
+    if (!smartPause())
         return;
     if (!pauseDisplay() && CurScrollPos < LastScrollPos - 1) {
         pauseDisplay(true);

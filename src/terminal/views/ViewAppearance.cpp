@@ -81,7 +81,7 @@ void ViewAppearance::ApplyTextSize()
     }
 }
 
-bool ViewAppearance::ChangeFontSize(int view, int steps)
+bool ViewAppearance::changeFontSize(int view, int steps)
 {
     if (steps == 0)
         return false;

@@ -54,7 +54,7 @@ public:
     void applyTo(QWidget* view);
     void ApplyTextSize();
     // Ctrl + wheel: the font of a view (0 plain, 1 hex) by steps; true when it changed.
-    bool ChangeFontSize(int view, int steps);
+    bool changeFontSize(int view, int steps);
     void SetTextAreaColor();
     // 0 raw, 1 line mode (the input line shown below the views); other values do nothing.
     void SetTerminalMode(int mode);

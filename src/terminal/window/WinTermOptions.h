@@ -1,5 +1,7 @@
-// WinTermOptions: the OptionsTerminal of a real terminal window. It forwards to the window's
-// settings, run state and methods and holds the window weakly, so it never outlives it in use.
+// WinTermOptions: the OptionsTerminal of a real terminal window: the connection options
+// dialog's view of the window's settings and of the parts it shows or applies (connection,
+// receive buffer, views, commands, appearance, indicators). It holds the window weakly, so it
+// never outlives it in use.
 #pragma once
 
 #include "dialogs/connoptions/OptionsTerminal.h"
@@ -15,9 +17,9 @@ public:
     const TerminalSettings& settings() override;
 
     QWidget* widget() override;
-    QString WindowTitle() override;
+    QString windowName() override;
     QStringList terminalNames() override;
-    void Changed(bool changed) override;
+    void setChanged(bool changed) override;
 
     bool portOpen() override;
     QString customPortName() override;
@@ -36,21 +38,21 @@ public:
     void GetBaudRates() override;
     bool resizeReceiveBuffer(qint64 size) override;
     qint64 receiveBufferSize() override;
-    void PauseDisplay(bool pause) override;
+    void pauseDisplay(bool pause) override;
     QList<BetterToolbarButton*> toolbarItems() override;
-    void HideInvisibleCanvas() override;
+    void hideInvisibleCanvas() override;
 
 protected:
     void replaceSettings(const TerminalSettings& edited) override;
     void forgetLostPort() override;
     void ApplyFontSettings() override;
     void setToolbarShown(bool show) override;
-    void InitializeToolbar() override;
+    void initializeToolbar() override;
     void setRefreshInterval(int ms) override;
-    void SetStatusLabels() override;
+    void showStatus() override;
     void SetTerminalMode(int mode) override;
     void setConnectionType(int type) override;
-    void SetPortOptions() override;
+    void setPortOptions() override;
 
 private:
     QPointer<winTerm> m_term;

@@ -1,6 +1,7 @@
 // The terminal window: its layout and controls, the views made at their first use, the
 // accessors, the window ID, closing, and how the application makes and recognises windows.
 #include "terminal/window/winTerm.h"
+#include "terminal/window/WinTermParts.h"
 
 #include "chart/Figure.h"
 #include "connection/DataConnection.h"
@@ -234,11 +235,25 @@ QFont statusFont()
 }  // namespace
 
 winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
-    : QMainWindow(parent), m_windows(windows ? windows : WindowRegistry::current())
+    : QMainWindow(parent),
+      m_connection(WinTermParts::connection(*this)),
+      m_indicators(WinTermParts::indicators(*this)),
+      m_document(WinTermParts::settingsDocument(*this)),
+      m_appearance(WinTermParts::appearance(*this)),
+      m_capture(WinTermParts::capture(*this)),
+      m_forwarding(WinTermParts::forwarding(*this)),
+      m_receive(WinTermParts::receivePipeline(*this)),
+      m_views(WinTermParts::views(*this)),
+      m_commands(WinTermParts::commands(*this)),
+      m_output(WinTermParts::output(*this)),
+      m_windows(windows ? windows : WindowRegistry::current())
 {
     Layout();
     CreateControls();
-    transmitQueue();  // the send path's parts, made after the tasks they drive
+    // The send path's parts, made after the tasks they drive.
+    m_transmitQueue = WinTermParts::transmitQueue(*this, *m_txThread);
+    m_macroRunner = WinTermParts::macroRunner(*this, *m_txMacroThread);
+    m_keyboard = WinTermParts::keyboard(*this);
     runControlOpenHandlers();
     Event_Open();
 
@@ -260,8 +275,22 @@ winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
 
 winTerm::~winTerm()
 {
-    removeStyledPrintPage();
+    m_output->removeStyledPrintPage();
     freeWindowId();
+}
+
+TerminalChart& winTerm::chart()
+{
+    if (!m_chart)
+        m_chart = WinTermParts::chart(*this);
+    return *m_chart;
+}
+
+FileTransfer* winTerm::fileTransfer()
+{
+    if (!m_fileTransfer)
+        m_fileTransfer = WinTermParts::fileTransfer(*this);
+    return m_fileTransfer;
 }
 
 void winTerm::Layout()
@@ -292,7 +321,7 @@ void winTerm::buildMenuBar()
 {
     buildMainMenu(menuBar());
     // Each menu update: automatic enabling, the application's enabling, then this window's.
-    m_menuUpdater = new MenuUpdater(menuBar(), [this] { Event_EnableMenuItems(); });
+    m_menuUpdater = new MenuUpdater(menuBar(), [this] { m_commands->enableMenuItems(); });
     for (QAction* action : menuBar()->findChildren<QAction*>()) {
         if (action->menu() || action->isSeparator())
             continue;
@@ -300,7 +329,7 @@ void winTerm::buildMenuBar()
         // Preferences, the Session, Remote and Help menus, About).
         connect(action, &QAction::triggered, this, [this, action] {
             const QString name = action->objectName();
-            HandleMenuCommand(name) || ApplicationMenu::handle(name) || HandleStandardEditCommand(name);
+            m_commands->handleMenuCommand(name) || ApplicationMenu::handle(name) || m_commands->handleStandardEditCommand(name);
         });
     }
 }
@@ -314,6 +343,20 @@ void winTerm::CreateControls()
 {
     _CreateControls0();
     _CreateControls1();
+    // The status bar's controls are what the connection's indicators show.
+    StatusBarControls bar;
+    for (int i = 0; i < 6; ++i) {
+        bar.lineLED[i] = m_LEDStat[i];
+        bar.lineLabel[i] = m_labLineStat[i];
+    }
+    for (int i = 0; i < 3; ++i)
+        bar.status[i] = m_labStatus[i];
+    bar.txLabel = m_labTX;
+    bar.txLED = m_LEDTX;
+    bar.rxLabel = m_labRX;
+    bar.rxLED = m_LEDRX;
+    bar.wheel = m_wheelStatus;
+    m_indicators->setControls(bar);
     describeStatusLights();
     if (auto* more = m_mWinTermToolBar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
         more->setAccessibleName(QStringLiteral("More Toolbar Buttons"));
@@ -393,7 +436,7 @@ void winTerm::_CreateControls0()
     m_ConnectionTimer = new QTimer(this);
     m_ConnectionTimer->setObjectName(QStringLiteral("ConnectionTimer"));
     m_ConnectionTimer->setInterval(100);
-    connect(m_ConnectionTimer, &QTimer::timeout, this, &winTerm::ConnectionTimerAction);
+    connect(m_ConnectionTimer, &QTimer::timeout, this, &winTerm::connectionTimerTick);
 
     // 3: the plain view the settings use is made when the controls open, the other
     // plain view when first used.
@@ -410,7 +453,7 @@ void winTerm::_CreateControls0()
     // 5
     m_txThread = new TransmitThread(this, 5);
     m_txThread->setObjectName(QStringLiteral("txThread"));
-    m_txThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return transmitQueue()->run(t, std::move(token)); });
+    m_txThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return m_transmitQueue->run(t, std::move(token)); });
 
     // 6: the hex list, made when first used.
 
@@ -442,6 +485,7 @@ void winTerm::_CreateControls0()
     m_tPort->setTCPPort(0);
     m_tPort->setTCPisServer(false);
     m_tPort->setTCPisListening(false);
+    m_connection->setPort(m_tPort);
     connect(m_tPort, &DataConnection::DataReceived, this, [this] {
         m_receive->dataReceived(m_tPort->RXBytesAvailable(),
                                 ReceivePipeline::millisecondStamps(m_settings, m_capture->file().CaptureEnabled));
@@ -462,7 +506,7 @@ void winTerm::_CreateControls0()
     // 14
     m_txMacroThread = new TransmitThread(this, 1);
     m_txMacroThread->setObjectName(QStringLiteral("txMacroThread"));
-    m_txMacroThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return macroRunner()->run(t, std::move(token)); });
+    m_txMacroThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return m_macroRunner->run(t, std::move(token)); });
 
     // 15, 16: the chart's scroll bars, made with the chart.
 
@@ -472,7 +516,7 @@ void winTerm::_CreateControls0()
     m_LEDTX = createLED(new LED(m_content), design("LEDTX"), kTxTooltip);
     for (int i : {4, 2, 0})
         createLineStateIndicator(i);
-    createStatusLabel(2, QStringLiteral("Display Paused"), design("labStatus", 2).rect, false,
+    createStatusLabel(2, QStringLiteral("Display Paused"), false,
                       QString::fromLatin1(kStatusTooltips[2]));
     m_labRX = place(m_content, new QLabel(QStringLiteral("RX"), m_content), design("labRX"));
     m_labRX->setToolTip(QString::fromLatin1(kRxTooltip));
@@ -525,13 +569,13 @@ void winTerm::_CreateControls1()
         if (item)
             keyboard().chooseHistoryLine(item->data().toInt());
     });
-    createStatusLabel(0, QStringLiteral("Port Information"), design("labStatus", 0).rect, false,
+    createStatusLabel(0, QStringLiteral("Port Information"), false,
                       QString::fromLatin1(kStatusTooltips[0]));
-    createStatusLabel(1, QStringLiteral("Disconnected"), design("labStatus", 1).rect, false,
+    createStatusLabel(1, QStringLiteral("Disconnected"), false,
                       QString::fromLatin1(kStatusTooltips[1]));
 }
 
-void winTerm::createStatusLabel(int index, const QString& text, const QRect&, bool bold, const QString& tooltip)
+void winTerm::createStatusLabel(int index, const QString& text, bool bold, const QString& tooltip)
 {
     auto* label = place(m_content, new ElidedLabel(text, m_content), design("labStatus", index));
     QFont f = statusFont();
@@ -590,7 +634,7 @@ NewEditField* winTerm::createPlainView(const char* name, bool wrap)
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->setAlignment(Qt::AlignLeft);
     view->setFocusPolicy(Qt::StrongFocus);
-    connect(view, &NewEditField::PasteRequested, this, [this] { keyboard().paste(QGuiApplication::clipboard()->mimeData()); });
+    connect(view, &NewEditField::PasteRequested, this, [this] { m_keyboard->pasteClipboard(); });
     connect(view, &QTextEdit::selectionChanged, this, [this, view] { m_views->plainSelectionChanged(view); });
     bindControlEvents(view);
     return view;
@@ -600,7 +644,7 @@ void winTerm::runControlOpenHandlers()
 {
     // The views open when they are made, the plain view in use once the settings apply.
     placeInputLine(m_txtLine, m_btnHistory, viewsOpenHeight(), m_settings);
-    HexCharClicked = {-1, -1};  // no hex selection
+    m_views->hex().selection() = {-1, -1};  // no hex selection
     m_controlsOpen = true;
 }
 
@@ -669,7 +713,7 @@ NewEditField* winTerm::makePlainView(bool wrap)
     orderLateControls({view});
     m_views->openPlainView(view);
     if (m_controlsOpen)
-        applyFontSettingsTo(view);
+        m_appearance->applyTo(view);
     fitLateView(view);
     return view;
 }
@@ -691,11 +735,11 @@ QTableWidget* winTerm::makeListData()
     m_listData = list;
     orderLateControls({list});
     // Opening the list clears the selection; one made while the window runs keeps it.
-    const QList<int> selection = HexCharClicked;
+    const QList<int> selection = m_views->hex().selection();
     m_views->openHexList(list);
-    HexCharClicked = selection;
+    m_views->hex().selection() = selection;
     if (m_controlsOpen)
-        applyFontSettingsTo(list);
+        m_appearance->applyTo(list);
     fitLateView(list);
     return list;
 }
@@ -764,20 +808,20 @@ Figure* winTerm::makeFigData()
 
 // ---- accessors ----
 
-QTimer* winTerm::ConnectionTimer() const { return m_ConnectionTimer; }
 QLineEdit* winTerm::txtLine() const { return m_txtLine; }
-TransmitThread* winTerm::txThread() const { return m_txThread; }
+winTerm::MadeViews winTerm::madeViews() const
+{
+    return {m_txtDataWrap, m_txtDataNoWrap, m_listData, m_cvData, m_figData, m_figScrollX, m_figScrollY};
+}
+
 QTableWidget* winTerm::listData() const
 {
     return m_listData ? m_listData : const_cast<winTerm*>(this)->makeListData();
 }
-QWidget* winTerm::InvisibleCanvas() const { return m_InvisibleCanvas; }
 QTextEdit* winTerm::PrintArea() const
 {
     return m_PrintArea ? m_PrintArea : const_cast<winTerm*>(this)->makePrintArea();
 }
-DataConnection* winTerm::tPort() const { return m_tPort; }
-QTimer* winTerm::DeviceMonitor() const { return m_DeviceMonitor; }
 QWidget* winTerm::cvData() const
 {
     return m_cvData ? m_cvData : const_cast<winTerm*>(this)->makeCvData();
@@ -786,7 +830,6 @@ Figure* winTerm::figData() const
 {
     return m_figData ? m_figData : const_cast<winTerm*>(this)->makeFigData();
 }
-TransmitThread* winTerm::txMacroThread() const { return m_txMacroThread; }
 QScrollBar* winTerm::figScrollX() const
 {
     if (!m_figScrollX)
@@ -799,11 +842,6 @@ QScrollBar* winTerm::figScrollY() const
         figData();
     return m_figScrollY;
 }
-QLabel* winTerm::labTX() const { return m_labTX; }
-QLabel* winTerm::labLineStat(int index) const { return index >= 0 && index < 6 ? m_labLineStat[index] : nullptr; }
-QLabel* winTerm::labStatus(int index) const { return index >= 0 && index < 3 ? m_labStatus[index] : nullptr; }
-QLabel* winTerm::labRX() const { return m_labRX; }
-ProgressWheel* winTerm::wheelStatus() const { return m_wheelStatus; }
 
 int winTerm::controlIndex(const QObject* control)
 {
@@ -819,12 +857,6 @@ int winTerm::takeWindowId()
     return ID;
 }
 
-bool winTerm::windowIdInUse(int id)
-{
-    const WindowRegistry* windows = WindowRegistry::current();
-    return windows && windows->windowWithId(id);
-}
-
 void winTerm::freeWindowId()
 {
     if (m_windows)
@@ -833,7 +865,7 @@ void winTerm::freeWindowId()
 
 // ---- closing and window state ----
 
-bool winTerm::closeTerminal(bool appQuitting)
+bool winTerm::closeWindow(bool appQuitting)
 {
     m_closingForQuit = appQuitting;
     const bool closed = close();
@@ -860,7 +892,7 @@ void winTerm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void winTerm::Changed(bool changed)
+void winTerm::setChanged(bool changed)
 {
     if (m_changed == changed)
         return;
@@ -878,12 +910,12 @@ void winTerm::changeEvent(QEvent* event)
         break;
     case QEvent::WindowStateChange:
         if (windowState() & Qt::WindowMinimized)
-            Event_Minimize();
+            keepBoundDialogInFront();
         else if (windowState() & Qt::WindowMaximized)
-            Event_Maximize();
+            keepBoundDialogInFront();
         break;
     case QEvent::ModifiedChange:
-        Changed(isWindowModified());
+        setChanged(isWindowModified());
         break;
     default:
         break;
@@ -899,9 +931,6 @@ NewEditField* winTerm::txtDataNoWrap() const
 {
     return m_txtDataNoWrap ? m_txtDataNoWrap : const_cast<winTerm*>(this)->makePlainView(false);
 }
-LED* winTerm::LEDTX() const { return m_LEDTX; }
-LED* winTerm::LEDStat(int index) const { return index >= 0 && index < 6 ? m_LEDStat[index] : nullptr; }
-LED* winTerm::LEDRX() const { return m_LEDRX; }
 ToolButtonCanvas* winTerm::popStatus() const { return m_popStatus; }
 NewBevelButton* winTerm::btnHistory() const { return m_btnHistory; }
 
@@ -913,7 +942,7 @@ NewBevelButton* winTerm::btnHistory() const { return m_btnHistory; }
 // The application's way to make and recognise terminal windows (TerminalWindowFactory.h).
 namespace TerminalWindows {
 
-winTerm* make(WindowRegistry* registry)
+TerminalControl* make(WindowRegistry* registry)
 {
     auto* w = new winTerm(registry);
     w->setAttribute(Qt::WA_DeleteOnClose);
@@ -921,10 +950,7 @@ winTerm* make(WindowRegistry* registry)
     return w;
 }
 
-winTerm* of(QObject* object) { return qobject_cast<winTerm*>(object); }
-QWidget* widget(winTerm* window) { return window; }
-TerminalControl* control(winTerm* window) { return window; }
-void setPortCount(winTerm* window, int count) { window->PortCount = count; }
+void setPortCount(TerminalControl* window, int count) { window->connectionPart()->PortCount = count; }
 
 void setDialogFactories(std::function<QDialog*(DialogTerminal*, const QString&)> fileXferConfig,
                         std::function<QWidget*(DialogTerminal*)> captureFilename)

@@ -1,87 +1,67 @@
-// winTerm: one terminal window, owning one connection and its views. Its settings are one
-// value it holds (settings(), a TerminalSettings); its run-time state is the plain structs it
-// inherits (one per concern, fields under their own names); its controls are typed members reached through accessors named after them;
-// its menu items are reached by name and its commands are its TerminalCommands part.
+// winTerm: one terminal window, a QMainWindow that lays out the controls, owns the
+// terminal's parts and wires them to each other. Its settings are one value it holds
+// (settings(), a TerminalSettings); the run state is the parts' (the few window fields are
+// WindowState); its commands are one table in its TerminalCommands part.
 //
-// Every subsystem that gives the window behaviour declares its methods in its own section
-// below and defines them beside this header (winTerm_connection.cpp, ...); the plain parts
-// they drive live in the subsystem's own folder.
-// Construction: new winTerm runs Layout, CreateControls, the controls'
-// Open handlers and Event_Open; the creator then loads settings with LoadSettings.
+// The parts are made with the window and wired there, each by the window's file of its
+// subsystem (winTerm_connection.cpp, winTerm_receive.cpp, ...); the window's files and its
+// tests call the parts directly. What other modules ask of a window is the narrow interfaces
+// it implements (TerminalControl, DialogTerminal, MacroTarget, RegisteredTerminal), each
+// override a call into a part.
+// Construction: new winTerm makes its parts, runs Layout, CreateControls, the send path's
+// parts, the controls' Open handlers and Event_Open; the creator then loads settings.
 #pragma once
 
 #include "dialogs/DialogTerminal.h"
-#include "terminal/settings/SettingsDocument.h"
-#include "terminal/settings/TerminalSettings.h"
-#include "terminal/output/TerminalOutput.h"
-#include "terminal/receive/TerminalCapture.h"
-#include "terminal/receive/ReceivePipeline.h"
-#include "terminal/receive/TerminalForwarding.h"
 #include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/connection/TerminalConnection.h"
+#include "terminal/control/TerminalControl.h"
 #include "terminal/frame/TerminalCommands.h"
+#include "terminal/output/TerminalOutput.h"
+#include "terminal/receive/ReceivePipeline.h"
+#include "terminal/receive/TerminalCapture.h"
+#include "terminal/receive/TerminalForwarding.h"
+#include "terminal/settings/SettingsDocument.h"
+#include "terminal/settings/TerminalSettings.h"
 #include "terminal/transmit/MacroTarget.h"
-#include "terminal/window/WindowState.h"
 #include "terminal/views/TerminalViews.h"
 #include "terminal/views/ViewAppearance.h"
-#include "menus/MainMenuTable.h"
+#include "terminal/window/WindowState.h"
 #include "ui/RegisteredTerminal.h"
-#include "terminal/control/TerminalControl.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <QVariantMap>
-#include <qcoro/qcorotask.h>
 
 class AnchorSurface;
-class RasterView;
-class TerminalChart;
-struct WinTermControlDesign;
 class BetterToolBar;
-class BetterToolbarButton;
-class CoopToken;
 class DataConnection;
 class Figure;
-class Graph;
+class FileTransfer;
 class LED;
+class MacroRunner;
 class MenuUpdater;
-class MyStyleRun;
 class NewBevelButton;
 class NewEditField;
-class PlainView;
 class ProgressWheel;
-class ToolButtonCanvas;
-class Trace;
-class MacroRunner;
-class TerminalKeyboard;
-class TransmitQueue;
-struct TransmitState;
-class FileTransfer;
-class multiModem;
-class TransmitThread;
-class WinMenuItem;
 class QAction;
 class QDialog;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QMimeData;
-class QPainter;
-class QPrinter;
 class QScrollBar;
 class QTableWidget;
 class QTextEdit;
 class QTimer;
-
-// The items of the menu bar that have an accessor of their own name, from the one menu
-// table; wNon and UntitledSeparator have accessors of their own kind.
-#define QM_WINTERM_MENU_ITEMS(X) QM_MAIN_MENU_ITEM_NAMES(X)
-
+class TerminalChart;
+class TerminalKeyboard;
+class ToolButtonCanvas;
+class TransmitQueue;
+class TransmitThread;
 class WindowRegistry;
+struct WinTermControlDesign;
 
 class winTerm : public QMainWindow,
                 public RegisteredTerminal,
@@ -103,495 +83,118 @@ public:
     const TerminalSettings& settings() const { return m_settings; }
     TerminalSettings& settings() { return m_settings; }
 
+    // ---- The parts (each made and wired by the window's file of its subsystem) ----
+    TerminalConnection* connectionPart() override { return m_connection.get(); }
+    ConnectionIndicators& indicators() { return *m_indicators; }
+    SettingsDocument& settingsDocument() { return *m_document; }
+    ViewAppearance& appearance() { return *m_appearance; }
+    ReceivePipeline& receivePipeline() { return *m_receive; }
+    TerminalCapture& capture() { return *m_capture; }
+    TerminalForwarding& forwarding() { return *m_forwarding; }
+    TerminalViews& views() { return *m_views; }
+    TerminalChart& chart();               // made at its first use
+    TransmitQueue* transmitQueue() { return m_transmitQueue; }
+    MacroRunner* macroRunner() { return m_macroRunner; }
+    TerminalKeyboard& keyboard() { return *m_keyboard; }
+    TerminalCommands& commands() { return *m_commands; }
+    TerminalOutput& output() { return *m_output; }
+    FileTransfer* fileTransfer();         // made at its first use
+
+    // ---- Controls: the same object on every call ----
+    // The content area (below the menu bar and toolbar), laid out for 700 x 480.
+    QWidget* content() const;
+    BetterToolBar* mWinTermToolBar() const;
+    QLineEdit* txtLine() const;
+    NewBevelButton* btnHistory() const;
+    ToolButtonCanvas* popStatus() const;
+    // The views a window may never show are made by these at their first call, hidden, in
+    // the current settings and layout; madeViews() gives them only where made.
+    NewEditField* txtDataWrap() const;
+    NewEditField* txtDataNoWrap() const;
+    QTableWidget* listData() const;
+    QWidget* cvData() const;
+    Figure* figData() const;
+    QScrollBar* figScrollX() const;
+    QScrollBar* figScrollY() const;
+    QTextEdit* PrintArea() const;
+    struct MadeViews {
+        NewEditField* txtDataWrap;
+        NewEditField* txtDataNoWrap;
+        QTableWidget* listData;
+        QWidget* cvData;
+        Figure* figData;
+        QScrollBar* figScrollX;
+        QScrollBar* figScrollY;
+    };
+    MadeViews madeViews() const;
+    // The views' left edge, where the hex list is.
+    int viewsLeft() const;
+    // The terminal mode gave the views this height: views made later take it.
+    void viewsLaidOut(int viewHeight);
+
+    // ---- What the window does itself ----
+    // The item of that name in the window's menu bar (nullptr for none), and the menu update
+    // (automatic enabling, then the application's and the window's enabling) that opening a
+    // menu or pressing a shortcut runs.
+    QAction* menuItem(const char* name) const;
+    void UpdateMenuBar();
+    // The connection timer's tick: the views' steps around the connection's, then the send
+    // path's.
+    void connectionTimerTick();
+    // The connection timer's period, held within MinRefreshInterval..MaxRefreshInterval ms:
+    // set with the setting, or the timer alone.
+    static constexpr int MinRefreshInterval = 10;
+    static constexpr int MaxRefreshInterval = 10000;
+    void setRefreshInterval(int ms);
+    void setTimerInterval(int ms);
+    // The connection options dialog over the window (one at a time: an open one comes
+    // forward); openFontSettings opens it on its "Fonts" page.
+    void openOptions(bool modal);
+    void openFontSettings();
+    // The canvas that covers the window while a dialog is bound to it (hideInvisibleCanvas
+    // takes it away).
+    void showInvisibleCanvas();
+    // Applies settings().WinPos (read from a "WindowPosition" line) now and once more 100 ms later.
+    void applyWindowPosition();
+    // The settings' macros as the items of a Macros menu, after its first two items.
+    void buildMacrosMenu(QMenu* menu, bool withShortcuts);
+
+    // The dialogs other modules make for a window (set by their modules; unset, nothing
+    // opens): the send-string window, the macro manager, the find dialog of the view (hex:
+    // true for the hex view), the transfer protocol dialog for "SEND" or "RECV" and the
+    // "Autocapture Filename" dialog, whose OK stores the name in CustomCaptureName.
+    static inline std::function<QWidget*(winTerm*)> createSendString;
+    static inline std::function<QWidget*(winTerm*)> createMacroManager;
+    static inline std::function<QWidget*(winTerm*, bool hex)> createFindDialog;
+    static inline std::function<QDialog*(winTerm*, const QString&)> createFileXferConfig;
+    static inline std::function<QWidget*(winTerm*)> createCaptureFilenameDialog;
+
     // ---- The window as the dialogs and parts below it see it (winTerm_control.cpp) ----
-    // DialogTerminal and FindTarget (dialogs/),
-    // MacroTarget (terminal/transmit/): they reach the window only through these.
-    QWidget* terminalWidget() override { return this; }
+    // DialogTerminal and FindTarget (dialogs/), MacroTarget (terminal/transmit/),
+    // RegisteredTerminal (ui/).
     TerminalSettings& terminalSettings() override { return m_settings; }
     void setChanged(bool changed) override;
     QPointer<QWidget>& boundDialog() override { return CurrentModalWindow; }
     void showOverTerminal(QWidget* dialog, bool modal) override;
-    bool closing() override { return isClosing; }
     void hideInvisibleCanvas() override;
-    void refreshView() override;
     void zoomChart(int step, bool restoreAutoLimits) override;
-    QString& customPortName() override { return CustomPortName; }
-    QString& customCaptureName() override { return m_capture->file().CustomCaptureName; }
+    QString& customPortName() override;
+    QString& customCaptureName() override;
     bool& fileXferAbort() override;
-    QString searchText() override { return SearchString; }
+    QString searchText() override;
     void findText(const QString& text) override;
-    int searchFormat() override { return SearchFormat; }
+    int searchFormat() override;
     void findInFormat(const QString& text, int format) override;
-    void updateMacroButton() override;
-    bool portOpen() override { return PortOpen; }
-    QByteArray withEnterKeys(const QByteArray& text) override;
     void send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw) override;
     QList<QPointer<QWidget>>& sendStringWindows() override;
     QPointer<QWidget>& sendProgressWindow() override;
     TransmitThread* transmitThread() override;
-    DataConnection* dataConnection() override;
     void runMacro(const QByteArray& macro, const QString& label) override;
     void abortMacro() override;
-
-    // ---- Terminal window: construction, controls, window events, menus (src/terminal/window/) ----
-
-    // Construction steps, run once by the constructor in this order.
-    void Layout();
-    void CreateControls();
-    void _CreateControls0();
-    void _CreateControls1();
-    void describeStatusLights();
-
-    // The window's content area (below the menu bar and toolbar), laid out for 700 x 480.
-    QWidget* content() const;
-    // Closes the window; appQuitting tells the close check that the application quits.
-    bool closeTerminal(bool appQuitting);
-    // The window's changed (unsaved settings) state; a change runs Event_ContentsChanged.
-    bool Changed() const { return m_changed; }
-    void Changed(bool changed);
-
-    // Control accessors: the same object on every call.
-    BetterToolBar* mWinTermToolBar() const;
-    QTimer* ConnectionTimer() const;
-    NewEditField* txtDataWrap() const;
-    QLineEdit* txtLine() const;
-    TransmitThread* txThread() const;
-    QTableWidget* listData() const;
-    NewEditField* txtDataNoWrap() const;
-    QWidget* InvisibleCanvas() const;
-    QTextEdit* PrintArea() const;
-    DataConnection* tPort() const;
-    QTimer* DeviceMonitor() const;
-    QWidget* cvData() const;
-    Figure* figData() const;
-    TransmitThread* txMacroThread() const;
-    QScrollBar* figScrollX() const;
-    QScrollBar* figScrollY() const;
-    // The views made at their first use, or null while not made (the accessors above make them).
-    NewEditField* madeTxtDataWrap() const { return m_txtDataWrap; }
-    NewEditField* madeTxtDataNoWrap() const { return m_txtDataNoWrap; }
-    QTableWidget* madeListData() const { return m_listData; }
-    QWidget* madeCvData() const { return m_cvData; }
-    Figure* madeFigData() const { return m_figData; }
-    QScrollBar* madeFigScrollX() const { return m_figScrollX; }
-    QScrollBar* madeFigScrollY() const { return m_figScrollY; }
-    // The views' left edge, where the hex list is.
-    int viewsLeft() const;
-    QLabel* labTX() const;
-    LED* LEDTX() const;
-    QLabel* labLineStat(int index) const;
-    LED* LEDStat(int index) const;
-    QLabel* labStatus(int index) const;
-    QLabel* labRX() const;
-    LED* LEDRX() const;
-    ProgressWheel* wheelStatus() const;
-    ToolButtonCanvas* popStatus() const;
-    NewBevelButton* btnHistory() const;
-    // Whether an open terminal in the application's registry holds the window ID.
-    static bool windowIdInUse(int id);
     bool keptOnTop() const override { return settings().KeepOnTop; }
-    void applyPreferences() override { ApplyPreferences(); }
-    // The element index of a member of labLineStat, LEDStat or labStatus; -1 for others.
-    static int controlIndex(const QObject* control);
+    void applyPreferences() override;
 
-    // Menu-item accessors: the item of that name in this window's menu bar.
-#define QM_DECLARE_MENU_ITEM(name) QAction* name() const;
-    QM_WINTERM_MENU_ITEMS(QM_DECLARE_MENU_ITEM)
-#undef QM_DECLARE_MENU_ITEM
-    WinMenuItem* wNon() const;
-    QAction* UntitledSeparator(int index) const;
-
-    // The menu update (automatic enabling, then the application's and the window's
-    // enabling) that opening a menu or pressing a shortcut runs; tests run it directly.
-    void UpdateMenuBar();
-
-    // Runs the window's command of that name (TerminalCommands::commandNames), compared
-    // without regard to case; false when it is none of them or left the command unhandled.
-    bool HandleMenuCommand(const QString& name);
-    // The default of a command that neither the window nor the application handled: Select
-    // All selects the whole text of the focused text field, or of the plain view.
-    bool HandleStandardEditCommand(const QString& name);
-
-    // Window events (behaviour in winTerm_events.cpp).
-    void Event_EnableMenuItems();
-    void Event_Close();
-    void Event_Open();
-    bool Event_CancelClose(bool appQuitting);  // true keeps the window open
-    void Event_ContentsChanged();
-    void Event_Activate();
-    void Event_Maximize();
-    void Event_Minimize();
-    void Event_Resized();
-    void Event_Resizing();
-
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void buildMenuBar();
-    void createStatusLabel(int index, const QString& text, const QRect& geometry, bool bold, const QString& tooltip);
-    void createLineStateIndicator(int index);
-    LED* createLED(LED* led, const WinTermControlDesign& design, const char* tooltip);
-    NewEditField* createPlainView(const char* name, bool wrap);
-    // The views a window may never show are made at their first use (the accessors), in
-    // the current settings, layout and view; see winTerm.cpp.
-    NewEditField* makePlainView(bool wrap);
-    QTableWidget* makeListData();
-    QTextEdit* makePrintArea();
-    QWidget* makeCvData();
-    Figure* makeFigData();
-    QRect lateRect(const WinTermControlDesign& design) const;
-    void fitLateView(QWidget* view);
-    void orderLateControls(std::initializer_list<QWidget*> made);
-    void applyFontSettingsTo(QWidget* view);
-    int viewsOpenHeight() const;
-    void bindControlEvents(QWidget* control);
-    void runControlOpenHandlers();
-    QAction* menuItem(const char* name) const;
-    int takeWindowId();
-    void freeWindowId();
-
-    TerminalSettings m_settings;
-    bool m_controlsOpen = false;  // the controls made at construction have opened
-    int m_viewsBottomGap = -1;     // below the views, as the terminal mode last laid them out
-    AnchorSurface* m_content = nullptr;
-    BetterToolBar* m_mWinTermToolBar = nullptr;
-    QTimer* m_ConnectionTimer = nullptr;
-    NewEditField* m_txtDataWrap = nullptr;
-    QLineEdit* m_txtLine = nullptr;
-    TransmitThread* m_txThread = nullptr;
-    QTableWidget* m_listData = nullptr;
-    NewEditField* m_txtDataNoWrap = nullptr;
-    QWidget* m_InvisibleCanvas = nullptr;
-    QTextEdit* m_PrintArea = nullptr;
-    DataConnection* m_tPort = nullptr;
-    QTimer* m_DeviceMonitor = nullptr;
-    QWidget* m_cvData = nullptr;
-    Figure* m_figData = nullptr;
-    TransmitThread* m_txMacroThread = nullptr;
-    QScrollBar* m_figScrollX = nullptr;
-    QScrollBar* m_figScrollY = nullptr;
-    QLabel* m_labTX = nullptr;
-    LED* m_LEDTX = nullptr;
-    QLabel* m_labLineStat[6] = {};
-    LED* m_LEDStat[6] = {};
-    QLabel* m_labStatus[3] = {};
-    QLabel* m_labRX = nullptr;
-    LED* m_LEDRX = nullptr;
-    ProgressWheel* m_wheelStatus = nullptr;
-    ToolButtonCanvas* m_popStatus = nullptr;
-    NewBevelButton* m_btnHistory = nullptr;
-    MenuUpdater* m_menuUpdater = nullptr;
-    QTimer* m_resizedTimer = nullptr;
-    QPointer<WindowRegistry> m_windows;
-    bool m_changed = false;
-    bool m_closingForQuit = false;
-    // A close that nobody can be asked about (automation, a quit without questions) and that
-    // a dialog bound to the window held up, such as a transfer's progress window: it is
-    // carried out once the dialog has gone; a quit is then asked of the application again.
-    enum class PendingClose { None, Close, Quit };
-    PendingClose m_pendingClose = PendingClose::None;
-    void closeWhenFree(bool appQuitting);
-    void retryPendingClose();
-
-public:
-    // ---- Connection layer (winTerm_connection.cpp; the timer in winTerm_receive.cpp) ----
-    // The connection's parts (terminal/connection/): TerminalConnection owns the run state
-    // and the work, ConnectionIndicators the status bar's lights and labels and the flow
-    // flags. The names below are references into the state; the methods forward to them.
-    ConnectionIndicators& indicators() { return *m_indicators; }
-private:
-    static std::unique_ptr<TerminalConnection> makeConnection(winTerm& w);
-    static std::unique_ptr<ConnectionIndicators> makeIndicators(winTerm& w);
-    const std::unique_ptr<TerminalConnection> m_connection = makeConnection(*this);
-    const std::unique_ptr<ConnectionIndicators> m_indicators = makeIndicators(*this);
-public:
-    bool& PortOpen = m_connection->PortOpen;
-    bool& BreakIsSet = m_connection->BreakIsSet;
-    bool& TxFlowHaltedXOFF = m_connection->TxFlowHaltedXOFF;
-    bool& TxFlowHaltedCTS = m_connection->TxFlowHaltedCTS;
-    int& CustomBaudrate = m_connection->CustomBaudrate;
-    QList<int>& BaudRates = m_connection->BaudRates;
-    quint64& ByteCountRX = m_connection->ByteCountRX;
-    quint64& ByteCountTX = m_connection->ByteCountTX;
-    int& LastSerialConnectionError = m_connection->LastSerialConnectionError;
-    int& PortCount = m_connection->PortCount;
-    bool& LostPort = m_connection->LostPort;
-    QDateTime& TerminalRunTime = m_connection->TerminalRunTime;
-    QString& CustomPortName = m_connection->CustomPortName;
-    QString& LastConnectionErrorMessage = m_connection->LastConnectionErrorMessage;
-    void Disconnected(bool closedByError);
-    void SetStatusLabels();
-    void DoConnect();
-    void DoDisconnect();
-    void DoOptions(bool modal);
-    void EnableConnectButton();
-    void DisableConnectButton();
-    void CheckLineStates(bool force);
-    void ProcessError();
-    void SetPortOptions();
-    void SetRTS(bool state);
-    void SetDTR(bool state);
-    bool GetDTR();
-    bool GetRTS();
-    bool GetCTS();
-    bool GetDSR();
-    bool GetDCD();
-    bool GetRI();
-    // The timer's tick: the views' steps around the connection's (TerminalConnection::tick).
-    void ConnectionTimerAction();
-    void DeviceMonitorAction(bool closedByError);
-    // A connect is under way (a TCP client's runs on from the event loop): Connect is
-    // refused and its menu item disabled until the outcome is handled.
-    bool ConnectPending() const;
-
-    // ---- Terminal settings (winTerm_settings.cpp) ----
-    // The settings' part (terminal/settings/SettingsDocument.h): the settings text, settings
-    // files, sessions, the offered baud rates and the error log; it owns the document's path.
-    // The methods below forward to it.
-    SettingsDocument& settingsDocument() { return *m_document; }
-private:
-    static std::unique_ptr<SettingsDocument> makeSettingsDocument(winTerm& w);
-    const std::unique_ptr<SettingsDocument> m_document = makeSettingsDocument(*this);
-public:
-    QString& Document = m_document->Document;
-    // The terminal mode gave the views this height: views made later take it.
-    void viewsLaidOut(int viewHeight);
-    // The views' look from the settings (terminal/views/ViewAppearance.h): fonts, colours,
-    // size steps and the terminal mode's layout; the methods below forward to it.
-    ViewAppearance& appearance() { return *m_appearance; }
-private:
-    static std::unique_ptr<ViewAppearance> makeViewAppearance(winTerm& w);
-    const std::unique_ptr<ViewAppearance> m_appearance = makeViewAppearance(*this);
-public:
-    void ApplySettings(const QString& text);
-    QString RetrieveSettings(bool excludeWindowPos, bool excludePort);
-    bool SaveSettings(const QString& name, bool saveAs, bool asDefault);
-    void DoSave();
-    void ApplyPreferences();
-    int GetSerialBaudRate(int baudRate);
-    bool LoadSettings(const QString& file, bool defaultSettings);
-    void ApplyTextSize();
-    void ShowInvisibleCanvas();
-    void ShowLocalModalWindow(QWidget* dialog, bool modal);
-    void HideInvisibleCanvas();
-    void SetTextAreaColor();
-    void GetBaudRates();
-    void StoreSession();
-    QString WindowTitle();
-    static bool IsATempDocument(const QString& file);
-    void ApplyFontSettings();
-    bool ChangeFontSize(int view, int steps);
-    void SetTerminalMode(int mode);
-    void UpdateWindowPos();
-    void LogError(const QString& title, const QString& message, const QString& detail);
-    bool ParameterExists(const QString& key);
-    void ShowControlDimensions();
-    // Applies settings().WinPos (read from a "WindowPosition" line) now and once more 100 ms later.
-    void applyWindowPosition();
-
-    // ---- Receive and display pipeline (src/terminal/receive/) ----
-    // The receive path's parts: the pipeline (wired to the connection, the capture,
-    // forwarding, the send path's loopback and the views), the capture and forwarding.
-    ReceivePipeline& receivePipeline() { return *m_receive; }
-    TerminalCapture& capture() { return *m_capture; }
-    TerminalForwarding& forwarding() { return *m_forwarding; }
-private:
-    static std::unique_ptr<TerminalCapture> makeCapture(winTerm& w);
-    static std::unique_ptr<TerminalForwarding> makeForwarding(winTerm& w);
-    const std::unique_ptr<TerminalCapture> m_capture = makeCapture(*this);
-    const std::unique_ptr<TerminalForwarding> m_forwarding = makeForwarding(*this);
-    static std::unique_ptr<ReceivePipeline> makeReceivePipeline(winTerm& w);
-    const std::unique_ptr<ReceivePipeline> m_receive = makeReceivePipeline(*this);
-public:
-    bool PauseDisplay() const;
-    void PauseDisplay(bool pause);
-    // The connection timer's period, kept within MinRefreshInterval..MaxRefreshInterval ms.
-    static constexpr int MinRefreshInterval = 10;
-    static constexpr int MaxRefreshInterval = 10000;
-    int RefreshInterval() const;
-    void RefreshInterval(int ms);
-    void SetRefreshInterval(int ms);
-    // Brings the active view up to date with RXBuffer; the plain view reads only the bytes
-    // that arrived since it last drew.
-    void DisplayFromBuffer();
-    // The plain view's part (terminal/views/PlainView.h): the whole buffer in the text area.
-    PlainView& plainView();
-    // The plain view's text for Copy, printing and saving: the selection, or everything.
-    QString plainSelectedText();
-    QString plainWholeText();
-    void DoClear();
-    void SwitchViewerMode(int view);
-    void DoRefresh();
-    void ScrollTextArea();
-    void DoPauseDisplay(bool pause);
-    QByteArray SpecialCharacterHandling(const QByteArray& text, bool forCapture);
-    void DisplayPlain(const QByteArray& data);
-    void DisplayHex(const QByteArray& data);
-    void DisplayRaster(const QByteArray& data);
-    void DoTimestamps(bool on);
-    int GetMaxNumHexChars();
-    void AppendTextData(const QByteArray& data);
-    void DoHomeDisplay();
-    // Appends data to a file chosen in a save dialog; text is passed as UTF-8, buffer
-    // contents byte for byte.
-    void SaveText(const QByteArray& data);
-    // The raster view's picture; null until the view first drew.
-    const QImage& rasterPicture() const;
-    // Receive helpers.
-    // The text of one hex-view cell (column 0 hex pairs, 1 characters).
-    QString hexCellText(int row, int column) const;
-    // The hex view's part: its rows, their layout and the byte selection. HexCharClicked is
-    // its selection (byte positions in RXBuffer, -1 for none; the plain view selects the
-    // same bytes), numHexChars its bytes per row.
-    HexView& hexView() { return m_views->hex(); }
-    const HexView& hexView() const { return m_views->hex(); }
-    // The views' part: their run state, switching, drawing, scrolling, find, copy and the
-    // selection; the view methods above and the controls' handlers forward to it.
-    TerminalViews& views() { return *m_views; }
-private:
-    static std::unique_ptr<TerminalViews> makeTerminalViews(winTerm& w);
-    const std::unique_ptr<TerminalViews> m_views = makeTerminalViews(*this);
-    std::unique_ptr<TerminalChart> m_chart;  // made at its first use
-public:
-    QList<int>& HexCharClicked = m_views->hex().selection();
-    const int& numHexChars = m_views->hex().bytesPerRowValue();
-    // The views' run state that many of the window's files still use under these names.
-    NewEditField*& txtData = m_views->txtData;
-    bool& DisplayON = m_views->DisplayON;
-    int& CurScrollPos = m_views->CurScrollPos;
-    int& LastScrollPos = m_views->LastScrollPos;
-    int& PreviousScrollPos = m_views->PreviousScrollPos;
-    bool& RefreshDisplay = m_views->RefreshDisplay;
-    QString& SearchString = m_views->SearchString;
-    int& FindPos = m_views->FindPos;
-    int& SearchFormat = m_views->SearchFormat;
-    // Makes the "Autocapture Filename" dialog for a window (set by the dialog's module); its
-    // OK stores the name in CustomCaptureName. Without it no name is asked for.
-    static inline std::function<QWidget*(winTerm*)> createCaptureFilenameDialog;
-
-    // ---- Transmit, keyboard and macros (src/terminal/transmit/) ----
-    // The send path's parts: TransmitQueue (queue, paced run, echo, text files, breaks; it
-    // owns the transmit run state), MacroRunner (the macro task) and TerminalKeyboard (what
-    // typed keys send, the line history). The methods below that other modules and the
-    // window's controls call forward to them.
-    TransmitQueue* transmitQueue();
-    MacroRunner* macroRunner();
-    TerminalKeyboard& keyboard();
-    TransmitState& transmitState();
-    const TransmitState& transmitState() const;
-    void SendTextFile(const QString& file);
-    void Send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw);
-    bool KeyPressed(QKeyEvent* key);
-    void PasteText();
-    QByteArray EmulateEnterKey(const QByteArray& text);
-    void ResetTXHistory();
-    double SymbolTime();
-    void DoSetBreak();
-    void DoClearBreak();
-    void SendBreak(double seconds);
-    void DoFlush();
-    void ProcessFileDrop(const QMimeData* item);
-    void DoXonXoff(const QByteArray& received);
-    void applyXonXoff(XonXoffVerdict verdict);
-    void SetRXTXLEDs();
-    bool LineModeKeyPressed(QKeyEvent* key);
-    void StartTXthread();
-    void KillTXthread();
-    void DoReset();
-    void BuildMacrosMenu(QMenu* menu, bool withShortcuts);
-    void DoTxMacro(const QByteArray& macro, const QString& label);
-    void DoToggleBreak();
-    void DoTxMacroFromStr(const QString& record);
-    void AbortMacro();
-private:
-    TransmitQueue* m_transmitQueue = nullptr;
-    MacroRunner* m_macroRunner = nullptr;
-    std::unique_ptr<TerminalKeyboard> m_keyboard;
-public:
-
-    // ---- Terminal commands, toolbar, printing and find (src/terminal/frame/, src/terminal/commands/) ----
-    // The commands' part (the menu table and commands, the menu enabling, the toolbar's
-    // buttons and their updates, the quick menu); the methods below that other code calls
-    // forward to it (winTerm_commands.cpp).
-    TerminalCommands& commands() { return *m_commands; }
-private:
-    static std::unique_ptr<TerminalCommands> makeTerminalCommands(winTerm& w);
-    const std::unique_ptr<TerminalCommands> m_commands = makeTerminalCommands(*this);
-public:
-    QList<BetterToolbarButton*>& ToolBarButtons = m_commands->toolBarButtons;
-    bool ShowToolbar() const;
-    void ShowToolbar(bool show);
-    // Printing and saving text (terminal/output/TerminalOutput.h).
-    TerminalOutput& output() { return *m_output; }
-private:
-    static std::unique_ptr<TerminalOutput> makeOutput(winTerm& w);
-    const std::unique_ptr<TerminalOutput> m_output = makeOutput(*this);
-public:
-    bool DoPrint(bool showDialog);
-    bool DoPageSetup();
-    void DoFind();
-    void InitializeToolbar();
-    void UpdateCaptureButtons();
-    void UpdateConnButtons();
-    void UpdateMacroButton();
-    void UpdatePauseButtons();
-    void UpdateTimeStampButtons();
-    void UpdateViewButtons();
-    void InitializeToolButtons();
-    void ApplySelection(int first, int last);
-    bool ShowQuickMenu(const QPoint& position);
-    bool PlainTextConstructContextMenu(NewEditField* view, QMenu* base);
-    void PlainTextContextMenuAction(NewEditField* view, QAction* item);
-    void HexViewContextMenuAction(QTableWidget* list, QAction* item);
-    bool HexViewConstructContextMenu(QTableWidget* list, QMenu* base);
-    void DoCopy();
-    // The connection options opened on their "Fonts" page.
-    void openFontSettings();
-    // The window removes its styled printout's page when it closes.
-    void removeStyledPrintPage();
-    // A new send-string window, the macro manager, the find dialog of the view (hex: true
-    // for the hex view); each opens over the window when its module has set the hook.
-    void OpenSendString();
-    void OpenMacroManager();
-    void OpenFindDialog();
-    static inline std::function<QWidget*(winTerm*)> createSendString;
-    static inline std::function<QWidget*(winTerm*)> createMacroManager;
-    static inline std::function<QWidget*(winTerm*, bool hex)> createFindDialog;
-
-    // ---- File transfer (src/filetransfer/) ----
-    // The transfers' part (commands, start, run state, status); made at its first use. The
-    // methods below forward to it.
-    FileTransfer* fileTransfer();
-    FileTransfer* m_fileTransfer = nullptr;
-    // Opens the progress window of a transfer over this window.
-    QWidget* OpenFileXferProgress();
-    void DoSendFiles(bool again);
-    void DoReceiveFiles(bool again);
-    void SendFiles(const QStringList& files, int mode);
-    void ReceiveFiles(const QString& target, int mode);
-    // True while the part's latest transfer runs: it alone reads the connection then,
-    // and the receive pipeline reads nothing.
-    bool FileXferRunning() const;
-    // Makes the protocol dialog for a window and a task ("SEND" or "RECV"); set by the
-    // dialog's module. Unset: the commands ask with a message box.
-    static inline std::function<QDialog*(winTerm*, const QString&)> createFileXferConfig;
-
-    // ---- Terminal chart view (src/terminal/chartview/, winTerm_views.cpp) ----
-    // The chart's part (drawing, zoom, its figure's events and menu, export); made at its
-    // first use. The methods below forward to it.
-    TerminalChart& chart();
-    void DisplayChart(const QByteArray& text, bool limitsOnly);
-    // The same from RXBuffer: the chart parses only the bytes that arrived since it last did.
-    void DisplayChartFromBuffer(bool limitsOnly);
-    void PrintGraph(QPainter* page);
-    void ZoomGraph(int step, bool restoreAutoLimits);
-    void DoCopyChartData(bool withTimeStamps);
-
-    // ---- TerminalControl: forwarders for the application and automation (winTerm_control.cpp) ----
+    // ---- TerminalControl: what the application and automation ask (winTerm_control.cpp) ----
     QWidget* widget() override;
     bool closeWindow(bool appQuitting) override;
     bool closing() const override;
@@ -604,6 +207,7 @@ public:
     void refreshViews() override;
     void appearanceChanged() override;
     void rebuildMacrosMenu(bool withShortcuts) override;
+    void updateMacroButton() override;
     QString document() const override;
     void setDocument(const QString& path) override;
     bool tempDocument() const override;
@@ -617,7 +221,6 @@ public:
     DataConnection* connection() override;
     bool portOpen() const override;
     bool connectPending() const override;
-    TerminalConnection* connectionPart() override { return m_connection.get(); }
     void connectPort() override;
     void disconnectPort() override;
     void stopPolling() override;
@@ -651,4 +254,113 @@ public:
     void setReceiveTarget(const QString& target) override;
     void receiveFiles(const QString& target, int mode) override;
     qint64 transferStatus() const override;
+
+    // ---- Window events (winTerm_events.cpp) ----
+    void Event_Open();
+    bool Event_CancelClose(bool appQuitting);  // true keeps the window open
+    void Event_Close();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Construction steps, run once by the constructor in this order (winTerm.cpp).
+    void Layout();
+    void CreateControls();
+    void _CreateControls0();
+    void _CreateControls1();
+    void describeStatusLights();
+    void buildMenuBar();
+    void createStatusLabel(int index, const QString& text, bool bold, const QString& tooltip);
+    void createLineStateIndicator(int index);
+    LED* createLED(LED* led, const WinTermControlDesign& design, const char* tooltip);
+    NewEditField* createPlainView(const char* name, bool wrap);
+    void runControlOpenHandlers();
+    // The views made at their first use (see winTerm.cpp).
+    NewEditField* makePlainView(bool wrap);
+    QTableWidget* makeListData();
+    QTextEdit* makePrintArea();
+    QWidget* makeCvData();
+    Figure* makeFigData();
+    QRect lateRect(const WinTermControlDesign& design) const;
+    void fitLateView(QWidget* view);
+    void orderLateControls(std::initializer_list<QWidget*> made);
+    int viewsOpenHeight() const;
+    void bindControlEvents(QWidget* control);
+    // The element index of a member of labLineStat, LEDStat or labStatus; -1 for others.
+    static int controlIndex(const QObject* control);
+    int takeWindowId();
+    void freeWindowId();
+    void updateWindowPos();
+    // The window's events.
+    void Event_ContentsChanged();
+    void Event_Activate();
+    void keepBoundDialogInFront();  // the window was maximized or minimized
+    void Event_Resized();
+    void Event_Resizing();
+    // A close that nobody can be asked about (automation, a quit without questions) and that
+    // a dialog bound to the window held up, such as a transfer's progress window: it is
+    // carried out once the dialog has gone; a quit is then asked of the application again.
+    void closeWhenFree(bool appQuitting);
+    void retryPendingClose();
+
+    TerminalSettings m_settings;
+
+    // The parts, made in this order: each wires itself to those made before it.
+    const std::unique_ptr<TerminalConnection> m_connection;
+    const std::unique_ptr<ConnectionIndicators> m_indicators;
+    const std::unique_ptr<SettingsDocument> m_document;
+    const std::unique_ptr<ViewAppearance> m_appearance;
+    const std::unique_ptr<TerminalCapture> m_capture;
+    const std::unique_ptr<TerminalForwarding> m_forwarding;
+    const std::unique_ptr<ReceivePipeline> m_receive;
+    const std::unique_ptr<TerminalViews> m_views;
+    const std::unique_ptr<TerminalCommands> m_commands;
+    const std::unique_ptr<TerminalOutput> m_output;
+    std::unique_ptr<TerminalChart> m_chart;      // made at its first use
+    TransmitQueue* m_transmitQueue = nullptr;    // made with the tasks (children of the window)
+    MacroRunner* m_macroRunner = nullptr;
+    std::unique_ptr<TerminalKeyboard> m_keyboard;
+    FileTransfer* m_fileTransfer = nullptr;      // made at its first use
+
+    // The controls.
+    bool m_controlsOpen = false;  // the controls made at construction have opened
+    int m_viewsBottomGap = -1;     // below the views, as the terminal mode last laid them out
+    AnchorSurface* m_content = nullptr;
+    BetterToolBar* m_mWinTermToolBar = nullptr;
+    QTimer* m_ConnectionTimer = nullptr;
+    NewEditField* m_txtDataWrap = nullptr;
+    QLineEdit* m_txtLine = nullptr;
+    TransmitThread* m_txThread = nullptr;
+    QTableWidget* m_listData = nullptr;
+    NewEditField* m_txtDataNoWrap = nullptr;
+    QWidget* m_InvisibleCanvas = nullptr;
+    QTextEdit* m_PrintArea = nullptr;
+    DataConnection* m_tPort = nullptr;
+    QTimer* m_DeviceMonitor = nullptr;
+    QWidget* m_cvData = nullptr;
+    Figure* m_figData = nullptr;
+    TransmitThread* m_txMacroThread = nullptr;
+    QScrollBar* m_figScrollX = nullptr;
+    QScrollBar* m_figScrollY = nullptr;
+    QLabel* m_labTX = nullptr;
+    LED* m_LEDTX = nullptr;
+    QLabel* m_labLineStat[6] = {};
+    LED* m_LEDStat[6] = {};
+    QLabel* m_labStatus[3] = {};
+    QLabel* m_labRX = nullptr;
+    LED* m_LEDRX = nullptr;
+    ProgressWheel* m_wheelStatus = nullptr;
+    ToolButtonCanvas* m_popStatus = nullptr;
+    NewBevelButton* m_btnHistory = nullptr;
+    MenuUpdater* m_menuUpdater = nullptr;
+    QTimer* m_resizedTimer = nullptr;
+
+    QPointer<WindowRegistry> m_windows;
+    bool m_changed = false;
+    bool m_closingForQuit = false;
+    enum class PendingClose { None, Close, Quit };
+    PendingClose m_pendingClose = PendingClose::None;
 };

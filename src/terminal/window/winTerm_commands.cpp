@@ -1,8 +1,13 @@
-// The window's commands: its menu items by name, the host its TerminalCommands part
-// (src/terminal/frame/) works through, and the forwarders other code calls: the menu
-// update, the toolbar's updates, the quick menu, the dialogs a command opens, and the
-// control events the window only hands on.
+// The window's commands: its menu items by name, the TerminalCommands part
+// (src/terminal/frame/) made with the host it works through (the state snapshots and one
+// call per command into the part that does it), the menu update and the dialogs a command
+// opens.
 #include "terminal/window/winTerm.h"
+#include "terminal/window/WinTermParts.h"
+
+#include "terminal/transmit/MacroRunner.h"
+#include "terminal/transmit/TerminalKeyboard.h"
+#include "terminal/transmit/TransmitQueue.h"
 
 #include "chart/Figure.h"
 #include "chart/Graph.h"
@@ -21,6 +26,8 @@
 #include "menus/WinMenuItem.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/frame/TerminalCommands.h"
 #include "terminal/receive/CircularStringBuffer.h"
@@ -45,6 +52,35 @@ bool lastSendFilesExist(const QStringList& files)
     return true;
 }
 
+// The dialogs a command opens over the window, through the hooks their modules set.
+void openSendStringWindow(winTerm& w)
+{
+    // The send-string window registers itself in the transmit state's SendStringWindows.
+    if (!winTerm::createSendString)
+        return;
+    if (QWidget* window = winTerm::createSendString(&w)) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+void openMacroManagerOver(winTerm& w)
+{
+    if (winTerm::createMacroManager)
+        if (QWidget* dialog = winTerm::createMacroManager(&w))
+            w.showOverTerminal(dialog, false);
+}
+
+void openFindDialogOver(winTerm& w)
+{
+    const int view = w.settings().ViewerMode;
+    if ((view != 0 && view != 1) || !winTerm::createFindDialog)
+        return;
+    if (QWidget* dialog = winTerm::createFindDialog(&w, view == 1))
+        w.showOverTerminal(dialog, true);
+}
+
 class WinTermCommands final : public CommandsHost {
 public:
     explicit WinTermCommands(winTerm& w) : m_w(w) {}
@@ -60,15 +96,15 @@ public:
     ToolbarState toolbarState() override
     {
         ToolbarState s;
-        s.portOpen = m_w.PortOpen;
-        s.connectPending = m_w.ConnectPending();
-        s.serial = m_w.tPort() && m_w.tPort()->ConnectionType() == DataConnection::Serial;
+        s.portOpen = m_w.connectionPart()->PortOpen;
+        s.connectPending = m_w.connectionPart()->connectPending();
+        s.serial = m_w.connection() && m_w.connection()->ConnectionType() == DataConnection::Serial;
         s.captureOpen = bool(m_w.capture().file().CaptureStream);
         s.captureRunning = s.captureOpen && m_w.capture().file().CaptureEnabled;
         s.viewerMode = m_w.settings().ViewerMode;
         s.wrapPlainText = m_w.settings().WrapPlainText;
         s.timeStamps = m_w.settings().RXDataTimeStamp;
-        s.displayPaused = m_w.PauseDisplay();
+        s.displayPaused = m_w.views().pauseDisplay();
         return s;
     }
 
@@ -80,13 +116,13 @@ public:
         if (s.dialogBound)
             return s;
         const TerminalSettings& settings = m_w.settings();
-        s.hasDocument = !m_w.Document.isEmpty();
-        s.hexSelection = m_w.HexCharClicked.value(0, -1) >= 0;
-        s.plainSelection = m_w.txtData && m_w.txtData->textCursor().hasSelection();
+        s.hasDocument = !m_w.settingsDocument().Document.isEmpty();
+        s.hexSelection = m_w.views().hex().selection().value(0, -1) >= 0;
+        s.plainSelection = m_w.views().txtData && m_w.views().txtData->textCursor().hasSelection();
         s.shiftHeld = seams().keyboard().shift();
         s.flowControlCTS = settings.FlowControlCTS;
         s.flowControlDTR = settings.FlowControlDTR;
-        s.breakSet = m_w.BreakIsSet;
+        s.breakSet = m_w.connectionPart()->BreakIsSet;
         const FileTransferState& transfers = m_w.fileTransfer()->state();
         s.sendAgainFilesExist = lastSendFilesExist(transfers.files);
         s.receiveAgainTargetExists = !transfers.ReceiveFolderitem.isEmpty() && QFileInfo::exists(transfers.ReceiveFolderitem);
@@ -107,8 +143,12 @@ public:
         return s;
     }
 
-    PicturePtr lineLight(int index) override { return m_w.LEDStat(index) ? m_w.LEDStat(index)->GetPic() : PicturePtr(); }
-    void buildMacrosMenu(QMenu* menu, bool withShortcuts) override { m_w.BuildMacrosMenu(menu, withShortcuts); }
+    PicturePtr lineLight(int index) override
+    {
+        LED* light = index >= 0 && index < 6 ? m_w.indicators().controls().lineLED[index] : nullptr;
+        return light ? light->GetPic() : PicturePtr();
+    }
+    void buildMacrosMenu(QMenu* menu, bool withShortcuts) override { m_w.buildMacrosMenu(menu, withShortcuts); }
 
     bool plainViewFocused() override
     {
@@ -118,84 +158,89 @@ public:
 
     bool selectAllPlain() override
     {
-        if (!m_w.txtData)
+        if (!m_w.views().txtData)
             return false;
-        m_w.plainView().selectAll();
+        m_w.views().plainView().selectAll();
         return true;
     }
 
-    void openOptions() override { m_w.DoOptions(false); }
-    void openSendString() override { m_w.OpenSendString(); }
-    void openMacroManager() override { m_w.OpenMacroManager(); }
-    void openFindDialog() override { m_w.OpenFindDialog(); }
-    void save() override { m_w.DoSave(); }
-    void saveSettings(const QString& name, bool saveAs, bool asDefault) override { m_w.SaveSettings(name, saveAs, asDefault); }
-    void print() override { m_w.DoPrint(true); }
-    void pageSetup() override { m_w.DoPageSetup(); }
-    void connectPort() override { m_w.DoConnect(); }
-    void disconnectPort() override { m_w.DoDisconnect(); }
-    void flushPort() override { m_w.DoFlush(); }
-    void resetPort() override { m_w.DoReset(); }
-    void sendBreak() override { m_w.SendBreak(0); }
-    void toggleBreak() override { m_w.DoToggleBreak(); }
-    bool lineOn(bool rts) override { return rts ? m_w.GetRTS() : m_w.GetDTR(); }
-    void setLine(bool rts, bool on) override { rts ? m_w.SetRTS(on) : m_w.SetDTR(on); }
-    void sendFiles(bool again) override { m_w.DoSendFiles(again); }
-    void receiveFiles(bool again) override { m_w.DoReceiveFiles(again); }
+    void openOptions() override { m_w.openOptions(false); }
+    void openSendString() override { openSendStringWindow(m_w); }
+    void openMacroManager() override { openMacroManagerOver(m_w); }
+    void openFindDialog() override { openFindDialogOver(m_w); }
+    void save() override { m_w.settingsDocument().saveSettings(m_w.windowTitle(), false, false); }
+    void saveSettings(const QString& name, bool saveAs, bool asDefault) override { m_w.settingsDocument().saveSettings(name, saveAs, asDefault); }
+    void print() override { m_w.output().print(true); }
+    void pageSetup() override { m_w.output().pageSetup(); }
+    void connectPort() override { m_w.connectionPart()->connect(); }
+    void disconnectPort() override { m_w.connectionPart()->disconnect(false); }
+    void flushPort() override { m_w.flushPort(); }
+    void resetPort() override { m_w.resetPort(); }
+    void sendBreak() override { m_w.transmitQueue()->sendBreak(0); }
+    void toggleBreak() override { m_w.transmitQueue()->toggleBreak(); }
+    bool lineOn(bool rts) override { return rts ? m_w.indicators().rts() : m_w.indicators().dtr(); }
+    void setLine(bool rts, bool on) override { rts ? m_w.indicators().setRTS(on) : m_w.indicators().setDTR(on); }
+    void sendFiles(bool again) override { m_w.fileTransfer()->sendCommand(again); }
+    void receiveFiles(bool again) override { m_w.fileTransfer()->receiveCommand(again); }
     void startCapture() override { m_w.capture().chooseAndStart(); }
     void appendCapture() override { m_w.capture().chooseAndAppend(); }
     void pauseCapture() override { m_w.capture().pause(); }
     void resumeCapture() override { m_w.capture().resume(); }
     void stopCapture() override { m_w.capture().stop(); }
-    void paste() override { m_w.PasteText(); }
-    void copy() override { m_w.DoCopy(); }
+    void paste() override { m_w.keyboard().pasteClipboard(); }
+    void copy() override { m_w.views().copy(); }
 
     void clearData() override
     {
-        m_w.DisplayON = true;
-        m_w.DoClear();
+        m_w.views().DisplayON = true;
+        m_w.views().clear();
     }
 
-    void pauseDisplay(bool pause) override { m_w.DoPauseDisplay(pause); }
-    void setTimeStamps(bool on) override { m_w.DoTimestamps(on); }
-    void switchViewerMode(int mode) override { m_w.SwitchViewerMode(mode); }
-    void refresh() override { m_w.DoRefresh(); }
-    void setChanged(bool changed) override { m_w.Changed(changed); }
+    void pauseDisplay(bool pause) override { m_w.views().doPauseDisplay(pause); }
+    void setTimeStamps(bool on) override
+    {
+        m_w.settings().RXDataTimeStamp = on;
+        m_w.setChanged(true);
+        m_w.commands().updateTimeStampButtons();
+    }
+    void switchViewerMode(int mode) override { m_w.views().switchViewerMode(mode); }
+    void refresh() override { m_w.views().refresh(); }
+    void setChanged(bool changed) override { m_w.setChanged(changed); }
 
     bool viewHasText() override
     {
         if (m_w.settings().ViewerMode == 1)
             return m_w.listData()->rowCount() > 0;
-        return m_w.txtData && !m_w.txtData->toPlainText().isEmpty();
+        return m_w.views().txtData && !m_w.views().txtData->toPlainText().isEmpty();
     }
 
-    QString searchText() override { return m_w.SearchString; }
+    QString searchText() override { return m_w.views().SearchString; }
 
     void findNext() override
     {
-        ++m_w.FindPos;
-        m_w.DoFind();
+        ++m_w.views().FindPos;
+        m_w.views().find();
     }
 
     void selectAllHex() override
     {
         const CircularStringBuffer* buffer = m_w.receivePipeline().buffer();
-        m_w.HexCharClicked = {0, int(buffer ? buffer->length() : 0) - 1};
+        m_w.views().hex().selection() = {0, int(buffer ? buffer->length() : 0) - 1};
         m_w.listData()->viewport()->update();
     }
 
-    void zoomChartAll() override { m_w.ZoomGraph(-1, true); }
+    void zoomChartAll() override { m_w.chart().zoom(-1, true); }
     void zoomChartAxis(bool x, bool in) override { x ? m_w.chart().zoomX(in) : m_w.chart().zoomY(in); }
-    QString document() override { return m_w.Document; }
+    QString document() override { return m_w.settingsDocument().Document; }
 
-    bool hasConnection() override { return m_w.tPort() != nullptr; }
-    void setConnectionType(int type) override { m_w.tPort()->setConnectionType(type); }
-    void applyPortOptions() override { m_w.SetPortOptions(); }
-    const QList<int>& baudRates() override { return m_w.BaudRates; }
-    QString& customPortName() override { return m_w.CustomPortName; }
+    bool hasConnection() override { return m_w.connection() != nullptr; }
+    void setConnectionType(int type) override { m_w.connection()->setConnectionType(type); }
+    void applyPortOptions() override { m_w.connectionPart()->setPortOptions(); }
+    const QList<int>& baudRates() override { return m_w.connectionPart()->BaudRates; }
+    QString& customPortName() override { return m_w.connectionPart()->CustomPortName; }
     QString captureFileName() override { return m_w.capture().file().path; }
-    bool macroRunning() override { return m_w.txMacroThread() && m_w.txMacroThread()->isRunning(); }
-    void abortMacro() override { m_w.AbortMacro(); }
+    bool macroRunning() override { return m_w.macroRunner()->running(); }
+    void abortMacro() override { m_w.macroRunner()->abort(); }
 
     bool askCustomPort() override
     {
@@ -212,9 +257,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TerminalCommands> winTerm::makeTerminalCommands(winTerm& w)
+std::unique_ptr<TerminalCommands> WinTermParts::commands(winTerm& w)
 {
-    return std::make_unique<TerminalCommands>(std::make_unique<WinTermCommands>(w));
+    return std::make_unique<TerminalCommands>(std::make_unique<WinTermCommands>(w), AppPrefs::current(),
+                                              AppServices::current());
 }
 
 // ---- Menu items ----
@@ -224,87 +270,11 @@ QAction* winTerm::menuItem(const char* name) const
     return menuBar()->findChild<QAction*>(QLatin1String(name));
 }
 
-#define QM_DEFINE_MENU_ITEM(name) \
-    QAction* winTerm::name() const { return menuItem(#name); }
-QM_WINTERM_MENU_ITEMS(QM_DEFINE_MENU_ITEM)
-#undef QM_DEFINE_MENU_ITEM
-
-WinMenuItem* winTerm::wNon() const
-{
-    return qobject_cast<WinMenuItem*>(menuItem("wNon"));
-}
-
-QAction* winTerm::UntitledSeparator(int index) const
-{
-    for (QAction* a : menuBar()->findChildren<QAction*>(QStringLiteral("UntitledSeparator")))
-        if (controlIndex(a) == index)
-            return a;
-    return nullptr;
-}
-
 void winTerm::UpdateMenuBar()
 {
     if (m_menuUpdater)
         m_menuUpdater->update();
 }
-
-// ---- Forwarders ----
-
-bool winTerm::HandleMenuCommand(const QString& name) { return m_commands->handleMenuCommand(name); }
-bool winTerm::HandleStandardEditCommand(const QString& name) { return m_commands->handleStandardEditCommand(name); }
-void winTerm::Event_EnableMenuItems() { m_commands->enableMenuItems(); }
-bool winTerm::ShowToolbar() const { return settings().ShowToolbar; }
-void winTerm::ShowToolbar(bool show) { m_commands->showToolbar(show); }
-void winTerm::InitializeToolButtons() { m_commands->initializeToolButtons(); }
-void winTerm::InitializeToolbar() { m_commands->initializeToolbar(); }
-void winTerm::UpdateConnButtons() { m_commands->updateConnButtons(); }
-void winTerm::UpdateCaptureButtons() { m_commands->updateCaptureButtons(); }
-void winTerm::UpdateViewButtons() { m_commands->updateViewButtons(); }
-void winTerm::UpdateTimeStampButtons() { m_commands->updateTimeStampButtons(); }
-void winTerm::UpdatePauseButtons() { m_commands->updatePauseButtons(); }
-void winTerm::UpdateMacroButton() { m_commands->updateMacroButton(); }
-bool winTerm::ShowQuickMenu(const QPoint& position) { return m_commands->showQuickMenu(position); }
-
-// ---- The dialogs a command opens over the window ----
-
-void winTerm::OpenSendString()
-{
-    // The send-string window registers itself in the transmit state's SendStringWindows when it is created.
-    if (!createSendString)
-        return;
-    if (QWidget* w = createSendString(this)) {
-        w->show();
-        w->raise();
-        w->activateWindow();
-    }
-}
-
-void winTerm::OpenMacroManager()
-{
-    if (createMacroManager)
-        if (QWidget* dialog = createMacroManager(this))
-            ShowLocalModalWindow(dialog, false);
-}
-
-void winTerm::OpenFindDialog()
-{
-    if ((settings().ViewerMode != 0 && settings().ViewerMode != 1) || !createFindDialog)
-        return;
-    if (QWidget* dialog = createFindDialog(this, settings().ViewerMode == 1))
-        ShowLocalModalWindow(dialog, true);
-}
-
-// ---- Control events the window hands on: keys to the keyboard input, drops to the drop
-// handler, context menus to the menu builders ----
-
-
-
-
-
-
-
-
-
 
 // ---- dialogs a command opens ----
 
@@ -326,7 +296,7 @@ namespace {
             return new WinFindHex(terminal);
         return new WinFind(terminal);
     };
-    createSendProgressWindow = [](winTerm* terminal, std::shared_ptr<SendProgress> progress) -> QWidget* {
+    createSendProgressWindow = [](QWidget* terminal, std::shared_ptr<SendProgress> progress) -> QWidget* {
         return terminal ? new WinSendProgress(terminal, std::move(progress)) : nullptr;
     };
     return true;

@@ -1,8 +1,11 @@
-// The terminal window's side of its connection: the hosts through which the window's
-// TerminalConnection and ConnectionIndicators (terminal/connection/) reach it, the window's
-// connection, line and status-bar methods as forwarders to those parts, the Connect item's
-// caption and the connection options.
+// The terminal window's side of its connection: TerminalConnection and ConnectionIndicators
+// (terminal/connection/), made with the hosts through which they reach it, and the
+// connection options dialog with its view of the window (WinTermOptions).
 #include "terminal/window/winTerm.h"
+#include "terminal/window/WinTermParts.h"
+
+#include "terminal/transmit/TerminalKeyboard.h"
+#include "terminal/transmit/TransmitQueue.h"
 
 #include "connection/DataConnection.h"
 #include "connection/StatusLabelText.h"
@@ -31,9 +34,8 @@ public:
     explicit WinTermConnectionHost(winTerm& w) : m_w(w) {}
 
     const ConnectionSettings& connectionSettings() const override { return m_w.settings(); }
-    DataConnection* port() const override { return m_w.tPort(); }
     QWidget* window() override { return &m_w; }
-    QString windowTitle() override { return m_w.WindowTitle(); }
+    QString windowName() override { return m_w.settingsDocument().windowName(); }
     bool& scriptRunning() override { return m_w.ScriptIsRunning; }
     void showError(const QString& title, const QString& message, const QString& explanation, bool overWindow,
                    bool asNotification, int iconType) override
@@ -43,14 +45,14 @@ public:
     }
     void logError(const QString& title, const QString& message, const QString& detail) override
     {
-        m_w.LogError(title, message, detail);
+        m_w.settingsDocument().logError(title, message, detail);
     }
-    void openOptions() override { m_w.DoOptions(false); }
+    void openOptions() override { m_w.openOptions(false); }
     void connectPendingChanged(bool pending) override
     {
-        if (QAction* item = m_w.ConnectionConnect())
+        if (QAction* item = m_w.menuItem("ConnectionConnect"))
             item->setEnabled(!pending && !m_w.CurrentModalWindow);
-        m_w.UpdateConnButtons();
+        m_w.commands().updateConnButtons();
     }
     void clearFirstInstance() override
     {
@@ -61,46 +63,47 @@ public:
     void releaseForwardHold() override { m_w.forwarding().releaseHold(); }
     void opened() override
     {
-        m_w.DisableConnectButton();
-        if (TransmitThread* macro = m_w.txMacroThread(); macro && macro->isPaused())
-            macro->Resume();
-        m_w.PauseDisplay(false);
+        m_w.commands().showConnected(true);
+        if (TransmitThread& macro = m_w.macroRunner()->task(); macro.isPaused())
+            macro.Resume();
+        m_w.views().pauseDisplay(false);
     }
     void drainReceived() override { m_w.receivePipeline().drain(); }
     void haltTransmit() override
     {
-        if (TransmitThread* macro = m_w.txMacroThread(); macro && macro->isRunning())
-            macro->Pause();
-        if (TransmitThread* tx = m_w.txThread())
-            tx->Cancel = true;
+        if (TransmitThread& macro = m_w.macroRunner()->task(); macro.isRunning())
+            macro.Pause();
+        m_w.transmitQueue()->sender().Cancel = true;
     }
     void dropTransmit(bool closedByError) override
     {
-        m_w.transmitState().TxBuffer.clear();
-        if (!closedByError)
-            m_w.DoClearBreak();
-        else
-            m_w.KillTXthread();
+        m_w.transmitQueue()->state().TxBuffer.clear();
+        if (!closedByError) {
+            m_w.transmitQueue()->clearBreak();
+        } else {
+            m_w.transmitQueue()->kill();
+            m_w.indicators().showTransmitting(false);
+        }
     }
     void closed(bool closedByError) override
     {
-        if (m_w.transmitState().mWinSendProgress)
-            m_w.transmitState().mWinSendProgress->close();
+        if (m_w.transmitQueue()->state().mWinSendProgress)
+            m_w.transmitQueue()->state().mWinSendProgress->close();
         if (!closedByError)
-            m_w.EnableConnectButton();
+            m_w.commands().showConnected(false);
         else
-            QTimer::singleShot(1000, &m_w, [w = &m_w] { w->EnableConnectButton(); });
-        m_w.PauseDisplay(false);
+            QTimer::singleShot(1000, &m_w, [w = &m_w] { w->commands().showConnected(false); });
+        m_w.views().pauseDisplay(false);
     }
-    void tick() override { m_w.ConnectionTimerAction(); }
-    void showActivity() override { m_w.SetRXTXLEDs(); }
+    void tick() override { m_w.connectionTimerTick(); }
+    void showActivity() override { m_w.indicators().showActivity(); }
     bool millisecondTimeStamps() const override
     {
         return ReceivePipeline::millisecondStamps(m_w.settings(), m_w.capture().file().CaptureEnabled);
     }
     void readReceived() override { m_w.receivePipeline().intake(); }
-    void showStatus() override { m_w.SetStatusLabels(); }
-    void checkLineStates(bool force) override { m_w.CheckLineStates(force); }
+    void showStatus() override { m_w.indicators().showStatus(); }
+    void checkLineStates(bool force) override { m_w.indicators().checkLineStates(force); }
 
 private:
     winTerm& m_w;
@@ -111,15 +114,8 @@ public:
     explicit WinTermIndicatorsHost(winTerm& w) : m_w(w) {}
 
     const ConnectionSettings& connectionSettings() const override { return m_w.settings(); }
-    DataConnection* port() const override { return m_w.tPort(); }
-    LED* lineLED(int index) const override { return m_w.LEDStat(index); }
-    QLabel* lineLabel(int index) const override { return m_w.labLineStat(index); }
-    QLabel* statusLabel(int index) const override { return m_w.labStatus(index); }
-    QLabel* txLabel() const override { return m_w.labTX(); }
-    LED* txLED() const override { return m_w.LEDTX(); }
-    LED* rxLED() const override { return m_w.LEDRX(); }
-    bool& txDataWaiting() override { return m_w.transmitState().TxDataWaiting; }
-    qint64 bytesLeftToSend() const override { return m_w.transmitState().BytesLeftToSend; }
+    bool& txDataWaiting() override { return m_w.transmitQueue()->state().TxDataWaiting; }
+    qint64 bytesLeftToSend() const override { return m_w.transmitQueue()->state().BytesLeftToSend; }
     bool dataAvailable() const override { return m_w.receivePipeline().dataAvailable(); }
     void statusInputs(StatusLabelInputs& in) override
     {
@@ -129,14 +125,11 @@ public:
         in.captureEnabled = capture.CaptureEnabled;
         in.captureBytes = capture.progress.byteCount;
         in.captureFile = capture.path;
-        if (TransmitThread* macro = m_w.txMacroThread()) {
-            in.macroRunning = macro->isRunning();
-            in.macroLabel = macro->Label;
-        }
-        in.paused = m_w.PauseDisplay();
+        in.macroRunning = m_w.macroRunner()->running();
+        in.macroLabel = m_w.macroRunner()->task().Label;
+        in.paused = m_w.views().pauseDisplay();
     }
-    ProgressWheel* transmitWheel() const override { return m_w.wheelStatus(); }
-    void toggleBreak() override { m_w.DoToggleBreak(); }
+    void toggleBreak() override { m_w.transmitQueue()->toggleBreak(); }
 
 private:
     winTerm& m_w;
@@ -144,94 +137,19 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TerminalConnection> winTerm::makeConnection(winTerm& w)
+std::unique_ptr<TerminalConnection> WinTermParts::connection(winTerm& w)
 {
     return std::make_unique<TerminalConnection>(std::make_unique<WinTermConnectionHost>(w));
 }
 
-std::unique_ptr<ConnectionIndicators> winTerm::makeIndicators(winTerm& w)
+std::unique_ptr<ConnectionIndicators> WinTermParts::indicators(winTerm& w)
 {
-    auto indicators = std::make_unique<ConnectionIndicators>(std::make_unique<WinTermIndicatorsHost>(w), *w.m_connection);
-    w.m_connection->setIndicators(indicators.get());
+    auto indicators = std::make_unique<ConnectionIndicators>(std::make_unique<WinTermIndicatorsHost>(w), *w.connectionPart());
+    w.connectionPart()->setIndicators(indicators.get());
     return indicators;
 }
 
-void winTerm::DoConnect()
-{
-    m_connection->connect();
-}
-
-void winTerm::DoDisconnect()
-{
-    m_connection->disconnect(false);
-}
-
-void winTerm::Disconnected(bool closedByError)
-{
-    m_connection->disconnect(closedByError);
-}
-
-bool winTerm::ConnectPending() const
-{
-    return m_connection->connectPending();
-}
-
-void winTerm::SetPortOptions()
-{
-    m_connection->setPortOptions();
-}
-
-void winTerm::ProcessError()
-{
-    m_connection->processError();
-}
-
-void winTerm::DeviceMonitorAction(bool closedByError)
-{
-    m_connection->deviceMonitor(closedByError);
-}
-
-
-
-
-
-
-// ---- lines, lights and status labels ----
-
-void winTerm::CheckLineStates(bool force) { m_indicators->checkLineStates(force); }
-void winTerm::SetStatusLabels() { m_indicators->showStatus(); }
-void winTerm::SetRXTXLEDs() { m_indicators->showActivity(); }
-void winTerm::applyXonXoff(XonXoffVerdict verdict) { m_indicators->applyXonXoff(verdict); }
-bool winTerm::GetRTS() { return m_indicators->rts(); }
-bool winTerm::GetDTR() { return m_indicators->dtr(); }
-bool winTerm::GetCTS() { return m_indicators->cts(); }
-bool winTerm::GetDSR() { return m_indicators->dsr(); }
-bool winTerm::GetDCD() { return m_indicators->dcd(); }
-bool winTerm::GetRI() { return m_indicators->ri(); }
-void winTerm::SetRTS(bool state) { m_indicators->setRTS(state); }
-void winTerm::SetDTR(bool state) { m_indicators->setDTR(state); }
-
-// ---- clicks on the status bar ----
-
-
-
-
-
-void winTerm::EnableConnectButton()
-{
-    UpdateConnButtons();
-    if (QAction* item = ConnectionConnect(); item && item->text() == QLatin1String("&Disconnect"))
-        item->setText(QStringLiteral("&Connect"));
-}
-
-void winTerm::DisableConnectButton()
-{
-    UpdateConnButtons();
-    if (QAction* item = ConnectionConnect(); item && item->text() == QLatin1String("&Connect"))
-        item->setText(QStringLiteral("&Disconnect"));
-}
-
-void winTerm::DoOptions(bool modal)
+void winTerm::openOptions(bool modal)
 {
     // One dialog per window: an open one comes to the front.
     if (QWidget* open = mWinConnOptions) {
@@ -241,7 +159,7 @@ void winTerm::DoOptions(bool modal)
         return;
     }
     ExpertMode = seams().keyboard().alt();
-    ShowLocalModalWindow(new WinConnOptions(std::make_unique<WinTermOptions>(this)), modal);
+    showOverTerminal(new WinConnOptions(std::make_unique<WinTermOptions>(this)), modal);
 }
 
 // ---- the connection options dialog's view of the window ----
@@ -251,22 +169,22 @@ WinTermOptions::WinTermOptions(winTerm* terminal) : m_term(terminal) {}
 const TerminalSettings& WinTermOptions::settings() { return m_term->settings(); }
 
 QWidget* WinTermOptions::widget() { return m_term; }
-QString WinTermOptions::WindowTitle() { return m_term->WindowTitle(); }
+QString WinTermOptions::windowName() { return m_term->settingsDocument().windowName(); }
 
 QStringList WinTermOptions::terminalNames()
 {
     QStringList names;
-    for (winTerm* t : WindowRegistry::openTerminals<winTerm>())
-        names << t->WindowTitle();
+    for (TerminalControl* t : TerminalControl::openTerminals())
+        names << t->windowName();
     return names;
 }
 
-void WinTermOptions::Changed(bool changed) { m_term->Changed(changed); }
+void WinTermOptions::setChanged(bool changed) { m_term->setChanged(changed); }
 
-bool WinTermOptions::portOpen() { return m_term->PortOpen; }
-QString WinTermOptions::customPortName() { return m_term->CustomPortName; }
-QList<int> WinTermOptions::baudRates() { return m_term->BaudRates; }
-void WinTermOptions::setCustomBaudrate(int rate) { m_term->CustomBaudrate = rate; }
+bool WinTermOptions::portOpen() { return m_term->connectionPart()->PortOpen; }
+QString WinTermOptions::customPortName() { return m_term->connectionPart()->CustomPortName; }
+QList<int> WinTermOptions::baudRates() { return m_term->connectionPart()->BaudRates; }
+void WinTermOptions::setCustomBaudrate(int rate) { m_term->connectionPart()->CustomBaudrate = rate; }
 void WinTermOptions::setOptionsDialog(QWidget* dialog) { m_term->mWinConnOptions = dialog; }
 QWidget* WinTermOptions::optionsDialog() { return m_term->mWinConnOptions; }
 void WinTermOptions::setBoundWindow(QWidget* window) { m_term->CurrentModalWindow = window; }
@@ -274,11 +192,11 @@ int WinTermOptions::lastOptionsPage() { return m_term->LastPrefTab; }
 void WinTermOptions::setLastOptionsPage(int page) { m_term->LastPrefTab = page; }
 bool WinTermOptions::expertMode() { return m_term->ExpertMode; }
 void WinTermOptions::setExpertMode(bool on) { m_term->ExpertMode = on; }
-QList<BetterToolbarButton*> WinTermOptions::toolbarButtons() { return m_term->ToolBarButtons; }
+QList<BetterToolbarButton*> WinTermOptions::toolbarButtons() { return m_term->commands().toolBarButtons; }
 
 void WinTermOptions::setMacros(const QStringList& records) { m_term->settings().TxMacros = records; }
 
-void WinTermOptions::GetBaudRates() { m_term->GetBaudRates(); }
+void WinTermOptions::GetBaudRates() { m_term->settingsDocument().GetBaudRates(); }
 
 bool WinTermOptions::resizeReceiveBuffer(qint64 size)
 {
@@ -295,7 +213,7 @@ qint64 WinTermOptions::receiveBufferSize()
     return buffer ? buffer->capacity() : m_term->settings().RXBufferSize;
 }
 
-void WinTermOptions::PauseDisplay(bool pause) { m_term->PauseDisplay(pause); }
+void WinTermOptions::pauseDisplay(bool pause) { m_term->views().pauseDisplay(pause); }
 
 QList<BetterToolbarButton*> WinTermOptions::toolbarItems()
 {
@@ -306,21 +224,21 @@ QList<BetterToolbarButton*> WinTermOptions::toolbarItems()
     return items;
 }
 
-void WinTermOptions::HideInvisibleCanvas() { m_term->HideInvisibleCanvas(); }
+void WinTermOptions::hideInvisibleCanvas() { m_term->hideInvisibleCanvas(); }
 
 void WinTermOptions::replaceSettings(const TerminalSettings& edited) { m_term->settings() = edited; }
-void WinTermOptions::forgetLostPort() { m_term->LostPort = false; }
-void WinTermOptions::ApplyFontSettings() { m_term->ApplyFontSettings(); }
-void WinTermOptions::setToolbarShown(bool show) { m_term->ShowToolbar(show); }
-void WinTermOptions::InitializeToolbar() { m_term->InitializeToolbar(); }
-void WinTermOptions::setRefreshInterval(int ms) { m_term->RefreshInterval(ms); }
-void WinTermOptions::SetStatusLabels() { m_term->SetStatusLabels(); }
-void WinTermOptions::SetTerminalMode(int mode) { m_term->SetTerminalMode(mode); }
+void WinTermOptions::forgetLostPort() { m_term->connectionPart()->LostPort = false; }
+void WinTermOptions::ApplyFontSettings() { m_term->appearance().ApplyFontSettings(); }
+void WinTermOptions::setToolbarShown(bool show) { m_term->commands().showToolbar(show); }
+void WinTermOptions::initializeToolbar() { m_term->commands().initializeToolbar(); }
+void WinTermOptions::setRefreshInterval(int ms) { m_term->setRefreshInterval(ms); }
+void WinTermOptions::showStatus() { m_term->indicators().showStatus(); }
+void WinTermOptions::SetTerminalMode(int mode) { m_term->appearance().SetTerminalMode(mode); }
 
 void WinTermOptions::setConnectionType(int type)
 {
-    if (DataConnection* port = m_term->tPort())
+    if (DataConnection* port = m_term->connection())
         port->setConnectionType(type);
 }
 
-void WinTermOptions::SetPortOptions() { m_term->SetPortOptions(); }
+void WinTermOptions::setPortOptions() { m_term->connectionPart()->setPortOptions(); }

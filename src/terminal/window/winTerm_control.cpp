@@ -1,9 +1,12 @@
 // The window's TerminalControl, and its side of the narrow interfaces the dialogs and parts
-// below it use: forwarders onto its own operations and parts.
+// below it use: each override a call into a part or the window's own act.
 #include "terminal/window/winTerm.h"
 
+#include "terminal/transmit/MacroRunner.h"
+#include "terminal/transmit/TerminalKeyboard.h"
+#include "terminal/transmit/TransmitQueue.h"
+
 #include "terminal/transmit/TransmitState.h"
-#include "terminal/window/TerminalControlOf.h"
 
 #include "connection/DataConnection.h"
 #include "controls/BetterToolBarModule.h"
@@ -15,11 +18,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
-
-TerminalControl* controlOf(winTerm* window)
-{
-    return window;
-}
 
 // The lookups live with the window so that the interface's folder includes nothing.
 TerminalControl* TerminalControl::of(QObject* window)
@@ -40,113 +38,120 @@ QList<TerminalControl*> TerminalControl::openTerminals()
 // ---- Window ----
 
 QWidget* winTerm::widget() { return this; }
-bool winTerm::closeWindow(bool appQuitting) { return closeTerminal(appQuitting); }
 bool winTerm::closing() const { return isClosing; }
-QString winTerm::windowName() { return WindowTitle(); }
+QString winTerm::windowName() { return m_document->windowName(); }
 bool winTerm::scripted() const { return ScriptIsRunning; }
 void winTerm::setScripted(bool scripted) { ScriptIsRunning = scripted; }
 
 void winTerm::logError(const QString& title, const QString& message, const QString& detail)
 {
-    LogError(title, message, detail);
+    m_document->logError(title, message, detail);
 }
 
-bool winTerm::printData() { return DoPrint(false); }
-void winTerm::pauseDisplay(bool pause) { DoPauseDisplay(pause); }
-void winTerm::refreshViews() { DoRefresh(); }
+bool winTerm::printData() { return m_output->print(false); }
+void winTerm::pauseDisplay(bool pause) { m_views->doPauseDisplay(pause); }
+void winTerm::refreshViews() { m_views->refresh(); }
 
 void winTerm::appearanceChanged()
 {
     // The toolbar takes the icons of the new appearance (coloured once for the program), and
     // the buttons that copy another's icon copy it again; a chart takes the new colours
     // without being rebuilt.
-    BetterToolBarModule::UpdateToolButtons(ToolBarButtons, settings().ShowToolbarButtonLabels);
-    UpdateConnButtons();
-    UpdateViewButtons();
-    UpdateTimeStampButtons();
-    UpdatePauseButtons();
+    BetterToolBarModule::UpdateToolButtons(m_commands->toolBarButtons, settings().ShowToolbarButtonLabels);
+    m_commands->updateConnButtons();
+    m_commands->updateViewButtons();
+    m_commands->updateTimeStampButtons();
+    m_commands->updatePauseButtons();
     if (settings().ViewerMode == 2)
-        DisplayChart(QByteArray(), true);
+        chart().draw(QByteArray(), true);
 }
 
 void winTerm::rebuildMacrosMenu(bool withShortcuts)
 {
-    if (QAction* macros = MacrosMenu(); macros && macros->menu())
-        BuildMacrosMenu(macros->menu(), withShortcuts);
+    if (QAction* macros = menuItem("MacrosMenu"); macros && macros->menu())
+        buildMacrosMenu(macros->menu(), withShortcuts);
 }
 
 // ---- Settings and document ----
 
-QString winTerm::document() const { return Document; }
-void winTerm::setDocument(const QString& path) { Document = path; }
-bool winTerm::tempDocument() const { return IsATempDocument(Document); }
-bool winTerm::settingsChanged() const { return Changed(); }
+QString winTerm::document() const { return m_document->Document; }
+void winTerm::setDocument(const QString& path) { m_document->Document = path; }
+bool winTerm::tempDocument() const { return SettingsDocument::IsATempDocument(m_document->Document); }
+bool winTerm::settingsChanged() const { return m_changed; }
 
 bool winTerm::loadSettingsFile(const QString& path)
 {
     // No file: the default settings of a new window.
-    return path.isEmpty() ? LoadSettings(QString(), true) : LoadSettings(path, false);
+    return path.isEmpty() ? m_document->LoadSettings(QString(), true) : m_document->LoadSettings(path, false);
 }
 
 bool winTerm::saveSettingsFile(const QString& name, bool saveAs, bool asDefault)
 {
-    return SaveSettings(name, saveAs, asDefault);
+    return m_document->saveSettings(name, saveAs, asDefault);
 }
 
 QString winTerm::settingsText(bool excludeWindowPos, bool excludePort)
 {
-    return RetrieveSettings(excludeWindowPos, excludePort);
+    return m_document->RetrieveSettings(excludeWindowPos, excludePort);
 }
 
-void winTerm::applySettingsText(const QString& text) { ApplySettings(text); }
-bool winTerm::hasParameter(const QString& key) { return ParameterExists(key); }
-void winTerm::applyPortOptions() { SetPortOptions(); }
+void winTerm::applySettingsText(const QString& text) { m_document->ApplySettings(text); }
+bool winTerm::hasParameter(const QString& key) { return m_document->ParameterExists(key); }
+void winTerm::applyPortOptions() { m_connection->setPortOptions(); }
 
 // ---- Connection ----
 
-DataConnection* winTerm::connection() { return tPort(); }
-bool winTerm::portOpen() const { return PortOpen; }
-bool winTerm::connectPending() const { return ConnectPending(); }
-void winTerm::connectPort() { DoConnect(); }
-void winTerm::disconnectPort() { DoDisconnect(); }
+DataConnection* winTerm::connection() { return m_tPort; }
+bool winTerm::portOpen() const { return m_connection->PortOpen; }
+bool winTerm::connectPending() const { return m_connection->connectPending(); }
+void winTerm::connectPort() { m_connection->connect(); }
+void winTerm::disconnectPort() { m_connection->disconnect(false); }
 
 void winTerm::stopPolling()
 {
-    if (QTimer* timer = ConnectionTimer())
+    if (QTimer* timer = m_ConnectionTimer)
         timer->stop();
 }
 
 void winTerm::stopConnection()
 {
-    if (DataConnection* c = tPort())
+    if (DataConnection* c = m_tPort)
         c->Close();
-    PortOpen = false;
+    m_connection->PortOpen = false;
 }
 
-int winTerm::lastSerialError() const { return LastSerialConnectionError; }
-void winTerm::flushPort() { DoFlush(); }
-void winTerm::resetPort() { DoReset(); }
-void winTerm::sendTimedBreak(double seconds) { SendBreak(seconds); }
+int winTerm::lastSerialError() const { return m_connection->LastSerialConnectionError; }
+void winTerm::flushPort()
+{
+    if (m_tPort)
+        m_tPort->Flush();
+}
+void winTerm::resetPort()
+{
+    if (m_tPort)
+        m_tPort->Reset();
+}
+void winTerm::sendTimedBreak(double seconds) { m_transmitQueue->sendBreak(seconds); }
 
 void winTerm::setBreak(bool on)
 {
     if (on)
-        DoSetBreak();
+        m_transmitQueue->setBreak();
     else
-        DoClearBreak();
+        m_transmitQueue->clearBreak();
 }
 
-bool winTerm::breakSet() const { return BreakIsSet; }
+bool winTerm::breakSet() const { return m_connection->BreakIsSet; }
 
 bool winTerm::lineState(Line line)
 {
     switch (line) {
-    case Line::DTR: return GetDTR();
-    case Line::RTS: return GetRTS();
-    case Line::CTS: return GetCTS();
-    case Line::DSR: return GetDSR();
-    case Line::DCD: return GetDCD();
-    case Line::RI: return GetRI();
+    case Line::DTR: return m_indicators->dtr();
+    case Line::RTS: return m_indicators->rts();
+    case Line::CTS: return m_indicators->cts();
+    case Line::DSR: return m_indicators->dsr();
+    case Line::DCD: return m_indicators->dcd();
+    case Line::RI: return m_indicators->ri();
     }
     return false;
 }
@@ -154,35 +159,36 @@ bool winTerm::lineState(Line line)
 void winTerm::setLineState(Line line, bool on)
 {
     if (line == Line::DTR)
-        SetDTR(on);
+        m_indicators->setDTR(on);
     else if (line == Line::RTS)
-        SetRTS(on);
+        m_indicators->setRTS(on);
 }
 
 // ---- Data ----
 
-void winTerm::sendData(const QByteArray& data) { Send(data, true, true, false, false); }
-QByteArray winTerm::enterKeyBytes(const QByteArray& text) { return EmulateEnterKey(text); }
-qint64 winTerm::bytesLeftToSend() const { return transmitState().BytesLeftToSend; }
+void winTerm::sendData(const QByteArray& data) { m_transmitQueue->submit(data, true, true, false, false); }
+QByteArray winTerm::enterKeyBytes(const QByteArray& text) { return m_keyboard->enterKey(text, seams().keyboard().shift(), seams().keyboard().alt()); }
+qint64 winTerm::bytesLeftToSend() const { return m_transmitQueue->state().BytesLeftToSend; }
 void winTerm::readReceived() { m_receive->intake(); }
 void winTerm::injectReceived(const QByteArray& data) { m_receive->receive(data); }
 CircularStringBuffer* winTerm::receiveBuffer() { return m_receive->buffer(); }
-void winTerm::clearData() { DoClear(); }
-void winTerm::appendViewText(const QByteArray& text) { AppendTextData(text); }
+void winTerm::clearData() { m_views->clear(); }
+void winTerm::appendViewText(const QByteArray& text) { m_views->appendTextData(text); }
 
 void winTerm::clearViews()
 {
     // A view not made yet draws from the buffer when it is first shown.
-    DisplayPlain(QByteArray());
+    const QByteArray none;
+    m_views->displayPlain(none);
     if (m_listData)
-        DisplayHex(QByteArray());
+        m_views->displayHex(&none);
     if (m_figData)
-        DisplayChart(QByteArray(), false);
+        chart().draw(none, false);
     if (m_cvData)
-        DisplayRaster(QByteArray());
+        m_views->displayRaster(&none);
 }
 
-void winTerm::setDisplayOn(bool on) { DisplayON = on; }
+void winTerm::setDisplayOn(bool on) { m_views->DisplayON = on; }
 
 // ---- Capture and files ----
 
@@ -191,98 +197,73 @@ void winTerm::stopCapture() { m_capture->stop(); }
 void winTerm::pauseCapture() { m_capture->pause(); }
 void winTerm::resumeCapture() { m_capture->resume(); }
 void winTerm::setSentFiles(const QStringList& paths) { fileTransfer()->state().files = paths; }
-void winTerm::sendTextFile(const QString& file) { SendTextFile(file); }
-bool winTerm::transferRunning() const { return FileXferRunning(); }
-void winTerm::sendFiles(const QStringList& paths, int mode) { SendFiles(paths, mode); }
+void winTerm::sendTextFile(const QString& file) { m_transmitQueue->sendTextFile(file); }
+bool winTerm::transferRunning() const { return m_fileTransfer && m_fileTransfer->running(); }
+void winTerm::sendFiles(const QStringList& paths, int mode) { fileTransfer()->sendFiles(paths, mode); }
 void winTerm::setReceiveTarget(const QString& target) { fileTransfer()->state().ReceiveFolderitem = target; }
-void winTerm::receiveFiles(const QString& target, int mode) { ReceiveFiles(target, mode); }
+void winTerm::receiveFiles(const QString& target, int mode) { fileTransfer()->receiveFiles(target, mode); }
 qint64 winTerm::transferStatus() const { return m_fileTransfer ? m_fileTransfer->status() : 0; }
 
 // ---- the narrow interfaces ----
 
-// The window's side of the narrow interfaces the dialogs and parts below it use: each
-// forwards to the window's own method or field.
-void winTerm::setChanged(bool changed)
-{
-    Changed(changed);
-}
-
-void winTerm::showOverTerminal(QWidget* dialog, bool modal)
-{
-    ShowLocalModalWindow(dialog, modal);
-}
-
-void winTerm::hideInvisibleCanvas()
-{
-    HideInvisibleCanvas();
-}
-
-void winTerm::refreshView()
-{
-    DoRefresh();
-}
+// The window's side of the narrow interfaces the dialogs and parts below it use.
 
 void winTerm::zoomChart(int step, bool restoreAutoLimits)
 {
-    ZoomGraph(step, restoreAutoLimits);
+    chart().zoom(step, restoreAutoLimits);
 }
+
+QString& winTerm::customPortName() { return m_connection->CustomPortName; }
+QString& winTerm::customCaptureName() { return m_capture->file().CustomCaptureName; }
+QString winTerm::searchText() { return m_views->SearchString; }
+int winTerm::searchFormat() { return m_views->SearchFormat; }
 
 void winTerm::findText(const QString& text)
 {
-    SearchString = text;
-    FindPos = 0;
-    DoFind();
+    m_views->SearchString = text;
+    m_views->FindPos = 0;
+    m_views->find();
 }
 
 void winTerm::findInFormat(const QString& text, int format)
 {
-    SearchString = text;
-    FindPos = 0;
-    SearchFormat = format;
-    DoFind();
+    m_views->SearchString = text;
+    m_views->FindPos = 0;
+    m_views->SearchFormat = format;
+    m_views->find();
 }
 
 void winTerm::updateMacroButton()
 {
-    UpdateMacroButton();
-}
-
-QByteArray winTerm::withEnterKeys(const QByteArray& text)
-{
-    return EmulateEnterKey(text);
+    m_commands->updateMacroButton();
 }
 
 void winTerm::send(const QByteArray& data, bool localEchoAllowed, bool startNow, bool suppressProgress, bool raw)
 {
-    Send(data, localEchoAllowed, startNow, suppressProgress, raw);
+    m_transmitQueue->submit(data, localEchoAllowed, startNow, suppressProgress, raw);
 }
 
 TransmitThread* winTerm::transmitThread()
 {
-    return txThread();
-}
-
-DataConnection* winTerm::dataConnection()
-{
-    return tPort();
+    return m_txThread;
 }
 
 void winTerm::runMacro(const QByteArray& macro, const QString& label)
 {
-    DoTxMacro(macro, label);
+    m_macroRunner->start(macro, label);
 }
 
 void winTerm::abortMacro()
 {
-    AbortMacro();
+    m_macroRunner->abort();
 }
 
 QList<QPointer<QWidget>>& winTerm::sendStringWindows()
 {
-    return transmitState().SendStringWindows;
+    return m_transmitQueue->state().SendStringWindows;
 }
 
 QPointer<QWidget>& winTerm::sendProgressWindow()
 {
-    return transmitState().mWinSendProgress;
+    return m_transmitQueue->state().mWinSendProgress;
 }

@@ -2,9 +2,11 @@
 // buffer, timers), the close check and closing (an unattended close that a bound dialog
 // holds up is carried out once the dialog has gone), activation, maximize and minimize
 // while a dialog is bound to the window, the unsaved mark in the title, resizing, and the
-// captions the menu commands rely on; and the controls' events, bound to the window's
-// <control>_<Event> handlers through one event filter.
+// captions the menu commands rely on; and the controls' events, handed to the parts through
+// one event filter.
 #include "terminal/window/winTerm.h"
+
+#include "terminal/transmit/TransmitQueue.h"
 
 #include "terminal/transmit/TransmitState.h"
 
@@ -47,23 +49,23 @@
 
 void winTerm::Event_Open()
 {
-    InitializeToolButtons();
-    BetterToolBarModule::UpdateToolButtons(ToolBarButtons, true);
+    m_commands->initializeToolButtons();
+    BetterToolBarModule::UpdateToolButtons(m_commands->toolBarButtons, true);
     takeWindowId();
     setWindowTitle(QStringLiteral("Untitled_%1").arg(ID));
-    GetBaudRates();
-    ApplySettings(QString());
-    Changed(false);
-    ApplyPreferences();
-    ResetTXHistory();
+    m_document->GetBaudRates();
+    m_document->ApplySettings(QString());
+    setChanged(false);
+    applyPreferences();
+    keyboard().resetHistory();
     m_receive->setBuffer(std::make_unique<CircularStringBuffer>(settings().RXBufferSize));
     for (int i = 0; i < 3; ++i)
-        labStatus(i)->clear();
+        m_labStatus[i]->clear();
     m_connection->StatusLabelsShown.forget();
-    ConnectionTimer()->start();
-    PortCount = PortLookup::systemDeviceCount();
-    DeviceMonitor()->start();
-    ConnectionTimerAction();
+    m_ConnectionTimer->start();
+    m_connection->PortCount = PortLookup::systemDeviceCount();
+    m_DeviceMonitor->start();
+    connectionTimerTick();
 }
 
 bool winTerm::Event_CancelClose(bool appQuitting)
@@ -83,11 +85,11 @@ bool winTerm::Event_CancelClose(bool appQuitting)
         return true;
     }
     if (unattended) {
-        Disconnected(false);
+        m_connection->disconnect(false);
         return false;
     }
-    const QString title = WindowTitle();
-    if (PortOpen) {
+    const QString title = m_document->windowName();
+    if (m_connection->PortOpen) {
         if (!settings().AutoDisconnect) {
             Prompter::Message m;
             m.title = QStringLiteral("Connection open (%1)").arg(title);
@@ -101,15 +103,15 @@ bool winTerm::Event_CancelClose(bool appQuitting)
             if (seams().prompter().message(m) != 0)
                 return true;
         }
-        Disconnected(false);
+        m_connection->disconnect(false);
         m_capture->stop();
     }
     if (app && app->Pref_SkipSave) {
-        if (app->Pref_AutoSave && !Document.isEmpty())
-            DoSave();
+        if (app->Pref_AutoSave && !m_document->Document.isEmpty())
+            m_document->saveSettings(windowTitle(), false, false);
         return false;
     }
-    if (Changed()) {
+    if (settingsChanged()) {
         Prompter::Message m;
         m.title = QStringLiteral("Unsaved Settings (%1)").arg(title);
         m.text = QStringLiteral("Do you want to save the changes to the settings before closing?");
@@ -124,8 +126,8 @@ bool winTerm::Event_CancelClose(bool appQuitting)
             // A save that did not happen (cancelled or failed) keeps the window and its
             // settings rather than losing them. The file chooser may outlive the window.
             const QPointer<winTerm> self(this);
-            DoSave();
-            if (!self || Changed())
+            m_document->saveSettings(windowTitle(), false, false);
+            if (!self || settingsChanged())
                 return true;
         } else if (answer != 1) {
             return true;
@@ -200,7 +202,7 @@ void winTerm::retryPendingClose()
     // As the automation command that asked for it: nothing is asked.
     const QPointer<winTerm> self(this);
     const bool scripted = std::exchange(ScriptIsRunning, true);
-    closeTerminal(false);
+    closeWindow(false);
     if (self)
         ScriptIsRunning = scripted;
 }
@@ -208,22 +210,22 @@ void winTerm::retryPendingClose()
 void winTerm::Event_Close()
 {
     isClosing = true;
-    DeviceMonitor()->stop();
-    if (txMacroThread()->isRunning())
-        txMacroThread()->cancel();
-    Disconnected(false);
+    m_DeviceMonitor->stop();
+    if (m_txMacroThread->isRunning())
+        m_txMacroThread->cancel();
+    m_connection->disconnect(false);
     // A capture still open is closed with what it holds written.
     m_capture->stop();
     // Each removes itself from the list as it closes: close a copy, the last one first.
-    const QList<QPointer<QWidget>> sendStrings = transmitState().SendStringWindows;
+    const QList<QPointer<QWidget>> sendStrings = m_transmitQueue->state().SendStringWindows;
     for (qsizetype i = sendStrings.size() - 1; i >= 0; --i) {
         if (QWidget* w = sendStrings[i])
             w->close();
     }
     freeWindowId();
-    removeStyledPrintPage();
+    m_output->removeStyledPrintPage();
     if (mAppQuitting)
-        StoreSession();
+        m_document->StoreSession();
 }
 
 void winTerm::Event_Activate()
@@ -236,7 +238,7 @@ void winTerm::Event_Activate()
     }
 }
 
-void winTerm::Event_Maximize()
+void winTerm::keepBoundDialogInFront()
 {
     if (!CurrentModalWindow)
         return;
@@ -244,32 +246,28 @@ void winTerm::Event_Maximize()
     Event_Activate();
 }
 
-void winTerm::Event_Minimize()
-{
-    Event_Maximize();
-}
 
 void winTerm::Event_ContentsChanged()
 {
-    if (!Document.isEmpty())
-        setWindowTitle(QFileInfo(Document).fileName());
-    setWindowTitle(WindowTitle() + (Changed() ? QStringLiteral(" *") : QString()));
+    if (!m_document->Document.isEmpty())
+        setWindowTitle(QFileInfo(m_document->Document).fileName());
+    setWindowTitle(m_document->windowName() + (settingsChanged() ? QStringLiteral(" *") : QString()));
     if (AppServices* app = AppServices::current())
         app->ClearFirstInstance(this);
 }
 
 void winTerm::Event_Resized()
 {
-    if (const AppPrefs* app = AppPrefs::current(); app && app->Pref_SmartPause && PauseDisplay())
-        DoPauseDisplay(false);
-    if (settings().ViewerMode == 1 && GetMaxNumHexChars() != numHexChars)
-        DoRefresh();
+    if (const AppPrefs* app = AppPrefs::current(); app && app->Pref_SmartPause && m_views->pauseDisplay())
+        m_views->doPauseDisplay(false);
+    if (settings().ViewerMode == 1 && m_views->maxNumHexChars() != m_views->hex().bytesPerRowValue())
+        m_views->refresh();
 }
 
 void winTerm::Event_Resizing()
 {
     if (settings().ViewerMode == 3)
-        DoRefresh();
+        m_views->refresh();
 }
 
 // ---- the controls' events ----
@@ -436,7 +434,7 @@ bool winTerm::eventFilter(QObject* watched, QEvent* event)
             auto* widget = qobject_cast<QWidget*>(control);
             const int index = controlIndex(control);
             const bool transmit = widget && (widget == m_labTX || widget == m_LEDTX);
-            const bool line = widget && index >= 0 && (widget == labLineStat(index) || widget == LEDStat(index));
+            const bool line = widget && index >= 0 && index < 6 && (widget == m_labLineStat[index] || widget == m_LEDStat[index]);
             if (transmit || line) {
                 if (press)
                     return m_indicators->pressTaken();

@@ -1,15 +1,18 @@
-// The terminal window's file transfers: its commands forwarded to its FileTransfer part
-// (the questions, the repeats, the transfers, the progress window and the outcome are the
-// part's), the window's side of them (WinTermFileTransferHost: the transport, counters,
-// lights, the protocol dialog, its binding to the progress window), and the settings text
-// of the transfer mode.
+// The terminal window's file transfers: its FileTransfer part (the questions, the repeats,
+// the transfers, the progress window and the outcome are the part's), made with the link it
+// runs over and the window's side of them (WinTermFileTransferHost: counters, lights, the
+// protocol dialog, its binding to the progress window).
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
 #include "filetransfer/FileTransfer.h"
 #include "filetransfer/XferStatusView.h"
+#include "prefs/AppPrefs.h"
 #include "prefs/AppServices.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/window/winTerm.h"
+#include "terminal/window/WinTermParts.h"
+
+#include "terminal/transmit/TransmitQueue.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -20,38 +23,37 @@ class WinTermFileTransferHost : public FileTransferHost {
 public:
     explicit WinTermFileTransferHost(winTerm& w) : m_w(w) {}
 
-    Transport* transport() override { return m_w.tPort() ? &m_w.tPort()->transport() : nullptr; }
-
     void transferStarting() override
     {
         // What arrived before the transfer still goes through the receive pipeline; what
         // arrives while the progress window opens (the peer's first request) is the transfer's.
         m_w.receivePipeline().intake();
-        m_w.OpenFileXferProgress();
+        m_w.fileTransfer()->openProgress();
     }
 
     void countBytes(quint64 sent, quint64 received) override
     {
-        m_w.ByteCountTX += sent;
-        m_w.ByteCountRX += received;
+        m_w.connectionPart()->ByteCountTX += sent;
+        m_w.connectionPart()->ByteCountRX += received;
     }
 
     void showLights(int tx, int rx) override
     {
-        if (tx >= 0 && m_w.LEDTX())
-            m_w.LEDTX()->Update(tx, false);
-        if (rx >= 0 && m_w.LEDRX())
-            m_w.LEDRX()->Update(rx, false);
+        const StatusBarControls& lights = m_w.indicators().controls();
+        if (tx >= 0 && lights.txLED)
+            lights.txLED->Update(tx, false);
+        if (rx >= 0 && lights.rxLED)
+            lights.rxLED->Update(rx, false);
     }
 
     void showProgress(const XferStatusView::Progress& p) override { m_w.fileTransfer()->updateProgressWindow(p); }
     void closeProgress() override { m_w.fileTransfer()->closeProgressWindow(); }
 
-    void showProgressWindow(QWidget* progress) override { m_w.ShowLocalModalWindow(progress, false); }
+    void showProgressWindow(QWidget* progress) override { m_w.showOverTerminal(progress, false); }
 
     void progressWindowClosed(QWidget* progress) override
     {
-        m_w.HideInvisibleCanvas();
+        m_w.hideInvisibleCanvas();
         if (m_w.CurrentModalWindow == progress)
             m_w.CurrentModalWindow = nullptr;
     }
@@ -75,16 +77,16 @@ public:
         winTerm& w = m_w;  // this host goes with the window's part, maybe inside the dialog
         QPointer<QDialog> dialog = winTerm::createFileXferConfig(&w, task);
         if (dialog)
-            w.ShowLocalModalWindow(dialog, true);
+            w.showOverTerminal(dialog, true);
         delete dialog.data();
     }
 
     QWidget* questionParent() override { return &m_w; }
-    QString title() override { return m_w.WindowTitle(); }
+    QString windowName() override { return m_w.settingsDocument().windowName(); }
     bool closing() override { return m_w.isClosing; }
     bool scripted() override { return m_w.ScriptIsRunning; }
-    QString& sendFolder() override { return m_w.transmitState().LastSendTextFolder; }
-    void sendText(const QString& file) override { m_w.SendTextFile(file); }
+    QString& sendFolder() override { return m_w.transmitQueue()->state().LastSendTextFolder; }
+    void sendText(const QString& file) override { m_w.transmitQueue()->sendTextFile(file); }
 
 private:
     winTerm& m_w;
@@ -92,25 +94,13 @@ private:
 
 } // namespace
 
-FileTransfer* winTerm::fileTransfer()
+FileTransfer* WinTermParts::fileTransfer(winTerm& w)
 {
-    if (!m_fileTransfer) {
-        m_fileTransfer = new FileTransfer(std::make_unique<WinTermFileTransferHost>(*this), this);
-        m_receive->addLineClaim(m_fileTransfer);  // a transfer reads the line itself
-    }
-    return m_fileTransfer;
+    auto* transfers = new FileTransfer(std::make_unique<WinTermFileTransferHost>(w), w.connection(), AppPrefs::current(), &w);
+    w.receivePipeline().addLineClaim(transfers);  // a transfer reads the line itself
+    return transfers;
 }
 
-bool winTerm::FileXferRunning() const
-{
-    // No part yet: no transfer.
-    return m_fileTransfer && m_fileTransfer->running();
-}
 
 bool& winTerm::fileXferAbort() { return fileTransfer()->state().FileXferAbort; }
-QWidget* winTerm::OpenFileXferProgress() { return fileTransfer()->openProgress(); }
 
-void winTerm::SendFiles(const QStringList& list, int mode) { fileTransfer()->sendFiles(list, mode); }
-void winTerm::ReceiveFiles(const QString& target, int mode) { fileTransfer()->receiveFiles(target, mode); }
-void winTerm::DoSendFiles(bool again) { fileTransfer()->sendCommand(again); }
-void winTerm::DoReceiveFiles(bool again) { fileTransfer()->receiveCommand(again); }

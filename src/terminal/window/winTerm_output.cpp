@@ -1,10 +1,14 @@
-// The window's side of its output parts: the hosts of TerminalCapture (terminal/receive/)
-// and TerminalOutput (terminal/output/), and the capture, print and save methods that other
-// modules call, each forwarding to its part.
+// The window's side of its output parts: TerminalCapture (terminal/receive/) and
+// TerminalOutput (terminal/output/), made with their hosts.
 #include "terminal/window/winTerm.h"
+#include "terminal/window/WinTermParts.h"
 
+#include "prefs/AppPrefs.h"
 #include "prefs/AppServices.h"
+#include "terminal/chartview/TerminalChart.h"
 #include "terminal/output/TerminalOutput.h"
+#include "terminal/receive/FilterOptions.h"
+#include "terminal/receive/SpecialCharacters.h"
 #include "terminal/receive/TerminalCapture.h"
 #include "terminal/views/TerminalViews.h"
 
@@ -20,30 +24,33 @@ public:
     const CaptureSettings& captureSettings() const override { return m_w.settings(); }
     const ReceiveSettings& receiveSettings() const override { return m_w.settings(); }
     QWidget* window() override { return &m_w; }
-    QString windowTitle() override { return m_w.WindowTitle(); }
+    QString windowName() override { return m_w.settingsDocument().windowName(); }
     bool scriptIsRunning() override { return m_w.ScriptIsRunning; }
     bool isClosing() override { return m_w.isClosing; }
-    QString document() override { return m_w.Document; }
+    QString document() override { return m_w.settingsDocument().Document; }
     int hexBytesPerLine() const override { return m_w.views().HexBytesPerLine; }
-    QByteArray plainText(const QByteArray& data) override { return m_w.SpecialCharacterHandling(data, true); }
+    QByteArray plainText(const QByteArray& data) override
+    {
+        return SpecialCharacters::handle(data, filterOptions(m_w.settings(), AppPrefs::current()), true);
+    }
     void stateChanged(bool stopped) override
     {
         if (stopped)
-            if (QAction* start = m_w.CapturetoTextfileStart())
+            if (QAction* start = m_w.menuItem("CapturetoTextfileStart"))
                 start->setText(QStringLiteral("Start..."));
-        m_w.UpdateCaptureButtons();
+        m_w.commands().updateCaptureButtons();
     }
     void openCaptureOptions() override
     {
         m_w.LastPrefTab = 4;
-        m_w.DoOptions(false);
+        m_w.openOptions(false);
     }
     bool hasCaptureNameDialog() override { return bool(winTerm::createCaptureFilenameDialog); }
     void askCaptureName() override
     {
         // The window, and this host with it, may be gone once the dialog returns.
         if (QPointer<QWidget> dialog = winTerm::createCaptureFilenameDialog(&m_w)) {
-            m_w.ShowLocalModalWindow(dialog, true);
+            m_w.showOverTerminal(dialog, true);
             if (dialog)
                 dialog->deleteLater();
         }
@@ -60,11 +67,10 @@ public:
     const ViewSettings& viewSettings() const override { return m_w.settings(); }
     const ReceiveSettings& receiveSettings() const override { return m_w.settings(); }
     QWidget* window() override { return &m_w; }
-    QString windowTitle() override { return m_w.WindowTitle(); }
+    QString windowName() override { return m_w.settingsDocument().windowName(); }
     bool scriptIsRunning() override { return m_w.ScriptIsRunning; }
-    TerminalViews& views() override { return m_w.views(); }
     QTableWidget* hexList() override { return m_w.listData(); }
-    void printChart(QPainter* page) override { m_w.PrintGraph(page); }
+    void printChart(QPainter* page) override { m_w.chart().print(page); }
     void printError(const QString& title, const QString& message, const QString& explanation) override
     {
         if (AppServices* app = AppServices::current())
@@ -77,17 +83,15 @@ private:
 
 } // namespace
 
-std::unique_ptr<TerminalCapture> winTerm::makeCapture(winTerm& w)
+std::unique_ptr<TerminalCapture> WinTermParts::capture(winTerm& w)
 {
-    return std::make_unique<TerminalCapture>(std::make_unique<WinTermCaptureHost>(w));
+    return std::make_unique<TerminalCapture>(std::make_unique<WinTermCaptureHost>(w), AppPrefs::current(),
+                                             AppServices::current());
 }
 
-std::unique_ptr<TerminalOutput> winTerm::makeOutput(winTerm& w)
+std::unique_ptr<TerminalOutput> WinTermParts::output(winTerm& w)
 {
-    return std::make_unique<TerminalOutput>(std::make_unique<WinTermOutputHost>(w));
+    return std::make_unique<TerminalOutput>(std::make_unique<WinTermOutputHost>(w), w.views(), AppPrefs::current(),
+                                            AppServices::current());
 }
 
-bool winTerm::DoPageSetup() { return m_output->pageSetup(); }
-bool winTerm::DoPrint(bool showDialog) { return m_output->print(showDialog); }
-void winTerm::removeStyledPrintPage() { m_output->removeStyledPrintPage(); }
-void winTerm::SaveText(const QByteArray& data) { m_output->saveText(data); }

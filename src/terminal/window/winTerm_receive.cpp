@@ -2,6 +2,9 @@
 // the connection timer's tick: the views' steps around the connection's, then the send
 // path's.
 #include "terminal/window/winTerm.h"
+#include "terminal/window/WinTermParts.h"
+
+#include "terminal/transmit/TransmitQueue.h"
 
 #include "terminal/transmit/TransmitState.h"
 
@@ -21,39 +24,26 @@
 static_assert(ReceivePipeline::kReadAheadBytes == SerialBackend::kReadBufferBytes);
 static_assert(ReceivePipeline::kMostHeldBytes >= SerialBackend::kReaderBufferBytes);
 
-std::unique_ptr<ReceivePipeline> winTerm::makeReceivePipeline(winTerm& w)
+std::unique_ptr<ReceivePipeline> WinTermParts::receivePipeline(winTerm& w)
 {
     // The views, the send path's loopback and the other readers of the line are wired as
     // they are made.
-    return std::make_unique<ReceivePipeline>(w.m_settings, AppPrefs::current(), *w.m_connection, *w.m_capture,
-                                             *w.m_forwarding);
-}
-
-QByteArray winTerm::SpecialCharacterHandling(const QByteArray& text, bool forCapture)
-{
-    return SpecialCharacters::handle(text, filterOptions(settings()), forCapture);
-}
-
-void winTerm::DoTimestamps(bool on)
-{
-    settings().RXDataTimeStamp = on;
-    Changed(true);
-    UpdateTimeStampButtons();
+    return std::make_unique<ReceivePipeline>(w.settings(), AppPrefs::current(), *w.connectionPart(), w.capture(),
+                                             w.forwarding());
 }
 
 // ---- the connection timer ----
 
-
-void winTerm::ConnectionTimerAction()
+void winTerm::connectionTimerTick()
 {
     m_views->tick();
     // The connection's share: errors, activity LEDs, receiving, status bar and line states.
     // An error's message may run an event loop in which the window goes.
     if (!m_connection->tick())
         return;
-    m_indicators->showTransmitting(txThread() && txThread()->isRunning());
+    m_indicators->showTransmitting(m_txThread && m_txThread->isRunning());
     m_views->redrawIfChanged();
     // Queued data starts the transmit task shortly after the tick.
-    if (!transmitState().TxBuffer.isEmpty())
-        QTimer::singleShot(1, this, [this] { StartTXthread(); });
+    if (!m_transmitQueue->state().TxBuffer.isEmpty())
+        QTimer::singleShot(1, this, [this] { m_transmitQueue->start(); });
 }

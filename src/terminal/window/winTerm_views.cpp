@@ -1,10 +1,9 @@
-// The window's side of its views: the ViewsHost through which the TerminalViews part
-// (terminal/views/) reaches the controls, the chart, the toolbar and the window's commands,
-// and the view methods and control handlers the window keeps, each handing on to the part.
-// The refresh interval that paces the connection timer is here too, and the chart view:
-// the host of its TerminalChart part (terminal/chartview/) and the chart methods
-// forwarded to it.
+// The window's side of its views: the TerminalViews part (terminal/views/), made with the
+// ViewsHost through which it reaches the controls, the chart, the toolbar and the window's
+// commands. The refresh interval that paces the connection timer is here too, and the chart
+// view: its TerminalChart part (terminal/chartview/) with its host.
 #include "terminal/window/winTerm.h"
+#include "terminal/window/WinTermParts.h"
 
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/transmit/TransmitState.h"
@@ -13,6 +12,8 @@
 #include "controls/Appearance.h"
 #include "controls/NewEditField.h"
 #include "dialogs/connoptions/WinConnOptions.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "terminal/receive/FilterOptions.h"
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/views/PlainView.h"
@@ -24,7 +25,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <algorithm>
-#include <type_traits>
 
 namespace {
 
@@ -41,29 +41,29 @@ public:
     QWidget* figData() override { return m_w.figData(); }
     QScrollBar* figScrollX() override { return m_w.figScrollX(); }
     QScrollBar* figScrollY() override { return m_w.figScrollY(); }
-    NewEditField* madeTxtDataWrap() override { return m_w.madeTxtDataWrap(); }
-    NewEditField* madeTxtDataNoWrap() override { return m_w.madeTxtDataNoWrap(); }
-    QTableWidget* madeHexList() override { return m_w.madeListData(); }
-    QWidget* madeCvData() override { return m_w.madeCvData(); }
-    QWidget* madeFigData() override { return m_w.madeFigData(); }
-    QScrollBar* madeFigScrollX() override { return m_w.madeFigScrollX(); }
-    QScrollBar* madeFigScrollY() override { return m_w.madeFigScrollY(); }
+    NewEditField* madeTxtDataWrap() override { return m_w.madeViews().txtDataWrap; }
+    NewEditField* madeTxtDataNoWrap() override { return m_w.madeViews().txtDataNoWrap; }
+    QTableWidget* madeHexList() override { return m_w.madeViews().listData; }
+    QWidget* madeCvData() override { return m_w.madeViews().cvData; }
+    QWidget* madeFigData() override { return m_w.madeViews().figData; }
+    QScrollBar* madeFigScrollX() override { return m_w.madeViews().figScrollX; }
+    QScrollBar* madeFigScrollY() override { return m_w.madeViews().figScrollY; }
     int viewsLeft() override { return m_w.viewsLeft(); }
     QAction* viewMenuItem(int view) override
     {
-        return view == 0 ? m_w.ViewPlainText() : view == 1 ? m_w.ViewHex() : m_w.ViewChart();
+        return view == 0 ? m_w.menuItem("ViewPlainText") : view == 1 ? m_w.menuItem("ViewHex") : m_w.menuItem("ViewChart");
     }
     bool copyWithTimeStamps() override
     {
-        return m_w.EditCopy() && m_w.EditCopy()->text() == QLatin1String("&Copy with Time Stamps");
+        return m_w.menuItem("EditCopy") && m_w.menuItem("EditCopy")->text() == QLatin1String("&Copy with Time Stamps");
     }
-    SpecialCharOptions filterOptions() override { return ::filterOptions(m_w.settings()); }
+    SpecialCharOptions filterOptions() override { return ::filterOptions(m_w.settings(), AppPrefs::current()); }
     void displayChart(const QByteArray* text, bool limitsOnly) override
     {
         if (text)
-            m_w.DisplayChart(*text, limitsOnly);
+            m_w.chart().draw(*text, limitsOnly);
         else
-            m_w.DisplayChartFromBuffer(limitsOnly);
+            m_w.chart().drawFromBuffer(limitsOnly);
     }
     void resetChartZoom() override
     {
@@ -71,14 +71,14 @@ public:
         m_w.chart().state().GraphZoomLevelY = 1;
     }
     bool chartZoomedX() override { return m_w.chart().state().GraphZoomLevelX > 1; }
-    void copyChartData(bool withTimeStamps) override { m_w.DoCopyChartData(withTimeStamps); }
-    void updateViewButtons() override { m_w.UpdateViewButtons(); }
-    void updatePauseButtons() override { m_w.UpdatePauseButtons(); }
-    void setChanged() override { m_w.Changed(true); }
-    bool changeFontSize(int view, int steps) override { return m_w.ChangeFontSize(view, steps); }
-    bool portOpen() override { return m_w.PortOpen; }
-    void pasteText() override { m_w.PasteText(); }
-    void saveText(const QByteArray& data) override { m_w.SaveText(data); }
+    void copyChartData(bool withTimeStamps) override { m_w.chart().copyData(withTimeStamps); }
+    void updateViewButtons() override { m_w.commands().updateViewButtons(); }
+    void updatePauseButtons() override { m_w.commands().updatePauseButtons(); }
+    void setChanged() override { m_w.setChanged(true); }
+    bool changeFontSize(int view, int steps) override { return m_w.appearance().changeFontSize(view, steps); }
+    bool portOpen() override { return m_w.connectionPart()->PortOpen; }
+    void pasteText() override { m_w.keyboard().pasteClipboard(); }
+    void saveText(const QByteArray& data) override { m_w.output().saveText(data); }
     void openFontSettings() override { m_w.openFontSettings(); }
 
 private:
@@ -87,16 +87,16 @@ private:
 
 } // namespace
 
-std::unique_ptr<TerminalViews> winTerm::makeTerminalViews(winTerm& w)
+std::unique_ptr<TerminalViews> WinTermParts::views(winTerm& w)
 {
-    auto views = std::make_unique<TerminalViews>(std::make_unique<WinTermViewsHost>(w), *w.m_receive);
-    w.m_receive->setDisplay(views.get());
+    auto views = std::make_unique<TerminalViews>(std::make_unique<WinTermViewsHost>(w), w.receivePipeline(), AppPrefs::current());
+    w.receivePipeline().setDisplay(views.get());
     return views;
 }
 
 void winTerm::openFontSettings()
 {
-    DoOptions(false);
+    openOptions(false);
     auto* dialog = qobject_cast<WinConnOptions*>(mWinConnOptions.data());
     if (!dialog)
         return;
@@ -105,62 +105,26 @@ void winTerm::openFontSettings()
         dialog->lbPages()->setCurrentRow(page);
 }
 
-int winTerm::RefreshInterval() const
-{
-    return settings().RefreshInterval;
-}
-
-void winTerm::RefreshInterval(int ms)
+void winTerm::setRefreshInterval(int ms)
 {
     settings().RefreshInterval = std::clamp(ms, MinRefreshInterval, MaxRefreshInterval);
-    SetRefreshInterval(settings().RefreshInterval);
+    setTimerInterval(settings().RefreshInterval);
 }
 
-void winTerm::SetRefreshInterval(int ms)
+void winTerm::setTimerInterval(int ms)
 {
     // The range the options dialog offers: a period of 0 or 1 ms would keep a core busy.
-    ConnectionTimer()->stop();
-    ConnectionTimer()->setInterval(std::clamp(ms, MinRefreshInterval, MaxRefreshInterval));
-    ConnectionTimer()->start();
+    m_ConnectionTimer->stop();
+    m_ConnectionTimer->setInterval(std::clamp(ms, MinRefreshInterval, MaxRefreshInterval));
+    m_ConnectionTimer->start();
 }
-
-// ---- forwarders ----
-
-void winTerm::SwitchViewerMode(int view) { m_views->switchViewerMode(view); }
-bool winTerm::PauseDisplay() const { return m_views->pauseDisplay(); }
-void winTerm::PauseDisplay(bool pause) { m_views->pauseDisplay(pause); }
-void winTerm::DoPauseDisplay(bool pause) { m_views->doPauseDisplay(pause); }
-void winTerm::DoRefresh() { m_views->refresh(); }
-void winTerm::DoClear() { m_views->clear(); }
-void winTerm::DisplayFromBuffer() { m_views->displayFromBuffer(); }
-void winTerm::DisplayPlain(const QByteArray& data) { m_views->displayPlain(data); }
-void winTerm::DisplayHex(const QByteArray& data) { m_views->displayHex(&data); }
-void winTerm::DisplayRaster(const QByteArray& data) { m_views->displayRaster(&data); }
-void winTerm::AppendTextData(const QByteArray& data) { m_views->appendTextData(data); }
-void winTerm::ScrollTextArea() { m_views->scrollTextArea(); }
-void winTerm::DoHomeDisplay() { m_views->homeDisplay(); }
-PlainView& winTerm::plainView() { return m_views->plainView(); }
-QString winTerm::plainSelectedText() { return m_views->plainSelectedText(); }
-QString winTerm::plainWholeText() { return m_views->plainWholeText(); }
-QString winTerm::hexCellText(int row, int column) const { return m_views->hexCellText(row, column); }
-int winTerm::GetMaxNumHexChars() { return m_views->maxNumHexChars(); }
-const QImage& winTerm::rasterPicture() const { return m_views->rasterPicture(); }
-void winTerm::DoCopy() { m_views->copy(); }
-void winTerm::DoFind() { m_views->find(); }
-void winTerm::ApplySelection(int first, int last) { m_views->applySelection(first, last); }
-bool winTerm::PlainTextConstructContextMenu(NewEditField* view, QMenu* base) { return m_views->plainContextMenu(view, base); }
-void winTerm::PlainTextContextMenuAction(NewEditField* view, QAction* item) { m_views->plainContextMenuAction(view, item); }
-bool winTerm::HexViewConstructContextMenu(QTableWidget*, QMenu* base) { return m_views->hexContextMenu(base); }
-void winTerm::HexViewContextMenuAction(QTableWidget*, QAction* item) { m_views->hexContextMenuAction(item); }
 
 // ---- control handlers ----
 
-
-
 // ---- the chart view ----
 
-// The terminal window's chart view is its TerminalChart part (terminal/chartview/); this file
-// gives the part the window (WinTermChartHost) and forwards the window's chart methods to it.
+// The terminal window's chart view is its TerminalChart part (terminal/chartview/), which
+// reaches the window through WinTermChartHost.
 namespace {
 
 class WinTermChartHost : public ChartHost {
@@ -169,7 +133,7 @@ public:
     ChartSettings& chartSettings() override { return m_w.settings(); }
     const ReceiveSettings& receiveSettings() const override { return m_w.settings(); }
     const CircularStringBuffer* receiveBuffer() const override { return m_w.receivePipeline().buffer(); }
-    QDateTime runTime() const override { return m_w.TerminalRunTime; }
+    QDateTime runTime() const override { return m_w.connectionPart()->TerminalRunTime; }
     Figure* figure() const override { return m_w.figData(); }
     QScrollBar* scrollX() const override { return m_w.figScrollX(); }
     QScrollBar* scrollY() const override { return m_w.figScrollY(); }
@@ -177,38 +141,22 @@ public:
     int figureLeft() const override { return m_w.viewsLeft(); }
     bool dark() const override { return Appearance::isDark(&m_w); }
     QColor highlight() const override { return m_w.palette().color(QPalette::Highlight); }
-    void refresh() override { m_w.DoRefresh(); }
-    void setChanged() override { m_w.Changed(true); }
+    void refresh() override { m_w.views().refresh(); }
+    void setChanged() override { m_w.setChanged(true); }
     QWidget* terminalWidget() override { return &m_w; }
-    void showDialog(QWidget* dialog) override { m_w.ShowLocalModalWindow(dialog, false); }
+    void showDialog(QWidget* dialog) override { m_w.showOverTerminal(dialog, false); }
     bool closing() const override { return m_w.isClosing; }
-    void saveText(const QString& text) override { save(&m_w, text); }
+    void saveText(const QString& text) override { m_w.output().saveText(text.toUtf8()); }
 
 private:
-    // The window's save takes text or its UTF-8 bytes, as it declares.
-    template <typename Window>
-    static void save(Window* w, const QString& text)
-    {
-        if constexpr (std::is_invocable_v<decltype(&Window::SaveText), Window*, const QString&>)
-            w->SaveText(text);
-        else
-            w->SaveText(text.toUtf8());
-    }
-
     winTerm& m_w;
 };
 
 }  // namespace
 
-TerminalChart& winTerm::chart()
+std::unique_ptr<TerminalChart> WinTermParts::chart(winTerm& w)
 {
-    if (!m_chart)
-        m_chart = std::make_unique<TerminalChart>(std::make_unique<WinTermChartHost>(*this));
-    return *m_chart;
+    return std::make_unique<TerminalChart>(std::make_unique<WinTermChartHost>(w), AppPrefs::current(),
+                                           AppServices::current());
 }
 
-void winTerm::DisplayChart(const QByteArray& text, bool limitsOnly) { chart().draw(text, limitsOnly); }
-void winTerm::DisplayChartFromBuffer(bool limitsOnly) { chart().drawFromBuffer(limitsOnly); }
-void winTerm::PrintGraph(QPainter* page) { chart().print(page); }
-void winTerm::ZoomGraph(int step, bool restoreAutoLimits) { chart().zoom(step, restoreAutoLimits); }
-void winTerm::DoCopyChartData(bool withTimeStamps) { chart().copyData(withTimeStamps); }

@@ -5,6 +5,8 @@
 #include "PtyPair.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitState.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "chart/Figure.h"
 #include "chart/Graph.h"
 #include "chart/Trace.h"
@@ -68,7 +70,7 @@ void tst_ChartDialogsLive::settingsChosenInTheDialogsSurviveSaveAndReload()
     w->settings<ConnectionSettings>().PortName = pair.pathA();
     w->settings<ConnectionSettings>().BaudRate = 115200;
     w->connectPort();
-    QVERIFY2(w->portOpen(), qPrintable(TestTerminal::lastConnectionError(w)));
+    QVERIFY2(w->portOpen(), qPrintable(TestTerminal::connection(w).LastConnectionErrorMessage));
     const int lines = 40;
     QProcess peer;
     peer.start("python3", {"-c",

@@ -4,6 +4,7 @@
 // and the dialog's life beside its terminal.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitState.h"
 #include "controls/NumberField.h"
 #include "chart/TraceProperySet.h"
 #include "dialogs/chartprops/ChartDialogLayout.h"
@@ -180,7 +181,7 @@ void tst_ChartPropertiesDialog::opensWithTheStoredSettings()
     settings().ChartYAutoLimits = false;
     settings().ChartYLimitMin = 0.1;
     settings().ChartYLimitMax = 2;
-    TestTerminal::setChanged(t(), true);
+    TestTerminal::dialogTerminal(t())->setChanged(true);
     QCOMPARE(window()->windowTitle(), QString("COM3 *"));
 
     m_d = openChartProperties(t());
@@ -204,7 +205,7 @@ void tst_ChartPropertiesDialog::opensWithTheStoredSettings()
     QCOMPARE(m_d->txtMinY()->text(), QString("0.1"));
 
     // OK without an edit: every value as it was, the zoom reset, the settings marked changed.
-    TestTerminal::setChanged(t(), false);
+    TestTerminal::dialogTerminal(t())->setChanged(false);
     TestTerminal::chart(t()).state().GraphZoomLevelX = 8;
     TestTerminal::chart(t()).state().GraphZoomLevelY = 4;
     m_d->btnOK()->click();
@@ -268,7 +269,7 @@ void tst_ChartPropertiesDialog::okStoresWhatTheControlsHold()
 void tst_ChartPropertiesDialog::cancelChangesNothing()
 {
     TestTerminal::chart(t()).state().GraphZoomLevelX = 4;
-    TestTerminal::setChanged(t(), false);
+    TestTerminal::dialogTerminal(t())->setChanged(false);
     m_d = openChartProperties(t());
     m_d->txtTitle()->setText("edited");
     m_d->rbXAutoScale(1)->setChecked(true);

@@ -165,7 +165,7 @@ void tst_TracePropertiesDialog::opensOnTheFirstOfTheTraces()
     settings().TraceProperties[0]->MarkerStyle = 5;
     settings().TraceProperties[0]->Exponent = -2;
     settings().TraceProperties[0]->Visible = false;
-    TestTerminal::setChanged(t(), true);
+    TestTerminal::dialogTerminal(t())->setChanged(true);
     m_d = openTraceProperties(t());
     QCOMPARE(m_d->windowTitle(), QString("Trace Properties (Untitled_2)"));
     QCOMPARE(m_d->lTraces()->RowCount(), 3);
@@ -187,7 +187,7 @@ void tst_TracePropertiesDialog::opensOnTheFirstOfTheTraces()
 void tst_TracePropertiesDialog::rowsKeepTheirEditsUntilOk()
 {
     const auto originals = settings().TraceProperties;
-    TestTerminal::setChanged(t(), false);
+    TestTerminal::dialogTerminal(t())->setChanged(false);
     m_d = openTraceProperties(t());
     m_d->txtLabel()->setText("Volts (in)");
     m_d->popLineStyle()->setCurrentIndex(2);
@@ -214,7 +214,7 @@ void tst_TracePropertiesDialog::rowsKeepTheirEditsUntilOk()
     QVERIFY(!boundDialog());
 
     // OK with no edit still marks the settings changed.
-    TestTerminal::setChanged(t(), false);
+    TestTerminal::dialogTerminal(t())->setChanged(false);
     m_d = openTraceProperties(t());
     m_d->btnOK()->click();
     QVERIFY(t()->settingsChanged());

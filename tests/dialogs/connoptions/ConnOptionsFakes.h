@@ -48,13 +48,13 @@ public:
 
     const TerminalSettings& settings() override { return *this; }
     QWidget* widget() override { return host.get(); }
-    QString WindowTitle() override
+    QString windowName() override
     {
         QString t = title;
         return t.remove(QLatin1Char('*')).trimmed();
     }
     QStringList terminalNames() override { return names; }
-    void Changed(bool changed) override { calls << QStringLiteral("Changed %1").arg(changed); }
+    void setChanged(bool changed) override { calls << QStringLiteral("setChanged %1").arg(changed); }
 
     bool portOpen() override { return PortOpen; }
     QString customPortName() override { return CustomPortName; }
@@ -71,7 +71,7 @@ public:
     QList<BetterToolbarButton*> toolbarButtons() override { return ToolBarButtons; }
     void setMacros(const QStringList& records) override { TxMacros = records; }
 
-    void PauseDisplay(bool pause) override { calls << QStringLiteral("PauseDisplay %1").arg(pause); }
+    void pauseDisplay(bool pause) override { calls << QStringLiteral("pauseDisplay %1").arg(pause); }
     void GetBaudRates() override
     {
         BaudRates = appRates;
@@ -90,7 +90,7 @@ public:
     }
     qint64 receiveBufferSize() override { return bufferSize; }
     QList<BetterToolbarButton*> toolbarItems() override { return items; }
-    void HideInvisibleCanvas() override { calls << QStringLiteral("HideInvisibleCanvas"); }
+    void hideInvisibleCanvas() override { calls << QStringLiteral("hideInvisibleCanvas"); }
 
 protected:
     void replaceSettings(const TerminalSettings& edited) override { static_cast<TerminalSettings&>(*this) = edited; }
@@ -101,16 +101,16 @@ protected:
         showToolbar = show;
         calls << QStringLiteral("ShowToolbar %1").arg(show);
     }
-    void InitializeToolbar() override { calls << QStringLiteral("InitializeToolbar"); }
+    void initializeToolbar() override { calls << QStringLiteral("initializeToolbar"); }
     void setRefreshInterval(int ms) override
     {
         refresh = ms;
         calls << QStringLiteral("RefreshInterval %1").arg(ms);
     }
-    void SetStatusLabels() override { calls << QStringLiteral("SetStatusLabels"); }
+    void showStatus() override { calls << QStringLiteral("showStatus"); }
     void SetTerminalMode(int mode) override { calls << QStringLiteral("SetTerminalMode %1").arg(mode); }
     void setConnectionType(int type) override { calls << QStringLiteral("setConnectionType %1").arg(type); }
-    void SetPortOptions() override { calls << QStringLiteral("SetPortOptions"); }
+    void setPortOptions() override { calls << QStringLiteral("setPortOptions"); }
 };
 
 class FakeSubDialogs final : public OptionsSubDialogs {

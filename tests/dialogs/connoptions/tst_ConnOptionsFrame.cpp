@@ -313,8 +313,8 @@ void tst_ConnOptionsFrame::cancelStoresThePageAndEndsExpertMode()
     QVERIFY(!m_t->ExpertMode);
     QVERIFY(!m_t->mWinConnOptions);
     QVERIFY(!m_t->CurrentModalWindow);
-    QVERIFY(m_t->calls.contains("HideInvisibleCanvas"));
-    QVERIFY(!m_t->calls.contains("Changed 1"));  // nothing was written back
+    QVERIFY(m_t->calls.contains("hideInvisibleCanvas"));
+    QVERIFY(!m_t->calls.contains("setChanged 1"));  // nothing was written back
     QTRY_VERIFY(!m_d);                          // the dialog goes once closed
 }
 
@@ -357,8 +357,8 @@ void tst_ConnOptionsFrame::returnEnterAndEscapeInTheFields()
     w->setFocus();
     QTRY_VERIFY(w->hasFocus());
     QTest::keyClick(w, Qt::Key(key));
-    QCOMPARE(m_t->calls.count("Changed 1"), ok ? 1 : 0);   // OK ran once, Cancel wrote nothing
-    QCOMPARE(m_t->calls.contains("PauseDisplay 0"), ok && display);
+    QCOMPARE(m_t->calls.count("setChanged 1"), ok ? 1 : 0);   // OK ran once, Cancel wrote nothing
+    QCOMPARE(m_t->calls.contains("pauseDisplay 0"), ok && display);
     QVERIFY(!m_t->mWinConnOptions);
     QTRY_VERIFY(!m_d);
 }
@@ -432,7 +432,7 @@ void tst_ConnOptionsFrame::okAndCancelRefusedWhileAColourPickerIsOpen()
     QCOMPARE(p->messages, QStringList({"Please close ColorPicker window first", "Please close ColorPicker window first"}));
     QVERIFY(backgroundRefused && echoRefused);
     QVERIFY(m_d && m_t->mWinConnOptions);
-    QVERIFY(!m_t->calls.contains("Changed 1"));
+    QVERIFY(!m_t->calls.contains("setChanged 1"));
     QCOMPARE(d->lSource()->palette().color(QPalette::Text), QColor(Qt::red));  // the preview follows
 
     // The background picker blocks the text colour but not the local-echo colour.
@@ -449,7 +449,7 @@ void tst_ConnOptionsFrame::okAndCancelRefusedWhileAColourPickerIsOpen()
     p->whilePicking = nullptr;
     d->btnOK()->click();  // picker closed: OK applies
     QCOMPARE(m_t->TextFontColor, QColor(Qt::red));
-    QVERIFY(m_t->calls.contains("Changed 1"));
+    QVERIFY(m_t->calls.contains("setChanged 1"));
     seams().setPrompter(std::move(old));
 }
 
@@ -507,7 +507,7 @@ void tst_ConnOptionsFrame::dialogGoneWhileASubDialogRuns()
     if (how == QLatin1String("destroy"))
         QVERIFY(!m_d);
     else
-        QVERIFY(!m_t->mWinConnOptions && !m_t->calls.contains("Changed 1"));  // closed as Cancel
+        QVERIFY(!m_t->mWinConnOptions && !m_t->calls.contains("setChanged 1"));  // closed as Cancel
 }
 
 QUILLMAR_TEST_MAIN(tst_ConnOptionsFrame)

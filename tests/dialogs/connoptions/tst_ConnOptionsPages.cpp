@@ -189,9 +189,9 @@ void tst_ConnOptionsPages::portOptionsReachOnlyAnOpenSerialPort()
     else
         d->chkLF()->setChecked(!d->chkLF()->isChecked());
     pressOK();
-    QCOMPARE(m_t->calls.contains("SetPortOptions"), applied);
+    QCOMPARE(m_t->calls.contains("setPortOptions"), applied);
     QVERIFY(m_t->calls.contains(QString("setConnectionType %1").arg(type)));
-    QCOMPARE(m_t->calls.contains("PauseDisplay 0"), change == QLatin1String("display"));
+    QCOMPARE(m_t->calls.contains("pauseDisplay 0"), change == QLatin1String("display"));
     QCOMPARE(m_t->PortName, port);
 }
 
@@ -511,7 +511,7 @@ void tst_ConnOptionsPages::dataHandlingMarksTheDisplay()
     QCOMPARE(m_t->FormatTABtextColumnWidth, 40);
     QCOMPARE(m_t->ReplaceSpacesWithTABthreshold, -3);  // below 1: nothing is replaced
     QCOMPARE(m_t->PlainTextEncoding, encoding);
-    QVERIFY(m_t->calls.contains("PauseDisplay 0"));
+    QVERIFY(m_t->calls.contains("pauseDisplay 0"));
 }
 
 // ---- Receive ----
@@ -739,7 +739,7 @@ void tst_ConnOptionsPages::toolbarPage()
     pressOK();
     QCOMPARE(m_t->ToolbarConfig, QString("New,SendFiles,Separator"));
     QVERIFY(m_t->showToolbar);
-    QVERIFY(m_t->calls.contains("InitializeToolbar"));
+    QVERIFY(m_t->calls.contains("initializeToolbar"));
     QCOMPARE(buttons[0]->HelpTag(), QString("New label"));  // given back on close
 }
 
@@ -803,7 +803,7 @@ void tst_ConnOptionsPages::miscellaneousPage()
     QCOMPARE(m_t->AutoReconnectDelay, 12);
     QVERIFY(m_t->KeepOnTop);
     QCOMPARE(TestSeams::desktop()->calls, QStringList{"onTop 1"});
-    QVERIFY(m_t->calls.indexOf("SetStatusLabels") < m_t->calls.indexOf("Changed 1"));
+    QVERIFY(m_t->calls.indexOf("showStatus") < m_t->calls.indexOf("setChanged 1"));
 
     // OK without a change: no stacking call, the window is still marked changed.
     TestSeams::reset();
@@ -813,7 +813,7 @@ void tst_ConnOptionsPages::miscellaneousPage()
     TestSeams::desktop()->calls.clear();
     pressOK();
     QVERIFY(TestSeams::desktop()->calls.isEmpty());
-    QVERIFY(m_t->calls.contains("Changed 1"));
+    QVERIFY(m_t->calls.contains("setChanged 1"));
 }
 
 QUILLMAR_TEST_MAIN(tst_ConnOptionsPages)

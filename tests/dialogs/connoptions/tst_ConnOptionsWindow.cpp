@@ -6,6 +6,9 @@
 #include "PtyPair.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitQueue.h"
+#include "terminal/connection/TerminalConnection.h"
+#include "terminal/frame/TerminalCommands.h"
 #include "connection/DataConnection.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "controls/HexField.h"
@@ -142,7 +145,7 @@ const QList<KeyEdit>& keyEdits()
         {"HexFontSize", "popHexSize", "select:9", 9, G(w.terminalSettings().HexFontSize)},
         {"CondenseLines", "chkCondenseLines", "toggle", {}, G(w.terminalSettings().CondenseLines)},
         {"ColorizeLocalEcho", "chkColorizeLocalEcho", "toggle", {}, G(w.terminalSettings().ColorizeLocalEcho)},
-        {"ShowToolbar", "chkShowToolbar", "toggle", {}, G(TestTerminal::toolbarShown(&w))},
+        {"ShowToolbar", "chkShowToolbar", "toggle", {}, G(w.terminalSettings().ShowToolbar)},
         {"ShowToolbarButtonLabels", "chkShowToolbarButtonLabels", "toggle", {}, G(w.terminalSettings().ShowToolbarButtonLabels)},
         {"SkipPortCheck", "chkSkipPortCheck", "toggle", {}, G(w.terminalSettings().SkipPortCheck)},
         {"AutoConnect", "chkAutoConnect", "toggle", {}, G(w.terminalSettings().AutoConnect)},
@@ -152,7 +155,7 @@ const QList<KeyEdit>& keyEdits()
         {"UseConnectionErrorNotifications", "chkUseConnErrorNotifications", "toggle", {}, G(w.terminalSettings().UseConnectionErrorNotifications)},
         {"ErrorsLogToWindow", "chkErrorsLogToWindow", "toggle", {}, G(w.terminalSettings().ErrorsLogToWindow)},
         {"ErrorsLogToCaptureFile", "chkErrorsLogToCaptureFile", "toggle", {}, G(w.terminalSettings().ErrorsLogToCaptureFile)},
-        {"RefreshInterval", "txtRefreshInterval", "text:250", 250, G(TestTerminal::refreshInterval(&w))},
+        {"RefreshInterval", "txtRefreshInterval", "text:250", 250, G(w.terminalSettings().RefreshInterval)},
         {"UnpauseOnSend", "chkUnpauseOnSend", "toggle", {}, G(w.terminalSettings().UnpauseOnSend)},
         {"KeepOnTop", "chkKeepOnTop", "toggle", {}, G(w.terminalSettings().KeepOnTop)},
         {"PreventWindowClosure", "chkPreventWindowClosure", "toggle", {}, G(w.terminalSettings().PreventWindowClosure)},
@@ -240,7 +243,7 @@ void tst_ConnOptionsWindow::init()
 void tst_ConnOptionsWindow::cleanup()
 {
     if (m_window)
-        TestTerminal::markClosing(m_w);
+        TestTerminal::setClosing(m_w, true);
     delete m_window.data();
     m_sub.reset();
 }
@@ -281,7 +284,7 @@ void tst_ConnOptionsWindow::okWithoutEditsKeepsEverySetting()
     w->terminalSettings().TextFontColor = QColor(0x12, 0x34, 0x56);
     w->terminalSettings().LocalEchoColor = QColor(0xAB, 0xCD, 0xEF);
     w->terminalSettings().ToolbarConfig = QString();
-    TestTerminal::initializeToolbar(w);
+    TestTerminal::commands(w).initializeToolbar();
     w->terminalSettings().AutoReconnectDelay = 1234;
     TestTerminal::setRefreshInterval(w, 250);
     const QStringList before = settingsLines(w);
@@ -385,7 +388,7 @@ void tst_ConnOptionsWindow::baudRateReachesARunningPort()
     m_w->terminalSettings().PortName = pair.pathA();
     m_w->terminalSettings().BaudRate = 9600;
     m_w->connectPort();
-    QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::lastConnectionError(m_w)));
+    QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::connection(m_w).LastConnectionErrorMessage));
 
     WinConnOptions* d = openOptions(m_w);
     QVERIFY(!d->PopPort()->isEnabled());  // the port of an open connection is fixed
@@ -403,7 +406,7 @@ void tst_ConnOptionsWindow::baudRateReachesARunningPort()
     QVERIFY(peer.open(QIODevice::ReadWrite));
     peer.write("from peer");
     QTRY_VERIFY_WITH_TIMEOUT(m_w->receiveBuffer() && m_w->receiveBuffer()->data().contains("from peer"), 5000);
-    TestTerminal::transmitState(m_w).TxBuffer = "to peer";
+    TestTerminal::transmitQueue(m_w)->state().TxBuffer = "to peer";
     QByteArray got;
     QTRY_VERIFY_WITH_TIMEOUT((got += peer.readAll()).contains("to peer"), 5000);
     m_w->disconnectPort();
@@ -429,7 +432,7 @@ void tst_ConnOptionsWindow::ptyNamedInPortsIniIsListed()
     d->btnOK()->click();
     QCOMPARE(m_w->terminalSettings().PortName, pair.pathA());
     m_w->connectPort();
-    QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::lastConnectionError(m_w)));
+    QVERIFY2(m_w->portOpen(), qPrintable(TestTerminal::connection(m_w).LastConnectionErrorMessage));
     m_w->disconnectPort();
 
     app->Pref_AutoRefreshSerialPorts = refresh;
@@ -465,7 +468,7 @@ void tst_ConnOptionsWindow::tcpChoiceConnectsToAListener()
 
     m_w->connectPort();
     QTRY_VERIFY_WITH_TIMEOUT(m_w->portOpen(), 5000);
-    TestTerminal::transmitState(m_w).TxBuffer = "typed text";
+    TestTerminal::transmitQueue(m_w)->state().TxBuffer = "typed text";
     QByteArray got;
     QTRY_VERIFY_WITH_TIMEOUT((got += listener.readAllStandardOutput()).contains("typed text"), 5000);
     m_w->disconnectPort();
@@ -502,7 +505,7 @@ void tst_ConnOptionsWindow::forwardingBetweenTwoWindows()
     QCOMPARE(m_w->terminalSettings().ForwardTerminals, QStringList{"Destination"});
     QCOMPARE(m_w->terminalSettings().ForwardSources, QStringList{"R"});
     QCOMPARE(m_w->terminalSettings().ForwardDestinations, QStringList{"R"});
-    TestTerminal::markClosing(otherTerminal);
+    TestTerminal::setClosing(otherTerminal, true);
     delete other.data();
 }
 

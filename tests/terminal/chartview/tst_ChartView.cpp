@@ -11,6 +11,9 @@
 #include "chart/TraceProperySet.h"
 #include "prefs/AppPrefs.h"
 #include "TestTerminal.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/transmit/TransmitState.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
@@ -309,7 +312,7 @@ void tst_ChartView::contextMenuActions()
 {
     chart().draw("1 2\n3 4\n", false);
     QVERIFY(!settings().TraceProperties.isEmpty());
-    TestTerminal::setChanged(t(), false);
+    TestTerminal::dialogTerminal(t())->setChanged(false);
     QVERIFY(chartMenuAction(chart(), "Restore Trace Defaults"));
     QVERIFY(t()->settingsChanged());
     QVERIFY(settings().TraceProperties.isEmpty());
@@ -388,7 +391,7 @@ void tst_ChartView::liveSerialPeerComesBackInTheExport()
     settings().ChartXAxisDataSource = 1;  // the first column is the X value
     settings().ChartXAxisLabel = "t";
     t()->connectPort();
-    QVERIFY2(t()->portOpen(), qPrintable(TestTerminal::lastConnectionError(t())));
+    QVERIFY2(t()->portOpen(), qPrintable(TestTerminal::connection(t()).LastConnectionErrorMessage));
 
     // The peer writes "t,v1,v2" lines at 100 Hz.
     const int lines = 60;

@@ -5,6 +5,8 @@
 #include "chart/Figure.h"
 #include "chart/Graph.h"
 #include "chart/Trace.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/settings/ChartSettings.h"
@@ -86,7 +88,7 @@ void tst_TerminalChart::init()
     TestSeams::reset();
     auto host = std::make_unique<FakeChartHost>();
     m_host = host.get();
-    m_chart = std::make_unique<TerminalChart>(std::move(host));
+    m_chart = std::make_unique<TerminalChart>(std::move(host), AppPrefs::current(), AppServices::current());
     m_chart->open();
 }
 

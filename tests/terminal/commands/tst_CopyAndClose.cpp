@@ -2,6 +2,11 @@
 // skip the questions (skip-save preference, dialogs suppressed) or end a capture.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/views/HexView.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/receive/TerminalCapture.h"
+#include "terminal/connection/TerminalConnection.h"
+#include "terminal/views/TerminalViews.h"
 
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
@@ -83,15 +88,15 @@ void tst_CopyAndClose::hexCopy()
     QFETCH(int, first);
     QFETCH(int, last);
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
-    TestTerminal::switchView(m_w, 1);
-    TestTerminal::hexSelection(m_w) = {first, last};
+    TestTerminal::views(m_w).switchViewerMode(1);
+    TestTerminal::views(m_w).hex().selection() = {first, last};
     TestTerminal::updateMenuBar(m_w);
-    QCOMPARE(TestTerminal::editCopy(m_w)->isEnabled(), first >= 0);
-    TestTerminal::copy(m_w);
+    QCOMPARE(TestTerminal::menuItem(m_w, "EditCopy")->isEnabled(), first >= 0);
+    TestTerminal::views(m_w).copy();
     QTEST(QGuiApplication::clipboard()->text(), "clipboard");
 
     QMenu menu;
-    QVERIFY(TestTerminal::hexContextMenu(m_w, &menu));
+    QVERIFY(TestTerminal::views(m_w).hexContextMenu(&menu));
     const QString off = first >= 0 ? QString() : QStringLiteral("(off) ");
     QCOMPARE(menuLines(menu), off + "Copy (Hex)|(off) Paste|-|" + off
                                   + "Save Selection (Hex)...|Save Receive Buffer Contents (Hex)...|-|Font Settings...");
@@ -102,10 +107,10 @@ void tst_CopyAndClose::plainCopyAndMenus()
     TerminalControl* w = m_w;
     TestTerminal::textField(w)->setPlainText(QStringLiteral("hello world"));
     QMenu none;
-    TestTerminal::plainContextMenu(w, &none);
+    TestTerminal::views(w).plainContextMenu(TestTerminal::textField(w), &none);
     QCOMPARE(menuLines(none), QStringLiteral("(off) Copy|(off) Paste|-|(off) Save Selection...|Save Receive Buffer "
                                              "Contents...|-|Font Settings..."));
-    TestTerminal::copy(w);  // nothing selected: the empty text
+    TestTerminal::views(w).copy();  // nothing selected: the empty text
     QCOMPARE(QGuiApplication::clipboard()->text(), QString());
 
     QTextCursor c(TestTerminal::textField(w)->document());
@@ -113,14 +118,14 @@ void tst_CopyAndClose::plainCopyAndMenus()
     c.setPosition(11, QTextCursor::KeepAnchor);
     TestTerminal::textField(w)->setTextCursor(c);
     QMenu selected;
-    TestTerminal::plainContextMenu(w, &selected);
+    TestTerminal::views(w).plainContextMenu(TestTerminal::textField(w), &selected);
     QVERIFY(selected.actions().at(0)->isEnabled());
-    TestTerminal::plainContextMenuAction(w, selected.actions().at(0));
+    TestTerminal::views(w).plainContextMenuAction(TestTerminal::textField(w), selected.actions().at(0));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("world"));
 
     w->receiveBuffer()->clear();
     QMenu empty;
-    TestTerminal::plainContextMenu(w, &empty);
+    TestTerminal::views(w).plainContextMenu(TestTerminal::textField(w), &empty);
     QVERIFY(!empty.actions().at(4)->isEnabled());
 }
 
@@ -131,7 +136,7 @@ void tst_CopyAndClose::skipSaveAndSuppressedDialogs()
     const QString file = dir.filePath("w.QuillmarSettings");
     m_w->setDocument(file);
     m_w->settings<KeyboardSettings>().LocalEcho = !m_w->settings<KeyboardSettings>().LocalEcho;
-    TestTerminal::setChanged(m_w, true);
+    TestTerminal::dialogTerminal(m_w)->setChanged(true);
 
     app->Pref_SkipSave = true;  // no question; with auto-save, written to its file
     app->Pref_AutoSave = true;
@@ -146,8 +151,8 @@ void tst_CopyAndClose::skipSaveAndSuppressedDialogs()
 
     app->Pref_SkipSave = false;  // dialogs suppressed: neither question
     app->SuppressDialogs = true;
-    TestTerminal::markPortOpen(m_w, true);
-    TestTerminal::setChanged(m_w, true);
+    TestTerminal::connection(m_w).PortOpen = true;
+    TestTerminal::dialogTerminal(m_w)->setChanged(true);
     QVERIFY(!TestTerminal::cancelClose(m_w, true));
     QVERIFY(!m_w->portOpen());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
@@ -156,13 +161,13 @@ void tst_CopyAndClose::skipSaveAndSuppressedDialogs()
 void tst_CopyAndClose::closingEndsACapture()
 {
     QTemporaryDir dir;
-    TestTerminal::capture(m_w).path = dir.filePath("capture.txt");
-    TestTerminal::capture(m_w).CaptureStream = std::make_unique<QFile>(TestTerminal::capture(m_w).path);
-    QVERIFY(TestTerminal::capture(m_w).CaptureStream->open(QIODevice::WriteOnly));
-    TestTerminal::capture(m_w).CaptureEnabled = true;
-    TestTerminal::setChanged(m_w, false);
+    TestTerminal::capture(m_w).file().path = dir.filePath("capture.txt");
+    TestTerminal::capture(m_w).file().CaptureStream = std::make_unique<QFile>(TestTerminal::capture(m_w).file().path);
+    QVERIFY(TestTerminal::capture(m_w).file().CaptureStream->open(QIODevice::WriteOnly));
+    TestTerminal::capture(m_w).file().CaptureEnabled = true;
+    TestTerminal::dialogTerminal(m_w)->setChanged(false);
     QVERIFY(m_w->widget()->close());
-    QVERIFY(!TestTerminal::capture(m_w).CaptureStream || !TestTerminal::capture(m_w).CaptureStream->isOpen());
+    QVERIFY(!TestTerminal::capture(m_w).file().CaptureStream || !TestTerminal::capture(m_w).file().CaptureStream->isOpen());
 }
 
 QUILLMAR_TEST_MAIN(tst_CopyAndClose)

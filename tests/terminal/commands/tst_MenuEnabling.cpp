@@ -3,6 +3,11 @@
 // by connection type, the shortcuts two items share, and the quick menu's entries and choices.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitState.h"
+#include "terminal/receive/TerminalCapture.h"
+#include "terminal/connection/TerminalConnection.h"
+#include "terminal/frame/TerminalCommands.h"
+#include "terminal/views/TerminalViews.h"
 #include "terminal/receive/ReceivePipeline.h"
 
 #include "TcpPeer.h"
@@ -102,22 +107,22 @@ void tst_MenuEnabling::captureCaptionsAndSharedShortcut()
     QVERIFY(!TestTerminal::menuItem(w, "CapturetoTextfileStop")->isEnabled());
 
     QTemporaryDir dir;
-    TestTerminal::capture(w).CaptureStream = std::make_unique<QFile>(dir.filePath("c.txt"));
-    QVERIFY(TestTerminal::capture(w).CaptureStream->open(QIODevice::WriteOnly));
-    TestTerminal::capture(w).CaptureEnabled = true;  // running: Stop holds Ctrl+R, Start is off
+    TestTerminal::capture(w).file().CaptureStream = std::make_unique<QFile>(dir.filePath("c.txt"));
+    QVERIFY(TestTerminal::capture(w).file().CaptureStream->open(QIODevice::WriteOnly));
+    TestTerminal::capture(w).file().CaptureEnabled = true;  // running: Stop holds Ctrl+R, Start is off
     TestTerminal::updateMenuBar(w);
     QCOMPARE(TestTerminal::menuItem(w, "CapturetoTextfileStart")->text(), QStringLiteral("Resume"));
     QVERIFY(!TestTerminal::menuItem(w, "CapturetoTextfileStart")->isEnabled());
     QVERIFY(TestTerminal::menuItem(w, "CapturetoTextfilePause")->isEnabled() && TestTerminal::menuItem(w, "CapturetoTextfileStop")->isEnabled());
     QCOMPARE(TestTerminal::menuItem(w, "CapturetoTextfileStop")->shortcut(), ctrlR);
 
-    TestTerminal::capture(w).CaptureEnabled = false;  // paused: both offered, Resume alone keeps Ctrl+R
+    TestTerminal::capture(w).file().CaptureEnabled = false;  // paused: both offered, Resume alone keeps Ctrl+R
     TestTerminal::updateMenuBar(w);
     QVERIFY(TestTerminal::menuItem(w, "CapturetoTextfileStart")->isEnabled() && TestTerminal::menuItem(w, "CapturetoTextfileStop")->isEnabled());
     QVERIFY(!TestTerminal::menuItem(w, "CapturetoTextfilePause")->isEnabled());
     QCOMPARE(TestTerminal::menuItem(w, "CapturetoTextfileStart")->shortcut(), ctrlR);
     QVERIFY(TestTerminal::menuItem(w, "CapturetoTextfileStop")->shortcut().isEmpty());
-    TestTerminal::capture(w).CaptureStream.reset();
+    TestTerminal::capture(w).file().CaptureStream.reset();
     TestTerminal::updateMenuBar(w);
     QCOMPARE(TestTerminal::menuItem(w, "CapturetoTextfileStop")->shortcut(), ctrlR);
 }
@@ -187,16 +192,16 @@ void tst_MenuEnabling::viewMenuMarksFollowTheWindow()
         for (QAction* item : views)
             QVERIFY2(item->isChecked() == (item == chosen), qPrintable(item->objectName()));
     }
-    TestTerminal::switchView(w, 3);
+    TestTerminal::views(w).switchViewerMode(3);
     TestTerminal::updateMenuBar(w);
     for (QAction* item : views)
         QVERIFY(!item->isChecked());
-    TestTerminal::switchView(w, 0);
+    TestTerminal::views(w).switchViewerMode(0);
 
     // The switches are marked while they are on; choosing one twice turns it on and off.
     const QList<std::pair<QAction*, std::function<bool()>>> switches{
         {TestTerminal::menuItem(w, "ViewWrapText"), [w] { return w->settings<ViewSettings>().WrapPlainText; }},
-        {TestTerminal::menuItem(w, "ViewScroll"), [w] { return TestTerminal::displayPaused(w); }},
+        {TestTerminal::menuItem(w, "ViewScroll"), [w] { return TestTerminal::views(w).pauseDisplay(); }},
         {TestTerminal::menuItem(w, "ViewTimeStamps"), [w] { return w->settings<ReceiveSettings>().RXDataTimeStamp; }},
     };
     for (const auto& [item, state] : switches) {
@@ -231,10 +236,10 @@ void tst_MenuEnabling::quickMenuClosedPort()
     w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:7");
     TestTerminal::dialogTerminal(w)->customPortName() = QStringLiteral("/dev/ttyCustom");
     w->connection()->setConnectionType(DataConnection::Serial);
-    TestTerminal::setBaudRates(w, {9600, 115200});
+    TestTerminal::connection(w).BaudRates = {9600, 115200};
     w->settings<ConnectionSettings>().BaudRate = 115200;
     TestSeams::prompter()->answerMenu(QString());
-    QVERIFY(TestTerminal::showQuickMenu(w, QPoint(10, 10)));  // dismissed
+    QVERIFY(TestTerminal::commands(w).showQuickMenu(QPoint(10, 10)));  // dismissed
     const QStringList menu = TestSeams::prompter()->lastMenu();
     const qsizetype port = menu.indexOf(QStringLiteral("Port"));
     QVERIFY(port > 0);
@@ -251,30 +256,30 @@ void tst_MenuEnabling::quickMenuChoices()
     TerminalControl* w = m_w;
     ScriptedPrompter* p = TestSeams::prompter();
     w->connection()->setConnectionType(DataConnection::Serial);
-    TestTerminal::setBaudRates(w, {9600, 115200});
-    TestTerminal::setChanged(w, false);
+    TestTerminal::connection(w).BaudRates = {9600, 115200};
+    TestTerminal::dialogTerminal(w)->setChanged(false);
 
     p->answerMenu(QStringLiteral("Baudrates/115200"));
-    QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
+    QVERIFY(!TestTerminal::commands(w).showQuickMenu(QPoint()));
     QCOMPARE(w->settings<ConnectionSettings>().BaudRate, 115200);
     QVERIFY(w->settingsChanged());
 
     w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:7");
     p->answerMenu(QStringLiteral("Port/TCP:127.0.0.1:7"));  // the TCP name's own entry
-    QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
+    QVERIFY(!TestTerminal::commands(w).showQuickMenu(QPoint()));
     QCOMPARE(w->settings<ConnectionSettings>().PortName, QStringLiteral("TCP:127.0.0.1:7"));
     QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::Serial));
 
     p->answerMenu(QStringLiteral("Port/NULL Device"));
-    QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
+    QVERIFY(!TestTerminal::commands(w).showQuickMenu(QPoint()));
     QCOMPARE(w->settings<ConnectionSettings>().PortName, QStringLiteral("NULL"));
     QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::NULLdevice));
 
     // A cancelled TCP dialog leaves the name and sets the type to TCP, unchanged window.
-    TestTerminal::setChanged(w, false);
+    TestTerminal::dialogTerminal(w)->setChanged(false);
     p->answerMenu(QStringLiteral("Port/TCP Connection..."));
     p->answerModal([](QDialog&) { return int(QDialog::Rejected); });
-    QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
+    QVERIFY(!TestTerminal::commands(w).showQuickMenu(QPoint()));
     QCOMPARE(w->settings<ConnectionSettings>().PortName, QStringLiteral("NULL"));
     QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::TCP));
     QVERIFY(!w->settingsChanged());
@@ -283,13 +288,13 @@ void tst_MenuEnabling::quickMenuChoices()
     m_peer = TcpPeer::listen();
     w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
     p->answerMenu(QStringLiteral("Connect"));
-    QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
+    QVERIFY(!TestTerminal::commands(w).showQuickMenu(QPoint()));
     QVERIFY(!p->lastMenu().contains(QStringLiteral("Baudrates")));
     QVERIFY(QTest::qWaitFor([&] { return !w->connectPending(); }, 10000));
     QVERIFY(w->portOpen());
     QVERIFY(m_peer->waitForConnection());
     p->answerMenu(QStringLiteral("Disconnect"));
-    QVERIFY(!TestTerminal::showQuickMenu(w, QPoint()));
+    QVERIFY(!TestTerminal::commands(w).showQuickMenu(QPoint()));
     QVERIFY(!p->lastMenu().contains(QStringLiteral("Port")));  // no Port submenu while open
     QVERIFY(!w->portOpen());
 }

@@ -5,6 +5,9 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/output/TerminalOutput.h"
+#include "terminal/views/TerminalViews.h"
 #include "terminal/receive/ReceivePipeline.h"
 
 #include "controls/NewEditField.h"
@@ -94,7 +97,7 @@ bool tst_Printing::printTo(const QString& pdf)
         printer->setOutputFileName(pdf);
         return int(QDialog::Accepted);
     });
-    return TestTerminal::print(m_w, true);
+    return TestTerminal::output(m_w).print(true);
 }
 
 // The height of one printed row in the test's font, as the layout measures it.
@@ -158,7 +161,7 @@ void tst_Printing::printsTheWholeBuffer()
     QVERIFY(text.contains(QStringLiteral("row 0\n")));
     QVERIFY(text.contains(QStringLiteral("row 750\n")));
     QVERIFY(text.contains(QStringLiteral("row 1499")));
-    QCOMPARE(TestTerminal::plainWholeText(m_w), QString::fromLatin1(lines).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QCOMPARE(TestTerminal::views(m_w).plainWholeText(), QString::fromLatin1(lines).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void tst_Printing::lineTallerThanAPage()
@@ -188,7 +191,7 @@ void tst_Printing::pageSetupAndCancel()
     TestSeams::prompter()->answerModal([](QDialog& d) {
         return d.objectName() == QLatin1String("PageSetup") ? int(QDialog::Rejected) : -1;
     });
-    QVERIFY(!TestTerminal::print(m_w, true));
+    QVERIFY(!TestTerminal::output(m_w).print(true));
     QVERIFY(app->PageSetup.isEmpty());
 
     TestSeams::prompter()->answerModal([](QDialog& d) {
@@ -196,7 +199,7 @@ void tst_Printing::pageSetupAndCancel()
         return int(QDialog::Accepted);
     });
     TestSeams::prompter()->answerModal([](QDialog&) { return int(QDialog::Rejected); });  // print cancelled
-    QVERIFY(!TestTerminal::print(m_w, true));
+    QVERIFY(!TestTerminal::output(m_w).print(true));
     QVERIFY(app->PageSetup.contains(QStringLiteral("Landscape")));
 
     // Another window prints with the kept setup, without asking for it again.
@@ -212,7 +215,7 @@ void tst_Printing::pageSetupAndCancel()
         printer->setOutputFileName(pdf);
         return int(QDialog::Accepted);
     });
-    QVERIFY(TestTerminal::print(other, true));
+    QVERIFY(TestTerminal::output(other).print(true));
     QVERIFY(paper.width() > paper.height());
     QCOMPARE(pdfPages(pdf), 1);
     delete otherWindow.data();
@@ -227,7 +230,7 @@ void tst_Printing::hexViewPrintsItsRows()
     for (int i = 0; i < 40; ++i)
         data += "Row" + QByteArray::number(i).rightJustified(2, '0') + "\x01-";
     m_w->injectReceived(data + "END");
-    TestTerminal::switchView(m_w, 1);
+    TestTerminal::views(m_w).switchViewerMode(1);
     QVERIFY(TestTerminal::hexTable(m_w)->rowCount() > 1);
     const QString pdf = m_dir.filePath("hex.pdf");
     QVERIFY(printTo(pdf));
@@ -236,7 +239,7 @@ void tst_Printing::hexViewPrintsItsRows()
     for (int row = 0; row < TestTerminal::hexTable(m_w)->rowCount(); ++row)
         for (int column = 0; column < 2; ++column) {
             // pdftotext may break a long cell; its first pair or characters are on one line.
-            const QString cell = TestTerminal::hexCellText(m_w, row, column).left(column == 0 ? 5 : 4);
+            const QString cell = TestTerminal::views(m_w).hexCellText(row, column).left(column == 0 ? 5 : 4);
             QVERIFY2(text.contains(cell), qPrintable(cell));
         }
     QVERIFY(text.contains(QStringLiteral("45 4E 44")));  // "END", the last, partial row
@@ -247,14 +250,14 @@ void tst_Printing::styledPrintout()
 {
     AppPrefs::current()->Pref_PrintMode = 1;
     TestTerminal::textField(m_w)->setPlainText(QStringLiteral("<script>alert(1)</script> & more"));
-    const QString path = TestTerminal::styledPrintFileName();
+    const QString path = TerminalOutput::styledPrintFileName();
     // The page holds received text: it goes to the user's private runtime folder.
     QCOMPARE(QFileInfo(path).absolutePath(), QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).absolutePath());
     // A link in the printout's place is replaced, not written through.
     QFile::remove(path);
     const QString target = m_dir.filePath("target.txt");
     QVERIFY(QFile::link(target, path));
-    QVERIFY(TestTerminal::print(m_w, true));  // no dialog on this path
+    QVERIFY(TestTerminal::output(m_w).print(true));  // no dialog on this path
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(!QFileInfo(path).isSymLink());
     QCOMPARE(TestFiles::modeOf(path), 0600);
@@ -265,14 +268,14 @@ void tst_Printing::styledPrintout()
     QVERIFY(!html.contains("<script>alert"));
     QVERIFY(TestSeams::desktop()->calls.contains(QStringLiteral("openFile ") + path));
 
-    TestTerminal::switchView(m_w, 1);  // the preference serves the plain view only
+    TestTerminal::views(m_w).switchViewerMode(1);  // the preference serves the plain view only
     TestSeams::prompter()->answerModal([](QDialog&) { return int(QDialog::Rejected); });
-    QVERIFY(!TestTerminal::print(m_w, true));
+    QVERIFY(!TestTerminal::output(m_w).print(true));
     AppPrefs::current()->Pref_PrintMode = 0;
 
     // The window takes its page away when it closes.
     QVERIFY(QFileInfo::exists(path));
-    TestTerminal::setChanged(m_w, false);
+    TestTerminal::dialogTerminal(m_w)->setChanged(false);
     QVERIFY(m_w->closeWindow(false));
     QVERIFY(!QFileInfo::exists(path));
 }

@@ -3,12 +3,17 @@
 // drop-down menus and the bar drawn with its pictures.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/receive/TerminalCapture.h"
+#include "terminal/connection/TerminalConnection.h"
+#include "terminal/frame/TerminalCommands.h"
+#include "terminal/views/TerminalViews.h"
 
 #include "PtyPair.h"
 #include "TcpPeer.h"
 #include "controls/BetterToolBar.h"
 #include "controls/BetterToolbarButton.h"
 #include "controls/IconSet.h"
+#include "prefs/AppPrefs.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/settings/ConnectionSettings.h"
@@ -20,6 +25,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QScopeGuard>
 
 namespace {
 
@@ -35,7 +42,7 @@ QString enabledButtons(TerminalControl* w, const QStringList& names)
 {
     QStringList on;
     for (const QString& n : names)
-        if (TestTerminal::toolButton(w, n)->isEnabled())
+        if (TestTerminal::commands(w).toolButton(n)->isEnabled())
             on << n;
     return on.join(QLatin1Char(','));
 }
@@ -43,7 +50,7 @@ QString enabledButtons(TerminalControl* w, const QStringList& names)
 QString menuState(TerminalControl* w, const char* button)
 {
     QStringList items;
-    for (QAction* a : TestTerminal::toolButton(w, QLatin1String(button))->menu<QMenu*>()->actions())
+    for (QAction* a : TestTerminal::commands(w).toolButton(QLatin1String(button))->menu<QMenu*>()->actions())
         items << (a->isEnabled() ? QString() : QStringLiteral("(off) ")) + a->text();
     return items.join(QLatin1Char('|'));
 }
@@ -68,6 +75,7 @@ private slots:
     void drawnWithPictures();
     void windowsShareOneIconSet();
     void appearanceChangeRecolours();
+    void helpButtonOpensTheHelp();
 
 private:
     TerminalControl* m_w = nullptr;
@@ -84,7 +92,7 @@ void tst_Toolbar::init()
 void tst_Toolbar::cleanup()
 {
     if (m_window) {
-        TestTerminal::markPortOpen(m_w, false);
+        TestTerminal::connection(m_w).PortOpen = false;
         delete m_window.data();
     }
 }
@@ -92,21 +100,21 @@ void tst_Toolbar::cleanup()
 void tst_Toolbar::catalogueAndDefaultBar()
 {
     TerminalControl* w = m_w;
-    QCOMPARE(TestTerminal::toolBarButtons(w).size(), 36);
-    QCOMPARE(TestTerminal::toolBarButtons(w).first()->Name(), QStringLiteral("New"));
-    QCOMPARE(TestTerminal::toolBarButtons(w).last()->Name(), QStringLiteral("Help"));
+    QCOMPARE(TestTerminal::commands(w).toolBarButtons.size(), 36);
+    QCOMPARE(TestTerminal::commands(w).toolBarButtons.first()->Name(), QStringLiteral("New"));
+    QCOMPARE(TestTerminal::commands(w).toolBarButtons.last()->Name(), QStringLiteral("Help"));
     QCOMPARE(barNames(w), QStringList({"New", "Open", "Save", "Separator3", "Connect", "Disconnect", "Separator6",
                                        "Options", "Separator8", "Clear", "ViewMenu", "Separator11", "Help"}));
-    QCOMPARE(TestTerminal::toolButton(w, "Clear")->Caption(), QStringLiteral("Clear Data"));
-    QVERIFY(TestTerminal::toolButton(w, "Clear")->HelpTag().isEmpty());
+    QCOMPARE(TestTerminal::commands(w).toolButton("Clear")->Caption(), QStringLiteral("Clear Data"));
+    QVERIFY(TestTerminal::commands(w).toolButton("Clear")->HelpTag().isEmpty());
     QCOMPARE(menuState(w, "PortMenu"), QStringLiteral("(off) Reset Port|(off) Send Break|(off) Flush Port"));
     QCOMPARE(menuState(w, "CaptureMenu"), QStringLiteral("Start...|(off) PauseOn|(off) Stop"));
     QCOMPARE(menuState(w, "ViewMenu"), QStringLiteral("View Plain|View Hex|View Chart"));
     QCOMPARE(menuState(w, "MacrosMenu").left(17), QStringLiteral("Manage Macros...|"));
     QCOMPARE(enabledButtons(w, {"Connect", "Disconnect", "ConnectionToggle", "Reset", "Break", "Flush", "SendFiles"}),
              QStringLiteral("Connect,ConnectionToggle"));
-    QCOMPARE(TestTerminal::toolButton(w, "ConnectionToggle")->Label, QStringLiteral("Connect"));
-    QCOMPARE(TestTerminal::toolButton(w, "ConnectionToggle")->Icon(), TestTerminal::toolButton(w, "Connect")->Icon());
+    QCOMPARE(TestTerminal::commands(w).toolButton("ConnectionToggle")->Label, QStringLiteral("Connect"));
+    QCOMPARE(TestTerminal::commands(w).toolButton("ConnectionToggle")->Icon(), TestTerminal::commands(w).toolButton("Connect")->Icon());
 }
 
 void tst_Toolbar::layout_data()
@@ -128,11 +136,11 @@ void tst_Toolbar::layout()
 {
     QFETCH(QString, config);
     m_w->settings<FrameSettings>().ToolbarConfig = config;
-    TestTerminal::initializeToolbar(m_w);
+    TestTerminal::commands(m_w).initializeToolbar();
     QTEST(barNames(m_w), "bar");
-    TestTerminal::initializeToolbar(m_w);  // twice gives the same bar
+    TestTerminal::commands(m_w).initializeToolbar();  // twice gives the same bar
     QTEST(barNames(m_w), "bar");
-    QCOMPARE(TestTerminal::toolBarButtons(m_w).size(), 36);
+    QCOMPARE(TestTerminal::commands(m_w).toolBarButtons.size(), 36);
 }
 
 void tst_Toolbar::labelsHidden()
@@ -140,16 +148,16 @@ void tst_Toolbar::labelsHidden()
     TerminalControl* w = m_w;
     w->settings<FrameSettings>().ShowToolbarButtonLabels = false;
     w->settings<ViewSettings>().WrapPlainText = true;
-    TestTerminal::initializeToolbar(w);
+    TestTerminal::commands(w).initializeToolbar();
     for (int i = 0; i < TestTerminal::toolBar(w)->Count(); ++i) {
         BetterToolbarButton* b = TestTerminal::toolBar(w)->ButtonAt(i);
         QVERIFY(b->Caption().isEmpty());
         if (b->ButtonStyle() != 1)
             QCOMPARE(b->HelpTag(), b->Label);
     }
-    QCOMPARE(TestTerminal::toolButton(w, "WrapToggle")->Label, QStringLiteral("Disable Wrap"));
-    QVERIFY(TestTerminal::toolButton(w, "WrapToggle")->Caption().isEmpty());
-    QCOMPARE(TestTerminal::toolButton(w, "CaptureStart")->Label, QStringLiteral("Start Capture"));
+    QCOMPARE(TestTerminal::commands(w).toolButton("WrapToggle")->Label, QStringLiteral("Disable Wrap"));
+    QVERIFY(TestTerminal::commands(w).toolButton("WrapToggle")->Caption().isEmpty());
+    QCOMPARE(TestTerminal::commands(w).toolButton("CaptureStart")->Label, QStringLiteral("Start Capture"));
 }
 
 void tst_Toolbar::captureStates_data()
@@ -172,16 +180,16 @@ void tst_Toolbar::captureStates()
     QFETCH(bool, enabled);
     QTemporaryDir dir;
     if (open) {
-        TestTerminal::capture(m_w).CaptureStream = std::make_unique<QFile>(dir.filePath("capture.txt"));
-        QVERIFY(TestTerminal::capture(m_w).CaptureStream->open(QIODevice::WriteOnly));
+        TestTerminal::capture(m_w).file().CaptureStream = std::make_unique<QFile>(dir.filePath("capture.txt"));
+        QVERIFY(TestTerminal::capture(m_w).file().CaptureStream->open(QIODevice::WriteOnly));
     }
-    TestTerminal::capture(m_w).CaptureEnabled = enabled;
-    TestTerminal::updateCaptureButtons(m_w);
-    QTEST(TestTerminal::toolButton(m_w, "CaptureStart")->Label, "label");
+    TestTerminal::capture(m_w).file().CaptureEnabled = enabled;
+    TestTerminal::commands(m_w).updateCaptureButtons();
+    QTEST(TestTerminal::commands(m_w).toolButton("CaptureStart")->Label, "label");
     QTEST(enabledButtons(m_w, {"CaptureStart", "CapturePause", "CaptureStop"}), "buttons");
     QTEST(menuState(m_w, "CaptureMenu"), "menu");
-    TestTerminal::capture(m_w).CaptureStream.reset();
-    TestTerminal::capture(m_w).CaptureEnabled = false;
+    TestTerminal::capture(m_w).file().CaptureStream.reset();
+    TestTerminal::capture(m_w).file().CaptureEnabled = false;
 }
 
 void tst_Toolbar::viewStates_data()
@@ -201,13 +209,13 @@ void tst_Toolbar::viewStates()
 {
     QFETCH(int, mode);
     m_w->settings<ViewSettings>().WrapPlainText = false;
-    TestTerminal::switchView(m_w, mode);
+    TestTerminal::views(m_w).switchViewerMode(mode);
     QCOMPARE(m_w->settings<ViewSettings>().ViewerMode, mode);
-    BetterToolbarButton* toggle = TestTerminal::toolButton(m_w, "ViewToggle");
+    BetterToolbarButton* toggle = TestTerminal::commands(m_w).toolButton("ViewToggle");
     QTEST(toggle->Label, "toggle");
     QTEST(enabledButtons(m_w, {"ViewPlain", "ViewHex", "ViewChart"}), "views");
     QTEST(enabledButtons(m_w, {"WrapTextOn", "WrapTextOff", "WrapToggle"}), "wrap");
-    TestTerminal::toolBarAction(m_w, toggle);
+    TestTerminal::commands(m_w).toolbarAction(toggle);
     QTEST(m_w->settings<ViewSettings>().ViewerMode, "afterToggleClick");
 }
 
@@ -222,8 +230,8 @@ void tst_Toolbar::connectionTypes()
     QVERIFY(m_w->portOpen());
     QCOMPARE(enabledButtons(m_w, port), QStringLiteral("Flush,SendFiles,ReceiveFiles,Disconnect"));
     QCOMPARE(menuState(m_w, "PortMenu"), QStringLiteral("(off) Reset Port|(off) Send Break|Flush Port"));
-    QCOMPARE(TestTerminal::toolButton(m_w, "ConnectionToggle")->Label, QStringLiteral("Disconnect"));
-    TestTerminal::toolBarAction(m_w, TestTerminal::toolButton(m_w, "ConnectionToggle"));
+    QCOMPARE(TestTerminal::commands(m_w).toolButton("ConnectionToggle")->Label, QStringLiteral("Disconnect"));
+    TestTerminal::commands(m_w).toolbarAction(TestTerminal::commands(m_w).toolButton("ConnectionToggle"));
     QVERIFY(!m_w->portOpen());
     QCOMPARE(enabledButtons(m_w, port), QStringLiteral("Connect"));
 
@@ -246,17 +254,17 @@ void tst_Toolbar::rasterFromAWindowOpenedWithShift()
     QPointer<QWidget> window = w->widget();
     TestSeams::keyboard()->shiftDown = false;
     QCOMPARE(menuState(w, "ViewMenu"), QStringLiteral("View Plain|View Hex|View Chart|View Raster"));
-    BetterToolbarButton* menu = TestTerminal::toolButton(w, "ViewMenu");
-    TestTerminal::toolBarMenuAction(w, menu, menu->menu<QMenu*>()->actions().at(3));
+    BetterToolbarButton* menu = TestTerminal::commands(w).toolButton("ViewMenu");
+    TestTerminal::commands(w).toolbarMenuAction(menu, menu->menu<QMenu*>()->actions().at(3));
     QCOMPARE(w->settings<ViewSettings>().ViewerMode, 3);
-    TestTerminal::toolBarMenuAction(w, menu, menu->menu<QMenu*>()->actions().at(1));
+    TestTerminal::commands(w).toolbarMenuAction(menu, menu->menu<QMenu*>()->actions().at(1));
     QCOMPARE(w->settings<ViewSettings>().ViewerMode, 1);
     delete window.data();
 }
 
 void tst_Toolbar::drawnWithPictures()
 {
-    for (BetterToolbarButton* b : TestTerminal::toolBarButtons(m_w)) {
+    for (BetterToolbarButton* b : TestTerminal::commands(m_w).toolBarButtons) {
         // Every button has a glyph, the appearance's icon is made from it, and the other
         // appearance's icon differs.
         QVERIFY2(b->Glyph() && b->appearanceIcon(), qPrintable(b->Name()));
@@ -264,8 +272,8 @@ void tst_Toolbar::drawnWithPictures()
         const PicturePtr dark = BetterToolbarButton::CreateIcon(b->Glyph(), true);
         QVERIFY(dark && dark != b->LightIcon);
     }
-    m_w->settings<FrameSettings>().ToolbarConfig = TestTerminal::toolbarButtonNames().mid(0, 12).join(QLatin1Char(','));
-    TestTerminal::initializeToolbar(m_w);
+    m_w->settings<FrameSettings>().ToolbarConfig = TerminalCommands::toolbarButtonNames().mid(0, 12).join(QLatin1Char(','));
+    TestTerminal::commands(m_w).initializeToolbar();
     m_w->widget()->resize(900, 300);
     m_w->widget()->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_w->widget()));
@@ -293,8 +301,8 @@ void tst_Toolbar::windowsShareOneIconSet()
     TerminalControl* other = TestTerminal::create();
     QPointer<QWidget> otherWindow = other->widget();
     QCOMPARE(IconSet::size(), coloured);
-    for (BetterToolbarButton* b : TestTerminal::toolBarButtons(m_w)) {
-        BetterToolbarButton* twin = TestTerminal::toolButton(other, b->Name());
+    for (BetterToolbarButton* b : TestTerminal::commands(m_w).toolBarButtons) {
+        BetterToolbarButton* twin = TestTerminal::commands(other).toolButton(b->Name());
         QVERIFY(b->Icon() && !b->DarkIcon);
         QCOMPARE(twin->Icon(), b->Icon());
         QCOMPARE(twin->icon().cacheKey(), b->icon().cacheKey());
@@ -313,9 +321,9 @@ void tst_Toolbar::appearanceChangeRecolours()
     dark.setColor(QPalette::Window, QColor(30, 30, 30));
     dark.setColor(QPalette::WindowText, Qt::white);
     QApplication::setPalette(dark);
-    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::toolButton(m_w, "New")->Icon() == TestTerminal::toolButton(m_w, "New")->DarkIcon; }));
+    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::commands(m_w).toolButton("New")->Icon() == TestTerminal::commands(m_w).toolButton("New")->DarkIcon; }));
     for (const char* name : {"New", "Disconnect", "ViewHex"}) {
-        BetterToolbarButton* b = TestTerminal::toolButton(m_w, QLatin1String(name));
+        BetterToolbarButton* b = TestTerminal::commands(m_w).toolButton(QLatin1String(name));
         QVERIFY2(b->DarkIcon, name);
         QCOMPARE(b->Icon(), b->DarkIcon);
         const QImage image = b->Icon()->imageAt(0);
@@ -326,9 +334,28 @@ void tst_Toolbar::appearanceChangeRecolours()
         QVERIFY2(white, name);
     }
     // A button that copies another's icon copies the new appearance's.
-    QCOMPARE(TestTerminal::toolButton(m_w, "ConnectionToggle")->Icon(), TestTerminal::toolButton(m_w, "Disconnect")->DarkIcon);
+    QCOMPARE(TestTerminal::commands(m_w).toolButton("ConnectionToggle")->Icon(), TestTerminal::commands(m_w).toolButton("Disconnect")->DarkIcon);
     QApplication::setPalette(QPalette());
     m_w->disconnectPort();
+}
+
+void tst_Toolbar::helpButtonOpensTheHelp()
+{
+    m_w->widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_w->widget()));
+    AppPrefs* app = AppPrefs::current();
+    const bool browser = app->Pref_HelpUseBrowser;
+    app->Pref_HelpUseBrowser = true;
+    const auto restore = qScopeGuard([&] { app->Pref_HelpUseBrowser = browser; });
+    BetterToolBar* bar = m_w->widget()->findChild<BetterToolBar*>(QStringLiteral("mWinTermToolBar"));
+    QVERIFY(bar);
+    auto* help = qobject_cast<QToolButton*>(bar->widgetForAction(TestTerminal::commands(m_w).toolButton("Help")));
+    QVERIFY(help);
+    QTest::mouseClick(help, Qt::LeftButton);
+    // The help's start page, in the browser.
+    const QList<QUrl>& opened = TestSeams::desktop()->urls;
+    QCOMPARE(opened.size(), 1);
+    QVERIFY2(opened.first().toString().endsWith(QLatin1String("/Help/index.html#")), qPrintable(opened.first().toString()));
 }
 
 QUILLMAR_TEST_MAIN(tst_Toolbar)

@@ -7,6 +7,8 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/views/HexView.h"
+#include "terminal/views/TerminalViews.h"
 #include "terminal/receive/ReceivePipeline.h"
 
 #include "TcpPeer.h"
@@ -93,24 +95,24 @@ void tst_ViewCommands::plainViewCopyAndSelectAll()
     TerminalControl* w = m_w;
     QVERIFY(receiveShown("alpha beta gamma\r\n"));
     TestTerminal::updateMenuBar(w);
-    QVERIFY(!TestTerminal::editCopy(w)->isEnabled());  // nothing selected
+    QVERIFY(!TestTerminal::menuItem(w, "EditCopy")->isEnabled());  // nothing selected
 
     QTextCursor c = TestTerminal::textField(w)->textCursor();
     c.setPosition(6);
     c.setPosition(10, QTextCursor::KeepAnchor);
     TestTerminal::textField(w)->setTextCursor(c);
     TestTerminal::updateMenuBar(w);
-    QVERIFY(TestTerminal::editCopy(w)->isEnabled());
-    TestTerminal::editCopy(w)->trigger();
+    QVERIFY(TestTerminal::menuItem(w, "EditCopy")->isEnabled());
+    TestTerminal::menuItem(w, "EditCopy")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("beta"));
 
     // Select All, which the window leaves to the view, selects the whole text.
     TestTerminal::textField(w)->setFocus();
     TestTerminal::updateMenuBar(w);
-    TestTerminal::editSelectAll(w)->trigger();
+    TestTerminal::menuItem(w, "EditSelectAll")->trigger();
     const QString all = TestTerminal::textField(w)->toPlainText();
     QCOMPARE(TestTerminal::textField(w)->textCursor().selectedText().replace(QChar(0x2029), u'\n'), all);
-    QCOMPARE(TestTerminal::hexSelection(w), QList<int>({0, int(all.size()) - 1}));
+    QCOMPARE(TestTerminal::views(w).hex().selection(), QList<int>({0, int(all.size()) - 1}));
 }
 
 void tst_ViewCommands::chooseFromContextMenu(const QString& caption)
@@ -172,11 +174,11 @@ void tst_ViewCommands::selectAllReachesTheWholeBuffer()
 
     // Edit > Select All, then Edit > Copy.
     TestTerminal::updateMenuBar(w);
-    TestTerminal::editSelectAll(w)->trigger();
+    TestTerminal::menuItem(w, "EditSelectAll")->trigger();
     QGuiApplication::clipboard()->clear();
     TestTerminal::updateMenuBar(w);
-    QVERIFY(TestTerminal::editCopy(w)->isEnabled());
-    TestTerminal::editCopy(w)->trigger();
+    QVERIFY(TestTerminal::menuItem(w, "EditCopy")->isEnabled());
+    TestTerminal::menuItem(w, "EditCopy")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), whole);
 
     // The keys: a click in the text drops the selection, Ctrl+A and Ctrl+C take all again.
@@ -277,7 +279,7 @@ void tst_ViewCommands::findShowsTheHitAndKeepsTheDisplayRunning()
 {
     QFETCH(int, view);
     TerminalControl* w = m_w;
-    TestTerminal::switchView(w, view);
+    TestTerminal::views(w).switchViewerMode(view);
     QAbstractScrollArea* area = view == 0 ? static_cast<QAbstractScrollArea*>(TestTerminal::textField(w))
                                           : static_cast<QAbstractScrollArea*>(TestTerminal::hexTable(w));
     // Whether the view shows the text at its end.
@@ -286,7 +288,7 @@ void tst_ViewCommands::findShowsTheHitAndKeepsTheDisplayRunning()
             return TestTerminal::textField(w)->toPlainText().contains(text);
         const int rows = TestTerminal::hexTable(w)->rowCount();
         return rows > 0
-               && (TestTerminal::hexCellText(w, rows - 2, 1) + TestTerminal::hexCellText(w, rows - 1, 1))
+               && (TestTerminal::views(w).hexCellText(rows - 2, 1) + TestTerminal::views(w).hexCellText(rows - 1, 1))
                       .contains(text);
     };
     QByteArray lines;
@@ -298,10 +300,10 @@ void tst_ViewCommands::findShowsTheHitAndKeepsTheDisplayRunning()
     QVERIFY(QTest::qWaitFor([&] { return shows(QStringLiteral("end")) && area->verticalScrollBar()->value() > 0; },
                             5000));  // the view follows the end
 
-    TestTerminal::setSearchText(w, QStringLiteral("line 200"));
-    TestTerminal::setSearchFormat(w, 0);
-    TestTerminal::findPos(w) = 0;
-    TestTerminal::find(w);
+    TestTerminal::views(w).SearchString = QStringLiteral("line 200");
+    TestTerminal::views(w).SearchFormat = 0;
+    TestTerminal::views(w).FindPos = 0;
+    TestTerminal::views(w).find();
     QVERIFY(!TestSeams::desktop()->calls.contains(QStringLiteral("beep")));
     QRect hit;
     if (view == 0) {
@@ -310,8 +312,8 @@ void tst_ViewCommands::findShowsTheHitAndKeepsTheDisplayRunning()
         c.setPosition(c.selectionStart());
         hit = TestTerminal::textField(w)->cursorRect(c);
     } else {
-        QCOMPARE(TestTerminal::hexSelection(w).value(0), 200 * 10);
-        const int row = TestTerminal::hexSelection(w).value(0) / TestTerminal::hexBytesPerRow(w);
+        QCOMPARE(TestTerminal::views(w).hex().selection().value(0), 200 * 10);
+        const int row = TestTerminal::views(w).hex().selection().value(0) / TestTerminal::views(w).hex().bytesPerRowValue();
         hit = TestTerminal::hexTable(w)->visualItemRect(TestTerminal::hexTable(w)->item(row, 1));
     }
     QVERIFY2(area->viewport()->rect().contains(hit.topLeft()), "the hit is out of view");
@@ -319,7 +321,7 @@ void tst_ViewCommands::findShowsTheHitAndKeepsTheDisplayRunning()
     // The display keeps running: the next ticks do not pause it, and new data is shown.
     for (int i = 0; i < 3; ++i)
         TestTerminal::connectionTick(w);
-    QVERIFY(!TestTerminal::displayPaused(w));
+    QVERIFY(!TestTerminal::views(w).pauseDisplay());
     m_peer->send("tail\r\n");
     QVERIFY(QTest::qWaitFor([&] { return shows(QStringLiteral("tail")); }, 5000));
 }

@@ -21,9 +21,8 @@ public:
     }
 
     const ConnectionSettings& connectionSettings() const override { return m_settings; }
-    DataConnection* port() const override { return &m_port; }
     QWidget* window() override { return nullptr; }
-    QString windowTitle() override { return QStringLiteral("Untitled_1"); }
+    QString windowName() override { return QStringLiteral("Untitled_1"); }
     bool& scriptRunning() override { return m_scripted; }
     void showError(const QString&, const QString& message, const QString& explanation, bool, bool, int) override
     {
@@ -63,18 +62,10 @@ public:
     }
 
     const ConnectionSettings& connectionSettings() const override { return m_settings; }
-    DataConnection* port() const override { return &m_port; }
-    LED* lineLED(int) const override { return nullptr; }
-    QLabel* lineLabel(int) const override { return nullptr; }
-    QLabel* statusLabel(int) const override { return nullptr; }
-    QLabel* txLabel() const override { return nullptr; }
-    LED* txLED() const override { return nullptr; }
-    LED* rxLED() const override { return nullptr; }
     bool& txDataWaiting() override { return m_waiting; }
     qint64 bytesLeftToSend() const override { return 0; }
     bool dataAvailable() const override { return false; }
     void statusInputs(StatusLabelInputs&) override {}
-    ProgressWheel* transmitWheel() const override { return nullptr; }
     void toggleBreak() override { ++m_breaks; }
 
 private:
@@ -104,6 +95,7 @@ void tst_TerminalConnection::peerLeavesAndTheCloseRunsInOrder()
     DataConnection port;
     QStringList calls;
     TerminalConnection part(std::make_unique<RecordingHost>(settings, port, calls));
+    part.setPort(&port);
     connect(&port, &DataConnection::ConnectFinished, &part, &TerminalConnection::connectFinished);
     connect(&port, &DataConnection::Error, &part, &TerminalConnection::errorRaised);
 
@@ -160,6 +152,7 @@ void tst_TerminalConnection::transmitClickTogglesTheBreak()
     port.setConnectionType(type);
     QStringList calls;
     TerminalConnection connection(std::make_unique<RecordingHost>(settings, port, calls));
+    connection.setPort(&port);
     connection.PortOpen = open;
     int toggled = 0;
     ConnectionIndicators indicators(std::make_unique<BreakCountingHost>(settings, port, toggled), connection);

@@ -9,6 +9,8 @@
 #include "controls/BetterMenuItem.h"
 #include "controls/BetterToolbarButton.h"
 #include "menus/MainMenuDefinition.h"
+#include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "terminal/frame/TerminalCommands.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/FrameSettings.h"
@@ -159,7 +161,7 @@ void tst_TerminalCommands::menuCommands()
         auto host = std::make_unique<RecordingHost>();
         RecordingHost& h = *host;
         h.settings.ViewerMode = row.viewerMode;
-        TerminalCommands commands(std::move(host));
+        TerminalCommands commands(std::move(host), AppPrefs::current(), AppServices::current());
         QCOMPARE(commands.handleMenuCommand(QLatin1String(row.name)), row.handled);
         QCOMPARE(h.log, row.calls);
         if (qstrcmp(row.name, "ViewWrapText") == 0)
@@ -169,7 +171,7 @@ void tst_TerminalCommands::menuCommands()
 
     auto host = std::make_unique<RecordingHost>();
     RecordingHost& h = *host;
-    TerminalCommands commands(std::move(host));
+    TerminalCommands commands(std::move(host), AppPrefs::current(), AppServices::current());
     h.state.portOpen = true;
     h.rts = true;
     h.search = QStringLiteral("x");
@@ -184,7 +186,7 @@ void tst_TerminalCommands::captionsFollowTheState()
     // shortcut that arrives without the menu having been shown acts on the state.
     auto host = std::make_unique<RecordingHost>();
     RecordingHost& h = *host;
-    TerminalCommands commands(std::move(host));
+    TerminalCommands commands(std::move(host), AppPrefs::current(), AppServices::current());
     QAction* connect = h.bar->findChild<QAction*>(QStringLiteral("ConnectionConnect"));
     QVERIFY(connect);
     connect->setText(QStringLiteral("&Disconnect"));  // stale
@@ -202,7 +204,7 @@ void tst_TerminalCommands::focusedPlainViewKeepsCutAndPaste()
 {
     auto host = std::make_unique<RecordingHost>();
     RecordingHost& h = *host;
-    TerminalCommands commands(std::move(host));
+    TerminalCommands commands(std::move(host), AppPrefs::current(), AppServices::current());
     h.plainFocus = true;
     QVERIFY(commands.handleMenuCommand(QStringLiteral("EditPaste")));
     QVERIFY(commands.handleMenuCommand(QStringLiteral("editcut")));
@@ -218,7 +220,7 @@ void tst_TerminalCommands::toolbarButtonsAndMenus()
 {
     auto host = std::make_unique<RecordingHost>();
     RecordingHost& h = *host;
-    TerminalCommands commands(std::move(host));
+    TerminalCommands commands(std::move(host), AppPrefs::current(), AppServices::current());
     commands.initializeToolButtons();
     QCOMPARE(commands.toolBarButtons.size(), TerminalCommands::toolbarButtonNames().size());
 
@@ -247,7 +249,7 @@ void tst_TerminalCommands::quickMenuCustomPort()
     ScriptedPrompter* p = TestSeams::prompter();
     auto host = std::make_unique<RecordingHost>();
     RecordingHost& h = *host;
-    TerminalCommands commands(std::move(host));
+    TerminalCommands commands(std::move(host), AppPrefs::current(), AppServices::current());
     h.settings.PortName = QStringLiteral("/dev/ttyA");
     const QString serial = QStringLiteral("setConnectionType %1").arg(int(DataConnection::Serial));
 
@@ -269,7 +271,7 @@ void tst_TerminalCommands::quickMenuWindowGoneWhileShown()
     // The window, and its commands with it, go while the menu is shown: nothing is run and
     // nothing of them is touched afterwards.
     ScriptedPrompter* p = TestSeams::prompter();
-    auto commands = std::make_unique<TerminalCommands>(std::make_unique<RecordingHost>());
+    auto commands = std::make_unique<TerminalCommands>(std::make_unique<RecordingHost>(), AppPrefs::current(), AppServices::current());
     QPointer<QWidget> window = commands->host().commandsWidget();
     TerminalCommands* shown = commands.get();
     p->whileAsking([&] { commands.reset(); }, [&] { return !window; });

@@ -10,6 +10,7 @@
 #include "TestMain.h"
 
 #include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "terminal/output/TerminalOutput.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/ReceivePipeline.h"
@@ -27,16 +28,15 @@ namespace {
 
 class FakeOutputHost final : public OutputHost {
 public:
-    FakeOutputHost(ViewsSettings& s, QWidget& window, TerminalViews& views, QTableWidget* list)
-        : m_s(s), m_window(window), m_views(views), m_list(list)
+    FakeOutputHost(ViewsSettings& s, QWidget& window, QTableWidget* list)
+        : m_s(s), m_window(window), m_list(list)
     {
     }
     const ViewSettings& viewSettings() const override { return m_s; }
     const ReceiveSettings& receiveSettings() const override { return m_s; }
     QWidget* window() override { return &m_window; }
-    QString windowTitle() override { return QStringLiteral("Lab"); }
+    QString windowName() override { return QStringLiteral("Lab"); }
     bool scriptIsRunning() override { return false; }
-    TerminalViews& views() override { return m_views; }
     QTableWidget* hexList() override { return m_list; }
     void printChart(QPainter*) override {}
     void printError(const QString&, const QString&, const QString&) override {}
@@ -44,7 +44,6 @@ public:
 private:
     ViewsSettings& m_s;
     QWidget& m_window;
-    TerminalViews& m_views;
     QTableWidget* m_list;
 };
 
@@ -58,11 +57,12 @@ public:
         auto host = std::make_unique<FakeViewsHost>(s, *this, calls);
         FakeViewsHost* h = host.get();
         viewsHost = h;
-        views = std::make_unique<TerminalViews>(std::move(host), receive);
+        views = std::make_unique<TerminalViews>(std::move(host), receive, AppPrefs::current());
         views->openPlainView(h->txtDataWrap());
         views->openPlainView(h->txtDataNoWrap());
         views->openHexList(h->listData());
-        output = std::make_unique<TerminalOutput>(std::make_unique<FakeOutputHost>(s, *this, *views, h->listData()));
+        output = std::make_unique<TerminalOutput>(std::make_unique<FakeOutputHost>(s, *this, h->listData()), *views,
+                                                  AppPrefs::current(), AppServices::current());
     }
     ViewsHostCalls calls;
     FakeViewsHost* viewsHost = nullptr;

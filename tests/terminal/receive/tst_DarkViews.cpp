@@ -2,6 +2,7 @@
 // stay readable, while colours the user chose are kept.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/views/ViewAppearance.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "TestPictures.h"
 #include "controls/NewEditField.h"
@@ -60,7 +61,7 @@ void tst_DarkViews::plainViewAndAnsiColoursReadable()
 {
     TerminalControl* w = openWindow();
     w->settings<ReceiveSettings>().HandleANSIFormatting = true;
-    TestTerminal::applyFontSettings(w);
+    TestTerminal::appearance(w).ApplyFontSettings();
     w->injectReceived("plain \x1b[30mblack \x1b[34mblue \x1b[90mgrey\x1b[0m end\r\n");
     TestTerminal::receivePipeline(w).flushDisplay();
 
@@ -101,7 +102,7 @@ void tst_DarkViews::chosenColoursKept()
     TerminalControl* w = openWindow();
     w->settings<ViewSettings>().TextFontColor = QColor(0, 0x80, 0);
     w->settings<ViewSettings>().TextBackgroundColor = QColor(0xFF, 0xFF, 0xE0);
-    TestTerminal::applyFontSettings(w);
+    TestTerminal::appearance(w).ApplyFontSettings();
     QCOMPARE(TestTerminal::textField(w)->palette().color(QPalette::Text), QColor(0, 0x80, 0));
     QCOMPARE(TestTerminal::textField(w)->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xE0));
 }

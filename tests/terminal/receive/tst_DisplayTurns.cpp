@@ -5,6 +5,7 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "controls/NewEditField.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/DisplayTurns.h"
@@ -108,7 +109,7 @@ void tst_DisplayTurns::busyWindowsAllShowTheirStreams()
     }
     for (int i = 0; i < kWindows; ++i) {
         Busy& b = busy[size_t(i)];
-        QVERIFY(QTest::qWaitFor([&] { return TestTerminal::bytesReceived(b.w) == quint64(b.sent.size()); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return TestTerminal::connection(b.w).ByteCountRX == quint64(b.sent.size()); }, 30000));
         const QString last = QStringLiteral("the end of window %1").arg(i);
         QVERIFY2(QTest::qWaitFor([&] { return TestTerminal::textField(b.w)->toPlainText().endsWith(last); }, 30000),
                  qPrintable(TestTerminal::textField(b.w)->toPlainText().right(80)));

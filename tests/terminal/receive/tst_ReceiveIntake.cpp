@@ -9,6 +9,11 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "prefs/AppPrefs.h"
+#include "terminal/transmit/TransmitState.h"
+#include "terminal/receive/TerminalCapture.h"
+#include "terminal/connection/TerminalConnection.h"
+#include "terminal/receive/FilterOptions.h"
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
 #include "controls/NewEditField.h"
@@ -172,14 +177,14 @@ void tst_ReceiveIntake::ptyCapturesByteExact()
     // The event loop runs while the peer writes: the window reads as it goes.
     QTRY_VERIFY_WITH_TIMEOUT(writer.state() == QProcess::NotRunning, 30000);
     QCOMPARE(writer.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::bytesReceived(w), quint64(data.size()), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::connection(w).ByteCountRX, quint64(data.size()), 20000);
     w->stopCapture();
 
     QByteArray expected;
     if (format == 0) {
         expected = data;
     } else if (format == 2) {
-        expected = TestTerminal::specialCharacters(w, data, true);  // every step on by default works byte by byte
+        expected = SpecialCharacters::handle(data, filterOptions(w->settings<ReceiveSettings>(), AppPrefs::current()), true);  // every step on by default works byte by byte
     } else if (hexLines) {
         for (qsizetype i = 0; i < data.size(); i += 16)
             expected += data.mid(i, 16).toHex(' ').toUpper() + (i + 16 <= data.size() ? "\r\n" : " ");
@@ -208,7 +213,7 @@ void tst_ReceiveIntake::tcpFloodIsDrainedWhole()
     // More than the connection holds at once: the window reads it in slices between ticks.
     const QByteArray data = intakeSample(6 * 1024 * 1024);
     peer->send(data);
-    QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::bytesReceived(w), quint64(data.size()), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::connection(w).ByteCountRX, quint64(data.size()), 30000);
     w->stopCapture();
     QVERIFY(TestFiles::readBytes(path("flood.txt")) == data);
     QCOMPARE(w->receiveBuffer()->data(), data.right(w->settings<ReceiveSettings>().RXBufferSize));
@@ -236,10 +241,10 @@ void tst_ReceiveIntake::aPeersChunkReachesTheConnectionsStages()
                && (w->readReceived(), w->connection()->RXBytesAvailable() == 0);
     };
 
-    const quint64 before = TestTerminal::bytesReceived(w);
+    const quint64 before = TestTerminal::connection(w).ByteCountRX;
     peer->send("hi\x07");
     QVERIFY(readAll(3));
-    QCOMPARE(TestTerminal::bytesReceived(w), before + 3);
+    QCOMPARE(TestTerminal::connection(w).ByteCountRX, before + 3);
     QCOMPARE(TestTerminal::rxLight(w)->State(), 0);
     QCOMPARE(TestSeams::soundPlayer()->played.size(), 1);
     QVERIFY(TestSeams::soundPlayer()->played[0].endsWith("TerminalBeep.wav"));
@@ -249,11 +254,11 @@ void tst_ReceiveIntake::aPeersChunkReachesTheConnectionsStages()
     rs.LoopbackRXData = false;
     peer->send("\x13");
     QVERIFY(readAll(1));
-    QVERIFY(TestTerminal::txHaltedByXoff(w));
+    QVERIFY(TestTerminal::connection(w).TxFlowHaltedXOFF);
     w->sendData("held");
     peer->send("\x11");
     QVERIFY(readAll(1));
-    QVERIFY(!TestTerminal::txHaltedByXoff(w));
+    QVERIFY(!TestTerminal::connection(w).TxFlowHaltedXOFF);
     QVERIFY(peer->waitForBytes(4));
     QCOMPARE(peer->take(), QByteArray("held"));
 }
@@ -277,9 +282,9 @@ void tst_ReceiveIntake::clearCodesCutTheChunk()
     w->injectReceived("before\x04");
     QTRY_VERIFY(TestTerminal::textField(w)->toPlainText().startsWith("before"));
     QVERIFY(w->startCapture(path("ff.txt"), false));
-    const quint64 counted = TestTerminal::bytesReceived(w);
+    const quint64 counted = TestTerminal::connection(w).ByteCountRX;
     w->injectReceived("AB\x0c" "CD\x0c" "EF");
-    QCOMPARE(TestTerminal::bytesReceived(w), counted + 8);
+    QCOMPARE(TestTerminal::connection(w).ByteCountRX, counted + 8);
     QCOMPARE(w->receiveBuffer()->data(), QByteArray("EF"));
     w->stopCapture();
     QCOMPARE(TestFiles::readBytes(path("ff.txt")), QByteArray("AB\x0c" "CD\x0c" "EF"));
@@ -317,7 +322,7 @@ void tst_ReceiveIntake::injectedTextComesFirst()
     QTRY_VERIFY(w->connection()->RXBytesAvailable() == 2);
     w->injectReceived("ab");
     QCOMPARE(w->receiveBuffer()->data(), QByteArray("abcd"));
-    QCOMPARE(TestTerminal::bytesReceived(w), quint64(4));
+    QCOMPARE(TestTerminal::connection(w).ByteCountRX, quint64(4));
 }
 
 void tst_ReceiveIntake::bellRingsOncePerChunk()
@@ -362,13 +367,13 @@ void tst_ReceiveIntake::triggersStartAndStop()
     w->settings<CaptureSettings>().CaptureStopTriggerEnable = true;
     w->settings<CaptureSettings>().CaptureStopTrigger = "END";
     w->injectReceived("xG");
-    QVERIFY(!TestTerminal::capture(w).CaptureEnabled);
+    QVERIFY(!TestTerminal::capture(w).file().CaptureEnabled);
     w->injectReceived("Oyy");  // the start trigger split between two reads
-    QVERIFY(TestTerminal::capture(w).CaptureEnabled);
+    QVERIFY(TestTerminal::capture(w).file().CaptureEnabled);
     w->injectReceived("12E");
     w->injectReceived("NEN");  // "EN" may begin the trigger: held back
     w->injectReceived("D34");
-    QVERIFY(!TestTerminal::capture(w).CaptureEnabled);
+    QVERIFY(!TestTerminal::capture(w).file().CaptureEnabled);
     QCOMPARE(TestFiles::readBytes(path("trig.txt")), QByteArray("yy12EN"));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 
@@ -377,7 +382,7 @@ void tst_ReceiveIntake::triggersStartAndStop()
     w->settings<CaptureSettings>().CaptureLabelRXTX = true;
     for (const QByteArray read : {"zGO", "abE", "xy", "12EN", "D", "more"})
         w->injectReceived(read);
-    QVERIFY(!TestTerminal::capture(w).CaptureEnabled);
+    QVERIFY(!TestTerminal::capture(w).file().CaptureEnabled);
     QCOMPARE(TestFiles::readBytes(path("trig-labels.txt")),
              QByteArray("\r\n-----> Received 3 Bytes:\r\nabE"
                         "\r\n-----> Received 2 Bytes:\r\nxy"
@@ -393,8 +398,8 @@ void tst_ReceiveIntake::captureToFullDiskStopsWithMessage()
     openNull(w);
     QVERIFY(w->startCapture(QStringLiteral("/dev/full"), false));
     w->injectReceived("data");
-    QVERIFY(!TestTerminal::capture(w).CaptureEnabled);
-    QVERIFY(!TestTerminal::capture(w).CaptureStream);
+    QVERIFY(!TestTerminal::capture(w).file().CaptureEnabled);
+    QVERIFY(!TestTerminal::capture(w).file().CaptureStream);
     QCOMPARE(w->receiveBuffer()->data(), QByteArray("data"));  // the rest of the road goes on
     QTRY_COMPARE(TestSeams::prompter()->messages().size(), 1);
     const auto m = TestSeams::prompter()->messages().first();
@@ -414,7 +419,7 @@ void tst_ReceiveIntake::failedStartKeepsTheRunningCapture()
     QCOMPARE(TestSeams::prompter()->messages().value(0).explanation, QString("The capture file could not be created."));
     QVERIFY(!w->startCapture(path("missing/folder/y.txt"), true));
     QCOMPARE(TestSeams::prompter()->messages().value(1).title, "Append to Text File (" + w->windowName() + ")");
-    QVERIFY(TestTerminal::capture(w).CaptureEnabled);
+    QVERIFY(TestTerminal::capture(w).file().CaptureEnabled);
     w->injectReceived("o;");
     // A successful start over it writes what the first one held back before switching.
     w->injectReceived("three");
@@ -458,9 +463,9 @@ void tst_ReceiveIntake::autoCaptureNames()
     w->setDocument(document);
     w->setScripted(true);
     TestSeams::clock()->micros = 5'000'000;
-    TestTerminal::startAutoCapture(w, false);
-    QVERIFY(TestTerminal::capture(w).CaptureEnabled);
-    QCOMPARE(TestTerminal::capture(w).path, path(file));
+    TestTerminal::capture(w).startAuto(false);
+    QVERIFY(TestTerminal::capture(w).file().CaptureEnabled);
+    QCOMPARE(TestTerminal::capture(w).file().path, path(file));
     w->stopCapture();
     QVERIFY(QFileInfo::exists(path(file)));
 }
@@ -472,8 +477,8 @@ void tst_ReceiveIntake::autoCaptureRefusesPaths()
     for (const QString& name : {QStringLiteral("../escape.txt"), QStringLiteral("sub/x.txt"), QStringLiteral("..")}) {
         w->settings<CaptureSettings>().CaptureAutoFilename = name;
         w->settings<CaptureSettings>().CaptureAutoAppend = true;
-        TestTerminal::startAutoCapture(w, false);
-        QVERIFY(!TestTerminal::capture(w).CaptureEnabled);
+        TestTerminal::capture(w).startAuto(false);
+        QVERIFY(!TestTerminal::capture(w).file().CaptureEnabled);
     }
     QCOMPARE(TestSeams::prompter()->messages().size(), 3);
     QCOMPARE(TestSeams::prompter()->messages().first().text, QString("File Capture could not be auto started."));
@@ -501,8 +506,8 @@ void tst_ReceiveIntake::autoCaptureAsksForTheName()
     w->injectReceived("xxGOdata");
     QCOMPARE(title, QString("Autocapture Filename (Bench)"));
     QCOMPARE(proposed, QString("Quillmar Capture (Default) 2026-01-02 03-04-05-000.txt"));
-    QVERIFY(TestTerminal::capture(w).CaptureEnabled);
-    QCOMPARE(TestTerminal::capture(w).path, path("typed.log"));
+    QVERIFY(TestTerminal::capture(w).file().CaptureEnabled);
+    QCOMPARE(TestTerminal::capture(w).file().path, path("typed.log"));
     w->injectReceived("+more");
     w->stopCapture();
     QCOMPARE(TestFiles::readBytes(path("typed.log")), QByteArray("data+more"));

@@ -6,6 +6,10 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/views/HexView.h"
+#include "dialogs/DialogTerminal.h"
+#include "terminal/output/TerminalOutput.h"
+#include "terminal/views/TerminalViews.h"
 #include "TestWidgets.h"
 #include "TestPictures.h"
 #include "controls/NewEditField.h"
@@ -163,10 +167,10 @@ void tst_ReceiveViews::plainEditsMatchARebuild()
         at += n;
         if (gen.bounded(4) == 0) {
             TestTerminal::receivePipeline(w).flushDisplay();
-            QVERIFY(TestTerminal::plainView(w).drawsIn(TestTerminal::textField(w)));  // brought up to date by edits
+            QVERIFY(TestTerminal::views(w).plainView().drawsIn(TestTerminal::textField(w)));  // brought up to date by edits
             const QString shown = TestTerminal::textField(w)->toPlainText();
             const auto runs = viewsRuns(w);
-            TestTerminal::plainView(w).invalidate();  // the next draw rebuilds from the buffer
+            TestTerminal::views(w).plainView().invalidate();  // the next draw rebuilds from the buffer
             w->refreshViews();
             QCOMPARE(TestTerminal::textField(w)->toPlainText(), shown);
             if (ansi)
@@ -194,17 +198,17 @@ void tst_ReceiveViews::bigBufferViewShowsTheWholeBuffer()
     const QString text = TestTerminal::textField(w)->toPlainText();
     QVERIFY(text.size() <= PlainView::WindowBytes * 3 / 2);
     QVERIFY(whole.endsWith(text));
-    QCOMPARE(TestTerminal::plainWholeText(w), whole);
+    QCOMPARE(TestTerminal::views(w).plainWholeText(), whole);
     // A flood shows its newest bytes without laying out all of them.
     const QByteArray flood(300'000, 'z');
     w->injectReceived(flood);
     TestTerminal::receivePipeline(w).flushDisplay();
     QVERIFY(TestTerminal::textField(w)->toPlainText().size() <= PlainView::WindowBytes + PlainLineIndex::MaxLineBytes);
     QVERIFY(TestTerminal::textField(w)->toPlainText().endsWith("zzz"));
-    QCOMPARE(TestTerminal::plainWholeText(w), QString::fromLatin1(all + flood).replace("\r\n", "\n"));
+    QCOMPARE(TestTerminal::views(w).plainWholeText(), QString::fromLatin1(all + flood).replace("\r\n", "\n"));
     // The shared selection still names the bytes shown.
     const int last = int(w->receiveBuffer()->length()) - 1;
-    TestTerminal::applySelection(w, last - 2, last);
+    TestTerminal::views(w).applySelection(last - 2, last);
     QCOMPARE(TestTerminal::textField(w)->textCursor().selectedText(), QString("zzz"));
     QCOMPARE(TestTerminal::textField(w)->textCursor().selectionEnd(), TestTerminal::textField(w)->document()->characterCount() - 1);
 }
@@ -244,15 +248,15 @@ void tst_ReceiveViews::selectionFollowsDroppedBytes()
     w->applySettingsText(QStringLiteral("RXBufferSize = 20"));
     w->injectReceived("01234567890123456789");
     TestTerminal::receivePipeline(w).flushDisplay();
-    TestTerminal::hexSelection(w) = {5, 9};
+    TestTerminal::views(w).hex().selection() = {5, 9};
     w->receiveBuffer()->append("abc");
     w->refreshViews();
-    QCOMPARE(TestTerminal::hexSelection(w), QList<int>({2, 6}));
+    QCOMPARE(TestTerminal::views(w).hex().selection(), QList<int>({2, 6}));
     QCOMPARE(w->receiveBuffer()->overflowCount(), qint64(0));
     QCOMPARE(TestTerminal::textField(w)->textCursor().selectedText(), QString("56789"));
     w->receiveBuffer()->append("defghijklmno");
     w->refreshViews();
-    QCOMPARE(TestTerminal::hexSelection(w), QList<int>({-1, -1}));
+    QCOMPARE(TestTerminal::views(w).hex().selection(), QList<int>({-1, -1}));
 }
 
 void tst_ReceiveViews::replacedBufferIsRedrawn()
@@ -271,7 +275,7 @@ void tst_ReceiveViews::replacedBufferIsRedrawn()
     // The view goes on from there by edits.
     w->injectReceived(" again");
     TestTerminal::receivePipeline(w).flushDisplay();
-    QVERIFY(TestTerminal::plainView(w).drawsIn(TestTerminal::textField(w)));
+    QVERIFY(TestTerminal::views(w).plainView().drawsIn(TestTerminal::textField(w)));
     QCOMPARE(TestTerminal::textField(w)->toPlainText(), QString("new text and more again"));
 }
 
@@ -314,15 +318,15 @@ void tst_ReceiveViews::smartPauseFollowsScrolling()
     w->injectReceived(lines);
     QScrollBar* bar = TestTerminal::textField(w)->verticalScrollBar();
     QVERIFY(bar->maximum() > 0);
-    QCOMPARE(TestTerminal::lastScrollPos(w), bar->value());
+    QCOMPARE(TestTerminal::views(w).LastScrollPos, bar->value());
     bar->setValue(bar->value() / 2);
     TestTerminal::connectionTick(w);
-    QVERIFY(TestTerminal::displayPaused(w));
+    QVERIFY(TestTerminal::views(w).pauseDisplay());
     w->injectReceived("held\r\n");
     QVERIFY(!TestTerminal::textField(w)->toPlainText().contains("held"));
     bar->setValue(bar->maximum());
     TestTerminal::connectionTick(w);
-    QVERIFY(!TestTerminal::displayPaused(w));
+    QVERIFY(!TestTerminal::views(w).pauseDisplay());
     QVERIFY(TestTerminal::textField(w)->toPlainText().contains("held"));
 }
 
@@ -332,17 +336,17 @@ void tst_ReceiveViews::switchingViewsCarriesTheSelection()
     w->injectReceived("0123456789abcdef");
     // Drawn once its turn came (another window's update may have been just before).
     QVERIFY(QTest::qWaitFor([&] { return TestTerminal::receivePipeline(w).idle(); }, 5000));
-    TestTerminal::switchView(w, 1);
-    TestTerminal::hexSelection(w) = {5, 9};
-    TestTerminal::switchView(w, 0);
+    TestTerminal::views(w).switchViewerMode(1);
+    TestTerminal::views(w).hex().selection() = {5, 9};
+    TestTerminal::views(w).switchViewerMode(0);
     QCOMPARE(TestTerminal::textField(w)->textCursor().selectedText(), QString("56789"));
     // A view whose text is not the buffer byte for byte drops the selection.
     w->injectReceived("\xc3\xa9");
     TestTerminal::receivePipeline(w).flushDisplay();
-    TestTerminal::switchView(w, 1);
-    TestTerminal::hexSelection(w) = {1, 2};
-    TestTerminal::switchView(w, 0);
-    QCOMPARE(TestTerminal::hexSelection(w), QList<int>({-1, -1}));
+    TestTerminal::views(w).switchViewerMode(1);
+    TestTerminal::views(w).hex().selection() = {1, 2};
+    TestTerminal::views(w).switchViewerMode(0);
+    QCOMPARE(TestTerminal::views(w).hex().selection(), QList<int>({-1, -1}));
 }
 
 void tst_ReceiveViews::keywordSpans()
@@ -380,26 +384,26 @@ void tst_ReceiveViews::keywordSpans()
 void tst_ReceiveViews::hexRowsAndCells()
 {
     TerminalControl* w = openWindow();
-    TestTerminal::switchView(w, 1);
+    TestTerminal::views(w).switchViewerMode(1);
     QByteArray data;
     for (int i = 0; i < 40; ++i)
         data += char(i < 32 ? i : 'A' + i - 32);
     w->injectReceived(data);
     TestTerminal::receivePipeline(w).flushDisplay();
     QTableWidget* list = TestTerminal::hexTable(w);
-    const int n = TestTerminal::hexBytesPerRow(w);
+    const int n = TestTerminal::views(w).hex().bytesPerRowValue();
     QVERIFY(n >= 1);
     QCOMPARE(list->rowCount(), (40 + n - 1) / n);
-    QCOMPARE(TestTerminal::hexCellText(w, 0, 0).left(8), QString("00 01 02"));
-    QCOMPARE(TestTerminal::hexCellText(w, 0, 1).left(3), QString("..."));
+    QCOMPARE(TestTerminal::views(w).hexCellText(0, 0).left(8), QString("00 01 02"));
+    QCOMPARE(TestTerminal::views(w).hexCellText(0, 1).left(3), QString("..."));
     const int lastRow = list->rowCount() - 1;
     if (40 % n != 0)
-        QVERIFY(TestTerminal::hexCellText(w, lastRow, 0).endsWith(' '));
-    QVERIFY(TestTerminal::hexCellText(w, lastRow, 1).endsWith("H"));
-    QCOMPARE(TestTerminal::lastScrollPos(w), list->verticalScrollBar()->value());
+        QVERIFY(TestTerminal::views(w).hexCellText(lastRow, 0).endsWith(' '));
+    QVERIFY(TestTerminal::views(w).hexCellText(lastRow, 1).endsWith("H"));
+    QCOMPARE(TestTerminal::views(w).LastScrollPos, list->verticalScrollBar()->value());
 
     // A selection is drawn in the selection colour behind the pairs.
-    TestTerminal::hexSelection(w) = {0, 2};
+    TestTerminal::views(w).hex().selection() = {0, 2};
     list->viewport()->update();
     const QImage before = list->grab().toImage();
     QVERIFY(viewsPixelsNear(before, list->palette().color(QPalette::Highlight), 10) > 50);
@@ -408,11 +412,11 @@ void tst_ReceiveViews::hexRowsAndCells()
 void tst_ReceiveViews::hexMouseSelection()
 {
     TerminalControl* w = openWindow();
-    TestTerminal::switchView(w, 1);
+    TestTerminal::views(w).switchViewerMode(1);
     w->injectReceived(QByteArray(64, 'x'));
     TestTerminal::receivePipeline(w).flushDisplay();
     QTableWidget* list = TestTerminal::hexTable(w);
-    const int n = TestTerminal::hexBytesPerRow(w);
+    const int n = TestTerminal::views(w).hex().bytesPerRowValue();
     const int rowY = list->rowViewportPosition(0) + list->rowHeight(0) / 2;
     const QFontMetricsF fm(list->font());
     const auto pairX = [&](int i) { return int(fm.horizontalAdvance(QString("00 ").repeated(i))) + 5 + 3; };
@@ -422,29 +426,29 @@ void tst_ReceiveViews::hexMouseSelection()
 
     TestSeams::clock()->advanceMicroseconds(1'000'000);
     mouse(QEvent::MouseButtonPress, pairX(2), rowY);
-    QCOMPARE(TestTerminal::hexSelection(w), QList<int>({2, -1}));
+    QCOMPARE(TestTerminal::views(w).hex().selection(), QList<int>({2, -1}));
     mouse(QEvent::MouseButtonRelease, pairX(2), rowY);
     TestSeams::clock()->advanceMicroseconds(1'000'000);
     TestSeams::keyboard()->shiftDown = true;
     mouse(QEvent::MouseButtonPress, pairX(5), rowY);
     mouse(QEvent::MouseButtonRelease, pairX(5), rowY);
-    QCOMPARE(TestTerminal::hexSelection(w), QList<int>({2, 5}));
+    QCOMPARE(TestTerminal::views(w).hex().selection(), QList<int>({2, 5}));
     TestSeams::keyboard()->shiftDown = false;
     // A second click within 300 ms selects the row.
     TestSeams::clock()->advanceMicroseconds(100'000);
     mouse(QEvent::MouseButtonPress, pairX(1), rowY);
     mouse(QEvent::MouseButtonRelease, pairX(1), rowY);
-    QCOMPARE(TestTerminal::hexSelection(w), QList<int>({0, n - 1}));
+    QCOMPARE(TestTerminal::views(w).hex().selection(), QList<int>({0, n - 1}));
     // Dragging backwards, then releasing, puts the anchor first.
     TestSeams::clock()->advanceMicroseconds(1'000'000);
     mouse(QEvent::MouseButtonPress, pairX(4), rowY);
     mouse(QEvent::MouseMove, pairX(1), rowY);
     mouse(QEvent::MouseButtonRelease, pairX(1), rowY);
-    QCOMPARE(TestTerminal::hexSelection(w), QList<int>({1, 4}));
+    QCOMPARE(TestTerminal::views(w).hex().selection(), QList<int>({1, 4}));
     // A click on no byte clears the selection.
     TestSeams::clock()->advanceMicroseconds(1'000'000);
     mouse(QEvent::MouseButtonPress, viewport->width() - 2, viewport->height() - 2);
-    QCOMPARE(TestTerminal::hexSelection(w).value(0), -1);
+    QCOMPARE(TestTerminal::views(w).hex().selection().value(0), -1);
     // The list itself selects nothing: the view keeps its own selection.
     QVERIFY(!list->selectionModel()->hasSelection());
 }
@@ -452,8 +456,8 @@ void tst_ReceiveViews::hexMouseSelection()
 void tst_ReceiveViews::ctrlWheelStepsFontSizes()
 {
     TerminalControl* w = openWindow();
-    TestTerminal::switchView(w, 1);
-    TestTerminal::setChanged(w, false);
+    TestTerminal::views(w).switchViewerMode(1);
+    TestTerminal::dialogTerminal(w)->setChanged(false);
     const int before = w->settings<ViewSettings>().HexFontSize;
     TestSeams::keyboard()->ctrlDown = true;
     const int scroll = TestTerminal::hexTable(w)->verticalScrollBar()->value();
@@ -470,7 +474,7 @@ void tst_ReceiveViews::rasterWrapsLongLines()
     w->settings<ViewSettings>().TextFontColor = QColor(0, 0, 0);
     w->settings<ViewSettings>().TextBackgroundColor = QColor(255, 255, 255);
     const auto inkedBands = [&] {
-        const QImage& p = TestTerminal::rasterPicture(w);
+        const QImage& p = TestTerminal::views(w).rasterPicture();
         int bands = 0;
         bool inBand = false;
         for (int y = 0; y < p.height(); ++y) {
@@ -484,7 +488,7 @@ void tst_ReceiveViews::rasterWrapsLongLines()
         return bands;
     };
     w->settings<ViewSettings>().WrapPlainText = false;
-    TestTerminal::switchView(w, 3);
+    TestTerminal::views(w).switchViewerMode(3);
     w->injectReceived(QByteArray(400, 'W'));
     TestTerminal::receivePipeline(w).flushDisplay();
     QCOMPARE(inkedBands(), 1);
@@ -507,8 +511,8 @@ void tst_ReceiveViews::saveTextAppends()
     const QString file = m_dir.filePath("saved.txt");
     TestSeams::prompter()->answerFile(file);
     TestSeams::prompter()->answerFile(file);
-    TestTerminal::saveText(w, "first\r\n");
-    TestTerminal::saveText(w, QByteArray("\x00second", 7));
+    TestTerminal::output(w).saveText("first\r\n");
+    TestTerminal::output(w).saveText(QByteArray("\x00second", 7));
     QCOMPARE(TestFiles::readBytes(file), QByteArray("first\r\n\x00second", 14));
     const auto requests = TestSeams::prompter()->fileRequests();
     QCOMPARE(requests.size(), 2);
@@ -516,9 +520,9 @@ void tst_ReceiveViews::saveTextAppends()
     QCOMPARE(requests[1].directory, m_dir.path());
     // Cancelling writes nothing and remembers nothing.
     TestSeams::prompter()->answerFile(QString());
-    TestTerminal::lastSaveFolder(w).clear();
-    TestTerminal::saveText(w, "third");
-    QVERIFY(TestTerminal::lastSaveFolder(w).isEmpty());
+    TestTerminal::output(w).LastSaveFolder.clear();
+    TestTerminal::output(w).saveText("third");
+    QVERIFY(TestTerminal::output(w).LastSaveFolder.isEmpty());
 }
 
 void tst_ReceiveViews::colouredTextIsRendered()

@@ -7,6 +7,7 @@
 #include "TestMain.h"
 
 #include "prefs/AppPrefs.h"
+#include "prefs/AppServices.h"
 #include "terminal/receive/TerminalCapture.h"
 #include "terminal/settings/CaptureSettings.h"
 #include "terminal/settings/ReceiveSettings.h"
@@ -32,7 +33,7 @@ public:
     const CaptureSettings& captureSettings() const override { return m_s; }
     const ReceiveSettings& receiveSettings() const override { return m_s; }
     QWidget* window() override { return &m_window; }
-    QString windowTitle() override { return QStringLiteral("Lab"); }
+    QString windowName() override { return QStringLiteral("Lab"); }
     bool scriptIsRunning() override { return false; }
     bool isClosing() override { return false; }
     QString document() override { return QString(); }
@@ -54,7 +55,7 @@ private:
 class CaptureWindow : public QWidget {
 public:
     CaptureWindow(CaptureRigSettings& s, CaptureRecord& r)
-        : capture(std::make_unique<FakeCaptureHost>(s, *this, r))
+        : capture(std::make_unique<FakeCaptureHost>(s, *this, r), AppPrefs::current(), AppServices::current())
     {
     }
     TerminalCapture capture;

@@ -32,7 +32,7 @@ class ForwardRecorder final : public ForwardHost {
 public:
     ForwardRecorder(ForwardTerminal& t, const ForwardTerminals& all) : m_t(t), m_all(all) {}
     const ForwardSettings& forwardSettings() const override { return m_t.settings; }
-    QString title() const override { return m_t.title; }
+    QString windowName() const override { return m_t.title; }
     bool portOpen() const override { return m_t.open; }
     bool connectPending() const override { return m_t.pending; }
     void connectQuietly() override { m_t.onConnect(m_t); }

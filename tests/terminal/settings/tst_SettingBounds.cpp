@@ -5,6 +5,8 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/receive/FilterOptions.h"
 #include "TestApp.h"
 #include "prefs/AppPrefs.h"
 #include "automation/ScriptEngine.h"
@@ -71,7 +73,7 @@ void tst_SettingBounds::cleanup()
 {
     AppPrefs::current()->SuppressDialogs = true;
     if (m_window) {
-        TestTerminal::markClosing(m_w);
+        TestTerminal::setClosing(m_w, true);
         delete m_window.data();
     }
     AppPrefs::current()->SuppressDialogs = false;
@@ -169,7 +171,7 @@ void tst_SettingBounds::hostileTabWidthStaysSmall()
 {
     m_w->applySettingsText("FormatTABtext = true\nFormatTABtextColumnWidth = 2000000000");
     QVERIFY(m_w->terminalSettings().FormatTABtext);
-    const QByteArray shown = TestTerminal::specialCharacters(m_w, "a\tb\t", false);
+    const QByteArray shown = SpecialCharacters::handle("a\tb\t", filterOptions(m_w->settings<ReceiveSettings>(), AppPrefs::current()), false);
     QCOMPARE(shown, "a" + QByteArray(255, ' ') + "b" + QByteArray(255, ' '));
 
     // Options that bypass every reader are held where the TAB is expanded.

@@ -108,7 +108,7 @@ void tst_SettingsDocument::saveThenLoadGivesTheSameSettings()
 
     const QString path = dir.filePath("term.QuillmarSettings");
     TestSeams::prompter()->answerFile(path);
-    QVERIFY(saved.doc.SaveSettings(saved.doc.WindowTitle(), false, false));
+    QVERIFY(saved.doc.saveSettings(saved.doc.windowName(), false, false));
     QCOMPARE(TestSeams::prompter()->fileRequests().first().suggestedName, QString("Untitled.QuillmarSettings"));
     QCOMPARE(saved.doc.Document, path);
     QCOMPARE(saved.host->widget.windowTitle(), QString("term.QuillmarSettings"));

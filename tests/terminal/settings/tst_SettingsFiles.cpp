@@ -4,6 +4,8 @@
 #include "PtyPair.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/settings/SettingsDocument.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "TestApp.h"
 #include "prefs/AppPrefs.h"
 #include "platform/PrefsFolder.h"
@@ -102,7 +104,7 @@ void tst_SettingsFiles::saveThroughDialogAndLoad()
     w->terminalSettings().BaudRate = 19200;
     w->terminalSettings().ChartTitle = QString::fromUtf8("Größe °C");
     w->terminalSettings().TxMacros = {"ATZ\tReset"};
-    TestTerminal::setChanged(w, true);
+    TestTerminal::dialogTerminal(w)->setChanged(true);
     QVERIFY(w->saveSettingsFile("My Term *", false, false));
     QCOMPARE(p->fileRequests().size(), 1);
     QCOMPARE(p->fileRequests().first().suggestedName, QString("My Term.QuillmarSettings"));
@@ -134,7 +136,7 @@ void tst_SettingsFiles::saveThroughDialogAndLoad()
 void tst_SettingsFiles::cancelledDialogChangesNothing()
 {
     TestSeams::prompter()->answerFile(QString());
-    TestTerminal::setChanged(w, true);
+    TestTerminal::dialogTerminal(w)->setChanged(true);
     const QString title = w->widget()->windowTitle();
     QVERIFY(!w->saveSettingsFile(w->widget()->windowTitle(), true, false));
     QCOMPARE(w->widget()->windowTitle(), title);
@@ -169,7 +171,7 @@ void tst_SettingsFiles::failedWritesKeepOldFile()
     auto* p = TestSeams::prompter();
     p->answerButton("OK");
     w->setDocument(target);
-    TestTerminal::setChanged(w, true);
+    TestTerminal::dialogTerminal(w)->setChanged(true);
 
     struct rlimit old {};
     getrlimit(RLIMIT_FSIZE, &old);
@@ -219,7 +221,7 @@ void tst_SettingsFiles::defaultSettingsFile()
     AppPrefs::current()->Pref_DefaultIncludeWindowPos = include;
     auto* p = TestSeams::prompter();
     p->answerButton("Open File Location...");
-    TestTerminal::setChanged(w, true);
+    TestTerminal::dialogTerminal(w)->setChanged(true);
     const QString title = w->widget()->windowTitle();
     QVERIFY(w->saveSettingsFile(QString(), false, true));
     const QString path = QDir(prefsFolderPath()).filePath("default.QuillmarSettings");
@@ -291,7 +293,7 @@ void tst_SettingsFiles::numbersKeptThroughOptionsDialog()
     QVERIFY(d);
     d->btnOK()->click();
     QTRY_VERIFY(!d);
-    TestTerminal::setChanged(w, true);
+    TestTerminal::dialogTerminal(w)->setChanged(true);
     QVERIFY(w->saveSettingsFile(QString(), false, false));
 
     const QStringList saved = QString::fromUtf8(read(path)).split('\n');
@@ -335,7 +337,7 @@ void tst_SettingsFiles::missingPort()
     if (!answer.isEmpty())
         p->answerButton(answer);
     QVERIFY(w->loadSettingsFile(file));
-    QVERIFY(TestTerminal::lostPort(w));
+    QVERIFY(TestTerminal::connection(w).LostPort);
     if (skipCheck) {
         QVERIFY(p->messages().isEmpty());
         return;
@@ -376,7 +378,7 @@ void tst_SettingsFiles::ptyCountsAsAvailable()
     QVERIFY(w->loadSettingsFile(file));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     QCOMPARE(w->terminalSettings().PortName, pty.pathA());
-    QVERIFY(!TestTerminal::lostPort(w));
+    QVERIFY(!TestTerminal::connection(w).LostPort);
 }
 
 void tst_SettingsFiles::legacyFile()
@@ -385,7 +387,7 @@ void tst_SettingsFiles::legacyFile()
     write(file, "Port = NULL\r\nReduceRefreshRate = true\r\nEnableEndOfText = true\r\nViewerMode = Graph\r\n"
                 "RXDataTimeStampFormat = AbsTime\r\nChartTimeReference = Elapsed");
     QVERIFY(w->loadSettingsFile(file));
-    QCOMPARE(TestTerminal::refreshInterval(w), 1000);
+    QCOMPARE(w->terminalSettings().RefreshInterval, 1000);
     QVERIFY(w->terminalSettings().EnableEOT);
     QCOMPARE(w->terminalSettings().ViewerMode, 2);
     QCOMPARE(w->terminalSettings().RXDataTimeStampFormat, 1);
@@ -395,13 +397,13 @@ void tst_SettingsFiles::legacyFile()
 void tst_SettingsFiles::storeSession()
 {
     SessionStore* session = TestApp::sessionStore().get();
-    TestTerminal::storeSession(w);
+    TestTerminal::settingsDocument(w).StoreSession();
     QCOMPARE(session->Count(), 0);
 
     AppPrefs::current()->Pref_RestoreLastSession = true;
     w->widget()->setWindowTitle("../../evil/name *");
-    TestTerminal::setChanged(w, true);
-    TestTerminal::storeSession(w);
+    TestTerminal::dialogTerminal(w)->setChanged(true);
+    TestTerminal::settingsDocument(w).StoreSession();
     QCOMPARE(session->Count(), 1);
     const QString doc = w->document();
     QCOMPARE(QFileInfo(doc).absolutePath(), QDir(prefsFolderPath()).absolutePath());
@@ -409,18 +411,18 @@ void tst_SettingsFiles::storeSession()
     QVERIFY(QFileInfo(doc).fileName().endsWith("_.._.._evil_name.QuillmarSettings"));
     QVERIFY(QFile::exists(doc));
     QVERIFY(w->settingsChanged());
-    QVERIFY(TestTerminal::isTempDocument(doc));
+    QVERIFY(SettingsDocument::IsATempDocument(doc));
     QVERIFY(!TestApp::recentFiles()->Items().contains(QDir::toNativeSeparators(doc)));
 
     TestTerminal saved;
     saved->setDocument(dir.filePath("kept.QuillmarSettings"));
-    TestTerminal::storeSession(saved.control());
+    TestTerminal::settingsDocument(saved.control()).StoreSession();
     QCOMPARE(session->Count(), 2);
     QVERIFY(!QFile::exists(saved->document()));
 
-    QVERIFY(TestTerminal::isTempDocument(QDir(prefsFolderPath()).filePath("x_temp.QuillmarSettings")));
-    QVERIFY(!TestTerminal::isTempDocument(dir.filePath("_Temp1_x.QuillmarSettings")));
-    QVERIFY(!TestTerminal::isTempDocument(QDir(prefsFolderPath()).filePath("plain.QuillmarSettings")));
+    QVERIFY(SettingsDocument::IsATempDocument(QDir(prefsFolderPath()).filePath("x_temp.QuillmarSettings")));
+    QVERIFY(!SettingsDocument::IsATempDocument(dir.filePath("_Temp1_x.QuillmarSettings")));
+    QVERIFY(!SettingsDocument::IsATempDocument(QDir(prefsFolderPath()).filePath("plain.QuillmarSettings")));
 }
 
 QUILLMAR_TEST_MAIN(tst_SettingsFiles)

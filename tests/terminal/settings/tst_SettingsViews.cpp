@@ -3,6 +3,10 @@
 // control listing.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/connection/TerminalConnection.h"
+#include "terminal/views/ViewAppearance.h"
+#include "terminal/frame/TerminalCommands.h"
+#include "terminal/views/TerminalViews.h"
 #include "terminal/settings/SettingConverters.h"
 #include "terminal/settings/SettingsDocument.h"
 #include "controls/NewBevelButton.h"
@@ -69,17 +73,17 @@ void tst_SettingsViews::cleanup()
 
 void tst_SettingsViews::baudRates()
 {
-    TestTerminal::customBaudRate(w) = 0;
+    TestTerminal::connection(w).CustomBaudrate = 0;
     TestTerminal::settingsDocument(w).GetBaudRates();
     const QList<int> app = N::applicationBaudRates();
-    QCOMPARE(TestTerminal::baudRates(w), app);
-    TestTerminal::customBaudRate(w) = 9600;
+    QCOMPARE(TestTerminal::connection(w).BaudRates, app);
+    TestTerminal::connection(w).CustomBaudrate = 9600;
     TestTerminal::settingsDocument(w).GetBaudRates();
-    QCOMPARE(TestTerminal::baudRates(w), app);
-    TestTerminal::customBaudRate(w) = 250000;
+    QCOMPARE(TestTerminal::connection(w).BaudRates, app);
+    TestTerminal::connection(w).CustomBaudrate = 250000;
     TestTerminal::settingsDocument(w).GetBaudRates();
-    QCOMPARE(TestTerminal::baudRates(w).last(), 250000);
-    QCOMPARE(TestTerminal::baudRates(w).at(TestTerminal::baudRates(w).size() - 2), 230400);
+    QCOMPARE(TestTerminal::connection(w).BaudRates.last(), 250000);
+    QCOMPARE(TestTerminal::connection(w).BaudRates.at(TestTerminal::connection(w).BaudRates.size() - 2), 230400);
 }
 
 void tst_SettingsViews::serialRateCodes_data()
@@ -95,7 +99,7 @@ void tst_SettingsViews::serialRateCodes_data()
 
 void tst_SettingsViews::serialRateCodes()
 {
-    TestTerminal::customBaudRate(w) = 250000;
+    TestTerminal::connection(w).CustomBaudrate = 250000;
     TestTerminal::settingsDocument(w).GetBaudRates();
     QFETCH(int, rate);
     QTEST(TestTerminal::settingsDocument(w).GetSerialBaudRate(rate), "code");
@@ -103,20 +107,20 @@ void tst_SettingsViews::serialRateCodes()
 
 void tst_SettingsViews::customBaudRateFromText()
 {
-    TestTerminal::customBaudRate(w) = 0;
+    TestTerminal::connection(w).CustomBaudrate = 0;
     TestTerminal::settingsDocument(w).GetBaudRates();
     QCOMPARE(TestTerminal::settingsDocument(w).baudRateFromText("115200"), 115200);
-    QCOMPARE(TestTerminal::customBaudRate(w), 0);
+    QCOMPARE(TestTerminal::connection(w).CustomBaudrate, 0);
     QCOMPARE(TestTerminal::settingsDocument(w).baudRateText(12345), QString("9600"));
     for (const char* none : {"0", "-300", "", "baud"})
         QCOMPARE(TestTerminal::settingsDocument(w).baudRateFromText(none), 9600);
-    QCOMPARE(TestTerminal::customBaudRate(w), 0);
+    QCOMPARE(TestTerminal::connection(w).CustomBaudrate, 0);
     QCOMPARE(TestTerminal::settingsDocument(w).baudRateFromText("9600.9"), 9600);
     QCOMPARE(TestTerminal::settingsDocument(w).baudRateFromText("12345"), 12345);
-    QCOMPARE(TestTerminal::customBaudRate(w), 12345);
+    QCOMPARE(TestTerminal::connection(w).CustomBaudrate, 12345);
     QCOMPARE(TestTerminal::settingsDocument(w).baudRateText(12345), QString("12345"));
     QCOMPARE(TestTerminal::settingsDocument(w).baudRateFromText("23456"), 23456);
-    QVERIFY(!TestTerminal::baudRates(w).contains(12345));
+    QVERIFY(!TestTerminal::connection(w).BaudRates.contains(12345));
     QCOMPARE(SettingConverters::ParityLong.toText(3), QString("Space"));
     QCOMPARE(SettingConverters::StopBits.fromText("0"), -1);
 }
@@ -124,14 +128,14 @@ void tst_SettingsViews::customBaudRateFromText()
 void tst_SettingsViews::fontSizeSteps()
 {
     w->terminalSettings().TextFontSize = 0;
-    QVERIFY(!TestTerminal::changeFontSize(w, 0, 0));
-    QVERIFY(TestTerminal::changeFontSize(w, 0, 120));
+    QVERIFY(!TestTerminal::appearance(w).changeFontSize(0, 0));
+    QVERIFY(TestTerminal::appearance(w).changeFontSize(0, 120));
     QCOMPARE(w->terminalSettings().TextFontSize, 13);
     QCOMPARE(TestTerminal::wrapTextField(w)->font().pointSize(), 13);
     QCOMPARE(TestTerminal::noWrapTextField(w)->font().pointSize(), 13);
     w->terminalSettings().HexFontSize = 144;
-    QVERIFY(!TestTerminal::changeFontSize(w, 1, 1));
-    QVERIFY(TestTerminal::changeFontSize(w, 1, -1));
+    QVERIFY(!TestTerminal::appearance(w).changeFontSize(1, 1));
+    QVERIFY(TestTerminal::appearance(w).changeFontSize(1, -1));
     QCOMPARE(w->terminalSettings().HexFontSize, 96);
     QCOMPARE(TestTerminal::hexTable(w)->font().pointSize(), 96);
 }
@@ -167,17 +171,17 @@ void tst_SettingsViews::missingFontFallsBackToTheFixedFont()
     // may a font removed since.
     w->terminalSettings().TextFont = w->terminalSettings().HexFont = QStringLiteral("No Such Font 4711");
     w->terminalSettings().TextFontSize = 14;
-    TestTerminal::applyFontSettings(w);
+    TestTerminal::appearance(w).ApplyFontSettings();
     QCOMPARE(TestTerminal::wrapTextField(w)->font().family(), fixed);
     QCOMPARE(TestTerminal::wrapTextField(w)->font().pointSize(), 14);
     QCOMPARE(TestTerminal::inputLine(w)->font().family(), fixed);
     QCOMPARE(TestTerminal::hexTable(w)->font().family(), fixed);
     // Showing the hex view (whose font its printout takes) keeps the fallback too.
     w->terminalSettings().HexFontSize = 15;
-    TestTerminal::switchView(w, 1);
+    TestTerminal::views(w).switchViewerMode(1);
     QCOMPARE(TestTerminal::hexTable(w)->font().family(), fixed);
     QCOMPARE(TestTerminal::hexTable(w)->font().pointSize(), 15);
-    TestTerminal::switchView(w, 0);
+    TestTerminal::views(w).switchViewerMode(0);
     // The stored name is kept for the settings file.
     QCOMPARE(w->terminalSettings().TextFont, QStringLiteral("No Such Font 4711"));
     QCOMPARE(w->terminalSettings().HexFont, QStringLiteral("No Such Font 4711"));
@@ -187,7 +191,7 @@ void tst_SettingsViews::terminalModeHeights()
 {
     const int statusTop = TestTerminal::statusPopup(w)->y();
     w->terminalSettings().InputFontSize = 0;
-    TestTerminal::setTerminalMode(w, 1);
+    TestTerminal::appearance(w).SetTerminalMode(1);
     const int h = TestTerminal::inputLine(w)->height();
     QVERIFY(h >= 22);
     QCOMPARE(TestTerminal::inputLine(w)->y(), statusTop - h);
@@ -197,9 +201,9 @@ void tst_SettingsViews::terminalModeHeights()
     QCOMPARE(TestTerminal::wrapTextField(w)->height(), statusTop - h);
     QCOMPARE(TestTerminal::chartScrollX(w)->y(), statusTop - h - TestTerminal::chartScrollX(w)->height() - 1);
     QVERIFY(!TestTerminal::inputLine(w)->isHidden());
-    TestTerminal::setTerminalMode(w, 2);
+    TestTerminal::appearance(w).SetTerminalMode(2);
     QCOMPARE(TestTerminal::hexTable(w)->height(), statusTop - h);
-    TestTerminal::setTerminalMode(w, 0);
+    TestTerminal::appearance(w).SetTerminalMode(0);
     QCOMPARE(TestTerminal::hexTable(w)->height(), statusTop);
     QCOMPARE(TestTerminal::rasterCanvas(w)->height(), statusTop);
     QVERIFY(TestTerminal::inputLine(w)->isHidden());
@@ -210,7 +214,7 @@ void tst_SettingsViews::terminalModeHeights()
 void tst_SettingsViews::boundDialogs()
 {
     w->widget()->move(200, 100);
-    TestTerminal::showToolbar(w, false);
+    TestTerminal::commands(w).showToolbar(false);
     QDialog modal;
     modal.resize(300, 100);
     bool boundWhileShown = false;
@@ -225,7 +229,7 @@ void tst_SettingsViews::boundDialogs()
 
     QWidget first, second;
     first.resize(200, 50);
-    TestTerminal::showToolbar(w, true);
+    TestTerminal::commands(w).showToolbar(true);
     m_d->showOverTerminal(&first, false);
     QCOMPARE(m_d->boundDialog().data(), &first);
     QCOMPARE(first.y(), w->widget()->geometry().y() + 15 - 64);
@@ -278,7 +282,7 @@ void tst_SettingsViews::errorLog()
 void tst_SettingsViews::controlListing()
 {
     debug::instance()->clear();
-    TestTerminal::showControlDimensions(w);
+    TestTerminal::appearance(w).ShowControlDimensions();
     const QStringList lines = debug::instance()->txtDebug()->toPlainText().split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.first(), QString("Current Window dimensions: %1/%2").arg(w->widget()->width()).arg(w->widget()->height()));
     QCOMPARE(lines.last(), QString(35, '='));

@@ -200,12 +200,12 @@ void tst_SettingsWindow::olderKeysAndValues()
     QCOMPARE(w->terminalSettings().ChartTimeReference, 0);
     QCOMPARE(w->terminalSettings().ViewerMode, 2);
     QVERIFY(!w->terminalSettings().IgnoreFramingErrors && !w->terminalSettings().IgnoreBreakCondition && !w->terminalSettings().IgnoreRXSignalErrors);
-    QCOMPARE(TestTerminal::refreshInterval(w), 100);
+    QCOMPARE(w->terminalSettings().RefreshInterval, 100);
     w->applySettingsText("PlainTextEncoding = UTF-8\nReduceRefreshRate = TRUE");
     QCOMPARE(w->terminalSettings().PlainTextEncoding, QString("UTF8"));
-    QCOMPARE(TestTerminal::refreshInterval(w), 1000);
+    QCOMPARE(w->terminalSettings().RefreshInterval, 1000);
     w->applySettingsText("UseMaxRefreshRate = true\nRefreshInterval = 250");
-    QCOMPARE(TestTerminal::refreshInterval(w), 250);
+    QCOMPARE(w->terminalSettings().RefreshInterval, 250);
     // A period the options dialog would not allow is brought into its range (10 to 10000 ms).
     for (const char* fast : {"RefreshInterval = 0", "RefreshInterval = -20", "UseMaxRefreshRate = true"}) {
         w->applySettingsText(fast);

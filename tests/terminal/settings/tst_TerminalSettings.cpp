@@ -6,6 +6,7 @@
 #include "BuildPaths.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/SettingsKeyTable.h"
 #include "terminal/settings/TerminalSettings.h"
@@ -129,7 +130,7 @@ void tst_TerminalSettings::valueMatchesWindow()
     // The window writes its own place and the rates it offers; the value alone, what it holds.
     SettingsKeys::WriteOptions options;
     options.excludeWindowPos = true;
-    options.baudRates = &TestTerminal::baudRates(w.control());
+    options.baudRates = &TestTerminal::connection(w.control()).BaudRates;
     QCOMPARE(SettingsKeys::text(value, options), w->settingsText(true, false));
 }
 

@@ -7,6 +7,8 @@
 #include "PtyStampPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/connection/TerminalConnection.h"
+#include "terminal/transmit/MacroRunner.h"
 #include "connection/DataConnection.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
@@ -82,7 +84,7 @@ void tst_MacroRun::repeatWithDelay()
 {
     QVERIFY(connectPeer());
     const qint64 start = PtyStampPeer::nowUs();
-    TestTerminal::runMacroRecord(m_w, "<repeat 3>AT\\r<delay 0.2>\tModem");
+    TestTerminal::macroRunner(m_w)->startRecord("<repeat 3>AT\\r<delay 0.2>\tModem");
     QCOMPARE(TestTerminal::macroThread(m_w)->Label, QString("Modem"));
     QVERIFY(m_peer->waitForBytes(9));
     QCOMPARE(m_peer->received(), QByteArray("AT\rAT\rAT\r"));
@@ -97,15 +99,15 @@ void tst_MacroRun::repeatWithDelay()
 void tst_MacroRun::abortEndsADelayAtOnce()
 {
     QVERIFY(connectPeer());
-    TestTerminal::runMacro(m_w, "A<delay 30>B", "slow");
+    TestTerminal::macroRunner(m_w)->start("A<delay 30>B", "slow");
     QVERIFY(m_peer->waitForBytes(1));
     QVERIFY(TestTerminal::macroThread(m_w)->isRunning());
-    TestTerminal::abortMacro(m_w);
+    TestTerminal::macroRunner(m_w)->abort();
     QVERIFY(macroDone(5000));  // far within the 30 s delay
 
     // The aborted run has ended: the next macro's byte arrives right behind its "A".
-    TestTerminal::abortMacro(m_w);  // with nothing running: no effect on the next macro
-    TestTerminal::runMacro(m_w, "C", "next");
+    TestTerminal::macroRunner(m_w)->abort();  // with nothing running: no effect on the next macro
+    TestTerminal::macroRunner(m_w)->start("C", "next");
     QVERIFY(m_peer->waitForBytes(2));
     QCOMPARE(m_peer->received(), QByteArray("AC"));
 }
@@ -132,14 +134,14 @@ void tst_MacroRun::escapesAtTheEndOfALongTextPiece()
     QVERIFY(m_pair->isValid());
     m_peer = std::make_unique<PtyStampPeer>(m_pair->masterFd(), PtyStampPeer::Silent);
     QVERIFY(m_peer->waitReady());
-    TestTerminal::addBaudRate(m_w, 1000000000);
+    TestTerminal::connection(m_w).BaudRates << 1000000000;
     m_w->settings<ConnectionSettings>().PortName = m_pair->pathA();
     m_w->settings<ConnectionSettings>().BaudRate = 1000000000;
     m_w->settings<TransmitSettings>().TXPacketSize = 4096;
     m_w->connectPort();
     QVERIFY(m_w->portOpen());
     const QByteArray expected = QByteArray(lead, 'A') + bytes + "end";
-    TestTerminal::runMacro(m_w, QByteArray(lead, 'A') + escape + "end", "long");
+    TestTerminal::macroRunner(m_w)->start(QByteArray(lead, 'A') + escape + "end", "long");
     QVERIFY2(m_peer->waitForBytes(expected.size(), 30000), qPrintable(QString::number(m_peer->received().size())));
     QVERIFY(macroDone(30000));
     const QByteArray got = m_peer->received();
@@ -150,11 +152,11 @@ void tst_MacroRun::escapesAtTheEndOfALongTextPiece()
 
 void tst_MacroRun::startedWhileDisconnectedRunsOnConnect()
 {
-    TestTerminal::runMacro(m_w, "hi", "waits");
+    TestTerminal::macroRunner(m_w)->start("hi", "waits");
     QVERIFY(TestTerminal::macroThread(m_w)->isPaused());
     TestTerminal::connectionTick(m_w);
     QVERIFY(TestTerminal::statusLabel(m_w, 1)->text().contains(", Macro paused"));
-    TestTerminal::runMacro(m_w, "other", "dropped");  // one macro at a time, paused counts
+    TestTerminal::macroRunner(m_w)->start("other", "dropped");  // one macro at a time, paused counts
     QCOMPARE(TestTerminal::macroThread(m_w)->Label, QString("waits"));
 
     QVERIFY(connectPeer());
@@ -163,7 +165,7 @@ void tst_MacroRun::startedWhileDisconnectedRunsOnConnect()
     QCOMPARE(m_peer->received(), QByteArray("hi"));
 
     // Closing the connection pauses a running macro; opening it again carries on.
-    TestTerminal::runMacro(m_w, "1<delay 0.3>2", "resumes");
+    TestTerminal::macroRunner(m_w)->start("1<delay 0.3>2", "resumes");
     QVERIFY(m_peer->waitForBytes(3));
     m_w->disconnectPort();
     QVERIFY(TestTerminal::macroThread(m_w)->isPaused());
@@ -180,15 +182,15 @@ void tst_MacroRun::lineAndBreakTags()
     m_w->connectPort();
     QVERIFY(m_w->portOpen());
 
-    TestTerminal::runMacro(m_w, "<rts on><DTR on><break on>", "on");
+    TestTerminal::macroRunner(m_w)->start("<rts on><DTR on><break on>", "on");
     QVERIFY(macroDone());
     QVERIFY(serial->rts && serial->dtr && serial->breakOn && m_w->breakSet());
-    TestTerminal::runMacro(m_w, "<rts off><dtr 1><Break Off>", "off");
+    TestTerminal::macroRunner(m_w)->start("<rts off><dtr 1><Break Off>", "off");
     QVERIFY(macroDone());
     QVERIFY(!serial->rts && !serial->dtr && !serial->breakOn && !m_w->breakSet());
 
     serial->breakChanges.clear();
-    TestTerminal::runMacro(m_w, "<break 0.1>x", "timed");
+    TestTerminal::macroRunner(m_w)->start("<break 0.1>x", "timed");
     QVERIFY(macroDone());
     QVERIFY(!serial->breakOn);
     const auto& breaks = serial->breakChanges;

@@ -9,6 +9,8 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitQueue.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "connection/DataConnection.h"
 #include "dialogs/DialogTerminal.h"
 #include "dialogs/WinSendProgress.h"
@@ -122,7 +124,7 @@ bool tst_SendTextFile::connectPty(int baud)
                                     : std::make_unique<PtyStampPeer>(m_pair->pathB(), PtyStampPeer::Silent);
     if (!m_pty->waitReady())
         return false;
-    TestTerminal::setBaudRates(m_w, {baud});
+    TestTerminal::connection(m_w).BaudRates = {baud};
     m_w->settings<ConnectionSettings>().PortName = m_pair->pathA();
     m_w->settings<ConnectionSettings>().BaudRate = baud;
     m_w->connectPort();
@@ -146,7 +148,7 @@ bool tst_SendTextFile::waitForBytes(qsizetype n, int timeoutMs)
 
 bool tst_SendTextFile::sendIdle(int timeoutMs)
 {
-    return QTest::qWaitFor([&] { return !m_d->transmitThread()->isRunning() && TestTerminal::transmitState(m_w).TxBuffer.isEmpty(); },
+    return QTest::qWaitFor([&] { return !m_d->transmitThread()->isRunning() && TestTerminal::transmitQueue(m_w)->state().TxBuffer.isEmpty(); },
                            timeoutMs);
 }
 
@@ -222,9 +224,9 @@ void tst_SendTextFile::fileArrivesWholeInEachWayOfSending()
     }
     QVERIFY(sendIdle());
     QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::macroThread(m_w)->isRunning(); }, 10000));
-    QCOMPARE(TestTerminal::bytesSent(m_w), quint64(expected.size()));
-    QCOMPARE(TestTerminal::transmitState(m_w).BytesLeftToSend, 0);
-    QVERIFY(TestTerminal::transmitState(m_w).CurrentSendFile.isEmpty() || way.startsWith("macros") || link == "null");
+    QCOMPARE(TestTerminal::connection(m_w).ByteCountTX, quint64(expected.size()));
+    QCOMPARE(TestTerminal::transmitQueue(m_w)->state().BytesLeftToSend, 0);
+    QVERIFY(TestTerminal::transmitQueue(m_w)->state().CurrentSendFile.isEmpty() || way.startsWith("macros") || link == "null");
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     if (keys.LocalEcho) {
         // The echo went through the receive buffer whole: it ends with the file's end.
@@ -266,7 +268,7 @@ void tst_SendTextFile::xoffHoldsTheFileUntilXon()
     m_w->settings<ConnectionSettings>().FlowControlXON = true;
     m_w->applyPortOptions();
     m_tcp->send("\x13");
-    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::txHaltedByXoff(m_w); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::connection(m_w).TxFlowHaltedXOFF; }, 5000));
 
     const QByteArray content = randomBytes(1024 * 1024 + 1);
     m_w->sendTextFile(writeFile(content));
@@ -294,9 +296,9 @@ void tst_SendTextFile::cancelStopsTheFileMidway()
     tx.TXPacketDelay = 2000;  // about 0.5 MB/s at most: many seconds for the file
     const QByteArray content = randomBytes(8 * 1024 * 1024);
     m_w->sendTextFile(writeFile(content));
-    QTRY_VERIFY_WITH_TIMEOUT(TestTerminal::transmitState(m_w).mWinSendProgress, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(TestTerminal::transmitQueue(m_w)->state().mWinSendProgress, 5000);
     QPointer<WinSendProgress> progress =
-        qobject_cast<WinSendProgress*>(TestTerminal::transmitState(m_w).mWinSendProgress.data());
+        qobject_cast<WinSendProgress*>(TestTerminal::transmitQueue(m_w)->state().mWinSendProgress.data());
     QVERIFY(progress);
     QVERIFY(m_tcp->waitForBytes(16 * 1024));
     QTest::keyClick(progress, Qt::Key_Escape);  // Escape is Cancel

@@ -7,6 +7,8 @@
 #include "PtyPair.h"
 #include "TestRegistry.h"
 #include "connection/DataConnection.h"
+#include "terminal/connection/ConnectionIndicators.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "terminal/settings/CaptureSettings.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/KeyboardSettings.h"
@@ -38,21 +40,14 @@ struct SendSettings : TransmitSettings, KeyboardSettings, ViewSettings, CaptureS
 
 struct Recorded {
     SendSettings settings;
-    DataConnection* port = nullptr;
     TransmitThread* sender = nullptr;
     TransmitThread* macroThread = nullptr;
-    bool open = true;
-    bool halted = false;
-    bool breakSet = false;
-    int ledCode = 1;
-    quint64 sent = 0;
     QByteArray captured;
     QByteArray echoed;          // what reached the display, in order
     int echoCalls = 0;
     QByteArray forwarded;
     QStringList errors;
     QStringList lines;          // RTS/DTR changes
-    int macroChanges = 0;
 };
 
 class RecordingTransmitHost final : public TransmitHost {
@@ -62,52 +57,32 @@ public:
     const KeyboardSettings& keyboardSettings() const override { return m_r.settings; }
     const CaptureSettings& captureSettings() const override { return m_r.settings; }
     const ConnectionSettings& connectionSettings() const override { return m_r.settings; }
-    DataConnection* connection() const override { return m_r.port; }
-    TransmitThread* sender() const override { return m_r.sender; }
-    bool portOpen() const override { return m_r.open; }
-    bool flowHalted() const override { return m_r.halted; }
-    bool& breakIsSet() override { return m_r.breakSet; }
-    int& txLedCode() override { return m_r.ledCode; }
-    quint64& sentCount() override { return m_r.sent; }
-    double symbolTimeUs() override { return 0.0; }
-    void showTxActivity() override {}
-    void capture(const QByteArray& data, const QString&, bool) override { m_r.captured += data; }
     void resumeDisplayForSend() override {}
-    void forwardSent(const QByteArray& data) override { m_r.forwarded += data; }
     void reportSendFileError(const QString& explanation) override { m_r.errors << explanation; }
-    void rememberSendFolder(const QString&) override {}
-    bool deviceWentAway() override { return false; }
     QWidget* openProgressWindow(std::shared_ptr<SendProgress>) override { return nullptr; }
-    void fileSent(const QString&) override {}
 
 private:
     Recorded& m_r;
 };
 
-// The local echo as the receive pipeline would take it.
-class RecordingEcho final : public EchoStage {
+// What the queue hands on: local echo as the receive pipeline would take it, the capture,
+// forwarding, and the lines a macro sets.
+class RecordingParts final : public EchoStage, public CaptureSink, public ForwardSink, public ModemLines {
 public:
-    explicit RecordingEcho(Recorded& r) : m_r(r) {}
+    explicit RecordingParts(Recorded& r) : m_r(r) {}
     void localEcho(const QByteArray& sent) override
     {
         m_r.echoed += sent;
         ++m_r.echoCalls;
     }
-
-private:
-    Recorded& m_r;
-};
-
-class RecordingMacroHost final : public MacroHost {
-public:
-    explicit RecordingMacroHost(Recorded& r) : m_r(r) {}
-    TransmitThread* macroThread() const override { return m_r.macroThread; }
-    TransmitThread* sender() const override { return m_r.sender; }
-    bool portOpen() const override { return m_r.open; }
-    double symbolTimeUs() override { return 0.0; }
+    bool write(const QByteArray& data, const QString&, bool) override
+    {
+        m_r.captured += data;
+        return true;
+    }
+    void forward(const QByteArray& data, const QString&) override { m_r.forwarded += data; }
     void setRTS(bool on) override { m_r.lines << QStringLiteral("RTS %1").arg(on); }
     void setDTR(bool on) override { m_r.lines << QStringLiteral("DTR %1").arg(on); }
-    void macroStateChanged() override { ++m_r.macroChanges; }
 
 private:
     Recorded& m_r;
@@ -121,18 +96,13 @@ public:
     QStringList& history() override { return m_r.settings.TXHistory; }
     void historyChanged() override {}
     void historyCleared() override {}
-    bool scrollKeysOn() const override { return false; }
     bool scrollView(int) override { return false; }
-    bool cannotSend() const override { return !m_r.open; }
-    bool macroRunning() const override { return m_r.macroThread->isRunning(); }
-    bool flowHalted() const override { return m_r.halted; }
     void beep() override { ++beeps; }
     QString lineText() const override { return line; }
     void setLineText(const QString& text) override { line = text; }
     void clearLine() override { line.clear(); }
     void focusLine() override {}
     void typeIntoLine(const QKeyEvent& key) override { typed += key.text(); }
-    bool portOpen() const override { return m_r.open; }
     void message(const QString& text) override { messages << text; }
     void sendDroppedFile(const QString& file) override { droppedFiles << file; }
 
@@ -147,26 +117,34 @@ private:
 };
 
 // The queue, its macro runner and their two tasks on the A end of a pty pair; the test
-// reads the B end.
+// reads the B end. The connection part holds the line's state (open, break, counters).
 struct Rig {
     Recorded r;
-    RecordingEcho echo{r};
+    RecordingParts parts{r};
     QObject owner;
     DataConnection port;
+    TerminalConnection line{nullptr};
     TransmitQueue* queue = nullptr;
     MacroRunner* macros = nullptr;
+    int macroChanges = 0;
     int peer = -1;
 
     Rig()
     {
-        queue = new TransmitQueue(std::make_unique<RecordingTransmitHost>(r), echo, &owner);
-        macros = new MacroRunner(std::make_unique<RecordingMacroHost>(r), *queue, &owner);
-        queue->setMacroRunner(macros);
+        line.setPort(&port);
+        line.PortOpen = true;
+        // A line as fast as the pty: no time on the line is waited for.
+        r.settings.BaudRate = 1'000'000'000;
+        line.BaudRates = {r.settings.BaudRate};
         r.sender = new TransmitThread(&owner, 5);
-        r.sender->setRunHandler([this](TransmitThread* t, CoopToken token) { return queue->run(t, std::move(token)); });
         r.macroThread = new TransmitThread(&owner, 1);
+        queue = new TransmitQueue(std::make_unique<RecordingTransmitHost>(r),
+                                  {line, *r.sender, parts, parts, parts, nullptr}, &owner);
+        macros = new MacroRunner(*queue, *r.macroThread, parts, &owner);
+        queue->setMacroRunner(macros);
+        QObject::connect(macros, &MacroRunner::stateChanged, &owner, [this] { ++macroChanges; });
+        r.sender->setRunHandler([this](TransmitThread* t, CoopToken token) { return queue->run(t, std::move(token)); });
         r.macroThread->setRunHandler([this](TransmitThread* t, CoopToken token) { return macros->run(t, std::move(token)); });
-        r.port = &port;
         r.settings.TXPacketSize = 256;
     }
     ~Rig()
@@ -273,7 +251,7 @@ void tst_TransmitQueue::aKeyWithNothingQueuedIsOnTheLineAtOnce()
     QCOMPARE(rig.readPeer(1, 2000), QByteArray("k"));
     QCOMPARE(rig.r.echoed, QByteArray("k"));
     QCOMPARE(rig.r.forwarded, QByteArray("k"));
-    QCOMPARE(rig.r.sent, quint64(1));
+    QCOMPARE(rig.line.ByteCountTX, quint64(1));
 
     // With a send running, a key waits its turn behind it.
     rig.r.settings.TXCharDelayEnabled = true;
@@ -317,7 +295,7 @@ void tst_TransmitQueue::queuedRunsArriveWholeWithEchoAndCapture()
     QVERIFY(got == data);
     QVERIFY(rig.r.echoed == data);
     QVERIFY(rig.r.captured == data);
-    QCOMPARE(rig.r.sent, quint64(bytes));
+    QCOMPARE(rig.line.ByteCountTX, quint64(bytes));
     QCOMPARE(rig.queue->state().BytesLeftToSend, 0);
     // A paced run echoes each byte as it goes out; the display batches them (see the window).
     if (charDelay)
@@ -385,7 +363,7 @@ void tst_TransmitQueue::aBreakHoldsAPacedRun()
     QByteArray got = rig.readPeer(5, 5000);
     QVERIFY(got.size() >= 5);
     rig.queue->setBreak();
-    QVERIFY(rig.r.breakSet);
+    QVERIFY(rig.line.BreakIsSet);
     QVERIFY(rig.r.sender->isPaused());
     // Once the run is held at a wait, what it had written arrives ahead of a marker written
     // now; then nothing while it is held: a second marker, written after many of its
@@ -404,16 +382,16 @@ void tst_TransmitQueue::aBreakHoldsAPacedRun()
     QCOMPARE(got.mid(held), QByteArray("!?"));
     QVERIFY(held < data.size());
     rig.queue->clearBreak();
-    QVERIFY(!rig.r.breakSet);
+    QVERIFY(!rig.line.BreakIsSet);
     got += rig.readPeer(data.size() + 2 - got.size(), 5000);
     QVERIFY(rig.idle());
     QCOMPARE(got.remove(held, 2), data);
 
     // The menu's toggle sets and clears the same break.
     rig.queue->toggleBreak();
-    QVERIFY(rig.r.breakSet);
+    QVERIFY(rig.line.BreakIsSet);
     rig.queue->toggleBreak();
-    QVERIFY(!rig.r.breakSet);
+    QVERIFY(!rig.line.BreakIsSet);
 }
 
 void tst_TransmitQueue::keysInRawAndLineMode()
@@ -421,7 +399,7 @@ void tst_TransmitQueue::keysInRawAndLineMode()
     Rig rig;
     QVERIFY(rig.open(*m_pair));
     auto* host = new RecordingKeyboardHost(rig.r);
-    TerminalKeyboard keys{std::unique_ptr<KeyboardHost>(host), *rig.queue};
+    TerminalKeyboard keys{std::unique_ptr<KeyboardHost>(host), *rig.queue, *rig.macros, nullptr};
     auto press = [](const QString& key, bool ctrl = false) {
         KeyPress k;
         k.key = TerminalKey::typed(key);
@@ -454,10 +432,10 @@ void tst_TransmitQueue::keysInRawAndLineMode()
     QCOMPARE(host->line, QStringLiteral("typed"));
 
     // Nothing can be sent: a beep, nothing on the line.
-    rig.r.open = false;
+    rig.line.PortOpen = false;
     QCOMPARE(keys.dataViewKey(press("q")), TerminalKeyboard::Verdict::Handled);
     QCOMPARE(host->beeps, 1);
-    rig.r.open = true;
+    rig.line.PortOpen = true;
     QVERIFY(keys.lineKey(press(QStringLiteral("\x03"), true)));  // Ctrl+C goes as it is
     QCOMPARE(rig.readPeer(1, 3000), QByteArray("\x03"));
 }
@@ -467,7 +445,7 @@ void tst_TransmitQueue::pasteAndDropsGoAsTyped()
     Rig rig;
     QVERIFY(rig.open(*m_pair));
     auto* host = new RecordingKeyboardHost(rig.r);
-    TerminalKeyboard keys{std::unique_ptr<KeyboardHost>(host), *rig.queue};
+    TerminalKeyboard keys{std::unique_ptr<KeyboardHost>(host), *rig.queue, *rig.macros, nullptr};
     auto text = [](const QString& t) {
         auto* m = new QMimeData;
         m->setText(t);
@@ -495,10 +473,10 @@ void tst_TransmitQueue::pasteAndDropsGoAsTyped()
     QCOMPARE(rig.readPeer(7, 3000), QByteArray("dropped"));
 
     // Closed, or a macro running: a beep each, nothing sent or taken.
-    rig.r.open = false;
+    rig.line.PortOpen = false;
     keys.paste(text("no").get());
     keys.drop(files.get());
-    rig.r.open = true;
+    rig.line.PortOpen = true;
     rig.macros->start("<delay 0.5>", QStringLiteral("wait"));
     QVERIFY(QTest::qWaitFor([&] { return rig.r.macroThread->isRunning(); }, 5000));
     keys.paste(text("no").get());

@@ -7,6 +7,8 @@
 #include "TestEvents.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitQueue.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/transmit/TransmitState.h"
 #include "connection/DataConnection.h"
@@ -92,7 +94,7 @@ bool tst_TransmitSerial::connectTo(PtyStampPeer::Mode mode, int baud, int readDe
     m_w->settings<ConnectionSettings>().BaudRate = baud;
     m_w->connectPort();
     if (!m_w->portOpen())
-        qWarning() << "not connected:" << TestTerminal::lastConnectionError(m_w) << TestSeams::prompter()->questions();
+        qWarning() << "not connected:" << TestTerminal::connection(m_w).LastConnectionErrorMessage << TestSeams::prompter()->questions();
     return m_w->portOpen();
 }
 
@@ -187,9 +189,9 @@ void tst_TransmitSerial::textFileArrivesWholeAndExact()
     QVERIFY(m_peer->waitForBytes(content.size(), 30000));
     QCOMPARE(m_peer->received(), content);
     QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 5000);
-    QCOMPARE(TestTerminal::transmitState(m_w).BytesLeftToSend, 0);
-    QVERIFY(TestTerminal::transmitState(m_w).CurrentSendFile.isEmpty());
-    QCOMPARE(TestTerminal::transmitState(m_w).LastSendTextFolder, dir.path());
+    QCOMPARE(TestTerminal::transmitQueue(m_w)->state().BytesLeftToSend, 0);
+    QVERIFY(TestTerminal::transmitQueue(m_w)->state().CurrentSendFile.isEmpty());
+    QCOMPARE(TestTerminal::transmitQueue(m_w)->state().LastSendTextFolder, dir.path());
 }
 
 void tst_TransmitSerial::remoteEchoWaitsForEachByte()
@@ -206,7 +208,7 @@ void tst_TransmitSerial::remoteEchoWaitsForEachByte()
     QCOMPARE(readGaps().size(), 4);
     // The echoes stay for the receive pipeline.
     QTRY_VERIFY_WITH_TIMEOUT(m_w->receiveBuffer() && m_w->receiveBuffer()->data().contains("hello"), 3000);
-    QVERIFY(!TestTerminal::transmitState(m_w).WaitingForRemoteEcho);
+    QVERIFY(!TestTerminal::transmitQueue(m_w)->state().WaitingForRemoteEcho);
 }
 
 void tst_TransmitSerial::remoteEchoTimesOutOnASilentPeer()
@@ -235,21 +237,21 @@ void tst_TransmitSerial::xoffHaltsAndXonResumes()
     m_d->send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(10));
 
-    TestTerminal::xonXoff(m_w, "text\x13");  // as the receive pipeline hands over a received batch
-    QVERIFY(TestTerminal::txHaltedByXoff(m_w));
+    m_w->injectReceived("text\x13");  // as the receive pipeline hands over a received batch
+    QVERIFY(TestTerminal::connection(m_w).TxFlowHaltedXOFF);
     // The halted sender keeps waking (each wake-up of its sleep is a timer expiry) and
     // writes nothing more; a marker written after that arrives right behind what it had sent.
-    const quint64 sentAtHalt = TestTerminal::bytesSent(m_w);
+    const quint64 sentAtHalt = TestTerminal::connection(m_w).ByteCountTX;
     QSignalSpy wakeUps(m_d->transmitThread(), &TransmitThread::timerExpired);
     QVERIFY(QTest::qWaitFor([&] { return wakeUps.size() >= 5; }, 5000));
     QVERIFY(senderHadItsTurn());
-    QCOMPARE(TestTerminal::bytesSent(m_w), sentAtHalt);
+    QCOMPARE(TestTerminal::connection(m_w).ByteCountTX, sentAtHalt);
     m_w->connection()->Write("!");
     QVERIFY(QTest::qWaitFor([&] { return m_peer->received().contains('!'); }, 5000));
     QCOMPARE(quint64(m_peer->received().indexOf('!')), sentAtHalt);
 
-    TestTerminal::xonXoff(m_w, "\x11");
-    QVERIFY(!TestTerminal::txHaltedByXoff(m_w));
+    m_w->injectReceived("\x11");
+    QVERIFY(!TestTerminal::connection(m_w).TxFlowHaltedXOFF);
     QVERIFY(m_peer->waitForBytes(data.size() + 1));
     QCOMPARE(m_peer->received().remove(qsizetype(sentAtHalt), 1), data);
 }
@@ -263,15 +265,15 @@ void tst_TransmitSerial::breakHoldsTheTransmission()
     m_d->send(data, true, false, false, false);
     QVERIFY(m_peer->waitForBytes(5));
 
-    TestTerminal::toggleBreak(m_w);
+    TestTerminal::transmitQueue(m_w)->toggleBreak();
     QVERIFY(m_w->breakSet());
-    const quint64 sentAtBreak = TestTerminal::bytesSent(m_w);
+    const quint64 sentAtBreak = TestTerminal::connection(m_w).ByteCountTX;
     m_d->send("Z", true, false, false, false);  // waits in the queue while the break is on
     QVERIFY(senderHadItsTurn());
-    QCOMPARE(TestTerminal::bytesSent(m_w), sentAtBreak);
-    QCOMPARE(TestTerminal::transmitState(m_w).TxBuffer, QByteArray("Z"));
+    QCOMPARE(TestTerminal::connection(m_w).ByteCountTX, sentAtBreak);
+    QCOMPARE(TestTerminal::transmitQueue(m_w)->state().TxBuffer, QByteArray("Z"));
 
-    TestTerminal::toggleBreak(m_w);
+    TestTerminal::transmitQueue(m_w)->toggleBreak();
     QVERIFY(!m_w->breakSet());
     QVERIFY(m_peer->waitForBytes(data.size() + 1));
     QCOMPARE(m_peer->received(), data + "Z");
@@ -285,12 +287,12 @@ void tst_TransmitSerial::cancelEmptiesTheQueue()
     m_d->send(QByteArray(200, 'c'), true, false, false, false);
     QVERIFY(m_peer->waitForBytes(5));
     m_d->send("QUEUED", true, false, false, false);
-    QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::transmitState(m_w).TxBuffer, QByteArray("QUEUED"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::transmitQueue(m_w)->state().TxBuffer, QByteArray("QUEUED"), 5000);
 
     m_d->transmitThread()->Cancel = true;
     QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 5000);
-    QVERIFY(TestTerminal::transmitState(m_w).TxBuffer.isEmpty());
-    QCOMPARE(TestTerminal::transmitState(m_w).BytesLeftToSend, 0);
+    QVERIFY(TestTerminal::transmitQueue(m_w)->state().TxBuffer.isEmpty());
+    QCOMPARE(TestTerminal::transmitQueue(m_w)->state().BytesLeftToSend, 0);
     // Whatever the cancelled run wrote is on the line before a marker written now.
     m_w->connection()->Write("!");
     QVERIFY(QTest::qWaitFor([&] { return m_peer->received().contains('!'); }, 5000));
@@ -305,7 +307,7 @@ void tst_TransmitSerial::aFullLineHoldsTheSendBack()
     // Every byte is counted, so no relay process sits between the ends.
     m_pair = std::make_unique<PtyPair>(PtyPair::Direct);
     QVERIFY(m_pair->isValid());
-    TestTerminal::addBaudRate(m_w, 1000000000);
+    TestTerminal::connection(m_w).BaudRates << 1000000000;
     QVERIFY(connectTo(PtyStampPeer::Silent, 1000000000, 1500));
     m_w->settings<TransmitSettings>().TXPacketSize = 4096;
     QByteArray data;
@@ -317,13 +319,13 @@ void tst_TransmitSerial::aFullLineHoldsTheSendBack()
     const qsizetype same = std::mismatch(got.begin(), got.end(), data.begin(), data.end()).first - got.begin();
     QVERIFY2(all, qPrintable(QString("%1 bytes arrived (the first %5 right), %2 left to send, %3 in the port, sender %4")
                                  .arg(got.size())
-                                 .arg(TestTerminal::transmitState(m_w).BytesLeftToSend)
+                                 .arg(TestTerminal::transmitQueue(m_w)->state().BytesLeftToSend)
                                  .arg(m_w->connection()->TXBytesLeftToSend())
                                  .arg(m_d->transmitThread()->isRunning() ? "running" : "stopped")
                                  .arg(same)));
     QCOMPARE(m_peer->received(), data);
     QVERIFY(m_w->portOpen());
-    QCOMPARE(TestTerminal::lastConnectionError(m_w), QString());
+    QCOMPARE(TestTerminal::connection(m_w).LastConnectionErrorMessage, QString());
 }
 
 QUILLMAR_TEST_MAIN(tst_TransmitSerial)

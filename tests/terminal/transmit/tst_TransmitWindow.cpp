@@ -4,6 +4,12 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "filetransfer/FileTransfer.h"
+#include "terminal/connection/TerminalConnection.h"
+#include "terminal/transmit/TerminalKeyboard.h"
+#include "terminal/transmit/MacroRunner.h"
+#include "terminal/views/ViewAppearance.h"
+#include "terminal/views/TerminalViews.h"
 #include "TestWidgets.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "connection/DataConnection.h"
@@ -141,23 +147,23 @@ void tst_TransmitWindow::keysAreRefusedWhileNothingCanBeSent()
 {
     QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_A);  // not connected
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 1);
-    QVERIFY(TestTerminal::transmitState(m_w).TxBuffer.isEmpty());
+    QVERIFY(TestTerminal::transmitQueue(m_w)->state().TxBuffer.isEmpty());
 
     QVERIFY(connectTcp());
-    TestTerminal::txHaltedByCts(m_w) = true;  // halted, but keys are not blocked: they queue
+    TestTerminal::connection(m_w).TxFlowHaltedCTS = true;  // halted, but keys are not blocked: they queue
     m_w->settings<KeyboardSettings>().BlockKeystrokesWhileFlowHalted = false;
     QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_B);
     m_w->settings<KeyboardSettings>().BlockKeystrokesWhileFlowHalted = true;
     QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_C);
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 2);
-    TestTerminal::txHaltedByCts(m_w) = false;
+    TestTerminal::connection(m_w).TxFlowHaltedCTS = false;
     QVERIFY(m_peer->waitForBytes(1));
     QCOMPARE(m_peer->take(), QByteArray("b"));
 
-    TestTerminal::runMacro(m_w, "<delay 10>", "long");
+    TestTerminal::macroRunner(m_w)->start("<delay 10>", "long");
     QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_D);  // a running macro owns the line
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 3);
-    TestTerminal::abortMacro(m_w);
+    TestTerminal::macroRunner(m_w)->abort();
 }
 
 void tst_TransmitWindow::scrollKeysScrollInsteadOfSending()
@@ -165,7 +171,7 @@ void tst_TransmitWindow::scrollKeysScrollInsteadOfSending()
     AppPrefs::current()->Pref_UseScrollKeys = true;
     m_w->widget()->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_w->widget()));
-    TestTerminal::switchView(m_w, 0);
+    TestTerminal::views(m_w).switchViewerMode(0);
     QTextEdit* view = TestTerminal::textField(m_w);
     view->setPlainText(QString("line\n").repeated(500));
     QScrollBar* bar = view->verticalScrollBar();
@@ -186,10 +192,10 @@ void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
 {
     QVERIFY(connectTcp());
     m_w->settings<KeyboardSettings>().TerminalMode = 1;
-    TestTerminal::setTerminalMode(m_w, 1);
+    TestTerminal::appearance(m_w).SetTerminalMode(1);
     m_w->settings<KeyboardSettings>().EnterKeyEmulation = 0;
     m_w->settings<KeyboardSettings>().SaveTXHistory = true;
-    TestTerminal::setChanged(m_w, false);
+    TestTerminal::dialogTerminal(m_w)->setChanged(false);
     QLineEdit* line = TestTerminal::inputLine(m_w);
 
     // Typing into the data view lands in the input field; Enter sends the line.
@@ -238,7 +244,7 @@ void tst_TransmitWindow::lineModeSendsLinesAndKeepsHistory()
 
     // Enter on an empty field sends only the line end and adds nothing.
     line->clear();
-    TestTerminal::transmitState(m_w).TXHistoryIndex = -1;
+    TestTerminal::transmitQueue(m_w)->state().TXHistoryIndex = -1;
     QCOMPARE(typed([&] { QTest::keyClick(line, Qt::Key_Return); }, 2), QByteArray("\r\n"));
     QCOMPARE(m_w->settings<KeyboardSettings>().TXHistory.size(), 3);
 }
@@ -252,14 +258,14 @@ void tst_TransmitWindow::localEchoOnTheNullDevice()
     m_w->settings<ViewSettings>().ColorizeLocalEcho = true;
     m_w->settings<ReceiveSettings>().HandleANSIFormatting = true;
     m_w->receiveBuffer()->clear();
-    const quint64 before = TestTerminal::bytesSent(m_w);
+    const quint64 before = TestTerminal::connection(m_w).ByteCountTX;
     m_d->send("a", true, false, false, false);
     m_d->send("b", true, false, false, false);
     m_d->send("hidden", false, false, false, false);
     QCOMPARE(m_w->receiveBuffer()->data(), QByteArray("\x1B[99mab"));
     QVERIFY(TestTerminal::receivePipeline(m_w).localEchoColoured());
-    QCOMPARE(TestTerminal::bytesSent(m_w) - before, quint64(8));
-    QCOMPARE(TestTerminal::transmitState(m_w).BytesLeftToSend, 0);
+    QCOMPARE(TestTerminal::connection(m_w).ByteCountTX - before, quint64(8));
+    QCOMPARE(TestTerminal::transmitQueue(m_w)->state().BytesLeftToSend, 0);
     QVERIFY(!m_d->transmitThread()->isRunning());
 
     // A lone backspace keeps the colour as it is; a form feed clears and starts a new run.
@@ -283,7 +289,7 @@ void tst_TransmitWindow::largeUnpacedSendAndKill()
     QVERIFY(m_peer->waitForBytes(data.size(), 20000));
     QCOMPARE(m_peer->take(), data);
     QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 5000);
-    QCOMPARE(TestTerminal::bytesSent(m_w), quint64(data.size()));
+    QCOMPARE(TestTerminal::connection(m_w).ByteCountTX, quint64(data.size()));
 
     // Killed in the middle: stops at once, keeps what was queued meanwhile.
     m_w->settings<TransmitSettings>().TXPacketDelayEnabled = true;
@@ -291,19 +297,19 @@ void tst_TransmitWindow::largeUnpacedSendAndKill()
     m_d->send(data, true, true, true, false);
     QVERIFY(m_peer->waitForBytes(1024));
     m_d->send("later", true, false, false, false);
-    TestTerminal::killTransmit(m_w);
+    TestTerminal::transmitQueue(m_w)->kill();
     QVERIFY(!m_d->transmitThread()->isRunning());
-    QCOMPARE(TestTerminal::transmitState(m_w).TxBuffer, QByteArray("later"));
+    QCOMPARE(TestTerminal::transmitQueue(m_w)->state().TxBuffer, QByteArray("later"));
 }
 
 void tst_TransmitWindow::aKeyGoesOutWithinItsOwnEvent()
 {
     QVERIFY(connectTcp());
-    const quint64 before = TestTerminal::bytesSent(m_w);
+    const quint64 before = TestTerminal::connection(m_w).ByteCountTX;
     QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_K);
     // Handed to the socket in the key's own event: no task, nothing queued or left.
-    QCOMPARE(TestTerminal::bytesSent(m_w) - before, quint64(1));
-    QVERIFY(TestTerminal::transmitState(m_w).TxBuffer.isEmpty());
+    QCOMPARE(TestTerminal::connection(m_w).ByteCountTX - before, quint64(1));
+    QVERIFY(TestTerminal::transmitQueue(m_w)->state().TxBuffer.isEmpty());
     QVERIFY(!m_d->transmitThread()->isRunning());
     QCOMPARE(m_w->connection()->TXBytesLeftToSend(), 0);
     QVERIFY(m_peer->waitForBytes(1));
@@ -337,7 +343,7 @@ void tst_TransmitWindow::keysTypedDuringASendFollowItInOrder()
         QTest::keyClicks(TestTerminal::wrapTextField(m_w), "xyz");
         QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_Return);
         QVERIFY2(m_peer->waitForBytes(data.size() + 5), c.name);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning() && TestTerminal::transmitState(m_w).TxBuffer.isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning() && TestTerminal::transmitQueue(m_w)->state().TxBuffer.isEmpty(), 3000);
         QCOMPARE(m_peer->take(), data + "xyz\r\n");
     }
 }
@@ -376,7 +382,7 @@ void tst_TransmitWindow::pacedEchoIsDrawnOncePerDisplayTick()
     m_w->settings<TransmitSettings>().TXCharDelayEnabled = true;
     m_w->settings<TransmitSettings>().TXCharDelay = 1000;
     m_w->settings<KeyboardSettings>().LocalEcho = true;
-    TestTerminal::setTimerInterval(m_w, 100);
+    TestTerminal::setRefreshInterval(m_w, 100);
     QVERIFY(TestTerminal::textField(m_w));
     int changes = 0;
     QObject::connect(TestTerminal::textField(m_w)->document(), &QTextDocument::contentsChanged, m_w->widget(), [&] { ++changes; });
@@ -384,7 +390,7 @@ void tst_TransmitWindow::pacedEchoIsDrawnOncePerDisplayTick()
     m_d->send(data, true, true, true, false);
     QVERIFY(m_peer->waitForBytes(data.size()));
     QTRY_VERIFY_WITH_TIMEOUT(!m_d->transmitThread()->isRunning(), 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::plainWholeText(m_w), QString(data), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::views(m_w).plainWholeText(), QString(data), 3000);
     QCOMPARE(m_peer->take(), data);
     // Every byte is echoed, but the view is drawn by the display ticks, not once per byte.
     QVERIFY2(changes < data.size() / 4, qPrintable(QString::number(changes)));
@@ -437,16 +443,16 @@ void tst_TransmitWindow::progressRecordBelongsToItsOwnRun()
 void tst_TransmitWindow::pasteReadsHexInTheHexView()
 {
     QGuiApplication::clipboard()->setText("41 42 43");
-    TestTerminal::paste(m_w);  // not connected: refused
+    TestTerminal::keyboard(m_w).pasteClipboard();  // not connected: refused
     QCOMPARE(TestSeams::desktop()->calls.count("beep"), 1);
     QVERIFY(connectTcp());
     m_w->settings<ViewSettings>().ViewerMode = 1;
-    QCOMPARE(typed([&] { TestTerminal::paste(m_w); }, 3), QByteArray("ABC"));
+    QCOMPARE(typed([&] { TestTerminal::keyboard(m_w).pasteClipboard(); }, 3), QByteArray("ABC"));
     QGuiApplication::clipboard()->setText("414");
-    QCOMPARE(typed([&] { TestTerminal::paste(m_w); }, 3), QByteArray("414"));
+    QCOMPARE(typed([&] { TestTerminal::keyboard(m_w).pasteClipboard(); }, 3), QByteArray("414"));
     QGuiApplication::clipboard()->setText("41 42 43");
     m_w->settings<ViewSettings>().ViewerMode = 0;
-    QCOMPARE(typed([&] { TestTerminal::paste(m_w); }, 8), QByteArray("41 42 43"));
+    QCOMPARE(typed([&] { TestTerminal::keyboard(m_w).pasteClipboard(); }, 8), QByteArray("41 42 43"));
 }
 
 void tst_TransmitWindow::dropsAndTextFiles()
@@ -464,7 +470,7 @@ void tst_TransmitWindow::dropsAndTextFiles()
     QWidget* view = TestTerminal::textField(m_w)->viewport();
     QCOMPARE(typed([&] { TestWidgets::drop(view, &one); }, 8), QByteArray("line\r\n\xE9\xFF"));
     QCOMPARE(m_w->settings<TransmitSettings>().FileXferMode, 0);
-    QCOMPARE(TestTerminal::sentFiles(m_w), QStringList({f.fileName()}));
+    QCOMPARE(TestTerminal::fileTransfer(m_w)->state().files, QStringList({f.fileName()}));
 
     QMimeData two;
     two.setUrls({QUrl::fromLocalFile(f.fileName()), QUrl::fromLocalFile(f.fileName())});
@@ -488,7 +494,7 @@ void tst_TransmitWindow::dropsAndTextFiles()
     m_w->sendTextFile(dir.filePath("gone.txt"));
     m_w->setScripted(false);
     QCOMPARE(TestSeams::prompter()->messages().size(), 3);
-    QVERIFY(TestTerminal::transmitState(m_w).TxBuffer.isEmpty());
+    QVERIFY(TestTerminal::transmitQueue(m_w)->state().TxBuffer.isEmpty());
 }
 
 QUILLMAR_TEST_MAIN(tst_TransmitWindow)

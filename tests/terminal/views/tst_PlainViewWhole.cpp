@@ -3,6 +3,7 @@
 // and ANSI colours the same whatever chunks the bytes came in, wrapped or not.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/views/TerminalViews.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
@@ -119,44 +120,44 @@ void tst_PlainViewWhole::scrollFindAndCopyTheWholeBuffer()
     // The text area holds a bounded window at the end.
     QVERIFY(TestTerminal::textField(w)->toPlainText().size() <= PlainView::WindowBytes * 3 / 2);
     QVERIFY(whole.endsWith(TestTerminal::textField(w)->toPlainText()));
-    QVERIFY(TestTerminal::plainView(w).atEnd());
+    QVERIFY(TestTerminal::views(w).plainView().atEnd());
 
     // Home shows the buffer's first line.
-    TestTerminal::homeDisplay(w);
+    TestTerminal::views(w).homeDisplay();
     QVERIFY(TestTerminal::textField(w)->toPlainText().startsWith(QLatin1String("line 0 of")));
     QCOMPARE(TestTerminal::textField(w)->verticalScrollBar()->value(), 0);
 
     // Find reaches a line far from both ends, selects it and scrolls it into view; the
     // next Find goes on after it and wraps to the top.
-    TestTerminal::setSearchText(w, QStringLiteral("LINE 40000 OF"));
-    TestTerminal::findPos(w) = 0;
-    TestTerminal::find(w);
+    TestTerminal::views(w).SearchString = QStringLiteral("LINE 40000 OF");
+    TestTerminal::views(w).FindPos = 0;
+    TestTerminal::views(w).find();
     const int hit = int(whole.indexOf(QLatin1String("line 40000 of")));
-    QCOMPARE(TestTerminal::findPos(w), hit);
+    QCOMPARE(TestTerminal::views(w).FindPos, hit);
     QCOMPARE(TestTerminal::textField(w)->textCursor().selectedText(), QStringLiteral("line 40000 of"));
     const QRect shown = TestTerminal::textField(w)->cursorRect(TestTerminal::textField(w)->textCursor());
     QVERIFY(TestTerminal::textField(w)->viewport()->rect().intersects(shown));
-    QCOMPARE(TestTerminal::plainSelectedText(w), QStringLiteral("line 40000 of"));
-    ++TestTerminal::findPos(w);
-    TestTerminal::find(w);
-    QCOMPARE(TestTerminal::findPos(w), hit);  // the only hit, found again from the top
+    QCOMPARE(TestTerminal::views(w).plainSelectedText(), QStringLiteral("line 40000 of"));
+    ++TestTerminal::views(w).FindPos;
+    TestTerminal::views(w).find();
+    QCOMPARE(TestTerminal::views(w).FindPos, hit);  // the only hit, found again from the top
 
     // Select All and Copy take the whole buffer, not just the window.
-    TestTerminal::plainView(w).selectAll();
-    TestTerminal::copy(w);
+    TestTerminal::views(w).plainView().selectAll();
+    TestTerminal::views(w).copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), whole);
     // A selection made in the text area copies as it shows.
     QTextCursor c(TestTerminal::textField(w)->document());
     c.setPosition(5);
     c.setPosition(12, QTextCursor::KeepAnchor);
     TestTerminal::textField(w)->setTextCursor(c);
-    TestTerminal::copy(w);
+    TestTerminal::views(w).copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), TestTerminal::textField(w)->toPlainText().mid(5, 7));
 
     // New data brings the view back to the end.
     w->injectReceived("the newest line\r\n");
     TestTerminal::receivePipeline(w).flushDisplay();
-    QVERIFY(TestTerminal::plainView(w).atEnd());
+    QVERIFY(TestTerminal::views(w).plainView().atEnd());
     QVERIFY(TestTerminal::textField(w)->toPlainText().endsWith(QLatin1String("the newest line\n")));
 }
 
@@ -167,24 +168,24 @@ void tst_PlainViewWhole::scrollBarAtTheTopMovesTheWindow()
     feed(all, 256 * 1024);
     w->pauseDisplay(true);
     QScrollBar* bar = TestTerminal::textField(w)->verticalScrollBar();
-    const qint64 start = TestTerminal::plainView(w).windowStart();
+    const qint64 start = TestTerminal::views(w).plainView().windowStart();
     QVERIFY(start > w->receiveBuffer()->startPosition());
     // The line at the top stays at the top when the window moves back under it.
     bar->setValue(0);
     const QString top = TestTerminal::textField(w)->cursorForPosition(QPoint(0, 2)).block().text();
-    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::plainView(w).windowStart() < start; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::views(w).plainView().windowStart() < start; }, 5000));
     QCOMPARE(TestTerminal::textField(w)->cursorForPosition(QPoint(0, 2)).block().text(), top);
     QVERIFY(bar->value() > 0);
     // Scrolling on to the top of the buffer, step by step.
     QVERIFY(QTest::qWaitFor([&] {
         bar->setValue(0);
-        return TestTerminal::plainView(w).windowStart() == w->receiveBuffer()->startPosition();
+        return TestTerminal::views(w).plainView().windowStart() == w->receiveBuffer()->startPosition();
     }, 20000));
     QVERIFY(TestTerminal::textField(w)->toPlainText().startsWith(QLatin1String("line 0 of")));
     // And down again to the end.
     QVERIFY(QTest::qWaitFor([&] {
         bar->setValue(bar->maximum());
-        return TestTerminal::plainView(w).atEnd();
+        return TestTerminal::views(w).plainView().atEnd();
     }, 20000));
     QVERIFY(pvwShown(all).endsWith(TestTerminal::textField(w)->toPlainText()));
 }
@@ -196,14 +197,14 @@ void tst_PlainViewWhole::indexFollowsAWrappedBuffer()
     feed(all, 7000);
     const CircularStringBuffer& ring = *w->receiveBuffer();
     QCOMPARE(ring.length(), qsizetype(100'000));
-    const PlainLineIndex& index = TestTerminal::plainView(w).index();
+    const PlainLineIndex& index = TestTerminal::views(w).plainView().index();
     QCOMPARE(index.start(), ring.startPosition());
     QCOMPARE(index.end(), ring.endPosition());
     const QByteArray held = ring.data();
     QCOMPARE(index.lineCount(), held.count("\r\n") + (held.endsWith("\r\n") ? 0 : 1));
     // The whole text is the held bytes' text, from the cut first line on.
-    QCOMPARE(TestTerminal::plainWholeText(w), pvwShown(held));
-    TestTerminal::homeDisplay(w);
+    QCOMPARE(TestTerminal::views(w).plainWholeText(), pvwShown(held));
+    TestTerminal::views(w).homeDisplay();
     QVERIFY(pvwShown(held).startsWith(TestTerminal::textField(w)->toPlainText().left(1000)));
 }
 
@@ -223,7 +224,7 @@ void tst_PlainViewWhole::chunksDoNotChangeTheText()
     TerminalControl* w = openWindow(1024 * 1024);
     w->settings<ViewSettings>().WrapPlainText = wrap;
     w->settings<ReceiveSettings>().HandleANSIFormatting = ansi;
-    TestTerminal::switchView(w, 0);
+    TestTerminal::views(w).switchViewerMode(0);
     QCOMPARE(TestTerminal::textField(w)->lineWrapMode(), wrap ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
     const QByteArrayList parts = {"plain ", "\x1b[31mred ", "\x1b[1;32mgreen bold\x1b[0m ", "\xc3\xa9t\xc3\xa9 ",
                                   "\r\n", "\x1b[38;5;21mblue", "\x1b[0m", QByteArray(300, 'w') + "\r\n"};
@@ -241,10 +242,10 @@ void tst_PlainViewWhole::chunksDoNotChangeTheText()
     }
     const QString shown = TestTerminal::textField(w)->toPlainText();
     std::unique_ptr<QTextDocument> edited(TestTerminal::textField(w)->document()->clone());
-    QVERIFY(!shown.isEmpty() && TestTerminal::plainWholeText(w).endsWith(shown));
+    QVERIFY(!shown.isEmpty() && TestTerminal::views(w).plainWholeText().endsWith(shown));
     // Drawn again at once from the buffer: the same text and colours where the two windows
     // meet (a window drawn at once may start later than one brought up to date by edits).
-    TestTerminal::plainView(w).invalidate();
+    TestTerminal::views(w).plainView().invalidate();
     w->refreshViews();
     const QString rebuilt = TestTerminal::textField(w)->toPlainText();
     QVERIFY(rebuilt.size() > 10'000);
@@ -255,21 +256,21 @@ void tst_PlainViewWhole::chunksDoNotChangeTheText()
     QCOMPARE(NewEditField::styleRuns(edited.get(), QColor(1, 2, 3)),
              NewEditField::styleRuns(TestTerminal::textField(w)->document(), QColor(1, 2, 3)));
     // The whole buffer's text and colours are those of the same bytes received at once.
-    const QList<ViewPiece> pieces = TestTerminal::plainView(w).wholePieces();
+    const QList<ViewPiece> pieces = TestTerminal::views(w).plainView().wholePieces();
     TerminalControl* fed = m_w;
     QPointer<QWidget> fedWindow = m_window;
     openWindow(1024 * 1024);
     m_w->settings<ViewSettings>().WrapPlainText = wrap;
     m_w->settings<ReceiveSettings>().HandleANSIFormatting = ansi;
-    TestTerminal::switchView(m_w, 0);
+    TestTerminal::views(m_w).switchViewerMode(0);
     m_w->injectReceived(stream);
     TestTerminal::receivePipeline(m_w).flushDisplay();
-    QCOMPARE(pvwRuns(TestTerminal::plainView(m_w).wholePieces()), pvwRuns(pieces));
+    QCOMPARE(pvwRuns(TestTerminal::views(m_w).plainView().wholePieces()), pvwRuns(pieces));
     delete m_window.data();
     m_w = fed;
     m_window = fedWindow;
     if (ansi) {
-        QVERIFY(!TestTerminal::plainWholeText(w).contains(QChar(0x1b)));
+        QVERIFY(!TestTerminal::views(w).plainWholeText().contains(QChar(0x1b)));
         QVERIFY(pvwRuns(pieces).size() > 100);
     }
     // A long line wraps in the wrapping view only.

@@ -4,6 +4,7 @@
 // an escape sequence that spans a line end or a read is handled as one.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/views/TerminalViews.h"
 
 #include "TcpPeer.h"
 #include "controls/NewEditField.h"
@@ -146,7 +147,7 @@ void tst_SpecialCharactersShown::shownWhateverTheReads()
             QVERIFY(receive(bytes.sliced(cut), bytes.size()));
         const QString text = TestTerminal::textField(m_w)->toPlainText();
         QVERIFY2(text == shown, qPrintable(QStringLiteral("cut after %1: \"%2\"").arg(cut).arg(text)));
-        QCOMPARE(TestTerminal::plainWholeText(m_w), shown);
+        QCOMPARE(TestTerminal::views(m_w).plainWholeText(), shown);
     }
 }
 

@@ -53,7 +53,7 @@ void tst_TerminalViews::init()
     m_receive->buffer()->append("hello world");
     auto host = std::make_unique<FakeViewsHost>(m_settings, *m_window, m_recorded);
     m_host = host.get();
-    m_views = std::make_unique<TerminalViews>(std::move(host), *m_receive);
+    m_views = std::make_unique<TerminalViews>(std::move(host), *m_receive, AppPrefs::current());
     m_views->openPlainView(m_host->txtDataWrap());
     m_views->openPlainView(m_host->txtDataNoWrap());
     m_views->openHexList(m_host->listData());

@@ -89,11 +89,11 @@ void tst_ViewAppearance::viewsMadeLaterTakeTheLook()
     look.applyTo(host->hex);
     QCOMPARE(host->hex->font().pointSize(), 13);
 
-    QVERIFY(look.ChangeFontSize(1, 1));
+    QVERIFY(look.changeFontSize(1, 1));
     QCOMPARE(host->value.HexFontSize, 14);
     QCOMPARE(host->hex->font().pointSize(), 14);
     QCOMPARE(host->plain->font().pointSize(), 14);
-    QVERIFY(!look.ChangeFontSize(0, 0));
+    QVERIFY(!look.changeFontSize(0, 0));
     QCOMPARE(host->redrawn, QStringList{"hex"});
 
     look.SetTerminalMode(0);

@@ -133,7 +133,7 @@ bool tst_KeyboardMenus::openTerminal()
     m_w->activateWindow();
     if (!QTest::qWaitForWindowActive(m_w))
         return false;
-    TestTerminal::plainTextField(terminal)->setFocus();
+    TestTerminal::textField(terminal)->setFocus();
     return true;
 }
 
@@ -159,7 +159,7 @@ void tst_KeyboardMenus::cleanup()
     closeMenus();
     delete winHelp::current();
     if (m_w)
-        TestTerminal::markClosing(TerminalControl::of(m_w));
+        TestTerminal::setClosing(TerminalControl::of(m_w), true);
     delete m_w;
 }
 
@@ -214,7 +214,7 @@ void tst_KeyboardMenus::altCOpensConnectionEveryTime()
         terminal->settings<ConnectionSettings>().PortName = pty->pathA();
         terminal->connectPort();
         QVERIFY(terminal->portOpen());
-        TestTerminal::plainTextField(terminal)->setFocus();
+        TestTerminal::textField(terminal)->setFocus();
     }
     // The menu update before a shortcut sets the items the state shows; after it no key of
     // the window may have two owners, or Qt hands it to each in turn.

@@ -6,6 +6,7 @@
 #include "TestMain.h"
 #include "TestPictures.h"
 #include "TestTerminal.h"
+#include "terminal/frame/TerminalCommands.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "controls/NewEditField.h"
 #include "dialogs/connoptions/WinConnOptions.h"
@@ -92,10 +93,10 @@ void tst_Screenshots::render()
     if (look == QLatin1String("dark"))
         QVERIFY(commonestColour(TestTerminal::textField(t)->viewport()->grab().toImage()).lightness() < 128);
 
-    QVERIFY(TestTerminal::handleMenuCommand(t, QStringLiteral("ViewHex")));
+    QVERIFY(TestTerminal::commands(t).handleMenuCommand(QStringLiteral("ViewHex")));
     TestTerminal::receivePipeline(t).flushDisplay();
     QVERIFY(save(w, QStringLiteral("hex")));
-    QVERIFY(TestTerminal::handleMenuCommand(t, QStringLiteral("ViewChart")));
+    QVERIFY(TestTerminal::commands(t).handleMenuCommand(QStringLiteral("ViewChart")));
     TestTerminal::receivePipeline(t).flushDisplay();
     QVERIFY(save(w, QStringLiteral("chart")));
 

@@ -40,7 +40,7 @@ void tst_StatusLightsAccessible::init()
 void tst_StatusLightsAccessible::cleanup()
 {
     if (m_t->widget())
-        TestTerminal::markClosing(m_t->control());
+        TestTerminal::setClosing(m_t->control(), true);
     m_t.reset();
 }
 

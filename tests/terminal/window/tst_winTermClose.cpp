@@ -2,6 +2,9 @@
 // script acts on the window) and the order of the Close work.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "ui/WindowRegistry.h"
+#include "terminal/transmit/TransmitQueue.h"
+#include "terminal/connection/TerminalConnection.h"
 
 #include "dialogs/DialogTerminal.h"
 #include "terminal/control/TerminalControl.h"
@@ -69,9 +72,9 @@ void tst_winTermClose::closeRunsInOrder()
 {
     TerminalControl* w = m_t;
     const int id = TestTerminal::windowId(w);
-    TestTerminal::markPortOpen(w, true);
+    TestTerminal::connection(w).PortOpen = true;
     w->settings<ConnectionSettings>().AutoDisconnect = true;
-    TestTerminal::transmitState(w).TxBuffer = "queued";
+    TestTerminal::transmitQueue(w)->state().TxBuffer = "queued";
     TestTerminal::macroThread(w)->start([](CoopToken t) -> QCoro::Task<> { co_await t.sleepMicroseconds(30'000'000); });
     QTRY_VERIFY(TestTerminal::macroThread(w)->isRunning());
 
@@ -89,10 +92,10 @@ void tst_winTermClose::closeRunsInOrder()
                          .arg(TestTerminal::deviceMonitor(w)->isActive() ? "on" : "off")
                          .arg(TestTerminal::macroThread(w)->isCancelled() ? "stopped" : "running")
                          .arg(w->portOpen())
-                         .arg(TestTerminal::transmitState(w).TxBuffer.size())
-                         .arg(TestTerminal::windowIdInUse(id) ? "held" : "free");
+                         .arg(TestTerminal::transmitQueue(w)->state().TxBuffer.size())
+                         .arg((WindowRegistry::current()->windowWithId(id) != nullptr) ? "held" : "free");
         };
-        TestTerminal::transmitState(w).SendStringWindows.append(p);
+        TestTerminal::transmitQueue(w)->state().SendStringWindows.append(p);
         probes << p;
     }
     // Nothing else runs in the middle of a close.
@@ -105,7 +108,7 @@ void tst_winTermClose::closeRunsInOrder()
              (QStringList{QStringLiteral("send-string 1: closing 1, monitor off, macro stopped, open 0, queued 0, id held"),
                           QStringLiteral("send-string 0: closing 1, monitor off, macro stopped, open 0, queued 0, id held")}));
     QTRY_VERIFY(m_window.isNull());
-    QVERIFY(!TestTerminal::windowIdInUse(id));
+    QVERIFY(!(WindowRegistry::current()->windowWithId(id) != nullptr));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
@@ -150,7 +153,7 @@ void tst_winTermClose::openConnectionAsks()
     QFETCH(QString, answer);
     QFETCH(bool, closed);
     TerminalControl* w = m_t;
-    TestTerminal::markPortOpen(w, true);
+    TestTerminal::connection(w).PortOpen = true;
     const QString title = m_window->windowTitle();
     TestSeams::prompter()->answerButton(answer);
     QCOMPARE(w->closeWindow(false), closed);
@@ -163,7 +166,7 @@ void tst_winTermClose::openConnectionAsks()
     } else {
         QVERIFY(w->portOpen());
         QVERIFY(m_window->isVisible());
-        TestTerminal::markPortOpen(w, false);
+        TestTerminal::connection(w).PortOpen = false;
     }
 }
 
@@ -186,7 +189,7 @@ void tst_winTermClose::unsavedSettingsAsk()
     QTemporaryDir dir;
     TerminalControl* w = m_t;
     const QString title = m_window->windowTitle();
-    TestTerminal::setChanged(w, true);
+    TestTerminal::dialogTerminal(w)->setChanged(true);
     TestSeams::prompter()->answerButton(answer);
     if (answer == QLatin1String("Save"))
         TestSeams::prompter()->answerFile(file.isEmpty() ? QString() : dir.filePath(file));
@@ -209,8 +212,8 @@ void tst_winTermClose::scriptClosesWithoutQuestions()
 {
     TerminalControl* w = m_t;
     w->setScripted(true);
-    TestTerminal::markPortOpen(w, true);
-    TestTerminal::setChanged(w, true);
+    TestTerminal::connection(w).PortOpen = true;
+    TestTerminal::dialogTerminal(w)->setChanged(true);
     QVERIFY(w->closeWindow(false));
     QTRY_VERIFY(m_window.isNull());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());

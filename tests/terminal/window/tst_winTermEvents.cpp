@@ -5,6 +5,10 @@
 // the dialog back; the drawn-text view paints its picture.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitState.h"
+#include "filetransfer/FileTransfer.h"
+#include "terminal/connection/TerminalConnection.h"
+#include "terminal/views/TerminalViews.h"
 #include "TestWidgets.h"
 
 #include "controls/NewEditField.h"
@@ -121,10 +125,10 @@ void tst_winTermEvents::keysAndDropsReachEveryView_data()
 void tst_winTermEvents::keysAndDropsReachEveryView()
 {
     QFETCH(int, mode);
-    TestTerminal::switchView(m_t, mode);
-    const quint64 before = TestTerminal::bytesSent(m_t);
+    TestTerminal::views(m_t).switchViewerMode(mode);
+    const quint64 before = TestTerminal::connection(m_t).ByteCountTX;
     QTest::keyClick(view(mode), Qt::Key_Q);
-    QCOMPARE(TestTerminal::bytesSent(m_t), before + 1);
+    QCOMPARE(TestTerminal::connection(m_t).ByteCountTX, before + 1);
 
     // One file dropped goes as a text file, whatever the transfer mode.
     QTemporaryDir dir;
@@ -135,14 +139,14 @@ void tst_winTermEvents::keysAndDropsReachEveryView()
     QMimeData file;
     file.setUrls({QUrl::fromLocalFile(f.fileName())});
     TestWidgets::drop(surface(mode), &file);
-    QTRY_COMPARE(TestTerminal::bytesSent(m_t), before + 8);
-    QCOMPARE(TestTerminal::sentFiles(m_t), QStringList{f.fileName()});
+    QTRY_COMPARE(TestTerminal::connection(m_t).ByteCountTX, before + 8);
+    QCOMPARE(TestTerminal::fileTransfer(m_t)->state().files, QStringList{f.fileName()});
     QCOMPARE(m_t->settings<TransmitSettings>().FileXferMode, 0);
 }
 
 void tst_winTermEvents::ctrlWheelStepsThePlainFont()
 {
-    TestTerminal::switchView(m_t, 0);
+    TestTerminal::views(m_t).switchViewerMode(0);
     const int before = m_t->settings<ViewSettings>().TextFontSize;
     TestSeams::keyboard()->ctrlDown = true;
     TestWidgets::wheel(TestTerminal::textField(m_t)->viewport(), QPoint(5, 5), QPoint(0, 1));
@@ -154,8 +158,8 @@ void tst_winTermEvents::contextMenusRunTheirItems()
 {
     // The hex view: Copy (Hex) of the bytes selected.
     m_t->injectReceived("AB");
-    TestTerminal::switchView(m_t, 1);
-    TestTerminal::applySelection(m_t, 0, 1);
+    TestTerminal::views(m_t).switchViewerMode(1);
+    TestTerminal::views(m_t).applySelection(0, 1);
     QApplication::clipboard()->clear();
     QVERIFY(chooseFromContextMenu(surface(1), QStringLiteral("Copy (Hex)")));
     QCOMPARE(QApplication::clipboard()->text().trimmed(), QStringLiteral("41 42"));
@@ -163,7 +167,7 @@ void tst_winTermEvents::contextMenusRunTheirItems()
     // The chart: Copy Chart Data.
     m_t->clearData();
     m_t->injectReceived("1,2\r\n3,4\r\n");
-    TestTerminal::switchView(m_t, 2);
+    TestTerminal::views(m_t).switchViewerMode(2);
     TestTerminal::receivePipeline(m_t).flushDisplay();
     QApplication::clipboard()->clear();
     QVERIFY(chooseFromContextMenu(surface(2), QStringLiteral("Copy Chart Data")));
@@ -187,11 +191,11 @@ void tst_winTermEvents::canvasClickBringsTheBoundDialogBack()
 void tst_winTermEvents::rasterViewPaintsItsPicture()
 {
     m_t->injectReceived("drawn text\r\n");
-    TestTerminal::switchView(m_t, 3);
+    TestTerminal::views(m_t).switchViewerMode(3);
     TestTerminal::receivePipeline(m_t).flushDisplay();
     QWidget* canvas = TestTerminal::rasterCanvas(m_t);
     canvas->resize(300, 200);
-    QVERIFY(!TestTerminal::rasterPicture(m_t).isNull());
+    QVERIFY(!TestTerminal::views(m_t).rasterPicture().isNull());
     const QImage shown = canvas->grab().toImage();
     const QRgb corner = shown.pixel(0, 0);
     bool drawn = false;

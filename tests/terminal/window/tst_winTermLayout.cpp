@@ -3,6 +3,11 @@
 // created.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/views/HexView.h"
+#include "ui/WindowRegistry.h"
+#include "terminal/connection/ConnectionIndicators.h"
+#include "terminal/views/ViewAppearance.h"
+#include "terminal/views/TerminalViews.h"
 
 #include "chart/Figure.h"
 #include "connection/DataConnection.h"
@@ -51,7 +56,7 @@ QWidget* control(TerminalControl* w, const QString& name, int index)
         if (name == QLatin1String(view))
             make();
     for (QWidget* c : T::content(w)->findChildren<QWidget*>(name, Qt::FindDirectChildrenOnly))
-        if (T::controlIndex(c) == index)
+        if ((c->property("index").isValid() ? c->property("index").toInt() : -1) == index)
             return c;
     return nullptr;
 }
@@ -108,7 +113,7 @@ void tst_winTermLayout::newWindow()
     QWidget* content = TestTerminal::content(m_t);
     const int id = TestTerminal::windowId(m_t);
     QCOMPARE(w->windowTitle(), QStringLiteral("Untitled_%1").arg(id));
-    QVERIFY(TestTerminal::windowIdInUse(id));
+    QVERIFY((WindowRegistry::current()->windowWithId(id) != nullptr));
     QCOMPARE(content->size(), QSize(700, 480));
     // QUILLMAR_SHOT=<file.png> keeps a picture of the new window for a look.
     if (qEnvironmentVariableIsSet("QUILLMAR_SHOT"))
@@ -128,7 +133,7 @@ void tst_winTermLayout::newWindow()
     QVERIFY(secondId != id);
     QCOMPARE(second->widget()->windowTitle(), QStringLiteral("Untitled_%1").arg(secondId));
     delete second->widget();
-    QVERIFY(!TestTerminal::windowIdInUse(secondId));
+    QVERIFY(!(WindowRegistry::current()->windowWithId(secondId) != nullptr));
 }
 
 void tst_winTermLayout::controls_data()
@@ -269,13 +274,13 @@ void tst_winTermLayout::viewsAreMadeAtFirstUse()
     QVERIFY(resizeContent(t, QSize(900, 600)));
     t->settings<ViewSettings>().HexFontSize = 17;
     t->settings<ViewSettings>().InputFontSize = 0;
-    T::setTerminalMode(t, 1);
-    T::hexSelection(t) = {2, 5};
+    TestTerminal::appearance(t).SetTerminalMode(1);
+    TestTerminal::views(t).hex().selection() = {2, 5};
     QTableWidget* list = T::hexTable(t);
     QCOMPARE(list->geometry(), QRect(-1, 0, 902, T::inputLine(t)->y()));
     QCOMPARE(list->font().pointSize(), 17);
     QVERIFY(!list->isVisibleTo(w) && !list->isEnabled());
-    QCOMPARE(T::hexSelection(t), QList<int>({2, 5}));
+    QCOMPARE(TestTerminal::views(t).hex().selection(), QList<int>({2, 5}));
     // Stacked and in the focus chain where it was made among the other controls.
     const QObjectList order = content->children();
     QVERIFY(order.indexOf(list) < order.indexOf(T::invisibleCanvas(t)));
@@ -292,7 +297,7 @@ void tst_winTermLayout::viewsAreMadeAtFirstUse()
     QCOMPARE(T::rasterCanvas(t)->geometry(), list->geometry());
 
     // Back in raw mode every view made reaches down to the status bar again.
-    T::setTerminalMode(t, 0);
+    TestTerminal::appearance(t).SetTerminalMode(0);
     for (QWidget* view : {static_cast<QWidget*>(list), static_cast<QWidget*>(chart), T::rasterCanvas(t)})
         QCOMPARE(view->height(), T::statusPopup(t)->y());
 }
@@ -370,7 +375,7 @@ void tst_winTermLayout::longPortNameKeepsBothEnds()
     // A long device path: its start and the settings after it stay, the middle gives way.
     w->settings<ConnectionSettings>().PortName = QStringLiteral("/dev/serial/by-id/usb-Bench_Converter_%1-if00-port0").arg(QString(60, u'7'));
     w->settings<ConnectionSettings>().BaudRate = 9600;
-    TestTerminal::setStatusLabels(w);
+    TestTerminal::indicators(w).showStatus();
     const QString text = port->text();
     QVERIFY2(text.startsWith(QStringLiteral("/dev/serial/by-id/usb-Bench")) && text.endsWith(QStringLiteral(" / 9600 8-N-1")),
              qPrintable(text));
@@ -385,7 +390,7 @@ void tst_winTermLayout::longPortNameKeepsBothEnds()
     // A TCP connection's status shows its name alone; a name that fits shows whole.
     w->connection()->setConnectionType(DataConnection::TCP);
     w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:a:1");
-    TestTerminal::setStatusLabels(w);
+    TestTerminal::indicators(w).showStatus();
     QCOMPARE(port->shownText(), port->text());
     w->connection()->setConnectionType(DataConnection::Serial);
 }
@@ -433,7 +438,7 @@ void tst_winTermLayout::timersTasksAndConnection()
     };
     for (const Case c : {Case{-5, 10}, Case{0, 10}, Case{1, 10}, Case{250, 250}, Case{99999, 10000}}) {
         T::setRefreshInterval(w, c.given);
-        QCOMPARE(T::refreshInterval(w), c.kept);
+        QCOMPARE(w->settings<ViewSettings>().RefreshInterval, c.kept);
         QCOMPARE(timer->interval(), c.kept);
         QVERIFY(timer->isActive());
     }
@@ -480,7 +485,7 @@ void tst_winTermLayout::statusBarFollowsTheDesktopFont()
     }
     const QRect content = TestTerminal::content(t)->rect();
     const int statusTop = TestTerminal::statusPopup(t)->y();
-    QVERIFY(TestTerminal::plainTextField(t)->geometry().bottom() < statusTop);
+    QVERIFY(TestTerminal::textField(t)->geometry().bottom() < statusTop);
     for (QWidget* a : status) {
         QVERIFY(content.contains(a->geometry()));
         QVERIFY2(a->y() >= statusTop, qPrintable(a->objectName()));

@@ -3,6 +3,11 @@
 // that act on the window's own state do so.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/views/HexView.h"
+#include "terminal/transmit/TransmitState.h"
+#include "terminal/connection/TerminalConnection.h"
+#include "terminal/frame/TerminalCommands.h"
+#include "terminal/views/TerminalViews.h"
 #include "terminal/receive/ReceivePipeline.h"
 
 #include "controls/NewEditField.h"
@@ -30,7 +35,7 @@ const char* const kItems[] = {
 // The item of that name as the window's accessor gives it.
 QAction* item(TerminalControl* t, const char* name)
 {
-    return TestTerminal::menuItemAccessor(t, name);
+    return TestTerminal::menuItem(t, name);
 }
 
 }  // namespace
@@ -108,7 +113,7 @@ void tst_winTermMenus::specialItems()
 
 void tst_winTermMenus::handlersAreBound()
 {
-    const QStringList names = TestTerminal::menuHandlerNames(m_t);
+    const QStringList names = TerminalCommands::commandNames();
     QCOMPARE(names.size(), 42);
     QCOMPARE(names.first(), QStringLiteral("FileCloseWindow"));
     QCOMPARE(names.last(), QStringLiteral("ConnectionReceiveAgain"));
@@ -124,7 +129,7 @@ void tst_winTermMenus::handlersAreBound()
     for (const char* app : {"FileNewTerm", "FileOpen", "FileCloseAll", "FilePreferences", "AppleAbout",
                             "SessionSaveSession", "RemoteStatus", "HelpHelp"})
         QVERIFY(!names.contains(QLatin1String(app), Qt::CaseInsensitive));
-    QVERIFY(!TestTerminal::handleMenuCommand(m_t, QStringLiteral("NoSuchItem")));
+    QVERIFY(!TestTerminal::commands(m_t).handleMenuCommand(QStringLiteral("NoSuchItem")));
 }
 
 void tst_winTermMenus::namesIgnoreCase_data()
@@ -138,7 +143,7 @@ void tst_winTermMenus::namesIgnoreCase_data()
 void tst_winTermMenus::namesIgnoreCase()
 {
     QFETCH(QString, name);
-    QVERIFY(TestTerminal::handleMenuCommand(m_t, name));
+    QVERIFY(TestTerminal::commands(m_t).handleMenuCommand(name));
     QCOMPARE(TestTerminal::chart(m_t).state().GraphZoomLevelY, 2);
 }
 
@@ -147,15 +152,15 @@ void tst_winTermMenus::zoomLevelsStopAtTheCap()
     TerminalControl* w = m_t;
     ChartState& chart = TestTerminal::chart(w).state();
     // The zoom items are offered only for a chart with traces; the commands run by name.
-    QVERIFY(TestTerminal::handleMenuCommand(w, QStringLiteral("ZoomChartZoominX")));
+    QVERIFY(TestTerminal::commands(w).handleMenuCommand(QStringLiteral("ZoomChartZoominX")));
     QCOMPARE(chart.GraphZoomLevelX, 2);
     chart.GraphZoomLevelX = ChartState::MaxGraphZoomLevel;
-    QVERIFY(TestTerminal::handleMenuCommand(w, QStringLiteral("ZoomChartZoominX")));
+    QVERIFY(TestTerminal::commands(w).handleMenuCommand(QStringLiteral("ZoomChartZoominX")));
     QCOMPARE(chart.GraphZoomLevelX, ChartState::MaxGraphZoomLevel);
     chart.GraphZoomLevelY = 2;
-    QVERIFY(TestTerminal::handleMenuCommand(w, QStringLiteral("ZoomChartZoomoutY")));
+    QVERIFY(TestTerminal::commands(w).handleMenuCommand(QStringLiteral("ZoomChartZoomoutY")));
     QCOMPARE(chart.GraphZoomLevelY, 1);
-    QVERIFY(TestTerminal::handleMenuCommand(w, QStringLiteral("ZoomChartZoomoutY")));
+    QVERIFY(TestTerminal::commands(w).handleMenuCommand(QStringLiteral("ZoomChartZoomoutY")));
     QCOMPARE(chart.GraphZoomLevelY, 1);
 }
 
@@ -163,15 +168,15 @@ void tst_winTermMenus::selectAllOnlyInTheHexView()
 {
     TerminalControl* w = m_t;
     TestTerminal::receivePipeline(w).ringBuffer().append("0123456789");
-    QList<int>& clicked = TestTerminal::hexSelection(w);
+    QList<int>& clicked = TestTerminal::views(w).hex().selection();
     clicked = {-1, -1};
-    QVERIFY(!TestTerminal::handleMenuCommand(w, QStringLiteral("EditSelectAll")));
+    QVERIFY(!TestTerminal::commands(w).handleMenuCommand(QStringLiteral("EditSelectAll")));
     QCOMPARE(clicked, (QList<int>{-1, -1}));
 
-    QVERIFY(TestTerminal::handleMenuCommand(w, QStringLiteral("ViewHex")));
+    QVERIFY(TestTerminal::commands(w).handleMenuCommand(QStringLiteral("ViewHex")));
     QCOMPARE(w->settings<ViewSettings>().ViewerMode, 1);
     QVERIFY(TestTerminal::hexTable(w)->isVisibleTo(m_window) && TestTerminal::hexTable(w)->isEnabled());
-    QVERIFY(TestTerminal::handleMenuCommand(w, QStringLiteral("EditSelectAll")));
+    QVERIFY(TestTerminal::commands(w).handleMenuCommand(QStringLiteral("EditSelectAll")));
     QCOMPARE(clicked, (QList<int>{0, 9}));
 }
 
@@ -179,12 +184,12 @@ void tst_winTermMenus::timeStampsMarkTheWindowChanged()
 {
     TerminalControl* w = m_t;
     const QString title = m_window->windowTitle();
-    TestTerminal::enableMenuItems(w);
+    TestTerminal::commands(w).enableMenuItems();
     item(w, "ViewTimeStamps")->trigger();
     QVERIFY(w->settings<ReceiveSettings>().RXDataTimeStamp);
     QVERIFY(w->settingsChanged());
     QCOMPARE(m_window->windowTitle(), title + QStringLiteral(" *"));
-    TestTerminal::setChanged(w, false);
+    TestTerminal::dialogTerminal(w)->setChanged(false);
     QCOMPARE(m_window->windowTitle(), title);
 }
 
@@ -193,18 +198,18 @@ void tst_winTermMenus::menuItemsWaitForABoundDialog()
     TerminalControl* w = m_t;
     QWidget dialog;
     TestTerminal::dialogTerminal(w)->boundDialog() = &dialog;
-    TestTerminal::enableMenuItems(w);
+    TestTerminal::commands(w).enableMenuItems();
     QVERIFY(!item(w, "FileSave")->isEnabled());
     QVERIFY(!item(w, "ZoomChartZoominY")->isEnabled());
     QVERIFY(item(w, "FileNewTerm")->isEnabled());  // the application's, not the window's
 
     TestTerminal::dialogTerminal(w)->boundDialog() = nullptr;
-    TestTerminal::markPortOpen(w, true);
-    TestTerminal::enableMenuItems(w);
+    TestTerminal::connection(w).PortOpen = true;
+    TestTerminal::commands(w).enableMenuItems();
     QVERIFY(item(w, "FileSave")->isEnabled());
     QCOMPARE(item(w, "ConnectionConnect")->text(), QStringLiteral("&Disconnect"));
     QCOMPARE(item(w, "CapturetoTextfileStart")->text(), QStringLiteral("Start..."));
-    TestTerminal::markPortOpen(w, false);
+    TestTerminal::connection(w).PortOpen = false;
 }
 
 void tst_winTermMenus::plainViewKeepsItsTextOnCutAndDelete()
@@ -216,8 +221,8 @@ void tst_winTermMenus::plainViewKeepsItsTextOnCutAndDelete()
     view->selectAll();
     view->setFocus();
     QTRY_COMPARE(w->focusWidget(), static_cast<QWidget*>(view));
-    QVERIFY(TestTerminal::handleMenuCommand(m_t, QStringLiteral("EditCut")));
-    QVERIFY(TestTerminal::handleMenuCommand(m_t, QStringLiteral("EditClear")));
+    QVERIFY(TestTerminal::commands(m_t).handleMenuCommand(QStringLiteral("EditCut")));
+    QVERIFY(TestTerminal::commands(m_t).handleMenuCommand(QStringLiteral("EditClear")));
     QCOMPARE(view->toPlainText(), QStringLiteral("received"));
 }
 
