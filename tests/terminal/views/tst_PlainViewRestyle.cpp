@@ -10,12 +10,14 @@
 #include "controls/NewEditField.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "prefs/AppPrefs.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/AnsiStyler.h"
 #include "terminal/receive/FilterOptions.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/ReceiveSettings.h"
 #include "terminal/views/PlainView.h"
+#include "terminal/views/TerminalViews.h"
 
 #include <QPushButton>
 #include <QCheckBox>
@@ -54,7 +56,7 @@ QByteArray pvrLines(int from, int count)
 // ends.
 QString pvrShown(const QByteArray& bytes, const ReceiveSettings& rs)
 {
-    QByteArray text = SpecialCharacters::handle(bytes, filterOptions(rs), false);
+    QByteArray text = SpecialCharacters::handle(bytes, filterOptions(rs, AppPrefs::current()), false);
     if (rs.HandleANSIFormatting) {
         MyStyleRun last;
         QByteArray styled;
@@ -91,7 +93,7 @@ void tst_PlainViewRestyle::init()
 void tst_PlainViewRestyle::cleanup()
 {
     if (m_window)
-        TestTerminal::markClosing(m_w);
+        TestTerminal::setClosing(m_w, true);
     delete m_window.data();
 }
 
@@ -113,8 +115,8 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
     QByteArray sent = pvrLines(0, 40'000);
     QVERIFY(sent.size() > PlainView::Rebuilding().syncBytes * 2);
     peer->send(sent);
-    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::bytesReceived(m_w) == quint64(sent.size()); }, 60000));
-    QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::plainView(m_w).rebuilding(); }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::connection(m_w).ByteCountRX == quint64(sent.size()); }, 60000));
+    QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::views(m_w).plainView().rebuilding(); }, 60000));
     const ReceiveSettings& rs = m_w->settings<ReceiveSettings>();
     QVERIFY(QTest::qWaitFor([&] { return pvrShown(sent, rs).endsWith(TestTerminal::textField(m_w)->toPlainText()); }, 10000));
 
@@ -128,14 +130,14 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
                 before.ConvertNonPrint = false;
                 return before;
             }()));
-    PlainView& view = TestTerminal::plainView(m_w);
+    PlainView& view = TestTerminal::views(m_w).plainView();
     QVERIFY(view.rebuilding());
     const QString end = TestTerminal::textField(m_w)->toPlainText();
     QVERIFY(end.size() > 1000);
     QVERIFY(converted.endsWith(end));
 
     // Home: the buffer's first lines in the new style, without converting all of it.
-    TestTerminal::homeDisplay(m_w);
+    TestTerminal::views(m_w).homeDisplay();
     const QString top = TestTerminal::textField(m_w)->toPlainText();
     QVERIFY(top.size() > 1000);
     QVERIFY(converted.startsWith(top));
@@ -144,18 +146,18 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
 
     // Find: a line near the end, at its place in the whole new text.
     const QString needle = QStringLiteral("LINE 039990 HOT");
-    TestTerminal::setSearchText(m_w, needle);
-    TestTerminal::findPos(m_w) = 0;
-    TestTerminal::find(m_w);
-    QCOMPARE(TestTerminal::findPos(m_w), int(converted.indexOf(needle, 0, Qt::CaseInsensitive)));
-    QCOMPARE(TestTerminal::plainSelectedText(m_w).toUpper(), needle);
+    TestTerminal::views(m_w).SearchString = needle;
+    TestTerminal::views(m_w).FindPos = 0;
+    TestTerminal::views(m_w).find();
+    QCOMPARE(TestTerminal::views(m_w).FindPos, int(converted.indexOf(needle, 0, Qt::CaseInsensitive)));
+    QCOMPARE(TestTerminal::views(m_w).plainSelectedText().toUpper(), needle);
 
     // Select All and Copy: the whole buffer's new text.
     pvrToggleInDialog(m_w, "chkConvertNonPrint");
     QVERIFY(view.rebuilding());
     const QString plainAgain = pvrShown(sent, rs);
-    TestTerminal::plainView(m_w).selectAll();
-    TestTerminal::copy(m_w);
+    TestTerminal::views(m_w).plainView().selectAll();
+    TestTerminal::views(m_w).copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), plainAgain);
 
     // Restyled once more, the window goes on receiving and drawing the new lines while the
@@ -167,10 +169,10 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
     sent += more;
     QVERIFY(QTest::qWaitFor([&] { return TestTerminal::textField(m_w)->toPlainText().endsWith(QLatin1String("the last line")); }, 30000));
     QVERIFY(QTest::qWaitFor([&] { return !view.rebuilding(); }, 60000));
-    QCOMPARE(TestTerminal::bytesReceived(m_w), quint64(sent.size()));
+    QCOMPARE(TestTerminal::connection(m_w).ByteCountRX, quint64(sent.size()));
     const QString all = pvrShown(sent, rs);
     QVERIFY(all.endsWith(TestTerminal::textField(m_w)->toPlainText()));
-    QCOMPARE(TestTerminal::plainWholeText(m_w), all);
+    QCOMPARE(TestTerminal::views(m_w).plainWholeText(), all);
 }
 
 QUILLMAR_TEST_MAIN(tst_PlainViewRestyle)
