@@ -50,13 +50,7 @@ public:
     QWidget* figData() override { return nullptr; }
     QScrollBar* figScrollX() override { return &chartBar; }
     QScrollBar* figScrollY() override { return nullptr; }
-    NewEditField* madeTxtDataWrap() override { return m_wrap; }
-    NewEditField* madeTxtDataNoWrap() override { return m_noWrap; }
-    QTableWidget* madeHexList() override { return m_list; }
-    QWidget* madeCvData() override { return m_canvas; }
-    QWidget* madeFigData() override { return nullptr; }
-    QScrollBar* madeFigScrollX() override { return nullptr; }
-    QScrollBar* madeFigScrollY() override { return nullptr; }
+    MadeViews madeViews() override { return {m_wrap, m_noWrap, m_list, m_canvas}; }
     int viewsLeft() override { return m_list ? m_list->x() : 0; }
     QAction* viewMenuItem(int) override { return nullptr; }
     bool copyWithTimeStamps() override { return false; }

@@ -1,15 +1,20 @@
-// Small widget helpers shared by the tests: synthetic left-button mouse, wheel and drop
-// events, delivered as the window system would deliver them to the widget, and a dark
-// palette.
+// Small widget helpers shared by the tests: synthetic left-button mouse, wheel, drop and
+// context-menu events, delivered as the window system would deliver them to the widget, and
+// a dark palette.
 #pragma once
 
+#include <QApplication>
 #include <QColor>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QPalette>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 namespace TestWidgets {
@@ -38,6 +43,29 @@ inline void drop(QWidget* w, const QMimeData* data)
     QCoreApplication::sendEvent(w, &enter);
     QDropEvent e(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
+}
+
+// Asks w for its context menu at p, as a right click does, and chooses the enabled item
+// with that caption (Return on it); false, with the menu closed, when there is none.
+inline bool chooseFromContextMenu(QWidget* w, const QString& caption, QPoint p)
+{
+    bool chosen = false;
+    QTimer::singleShot(0, w, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* item : menu->actions())
+            if (item->text() == caption && item->isEnabled()) {
+                menu->setActiveAction(item);
+                chosen = true;
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        menu->close();
+    });
+    QContextMenuEvent click(QContextMenuEvent::Mouse, p, w->mapToGlobal(p));
+    QApplication::sendEvent(w, &click);
+    return chosen;
 }
 
 inline QPalette darkPalette()

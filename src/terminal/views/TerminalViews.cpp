@@ -84,12 +84,12 @@ void TerminalViews::switchViewerMode(int view)
     if (view < 0 || view > 3)
         view = 0;
     // The view shown is made if it was not; the others are left as they are.
-    if (NewEditField* wrap = m_host->madeTxtDataWrap())
+    if (NewEditField* wrap = m_host->madeViews().txtDataWrap)
         wrap->hide();
-    if (NewEditField* noWrap = m_host->madeTxtDataNoWrap())
+    if (NewEditField* noWrap = m_host->madeViews().txtDataNoWrap)
         noWrap->hide();
     txtData = vs.WrapPlainText ? m_host->txtDataWrap() : m_host->txtDataNoWrap();
-    QTableWidget* list = view == 1 ? m_host->listData() : m_host->madeHexList();
+    QTableWidget* list = view == 1 ? m_host->listData() : m_host->madeViews().listData;
     if (view == 1 && list) {
         // The stored family when installed, else the desktop's fixed font, as the text views.
         const QFont f = terminalFont(vs.HexFont, vs.HexFontSize > 0 ? vs.HexFontSize : list->font().pointSize());
@@ -98,8 +98,8 @@ void TerminalViews::switchViewerMode(int view)
     }
 
     QWidget* plain = txtData;
-    QWidget* chart = view == 2 ? m_host->figData() : m_host->madeFigData();
-    QWidget* raster = view == 3 ? m_host->cvData() : m_host->madeCvData();
+    QWidget* chart = view == 2 ? m_host->figData() : m_host->madeViews().figData;
+    QWidget* raster = view == 3 ? m_host->cvData() : m_host->madeViews().cvData;
     // Views are shown and hidden; the hex list is also disabled while hidden, and the shown
     // view enabled.
     const auto showIf = [](QWidget* w, bool on) {
@@ -115,9 +115,9 @@ void TerminalViews::switchViewerMode(int view)
     if (list && view != 1)
         list->setEnabled(false);
     showIf(chart, view == 2);
-    if (QScrollBar* barX = m_host->madeFigScrollX())
+    if (QScrollBar* barX = m_host->madeViews().figScrollX)
         barX->setVisible(view == 2);
-    if (QScrollBar* barY = m_host->madeFigScrollY())
+    if (QScrollBar* barY = m_host->madeViews().figScrollY)
         barY->setVisible(view == 2);
     showIf(raster, view == 3);
 
@@ -186,7 +186,7 @@ void TerminalViews::doPauseDisplay(bool pause)
             // A target above the top is the top.
             QAbstractScrollArea* area = m_host->viewSettings().ViewerMode == 0
                                             ? static_cast<QAbstractScrollArea*>(txtData)
-                                            : static_cast<QAbstractScrollArea*>(m_host->madeHexList());
+                                            : static_cast<QAbstractScrollArea*>(m_host->madeViews().listData);
             if (area)
                 area->verticalScrollBar()->setValue(qMax(0, LastScrollPos - 2));
         } else if (txtData && txtData->textCursor().hasSelection()) {

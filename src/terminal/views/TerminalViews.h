@@ -12,6 +12,7 @@
 
 #include "terminal/receive/ReceiveStages.h"
 #include "terminal/views/HexView.h"
+#include "terminal/views/MadeViews.h"
 #include "terminal/views/ViewState.h"
 
 #include <QByteArray>
@@ -52,13 +53,7 @@ public:
     virtual QScrollBar* figScrollX() = 0;
     virtual QScrollBar* figScrollY() = 0;
     // The accessors above make a view at its first call; these give it only if made.
-    virtual NewEditField* madeTxtDataWrap() = 0;
-    virtual NewEditField* madeTxtDataNoWrap() = 0;
-    virtual QTableWidget* madeHexList() = 0;
-    virtual QWidget* madeCvData() = 0;
-    virtual QWidget* madeFigData() = 0;
-    virtual QScrollBar* madeFigScrollX() = 0;
-    virtual QScrollBar* madeFigScrollY() = 0;
+    virtual MadeViews madeViews() = 0;
     // The views' left edge, where the hex list is.
     virtual int viewsLeft() = 0;
     // The menu item that shows a view (0 plain, 1 hex, 2 chart).

@@ -42,7 +42,7 @@ ViewSettings& ViewAppearance::settings()
 
 void ViewAppearance::ApplyFontSettings()
 {
-    NewEditField* views[] = {m_host->madeTxtDataWrap(), m_host->madeTxtDataNoWrap()};
+    NewEditField* views[] = {m_host->madeViews().txtDataWrap, m_host->madeViews().txtDataNoWrap};
     for (NewEditField* v : views) {
         if (v)
             v->setFont(namedFont(settings().TextFont, v->font().pointSize()));
@@ -56,7 +56,7 @@ void ViewAppearance::ApplyFontSettings()
         line->setFont(namedFont(settings().TextFont, settings().InputFontSize));
         Appearance::setTextColours(line, settings().TextFontColor, settings().TextBackgroundColor);
     }
-    if (QTableWidget* hex = m_host->madeHexList())
+    if (QTableWidget* hex = m_host->madeViews().listData)
         hex->setFont(namedFont(settings().HexFont, settings().HexFontSize));
 }
 
@@ -73,7 +73,7 @@ void ViewAppearance::applyTo(QWidget* view)
 
 void ViewAppearance::ApplyTextSize()
 {
-    for (NewEditField* v : {m_host->madeTxtDataWrap(), m_host->madeTxtDataNoWrap()}) {
+    for (NewEditField* v : {m_host->madeViews().txtDataWrap, m_host->madeViews().txtDataNoWrap}) {
         if (!v)
             continue;
         v->setFont(sizedFont(v->font(), settings().TextFontSize));
@@ -90,14 +90,14 @@ bool ViewAppearance::changeFontSize(int view, int steps)
     if (next == current)
         return false;
     if (view == 0) {
-        for (NewEditField* v : {m_host->madeTxtDataWrap(), m_host->madeTxtDataNoWrap()}) {
+        for (NewEditField* v : {m_host->madeViews().txtDataWrap, m_host->madeViews().txtDataNoWrap}) {
             if (v)
                 v->setFont(sizedFont(v->font(), next));
         }
         settings().TextFontSize = next;
         m_host->plainSizeChanged();
     } else {
-        if (QTableWidget* hex = m_host->madeHexList())
+        if (QTableWidget* hex = m_host->madeViews().listData)
             hex->setFont(sizedFont(hex->font(), next));
         settings().HexFontSize = next;
         m_host->hexSizeChanged();
@@ -129,8 +129,8 @@ void ViewAppearance::SetTerminalMode(int mode)
         const QFontMetricsF metrics(namedFont(settings().TextFont, settings().InputFontSize));
         measured = metrics.ascent() + metrics.height();
     }
-    QScrollBar* scrollX = m_host->madeFigScrollX();
-    QScrollBar* scrollY = m_host->madeFigScrollY();
+    QScrollBar* scrollX = m_host->madeViews().figScrollX;
+    QScrollBar* scrollY = m_host->madeViews().figScrollY;
     const SettingsRules::TerminalModeLayout l =
         SettingsRules::terminalModeLayout(lineMode, status->y(), measured, scrollX ? scrollX->height() : 0);
     QLineEdit* line = m_host->txtLine();
@@ -141,8 +141,8 @@ void ViewAppearance::SetTerminalMode(int mode)
         if (history)
             history->setGeometry(history->x(), l.lineTop, history->width(), l.lineHeight);
     }
-    QWidget* views[] = {m_host->madeTxtDataWrap(), m_host->madeTxtDataNoWrap(), m_host->madeHexList(),
-                        m_host->madeFigData(), m_host->madeCvData()};
+    QWidget* views[] = {m_host->madeViews().txtDataWrap, m_host->madeViews().txtDataNoWrap, m_host->madeViews().listData,
+                        m_host->madeViews().figData, m_host->madeViews().cvData};
     for (QWidget* v : views) {
         if (v)
             v->resize(v->width(), l.viewHeight);

@@ -6,6 +6,8 @@
 // view made later takes its look through applyTo) and what a size step redraws.
 #pragma once
 
+#include "terminal/views/MadeViews.h"
+
 #include <memory>
 
 class NewEditField;
@@ -25,13 +27,7 @@ public:
     virtual QWidget* window() = 0;
     virtual QWidget* content() = 0;
     // The views, or null while not made.
-    virtual NewEditField* madeTxtDataWrap() = 0;
-    virtual NewEditField* madeTxtDataNoWrap() = 0;
-    virtual QTableWidget* madeHexList() = 0;
-    virtual QWidget* madeFigData() = 0;
-    virtual QWidget* madeCvData() = 0;
-    virtual QScrollBar* madeFigScrollX() = 0;
-    virtual QScrollBar* madeFigScrollY() = 0;
+    virtual MadeViews madeViews() = 0;
     // The plain view in use.
     virtual NewEditField* txtData() = 0;
     virtual QLineEdit* txtLine() = 0;

@@ -809,7 +809,7 @@ Figure* winTerm::makeFigData()
 // ---- accessors ----
 
 QLineEdit* winTerm::txtLine() const { return m_txtLine; }
-winTerm::MadeViews winTerm::madeViews() const
+MadeViews winTerm::madeViews() const
 {
     return {m_txtDataWrap, m_txtDataNoWrap, m_listData, m_cvData, m_figData, m_figScrollX, m_figScrollY};
 }

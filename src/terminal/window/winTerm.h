@@ -24,6 +24,7 @@
 #include "terminal/settings/SettingsDocument.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "terminal/transmit/MacroTarget.h"
+#include "terminal/views/MadeViews.h"
 #include "terminal/views/TerminalViews.h"
 #include "terminal/views/ViewAppearance.h"
 #include "terminal/window/WindowState.h"
@@ -117,15 +118,6 @@ public:
     QScrollBar* figScrollX() const;
     QScrollBar* figScrollY() const;
     QTextEdit* PrintArea() const;
-    struct MadeViews {
-        NewEditField* txtDataWrap;
-        NewEditField* txtDataNoWrap;
-        QTableWidget* listData;
-        QWidget* cvData;
-        Figure* figData;
-        QScrollBar* figScrollX;
-        QScrollBar* figScrollY;
-    };
     MadeViews madeViews() const;
     // The views' left edge, where the hex list is.
     int viewsLeft() const;

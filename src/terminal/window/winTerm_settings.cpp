@@ -97,13 +97,7 @@ public:
     ViewSettings& viewSettings() override { return m_w.settings(); }
     QWidget* window() override { return &m_w; }
     QWidget* content() override { return m_w.content(); }
-    NewEditField* madeTxtDataWrap() override { return m_w.madeViews().txtDataWrap; }
-    NewEditField* madeTxtDataNoWrap() override { return m_w.madeViews().txtDataNoWrap; }
-    QTableWidget* madeHexList() override { return m_w.madeViews().listData; }
-    QWidget* madeFigData() override { return m_w.madeViews().figData; }
-    QWidget* madeCvData() override { return m_w.madeViews().cvData; }
-    QScrollBar* madeFigScrollX() override { return m_w.madeViews().figScrollX; }
-    QScrollBar* madeFigScrollY() override { return m_w.madeViews().figScrollY; }
+    MadeViews madeViews() override { return m_w.madeViews(); }
     NewEditField* txtData() override { return m_w.views().txtData; }
     QLineEdit* txtLine() override { return m_w.txtLine(); }
     NewBevelButton* btnHistory() override { return m_w.btnHistory(); }

@@ -41,13 +41,7 @@ public:
     QWidget* figData() override { return m_w.figData(); }
     QScrollBar* figScrollX() override { return m_w.figScrollX(); }
     QScrollBar* figScrollY() override { return m_w.figScrollY(); }
-    NewEditField* madeTxtDataWrap() override { return m_w.madeViews().txtDataWrap; }
-    NewEditField* madeTxtDataNoWrap() override { return m_w.madeViews().txtDataNoWrap; }
-    QTableWidget* madeHexList() override { return m_w.madeViews().listData; }
-    QWidget* madeCvData() override { return m_w.madeViews().cvData; }
-    QWidget* madeFigData() override { return m_w.madeViews().figData; }
-    QScrollBar* madeFigScrollX() override { return m_w.madeViews().figScrollX; }
-    QScrollBar* madeFigScrollY() override { return m_w.madeViews().figScrollY; }
+    MadeViews madeViews() override { return m_w.madeViews(); }
     int viewsLeft() override { return m_w.viewsLeft(); }
     QAction* viewMenuItem(int view) override
     {

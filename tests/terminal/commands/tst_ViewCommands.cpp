@@ -7,6 +7,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "TestWidgets.h"
 #include "terminal/views/HexView.h"
 #include "terminal/views/TerminalViews.h"
 #include "terminal/receive/ReceivePipeline.h"
@@ -117,24 +118,8 @@ void tst_ViewCommands::plainViewCopyAndSelectAll()
 
 void tst_ViewCommands::chooseFromContextMenu(const QString& caption)
 {
-    QWidget* viewport = TestTerminal::textField(m_w)->viewport();
-    bool chosen = false;
-    QTimer::singleShot(0, viewport, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* item : menu->actions())
-            if (item->text() == caption && item->isEnabled()) {
-                menu->setActiveAction(item);
-                chosen = true;
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        menu->close();
-    });
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), viewport->mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(viewport, &click);
-    QVERIFY2(chosen, qPrintable(caption));
+    QVERIFY2(TestWidgets::chooseFromContextMenu(TestTerminal::textField(m_w)->viewport(), caption, QPoint(10, 10)),
+             qPrintable(caption));
 }
 
 void tst_ViewCommands::selectAllReachesTheWholeBuffer_data()

@@ -40,13 +40,7 @@ public:
     ViewSettings& viewSettings() override { return value; }
     QWidget* window() override { return &frame; }
     QWidget* content() override { return area; }
-    NewEditField* madeTxtDataWrap() override { return plain; }
-    NewEditField* madeTxtDataNoWrap() override { return nullptr; }
-    QTableWidget* madeHexList() override { return hex; }
-    QWidget* madeFigData() override { return nullptr; }
-    QWidget* madeCvData() override { return nullptr; }
-    QScrollBar* madeFigScrollX() override { return nullptr; }
-    QScrollBar* madeFigScrollY() override { return nullptr; }
+    MadeViews madeViews() override { return {plain, nullptr, hex}; }
     NewEditField* txtData() override { return plain; }
     QLineEdit* txtLine() override { return line; }
     NewBevelButton* btnHistory() override { return history; }

@@ -93,24 +93,7 @@ QWidget* tst_winTermEvents::surface(int mode) const
 
 bool tst_winTermEvents::chooseFromContextMenu(QWidget* target, const QString& caption)
 {
-    bool chosen = false;
-    QTimer::singleShot(0, target, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        for (QAction* item : menu->actions())
-            if (item->text() == caption && item->isEnabled()) {
-                menu->setActiveAction(item);
-                chosen = true;
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        menu->close();
-    });
-    const QPoint at(target->width() / 2, target->height() / 2);
-    QContextMenuEvent click(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
-    QApplication::sendEvent(target, &click);
-    return chosen;
+    return TestWidgets::chooseFromContextMenu(target, caption, QPoint(target->width() / 2, target->height() / 2));
 }
 
 void tst_winTermEvents::keysAndDropsReachEveryView_data()
