@@ -67,7 +67,7 @@ static void BM_PlainViewUpdate(benchmark::State& state)
 {
     const qsizetype bufferSize = state.range(0);
     const bool ansi = state.range(1) != 0;
-    const qsizetype perTick = 100 * 1024;
+    const qsizetype perTick = state.range(2);
     const QByteArray stream = benchStream(16 * 1024 * 1024, ansi);
     for (auto _ : state) {
         winTerm* w = bench::filledWindow(stream, bufferSize, 0, true,
@@ -103,12 +103,15 @@ static void BM_PlainViewUpdate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainViewUpdate)
-    ->Args({10000, 0})
-    ->Args({10000, 1})
-    ->Args({1 << 20, 0})
-    ->Args({64 << 20, 0})
-    ->Args({1 << 20, 1})
-    ->Args({64 << 20, 1})
+    ->Args({10000, 0, 100 << 10})
+    ->Args({10000, 1, 100 << 10})
+    ->Args({10000, 0, 100})
+    ->Args({10000, 1, 100})
+    ->Args({1 << 20, 0, 100 << 10})
+    ->Args({64 << 20, 0, 100 << 10})
+    ->Args({1 << 20, 1, 100 << 10})
+    ->Args({64 << 20, 1, 100 << 10})
+    ->Args({64 << 20, 0, 100})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -145,16 +148,16 @@ static void BM_PlainViewRestyle(benchmark::State& state)
         double fillLongestCpu = 0;
         double fillBusy = 0;
         quiet(fill, fillLongest, fillLongestCpu, fillBusy);
-        const QString before = w->txtData->toPlainText();
+        const QString before = w->views().txtData->toPlainText();
         w->settings().ConvertNonPrint = !w->settings().ConvertNonPrint;
         QElapsedTimer t;
         t.start();
         const double cpu = threadCpuMs();
-        w->DoRefresh();
-        w->txtData->viewport()->repaint();
+        w->views().refresh();
+        w->views().txtData->viewport()->repaint();
         const double screen = double(t.nsecsElapsed()) / 1e6;
         const double screenCpu = threadCpuMs() - cpu;
-        const bool changed = w->txtData->toPlainText() != before;
+        const bool changed = w->views().txtData->toPlainText() != before;
         double longest = screen;
         double longestCpu = screenCpu;
         double lastBusy = 0;

@@ -407,8 +407,11 @@ void PlainView::completeRebuild()
         m_rows.clear();
         unparkSelection();
     }
-    if (r->moveUp && m_view)
+    if (r->moveUp && m_view) {
+        // The scroll up that waited: from the window's top.
+        m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->minimum());
         scrolled();
+    }
 }
 
 void PlainView::showWhole()

@@ -1,8 +1,8 @@
 // A window holding megabytes received from a TCP peer on 127.0.0.1, restyled from the
 // connection options dialog: the end shows the new text at once while the rest of the buffer
 // is converted in the background, Home, Find, Select All and Copy give the whole buffer's
-// new text exactly even before that ends, and the window goes on receiving and drawing
-// meanwhile.
+// new text exactly even before that ends, a scroll past the window's top moves it once the
+// conversion reached it, and the window goes on receiving and drawing meanwhile.
 #include "TcpPeer.h"
 #include "TestAnsi.h"
 #include "TestMain.h"
@@ -160,8 +160,21 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
     TestTerminal::views(m_w).copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), plainAgain);
 
-    // Restyled once more, the window goes on receiving and drawing the new lines while the
-    // buffer is converted; in the end the text area and the whole text are the new ones.
+    // Restyled once more: the scroll bar at the top of the window shown at the end moves the
+    // window up once the buffer is converted, over the exact text.
+    pvrToggleInDialog(m_w, "chkConvertNonPrint");
+    QVERIFY(view.rebuilding());
+    NewEditField* field = TestTerminal::textField(m_w);
+    const QString firstLine = field->toPlainText().section(QLatin1Char('\n'), 0, 0);
+    field->verticalScrollBar()->setValue(0);
+    QVERIFY(QTest::qWaitFor([&] { return !field->toPlainText().startsWith(firstLine); }, 60000));
+    QVERIFY(!view.rebuilding());
+    const QString moved = field->toPlainText();
+    QVERIFY(moved.indexOf(QLatin1Char('\n') + firstLine + QLatin1Char('\n')) > 0);
+    QVERIFY(pvrShown(sent, rs).contains(moved));
+
+    // And again: the window goes on receiving and drawing the new lines while the buffer is
+    // converted; in the end the text area and the whole text are the new ones.
     pvrToggleInDialog(m_w, "chkConvertNonPrint");
     QVERIFY(view.rebuilding());
     const QByteArray more = pvrLines(40'000, 2000) + "the last line";
