@@ -13,8 +13,8 @@ class winTerm;
 namespace bench {
 
 // A window on the null port whose receive buffer (RXBufferSize `bufferSize`) is filled from
-// `stream`, repeated; it shows `view`, at 800 × 600 on screen when `show`, drawn once.
-// `configure` runs before the buffer is filled.
+// `stream`, repeated; it shows `view`, at 800 × 600 on screen when `show`, drawn once (and
+// what the drawing left to the event loop done). `configure` runs before the buffer is filled.
 winTerm* filledWindow(const QByteArray& stream, qsizetype bufferSize, int view, bool show,
                       const std::function<void(winTerm&)>& configure = {});
 // `count` display ticks, each receiving the next `perTick` bytes of `stream` from `at` on
