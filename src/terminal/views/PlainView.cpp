@@ -416,23 +416,21 @@ void PlainView::completeRebuild()
 
 void PlainView::showWhole()
 {
-    if (!previewShown())
-        return;
-    parkSelection();
-    std::swap(m_index, m_rebuild->other);
-    m_rebuild->wholeShown = true;
-    m_rows.clear();
-    m_byteOffset = {};
-    unparkSelection();
+    if (previewShown())
+        swapShown();
 }
 
 void PlainView::showPreview()
 {
-    if (!partial())
-        return;
+    if (partial())
+        swapShown();
+}
+
+void PlainView::swapShown()
+{
     parkSelection();
     std::swap(m_index, m_rebuild->other);
-    m_rebuild->wholeShown = false;
+    m_rebuild->wholeShown = !m_rebuild->wholeShown;
     m_rows.clear();
     m_byteOffset = {};
     unparkSelection();

@@ -205,6 +205,7 @@ private:
     // The view switches between the preview and the whole index (the caller draws).
     void showWhole();
     void showPreview();
+    void swapShown();
     // The selection as received bytes, kept aside while the index shown cannot hold it.
     void parkSelection();
     void unparkSelection();

@@ -57,22 +57,6 @@ PlainViewSettings pvcSettings(const SpecialCharOptions& o, quint32 bits)
     return s;
 }
 
-// The filter over all the bytes at once, then the colours, then the line ends, decoded (a
-// character not complete yet waits for its other bytes).
-QString pvcReference(const QByteArray& bytes, const SpecialCharOptions& o)
-{
-    QByteArray text = SpecialCharacters::handle(bytes, o, false);
-    if (o.HandleANSIFormatting) {
-        MyStyleRun last;
-        QByteArray styled;
-        for (const MyStyleRun& r : AnsiStyler::style(text, testAnsiContext(), nullptr, last))
-            styled += r.Text;
-        text = styled;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    return decoder.decode(text.replace("\r\n", "\n").replace('\r', '\n'));
-}
-
 // Pieces as runs of one style each (neighbours of the same style joined).
 QStringList pvcRuns(const QList<ViewPiece>& pieces)
 {
@@ -156,7 +140,7 @@ void tst_PlainViewChunks::chunksGiveTheTextOfTheWhole()
             chunked.view.update();
             at += n;
             // After every update the text area shows what the filter gives over the bytes held.
-            const QString expected = pvcReference(chunked.ring->data(), o);
+            const QString expected = testShownText(chunked.ring->data(), o);
             if (chunked.edit.toPlainText() != expected)
                 QFAIL(qPrintable(what + QStringLiteral(" after %1 bytes:\n%2\n!=\n%3")
                                             .arg(at)
@@ -221,7 +205,7 @@ void tst_PlainViewChunks::restylesMidStreamGiveTheTextOfTheWhole()
                 chunked.settings = pvcSettings(o, ++key);
             }
             chunked.view.update();
-            const QString expected = pvcReference(chunked.ring->data(), o);
+            const QString expected = testShownText(chunked.ring->data(), o);
             QVERIFY(checkShown(expected, at, "update"));
             switch (gen.bounded(8)) {
             case 0:  // some turns of the conversion
@@ -257,7 +241,7 @@ void tst_PlainViewChunks::restylesMidStreamGiveTheTextOfTheWhole()
                 break;
             }
         }
-        const QString expected = pvcReference(chunked.ring->data(), o);
+        const QString expected = testShownText(chunked.ring->data(), o);
         if (round % 8 == 0)
             QVERIFY(QTest::qWaitFor([&] { return !chunked.view.rebuilding(); }, 10000));
         else

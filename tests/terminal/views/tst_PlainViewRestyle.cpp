@@ -12,7 +12,6 @@
 #include "prefs/AppPrefs.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/receive/AnsiStyler.h"
 #include "terminal/receive/FilterOptions.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/ReceiveSettings.h"
@@ -25,7 +24,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScrollBar>
-#include <QStringDecoder>
 
 class tst_PlainViewRestyle : public QObject {
     Q_OBJECT
@@ -52,20 +50,10 @@ QByteArray pvrLines(int from, int count)
     return all;
 }
 
-// What the view shows for the bytes: the filter over all of them, the colours' text, the line
-// ends.
+// What the view shows for the bytes.
 QString pvrShown(const QByteArray& bytes, const ReceiveSettings& rs)
 {
-    QByteArray text = SpecialCharacters::handle(bytes, filterOptions(rs, AppPrefs::current()), false);
-    if (rs.HandleANSIFormatting) {
-        MyStyleRun last;
-        QByteArray styled;
-        for (const MyStyleRun& r : AnsiStyler::style(text, testAnsiContext(), nullptr, last))
-            styled += r.Text;
-        text = styled;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    return decoder.decode(text.replace("\r\n", "\n").replace('\r', '\n'));
+    return testShownText(bytes, filterOptions(rs, AppPrefs::current()));
 }
 
 // The connection options dialog over the window, the option toggled, OK.
