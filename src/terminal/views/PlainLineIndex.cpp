@@ -36,6 +36,36 @@ void pliAppendSlice(StyledText& r, const StyledText& src, qint64 srcOffset, cons
     r.bytes.append(src.bytes.constData() + from, to - from);
 }
 
+// The same bytes in the same styles (marks that change nothing left aside).
+bool pliSameText(const StyledText& a, const StyledText& b)
+{
+    if (a.bytes != b.bytes)
+        return false;
+    const auto changes = [](const StyledText& t) {
+        QList<AnsiStyler::StyleMark> out;
+        for (const AnsiStyler::StyleMark& m : t.marks) {
+            if (m.at >= t.bytes.size() && !out.isEmpty())
+                break;
+            if (!out.isEmpty() && out.back().at == m.at)
+                out.back().style = m.style;
+            else
+                out.append(m);
+            while (out.size() > 1 && out[out.size() - 2].style == out.back().style)
+                out.removeLast();
+        }
+        return out;
+    };
+    const QList<AnsiStyler::StyleMark> ma = changes(a);
+    const QList<AnsiStyler::StyleMark> mb = changes(b);
+    if (ma.size() != mb.size())
+        return false;
+    for (qsizetype i = 0; i < ma.size(); ++i) {
+        if ((ma[i].at != mb[i].at && i > 0) || ma[i].style != mb[i].style)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 PlainLineIndex::PlainLineIndex() : m_maker(&pliPlainStream), m_live(pliPlainStream())
@@ -190,11 +220,31 @@ void PlainLineIndex::dropBefore(qint64 pos)
     ++m_remakes;
     if (m_checkpoints.back().pos < pos) {
         // Less than a checkpoint's stretch is held: all of it is indexed again from the new
-        // start, whose offset follows the last checkpoint's as if each byte gave one (the
-        // bytes between are gone).
+        // start. Where its final text is the end of the old one (the same bytes gave the same
+        // text and styles), it takes the old offsets, so the lines after its first line end
+        // stay as they were; else its offset follows the last checkpoint's as if each byte
+        // gave one (the bytes between are gone).
         const qint64 end = m_end;
-        restart(pos, m_checkpoints.back().offset + (pos - m_checkpoints.back().pos));
-        m_remadeBefore = std::numeric_limits<qint64>::max();
+        StyledText made;
+        run(m_maker(), pos, 0, end, [&](const StyledText& piece, qint64 offset, const TextStyle& style) {
+            pliAppendSlice(made, piece, offset, style, offset, offset + piece.bytes.size());
+            return true;
+        });
+        qint64 base = m_checkpoints.back().offset + (pos - m_checkpoints.back().pos);
+        qint64 remade = std::numeric_limits<qint64>::max();
+        const qint64 from = m_committed - made.bytes.size();
+        if (from >= m_textStart && from >= m_recent.offset) {
+            StyledText old;
+            pliAppendSlice(old, m_recent.text, m_recent.offset, m_recent.style, from, m_committed);
+            if (pliSameText(old, made)) {
+                base = from;
+                const qsizetype lf = made.bytes.indexOf('\n');
+                if (lf >= 0)
+                    remade = from + lf + 1;
+            }
+        }
+        restart(pos, base);
+        m_remadeBefore = remade;
         while (m_end < end && m_reader) {
             const QByteArray piece = m_reader(m_end, qMin(end - m_end, kPliReadPiece));
             if (piece.isEmpty())

@@ -20,7 +20,9 @@
 // When the buffer drops its front, the text of the bytes before the first checkpoint still
 // held is made afresh from the buffer's new start (as the whole buffer's text would begin);
 // the lines after it keep the text the stream gave them. With no checkpoint left (less than
-// a checkpoint's stretch held) the whole text is made afresh, at offsets after the old ones.
+// a checkpoint's stretch held) the whole text is made afresh: where it ends as the old text
+// did (the same bytes and styles), at the old offsets, so only the lines up to its first line
+// end read differently; else at offsets after the old ones.
 //
 //   PlainLineIndex index;
 //   index.setReader([&](qint64 from, qint64 n) { return ring.copy(from, n); });

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 namespace {
 
@@ -684,7 +685,10 @@ void PlainView::update()
         rebase(m_sel->first, anchorEnd);
         rebase(m_sel->second, cursorEnd);
     }
-    const bool rebuild = reindexed || !drawsIn(view) || !m_atEnd || windowGone();
+    bool gone = windowGone();
+    if (gone && !reindexed && m_view == view && drawsIn(view) && m_atEnd && redrawFront(s))
+        gone = false;
+    const bool rebuild = reindexed || !drawsIn(view) || !m_atEnd || gone;
     // The buffer dropped the front of the window shown at the end, or all it held since the
     // last update: new data floods in.
     const bool flooded = rebuild && synced != Synced::Reindexed && drawsIn(view) && m_atEnd && !m_rows.empty();
@@ -705,6 +709,44 @@ void PlainView::update()
     m_busy = wasBusy;
     restoreSelection();
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+}
+
+bool PlainView::redrawFront(const PlainViewSettings& s)
+{
+    // One drop since the window was drawn, after which the lines from remadeBefore() on read
+    // as they did at the same offsets.
+    if (m_rows.empty() || m_index.remakes() != m_drawnRemakes + 1
+        || m_index.remadeBefore() == std::numeric_limits<qint64>::max())
+        return false;
+    const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), qMax(m_index.remadeBefore(), m_index.textStart()),
+                                     [](const Row& r, qint64 p) { return r.pos < p; });
+    if (it == m_rows.end())
+        return false;
+    const qsizetype line = m_index.lineAt(it->pos);
+    if (m_index.lineStart(line) != it->pos || line > MinUpdateLines)
+        return false;  // more to draw again than the flood's redraw lays out
+    std::vector<int> starts;
+    const QList<ViewPiece> pieces = convertLines(0, line, s, &starts);
+    QTextEdit* view = m_view;
+    const bool wasBusy = std::exchange(m_busy, true);
+    QTextCursor c(view->document());
+    c.beginEditBlock();
+    c.setPosition(it->ch, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    pvInsert(c, pieces, s.styled, s.textColor);
+    c.endEditBlock();
+    m_busy = wasBusy;
+    const int shift = int(PlainViewText::length(pieces)) - it->ch;
+    std::vector<Row> rows;
+    rows.reserve(size_t(line) + size_t(m_rows.end() - it));
+    for (qsizetype k = 0; k < line; ++k)
+        rows.push_back({m_index.lineStart(k), starts[size_t(k)]});
+    for (auto r = it; r != m_rows.end(); ++r)
+        rows.push_back({r->pos, r->ch + shift});
+    m_rows = std::move(rows);
+    m_docChars = view->document()->characterCount() - 1;
+    m_drawnRemakes = m_index.remakes();
+    return true;
 }
 
 bool PlainView::windowGone() const

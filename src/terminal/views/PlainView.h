@@ -219,6 +219,9 @@ private:
     qint64 stableStart() const;
     // The window no longer matches the index: its first line was dropped or made afresh.
     bool windowGone() const;
+    // A window at the end whose front the buffer dropped while its other lines read as they
+    // did: only its front is drawn again, when that is a few lines. True when it is whole again.
+    bool redrawFront(const PlainViewSettings& s);
     void restoreSelection();
     void scrollLocToTop(const Loc& loc);
     int toDoc(const Loc& loc) const;

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -34,6 +35,7 @@ private slots:
     void scrollFindAndCopyTheWholeBuffer();
     void scrollBarAtTheTopMovesTheWindow();
     void indexFollowsAWrappedBuffer();
+    void aLineIntoAFullSmallBufferDrawsWhatIsNew();
     void chunksDoNotChangeTheText_data();
     void chunksDoNotChangeTheText();
 
@@ -206,6 +208,27 @@ void tst_PlainViewWhole::indexFollowsAWrappedBuffer()
     QCOMPARE(TestTerminal::views(w).plainWholeText(), pvwShown(held));
     TestTerminal::views(w).homeDisplay();
     QVERIFY(pvwShown(held).startsWith(TestTerminal::textField(w)->toPlainText().left(1000)));
+}
+
+void tst_PlainViewWhole::aLineIntoAFullSmallBufferDrawsWhatIsNew()
+{
+    // The default buffer, full and dropping a line's worth at each line that comes: the text
+    // area takes the new line and its cut first line, not the lines it shows anyway.
+    TerminalControl* w = openWindow(10'000);
+    w->settings<ReceiveSettings>().HandleANSIFormatting = true;
+    const QByteArray line = "a line \x1b[1;32mof\x1b[0m colours and text, as a device logs it\r\n";
+    feed(line.repeated(400), 4000);
+    NewEditField* field = TestTerminal::textField(w);
+    qsizetype added = 0;
+    QObject::connect(field->document(), &QTextDocument::contentsChange, field,
+                     [&added](int, int, int charsAdded) { added += charsAdded; });
+    for (int i = 0; i < 50; ++i) {
+        added = 0;
+        feed(line, line.size());
+        QVERIFY2(added <= 3 * line.size(), qPrintable(QString::number(added)));
+        const QString held = pvwShown(w->receiveBuffer()->data()).remove(QRegularExpression(QStringLiteral("\x1b\\[[0-9;]*m")));
+        QCOMPARE(field->toPlainText(), held);
+    }
 }
 
 void tst_PlainViewWhole::chunksDoNotChangeTheText_data()
