@@ -1,5 +1,6 @@
 #include "TcpPeer.h"
 
+#include <QSet>
 #include <QTest>
 
 std::unique_ptr<TcpPeer> TcpPeer::listen()
@@ -115,8 +116,18 @@ void TcpPeer::stopListening()
 
 quint16 freeLocalPort()
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
+    // The system may hand out the port it just freed again: two calls in a row (one port for
+    // each of two servers) must not get the same one.
+    static QSet<quint16> given;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 0))
+            return 0;
+        const quint16 port = probe.serverPort();
+        if (!given.contains(port)) {
+            given.insert(port);
+            return port;
+        }
+    }
+    return 0;
 }

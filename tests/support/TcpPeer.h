@@ -42,5 +42,6 @@ private:
     int m_clientsTaken = 0;
 };
 
-// A free TCP port on 127.0.0.1 at the time of the call (for servers the program opens).
+// A free TCP port on 127.0.0.1 at the time of the call (for servers the program opens), not
+// one an earlier call in this process gave.
 quint16 freeLocalPort();
