@@ -349,15 +349,8 @@ int WinConnOptions::ShowLocalModalWindow(QWidget* window, bool modal)
     mWinTerm().setBoundWindow(window);
     CurrentModalWindow = window;
     auto* dialog = qobject_cast<QDialog*>(window);
-    if (modal && dialog) {
-        const QPointer<WinConnOptions> self(this);
-        const int result = seams().prompter().runModal(*dialog);  // a nested loop: this dialog may be gone afterwards
-        // Window managers that only focus on pointer moves leave the keyboard nowhere once the
-        // sub-dialog goes: take it back, on the control that opened the sub-dialog.
-        if (self && self->isVisible())
-            self->activateWindow();
-        return result;
-    }
+    if (modal && dialog)
+        return seams().prompter().runModal(*dialog);  // a nested loop: this dialog may be gone afterwards
     window->show();
     return 0;
 }

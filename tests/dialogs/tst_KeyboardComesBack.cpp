@@ -1,28 +1,31 @@
-// The modal dialogs the connection options dialog opens from its lists, reached by keyboard:
-// once one ends (Enter or Escape), the options dialog is the active window again with the
-// keyboard on the list that opened it, so Tab and the keys go on without the mouse.
+// Windows that close from the keyboard give it back to the window they were opened from, so
+// Tab, the keys and the menu letters go on without the mouse: the modal dialogs the connection
+// options dialog opens from its lists (Enter or Escape), and the About window (Escape).
 #include "TestMain.h"
 #include "TableDialogs.h"
 #include "ScriptedPrompter.h"
 #include "dialogs/connoptions/OptionsWidgets.h"
+#include "windows/AboutWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMenuBar>
 #include <QTimer>
 
-class tst_FocusAfterSubDialogs : public QObject {
+class tst_KeyboardComesBack : public QObject {
     Q_OBJECT
 private slots:
     void init() { m_w = TableDialogs::makeTerminal(); }
     void cleanup() { QVERIFY(TableDialogs::closeAll(m_w)); }
     void keyboardComesBackToTheOptions_data();
     void keyboardComesBackToTheOptions();
+    void aboutClosedByEscape();
 
 private:
     QPointer<QWidget> m_w;
 };
 
-void tst_FocusAfterSubDialogs::keyboardComesBackToTheOptions_data()
+void tst_KeyboardComesBack::keyboardComesBackToTheOptions_data()
 {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("row");
@@ -33,7 +36,7 @@ void tst_FocusAfterSubDialogs::keyboardComesBackToTheOptions_data()
     QTest::newRow("TCP, Enter") << "PopPort" << "TCP Connection..." << int(Qt::Key_Return);
 }
 
-void tst_FocusAfterSubDialogs::keyboardComesBackToTheOptions()
+void tst_KeyboardComesBack::keyboardComesBackToTheOptions()
 {
     QFETCH(QString, list);
     QFETCH(QString, row);
@@ -76,5 +79,20 @@ void tst_FocusAfterSubDialogs::keyboardComesBackToTheOptions()
     QCOMPARE(QApplication::focusWidget()->window(), options.data());
 }
 
-QUILLMAR_TEST_MAIN(tst_FocusAfterSubDialogs)
-#include "tst_FocusAfterSubDialogs.moc"
+void tst_KeyboardComesBack::aboutClosedByEscape()
+{
+    QVERIFY(TableDialogs::showActive(m_w));
+    QAction* about = TestTerminal::menuBar(TerminalControl::of(m_w))->findChild<QAction*>(QStringLiteral("AppleAbout"));
+    QVERIFY(about);
+    about->trigger();
+    QPointer<AboutWindow> shown = AboutWindow::current();
+    QVERIFY(shown);
+    QTRY_COMPARE(QApplication::activeWindow(), shown.data());
+    QTest::keyClick(shown->focusWidget() ? shown->focusWidget() : shown.data(), Qt::Key_Escape);
+    QTRY_VERIFY(!shown || !shown->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), m_w.data());
+    delete shown.data();
+}
+
+QUILLMAR_TEST_MAIN(tst_KeyboardComesBack)
+#include "tst_KeyboardComesBack.moc"
