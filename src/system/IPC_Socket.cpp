@@ -130,6 +130,7 @@ void IPC_Socket::Write(const QString& message)
     if (!IsConnected())
         return;
     send(m_client, QFile::encodeName(message));
+    ++m_repliesDue;
     m_replyTimer->start();
 }
 
@@ -191,6 +192,13 @@ void IPC_Socket::handleMessage(QLocalSocket* socket, const QByteArray& message)
     if (message == kQuit) {
         if (socket != m_client)
             return;  // only the first instance tells a copy to quit
+        // Each message is answered once: a copy handing over several files leaves only
+        // after the last answer, so the first copy reads every one of them.
+        if (--m_repliesDue > 0) {
+            m_replyTimer->start();
+            return;
+        }
+        m_repliesDue = 0;
         m_replyTimer->stop();
         mQuitter = true;
         emit quitRequested();

@@ -1,7 +1,7 @@
 // IPC_Socket: the single-instance channel. The first copy of the program listens on a local
 // socket in the user's runtime folder (user access only); a later copy connects, sends the
-// path of the settings file it was given or "?front?", and quits when the first answers
-// "?quit?". Messages are text, one per line, so that two paths never run together.
+// path of each settings file it was given or "?front?", and quits when the first has
+// answered "?quit?" to every message. Messages are text, one per line, so that two paths never run together.
 // Both ends talk only to a peer of the same user (the kernel's peer credentials). A later
 // copy waits a bounded time for the answer: when none comes, or the first copy goes away
 // first, replyMissing() tells it to carry on by itself.
@@ -70,6 +70,7 @@ private:
     QLocalServer* m_server = nullptr;
     QLocalSocket* m_client = nullptr;
     QTimer* m_replyTimer = nullptr;
+    int m_repliesDue = 0;  // later copy: messages sent and not yet answered
     QSet<QLocalSocket*> m_inUse;        // sockets whose messages are being handled
     QSet<QLocalSocket*> m_closedInUse;  // of those, the ones whose peer has left
     bool mQuitter = false;

@@ -41,7 +41,7 @@ private slots:
 private:
     QString settingsFile(const QString& name, const QByteArray& content = "BaudRate = 9600\n");
     QString socketPath() const { return m_prefs->runtimeDir() + QStringLiteral("/Quillmar"); }
-    bool handOver(QuillmarProcess& first, const QString& file);
+    bool handOver(QuillmarProcess& first, const QStringList& files);
 
     std::unique_ptr<TempPrefs> m_prefs;
 };
@@ -66,11 +66,11 @@ QString tst_SingleInstance::settingsFile(const QString& name, const QByteArray& 
     return path;
 }
 
-// Starts a later copy with the file and checks that the first opened it and the copy quit.
-bool tst_SingleInstance::handOver(QuillmarProcess& first, const QString& file)
+// Starts a later copy with the files and checks that the first opened each and the copy quit.
+bool tst_SingleInstance::handOver(QuillmarProcess& first, const QStringList& files)
 {
     QuillmarProcess later;
-    if (!later.start({file}) || !later.waitForExit())
+    if (!later.start(files) || !later.waitForExit())
         return false;
     if (later.process().exitStatus() != QProcess::NormalExit || later.process().exitCode() != 0) {
         qWarning() << "later copy:" << later.process().exitCode() << later.output();
@@ -80,7 +80,11 @@ bool tst_SingleInstance::handOver(QuillmarProcess& first, const QString& file)
         qWarning() << "later copy:" << later.output();
         return false;
     }
-    return first.waitForOutput("opened \"" + QFile::encodeName(file) + '"');
+    for (const QString& file : files) {
+        if (!first.waitForOutput("opened \"" + QFile::encodeName(file) + '"'))
+            return false;
+    }
+    return true;
 }
 
 void tst_SingleInstance::laterInstancesHandOverSettingsFiles()
@@ -93,8 +97,11 @@ void tst_SingleInstance::laterInstancesHandOverSettingsFiles()
              QFileDevice::Permissions());
 
     // The second and the third copy: the first listens again after each.
-    QVERIFY(handOver(first, settingsFile(QStringLiteral("modem"))));
-    QVERIFY(handOver(first, settingsFile(QStringLiteral("blank name"))));
+    QVERIFY(handOver(first, {settingsFile(QStringLiteral("modem"))}));
+    QVERIFY(handOver(first, {settingsFile(QStringLiteral("blank name"))}));
+    // A copy given several files hands over every one before it quits.
+    QVERIFY(handOver(first, {settingsFile(QStringLiteral("one")), settingsFile(QStringLiteral("two")),
+                             settingsFile(QStringLiteral("three")), settingsFile(QStringLiteral("four"))}));
     QCOMPARE(first.process().state(), QProcess::Running);
 }
 
@@ -134,7 +141,7 @@ void tst_SingleInstance::killedFirstInstanceLeavesNothingBehind()
     QVERIFY(next.start());
     QVERIFY(next.waitForOutput("window shown"));
     QVERIFY2(next.output().contains("first instance"), next.output().constData());
-    QVERIFY(handOver(next, settingsFile(QStringLiteral("after"))));
+    QVERIFY(handOver(next, {settingsFile(QStringLiteral("after"))}));
 }
 
 void tst_SingleInstance::garbageOnTheChannelIsIgnored_data()
@@ -180,7 +187,7 @@ void tst_SingleInstance::garbageOnTheChannelIsIgnored()
     QCOMPARE(got, dropExpected ? QByteArray() : reply);
     s.abort();
 
-    QVERIFY(handOver(first, settingsFile(QStringLiteral("still"))));
+    QVERIFY(handOver(first, {settingsFile(QStringLiteral("still"))}));
     QCOMPARE(first.output().count("opened"), 1);
     QCOMPARE(first.process().state(), QProcess::Running);
 }
@@ -313,7 +320,7 @@ void tst_SingleInstance::peersOfAnotherUserAreRefused()
     // Closed again (a folder open to others is not used by a new copy), a copy of this user
     // is served as before, and the stranger's file was never opened.
     QCOMPARE(::chmod(QFile::encodeName(m_prefs->runtimeDir()).constData(), 0700), 0);
-    QVERIFY(handOver(first, settingsFile(QStringLiteral("ours"))));
+    QVERIFY(handOver(first, {settingsFile(QStringLiteral("ours"))}));
     QVERIFY(!first.output().contains("opened \"" + QFile::encodeName(theirs)));
 }
 
@@ -346,7 +353,7 @@ void tst_SingleInstance::lockWithoutLiveOwnerIsStale()
     QVERIFY(first.start());
     QVERIFY(first.waitForOutput("window shown"));
     QVERIFY2(first.output().contains("first instance"), first.output().constData());
-    QVERIFY(handOver(first, settingsFile(QStringLiteral("next"))));
+    QVERIFY(handOver(first, {settingsFile(QStringLiteral("next"))}));
 }
 
 void tst_SingleInstance::silentFirstInstance_data()

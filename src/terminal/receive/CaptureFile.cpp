@@ -53,6 +53,15 @@ CaptureOptions CaptureFile::options() const
 // Formats and writes one block; false when the file could not be written.
 bool CaptureFile::put(const QByteArray& data, const QString& label, bool immediate, const CaptureOptions& o)
 {
+    const QByteArray stamp = o.timeStamp ? m_host->timeStamp() : QByteArray();
+    const QByteArray out = CaptureWriter::format(data, label, immediate, o, progress, stamp,
+                                                 [this](const QByteArray& t) { return plainText(t); });
+    return append(out);
+}
+
+// Appends formatted bytes to the file, reopened when it does not stay open.
+bool CaptureFile::append(const QByteArray& out)
+{
     const bool staysOpen = m_host->captureSettings().CaptureFileStaysOpen;
     if (!staysOpen || !CaptureStream->isOpen()) {
         auto reopened = open(path, true);
@@ -60,13 +69,24 @@ bool CaptureFile::put(const QByteArray& data, const QString& label, bool immedia
             return false;
         CaptureStream = std::move(reopened);
     }
-    const QByteArray stamp = o.timeStamp ? m_host->timeStamp() : QByteArray();
-    const QByteArray out = CaptureWriter::format(data, label, immediate, o, progress, stamp,
-                                                 [this](const QByteArray& t) { return m_host->plainText(t); });
     const bool written = out.isEmpty() || CaptureStream->write(out) == out.size();
     if (!staysOpen)
         CaptureStream->close();
     return written;
+}
+
+QByteArray CaptureFile::plainText(const QByteArray& data)
+{
+    const SpecialCharOptions o = m_host->plainOptions();
+    QByteArray out;
+    if (m_plain && !(m_plain->options() == o)) {
+        m_plain->finish(out);  // the options changed: what was held is final
+        m_plain.reset();
+    }
+    if (!m_plain)
+        m_plain.emplace(o, true);
+    m_plain->feed(data, out);
+    return out;
 }
 
 bool CaptureFile::write(const QByteArray& input, const QString& label, bool atOnce)
@@ -131,6 +151,12 @@ void CaptureFile::finish()
         put(rest, QString(), true, o);  // a failure here has been reported by the writer's caller
         progress.byteCount = count;
     }
+    if (m_plain) {
+        QByteArray rest;
+        m_plain->finish(rest);
+        m_plain.reset();
+        append(rest);
+    }
     CaptureStream->close();
     CaptureStream.reset();
 }
@@ -143,6 +169,7 @@ bool CaptureFile::start(const QString& file, bool append)
     if (!stream)
         return false;
     finish();
+    m_plain.reset();
     CaptureStream = std::move(stream);
     path = file;
     if (!m_host->captureSettings().CaptureFileStaysOpen)

@@ -16,17 +16,20 @@
 // fails instead of hanging) and must be a regular file or a character device. Each write
 // puts its bytes into the file with one unbuffered write, so a failure (disk full) is seen
 // at once: the capture stops and the host is told. Text held back for a termination string,
-// or because it may begin the stop trigger, is written when the capture stops or is
-// replaced, never dropped.
+// because it may begin the stop trigger, or by the Plain format's filter (an unfinished
+// escape sequence or overwrite), is written when the capture stops or is replaced, never
+// dropped.
 #pragma once
 
 #include "terminal/receive/CaptureOptions.h"
 #include "terminal/receive/CaptureTriggers.h"
+#include "terminal/receive/SpecialCharacterStream.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <memory>
+#include <optional>
 
 struct CaptureSettings;
 struct ReceiveSettings;
@@ -37,8 +40,8 @@ public:
     virtual const CaptureSettings& captureSettings() const = 0;
     virtual const ReceiveSettings& receiveSettings() const = 0;  // the buffer's size bounds what is held
     virtual int hexBytesPerLine() const = 0;
-    // The special-character filter of the Plain format.
-    virtual QByteArray plainText(const QByteArray& data) = 0;
+    // The options of the Plain format's special-character filter.
+    virtual SpecialCharOptions plainOptions() const = 0;
     // The text of a capture time stamp made now.
     virtual QByteArray timeStamp() = 0;
     // A start trigger arrived: start the automatic capture (it may ask for a file name).
@@ -85,7 +88,12 @@ public:
 private:
     CaptureOptions options() const;
     bool put(const QByteArray& data, const QString& label, bool immediate, const CaptureOptions& o);
+    bool append(const QByteArray& out);
+    QByteArray plainText(const QByteArray& data);
     void finish();
 
     std::unique_ptr<CaptureHost> m_host;
+    // The Plain format filters the stream as a whole, whatever the reads: what a later byte
+    // may still change waits here and is written at the end.
+    std::optional<SpecialCharacterStream> m_plain;
 };

@@ -219,6 +219,8 @@ QByteArray scsOverlay(const QByteArray& under, const QByteArray& over)
 
 struct SpecialCharacterStream::Config {
     SpecialCharOptions options;
+    bool forCapture = false;
+    ByteSet formFeed{};    // capture: step 0
     ByteSet bellEot{};     // steps 3 and 4
     ByteSet etx{};         // step 6
     ByteSet lf{};          // step 8
@@ -227,10 +229,12 @@ struct SpecialCharacterStream::Config {
     int tabWidth = 0;
 };
 
-SpecialCharacterStream::SpecialCharacterStream(const SpecialCharOptions& o)
+SpecialCharacterStream::SpecialCharacterStream(const SpecialCharOptions& o, bool forCapture)
 {
     auto c = std::make_shared<Config>();
     c->options = o;
+    c->forCapture = forCapture;
+    c->formFeed[0x0c] = true;
     c->bellEot[7] = o.EnableBell;
     c->bellEot[4] = o.EnableEOT;
     c->anyBellEot = o.EnableBell || o.EnableEOT;
@@ -238,7 +242,7 @@ SpecialCharacterStream::SpecialCharacterStream(const SpecialCharOptions& o)
     c->lf[quint8(kScsLf)] = true;
     for (int v = 0; v < 32; ++v)
         c->nonPrint[v] = v != kScsLf && v != kScsCr && v != kScsEsc;
-    c->nonPrint[quint8(kScsEsc)] = !o.HandleANSIFormatting;
+    c->nonPrint[quint8(kScsEsc)] = forCapture || !o.HandleANSIFormatting;
     c->tabWidth = int(qMin<qint64>(o.FormatTABtextColumnWidth, SettingBounds::kMaxTabColumnWidth));
     m_config = std::move(c);
 }
@@ -269,13 +273,14 @@ const SpecialCharOptions& SpecialCharacterStream::options() const
 
 bool SpecialCharacterStream::idle() const
 {
-    return m_esc.cursorBack.isEmpty() && m_esc.removal.isEmpty() && m_endSeq.isEmpty() && m_homeSeq.isEmpty()
+    return m_esc.cursorBack.isEmpty() && m_esc.removal.isEmpty() && m_clearSeq.isEmpty() && m_endSeq.isEmpty()
+           && m_homeSeq.isEmpty()
            && m_erase.isEmpty() && m_over.composed.isEmpty() && m_over.segment.isEmpty() && m_blanks == 0;
 }
 
 bool SpecialCharacterStream::sameState(const SpecialCharacterStream& o) const
 {
-    return m_esc == o.m_esc && m_endSeq == o.m_endSeq && m_homeSeq == o.m_homeSeq && m_lastCR == o.m_lastCR
+    return m_esc == o.m_esc && m_clearSeq == o.m_clearSeq && m_endSeq == o.m_endSeq && m_homeSeq == o.m_homeSeq && m_lastCR == o.m_lastCR
            && m_erase == o.m_erase && m_over == o.m_over && m_tabSkipLF == o.m_tabSkipLF
            && m_tabColumn == o.m_tabColumn && m_blanks == o.m_blanks;
 }
@@ -293,11 +298,15 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
         pass(QByteArrayView(data), next);
         data.swap(next);
     };
+    if (c.forCapture && o.EnableFormFeed)
+        step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.formFeed); });
+    if (c.forCapture && o.HandleEscClear)
+        step([&](QByteArrayView in, QByteArray& out) { scsRemoveSequence(m_clearSeq, in, out, "\x1b[2J", atEnd); });
     if (o.FilterASCIIescapeSequences) {
         if (o.ConvertESCD)
             step([&](QByteArrayView in, QByteArray& out) { scsCursorBack(m_esc.cursorBack, in, out, atEnd); });
         step([&](QByteArrayView in, QByteArray& out) {
-            scsRemoveEscapes(m_esc.removal, in, out, atEnd, o.HandleANSIFormatting, o);
+            scsRemoveEscapes(m_esc.removal, in, out, atEnd, o.HandleANSIFormatting && !c.forCapture, o);
         });
     }
     if (c.anyBellEot)

@@ -1,6 +1,6 @@
 // SpecialCharacterStream: the special-character filter of the display path over a stream
 // that arrives in pieces. Fed the pieces one after another it gives what
-// SpecialCharacters::handle(all of them, options, false) gives, wherever the cuts fall: an
+// SpecialCharacters::handle(all of them, options, forCapture) gives, wherever the cuts fall: an
 // escape sequence, an erase, an overwrite or a CR LF that spans two pieces is handled as one.
 //
 // What later bytes may still change is held back: an escape sequence without its final letter
@@ -33,7 +33,8 @@ public:
     static constexpr qsizetype EraseReach = 2048;
     static constexpr qsizetype OverwriteReach = 4096;
 
-    explicit SpecialCharacterStream(const SpecialCharOptions& options = {});
+    // forCapture: the Plain capture format's filter (clear codes removed, ESC never kept).
+    explicit SpecialCharacterStream(const SpecialCharOptions& options = {}, bool forCapture = false);
 
     // Appends to out what the bytes make final.
     void feed(QByteArrayView in, QByteArray& out);
@@ -71,6 +72,7 @@ private:
 
     std::shared_ptr<const Config> m_config;
     Escapes m_esc;
+    QByteArray m_clearSeq;   // held start of ESC[2J
     QByteArray m_endSeq;     // held start of ESC[;F
     QByteArray m_homeSeq;    // held start of ESC[;H
     bool m_lastCR = false;   // CR runs: the last byte given on was a CR

@@ -4,7 +4,8 @@
 // BEL, EOT, end code, ETX, home code, LF, CR runs, backspace, CR overwrite, TAB expansion,
 // blank runs, non-printable bytes, bit 7. Everything works on bytes; nothing is kept
 // between calls, so a sequence split across two chunks is handled in each part alone (the
-// plain view runs SpecialCharacterStream, which carries its state over the stream).
+// plain view and the Plain capture run SpecialCharacterStream, which carries its state over
+// the stream).
 //
 //   SpecialCharOptions o;  o.UseRealCR = true;
 //   QByteArray shown = SpecialCharacters::handle(received, o, /*forCapture*/ false);
@@ -35,6 +36,8 @@ struct SpecialCharOptions {
     bool ConvertNonPrint = true;
     bool RemoveHighBit = false;
     QByteArray NonPrintChar = ".";  // what a non-printable byte is shown as
+
+    bool operator==(const SpecialCharOptions&) const = default;
 };
 
 namespace SpecialCharacters {

@@ -48,7 +48,7 @@ public:
     const CaptureSettings& captureSettings() const override { return m_owner.m_host->captureSettings(); }
     const ReceiveSettings& receiveSettings() const override { return m_owner.m_host->receiveSettings(); }
     int hexBytesPerLine() const override { return m_owner.m_host->hexBytesPerLine(); }
-    QByteArray plainText(const QByteArray& data) override { return m_owner.m_host->plainText(data); }
+    SpecialCharOptions plainOptions() const override { return m_owner.m_host->plainOptions(); }
     QByteArray timeStamp() override
     {
         const AppPrefs* prefs = m_owner.m_prefs;

@@ -42,8 +42,8 @@ public:
     // The window's settings file; empty: none.
     virtual QString document() = 0;
     virtual int hexBytesPerLine() const = 0;
-    // The special-character filter of the Plain format.
-    virtual QByteArray plainText(const QByteArray& data) = 0;
+    // The options of the Plain format's special-character filter.
+    virtual SpecialCharOptions plainOptions() const = 0;
     // Started, stopped, paused or resumed: the menu item and buttons follow.
     virtual void stateChanged(bool stopped) = 0;
     // The options dialog on its capture page.

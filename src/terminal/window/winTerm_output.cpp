@@ -29,10 +29,7 @@ public:
     bool isClosing() override { return m_w.isClosing; }
     QString document() override { return m_w.settingsDocument().Document; }
     int hexBytesPerLine() const override { return m_w.views().HexBytesPerLine; }
-    QByteArray plainText(const QByteArray& data) override
-    {
-        return SpecialCharacters::handle(data, filterOptions(m_w.settings(), AppPrefs::current()), true);
-    }
+    SpecialCharOptions plainOptions() const override { return filterOptions(m_w.settings(), AppPrefs::current()); }
     void stateChanged(bool stopped) override
     {
         if (stopped)

@@ -40,7 +40,12 @@ public:
     const CaptureSettings& captureSettings() const override { return s; }
     const ReceiveSettings& receiveSettings() const override { return r; }
     int hexBytesPerLine() const override { return 16; }
-    QByteArray plainText(const QByteArray& data) override { return data; }
+    SpecialCharOptions plainOptions() const override
+    {
+        SpecialCharOptions o;
+        o.ConvertNonPrint = false;
+        return o;
+    }
     QByteArray timeStamp() override { return "STAMP"; }
     bool startAutoCapture() override
     {

@@ -32,6 +32,7 @@ SpecialCharOptions scsOptions(quint32 bits, QRandomGenerator& gen)
     o.EnableEOT = gen.bounded(2);
     o.EnableETX = gen.bounded(2);
     o.RemoveHighBit = gen.bounded(2);
+    o.EnableFormFeed = gen.bounded(2);
     o.FormatTABtextColumnWidth = QList<int>{0, 1, 3, 8}[gen.bounded(4)];
     o.ReplaceSpacesWithTABthreshold = 1 + gen.bounded(3);
     return o;
@@ -45,7 +46,7 @@ QByteArray scsRandomStream(QRandomGenerator& gen, qsizetype size)
     static const QByteArrayList parts = {"\r", "\n", "\r\n", "\x08", "\x7f", "\x1b", "[", "\x1b[", "\x1b[;H",
                                          "\x1b[;F", "\x1b[2J", "\x1b[3D", "\x1b[D", "\x1b[1;31m", "m", "D", ";",
                                          "2", "\t", " ", "  ", "\x07", "\x04", "\x03", QByteArray(1, '\0'), "a",
-                                         "bc", "\xc3\xa9", "\x01", "\x1bM", "J", "H", "F"};
+                                         "bc", "\xc3\xa9", "\x01", "\x1bM", "J", "H", "F", "\x0c"};
     QByteArray s;
     while (s.size() < size)
         s += parts[gen.bounded(parts.size())];
@@ -67,34 +68,37 @@ QByteArray scsFeedInPieces(SpecialCharacterStream& f, const QByteArray& bytes, Q
 
 void tst_SpecialCharacterStream::matchesTheWholeText()
 {
-    // Each combination with two streams.
-    for (quint32 run = 0; run < (2u << kScsOptionBits); ++run) {
-        const quint32 bits = run >> 1;
-        QRandomGenerator gen(run);
+    // Each combination with two streams, for the views and for the Plain capture.
+    for (quint32 run = 0; run < (4u << kScsOptionBits); ++run) {
+        const quint32 bits = run >> 2;
+        const bool forCapture = run & 2;
+        QRandomGenerator gen(run >> 1 | (run & 1) << 31);
         const SpecialCharOptions o = scsOptions(bits, gen);
         const QByteArray bytes = scsRandomStream(gen, 40 + gen.bounded(60));
         const qsizetype cut = gen.bounded(bytes.size() + 1);
-        SpecialCharacterStream f(o);
+        SpecialCharacterStream f(o, forCapture);
         // The part before the cut, with what finish() adds.
         QByteArray given = scsFeedInPieces(f, bytes.left(cut), gen);
         QByteArray ended = given;
         f.finish(ended);
-        const QByteArray expectedPart = SpecialCharacters::handle(bytes.left(cut), o, false);
+        const QByteArray expectedPart = SpecialCharacters::handle(bytes.left(cut), o, forCapture);
         if (ended != expectedPart)
-            QFAIL(qPrintable(QStringLiteral("options %1, part %2: %3 != %4")
+            QFAIL(qPrintable(QStringLiteral("options %1%5, part %2: %3 != %4")
                                  .arg(bits, 0, 16)
                                  .arg(QString::fromLatin1(bytes.left(cut).toHex(' ')),
                                       QString::fromLatin1(ended.toHex(' ')),
-                                      QString::fromLatin1(expectedPart.toHex(' ')))));
+                                      QString::fromLatin1(expectedPart.toHex(' ')))
+                                 .arg(forCapture ? QStringLiteral(" (capture)") : QString())));
         // The rest, then the end.
         given += scsFeedInPieces(f, bytes.sliced(cut), gen);
         f.finish(given);
-        const QByteArray expected = SpecialCharacters::handle(bytes, o, false);
+        const QByteArray expected = SpecialCharacters::handle(bytes, o, forCapture);
         if (given != expected)
-            QFAIL(qPrintable(QStringLiteral("options %1, stream %2: %3 != %4")
+            QFAIL(qPrintable(QStringLiteral("options %1%5, stream %2: %3 != %4")
                                  .arg(bits, 0, 16)
                                  .arg(QString::fromLatin1(bytes.toHex(' ')), QString::fromLatin1(given.toHex(' ')),
-                                      QString::fromLatin1(expected.toHex(' ')))));
+                                      QString::fromLatin1(expected.toHex(' ')))
+                                 .arg(forCapture ? QStringLiteral(" (capture)") : QString())));
     }
 }
 

@@ -38,7 +38,12 @@ public:
     bool isClosing() override { return false; }
     QString document() override { return QString(); }
     int hexBytesPerLine() const override { return 16; }
-    QByteArray plainText(const QByteArray& data) override { return data; }
+    SpecialCharOptions plainOptions() const override
+    {
+        SpecialCharOptions o;
+        o.ConvertNonPrint = false;
+        return o;
+    }
     void stateChanged(bool stopped) override { m_r.calls << (stopped ? "stopped" : "changed"); }
     void openCaptureOptions() override { m_r.calls << "options"; }
     bool hasCaptureNameDialog() override { return false; }

@@ -1,7 +1,8 @@
-// The special characters as a window shows them, fed by a real TCP peer: one row per option,
-// each sequence sent whole and split across two reads at every position. What the filter does
-// over the stream must not depend on where the reads end: an overwrite, an erase, a CR LF or
-// an escape sequence that spans a line end or a read is handled as one.
+// The special characters as a window shows them and as its Plain capture writes them, fed by
+// a real TCP peer: one row per option, each sequence sent whole and split across two reads at
+// every position. What the filter does over the stream must not depend on where the reads
+// end: an overwrite, an erase, a CR LF or an escape sequence that spans a line end or a read
+// is handled as one.
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "terminal/views/TerminalViews.h"
@@ -11,11 +12,16 @@
 #include "prefs/AppPrefs.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/FilterOptions.h"
 #include "terminal/receive/ReceivePipeline.h"
+#include "terminal/receive/SpecialCharacters.h"
+#include "terminal/settings/CaptureSettings.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/ReceiveSettings.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 
 using Options = QStringList;
 Q_DECLARE_METATYPE(Options)
@@ -27,6 +33,8 @@ private slots:
     void cleanup();
     void shownWhateverTheReads_data();
     void shownWhateverTheReads();
+    void capturedWhateverTheReads_data();
+    void capturedWhateverTheReads();
 
 private:
     // Sends bytes and waits until the buffer holds `held` bytes; then draws them.
@@ -148,6 +156,44 @@ void tst_SpecialCharactersShown::shownWhateverTheReads()
         const QString text = TestTerminal::textField(m_w)->toPlainText();
         QVERIFY2(text == shown, qPrintable(QStringLiteral("cut after %1: \"%2\"").arg(cut).arg(text)));
         QCOMPARE(TestTerminal::views(m_w).plainWholeText(), shown);
+    }
+}
+
+void tst_SpecialCharactersShown::capturedWhateverTheReads_data()
+{
+    shownWhateverTheReads_data();
+    // An escape sequence the capture never keeps, and what it holds when it stops.
+    QTest::newRow("HandleANSIFormatting, filter") << Options{"ansi", "filter", "nonprint"}
+                                                  << QByteArray("one \x1b[31mred\x1b[0m two\r\n") << QString();
+    QTest::newRow("UseRealCR at the end") << Options{"realCR", "BS"} << QByteArray("line\r\nabc\rX\b") << QString();
+}
+
+// The capture file holds what the filter makes of the whole stream, also what it held back
+// when the capture stopped.
+void tst_SpecialCharactersShown::capturedWhateverTheReads()
+{
+    QFETCH(Options, on);
+    QFETCH(QByteArray, bytes);
+    scsApply(m_w->settings<ReceiveSettings>(), on);
+    m_w->settings<CaptureSettings>().CaptureFormat = 2;  // Plain
+    const QByteArray whole =
+        SpecialCharacters::handle(bytes, filterOptions(m_w->settings<ReceiveSettings>(), AppPrefs::current()), true);
+    QTemporaryDir dir;
+    for (qsizetype cut = bytes.size(); cut >= 1; --cut) {
+        m_w->clearData();
+        const QString path = dir.filePath(QString::number(cut));
+        QVERIFY(m_w->startCapture(path, false));
+        QVERIFY(receive(bytes.left(cut), cut));
+        if (cut < bytes.size())
+            QVERIFY(receive(bytes.sliced(cut), bytes.size()));
+        m_w->stopCapture();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray captured = file.readAll();
+        QVERIFY2(captured == whole, qPrintable(QStringLiteral("cut after %1: \"%2\", whole: \"%3\"")
+                                                   .arg(cut)
+                                                   .arg(QString::fromLatin1(captured.toPercentEncoding()),
+                                                        QString::fromLatin1(whole.toPercentEncoding()))));
     }
 }
 
