@@ -6,6 +6,13 @@
 bool ModalFocusReturn::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // A window asked to close that has the keyboard: the toolkit may take the keyboard from it
+    // before it is hidden.
+    if (type == QEvent::Close) {
+        if (watched->isWidgetType() && QApplication::activeWindow() == watched)
+            m_closingActive = watched;
+        return false;
+    }
     // Only the program's own showing and hiding: a window the window manager maps or unmaps
     // keeps its place.
     if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
@@ -26,10 +33,11 @@ bool ModalFocusReturn::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    // A modal window always had the keyboard; a modeless one gives it back only if it had it,
-    // or if no window has it now.
+    // A modal window always had the keyboard; a modeless one gives it back only if it had it:
+    // one hidden while another program has the keyboard leaves it there.
     QWidget* active = QApplication::activeWindow();
-    const bool hadKeyboard = window->isModal() || !active || active == window;
+    const bool hadKeyboard = window->isModal() || active == window || (!active && m_closingActive == window);
+    m_closingActive = nullptr;
     const QPointer<QWidget> opener = m_openers.take(window);
     if (hadKeyboard && opener && opener->isVisible() && QApplication::activeWindow() != opener)
         opener->activateWindow();
@@ -39,4 +47,6 @@ bool ModalFocusReturn::eventFilter(QObject* watched, QEvent* event)
 void ModalFocusReturn::forget(QObject* window)
 {
     m_openers.remove(window);
+    if (m_closingActive == window)
+        m_closingActive = nullptr;
 }

@@ -21,5 +21,6 @@ protected:
 private:
     void forget(QObject* window);
 
-    QHash<QObject*, QPointer<QWidget>> m_openers;  // shown modal window -> window to go back to
+    QHash<QObject*, QPointer<QWidget>> m_openers;  // shown window -> window to go back to
+    QObject* m_closingActive = nullptr;              // the window closing with the keyboard, compared only
 };
