@@ -5,6 +5,7 @@
 #include "dialogs/prefs/WinPrefs.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
+#include "platform/ModalFocus.h"
 #include "platform/NamedMutex.h"
 #include "system/IPC_Socket.h"
 #include "system/caffeineDrip.h"
@@ -24,6 +25,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv), m_windowRegistry(st
     setApplicationVersion(AboutModule::ShortVersionString());
     setOrganizationName(QString());
     Seams::install(&m_seams);
+    installEventFilter(new ModalFocusReturn(this));
     WebsiteUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/"));
     DonationUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/donate?purpose=Quillmar%20Development"));
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);

@@ -1,0 +1,42 @@
+#include "platform/ModalFocus.h"
+
+#include <QApplication>
+#include <QEvent>
+
+bool ModalFocusReturn::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    // Only the program's own showing and hiding: a window the window manager maps or unmaps
+    // keeps its place.
+    if ((type != QEvent::Show && type != QEvent::Hide) || event->spontaneous() || !watched->isWidgetType())
+        return false;
+    auto* window = static_cast<QWidget*>(watched);
+    if (!window->isWindow())
+        return false;
+    const Qt::WindowType kind = window->windowType();
+    if (kind != Qt::Window && kind != Qt::Dialog && kind != Qt::Sheet && kind != Qt::Tool)
+        return false;
+    if (type == QEvent::Show) {
+        QWidget* opener = QApplication::activeWindow();
+        if ((!opener || opener == window) && window->parentWidget())
+            opener = window->parentWidget()->window();
+        if (opener && opener != window) {
+            m_openers.insert(window, opener);
+            connect(window, &QObject::destroyed, this, &ModalFocusReturn::forget, Qt::UniqueConnection);
+        }
+        return false;
+    }
+    // A modal window always had the keyboard; a modeless one gives it back only if it had it,
+    // or if no window has it now.
+    QWidget* active = QApplication::activeWindow();
+    const bool hadKeyboard = window->isModal() || !active || active == window;
+    const QPointer<QWidget> opener = m_openers.take(window);
+    if (hadKeyboard && opener && opener->isVisible() && QApplication::activeWindow() != opener)
+        opener->activateWindow();
+    return false;
+}
+
+void ModalFocusReturn::forget(QObject* window)
+{
+    m_openers.remove(window);
+}

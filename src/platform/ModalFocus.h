@@ -1,0 +1,25 @@
+// ModalFocusReturn: when a modal window closes, or another window that has the keyboard, the
+// window that was active when it opened (else the one it was opened over) takes the keyboard
+// again. Window managers that focus only on pointer moves otherwise leave the keyboard nowhere
+// until the mouse moves. Installed once on the application:
+//
+//   app.installEventFilter(new ModalFocusReturn(&app));
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+class ModalFocusReturn final : public QObject {
+public:
+    explicit ModalFocusReturn(QObject* parent = nullptr) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void forget(QObject* window);
+
+    QHash<QObject*, QPointer<QWidget>> m_openers;  // shown modal window -> window to go back to
+};
