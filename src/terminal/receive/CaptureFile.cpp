@@ -5,6 +5,7 @@
 #include "terminal/settings/ReceiveSettings.h"
 
 #include <QFileInfo>
+#include <QTimer>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,9 +55,28 @@ CaptureOptions CaptureFile::options() const
 bool CaptureFile::put(const QByteArray& data, const QString& label, bool immediate, const CaptureOptions& o)
 {
     const QByteArray stamp = o.timeStamp ? m_host->timeStamp() : QByteArray();
-    const QByteArray out = CaptureWriter::format(data, label, immediate, o, progress, stamp,
-                                                 [this](const QByteArray& t) { return plainText(t); });
+    // A stamped or terminated record is filtered on its own; a plain stream as a whole.
+    const bool records = o.timeStamp || (o.waitForTermination && !o.termination.isEmpty());
+    QByteArray out;
+    if (o.format == CaptureWriter::Plain && records && !flushPlain())
+        return false;
+    out += CaptureWriter::format(data, label, immediate, o, progress, stamp, [this, records](const QByteArray& t) {
+        return records ? SpecialCharacters::handle(t, m_host->plainOptions(), true) : plainText(t);
+    });
     return append(out);
+}
+
+// Writes what the Plain filter holds as final and starts it afresh.
+bool CaptureFile::flushPlain()
+{
+    if (m_plainIdle)
+        m_plainIdle->stop();
+    if (!m_plain)
+        return true;
+    QByteArray rest;
+    m_plain->finish(rest);
+    m_plain.reset();
+    return !CaptureStream || append(rest);
 }
 
 // Appends formatted bytes to the file, reopened when it does not stay open.
@@ -86,6 +106,21 @@ QByteArray CaptureFile::plainText(const QByteArray& data)
     if (!m_plain)
         m_plain.emplace(o, true);
     m_plain->feed(data, out);
+    if (!m_plain->idle()) {
+        // What the filter holds is final once the stream pauses.
+        if (!m_plainIdle) {
+            m_plainIdle = std::make_unique<QTimer>();
+            m_plainIdle->setSingleShot(true);
+            m_plainIdle->setInterval(PlainIdleMs);
+            QObject::connect(m_plainIdle.get(), &QTimer::timeout, m_plainIdle.get(), [this] {
+                if (!flushPlain()) {
+                    stop();
+                    m_host->writeFailed();
+                }
+            });
+        }
+        m_plainIdle->start();
+    }
     return out;
 }
 
@@ -151,12 +186,7 @@ void CaptureFile::finish()
         put(rest, QString(), true, o);  // a failure here has been reported by the writer's caller
         progress.byteCount = count;
     }
-    if (m_plain) {
-        QByteArray rest;
-        m_plain->finish(rest);
-        m_plain.reset();
-        append(rest);
-    }
+    flushPlain();
     CaptureStream->close();
     CaptureStream.reset();
 }

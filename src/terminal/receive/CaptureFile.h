@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 
+class QTimer;
 struct CaptureSettings;
 struct ReceiveSettings;
 
@@ -74,6 +75,7 @@ public:
     bool write(const QByteArray& data, const QString& label, bool atOnce);
 
     bool isOpen() const { return CaptureStream != nullptr; }
+    static constexpr int PlainIdleMs = 1000;
     bool isRunning() const { return CaptureStream && CaptureEnabled; }
 
     std::unique_ptr<QFile> CaptureStream;
@@ -90,10 +92,13 @@ private:
     bool put(const QByteArray& data, const QString& label, bool immediate, const CaptureOptions& o);
     bool append(const QByteArray& out);
     QByteArray plainText(const QByteArray& data);
+    bool flushPlain();
     void finish();
 
     std::unique_ptr<CaptureHost> m_host;
     // The Plain format filters the stream as a whole, whatever the reads: what a later byte
-    // may still change waits here and is written at the end.
+    // may still change waits here and is written at the stop or once the stream has paused
+    // for PlainIdleMs. Stamped or terminated records are filtered each on its own.
     std::optional<SpecialCharacterStream> m_plain;
+    std::unique_ptr<QTimer> m_plainIdle;
 };

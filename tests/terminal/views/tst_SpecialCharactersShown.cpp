@@ -35,6 +35,7 @@ private slots:
     void shownWhateverTheReads();
     void capturedWhateverTheReads_data();
     void capturedWhateverTheReads();
+    void capturedOnceTheStreamPauses();
 
 private:
     // Sends bytes and waits until the buffer holds `held` bytes; then draws them.
@@ -195,6 +196,26 @@ void tst_SpecialCharactersShown::capturedWhateverTheReads()
                                                    .arg(QString::fromLatin1(captured.toPercentEncoding()),
                                                         QString::fromLatin1(whole.toPercentEncoding()))));
     }
+}
+
+// What the filter holds (here: bytes a backspace may still erase) reaches the file while the
+// capture runs, once the stream pauses.
+void tst_SpecialCharactersShown::capturedOnceTheStreamPauses()
+{
+    scsApply(m_w->settings<ReceiveSettings>(), {"BS"});
+    m_w->settings<CaptureSettings>().CaptureFormat = 2;  // Plain
+    QTemporaryDir dir;
+    const QString path = dir.filePath("held");
+    QVERIFY(m_w->startCapture(path, false));
+    const auto captured = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QVERIFY(receive("abc\r\n", 5));
+    QVERIFY(QTest::qWaitFor([&] { return captured() == "abc\r\n"; }, 10000));
+    QVERIFY(receive("\bX", 7));
+    m_w->stopCapture();
+    QCOMPARE(captured(), QByteArray("abc\r\nX"));
 }
 
 QUILLMAR_TEST_MAIN(tst_SpecialCharactersShown)
