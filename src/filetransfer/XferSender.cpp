@@ -156,7 +156,9 @@ QCoro::Task<qint64> XferSender::mSend(QFile* stream)
             }
         }
         c.error_count = 0;
-        if (answer == B::ACK && block0) {
+        // A file's header is followed by the receiver's request for the data; the block that
+        // closes the batch by nothing.
+        if (answer == B::ACK && block0 && stream) {
             if (XferCore::firstByte(co_await c.getc(1, c.timing.shortReadMs)) != B::CRCREQ)
                 c.AddLog(QStringLiteral("Missing CRC from receiver"));
         }

@@ -105,6 +105,8 @@ void tst_LrzszSend::ymodemBatch()
         QCOMPARE(readFile(m_dir->filePath("in/" + arrived)), contents[i]);
     }
     QVERIFY(engine.log().contains("Sending NUL filename"));
+    // rb asks for nothing after the block that closes the batch, and is not waited for.
+    QVERIFY(!engine.log().section("Sending NUL filename", -1).contains("Missing CRC"));
     const QVariantMap last = engine.records.constLast();
     QCOMPARE(last.value("NumFiles").toLongLong(), qint64(specs.size()));
     QCOMPARE(last.value("Status").toLongLong(), qint64(specs.size()));
