@@ -37,7 +37,10 @@ bool ensurePrivateFolder(const QString& path)
 
 bool makeFilePrivate(const QString& path)
 {
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    // Only a regular file: a link would hand the mode to whatever it points at.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    return ::lstat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::chmod(name.constData(), 0600) == 0;
 }
 
 namespace {

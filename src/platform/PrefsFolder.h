@@ -11,7 +11,7 @@ bool ensurePrefsFolder();
 // The same for any folder of the program's own: made with mode 0700 when missing; an
 // existing one of this user's own is made 0700 as well.
 bool ensurePrivateFolder(const QString& path);
-// Gives an existing file mode 0600; false when that fails.
+// Gives an existing regular file (not a link) mode 0600; false when it is none or that fails.
 bool makeFilePrivate(const QString& path);
 // The per-user folder for files that last one run (the single-instance lock and socket, the
 // page of a styled printout): the runtime folder when it is private to the user (0700, the

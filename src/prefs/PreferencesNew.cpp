@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
@@ -177,9 +176,7 @@ bool PreferencesNew::WriteFile()
                         0, kWarning);
             return false;
         }
-        struct stat st {};
-        if (::lstat(to.constData(), &st) == 0 && S_ISREG(st.st_mode))
-            ::chmod(to.constData(), 0600);
+        makeFilePrivate(kept);
         m_keepBeforeWrite = false;
     }
     // Written atomically: a failed write leaves the previous file whole.
