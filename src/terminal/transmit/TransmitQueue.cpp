@@ -8,6 +8,7 @@
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/KeyboardSettings.h"
 #include "terminal/settings/SettingConverters.h"
+#include "terminal/settings/SettingsRules.h"
 #include "terminal/settings/TransmitSettings.h"
 #include "terminal/transmit/AutoMacros.h"
 #include "terminal/transmit/MacroRunner.h"
@@ -95,8 +96,7 @@ double TransmitQueue::symbolTimeUs() const
     const int dataBits = SettingConverters::DataBits.toText(c.DataBits).toInt();
     const int stopBits = int(SettingConverters::StopBits.toText(c.StopBits).toDouble());
     const bool parity = SettingConverters::Parity.toText(c.Parity) != QLatin1String("N");
-    // A rate the window does not offer is 9600, as its settings text writes it.
-    const int baud = m_line.BaudRates.contains(c.BaudRate) ? c.BaudRate : 9600;
+    const int baud = SettingsRules::offeredBaudRate(m_line.BaudRates, c.BaudRate);
     DataConnection* port = m_line.port();
     return ::symbolTimeUs(dataBits, parity, stopBits, baud, port ? port->ConnectionType() : DataConnection::NULLdevice);
 }
