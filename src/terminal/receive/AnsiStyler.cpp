@@ -1,5 +1,7 @@
 #include "terminal/receive/AnsiStyler.h"
 
+#include "terminal/receive/SpecialCharacters.h"
+
 #include <QVarLengthArray>
 #include <cstring>
 #include <optional>
@@ -13,11 +15,6 @@ struct AnsiCurrentStyle {
     bool underline = false;
     bool hidden = false;
 };
-
-bool ansiIsLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 // A parameter piece as a whole number: blanks trimmed, empty reads 0, anything that is not
 // a decimal number is no parameter at all.
@@ -164,7 +161,7 @@ qsizetype ansiWalk(QByteArrayView text, const AnsiStyleContext& ctx, AnsiCurrent
     qsizetype rest = 0;
     qsizetype i = 0;
     while (i < size) {
-        const void* hit = std::memchr(d + i, 27, size_t(size - i));
+        const void* hit = std::memchr(d + i, ControlByte::Esc, size_t(size - i));
         if (!hit)
             break;
         const qsizetype esc = static_cast<const char*>(hit) - d;
@@ -173,7 +170,7 @@ qsizetype ansiWalk(QByteArrayView text, const AnsiStyleContext& ctx, AnsiCurrent
             continue;
         const qsizetype limit = reach > 0 ? qMin(size, esc + reach) : size;
         qsizetype j = esc + 2;
-        while (j < limit && !ansiIsLetter(d[j]))
+        while (j < limit && !SpecialCharacters::isAsciiLetter(d[j]))
             ++j;
         if (heldFrom && (esc + 1 >= size || (j >= limit && limit == size && (reach == 0 || limit < esc + reach)))) {
             *heldFrom = esc;

@@ -47,7 +47,7 @@ public:
     void drew(qint64 costUs, int pauseFactor = kPauseFactor);
     // When the next update may run (monotonic clock, µs).
     qint64 nextFreeUs() const { return m_freeAtUs; }
-    // The monotonic clock the turns run on, µs.
+    // The monotonic clock the turns and the receive pacing run on, µs.
     static qint64 nowUs();
 
 private:

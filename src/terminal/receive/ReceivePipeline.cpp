@@ -27,17 +27,6 @@ void pipelineKeepNewest(QByteArray& held, qsizetype limit)
         held.remove(0, held.size() - limit);
 }
 
-// Display pacing runs on the real monotonic clock: it is about the event loop's time.
-qint64 pipelineNowUs()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return clock.nsecsElapsed() / 1000 + 1;
-}
-
 } // namespace
 
 ReceivePipeline::ReceivePipeline(Settings settings, const AppPrefs* app, ReceiveSource& source, CaptureSink& capture,
@@ -83,7 +72,7 @@ qint64 ReceivePipeline::displayWaitUs() const
     if (lastDisplayUs == 0)
         return 0;
     const qint64 gap = qMax<qint64>(qMax(m_settings.view.RefreshInterval, 10) * 1000LL, 4 * lastDisplayCostUs);
-    return qMax<qint64>(0, lastDisplayUs + gap - pipelineNowUs());
+    return qMax<qint64>(0, lastDisplayUs + gap - DisplayTurns::nowUs());
 }
 
 void ReceivePipeline::intake(const QByteArray& injected)
@@ -381,7 +370,7 @@ void ReceivePipeline::flushDisplay()
         m_display->displayFromBuffer();
     if (std::exchange(homePending, false) && m_settings.view.ViewerMode == 0 && m_display)
         m_display->homeDisplay();
-    lastDisplayUs = pipelineNowUs();
+    lastDisplayUs = DisplayTurns::nowUs();
     lastDisplayCostUs = cost.nsecsElapsed() / 1000;
     m_turns->drew(lastDisplayCostUs);
     if (pipelineCostObserver())

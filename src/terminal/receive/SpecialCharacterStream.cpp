@@ -7,18 +7,7 @@
 
 namespace {
 
-constexpr char kScsEsc = 27;
-constexpr char kScsBs = 8;
-constexpr char kScsDel = 127;
-constexpr char kScsCr = 13;
-constexpr char kScsLf = 10;
-constexpr char kScsTab = 9;
 constexpr qsizetype kScsMaxEscape = SpecialCharacterStream::MaxEscapeBytes;
-
-bool scsLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
 
 using ByteSet = std::array<bool, 256>;
 
@@ -39,7 +28,7 @@ qsizetype scsFinalLetter(QByteArrayView w, qsizetype i, bool atEnd)
 {
     const qsizetype limit = qMin(w.size(), i + kScsMaxEscape);
     for (qsizetype j = i + 2; j < limit; ++j)
-        if (scsLetter(w[j]))
+        if (SpecialCharacters::isAsciiLetter(w[j]))
             return j;
     return limit == i + kScsMaxEscape || atEnd ? -2 : -1;
 }
@@ -67,7 +56,7 @@ void scsEscapes(QByteArray& held, QByteArrayView in, QByteArray& out, At&& at)
     qsizetype from = 0;
     qsizetype i = 0;
     while (i < size) {
-        const void* hit = std::memchr(d + i, kScsEsc, size_t(size - i));
+        const void* hit = std::memchr(d + i, ControlByte::Esc, size_t(size - i));
         if (!hit)
             break;
         i = static_cast<const char*>(hit) - d;
@@ -105,7 +94,7 @@ void scsCursorBack(QByteArray& held, QByteArrayView in, QByteArray& out, bool at
         if (j < 0 || w[j] != 'D')
             return ScsEscape::none();
         const qint64 n = SpecialCharacters::cursorBackCount(w.sliced(i + 2, j - i - 2));
-        return {j - i + 1, true, QByteArray(qsizetype(qBound<qint64>(0, n, qint64(SpecialCharacters::kMaxCursorBack))), kScsBs)};
+        return {j - i + 1, true, QByteArray(qsizetype(qBound<qint64>(0, n, qint64(SpecialCharacters::kMaxCursorBack))), ControlByte::Bs)};
     });
 }
 
@@ -146,7 +135,7 @@ void scsRemoveSequence(QByteArray& held, QByteArrayView in, QByteArray& out, QBy
     if (!atEnd) {
         // The end may begin the sequence: it waits for the bytes that decide.
         const qsizetype tailFrom = qMax(from, w.size() - seq.size() + 1);
-        const qsizetype esc = tailFrom < w.size() ? w.sliced(tailFrom).lastIndexOf(kScsEsc) : -1;
+        const qsizetype esc = tailFrom < w.size() ? w.sliced(tailFrom).lastIndexOf(ControlByte::Esc) : -1;
         if (esc >= 0 && seq.startsWith(w.sliced(tailFrom + esc))) {
             out.append(w.data() + from, tailFrom + esc - from);
             held = w.sliced(tailFrom + esc).toByteArray();
@@ -173,10 +162,10 @@ void scsRemoveBytes(QByteArrayView in, QByteArray& out, const ByteSet& set)
 void scsCombineCR(QByteArrayView in, QByteArray& out, bool& lastCR)
 {
     for (const char c : in) {
-        if (c == kScsCr && lastCR)
+        if (c == ControlByte::Cr && lastCR)
             continue;
         out.append(c);
-        lastCR = c == kScsCr;
+        lastCR = c == ControlByte::Cr;
     }
 }
 
@@ -194,7 +183,7 @@ void scsErase(QByteArray& held, QByteArrayView in, QByteArray& out, bool atEnd)
     const char* d = in.data();
     qsizetype from = 0;
     for (qsizetype i = 0; i < in.size(); ++i) {
-        if (d[i] != kScsBs && d[i] != kScsDel)
+        if (d[i] != ControlByte::Bs && d[i] != ControlByte::Del)
             continue;
         held.append(d + from, i - from);
         settle();
@@ -239,10 +228,8 @@ SpecialCharacterStream::SpecialCharacterStream(const SpecialCharOptions& o, bool
     c->bellEot[4] = o.EnableEOT;
     c->anyBellEot = o.EnableBell || o.EnableEOT;
     c->etx[3] = true;
-    c->lf[quint8(kScsLf)] = true;
-    for (int v = 0; v < 32; ++v)
-        c->nonPrint[v] = v != kScsLf && v != kScsCr && v != kScsEsc;
-    c->nonPrint[quint8(kScsEsc)] = forCapture || !o.HandleANSIFormatting;
+    c->lf[quint8(ControlByte::Lf)] = true;
+    c->nonPrint = SpecialCharacters::nonPrintableBytes(o, forCapture);
     c->tabWidth = int(qMin<qint64>(o.FormatTABtextColumnWidth, SettingBounds::kMaxTabColumnWidth));
     m_config = std::move(c);
 }
@@ -335,25 +322,25 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
             while (i < size) {
                 if (s.crPending) {
                     s.crPending = false;
-                    const bool lead = d[i] == kScsLf;
+                    const bool lead = d[i] == ControlByte::Lf;
                     s.segEndsLF = false;
                     if (s.capped || s.prevEndsLF || lead) {
                         out.append(s.composed);
                         s.composed.clear();
                         s.capped = false;
                         if (lead) {
-                            out.append(kScsLf);
+                            out.append(ControlByte::Lf);
                             s.segEndsLF = true;
                             ++i;
                             continue;
                         }
                     }
                 }
-                const void* hit = std::memchr(d + i, kScsCr, size_t(size - i));
+                const void* hit = std::memchr(d + i, ControlByte::Cr, size_t(size - i));
                 const qsizetype cr = hit ? static_cast<const char*>(hit) - d : size;
                 if (cr > i) {
                     const QByteArrayView span(d + i, cr - i);
-                    s.segEndsLF = span.back() == kScsLf;
+                    s.segEndsLF = span.back() == ControlByte::Lf;
                     if (s.passThrough) {
                         out.append(span);
                     } else {
@@ -392,14 +379,14 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
             for (const char ch : in) {
                 if (m_tabSkipLF) {
                     m_tabSkipLF = false;
-                    if (ch == kScsLf)
+                    if (ch == ControlByte::Lf)
                         continue;
                 }
-                if (ch == kScsCr || ch == kScsLf) {
+                if (ch == ControlByte::Cr || ch == ControlByte::Lf) {
                     out.append("\r\n", 2);
                     m_tabColumn = 0;
-                    m_tabSkipLF = ch == kScsCr;
-                } else if (ch == kScsTab) {
+                    m_tabSkipLF = ch == ControlByte::Cr;
+                } else if (ch == ControlByte::Tab) {
                     if (c.tabWidth > 0) {
                         const qint64 n = c.tabWidth - m_tabColumn % c.tabWidth;
                         out.append(qsizetype(n), ' ');
@@ -415,7 +402,7 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
         step([&](QByteArrayView in, QByteArray& out) {
             const auto endRun = [&] {
                 if (m_blanks >= o.ReplaceSpacesWithTABthreshold)
-                    out.append(kScsTab);
+                    out.append(ControlByte::Tab);
                 else if (m_blanks > 0)
                     out.append(qsizetype(m_blanks), ' ');
                 m_blanks = 0;

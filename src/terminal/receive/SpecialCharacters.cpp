@@ -9,18 +9,6 @@
 
 namespace {
 
-constexpr char kEsc = 27;
-constexpr char kBs = 8;
-constexpr char kDel = 127;
-constexpr char kCr = 13;
-constexpr char kLf = 10;
-constexpr char kTab = 9;
-
-bool scIsAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // Length of the escape sequence that starts at text[i] (an ESC), 0 when none does:
 // ESC "[" up to the first ASCII letter, else ESC and one byte from 0x30 to 0x7E.
 qsizetype scEscapeLength(const char* text, qsizetype size, qsizetype i)
@@ -29,7 +17,7 @@ qsizetype scEscapeLength(const char* text, qsizetype size, qsizetype i)
         return 0;
     if (text[i + 1] == '[') {
         for (qsizetype j = i + 2; j < size; ++j)
-            if (scIsAsciiLetter(text[j]))
+            if (SpecialCharacters::isAsciiLetter(text[j]))
                 return j - i + 1;
         return 2;  // "[" itself is in 0x30-0x7E
     }
@@ -57,7 +45,7 @@ namespace {
 
 QByteArray scConvertCursorBack(const QByteArray& text)
 {
-    if (!text.contains(kEsc))
+    if (!text.contains(ControlByte::Esc))
         return text;
     QByteArray out;
     out.reserve(text.size());
@@ -65,14 +53,14 @@ QByteArray scConvertCursorBack(const QByteArray& text)
     const qsizetype size = text.size();
     qsizetype i = 0;
     while (i < size) {
-        if (d[i] == kEsc && i + 1 < size && d[i + 1] == '[') {
+        if (d[i] == ControlByte::Esc && i + 1 < size && d[i + 1] == '[') {
             qsizetype j = i + 2;
-            while (j < size && !scIsAsciiLetter(d[j]))
+            while (j < size && !SpecialCharacters::isAsciiLetter(d[j]))
                 ++j;
             if (j < size && d[j] == 'D') {
                 const qint64 n = SpecialCharacters::cursorBackCount(QByteArrayView(d + i + 2, j - i - 2));
                 if (n > 0)
-                    out.append(qsizetype(qMin<qint64>(n, SpecialCharacters::kMaxCursorBack)), kBs);
+                    out.append(qsizetype(qMin<qint64>(n, SpecialCharacters::kMaxCursorBack)), ControlByte::Bs);
                 i = j + 1;
                 continue;
             }
@@ -87,7 +75,7 @@ QByteArray scCombineCR(const QByteArray& text)
     QByteArray out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i)
-        if (!(text[i] == kCr && !out.isEmpty() && out.back() == kCr))
+        if (!(text[i] == ControlByte::Cr && !out.isEmpty() && out.back() == ControlByte::Cr))
             out.append(text[i]);
     return out;
 }
@@ -99,11 +87,11 @@ QByteArray scUniformLineEnds(const QByteArray& text)
     out.reserve(text.size() + text.size() / 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == kCr) {
+        if (c == ControlByte::Cr) {
             out.append("\r\n", 2);
-            if (i + 1 < text.size() && text[i + 1] == kLf)
+            if (i + 1 < text.size() && text[i + 1] == ControlByte::Lf)
                 ++i;
-        } else if (c == kLf) {
+        } else if (c == ControlByte::Lf) {
             out.append("\r\n", 2);
         } else {
             out.append(c);
@@ -114,10 +102,7 @@ QByteArray scUniformLineEnds(const QByteArray& text)
 
 QByteArray scNonPrintable(const QByteArray& text, const SpecialCharOptions& o, bool forCapture)
 {
-    std::array<bool, 256> replace{};
-    for (int v = 0; v < 32; ++v)
-        replace[v] = v != 10 && v != 13 && v != 27;
-    replace[27] = forCapture || !o.HandleANSIFormatting;
+    const std::array<bool, 256> replace = SpecialCharacters::nonPrintableBytes(o, forCapture);
     bool any = false;
     for (char c : text)
         if (replace[static_cast<unsigned char>(c)]) {
@@ -147,6 +132,15 @@ QByteArray scNonPrintable(const QByteArray& text, const SpecialCharOptions& o, b
 
 namespace SpecialCharacters {
 
+std::array<bool, 256> nonPrintableBytes(const SpecialCharOptions& o, bool forCapture)
+{
+    std::array<bool, 256> set{};
+    for (int v = 0; v < 32; ++v)
+        set[v] = v != ControlByte::Lf && v != ControlByte::Cr && v != ControlByte::Esc;
+    set[quint8(ControlByte::Esc)] = forCapture || !o.HandleANSIFormatting;
+    return set;
+}
+
 QByteArray removeAll(const QByteArray& text, QByteArrayView sequence)
 {
     if (sequence.isEmpty() || !text.contains(sequence))
@@ -167,12 +161,12 @@ QByteArray removeAll(const QByteArray& text, QByteArrayView sequence)
 
 QByteArray eraseBackspaces(const QByteArray& text)
 {
-    if (!text.contains(kBs) && !text.contains(kDel))
+    if (!text.contains(ControlByte::Bs) && !text.contains(ControlByte::Del))
         return text;
     QByteArray out;
     out.reserve(text.size());
     for (char c : text) {
-        if (c == kBs || c == kDel) {
+        if (c == ControlByte::Bs || c == ControlByte::Del) {
             if (!out.isEmpty())
                 out.chop(1);
         } else {
@@ -184,17 +178,17 @@ QByteArray eraseBackspaces(const QByteArray& text)
 
 QByteArray overwriteAtCR(const QByteArray& text)
 {
-    if (!text.contains(kCr))
+    if (!text.contains(ControlByte::Cr))
         return text;
-    QByteArrayList seg = text.split(kCr);
+    QByteArrayList seg = text.split(ControlByte::Cr);
     for (qsizetype i = seg.size() - 2; i >= 0; --i) {
         QByteArray& a = seg[i];
         QByteArray& b = seg[i + 1];
-        if (b.startsWith(kLf) || a.endsWith(kLf))
+        if (b.startsWith(ControlByte::Lf) || a.endsWith(ControlByte::Lf))
             continue;
         const qsizetype m = b.size();
-        if (a.startsWith(kLf))
-            a = QByteArray(1, kLf) + b + a.mid(m + 1);
+        if (a.startsWith(ControlByte::Lf))
+            a = QByteArray(1, ControlByte::Lf) + b + a.mid(m + 1);
         else
             a = b + a.mid(m);
         b.clear();
@@ -213,7 +207,7 @@ bool keepsEscape(QByteArrayView match, bool keepSGR, const SpecialCharOptions& o
 QByteArray deleteAnsiEscapes(const QByteArray& text, bool keepSGR, const SpecialCharOptions& o)
 {
     QByteArray source = o.ConvertESCD ? scConvertCursorBack(text) : text;
-    if (!source.contains(kEsc))
+    if (!source.contains(ControlByte::Esc))
         return source;
     // Kept spans are copied straight into the output, which is never longer than the input.
     QByteArray out(source.size(), Qt::Uninitialized);
@@ -223,7 +217,7 @@ QByteArray deleteAnsiEscapes(const QByteArray& text, bool keepSGR, const Special
     qsizetype from = 0;
     qsizetype i = 0;
     while (i < size) {
-        const char* esc = static_cast<const char*>(std::memchr(d + i, kEsc, size_t(size - i)));
+        const char* esc = static_cast<const char*>(std::memchr(d + i, ControlByte::Esc, size_t(size - i)));
         if (!esc)
             break;
         i = esc - d;
@@ -250,18 +244,18 @@ QByteArray formatTabText(const QByteArray& text, int width)
     // Held again here: the options reach this from more than one reader.
     width = int(std::min<qint64>(width, SettingBounds::kMaxTabColumnWidth));
     const QByteArray uniform = scUniformLineEnds(text);
-    if (!uniform.contains(kTab))
+    if (!uniform.contains(ControlByte::Tab))
         return uniform;
     QByteArray out;
     out.reserve(uniform.size() + uniform.size() / 4);
     qsizetype column = 0;
     for (qsizetype i = 0; i < uniform.size(); ++i) {
         const char c = uniform[i];
-        if (c == kCr && i + 1 < uniform.size() && uniform[i + 1] == kLf) {
+        if (c == ControlByte::Cr && i + 1 < uniform.size() && uniform[i + 1] == ControlByte::Lf) {
             out.append("\r\n", 2);
             ++i;
             column = 0;
-        } else if (c == kTab) {
+        } else if (c == ControlByte::Tab) {
             if (width > 0) {
                 const qsizetype n = width - column % width;
                 out.append(n, ' ');
@@ -292,7 +286,7 @@ QByteArray replaceSpaces(const QByteArray& text, int threshold)
         while (j < size && text[j] == ' ')
             ++j;
         if (j - blank >= threshold)
-            out.append(kTab);
+            out.append(ControlByte::Tab);
         else
             out.append(j - blank, ' ');
         i = j;

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <array>
 
 struct SpecialCharOptions {
     bool EnableFormFeed = false;
@@ -40,7 +41,27 @@ struct SpecialCharOptions {
     bool operator==(const SpecialCharOptions&) const = default;
 };
 
+// The control bytes the filter steps look for.
+namespace ControlByte {
+inline constexpr char Tab = 9;
+inline constexpr char Lf = 10;
+inline constexpr char Cr = 13;
+inline constexpr char Bs = 8;
+inline constexpr char Esc = 27;
+inline constexpr char Del = 127;
+} // namespace ControlByte
+
 namespace SpecialCharacters {
+
+// Ends a CSI sequence (ESC "[" ... letter).
+constexpr bool isAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The bytes the non-printable step replaces: controls but LF and CR, and ESC unless the view
+// shows colour sequences.
+std::array<bool, 256> nonPrintableBytes(const SpecialCharOptions& options, bool forCapture);
 
 // A cursor-back sequence gives at most this many BS bytes, so a received count cannot
 // make the filter allocate without bound.
