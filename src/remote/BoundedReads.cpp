@@ -2,19 +2,9 @@
 
 #include "automation/ScriptEngine.h"
 #include "formats/HexText.h"
+#include "remote/OPCodes.h"
 
 #include <algorithm>
-
-namespace {
-
-constexpr quint8 kOpRead = 55;
-constexpr quint8 kOpReadAll = 56;
-constexpr quint8 kOpReadHex = 57;
-constexpr quint8 kOpReadAllHex = 58;
-constexpr quint8 kOpLookAhead = 60;
-constexpr quint8 kOpLookAheadHex = 61;
-
-} // namespace
 
 QCoro::Task<ScriptValue> boundedReadCall(const ScriptCommand& command, ScriptEngine& engine, ScriptArgs args, qint64 maxText,
                                          qint64* wholeText)
@@ -25,22 +15,22 @@ QCoro::Task<ScriptValue> boundedReadCall(const ScriptCommand& command, ScriptEng
             args[1] = ScriptValue(std::min(*count, most));
     };
     switch (c->opCode) {
-    case kOpRead: bound(maxText); break;
-    case kOpReadHex: bound(hexBytesFitting(maxText)); break;
-    case kOpReadAll:
-    case kOpReadAllHex: {
-        const bool hex = c->opCode == kOpReadAllHex;
+    case OPCodes::OP_READ: bound(maxText); break;
+    case OPCodes::OP_READ_HEX: bound(hexBytesFitting(maxText)); break;
+    case OPCodes::OP_READ_ALL:
+    case OPCodes::OP_READ_ALL_HEX: {
+        const bool hex = c->opCode == OPCodes::OP_READ_ALL_HEX;
         const qint64 most = hex ? hexBytesFitting(maxText) : maxText;
         const qint64 id = std::get<qint64>(args[0]);
         if (engine.BytesAvailable(id) > most) {
-            c = ScriptCommands::byOpCode(hex ? kOpReadHex : kOpRead);
+            c = ScriptCommands::byOpCode(hex ? OPCodes::OP_READ_HEX : OPCodes::OP_READ);
             args = {ScriptValue(id), ScriptValue(most)};
         }
         break;
     }
-    case kOpLookAhead:
-    case kOpLookAheadHex: {
-        const bool hex = c->opCode == kOpLookAheadHex;
+    case OPCodes::OP_LOOK_AHEAD:
+    case OPCodes::OP_LOOK_AHEAD_HEX: {
+        const bool hex = c->opCode == OPCodes::OP_LOOK_AHEAD_HEX;
         const qint64 id = std::get<qint64>(args[0]);
         const qint64 held = engine.BytesAvailable(id);
         const qint64 text = hex && held > 0 ? held * 3 - 1 : held;

@@ -4,6 +4,7 @@
 #include "automation/ScriptEngine.h"
 #include "formats/LeadingNumber.h"
 #include "remote/BoundedReads.h"
+#include "remote/OPCodes.h"
 #include "remote/QMHTTPServerSocket.h"
 
 #include <optional>
@@ -73,9 +74,6 @@ std::optional<ScriptArgs> httpArguments(const ScriptCommand& c, qint64 windowId,
     return args;
 }
 
-constexpr quint8 kHttpOpReadHex = 57;
-constexpr quint8 kHttpOpReadAllHex = 58;
-
 } // namespace
 
 void HTTPCommandDispatcher::bind(ScriptEngine& engine, QMHTTPServerSocket& server)
@@ -93,8 +91,8 @@ QCoro::Task<HTTPCommandReply> HTTPCommandDispatcher::HTTPSocketCommandReceived(Q
     if (!c)
         co_return QByteArrayLiteral("*#*#*#Invalid Command: ") + command.toUtf8();
     // ReadHex without a count reads everything, as ReadAllHex.
-    if (c->opCode == kHttpOpReadHex && args.isEmpty())
-        c = ScriptCommands::byOpCode(kHttpOpReadAllHex);
+    if (c->opCode == OPCodes::OP_READ_HEX && args.isEmpty())
+        c = ScriptCommands::byOpCode(OPCodes::OP_READ_ALL_HEX);
     const QByteArray tooFew = QByteArrayLiteral("*#*#*#Incorrect number of arguments for command ") + command.toUtf8();
     if (args.size() < httpMinimumWords(*c))
         co_return tooFew;

@@ -14,6 +14,16 @@
 
 namespace OPCodes {
 
+// The codes the dispatchers treat apart from the command table.
+constexpr quint8 OP_PING = 0;
+constexpr quint8 OP_LAST_SOCKET_ERROR = 1;
+constexpr quint8 OP_READ = 55;
+constexpr quint8 OP_READ_ALL = 56;
+constexpr quint8 OP_READ_HEX = 57;
+constexpr quint8 OP_READ_ALL_HEX = 58;
+constexpr quint8 OP_LOOK_AHEAD = 60;
+constexpr quint8 OP_LOOK_AHEAD_HEX = 61;
+
 constexpr quint8 ACK_OFFLINE = 251;
 constexpr quint8 ACK_TIMEOUT = 252;
 constexpr quint8 ACK_BAD_ARGUMENT = 253;

@@ -15,10 +15,6 @@
 
 namespace {
 
-constexpr quint8 kPacketOpPing = 0;
-constexpr quint8 kPacketOpLastSocketError = 1;
-constexpr quint8 kPacketOpLookAheadHex = 61;
-
 bool packetTakesAny(std::span<const ScriptArg> kinds, std::initializer_list<ScriptArg> wanted)
 {
     return std::any_of(kinds.begin(), kinds.end(),
@@ -82,8 +78,8 @@ QCoro::Task<ScriptValue> packetBoundedCall(const ScriptCommand& command, ScriptE
     ScriptValue result = co_await boundedReadCall(command, engine, std::move(args), RemotePacketDispatcher::MaxReplyBytes);
     if (QByteArray* text = std::get_if<QByteArray>(&result)) {
         // A look-ahead leaves the data buffered anyway; its hex form ends on a whole byte.
-        const qint64 most = command.opCode == kPacketOpLookAheadHex ? RemotePacketDispatcher::MaxHexReplyBytes * 3 - 1
-                                                                    : RemotePacketDispatcher::MaxReplyBytes;
+        const qint64 most = command.opCode == OPCodes::OP_LOOK_AHEAD_HEX ? RemotePacketDispatcher::MaxHexReplyBytes * 3 - 1
+                                                                         : RemotePacketDispatcher::MaxReplyBytes;
         if (text->size() > most)
             text->truncate(most);
     }
@@ -109,9 +105,9 @@ QCoro::Task<Remote_Packet> RemotePacketDispatcher::answer(Remote_Packet request)
 {
     Remote_Packet reply(request.PacketID);
     reply.OPCode = OPCodes::ACK_SUCCESS;
-    if (request.OPCode == kPacketOpPing)
+    if (request.OPCode == OPCodes::OP_PING)
         co_return reply;
-    if (request.OPCode == kPacketOpLastSocketError) {
+    if (request.OPCode == OPCodes::OP_LAST_SOCKET_ERROR) {
         reply.Data = QByteArray::number(m_socket ? m_socket->LastErrorCode() : 0);
         co_return reply;
     }

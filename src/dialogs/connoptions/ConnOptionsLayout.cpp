@@ -1,6 +1,5 @@
 #include "dialogs/connoptions/ConnOptionsLayout.h"
 
-#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -24,14 +23,37 @@ constexpr DialogRow kTableRows[] = {
 #undef QM_ARRAY
 #undef QM_MEMBER
 
+constexpr bool connoptSameName(const char* a, const char* b)
+{
+    while (*a && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+constexpr const DialogRow* connoptRowNamed(const char* name)
+{
+    for (const DialogRow& row : kTableRows)
+        if (connoptSameName(row.name, name))
+            return &row;
+    return nullptr;
+}
+
+// Every "@name" in the table names a row of it.
+constexpr bool connoptReferencesResolve()
+{
+    for (const DialogRow& row : kTableRows)
+        for (const char* text : {row.tooltip, row.items})
+            if (text[0] == '@' && !connoptRowNamed(text + 1))
+                return false;
+    return true;
+}
+static_assert(connoptReferencesResolve(), "a QM_TIP_OF or QM_ITEMS_OF names no row of the table");
+
 const char* connoptReferenced(const char* text, const char* DialogRow::*field)
 {
     if (text[0] != '@')
         return text;
-    for (const DialogRow& row : kTableRows)
-        if (std::strcmp(row.name, text + 1) == 0)
-            return row.*field;
-    return "";
+    return connoptRowNamed(text + 1)->*field;
 }
 
 const std::vector<DialogRow>& connoptRows()
