@@ -8,6 +8,7 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "terminal/transmit/TransmitThread.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/frame/TerminalCommands.h"
 #include "TestWidgets.h"
@@ -55,6 +56,7 @@ private slots:
     void serialErrorsAreProcessedByCode_data();
     void serialErrorsAreProcessedByCode();
     void driverErrorCountsRaiseErrors();
+    void deviceGoneUnderASendClosesThePort();
     void portWithoutCountersIsAskedOnce();
     void lineStatesLedsAndClicks();
     void portOptionsReachThePort();
@@ -538,6 +540,25 @@ void tst_ConnectionControl::serialErrorsAreProcessedByCode()
         QVERIFY(conn().LostPort);
     if (code == 104 && staysOpen)
         QCOMPARE(conn().LastConnectionErrorMessage, QString("Framing Error"));
+}
+
+// The device goes away under a write: the send ends and the port closes at once (no timer
+// tick), the port marked lost for the device monitor and nothing asked.
+void tst_ConnectionControl::deviceGoneUnderASendClosesThePort()
+{
+    m_pair = std::make_unique<PtyPair>();
+    FakeSerialBackend* serial = fakeSerial(m_pair->pathA());
+    m_w->connectPort();
+    QVERIFY(m_w->portOpen());
+    m_w->stopPolling();  // no tick: only the send path sees the error
+    TestTerminal::deviceMonitor(m_w)->stop();
+    serial->writeErrorCode = 22;
+    m_w->sendData("abc");
+    QVERIFY(QTest::qWaitFor([&] { return !m_w->portOpen(); }, 5000));
+    QCOMPARE(serial->written, QByteArray("abc"));
+    QVERIFY(conn().LostPort);
+    QVERIFY(!TestTerminal::sendThread(m_w)->isRunning());
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
 void tst_ConnectionControl::driverErrorCountsRaiseErrors()

@@ -22,6 +22,7 @@ public:
     SerialSettings applied;   // settings in force
     int applyCount = 0;
     QByteArray written;
+    int writeErrorCode = 0;  // raised by each write to the open port, as a driver does
     bool breakOn = false;
     // Every break set or cleared on the open port, with its time on the monotonic clock:
     // a break shorter than a test's look at the port is still seen, and its length exact.
@@ -68,7 +69,14 @@ public:
         return out;
     }
     QByteArray peek(qint64 count) override { return m_in.left(count); }
-    void write(const QByteArray& data) override { if (m_open) written += data; }
+    void write(const QByteArray& data) override
+    {
+        if (!m_open)
+            return;
+        written += data;
+        if (writeErrorCode != 0)
+            raiseError(writeErrorCode);
+    }
     void flush() override {}
     void setBreak(bool on) override
     {

@@ -390,7 +390,7 @@ int SettingsDocument::GetSerialBaudRate(int baudRate)
 
 QString SettingsDocument::baudRateText(int baudRate)
 {
-    return m_host->baudRates().contains(baudRate) ? QString::number(baudRate) : QStringLiteral("9600");
+    return QString::number(SettingsRules::offeredBaudRate(m_host->baudRates(), baudRate));
 }
 
 int SettingsDocument::baudRateFromText(const QString& text)

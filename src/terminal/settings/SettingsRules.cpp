@@ -79,6 +79,11 @@ QString safeNamePart(const QString& title)
     return name;
 }
 
+int offeredBaudRate(const QList<int>& offered, int baudRate)
+{
+    return offered.contains(baudRate) ? baudRate : 9600;
+}
+
 BufferSizeWarning refusedBufferSize(qint64 size)
 {
     if (size > SettingBounds::kMaxRXBufferSize) {

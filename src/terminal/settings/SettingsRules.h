@@ -1,10 +1,11 @@
 // SettingsRules: the numbers behind the terminal window's settings methods, kept apart from
 // the widgets so they can be checked directly: the font-size steps of Ctrl+wheel, the
 // condensed line height, where a bound dialog is placed over its window, how raw and line
-// mode share the height above the status bar, the error-log line and the temporary session
-// document's name.
+// mode share the height above the status bar, the error-log line, the baud rate the settings
+// text writes and the temporary session document's name.
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -39,6 +40,9 @@ TerminalModeLayout terminalModeLayout(bool lineMode, int statusTop, double measu
 
 // "-----> " title ": " stamp ": " message " " detail, without a line end.
 QString errorLogLine(const QString& title, const QString& stamp, const QString& message, const QString& detail);
+
+// The rate the settings text writes for `baudRate`: itself where the window offers it, else 9600.
+int offeredBaudRate(const QList<int>& offered, int baudRate);
 
 // A window title as a file-name part: no folder separators, and never "." or "..".
 QString safeNamePart(const QString& title);

@@ -146,34 +146,31 @@ void MacroRunner::startRecord(const QString& record)
 
 void MacroRunner::start(const SendData& macro, const QString& label)
 {
-    TransmitThread* thread = &m_task;
-    if (thread->isRunning())
+    if (m_task.isRunning())
         return;
-    thread->Data = macro;
-    thread->Label = label;
-    thread->Run();
+    m_task.Data = macro;
+    m_task.Label = label;
+    m_task.Run();
     emit stateChanged();
     if (m_queue.line().PortOpen)
         return;
-    if (thread->isRunning())
-        thread->Pause();
+    if (m_task.isRunning())
+        m_task.Pause();
 }
 
 void MacroRunner::startOrQueue(const SendData& macro, const QString& label)
 {
-    TransmitThread* thread = &m_task;
-    if (thread->isRunning() || !thread->Queued.isEmpty())
-        thread->Queued.append({macro, label});
+    if (m_task.isRunning() || !m_task.Queued.isEmpty())
+        m_task.Queued.append({macro, label});
     else
         start(macro, label);
 }
 
 void MacroRunner::startQueued()
 {
-    TransmitThread* macro = &m_task;
-    if (macro->isRunning() || macro->Queued.isEmpty())
+    if (m_task.isRunning() || m_task.Queued.isEmpty())
         return;
-    const QPair<SendData, QString> next = macro->Queued.takeFirst();
+    const QPair<SendData, QString> next = m_task.Queued.takeFirst();
     start(next.first, next.second);
 }
 
@@ -184,11 +181,10 @@ bool MacroRunner::running() const
 
 void MacroRunner::abort()
 {
-    TransmitThread* thread = &m_task;
-    thread->Cancel = true;
-    thread->Queued.clear();
-    if (thread->isPaused())
-        thread->Kill();
+    m_task.Cancel = true;
+    m_task.Queued.clear();
+    if (m_task.isPaused())
+        m_task.Kill();
     else
-        thread->wakeUp();
+        m_task.wakeUp();
 }

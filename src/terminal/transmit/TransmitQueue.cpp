@@ -8,6 +8,7 @@
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/KeyboardSettings.h"
 #include "terminal/settings/SettingConverters.h"
+#include "terminal/settings/SettingsRules.h"
 #include "terminal/settings/TransmitSettings.h"
 #include "terminal/transmit/AutoMacros.h"
 #include "terminal/transmit/MacroRunner.h"
@@ -95,8 +96,7 @@ double TransmitQueue::symbolTimeUs() const
     const int dataBits = SettingConverters::DataBits.toText(c.DataBits).toInt();
     const int stopBits = int(SettingConverters::StopBits.toText(c.StopBits).toDouble());
     const bool parity = SettingConverters::Parity.toText(c.Parity) != QLatin1String("N");
-    // A rate the window does not offer is 9600, as its settings text writes it.
-    const int baud = m_line.BaudRates.contains(c.BaudRate) ? c.BaudRate : 9600;
+    const int baud = SettingsRules::offeredBaudRate(m_line.BaudRates, c.BaudRate);
     DataConnection* port = m_line.port();
     return ::symbolTimeUs(dataBits, parity, stopBits, baud, port ? port->ConnectionType() : DataConnection::NULLdevice);
 }
@@ -187,9 +187,8 @@ bool TransmitQueue::canWriteAtOnce(const SendData& data, bool suppressProgress) 
 {
     // Only what a run would send as one block without a progress record, and no file.
     const TransmitSettings& txs = m_host.transmitSettings();
-    TransmitThread* tx = &m_sender;
     DataConnection* port = m_line.port();
-    return tx && !tx->isRunning() && !data.hasFiles() && m_state.TxBuffer.isEmpty() && port && m_line.PortOpen && !m_line.BreakIsSet
+    return !m_sender.isRunning() && !data.hasFiles() && m_state.TxBuffer.isEmpty() && port && m_line.PortOpen && !m_line.BreakIsSet
            && !m_line.flowHalted() && !pacingIsBytewise(pacingOf(txs)) && !txs.TXPacketDelayEnabled && !txs.XmitWaitEnable
            && data.size() <= effectiveBlockSize(txs.TXPacketSize, data.size()) && (suppressProgress || data.size() <= txs.TXPacketSize)
            && (!isSocket(port) || port->TCPisConnected());
@@ -198,7 +197,6 @@ bool TransmitQueue::canWriteAtOnce(const SendData& data, bool suppressProgress) 
 void TransmitQueue::writeAtOnce(const QByteArray& data, bool localEchoAllowed)
 {
     DataConnection* port = m_line.port();
-    TransmitThread* tx = &m_sender;
     m_line.mLEDTX = 0;
     countCaptureEcho(data, localEchoAllowed);
     m_state.WaitingForRemoteEcho = false;
@@ -208,7 +206,7 @@ void TransmitQueue::writeAtOnce(const QByteArray& data, bool localEchoAllowed)
     port->Write(data);
     port->Flush();
     // A run that follows keeps to the line's schedule after these bytes.
-    tx->LineFreeAtUs = std::max(tx->LineFreeAtUs, writeStartUs) + lineTimeUs(data.size(), symbolTimeUs());
+    m_sender.LineFreeAtUs = std::max(m_sender.LineFreeAtUs, writeStartUs) + lineTimeUs(data.size(), symbolTimeUs());
     m_line.serialDeviceLost();
 }
 
@@ -228,27 +226,26 @@ void TransmitQueue::countCaptureEcho(const QByteArray& chunk, bool localEchoAllo
 
 void TransmitQueue::start()
 {
-    TransmitThread* tx = &m_sender;
-    if (!tx || tx->isRunning() || m_state.TxBuffer.isEmpty())
+    if (m_sender.isRunning() || m_state.TxBuffer.isEmpty())
         return;
     m_line.showSending();
     if (m_line.BreakIsSet)
         return;
 
-    tx->Data = m_state.TxBuffer;
+    m_sender.Data = m_state.TxBuffer;
     // A run writes progress only for the window its own start opened.
-    tx->Progress.reset();
-    tx->mWinSendProgress = nullptr;
-    if (tx->Data.size() > m_host.transmitSettings().TXPacketSize && !m_state.SuppressProgress) {
-        tx->Progress = std::make_shared<SendProgress>();
-        if (QWidget* window = m_host.openProgressWindow(tx->Progress)) {
-            tx->mWinSendProgress = window;
+    m_sender.Progress.reset();
+    m_sender.mWinSendProgress = nullptr;
+    if (m_sender.Data.size() > m_host.transmitSettings().TXPacketSize && !m_state.SuppressProgress) {
+        m_sender.Progress = std::make_shared<SendProgress>();
+        if (QWidget* window = m_host.openProgressWindow(m_sender.Progress)) {
+            m_sender.mWinSendProgress = window;
             m_state.mWinSendProgress = window;
         }
     }
     m_state.SuppressProgress = false;
     m_state.TxBuffer.clear();
-    tx->Run();
+    m_sender.Run();
 }
 
 void TransmitQueue::kill()
@@ -511,11 +508,6 @@ QCoro::Task<bool> TransmitQueue::runBlocks(TransmitThread* sender, CoopToken tok
 }
 
 // ---- one write ----
-
-QCoro::Task<bool> TransmitQueue::xmit(const QByteArray& data, bool localEchoAllowed, const CoopToken& token)
-{
-    return writeChunk(data, localEchoAllowed, token, symbolTimeUs());
-}
 
 QCoro::Task<bool> TransmitQueue::writeChunk(const QByteArray& data, bool localEchoAllowed, const CoopToken& token,
                                             double symbolUs)

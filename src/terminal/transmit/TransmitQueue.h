@@ -98,9 +98,6 @@ public:
     void kill();
 
     QCoro::Task<> run(TransmitThread* sender, CoopToken token);
-    // Writes one chunk (counted, captured, echoed) and waits until it has left, for its
-    // echo, for the driver's queue or for its time on the line; false once the run must end.
-    QCoro::Task<bool> xmit(const QByteArray& chunk, bool localEchoAllowed, const CoopToken& token);
 
     // Microseconds one character takes on the line (the settings and the connection's type).
     double symbolTimeUs() const;
@@ -131,7 +128,9 @@ private:
     QByteArray nextBytes(SendCursor& data, qint64 max);
     void writeAtOnce(const QByteArray& data, bool localEchoAllowed);
     void countCaptureEcho(const QByteArray& chunk, bool localEchoAllowed);
-    // xmit with the run's symbol time, so a paced run does not work it out per write.
+    // Writes one chunk (counted, captured, echoed) and waits until it has left, for its
+    // echo, for the driver's queue or for its time on the line; false once the run must end.
+    // The run's symbol time comes with it, so a paced run does not work it out per write.
     QCoro::Task<bool> writeChunk(const QByteArray& data, bool localEchoAllowed, const CoopToken& token, double symbolUs);
     QCoro::Task<bool> waitFlow(TransmitThread* sender, CoopToken token);
     QCoro::Task<bool> waitDue(TransmitThread* sender, CoopToken token, qint64 dueUs);

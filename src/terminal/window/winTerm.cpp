@@ -909,9 +909,7 @@ void winTerm::changeEvent(QEvent* event)
             Event_Activate();
         break;
     case QEvent::WindowStateChange:
-        if (windowState() & Qt::WindowMinimized)
-            keepBoundDialogInFront();
-        else if (windowState() & Qt::WindowMaximized)
+        if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
             keepBoundDialogInFront();
         break;
     case QEvent::ModifiedChange:

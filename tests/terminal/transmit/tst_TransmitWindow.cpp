@@ -63,6 +63,8 @@ private slots:
     void progressRecordBelongsToItsOwnRun();
     void pasteReadsHexInTheHexView();
     void dropsAndTextFiles();
+    void sendingResumesAPausedDisplay_data();
+    void sendingResumesAPausedDisplay();
 
 private:
     bool connectTcp();
@@ -495,6 +497,27 @@ void tst_TransmitWindow::dropsAndTextFiles()
     m_w->setScripted(false);
     QCOMPARE(TestSeams::prompter()->messages().size(), 3);
     QVERIFY(TestTerminal::transmitQueue(m_w)->state().TxBuffer.isEmpty());
+}
+
+void tst_TransmitWindow::sendingResumesAPausedDisplay_data()
+{
+    QTest::addColumn<bool>("unpauseOnSend");
+    QTest::newRow("asked") << true;
+    QTest::newRow("not asked") << false;
+}
+
+// View > Pause Display, then a key typed into the view: it goes out, and the display runs
+// again only where the settings ask for it.
+void tst_TransmitWindow::sendingResumesAPausedDisplay()
+{
+    QFETCH(bool, unpauseOnSend);
+    QVERIFY(connectTcp());
+    m_w->settings<KeyboardSettings>().UnpauseOnSend = unpauseOnSend;
+    TestTerminal::updateMenuBar(m_w);
+    TestTerminal::menuItem(m_w, "ViewScroll")->trigger();
+    QVERIFY(TestTerminal::views(m_w).pauseDisplay());
+    QCOMPARE(typed([&] { QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_K); }, 1), QByteArray("k"));
+    QCOMPARE(TestTerminal::views(m_w).pauseDisplay(), !unpauseOnSend);
 }
 
 QUILLMAR_TEST_MAIN(tst_TransmitWindow)
