@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
@@ -140,6 +141,62 @@ QByteArray randomBytes(qsizetype size, quint32 seed)
     for (; i < size; ++i)
         out[i] = char(gen.bounded(256));
     return out;
+}
+
+StallMeter::StallMeter()
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_gaps.push_back(std::max(0.0, double(now - m_last) / 1e6 - 1.0));
+        m_last = now;
+    });
+}
+
+void StallMeter::start()
+{
+    m_gaps.clear();
+    m_clock.start();
+    m_last = 0;
+    m_timer.start(1);
+}
+
+double StallMeter::longest() const
+{
+    return m_gaps.empty() ? 0 : *std::max_element(m_gaps.begin(), m_gaps.end());
+}
+
+QByteArray StallMeter::stop()
+{
+    m_timer.stop();
+    return QByteArray::number(longest(), 'f', 1) + " ms (99th percentile " + QByteArray::number(percentile(m_gaps, 0.99), 'f', 1)
+           + " ms)";
+}
+
+QString systemPython()
+{
+    for (const char* path : {"/usr/bin/python3", "/usr/local/bin/python3"})
+        if (QFile::exists(QString::fromLatin1(path)))
+            return QString::fromLatin1(path);
+    return QStringLiteral("python3");
+}
+
+bool otherAccountAvailable()
+{
+    return ::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
+}
+
+void startPython(QProcess& p, const QString& script, const QStringList& arguments, bool asOtherAccount)
+{
+    QStringList args = QStringList{QStringLiteral("-u"), QStringLiteral("-c"), script} + arguments;
+    if (asOtherAccount) {
+        args = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+                           systemPython()}
+               + args;
+        p.start(QStringLiteral("setpriv"), args);
+    } else {
+        p.start(systemPython(), args);
+    }
 }
 
 void useTemporaryHome(const QTemporaryDir& home)

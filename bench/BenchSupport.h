@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -48,6 +51,30 @@ void resetPeakResident();
 QByteArray randomBytes(qsizetype size, quint32 seed);
 // `size` bytes of `parts` picked in a fixed pseudo-random order (the last one cut at the end).
 QByteArray mixOf(const QList<QByteArray>& parts, qsizetype size);
+
+// How long the event loop went without running a 1 ms timer, beyond its period.
+class StallMeter {
+public:
+    StallMeter();
+    void start();
+    // "<longest> ms (99th percentile <p99> ms)"; stops measuring.
+    QByteArray stop();
+    // The longest gap so far, in ms.
+    double longest() const;
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    std::vector<double> m_gaps;
+};
+
+// The system's python3, which another account may run too.
+QString systemPython();
+// Whether a child can run as another account ("nobody" through setpriv): root only.
+bool otherAccountAvailable();
+// Starts `python3 -u -c script arguments...`, as this account or as "nobody".
+void startPython(QProcess& p, const QString& script, const QStringList& arguments, bool asOtherAccount = false);
 
 // HOME and the XDG folders in `home` (the runtime folder private), so the application
 // object's preferences and sockets stay there.

@@ -8,8 +8,8 @@
 //  4. while that table is still full, another account floods both servers with connections
 //     (four processes of four threads, each keeping its last 200 open) for FLOOD_SECONDS: the event loop's
 //     longest stall (a 1 ms timer's longest gap, less 1 ms), the flood's connections, how
-//     often the servers paused accepting, and the round trips of this account's own requests
-//     made meanwhile.
+//     many connections reached the event loop, and the round trips of this account's own
+//     requests made meanwhile.
 // The event loop's longest stall (and its 99th percentile gap) is also given for phases 2
 // and 3, as the machine's own noise. Another account is
 // "nobody" through setpriv, which needs root; otherwise the flood runs as this account and
@@ -19,16 +19,15 @@
 #include "BenchSupport.h"
 #include "platform/TcpPeerOwner.h"
 #include "remote/QMHTTPServerSocket.h"
+#include "remote/RemoteListener.h"
 #include "remote/Remote_Socket.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
@@ -175,66 +174,10 @@ elif mode == 'owner':
     print('%d %d %s' % (len(times), failed, spread(times) if times else '- - -'), flush=True)
 )PY";
 
-// How long the event loop went without running a 1 ms timer, beyond its period: the
-// longest gap and the 99th percentile.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_gaps.push_back(std::max(0.0, double(now - m_last) / 1e6 - 1.0));
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_gaps.clear();
-        m_clock.start();
-        m_last = 0;
-        m_timer.start(1);
-    }
-    QByteArray stop()
-    {
-        m_timer.stop();
-        const double worst = m_gaps.empty() ? 0 : *std::max_element(m_gaps.begin(), m_gaps.end());
-        return QByteArray::number(worst, 'f', 1) + " ms (99th percentile " + QByteArray::number(bench::percentile(m_gaps, 0.99), 'f', 1)
-               + " ms)";
-    }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    std::vector<double> m_gaps;
-};
-
-bool otherAccountAvailable()
-{
-    return ::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
-}
-
-QString systemPython()
-{
-    for (const char* path : {"/usr/bin/python3", "/usr/local/bin/python3"})
-        if (QFile::exists(QString::fromLatin1(path)))
-            return QString::fromLatin1(path);
-    return QStringLiteral("python3");
-}
-
 // The client script in `mode`, as this account or as "nobody"; started at once.
 void startClient(QProcess& p, const QStringList& arguments, bool asOtherAccount = false)
 {
-    QStringList args{QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(kClientScript)};
-    args += arguments;
-    if (asOtherAccount) {
-        args.prepend(systemPython());
-        args = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")} + args;
-        p.start(QStringLiteral("setpriv"), args);
-    } else {
-        p.start(systemPython(), args);
-    }
+    bench::startPython(p, QString::fromUtf8(kClientScript), arguments, asOtherAccount);
 }
 
 // Runs the script with the event loop going; its standard output.
@@ -298,7 +241,7 @@ void printChecks(int tableRuns)
 
 void printRoundTrips(quint16 ours, const QByteArray& python, int pairs)
 {
-    StallMeter stall;
+    bench::StallMeter stall;
     stall.start();
     const QList<QByteArray> lines = runClient({QStringLiteral("pairs"), QString::number(ours), QString::fromLatin1(python),
                                                QString::number(pairs)});
@@ -350,15 +293,15 @@ int main(int argc, char** argv)
     printChecks(20);
     printRoundTrips(quint16(http.Port()), pythonPort, pairs);
 
-    const bool other = otherAccountAvailable();
+    const bool other = bench::otherAccountAvailable();
     std::printf("connect flood for %d s by %s, %s TIME_WAIT sockets at its start:\n", floodSeconds,
                 other ? "another account (nobody)" : "this account (no other account without root)",
                 runClient({QStringLiteral("count")}).value(0).constData());
     QProcess flood;
     QProcess owner;
-    StallMeter stall;
+    bench::StallMeter stall;
     stall.start();
-    const int pausesBefore = http.refusals().pauses() + packet.refusals().pauses();
+    const qint64 handedBefore = http.listener().handedOver() + packet.listener().handedOver();
     const double cpuBefore = bench::cpuSeconds();
     startClient(flood, {QStringLiteral("flood"), QStringLiteral("%1,%2").arg(http.Port()).arg(packet.Port()), QString::number(floodSeconds)},
                 other);
@@ -370,7 +313,8 @@ int main(int argc, char** argv)
     const QByteArray connections = flood.readAllStandardOutput().trimmed();
     std::printf("  flood's connections: %s; this process's CPU meanwhile: %.0f ms (%.0f us a connection)\n",
                 connections.constData(), cpu * 1000, cpu * 1e6 / std::max(1.0, connections.toDouble()));
-    std::printf("  servers paused accepting: %d times\n", http.refusals().pauses() + packet.refusals().pauses() - pausesBefore);
+    std::printf("  connections handed to the event loop: %lld\n",
+                http.listener().handedOver() + packet.listener().handedOver() - handedBefore);
     std::printf("  event loop's longest stall: %s\n", worst.constData());
     std::printf("  this account's requests meanwhile (answered failed; ms median p90 worst): %s\n",
                 owner.readAllStandardOutput().trimmed().constData());

@@ -6,43 +6,73 @@
 
 #include <algorithm>
 
+qsizetype wholeCharactersLength(QByteArrayView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype back = 1; back <= 3 && back <= n; ++back) {
+        const uchar b = uchar(text[n - back]);
+        if ((b & 0xC0) == 0x80)
+            continue;  // a continuation byte: its lead is further back
+        const qsizetype length = b >= 0xF5 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 1;
+        return length > back ? n - back : n;
+    }
+    return n;
+}
+
 QCoro::Task<ScriptValue> boundedReadCall(const ScriptCommand& command, ScriptEngine& engine, ScriptArgs args, qint64 maxText,
-                                         qint64* wholeText)
+                                         BoundedCut* cut, bool wholeCharacters)
 {
     const ScriptCommand* c = &command;
-    const auto bound = [&](qint64 most) {
-        if (const qint64* count = std::get_if<qint64>(&args[1]))
-            args[1] = ScriptValue(std::min(*count, most));
+    const auto id = [&] { return std::get<qint64>(args[0]); };
+    // How many of the held bytes one reply takes, when they do not all fit: `most`, or less
+    // so as not to split a character.
+    const auto fitting = [&](qint64 most, bool hex) {
+        if (hex || !wholeCharacters)
+            return most;
+        const qint64 whole = wholeCharactersLength(engine.lookAheadFirst(id(), most));
+        return whole > 0 ? whole : most;
     };
+    bool cutShort = false;
     switch (c->opCode) {
-    case OPCodes::OP_READ: bound(maxText); break;
-    case OPCodes::OP_READ_HEX: bound(hexBytesFitting(maxText)); break;
+    case OPCodes::OP_READ:
+    case OPCodes::OP_READ_HEX: {
+        const bool hex = c->opCode == OPCodes::OP_READ_HEX;
+        const qint64 most = hex ? hexBytesFitting(maxText) : maxText;
+        if (const qint64* count = std::get_if<qint64>(&args[1]); count && *count > most) {
+            cutShort = engine.BytesAvailable(id()) > most;
+            args[1] = ScriptValue(cutShort ? fitting(most, hex) : most);
+        }
+        break;
+    }
     case OPCodes::OP_READ_ALL:
     case OPCodes::OP_READ_ALL_HEX: {
         const bool hex = c->opCode == OPCodes::OP_READ_ALL_HEX;
         const qint64 most = hex ? hexBytesFitting(maxText) : maxText;
-        const qint64 id = std::get<qint64>(args[0]);
-        if (engine.BytesAvailable(id) > most) {
+        if (engine.BytesAvailable(id()) > most) {
+            cutShort = true;
             c = ScriptCommands::byOpCode(hex ? OPCodes::OP_READ_HEX : OPCodes::OP_READ);
-            args = {ScriptValue(id), ScriptValue(most)};
+            args = {ScriptValue(id()), ScriptValue(fitting(most, hex))};
         }
         break;
     }
     case OPCodes::OP_LOOK_AHEAD:
     case OPCodes::OP_LOOK_AHEAD_HEX: {
         const bool hex = c->opCode == OPCodes::OP_LOOK_AHEAD_HEX;
-        const qint64 id = std::get<qint64>(args[0]);
-        const qint64 held = engine.BytesAvailable(id);
+        const qint64 held = engine.BytesAvailable(id());
         const qint64 text = hex && held > 0 ? held * 3 - 1 : held;
         if (text <= maxText)
             break;
-        if (wholeText)
-            *wholeText = text;
-        // One byte past what fits, so the text reaches the cut.
-        const QByteArray first = engine.lookAheadFirst(id, hex ? hexBytesFitting(maxText) + 1 : maxText);
+        if (cut)
+            cut->wholeText = text;
+        const qint64 most = hex ? hexBytesFitting(maxText) : maxText;
+        const QByteArray first = engine.lookAheadFirst(id(), fitting(most, hex));
         co_return hex ? ScriptValue(hexText(first).toLatin1()) : ScriptValue(first);
     }
     default: break;
     }
-    co_return co_await c->handler(engine, std::move(args));
+    const qint64 window = cutShort ? id() : -1;
+    ScriptValue result = co_await c->handler(engine, std::move(args));
+    if (cutShort && cut)
+        cut->waiting = engine.BytesAvailable(window);
+    co_return result;
 }

@@ -99,9 +99,10 @@ QCoro::Task<HTTPCommandReply> HTTPCommandDispatcher::HTTPSocketCommandReceived(Q
     std::optional<ScriptArgs> callArgs = httpArguments(*c, windowId, args);
     if (!callArgs)
         co_return tooFew;
-    // A read takes no more than the page shows; the rest stays for the next read.
-    qint64 wholeText = -1;
+    // A read takes no more than the page shows, ending at a whole character; the rest stays
+    // for the next read.
+    BoundedCut cut;
     const ScriptValue result =
-        co_await boundedReadCall(*c, m_engine, std::move(*callArgs), QMHTTPServerSocket::MaxResponseBytes, &wholeText);
-    co_return HTTPCommandReply(ScriptCommands::resultText(result), wholeText);
+        co_await boundedReadCall(*c, m_engine, std::move(*callArgs), QMHTTPServerSocket::MaxResponseBytes, &cut, true);
+    co_return HTTPCommandReply(ScriptCommands::resultText(result), cut.wholeText, cut.waiting);
 }

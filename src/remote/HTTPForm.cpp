@@ -159,6 +159,21 @@ QByteArray ReplaceTags(QByteArrayView page, const Tags& tags)
     return text;
 }
 
+QByteArray afterResponseBlock(QByteArrayView page, QByteArrayView note)
+{
+    QByteArray text = page.toByteArray();
+    const QByteArray lower = text.toLower();
+    const qsizetype tag = lower.indexOf("<response>");
+    if (tag < 0 || note.isEmpty())
+        return text;
+    qsizetype at = tag + qsizetype(sizeof "<response>") - 1;
+    if (const qsizetype close = lower.indexOf("</", at); close >= 0)
+        if (const qsizetype end = lower.indexOf('>', close); end >= 0)
+            at = end + 1;
+    text.insert(at, note.data(), note.size());
+    return text;
+}
+
 QByteArray SendHTTP(QByteArrayView page)
 {
     QByteArray out = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n\r\n";

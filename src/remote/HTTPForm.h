@@ -43,6 +43,9 @@ struct Tags {
 // Replaces "<version>", "<platform>", "<response>" and "<error>", in that order, in any
 // letter case; values go in unescaped.
 QByteArray ReplaceTags(QByteArrayView page, const Tags& tags);
+// The page with `note` after the element that holds its first "<response>" (after the tag
+// itself when no closing tag follows it); a page without the tag stays as it is.
+QByteArray afterResponseBlock(QByteArrayView page, QByteArrayView note);
 // "HTTP/1.1 200 OK", Content-Length in bytes, the page.
 QByteArray SendHTTP(QByteArrayView page);
 // A reply with another status line ("403 Forbidden") and a plain text body.

@@ -1,12 +1,12 @@
 #include "remote/QMHTTPServerSocket.h"
 
-#include "connection/DataConnection.h"
 #include "controls/Resources.h"
 #include "prefs/AppPrefs.h"
+#include "remote/BoundedReads.h"
 #include "remote/HTTPAccessCheck.h"
 #include "remote/HTTPRequestReader.h"
 #include "remote/LocalAddress.h"
-#include "remote/RemotePeerCheck.h"
+#include "remote/RemoteListener.h"
 #include "system/AboutModule.h"
 #include "system/ErrorUtilities.h"
 #include "system/SystemModule.h"
@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <exception>
@@ -72,19 +71,29 @@ QByteArray httpShownResponse(const HTTPCommandReply& reply)
     const qint64 whole = std::max<qint64>(reply.wholeSize, reply.text.size());
     if (whole <= most)
         return reply.text;
-    const QByteArray shown = reply.text.left(most);
+    QByteArray shown = reply.text.left(most);
+    if (shown.size() < reply.text.size())
+        shown.truncate(wholeCharactersLength(shown));
     return shown + "\n[Reply cut: the first " + QByteArray::number(shown.size()) + " of " + QByteArray::number(whole)
            + " bytes are shown.]";
+}
+
+// Said after the response's block when a read took one page and left bytes waiting.
+QByteArray httpWaitingNote(const HTTPCommandReply& reply)
+{
+    if (reply.waiting <= 0)
+        return {};
+    return "\n<p>[One page read: " + QByteArray::number(reply.waiting) + " more bytes wait for the next read.]</p>";
 }
 
 } // namespace
 
 QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
-    : QObject(parent), m_server(new QTcpServer(this)), m_refusals(*m_server, [this] { onNewConnection(); })
+    : QObject(parent), m_listener(new RemoteListener([this] { return m_connections.size() < MaxConnections; },
+                                                     [this](QTcpSocket* socket) { take(socket); }, this))
 {
-    // Room in the system's queue for this account's connections while others flood it.
-    m_server->setListenBacklogSize(1024);
-    connect(m_server, &QTcpServer::newConnection, this, &QMHTTPServerSocket::onNewConnection);
+    connect(m_listener, &RemoteListener::failed, this,
+            [this](int code) { emit Error(code, ErrorUtilities::GetSocketError(code)); });
     PlatformText = httpDefaultPlatformText;
     LoadHTMLForms();
 }
@@ -96,34 +105,14 @@ QMHTTPServerSocket::~QMHTTPServerSocket()
             c->socket->disconnect(this);
 }
 
-void QMHTTPServerSocket::failLater(int code)
-{
-    // As the system's own socket does, a failed listen is told from the event loop, after
-    // the caller has returned.
-    m_lastError = code;
-    QTimer::singleShot(0, this, [this, code] { emit Error(code, ErrorUtilities::GetSocketError(code)); });
-}
-
 void QMHTTPServerSocket::Listen()
 {
-    if (m_port < 1 || m_port > 65535) {
-        m_server->close();
-        failLater(107);
-        return;
-    }
-    if (m_server->isListening() && m_server->serverPort() == m_port && m_server->serverAddress() == m_address)
-        return;
-    m_server->close();
-    if (!m_server->listen(m_address, quint16(m_port))) {
-        failLater(DataConnection::socketErrorCode(m_server->serverError()));
-        return;
-    }
-    m_lastError = 0;
+    m_lastError = m_listener->listen(m_address, m_port);
 }
 
 void QMHTTPServerSocket::Close()
 {
-    m_server->close();
+    m_listener->close();
     Disconnect();
 }
 
@@ -136,7 +125,7 @@ void QMHTTPServerSocket::Disconnect()
 
 bool QMHTTPServerSocket::IsListening() const
 {
-    return m_server->isListening();
+    return m_listener->isListening();
 }
 
 void QMHTTPServerSocket::setHTMLPath(const QString& path)
@@ -149,51 +138,43 @@ void QMHTTPServerSocket::setHTMLPath(const QString& path)
         m_htmlPath = QDir::toNativeSeparators(info.absoluteFilePath());
 }
 
-void QMHTTPServerSocket::onNewConnection()
+void QMHTTPServerSocket::take(QTcpSocket* socket)
 {
-    while (!m_refusals.paused()) {
-        QTcpSocket* socket = m_server->nextPendingConnection();
-        if (!socket)
-            break;
-        // Connections beyond the limit, and any of another account on this machine.
-        const qint64 started = RefusalLimiter::now();
-        if (m_connections.size() >= MaxConnections || !remotePeerAllowed(*socket)) {
-            socket->abort();
-            socket->deleteLater();
-            m_refusals.refused(started);
-            continue;
-        }
-        auto connection = std::make_shared<Connection>();
-        connection->socket = socket;
-        socket->setReadBufferSize(kHttpReadBuffer);
-        connection->idle.setSingleShot(true);
-        connection->idle.setInterval(IdleTimeoutMs);
-        connection->deadline.setSingleShot(true);
-        connection->deadline.setInterval(RequestDeadlineMs);
-        m_connections.insert(socket, connection);
-        std::weak_ptr<Connection> weak = connection;
-        connect(&connection->idle, &QTimer::timeout, this, [this, socket] { dropConnection(socket); });
-        // A client that trickles its request holds its place only so long; one that is being
-        // answered, or has its answer, is past it.
-        connect(&connection->deadline, &QTimer::timeout, this, [this, socket, weak] {
-            if (auto c = weak.lock(); c && !c->busy && !c->closing)
-                dropConnection(socket);
-        });
-        connect(socket, &QTcpSocket::readyRead, this, [this, weak] {
-            if (auto c = weak.lock())
-                onReadyRead(c);
-        });
-        // A client going away is no failure of the server.
-        connect(socket, &QAbstractSocket::disconnected, this, [this, socket] { dropConnection(socket); });
-        connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] {
-            if (socket->state() == QAbstractSocket::UnconnectedState)
-                dropConnection(socket);
-        });
-        connection->idle.start();
-        connection->deadline.start();
-        if (socket->bytesAvailable() > 0)
-            onReadyRead(connection);
-    }
+    auto connection = std::make_shared<Connection>();
+    connection->socket = socket;
+    socket->setReadBufferSize(kHttpReadBuffer);
+    connection->idle.setSingleShot(true);
+    connection->idle.setInterval(IdleTimeoutMs);
+    connection->deadline.setSingleShot(true);
+    connection->deadline.setInterval(RequestDeadlineMs);
+    m_connections.insert(socket, connection);
+    std::weak_ptr<Connection> weak = connection;
+    connect(&connection->idle, &QTimer::timeout, this, [this, socket] { dropConnection(socket); });
+    // A client that trickles its request holds its place only so long; one that is being
+    // answered, or has its answer, is past it.
+    connect(&connection->deadline, &QTimer::timeout, this, [this, socket, weak] {
+        if (auto c = weak.lock(); c && !c->busy && !c->closing)
+            dropConnection(socket);
+    });
+    connect(socket, &QTcpSocket::readyRead, this, [this, weak] {
+        if (auto c = weak.lock())
+            onReadyRead(c);
+    });
+    // A client that takes its page, however slowly, is not idle.
+    connect(socket, &QIODevice::bytesWritten, this, [weak] {
+        if (auto c = weak.lock(); c && c->closing)
+            c->idle.start();
+    });
+    // A client going away is no failure of the server.
+    connect(socket, &QAbstractSocket::disconnected, this, [this, socket] { dropConnection(socket); });
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] {
+        if (socket->state() == QAbstractSocket::UnconnectedState)
+            dropConnection(socket);
+    });
+    connection->idle.start();
+    connection->deadline.start();
+    if (socket->bytesAvailable() > 0)
+        onReadyRead(connection);
 }
 
 void QMHTTPServerSocket::dropConnection(QTcpSocket* socket)
@@ -277,6 +258,7 @@ QCoro::Task<> QMHTTPServerSocket::handleRequest(std::shared_ptr<Connection> conn
             co_return;
     }
     m_response = httpShownResponse(response);
+    m_responseNote = httpWaitingNote(response);
     response = HTTPCommandReply();
     if (!connection->socket)  // the client left while the command ran
         co_return;
@@ -313,7 +295,7 @@ QByteArray QMHTTPServerSocket::ReplaceTags(QByteArrayView page) const
     tags.platform = PlatformText ? PlatformText() : QByteArray();
     tags.response = httpEscapedText(m_response);
     tags.error = m_errorMessage;
-    return HTTPForm::ReplaceTags(page, tags);
+    return HTTPForm::ReplaceTags(HTTPForm::afterResponseBlock(page, m_responseNote), tags);
 }
 
 QByteArray QMHTTPServerSocket::SendHTTP(QByteArrayView page) const

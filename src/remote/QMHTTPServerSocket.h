@@ -5,8 +5,8 @@
 // connection is served on its own: its request is read whole (header lines, then the body
 // "Content-Length" announces; sizes capped, an idle connection closed, and one whose request
 // is not all there RequestDeadlineMs after it connected), answered once, and closed.
-// Connections of another account on this machine are closed at once; a flood of refused
-// connections pauses accepting (RefusalLimiter). Requests from other web sites, or naming a
+// Connections of another account on this machine are closed at once, by the listener's own
+// thread (RemoteListener). Requests from other web sites, or naming a
 // host that is not this machine, are refused with 403. Failing to listen raises Error (105
 // port in use, 107 invalid port) and leaves the server closed.
 //
@@ -19,7 +19,6 @@
 #pragma once
 
 #include "remote/HTTPForm.h"
-#include "remote/RefusalLimiter.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -30,15 +29,20 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
-class QTcpServer;
 class QTcpSocket;
+class RemoteListener;
 struct HTTPRequest;
 
-// A command's reply text; a handler that already cut it says how long the whole text was.
+// A command's reply text; a handler that already cut it says how long the whole text was,
+// and a read that took one page while more bytes wait says how many.
 struct HTTPCommandReply {
-    HTTPCommandReply(QByteArray text = {}, qint64 wholeSize = -1) : text(std::move(text)), wholeSize(wholeSize) {}
+    HTTPCommandReply(QByteArray text = {}, qint64 wholeSize = -1, qint64 waiting = -1)
+        : text(std::move(text)), wholeSize(wholeSize), waiting(waiting)
+    {
+    }
     QByteArray text;
     qint64 wholeSize;
+    qint64 waiting;
 };
 
 class QMHTTPServerSocket : public QObject {
@@ -63,9 +67,8 @@ public:
     bool IsListening() const;
     bool IsConnected() const { return !m_connections.isEmpty(); }
     int LastErrorCode() const { return m_lastError; }
-    // Connections refused (beyond the limit, another account's) pause accepting when they
-    // come too fast.
-    const RefusalLimiter& refusals() const { return m_refusals; }
+    // Whose connections are taken, and how many (RemoteListener).
+    const RemoteListener& listener() const { return *m_listener; }
 
     // CommandReceived: runs a POST's command and gives its reply text. Without one the
     // success page shows an empty reply.
@@ -88,8 +91,9 @@ public:
     int IdleTimeoutMs = 10000;
     int RequestDeadlineMs = 10000;
     static constexpr int MaxConnections = 16;
-    // The most of a command's reply a page shows; a longer one is cut there and the page
-    // says so. A connection thus holds about this much (five times for a reply all "&")
+    // The most of a command's reply a page shows; a longer one is cut there (at a whole
+    // UTF-8 character) and the page says so. A read that took one page while more bytes
+    // wait says so after the response's block. A connection thus holds about this much (five times for a reply all "&")
     // however large the reply, and its client is dropped IdleTimeoutMs after the reply
     // was written if it has not taken it.
     static constexpr qsizetype MaxResponseBytes = 1024 * 1024;
@@ -106,7 +110,7 @@ protected:
 
 private:
     struct Connection;
-    void onNewConnection();
+    void take(QTcpSocket* socket);
     void onReadyRead(const std::shared_ptr<Connection>& connection);
     QCoro::Task<> handleRequest(std::shared_ptr<Connection> connection, HTTPRequest request);
     void sendAndClose(Connection& connection, const QByteArray& bytes);
@@ -115,10 +119,8 @@ private:
     QByteArray LoadForm(const QString& fileName) const;
     QByteArray ReplaceTags(QByteArrayView page) const;
     QByteArray SendHTTP(QByteArrayView page) const;
-    void failLater(int code);
 
-    QTcpServer* m_server = nullptr;
-    RefusalLimiter m_refusals;
+    RemoteListener* m_listener = nullptr;
     QHash<QTcpSocket*, std::shared_ptr<Connection>> m_connections;
     CommandHandler m_commandHandler;
     QHostAddress m_address{QHostAddress::LocalHost};
@@ -126,5 +128,6 @@ private:
     int m_lastError = 0;
     QString m_htmlPath;
     QByteArray m_response;      // "<response>": the reply of the last command
+    QByteArray m_responseNote;  // after the response's block: more bytes wait to be read
     QByteArray m_errorMessage;  // "<error>": set by an unreadable form, never cleared
 };

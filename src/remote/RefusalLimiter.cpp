@@ -3,14 +3,12 @@
 #include "platform/Clock.h"
 #include "platform/Seams.h"
 
-#include <QTcpServer>
 #include <algorithm>
 
-RefusalLimiter::RefusalLimiter(QTcpServer& server, std::function<void()> resumed)
-    : m_server(server), m_resumed(std::move(resumed))
+RefusalLimiter::RefusalLimiter(std::function<void()> resumed) : m_resumed(std::move(resumed))
 {
     m_resumeTimer.setSingleShot(true);
-    QObject::connect(&m_resumeTimer, &QTimer::timeout, &m_server, [this] { resume(); });
+    QObject::connect(&m_resumeTimer, &QTimer::timeout, &m_resumeTimer, [this] { resume(); });
 }
 
 qint64 RefusalLimiter::now()
@@ -32,8 +30,6 @@ void RefusalLimiter::refused(qint64 startedUs)
         return;
     m_paused = true;
     ++m_pauses;
-    if (m_server.isListening())
-        m_server.pauseAccepting();
     m_resumeTimer.start(int(std::clamp<qint64>((m_windowStart + WindowUs - at) / 1000, 1, WindowUs / 1000)));
 }
 
@@ -41,9 +37,6 @@ void RefusalLimiter::resume()
 {
     m_paused = false;
     m_windowStart = -1;
-    // Not while closed: pausing belongs to a listening socket.
-    if (m_server.isListening())
-        m_server.resumeAccepting();
     if (m_resumed)
         m_resumed();
 }

@@ -2,7 +2,6 @@
 
 #include "platform/TcpPeerOwner.h"
 
-#include <QAbstractSocket>
 #include <QNetworkInterface>
 #include <unistd.h>
 
@@ -24,13 +23,11 @@ bool peerIsThisMachine(QHostAddress address)
 
 } // namespace
 
-bool remotePeerAllowed(const QAbstractSocket& socket)
+bool remotePeerAllowed(const QHostAddress& local, quint16 localPort, const QHostAddress& peer, quint16 peerPort)
 {
-    // A connection that has already ended while it waited names no peer to check.
-    const QHostAddress peer = socket.peerAddress();
-    if (socket.state() != QAbstractSocket::ConnectedState || peer.isNull())
+    if (peer.isNull())
         return false;
-    if (const auto owner = tcpPeerOwner(socket.localAddress(), socket.localPort(), peer, socket.peerPort()))
+    if (const auto owner = tcpPeerOwner(local, localPort, peer, peerPort))
         return *owner == ::geteuid();
     // Not in this machine's socket lists: a peer elsewhere, or a local one whose socket has
     // already lost its owner, which nothing can vouch for.

@@ -3,11 +3,12 @@
 // address, so a connection made on this machine must come from this process's own user
 // (tcpPeerOwner). A peer on another machine, which only listening on every interface lets
 // in, cannot be checked this way and is let through. A connection that has ended names no
-// peer and is refused.
+// owner and is refused. Safe to call from any thread.
 //
-//   if (!remotePeerAllowed(*socket)) { socket->abort(); ... }
+//   if (!remotePeerAllowed(local, localPort, peer, peerPort)) reset(fd);
 #pragma once
 
-class QAbstractSocket;
+#include <QHostAddress>
 
-bool remotePeerAllowed(const QAbstractSocket& socket);
+// `local` is the server's end of the connection, `peer` the client's.
+bool remotePeerAllowed(const QHostAddress& local, quint16 localPort, const QHostAddress& peer, quint16 peerPort);

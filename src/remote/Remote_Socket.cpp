@@ -3,11 +3,12 @@
 #include "connection/DataConnection.h"
 #include "platform/CoopTask.h"
 #include "remote/OPCodes.h"
-#include "remote/RemotePeerCheck.h"
+#include "remote/RemoteListener.h"
 
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <array>
+#include <cerrno>
+#include <sys/socket.h>
 
 namespace {
 
@@ -38,7 +39,12 @@ constexpr std::array<RemoteErrorText, 12> kRemoteErrorTexts{{
 } // namespace
 
 Remote_Socket::Remote_Socket(QObject* parent)
-    : QObject(parent), m_server(new QTcpServer(this)), m_refusals(*m_server, [this] { onNewConnection(); })
+    : QObject(parent), m_listener(new RemoteListener([this] { return hasRoom(); },
+                                                     [this](QTcpSocket* socket) {
+                                                         adopt(socket);
+                                                         emit connectionChanged(true);
+                                                     },
+                                                     this))
 {
     m_packetTimer.setSingleShot(true);
     m_packetTimer.setInterval(1000);
@@ -48,9 +54,7 @@ Remote_Socket::Remote_Socket(QObject* parent)
         if (m_isServer && m_client && !m_held)
             endClient();
     });
-    // Room in the system's queue for this account's connections while others flood it.
-    m_server->setListenBacklogSize(1024);
-    connect(m_server, &QTcpServer::newConnection, this, &Remote_Socket::onNewConnection);
+    connect(m_listener, &RemoteListener::failed, this, [this](int code) { emit Error(code, GetSocketError(code)); });
 }
 
 Remote_Socket::~Remote_Socket()
@@ -74,7 +78,7 @@ bool Remote_Socket::IsConnected() const
 
 bool Remote_Socket::IsListening() const
 {
-    return m_server->isListening();
+    return m_listener->isListening();
 }
 
 void Remote_Socket::fail(int code)
@@ -83,31 +87,10 @@ void Remote_Socket::fail(int code)
     emit Error(code, GetSocketError(code));
 }
 
-void Remote_Socket::failLater(int code)
-{
-    // As the system's own socket does, a failed listen is told from the event loop, after
-    // the caller has returned.
-    m_lastError = code;
-    QTimer::singleShot(0, this, [this, code] { emit Error(code, GetSocketError(code)); });
-}
-
 void Remote_Socket::Listen()
 {
     m_isServer = true;
-    if (m_port < 1 || m_port > 65535) {
-        m_server->close();
-        failLater(107);
-        return;
-    }
-    if (m_server->isListening() && m_server->serverPort() == m_port && m_server->serverAddress() == m_address)
-        return;
-    m_server->close();
-    // A failed listen is not tried again: the same port fails the same way.
-    if (!m_server->listen(m_address, quint16(m_port))) {
-        failLater(DataConnection::socketErrorCode(m_server->serverError()));
-        return;
-    }
-    m_lastError = 0;
+    m_lastError = m_listener->listen(m_address, m_port);
 }
 
 void Remote_Socket::Connect()
@@ -122,7 +105,7 @@ void Remote_Socket::Connect()
 
 void Remote_Socket::Close()
 {
-    m_server->close();
+    m_listener->close();
     dropClient(false);
 }
 
@@ -138,23 +121,25 @@ void Remote_Socket::Poll()
         onReadyRead();
 }
 
-void Remote_Socket::onNewConnection()
+bool Remote_Socket::hasRoom()
 {
-    while (!m_refusals.paused()) {
-        QTcpSocket* socket = m_server->nextPendingConnection();
-        if (!socket)
-            break;
-        // One client at a time, and none of another account on this machine.
-        const qint64 started = RefusalLimiter::now();
-        if (m_client || !remotePeerAllowed(*socket)) {
-            socket->abort();
-            socket->deleteLater();
-            m_refusals.refused(started);
-            continue;
-        }
-        adopt(socket);
-        emit connectionChanged(true);
-    }
+    // A client that closed its end, with nothing left unread, has gone even while the news
+    // is still on its way through the event loop: a client that reconnects at once after
+    // closing is not turned away by its own last connection.
+    if (m_client && clientHasClosed())
+        onClientDisconnected();
+    return !m_client;
+}
+
+bool Remote_Socket::clientHasClosed() const
+{
+    if (m_client->state() == QAbstractSocket::UnconnectedState)
+        return true;
+    if (m_client->state() != QAbstractSocket::ConnectedState || m_client->bytesAvailable() > 0)
+        return false;
+    char byte;
+    const ssize_t n = ::recv(int(m_client->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 void Remote_Socket::adopt(QTcpSocket* socket)

@@ -1,6 +1,6 @@
 // Remote_Socket: the TCP endpoint of the remote-control packet protocol. As a server
 // (Listen) it takes one client at a time (a second one is closed at once, and so is one of
-// another account on this machine; a flood of those pauses accepting, RefusalLimiter),
+// another account on this machine, by the listener's own thread: RemoteListener),
 // assembles the client's bytes into packets and raises PacketAvailable once per complete
 // packet; bytes after a complete packet start the next.
 // A packet still incomplete PacketTimeout ms after its first bytes is answered with
@@ -22,7 +22,6 @@
 // awaits the answer: `auto answer = co_await s.Write(request, 500);`.
 #pragma once
 
-#include "remote/RefusalLimiter.h"
 #include "remote/RemotePacketAssembler.h"
 #include "remote/Remote_Packet.h"
 
@@ -33,8 +32,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
-class QTcpServer;
 class QTcpSocket;
+class RemoteListener;
 
 class Remote_Socket : public QObject {
     Q_OBJECT
@@ -92,9 +91,8 @@ public:
     // Request bytes read but not yet raised as packets: at most a partial packet and one
     // read-ahead.
     qsizetype pendingRequestBytes() const { return m_assembler.pendingBytes(); }
-    // Connections refused (a second client, another account's) pause accepting when they
-    // come too fast.
-    const RefusalLimiter& refusals() const { return m_refusals; }
+    // Whose connections are taken, and how many (RemoteListener).
+    const RemoteListener& listener() const { return *m_listener; }
 
     static QString GetSocketError(int code);
 
@@ -106,7 +104,9 @@ signals:
     void waitReleased();
 
 private:
-    void onNewConnection();
+    // Room for a new client: none while one is connected.
+    bool hasRoom();
+    bool clientHasClosed() const;
     void adopt(QTcpSocket* socket);
     void dropClient(bool announce, bool sendReplies = false);
     // Closes the server's client as if it had left.
@@ -123,10 +123,8 @@ private:
     void onClientError(int qtError);
     void onClientDisconnected();
     void fail(int code);
-    void failLater(int code);
 
-    QTcpServer* m_server = nullptr;
-    RefusalLimiter m_refusals;
+    RemoteListener* m_listener = nullptr;
     QPointer<QTcpSocket> m_client;
     QTimer m_packetTimer;
     QTimer m_idleTimer;

@@ -341,15 +341,21 @@ QByteArray remotePageResponse(const QByteArray& page)
     return from < 0 || to < 0 ? "(no response) " + page : page.mid(from + 5, to - from - 5);
 }
 
-// The response a POST of `body` to the program's HTTP server shows, sent by curl.
-QByteArray remoteCurlPost(const QByteArray& body)
+// The page a POST of `body` to the program's HTTP server answers with, sent by curl.
+QByteArray remoteCurlPage(const QByteArray& body)
 {
     const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(App::instance()->Pref_HTTPSocketPort);
     ClientProcess c;
     if (!c.start(QStringLiteral("curl"), {"-s", "--max-time", "20", "--data-binary", QString::fromUtf8(body), url})
         || !c.waitFinished(30000))
         qWarning() << "curl did not finish" << c.errors();
-    return remotePageResponse(c.output());
+    return c.output();
+}
+
+// The response that page shows.
+QByteArray remoteCurlPost(const QByteArray& body)
+{
+    return remotePageResponse(remoteCurlPage(body));
 }
 
 } // namespace
@@ -395,27 +401,50 @@ print(page[page.index(b'<pre>') + 5:page.index(b'</pre>')].decode())
 
 void tst_RemoteDispatch::httpRepliesFitOnePage()
 {
-    // 3 MB received. A look-ahead shows the first MB and says it was cut; nothing is taken.
-    // Reads take what one page shows (hex on a whole byte) and leave the rest for the next.
+    // 3 MiB received, all three-byte characters, so a page's 1 MiB would end inside one.
+    // A look-ahead shows what fits of whole characters (or whole hex groups), says it was
+    // cut and takes nothing. A read takes one page, ending on a whole character, and says
+    // after the response's block how much still waits; the next read goes on from there.
     const qint64 id = newWindow();
     QVERIFY(engine().SetParameter(id, QStringLiteral("RXBufferSize"), QStringLiteral("4000000")));
-    const qint64 total = 3 * 1024 * 1024;
+    const QByteArray euro = "\xE2\x82\xAC";
+    const QByteArray data = euro.repeated(1024 * 1024);
+    const qint64 total = data.size();
     const qint64 most = QMHTTPServerSocket::MaxResponseBytes;
+    const qint64 page = most - most % 3;  // whole characters
     const qint64 hexBytes = hexBytesFitting(most);
-    received(id, QByteArray(total, 'x'));
+    received(id, data);
     const QByteArray win = "WINID=" + QByteArray::number(id);
-    const QByteArray cut = "\n[Reply cut: the first " + QByteArray::number(most) + " of ";
-    const QByteArray ahead = remoteCurlPost(win + "&CMD=LookAheadHex");
-    QVERIFY(ahead.startsWith("78 78 "));
-    QCOMPARE(ahead.mid(most), cut + QByteArray::number(total * 3 - 1) + " bytes are shown.]");
-    QCOMPARE(remoteCurlPost(win + "&CMD=LookAhead").mid(most), cut + QByteArray::number(total) + " bytes are shown.]");
+    const auto cut = [](qint64 shown, qint64 whole) {
+        return "\n[Reply cut: the first " + QByteArray::number(shown) + " of " + QByteArray::number(whole) + " bytes are shown.]";
+    };
+    const auto waiting = [](qint64 left) {
+        return "</pre>\n<p>[One page read: " + QByteArray::number(left) + " more bytes wait for the next read.]</p>";
+    };
+
+    const QByteArray aheadHex = remoteCurlPost(win + "&CMD=LookAheadHex");
+    QCOMPARE(aheadHex.left(12), QByteArray("E2 82 AC E2 "));
+    QCOMPARE(aheadHex.mid(hexBytes * 3 - 1), cut(hexBytes * 3 - 1, total * 3 - 1));
+    const QByteArray ahead = remoteCurlPost(win + "&CMD=LookAhead");
+    QCOMPARE(ahead.left(page), data.left(page));
+    QCOMPARE(ahead.mid(page), cut(page, total));
     QCOMPARE(engine().BytesAvailable(id), total);
-    const QByteArray hex = remoteCurlPost(win + "&CMD=ReadAllHex");
+
+    QByteArray whole = remoteCurlPage(win + "&CMD=ReadAll");
+    QCOMPARE(remotePageResponse(whole), data.left(page));
+    QVERIFY2(whole.contains(waiting(total - page)), whole.right(300).constData());
+    whole = remoteCurlPage(win + "&CMD=Read&DATA=3000000");
+    QCOMPARE(remotePageResponse(whole), data.mid(page, page));
+    QVERIFY(whole.contains(waiting(total - 2 * page)));
+    whole = remoteCurlPage(win + "&CMD=ReadAllHex");
+    const QByteArray hex = remotePageResponse(whole);
     QCOMPARE(qint64(hex.size()), hexBytes * 3 - 1);
-    QVERIFY(hex.endsWith(" 78"));
-    QCOMPARE(remoteCurlPost(win + "&CMD=ReadAll"), QByteArray(most, 'x'));
-    QCOMPARE(remoteCurlPost(win + "&CMD=Read&DATA=3000000"), QByteArray(most, 'x'));
-    QCOMPARE(remoteCurlPost(win + "&CMD=ReadAll"), QByteArray(total - 2 * most - hexBytes, 'x'));
+    QCOMPARE(hex, hexText(data.mid(2 * page, hexBytes)).toLatin1());
+    QVERIFY(whole.contains(waiting(total - 2 * page - hexBytes)));
+    // The rest fits one page: nothing more waits, and nothing says so.
+    whole = remoteCurlPage(win + "&CMD=ReadAll");
+    QCOMPARE(remotePageResponse(whole), data.mid(2 * page + hexBytes));
+    QVERIFY(!whole.contains("more bytes wait"));
     QCOMPARE(engine().BytesAvailable(id), qint64(0));
 }
 

@@ -24,6 +24,7 @@ private slots:
     void writeLinePerEnterSetting();
     void sendTextFileArrivesByteExact();
     void sendTextFileRefusesAFileOverTheLimit();
+    void sendTextFileOfAFileWithoutASize();
     void captureStartAppendPauseStop_data();
     void captureStartAppendPauseStop();
 
@@ -147,6 +148,26 @@ void tst_ScriptLinePeer::sendTextFileRefusesAFileOverTheLimit()
     QVERIFY(engine().SendTextFile(m_id, small));
     QVERIFY(QTest::qWaitFor([&] { return m_peer->received.size() >= 5; }, 10000));
     QCOMPARE(m_peer->received, QByteArray("small"));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_ScriptLinePeer::sendTextFileOfAFileWithoutASize()
+{
+    // Files under /proc report no size but have bytes: they are read to their end and sent.
+    QVERIFY(engine().SetParameter(m_id, "BaudRate", "115200"));
+    QFile proc(QStringLiteral("/proc/version"));
+    QVERIFY(proc.open(QIODevice::ReadOnly));
+    QCOMPARE(proc.size(), qint64(0));
+    const QByteArray bytes = proc.readAll();
+    QVERIFY(!bytes.isEmpty());
+    QVERIFY(engine().SendTextFile(m_id, proc.fileName()));
+    QVERIFY(QTest::qWaitFor([&] { return m_peer->received.size() >= bytes.size(); }, 10000));
+    QCOMPARE(m_peer->received, bytes);
+    QTRY_COMPARE(engine().BytesLeftToSend(m_id), qint64(0));
+    // One whose bytes go on past the limit is refused, and nothing of it is sent.
+    m_peer->received.clear();
+    QVERIFY(!engine().SendTextFile(m_id, QStringLiteral("/proc/self/pagemap")));
+    QCOMPARE(engine().BytesLeftToSend(m_id), qint64(0));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 

@@ -192,6 +192,11 @@ void tst_HTTPForm::tagsAndFrame()
     QCOMPARE(HTTPForm::ReplaceTags("<Version>|<PLATFORM>|<response>|<error>", t), QByteArray("V|P|reply E|E"));
     const QByteArray page = "\xC3\xA9";  // one character, two bytes
     QCOMPARE(HTTPForm::SendHTTP(page), QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n\xC3\xA9"));
+    // A note goes after the element holding the response; a page without one is left alone.
+    QCOMPARE(HTTPForm::afterResponseBlock("<p>a</p><PRE><Response></PRE><p>b</p>", "|n|"),
+             QByteArray("<p>a</p><PRE><Response></PRE>|n|<p>b</p>"));
+    QCOMPARE(HTTPForm::afterResponseBlock("x <response> y", "|n|"), QByteArray("x <response>|n| y"));
+    QCOMPARE(HTTPForm::afterResponseBlock("<p>no tag</p>", "|n|"), QByteArray("<p>no tag</p>"));
 }
 
 void tst_HTTPForm::hexEscapes()

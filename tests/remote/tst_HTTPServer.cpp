@@ -10,6 +10,7 @@
 #include "TestEvents.h"
 #include "TestRegistry.h"
 #include "remote/QMHTTPServerSocket.h"
+#include "remote/RemoteListener.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -66,6 +67,7 @@ private slots:
     void connectionsAreIndependent();
     void limits();
     void longRepliesAreCut();
+    void slowReaderTakesItsWholePage();
     void refusedFloodPausesAccepting();
     void slowRequestsMeetTheDeadline_data();
     void slowRequestsMeetTheDeadline();
@@ -354,6 +356,34 @@ print('SHOWN', shown.count(b'x'), shown.replace(b'x', b'').strip().decode())
     QCOMPARE(idle.lines(), (QList<QByteArray>{"LENGTH True", "SHOWN 1048576 [Reply cut: the first 1048576 of 8388608 bytes are shown.]"}));
 }
 
+void tst_HTTPServer::slowReaderTakesItsWholePage()
+{
+    // A client that takes a page of 1 MiB at 50 KB/s, about 20 s, is still being written to
+    // when the idle time (10 s) has passed: it keeps its connection and gets the whole page.
+    nextReply = QByteArray(QMHTTPServerSocket::MaxResponseBytes, 'x');
+    const QList<QByteArray> lines = python(R"PY(
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
+s.connect(('127.0.0.1', port))
+s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
+out = b''
+start = time.time()
+try:
+    while True:
+        c = s.recv(4096)
+        if not c:
+            break
+        out += c
+        time.sleep(max(0, len(out) / 50000 - (time.time() - start)))
+except ConnectionResetError:
+    pass
+head, body = out.split(b'\r\n\r\n', 1)
+print('WHOLE', b'Content-Length: %d' % len(body) in head, b'<pre>' + b'x' * 1048576 + b'</pre>' in body,
+      time.time() - start > 15)
+)PY");
+    QCOMPARE(lines, QList<QByteArray>{"WHOLE True True True"});
+}
+
 void tst_HTTPServer::refusedFloodPausesAccepting()
 {
     // With every place taken, a flood of connections is refused; past the limit the server
@@ -382,7 +412,7 @@ print('NEW', raw(b'GET / HTTP/1.1\r\n\r\n').split(b'\r\n')[0].decode())
                                                QString::number(RefusalLimiter::MaxPerWindow + 20)});
     QCOMPARE(lines, (QList<QByteArray>{"REFUSED " + QByteArray::number(RefusalLimiter::MaxPerWindow + 20),
                                        "HELD HTTP/1.1 200 OK", "NEW HTTP/1.1 200 OK"}));
-    QVERIFY(server->refusals().pauses() >= 1);
+    QVERIFY(server->listener().refusals().pauses() >= 1);
 }
 
 void tst_HTTPServer::slowRequestsMeetTheDeadline_data()
@@ -425,8 +455,8 @@ void tst_HTTPServer::otherAccountIsRefused()
     ClientProcess other;
     QVERIFY(other.start(OtherUser::program(), OtherUser::pythonArguments(QStringLiteral(R"PY(
 import socket, sys
-s = socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=10)
-try:
+try:  # reset at once, maybe before the client has finished connecting
+    s = socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=10)
     s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
     print('REPLY', s.recv(100)[:12])
 except (ConnectionResetError, BrokenPipeError):

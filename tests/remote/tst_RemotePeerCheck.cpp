@@ -1,5 +1,5 @@
 // Whether a client of the servers may drive the program: a live connection of this account
-// may, one that ended while it waited to be taken may not (it no longer names its peer).
+// may, one that ended while it waited to be taken may not (it no longer names its owner).
 #include "TestRegistry.h"
 #include "remote/RemotePeerCheck.h"
 
@@ -22,10 +22,13 @@ void tst_RemotePeerCheck::liveAndEndedConnections()
     client.connectToHost(QHostAddress::LocalHost, server.serverPort());
     QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 5000));
     std::unique_ptr<QTcpSocket> accepted(server.nextPendingConnection());
-    QVERIFY(remotePeerAllowed(*accepted));
+    const auto allowed = [&] {
+        return remotePeerAllowed(accepted->localAddress(), accepted->localPort(), client.localAddress(), client.localPort());
+    };
+    QVERIFY(allowed());
     client.abort();
     QVERIFY(QTest::qWaitFor([&] { return accepted->state() == QAbstractSocket::UnconnectedState; }, 5000));
-    QVERIFY(!remotePeerAllowed(*accepted));
+    QVERIFY(!allowed());
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_RemotePeerCheck)

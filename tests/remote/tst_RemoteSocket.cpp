@@ -10,6 +10,7 @@
 #include "TestEvents.h"
 #include "TestRegistry.h"
 #include "remote/OPCodes.h"
+#include "remote/RemoteListener.h"
 #include "remote/Remote_Socket.h"
 
 #include <QElapsedTimer>
@@ -31,6 +32,7 @@ private slots:
     void startBytesAloneDoNotHoldTheServer();
     void unreadRepliesStopTheReading();
     void clientLeavesAndTheNextIsServed();
+    void clientReconnectingAtOnceIsServed();
     void refusedFloodPausesAccepting();
     void listenFailures_data();
     void listenFailures();
@@ -198,7 +200,16 @@ void tst_RemoteSocket::otherAccountIsRefused()
         QSKIP("only root can run a client as another account");
     QSignalSpy raised(server.get(), &Remote_Socket::PacketAvailable);
     ClientProcess other;
-    const QByteArray script = QByteArray(kClosedHelpers) + "s = conn()\nsend(s, pkt(1, 0, 0))\nclosed(s)\n";
+    // Reset at once, maybe before the client has finished connecting.
+    const QByteArray script = QByteArray(kClosedHelpers) + R"PY(
+try:
+    s = conn()
+except OSError as e:
+    print('TIMEOUT' if isinstance(e, socket.timeout) else 'CLOSED', flush=True)
+else:
+    send(s, pkt(1, 0, 0))
+    closed(s)
+)PY";
     QVERIFY(other.start(OtherUser::program(), OtherUser::pythonArguments(remoteClientScript(script.constData()),
                                                                          {QString::number(port)})));
     QVERIFY(other.waitFinished());
@@ -345,6 +356,25 @@ ask(c, 2, 0, 0)
     QCOMPARE(connections.first().value(0).toBool(), true);
 }
 
+void tst_RemoteSocket::clientReconnectingAtOnceIsServed()
+{
+    // A client that closes and connects again at once is served: its closed connection is
+    // not held as the one client while the news of its end is on its way to the server.
+    const QList<QByteArray> lines = runClient(R"PY(
+served = 0
+for i in range(100):
+    s = conn()
+    try:
+        s.sendall(pkt(i, 0, 0))
+        served += reply(s)[0] == i
+    except (EOFError, ConnectionResetError):
+        pass
+    s.close()
+print('SERVED', served, flush=True)
+)PY");
+    QCOMPARE(lines, QList<QByteArray>{"SERVED 100"});
+}
+
 void tst_RemoteSocket::refusedFloodPausesAccepting()
 {
     // While a client holds the server, a flood of connections is refused; past the limit the
@@ -364,8 +394,8 @@ ask(a, 2, 0, 0)
                                               {QString::number(RefusalLimiter::MaxPerWindow + 50)});
     QCOMPARE(lines, (QList<QByteArray>{"REPLY 1 255 255 ", "REFUSED " + QByteArray::number(RefusalLimiter::MaxPerWindow + 50),
                                        "REPLY 2 255 255 "}));
-    QVERIFY(server->refusals().pauses() >= 1);
-    QVERIFY(!server->refusals().paused() || QTest::qWaitFor([&] { return !server->refusals().paused(); }, 5000));
+    QVERIFY(server->listener().refusals().pauses() >= 1);
+    QVERIFY(!server->listener().refusals().paused() || QTest::qWaitFor([&] { return !server->listener().refusals().paused(); }, 5000));
 }
 
 void tst_RemoteSocket::listenFailures_data()

@@ -1,0 +1,79 @@
+// RemoteListener: the listening socket both remote-control servers share. A thread of its
+// own ("remote-accept") takes each connection as soon as it is made, asks the kernel whose
+// it is (remotePeerAllowed: one sock_diag request), resets one of another account on this
+// machine at once and hands the others to the event loop: another account's flood of
+// connections is refused as fast as it comes, so it neither fills the listen queue ahead of
+// the owner's connections nor costs the event loop anything.
+// On the event loop each handed connection is offered to the server: `hasRoom` says whether
+// it takes one more, and `take` gets it as a connected QTcpSocket (a child of the listener);
+// one beyond the server's limit is reset, and a flood of those pauses the taking
+// (RefusalLimiter). At most MaxWaiting connections wait to be taken; the thread accepts no
+// more meanwhile and the rest wait in the system's queue. A failed listen (105 port in use,
+// 107 invalid port, ...) is told as `failed(code)` from the event loop, after the caller has
+// returned, and leaves the listener closed.
+//
+//   auto* l = new RemoteListener([this] { return !m_client; }, [this](QTcpSocket* s) { adopt(s); }, this);
+//   connect(l, &RemoteListener::failed, this, [this](int code) { emit Error(code, text(code)); });
+//   m_lastError = l->listen(QHostAddress::LocalHost, 51413);
+#pragma once
+
+#include "remote/RefusalLimiter.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class QTcpSocket;
+
+class RemoteListener : public QObject {
+    Q_OBJECT
+public:
+    RemoteListener(std::function<bool()> hasRoom, std::function<void(QTcpSocket*)> take, QObject* parent = nullptr);
+    ~RemoteListener() override;
+
+    // Listens on address:port; the code of the failure (also told later by `failed`), or 0.
+    // Listening again on the same address and port changes nothing.
+    int listen(const QHostAddress& address, int port);
+    // Stops listening; connections not yet taken are reset.
+    void close();
+    bool isListening() const { return m_fd >= 0; }
+
+    // Connections handed to the event loop since the start (this account's, or a peer's on
+    // another machine).
+    qint64 handedOver() const { return m_handed; }
+    // Connections refused because the server had no room (these pause the taking).
+    const RefusalLimiter& refusals() const { return m_refusals; }
+
+    static constexpr int MaxWaiting = 64;
+    static constexpr int ListenBacklog = 1024;
+
+signals:
+    void failed(int code);
+
+private:
+    int open(const QHostAddress& address, quint16 port);
+    int failLater(int code);
+    // The accepting thread's loop and its takings.
+    void run(int listenFd);
+    void acceptWaiting(int listenFd);
+    void wakeThread();
+    void drain();
+
+    const std::function<bool()> m_hasRoom;
+    const std::function<void(QTcpSocket*)> m_take;
+    RefusalLimiter m_refusals;
+    QHostAddress m_address;
+    int m_port = 0;
+    int m_fd = -1;
+    int m_wakeFd = -1;  // eventfd: stop, or room to hand over again
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::deque<int> m_waiting;  // accepted, not yet taken (guarded by m_mutex)
+    bool m_drainPosted = false;  // a drain is on its way to the event loop (guarded by m_mutex)
+    qint64 m_handed = 0;
+};
