@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <qcoro/qcorotimer.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace {
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<QMHTTPServerSocket> server;
     QList<HttpCall> calls;
     QByteArray nextReply = "done";
+    std::function<void()> beforeReply;  // runs in the command, before its reply is written
     int port = 0;
 };
 
@@ -90,10 +92,13 @@ void tst_HTTPServer::init()
 {
     calls.clear();
     nextReply = "done";
+    beforeReply = nullptr;
     server = std::make_unique<QMHTTPServerSocket>();
     server->PlatformText = [] { return QByteArray("test platform"); };
     server->setCommandHandler([this](QString command, qint64 id, QList<QByteArray> args) -> QCoro::Task<HTTPCommandReply> {
         calls.append({command, id, args});
+        if (beforeReply)
+            beforeReply();
         if (command == u"Slow") {
             QTimer wait;
             wait.setSingleShot(true);
@@ -360,7 +365,15 @@ void tst_HTTPServer::slowReaderTakesItsWholePage()
 {
     // A client that takes a page of 1 MiB at 50 KB/s, about 20 s, is still being written to
     // when the idle time (10 s) has passed: it keeps its connection and gets the whole page.
+    // The system holds only 32 KB of the page, as on a network path; the rest waits with
+    // the server.
     nextReply = QByteArray(QMHTTPServerSocket::MaxResponseBytes, 'x');
+    beforeReply = [this] {
+        for (QTcpSocket* s : server->findChildren<QTcpSocket*>()) {
+            const int size = 32 * 1024;
+            ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+        }
+    };
     const QList<QByteArray> lines = python(R"PY(
 s = socket.socket()
 s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
