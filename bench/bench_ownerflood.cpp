@@ -5,15 +5,16 @@
 //  - none, as the machine's own figure;
 //  - two non-blocking connect loops (each keeps its last 256 sockets, then closes them);
 //  - two blocking connect loops (connect, close, again);
+// the flood starts half a second before this account's requests and lasts until they end;
 // this account sends a request every 0.25 s, one at a time (a slow one delays the next),
 // each on a new connection (HTTP: a GET; packet: one request, its reply, close), for
 // PHASE_SECONDS and counts those answered and failed, with the median and worst time to the
 // answer. A failure is a connection the server closed or reset ("closed") or no answer
 // within 10 s ("timeout").
-// Also: the flood's connections a second, how many the kernel dropped because the listen
-// queue was full (TcpExtListenOverflows and ListenDrops, for the whole machine), the
-// event loop's longest stall (a 1 ms timer's longest gap, less 1 ms), and the CPU time of
-// the accepting threads ("remote-accept") per flood connection.
+// Also: the flood's connections a second (attempts), how many the kernel dropped at listen
+// queues (TcpExtListenDrops, for the whole machine: mostly full queues), the event loop's
+// longest stall (a 1 ms timer's longest gap, less 1 ms), and the CPU time of the accepting
+// thread ("remote-accept") per connection it reset.
 // The flood runs as "nobody" through setpriv, which needs root; otherwise as this account,
 // which the servers then take as the owner's (and say so).
 //
@@ -21,10 +22,12 @@
 #include "BenchSupport.h"
 #include "remote/OPCodes.h"
 #include "remote/QMHTTPServerSocket.h"
+#include "remote/RemoteListener.h"
 #include "remote/Remote_Socket.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QHostAddress>
 #include <cstdio>
 #include <unistd.h>
@@ -94,17 +97,19 @@ if mode == 'owner':
     print('%d %d %s %s %d %d' % (len(ok), closed + timeouts, '%.1f' % statistics.median(ok) if ok else '-',
                                   '%.1f' % ok[-1] if ok else '-', closed, timeouts), flush=True)
 elif mode == 'flood':
-    style, host, port, seconds, loops = sys.argv[2], sys.argv[3], int(sys.argv[4]), float(sys.argv[5]), int(sys.argv[6])
+    # Until the stop file appears (at most 120 s); prints the connections made a second.
+    style, host, port, stop, loops = sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5], int(sys.argv[6])
     read_end, write_end = os.pipe()
     children = []
+    start = time.monotonic()
     for k in range(loops):
         pid = os.fork()
         if pid == 0:
             made = 0
-            end = time.monotonic() + seconds
+            end = time.monotonic() + 120
             kept = collections.deque()
             fam = family(host)
-            while time.monotonic() < end:
+            while time.monotonic() < end and not os.path.exists(stop):
                 for i in range(200):
                     if style == 'nonblocking':
                         s = socket.socket(fam, socket.SOCK_STREAM | socket.SOCK_NONBLOCK)
@@ -131,10 +136,12 @@ elif mode == 'flood':
     for pid in children:
         os.waitpid(pid, 0)
     os.close(write_end)
-    print(sum(int(n) for n in os.read(read_end, 4096).split()), flush=True)
+    made = sum(int(n) for n in os.read(read_end, 4096).split())
+    print('%.0f' % (made / (time.monotonic() - start)), flush=True)
 )PY";
 
-// The kernel's count of connections dropped at full listen queues (whole machine).
+// The kernel's count of connections dropped at listen queues, mostly full ones (whole
+// machine).
 qint64 listenDrops()
 {
     QFile f(QStringLiteral("/proc/net/netstat"));
@@ -148,7 +155,7 @@ qint64 listenDrops()
         const QList<QByteArray> values = lines[i + 1].simplified().split(' ');
         qint64 drops = 0;
         for (qsizetype k = 0; k < names.size() && k < values.size(); ++k)
-            if (names[k] == "ListenOverflows" || names[k] == "ListenDrops")
+            if (names[k] == "ListenDrops")  // overflows of full queues among them
                 drops += values[k].toLongLong();
         return drops;
     }
@@ -197,6 +204,10 @@ int main(int argc, char** argv)
         if (wanted.contains(f.style))
             floods << f;
     const QString script = QString::fromUtf8(kScript);
+    // Where the flood looks for the file that stops it: readable by the other account.
+    QTemporaryDir stopDir;
+    QFile::setPermissions(stopDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                              | QFile::ExeOther);
     quint16 base = quint16(20000 + ::getpid() % 20000);
 
     for (const Flood& flood : floods) {
@@ -225,34 +236,40 @@ int main(int argc, char** argv)
                 QProcess floodProcess;
                 QProcess owner;
                 const qint64 dropsBefore = listenDrops();
+                const RemoteListener& listener = httpServer ? http.listener() : packet.listener();
+                const qint64 resetBefore = listener.resetAtOnce();
                 const double acceptCpuBefore = bench::threadCpuSeconds("remote-accept");
                 bench::StallMeter stall;
                 stall.start();
                 const bool flooding = qstrcmp(flood.style, "none") != 0;
+                const QString stop = stopDir.filePath(QStringLiteral("stop"));
+                QFile::remove(stop);
                 if (flooding)
                     bench::startPython(floodProcess, script,
                                        {QStringLiteral("flood"), QString::fromLatin1(flood.style), QString::fromLatin1(target.host),
-                                        QString::number(port), QString::number(seconds + 1), QStringLiteral("2")},
+                                        QString::number(port), stop, QStringLiteral("2")},
                                        other);
                 // The flood first fills the queue.
                 bench::runEvents(flooding ? 500 : 0);
                 bench::startPython(owner, script,
                                    {QStringLiteral("owner"), QLatin1String(httpServer ? "http" : "packet"),
                                     QString::fromLatin1(target.host), QString::number(port), QString::number(seconds)});
-                bench::runUntil([&] { return floodProcess.state() == QProcess::NotRunning && owner.state() == QProcess::NotRunning; },
-                                (seconds + 60) * 1000);
+                bench::runUntil([&] { return owner.state() == QProcess::NotRunning; }, (seconds + 60) * 1000);
+                QFile(stop).open(QIODevice::WriteOnly);
+                bench::runUntil([&] { return floodProcess.state() == QProcess::NotRunning; }, 60000);
                 const double worstStall = stall.longest();
                 stall.stop();
                 const qint64 drops = listenDrops() - dropsBefore;
                 const double acceptCpu = bench::threadCpuSeconds("remote-accept") - acceptCpuBefore;
-                const double made = floodProcess.readAllStandardOutput().trimmed().toDouble();
+                const qint64 refused = listener.resetAtOnce() - resetBefore;
+                const double rate = flooding ? floodProcess.readAllStandardOutput().trimmed().toDouble() : 0;
                 const QList<QByteArray> o = owner.readAllStandardOutput().trimmed().split(' ');
                 std::printf("  %-6s %-34s %8.0f %8s %6s %9s %9s %6s %7s %9lld %8.1f %7s\n", httpServer ? "HTTP" : "packet",
-                            target.name, made / (seconds + 1), o.value(0).constData(), o.value(1).constData(),
+                            target.name, rate, o.value(0).constData(), o.value(1).constData(),
                             o.value(2).constData(), o.value(3).constData(), o.value(4).constData(), o.value(5).constData(),
                             drops, worstStall,
-                            made > 0 ? QByteArray::number(acceptCpu * 1e6 / made, 'f', 1).constData() : "-");
-                const QByteArray errors = floodProcess.readAllStandardError() + owner.readAllStandardError();
+                            refused > 0 ? QByteArray::number(acceptCpu * 1e6 / refused, 'f', 1).constData() : "-");
+                const QByteArray errors = (flooding ? floodProcess.readAllStandardError() : QByteArray()) + owner.readAllStandardError();
                 if (!errors.isEmpty())
                     std::fprintf(stderr, "%s", errors.constData());
                 std::fflush(stdout);

@@ -74,9 +74,34 @@ bool diagEndIs(quint8 family, const __be32 words[4], __be16 port, int askedFamil
     return ntohs(port) == asked.port && diagAddress(family, words) == diagAddress(quint8(askedFamily), askedWords);
 }
 
+// Each thread keeps its netlink socket from one lookup to the next: a thread that checks
+// every connection of a flood asks the kernel once per connection and nothing more.
+class DiagSocket {
+public:
+    ~DiagSocket() { reset(); }
+    int get()
+    {
+        if (m_fd < 0)
+            m_fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+        return m_fd;
+    }
+    // After a failed exchange: the next lookup starts on a fresh socket.
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+thread_local DiagSocket t_diagSocket;
+
 Answer kernelLookup(int family, const SocketEnd& own, const SocketEnd& remote)
 {
-    const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    const int fd = t_diagSocket.get();
     if (fd < 0)
         return {};
     struct Request {
@@ -102,12 +127,14 @@ Answer kernelLookup(int family, const SocketEnd& own, const SocketEnd& remote)
 
     Answer answer;
     if (::sendto(fd, &request, sizeof request, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) != ssize_t(sizeof request)) {
-        ::close(fd);
+        t_diagSocket.reset();
         return answer;
     }
-    // The kernel answers while the request is sent; the wait is only a guard.
+    // The kernel answers while the request is sent; the wait is only a guard. Answers to
+    // earlier requests that came too late are passed over by their sequence number.
     alignas(nlmsghdr) char buffer[8192];
-    for (;;) {
+    bool done = false;
+    while (!done) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 500) <= 0)
             break;
@@ -117,7 +144,6 @@ Answer kernelLookup(int family, const SocketEnd& own, const SocketEnd& remote)
         if (got <= 0)
             break;
         int left = int(got);
-        bool done = false;
         for (const nlmsghdr* h = reinterpret_cast<const nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
             if (h->nlmsg_seq != seq)
                 continue;
@@ -146,10 +172,9 @@ Answer kernelLookup(int family, const SocketEnd& own, const SocketEnd& remote)
             }
             break;
         }
-        if (done)
-            break;
     }
-    ::close(fd);
+    if (!done)
+        t_diagSocket.reset();
     return answer;
 }
 

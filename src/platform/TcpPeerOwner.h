@@ -4,7 +4,8 @@
 // (sock_diag over netlink, one request whatever the number of sockets). Where netlink is
 // refused, /proc/net/tcp and /proc/net/tcp6 are searched instead, line by line. A peer on
 // another machine has no such socket, and a socket whose owner has closed it may be kept by
-// the kernel without its owner (TIME_WAIT, FIN_WAIT2): both give none.
+// the kernel without its owner (TIME_WAIT, FIN_WAIT2): both give none. Any thread may ask;
+// each keeps one netlink socket open for its next requests.
 //
 //   const auto uid = tcpPeerOwner(s.localAddress(), s.localPort(), s.peerAddress(), s.peerPort());
 //   const bool sameUser = uid && *uid == ::geteuid();

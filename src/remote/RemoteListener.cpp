@@ -1,6 +1,7 @@
 #include "remote/RemoteListener.h"
 
 #include "connection/DataConnection.h"
+#include "platform/WakeFd.h"
 #include "remote/RemotePeerCheck.h"
 
 #include <QAbstractSocket>
@@ -8,13 +9,14 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <cerrno>
-#include <cstdint>
+#include <chrono>
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -199,13 +201,7 @@ void RemoteListener::close()
 
 void RemoteListener::wakeThread()
 {
-    if (m_wakeFd < 0)
-        return;
-    const std::uint64_t one = 1;
-    ssize_t n;
-    do
-        n = ::write(m_wakeFd, &one, sizeof one);
-    while (n < 0 && errno == EINTR);
+    signalWakeFd(m_wakeFd);
 }
 
 void RemoteListener::run(int listenFd)
@@ -218,13 +214,13 @@ void RemoteListener::run(int listenFd)
             room = m_waiting.size() < MaxWaiting;
         }
         pollfd p[2] = {{m_wakeFd, POLLIN, 0}, {room ? listenFd : -1, POLLIN, 0}};
-        if (::poll(p, 2, -1) < 0 && errno != EINTR)
-            return;
-        if (p[0].revents & POLLIN) {
-            std::uint64_t count;
-            while (::read(m_wakeFd, &count, sizeof count) > 0) {
-            }
+        if (::poll(p, 2, -1) < 0) {
+            if (errno != EINTR)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));  // not spinning on a failure
+            continue;
         }
+        if (p[0].revents & POLLIN)
+            drainWakeFd(m_wakeFd);
         if (m_stop)
             return;
         if (p[1].revents & POLLIN)
@@ -250,6 +246,7 @@ void RemoteListener::acceptWaiting(int listenFd)
         }
         if (!listenerAllows(fd, peer)) {
             listenerReset(fd);
+            m_reset.fetch_add(1, std::memory_order_relaxed);
             continue;
         }
         bool post = false;

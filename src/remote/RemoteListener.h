@@ -43,8 +43,9 @@ public:
     bool isListening() const { return m_fd >= 0; }
 
     // Connections handed to the event loop since the start (this account's, or a peer's on
-    // another machine).
+    // another machine), and those the thread reset at once (another account's).
     qint64 handedOver() const { return m_handed; }
+    qint64 resetAtOnce() const { return m_reset; }
     // Connections refused because the server had no room (these pause the taking).
     const RefusalLimiter& refusals() const { return m_refusals; }
 
@@ -76,4 +77,5 @@ private:
     std::deque<int> m_waiting;  // accepted, not yet taken (guarded by m_mutex)
     bool m_drainPosted = false;  // a drain is on its way to the event loop (guarded by m_mutex)
     qint64 m_handed = 0;
+    std::atomic<qint64> m_reset{0};
 };

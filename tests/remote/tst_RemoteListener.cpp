@@ -52,35 +52,35 @@ struct ServerUnderTest {
     int port = 0;
 };
 
-ServerUnderTest listenerServer(bool http, const QHostAddress& address, int port)
+template <class Server>
+ServerUnderTest listening(std::unique_ptr<Server> server, const QHostAddress& address, int port)
 {
+    server->setAddress(address);
+    server->setPort(port);
+    server->Listen();
     ServerUnderTest s;
     s.port = port;
+    s.listening = server->IsListening();
+    s.listener = &server->listener();
+    s.server = std::move(server);
+    return s;
+}
+
+ServerUnderTest listenerServer(bool http, const QHostAddress& address, int port)
+{
     if (http) {
         auto server = std::make_unique<QMHTTPServerSocket>();
         server->PlatformText = [] { return QByteArray("test"); };
-        server->setAddress(address);
-        server->setPort(port);
-        server->Listen();
-        s.listening = server->IsListening();
-        s.listener = &server->listener();
-        s.server = std::move(server);
-    } else {
-        auto server = std::make_unique<Remote_Socket>();
-        Remote_Socket* raw = server.get();
-        QObject::connect(raw, &Remote_Socket::PacketAvailable, raw, [raw](const Remote_Packet& p) {
-            Remote_Packet reply(p.PacketID);
-            reply.OPCode = OPCodes::ACK_SUCCESS;
-            raw->Write(reply);
-        });
-        server->setAddress(address);
-        server->setPort(port);
-        server->Listen();
-        s.listening = server->IsListening();
-        s.listener = &server->listener();
-        s.server = std::move(server);
+        return listening(std::move(server), address, port);
     }
-    return s;
+    auto server = std::make_unique<Remote_Socket>();
+    Remote_Socket* raw = server.get();
+    QObject::connect(raw, &Remote_Socket::PacketAvailable, raw, [raw](const Remote_Packet& p) {
+        Remote_Packet reply(p.PacketID);
+        reply.OPCode = OPCodes::ACK_SUCCESS;
+        raw->Write(reply);
+    });
+    return listening(std::move(server), address, port);
 }
 
 } // namespace
@@ -128,6 +128,7 @@ except socket.timeout:
                                                                  {http ? "http" : "packet", "127.0.0.1", QString::number(port)}));
     QVERIFY(other.waitForFinished(30000));  // blocks: no event is handled meanwhile
     QCOMPARE(other.readAllStandardOutput().trimmed(), QByteArray("CLOSED"));
+    QCOMPARE(s.listener->resetAtOnce(), 1);
     QTest::qWait(0);
     QCOMPARE(s.listener->handedOver(), 0);
 }

@@ -1,5 +1,7 @@
 #include "connection/transport/SerialReader.h"
 
+#include "platform/WakeFd.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <poll.h>
@@ -42,13 +44,7 @@ SerialReader::~SerialReader()
 
 void SerialReader::wake()
 {
-    if (m_wakeFd < 0)
-        return;
-    const std::uint64_t one = 1;
-    ssize_t n;
-    do
-        n = ::write(m_wakeFd, &one, sizeof one);
-    while (n < 0 && errno == EINTR);
+    signalWakeFd(m_wakeFd);
 }
 
 void SerialReader::run()
@@ -70,9 +66,7 @@ void SerialReader::run()
             p[0].revents = POLLERR;
         }
         if (p[1].revents & POLLIN) {
-            std::uint64_t count;
-            while (::read(m_wakeFd, &count, sizeof count) > 0) {
-            }
+            drainWakeFd(m_wakeFd);
             continue;
         }
         if (p[0].revents == 0)
