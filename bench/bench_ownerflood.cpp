@@ -8,10 +8,12 @@
 // the flood starts half a second before this account's requests and lasts until they end;
 // this account sends a request every 0.25 s, one at a time (a slow one delays the next),
 // each on a new connection (HTTP: a GET; packet: one request, its reply, close), for
-// PHASE_SECONDS and counts those answered and failed, with the median and worst time to the
+// PHASE_SECONDS (a request under way then still ends) and counts those answered and failed, with the median and worst time to the
 // answer. A failure is a connection the server closed or reset ("closed") or no answer
 // within 10 s ("timeout").
-// Also: the flood's connections a second (attempts), how many the kernel dropped at listen
+// Also: the flood's connections a second (attempts) and those the accepting thread reset a
+// second (another account's, refused at once: with as many as the flood makes the queue is
+// kept drained), how many the kernel dropped at listen
 // queues (TcpExtListenDrops, for the whole machine: mostly full queues), the event loop's
 // longest stall (a 1 ms timer's longest gap, less 1 ms), and the CPU time of the accepting
 // thread ("remote-accept") per connection it reset.
@@ -26,6 +28,7 @@
 #include "remote/Remote_Socket.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QHostAddress>
@@ -80,7 +83,7 @@ if mode == 'owner':
     ok, closed, timeouts = [], 0, 0
     start = time.monotonic()
     n = 0
-    while n * 0.25 < seconds:
+    while time.monotonic() - start < seconds:
         time.sleep(max(0, start + n * 0.25 - time.monotonic()))
         n += 1
         began = time.monotonic()
@@ -211,8 +214,9 @@ int main(int argc, char** argv)
     quint16 base = quint16(20000 + ::getpid() % 20000);
 
     for (const Flood& flood : floods) {
-        std::printf("%s:\n  %-6s %-34s %8s %8s %6s %9s %9s %6s %7s %9s %8s %7s\n", flood.name, "server", "reached over",
-                    "flood/s", "answered", "failed", "median ms", "worst ms", "closed", "timeout", "q drops", "stall ms", "us/conn");
+        std::printf("%s:\n  %-6s %-34s %8s %8s %8s %6s %9s %9s %6s %7s %9s %8s %7s\n", flood.name, "server", "reached over",
+                    "flood/s", "reset/s", "answered", "failed", "median ms", "worst ms", "closed", "timeout", "q drops", "stall ms",
+                    "us/conn");
         for (const Target& target : targets) {
             for (const bool httpServer : {true, false}) {
                 // A fresh port for each phase: nothing of the last flood is left in its queue.
@@ -241,6 +245,8 @@ int main(int argc, char** argv)
                 const double acceptCpuBefore = bench::threadCpuSeconds("remote-accept");
                 bench::StallMeter stall;
                 stall.start();
+                QElapsedTimer phase;
+                phase.start();
                 const bool flooding = qstrcmp(flood.style, "none") != 0;
                 const QString stop = stopDir.filePath(QStringLiteral("stop"));
                 QFile::remove(stop);
@@ -255,6 +261,7 @@ int main(int argc, char** argv)
                                    {QStringLiteral("owner"), QLatin1String(httpServer ? "http" : "packet"),
                                     QString::fromLatin1(target.host), QString::number(port), QString::number(seconds)});
                 bench::runUntil([&] { return owner.state() == QProcess::NotRunning; }, (seconds + 60) * 1000);
+                const qint64 phaseMs = phase.elapsed();
                 QFile(stop).open(QIODevice::WriteOnly);
                 bench::runUntil([&] { return floodProcess.state() == QProcess::NotRunning; }, 60000);
                 const double worstStall = stall.longest();
@@ -264,8 +271,8 @@ int main(int argc, char** argv)
                 const qint64 refused = listener.resetAtOnce() - resetBefore;
                 const double rate = flooding ? floodProcess.readAllStandardOutput().trimmed().toDouble() : 0;
                 const QList<QByteArray> o = owner.readAllStandardOutput().trimmed().split(' ');
-                std::printf("  %-6s %-34s %8.0f %8s %6s %9s %9s %6s %7s %9lld %8.1f %7s\n", httpServer ? "HTTP" : "packet",
-                            target.name, rate, o.value(0).constData(), o.value(1).constData(),
+                std::printf("  %-6s %-34s %8.0f %8.0f %8s %6s %9s %9s %6s %7s %9lld %8.1f %7s\n", httpServer ? "HTTP" : "packet",
+                            target.name, rate, double(refused) / double(phaseMs) * 1000, o.value(0).constData(), o.value(1).constData(),
                             o.value(2).constData(), o.value(3).constData(), o.value(4).constData(), o.value(5).constData(),
                             drops, worstStall,
                             refused > 0 ? QByteArray::number(acceptCpu * 1e6 / refused, 'f', 1).constData() : "-");

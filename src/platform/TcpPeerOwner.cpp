@@ -13,8 +13,8 @@
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -81,8 +81,13 @@ public:
     ~DiagSocket() { reset(); }
     int get()
     {
-        if (m_fd < 0)
+        if (m_fd < 0) {
             m_fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+            // The kernel answers while the request is sent; the time-out is only a guard.
+            const timeval guard{0, 500 * 1000};
+            if (m_fd >= 0)
+                ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+        }
         return m_fd;
     }
     // After a failed exchange: the next lookup starts on a fresh socket.
@@ -130,14 +135,11 @@ Answer kernelLookup(int family, const SocketEnd& own, const SocketEnd& remote)
         t_diagSocket.reset();
         return answer;
     }
-    // The kernel answers while the request is sent; the wait is only a guard. Answers to
-    // earlier requests that came too late are passed over by their sequence number.
+    // Answers to earlier requests that came too late are passed over by their sequence
+    // number.
     alignas(nlmsghdr) char buffer[8192];
     bool done = false;
     while (!done) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 500) <= 0)
-            break;
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
         if (got < 0 && errno == EINTR)
             continue;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -21,12 +22,13 @@
 
 namespace {
 
-// Ends a connection with a reset: its client learns at once, and neither end keeps it.
-void listenerReset(int fd)
+// Accepted connections take this from the listening socket: closed, they end with a reset,
+// so a refused client learns at once and neither end keeps the connection. One handed on
+// has it taken off again, to end as usual.
+void listenerSetReset(int fd, bool on)
 {
-    const linger now{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
-    ::close(fd);
+    const linger l{on ? 1 : 0, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
 }
 
 int listenerErrorCode(int error)
@@ -92,12 +94,15 @@ bool listenerEnd(const sockaddr_storage& a, QHostAddress& address, quint16& port
 }
 
 // Whether the accepted connection may go on to the server: this account's, or a peer's on
-// another machine.
-bool listenerAllows(int fd, const sockaddr_storage& peer)
+// another machine. `bound` is the listening address when it is one address (so the
+// connection's own end), or null.
+bool listenerAllows(int fd, const sockaddr_storage& peer, const sockaddr_storage* bound)
 {
     sockaddr_storage local{};
     socklen_t size = sizeof local;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0)
+    if (bound)
+        local = *bound;
+    else if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) != 0)
         return false;
     QHostAddress localAddress, peerAddress;
     quint16 localPort = 0, peerPort = 0;
@@ -155,16 +160,22 @@ int RemoteListener::open(const QHostAddress& address, quint16 port)
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (bind.v6only >= 0)
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &bind.v6only, sizeof bind.v6only);
+    listenerSetReset(fd, true);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&bind.address), bind.size) != 0 || ::listen(fd, ListenBacklog) != 0) {
         const int error = errno;
         ::close(fd);
         return listenerErrorCode(error);
     }
+    // Bound to one address, that is every connection's own end (the port as bound).
+    std::optional<sockaddr_storage> bound;
+    if (address != QHostAddress(QHostAddress::Any) && address != QHostAddress(QHostAddress::AnyIPv6)
+        && address != QHostAddress(QHostAddress::AnyIPv4))
+        bound = bind.address;
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wakeFd >= 0) {
         try {
             m_stop = false;
-            m_thread = std::thread([this, fd] { run(fd); });
+            m_thread = std::thread([this, fd, bound] { run(fd, bound ? &*bound : nullptr); });
         } catch (const std::system_error&) {
         }
     }
@@ -194,7 +205,7 @@ void RemoteListener::close()
     m_fd = -1;
     std::lock_guard lock(m_mutex);
     for (const int fd : m_waiting)
-        listenerReset(fd);
+        ::close(fd);
     m_waiting.clear();
     m_drainPosted = false;
 }
@@ -204,7 +215,7 @@ void RemoteListener::wakeThread()
     signalWakeFd(m_wakeFd);
 }
 
-void RemoteListener::run(int listenFd)
+void RemoteListener::run(int listenFd, const sockaddr_storage* bound)
 {
     ::pthread_setname_np(::pthread_self(), "remote-accept");
     for (;;) {
@@ -224,11 +235,11 @@ void RemoteListener::run(int listenFd)
         if (m_stop)
             return;
         if (p[1].revents & POLLIN)
-            acceptWaiting(listenFd);
+            acceptWaiting(listenFd, bound);
     }
 }
 
-void RemoteListener::acceptWaiting(int listenFd)
+void RemoteListener::acceptWaiting(int listenFd, const sockaddr_storage* bound)
 {
     while (!m_stop) {
         sockaddr_storage peer{};
@@ -244,11 +255,12 @@ void RemoteListener::acceptWaiting(int listenFd)
             }
             return;
         }
-        if (!listenerAllows(fd, peer)) {
-            listenerReset(fd);
+        if (!listenerAllows(fd, peer, bound)) {
+            ::close(fd);  // reset
             m_reset.fetch_add(1, std::memory_order_relaxed);
             continue;
         }
+        listenerSetReset(fd, false);
         bool post = false;
         bool full = false;
         {

@@ -38,7 +38,7 @@ public:
     // Listens on address:port; the code of the failure (also told later by `failed`), or 0.
     // Listening again on the same address and port changes nothing.
     int listen(const QHostAddress& address, int port);
-    // Stops listening; connections not yet taken are reset.
+    // Stops listening; connections not yet taken are closed.
     void close();
     bool isListening() const { return m_fd >= 0; }
 
@@ -59,8 +59,8 @@ private:
     int open(const QHostAddress& address, quint16 port);
     int failLater(int code);
     // The accepting thread's loop and its takings.
-    void run(int listenFd);
-    void acceptWaiting(int listenFd);
+    void run(int listenFd, const struct sockaddr_storage* bound);
+    void acceptWaiting(int listenFd, const struct sockaddr_storage* bound);
     void wakeThread();
     void drain();
 
