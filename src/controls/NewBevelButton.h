@@ -9,8 +9,8 @@
 // click (the owner then gets MouseUp at the release). Design properties are set before the
 // button is first shown; showing it places the arrow and the label and emits Open.
 //
-// With the focus, Space presses it as a click in its lower left corner would (a menu opens
-// below it). Screen readers see a push button (a menu button with a pop-up) named after its
+// With the focus, Space, Return or Enter presses it as a click in its lower left corner
+// would (a menu opens below it). Screen readers see a push button (a menu button with a pop-up) named after its
 // caption or its accessible name, whose press action is that click.
 //
 //   auto* history = new NewBevelButton(window);
@@ -56,7 +56,7 @@ public:
     // Shows the menu at a screen point and returns the chosen entry; null runs QMenu::exec.
     std::function<QAction*(QMenu* menu, const QPoint& globalPos)> PopUp;
 
-    // A press and release in the lower left corner, as Space does.
+    // A press and release in the lower left corner, as Space and Return do.
     void click();
 
     QWidget* mCanvas() const { return m_canvas; }

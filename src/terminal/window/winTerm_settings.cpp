@@ -19,9 +19,13 @@
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/settings/SettingsRules.h"
 #include "terminal/views/ViewAppearance.h"
+#include "ui/WindowCascade.h"
+#include "ui/WindowRegistry.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -131,9 +135,12 @@ void winTerm::viewsLaidOut(int viewHeight)
 
 void winTerm::applyWindowPosition()
 {
-    const TerminalSettings::WindowSettings& p = settings().WinPos;
+    TerminalSettings::WindowSettings& p = settings().WinPos;
     if (p.width <= 0 || p.height <= 0)
         return;
+    const QPoint corner = freeCornerAmongTerminals(QPoint(p.left, p.top), QSize(p.width, p.height));
+    p.left = corner.x();
+    p.top = corner.y();
     N::applyWindowSettings(this, p.top, p.left, p.width, p.height, true);
     QTimer::singleShot(100, this, [this] { updateWindowPos(); });
 }
@@ -144,6 +151,30 @@ void winTerm::updateWindowPos()
     const QRect g = geometry();
     if (g.x() != p.left || g.y() != p.top || g.width() != p.width || g.height() != p.height)
         N::applyWindowSettings(this, p.top, p.left, p.width, p.height, true);
+}
+
+void winTerm::placeAmongTerminals()
+{
+    // The first window goes where the desktop puts it; a later one starts at the corner of
+    // the newest other window on screen.
+    QWidget* newest = nullptr;
+    for (QWidget* w : m_windows ? m_windows->terminals() : QList<QWidget*>())
+        if (w != this && w->isVisible() && !w->isMinimized())
+            newest = w;
+    if (newest)
+        setGeometry(QRect(freeCornerAmongTerminals(newest->geometry().topLeft(), size()), size()));
+}
+
+QPoint winTerm::freeCornerAmongTerminals(const QPoint& wanted, const QSize& size) const
+{
+    QList<QPoint> others;
+    for (QWidget* w : m_windows ? m_windows->terminals() : QList<QWidget*>())
+        if (w != this && w->isVisible() && !w->isMinimized())
+            others << w->geometry().topLeft();
+    const QScreen* on = QGuiApplication::screenAt(wanted);
+    if (!on)
+        on = screen();
+    return WindowCascade::freeCorner(wanted, size, others, on ? on->availableGeometry() : QRect());
 }
 
 // ---- Dialogs bound to the window ----
