@@ -23,7 +23,8 @@ private slots:
     void windowIdsComeFromTheRegistry();
     void startupWindowGivesWay_data();
     void startupWindowGivesWay();
-    void savedStartupWindowStaysAndNewWindowsShowEachOther();
+    void savedStartupWindowStays();
+    void newWindowsHideNoOther();
     void closeAllFromTheBackToTheFront();
     void sessionRoundTripWithMissingEntry();
     void sessionWithoutSavedTerminals_data();
@@ -137,10 +138,8 @@ void tst_Documents::startupWindowGivesWay()
     QVERIFY(!TestTerminal::firstInstance());
 }
 
-// A start-up window saved as a file is in use: two files handed over later leave it open.
-// The two files hold the same window position; the second window moves on from the first,
-// and a new window without a stored position leaves the others' corners free as well.
-void tst_Documents::savedStartupWindowStaysAndNewWindowsShowEachOther()
+// A start-up window saved as a file is in use: a file handed over later leaves it open.
+void tst_Documents::savedStartupWindowStays()
 {
     App* app = App::instance();
     app->AppIsStarting = true;
@@ -153,6 +152,16 @@ void tst_Documents::savedStartupWindowStaysAndNewWindowsShowEachOther()
     QVERIFY(TestTerminal::menuAction(first, "FileSaveAs"));
     QVERIFY(QFile::exists(saved));
 
+    app->Event_OpenDocument(settingsFile(QStringLiteral("arrives")));
+    QTRY_COMPARE(TerminalControl::openTerminals().size(), 2);
+    QVERIFY(startup && startup->isVisible());
+}
+
+// Two files with the same window position: the second window moves on from the first, and
+// a new window without a stored position leaves every corner free as well.
+void tst_Documents::newWindowsHideNoOther()
+{
+    App* app = App::instance();
     QStringList files;
     for (const char* name : {"left", "right"}) {
         const QString path = m_dir.filePath(QLatin1String(name) + QStringLiteral(".QuillmarSettings"));
@@ -163,19 +172,17 @@ void tst_Documents::savedStartupWindowStaysAndNewWindowsShowEachOther()
     }
     for (const QString& file : files)
         app->Event_OpenDocument(file);
-    QTRY_COMPARE(TerminalControl::openTerminals().size(), 3);
-    QVERIFY(startup && startup->isVisible());
-
+    QTRY_COMPARE(TerminalControl::openTerminals().size(), 2);
     const auto cornerOf = [](const QString& file) {
         for (TerminalControl* t : TerminalControl::openTerminals())
             if (TerminalLink::Document(t) == file)
                 return t->widget()->geometry().topLeft();
         return QPoint(-1000, -1000);
     };
-    QCOMPARE(cornerOf(files.at(0)), QPoint(120, 90));  // where it was saved
+    QCOMPARE(cornerOf(files.at(0)), QPoint(120, 90));   // where it was saved
     QCOMPARE(cornerOf(files.at(1)), QPoint(148, 118));  // a step down and right
 
-    // One more window without a stored place: no corner within a step of another.
+    app->NewTerminal();
     app->NewTerminal();
     QList<QPoint> corners;
     for (TerminalControl* t : TerminalControl::openTerminals())

@@ -128,19 +128,29 @@ void tst_StatusLightsAccessible::rolesAndNames()
 
 void tst_StatusLightsAccessible::oneNodePerLight()
 {
+    TerminalControl* t = m_t->control();
     m_t->widget()->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_t->widget()));
-    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(TestTerminal::content(m_t->control()));
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(TestTerminal::content(t));
     QVERIFY(bar);
-    QMap<QString, int> shown;
-    for (int i = 0; i < bar->childCount(); ++i) {
-        QAccessibleInterface* child = bar->child(i);
-        if (child && !child->state().invisible)
-            ++shown[child->text(QAccessible::Name)];
+    const QList<std::pair<QWidget*, QWidget*>> lights{
+        {TestTerminal::txLabel(t), TestTerminal::txLight(t)}, {TestTerminal::rxLabel(t), TestTerminal::rxLight(t)},
+        {TestTerminal::lineStateLabel(t, 0), TestTerminal::lineLED(t, 0)},
+        {TestTerminal::lineStateLabel(t, 1), TestTerminal::lineLED(t, 1)},
+        {TestTerminal::lineStateLabel(t, 2), TestTerminal::lineLED(t, 2)},
+        {TestTerminal::lineStateLabel(t, 3), TestTerminal::lineLED(t, 3)},
+        {TestTerminal::lineStateLabel(t, 4), TestTerminal::lineLED(t, 4)},
+        {TestTerminal::lineStateLabel(t, 5), TestTerminal::lineLED(t, 5)}};
+    for (const auto& [caption, light] : lights) {
+        QVERIFY(caption && light);
+        QStringList shown;
+        for (int i = 0; i < bar->childCount(); ++i) {
+            QAccessibleInterface* child = bar->child(i);
+            if (child && (child->object() == caption || child->object() == light) && !child->state().invisible)
+                shown << child->text(QAccessible::Name);
+        }
+        QCOMPARE(shown, QStringList{static_cast<QLabel*>(caption)->text()});
     }
-    for (const char* light : {"TX", "RX", "RTS", "CTS", "DTR", "DSR", "DCD", "RI"})
-        QVERIFY2(shown.value(QString::fromLatin1(light)) == 1,
-                 qPrintable(QStringLiteral("%1 shown %2 times").arg(QLatin1String(light)).arg(shown.value(QString::fromLatin1(light)))));
 }
 
 void tst_StatusLightsAccessible::pressDoesWhatTheClickDoes()
