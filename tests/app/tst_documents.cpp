@@ -23,7 +23,6 @@ private slots:
     void windowIdsComeFromTheRegistry();
     void startupWindowGivesWay_data();
     void startupWindowGivesWay();
-    void savedStartupWindowStays();
     void newWindowsHideNoOther();
     void closeAllFromTheBackToTheFront();
     void sessionRoundTripWithMissingEntry();
@@ -113,14 +112,16 @@ void tst_Documents::windowIdsComeFromTheRegistry()
 
 void tst_Documents::startupWindowGivesWay_data()
 {
-    QTest::addColumn<bool>("touched");
-    QTest::newRow("untouched: closed") << false;
-    QTest::newRow("changed first: kept") << true;
+    QTest::addColumn<QString>("use");
+    QTest::newRow("untouched: closed") << "";
+    QTest::newRow("changed first: kept") << "changed";
+    QTest::newRow("saved as a file first: kept") << "saved";
 }
 
 void tst_Documents::startupWindowGivesWay()
 {
-    QFETCH(bool, touched);
+    QFETCH(QString, use);
+    const bool touched = !use.isEmpty();
     App* app = App::instance();
     app->AppIsStarting = true;
     app->Event_NewDocument();
@@ -128,33 +129,20 @@ void tst_Documents::startupWindowGivesWay()
     QPointer<QWidget> startup = first ? first->widget() : nullptr;
     QVERIFY(startup);
     QVERIFY(!app->AppIsStarting);
-    if (touched)
+    if (use == QLatin1String("changed"))
         TestTerminal::dialogTerminal(first)->setChanged(true);  // a changed window is no longer the untouched one
+    if (use == QLatin1String("saved")) {  // nor one saved as a file, changed or not
+        const QString saved = m_dir.filePath(QStringLiteral("saved.QuillmarSettings"));
+        TestSeams::prompter()->answerFile(saved);
+        QVERIFY(TestTerminal::menuAction(first, "FileSaveAs"));
+        QVERIFY(QFile::exists(saved));
+    }
 
     app->Event_OpenDocument(settingsFile(QStringLiteral("arrives")));
     app->Event_OpenDocument(m_dir.filePath(QStringLiteral("ignored.txt")));
     QTRY_COMPARE(TerminalControl::openTerminals().size(), touched ? 2 : 1);
     QCOMPARE(startup.isNull() || !startup->isVisible(), !touched);
     QVERIFY(!TestTerminal::firstInstance());
-}
-
-// A start-up window saved as a file is in use: a file handed over later leaves it open.
-void tst_Documents::savedStartupWindowStays()
-{
-    App* app = App::instance();
-    app->AppIsStarting = true;
-    app->Event_NewDocument();
-    TerminalControl* first = TestTerminal::firstInstance();
-    QPointer<QWidget> startup = first ? first->widget() : nullptr;
-    QVERIFY(startup);
-    const QString saved = m_dir.filePath(QStringLiteral("saved.QuillmarSettings"));
-    TestSeams::prompter()->answerFile(saved);
-    QVERIFY(TestTerminal::menuAction(first, "FileSaveAs"));
-    QVERIFY(QFile::exists(saved));
-
-    app->Event_OpenDocument(settingsFile(QStringLiteral("arrives")));
-    QTRY_COMPARE(TerminalControl::openTerminals().size(), 2);
-    QVERIFY(startup && startup->isVisible());
 }
 
 // Two files with the same window position: the second window moves on from the first, and
