@@ -10,8 +10,8 @@
 // button is first shown; showing it places the arrow and the label and emits Open.
 //
 // With the focus, Space, Return or Enter presses it as a click in its lower left corner
-// would (a menu opens below it). Screen readers see a push button (a menu button with a pop-up) named after its
-// caption or its accessible name, whose press action is that click.
+// would (a menu opens below it). Screen readers see a push button (a menu button with a
+// pop-up) named after its caption or its accessible name, whose press action is that click.
 //
 //   auto* history = new NewBevelButton(window);
 //   history->resize(22, 22);
