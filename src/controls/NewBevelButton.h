@@ -9,7 +9,8 @@
 // click (the owner then gets MouseUp at the release). Design properties are set before the
 // button is first shown; showing it places the arrow and the label and emits Open.
 //
-// With the focus, Space, Return or Enter presses it as a click in its lower left corner
+// With the focus (a button given a focus policy takes it) its border turns to a frame of the
+// highlight colour, and Space, Return or Enter presses it as a click in its lower left corner
 // would (a menu opens below it). Screen readers see a push button (a menu button with a
 // pop-up) named after its caption or its accessible name, whose press action is that click.
 //

@@ -193,7 +193,10 @@ void winTerm::showOverTerminal(QWidget* dialog, bool modal)
             return;
         CurrentModalWindow = nullptr;
     } else {
+        // It takes the keyboard at once, also where no window manager hands it over.
         dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
     }
 }
 
