@@ -5,6 +5,7 @@
 #include "TestTerminal.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/receive/TerminalCapture.h"
+#include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/frame/TerminalCommands.h"
 #include "terminal/views/TerminalViews.h"
@@ -23,6 +24,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -264,16 +266,34 @@ void tst_MenuEnabling::quickMenuChoices()
     QCOMPARE(w->settings<ConnectionSettings>().BaudRate, 115200);
     QVERIFY(w->settingsChanged());
 
+    // What the next menu and the status bar show of the connection chosen.
+    const auto nextMenuOffersRates = [&] {
+        p->answerMenu(QString());
+        TestTerminal::commands(w).showQuickMenu(QPoint());
+        return p->lastMenu().contains(QStringLiteral("Baudrates"));
+    };
+    const auto portText = [&] {
+        TestTerminal::indicators(w).showStatus();
+        return TestTerminal::statusLabel(w, 0)->text();
+    };
+
     w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:7");
     p->answerMenu(QStringLiteral("Port/TCP:127.0.0.1:7"));  // the TCP name's own entry
     QVERIFY(!TestTerminal::commands(w).showQuickMenu(QPoint()));
     QCOMPARE(w->settings<ConnectionSettings>().PortName, QStringLiteral("TCP:127.0.0.1:7"));
     QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::Serial));
+    // Serial until the next connect: rates offered, the rate and framing shown.
+    QVERIFY(nextMenuOffersRates());
+    const QString serialText = portText();  // a serial port's text, whether or not ports are listed
+    QVERIFY2(serialText == QLatin1String("No Serial Ports found") || serialText == QLatin1String("TCP:127.0.0.1:7 / 115200 8-N-1"),
+             qPrintable(serialText));
 
     p->answerMenu(QStringLiteral("Port/NULL Device"));
     QVERIFY(!TestTerminal::commands(w).showQuickMenu(QPoint()));
     QCOMPARE(w->settings<ConnectionSettings>().PortName, QStringLiteral("NULL"));
     QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::NULLdevice));
+    QVERIFY(!nextMenuOffersRates());
+    QCOMPARE(portText(), QStringLiteral("NULL"));
 
     // A cancelled TCP dialog leaves the name and sets the type to TCP, unchanged window.
     TestTerminal::dialogTerminal(w)->setChanged(false);
@@ -283,6 +303,9 @@ void tst_MenuEnabling::quickMenuChoices()
     QCOMPARE(w->settings<ConnectionSettings>().PortName, QStringLiteral("NULL"));
     QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::TCP));
     QVERIFY(!w->settingsChanged());
+    QVERIFY(!nextMenuOffersRates());
+    QCOMPARE(portText(), QStringLiteral("NULL"));
+    QCOMPARE(TestTerminal::statusLabel(w, 0)->toolTip(), QStringLiteral("TCP Connection"));
 
     // The next menu of a TCP window has no Baudrates; connect from it to a real peer.
     m_peer = TcpPeer::listen();
