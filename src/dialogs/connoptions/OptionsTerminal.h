@@ -88,7 +88,10 @@ protected:
     virtual void setRefreshInterval(int ms) = 0;  // also re-times the connection timer
     virtual void showStatus() = 0;
     virtual void SetTerminalMode(int mode) = 0;
-    virtual void setConnectionType(int type) = 0;  // 0 serial, 1 TCP, 2 NULL
+    // The connection's transport for the port name (DataConnection::usePortName), and
+    // whether it runs at a baud rate, so that the serial settings apply to it.
+    virtual void usePortName(const QString& name) = 0;
+    virtual bool portHasBaudRate() = 0;
     // Puts the serial settings into force on the open port and resets it.
     virtual void setPortOptions() = 0;
 };

@@ -13,6 +13,7 @@
 
 #include "TcpPeer.h"
 #include "connection/DataConnection.h"
+#include "connection/transport/Transport.h"
 #include "dialogs/DialogTerminal.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/control/TerminalControl.h"
@@ -151,8 +152,8 @@ void tst_MenuEnabling::tcpHidesLineItemsAndTakesTheSharedKey()
     QCOMPARE(TestTerminal::menuItem(w, "ConnectionReceiveAgain")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")));
     QVERIFY(TestTerminal::menuItem(w, "ConnectionToggleRTS")->shortcut().isEmpty());
 
-    // Serial type with the port open: Toggle RTS takes the key over from Receive Again.
-    w->connection()->setConnectionType(DataConnection::Serial);
+    // A serial port with the port open: Toggle RTS takes the key over from Receive Again.
+    w->connection()->useSerialPort();
     TestTerminal::updateMenuBar(w);
     QVERIFY(TestTerminal::menuItem(w, "ConnectionToggleRTS")->isVisible() && TestTerminal::menuItem(w, "ConnectionToggleRTS")->isEnabled());
     QCOMPARE(TestTerminal::menuItem(w, "ConnectionToggleRTS")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")));
@@ -161,7 +162,7 @@ void tst_MenuEnabling::tcpHidesLineItemsAndTakesTheSharedKey()
     TestTerminal::updateMenuBar(w);
     QVERIFY(!TestTerminal::menuItem(w, "ConnectionToggleRTS")->isEnabled());
     QCOMPARE(TestTerminal::menuItem(w, "ConnectionReceiveAgain")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")));
-    w->connection()->setConnectionType(DataConnection::TCP);
+    w->connection()->usePortName(w->settings<ConnectionSettings>().PortName);
 }
 
 void tst_MenuEnabling::sendAgainNeedsEveryFile()
@@ -237,7 +238,7 @@ void tst_MenuEnabling::quickMenuClosedPort()
     TerminalControl* w = m_w;
     w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:7");
     TestTerminal::dialogTerminal(w)->customPortName() = QStringLiteral("/dev/ttyCustom");
-    w->connection()->setConnectionType(DataConnection::Serial);
+    w->connection()->useSerialPort();
     TestTerminal::connection(w).BaudRates = {9600, 115200};
     w->settings<ConnectionSettings>().BaudRate = 115200;
     TestSeams::prompter()->answerMenu(QString());
@@ -257,7 +258,7 @@ void tst_MenuEnabling::quickMenuChoices()
 {
     TerminalControl* w = m_w;
     ScriptedPrompter* p = TestSeams::prompter();
-    w->connection()->setConnectionType(DataConnection::Serial);
+    w->connection()->useSerialPort();
     TestTerminal::connection(w).BaudRates = {9600, 115200};
     TestTerminal::dialogTerminal(w)->setChanged(false);
 
@@ -281,7 +282,7 @@ void tst_MenuEnabling::quickMenuChoices()
     p->answerMenu(QStringLiteral("Port/TCP:127.0.0.1:7"));  // the TCP name's own entry
     QVERIFY(!TestTerminal::commands(w).showQuickMenu(QPoint()));
     QCOMPARE(w->settings<ConnectionSettings>().PortName, QStringLiteral("TCP:127.0.0.1:7"));
-    QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::Serial));
+    QVERIFY(w->connection()->transport().isDevice());
     // Serial until the next connect: rates offered, the rate and framing shown.
     QVERIFY(nextMenuOffersRates());
     const QString serialText = portText();  // a serial port's text, whether or not ports are listed
@@ -291,7 +292,7 @@ void tst_MenuEnabling::quickMenuChoices()
     p->answerMenu(QStringLiteral("Port/NULL Device"));
     QVERIFY(!TestTerminal::commands(w).showQuickMenu(QPoint()));
     QCOMPARE(w->settings<ConnectionSettings>().PortName, QStringLiteral("NULL"));
-    QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::NULLdevice));
+    QVERIFY(!w->connection()->transport().sends());
     QVERIFY(!nextMenuOffersRates());
     QCOMPARE(portText(), QStringLiteral("NULL"));
 
@@ -301,7 +302,7 @@ void tst_MenuEnabling::quickMenuChoices()
     p->answerModal([](QDialog&) { return int(QDialog::Rejected); });
     QVERIFY(!TestTerminal::commands(w).showQuickMenu(QPoint()));
     QCOMPARE(w->settings<ConnectionSettings>().PortName, QStringLiteral("NULL"));
-    QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::TCP));
+    QVERIFY(w->connection()->transport().queuesWrites() && !w->connection()->transport().isDevice());
     QVERIFY(!w->settingsChanged());
     QVERIFY(!nextMenuOffersRates());
     QCOMPARE(portText(), QStringLiteral("NULL"));
