@@ -1,6 +1,6 @@
 // The terminal window's menu enabling and the quick menu, against a real TCP peer where a
 // connection matters: captions that commands read back, the buffer level, the line items
-// by connection type, the shortcuts two items share, and the quick menu's entries and choices.
+// by the connection's transport, the shortcuts two items share, and the quick menu's entries and choices.
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "terminal/transmit/TransmitState.h"
