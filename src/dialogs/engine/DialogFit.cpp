@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -56,7 +55,8 @@ void DialogControls::watchShows(QWidget* window)
             keepOnScreen(window);
         } else if (qobject_cast<QDialog*>(window)) {
             // Where QDialog would centre it (over its opener, else on the screen), with room
-            // for its frame: QDialog itself places the client area at the screen's top edge.
+            // for its frame: QDialog's own centring, held to the screen, leaves the client
+            // area at the screen's top edge and the title bar above it.
             const QWidget* opener = window->parentWidget() ? window->parentWidget()->window() : nullptr;
             const QScreen* screen = opener ? opener->screen() : window->screen();
             const QRect over = opener ? opener->frameGeometry() : screen ? screen->availableGeometry() : QRect();
