@@ -23,7 +23,6 @@
 #include "ui/WindowRegistry.h"
 
 #include <QDialog>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTableWidget>
@@ -171,10 +170,11 @@ QPoint winTerm::freeCornerAmongTerminals(const QPoint& wanted, const QSize& size
     for (QWidget* w : m_windows ? m_windows->terminals() : QList<QWidget*>())
         if (w != this && w->isVisible() && !w->isMinimized())
             others << w->geometry().topLeft();
-    const QScreen* on = QGuiApplication::screenAt(wanted);
-    if (!on)
-        on = screen();
-    return WindowCascade::freeCorner(wanted, size, others, on ? on->availableGeometry() : QRect());
+    // Client-area corners: the area is the screen's, less the frame around the window.
+    const QMargins frame = frameAllowance(this);
+    const QScreen* on = screenFor(this, QRect(wanted, size).marginsAdded(frame));
+    const QRect area = on ? on->availableGeometry().marginsRemoved(frame) : QRect();
+    return WindowCascade::freeCorner(wanted, size, others, area);
 }
 
 // ---- Dialogs bound to the window ----
