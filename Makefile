@@ -10,10 +10,10 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_aft
                UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
-# WERROR=ON: a compiler warning in the project's own code fails the build (CI builds so).
-# Read when a build folder is configured; `cmake -B build -DQUILLMAR_WERROR=ON` switches an
-# existing one.
-WERROR     ?= OFF
+# A compiler warning in the project's own code fails the build, here as in CI (which also
+# shares the compiler cache only with builds of the same flags). Read when a build folder is
+# configured: `cmake -B build -DQUILLMAR_WERROR=OFF` (or ON) switches an existing one.
+WERROR     ?= ON
 
 .PHONY: all deps configure build build-all run test test-sanitize test-sanitize-ci fuzz bench clean
 
