@@ -442,7 +442,7 @@ void BM_PacedPty(benchmark::State& state)
     const qint64 delayUs = 1000;
     const int baud = int(state.range(1));
     // 8N1: ten bits a character, cut to whole microseconds as the send path does.
-    const qint64 lineUs = lineTimeUs(1, symbolTimeUs(8, false, 1, baud, 0));
+    const qint64 lineUs = lineTimeUs(1, symbolTimeUs(8, false, 1, double(baud)));
     for (auto _ : state) {
         PtyWindow pty(baud);
         TerminalControl* w = pty.w;

@@ -469,7 +469,6 @@ void winTerm::_CreateControls0()
     // 10: the connection, serial at 57600 8N1 without flow control until settings apply.
     m_tPort = new DataConnection(this);
     m_tPort->setObjectName(QStringLiteral("tPort"));
-    m_tPort->setConnectionType(DataConnection::Serial);
     m_tPort->ConnectionTimeout = 3;
     m_tPort->Settings.baud = 57600;
     m_tPort->Settings.dataBits = 3;
@@ -480,10 +479,6 @@ void winTerm::_CreateControls0()
     m_tPort->Settings.flowXON = false;
     m_tPort->setDataTerminalReady(false);
     m_tPort->setRequestToSend(false);
-    m_tPort->setTCPAddress(QString());
-    m_tPort->setTCPPort(0);
-    m_tPort->setTCPisServer(false);
-    m_tPort->setTCPisListening(false);
     m_connection->setPort(m_tPort);
     connect(m_tPort, &DataConnection::DataReceived, this, [this] {
         m_receive->dataReceived(m_tPort->RXBytesAvailable(),
@@ -491,7 +486,6 @@ void winTerm::_CreateControls0()
     });
     connect(m_tPort, &DataConnection::Error, this, [this](int error) { m_connection->errorRaised(error); });
     connect(m_tPort, &DataConnection::LineStateChanged, this, [this] { m_indicators->checkLineStates(true); });
-    connect(m_tPort, &DataConnection::Connected, m_connection.get(), &TerminalConnection::clientConnected);
     connect(m_tPort, &DataConnection::ConnectFinished, m_connection.get(), &TerminalConnection::connectFinished);
 
     // 11
