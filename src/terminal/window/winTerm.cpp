@@ -22,6 +22,7 @@
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
 #include "menus/MenuUpdate.h"
+#include "platform/WindowPlacement.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalWindowFactory.h"
 #include "terminal/frame/TerminalCommands.h"
@@ -264,6 +265,9 @@ winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
     // its width (once shown, so that the controls follow).
     if (const int growth = statusGrowth())
         resize(width() + growth, height());
+    // A large font or scale makes the designed size larger than a small screen: the frame
+    // fits its available area, so the status bar stays on the screen.
+    fitToScreen(this);
     if (QWindow* native = windowHandle()) {
         connect(native, &QWindow::screenChanged, this, [this] {
             Event_Resizing();
