@@ -20,7 +20,7 @@
 #include <QString>
 #include <memory>
 
-class AppPrefs;
+struct AppPrefs;
 class MyStyleRun;
 class NewEditField;
 class PlainView;
