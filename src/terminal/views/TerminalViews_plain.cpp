@@ -195,6 +195,11 @@ PlainView& TerminalViews::plainView()
     return *plainPart;
 }
 
+bool TerminalViews::plainHasSelection()
+{
+    return txtData && plainView().hasSelection();
+}
+
 QString TerminalViews::plainSelectedText()
 {
     return txtData ? plainView().selectedText() : QString();
