@@ -8,10 +8,10 @@
 #include "TcpPeer.h"
 #include "TestAnsi.h"
 #include "TestMain.h"
+#include "TestOptionsDialog.h"
 #include "TestTerminal.h"
 #include "TestWidgets.h"
 #include "controls/NewEditField.h"
-#include "dialogs/connoptions/WinConnOptions.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
@@ -22,11 +22,9 @@
 #include "terminal/views/TerminalViews.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -70,19 +68,6 @@ QByteArray pvuLines(int from, int count)
         all += "line " + QByteArray::number(i).rightJustified(6, '0') + " \x01 " + QByteArray(i % 53, 'a' + i % 26)
                + "\r\n";
     return all;
-}
-
-// The connection options dialog over the window, the option toggled, OK.
-void pvuToggleInDialog(TerminalControl* w, const char* name)
-{
-    TestTerminal::openOptions(w, false);
-    auto* d = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(w));
-    QVERIFY(d);
-    auto* box = qobject_cast<QCheckBox*>(d->control(QString::fromLatin1(name)));
-    QVERIFY(box);
-    box->click();
-    d->btnOK()->click();
-    QVERIFY(!TestTerminal::optionsDialog(w));
 }
 
 } // namespace
@@ -250,7 +235,7 @@ void tst_PlainViewInUse::optionChangedWhileTheBufferDrops()
 
     // Control characters shown as dots: the buffer is converted again in the background while
     // more lines come and the buffer drops its front under it.
-    pvuToggleInDialog(m_w, "chkConvertNonPrint");
+    toggleInOptionsDialog(m_w, "chkConvertNonPrint");
     QVERIFY(m_w->settings<ReceiveSettings>().ConvertNonPrint);
     QVERIFY(part().rebuilding());
     const qint64 startBefore = m_w->receiveBuffer()->startPosition();
