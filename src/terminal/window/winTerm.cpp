@@ -261,6 +261,7 @@ winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
     // The designed 700 x 480 is the content area, below the menu bar and the toolbar.
     layout()->activate();
     resize(size() + DesignSize - m_content->size());
+    placeAmongTerminals();
     show();
     // A status bar grown with the font widens the window by as much, so the port label keeps
     // its width (once shown, so that the controls follow).
@@ -366,31 +367,27 @@ void winTerm::CreateControls()
         more->setAccessibleName(QStringLiteral("More Toolbar Buttons"));
 }
 
-// The status bar's lights, their labels and the quick menu for screen readers: what a click
-// acts on is a button whose press does what the click does (a release in its middle).
+// The status bar's lights and the quick menu for screen readers: each light and its label
+// are one node, named by the label; what a click acts on is a button whose press does what
+// the click does (a release in its middle).
 void winTerm::describeStatusLights()
 {
     const auto releaseInside = [](QWidget* w) { return QPoint(w->width() / 2, w->height() / 2); };
-    for (QWidget* transmit : {static_cast<QWidget*>(m_labTX), static_cast<QWidget*>(m_LEDTX)}) {
-        AccessibleIndicator::makePressable(transmit, QString(), [this, transmit, releaseInside] {
-            const QPoint p = releaseInside(transmit);
-            m_indicators->transmitReleased(transmit, p.x(), p.y());
-        });
-    }
-    AccessibleIndicator::makeIndicator(m_LEDRX, QString());
+    AccessibleIndicator::makeLight(m_LEDTX, m_labTX, [this, releaseInside] {
+        const QPoint p = releaseInside(m_LEDTX);
+        m_indicators->transmitReleased(m_LEDTX, p.x(), p.y());
+    });
+    AccessibleIndicator::makeLight(m_LEDRX, m_labRX, {});
     for (int i = 0; i < 6; ++i) {
-        QLabel* label = m_labLineStat[i];
         LED* led = m_LEDStat[i];
-        if (!kLineStates[i].bold) {  // lines that are only read
-            AccessibleIndicator::makeIndicator(led, QString());
-            continue;
+        std::function<void()> press;
+        if (kLineStates[i].bold) {  // lines a click sets
+            press = [this, led, i, releaseInside] {
+                const QPoint p = releaseInside(led);
+                m_indicators->lineReleased(led, i, p.x(), p.y());
+            };
         }
-        for (QWidget* control : {static_cast<QWidget*>(label), static_cast<QWidget*>(led)}) {
-            AccessibleIndicator::makePressable(control, QString(), [this, control, i, releaseInside] {
-                const QPoint p = releaseInside(control);
-                m_indicators->lineReleased(control, i, p.x(), p.y());
-            });
-        }
+        AccessibleIndicator::makeLight(led, m_labLineStat[i], std::move(press));
     }
     AccessibleIndicator::makePressable(m_popStatus, QString(), [this] { emit m_popStatus->Action(); });
 }
