@@ -104,6 +104,12 @@ private:
 
 thread_local DiagSocket t_diagSocket;
 
+// NLMSG_OK, with the message's unsigned length compared to the signed rest as a wider number.
+bool netlinkMessageFits(const nlmsghdr* h, int left)
+{
+    return left >= int(sizeof(nlmsghdr)) && h->nlmsg_len >= sizeof(nlmsghdr) && qint64(h->nlmsg_len) <= left;
+}
+
 Answer kernelLookup(int family, const SocketEnd& own, const SocketEnd& remote)
 {
     const int fd = t_diagSocket.get();
@@ -146,7 +152,7 @@ Answer kernelLookup(int family, const SocketEnd& own, const SocketEnd& remote)
         if (got <= 0)
             break;
         int left = int(got);
-        for (const nlmsghdr* h = reinterpret_cast<const nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+        for (const nlmsghdr* h = reinterpret_cast<const nlmsghdr*>(buffer); netlinkMessageFits(h, left); h = NLMSG_NEXT(h, left)) {
             if (h->nlmsg_seq != seq)
                 continue;
             done = true;

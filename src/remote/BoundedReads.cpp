@@ -6,6 +6,20 @@
 
 #include <algorithm>
 
+namespace {
+
+// How many of the held bytes one reply takes when they do not all fit: `most`, or fewer so
+// as not to split a character.
+qint64 boundedFitting(ScriptEngine& engine, qint64 window, qint64 most, bool wholeCharacters)
+{
+    if (!wholeCharacters)
+        return most;
+    const qint64 whole = wholeCharactersLength(engine.lookAheadFirst(window, most));
+    return whole > 0 ? whole : most;
+}
+
+}  // namespace
+
 qsizetype wholeCharactersLength(QByteArrayView text)
 {
     const qsizetype n = text.size();
@@ -23,24 +37,18 @@ QCoro::Task<ScriptValue> boundedReadCall(const ScriptCommand& command, ScriptEng
                                          BoundedCut* cut, bool wholeCharacters)
 {
     const ScriptCommand* c = &command;
-    const auto id = [&] { return std::get<qint64>(args[0]); };
-    // How many of the held bytes one reply takes, when they do not all fit: `most`, or less
-    // so as not to split a character.
-    const auto fitting = [&](qint64 most, bool hex) {
-        if (hex || !wholeCharacters)
-            return most;
-        const qint64 whole = wholeCharactersLength(engine.lookAheadFirst(id(), most));
-        return whole > 0 ? whole : most;
-    };
-    bool cutShort = false;
+    qint64 cutWindow = -1;  // a read cut short: its window
     switch (c->opCode) {
     case OPCodes::OP_READ:
     case OPCodes::OP_READ_HEX: {
         const bool hex = c->opCode == OPCodes::OP_READ_HEX;
         const qint64 most = hex ? hexBytesFitting(maxText) : maxText;
+        const qint64 window = std::get<qint64>(args[0]);
         if (const qint64* count = std::get_if<qint64>(&args[1]); count && *count > most) {
-            cutShort = engine.BytesAvailable(id()) > most;
-            args[1] = ScriptValue(cutShort ? fitting(most, hex) : most);
+            const bool cutShort = engine.BytesAvailable(window) > most;
+            args[1] = ScriptValue(cutShort ? boundedFitting(engine, window, most, wholeCharacters && !hex) : most);
+            if (cutShort)
+                cutWindow = window;
         }
         break;
     }
@@ -48,31 +56,32 @@ QCoro::Task<ScriptValue> boundedReadCall(const ScriptCommand& command, ScriptEng
     case OPCodes::OP_READ_ALL_HEX: {
         const bool hex = c->opCode == OPCodes::OP_READ_ALL_HEX;
         const qint64 most = hex ? hexBytesFitting(maxText) : maxText;
-        if (engine.BytesAvailable(id()) > most) {
-            cutShort = true;
+        const qint64 window = std::get<qint64>(args[0]);
+        if (engine.BytesAvailable(window) > most) {
+            cutWindow = window;
             c = ScriptCommands::byOpCode(hex ? OPCodes::OP_READ_HEX : OPCodes::OP_READ);
-            args = {ScriptValue(id()), ScriptValue(fitting(most, hex))};
+            args = {ScriptValue(window), ScriptValue(boundedFitting(engine, window, most, wholeCharacters && !hex))};
         }
         break;
     }
     case OPCodes::OP_LOOK_AHEAD:
     case OPCodes::OP_LOOK_AHEAD_HEX: {
         const bool hex = c->opCode == OPCodes::OP_LOOK_AHEAD_HEX;
-        const qint64 held = engine.BytesAvailable(id());
+        const qint64 window = std::get<qint64>(args[0]);
+        const qint64 held = engine.BytesAvailable(window);
         const qint64 text = hex && held > 0 ? held * 3 - 1 : held;
         if (text <= maxText)
             break;
         if (cut)
             cut->wholeText = text;
         const qint64 most = hex ? hexBytesFitting(maxText) : maxText;
-        const QByteArray first = engine.lookAheadFirst(id(), fitting(most, hex));
+        const QByteArray first = engine.lookAheadFirst(window, boundedFitting(engine, window, most, wholeCharacters && !hex));
         co_return hex ? ScriptValue(hexText(first).toLatin1()) : ScriptValue(first);
     }
     default: break;
     }
-    const qint64 window = cutShort ? id() : -1;
     ScriptValue result = co_await c->handler(engine, std::move(args));
-    if (cutShort && cut)
-        cut->waiting = engine.BytesAvailable(window);
+    if (cutWindow >= 0 && cut)
+        cut->waiting = engine.BytesAvailable(cutWindow);
     co_return result;
 }

@@ -5,6 +5,7 @@
 // they produce put to use: a TCP client and server, a pty as the custom port, and the
 // window's file-transfer commands asking with the protocol dialog before lrzsz takes the files.
 #include "PtyPair.h"
+#include "TestWidgets.h"
 #include "SubDialogScript.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
@@ -12,6 +13,7 @@
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "connection/DataConnection.h"
+#include "connection/transport/Transport.h"
 #include "controls/NumberField.h"
 #include "dialogs/DialogTerminal.h"
 #include "dialogs/RadioGroup.h"
@@ -364,7 +366,7 @@ void tst_TerminalSubDialogs::tcpClientFromTheOptionsDialogConnects()
         tcp.txtPort()->setText(port);
         return SubDialogScript::act(sub, tcp.txtIP(), {"type:127.0.0.1", "return"});
     });
-    d->PopPort()->setCurrentIndex(d->PopPort()->findText("TCP Connection..."));
+    TestWidgets::chooseRow(d->PopPort(), d->PopPort()->findText("TCP Connection..."));
     QVERIFY(answered());
     QTRY_COMPARE(d->PopPort()->currentText(), "TCP:127.0.0.1:" + port);
     d->btnOK()->click();
@@ -391,7 +393,7 @@ void tst_TerminalSubDialogs::tcpServerNameTakesAClient()
     QVERIFY(TerminalSubDialogs::tcpConfiguration(terminal()));
     QCOMPARE(m_w->settings<ConnectionSettings>().PortName, QStringLiteral("TCPSERVER:%1").arg(port));
     m_w->connectPort();
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->connection()->TCPisListening() || m_w->portOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->connection()->transport().awaitingPeer() || m_w->portOpen(), 5000);
 
     // socat as the client: what it sends arrives in the window.
     QProcess client;

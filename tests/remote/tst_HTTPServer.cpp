@@ -21,7 +21,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
-namespace {
+// Named, not file-local: the test class holds these types.
+namespace httpserver_test {
 
 struct HttpCall {
     QString command;
@@ -51,7 +52,8 @@ HttpReply splitHttpReply(const QByteArray& raw)
     return r;
 }
 
-} // namespace
+}  // namespace httpserver_test
+using namespace httpserver_test;
 
 class tst_HTTPServer : public QObject {
     Q_OBJECT

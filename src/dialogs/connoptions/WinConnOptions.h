@@ -3,7 +3,7 @@
 // dialog opens; on OK GetGUI writes the controls into a copy of the terminal's settings as
 // they are then (what changed in the window meanwhile and has no control here is kept) and
 // assigns the copy, after which the terminal applies what the values alone do not (fonts,
-// toolbar, terminal mode, connection type, the options of an open serial port). Cancel
+// toolbar, terminal mode, the connection's transport, the options of an open serial port). Cancel
 // drops nothing but the controls.
 //
 // The dialog is a modeless child window of its terminal; the terminal opens it with openOptions
@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BetterToolbarButton;
@@ -187,6 +188,11 @@ private:
     void btnCancel_Action(QWidget* sender);
     void btnHelp_Action(QWidget* sender);
     void PopPort_Change(QWidget* sender);
+    // A row of the port list chosen (picked in its pop-up or taken with Return): an action row
+    // opens its sub-dialog; true when it did.
+    bool PopPort_Chosen();
+    std::optional<OptionsRules::PortRow::Kind> portActionAt(int row) const;
+    void bindPortChoice();
     void PopBaudrate_Change(QWidget* sender);
     void PopDataBits_Change(QWidget* sender);  // also parity and stop bits
     void chkFlowControl_Action(QWidget* sender);
