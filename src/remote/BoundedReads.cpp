@@ -5,6 +5,7 @@
 #include "remote/OPCodes.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -37,7 +38,7 @@ QCoro::Task<ScriptValue> boundedReadCall(const ScriptCommand& command, ScriptEng
                                          BoundedCut* cut, bool wholeCharacters)
 {
     const ScriptCommand* c = &command;
-    qint64 cutWindow = -1;  // a read cut short: its window
+    std::optional<qint64> cutWindow;  // a read cut short: its window
     switch (c->opCode) {
     case OPCodes::OP_READ:
     case OPCodes::OP_READ_HEX: {
@@ -81,7 +82,7 @@ QCoro::Task<ScriptValue> boundedReadCall(const ScriptCommand& command, ScriptEng
     default: break;
     }
     ScriptValue result = co_await c->handler(engine, std::move(args));
-    if (cutWindow >= 0 && cut)
-        cut->waiting = engine.BytesAvailable(cutWindow);
+    if (cutWindow && cut)
+        cut->waiting = engine.BytesAvailable(*cutWindow);
     co_return result;
 }

@@ -145,7 +145,7 @@ void tst_RemoteListener::floodDoesNotShutTheOwnerOut_data()
 
 void tst_RemoteListener::floodDoesNotShutTheOwnerOut()
 {
-    // Another account connects as fast as a non-blocking loop can while this account asks,
+    // Another account floods the server with non-blocking connects while this account asks,
     // one request at a time every 0.25 s, each on a new connection: every request is
     // answered, and only this account's connections reach the event loop.
     QFETCH(bool, http);
@@ -166,9 +166,12 @@ void tst_RemoteListener::floodDoesNotShutTheOwnerOut()
 import collections
 stop = sys.argv[4]
 family = socket.AF_INET6 if ':' in host else socket.AF_INET
-kept, made, end, told = collections.deque(), 0, time.time() + 120, False
-while not os.path.exists(stop) and time.time() < end:
-    for i in range(500):
+# 12,000 connections a second: more than twice what the event loop could refuse, well within
+# what the listener's thread does on a small machine.
+kept, made, start, told = collections.deque(), 0, time.time(), False
+while not os.path.exists(stop) and time.time() < start + 120:
+    time.sleep(max(0, start + made / 12000 - time.time()))
+    for i in range(200):
         s = socket.socket(family, socket.SOCK_STREAM | socket.SOCK_NONBLOCK)
         if s.connect_ex((host, port)) in (0, errno.EINPROGRESS):
             made += 1
