@@ -5,7 +5,7 @@
 #include "dialogs/prefs/WinPrefs.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
-#include "platform/ModalFocus.h"
+#include "platform/ModalFocusReturn.h"
 #include "platform/NamedMutex.h"
 #include "system/IPC_Socket.h"
 #include "system/caffeineDrip.h"
@@ -111,13 +111,6 @@ bool App::IsEventImplemented(const QString& name) const
                                     QStringLiteral("Close"), QStringLiteral("AppearanceChanged")};
     return events.contains(name);
 }
-
-// Hooks of other desktops; nothing to do here.
-double App::ScalingFactor(QWidget*) { return 1.0; }
-void App::setAutomaticQuoteSubstitutionEnabled(QWidget*, bool) {}
-void App::setAutomaticTextReplacementEnabled(QWidget*, bool) {}
-void App::setAutomaticDashSubstitutionEnabled(QWidget*, bool) {}
-void App::AdjustControlHeights(QWidget*) {}
 
 // The application's meta-object is compiled with its own files: App.h brings in the whole
 // application context, which the other classes' meta-objects do not need.

@@ -9,7 +9,6 @@
 #include "platform/PrefsFolder.h"
 #include "system/SystemModule.h"
 #include "terminal/control/TerminalControl.h"
-#include "ui/PopupDeactivation.h"
 #include "ui/StackCleaner.h"
 #include "windows/winErr.h"
 #include "ui/WindowRegistry.h"
@@ -32,12 +31,9 @@ QString currentExceptionType()
 
 } // namespace
 
-bool App::notify(QObject* receiver, QEvent* event)
+bool App::deliverReportingCrash(QObject* receiver, QEvent* event)
 {
     try {
-        // Menus stay open through a moment without focus (see PopupDeactivation).
-        if (receiver == this && PopupDeactivation::hold(event))
-            return true;
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         Event_UnhandledException(currentExceptionType(), StackCleaner::CleanStack(e));

@@ -94,12 +94,6 @@ WinMacros::WinMacros(QWidget* opener) : QDialog(opener), mWin(opener)
                     Appearance::isDark(m_list) ? QColor(0x33, 0x33, 0x33) : QColor(0xE1, 0xE1, 0xE1));
         return true;
     };
-    m_list->CellEditEnded = [this](int row, int column) {
-        if (column <= m_list->columnCount() - 1) {
-            editedRow = row;
-            editedCol = column;
-        }
-    };
     connect(m_add, &NewBevelButton::Action, this, &WinMacros::btnAdd_Action);
     connect(m_delete, &NewBevelButton::Action, this, &WinMacros::btnDelete_Action);
     connect(m_help, &QPushButton::clicked, this, &WinMacros::btnHelp_Action);
@@ -181,12 +175,6 @@ bool WinMacros::lMacros_KeyDown(const QString& key)
         return true;
     }
     return false;
-}
-
-void WinMacros::EditCell()
-{
-    if (editedRow >= 0 && editedRow < m_list->RowCount() && editedCol >= 0 && editedCol < m_list->columnCount())
-        editCell(editedRow, editedCol + 1);
 }
 
 void WinMacros::btnAdd_Action()

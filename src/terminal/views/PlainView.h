@@ -138,7 +138,6 @@ public:
     // Figures for tests: the index shown (the preview while a rebuild is at the end) and the
     // window.
     const PlainLineIndex& index() const { return m_index; }
-    qsizetype windowLines() const { return qsizetype(m_rows.size()); }
     // The text offset of the window's first line (see PlainLineIndex).
     qint64 windowStart() const { return m_rows.empty() ? 0 : m_rows.front().pos; }
     bool atEnd() const { return m_atEnd; }
