@@ -10,6 +10,7 @@
 #include "system/IPC_Socket.h"
 #include "system/caffeineDrip.h"
 #include "terminal/control/TerminalControl.h"
+#include "ui/PopupDeactivation.h"
 #include "ui/WindowRegistry.h"
 
 #include <QFileInfo>
@@ -51,6 +52,20 @@ App::~App()
     m_menuBar.reset();
     delete redbull;
     Seams::install(nullptr);
+}
+
+bool App::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        // Menus stay open through a moment without focus (see PopupDeactivation); Qt closes
+        // them here, before any event filter could keep the event.
+        if (receiver == this && PopupDeactivation::hold(event))
+            return true;
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportCurrentException();
+    }
+    return false;
 }
 
 App* App::instance()

@@ -170,14 +170,13 @@ public:
     void ShowRemoteMenu(bool visible);
 
 protected:
-    // Every event: open menus kept across the application's deactivation (App_menus.cpp),
-    // then deliverReportingCrash.
+    // Every event; an exception that escapes its delivery becomes the crash report.
     bool notify(QObject* receiver, QEvent* event) override;
     bool event(QEvent* e) override;
 
 private:
-    // Delivers the event; an exception that escapes it becomes the crash report (App_crash.cpp).
-    bool deliverReportingCrash(QObject* receiver, QEvent* event);
+    // The crash report of the exception being handled (called in a catch block).
+    void reportCurrentException();
     void refreshMenusAfterShortcutChange(bool macroShortcuts);
     bool isLaterInstance();
     // Shows a new terminal; null when it was closed meanwhile (start-up's questions).

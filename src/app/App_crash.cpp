@@ -1,5 +1,5 @@
-// The crash report: an exception that reaches the event loop is caught here, written to
-// "crash_report.txt" in the preferences folder, shown in the report window, and the
+// The crash report: an exception that escapes an event's delivery (App::notify) is written
+// to "crash_report.txt" in the preferences folder, shown in the report window, and the
 // program ends with a non-zero status.
 #include "app/App.h"
 
@@ -31,16 +31,15 @@ QString currentExceptionType()
 
 } // namespace
 
-bool App::deliverReportingCrash(QObject* receiver, QEvent* event)
+void App::reportCurrentException()
 {
     try {
-        return QApplication::notify(receiver, event);
+        throw;
     } catch (const std::exception& e) {
         Event_UnhandledException(currentExceptionType(), StackCleaner::CleanStack(e));
     } catch (...) {
         Event_UnhandledException(currentExceptionType());
     }
-    return false;
 }
 
 bool App::Event_UnhandledException(const QString& exceptionType, const QStringList& callStack)

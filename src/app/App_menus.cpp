@@ -1,5 +1,4 @@
-// Application menu commands, the application's menu enabling, open menus across the
-// application's deactivation, appearance changes and help.
+// Application menu commands, the application's menu enabling, appearance changes and help.
 #include "app/App.h"
 
 #include "dialogs/prefs/WinPrefs.h"
@@ -8,7 +7,6 @@
 #include "menus/RemoteMenuStatus.h"
 #include "menus/WinMenuItem.h"
 #include "ui/Globals.h"
-#include "ui/PopupDeactivation.h"
 #include "platform/Desktop.h"
 #include "platform/KeyboardState.h"
 #include "platform/OpenUrl.h"
@@ -196,15 +194,6 @@ void App::DoHelp(const QString& topic)
         return;
     }
     winHelp::instance()->Show(topic);
-}
-
-bool App::notify(QObject* receiver, QEvent* event)
-{
-    // Menus stay open through a moment without focus (see PopupDeactivation); Qt closes
-    // them here, before any event filter could keep the event.
-    if (receiver == this && PopupDeactivation::hold(event))
-        return true;
-    return deliverReportingCrash(receiver, event);
 }
 
 bool App::event(QEvent* e)
