@@ -2,7 +2,10 @@
 // terminal window or over its connection options dialog. The rows are a working copy: OK
 // writes them into the terminal's TxMacros (marking its settings changed) and refreshes the
 // toolbar's macro menu and the options dialog's list; Cancel and the close box write
-// nothing. Closing hands the opener's binding back.
+// nothing. Closing hands the opener's binding back. From the keyboard: Tab goes list, Add...,
+// Delete, Help..., Cancel, OK; Space or Return presses the focused button (Return elsewhere
+// is OK); F2 edits the current row's macro, Tab in a cell goes on to the next; Backspace or
+// Delete in the list removes the selected rows.
 //
 //   terminal->showOverTerminal(new WinMacros(terminal), false);
 #pragma once
@@ -43,6 +46,7 @@ public:
     bool lMacros_KeyDown(const QString& key);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;  // Escape: the close box's Cancel
     void resizeEvent(QResizeEvent* event) override;

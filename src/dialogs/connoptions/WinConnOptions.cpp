@@ -103,6 +103,7 @@ void WinConnOptions::CreateControls()
 {
     m_controls.build(this, std::span<const DialogRow>(controlDesigns(), size_t(controlDesignCount())));
     bindEvents();
+    bindPortChoice();
 }
 
 void WinConnOptions::setRows(QComboBox* popup, const QStringList& rows)

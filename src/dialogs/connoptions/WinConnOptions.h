@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BetterToolbarButton;
@@ -187,6 +188,11 @@ private:
     void btnCancel_Action(QWidget* sender);
     void btnHelp_Action(QWidget* sender);
     void PopPort_Change(QWidget* sender);
+    // A row of the port list chosen (picked in its pop-up or taken with Return): an action row
+    // opens its sub-dialog; true when it did.
+    bool PopPort_Chosen();
+    std::optional<OptionsRules::PortRow::Kind> portActionAt(int row) const;
+    void bindPortChoice();
     void PopBaudrate_Change(QWidget* sender);
     void PopDataBits_Change(QWidget* sender);  // also parity and stop bits
     void chkFlowControl_Action(QWidget* sender);
