@@ -388,6 +388,18 @@ QCoro::Task<bool> TransmitQueue::runBytewise(TransmitThread* sender, CoopToken t
             co_return false;
         if (sender->Cancel)
             break;
+        // The driver's wait comes before the write rather than after it: a byte costs one
+        // wake-up, not three. A halt that came during the waits still holds this byte back.
+        if (!co_await waitForDriver(sender, token))
+            break;
+        if (m_host.connectionSettings().UseSoftwareSupportedFlowControl && m_line.flowHalted()) {
+            if (!co_await waitFlow(sender, token))
+                co_return false;
+            schedule.heldUntil(transmitClockUs());
+            holds = sender->holds();
+        }
+        if (sender->Cancel)
+            break;
         if (onPacedWrite)
             onPacedWrite(schedule.due());
         const QByteArray chunk = pacer.chunk();
@@ -545,13 +557,6 @@ QCoro::Task<bool> TransmitQueue::writeChunk(const QByteArray& data, bool localEc
     DataConnection* port = m_line.port();
     if (!port || !m_line.PortOpen)
         co_return false;
-    // A paced run waits out the line time in its own schedule, and for the driver before the
-    // next write rather than after each: a byte costs one wake-up, not three.
-    if (paced) {
-        if (!co_await waitForDriver(thread, t))
-            co_return false;
-        port = m_line.port();
-    }
     if (m_line.flowHalted()) {
         m_line.mLEDTX = 20;
         m_state.TxDataWaiting = true;

@@ -131,8 +131,8 @@ private:
     // Writes one chunk (counted, captured, echoed) and waits until it has left, for its
     // echo, for the driver's queue or for its time on the line; false once the run must end.
     // The run's symbol time comes with it, so a paced run does not work it out per write.
-    // `paced`: the run's schedule holds the chunk's line time, and the wait for the driver
-    // comes before the write instead of after it.
+    // `paced`: the run's schedule holds the chunk's line time, and the run waited for the
+    // driver before the write.
     QCoro::Task<bool> writeChunk(const QByteArray& data, bool localEchoAllowed, const CoopToken& token, double symbolUs,
                                  bool paced);
     // Until the driver (a serial port) has sent what it holds, or a socket's queue is short;

@@ -110,8 +110,6 @@ public:
 
     // The index shown (the preview while a rebuild is at the end).
     const PlainLineIndex& index() const { return m_text.shown(); }
-    // Figures of the window for tests.
-    qsizetype windowLines() const { return qsizetype(m_rows.size()); }
     // The text offset of the window's first line (see PlainLineIndex).
     qint64 windowStart() const { return m_rows.empty() ? 0 : m_rows.front().pos; }
     bool atEnd() const { return m_atEnd; }
