@@ -91,6 +91,8 @@ private slots:
     void init();
     void otherAccountIsResetWithoutTheEventLoop_data();
     void otherAccountIsResetWithoutTheEventLoop();
+    void floodIsDrainedWithoutTheEventLoop_data();
+    void floodIsDrainedWithoutTheEventLoop();
     void floodDoesNotShutTheOwnerOut_data();
     void floodDoesNotShutTheOwnerOut();
 };
@@ -133,6 +135,71 @@ except socket.timeout:
     QCOMPARE(s.listener->handedOver(), 0);
 }
 
+void tst_RemoteListener::floodIsDrainedWithoutTheEventLoop_data()
+{
+    otherAccountIsResetWithoutTheEventLoop_data();
+}
+
+void tst_RemoteListener::floodIsDrainedWithoutTheEventLoop()
+{
+    // While the event loop does not run, another account makes twice as many connections as
+    // the listen queue holds: each is taken and reset, none waits for a time-out, and this
+    // account then still connects and is answered once the event loop runs again.
+    QFETCH(bool, http);
+    const int port = freeLocalPort();
+    ServerUnderTest s = listenerServer(http, QHostAddress(QHostAddress::LocalHost), port);
+    QVERIFY(s.listening);
+    const int flood = 2 * RemoteListener::ListenBacklog;
+    QProcess other;
+    other.start(OtherUser::program(), OtherUser::pythonArguments(QStringLiteral(R"PY(
+import socket, sys
+made = 0
+for i in range(int(sys.argv[2])):
+    try:
+        socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=10).close()
+    except socket.timeout:  # a full queue that nobody takes from
+        break
+    except OSError:  # reset before the connect had returned
+        pass
+    made += 1
+print('MADE', made, flush=True)
+)PY"),
+                                                                 {QString::number(port), QString::number(flood)}));
+    QVERIFY(other.waitForFinished(60000));  // blocks: no event is handled meanwhile
+    QCOMPARE(other.readAllStandardOutput().trimmed(), "MADE " + QByteArray::number(flood));
+    QProcess owner;
+    owner.start(OtherUser::python(), {QStringLiteral("-u"), QStringLiteral("-c"), QStringLiteral(R"PY(
+import socket, sys
+kind, port = sys.argv[1], int(sys.argv[2])
+try:
+    s = socket.create_connection(('127.0.0.1', port), timeout=10)
+except socket.timeout:
+    print('NOT CONNECTED', flush=True)
+    sys.exit()
+print('CONNECTED', flush=True)
+s.settimeout(60)
+if kind == 'http':
+    s.sendall(b'GET / HTTP/1.1\r\nHost: localhost\r\n\r\n')
+    want = b'HTTP/1.1 200'
+else:
+    s.sendall(bytes([0x1F, 0, 0, 7, 50, 0]))
+    want = bytes([0x1F, 0, 0, 7])
+out = b''
+while len(out) < len(want):
+    c = s.recv(64)
+    if not c:
+        break
+    out += c
+print('ANSWERED' if out[:len(want)] == want else 'CLOSED', flush=True)
+)PY"), http ? QStringLiteral("http") : QStringLiteral("packet"), QString::number(port)});
+    QVERIFY(owner.waitForReadyRead(30000));  // blocks as well
+    QCOMPARE(owner.readLine().trimmed(), QByteArray("CONNECTED"));
+    QVERIFY(QTest::qWaitFor([&] { return owner.state() == QProcess::NotRunning; }, 60000));
+    QCOMPARE(owner.readAllStandardOutput().trimmed(), QByteArray("ANSWERED"));
+    QTRY_COMPARE_WITH_TIMEOUT(s.listener->resetAtOnce(), qint64(flood), 30000);
+    QCOMPARE(s.listener->handedOver(), 1);
+}
+
 void tst_RemoteListener::floodDoesNotShutTheOwnerOut_data()
 {
     QTest::addColumn<bool>("http");
@@ -166,8 +233,8 @@ void tst_RemoteListener::floodDoesNotShutTheOwnerOut()
 import collections
 stop = sys.argv[4]
 family = socket.AF_INET6 if ':' in host else socket.AF_INET
-# 12,000 connections a second: more than twice what the event loop could refuse, well within
-# what the listener's thread does on a small machine.
+# 12,000 connections a second: well within what the listener's thread resets on a small
+# machine.
 kept, made, start, told = collections.deque(), 0, time.time(), False
 while not os.path.exists(stop) and time.time() < start + 120:
     time.sleep(max(0, start + made / 12000 - time.time()))
