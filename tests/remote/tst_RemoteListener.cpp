@@ -23,24 +23,33 @@ namespace {
 const char* const kListenerClients = R"PY(
 import errno, os, socket, sys, time
 kind, host, port = sys.argv[1], sys.argv[2], int(sys.argv[3])
-def request(timeout):
+def connect(timeout):
     s = socket.socket(socket.AF_INET6 if ':' in host else socket.AF_INET)
     s.settimeout(timeout)
     try:
         s.connect((host, port))
-        if kind == 'http':
-            s.sendall(b'GET / HTTP/1.1\r\nHost: localhost\r\n\r\n')
-            want = b'HTTP/1.1 200'
-        else:
-            s.sendall(bytes([0x1F, 0, 0, 7, 50, 0]))
-            want = bytes([0x1F, 0, 0, 7])
-        out = b''
-        while len(out) < len(want):
-            c = s.recv(64)
-            if not c:
-                break
-            out += c
-        return out[:len(want)] == want
+    except BaseException:
+        s.close()
+        raise
+    return s
+def exchange(s):
+    if kind == 'http':
+        s.sendall(b'GET / HTTP/1.1\r\nHost: localhost\r\n\r\n')
+        want = b'HTTP/1.1 200'
+    else:
+        s.sendall(bytes([0x1F, 0, 0, 7, 50, 0]))
+        want = bytes([0x1F, 0, 0, 7])
+    out = b''
+    while len(out) < len(want):
+        c = s.recv(64)
+        if not c:
+            break
+        out += c
+    return out[:len(want)] == want
+def request(timeout):
+    s = connect(timeout)
+    try:
+        return exchange(s)
     finally:
         s.close()
 )PY";
@@ -150,13 +159,13 @@ void tst_RemoteListener::floodIsDrainedWithoutTheEventLoop()
     ServerUnderTest s = listenerServer(http, QHostAddress(QHostAddress::LocalHost), port);
     QVERIFY(s.listening);
     const int flood = 2 * RemoteListener::ListenBacklog;
+    const QStringList target{http ? "http" : "packet", "127.0.0.1", QString::number(port)};
     QProcess other;
-    other.start(OtherUser::program(), OtherUser::pythonArguments(QStringLiteral(R"PY(
-import socket, sys
+    other.start(OtherUser::program(), OtherUser::pythonArguments(QString::fromUtf8(kListenerClients) + QStringLiteral(R"PY(
 made = 0
-for i in range(int(sys.argv[2])):
+for i in range(int(sys.argv[4])):
     try:
-        socket.create_connection(('127.0.0.1', int(sys.argv[1])), timeout=10).close()
+        connect(10).close()
     except socket.timeout:  # a full queue that nobody takes from
         break
     except OSError:  # reset before the connect had returned
@@ -164,34 +173,21 @@ for i in range(int(sys.argv[2])):
     made += 1
 print('MADE', made, flush=True)
 )PY"),
-                                                                 {QString::number(port), QString::number(flood)}));
+                                                                 target + QStringList{QString::number(flood)}));
     QVERIFY(other.waitForFinished(60000));  // blocks: no event is handled meanwhile
     QCOMPARE(other.readAllStandardOutput().trimmed(), "MADE " + QByteArray::number(flood));
     QProcess owner;
-    owner.start(OtherUser::python(), {QStringLiteral("-u"), QStringLiteral("-c"), QStringLiteral(R"PY(
-import socket, sys
-kind, port = sys.argv[1], int(sys.argv[2])
+    const QString ownerScript = QString::fromUtf8(kListenerClients) + QStringLiteral(R"PY(
 try:
-    s = socket.create_connection(('127.0.0.1', port), timeout=10)
+    s = connect(10)
 except socket.timeout:
     print('NOT CONNECTED', flush=True)
     sys.exit()
 print('CONNECTED', flush=True)
 s.settimeout(60)
-if kind == 'http':
-    s.sendall(b'GET / HTTP/1.1\r\nHost: localhost\r\n\r\n')
-    want = b'HTTP/1.1 200'
-else:
-    s.sendall(bytes([0x1F, 0, 0, 7, 50, 0]))
-    want = bytes([0x1F, 0, 0, 7])
-out = b''
-while len(out) < len(want):
-    c = s.recv(64)
-    if not c:
-        break
-    out += c
-print('ANSWERED' if out[:len(want)] == want else 'CLOSED', flush=True)
-)PY"), http ? QStringLiteral("http") : QStringLiteral("packet"), QString::number(port)});
+print('ANSWERED' if exchange(s) else 'CLOSED', flush=True)
+)PY");
+    owner.start(OtherUser::python(), QStringList{QStringLiteral("-u"), QStringLiteral("-c"), ownerScript} + target);
     QVERIFY(owner.waitForReadyRead(30000));  // blocks as well
     QCOMPARE(owner.readLine().trimmed(), QByteArray("CONNECTED"));
     QVERIFY(QTest::qWaitFor([&] { return owner.state() == QProcess::NotRunning; }, 60000));
