@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -46,6 +47,32 @@ double timeUntil(const std::function<bool()>& done, int timeoutMs, int pollMs)
 void runEvents(int ms)
 {
     runUntil([] { return false; }, ms);
+}
+
+void runUntilQuiet(int timeoutMs)
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    qint64 busyEndNs = 0;
+    while (quiet.nsecsElapsed() - busyEndNs < 300'000'000 && quiet.nsecsElapsed() < qint64(timeoutMs) * 1'000'000) {
+        const qint64 a = quiet.nsecsElapsed();
+        QCoreApplication::processEvents();
+        if (quiet.nsecsElapsed() - a > 1'500'000)
+            busyEndNs = quiet.nsecsElapsed();
+    }
+}
+
+StallMeter::StallMeter()
+{
+    m_clock.start();
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        const qint64 now = m_clock.nsecsElapsed();
+        if (m_last)
+            m_worst = std::max(m_worst, now - m_last);
+        m_last = now;
+    });
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.start(1);
 }
 
 double cpuSeconds()

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -26,8 +28,16 @@ double timeUntil(const std::function<bool()>& done, int timeoutMs, int pollMs = 
 // Runs the event loop for `ms`.
 void runEvents(int ms);
 
+// Runs the event loop until no pass of it took more than 1.5 ms for 300 ms (the work a view
+// left to the event loop is done), at most `timeoutMs`.
+void runUntilQuiet(int timeoutMs = 120000);
+
 // Processor time of this process (user and system), in seconds.
 double cpuSeconds();
+// Runs the event loop until no pass of it took more than 1.5 ms for 300 ms (the work a view
+// left to the event loop is done), at most `timeoutMs`.
+void runUntilQuiet(int timeoutMs = 120000);
+
 // Processor time of this process's threads named `name` (their names in /proc), in seconds.
 double threadCpuSeconds(const QByteArray& name);
 // The one-minute load average; -1 when unknown.
@@ -52,6 +62,20 @@ QByteArray mixOf(const QList<QByteArray>& parts, qsizetype size);
 // HOME and the XDG folders in `home` (the runtime folder private), so the application
 // object's preferences and sockets stay there.
 void useTemporaryHome(const QTemporaryDir& home);
+
+// The longest gap between the ticks of a 1 ms timer in this thread's event loop, while it
+// lives: the event loop's longest stall.
+class StallMeter {
+public:
+    StallMeter();
+    double worstMs() const { return double(m_worst) / 1e6; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_worst = 0;
+};
 
 // socat's pty pair, linked at <dir>/A and <dir>/B; stopped when destroyed.
 struct SocatPtyPair {

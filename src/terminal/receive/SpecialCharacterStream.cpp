@@ -24,12 +24,17 @@ QByteArrayView scsJoin(QByteArray& held, QByteArrayView in, QByteArray& joined)
 
 // Where the first ASCII letter after ESC "[" at i lies; -1 when the sequence is undecided
 // (no letter yet and room for one), -2 when there is none within the reach (or the text ends).
-qsizetype scsFinalLetter(QByteArrayView w, qsizetype i, bool atEnd)
+// letterless: the bytes of w before it are known to hold no letter from an earlier ESC on (a
+// scan starts there), so a run of ESC "[" costs one look at each byte, not one per ESC.
+qsizetype scsFinalLetter(QByteArrayView w, qsizetype i, bool atEnd, qsizetype& letterless)
 {
     const qsizetype limit = qMin(w.size(), i + kScsMaxEscape);
-    for (qsizetype j = i + 2; j < limit; ++j)
-        if (SpecialCharacters::isAsciiLetter(w[j]))
+    for (qsizetype j = qMax(i + 2, letterless); j < limit; ++j)
+        if (SpecialCharacters::isAsciiLetter(w[j])) {
+            letterless = j;
             return j;
+        }
+    letterless = qMax(letterless, limit);
     return limit == i + kScsMaxEscape || atEnd ? -2 : -1;
 }
 
@@ -80,34 +85,17 @@ void scsEscapes(QByteArray& held, QByteArrayView in, QByteArray& out, At&& at)
     out.append(d + from, size - from);
 }
 
-// Cursor-back sequences (ESC "[" non-letters "D") become BS bytes.
-void scsCursorBack(QByteArray& held, QByteArrayView in, QByteArray& out, bool atEnd)
-{
-    scsEscapes(held, in, out, [atEnd](QByteArrayView w, qsizetype i) -> ScsEscape {
-        if (i + 1 >= w.size())
-            return atEnd ? ScsEscape::none() : ScsEscape::undecided();
-        if (w[i + 1] != '[')
-            return ScsEscape::none();
-        const qsizetype j = scsFinalLetter(w, i, atEnd);
-        if (j == -1)
-            return ScsEscape::undecided();
-        if (j < 0 || w[j] != 'D')
-            return ScsEscape::none();
-        const qint64 n = SpecialCharacters::cursorBackCount(w.sliced(i + 2, j - i - 2));
-        return {j - i + 1, true, QByteArray(qsizetype(qBound<qint64>(0, n, qint64(SpecialCharacters::kMaxCursorBack))), ControlByte::Bs)};
-    });
-}
-
 // Escape sequences are removed, but for those the options keep.
 void scsRemoveEscapes(QByteArray& held, QByteArrayView in, QByteArray& out, bool atEnd, bool keepSGR,
                       const SpecialCharOptions& o)
 {
+    qsizetype letterless = 0;
     scsEscapes(held, in, out, [&](QByteArrayView w, qsizetype i) -> ScsEscape {
         qsizetype len = 0;
         if (i + 1 >= w.size())
             return atEnd ? ScsEscape::none() : ScsEscape::undecided();
         if (w[i + 1] == '[') {
-            const qsizetype j = scsFinalLetter(w, i, atEnd);
+            const qsizetype j = scsFinalLetter(w, i, atEnd, letterless);
             if (j == -1)
                 return ScsEscape::undecided();
             len = j >= 0 ? j - i + 1 : 2;
@@ -199,9 +187,37 @@ void scsErase(QByteArray& held, QByteArrayView in, QByteArray& out, bool atEnd)
     }
 }
 
-QByteArray scsOverlay(const QByteArray& under, const QByteArray& over)
+constexpr qint64 kScsEraseCap = 2 * SpecialCharacterStream::EraseReach;
+
+// The cursor-back step's bound after one more byte it gave on. A BS or DEL surely reaches
+// the erase step unless an escape sequence begun before it may still take it into its
+// parameters (they run to the first letter); every other byte may add one to what can be
+// erased.
+void scsFollowByte(qint64& erasable, qint64& reach, bool& afterEsc, char ch)
 {
-    return under.size() <= over.size() ? over : over + under.sliced(over.size());
+    if (ch == ControlByte::Bs || ch == ControlByte::Del) {
+        if (reach == 0)
+            erasable = qMax<qint64>(0, erasable - 1);
+        else
+            --reach;
+    } else {
+        erasable = qMin(erasable + 1, kScsEraseCap);
+        if (afterEsc && ch == '[')
+            reach = kScsMaxEscape - 2;
+        else if (reach > 0)
+            reach = SpecialCharacters::isAsciiLetter(ch) ? 0 : reach - 1;
+    }
+    afterEsc = ch == ControlByte::Esc;
+}
+
+// Lays `over` over the start of `under`, in place: costs what `over` holds, so a run of CRs
+// after a long segment costs nothing per CR.
+void scsLayOver(QByteArray& under, const QByteArray& over)
+{
+    if (under.size() <= over.size())
+        under = over;
+    else if (!over.isEmpty())
+        std::memcpy(under.data(), over.constData(), size_t(over.size()));
 }
 
 } // namespace
@@ -216,13 +232,22 @@ struct SpecialCharacterStream::Config {
     ByteSet nonPrint{};    // step 14
     bool anyBellEot = false;
     int tabWidth = 0;
+    Steps steps = Steps::All;
+    bool boundErase = false;  // the erase step follows: cursor-back sequences erase at once
 };
 
 SpecialCharacterStream::SpecialCharacterStream(const SpecialCharOptions& o, bool forCapture)
+    : SpecialCharacterStream(o, forCapture, Steps::All)
+{
+}
+
+SpecialCharacterStream::SpecialCharacterStream(const SpecialCharOptions& o, bool forCapture, Steps steps)
 {
     auto c = std::make_shared<Config>();
     c->options = o;
     c->forCapture = forCapture;
+    c->steps = steps;
+    c->boundErase = steps == Steps::All && o.EnableBackspace;
     c->formFeed[0x0c] = true;
     c->bellEot[7] = o.EnableBell;
     c->bellEot[4] = o.EnableEOT;
@@ -232,6 +257,74 @@ SpecialCharacterStream::SpecialCharacterStream(const SpecialCharOptions& o, bool
     c->nonPrint = SpecialCharacters::nonPrintableBytes(o, forCapture);
     c->tabWidth = int(qMin<qint64>(o.FormatTABtextColumnWidth, SettingBounds::kMaxTabColumnWidth));
     m_config = std::move(c);
+}
+
+QByteArray SpecialCharacterStream::whole(QByteArrayView text, const SpecialCharOptions& options, bool forCapture,
+                                         Steps steps)
+{
+    SpecialCharacterStream f(options, forCapture, steps);
+    QByteArray data = text.toByteArray();
+    f.run(data, true);
+    return data;
+}
+
+// Cursor-back sequences (ESC "[" non-letters "D"). With the erase step to follow, a sequence
+// for n becomes at most as many BS bytes as can still erase something: the bytes the erase
+// step could hold, or more where an escape sequence begun before might take the BS bytes into
+// its parameters (then as many as it could take, so it takes the same as n would give). The
+// text is what n BS bytes would give; the work is bounded by the bytes received. Without it,
+// n BS bytes, at most kMaxCursorBack.
+void SpecialCharacterStream::cursorBack(QByteArrayView in, QByteArray& out, bool atEnd)
+{
+    const bool bounded = m_config->boundErase;
+    EraseBound& b = m_bound;
+    QByteArray joined;
+    const QByteArrayView w = scsJoin(m_esc.cursorBack, in, joined);
+    const char* d = w.data();
+    const qsizetype size = w.size();
+    const auto give = [&](qsizetype from, qsizetype to) {
+        out.append(d + from, to - from);
+        if (bounded)
+            for (qsizetype k = from; k < to; ++k)
+                scsFollowByte(b.erasable, b.sequenceReach, b.afterEsc, d[k]);
+    };
+    qsizetype from = 0;
+    qsizetype i = 0;
+    qsizetype letterless = 0;
+    while (i < size) {
+        const void* hit = std::memchr(d + i, ControlByte::Esc, size_t(size - i));
+        if (!hit)
+            break;
+        i = static_cast<const char*>(hit) - d;
+        const qsizetype j = i + 1 >= size ? (atEnd ? -2 : -1) : d[i + 1] != '[' ? -2 : scsFinalLetter(w, i, atEnd, letterless);
+        if (j == -1) {  // not decided: held for the next bytes
+            give(from, i);
+            m_esc.cursorBack = w.sliced(i).toByteArray();
+            return;
+        }
+        if (j < 0 || d[j] != 'D') {
+            ++i;
+            continue;
+        }
+        give(from, i);
+        const qint64 n = SpecialCharacters::cursorBackCount(w.sliced(i + 2, j - i - 2));
+        if (n > 0 && bounded) {
+            // None when nothing can be erased: the byte before was a BS too (or none was).
+            const qint64 k = qMin(n, qMax(b.erasable, b.sequenceReach));
+            out.append(qsizetype(k), ControlByte::Bs);
+            if (k >= b.sequenceReach) {  // no sequence before can take them: all erase
+                b.erasable = qMax<qint64>(0, b.erasable - k);
+                b.sequenceReach = 0;
+            } else {
+                b.sequenceReach -= k;
+            }
+            b.afterEsc = false;
+        } else if (n > 0) {
+            out.append(qsizetype(qMin<qint64>(n, SpecialCharacters::kMaxCursorBack)), ControlByte::Bs);
+        }
+        from = i = j + 1;
+    }
+    give(from, size);
 }
 
 void SpecialCharacterStream::feed(QByteArrayView in, QByteArray& out)
@@ -285,32 +378,33 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
         pass(QByteArrayView(data), next);
         data.swap(next);
     };
-    if (c.forCapture && o.EnableFormFeed)
+    const bool all = c.steps == Steps::All;
+    if (all && c.forCapture && o.EnableFormFeed)
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.formFeed); });
-    if (c.forCapture && o.HandleEscClear)
+    if (all && c.forCapture && o.HandleEscClear)
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveSequence(m_clearSeq, in, out, "\x1b[2J", atEnd); });
-    if (o.FilterASCIIescapeSequences) {
+    if ((all || c.steps == Steps::Escapes) && o.FilterASCIIescapeSequences) {
         if (o.ConvertESCD)
-            step([&](QByteArrayView in, QByteArray& out) { scsCursorBack(m_esc.cursorBack, in, out, atEnd); });
+            step([&](QByteArrayView in, QByteArray& out) { cursorBack(in, out, atEnd); });
         step([&](QByteArrayView in, QByteArray& out) {
             scsRemoveEscapes(m_esc.removal, in, out, atEnd, o.HandleANSIFormatting && !c.forCapture, o);
         });
     }
-    if (c.anyBellEot)
+    if (all && c.anyBellEot)
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.bellEot); });
-    if (o.HandleEscEnd)
+    if (all && o.HandleEscEnd)
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveSequence(m_endSeq, in, out, "\x1b[;F", atEnd); });
-    if (o.EnableETX)
+    if (all && o.EnableETX)
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.etx); });
-    if (o.HandleEscHome)
+    if (all && o.HandleEscHome)
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveSequence(m_homeSeq, in, out, "\x1b[;H", atEnd); });
-    if (o.IgnoreLineFeed)
+    if (all && o.IgnoreLineFeed)
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.lf); });
-    if (o.CombineCR)
+    if (all && o.CombineCR)
         step([&](QByteArrayView in, QByteArray& out) { scsCombineCR(in, out, m_lastCR); });
-    if (o.EnableBackspace)
+    if (all && o.EnableBackspace)
         step([&](QByteArrayView in, QByteArray& out) { scsErase(m_erase, in, out, atEnd); });
-    if (o.UseRealCR)
+    if (all && o.UseRealCR)
         step([&](QByteArrayView in, QByteArray& out) {
             // CR-separated segments: each overwrites the start of the one before unless an LF
             // touches the CR between them; a group of such segments is final at the next
@@ -346,7 +440,8 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
                     } else {
                         s.segment.append(span);
                         if (s.segment.size() > OverwriteReach) {
-                            out.append(scsOverlay(s.composed, s.segment));
+                            scsLayOver(s.composed, s.segment);
+                            out.append(s.composed);
                             s.composed.clear();
                             s.segment.clear();
                             s.passThrough = true;
@@ -359,7 +454,7 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
                         s.passThrough = false;
                         s.capped = true;
                     } else {
-                        s.composed = scsOverlay(s.composed, s.segment);
+                        scsLayOver(s.composed, s.segment);
                         s.segment.clear();
                     }
                     s.prevEndsLF = s.segEndsLF;
@@ -368,12 +463,13 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
                 }
             }
             if (atEnd) {
-                out.append(scsOverlay(s.composed, s.segment));
+                scsLayOver(s.composed, s.segment);
+                out.append(s.composed);
                 s.composed.clear();
                 s.segment.clear();
             }
         });
-    if (o.FormatTABtext)
+    if ((all || c.steps == Steps::Tabs) && o.FormatTABtext)
         step([&](QByteArrayView in, QByteArray& out) {
             // Every line end becomes CR LF; a TAB, the blanks to the next multiple of the width.
             for (const char ch : in) {
@@ -398,7 +494,7 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
                 }
             }
         });
-    if (o.ReplaceSpacesWithTAB && o.ReplaceSpacesWithTABthreshold >= 1)
+    if ((all || c.steps == Steps::Blanks) && o.ReplaceSpacesWithTAB && o.ReplaceSpacesWithTABthreshold >= 1)
         step([&](QByteArrayView in, QByteArray& out) {
             const auto endRun = [&] {
                 if (m_blanks >= o.ReplaceSpacesWithTABthreshold)
@@ -418,6 +514,8 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
             if (atEnd)
                 endRun();
         });
+    if (!all)
+        return;
     const auto anyNonPrint = [&] {
         for (const char ch : data)
             if (c.nonPrint[static_cast<unsigned char>(ch)])
@@ -443,6 +541,5 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
             scsRemoveBytes(in, out, nul);
         });
     if (o.RemoveHighBit)
-        for (char& ch : data)
-            ch = char(static_cast<unsigned char>(ch) & 0x7F);
+        data = SpecialCharacters::removeMsb(data);
 }
