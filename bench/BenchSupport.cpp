@@ -1,6 +1,5 @@
 #include "BenchSupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -51,25 +50,40 @@ void runEvents(int ms)
 
 void runUntilQuiet(int timeoutMs)
 {
-    QElapsedTimer quiet;
-    quiet.start();
-    qint64 busyEndNs = 0;
-    while (quiet.nsecsElapsed() - busyEndNs < 300'000'000 && quiet.nsecsElapsed() < qint64(timeoutMs) * 1'000'000) {
-        const qint64 a = quiet.nsecsElapsed();
-        QCoreApplication::processEvents();
-        if (quiet.nsecsElapsed() - a > 1'500'000)
-            busyEndNs = quiet.nsecsElapsed();
-    }
+    // A check every 2 ms that comes more than 1.5 ms late saw a busy pass; the loop sleeps
+    // between checks, so the wait itself costs no processor time.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastNs = 0;
+    qint64 quietFromNs = 0;
+    runUntil(
+        [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (now - lastNs > 3'500'000)
+                quietFromNs = now;
+            lastNs = now;
+            return now - quietFromNs >= 300'000'000;
+        },
+        timeoutMs, 2);
 }
 
 StallMeter::StallMeter()
 {
+    const auto threadCpuNs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    };
     m_clock.start();
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+    QObject::connect(&m_timer, &QTimer::timeout, [this, threadCpuNs] {
         const qint64 now = m_clock.nsecsElapsed();
-        if (m_last)
+        const qint64 cpu = threadCpuNs();
+        if (m_last) {
             m_worst = std::max(m_worst, now - m_last);
+            m_worstCpu = std::max(m_worstCpu, cpu - m_lastCpu);
+        }
         m_last = now;
+        m_lastCpu = cpu;
     });
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.start(1);

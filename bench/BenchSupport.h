@@ -28,16 +28,12 @@ double timeUntil(const std::function<bool()>& done, int timeoutMs, int pollMs = 
 // Runs the event loop for `ms`.
 void runEvents(int ms);
 
-// Runs the event loop until no pass of it took more than 1.5 ms for 300 ms (the work a view
-// left to the event loop is done), at most `timeoutMs`.
+// Runs the event loop until for 300 ms no pass of it took more than about 1.5 ms (the work a
+// view left to the event loop is done), at most `timeoutMs`; idle between its checks.
 void runUntilQuiet(int timeoutMs = 120000);
 
 // Processor time of this process (user and system), in seconds.
 double cpuSeconds();
-// Runs the event loop until no pass of it took more than 1.5 ms for 300 ms (the work a view
-// left to the event loop is done), at most `timeoutMs`.
-void runUntilQuiet(int timeoutMs = 120000);
-
 // Processor time of this process's threads named `name` (their names in /proc), in seconds.
 double threadCpuSeconds(const QByteArray& name);
 // The one-minute load average; -1 when unknown.
@@ -64,17 +60,21 @@ QByteArray mixOf(const QList<QByteArray>& parts, qsizetype size);
 void useTemporaryHome(const QTemporaryDir& home);
 
 // The longest gap between the ticks of a 1 ms timer in this thread's event loop, while it
-// lives: the event loop's longest stall.
+// lives: the event loop's longest stall, in wall time and in this thread's processor time (on
+// a loaded machine the wall time also holds the time the thread waited for a processor).
 class StallMeter {
 public:
     StallMeter();
     double worstMs() const { return double(m_worst) / 1e6; }
+    double worstCpuMs() const { return double(m_worstCpu) / 1e6; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
     qint64 m_worst = 0;
+    qint64 m_worstCpu = 0;
 };
 
 // socat's pty pair, linked at <dir>/A and <dir>/B; stopped when destroyed.

@@ -3,15 +3,18 @@
 //  - cursor-back: "ab" ESC "[4096D" again and again;
 //  - CSI: ESC "[" alone, again and again;
 //  - endless escape: one ESC "[" and parameters that never reach a letter;
-//  - CR, BS and TAB storms.
+//  - CR, BS and TAB storms;
+//  - and no stream at all: the floor of the figures (connect, window, waits).
 // Each with every special-character option on (TABs of 8, blank runs of 2) and a Plain
 // capture running, and again with the options of a new window and no capture. Figures: the
-// window's process CPU per MB (from the connect to the end of the work the views left to the
-// event loop), the event loop's longest stall (a 1 ms timer), and the memory added (peak
-// resident memory over that at the start).
+// window's process CPU per MB (from the connect until the stream is in, nothing waits for the
+// display, no view converts in the background, and 100 ms more), the event loop's longest
+// stall (a 1 ms timer; in wall time and in the processor time the thread spent in it), and the
+// memory added (peak resident memory over that at the start).
 // Aim: CPU <= 0.3 s/MB, stall <= 100 ms, memory <= 50 MB. Peer: socat.
 // Run: build-bench/bench/bench_hostile [--benchmark_filter=...]
 #include "terminal/receive/ReceivePipeline.h"
+#include "terminal/views/PlainView.h"
 #include "terminal/window/winTerm.h"
 #include "connection/DataConnection.h"
 #include "BenchSupport.h"
@@ -26,10 +29,13 @@
 namespace {
 
 constexpr qsizetype kHostileBytes = 1024 * 1024;
+constexpr int kNoStream = 6;
 
 QByteArray hostileStream(int kind)
 {
     QByteArray s;
+    if (kind == kNoStream)
+        return s;
     s.reserve(kHostileBytes + 16);
     switch (kind) {
     case 0: while (s.size() < kHostileBytes) s += "ab\x1b[4096D"; break;
@@ -43,7 +49,8 @@ QByteArray hostileStream(int kind)
     return s;
 }
 
-const char* const kStreamNames[] = {"cursor-back", "CSI", "endless-escape", "CR-storm", "BS-storm", "TAB-storm"};
+const char* const kStreamNames[] = {"cursor-back", "CSI",       "endless-escape", "CR-storm",
+                                    "BS-storm",    "TAB-storm", "no stream"};
 
 void everyOption(winTerm& w)
 {
@@ -66,13 +73,14 @@ quint16 freePort()
 
 } // namespace
 
-// Arguments: the stream (0-5), the view (0, 1, 3), every option with a capture (1) or a new
+// Arguments: the stream (0-6), the view (0, 1, 3), every option with a capture (1) or a new
 // window's options (0).
 static void BM_HostileStream(benchmark::State& state)
 {
     const int kind = int(state.range(0));
     const int view = int(state.range(1));
     const bool all = state.range(2);
+    const qint64 size = kind == kNoStream ? 0 : kHostileBytes;
     state.SetLabel(QByteArray(kStreamNames[kind]).append(all ? ", every option, Plain capture" : ", defaults").constData());
     QTemporaryDir dir;
     const QString dataFile = dir.filePath(QStringLiteral("stream.bin"));
@@ -84,7 +92,9 @@ static void BM_HostileStream(benchmark::State& state)
     for (auto _ : state) {
         const quint16 port = freePort();
         QProcess sender;
-        sender.start(QStringLiteral("socat"), {QStringLiteral("-u"), "FILE:" + dataFile,
+        // It keeps the connection open after the stream (ignoreeof), so no close or reconnect
+        // falls into the figures.
+        sender.start(QStringLiteral("socat"), {QStringLiteral("-u"), "FILE:" + dataFile + ",ignoreeof",
                                                QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port)});
         if (!sender.waitForStarted()) {
             state.SkipWithError("socat");
@@ -106,12 +116,21 @@ static void BM_HostileStream(benchmark::State& state)
         bench::StallMeter stalls;
         const double cpuBefore = bench::cpuSeconds();
         w->connectionPart()->connect();
-        const bool received = bench::runUntil([&] { return w->connectionPart()->ByteCountRX >= quint64(kHostileBytes); },
-                                              600000);
-        bench::runUntilQuiet();
+        // Until the whole stream is in and drawn: nothing queued for the display, no view
+        // converting in the background; then the repaint.
+        const bool received = bench::runUntil(
+            [&] {
+                return w->connectionPart()->PortOpen && w->connectionPart()->ByteCountRX >= quint64(size)
+                       && w->receivePipeline().idle() && !w->views().plainView().rebuilding();
+            },
+            120000, 5);
+        bench::runEvents(100);
         const double cpu = bench::cpuSeconds() - cpuBefore;
-        state.counters["cpu_s_per_MB"] = cpu / (double(kHostileBytes) / 1048576.0);
+        state.counters["cpu_s"] = cpu;
+        if (size > 0)
+            state.counters["cpu_s_per_MB"] = cpu / (double(size) / 1048576.0);
         state.counters["stall_ms"] = stalls.worstMs();
+        state.counters["stall_cpu_ms"] = stalls.worstCpuMs();
         state.counters["added_MB"] = double(bench::peakResidentBytes() - residentBefore) / 1048576.0;
         if (!received)
             state.SkipWithError("the window did not receive the whole stream");
@@ -124,7 +143,7 @@ static void BM_HostileStream(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HostileStream)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0, 1, 3}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, kNoStream}, {0, 1, 3}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

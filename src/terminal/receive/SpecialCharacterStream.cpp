@@ -149,11 +149,22 @@ void scsRemoveBytes(QByteArrayView in, QByteArray& out, const ByteSet& set)
 // Every run of CRs becomes one CR.
 void scsCombineCR(QByteArrayView in, QByteArray& out, bool& lastCR)
 {
-    for (const char c : in) {
-        if (c == ControlByte::Cr && lastCR)
+    const char* d = in.data();
+    const qsizetype size = in.size();
+    qsizetype i = 0;
+    while (i < size) {
+        if (d[i] == ControlByte::Cr) {
+            if (!lastCR)
+                out.append(ControlByte::Cr);
+            lastCR = true;
+            ++i;
             continue;
-        out.append(c);
-        lastCR = c == ControlByte::Cr;
+        }
+        const void* hit = std::memchr(d + i, ControlByte::Cr, size_t(size - i));
+        const qsizetype cr = hit ? static_cast<const char*>(hit) - d : size;
+        out.append(d + i, cr - i);
+        lastCR = false;
+        i = cr;
     }
 }
 
@@ -209,6 +220,49 @@ void scsFollowByte(qint64& erasable, qint64& reach, bool& afterEsc, char ch)
     }
     afterEsc = ch == ControlByte::Esc;
 }
+
+// Appends to a byte array through a pointer, the array grown in steps; when the writer goes,
+// the array ends where the writing did.
+class ScsWriter {
+public:
+    ScsWriter(QByteArray& out, qsizetype expected) : m_out(out)
+    {
+        const qsizetype at = out.size();
+        out.resize(at + expected + 16);
+        m_p = out.data() + at;
+        m_end = out.data() + out.size();
+    }
+    ~ScsWriter() { m_out.truncate(m_p - m_out.constData()); }
+    ScsWriter(const ScsWriter&) = delete;
+    ScsWriter& operator=(const ScsWriter&) = delete;
+
+    void put(char c)
+    {
+        if (m_p == m_end)
+            grow(1);
+        *m_p++ = c;
+    }
+    void fill(char c, qint64 n)
+    {
+        if (m_end - m_p < n)
+            grow(n);
+        std::memset(m_p, c, size_t(n));
+        m_p += n;
+    }
+
+private:
+    void grow(qint64 n)
+    {
+        const qsizetype at = m_p - m_out.constData();
+        m_out.resize(qMax<qsizetype>(at + qsizetype(n), 2 * m_out.size()));
+        m_p = m_out.data() + at;
+        m_end = m_out.data() + m_out.size();
+    }
+
+    QByteArray& m_out;
+    char* m_p = nullptr;
+    char* m_end = nullptr;
+};
 
 // Lays `over` over the start of `under`, in place: costs what `over` holds, so a run of CRs
 // after a long segment costs nothing per CR.
@@ -325,6 +379,65 @@ void SpecialCharacterStream::cursorBack(QByteArrayView in, QByteArray& out, bool
         from = i = j + 1;
     }
     give(from, size);
+}
+
+// TAB expansion (every line end becomes CR LF; a TAB, the blanks to the next multiple of the
+// width) and the blank runs (a run of at least the threshold becomes one TAB), one pass when
+// both run: the blanks a TAB gives are counted, never written.
+void SpecialCharacterStream::tabsAndBlanks(QByteArrayView in, QByteArray& out, bool atEnd, bool tabs, bool blanks)
+{
+    const Config& c = *m_config;
+    const qint64 threshold = c.options.ReplaceSpacesWithTABthreshold;
+    ScsWriter w(out, in.size());
+    const auto blank = [&](qint64 n) {
+        if (blanks)
+            m_blanks += n;
+        else
+            w.fill(' ', n);
+    };
+    const auto endRun = [&] {
+        if (m_blanks == 0)
+            return;
+        if (m_blanks >= threshold)
+            w.put(ControlByte::Tab);
+        else
+            w.fill(' ', m_blanks);
+        m_blanks = 0;
+    };
+    for (const char ch : in) {
+        if (tabs) {
+            if (m_tabSkipLF) {
+                m_tabSkipLF = false;
+                if (ch == ControlByte::Lf)
+                    continue;
+            }
+            if (ch == ControlByte::Cr || ch == ControlByte::Lf) {
+                endRun();
+                w.put(ControlByte::Cr);
+                w.put(ControlByte::Lf);
+                m_tabColumn = 0;
+                m_tabSkipLF = ch == ControlByte::Cr;
+                continue;
+            }
+            if (ch == ControlByte::Tab) {
+                if (c.tabWidth > 0) {
+                    const qint64 n = c.tabWidth - m_tabColumn % c.tabWidth;
+                    blank(n);
+                    m_tabColumn += n;
+                }
+                continue;
+            }
+            ++m_tabColumn;
+        }
+        if (ch == ' ') {
+            blank(1);
+            continue;
+        }
+        endRun();
+        w.put(ch);
+    }
+    if (atEnd)
+        endRun();
 }
 
 void SpecialCharacterStream::feed(QByteArrayView in, QByteArray& out)
@@ -469,51 +582,11 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
                 s.segment.clear();
             }
         });
-    if ((all || c.steps == Steps::Tabs) && o.FormatTABtext)
-        step([&](QByteArrayView in, QByteArray& out) {
-            // Every line end becomes CR LF; a TAB, the blanks to the next multiple of the width.
-            for (const char ch : in) {
-                if (m_tabSkipLF) {
-                    m_tabSkipLF = false;
-                    if (ch == ControlByte::Lf)
-                        continue;
-                }
-                if (ch == ControlByte::Cr || ch == ControlByte::Lf) {
-                    out.append("\r\n", 2);
-                    m_tabColumn = 0;
-                    m_tabSkipLF = ch == ControlByte::Cr;
-                } else if (ch == ControlByte::Tab) {
-                    if (c.tabWidth > 0) {
-                        const qint64 n = c.tabWidth - m_tabColumn % c.tabWidth;
-                        out.append(qsizetype(n), ' ');
-                        m_tabColumn += n;
-                    }
-                } else {
-                    out.append(ch);
-                    ++m_tabColumn;
-                }
-            }
-        });
-    if ((all || c.steps == Steps::Blanks) && o.ReplaceSpacesWithTAB && o.ReplaceSpacesWithTABthreshold >= 1)
-        step([&](QByteArrayView in, QByteArray& out) {
-            const auto endRun = [&] {
-                if (m_blanks >= o.ReplaceSpacesWithTABthreshold)
-                    out.append(ControlByte::Tab);
-                else if (m_blanks > 0)
-                    out.append(qsizetype(m_blanks), ' ');
-                m_blanks = 0;
-            };
-            for (const char ch : in) {
-                if (ch == ' ') {
-                    ++m_blanks;
-                    continue;
-                }
-                endRun();
-                out.append(ch);
-            }
-            if (atEnd)
-                endRun();
-        });
+    const bool tabs = (all || c.steps == Steps::Tabs) && o.FormatTABtext;
+    const bool blanks =
+        (all || c.steps == Steps::Blanks) && o.ReplaceSpacesWithTAB && o.ReplaceSpacesWithTABthreshold >= 1;
+    if (tabs || blanks)
+        step([&](QByteArrayView in, QByteArray& out) { tabsAndBlanks(in, out, atEnd, tabs, blanks); });
     if (!all)
         return;
     const auto anyNonPrint = [&] {

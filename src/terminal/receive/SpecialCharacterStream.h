@@ -90,6 +90,7 @@ private:
     SpecialCharacterStream(const SpecialCharOptions& options, bool forCapture, Steps steps);
     void run(QByteArray& data, bool atEnd);
     void cursorBack(QByteArrayView in, QByteArray& out, bool atEnd);
+    void tabsAndBlanks(QByteArrayView in, QByteArray& out, bool atEnd, bool tabs, bool blanks);
 
     std::shared_ptr<const Config> m_config;
     Escapes m_esc;
