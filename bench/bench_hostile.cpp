@@ -6,7 +6,9 @@
 //  - CR, BS and TAB storms;
 //  - and no stream at all: the floor of the figures (connect, window, waits).
 // Each with every special-character option on (TABs of 8, blank runs of 2) and a Plain
-// capture running, and again with the options of a new window and no capture. Figures: the
+// capture running, and again with the options of a new window and no capture; with the
+// default receive buffer (10,000 bytes) and one of 4 MiB, which holds the whole stream (the
+// raster view then filters up to all of it at each redraw). Figures: the
 // window's process CPU per MB (from the connect until the stream is in, nothing waits for the
 // display, no view converts in the background, and 100 ms more), the event loop's longest
 // stall (a 1 ms timer; in wall time and in the processor time the thread spent in it), and the
@@ -14,6 +16,7 @@
 // Aim: CPU <= 0.3 s/MB, stall <= 100 ms, memory <= 50 MB. Peer: socat.
 // Run: build-bench/bench/bench_hostile [--benchmark_filter=...]
 #include "terminal/receive/ReceivePipeline.h"
+#include "terminal/settings/SettingsDocument.h"
 #include "terminal/views/PlainView.h"
 #include "terminal/window/winTerm.h"
 #include "connection/DataConnection.h"
@@ -74,14 +77,18 @@ quint16 freePort()
 } // namespace
 
 // Arguments: the stream (0-6), the view (0, 1, 3), every option with a capture (1) or a new
-// window's options (0).
+// window's options (0), the receive buffer's size.
 static void BM_HostileStream(benchmark::State& state)
 {
     const int kind = int(state.range(0));
     const int view = int(state.range(1));
     const bool all = state.range(2);
+    const qint64 bufferSize = state.range(3);
     const qint64 size = kind == kNoStream ? 0 : kHostileBytes;
-    state.SetLabel(QByteArray(kStreamNames[kind]).append(all ? ", every option, Plain capture" : ", defaults").constData());
+    state.SetLabel(QByteArray(kStreamNames[kind])
+                       .append(all ? ", every option, Plain capture" : ", defaults")
+                       .append(bufferSize > 10000 ? ", 4 MiB buffer" : "")
+                       .constData());
     QTemporaryDir dir;
     const QString dataFile = dir.filePath(QStringLiteral("stream.bin"));
     {
@@ -102,6 +109,7 @@ static void BM_HostileStream(benchmark::State& state)
         }
         bench::runEvents(200);
         auto* w = new winTerm;
+        w->settingsDocument().ApplySettings(QStringLiteral("RXBufferSize = %1").arg(bufferSize));
         w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(port);
         if (all)
             everyOption(*w);
@@ -143,7 +151,7 @@ static void BM_HostileStream(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HostileStream)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, kNoStream}, {0, 1, 3}, {1, 0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, kNoStream}, {0, 1, 3}, {1, 0}, {10000, 4 << 20}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

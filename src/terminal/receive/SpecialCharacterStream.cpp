@@ -50,7 +50,8 @@ struct ScsEscape {
 };
 
 // Scans the held and new bytes for escape sequences, asking `at` about each ESC; what is not
-// decided by the end is held for the next call.
+// decided by the end is held for the next call. The bytes before an ESC are in `out` when `at`
+// is asked about it.
 template <typename At>
 void scsEscapes(QByteArray& held, QByteArrayView in, QByteArray& out, At&& at)
 {
@@ -65,9 +66,10 @@ void scsEscapes(QByteArray& held, QByteArrayView in, QByteArray& out, At&& at)
         if (!hit)
             break;
         i = static_cast<const char*>(hit) - d;
+        out.append(d + from, i - from);
+        from = i;
         const ScsEscape e = at(w, i);
         if (e.len < 0) {
-            out.append(d + from, i - from);
             held = w.sliced(i).toByteArray();
             return;
         }
@@ -76,7 +78,6 @@ void scsEscapes(QByteArray& held, QByteArrayView in, QByteArray& out, At&& at)
             continue;
         }
         if (e.replace) {
-            out.append(d + from, i - from);
             out.append(e.with);
             from = i + e.len;
         }
@@ -332,53 +333,41 @@ void SpecialCharacterStream::cursorBack(QByteArrayView in, QByteArray& out, bool
 {
     const bool bounded = m_config->boundErase;
     EraseBound& b = m_bound;
-    QByteArray joined;
-    const QByteArrayView w = scsJoin(m_esc.cursorBack, in, joined);
-    const char* d = w.data();
-    const qsizetype size = w.size();
-    const auto give = [&](qsizetype from, qsizetype to) {
-        out.append(d + from, to - from);
-        if (bounded)
-            for (qsizetype k = from; k < to; ++k)
-                scsFollowByte(b.erasable, b.sequenceReach, b.afterEsc, d[k]);
+    qsizetype followed = out.size();  // what the bound has taken of out
+    const auto follow = [&] {
+        for (const char* p = out.constData(); followed < out.size(); ++followed)
+            scsFollowByte(b.erasable, b.sequenceReach, b.afterEsc, p[followed]);
     };
-    qsizetype from = 0;
-    qsizetype i = 0;
     qsizetype letterless = 0;
-    while (i < size) {
-        const void* hit = std::memchr(d + i, ControlByte::Esc, size_t(size - i));
-        if (!hit)
-            break;
-        i = static_cast<const char*>(hit) - d;
-        const qsizetype j = i + 1 >= size ? (atEnd ? -2 : -1) : d[i + 1] != '[' ? -2 : scsFinalLetter(w, i, atEnd, letterless);
-        if (j == -1) {  // not decided: held for the next bytes
-            give(from, i);
-            m_esc.cursorBack = w.sliced(i).toByteArray();
-            return;
+    scsEscapes(m_esc.cursorBack, in, out, [&](QByteArrayView w, qsizetype i) -> ScsEscape {
+        if (i + 1 >= w.size())
+            return atEnd ? ScsEscape::none() : ScsEscape::undecided();
+        if (w[i + 1] != '[')
+            return ScsEscape::none();
+        const qsizetype j = scsFinalLetter(w, i, atEnd, letterless);
+        if (j == -1)
+            return ScsEscape::undecided();
+        if (j < 0 || w[j] != 'D')
+            return ScsEscape::none();
+        const qint64 n = qMax<qint64>(0, SpecialCharacters::cursorBackCount(w.sliced(i + 2, j - i - 2)));
+        if (!bounded)
+            return {j - i + 1, true, QByteArray(qsizetype(qMin<qint64>(n, SpecialCharacters::kMaxCursorBack)), ControlByte::Bs)};
+        follow();
+        // None when nothing can be erased: the byte before was a BS too (or none was).
+        const qint64 k = qMin(n, qMax(b.erasable, b.sequenceReach));
+        if (k >= b.sequenceReach) {  // no sequence before can take them: all erase
+            b.erasable = qMax<qint64>(0, b.erasable - k);
+            b.sequenceReach = 0;
+        } else {
+            b.sequenceReach -= k;
         }
-        if (j < 0 || d[j] != 'D') {
-            ++i;
-            continue;
-        }
-        give(from, i);
-        const qint64 n = SpecialCharacters::cursorBackCount(w.sliced(i + 2, j - i - 2));
-        if (n > 0 && bounded) {
-            // None when nothing can be erased: the byte before was a BS too (or none was).
-            const qint64 k = qMin(n, qMax(b.erasable, b.sequenceReach));
-            out.append(qsizetype(k), ControlByte::Bs);
-            if (k >= b.sequenceReach) {  // no sequence before can take them: all erase
-                b.erasable = qMax<qint64>(0, b.erasable - k);
-                b.sequenceReach = 0;
-            } else {
-                b.sequenceReach -= k;
-            }
+        if (k > 0)
             b.afterEsc = false;
-        } else if (n > 0) {
-            out.append(qsizetype(qMin<qint64>(n, SpecialCharacters::kMaxCursorBack)), ControlByte::Bs);
-        }
-        from = i = j + 1;
-    }
-    give(from, size);
+        followed += k;  // the bound has taken the BS bytes that come next
+        return {j - i + 1, true, QByteArray(qsizetype(k), ControlByte::Bs)};
+    });
+    if (bounded)
+        follow();
 }
 
 // TAB expansion (every line end becomes CR LF; a TAB, the blanks to the next multiple of the

@@ -57,11 +57,13 @@ QByteArray scsRandomStream(QRandomGenerator& gen, qsizetype size)
     return s;
 }
 
-QByteArray scsFeedInPieces(SpecialCharacterStream& f, const QByteArray& bytes, QRandomGenerator& gen)
+// The bytes fed in pieces of 1 to `largest` - 1 bytes.
+QByteArray scsFeedInPieces(SpecialCharacterStream& f, const QByteArray& bytes, QRandomGenerator& gen,
+                           qsizetype largest = 12)
 {
     QByteArray out;
     for (qsizetype at = 0; at < bytes.size();) {
-        const qsizetype n = qMin<qsizetype>(gen.bounded(1, 12), bytes.size() - at);
+        const qsizetype n = qMin<qsizetype>(gen.bounded(1, int(largest)), bytes.size() - at);
         f.feed(QByteArrayView(bytes).sliced(at, n), out);
         at += n;
     }
@@ -82,14 +84,10 @@ QByteArray scsLongStream(QRandomGenerator& gen, qsizetype size)
     return s;
 }
 
-QByteArray scsFeedInLargePieces(SpecialCharacterStream& f, const QByteArray& bytes, QRandomGenerator& gen)
+// All the bytes through the stream, in pieces of up to 3000 bytes, and its end.
+QByteArray scsStreamed(SpecialCharacterStream& f, const QByteArray& bytes, QRandomGenerator& gen)
 {
-    QByteArray out;
-    for (qsizetype at = 0; at < bytes.size();) {
-        const qsizetype n = qMin<qsizetype>(gen.bounded(1, 3000), bytes.size() - at);
-        f.feed(QByteArrayView(bytes).sliced(at, n), out);
-        at += n;
-    }
+    QByteArray out = scsFeedInPieces(f, bytes, gen, 3000);
     f.finish(out);
     return out;
 }
@@ -169,7 +167,7 @@ void tst_SpecialCharacterStream::wholeTextIsTheStreamBeyondItsReach()
         const SpecialCharOptions o = scsOptions(bits, gen);
         const QByteArray bytes = scsLongStream(gen, 2000 + gen.bounded(4000));
         SpecialCharacterStream f(o, forCapture);
-        const QByteArray streamed = scsFeedInLargePieces(f, bytes, gen);
+        const QByteArray streamed = scsStreamed(f, bytes, gen);
         const QByteArray whole = SpecialCharacters::handle(bytes, o, forCapture);
         if (whole != streamed)
             QFAIL(qPrintable(QStringLiteral("options %1%2: the whole text gives %3 bytes, the stream %4")
@@ -187,7 +185,7 @@ void tst_SpecialCharacterStream::cursorBackGivesWhatItsBackspacesGive()
     QRandomGenerator gen(77);
     const auto check = [&](const QByteArray& bytes, const SpecialCharOptions& o, bool forCapture) {
         SpecialCharacterStream f(o, forCapture);
-        const QByteArray got = scsFeedInLargePieces(f, bytes, gen);
+        const QByteArray got = scsStreamed(f, bytes, gen);
         SpecialCharOptions expanded = o;
         expanded.ConvertESCD = false;
         const QByteArray expected =
