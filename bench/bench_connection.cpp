@@ -2,6 +2,7 @@
 // the repetitions), CPU used by an idle connected connection over 10 s, and the rate at
 // which bytes sent over TCP loopback are read through DataConnection (MB/s).
 #include "connection/DataConnection.h"
+#include "connection/transport/Transport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,9 +37,7 @@ struct Listener {
 
 void aim(DataConnection& c, quint16 port)
 {
-    c.setConnectionType(DataConnection::TCP);
-    c.setTCPAddress(QStringLiteral("127.0.0.1"));
-    c.setTCPPort(port);
+    c.usePortName(QStringLiteral("TCP:127.0.0.1:%1").arg(port));
 }
 
 double cpuSeconds()
@@ -67,7 +66,7 @@ static void BM_ConnectLocalTcp(benchmark::State& state)
         // The connect runs in the background until ConnectFinished.
         while (c.IsConnecting())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        if (!c.TCPisConnected()) {
+        if (!c.transport().isOpen()) {
             state.SkipWithError("connect failed");
             break;
         }

@@ -1,23 +1,27 @@
 #include "connection/DataConnection.h"
 
-#include "connection/transport/NullTransport.h"
+#include "connection/PortTransports.h"
 #include "connection/transport/SerialTransport.h"
 #include "connection/transport/TcpClientTransport.h"
-#include "connection/transport/TcpServerTransport.h"
+#include "connection/transport/TcpTransport.h"
 
 #include <QTimer>
 #include <algorithm>
 
-DataConnection::DataConnection(QObject* parent, std::unique_ptr<SerialBackend> serial)
-    : QObject(parent),
-      m_serial(new SerialTransport(std::move(serial), this)),
-      m_client(new TcpClientTransport(this)),
-      m_server(new TcpServerTransport(this)),
-      m_null(new NullTransport(this))
+using Kind = PortTransports::Kind;
+
+DataConnection::DataConnection(QObject* parent, std::unique_ptr<SerialBackend> serial) : QObject(parent)
 {
-    for (Transport* t : {static_cast<Transport*>(m_serial), static_cast<Transport*>(m_client),
-                         static_cast<Transport*>(m_server), static_cast<Transport*>(m_null)})
+    for (int k = 0; k < PortTransports::kKinds; ++k) {
+        Transport* t = PortTransports::make(Kind(k), this);
+        m_transports.push_back(t);
         forward(t);
+    }
+    m_serial = static_cast<SerialTransport*>(m_transports[int(Kind::Serial)]);
+    m_null = m_transports[int(Kind::Null)];
+    m_current = m_serial;
+    if (serial)
+        m_serial->setBackend(std::move(serial));
 }
 
 DataConnection::~DataConnection()
@@ -38,28 +42,35 @@ void DataConnection::forward(Transport* t)
     connect(t, &Transport::connectFinished, this, &DataConnection::ConnectFinished);
 }
 
-Transport& DataConnection::current() const
+void DataConnection::use(Kind kind)
 {
-    if (m_connectionType == Serial)
-        return *m_serial;
-    if (m_connectionType == TCP)
-        return tcp();
-    return *m_null;
+    m_current = m_transports[int(kind)];
 }
 
-TcpTransport& DataConnection::tcp() const
+bool DataConnection::usePortName(const QString& name)
 {
-    return m_tcpIsServer ? static_cast<TcpTransport&>(*m_server) : static_cast<TcpTransport&>(*m_client);
+    const PortTransports::Choice choice = PortTransports::of(name);
+    use(choice.kind);
+    if (choice.usable) {
+        m_tcpAddress = choice.host;
+        m_tcpPort = choice.port;
+    }
+    return choice.usable;
 }
 
-void DataConnection::configureTransports()
+void DataConnection::useSerialPort()
 {
-    m_serial->setDevice(Device);
-    m_serial->setSettings(Settings);
-    m_client->setHost(m_tcpAddress);
-    m_client->setPort(m_tcpPort);
-    m_client->setTimeout(ConnectionTimeout);
-    m_server->setPort(m_tcpPort);
+    use(Kind::Serial);
+}
+
+void DataConnection::useTcpConnection()
+{
+    use(Kind::TcpClient);
+}
+
+bool DataConnection::namesDevice(const QString& name)
+{
+    return PortTransports::of(name).kind == Kind::Serial;
 }
 
 void DataConnection::setSerialBackend(std::unique_ptr<SerialBackend> serial)
@@ -81,27 +92,29 @@ int DataConnection::socketErrorCode(int qtSocketError)
 
 void DataConnection::Connect()
 {
-    m_client->endConnectAttempt();  // a new connect, of whatever kind, ends one under way
-    configureTransports();
-    current().open();
+    for (Transport* t : m_transports)
+        t->endConnectAttempt();  // a new connect, of whatever kind, ends one under way
+    m_current->configure({Device, Settings, m_tcpAddress, m_tcpPort, ConnectionTimeout});
+    m_current->open();
     NULLconnected = m_null->isOpen();
 }
 
 bool DataConnection::IsConnecting() const
 {
-    return m_client->isConnecting();
+    return std::any_of(m_transports.begin(), m_transports.end(), [](const Transport* t) { return t->isConnecting(); });
 }
 
 void DataConnection::Close()
 {
-    m_client->endConnectAttempt();
-    current().close();
+    for (Transport* t : m_transports)
+        t->endConnectAttempt();
+    m_current->close();
     NULLconnected = m_null->isOpen();
 }
 
 bool DataConnection::IsOpen() const
 {
-    return current().isOpen();
+    return m_current->isOpen();
 }
 
 void DataConnection::scheduleDataReceived()
@@ -118,7 +131,7 @@ void DataConnection::Poll()
 
 QByteArray DataConnection::Read(qint64 count)
 {
-    return current().read(count);
+    return m_current->read(count);
 }
 
 QByteArray DataConnection::ReadAll()
@@ -128,17 +141,17 @@ QByteArray DataConnection::ReadAll()
 
 QByteArray DataConnection::LookAhead()
 {
-    return current().lookAhead();
+    return m_current->lookAhead();
 }
 
 void DataConnection::Write(const QByteArray& data)
 {
-    current().write(data);
+    m_current->write(data);
 }
 
 void DataConnection::Flush()
 {
-    current().flush();
+    m_current->flush();
 }
 
 bool DataConnection::EndOfFile()
@@ -148,34 +161,34 @@ bool DataConnection::EndOfFile()
 
 void DataConnection::SetBreak()
 {
-    current().setBreak(true);
+    m_current->setBreak(true);
 }
 
 void DataConnection::ClearBreak()
 {
-    current().setBreak(false);
+    m_current->setBreak(false);
 }
 
 void DataConnection::XmitWait()
 {
     // Hands queued bytes to the driver without blocking; a task that must wait for the
     // line watches TXBytesLeftToSend.
-    current().xmitWait();
+    m_current->xmitWait();
 }
 
 qint64 DataConnection::RXBytesAvailable() const
 {
-    return current().bytesAvailable();
+    return m_current->bytesAvailable();
 }
 
 qint64 DataConnection::TXBytesLeftToSend() const
 {
-    return current().bytesToWrite();
+    return m_current->bytesToWrite();
 }
 
 SerialErrorCounts DataConnection::TakeLineErrors()
 {
-    return current().takeLineErrors();
+    return m_current->takeLineErrors();
 }
 
 // ---- serial port ----
@@ -197,31 +210,6 @@ void DataConnection::setDataTerminalReady(bool on)
 }
 
 // ---- TCP ----
-
-bool DataConnection::TCPisListening() const
-{
-    return m_server->isListening();
-}
-
-void DataConnection::setTCPisListening(bool listening)
-{
-    m_server->setListening(listening);
-}
-
-bool DataConnection::TCPisConnected() const
-{
-    return tcp().isOpen();
-}
-
-int DataConnection::TCPLastErrorCode() const
-{
-    return tcp().lastErrorCode();
-}
-
-QString DataConnection::TCPRemoteAddress() const
-{
-    return tcp().remoteAddress();
-}
 
 int DataConnection::PingVerdict(const QByteArray& output)
 {

@@ -1,24 +1,25 @@
-// DataConnection: the one connection of a terminal window. It owns a Transport of each kind
-// (serial port, TCP client, TCP server, NULL device) and hands every operation to the one
-// ConnectionType (and, for TCP, TCPisServer) selects at the time of the call; the transports
-// keep each kind's behaviour. It lives on the GUI thread; arrivals, errors, a made TCP
-// connection and line changes are signals (DataReceived, Error, Connected, LineStateChanged),
-// never polled, forwarded from whichever transport raises them.
+// DataConnection: the one connection of a terminal window. The port name picks its
+// transport (usePortName: a serial port, a TCP client, a TCP server or the NULL device, by
+// PortTransports, the one place names become transports), and every operation goes to that
+// transport, which keeps its kind's behaviour. What the window's parts need to know of the
+// connection they ask the transport (transport().hasModemLines(), awaitingPeer(), ...), never
+// its kind. It lives on the GUI thread; arrivals, errors, a made TCP connection and line
+// changes are signals (DataReceived, Error, Connected, LineStateChanged), never polled,
+// forwarded from whichever transport raises them.
 //
 // A TCP client connects in the background: the ping and the connect are one coroutine that
 // the event loop drives, so Connect returns at once and ConnectFinished tells the outcome.
 //
-//   tPort->setConnectionType(DataConnection::TCP); tPort->setTCPAddress("127.0.0.1");
-//   tPort->setTCPPort(23);
+//   tPort->usePortName("TCP:127.0.0.1:23");
 //   connect(tPort, &DataConnection::ConnectFinished, this, [tPort] {
-//       if (!tPort->TCPisConnected()) ... tPort->TCPLastErrorCode() ...
+//       if (tPort->transport().openFailed()) ... tPort->transport().lastErrorCode() ...
 //   });
 //   tPort->Connect();   // returns at once; IsConnecting() until ConnectFinished
 //
 // The serial settings, output levels and line reads act on the serial port whatever the
-// type, as the window's line operations expect. A serial open failure throws IOException.
-// Error codes: serial ones as SerialBackend lists them; socket ones as TcpTransport lists
-// them (ErrorUtilities texts).
+// transport, as the window's line operations expect. A serial open failure throws
+// IOException. Error codes: serial ones as SerialBackend lists them; socket ones as
+// TcpTransport lists them (ErrorUtilities texts, Transport::errorText).
 #pragma once
 
 #include "connection/transport/SerialBackend.h"
@@ -29,19 +30,17 @@
 #include <QString>
 #include <memory>
 #include <qcoro/qcorotask.h>
+#include <vector>
 
-class NullTransport;
 class SerialTransport;
-class TcpClientTransport;
-class TcpServerTransport;
-class TcpTransport;
 class Transport;
+namespace PortTransports {
+enum class Kind : int;
+}
 
 class DataConnection : public QObject {
     Q_OBJECT
 public:
-    enum ConnectionTypes { Serial = 0, TCP = 1, NULLdevice = 2 };
-
     // Without a backend the real serial port is used.
     explicit DataConnection(QObject* parent = nullptr, std::unique_ptr<SerialBackend> serial = {});
     ~DataConnection() override;
@@ -50,10 +49,23 @@ public:
     void setSerialBackend(std::unique_ptr<SerialBackend> serial);
     SerialBackend& serialBackend() const;
 
-    int ConnectionType() const { return m_connectionType; }
-    void setConnectionType(int type) { m_connectionType = type; }
+    // ---- the transport ----
+    // The transport the port name asks for, and a TCP name's endpoint; false when the name
+    // cannot be opened as it is (a TCP name that does not parse). It is a serial port until
+    // a name says otherwise. Changing the transport closes nothing: the port set-up closes it
+    // before a connect.
+    bool usePortName(const QString& name);
+    // The quick menu's choices, which pick a transport without a name of its kind: a port of
+    // its list (a TCP name chosen there too) is a serial port until the next connect, and a
+    // TCP connection is chosen before its configuration is asked for.
+    void useSerialPort();
+    void useTcpConnection();
+    // Whether a port name's transport is a device of this system, which must be present.
+    static bool namesDevice(const QString& name);
+    // The transport in use (a file transfer keeps to it while it runs).
+    Transport& transport() const { return *m_current; }
 
-    // ---- operations, dispatched by type ----
+    // ---- operations, on the transport in use ----
     // A serial port (throws IOException when it cannot be opened), NULL and a TCP server are
     // open or failed when Connect returns. A TCP client only starts: IsConnecting() holds
     // until the outcome is known, then ConnectFinished is emitted (at once, before Connect
@@ -75,8 +87,6 @@ public:
     void LeaveDTROnClose() {}
     qint64 RXBytesAvailable() const;
     qint64 TXBytesLeftToSend() const;
-    // The transport the type selects now (a file transfer keeps to it while it runs).
-    Transport& transport() const { return current(); }
 
     // ---- serial port (not redirected: always the serial port) ----
     QString Device;            // device path
@@ -97,24 +107,12 @@ public:
     SerialErrorCounts TakeLineErrors();
 
     // ---- TCP ----
-    QString TCPAddress() const { return m_tcpAddress; }
-    void setTCPAddress(const QString& address) { m_tcpAddress = address; }
-    int TCPPort() const { return m_tcpPort; }
-    void setTCPPort(int port) { m_tcpPort = port; }
-    bool TCPisServer() const { return m_tcpIsServer; }
-    void setTCPisServer(bool server) { m_tcpIsServer = server; }
-    bool TCPisListening() const;
-    void setTCPisListening(bool listening);
-    bool TCPisConnected() const;
-    int TCPLastErrorCode() const;
-    QString TCPRemoteAddress() const;
     int ConnectionTimeout = 3;  // seconds: the ping's and a client connect's limit
 
     // ---- NULL ----
     bool NULLconnected = false;  // mirrors the NULL transport after every Connect and Close
 
-    // Whether the transport the type selects carries bytes: port open, peer connected,
-    // NULL switched on.
+    // Whether the transport in use carries bytes: port open, peer connected, NULL switched on.
     bool IsOpen() const;
 
     // Reachability test before a client connect: -1 no statistics in the output (ping
@@ -135,18 +133,14 @@ signals:
     void BytesWritten(qint64 bytes);  // the driver or socket took bytes
 
 private:
-    Transport& current() const;
     void forward(Transport* t);
-    TcpTransport& tcp() const;
-    void configureTransports();
+    void use(PortTransports::Kind kind);
     void scheduleDataReceived();
 
-    SerialTransport* m_serial;
-    TcpClientTransport* m_client;
-    TcpServerTransport* m_server;
-    NullTransport* m_null;
-    int m_connectionType = Serial;
-    QString m_tcpAddress;
+    std::vector<Transport*> m_transports;  // one of each kind, by PortTransports::Kind
+    Transport* m_current;
+    SerialTransport* m_serial;  // the serial port the line operations act on
+    Transport* m_null;
+    QString m_tcpAddress;  // the last port name's TCP endpoint (none for a serial port or NULL)
     int m_tcpPort = 0;
-    bool m_tcpIsServer = false;
 };

@@ -4,7 +4,7 @@ namespace {
 
 QString portText(const StatusLabelInputs& in, StatusColour& colour)
 {
-    if (in.portsEmpty && in.connectionType == 0)
+    if (in.portsEmpty && in.isDevice)
         return QStringLiteral("No Serial Ports found");  // colour stays black
     QString text;
     if (in.portName.isEmpty()) {
@@ -19,7 +19,7 @@ QString portText(const StatusLabelInputs& in, StatusColour& colour)
         && !in.port->description.isEmpty())
         text += QStringLiteral(" (%1)").arg(in.port->description);
 
-    if (in.connectionType == 0) {
+    if (in.hasBaudRate) {
         text += QStringLiteral(" / ");
         if (in.ioctlError)
             return text + QLatin1Char('?');
@@ -30,15 +30,15 @@ QString portText(const StatusLabelInputs& in, StatusColour& colour)
             text += QStringLiteral(" / DTR");
         if (in.flowXON)
             text += in.xoffActive ? QStringLiteral(" / XOFF") : QStringLiteral(" / XON");
-    } else if (in.tcpIsServer && in.tcpIsConnected) {
-        text += QStringLiteral(" \u2190 ") + in.tcpRemoteAddress;
+    } else if (!in.acceptedPeer.isEmpty()) {
+        text += QStringLiteral(" \u2190 ") + in.acceptedPeer;
     }
     return text;
 }
 
 QString portTooltip(const StatusLabelInputs& in)
 {
-    if (in.connectionType == 0) {
+    if (in.isDevice) {
         if (!in.port)
             return QStringLiteral("Serial Port information unavailable");
         const StatusPortInfo& p = *in.port;
@@ -52,6 +52,7 @@ QString portTooltip(const StatusLabelInputs& in)
             tip += QStringLiteral("\nManufacturer: ") + p.manufacturer;
         return tip;
     }
+    // Every other transport, NULL too, is called a TCP connection here.
     QString tip = QStringLiteral("TCP Connection");
     if (in.tcpConfigIsServer)
         tip += *in.tcpConfigIsServer ? QStringLiteral(" (SERVER)") : QStringLiteral(" (CLIENT)");
@@ -67,7 +68,7 @@ QString connectionText(const StatusLabelInputs& in, const QLocale& locale, Statu
             text += QStringLiteral(" (%1)").arg(in.lastError);
         colour = StatusColour::Alert;
     } else {
-        text = in.connectionType == 1 && in.tcpIsListening ? QStringLiteral("Listening") : QStringLiteral("Connected");
+        text = in.awaitingPeer ? QStringLiteral("Listening") : QStringLiteral("Connected");
         colour = StatusColour::Normal;
         if (in.showTimer)
             text += QLatin1Char(' ') + elapsedConnectionTime(in.connectionTime, in.now);

@@ -20,8 +20,11 @@ struct StatusPortInfo {
 };
 
 struct StatusLabelInputs {
-    // Port label.
-    int connectionType = 0;          // 0 serial, 1 TCP, 2 NULL
+    // Port label. What the connection's transport says of itself (a serial port unless told).
+    bool isDevice = true;            // a device of the port list: its information, or that the list is empty
+    bool hasBaudRate = true;         // its rate, framing and flow control are shown
+    bool awaitingPeer = false;       // a server waiting for its client
+    QString acceptedPeer;            // the address of a server's client
     QString portName;
     bool portsEmpty = false;         // the application lists no serial port
     std::optional<StatusPortInfo> port;  // the listed port of that name
@@ -29,8 +32,6 @@ struct StatusLabelInputs {
     bool flowCTS = false, flowDTR = false, flowXON = false;
     bool xoffActive = false;
     bool ioctlError = false;
-    bool tcpIsServer = false, tcpIsConnected = false, tcpIsListening = false;
-    QString tcpRemoteAddress;
     std::optional<bool> tcpConfigIsServer;  // the port name parsed as TCP: server or client
 
     // Connection label.

@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGridLayout>
@@ -41,7 +42,7 @@ QString startPath(const Prompter::FileRequest& r)
 void addPrompt(QFileDialog& dialog, const QString& prompt)
 {
     auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
-    if (!grid || prompt.isEmpty())
+    if (!grid || prompt.isEmpty() || dialog.findChild<QLabel*>(QStringLiteral("prompt")))
         return;
     struct Placed {
         QLayoutItem* item;
@@ -63,14 +64,36 @@ void addPrompt(QFileDialog& dialog, const QString& prompt)
         grid->addItem(p.item, p.row + 1, p.column, p.rows, p.columns);
 }
 
-// The toolkit's own chooser, so the prompt and the button captions show on every desktop.
+// Adds the prompt as the chooser shows, once Qt has decided between the desktop's chooser
+// and its own (it falls back to its own when the desktop's fails to show). The desktop's
+// chooser has no place for it.
+class PromptAdder final : public QObject {
+public:
+    PromptAdder(QFileDialog* dialog, QString prompt) : QObject(dialog), m_prompt(std::move(prompt))
+    {
+        dialog->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent())
+            addPrompt(*static_cast<QFileDialog*>(watched), m_prompt);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString m_prompt;
+};
+
+// The desktop's chooser where its platform theme offers one (GTK, KDE, the portal), with
+// its bookmarks, recent files and network places; else Qt's own, with the prompt above the
+// files. The title and the choosing button's caption reach either.
 QStringList runFileDialog(const Prompter::FileRequest& r, QFileDialog::FileMode mode, QFileDialog::AcceptMode accept)
 {
     // On the heap and watched, as a message box: the parent may go while it runs.
     const QPointer<QFileDialog> dialog = new QFileDialog(r.parent, r.title, mode == QFileDialog::Directory ? r.directory : startPath(r),
                                                          mode == QFileDialog::Directory ? QString() : r.filter);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(mode);
     dialog->setAcceptMode(accept);
     if (mode == QFileDialog::Directory)
@@ -78,7 +101,7 @@ QStringList runFileDialog(const Prompter::FileRequest& r, QFileDialog::FileMode 
     if (!r.acceptCaption.isEmpty())
         dialog->setLabelText(QFileDialog::Accept, r.acceptCaption);
     dialog->setLabelText(QFileDialog::Reject, QStringLiteral("Cancel"));
-    addPrompt(*dialog, r.prompt);
+    new PromptAdder(dialog, r.prompt);
     qCInfo(lcPrompter) << "choosing:" << r.title;
     const int result = dialog->exec();
     if (!dialog)

@@ -1,20 +1,39 @@
-// WindowPlacement: the last step of every rule that places a window. The rule picks a
-// top-left corner (over its opener, centred on it, ...); placeWindow moves the window there
-// and then as little as needed to lie wholly inside the available area of its screen (the
-// screen without its panels), so no dialog opens above the top of the screen or off a side.
+// WindowPlacement: the last step of every rule that places a window. The rule picks the
+// top-left corner of the window's frame (over its opener, centred on it, ...); placeWindow
+// moves the frame there and then as little as needed to lie wholly inside the available
+// area of its screen (the screen without its panels), so no title bar lies above the top of
+// the screen and no window off a side.
 //
 //   placeWindow(dialog, QPoint(host.left() + (host.width() - dialog->width()) / 2, host.top() + 15));
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 
+class QScreen;
 class QWidget;
 
 // The frame moved into the area. A frame wider or taller than the area keeps its left or
 // top edge on the area's.
 QRect keptInside(const QRect& frame, const QRect& area);
 
-// Moves the window's frame to topLeft, then into the available area of the screen under the
-// middle of the frame at that place (else the window's own screen, else the primary one).
+// The room the desktop's frame takes around the window's client area: what the desktop
+// reports, and above the client area at least a title bar of about two lines of the
+// window's font (before the desktop has framed a window it reports no frame at all).
+QMargins frameAllowance(const QWidget* window);
+
+// The screen under the middle of `frame`, else the window's own screen, else the primary one.
+QScreen* screenFor(const QWidget* window, const QRect& frame);
+
+// Moves the window's frame to topLeft, then into the available area of its screen there.
+// The client area is placed inside the frame, so the place holds whether or not the
+// desktop has framed the window yet.
 void placeWindow(QWidget* window, const QPoint& topLeft);
+
+// Places the window's frame where it is now, moved into its screen's available area.
+void keepOnScreen(QWidget* window);
+
+// Shrinks the window, down to its minimum size, until its frame fits its screen's
+// available area.
+void fitToScreen(QWidget* window);

@@ -1,7 +1,9 @@
 // Every file and folder chooser the program opens, reached from its command: its kind, title,
-// prompt and the caption of its choosing button. The chooser itself, on screen, shows the
-// prompt above the files and the captions on its buttons.
+// prompt and the caption of its choosing button. On screen the desktop's own chooser shows
+// where the desktop offers one, with the title and the captions; else Qt's, which shows the
+// prompt above the files too.
 #include "TestMain.h"
+#include "DesktopFileChooser.h"
 #include "app/App.h"
 #include "controls/NewBevelButton.h"
 #include "controls/RadioGroup.h"
@@ -34,8 +36,18 @@ private slots:
     void everyChooserFromItsCommand();
     void chooserShowsPromptAndCaptions_data();
     void chooserShowsPromptAndCaptions();
+    void desktopChooserShows_data();
+    void desktopChooserShows();
 
 private:
+    // Qt's own chooser as it showed.
+    struct WidgetDialog {
+        bool shown = false;
+        QString title, prompt, accept, reject;
+        bool promptOnTop = false;
+    };
+    static QStringList choose(int kind, const Prompter::FileRequest& r, WidgetDialog& seen);
+    Prompter::FileRequest sendFileRequest() const;
     static void answerProtocol(const QString& caption);
     static bool menuItem(TerminalControl* w, const char* name);
     QTemporaryDir m_dir;
@@ -168,58 +180,120 @@ void tst_FileDialogs::everyChooserFromItsCommand()
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
 }
 
+// Runs the chooser of `kind` (0 open, 1 open several, 2 save, 3 folder). Qt's own dialog,
+// if it shows, is looked at and cancelled.
+QStringList tst_FileDialogs::choose(int kind, const Prompter::FileRequest& r, WidgetDialog& seen)
+{
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&seen] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || d->testAttribute(Qt::WA_DontShowOnScreen))
+            return;
+        seen.shown = true;
+        seen.title = d->windowTitle();
+        if (auto* label = d->findChild<QLabel*>(QStringLiteral("prompt"))) {
+            seen.prompt = label->text();
+            const QWidget* lookIn = d->findChild<QWidget*>(QStringLiteral("lookInCombo"));
+            seen.promptOnTop = label->isVisible() && lookIn && label->geometry().bottom() <= lookIn->geometry().top();
+        }
+        if (auto* box = d->findChild<QDialogButtonBox*>()) {
+            if (QPushButton* b = box->button(d->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                                          : QDialogButtonBox::Open))
+                seen.accept = b->text();
+            if (QPushButton* b = box->button(QDialogButtonBox::Cancel))
+                seen.reject = b->text();
+        }
+        d->reject();
+    });
+    watch.start();
+    RealPrompter real;
+    switch (kind) {
+    case 0: return {real.openFile(r)};
+    case 1: return real.openFiles(r);
+    case 2: return {real.saveFile(r)};
+    default: return {real.selectFolder(r)};
+    }
+}
+
+Prompter::FileRequest tst_FileDialogs::sendFileRequest() const
+{
+    Prompter::FileRequest r;
+    r.title = QStringLiteral("Send File");
+    r.prompt = QStringLiteral("Select a file to be sent");
+    r.acceptCaption = QStringLiteral("Select File");
+    r.directory = m_dir.path();
+    return r;
+}
+
+// A desktop that offers no chooser of its own, or whose chooser cannot show: Qt's, with the
+// prompt above the files.
 void tst_FileDialogs::chooserShowsPromptAndCaptions_data()
 {
-    QTest::addColumn<int>("kind");  // 0 open, 1 open several, 2 save, 3 folder
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("desktop");
+    const std::pair<const char*, DesktopFileChooser::Kind> desktops[] = {
+        {"no desktop chooser", DesktopFileChooser::None}, {"desktop chooser fails", DesktopFileChooser::FailsToShow}};
+    const char* const kinds[] = {"open", "open several", "save", "folder"};
+    for (const auto& [name, desktop] : desktops)
+        for (int kind = 0; kind < 4; ++kind)
+            QTest::addRow("%s, %s", kinds[kind], name) << kind << int(desktop);
+}
+
+void tst_FileDialogs::chooserShowsPromptAndCaptions()
+{
+    QFETCH(int, kind);
+    QFETCH(int, desktop);
+    DesktopFileChooser chooser{DesktopFileChooser::Kind(desktop)};
+    const Prompter::FileRequest r = sendFileRequest();
+    WidgetDialog seen;
+    QCOMPARE(choose(kind, r, seen).join(QString()), QString());
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, r.title);
+    QCOMPARE(seen.prompt, r.prompt);
+    QVERIFY(seen.promptOnTop);
+    QCOMPARE(seen.accept, r.acceptCaption);
+    QCOMPARE(seen.reject, QString("Cancel"));
+    QVERIFY(chooser.shown().isEmpty());
+}
+
+void tst_FileDialogs::desktopChooserShows_data()
+{
+    QTest::addColumn<int>("kind");
     QTest::newRow("open") << 0;
     QTest::newRow("open several") << 1;
     QTest::newRow("save") << 2;
     QTest::newRow("folder") << 3;
 }
 
-void tst_FileDialogs::chooserShowsPromptAndCaptions()
+// A desktop whose theme offers its own chooser (GTK, KDE, the portal): that one shows, with
+// the title, the choosing button's caption and the folder, and its choice is the answer.
+void tst_FileDialogs::desktopChooserShows()
 {
     QFETCH(int, kind);
-    Prompter::FileRequest r;
-    r.title = QStringLiteral("Send File");
-    r.prompt = QStringLiteral("Select a file to be sent");
-    r.acceptCaption = QStringLiteral("Select File");
-    r.directory = m_dir.path();
-    QString title, promptShown, accept, reject;
-    bool promptOnTop = false;
-    // Looked at while it runs, then cancelled.
-    QTimer::singleShot(0, [&] {
-        QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
-        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        title = d->windowTitle();
-        if (auto* label = d->findChild<QLabel*>(QStringLiteral("prompt"))) {
-            promptShown = label->text();
-            const QWidget* lookIn = d->findChild<QWidget*>(QStringLiteral("lookInCombo"));
-            promptOnTop = label->isVisible() && lookIn && label->geometry().bottom() <= lookIn->geometry().top();
-        }
-        if (auto* box = d->findChild<QDialogButtonBox*>()) {
-            if (QPushButton* b = box->button(d->acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
-                                                                                          : QDialogButtonBox::Open))
-                accept = b->text();
-            if (QPushButton* b = box->button(QDialogButtonBox::Cancel))
-                reject = b->text();
-        }
-        d->reject();
-    });
-    RealPrompter real;
-    QStringList chosen;
-    switch (kind) {
-    case 0: chosen << real.openFile(r); break;
-    case 1: chosen = real.openFiles(r); break;
-    case 2: chosen << real.saveFile(r); break;
-    default: chosen << real.selectFolder(r); break;
-    }
-    QCOMPARE(chosen.join(QString()), QString());
-    QCOMPARE(title, r.title);
-    QCOMPARE(promptShown, r.prompt);
-    QVERIFY(promptOnTop);
-    QCOMPARE(accept, r.acceptCaption);
-    QCOMPARE(reject, QString("Cancel"));
+    DesktopFileChooser chooser(DesktopFileChooser::Offered);
+    const QStringList files = kind == 3   ? QStringList{m_dir.path()}
+                              : kind == 1 ? QStringList{m_dir.filePath("a.txt"), m_dir.filePath("b.txt")}
+                                          : QStringList{m_dir.filePath("a.txt")};
+    chooser.answer(files);
+    const Prompter::FileRequest r = sendFileRequest();
+    WidgetDialog seen;
+    QCOMPARE(choose(kind, r, seen), files);
+    QVERIFY(!seen.shown);
+    QCOMPARE(chooser.shown().size(), 1);
+    const DesktopFileChooser::Shown shown = chooser.shown().at(0);
+    QCOMPARE(shown.title, r.title);
+    QCOMPARE(shown.acceptLabel, r.acceptCaption);
+    QCOMPARE(shown.directory, m_dir.path());
+    QCOMPARE(shown.save, kind == 2);
+    QCOMPARE(shown.several, kind == 1);
+    QCOMPARE(shown.folders, kind == 3);
+
+    // Cancelled there: nothing chosen.
+    WidgetDialog again;
+    QCOMPARE(choose(kind, r, again).join(QString()), QString());
+    QVERIFY(!again.shown);
+    QCOMPARE(chooser.shown().size(), 2);
 }
 
 QUILLMAR_TEST_MAIN(tst_FileDialogs)

@@ -14,6 +14,7 @@
 #include "TestWidgets.h"
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
+#include "controls/NewEditField.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/transmit/TransmitState.h"
@@ -49,6 +50,7 @@ private slots:
     void closeDuringConnect_data();
     void closeDuringConnect();
     void tcpServerListensAgainWhenTheClientLeaves();
+    void listeningServerTakesNoKeysUntilItsClientComes();
     void nullDeviceConnects();
     void elapsedTimeCarriesOnAcrossReconnects();
     void statusTextFollowsEveryChange();
@@ -164,6 +166,9 @@ void tst_ConnectionControl::tcpClientBothWaysAndSilentReconnect()
     QVERIFY(connectWindow());
     QVERIFY(m_w->portOpen());
     QVERIFY(peer->waitForConnection());
+    TestTerminal::connectionTick(m_w);
+    QCOMPARE(statusText(m_w, 0), QString("TCP:127.0.0.1:%1").arg(port));
+    QCOMPARE(TestTerminal::statusLabel(m_w, 0)->toolTip(), QString("TCP Connection (CLIENT)"));
     peer->send("hello window");
     QTRY_VERIFY_WITH_TIMEOUT(log().contains("hello window"), 5000);
     TestTerminal::transmitQueue(m_w)->state().TxBuffer = "hello peer";
@@ -405,6 +410,46 @@ void tst_ConnectionControl::tcpServerListensAgainWhenTheClientLeaves()
     QVERIFY(next->waitForConnection());
 }
 
+// While the server waits for its client nothing can be sent: a key only beeps and the
+// activity lights are off. Once the client is there the lights are live and keys reach it;
+// a TCP connection has no modem lines and no break.
+void tst_ConnectionControl::listeningServerTakesNoKeysUntilItsClientComes()
+{
+    const quint16 port = freeLocalPort();
+    m_w->settings<ConnectionSettings>().PortName = QString("TCPSERVER:%1").arg(port);
+    m_w->connectPort();
+    QVERIFY(m_w->portOpen());
+    TestTerminal::connectionTick(m_w);
+    QCOMPARE(TestTerminal::rxLight(m_w)->State(), qint64(-1));
+    QCOMPARE(TestTerminal::txLight(m_w)->State(), qint64(-1));
+    QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_A);
+    QCOMPARE(TestSeams::desktop()->calls.count("beep"), 1);
+    QVERIFY(TestTerminal::transmitQueue(m_w)->state().TxBuffer.isEmpty());
+    m_w->sendData("early");  // no peer to take it: nothing goes, nothing is counted
+    QTRY_VERIFY_WITH_TIMEOUT(!TestTerminal::sendThread(m_w)->isRunning(), 5000);
+    QCOMPARE(conn().ByteCountTX, quint64(0));
+
+    auto client = TcpPeer::connectTo(port);
+    QVERIFY(client->waitForConnection());
+    QTRY_VERIFY_WITH_TIMEOUT(statusText(m_w, 1).startsWith("Connected"), 5000);
+    TestTerminal::connectionTick(m_w);
+    QVERIFY(TestTerminal::rxLight(m_w)->State() != -1);
+    QVERIFY(TestTerminal::txLight(m_w)->State() != -1);
+    QTest::keyClick(TestTerminal::wrapTextField(m_w), Qt::Key_B);
+    QVERIFY(client->waitForBytes(1));
+    QCOMPARE(client->take(), QByteArray("b"));
+    QCOMPARE(TestSeams::desktop()->calls.count("beep"), 1);
+
+    TestTerminal::indicators(m_w).checkLineStates(true);
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(TestTerminal::lineLED(m_w, i)->State(), qint64(-1));
+    QVERIFY(!TestTerminal::txLabel(m_w)->font().bold());
+    TestWidgets::mouse(TestTerminal::txLabel(m_w), QEvent::MouseButtonPress, QPoint(1, 1));
+    TestWidgets::mouse(TestTerminal::txLabel(m_w), QEvent::MouseButtonRelease, QPoint(1, 1));
+    QVERIFY(!m_w->breakSet());
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
 // ---- NULL and the bookkeeping ----
 
 void tst_ConnectionControl::nullDeviceConnects()
@@ -414,6 +459,8 @@ void tst_ConnectionControl::nullDeviceConnects()
     QVERIFY(m_w->portOpen());
     QVERIFY(m_w->connection()->NULLconnected);
     QVERIFY(statusText(m_w, 1).startsWith("Connected"));
+    QCOMPARE(statusText(m_w, 0), QString("null"));
+    QCOMPARE(TestTerminal::statusLabel(m_w, 0)->toolTip(), QString("TCP Connection"));
     for (int i = 0; i < 6; ++i)
         QCOMPARE(TestTerminal::lineLED(m_w, i)->State(), -1);
     QCOMPARE(TestTerminal::menuItem(m_w, "ConnectionConnect")->text(), QString("&Disconnect"));

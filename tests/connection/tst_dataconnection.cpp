@@ -7,6 +7,8 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "connection/DataConnection.h"
+#include "connection/TCPconfig.h"
+#include "connection/transport/Transport.h"
 #include "connection/transport/IOException.h"
 
 #include <QElapsedTimer>
@@ -22,6 +24,9 @@ class tst_DataConnection : public QObject {
     Q_OBJECT
 private slots:
     void init() { TestSeams::reset(); }
+
+    void portNamesPickTheirTransport_data();
+    void portNamesPickTheirTransport();
 
     void serialPassesBytesBothWaysAtTheSetRate();
     void serialOpenFailuresCarryTheirCode_data();
@@ -49,6 +54,58 @@ private slots:
     void nullDeviceDoesNothing();
     void serialSettingsAndLinesThroughFake();
 };
+
+// ---- the transport a port name picks ----
+
+void tst_DataConnection::portNamesPickTheirTransport_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("usable");
+    // What the transport answers: device, modem lines and baud rate, sends, queues writes,
+    // opens in the background, bits per second at 9600 baud.
+    QTest::addColumn<QString>("answers");
+    const QString serial = "device lines rate sends - - 9600";
+    const QString client = "- - - sends queues background 1e+09";
+    const QString server = "- - - sends queues - 1e+09";
+    QTest::newRow("device path") << "/dev/ttyUSB0" << "Serial Port" << true << serial;
+    QTest::newRow("no name") << "" << "Serial Port" << true << serial;
+    QTest::newRow("NULL as a prefix") << "NULLX" << "Serial Port" << true << serial;
+    QTest::newRow("TCP without a colon") << "TCPX:1:2" << "Serial Port" << true << serial;
+    QTest::newRow("TCP client") << "TCP:127.0.0.1:23" << "TCP Connection" << true << client;
+    QTest::newRow("TCP client, lower case") << "tcp:host:1" << "TCP Connection" << true << client;
+    QTest::newRow("TCP client without a port") << "TCP:host" << "TCP Connection" << false << client;
+    QTest::newRow("TCP server") << "TCPSERVER:5000" << "TCP Connection" << true << server;
+    QTest::newRow("TCP server, lower case") << "tcpserver:1" << "TCP Connection" << true << server;
+    QTest::newRow("TCP server with a host") << "TCPSERVER:h:1" << "TCP Connection" << false << server;
+    QTest::newRow("NULL") << "NULL" << "NULL Device" << true << "- - - - - - 0";
+    QTest::newRow("null") << "null" << "NULL Device" << true << "- - - - - - 0";
+}
+
+void tst_DataConnection::portNamesPickTheirTransport()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(bool, usable);
+    QFETCH(QString, answers);
+    DataConnection c;
+    QCOMPARE(c.transport().title(), QString("Serial Port"));  // until a name says otherwise
+    QCOMPARE(c.usePortName(name), usable);
+    const Transport& t = c.transport();
+    QCOMPARE(t.title(), title);
+    const QStringList said = {t.isDevice() ? "device" : "-", t.hasModemLines() ? "lines" : "-",
+                              t.hasBaudRate() ? "rate" : "-", t.sends() ? "sends" : "-",
+                              t.queuesWrites() ? "queues" : "-", t.opensInBackground() ? "background" : "-",
+                              QString::number(t.bitsPerSecond(9600))};
+    QCOMPARE(said.join(' '), answers);
+    QCOMPARE(DataConnection::namesDevice(name), t.isDevice());
+
+    // The quick menu's choices, whatever the name said.
+    c.useSerialPort();
+    QCOMPARE(c.transport().title(), QString("Serial Port"));
+    c.useTcpConnection();
+    QVERIFY(c.transport().opensInBackground());
+}
 
 // ---- serial on a pty pair ----
 
@@ -185,10 +242,7 @@ void tst_DataConnection::serialLostDeviceRaisesError()
 
 static void aimAt(DataConnection& c, const QString& host, int port, bool server = false)
 {
-    c.setConnectionType(DataConnection::TCP);
-    c.setTCPAddress(host);
-    c.setTCPPort(port);
-    c.setTCPisServer(server);
+    QVERIFY(c.usePortName(server ? tcpServerPortName(port) : tcpClientPortName(host, port)));
 }
 
 // Starts a client connect and waits for its outcome, which comes from the event loop.
@@ -229,8 +283,9 @@ void tst_DataConnection::tcpClientPassesBytesAndReportsThePeerLeaving()
     QSignalSpy connected(&c, &DataConnection::Connected);
     aimAt(c, "127.0.0.1", peer->port());
     QVERIFY(connectClient(c));
-    QVERIFY(c.TCPisConnected());
-    QCOMPARE(c.TCPLastErrorCode(), 0);
+    QVERIFY(c.transport().isOpen());
+    QCOMPARE(c.transport().lastErrorCode(), 0);
+    QVERIFY(c.transport().acceptedPeer().isEmpty());  // only a server shows its peer
     QCOMPARE(connected.count(), 1);
     QVERIFY(peer->waitForConnection());
 
@@ -250,7 +305,7 @@ void tst_DataConnection::tcpClientPassesBytesAndReportsThePeerLeaving()
     peer->closeConnection();
     QVERIFY(errors.wait(5000));
     QCOMPARE(errors.first().first().toInt(), 102);
-    QVERIFY(!c.TCPisConnected());
+    QVERIFY(!c.transport().isOpen());
 }
 
 void tst_DataConnection::tcpClientRefused()
@@ -258,8 +313,8 @@ void tst_DataConnection::tcpClientRefused()
     DataConnection c;
     aimAt(c, "127.0.0.1", freeLocalPort());
     QVERIFY(connectClient(c));
-    QVERIFY(!c.TCPisConnected());
-    QCOMPARE(c.TCPLastErrorCode(), 22);
+    QVERIFY(!c.transport().isOpen());
+    QCOMPARE(c.transport().lastErrorCode(), 22);
 }
 
 void tst_DataConnection::tcpClientTimesOutOnASilentPort()
@@ -281,8 +336,8 @@ void tst_DataConnection::tcpClientTimesOutOnASilentPort()
     QVERIFY(finished.wait(5000));
     QCOMPARE(finished.size(), 1);
     QVERIFY(!c.IsConnecting());
-    QVERIFY(!c.TCPisConnected());
-    QCOMPARE(c.TCPLastErrorCode(), 0);
+    QVERIFY(!c.transport().isOpen());
+    QCOMPARE(c.transport().lastErrorCode(), 0);
     QVERIFY(ticked);
     QVERIFY2(t.elapsed() < 3000, "connect outlived its time-out");
 }
@@ -309,8 +364,8 @@ void tst_DataConnection::tcpClientRefusesBadEndpoints()
     c.Connect();
     QCOMPARE(finished.size(), 1);  // told before Connect returns
     QVERIFY(!c.IsConnecting());
-    QVERIFY(!c.TCPisConnected());
-    QCOMPARE(c.TCPLastErrorCode(), code);
+    QVERIFY(!c.transport().isOpen());
+    QCOMPARE(c.transport().lastErrorCode(), code);
     QVERIFY(TestSeams::commandRunner()->commands.isEmpty());  // ping never ran
 }
 
@@ -326,8 +381,8 @@ void tst_DataConnection::tcpClientSkipsConnectWhenPingLosesAll()
     aimAt(c, "127.0.0.1", peer->port());
     c.ConnectionTimeout = 2;
     QVERIFY(connectClient(c));
-    QVERIFY(!c.TCPisConnected());
-    QCOMPARE(c.TCPLastErrorCode(), 0);
+    QVERIFY(!c.transport().isOpen());
+    QCOMPARE(c.transport().lastErrorCode(), 0);
     QCOMPARE(TestSeams::commandRunner()->commands.value(0),
              QStringList({"ping", "-c", "1", "-W", "2", "127.0.0.1"}));
     QVERIFY(markerIsTheFirstClient(*peer));
@@ -386,7 +441,7 @@ void tst_DataConnection::tcpClientConnectEndsEarlyOnCloseOrDestruction()
         auto peer = TcpPeer::listen();
         aimAt(*c, "127.0.0.1", peer->port());
         QVERIFY(connectClient(*c));
-        QVERIFY(c->TCPisConnected());
+        QVERIFY(c->transport().isOpen());
         QVERIFY(drainQueuedEvents());
         QCOMPARE(finished.size(), 1);
         QCOMPARE(errors.size(), 0);
@@ -413,8 +468,8 @@ void tst_DataConnection::tcpClientWaitsForASlowListener()
     QVERIFY(c.IsConnecting());
     QVERIFY(slow.acceptWaiting());
     QVERIFY(finished.wait(10000));
-    QVERIFY(c.TCPisConnected());
-    QCOMPARE(c.TCPLastErrorCode(), 0);
+    QVERIFY(c.transport().isOpen());
+    QCOMPARE(c.transport().lastErrorCode(), 0);
 }
 
 void tst_DataConnection::pingVerdict_data()
@@ -444,14 +499,15 @@ void tst_DataConnection::tcpServerTakesOneClientAndListensAgain()
     aimAt(s, "", port, true);
     QSignalSpy connected(&s, &DataConnection::Connected);
     s.Connect();
-    QVERIFY(s.TCPisListening());
-    QVERIFY(!s.TCPisConnected());
+    QVERIFY(s.transport().awaitingPeer());
+    QVERIFY(!s.transport().isOpen());
+    QVERIFY(s.transport().acceptedPeer().isEmpty());
 
     auto client = TcpPeer::connectTo(port);
     QVERIFY(connected.wait(5000));
-    QVERIFY(s.TCPisConnected());
-    QVERIFY(!s.TCPisListening());
-    QCOMPARE(s.TCPRemoteAddress(), QString("127.0.0.1"));
+    QVERIFY(s.transport().isOpen());
+    QVERIFY(!s.transport().awaitingPeer());
+    QCOMPARE(s.transport().acceptedPeer(), QString("127.0.0.1"));
 
     auto second = TcpPeer::connectTo(port);  // one client at a time
     QVERIFY(second->waitForClosed());  // refused, or taken and dropped
@@ -468,12 +524,12 @@ void tst_DataConnection::tcpServerTakesOneClientAndListensAgain()
     QVERIFY(errors.wait(5000));
     QCOMPARE(errors.first().first().toInt(), 102);
     s.Connect();  // what error processing does for a server
-    QVERIFY(s.TCPisListening());
+    QVERIFY(s.transport().awaitingPeer());
     auto again = TcpPeer::connectTo(port);
     QVERIFY(connected.wait(5000));
 
     s.Close();
-    QVERIFY(!s.TCPisListening());
+    QVERIFY(!s.transport().awaitingPeer());
     QVERIFY(again->waitForDisconnect());
 }
 
@@ -483,14 +539,14 @@ void tst_DataConnection::tcpServerPortInUse()
     DataConnection s;
     aimAt(s, "", taken->port(), true);
     s.Connect();
-    QVERIFY(!s.TCPisListening());
-    QCOMPARE(s.TCPLastErrorCode(), 105);
+    QVERIFY(!s.transport().awaitingPeer());
+    QCOMPARE(s.transport().lastErrorCode(), 105);
 
     DataConnection zero;
     aimAt(zero, "", 0, true);
     zero.Connect();
-    QVERIFY(!zero.TCPisListening());
-    QCOMPARE(zero.TCPLastErrorCode(), 107);
+    QVERIFY(!zero.transport().awaitingPeer());
+    QCOMPARE(zero.transport().lastErrorCode(), 107);
 }
 
 void tst_DataConnection::pollRepeatsDataReceivedOnlyForUnreadBytes()
@@ -520,7 +576,7 @@ void tst_DataConnection::nullDeviceDoesNothing()
     auto fake = std::make_unique<FakeSerialBackend>();
     FakeSerialBackend* serial = fake.get();
     DataConnection c(nullptr, std::move(fake));
-    c.setConnectionType(DataConnection::NULLdevice);
+    QVERIFY(c.usePortName("NULL"));
     c.Connect();
     QVERIFY(c.NULLconnected);
     QVERIFY(!serial->isOpen());
@@ -583,10 +639,10 @@ void tst_DataConnection::serialSettingsAndLinesThroughFake()
     QCOMPARE(errors.first().first().toInt(), 104);
 
     // Break and flow pins are serial only.
-    c.setConnectionType(DataConnection::TCP);
+    c.usePortName("TCP:127.0.0.1:23");
     c.SetBreak();
     QVERIFY(!serial->breakOn);
-    QVERIFY(c.IsSerialOpen());  // switching the type leaves the port open
+    QVERIFY(c.IsSerialOpen());  // switching the transport leaves the port open
 }
 
 QUILLMAR_TEST_MAIN(tst_DataConnection)

@@ -59,8 +59,8 @@ void tst_IdleTicks::ticksNeverWalkTheDevices()
     TestTerminal w;
     TestTerminal::connectionTimer(w.control())->stop();
     TestTerminal::deviceMonitor(w.control())->stop();
-    w->connection()->setConnectionType(DataConnection::Serial);
     w->settings<ConnectionSettings>().PortName = listed ? pty.pathA() : QStringLiteral("/dev/ttyQuillmarAbsent0");
+    w->connection()->usePortName(w->settings<ConnectionSettings>().PortName);
     for (int i = 0; i < 3; ++i) {  // first draws load pictures and fonts
         TestTerminal::connectionTick(w.control());
         TestTerminal::connection(w.control()).deviceMonitor(false);

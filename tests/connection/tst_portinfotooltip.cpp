@@ -29,8 +29,8 @@ void tst_PortInfoTooltip::speedsLinuxDoesNotReportAreUnavailable()
     QVERIFY(listOnlyPort(lists, pty.pathA()));
 
     TestTerminal w;
-    w->connection()->setConnectionType(DataConnection::Serial);
     w->settings<ConnectionSettings>().PortName = pty.pathA();
+    w->connection()->usePortName(pty.pathA());
     TestTerminal::indicators(w.control()).showStatus();
     QCOMPARE(TestTerminal::statusLabel(w.control(), 0)->toolTip(), QStringLiteral("Input Driver Name: %1\nOutput Driver Name: %1\n"
                                                        "Rated Speed: unavailable\nMaximum Speed: unavailable")

@@ -31,9 +31,8 @@ StatusLabelInputs serial9600()
 StatusLabelInputs tcp(const QString& name, bool server)
 {
     StatusLabelInputs in;
-    in.connectionType = 1;
+    in.isDevice = in.hasBaudRate = false;
     in.portName = name;
-    in.tcpIsServer = server;
     in.tcpConfigIsServer = server;
     in.now = at(0);
     in.connectionTime = at(0);
@@ -114,13 +113,13 @@ void tst_StatusLabelText::texts_data()
     }
     {
         StatusLabelInputs in = tcp("TCPSERVER:5000", true);
-        in.portOpen = in.tcpIsListening = true;
+        in.portOpen = in.awaitingPeer = true;
         QTest::newRow("server listening") << in << "TCPSERVER:5000" << "Listening" << int(StatusColour::Normal);
     }
     {
         StatusLabelInputs in = tcp("TCPSERVER:5000", true);
-        in.portOpen = in.tcpIsConnected = true;
-        in.tcpRemoteAddress = "127.0.0.1";
+        in.portOpen = true;
+        in.acceptedPeer = "127.0.0.1";
         in.captureOpen = in.captureEnabled = in.showCaptureName = true;
         in.captureBytes = 512;
         in.captureFile = "/tmp/logs/log.txt";
@@ -148,7 +147,7 @@ void tst_StatusLabelText::texts_data()
     }
     {
         StatusLabelInputs in;
-        in.connectionType = 2;
+        in.isDevice = in.hasBaudRate = false;
         in.portName = "NULL";
         in.portsEmpty = true;
         in.portOpen = true;
@@ -179,7 +178,7 @@ void tst_StatusLabelText::portTooltipOfAListedPort()
     QCOMPARE(buildStatusLabelTexts(tcp("TCP:h:23", false)).portTooltip, QString("TCP Connection (CLIENT)"));
     QCOMPARE(buildStatusLabelTexts(tcp("TCPSERVER:1", true)).portTooltip, QString("TCP Connection (SERVER)"));
     StatusLabelInputs null;
-    null.connectionType = 2;
+    null.isDevice = null.hasBaudRate = false;
     null.portName = "NULL";
     QCOMPARE(buildStatusLabelTexts(null).portTooltip, QString("TCP Connection"));
 }

@@ -1,6 +1,7 @@
 // The dialogs a terminal window opens over itself, with the window at the top of the screen:
 // placed over the window as their rule says, then kept wholly inside the screen's available
-// area (the rule alone would put them up to 49 pixels above the screen).
+// area with room for their frame, a title bar included (the rule alone would put them up to
+// 49 pixels above the screen; the frame not allowed for, the title bar above it).
 #include "TestMain.h"
 #include "chart/Figure.h"
 #include "dialogs/connoptions/WinConnOptions.h"
@@ -8,6 +9,7 @@
 #include "terminal/frame/TerminalCommands.h"
 #include "terminal/views/TerminalViews.h"
 #include "dialogs/DialogTerminal.h"
+#include "platform/WindowPlacement.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
@@ -64,12 +66,18 @@ void tst_DialogPlacement::dialogsOfAWindowAtTheTopStayOnScreen()
     DialogTerminal* dialogs = DialogTerminal::of(w);
     QRect placed;
     int expectedTop = w->screen()->availableGeometry().top();
-    const auto capture = [&placed](QDialog& d) {
-        placed = d.frameGeometry();
+    // The frame the program asks for: the client area with room for a title bar of about
+    // two lines of the dialog's font around it.
+    const auto asked = [](const QWidget* d) {
+        const QMargins frame = frameAllowance(d);
+        return frame.top() >= 2 * d->fontMetrics().height() ? d->geometry().marginsAdded(frame) : QRect();
+    };
+    const auto capture = [&placed, asked](QDialog& d) {
+        placed = asked(&d);
         return int(QDialog::Rejected);
     };
-    const auto bound = [dialogs] {
-        return dialogs->boundDialog() ? dialogs->boundDialog()->frameGeometry() : QRect();
+    const auto bound = [dialogs, asked] {
+        return dialogs->boundDialog() ? asked(dialogs->boundDialog()) : QRect();
     };
 
     if (dialog == "options") {

@@ -1,9 +1,10 @@
 // Every table-built dialog on a 1366 x 768 screen at a 14 pt and an 18 pt system font: its
-// frame lies within the screen's available area, OK, Cancel and Help show whole, and every
-// control of every page scrolls into view when it takes the focus. The preferences window,
-// fitted, still widens with its pages.
+// frame, with room for a title bar, lies within the screen's available area, OK, Cancel and
+// Help show whole, and every control of every page scrolls into view when it takes the
+// focus. The preferences window, fitted, still widens with its pages.
 #include "TestMain.h"
 #include "TableDialogs.h"
+#include "platform/WindowPlacement.h"
 
 #include <QGroupBox>
 #include <QApplication>
@@ -30,6 +31,10 @@ QStringList screenProblems(QWidget* window, const QString& what)
     const QRect area = window->screen()->availableGeometry();
     if (!area.contains(window->frameGeometry()))
         problems << QStringLiteral("%1: frame %2 outside %3").arg(what, describe(window->frameGeometry()), describe(area));
+    // The frame the program asked for, with room for a title bar of about two lines.
+    const QMargins frame = frameAllowance(window);
+    if (frame.top() < 2 * window->fontMetrics().height() || !area.contains(window->geometry().marginsAdded(frame)))
+        problems << QStringLiteral("%1: no room for the title bar above %2 in %3").arg(what, describe(window->geometry()), describe(area));
     for (const char* name : {"btnOK", "btnCancel", "btnHelp"}) {
         auto* button = window->findChild<QPushButton*>(QLatin1String(name));
         if (button && button->isVisibleTo(window) && button->visibleRegion() != QRegion(button->rect()))

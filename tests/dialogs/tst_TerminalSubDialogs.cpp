@@ -12,6 +12,7 @@
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "connection/DataConnection.h"
+#include "connection/transport/Transport.h"
 #include "controls/NumberField.h"
 #include "dialogs/DialogTerminal.h"
 #include "dialogs/RadioGroup.h"
@@ -391,7 +392,7 @@ void tst_TerminalSubDialogs::tcpServerNameTakesAClient()
     QVERIFY(TerminalSubDialogs::tcpConfiguration(terminal()));
     QCOMPARE(m_w->settings<ConnectionSettings>().PortName, QStringLiteral("TCPSERVER:%1").arg(port));
     m_w->connectPort();
-    QTRY_VERIFY_WITH_TIMEOUT(m_w->connection()->TCPisListening() || m_w->portOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_w->connection()->transport().awaitingPeer() || m_w->portOpen(), 5000);
 
     // socat as the client: what it sends arrives in the window.
     QProcess client;

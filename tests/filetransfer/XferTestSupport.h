@@ -5,6 +5,7 @@
 
 #include "PtyPair.h"
 #include "connection/DataConnection.h"
+#include "connection/transport/Transport.h"
 #include "filetransfer/XferBlocks.h"
 #include "filetransfer/XferLink.h"
 #include "filetransfer/multiModem.h"
@@ -79,7 +80,7 @@ struct Engine {
 
     bool openSerial(const QString& device)
     {
-        connection.setConnectionType(DataConnection::Serial);
+        connection.usePortName(device);
         connection.Device = device;
         connection.Settings.baud = 115200;
         try {
@@ -93,11 +94,9 @@ struct Engine {
     // A TCP server on 127.0.0.1 that takes one client.
     bool listenTcp(quint16 port)
     {
-        connection.setConnectionType(DataConnection::TCP);
-        connection.setTCPisServer(true);
-        connection.setTCPPort(port);
+        connection.usePortName(QStringLiteral("TCPSERVER:%1").arg(port));
         connection.Connect();
-        return connection.TCPisListening() || connection.TCPisConnected();
+        return connection.transport().awaitingPeer() || connection.transport().isOpen();
     }
 
     multiModem& make(int mode, int retry = 16, const XferTiming& timing = quickTiming())

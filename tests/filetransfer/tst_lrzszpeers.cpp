@@ -106,7 +106,7 @@ void tst_LrzszPeers::ymodemOverTcp()
     QVERIFY(engine.listenTcp(port));
     Lrzsz sb;
     sb.startOn(address, "sb", QStringList{"-q", "-b"} + sources, m_dir->path());
-    QVERIFY(QTest::qWaitFor([&] { return engine.connection.TCPisConnected(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return engine.connection.transport().isOpen(); }, 10000));
     engine.make(multiModem::YMODEM).Receive(in);
     QVERIFY2(engine.waitDone(), qPrintable(engine.log()));
     QCOMPARE(engine.xm->Status, qint64(2));
@@ -116,11 +116,11 @@ void tst_LrzszPeers::ymodemOverTcp()
     QVERIFY(sb.succeeded());
 
     // ... and sends them back to lrzsz on the next connection.
-    QTRY_VERIFY_WITH_TIMEOUT(!engine.connection.TCPisConnected(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!engine.connection.transport().isOpen(), 10000);
     engine.connection.Connect();
     Lrzsz rb;
     rb.startOn(address, "rb", {"-q", "-b"}, back);
-    QVERIFY(QTest::qWaitFor([&] { return engine.connection.TCPisConnected(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return engine.connection.transport().isOpen(); }, 10000));
     engine.records.clear();
     engine.make(multiModem::YMODEM).Send({in + "/a.bin", in + "/b.bin"});
     QVERIFY2(engine.waitDone(), qPrintable(engine.log()));

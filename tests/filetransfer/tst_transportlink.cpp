@@ -37,6 +37,7 @@ public:
     void write(const QByteArray&) override {}
     void flush() override {}
     void setDirectReads(bool on) override { directReads << on; }
+    QString title() const override { return QStringLiteral("Fake Line"); }
 
     void arrive(const QByteArray& bytes)
     {

@@ -4,6 +4,7 @@
 // ever stored, the normal bounds of a maximised window), places its find dialog, and passes
 // the application's commands on.
 #include "TestMain.h"
+#include "platform/WindowPlacement.h"
 #include "TestApp.h"
 #include "prefs/AppServices.h"
 #include "prefs/AppPrefs.h"
@@ -223,10 +224,12 @@ void tst_WinHelp::findDialogIsPlacedOverTheWindow()
     w->setGeometry(100, 50, 640, 480);
     QDialog* d = winHelp::makeFindDialog(w);
     QCOMPARE(d->width(), 501);
-    TestSeams::prompter()->answerModal([](QDialog& dialog) { return dialog.pos() == QPoint(169, 65) ? 1 : 0; });
+    // Its frame (as the program allows for it) centred on the window, 15 pixels below its top.
+    const auto frameCorner = [](const QDialog& dialog) { return dialog.geometry().marginsAdded(frameAllowance(&dialog)).topLeft(); };
+    TestSeams::prompter()->answerModal([frameCorner](QDialog& dialog) { return frameCorner(dialog) == QPoint(169, 65) ? 1 : 0; });
     w->ShowLocalModalWindow(d, true);
     QVERIFY(TestSeams::prompter()->allAnswersUsed());
-    QCOMPARE(d->pos(), QPoint(169, 65));
+    QCOMPARE(frameCorner(*d), QPoint(169, 65));
     delete d;
 }
 

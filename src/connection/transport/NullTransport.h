@@ -1,5 +1,6 @@
-// NullTransport: the NULL device. It opens and closes, takes every write and never
-// receives anything.
+// NullTransport: the NULL device. It opens and closes, takes every write and sends nothing
+// (so the send path hands it nothing and shows what was sent at once), and never receives
+// anything.
 #pragma once
 
 #include "connection/transport/Transport.h"
@@ -17,6 +18,9 @@ public:
     QByteArray lookAhead() override { return {}; }
     void write(const QByteArray&) override {}
     void flush() override {}
+
+    QString title() const override { return QStringLiteral("NULL Device"); }
+    bool sends() const override { return false; }
 
 private:
     bool m_open = false;

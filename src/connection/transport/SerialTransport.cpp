@@ -2,6 +2,7 @@
 
 #include "connection/transport/IOException.h"
 #include "connection/transport/QtSerialBackend.h"
+#include "system/ErrorUtilities.h"
 
 SerialTransport::SerialTransport(std::unique_ptr<SerialBackend> backend, QObject* parent) : Transport(parent)
 {
@@ -24,6 +25,17 @@ void SerialTransport::setBackend(std::unique_ptr<SerialBackend> backend)
     connect(b, &SerialBackend::bytesWritten, this, &Transport::bytesWritten);
     connect(b, &SerialBackend::errorOccurred, this, &Transport::errorOccurred);
     connect(b, &SerialBackend::lineStateChanged, this, &Transport::lineStateChanged);
+}
+
+void SerialTransport::configure(const TransportSettings& settings)
+{
+    m_device = settings.device;
+    m_settings = settings.serial;
+}
+
+QString SerialTransport::errorText(int code) const
+{
+    return ErrorUtilities::GetSerialError(code);
 }
 
 void SerialTransport::open()

@@ -1,7 +1,8 @@
 // SerialTransport: a serial port through a SerialBackend (the real QSerialPort one unless a
 // test hands in another). The device and settings are given before open; the output levels
 // (RTS, DTR) are remembered and put on the line at every open. The port's own signals come
-// out as the transport's.
+// out as the transport's. It is a device of the system with modem lines and a baud rate;
+// its error codes are SerialBackend's.
 #pragma once
 
 #include "connection/transport/SerialBackend.h"
@@ -21,6 +22,7 @@ public:
     void setBackend(std::unique_ptr<SerialBackend> backend);
     SerialBackend& backend() const { return *m_backend; }
 
+    void configure(const TransportSettings& settings) override;
     void setDevice(const QString& device) { m_device = device; }
     void setSettings(const SerialSettings& settings) { m_settings = settings; }
     // Puts the settings and the output levels into force on an open port.
@@ -43,6 +45,13 @@ public:
     void setBreak(bool on) override { m_backend->setBreak(on); }
     // From the driver's counters. A driver without them (a pty) is asked once per open.
     SerialErrorCounts takeLineErrors() override;
+
+    QString title() const override { return QStringLiteral("Serial Port"); }
+    QString errorText(int code) const override;
+    bool isDevice() const override { return true; }
+    bool hasModemLines() const override { return true; }
+    bool hasBaudRate() const override { return true; }
+    double bitsPerSecond(int baud) const override { return baud; }
 
 private:
     std::unique_ptr<SerialBackend> m_backend;

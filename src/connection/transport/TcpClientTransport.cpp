@@ -15,6 +15,13 @@ TcpClientTransport::TcpClientTransport(QObject* parent) : TcpTransport(parent), 
     connect(m_socket, &QTcpSocket::connected, this, &Transport::connected);
 }
 
+void TcpClientTransport::configure(const TransportSettings& settings)
+{
+    m_host = settings.host;
+    m_port = settings.port;
+    m_timeoutSeconds = settings.timeoutSeconds;
+}
+
 void TcpClientTransport::endConnectAttempt()
 {
     ++m_attempt;

@@ -23,13 +23,15 @@ public:
     // Seconds: the limit of the ping and of the connect.
     void setTimeout(int seconds) { m_timeoutSeconds = seconds; }
 
+    void configure(const TransportSettings& settings) override;
     void open() override;
     void close() override;
-    bool isConnecting() const { return m_connecting; }
+    bool opensInBackground() const override { return true; }
+    bool isConnecting() const override { return m_connecting; }
     // The ping and connect, for a caller that awaits them; open starts them.
     QCoro::Task<> connectToPeer();
-    // Makes a connect under way stand down without connectFinished.
-    void endConnectAttempt();
+    void endConnectAttempt() override;
+    bool openFailed() const override { return !isOpen(); }
 
     // Reachability test before a connect: -1 no statistics in the output (ping missing or
     // failed), 0 every packet lost, 1 otherwise. Runs `ping` with an argument list through

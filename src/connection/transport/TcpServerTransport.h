@@ -1,7 +1,7 @@
 // TcpServerTransport: listens on a port (every interface) and takes one client at a time;
 // while it has one it stops listening, and a client that arrives meanwhile is turned away.
 // Taking a client emits connected (and dataReceived when it has already sent bytes).
-// Open starts listening again, dropping the client it had.
+// Open starts listening again, dropping the client it had, and so does an error.
 #pragma once
 
 #include "connection/transport/TcpTransport.h"
@@ -16,12 +16,16 @@ class TcpServerTransport final : public TcpTransport {
 public:
     using TcpTransport::TcpTransport;
 
+    void configure(const TransportSettings& settings) override { m_port = settings.port; }
     // Listens; on failure isListening() is false and lastErrorCode() tells why.
     void open() override;
     void close() override;
     bool isListening() const { return m_listening; }
-    // The owner's note that listening ended (a client arrived).
-    void setListening(bool listening) { m_listening = listening; }
+
+    bool openFailed() const override { return !m_listening; }
+    bool awaitingPeer() const override { return m_listening; }
+    QString acceptedPeer() const override { return isOpen() ? remoteAddress() : QString(); }
+    bool reopensAfterError() const override { return true; }
 
 protected:
     QTcpSocket* socket() const override { return m_peer.data(); }

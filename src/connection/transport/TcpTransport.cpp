@@ -1,6 +1,7 @@
 #include "connection/transport/TcpTransport.h"
 
 #include "connection/transport/SerialBackend.h"
+#include "system/ErrorUtilities.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -21,6 +22,11 @@ int TcpTransport::socketErrorCode(int qtSocketError)
     case QAbstractSocket::SocketTimeoutError: return 0;  // the connect wait reports the time-out itself
     default: return 1000 + qtSocketError;  // "Network Error <code>"
     }
+}
+
+QString TcpTransport::errorText(int code) const
+{
+    return ErrorUtilities::GetSocketError(code);
 }
 
 void TcpTransport::watch(QTcpSocket* s)

@@ -3,6 +3,7 @@
 // program's codes (22 refused, 64 host down, 102 closed remotely, 103 host not found,
 // 104 dropped, 105 port in use, 107 invalid port; ErrorUtilities texts), and the last one
 // is kept for the status. Errors of a socket the transport closes itself are not reported.
+// Bytes written wait in the socket's queue; the line counts as a gigabit one for pacing.
 #pragma once
 
 #include "connection/transport/Transport.h"
@@ -19,7 +20,7 @@ public:
     void setPort(int port) { m_port = port; }
     int port() const { return m_port; }
     // The code of the last failure (0 after a connect or listen that worked).
-    int lastErrorCode() const { return m_error; }
+    int lastErrorCode() const override { return m_error; }
     // The peer's address, an IPv4 one in its plain form.
     QString remoteAddress() const;
 
@@ -30,6 +31,13 @@ public:
     QByteArray lookAhead() override;
     void write(const QByteArray& data) override;
     void flush() override;
+
+    QString title() const override { return QStringLiteral("TCP Connection"); }
+    QString errorText(int code) const override;
+    double bitsPerSecond(int /*baud*/) const override { return 1e9; }
+    bool queuesWrites() const override { return true; }
+    // Host down or closed by the peer.
+    bool peerLost(int code) const override { return code == 64 || code == 102; }
 
     // The program's code for a QAbstractSocket::SocketError (0: not reported).
     static int socketErrorCode(int qtSocketError);

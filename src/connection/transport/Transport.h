@@ -1,23 +1,36 @@
 // Transport: one way a terminal's bytes travel: a serial port (SerialTransport), a TCP
 // client (TcpClientTransport), a TCP server with one accepted client (TcpServerTransport)
 // or the NULL device (NullTransport). Each keeps its own opening, closing, reading,
-// writing, line and status behaviour; its owner picks one and calls it without asking
-// which kind it is. Everything runs on the GUI thread and arrivals, errors and changes
-// come as signals, never polled.
+// writing, line and status behaviour, and answers what the window's parts ask of a
+// connection (modem lines, a baud rate, a peer, whether it sends, what its errors mean),
+// so nobody outside the connection layer asks which kind it is. Everything runs on the GUI
+// thread and arrivals, errors and changes come as signals, never polled.
 //
-//   transport.open();            // a serial port throws IOException when it cannot open
+//   transport.configure(settings);  // before each open; each kind takes what it uses
+//   transport.open();               // a serial port throws IOException when it cannot open
 //   connect(&transport, &Transport::dataReceived, ... transport.read(transport.bytesAvailable()) ...);
 //   transport.write(bytes);
 //   transport.close();
 //
 // Error codes are the program's (ErrorUtilities texts): the serial ones for a port, the
-// socket ones for TCP.
+// socket ones for TCP; errorText gives the text of the transport's own.
 #pragma once
 
+#include "connection/transport/SerialBackend.h"
 #include "connection/transport/SerialLineErrors.h"
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
+
+// What a connection hands its transport before each open.
+struct TransportSettings {
+    QString device;           // a serial port's device path
+    SerialSettings serial;    // its rate, framing and flow control
+    QString host;             // a TCP client's peer
+    int port = 0;             // a TCP client's or server's port
+    int timeoutSeconds = 3;   // a TCP client's ping and connect limit
+};
 
 class Transport : public QObject {
     Q_OBJECT
@@ -25,8 +38,9 @@ public:
     using QObject::QObject;
     ~Transport() override = default;
 
+    virtual void configure(const TransportSettings& /*settings*/) {}
     // A serial port, a TCP server and NULL are open (or failed) when open returns; a TCP
-    // client only starts and ends with connectFinished.
+    // client only starts and ends with connectFinished (opensInBackground).
     virtual void open() = 0;
     virtual void close() = 0;
     // Ready to carry bytes: the port open, the peer connected, NULL switched on.
@@ -50,6 +64,45 @@ public:
     virtual void setBreak(bool /*on*/) {}
     // The line errors counted since the last call or the open; none where nothing counts.
     virtual SerialErrorCounts takeLineErrors() { return {}; }
+
+    // ---- what the window's parts ask of it ----
+    // What messages call it: "Serial Port", "TCP Connection".
+    virtual QString title() const = 0;
+    // The text of one of its error codes.
+    virtual QString errorText(int /*code*/) const { return {}; }
+    // A device of this system (a serial port): it can go away and come back, which the
+    // device monitor watches, and it must be present to connect.
+    virtual bool isDevice() const { return false; }
+    // RTS, CTS, DTR, DSR, DCD and RI, and a break.
+    virtual bool hasModemLines() const { return false; }
+    // It runs at the window's baud rate, framing and flow control.
+    virtual bool hasBaudRate() const { return false; }
+    // Bits per second on the line at that baud rate; 0: bytes take no time.
+    virtual double bitsPerSecond(int /*baud*/) const { return 0.0; }
+    // Written bytes go out; the NULL device takes them and sends nothing.
+    virtual bool sends() const { return true; }
+    // Written bytes wait in a queue of its own that the event loop empties (a socket), and
+    // bytesWritten tells as it drains: a send keeps that queue filled rather than waiting
+    // for the line.
+    virtual bool queuesWrites() const { return false; }
+    // open only starts; connectFinished tells the outcome.
+    virtual bool opensInBackground() const { return false; }
+    virtual bool isConnecting() const { return false; }
+    // Makes a connect under way stand down without connectFinished.
+    virtual void endConnectAttempt() {}
+    // After open (or connectFinished): it failed without throwing; lastErrorCode says why
+    // (0: it timed out).
+    virtual bool openFailed() const { return false; }
+    virtual int lastErrorCode() const { return 0; }
+    // It waits for a peer to come (a server without its client): nothing can be sent.
+    virtual bool awaitingPeer() const { return false; }
+    // The address of the client a server took, shown beside the port name; empty otherwise.
+    virtual QString acceptedPeer() const { return {}; }
+    // An error drops what it carried and it opens again (a server listens again) instead
+    // of closing.
+    virtual bool reopensAfterError() const { return false; }
+    // The code says the peer went away, which an automatic reconnect may bring back.
+    virtual bool peerLost(int /*code*/) const { return false; }
 
 signals:
     void dataReceived();

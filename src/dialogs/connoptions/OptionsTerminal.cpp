@@ -1,6 +1,5 @@
 #include "dialogs/connoptions/OptionsTerminal.h"
 
-#include "connection/TCPconfig.h"
 #include "terminal/settings/TerminalSettings.h"
 #include "ui/Globals.h"
 
@@ -23,14 +22,7 @@ void OptionsTerminal::assignSettings(const TerminalSettings& edited, const Optio
     if (how.displayRefresh)
         pauseDisplay(false);
     SetTerminalMode(edited.TerminalMode);
-    const QString& port = edited.PortName;
-    if (parseTCPconfig(port)) {
-        setConnectionType(1);
-    } else if (port.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0) {
-        setConnectionType(2);
-    } else {
-        setConnectionType(0);
-        if (portOpen() && how.portSettingsChanged)
-            setPortOptions();
-    }
+    usePortName(edited.PortName);
+    if (portHasBaudRate() && portOpen() && how.portSettingsChanged)
+        setPortOptions();
 }

@@ -1,8 +1,8 @@
 // OptionsTerminal: what the connection options dialog needs of the terminal window it edits.
 // The dialog shows the window's settings, edits a copy of them and hands the copy back on OK
 // through assignSettings, which puts it in place and then applies what the settings alone do
-// not (fonts, toolbar, refresh timer, terminal mode, connection type, an open port's
-// options), in one fixed order. The rest are the few pieces of the window's run state the
+// not (fonts, toolbar, refresh timer, terminal mode, the connection's transport, an open
+// port's options), in one fixed order. The rest are the few pieces of the window's run state the
 // dialog shows or binds, and the operations it calls. WinTermOptions (terminal/window) adapts a real winTerm;
 // tests hand the dialog a fake that records the calls.
 //
@@ -33,8 +33,8 @@ public:
     virtual const TerminalSettings& settings() = 0;
     // Makes `edited` the window's settings and applies it: the port's lost state is forgotten
     // when the port changed, then fonts, toolbar, refresh interval, status labels, the changed
-    // mark, staying on top, the display, terminal mode, connection type and an open serial
-    // port's options, in that order.
+    // mark, staying on top, the display, terminal mode, the connection's transport for the
+    // port name and the options of an open port that has a baud rate, in that order.
     void assignSettings(const TerminalSettings& edited, const OptionsAssignment& how);
 
     // ---- The window ----
@@ -88,7 +88,10 @@ protected:
     virtual void setRefreshInterval(int ms) = 0;  // also re-times the connection timer
     virtual void showStatus() = 0;
     virtual void SetTerminalMode(int mode) = 0;
-    virtual void setConnectionType(int type) = 0;  // 0 serial, 1 TCP, 2 NULL
+    // The connection's transport for the port name (DataConnection::usePortName), and
+    // whether it runs at a baud rate, so that the serial settings apply to it.
+    virtual void usePortName(const QString& name) = 0;
+    virtual bool portHasBaudRate() = 0;
     // Puts the serial settings into force on the open port and resets it.
     virtual void setPortOptions() = 0;
 };

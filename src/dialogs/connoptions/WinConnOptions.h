@@ -3,7 +3,7 @@
 // dialog opens; on OK GetGUI writes the controls into a copy of the terminal's settings as
 // they are then (what changed in the window meanwhile and has no control here is kept) and
 // assigns the copy, after which the terminal applies what the values alone do not (fonts,
-// toolbar, terminal mode, connection type, the options of an open serial port). Cancel
+// toolbar, terminal mode, the connection's transport, the options of an open serial port). Cancel
 // drops nothing but the controls.
 //
 // The dialog is a modeless child window of its terminal; the terminal opens it with openOptions

@@ -5,13 +5,12 @@
 #include "platform/WindowPlacement.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QWindow>
 
 namespace {
 
@@ -51,27 +50,29 @@ void DialogControls::watchShows(QWidget* window)
     delete m_fitter.data();
     m_fitter = new ShowFitter(window, [this, window] {
         fitHeight(window, availableHeight(window));
-        // A window placed on purpose stays wholly on its screen as it now is.
-        if (window->testAttribute(Qt::WA_Moved))
-            placeWindow(window, window->pos());
+        if (window->testAttribute(Qt::WA_Moved)) {
+            // A window placed on purpose stays wholly on its screen as it now is.
+            keepOnScreen(window);
+        } else if (qobject_cast<QDialog*>(window)) {
+            // Where QDialog would centre it (over its opener, else on the screen), with room
+            // for its frame: QDialog's own centring, held to the screen, leaves the client
+            // area at the screen's top edge and the title bar above it.
+            const QWidget* opener = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+            const QScreen* screen = opener ? opener->screen() : window->screen();
+            const QRect over = opener ? opener->frameGeometry() : screen ? screen->availableGeometry() : QRect();
+            const QSize frame = window->size().grownBy(frameAllowance(window));
+            placeWindow(window, over.center() - QPoint(frame.width() / 2, frame.height() / 2));
+        }
     });
 }
 
 int DialogControls::availableHeight(const QWidget* window)
 {
-    const QScreen* screen = QGuiApplication::screenAt(window->geometry().center());
-    if (!screen)
-        screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QMargins frame = frameAllowance(window);
+    const QScreen* screen = screenFor(window, window->geometry().marginsAdded(frame));
     if (!screen)
         return QWIDGETSIZE_MAX;
-    // Before the desktop has framed the window its frame is not known: about a title bar of
-    // two lines of the window's font.
-    int frame = 2 * window->fontMetrics().height() + 4;
-    if (const QWindow* handle = window->windowHandle()) {
-        const QMargins margins = handle->frameMargins();
-        frame = qMax(frame, margins.top() + margins.bottom());
-    }
-    return screen->availableGeometry().height() - frame;
+    return screen->availableGeometry().height() - frame.top() - frame.bottom();
 }
 
 QWidget* DialogControls::scroller() const

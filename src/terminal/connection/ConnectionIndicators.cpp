@@ -4,6 +4,7 @@
 #include "connection/PortLookup.h"
 #include "connection/StatusLabelText.h"
 #include "connection/TCPconfig.h"
+#include "connection/transport/Transport.h"
 #include "controls/LED.h"
 #include "controls/ProgressWheel.h"
 #include "platform/Clock.h"
@@ -74,10 +75,10 @@ void ConnectionIndicators::checkLineStates(bool force)
     const ConnectionSettings& s = m_host->connectionSettings();
     DataConnection* port = m_connection.port();
     const bool open = port && c.PortOpen;
-    const bool serial = port && port->ConnectionType() == DataConnection::Serial;
+    const bool lines = port && port->transport().hasModemLines();
     if (open) {
         for (int i = 0; i < 6; ++i) {
-            if (!serial) {
+            if (!lines) {
                 if (LED* led = lineLED(i))
                     led->Update(-1, force);
                 continue;
@@ -119,7 +120,7 @@ void ConnectionIndicators::checkLineStates(bool force)
             setLED(i, false, force);
     }
 
-    if (serial) {
+    if (lines) {
         QLabel* rtsLabel = lineLabel(0);
         QLabel* dtrLabel = lineLabel(2);
         if (c.PortOpen) {
@@ -135,7 +136,7 @@ void ConnectionIndicators::checkLineStates(bool force)
         }
     }
     if (QLabel* tx = m_controls.txLabel) {
-        const bool bold = c.PortOpen && serial;
+        const bool bold = c.PortOpen && lines;  // a click sets a break
         if (tx->font().bold() != bold)
             setBold(tx, bold);
     }
@@ -187,7 +188,7 @@ void ConnectionIndicators::showActivity()
     DataConnection* port = m_connection.port();
     LED* rx = m_controls.rxLED;
     LED* tx = m_controls.txLED;
-    const bool live = port && c.PortOpen && !(port->ConnectionType() == DataConnection::TCP && port->TCPisListening());
+    const bool live = port && c.PortOpen && !port->transport().awaitingPeer();
     if (!live) {
         if (rx)
             rx->Update(-1, false);
@@ -220,15 +221,16 @@ StatusLabelInputs ConnectionIndicators::statusInputs()
     const TerminalConnection& c = m_connection;
     const ConnectionSettings& s = m_host->connectionSettings();
     StatusLabelInputs in;
-    DataConnection* port = m_connection.port();
-    in.connectionType = port ? port->ConnectionType() : 0;
+    if (const DataConnection* port = m_connection.port()) {
+        const Transport& t = port->transport();
+        in.isDevice = t.isDevice();
+        in.hasBaudRate = t.hasBaudRate();
+        in.awaitingPeer = t.awaitingPeer();
+        in.acceptedPeer = t.acceptedPeer();
+    }
     in.portName = s.PortName;
     in.portsEmpty = PortLookup::portsEmpty();
-    // Only a serial port's name has port information; looking a TCP or NULL name up would
-    // scan the system's serial ports on every tick.
-    if (!s.PortName.startsWith(QLatin1String("TCP"), Qt::CaseInsensitive)
-        && s.PortName.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0)
-        in.port = PortLookup::portInfo(s.PortName);
+    in.port = PortLookup::portInfo(s.PortName);  // the list only: a TCP or NULL name is not in it
     in.dataBitsText = SettingConverters::DataBits.toText(s.DataBits);
     in.parityLetter = SettingConverters::Parity.toText(s.Parity);
     in.stopBitsText = SettingConverters::StopBits.toText(s.StopBits);
@@ -237,12 +239,6 @@ StatusLabelInputs ConnectionIndicators::statusInputs()
     in.flowXON = s.FlowControlXON;
     in.xoffActive = c.XOFFactive;
     in.ioctlError = c.ioctlErrorOccured;
-    if (port) {
-        in.tcpIsServer = port->TCPisServer();
-        in.tcpIsConnected = port->TCPisConnected();
-        in.tcpIsListening = port->TCPisListening();
-        in.tcpRemoteAddress = port->TCPRemoteAddress();
-    }
     if (const std::optional<TCPconfig> config = parseTCPconfig(s.PortName))
         in.tcpConfigIsServer = config->isServer();
 
@@ -363,7 +359,7 @@ void ConnectionIndicators::transmitReleased(const QWidget* control, int x, int y
 {
     if (!releasedInside(control, x, y) || !m_connection.PortOpen)
         return;
-    if (DataConnection* port = m_connection.port(); port && port->ConnectionType() == DataConnection::Serial)
+    if (DataConnection* port = m_connection.port(); port && port->transport().hasModemLines())
         m_host->toggleBreak();
 }
 

@@ -2,9 +2,9 @@
 
 #include "connection/DataConnection.h"
 #include "connection/PortLookup.h"
-#include "connection/TCPconfig.h"
 #include "connection/transport/IOException.h"
 #include "connection/transport/SerialLineErrors.h"
+#include "connection/transport/Transport.h"
 #include "formats/SettingBounds.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -76,7 +76,7 @@ void TerminalConnection::showSending()
 
 bool TerminalConnection::serialDeviceLost()
 {
-    if (!m_port || m_port->ConnectionType() != DataConnection::Serial || LastSerialConnectionError != 22)
+    if (!m_port || !m_port->transport().isDevice() || LastSerialConnectionError != 22)
         return false;
     processError();
     return true;
@@ -109,7 +109,7 @@ void TerminalConnection::connect()
     LastConnectionErrorMessage.clear();
     LastSerialConnectionError = 0;
 
-    const bool client = port->ConnectionType() == DataConnection::TCP && !port->TCPisServer();
+    const bool background = port->transport().opensInBackground();
     try {
         port->Connect();
     } catch (const IOException& e) {
@@ -131,7 +131,7 @@ void TerminalConnection::connect()
     }
     // A TCP client goes on in the background and ends in connectFinished (which may
     // already have run for an address refused at once).
-    if (!client)
+    if (!background)
         connectOutcome();
 }
 
@@ -150,12 +150,6 @@ void TerminalConnection::connectFinished()
         connectOutcome();
 }
 
-void TerminalConnection::clientConnected()
-{
-    if (DataConnection* port = m_port)
-        port->setTCPisListening(false);
-}
-
 void TerminalConnection::connectOutcome()
 {
     setConnectPending(false);
@@ -167,12 +161,11 @@ void TerminalConnection::connectOutcome()
         m_host->releaseForwardHold();
         return;
     }
-    const bool tcp = port->ConnectionType() == DataConnection::TCP;
     // A server that could not listen fails like a client that could not connect.
-    const bool failed = tcp && (port->TCPisServer() ? !port->TCPisListening() : !port->TCPisConnected());
-    if (failed) {
-        const int code = port->TCPLastErrorCode();
-        const QString text = code != 0 ? ErrorUtilities::GetSocketError(code) : QStringLiteral("Connection timed out");
+    const Transport& transport = port->transport();
+    if (transport.openFailed()) {
+        const int code = transport.lastErrorCode();
+        const QString text = code != 0 ? transport.errorText(code) : QStringLiteral("Connection timed out");
         const QString prefix = code != 0 ? QString::number(code) + QStringLiteral(": ") : QString();
         LastConnectionErrorMessage = text;
         if (IsReconnect) {
@@ -180,7 +173,7 @@ void TerminalConnection::connectOutcome()
         } else {
             bool& scripted = m_host->scriptRunning();
             const bool wasScripted = std::exchange(scripted, scripted || quiet);
-            reportConnectionError(QStringLiteral("A TCP Connection error occured."), prefix + text);
+            reportConnectionError(QStringLiteral("A %1 error occured.").arg(transport.title()), prefix + text);
             if (!self)
                 return;
             m_host->scriptRunning() = wasScripted;
@@ -282,31 +275,18 @@ bool TerminalConnection::setupPort()
     };
 
     const QString& name = settings().PortName;
-    if (name.startsWith(QLatin1String("TCP:"), Qt::CaseInsensitive)
-        || name.startsWith(QLatin1String("TCPSERVER:"), Qt::CaseInsensitive)) {
-        port->setConnectionType(DataConnection::TCP);
-        const std::optional<TCPconfig> config = parseTCPconfig(name);
-        if (!config) {
-            showError(QStringLiteral("Invalid TCP configuration."),
-                      QStringLiteral("Please specify a valid configuration via the Connection Settings."));
-            return false;
-        }
+    if (!port->usePortName(name)) {  // only a TCP name can say too little
+        showError(QStringLiteral("Invalid TCP configuration."),
+                  QStringLiteral("Please specify a valid configuration via the Connection Settings."));
+        return false;
+    }
+    if (!port->transport().isDevice()) {
         port->Close();
-        port->setTCPAddress(config->Address());
-        // Out-of-range ports are kept as they are and refused by the connect.
-        port->setTCPPort(int(std::clamp<qint64>(config->Port(), -1, 1 << 20)));
-        port->setTCPisServer(config->isServer());
         // In seconds, at most an hour; 0 or less as 0.
         port->ConnectionTimeout = SettingBounds::clampInt("ConnectionTimeout", settings().ConnectionTimeout);
         return true;
     }
-    if (name.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
-        port->setConnectionType(DataConnection::NULLdevice);
-        port->Close();
-        return true;
-    }
 
-    port->setConnectionType(DataConnection::Serial);
     PortLookup::addPort(name);  // a device the user named counts as present
     if (PortLookup::portsEmpty()) {
         showError(QStringLiteral("There are no serial ports available on this system."),
@@ -396,11 +376,11 @@ void TerminalConnection::processError()
     if (code == 0)
         return;
     DataConnection* port = m_port;
-    const int type = port ? port->ConnectionType() : -1;
-    QString text;
-    if (type == DataConnection::Serial) {
-        text = ErrorUtilities::GetSerialError(code);
+    Transport* transport = port ? &port->transport() : nullptr;
+    const QString text = transport ? transport->errorText(code) : QString();
+    if (!text.isEmpty())
         LastConnectionErrorMessage = text;
+    if (transport && transport->isDevice()) {
         if (code == 103 || code == 104)
             GotRXerrStamp = double(seams().clock().microseconds()) / 1000.0;
         if ((settings().IgnoreBreakCondition && code == 103) || (settings().IgnoreFramingErrors && code == 104))
@@ -419,23 +399,18 @@ void TerminalConnection::processError()
             ioctlErrorOccured = true;
             return;
         }
-    } else if (type == DataConnection::TCP) {
-        text = ErrorUtilities::GetSocketError(code);
-        LastConnectionErrorMessage = text;
-        if (port->TCPisServer()) {
-            m_host->drainReceived();
-            port->Connect();  // listen again; a server never closes on an error
-            return;
-        }
-        if (settings().AutoReconnect && (code == 64 || code == 102)) {
-            disconnect(true);
-            IsReconnect = true;
-            scheduleReconnect(settings().AutoReconnectDelay);
-            return;
-        }
+    } else if (transport && transport->reopensAfterError()) {
+        m_host->drainReceived();
+        port->Connect();  // a server listens again; it never closes on an error
+        return;
+    } else if (transport && settings().AutoReconnect && transport->peerLost(code)) {
+        disconnect(true);
+        IsReconnect = true;
+        scheduleReconnect(settings().AutoReconnectDelay);
+        return;
     }
+    const QString kind = transport ? transport->title() : QStringLiteral("Serial Port");
     disconnect(true);
-    const QString kind = type == DataConnection::TCP ? QStringLiteral("TCP Connection") : QStringLiteral("Serial Port");
     reportConnectionError(QStringLiteral("A %1 Error Occured").arg(kind), QString::number(code) + QStringLiteral(": ") + text);
 }
 
@@ -457,7 +432,7 @@ void TerminalConnection::checkSerialLineErrors()
 void TerminalConnection::deviceMonitor(bool closedByError)
 {
     DataConnection* port = m_port;
-    if (!port || port->ConnectionType() != DataConnection::Serial)
+    if (!port || !port->transport().isDevice())
         return;
     if (PortLookup::skipEnumeration())
         return;

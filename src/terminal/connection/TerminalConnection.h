@@ -90,8 +90,8 @@ public:
     void disconnect(bool closedByError);
     // The connection opened: statistics, times and flow flags start.
     void connected();
-    // The connection's type and settings from the port name (questions for a serial port
-    // that is not there); false: nothing to connect.
+    // The connection's transport and settings from the port name (questions for a serial
+    // port that is not there); false: nothing to connect.
     bool setupPort();
     // The serial settings onto the port (a rate neither standard nor offered: 9600).
     void setPortOptions();
@@ -116,7 +116,6 @@ public:
     // The connection's events.
     void connectFinished();
     void errorRaised(int errorNumber) { LastSerialConnectionError = errorNumber; }
-    void clientConnected();
 
     // Steps 4 to 8 of the timer's tick; false when the window went during it.
     bool tick();

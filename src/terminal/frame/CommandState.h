@@ -9,7 +9,8 @@
 struct ToolbarState {
     bool portOpen = false;
     bool connectPending = false;  // a connect is under way
-    bool serial = false;          // the connection type is a serial port
+    bool modemLines = false;      // the connection has modem lines and a break (a serial port)
+    bool baudRate = false;        // it runs at the window's baud rate
     bool captureOpen = false;
     bool captureRunning = false;  // open and not paused
     int viewerMode = 0;           // 0 plain, 1 hex, 2 chart, 3 raster

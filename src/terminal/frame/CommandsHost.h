@@ -85,7 +85,12 @@ public:
 
     // ---- The quick menu ----
     virtual bool hasConnection() = 0;
-    virtual void setConnectionType(int type) = 0;  // DataConnection's types
+    // The connection's transport for the port chosen: a port of the list or a custom name is a
+    // serial port until the next connect (a TCP name of the list too), a TCP connection is
+    // chosen before it is configured, and any other name ("NULL") picks its own.
+    virtual void useSerialPort() = 0;
+    virtual void useTcpConnection() = 0;
+    virtual void usePortName(const QString& name) = 0;
     virtual void applyPortOptions() = 0;
     virtual const QList<int>& baudRates() = 0;
     virtual QString& customPortName() = 0;

@@ -88,7 +88,7 @@ QList<MenuItemState> menuItemStates(const MenuState& s, const QStringList& comma
     // Serial line controls
     const char* const lineItems[] = {"ConnectionSendBreak", "ConnectionResetPort", "ConnectionToggleRTS",
                                      "ConnectionToggleDTR", "ConnectionToggleBreak", "sepToggleLineStates"};
-    if (s.serial) {
+    if (s.modemLines) {
         items.enable("ConnectionSendBreak", s.portOpen);
         items.enable("ConnectionResetPort", s.portOpen);
         items.enable("ConnectionToggleRTS", s.portOpen && !s.flowControlCTS);
@@ -96,7 +96,7 @@ QList<MenuItemState> menuItemStates(const MenuState& s, const QStringList& comma
         items.enable("ConnectionToggleBreak", s.portOpen);
     }
     for (const char* name : lineItems)
-        items[name].visible = s.serial;
+        items[name].visible = s.modemLines;
     items["ConnectionToggleRTS"].icon = MenuIcon::RtsLight;
     items["ConnectionToggleDTR"].icon = MenuIcon::DtrLight;
     items["ConnectionToggleBreak"].icon = !s.portOpen ? MenuIcon::BreakDisabled
@@ -105,7 +105,7 @@ QList<MenuItemState> menuItemStates(const MenuState& s, const QStringList& comma
 
     // Flush
     items["ConnectionFlushSerialPort"].text =
-        s.serial ? QStringLiteral("&Flush Serial Port") : QStringLiteral("&Flush TCP Connection");
+        s.modemLines ? QStringLiteral("&Flush Serial Port") : QStringLiteral("&Flush TCP Connection");
     items.enable("ConnectionFlushSerialPort", s.portOpen);
 
     // Sending and receiving

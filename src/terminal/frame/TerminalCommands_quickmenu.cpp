@@ -3,7 +3,6 @@
 // window's state at each call; a choice is recognised by its caption.
 #include "terminal/frame/TerminalCommands.h"
 
-#include "connection/DataConnection.h"
 #include "connection/PortLookup.h"
 #include "connection/TCPconfig.h"
 #include "platform/Prompter.h"
@@ -117,7 +116,7 @@ bool TerminalCommands::showQuickMenu(const QPoint& position)
         root.addMenu(port);
     }
 
-    if (state.serial) {
+    if (state.baudRate) {
         auto* rates = new QMenu(QStringLiteral("Baudrates"), &root);
         for (int rate : host.baudRates())
             addQuickMenuEntry(rates, QString::number(rate), rate == conn.BaudRate);
@@ -162,15 +161,15 @@ bool TerminalCommands::showQuickMenu(const QPoint& position)
             customName = conn.PortName;
         else
             conn.PortName = customName;
-        host.setConnectionType(DataConnection::Serial);
+        host.useSerialPort();
         host.setChanged(true);
         host.applyPortOptions();
     } else if (quickMenuCaptionIs(caption, "TCP Connection...")) {
-        host.setConnectionType(DataConnection::TCP);
+        host.useTcpConnection();
         host.askTcpConfiguration();
     } else if (quickMenuCaptionIs(caption, "NULL Device")) {
         conn.PortName = QStringLiteral("NULL");
-        host.setConnectionType(DataConnection::NULLdevice);
+        host.usePortName(conn.PortName);
         host.setChanged(true);
     } else if (quickMenuCaptionIs(caption, "Port") || quickMenuCaptionIs(caption, "Baudrates")) {
         // submenu titles: nothing
@@ -181,7 +180,7 @@ bool TerminalCommands::showQuickMenu(const QPoint& position)
             listed = listed || p.compare(name, Qt::CaseInsensitive) == 0;
         if (listed) {
             conn.PortName = name;
-            host.setConnectionType(DataConnection::Serial);
+            host.useSerialPort();
             host.setChanged(true);
             host.applyPortOptions();
         } else if (const double rate = quickMenuLeadingNumber(caption); rate > 0) {

@@ -252,7 +252,7 @@ void TerminalCommands::updateConnButtons()
     if (s.connectPending)
         if (BetterToolbarButton* b = toolButton(QStringLiteral("Connect")))
             b->setEnabled(false);
-    const bool serialOpen = s.portOpen && s.serial;
+    const bool serialOpen = s.portOpen && s.modemLines;
     for (const char* name : {"Reset", "Break"})
         if (BetterToolbarButton* b = toolButton(QLatin1String(name)))
             b->setEnabled(serialOpen);

@@ -245,17 +245,10 @@ bool SettingsDocument::LoadSettings(const QString& file, bool defaultSettings)
     // closed and deleted.
     const QPointer<QWidget> alive(window);
     bool mayConnect = true;
-    DataConnection* connection = m_host->connection();
-    auto setType = [connection](int type) {
-        if (connection)
-            connection->setConnectionType(type);
-    };
-    if (N::isTcpPortName(settings().PortName)) {
-        setType(DataConnection::TCP);
-    } else if (settings().PortName.compare(u"NULL", Qt::CaseInsensitive) == 0) {
-        setType(DataConnection::NULLdevice);
-    } else {
-        setType(DataConnection::Serial);
+    if (DataConnection* connection = m_host->connection())
+        connection->usePortName(settings().PortName);
+    // Only a serial port must be there; a TCP or NULL name is not checked.
+    if (DataConnection::namesDevice(settings().PortName)) {
         if (!N::isPortAvailable(settings().PortName)) {
             mayConnect = false;
             if (!m_host->scripted() && !settings().SkipPortCheck) {

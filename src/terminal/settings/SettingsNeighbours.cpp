@@ -1,6 +1,5 @@
 #include "terminal/settings/SettingsNeighbours.h"
 
-#include "connection/TCPconfig.h"
 #include "formats/TimeStamp.h"
 #include "prefs/AppContext.h"
 #include "ui/Globals.h"
@@ -38,11 +37,6 @@ bool isPortAvailable(const QString& name)
         return true;
     struct stat st {};
     return !name.isEmpty() && ::stat(QFile::encodeName(name).constData(), &st) == 0 && S_ISCHR(st.st_mode);
-}
-
-bool isTcpPortName(const QString& name)
-{
-    return parseTCPconfig(name).has_value();
 }
 
 QList<int> applicationBaudRates()

@@ -20,8 +20,6 @@ void errorMessage(const QString& title, const QString& message, const QString& e
 // The first serial port of the application's port list, "" when it is empty.
 QString defaultPortName();
 bool isPortAvailable(const QString& name);
-// "TCP:" host ":" port or "TCPSERVER:" port.
-bool isTcpPortName(const QString& name);
 // The application's baud rates, ascending.
 QList<int> applicationBaudRates();
 

@@ -1,6 +1,7 @@
 #include "terminal/transmit/TerminalKeyboard.h"
 
 #include "connection/DataConnection.h"
+#include "connection/transport/Transport.h"
 #include "controls/NewBevelButton.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
@@ -66,7 +67,7 @@ bool TerminalKeyboard::portOpen() const
 bool TerminalKeyboard::cannotSend() const
 {
     const DataConnection* port = m_queue.line().port();
-    return !portOpen() || (port && port->ConnectionType() == DataConnection::TCP && port->TCPisListening());
+    return !portOpen() || (port && port->transport().awaitingPeer());
 }
 
 bool TerminalKeyboard::macroRunning() const

@@ -84,14 +84,10 @@ qint64 lineTimeUs(qsizetype bytes, double symbolTimeUs)
     return qint64(std::trunc(double(bytes) * symbolTimeUs));
 }
 
-double symbolTimeUs(int dataBits, bool parity, int stopBits, int baud, int connectionType)
+double symbolTimeUs(int dataBits, bool parity, int stopBits, double bitsPerSecond)
 {
     const int bits = 1 + dataBits + (parity ? 1 : 0) + stopBits;
-    switch (connectionType) {
-    case 0: return baud > 0 ? 1e6 * bits / baud : 0.0;
-    case 1: return 1e6 * bits / 1e9;
-    default: return 0.0;
-    }
+    return bitsPerSecond > 0 ? 1e6 * bits / bitsPerSecond : 0.0;
 }
 
 int progressValue(qsizetype done, qsizetype total)

@@ -98,8 +98,9 @@ private:
 qint64 lineTimeUs(qsizetype bytes, double symbolTimeUs);
 
 // Microseconds one character takes: start bit, data bits, parity bit, stop bits (whole part)
-// over the baud rate. Connection types: 0 serial, 1 TCP (bits / 1000), 2 NULL (0).
-double symbolTimeUs(int dataBits, bool parity, int stopBits, int baud, int connectionType);
+// over the line's bits per second (the transport's: a serial port's baud rate, a gigabit
+// for TCP); 0 when the line takes no time.
+double symbolTimeUs(int dataBits, bool parity, int stopBits, double bitsPerSecond);
 
 // The progress bar value (thousandths) and status line of a transmission, "Sending... 25%"
 // byte-wise and "Sending...  25%" (two blanks) by blocks.

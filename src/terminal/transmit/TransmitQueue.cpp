@@ -1,6 +1,7 @@
 #include "terminal/transmit/TransmitQueue.h"
 
 #include "connection/DataConnection.h"
+#include "connection/transport/Transport.h"
 #include "controls/Resources.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/connection/TerminalConnection.h"
@@ -70,9 +71,10 @@ bool echoArrived(const QByteArray& unread, qsizetype unreadBeforeWrite, const QB
            && QByteArrayView(unread).last(chunk.size()).compare(chunk, Qt::CaseInsensitive) == 0;
 }
 
-bool isSocket(const DataConnection* port)
+// Written bytes wait in the transport's own queue (a socket), which the run keeps filled.
+bool queuesWrites(const DataConnection* port)
 {
-    return port->ConnectionType() == DataConnection::TCP;
+    return port->transport().queuesWrites();
 }
 
 }  // namespace
@@ -98,7 +100,7 @@ double TransmitQueue::symbolTimeUs() const
     const bool parity = SettingConverters::Parity.toText(c.Parity) != QLatin1String("N");
     const int baud = SettingsRules::offeredBaudRate(m_line.BaudRates, c.BaudRate);
     DataConnection* port = m_line.port();
-    return ::symbolTimeUs(dataBits, parity, stopBits, baud, port ? port->ConnectionType() : DataConnection::NULLdevice);
+    return ::symbolTimeUs(dataBits, parity, stopBits, port ? port->transport().bitsPerSecond(baud) : 0.0);
 }
 
 void TransmitQueue::fileSent(const QString& file)
@@ -150,8 +152,9 @@ void TransmitQueue::send(const SendData& data, bool localEchoAllowed, bool start
 {
     m_state.SuppressProgress = suppressProgress;
     DataConnection* port = m_line.port();
-    const bool nullDevice = !port || port->ConnectionType() == DataConnection::NULLdevice;
-    if (nullDevice) {
+    // A transport that sends nothing (the NULL device) takes the data at once: counted and
+    // echoed, never queued.
+    if (!port || !port->transport().sends()) {
         m_state.BytesLeftToSend = 0;
         m_line.showSending();
         const bool echo = m_host.keyboardSettings().LocalEcho && localEchoAllowed;
@@ -191,7 +194,7 @@ bool TransmitQueue::canWriteAtOnce(const SendData& data, bool suppressProgress) 
     return !m_sender.isRunning() && !data.hasFiles() && m_state.TxBuffer.isEmpty() && port && m_line.PortOpen && !m_line.BreakIsSet
            && !m_line.flowHalted() && !pacingIsBytewise(pacingOf(txs)) && !txs.TXPacketDelayEnabled && !txs.XmitWaitEnable
            && data.size() <= effectiveBlockSize(txs.TXPacketSize, data.size()) && (suppressProgress || data.size() <= txs.TXPacketSize)
-           && (!isSocket(port) || port->TCPisConnected());
+           && (!queuesWrites(port) || port->transport().isOpen());  // a socket without its peer takes nothing
 }
 
 void TransmitQueue::writeAtOnce(const QByteArray& data, bool localEchoAllowed)
@@ -285,7 +288,7 @@ QCoro::Task<bool> TransmitQueue::drain(TransmitThread* sender, CoopToken token)
         port->Flush();
         if (port->TXBytesLeftToSend() <= 0)
             co_return true;
-        const bool alive = isSocket(port) ? co_await sender->waitForSignal(token, port, &DataConnection::BytesWritten, kWrittenWaitMs)
+        const bool alive = queuesWrites(port) ? co_await sender->waitForSignal(token, port, &DataConnection::BytesWritten, kWrittenWaitMs)
                                           : co_await sender->waitPass(token, passes);
         if (!alive)
             co_return false;
@@ -313,7 +316,7 @@ QCoro::Task<> TransmitQueue::run(TransmitThread* sender, CoopToken token)
     bool alive = true;
     if (pacingIsBytewise(pacingOf(txs)))
         alive = co_await runBytewise(sender, token, data, progress);
-    else if (port && isSocket(port) && !txs.TXPacketDelayEnabled && !(keys.LocalEcho && sender->LocalEchoAllowed)
+    else if (port && queuesWrites(port) && !txs.TXPacketDelayEnabled && !(keys.LocalEcho && sender->LocalEchoAllowed)
              && !(cap.CaptureLocalEcho && cap.CaptureLabelRXTX))
         alive = co_await runStream(sender, token, data, progress);
     else
@@ -420,7 +423,7 @@ QCoro::Task<bool> TransmitQueue::runStream(TransmitThread* sender, CoopToken tok
         if (sender->Cancel)
             break;
         DataConnection* port = m_line.port();
-        if (!port || !m_line.PortOpen || !port->TCPisConnected())
+        if (!port || !m_line.PortOpen || !port->transport().isOpen())
             break;
         m_line.mLEDTX = m_line.flowHalted() ? 20 : 0;
         if (m_line.flowHalted())
@@ -585,7 +588,7 @@ QCoro::Task<bool> TransmitQueue::writeChunk(const QByteArray& data, bool localEc
             // has sent it. A socket takes chunks into its own queue up to kSocketQueueBytes
             // and writes them out whenever the event loop runs, so small packets are not one
             // system call each; the run waits for that queue to empty at its end.
-            const bool socket = isSocket(port);
+            const bool socket = queuesWrites(port);
             if (!socket)
                 port->Flush();
             m_line.mLEDTX = m_line.flowHalted() ? 20 : 0;

@@ -99,7 +99,7 @@ public:
 
     QCoro::Task<> run(TransmitThread* sender, CoopToken token);
 
-    // Microseconds one character takes on the line (the settings and the connection's type).
+    // Microseconds one character takes on the line (the settings and the transport's rate).
     double symbolTimeUs() const;
 
     void setBreak();

@@ -51,7 +51,8 @@ protected:
     void setRefreshInterval(int ms) override;
     void showStatus() override;
     void SetTerminalMode(int mode) override;
-    void setConnectionType(int type) override;
+    void usePortName(const QString& name) override;
+    bool portHasBaudRate() override;
     void setPortOptions() override;
 
 private:

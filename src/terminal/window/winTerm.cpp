@@ -22,6 +22,7 @@
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
 #include "menus/MenuUpdate.h"
+#include "platform/WindowPlacement.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalWindowFactory.h"
 #include "terminal/frame/TerminalCommands.h"
@@ -265,6 +266,9 @@ winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
     // its width (once shown, so that the controls follow).
     if (const int growth = statusGrowth())
         resize(width() + growth, height());
+    // A large font or scale makes the designed size larger than a small screen: the frame
+    // fits its available area, so the status bar stays on the screen.
+    fitToScreen(this);
     if (QWindow* native = windowHandle()) {
         connect(native, &QWindow::screenChanged, this, [this] {
             Event_Resizing();
@@ -470,7 +474,6 @@ void winTerm::_CreateControls0()
     // 10: the connection, serial at 57600 8N1 without flow control until settings apply.
     m_tPort = new DataConnection(this);
     m_tPort->setObjectName(QStringLiteral("tPort"));
-    m_tPort->setConnectionType(DataConnection::Serial);
     m_tPort->ConnectionTimeout = 3;
     m_tPort->Settings.baud = 57600;
     m_tPort->Settings.dataBits = 3;
@@ -481,10 +484,6 @@ void winTerm::_CreateControls0()
     m_tPort->Settings.flowXON = false;
     m_tPort->setDataTerminalReady(false);
     m_tPort->setRequestToSend(false);
-    m_tPort->setTCPAddress(QString());
-    m_tPort->setTCPPort(0);
-    m_tPort->setTCPisServer(false);
-    m_tPort->setTCPisListening(false);
     m_connection->setPort(m_tPort);
     connect(m_tPort, &DataConnection::DataReceived, this, [this] {
         m_receive->dataReceived(m_tPort->RXBytesAvailable(),
@@ -492,7 +491,6 @@ void winTerm::_CreateControls0()
     });
     connect(m_tPort, &DataConnection::Error, this, [this](int error) { m_connection->errorRaised(error); });
     connect(m_tPort, &DataConnection::LineStateChanged, this, [this] { m_indicators->checkLineStates(true); });
-    connect(m_tPort, &DataConnection::Connected, m_connection.get(), &TerminalConnection::clientConnected);
     connect(m_tPort, &DataConnection::ConnectFinished, m_connection.get(), &TerminalConnection::connectFinished);
 
     // 11

@@ -13,6 +13,7 @@
 #include "chart/Graph.h"
 #include "chart/Trace.h"
 #include "connection/DataConnection.h"
+#include "connection/transport/Transport.h"
 #include "controls/BetterToolBar.h"
 #include "controls/LED.h"
 #include "controls/NewEditField.h"
@@ -98,7 +99,10 @@ public:
         ToolbarState s;
         s.portOpen = m_w.connectionPart()->PortOpen;
         s.connectPending = m_w.connectionPart()->connectPending();
-        s.serial = m_w.connection() && m_w.connection()->ConnectionType() == DataConnection::Serial;
+        if (DataConnection* port = m_w.connection()) {
+            s.modemLines = port->transport().hasModemLines();
+            s.baudRate = port->transport().hasBaudRate();
+        }
         s.captureOpen = bool(m_w.capture().file().CaptureStream);
         s.captureRunning = s.captureOpen && m_w.capture().file().CaptureEnabled;
         s.viewerMode = m_w.settings().ViewerMode;
@@ -234,7 +238,9 @@ public:
     QString document() override { return m_w.settingsDocument().Document; }
 
     bool hasConnection() override { return m_w.connection() != nullptr; }
-    void setConnectionType(int type) override { m_w.connection()->setConnectionType(type); }
+    void useSerialPort() override { m_w.connection()->useSerialPort(); }
+    void useTcpConnection() override { m_w.connection()->useTcpConnection(); }
+    void usePortName(const QString& name) override { m_w.connection()->usePortName(name); }
     void applyPortOptions() override { m_w.connectionPart()->setPortOptions(); }
     const QList<int>& baudRates() override { return m_w.connectionPart()->BaudRates; }
     QString& customPortName() override { return m_w.connectionPart()->CustomPortName; }

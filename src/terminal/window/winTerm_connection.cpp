@@ -8,6 +8,7 @@
 #include "terminal/transmit/TransmitQueue.h"
 
 #include "connection/DataConnection.h"
+#include "connection/transport/Transport.h"
 #include "connection/StatusLabelText.h"
 #include "controls/BetterToolBar.h"
 #include "controls/LED.h"
@@ -235,10 +236,16 @@ void WinTermOptions::setRefreshInterval(int ms) { m_term->setRefreshInterval(ms)
 void WinTermOptions::showStatus() { m_term->indicators().showStatus(); }
 void WinTermOptions::SetTerminalMode(int mode) { m_term->appearance().SetTerminalMode(mode); }
 
-void WinTermOptions::setConnectionType(int type)
+void WinTermOptions::usePortName(const QString& name)
 {
     if (DataConnection* port = m_term->connection())
-        port->setConnectionType(type);
+        port->usePortName(name);
+}
+
+bool WinTermOptions::portHasBaudRate()
+{
+    DataConnection* port = m_term->connection();
+    return port && port->transport().hasBaudRate();
 }
 
 void WinTermOptions::setPortOptions() { m_term->connectionPart()->setPortOptions(); }

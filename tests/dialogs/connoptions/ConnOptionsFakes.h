@@ -3,6 +3,8 @@
 // from a queue (and may act while they are "open", as a person or the program could).
 #pragma once
 
+#include "connection/DataConnection.h"
+#include "connection/transport/Transport.h"
 #include "dialogs/connoptions/OptionsSubDialogs.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
 #include "dialogs/connoptions/WinConnOptions.h"
@@ -109,7 +111,15 @@ protected:
     }
     void showStatus() override { calls << QStringLiteral("showStatus"); }
     void SetTerminalMode(int mode) override { calls << QStringLiteral("SetTerminalMode %1").arg(mode); }
-    void setConnectionType(int type) override { calls << QStringLiteral("setConnectionType %1").arg(type); }
+    void usePortName(const QString& name) override
+    {
+        calls << QStringLiteral("usePortName ") + name;
+        portConnection.usePortName(name);
+    }
+    bool portHasBaudRate() override { return portConnection.transport().hasBaudRate(); }
+
+public:
+    DataConnection portConnection;  // takes the transport the way a window's does
     void setPortOptions() override { calls << QStringLiteral("setPortOptions"); }
 };
 

@@ -30,6 +30,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace {
+
+// What OK left the window's connection: 0 a serial port, 1 TCP, 2 the NULL device.
+int kindOf(const DataConnection& connection)
+{
+    const Transport& t = connection.transport();
+    return t.isDevice() ? 0 : t.sends() ? 1 : 2;
+}
+
+}  // namespace
+
 class tst_ConnOptionsPages : public QObject {
     Q_OBJECT
 private slots:
@@ -145,7 +156,8 @@ void tst_ConnOptionsPages::serialSettingsShownAndStored()
     QCOMPARE(m_t->StopBits, 1);
     QVERIFY(!m_t->RTSDefaultState);
     QVERIFY(!m_t->DTRDefaultState);
-    QVERIFY(m_t->calls.contains("setConnectionType 0"));
+    QVERIFY(m_t->calls.contains("usePortName " + m_t->PortName));
+    QCOMPARE(kindOf(m_t->portConnection), 0);
 }
 
 void tst_ConnOptionsPages::portOptionsReachOnlyAnOpenSerialPort_data()
@@ -190,7 +202,8 @@ void tst_ConnOptionsPages::portOptionsReachOnlyAnOpenSerialPort()
         d->chkLF()->setChecked(!d->chkLF()->isChecked());
     pressOK();
     QCOMPARE(m_t->calls.contains("setPortOptions"), applied);
-    QVERIFY(m_t->calls.contains(QString("setConnectionType %1").arg(type)));
+    QVERIFY(m_t->calls.contains("usePortName " + port));
+    QCOMPARE(kindOf(m_t->portConnection), type);
     QCOMPARE(m_t->calls.contains("pauseDisplay 0"), change == QLatin1String("display"));
     QCOMPARE(m_t->PortName, port);
 }
@@ -348,7 +361,8 @@ void tst_ConnOptionsPages::customPortAndTcpFlows()
     QVERIFY(d->PortSettingsChanged);
     pressOK();
     QCOMPARE(m_t->PortName, stored);
-    QVERIFY(m_t->calls.contains(QString("setConnectionType %1").arg(type)));
+    QVERIFY(m_t->calls.contains("usePortName " + stored));
+    QCOMPARE(kindOf(m_t->portConnection), type);
 }
 
 void tst_ConnOptionsPages::rescanKeepsTheChoiceByName()

@@ -7,9 +7,11 @@
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "terminal/transmit/TransmitQueue.h"
+#include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/frame/TerminalCommands.h"
 #include "connection/DataConnection.h"
+#include "connection/transport/Transport.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "controls/HexField.h"
 #include "controls/NewBevelButton.h"
@@ -31,6 +33,8 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QFile>
+#include <QLabel>
+#include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -464,7 +468,12 @@ void tst_ConnOptionsWindow::tcpChoiceConnectsToAListener()
     QTRY_COMPARE(d->PopPort()->currentText(), QStringLiteral("TCP:127.0.0.1:%1").arg(port));
     d->btnOK()->click();
     QCOMPARE(m_w->terminalSettings().PortName, QStringLiteral("TCP:127.0.0.1:%1").arg(port));
-    QCOMPARE(m_w->connection()->ConnectionType(), int(DataConnection::TCP));
+    QVERIFY(m_w->connection()->transport().queuesWrites() && !m_w->connection()->transport().isDevice());
+    // The status bar and the menu follow at once: the name alone, no serial line items.
+    TestTerminal::indicators(m_w).showStatus();
+    QCOMPARE(TestTerminal::statusLabel(m_w, 0)->text(), QStringLiteral("TCP:127.0.0.1:%1").arg(port));
+    TestTerminal::updateMenuBar(m_w);
+    QVERIFY(!TestTerminal::menuItem(m_w, "ConnectionToggleRTS")->isVisible());
 
     m_w->connectPort();
     QTRY_VERIFY_WITH_TIMEOUT(m_w->portOpen(), 5000);

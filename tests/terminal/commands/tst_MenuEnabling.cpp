@@ -1,10 +1,11 @@
 // The terminal window's menu enabling and the quick menu, against a real TCP peer where a
 // connection matters: captions that commands read back, the buffer level, the line items
-// by connection type, the shortcuts two items share, and the quick menu's entries and choices.
+// by the connection's transport, the shortcuts two items share, and the quick menu's entries and choices.
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/receive/TerminalCapture.h"
+#include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/frame/TerminalCommands.h"
 #include "terminal/views/TerminalViews.h"
@@ -12,6 +13,7 @@
 
 #include "TcpPeer.h"
 #include "connection/DataConnection.h"
+#include "connection/transport/Transport.h"
 #include "dialogs/DialogTerminal.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/control/TerminalControl.h"
@@ -23,6 +25,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -149,8 +152,8 @@ void tst_MenuEnabling::tcpHidesLineItemsAndTakesTheSharedKey()
     QCOMPARE(TestTerminal::menuItem(w, "ConnectionReceiveAgain")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")));
     QVERIFY(TestTerminal::menuItem(w, "ConnectionToggleRTS")->shortcut().isEmpty());
 
-    // Serial type with the port open: Toggle RTS takes the key over from Receive Again.
-    w->connection()->setConnectionType(DataConnection::Serial);
+    // A serial port with the port open: Toggle RTS takes the key over from Receive Again.
+    w->connection()->useSerialPort();
     TestTerminal::updateMenuBar(w);
     QVERIFY(TestTerminal::menuItem(w, "ConnectionToggleRTS")->isVisible() && TestTerminal::menuItem(w, "ConnectionToggleRTS")->isEnabled());
     QCOMPARE(TestTerminal::menuItem(w, "ConnectionToggleRTS")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")));
@@ -159,7 +162,7 @@ void tst_MenuEnabling::tcpHidesLineItemsAndTakesTheSharedKey()
     TestTerminal::updateMenuBar(w);
     QVERIFY(!TestTerminal::menuItem(w, "ConnectionToggleRTS")->isEnabled());
     QCOMPARE(TestTerminal::menuItem(w, "ConnectionReceiveAgain")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+Shift+R")));
-    w->connection()->setConnectionType(DataConnection::TCP);
+    w->connection()->usePortName(w->settings<ConnectionSettings>().PortName);
 }
 
 void tst_MenuEnabling::sendAgainNeedsEveryFile()
@@ -235,7 +238,7 @@ void tst_MenuEnabling::quickMenuClosedPort()
     TerminalControl* w = m_w;
     w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:7");
     TestTerminal::dialogTerminal(w)->customPortName() = QStringLiteral("/dev/ttyCustom");
-    w->connection()->setConnectionType(DataConnection::Serial);
+    w->connection()->useSerialPort();
     TestTerminal::connection(w).BaudRates = {9600, 115200};
     w->settings<ConnectionSettings>().BaudRate = 115200;
     TestSeams::prompter()->answerMenu(QString());
@@ -255,7 +258,7 @@ void tst_MenuEnabling::quickMenuChoices()
 {
     TerminalControl* w = m_w;
     ScriptedPrompter* p = TestSeams::prompter();
-    w->connection()->setConnectionType(DataConnection::Serial);
+    w->connection()->useSerialPort();
     TestTerminal::connection(w).BaudRates = {9600, 115200};
     TestTerminal::dialogTerminal(w)->setChanged(false);
 
@@ -264,16 +267,34 @@ void tst_MenuEnabling::quickMenuChoices()
     QCOMPARE(w->settings<ConnectionSettings>().BaudRate, 115200);
     QVERIFY(w->settingsChanged());
 
+    // What the next menu and the status bar show of the connection chosen.
+    const auto nextMenuOffersRates = [&] {
+        p->answerMenu(QString());
+        TestTerminal::commands(w).showQuickMenu(QPoint());
+        return p->lastMenu().contains(QStringLiteral("Baudrates"));
+    };
+    const auto portText = [&] {
+        TestTerminal::indicators(w).showStatus();
+        return TestTerminal::statusLabel(w, 0)->text();
+    };
+
     w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:7");
     p->answerMenu(QStringLiteral("Port/TCP:127.0.0.1:7"));  // the TCP name's own entry
     QVERIFY(!TestTerminal::commands(w).showQuickMenu(QPoint()));
     QCOMPARE(w->settings<ConnectionSettings>().PortName, QStringLiteral("TCP:127.0.0.1:7"));
-    QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::Serial));
+    QVERIFY(w->connection()->transport().isDevice());
+    // Serial until the next connect: rates offered, the rate and framing shown.
+    QVERIFY(nextMenuOffersRates());
+    const QString serialText = portText();  // a serial port's text, whether or not ports are listed
+    QVERIFY2(serialText == QLatin1String("No Serial Ports found") || serialText == QLatin1String("TCP:127.0.0.1:7 / 115200 8-N-1"),
+             qPrintable(serialText));
 
     p->answerMenu(QStringLiteral("Port/NULL Device"));
     QVERIFY(!TestTerminal::commands(w).showQuickMenu(QPoint()));
     QCOMPARE(w->settings<ConnectionSettings>().PortName, QStringLiteral("NULL"));
-    QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::NULLdevice));
+    QVERIFY(!w->connection()->transport().sends());
+    QVERIFY(!nextMenuOffersRates());
+    QCOMPARE(portText(), QStringLiteral("NULL"));
 
     // A cancelled TCP dialog leaves the name and sets the type to TCP, unchanged window.
     TestTerminal::dialogTerminal(w)->setChanged(false);
@@ -281,8 +302,11 @@ void tst_MenuEnabling::quickMenuChoices()
     p->answerModal([](QDialog&) { return int(QDialog::Rejected); });
     QVERIFY(!TestTerminal::commands(w).showQuickMenu(QPoint()));
     QCOMPARE(w->settings<ConnectionSettings>().PortName, QStringLiteral("NULL"));
-    QCOMPARE(w->connection()->ConnectionType(), int(DataConnection::TCP));
+    QVERIFY(w->connection()->transport().queuesWrites() && !w->connection()->transport().isDevice());
     QVERIFY(!w->settingsChanged());
+    QVERIFY(!nextMenuOffersRates());
+    QCOMPARE(portText(), QStringLiteral("NULL"));
+    QCOMPARE(TestTerminal::statusLabel(w, 0)->toolTip(), QStringLiteral("TCP Connection"));
 
     // The next menu of a TCP window has no Baudrates; connect from it to a real peer.
     m_peer = TcpPeer::listen();

@@ -127,10 +127,10 @@ void tst_TerminalConnection::peerLeavesAndTheCloseRunsInOrder()
 void tst_TerminalConnection::transmitClickTogglesTheBreak_data()
 {
     QTest::addColumn<bool>("open");
-    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("portName");
     QTest::addColumn<QPoint>("release");
     QTest::addColumn<bool>("breaks");
-    const int serial = DataConnection::Serial;
+    const QString serial = QStringLiteral("/dev/ttyS0");
     // The control is 40 x 20: a release counts on its last pixel, not one past it.
     QTest::newRow("inside") << true << serial << QPoint(5, 5) << true;
     QTest::newRow("last pixel") << true << serial << QPoint(39, 19) << true;
@@ -138,18 +138,19 @@ void tst_TerminalConnection::transmitClickTogglesTheBreak_data()
     QTest::newRow("below it") << true << serial << QPoint(5, 20) << false;
     QTest::newRow("left of it") << true << serial << QPoint(-1, 5) << false;
     QTest::newRow("closed") << false << serial << QPoint(5, 5) << false;
-    QTest::newRow("TCP") << true << int(DataConnection::TCP) << QPoint(5, 5) << false;
+    QTest::newRow("TCP") << true << QStringLiteral("TCP:127.0.0.1:23") << QPoint(5, 5) << false;
+    QTest::newRow("NULL") << true << QStringLiteral("NULL") << QPoint(5, 5) << false;
 }
 
 void tst_TerminalConnection::transmitClickTogglesTheBreak()
 {
     QFETCH(bool, open);
-    QFETCH(int, type);
+    QFETCH(QString, portName);
     QFETCH(QPoint, release);
     QFETCH(bool, breaks);
     ConnectionSettings settings;
     DataConnection port;
-    port.setConnectionType(type);
+    port.usePortName(portName);
     QStringList calls;
     TerminalConnection connection(std::make_unique<RecordingHost>(settings, port, calls));
     connection.setPort(&port);

@@ -21,7 +21,7 @@ MenuState serialOpen()
 {
     MenuState s;
     s.portOpen = true;
-    s.serial = true;
+    s.modemLines = s.baudRate = true;
     return s;
 }
 
@@ -54,11 +54,11 @@ void tst_MenuItemStates::rules()
         {"TCP hides line items", [] { MenuState s; s.portOpen = true; return s; }, "ConnectionToggleRTS", E::Leave, nullptr, 0},
         {"TCP flush caption", [] { MenuState s; s.portOpen = true; return s; }, "ConnectionFlushSerialPort", E::On, "&Flush TCP Connection", -1},
         {"serial flush caption", [] { return serialOpen(); }, "ConnectionFlushSerialPort", E::On, "&Flush Serial Port", -1},
-        {"closed flush", [] { MenuState s; s.serial = true; return s; }, "ConnectionFlushSerialPort", E::Leave, nullptr, -1},
+        {"closed flush", [] { MenuState s; s.modemLines = s.baudRate = true; return s; }, "ConnectionFlushSerialPort", E::Leave, nullptr, -1},
         {"serial shows separator", [] { return serialOpen(); }, "sepToggleLineStates", E::Leave, nullptr, 1},
         {"CTS flow keeps RTS", [] { MenuState s = serialOpen(); s.flowControlCTS = true; return s; }, "ConnectionToggleRTS", E::Leave, nullptr, 1},
         {"CTS flow leaves DTR", [] { MenuState s = serialOpen(); s.flowControlCTS = true; return s; }, "ConnectionToggleDTR", E::On, nullptr, 1},
-        {"closed serial break", [] { MenuState s; s.serial = true; return s; }, "ConnectionSendBreak", E::Leave, nullptr, 1},
+        {"closed serial break", [] { MenuState s; s.modemLines = s.baudRate = true; return s; }, "ConnectionSendBreak", E::Leave, nullptr, 1},
         {"send again needs files", [] { return serialOpen(); }, "ConnectionSendAgain", E::Leave, nullptr, -1},
         {"send again", [] { MenuState s = serialOpen(); s.sendAgainFilesExist = true; return s; }, "ConnectionSendAgain", E::On, nullptr, -1},
         {"send again needs the port", [] { MenuState s; s.sendAgainFilesExist = true; return s; }, "ConnectionSendAgain", E::Leave, nullptr, -1},
@@ -141,7 +141,7 @@ void tst_MenuItemStates::boundDialogSwitchesCommandsOff()
 void tst_MenuItemStates::lineIconsAndCopyShortcut()
 {
     MenuState s;
-    s.serial = true;
+    s.modemLines = s.baudRate = true;
     QCOMPARE(*itemOf(menuItemStates(s, {}), "ConnectionToggleBreak")->icon, MenuIcon::BreakDisabled);
     s.portOpen = true;
     QCOMPARE(*itemOf(menuItemStates(s, {}), "ConnectionToggleBreak")->icon, MenuIcon::BreakOff);

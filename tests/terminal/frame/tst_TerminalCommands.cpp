@@ -5,7 +5,6 @@
 #include "TestMain.h"
 
 #include "ScriptedPrompter.h"
-#include "connection/DataConnection.h"
 #include "controls/BetterMenuItem.h"
 #include "controls/BetterToolbarButton.h"
 #include "menus/MainMenuDefinition.h"
@@ -99,7 +98,9 @@ public:
     void zoomChartAxis(bool x, bool in) override { note(QStringLiteral("zoom %1 %2").arg(x ? "X" : "Y", in ? "in" : "out")); }
     QString document() override { return QString(); }
     bool hasConnection() override { return true; }
-    void setConnectionType(int type) override { note(QStringLiteral("setConnectionType %1").arg(type)); }
+    void useSerialPort() override { note("useSerialPort"); }
+    void useTcpConnection() override { note("useTcpConnection"); }
+    void usePortName(const QString& name) override { note("usePortName " + name); }
     void applyPortOptions() override { note("applyPortOptions"); }
     const QList<int>& baudRates() override { return rates; }
     QString& customPortName() override { return custom; }
@@ -225,7 +226,7 @@ void tst_TerminalCommands::toolbarButtonsAndMenus()
     QCOMPARE(commands.toolBarButtons.size(), TerminalCommands::toolbarButtonNames().size());
 
     h.state.portOpen = true;
-    h.state.serial = true;
+    h.state.modemLines = h.state.baudRate = true;
     h.state.captureOpen = true;  // paused
     commands.updateConnButtons();
     commands.updateCaptureButtons();
@@ -251,7 +252,7 @@ void tst_TerminalCommands::quickMenuCustomPort()
     RecordingHost& h = *host;
     TerminalCommands commands(std::move(host), AppPrefs::current(), AppServices::current());
     h.settings.PortName = QStringLiteral("/dev/ttyA");
-    const QString serial = QStringLiteral("setConnectionType %1").arg(int(DataConnection::Serial));
+    const QString serial = QStringLiteral("useSerialPort");
 
     // Without a custom name yet, the port's name becomes the custom name; with one, the port.
     p->answerMenu(QStringLiteral("Port/Custom..."));

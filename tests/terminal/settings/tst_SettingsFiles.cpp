@@ -2,9 +2,11 @@
 // settings; failed writes that keep the old file; loading with the default settings merged
 // in; the port check and its dialogs; temporary session documents.
 #include "PtyPair.h"
+#include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "terminal/settings/SettingsDocument.h"
+#include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "TestApp.h"
 #include "prefs/AppPrefs.h"
@@ -18,6 +20,7 @@
 #include "terminal/settings/TerminalSettings.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -46,6 +49,8 @@ private slots:
     void missingPort();
     void emptyPortQuestion();
     void ptyCountsAsAvailable();
+    void tcpAndNullNamesNeedNoSerialPort_data();
+    void tcpAndNullNamesNeedNoSerialPort();
     void legacyFile();
     void storeSession();
 
@@ -379,6 +384,35 @@ void tst_SettingsFiles::ptyCountsAsAvailable()
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     QCOMPARE(w->terminalSettings().PortName, pty.pathA());
     QVERIFY(!TestTerminal::connection(w).LostPort);
+}
+
+// A TCP or NULL port name is no serial port: loading asks nothing about it, the status
+// bar shows the name alone, and the automatic connect reaches the peer.
+void tst_SettingsFiles::tcpAndNullNamesNeedNoSerialPort_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("TCP client") << "TCP:127.0.0.1:%1";
+    QTest::newRow("NULL") << "null";
+}
+
+void tst_SettingsFiles::tcpAndNullNamesNeedNoSerialPort()
+{
+    QFETCH(QString, port);
+    auto peer = TcpPeer::listen();
+    if (port.contains(QLatin1String("%1")))
+        port = port.arg(peer->port());
+    const QString file = dir.filePath("net.QuillmarSettings");
+    write(file, QString("Port = %1\nAutoConnect = true\nSkipPortCheck = false").arg(port).toUtf8());
+    QVERIFY(w->loadSettingsFile(file));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    QVERIFY(!TestTerminal::connection(w).LostPort);
+    TestTerminal::indicators(w).showStatus();
+    QCOMPARE(TestTerminal::statusLabel(w, 0)->text(), port);
+    QTRY_VERIFY_WITH_TIMEOUT(w->portOpen(), 10000);
+    if (port.startsWith(QLatin1String("TCP")))
+        QVERIFY(peer->waitForConnection());
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    w->disconnectPort();
 }
 
 void tst_SettingsFiles::legacyFile()

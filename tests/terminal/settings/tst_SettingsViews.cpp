@@ -3,6 +3,7 @@
 // control listing.
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "platform/WindowPlacement.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/views/ViewAppearance.h"
 #include "terminal/frame/TerminalCommands.h"
@@ -225,14 +226,16 @@ void tst_SettingsViews::boundDialogs()
     m_d->showOverTerminal(&modal, true);
     QVERIFY(boundWhileShown);
     QVERIFY(!m_d->boundDialog());
-    QCOMPARE(modal.pos(), QPoint(w->widget()->geometry().x() + (w->widget()->width() - 300) / 2, w->widget()->geometry().y() + 15));
+    // The dialog's frame, as the program allows for it, centred on the window 15 pixels below its top.
+    const auto frameCorner = [](const QWidget& d) { return d.geometry().marginsAdded(frameAllowance(&d)).topLeft(); };
+    QCOMPARE(frameCorner(modal), QPoint(w->widget()->geometry().x() + (w->widget()->width() - 300) / 2, w->widget()->geometry().y() + 15));
 
     QWidget first, second;
     first.resize(200, 50);
     TestTerminal::commands(w).showToolbar(true);
     m_d->showOverTerminal(&first, false);
     QCOMPARE(m_d->boundDialog().data(), &first);
-    QCOMPARE(first.y(), w->widget()->geometry().y() + 15 - 64);
+    QCOMPARE(frameCorner(first).y(), w->widget()->geometry().y() + 15 - 64);
     m_d->showOverTerminal(&second, false);
     QCOMPARE(m_d->boundDialog().data(), &second);
     m_d->showOverTerminal(nullptr, false);

@@ -1,7 +1,9 @@
 // Pacing decisions without a connection: which bytes go out together and how long to wait
-// after each write, the schedule those waits keep and the timer margin it learns, the block split with its progress lines, one character's line time,
+// after each write, the schedule those waits keep and the timer margin it learns, the block split with its progress lines, one character's line time (at its transport's rate),
 // software flow control in received batches, and the capture label of sent data.
 #include "TestRegistry.h"
+#include "connection/DataConnection.h"
+#include "connection/transport/Transport.h"
 #include "terminal/transmit/TransmitPacing.h"
 
 #include <QTest>
@@ -125,13 +127,14 @@ void tst_TransmitPacing::symbolTime_data()
     QTest::addColumn<bool>("parity");
     QTest::addColumn<int>("stopBits");
     QTest::addColumn<int>("baud");
-    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("port");
     QTest::addColumn<double>("us");
-    QTest::newRow("9600 8N1") << 8 << false << 1 << 9600 << 0 << 1e7 / 9600;
-    QTest::newRow("115200 8N1") << 8 << false << 1 << 115200 << 0 << 1e7 / 115200;
-    QTest::newRow("7E2") << 7 << true << 2 << 9600 << 0 << 1.1e7 / 9600;
-    QTest::newRow("TCP") << 8 << false << 1 << 9600 << 1 << 0.01;
-    QTest::newRow("NULL") << 8 << false << 1 << 9600 << 2 << 0.0;
+    QTest::newRow("9600 8N1") << 8 << false << 1 << 9600 << "/dev/ttyS0" << 1e7 / 9600;
+    QTest::newRow("115200 8N1") << 8 << false << 1 << 115200 << "/dev/ttyS0" << 1e7 / 115200;
+    QTest::newRow("7E2") << 7 << true << 2 << 9600 << "/dev/ttyS0" << 1.1e7 / 9600;
+    QTest::newRow("no rate") << 8 << false << 1 << 0 << "/dev/ttyS0" << 0.0;
+    QTest::newRow("TCP") << 8 << false << 1 << 9600 << "TCP:127.0.0.1:23" << 0.01;
+    QTest::newRow("NULL") << 8 << false << 1 << 9600 << "NULL" << 0.0;
 }
 
 void tst_TransmitPacing::symbolTime()
@@ -140,9 +143,12 @@ void tst_TransmitPacing::symbolTime()
     QFETCH(bool, parity);
     QFETCH(int, stopBits);
     QFETCH(int, baud);
-    QFETCH(int, type);
+    QFETCH(QString, port);
     QFETCH(double, us);
-    QVERIFY(qAbs(symbolTimeUs(dataBits, parity, stopBits, baud, type) - us) < 1e-9);
+    // The line's rate is its transport's.
+    DataConnection connection;
+    connection.usePortName(port);
+    QVERIFY(qAbs(symbolTimeUs(dataBits, parity, stopBits, connection.transport().bitsPerSecond(baud)) - us) < 1e-9);
 }
 
 void tst_TransmitPacing::xonXoff_data()

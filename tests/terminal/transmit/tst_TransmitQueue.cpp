@@ -155,7 +155,7 @@ struct Rig {
 
     bool open(const PtyPair& pair)
     {
-        port.setConnectionType(DataConnection::Serial);
+        port.usePortName(pair.pathA());
         port.Device = pair.pathA();
         port.Settings.baud = 115200;
         try {

@@ -11,6 +11,7 @@
 
 #include "chart/Figure.h"
 #include "connection/DataConnection.h"
+#include "connection/transport/Transport.h"
 #include "controls/BetterToolBar.h"
 #include "controls/ElidedLabel.h"
 #include "ListedPorts.h"
@@ -388,11 +389,11 @@ void tst_winTermLayout::longPortNameKeepsBothEnds()
     QVERIFY(port->fontMetrics().horizontalAdvance(shown) <= port->contentsRect().width());
 
     // A TCP connection's status shows its name alone; a name that fits shows whole.
-    w->connection()->setConnectionType(DataConnection::TCP);
     w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:a:1");
+    w->connection()->usePortName(w->settings<ConnectionSettings>().PortName);
     TestTerminal::indicators(w).showStatus();
     QCOMPARE(port->shownText(), port->text());
-    w->connection()->setConnectionType(DataConnection::Serial);
+    w->connection()->useSerialPort();
 }
 
 void tst_winTermLayout::timersTasksAndConnection()
@@ -417,16 +418,14 @@ void tst_winTermLayout::timersTasksAndConnection()
     QCOMPARE(T::macroThread(w)->priority(), 1);
 
     DataConnection* c = w->connection();
-    QCOMPARE(c->ConnectionType(), int(DataConnection::Serial));
+    QVERIFY(c->transport().isDevice() && c->transport().hasModemLines() && c->transport().hasBaudRate());
     QCOMPARE(c->ConnectionTimeout, 3);
     QCOMPARE(c->Settings.baud, 57600);
     QCOMPARE(c->Settings.dataBits, 3);
     QCOMPARE(c->Settings.parity, 0);
     QCOMPARE(c->Settings.stopBits, 0);
     QVERIFY(!c->Settings.flowCTS && !c->Settings.flowDTR && !c->Settings.flowXON);
-    QVERIFY(c->TCPAddress().isEmpty());
-    QCOMPARE(c->TCPPort(), 0);
-    QVERIFY(!c->TCPisServer() && !c->TCPisListening());
+    QVERIFY(!c->transport().isOpen() && !c->transport().awaitingPeer() && !c->IsConnecting());
 
     QVERIFY(w->receiveBuffer());
     QCOMPARE(w->receiveBuffer()->capacity(), qsizetype(w->settings<ReceiveSettings>().RXBufferSize));
