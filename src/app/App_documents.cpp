@@ -229,6 +229,9 @@ void App::CloseFirstInstance()
     FirstInstance = nullptr;
     if (!first)
         return;
+    // A window saved as a file (or into a session) is in use, changed or not.
+    if (!TerminalLink::Document(first).isEmpty())
+        return;
     // Closing a changed or connected window asks first; while a script runs nothing may wait
     // on a person, so such a window stays open.
     if (ScriptIsRunning && (TerminalLink::Changed(first) || TerminalLink::PortOpen(first)))

@@ -1,8 +1,11 @@
 #include "controls/AccessibleIndicator.h"
 
+#include "controls/LED.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QWidget>
+#include <QLabel>
+#include <QPointer>
 
 namespace {
 
@@ -15,7 +18,9 @@ public:
         setObjectName(QStringLiteral("qm_accessible_indicator"));
     }
     QString name;
-    std::function<void()> press;  // empty for a light that only shows a state
+    std::function<void()> press;  // empty for a control that only shows a state
+    QPointer<QLabel> caption;     // a light's caption, which names it
+    QPointer<QWidget> labels;     // set on a caption: the light it labels
 };
 
 IndicatorRole* roleOf(QObject* object)
@@ -26,21 +31,57 @@ IndicatorRole* roleOf(QObject* object)
 
 class AccessibleLight : public QAccessibleWidget {
 public:
-    explicit AccessibleLight(QWidget* w)
-        : QAccessibleWidget(w, roleOf(w) && roleOf(w)->press ? QAccessible::Button : QAccessible::Indicator)
+    explicit AccessibleLight(QWidget* w) : QAccessibleWidget(w) {}
+
+    QAccessible::Role role() const override
     {
+        const IndicatorRole* r = roleOf(widget());
+        if (r && r->labels)
+            return QAccessible::StaticText;
+        return r && r->press ? QAccessible::Button : QAccessible::Indicator;
     }
     QString text(QAccessible::Text t) const override
     {
         const IndicatorRole* r = roleOf(widget());
-        if (t == QAccessible::Name && r && !r->name.isEmpty())
-            return r->name;
+        if (t == QAccessible::Name && r) {
+            if (r->caption)
+                return r->caption->text();
+            if (!r->name.isEmpty())
+                return r->name;
+        }
         QString s = QAccessibleWidget::text(t);
         if (t == QAccessible::Name && s.isEmpty())
             s = widget()->property("text").toString();  // a label's caption
         if (t == QAccessible::Description)
             s.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
         return s;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        const IndicatorRole* r = roleOf(widget());
+        if (r && r->labels) {
+            s.invisible = true;  // the light it labels speaks for both
+        } else if (const LED* light = qobject_cast<const LED*>(widget())) {
+            s.checkable = true;
+            s.checked = light->isLit();
+        }
+        return s;
+    }
+    QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override
+    {
+        auto found = QAccessibleWidget::relations(match);
+        const IndicatorRole* r = roleOf(widget());
+        const auto add = [&](QWidget* other, QAccessible::Relation relation) {
+            if (other && (match & relation))
+                if (QAccessibleInterface* a = QAccessible::queryAccessibleInterface(other))
+                    found.append({a, relation});
+        };
+        if (r) {
+            add(r->caption, QAccessible::Label);
+            add(r->labels, QAccessible::Labelled);
+        }
+        return found;
     }
     QStringList actionNames() const override
     {
@@ -62,7 +103,7 @@ QAccessibleInterface* lightAccessible(const QString&, QObject* object)
     return nullptr;
 }
 
-void mark(QWidget* control, const QString& name, std::function<void()> press)
+IndicatorRole* mark(QWidget* control, const QString& name, std::function<void()> press)
 {
     static const bool installed = [] {
         QAccessible::installFactory(lightAccessible);
@@ -70,13 +111,14 @@ void mark(QWidget* control, const QString& name, std::function<void()> press)
     }();
     Q_UNUSED(installed);
     if (!control)
-        return;
+        return nullptr;
     delete roleOf(control);
-    new IndicatorRole(control, name, std::move(press));
+    auto* role = new IndicatorRole(control, name, std::move(press));
     // An interface made earlier (a name set sends an event that makes one) is dropped, so the
     // next query takes this one.
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(control))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    return role;
 }
 
 }  // namespace
@@ -88,9 +130,14 @@ void makePressable(QWidget* control, const QString& name, std::function<void()> 
     mark(control, name, std::move(press));
 }
 
-void makeIndicator(QWidget* control, const QString& name)
+void makeLight(LED* light, QLabel* caption, std::function<void()> press)
 {
-    mark(control, name, {});
+    if (!light)
+        return;
+    if (IndicatorRole* captionRole = mark(caption, QString(), {}))
+        captionRole->labels = light;
+    if (IndicatorRole* lightRole = mark(light, QString(), std::move(press)))
+        lightRole->caption = caption;
 }
 
 }  // namespace AccessibleIndicator

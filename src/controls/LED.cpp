@@ -2,6 +2,7 @@
 
 #include "controls/Resources.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 LED::LED(QWidget* parent) : QWidget(parent), pic(Resources::_x_LEDdisabled())
@@ -32,7 +33,14 @@ void LED::Update(qint64 state, bool force)
     QSemaphoreReleaser release(mLock);
     if (state == mLEDColor && !force)
         return;
+    const bool wasLit = isLit();
     mLEDColor = state;
+    if (isLit() != wasLit && QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
     if (auto p = pictureForState(state))
         pic = *p;
     if (state == 0 || state == 20)

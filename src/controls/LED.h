@@ -4,7 +4,8 @@
 // when the picture changes or it is forced; the repaint comes from the event loop, at most
 // once every RefreshMs, however often the state changes. A lit state that came and went
 // between two paints is still shown, for one refresh, so a single byte blinks the light. A
-// one-permit semaphore serialises updates. Paint draws the picture unscaled at (0, 0) and
+// one-permit semaphore serialises updates. Going from lit to unlit or back tells a screen
+// reader (the checked state changed). Paint draws the picture unscaled at (0, 0) and
 // fills nothing, so the control is transparent where the picture does not cover it.
 //
 //   LED* tx = new LED(statusBar);
@@ -28,6 +29,8 @@ public:
 
     void Update(qint64 state, bool force);
     qint64 State() const { return mLEDColor; }
+    // Green or red lit (0 or 20); a screen reader hears it as checked.
+    bool isLit() const { return mLEDColor == 0 || mLEDColor == 20; }
     PicturePtr GetPic() const { return pic; }
     // The picture the last paint drew, and whether a repaint is still to come.
     PicturePtr shownPicture() const { return m_shown; }

@@ -2,6 +2,7 @@
 
 #include "controls/Appearance.h"
 #include "controls/PopupArrow.h"
+#include "formats/ReadableColour.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -96,7 +97,8 @@ void NewBevelButton::click()
 
 void NewBevelButton::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()
+    const bool press = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (press && !event->isAutoRepeat()
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         click();
         event->accept();
@@ -224,6 +226,12 @@ void NewBevelButton::paintEvent(QPaintEvent*)
     p.setPen(QPen(face.border, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRect(0, 0, width() - 1, height() - 1));
+    // With the keyboard focus the border is two pixels of the highlight, 3:1 on the face.
+    if (hasFocus()) {
+        p.setPen(QPen(readableOn(palette().color(QPalette::Highlight), face.fill, 3.0), 1));
+        p.drawRect(QRect(0, 0, width() - 1, height() - 1));
+        p.drawRect(QRect(1, 1, width() - 3, height() - 3));
+    }
 
     // The label stays enabled; the grey text alone shows the disabled state.
     const QColor text = isEnabled() ? palette().color(QPalette::Active, QPalette::WindowText) : QColor(kDisabledText);

@@ -9,9 +9,10 @@
 // click (the owner then gets MouseUp at the release). Design properties are set before the
 // button is first shown; showing it places the arrow and the label and emits Open.
 //
-// With the focus, Space presses it as a click in its lower left corner would (a menu opens
-// below it). Screen readers see a push button (a menu button with a pop-up) named after its
-// caption or its accessible name, whose press action is that click.
+// With the focus (a button given a focus policy takes it) its border turns to a frame of the
+// highlight colour, and Space, Return or Enter presses it as a click in its lower left corner
+// would (a menu opens below it). Screen readers see a push button (a menu button with a
+// pop-up) named after its caption or its accessible name, whose press action is that click.
 //
 //   auto* history = new NewBevelButton(window);
 //   history->resize(22, 22);
@@ -56,7 +57,7 @@ public:
     // Shows the menu at a screen point and returns the chosen entry; null runs QMenu::exec.
     std::function<QAction*(QMenu* menu, const QPoint& globalPos)> PopUp;
 
-    // A press and release in the lower left corner, as Space does.
+    // A press and release in the lower left corner, as Space and Return do.
     void click();
 
     QWidget* mCanvas() const { return m_canvas; }

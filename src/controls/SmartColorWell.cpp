@@ -1,6 +1,7 @@
 #include "controls/SmartColorWell.h"
 
 #include "controls/Appearance.h"
+#include "formats/ReadableColour.h"
 #include "platform/Prompter.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
@@ -389,9 +390,12 @@ void SmartColorWell::draw(QPainter& g)
         const QColor c3 = lowered(c2, 0.1);
         outline(c3, m, m, w - 2 * m, h - 2 * m);
 
-        // The focus frame: inside the bevel, two pixels wide where the margin leaves room.
+        // The focus frame: inside the bevel, two pixels wide where the margin leaves room, at
+        // least 3:1 against the face under it (its darkest band in the light appearance).
         if (hasFocus()) {
-            const QColor frame = palette().color(QPalette::Highlight);
+            const QColor face = dark ? palette().color(mouseDownAndWithin ? QPalette::Highlight : QPalette::Window)
+                                     : grey(0.87 - d);
+            const QColor frame = readableOn(palette().color(QPalette::Highlight), face, 3.0);
             for (int i = 0, n = m >= 5 ? 2 : 1; i < n; ++i)
                 outline(frame, 2 + i, 2 + i, w - 4 - 2 * i, h - 4 - 2 * i);
         }

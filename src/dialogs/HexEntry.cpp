@@ -92,6 +92,8 @@ std::optional<QString> HexEntryModel::undo()
 HexEntryField::HexEntryField(QPlainTextEdit* field, QRadioButton* plain, QRadioButton* hex, Hooks hooks)
     : QObject(field), m_field(field), m_plain(plain), m_hex(hex), m_hooks(std::move(hooks))
 {
+    // Tab and Shift+Tab move the focus on; Ctrl+Tab types a TAB (see eventFilter).
+    field->setTabChangesFocus(true);
     field->installEventFilter(this);
     connect(field, &QPlainTextEdit::textChanged, this, &HexEntryField::textChanged);
     // Action is raised on the button that becomes selected.
@@ -224,8 +226,18 @@ bool HexEntryField::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
         }
-        if (event->type() == QEvent::KeyPress)
-            return keyPressed(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && mods == Qt::NoModifier)
+                return false;  // the field moves the focus on
+            if (key->key() == Qt::Key_Tab && mods == Qt::ControlModifier) {
+                if (!hexMode())
+                    m_field->insertPlainText(QStringLiteral("\t"));
+                return true;
+            }
+            return keyPressed(key);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

@@ -2,7 +2,8 @@
 // HexEntryModel is the logic without a widget: the key filter, the regrouping of hex text
 // into upper-case pairs ("41 42 4"), the short history of the field's texts with its undo,
 // and the caret mapping of a switch between the two formats. HexEntryField binds one
-// model to a text area, the "Plain"/"Hex" radio pair and the window's action button.
+// model to a text area, the "Plain"/"Hex" radio pair and the window's action button. In
+// the text area Tab and Shift+Tab move the focus on and Ctrl+Tab types a TAB (plain text).
 //
 //   HexEntryModel::Regrouped r = HexEntryModel::regroup("41G42", 5);   // "41 42", caret 5
 //   auto* entry = new HexEntryField(field, plain, hex, {.action = [this] { send(); }});

@@ -7,7 +7,6 @@
 #include "platform/Seams.h"
 #include "dialogs/DialogTerminal.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -91,14 +90,12 @@ WinFindHex::WinFindHex(QWidget* opener) : SettingsSubDialog(opener, opener)
     m_field->setAccessibleName(QStringLiteral("Text to Find"));
     m_field->setGeometry(dialogControls().scaled(QRect(20, 52, 461, 80)));
     m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_field->setTabChangesFocus(true);
     setTabOrder(radioStringFormat(1), m_field);
 
     HexEntryField::Hooks hooks;
     hooks.action = [this] { btnFind_Action(); };
     hooks.beep = [] { seams().desktop().beep(); };
     m_entry = new HexEntryField(m_field, radioStringFormat(0), radioStringFormat(1), std::move(hooks));
-    m_field->installEventFilter(this);  // after the entry's: sees the keys first
 
     using W = WinFindHex;
     static const DialogBinding<W> bindings[] = {
@@ -109,24 +106,6 @@ WinFindHex::WinFindHex(QWidget* opener) : SettingsSubDialog(opener, opener)
     Event_Open();
     if (DialogTerminal* terminal = terminalOpener())
         setWindowTitle(OptionsRules::titleFor(windowTitle(), terminal->widget()->windowTitle()));
-}
-
-bool WinFindHex::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_field && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && mods == Qt::NoModifier) {
-            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
-            return true;
-        }
-        if (key->key() == Qt::Key_Tab && mods == Qt::ControlModifier) {
-            if (!m_entry->hexMode())
-                m_field->insertPlainText(QStringLiteral("\t"));
-            return true;
-        }
-    }
-    return SettingsSubDialog::eventFilter(watched, event);
 }
 
 QPushButton* WinFindHex::btnCancel() const { return typed<QPushButton>("btnCancel"); }

@@ -46,10 +46,6 @@ public:
     void btnFind_Action();
     void btnCancel_Action();
 
-protected:
-    // Tab and Shift+Tab in the field move the focus on; Ctrl+Tab types a TAB in plain text.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void Event_Open();
 

@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -40,7 +41,6 @@ WinMacros::WinMacros(QWidget* opener) : QDialog(opener), mWin(opener)
     m_ok->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_cancel->setAutoDefault(false);
     m_label = new QLabel(QStringLiteral("Macros (double-click to edit, drag to reorder):"), this);
     m_label->setObjectName(QStringLiteral("labMacros"));
     m_label->setGeometry(21, 7, 458, 20);
@@ -54,25 +54,30 @@ WinMacros::WinMacros(QWidget* opener) : QDialog(opener), mWin(opener)
     m_list->setDefaultDropAction(Qt::MoveAction);
     m_list->setDragEnabled(true);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setAccessibleDescription(QStringLiteral("F2 edits the row's macro, Tab in it goes on to the label"));
+    m_list->installEventFilter(this);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_add = new NewBevelButton(this);
     m_add->setObjectName(QStringLiteral("btnAdd"));
     m_add->setCaption(QStringLiteral("Add..."));
     m_add->setCaptionAlignment(3);
+    m_add->setFocusPolicy(Qt::StrongFocus);
     m_delete = new NewBevelButton(this);
     m_delete->setObjectName(QStringLiteral("btnDelete"));
     m_delete->setCaption(QStringLiteral("Delete"));
     m_delete->setCaptionAlignment(3);
+    m_delete->setFocusPolicy(Qt::StrongFocus);
     m_delete->setEnabled(false);
     m_help = new QPushButton(QStringLiteral("Help..."), this);
     m_help->setObjectName(QStringLiteral("btnHelp"));
-    m_help->setAutoDefault(false);
-    setTabOrder(m_ok, m_cancel);
-    setTabOrder(m_cancel, m_list);
+    // In reading order; Return presses the focused push button, OK from anywhere else.
     setTabOrder(m_list, m_add);
     setTabOrder(m_add, m_delete);
     setTabOrder(m_delete, m_help);
+    setTabOrder(m_help, m_cancel);
+    setTabOrder(m_cancel, m_ok);
+    m_list->setFocus();
     resizeEvent(nullptr);
 
     connect(m_ok, &QPushButton::clicked, this, &WinMacros::btnOK_Action);
@@ -94,12 +99,11 @@ WinMacros::WinMacros(QWidget* opener) : QDialog(opener), mWin(opener)
                     Appearance::isDark(m_list) ? QColor(0x33, 0x33, 0x33) : QColor(0xE1, 0xE1, 0xE1));
         return true;
     };
-    m_list->CellEditEnded = [this](int row, int column) {
-        if (column <= m_list->columnCount() - 1) {
-            editedRow = row;
-            editedCol = column;
-        }
-    };
+    // A row chosen from the keyboard can be deleted as one clicked can.
+    connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (!m_list->selectedRows().isEmpty())
+            m_delete->setEnabled(true);
+    });
     connect(m_add, &NewBevelButton::Action, this, &WinMacros::btnAdd_Action);
     connect(m_delete, &NewBevelButton::Action, this, &WinMacros::btnDelete_Action);
     connect(m_help, &QPushButton::clicked, this, &WinMacros::btnHelp_Action);
@@ -159,6 +163,19 @@ void WinMacros::editCell(int row, int column)
     m_list->editItem(item, column);
 }
 
+bool WinMacros::eventFilter(QObject* watched, QEvent* event)
+{
+    // F2 edits the current row from its macro (Tab in the cell goes on to the label), as a
+    // double-click edits the cell under the pointer.
+    if (watched == m_list && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
+        if (const QModelIndex current = m_list->currentIndex(); current.isValid() && !current.parent().isValid())
+            editCell(current.row(), 0);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 bool WinMacros::lMacros_MouseDown(int x, int y)
 {
     const int row = m_list->rowAt(y);
@@ -181,12 +198,6 @@ bool WinMacros::lMacros_KeyDown(const QString& key)
         return true;
     }
     return false;
-}
-
-void WinMacros::EditCell()
-{
-    if (editedRow >= 0 && editedRow < m_list->RowCount() && editedCol >= 0 && editedCol < m_list->columnCount())
-        editCell(editedRow, editedCol + 1);
 }
 
 void WinMacros::btnAdd_Action()

@@ -2,7 +2,10 @@
 // terminal window or over its connection options dialog. The rows are a working copy: OK
 // writes them into the terminal's TxMacros (marking its settings changed) and refreshes the
 // toolbar's macro menu and the options dialog's list; Cancel and the close box write
-// nothing. Closing hands the opener's binding back.
+// nothing. Closing hands the opener's binding back. From the keyboard: Tab goes list, Add...,
+// Delete, Help..., Cancel, OK; Space or Return presses the focused button (Return elsewhere
+// is OK); F2 edits the current row's macro, Tab in a cell goes on to the next; Backspace or
+// Delete in the list removes the selected rows.
 //
 //   terminal->showOverTerminal(new WinMacros(terminal), false);
 #pragma once
@@ -32,8 +35,6 @@ public:
     QPushButton* btnHelp() const { return m_help; }
 
     int clickedColumn = 0;
-    int editedRow = 0;
-    int editedCol = 0;
 
     void btnOK_Action();
     void btnCancel_Action();
@@ -43,9 +44,9 @@ public:
     bool lMacros_MouseDown(int x, int y);
     void lMacros_DoubleClick();
     bool lMacros_KeyDown(const QString& key);
-    void EditCell();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;  // Escape: the close box's Cancel
     void resizeEvent(QResizeEvent* event) override;

@@ -46,7 +46,7 @@ QPushButton* winCustomPort::btnOK() const { return typed<QPushButton>("btnOK"); 
 void winCustomPort::Event_Open()
 {
     labPort()->setText(QStringLiteral("Serial Port Name:"));
-    txtPort()->setPlaceholderText(QStringLiteral("COMx"));
+    txtPort()->setPlaceholderText(QStringLiteral("/dev/ttyUSB0"));
     if (WinConnOptions* options = optionsOpener())
         txtPort()->setText(options->CustomPortName);
     else if (DialogTerminal* terminal = terminalOpener())

@@ -58,7 +58,6 @@ winSendString::winSendString(QWidget* terminal) : QWidget(terminal, Qt::Window)
     m_field->setAccessibleName(QStringLiteral("Text to Send"));
     m_field->setGeometry(20, 52, 461, 103);
     m_field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_field->setTabChangesFocus(false);
     surface->anchor(m_plain, Qt::LeftEdge | Qt::TopEdge);
     surface->anchor(m_hex, Qt::LeftEdge | Qt::TopEdge);
     surface->anchor(m_send, Qt::RightEdge | Qt::TopEdge);
@@ -154,11 +153,6 @@ void winSendString::cmdSend_Action()
     if (term->settings<TransmitSettings>().TerminateSendString)
         d += term->settings<TransmitSettings>().TerminationString;
     term->send(d, true, false, false, false);
-}
-
-bool winSendString::_EditUndo_Action()
-{
-    return m_entry->undo();
 }
 
 bool winSendString::_FileCloseWindow_Action()

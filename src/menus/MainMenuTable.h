@@ -90,7 +90,7 @@
     E(ctx, Item,            CapturetoTextfilePause,      ConnectionCapturetoTextfile, "&Pause",                "Ctrl+Alt+R",       Manual, Shown,  MainOnly) \
     E(ctx, Item,            CapturetoTextfileStop,       ConnectionCapturetoTextfile, "S&top",                 "Ctrl+R",           Manual, Shown,  MainOnly) \
                                                                                                                                                                 \
-    E(ctx, Menu,            MacrosMenu,                  Root,                        "Macros",                "",                 Auto,   Shown,  MainOnly) \
+    E(ctx, Menu,            MacrosMenu,                  Root,                        "&Macros",               "",                 Auto,   Shown,  MainOnly) \
     E(ctx, Item,            MacrosManageMacros,          MacrosMenu,                  "Manage Macros...",      "",                 Manual, Shown,  MainOnly) \
     E(ctx, Separator,       MacroSeparator,              MacrosMenu,                  "-",                     "",                 Auto,   Shown,  MainOnly) \
                                                                                                                                                                 \

@@ -23,6 +23,7 @@ private slots:
     void windowIdsComeFromTheRegistry();
     void startupWindowGivesWay_data();
     void startupWindowGivesWay();
+    void newWindowsHideNoOther();
     void closeAllFromTheBackToTheFront();
     void sessionRoundTripWithMissingEntry();
     void sessionWithoutSavedTerminals_data();
@@ -111,14 +112,16 @@ void tst_Documents::windowIdsComeFromTheRegistry()
 
 void tst_Documents::startupWindowGivesWay_data()
 {
-    QTest::addColumn<bool>("touched");
-    QTest::newRow("untouched: closed") << false;
-    QTest::newRow("changed first: kept") << true;
+    QTest::addColumn<QString>("use");
+    QTest::newRow("untouched: closed") << "";
+    QTest::newRow("changed first: kept") << "changed";
+    QTest::newRow("saved as a file first: kept") << "saved";
 }
 
 void tst_Documents::startupWindowGivesWay()
 {
-    QFETCH(bool, touched);
+    QFETCH(QString, use);
+    const bool touched = !use.isEmpty();
     App* app = App::instance();
     app->AppIsStarting = true;
     app->Event_NewDocument();
@@ -126,14 +129,60 @@ void tst_Documents::startupWindowGivesWay()
     QPointer<QWidget> startup = first ? first->widget() : nullptr;
     QVERIFY(startup);
     QVERIFY(!app->AppIsStarting);
-    if (touched)
+    if (use == QLatin1String("changed"))
         TestTerminal::dialogTerminal(first)->setChanged(true);  // a changed window is no longer the untouched one
+    if (use == QLatin1String("saved")) {  // nor one saved as a file, changed or not
+        const QString saved = m_dir.filePath(QStringLiteral("saved.QuillmarSettings"));
+        TestSeams::prompter()->answerFile(saved);
+        QVERIFY(TestTerminal::menuAction(first, "FileSaveAs"));
+        QVERIFY(QFile::exists(saved));
+    }
 
     app->Event_OpenDocument(settingsFile(QStringLiteral("arrives")));
     app->Event_OpenDocument(m_dir.filePath(QStringLiteral("ignored.txt")));
     QTRY_COMPARE(TerminalControl::openTerminals().size(), touched ? 2 : 1);
     QCOMPARE(startup.isNull() || !startup->isVisible(), !touched);
     QVERIFY(!TestTerminal::firstInstance());
+}
+
+// Two files with the same window position: the second window moves on from the first, and
+// a new window without a stored position leaves every corner free as well.
+void tst_Documents::newWindowsHideNoOther()
+{
+    App* app = App::instance();
+    QStringList files;
+    for (const char* name : {"left", "right"}) {
+        const QString path = m_dir.filePath(QLatin1String(name) + QStringLiteral(".QuillmarSettings"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("BaudRate = 9600\nWindowPosition = 120,90,500,300\n");
+        files << path;
+    }
+    for (const QString& file : files)
+        app->Event_OpenDocument(file);
+    QTRY_COMPARE(TerminalControl::openTerminals().size(), 2);
+    const auto cornerOf = [](const QString& file) {
+        for (TerminalControl* t : TerminalControl::openTerminals())
+            if (TerminalLink::Document(t) == file)
+                return t->widget()->geometry().topLeft();
+        return QPoint(-1000, -1000);
+    };
+    QCOMPARE(cornerOf(files.at(0)), QPoint(120, 90));   // where it was saved
+    QCOMPARE(cornerOf(files.at(1)), QPoint(148, 118));  // a step down and right
+
+    app->NewTerminal();
+    app->NewTerminal();
+    QList<QPoint> corners;
+    for (TerminalControl* t : TerminalControl::openTerminals())
+        corners << t->widget()->geometry().topLeft();
+    QCOMPARE(corners.size(), 4);
+    for (qsizetype i = 0; i < corners.size(); ++i)
+        for (qsizetype j = i + 1; j < corners.size(); ++j) {
+            const QPoint d = corners.at(i) - corners.at(j);
+            QVERIFY2(qAbs(d.x()) >= 28 || qAbs(d.y()) >= 28,
+                     qPrintable(QStringLiteral("(%1,%2) and (%3,%4)").arg(corners.at(i).x()).arg(corners.at(i).y())
+                                    .arg(corners.at(j).x()).arg(corners.at(j).y())));
+        }
 }
 
 void tst_Documents::closeAllFromTheBackToTheFront()

@@ -1,13 +1,16 @@
 // Bevel button: placement at open, the menu press, push/toggle/sticky clicks, drags out
-// and back, the owner taking a click, and the face colours in light and dark.
+// and back, the owner taking a click, the keys that press it, and the face colours and the
+// focus frame in light and dark.
 #include "TestWidgets.h"
 #include "TestRegistry.h"
 #include "controls/NewBevelButton.h"
 #include "controls/PopupArrow.h"
+#include "formats/ReadableColour.h"
 
 #include <QAccessible>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,6 +47,8 @@ private slots:
     void spacePressesIt();
     void faceColours_data();
     void faceColours();
+    void focusShowsAFrame_data();
+    void focusShowsAFrame();
     void disabledCaptionIsGrey();
     void captionAlignment();
 
@@ -275,7 +280,8 @@ void tst_NewBevelButton::spacePressesIt_data()
 
 void tst_NewBevelButton::spacePressesIt()
 {
-    // Space, or a screen reader's press, as a click; the menu opens below the button.
+    // Space, Return, Enter, or a screen reader's press, as a click; the menu opens below the
+    // button.
     QFETCH(int, menuStyle);
     QFETCH(bool, enabled);
     QFETCH(int, actions);
@@ -289,13 +295,15 @@ void tst_NewBevelButton::spacePressesIt()
     button->PopUp = [&](QMenu*, const QPoint& at) -> QAction* { popped << button->mapFromGlobal(at); return nullptr; };
     QSignalSpy action(button, &NewBevelButton::Action);
     QTest::keyClick(button, Qt::Key_Space);
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
     QCOMPARE(int(a->role()), role);
     QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Add..."));
     QCOMPARE(a->actionInterface()->actionNames().isEmpty(), !enabled);
     a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(action.count(), 2 * actions);
-    QCOMPARE(popped.size(), 2 * menus);
+    QCOMPARE(action.count(), 4 * actions);
+    QCOMPARE(popped.size(), 4 * menus);
     for (const QPoint& at : popped)
         QVERIFY(at.y() >= button->height() - 1 && at.x() <= 1);
     QVERIFY(!button->Value());  // released again
@@ -341,6 +349,41 @@ void tst_NewBevelButton::faceColours()
     QCOMPARE(face.pixelColor(40, 11), fill);
     QCOMPARE(face.pixelColor(0, 0), border);
     QCOMPARE(face.pixelColor(79, 21), border);
+}
+
+// Tabbed to, the button shows a frame that stands out 3:1 from its face, light or dark.
+void tst_NewBevelButton::focusShowsAFrame_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void tst_NewBevelButton::focusShowsAFrame()
+{
+    QFETCH(bool, dark);
+    if (dark)
+        host->setPalette(darkPalette());
+    auto* before = new QPushButton(QStringLiteral("Before"), host);
+    before->move(100, 30);
+    button->setFocusPolicy(Qt::StrongFocus);
+    QWidget::setTabOrder(before, button);
+    open({80, 22}, 0);
+    host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host));
+    before->setFocus();
+    const QImage idle = button->grab().toImage();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QVERIFY(button->hasFocus());
+    const QImage focused = button->grab().toImage();
+    const QColor face = focused.pixelColor(40, 11);
+    for (const QPoint& p : {QPoint(0, 11), QPoint(1, 11), QPoint(40, 0), QPoint(40, 1), QPoint(79, 11), QPoint(40, 21)}) {
+        QVERIFY(focused.pixelColor(p) != idle.pixelColor(p));
+        QVERIFY2(contrastRatio(focused.pixelColor(p), face) >= 3.0, qPrintable(focused.pixelColor(p).name()));
+    }
+    QCOMPARE(face, idle.pixelColor(40, 11));
+    button->clearFocus();
+    QCOMPARE(button->grab().toImage(), idle);
 }
 
 void tst_NewBevelButton::disabledCaptionIsGrey()

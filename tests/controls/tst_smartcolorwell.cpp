@@ -4,12 +4,15 @@
 #include "TestWidgets.h"
 #include "TestMain.h"
 #include "controls/SmartColorWell.h"
+#include "formats/ReadableColour.h"
 
 #include <QAccessible>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 
-namespace {
+// Named, not file-local: the test class holds these types.
+namespace smartcolorwell_test {
 
 using namespace TestWidgets;
 
@@ -33,7 +36,8 @@ protected:
     void startColorDrag(const QString& text, const QRect&) override { dragged << text; }
 };
 
-}  // namespace
+}  // namespace smartcolorwell_test
+using namespace smartcolorwell_test;
 
 class tst_SmartColorWell : public QObject {
     Q_OBJECT
@@ -58,6 +62,7 @@ private slots:
     void dimKeepsTheBoxOpaque();
     void keysRunThePicker_data();
     void keysRunThePicker();
+    void focusFrame_data();
     void focusFrame();
     void screenReaderSeesAButton();
     void windowGoesWhilePicking_data();
@@ -397,18 +402,43 @@ void tst_SmartColorWell::keysRunThePicker()
     QVERIFY(!well->pickingColor());
 }
 
+void tst_SmartColorWell::focusFrame_data()
+{
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<QColor>("highlight");
+    QTest::newRow("light") << QColor(0xEF, 0xEF, 0xEF) << QColor(0x30, 0x8C, 0xC6);
+    QTest::newRow("dark") << QColor(0x22, 0x20, 0x20) << QColor(0x12, 0x60, 0x8A);
+}
+
 void tst_SmartColorWell::focusFrame()
 {
+    QFETCH(QColor, window);
+    QFETCH(QColor, highlight);
+    QPalette palette = host->palette();
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Highlight, highlight);
+    host->setPalette(palette);
+    auto* before = new QLineEdit(host);
+    before->setGeometry(0, 30, 64, 22);
+    QWidget::setTabOrder(before, well);
     showWell();  // margin 5
     well->setColor(QColor(200, 40, 40));
-    well->clearFocus();
+    before->setFocus();
     const QImage idle = well->grab().toImage();
-    well->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
     QVERIFY(well->hasFocus());
     const QImage focused = well->grab().toImage();
-    const QColor frame = well->palette().color(QPalette::Highlight);
-    for (const QPoint& p : {QPoint(2, 11), QPoint(3, 11), QPoint(32, 2), QPoint(32, 3), QPoint(61, 11), QPoint(32, 19)})
+
+    // Two pixels wide inside the bevel, all round, in one colour that stands out 3:1 from the
+    // face beside it (each band of the light face).
+    const QColor frame = focused.pixelColor(2, 11);
+    QVERIFY(frame != idle.pixelColor(2, 11));
+    for (const QPoint& p : {QPoint(3, 11), QPoint(32, 2), QPoint(32, 3), QPoint(61, 11), QPoint(32, 19)})
         QCOMPARE(focused.pixelColor(p), frame);
+    for (const QPoint& face : {QPoint(4, 4), QPoint(4, 8), QPoint(4, 12), QPoint(4, 17), QPoint(32, 4)})
+        QVERIFY2(contrastRatio(frame, focused.pixelColor(face)) >= 3.0,
+                 qPrintable(QStringLiteral("%1 on %2: %3").arg(frame.name(), focused.pixelColor(face).name())
+                                .arg(contrastRatio(frame, focused.pixelColor(face)))));
     QCOMPARE(focused.pixelColor(1, 11), idle.pixelColor(1, 11));  // the bevel's edge stays
     QCOMPARE(focused.pixelColor(32, 11), QColor(200, 40, 40));
     well->clearFocus();

@@ -1,6 +1,7 @@
 // Windows that close from the keyboard give it back to the window they were opened from, so
 // Tab, the keys and the menu letters go on without the mouse: the modal dialogs the connection
-// options dialog opens from its lists (Enter or Escape), and the About window (Escape).
+// options dialog opens from its lists (Enter or Escape), and the About window (Escape). The port
+// list's action rows open their dialogs when Return takes them, not as the arrow keys pass.
 #include "TestMain.h"
 #include "TableDialogs.h"
 #include "ScriptedPrompter.h"
@@ -30,10 +31,13 @@ void tst_KeyboardComesBack::keyboardComesBackToTheOptions_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("row");
     QTest::addColumn<int>("key");
-    QTest::newRow("baud rate, Escape") << "PopBaudrate" << "Custom..." << int(Qt::Key_Escape);
-    QTest::newRow("baud rate, Enter") << "PopBaudrate" << "Custom..." << int(Qt::Key_Return);
-    QTest::newRow("TCP, Escape") << "PopPort" << "TCP Connection..." << int(Qt::Key_Escape);
-    QTest::newRow("TCP, Enter") << "PopPort" << "TCP Connection..." << int(Qt::Key_Return);
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("baud rate, Escape") << "PopBaudrate" << "Custom..." << int(Qt::Key_Escape) << "";
+    QTest::newRow("baud rate, Enter") << "PopBaudrate" << "Custom..." << int(Qt::Key_Return) << "";
+    QTest::newRow("TCP, Escape") << "PopPort" << "TCP Connection..." << int(Qt::Key_Escape) << "winTCPconfig";
+    QTest::newRow("TCP, Enter") << "PopPort" << "TCP Connection..." << int(Qt::Key_Return) << "winTCPconfig";
+    // Up from "NULL Device" passes "TCP Connection..." on the way.
+    QTest::newRow("custom port, Enter") << "PopPort" << "Custom..." << int(Qt::Key_Return) << "winCustomPort";
 }
 
 void tst_KeyboardComesBack::keyboardComesBackToTheOptions()
@@ -41,6 +45,7 @@ void tst_KeyboardComesBack::keyboardComesBackToTheOptions()
     QFETCH(QString, list);
     QFETCH(QString, row);
     QFETCH(int, key);
+    QFETCH(QString, dialog);
     TestTerminal::openOptions(TerminalControl::of(m_w), false);
     QPointer<WinConnOptions> options = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(TerminalControl::of(m_w)));
     QVERIFY(options && TableDialogs::showActive(options));
@@ -63,13 +68,24 @@ void tst_KeyboardComesBack::keyboardComesBackToTheOptions()
         press->start(20);
         return dialog.exec();
     });
-    // Down to the row by keyboard: the list opens the dialog as its row is chosen.
+    // Down or Up to the row by keyboard: the baud list opens its dialog as the row is reached;
+    // the port list moves over its action rows and opens one when Return takes it.
     const int target = combo->findText(row);
     QVERIFY(target >= 0);
-    while (combo->currentIndex() != target && TestSeams::prompter()->questions().isEmpty())
-        QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    while (combo->currentIndex() != target && TestSeams::prompter()->questions().isEmpty()) {
+        QTest::keyClick(QApplication::focusWidget(), combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+        QCoreApplication::processEvents();  // as between a person's keys
+    }
+    if (!dialog.isEmpty()) {
+        QCOMPARE(combo->currentIndex(), target);
+        QVERIFY(TestSeams::prompter()->questions().isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
     QTRY_VERIFY(TestSeams::prompter()->allAnswersUsed());
     QVERIFY(!asked.isEmpty());
+    if (!dialog.isEmpty())
+        QCOMPARE(asked, dialog);
+    QVERIFY(options && options->isVisible());  // Return took the row, not the dialog's OK
 
     QVERIFY(options);
     QTRY_COMPARE(QApplication::activeWindow(), options.data());

@@ -442,8 +442,6 @@ void tst_SendFindMacroDialogs::macroEditorMovesAlongTheRow()
     QTest::keyClick(label, Qt::Key_Return);
     QTRY_VERIFY(!editorAt(1, 1));
     QCOMPARE(list->cell(1, 1), QStringLiteral("Reset"));
-    QCOMPARE(d->editedRow, 1);
-    QCOMPARE(d->editedCol, 1);
     QVERIFY(macroCellShows(list, labelCell(1), mark));
 
     d->btnOK_Action();

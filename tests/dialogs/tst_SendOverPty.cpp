@@ -21,6 +21,7 @@
 #include "terminal/settings/KeyboardSettings.h"
 #include "terminal/settings/TransmitSettings.h"
 
+#include <QApplication>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
@@ -38,6 +39,7 @@ private slots:
 
     void sendStringReachesThePeer_data();
     void sendStringReachesThePeer();
+    void tabMovesOnAndCtrlTabTypesATab();
     void progressWindowFollowsALongSend();
     void cancelStopsTheSend();
     void macroFromTheManagerRuns();
@@ -138,6 +140,31 @@ void tst_SendOverPty::sendStringReachesThePeer()
     press();
     QVERIFY(m_peer->waitForBytes(2 * expected.size()));
     QCOMPARE(m_peer->received(), expected + expected);
+}
+
+// The text may hold TABs: Ctrl+Tab types one, Tab moves on to Send, which Space presses.
+void tst_SendOverPty::tabMovesOnAndCtrlTabTypesATab()
+{
+    QVERIFY(connectAt(115200));
+    m_w->settings<TransmitSettings>().TerminateSendString = false;
+    auto* s = new winSendString(m_window);
+    s->show();
+    s->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s));
+    QTRY_VERIFY(s->cmdSend()->isEnabled());
+    QTRY_COMPARE(QApplication::focusWidget(), s->txtSendData());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+    QCOMPARE(s->txtSendData()->toPlainText(), QStringLiteral("a\tb"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), s->cmdSend());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(m_peer->waitForBytes(3));
+    QCOMPARE(m_peer->received(), QByteArray("a\tb"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), s->txtSendData());
+    QCOMPARE(s->txtSendData()->toPlainText(), QStringLiteral("a\tb"));
 }
 
 void tst_SendOverPty::progressWindowFollowsALongSend()

@@ -4,6 +4,7 @@
 // results in the options dialog, the binding handed back when they close, and the options
 // dialog or its terminal going away while a modal one is open.
 #include "SubDialogScript.h"
+#include "TestWidgets.h"
 #include "TestMain.h"
 #include "controls/NumberField.h"
 #include "controls/NewBevelButton.h"
@@ -276,7 +277,7 @@ void tst_SubDialogsOverOptions::tcpConfiguration()
         }
         return tcp.result();
     });
-    d->PopPort()->setCurrentIndex(d->PopPort()->findText("TCP Connection..."));
+    TestWidgets::chooseRow(d->PopPort(), d->PopPort()->findText("TCP Connection..."));
     QVERIFY(answered());
     QTRY_COMPARE(d->PopPort()->currentText(), selected);
     QCOMPARE(opened.server, openedServer);
@@ -322,21 +323,32 @@ void tst_SubDialogsOverOptions::customPortName()
     QString openedWith, title, cue;
     bool wholeSelected = false;
     TestSeams::prompter()->answerModal([&](QDialog& sub) {
-        auto& port = static_cast<winCustomPort&>(sub);
+        auto* custom = dynamic_cast<winCustomPort*>(&sub);
+        if (!custom)
+            return sub.result();  // another dialog opened
+        auto& port = *custom;
         openedWith = port.txtPort()->text();
         wholeSelected = port.txtPort()->selectedText() == openedWith;
         title = port.windowTitle();
         cue = port.txtPort()->placeholderText();
         return SubDialogScript::act(sub, port.txtPort(), actions);
     });
-    d->PopPort()->setCurrentIndex(d->PopPort()->findText("Custom..."));
+    // Up from "NULL Device" over "TCP Connection..." to "Custom...", which Return takes.
+    QComboBox* ports = d->PopPort();
+    for (int i = 0; i < ports->count() && ports->currentText() != QLatin1String("Custom..."); ++i) {
+        QTest::keyClick(ports, Qt::Key_Up);
+        QCoreApplication::processEvents();  // as between a person's keys
+    }
+    QCOMPARE(ports->currentText(), QString("Custom..."));
+    QVERIFY(!TestSeams::prompter()->allAnswersUsed());
+    QTest::keyClick(ports, Qt::Key_Return);
     QVERIFY(answered());
     QTRY_COMPARE(d->CustomPortName, stored);
     QCOMPARE(d->PopPort()->currentText(), selected);
     QCOMPARE(openedWith, start);
     QVERIFY(wholeSelected);
     QCOMPARE(title, QString("Custom Serial Port (Untitled_3)"));
-    QCOMPARE(cue, QString("COMx"));
+    QCOMPARE(cue, QString("/dev/ttyUSB0"));
     QVERIFY(d->PortSettingsChanged);
     QCOMPARE(m_t->CurrentModalWindow.data(), d);
     QVERIFY(!d->CurrentModalWindow);
@@ -577,7 +589,7 @@ void tst_SubDialogsOverOptions::openerGoneWhileAModalDialogRuns()
         return int(QDialog::Accepted);
     });
     auto* box = d->findChild<QComboBox*>(row.section(':', 0, 0));
-    box->setCurrentIndex(box->findText(row.section(':', 1)));
+    TestWidgets::chooseRow(box, box->findText(row.section(':', 1)));
     QVERIFY(answered());
     QTRY_VERIFY(!opened);  // no dialog left behind
     if (how == "destroy") {

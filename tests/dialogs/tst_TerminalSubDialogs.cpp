@@ -5,6 +5,7 @@
 // they produce put to use: a TCP client and server, a pty as the custom port, and the
 // window's file-transfer commands asking with the protocol dialog before lrzsz takes the files.
 #include "PtyPair.h"
+#include "TestWidgets.h"
 #include "SubDialogScript.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
@@ -365,7 +366,7 @@ void tst_TerminalSubDialogs::tcpClientFromTheOptionsDialogConnects()
         tcp.txtPort()->setText(port);
         return SubDialogScript::act(sub, tcp.txtIP(), {"type:127.0.0.1", "return"});
     });
-    d->PopPort()->setCurrentIndex(d->PopPort()->findText("TCP Connection..."));
+    TestWidgets::chooseRow(d->PopPort(), d->PopPort()->findText("TCP Connection..."));
     QVERIFY(answered());
     QTRY_COMPARE(d->PopPort()->currentText(), "TCP:127.0.0.1:" + port);
     d->btnOK()->click();

@@ -237,8 +237,10 @@ void tst_MainMenuBar::mnemonicsAreDistinctInEachMenu()
         QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QLatin1String("; "))));
     }
     TestTerminal::connection(m_window).PortOpen = false;
-    // The Macros menu has no letter of its own.
-    QCOMPARE(mnemonicOf(windowBar->findChild<QAction*>(QStringLiteral("MacrosMenu"))->text()), QString());
+    // Every menu of the bar has a letter: Alt with it opens the menu instead of typing.
+    for (QAction* menu : windowBar->actions())
+        QVERIFY2(menu->isSeparator() || !mnemonicOf(menu->text()).isEmpty() || !menu->isVisible(), qPrintable(menu->text()));
+    QCOMPARE(mnemonicOf(windowBar->findChild<QAction*>(QStringLiteral("MacrosMenu"))->text()), QStringLiteral("m"));
 }
 
 void tst_MainMenuBar::updateEnablesByTheRules()

@@ -1,9 +1,11 @@
 // Small widget helpers shared by the tests: synthetic left-button mouse, wheel, drop and
-// context-menu events, delivered as the window system would deliver them to the widget, and
-// a dark palette.
+// context-menu events, delivered as the window system would deliver them to the widget, a row
+// chosen in a pop-up list, and a dark palette.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QColor>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -66,6 +68,16 @@ inline bool chooseFromContextMenu(QWidget* w, const QString& caption, QPoint p)
     QContextMenuEvent click(QContextMenuEvent::Mouse, p, w->mapToGlobal(p));
     QApplication::sendEvent(w, &click);
     return chosen;
+}
+
+// Chooses a row of a pop-up list as a person does: opens its list, moves to the row and
+// takes it with Return.
+inline void chooseRow(QComboBox* box, int row)
+{
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    list->setCurrentIndex(box->model()->index(row, box->modelColumn(), box->rootModelIndex()));
+    QTest::keyClick(list, Qt::Key_Return);
 }
 
 inline QPalette darkPalette()

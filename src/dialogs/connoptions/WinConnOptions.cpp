@@ -103,6 +103,7 @@ void WinConnOptions::CreateControls()
 {
     m_controls.build(this, std::span<const DialogRow>(controlDesigns(), size_t(controlDesignCount())));
     bindEvents();
+    bindPortChoice();
 }
 
 void WinConnOptions::setRows(QComboBox* popup, const QStringList& rows)
@@ -333,7 +334,7 @@ bool WinConnOptions::txtFormatTABtextColumnWidth_KeyDown(QWidget* sender, const 
     return txtNoOfSpaces_KeyDown(sender, key);
 }
 
-void WinConnOptions::chkEnableBackspace_Action(QWidget*)
+void WinConnOptions::requestDisplayRefresh(QWidget*)
 {
     DisplayRefreshRequired = true;
 }

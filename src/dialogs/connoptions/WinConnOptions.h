@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BetterToolbarButton;
@@ -187,6 +188,11 @@ private:
     void btnCancel_Action(QWidget* sender);
     void btnHelp_Action(QWidget* sender);
     void PopPort_Change(QWidget* sender);
+    // A row of the port list chosen (picked in its pop-up or taken with Return): an action row
+    // opens its sub-dialog; true when it did.
+    bool PopPort_Chosen();
+    std::optional<OptionsRules::PortRow::Kind> portActionAt(int row) const;
+    void bindPortChoice();
     void PopBaudrate_Change(QWidget* sender);
     void PopDataBits_Change(QWidget* sender);  // also parity and stop bits
     void chkFlowControl_Action(QWidget* sender);
@@ -195,7 +201,8 @@ private:
     bool txtNoOfSpaces_KeyDown(QWidget* sender, const QString& key);  // the 15 number and hex fields
     bool txtFormatTABtextColumnWidth_KeyDown(QWidget* sender, const QString& key);  // the two TAB fields
     bool txtRXDataTimeStampSeparator_KeyDown(QWidget* sender, const QString& key);
-    void chkEnableBackspace_Action(QWidget* sender);  // 18 check boxes and 4 pop-ups: display touched
+    // The 18 check boxes and 4 pop-ups that change what the views show: OK redraws them.
+    void requestDisplayRefresh(QWidget* sender);
     void chkRXDataTimeStampWaitForEOL_Action(QWidget* sender);
     void chkRXDataTimeStampWaitForTerminationString_Action(QWidget* sender);
     void btnAddKeyword_Action(QWidget* sender);

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -86,21 +87,82 @@ void WinConnOptions::AdjustPopMenuTextSize()
     popup->setFont(font);
 }
 
+namespace {
+
+// The port list's action rows act when chosen: picked in the pop-up, or Return on the closed
+// list. The closed list raises the same activation when the arrow keys, a letter or the wheel
+// only move its selection; this filter marks those until the event is handled, and takes
+// Return for an action row (elsewhere Return goes on to the dialog's OK).
+class PortChoiceFilter : public QObject {
+public:
+    PortChoiceFilter(QComboBox* list, std::function<bool()> returnPressed)
+        : QObject(list), m_returnPressed(std::move(returnPressed))
+    {
+        list->installEventFilter(this);
+    }
+    bool moving() const { return m_moving; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                return m_returnPressed();
+        } else if (event->type() != QEvent::Wheel) {
+            return false;
+        }
+        m_moving = true;
+        QMetaObject::invokeMethod(this, [this] { m_moving = false; }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::function<bool()> m_returnPressed;
+    bool m_moving = false;
+};
+
+}  // namespace
+
+void WinConnOptions::bindPortChoice()
+{
+    auto* filter = new PortChoiceFilter(PopPort(), [this] { return PopPort_Chosen(); });
+    connect(PopPort(), &QComboBox::activated, this, [this, filter] {
+        if (!filter->moving())
+            PopPort_Chosen();
+    });
+}
+
 void WinConnOptions::PopPort_Change(QWidget*)
 {
     AdjustPopMenuTextSize();
     if (GUISet)
         return;
-    const int selected = PopPort()->currentIndex();
-    const OptionsRules::PortRow::Kind kind =
-        selected >= 0 && selected < m_portRows.size() ? m_portRows.at(selected).kind : OptionsRules::PortRow::Port;
-    if (kind == OptionsRules::PortRow::TcpAction || kind == OptionsRules::PortRow::CustomAction) {
-        // The sub-dialog runs a nested loop: start it once the pop-up's own handling is over.
-        QMetaObject::invokeMethod(this, [this, kind] { portActionFlow(kind); }, Qt::QueuedConnection);
-        return;
-    }
     UpdatePortBevelButton();
+    // An action row acts only when chosen (PopPort_Chosen); moving onto it changes nothing.
+    if (portActionAt(PopPort()->currentIndex()))
+        return;
     PortSettingsChanged = true;
+}
+
+std::optional<OptionsRules::PortRow::Kind> WinConnOptions::portActionAt(int row) const
+{
+    if (row < 0 || row >= m_portRows.size())
+        return std::nullopt;
+    const OptionsRules::PortRow::Kind kind = m_portRows.at(row).kind;
+    if (kind == OptionsRules::PortRow::TcpAction || kind == OptionsRules::PortRow::CustomAction)
+        return kind;
+    return std::nullopt;
+}
+
+bool WinConnOptions::PopPort_Chosen()
+{
+    const std::optional<OptionsRules::PortRow::Kind> kind = portActionAt(PopPort()->currentIndex());
+    if (GUISet || !kind || !PopPort()->isEnabled())
+        return false;
+    // The sub-dialog runs a nested loop: start it once the list's own handling is over.
+    QMetaObject::invokeMethod(this, [this, k = *kind] { portActionFlow(k); }, Qt::QueuedConnection);
+    return true;
 }
 
 void WinConnOptions::portActionFlow(int kind)

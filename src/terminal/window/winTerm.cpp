@@ -141,10 +141,10 @@ ControlDesign fittedToFont(ControlDesign d)
     QRect& r = d.rect;
     if (k <= 1.0 || r.left() >= DesignSize.width())  // views made later are placed then
         return d;
-    const int w = DesignSize.width();
-    const int h = DesignSize.height();
-    const auto fromBottom = [k, h](int y) { return h - int(std::lround((h - y) * k)); };
-    const auto fromRight = [k, w](int x) { return w - int(std::lround((w - x) * k)); };
+    constexpr int w = DesignSize.width();
+    constexpr int h = DesignSize.height();
+    const auto fromBottom = [k](int y) { return h - int(std::lround((h - y) * k)); };
+    const auto fromRight = [k](int x) { return w - int(std::lround((w - x) * k)); };
     const auto times = [k](int x) { return int(std::lround(x * k)); };
     if (r.top() >= kStatusTop && r.top() < h) {
         const int left = d.edges.testFlag(Qt::LeftEdge) ? times(r.left()) : fromRight(r.left());
@@ -195,8 +195,7 @@ const char* const kTxTooltip =
 const char* const kRxTooltip = "Receive Data Indicator";
 const char* const kStatusTooltips[3] = {
     "Serial Port Information\n\nSerial port name and settings",
-    "Serial Port Status\n\nConnection status and receive/transmit byte counts\n\nDuring file capture, also "
-    "displays capture status",
+    "Serial Port Status\n\nConnection status and receive/transmit byte counts\n\nDuring file capture, also displays capture status",
     "Display Status",
 };
 const char* const kWheelTooltip =
@@ -261,6 +260,7 @@ winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
     // The designed 700 x 480 is the content area, below the menu bar and the toolbar.
     layout()->activate();
     resize(size() + DesignSize - m_content->size());
+    placeAmongTerminals();
     show();
     // A status bar grown with the font widens the window by as much, so the port label keeps
     // its width (once shown, so that the controls follow).
@@ -366,31 +366,27 @@ void winTerm::CreateControls()
         more->setAccessibleName(QStringLiteral("More Toolbar Buttons"));
 }
 
-// The status bar's lights, their labels and the quick menu for screen readers: what a click
-// acts on is a button whose press does what the click does (a release in its middle).
+// The status bar's lights and the quick menu for screen readers: each light and its label
+// are one node, named by the label; what a click acts on is a button whose press does what
+// the click does (a release in its middle).
 void winTerm::describeStatusLights()
 {
     const auto releaseInside = [](QWidget* w) { return QPoint(w->width() / 2, w->height() / 2); };
-    for (QWidget* transmit : {static_cast<QWidget*>(m_labTX), static_cast<QWidget*>(m_LEDTX)}) {
-        AccessibleIndicator::makePressable(transmit, QString(), [this, transmit, releaseInside] {
-            const QPoint p = releaseInside(transmit);
-            m_indicators->transmitReleased(transmit, p.x(), p.y());
-        });
-    }
-    AccessibleIndicator::makeIndicator(m_LEDRX, QString());
+    AccessibleIndicator::makeLight(m_LEDTX, m_labTX, [this, releaseInside] {
+        const QPoint p = releaseInside(m_LEDTX);
+        m_indicators->transmitReleased(m_LEDTX, p.x(), p.y());
+    });
+    AccessibleIndicator::makeLight(m_LEDRX, m_labRX, {});
     for (int i = 0; i < 6; ++i) {
-        QLabel* label = m_labLineStat[i];
         LED* led = m_LEDStat[i];
-        if (!kLineStates[i].bold) {  // lines that are only read
-            AccessibleIndicator::makeIndicator(led, QString());
-            continue;
+        std::function<void()> press;
+        if (kLineStates[i].bold) {  // lines a click sets
+            press = [this, led, i, releaseInside] {
+                const QPoint p = releaseInside(led);
+                m_indicators->lineReleased(led, i, p.x(), p.y());
+            };
         }
-        for (QWidget* control : {static_cast<QWidget*>(label), static_cast<QWidget*>(led)}) {
-            AccessibleIndicator::makePressable(control, QString(), [this, control, i, releaseInside] {
-                const QPoint p = releaseInside(control);
-                m_indicators->lineReleased(control, i, p.x(), p.y());
-            });
-        }
+        AccessibleIndicator::makeLight(led, m_labLineStat[i], std::move(press));
     }
     AccessibleIndicator::makePressable(m_popStatus, QString(), [this] { emit m_popStatus->Action(); });
 }

@@ -146,7 +146,8 @@ public:
     // The canvas that covers the window while a dialog is bound to it (hideInvisibleCanvas
     // takes it away).
     void showInvisibleCanvas();
-    // Applies settings().WinPos (read from a "WindowPosition" line) now and once more 100 ms later.
+    // Applies settings().WinPos (read from a "WindowPosition" line) now and once more 100 ms
+    // later; a place another terminal window shows moves on (WindowCascade).
     void applyWindowPosition();
     // The settings' macros as the items of a Macros menu, after its first two items.
     void buildMacrosMenu(QMenu* menu, bool withShortcuts);
@@ -286,6 +287,9 @@ private:
     int takeWindowId();
     void freeWindowId();
     void updateWindowPos();
+    // A new window opened beside other terminal windows goes where it hides none of them.
+    void placeAmongTerminals();
+    QPoint freeCornerAmongTerminals(const QPoint& wanted, const QSize& size) const;
     // The window's events.
     void Event_ContentsChanged();
     void Event_Activate();

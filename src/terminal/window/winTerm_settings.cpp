@@ -19,9 +19,12 @@
 #include "terminal/settings/SettingsNeighbours.h"
 #include "terminal/settings/SettingsRules.h"
 #include "terminal/views/ViewAppearance.h"
+#include "ui/WindowCascade.h"
+#include "ui/WindowRegistry.h"
 
 #include <QDialog>
 #include <QPointer>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -98,7 +101,6 @@ public:
     QWidget* window() override { return &m_w; }
     QWidget* content() override { return m_w.content(); }
     MadeViews madeViews() override { return m_w.madeViews(); }
-    NewEditField* txtData() override { return m_w.views().txtData; }
     QLineEdit* txtLine() override { return m_w.txtLine(); }
     NewBevelButton* btnHistory() override { return m_w.btnHistory(); }
     ToolButtonCanvas* popStatus() override { return m_w.popStatus(); }
@@ -131,9 +133,12 @@ void winTerm::viewsLaidOut(int viewHeight)
 
 void winTerm::applyWindowPosition()
 {
-    const TerminalSettings::WindowSettings& p = settings().WinPos;
+    TerminalSettings::WindowSettings& p = settings().WinPos;
     if (p.width <= 0 || p.height <= 0)
         return;
+    const QPoint corner = freeCornerAmongTerminals(QPoint(p.left, p.top), QSize(p.width, p.height));
+    p.left = corner.x();
+    p.top = corner.y();
     N::applyWindowSettings(this, p.top, p.left, p.width, p.height, true);
     QTimer::singleShot(100, this, [this] { updateWindowPos(); });
 }
@@ -144,6 +149,31 @@ void winTerm::updateWindowPos()
     const QRect g = geometry();
     if (g.x() != p.left || g.y() != p.top || g.width() != p.width || g.height() != p.height)
         N::applyWindowSettings(this, p.top, p.left, p.width, p.height, true);
+}
+
+void winTerm::placeAmongTerminals()
+{
+    // The first window goes where the desktop puts it; a later one starts at the corner of
+    // the newest other window on screen.
+    QWidget* newest = nullptr;
+    for (QWidget* w : m_windows ? m_windows->terminals() : QList<QWidget*>())
+        if (w != this && w->isVisible() && !w->isMinimized())
+            newest = w;
+    if (newest)
+        setGeometry(QRect(freeCornerAmongTerminals(newest->geometry().topLeft(), size()), size()));
+}
+
+QPoint winTerm::freeCornerAmongTerminals(const QPoint& wanted, const QSize& size) const
+{
+    QList<QPoint> others;
+    for (QWidget* w : m_windows ? m_windows->terminals() : QList<QWidget*>())
+        if (w != this && w->isVisible() && !w->isMinimized())
+            others << w->geometry().topLeft();
+    // Client-area corners: the area is the screen's, less the frame around the window.
+    const QMargins frame = frameAllowance(this);
+    const QScreen* on = screenFor(this, QRect(wanted, size).marginsAdded(frame));
+    const QRect area = on ? on->availableGeometry().marginsRemoved(frame) : QRect();
+    return WindowCascade::freeCorner(wanted, size, others, area);
 }
 
 // ---- Dialogs bound to the window ----
@@ -162,7 +192,10 @@ void winTerm::showOverTerminal(QWidget* dialog, bool modal)
             return;
         CurrentModalWindow = nullptr;
     } else {
+        // It takes the keyboard at once, also where no window manager hands it over.
         dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
     }
 }
 

@@ -354,7 +354,7 @@ void tst_ConnOptionsPages::customPortAndTcpFlows()
     m_t->PortName = terminal;
     WinConnOptions* d = open();
     m_sub->fake->answers = {answer};
-    d->PopPort()->setCurrentIndex(rowOf(d->PopPort(), row));
+    TestWidgets::chooseRow(d->PopPort(), rowOf(d->PopPort(), row));
     QTRY_COMPARE(m_sub->fake->calls.size(), 1);
     QCOMPARE(this->rows(d->PopPort()), rows);
     QCOMPARE(d->PopPort()->currentText(), selected);

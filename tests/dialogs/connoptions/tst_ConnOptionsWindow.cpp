@@ -464,7 +464,7 @@ void tst_ConnOptionsWindow::tcpChoiceConnectsToAListener()
 
     WinConnOptions* d = openOptions(m_w);
     m_sub->fake->answers = {QStringLiteral("TCP:127.0.0.1:%1").arg(port)};
-    d->PopPort()->setCurrentIndex(d->PopPort()->findText("TCP Connection..."));
+    TestWidgets::chooseRow(d->PopPort(), d->PopPort()->findText("TCP Connection..."));
     QTRY_COMPARE(d->PopPort()->currentText(), QStringLiteral("TCP:127.0.0.1:%1").arg(port));
     d->btnOK()->click();
     QCOMPARE(m_w->terminalSettings().PortName, QStringLiteral("TCP:127.0.0.1:%1").arg(port));

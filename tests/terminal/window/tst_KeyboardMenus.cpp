@@ -2,6 +2,7 @@
 // terminal window and in the Help window, every time; no key of a window belongs to two of
 // its controls at once.
 #include "PtyPair.h"
+#include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "TestApp.h"
@@ -116,6 +117,7 @@ private slots:
     void altCOpensConnectionEveryTime_data();
     void altCOpensConnectionEveryTime();
     void menuStaysOpenWhenTheFocusFlickers();
+    void altMOpensMacrosInsteadOfTyping();
 
 private:
     bool openTerminal();
@@ -166,7 +168,8 @@ void tst_KeyboardMenus::cleanup()
 void tst_KeyboardMenus::altWithALetterOpensItsMenu()
 {
     QVERIFY(openTerminal());
-    for (const auto& [key, title] : {std::pair{Qt::Key_F, "&File"}, std::pair{Qt::Key_C, "&Connection"}}) {
+    for (const auto& [key, title] :
+         {std::pair{Qt::Key_F, "&File"}, std::pair{Qt::Key_C, "&Connection"}, std::pair{Qt::Key_M, "&Macros"}}) {
         QTest::keyClick(m_w->focusWidget(), key, Qt::AltModifier);
         QTRY_VERIFY2(shownMenu(), title);
         QCOMPARE(shownMenu()->title(), QString::fromLatin1(title));
@@ -248,6 +251,36 @@ void tst_KeyboardMenus::menuStaysOpenWhenTheFocusFlickers()
     QCOMPARE(shownMenu(), menu.data());
     QTest::keyClick(menu, Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
+// On a window connected to a peer, a letter typed goes out; Alt+M opens the Macros menu and
+// sends nothing.
+void tst_KeyboardMenus::altMOpensMacrosInsteadOfTyping()
+{
+    const std::unique_ptr<TcpPeer> peer = TcpPeer::listen();
+    QVERIFY(openTerminal());
+    TerminalControl* terminal = TerminalControl::of(m_w);
+    terminal->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    terminal->connectPort();
+    QVERIFY(QTest::qWaitFor([&] { return terminal->portOpen(); }, 10000) && peer->waitForConnection());
+    TestTerminal::textField(terminal)->setFocus();
+    QTest::keyClick(m_w->focusWidget(), Qt::Key_K);
+    QVERIFY(peer->waitForBytes(1));
+    QCOMPARE(peer->take(), QByteArray("k"));
+
+    QTest::keyClick(m_w->focusWidget(), Qt::Key_M, Qt::AltModifier);
+    QTRY_VERIFY(shownMenu());
+    QCOMPARE(shownMenu()->objectName(), QStringLiteral("MacrosMenu"));
+    // Escape closes the menu, a second one leaves the menu bar for the view.
+    QTest::keyClick(shownMenu(), Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    if (QApplication::focusWidget() != TestTerminal::textField(terminal))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_COMPARE(QApplication::focusWidget(), TestTerminal::textField(terminal));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_J);
+    QVERIFY(peer->waitForBytes(1));
+    QCOMPARE(peer->take(), QByteArray("j"));  // no "m" before it
+    terminal->disconnectPort();
 }
 
 QUILLMAR_TEST_MAIN(tst_KeyboardMenus)

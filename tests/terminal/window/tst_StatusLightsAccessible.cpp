@@ -1,7 +1,7 @@
-// The status bar's lights and quick menu as a screen reader sees them: what a click acts on
-// is a named push button whose press action does what the click does (RTS, DTR, the break,
-// the quick menu); the lights that only show a state are named indicators; no description
-// carries a CR.
+// The status bar's lights and quick menu as a screen reader sees them: each light and its
+// label are one node, the light named by the label and checked while lit; the lights a click
+// acts on (TX, RTS, DTR) are push buttons whose press action does what the click does, the
+// others indicators; the quick menu is a push button; no description carries a CR.
 #include "FakeSerialBackend.h"
 #include "PtyPair.h"
 #include "TestMain.h"
@@ -9,6 +9,7 @@
 #include "connection/DataConnection.h"
 #include "controls/LED.h"
 #include "controls/ToolButtonCanvas.h"
+#include "terminal/connection/ConnectionIndicators.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ConnectionSettings.h"
 
@@ -23,12 +24,17 @@ private slots:
     void cleanup();
     void rolesAndNames_data();
     void rolesAndNames();
+    void oneNodePerLight();
     void pressDoesWhatTheClickDoes();
+    void checkedWhileLit();
     void noDescriptionCarriesACarriageReturn();
 
 private:
     QWidget* control(const QString& which) const;
+    // A port in memory behind the window, open: a pty has no modem lines.
+    FakeSerialBackend* openFakePort();
     std::unique_ptr<TestTerminal> m_t;
+    std::unique_ptr<PtyPair> m_pty;
 };
 
 void tst_StatusLightsAccessible::init()
@@ -39,9 +45,27 @@ void tst_StatusLightsAccessible::init()
 
 void tst_StatusLightsAccessible::cleanup()
 {
-    if (m_t->widget())
+    if (m_t->widget()) {
+        if (m_t->control()->portOpen())
+            m_t->control()->disconnectPort();
         TestTerminal::setClosing(m_t->control(), true);
+    }
     m_t.reset();
+    m_pty.reset();
+}
+
+FakeSerialBackend* tst_StatusLightsAccessible::openFakePort()
+{
+    TerminalControl* t = m_t->control();
+    m_pty = std::make_unique<PtyPair>();
+    if (!m_pty->isValid())
+        return nullptr;
+    auto fake = std::make_unique<FakeSerialBackend>();
+    FakeSerialBackend* serial = fake.get();
+    t->connection()->setSerialBackend(std::move(fake));
+    t->settings<ConnectionSettings>().PortName = m_pty->pathA();
+    t->connectPort();
+    return t->portOpen() ? serial : nullptr;
 }
 
 QWidget* tst_StatusLightsAccessible::control(const QString& which) const
@@ -54,10 +78,6 @@ QWidget* tst_StatusLightsAccessible::control(const QString& which) const
         return TestTerminal::rxLight(t);
     if (which.startsWith(QLatin1String("line light")))
         return TestTerminal::lineLED(t, index);
-    if (which.startsWith(QLatin1String("line label")))
-        return TestTerminal::lineStateLabel(t, index);
-    if (which == QLatin1String("TX label"))
-        return m_t->widget()->findChild<QLabel*>(QStringLiteral("labTX"));
     return TestTerminal::statusPopup(t);
 }
 
@@ -68,17 +88,14 @@ void tst_StatusLightsAccessible::rolesAndNames_data()
     QTest::addColumn<QString>("name");
     const int button = int(QAccessible::Button);
     const int indicator = int(QAccessible::Indicator);
-    QTest::newRow("TX light") << "TX light" << button << "Transmit Data Indicator";
-    QTest::newRow("TX label") << "TX label" << button << "TX";
-    QTest::newRow("RX light") << "RX light" << indicator << "Receive Data Indicator";
-    QTest::newRow("RTS light") << "line light 0" << button << "RTS - Request To Send";
-    QTest::newRow("RTS label") << "line label 0" << button << "RTS";
-    QTest::newRow("CTS light") << "line light 1" << indicator << "CTS - Clear To Send";
-    QTest::newRow("DTR light") << "line light 2" << button << "DTR - Data Terminal Ready";
-    QTest::newRow("DTR label") << "line label 2" << button << "DTR";
-    QTest::newRow("DSR light") << "line light 3" << indicator << "DSR - Data Set Ready";
-    QTest::newRow("DCD light") << "line light 4" << indicator << "DCD - Data Carrier Detect";
-    QTest::newRow("RI light") << "line light 5" << indicator << "RI - Ring Indicator";
+    QTest::newRow("TX light") << "TX light" << button << "TX";
+    QTest::newRow("RX light") << "RX light" << indicator << "RX";
+    QTest::newRow("RTS light") << "line light 0" << button << "RTS";
+    QTest::newRow("CTS light") << "line light 1" << indicator << "CTS";
+    QTest::newRow("DTR light") << "line light 2" << button << "DTR";
+    QTest::newRow("DSR light") << "line light 3" << indicator << "DSR";
+    QTest::newRow("DCD light") << "line light 4" << indicator << "DCD";
+    QTest::newRow("RI light") << "line light 5" << indicator << "RI";
     QTest::newRow("quick menu") << "quick menu" << button << "Quick Menu";
 }
 
@@ -97,20 +114,50 @@ void tst_StatusLightsAccessible::rolesAndNames()
     QAccessibleActionInterface* actions = a->actionInterface();
     const bool pressable = actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
     QCOMPARE(pressable, role == int(QAccessible::Button));
+    // A light says whether it is lit; its label is part of it, not a node of its own.
+    if (qobject_cast<LED*>(w)) {
+        QVERIFY(a->state().checkable);
+        const auto labels = a->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QAccessibleInterface* label = labels.first().first;
+        QCOMPARE(label->text(QAccessible::Name), name);
+        QVERIFY(label->state().invisible);
+        QVERIFY(!label->actionInterface() || label->actionInterface()->actionNames().isEmpty());
+    }
+}
+
+void tst_StatusLightsAccessible::oneNodePerLight()
+{
+    TerminalControl* t = m_t->control();
+    m_t->widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_t->widget()));
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(TestTerminal::content(t));
+    QVERIFY(bar);
+    const QList<std::pair<QWidget*, QWidget*>> lights{
+        {TestTerminal::txLabel(t), TestTerminal::txLight(t)}, {TestTerminal::rxLabel(t), TestTerminal::rxLight(t)},
+        {TestTerminal::lineStateLabel(t, 0), TestTerminal::lineLED(t, 0)},
+        {TestTerminal::lineStateLabel(t, 1), TestTerminal::lineLED(t, 1)},
+        {TestTerminal::lineStateLabel(t, 2), TestTerminal::lineLED(t, 2)},
+        {TestTerminal::lineStateLabel(t, 3), TestTerminal::lineLED(t, 3)},
+        {TestTerminal::lineStateLabel(t, 4), TestTerminal::lineLED(t, 4)},
+        {TestTerminal::lineStateLabel(t, 5), TestTerminal::lineLED(t, 5)}};
+    for (const auto& [caption, light] : lights) {
+        QVERIFY(caption && light);
+        QStringList shown;
+        for (int i = 0; i < bar->childCount(); ++i) {
+            QAccessibleInterface* child = bar->child(i);
+            if (child && (child->object() == caption || child->object() == light) && !child->state().invisible)
+                shown << child->text(QAccessible::Name);
+        }
+        QCOMPARE(shown, QStringList{static_cast<QLabel*>(caption)->text()});
+    }
 }
 
 void tst_StatusLightsAccessible::pressDoesWhatTheClickDoes()
 {
     TerminalControl* t = m_t->control();
-    // A port in memory: a pty has no modem lines.
-    PtyPair pty;
-    QVERIFY(pty.isValid());
-    auto fake = std::make_unique<FakeSerialBackend>();
-    FakeSerialBackend* serial = fake.get();
-    t->connection()->setSerialBackend(std::move(fake));
-    t->settings<ConnectionSettings>().PortName = pty.pathA();
-    t->connectPort();
-    QVERIFY(t->portOpen());
+    FakeSerialBackend* serial = openFakePort();
+    QVERIFY(serial);
     const auto press = [this](const QString& which) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control(which));
         QVERIFY(a && a->actionInterface());
@@ -118,20 +165,16 @@ void tst_StatusLightsAccessible::pressDoesWhatTheClickDoes()
     };
 
     for (const auto& [which, line] : {std::pair{"line light 0", TerminalControl::Line::RTS},
-                                      std::pair{"line label 0", TerminalControl::Line::RTS},
-                                      std::pair{"line light 2", TerminalControl::Line::DTR},
-                                      std::pair{"line label 2", TerminalControl::Line::DTR}}) {
+                                      std::pair{"line light 2", TerminalControl::Line::DTR}}) {
         const bool before = t->lineState(line);
         press(QString::fromLatin1(which));
         QCOMPARE(t->lineState(line), !before);
         QCOMPARE(line == TerminalControl::Line::RTS ? serial->rts : serial->dtr, !before);
     }
-    for (const char* which : {"TX light", "TX label"}) {
-        const bool before = t->breakSet();
-        press(QString::fromLatin1(which));
-        QCOMPARE(t->breakSet(), !before);
-        QCOMPARE(serial->breakOn, !before);
-    }
+    const bool before = t->breakSet();
+    press(QStringLiteral("TX light"));
+    QCOMPARE(t->breakSet(), !before);
+    QCOMPARE(serial->breakOn, !before);
     t->setBreak(false);
 
     ScriptedPrompter* prompter = TestSeams::prompter();
@@ -139,7 +182,37 @@ void tst_StatusLightsAccessible::pressDoesWhatTheClickDoes()
     press(QStringLiteral("quick menu"));
     QVERIFY(prompter->questions().contains(QStringLiteral("menu")));
     QVERIFY(!prompter->lastMenu().isEmpty());
-    t->disconnectPort();
+}
+
+void tst_StatusLightsAccessible::checkedWhileLit()
+{
+    TerminalControl* t = m_t->control();
+    FakeSerialBackend* serial = openFakePort();
+    QVERIFY(serial);
+    ConnectionIndicators& lights = TestTerminal::indicators(t);
+    const auto lit = [this](const QString& which) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control(which));
+        return a && a->state().checked;
+    };
+
+    t->setLineState(TerminalControl::Line::RTS, true);
+    t->setLineState(TerminalControl::Line::DTR, false);
+    serial->setInputLines(true, false, false, false);
+    lights.checkLineStates(false);
+    QVERIFY(lit("line light 0"));   // RTS
+    QVERIFY(lit("line light 1"));   // CTS
+    QVERIFY(!lit("line light 2"));  // DTR
+    QVERIFY(!lit("line light 3"));  // DSR
+
+    // Pressed, RTS goes out, and its light with it.
+    QAccessible::queryAccessibleInterface(control("line light 0"))->actionInterface()->doAction(
+        QAccessibleActionInterface::pressAction());
+    lights.checkLineStates(false);
+    QVERIFY(!lit("line light 0"));
+
+    lights.showSending();
+    QVERIFY(lit("TX light"));
+    QVERIFY(!lit("RX light"));
 }
 
 void tst_StatusLightsAccessible::noDescriptionCarriesACarriageReturn()
