@@ -68,12 +68,7 @@ void tst_SendFindMacroDialogs::init()
 
 void tst_SendFindMacroDialogs::cleanup()
 {
-    if (m_window) {
-        if (m_w->portOpen())
-            m_w->disconnectPort();
-        TestTerminal::setClosing(m_w, true);
-    }
-    delete m_window.data();
+    TestTerminal::discard(m_w, m_window.data());
 }
 
 void tst_SendFindMacroDialogs::hexEntryTypedAndUndone()

@@ -82,11 +82,7 @@ void tst_PlainViewInUse::init()
 
 void tst_PlainViewInUse::cleanup()
 {
-    if (m_window) {
-        m_w->disconnectPort();
-        TestTerminal::setClosing(m_w, true);
-        delete m_window.data();
-    }
+    TestTerminal::discard(m_w, m_window.data());
     m_peer.reset();
 }
 
