@@ -49,6 +49,48 @@ void runEvents(int ms)
     runUntil([] { return false; }, ms);
 }
 
+void runUntilQuiet(int timeoutMs)
+{
+    // A check every 2 ms that comes more than 1.5 ms late saw a busy pass; the loop sleeps
+    // between checks, so the wait itself costs no processor time.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastNs = 0;
+    qint64 quietFromNs = 0;
+    runUntil(
+        [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (now - lastNs > 3'500'000)
+                quietFromNs = now;
+            lastNs = now;
+            return now - quietFromNs >= 300'000'000;
+        },
+        timeoutMs, 2);
+}
+
+StallMeter::StallMeter()
+{
+    const auto threadCpuNs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    };
+    m_clock.start();
+    QObject::connect(&m_timer, &QTimer::timeout, [this, threadCpuNs] {
+        const qint64 now = m_clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        if (m_last) {
+            m_worst = std::max(m_worst, now - m_last);
+            m_worstCpu = std::max(m_worstCpu, cpu - m_lastCpu);
+            m_gapsMs.push_back(double(now - m_last) / 1e6);
+        }
+        m_last = now;
+        m_lastCpu = cpu;
+    });
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.start(1);
+}
+
 double cpuSeconds()
 {
     rusage u{};
@@ -143,33 +185,9 @@ QByteArray randomBytes(qsizetype size, quint32 seed)
     return out;
 }
 
-StallMeter::StallMeter()
+QByteArray StallMeter::summary() const
 {
-    m_timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_gaps.push_back(std::max(0.0, double(now - m_last) / 1e6 - 1.0));
-        m_last = now;
-    });
-}
-
-void StallMeter::start()
-{
-    m_gaps.clear();
-    m_clock.start();
-    m_last = 0;
-    m_timer.start(1);
-}
-
-double StallMeter::longest() const
-{
-    return m_gaps.empty() ? 0 : *std::max_element(m_gaps.begin(), m_gaps.end());
-}
-
-QByteArray StallMeter::stop()
-{
-    m_timer.stop();
-    return QByteArray::number(longest(), 'f', 1) + " ms (99th percentile " + QByteArray::number(percentile(m_gaps, 0.99), 'f', 1)
+    return QByteArray::number(worstMs(), 'f', 1) + " ms (99th percentile " + QByteArray::number(percentile(m_gapsMs, 0.99), 'f', 1)
            + " ms)";
 }
 

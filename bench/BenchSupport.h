@@ -4,12 +4,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
 #include <QString>
-#include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <vector>
@@ -28,6 +28,10 @@ bool runUntil(const std::function<bool()>& done, int timeoutMs, int pollMs = 2, 
 double timeUntil(const std::function<bool()>& done, int timeoutMs, int pollMs = 2);
 // Runs the event loop for `ms`.
 void runEvents(int ms);
+
+// Runs the event loop until for 300 ms no pass of it took more than about 1.5 ms (the work a
+// view left to the event loop is done), at most `timeoutMs`; idle between its checks.
+void runUntilQuiet(int timeoutMs = 120000);
 
 // Processor time of this process (user and system), in seconds.
 double cpuSeconds();
@@ -52,23 +56,6 @@ QByteArray randomBytes(qsizetype size, quint32 seed);
 // `size` bytes of `parts` picked in a fixed pseudo-random order (the last one cut at the end).
 QByteArray mixOf(const QList<QByteArray>& parts, qsizetype size);
 
-// How long the event loop went without running a 1 ms timer, beyond its period.
-class StallMeter {
-public:
-    StallMeter();
-    void start();
-    // "<longest> ms (99th percentile <p99> ms)"; stops measuring.
-    QByteArray stop();
-    // The longest gap so far, in ms.
-    double longest() const;
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    std::vector<double> m_gaps;
-};
-
 // The system's python3, which another account may run too.
 QString systemPython();
 // Whether a child can run as another account ("nobody" through setpriv): root only.
@@ -79,6 +66,27 @@ void startPython(QProcess& p, const QString& script, const QStringList& argument
 // HOME and the XDG folders in `home` (the runtime folder private), so the application
 // object's preferences and sockets stay there.
 void useTemporaryHome(const QTemporaryDir& home);
+
+// The longest gap between the ticks of a 1 ms timer in this thread's event loop, while it
+// lives: the event loop's longest stall, in wall time and in this thread's processor time (on
+// a loaded machine the wall time also holds the time the thread waited for a processor).
+class StallMeter {
+public:
+    StallMeter();
+    double worstMs() const { return double(m_worst) / 1e6; }
+    double worstCpuMs() const { return double(m_worstCpu) / 1e6; }
+    // "<longest> ms (99th percentile <p99> ms)" of the gaps so far.
+    QByteArray summary() const;
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_worst = 0;
+    qint64 m_worstCpu = 0;
+    std::vector<double> m_gapsMs;
+};
 
 // socat's pty pair, linked at <dir>/A and <dir>/B; stopped when destroyed.
 struct SocatPtyPair {

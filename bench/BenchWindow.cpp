@@ -34,17 +34,8 @@ winTerm* filledWindow(const QByteArray& stream, qsizetype bufferSize, int view, 
         w->receivePipeline().ringBuffer().append(stream.left(qMin(stream.size(), bufferSize - filled)));
     w->views().refresh();
     runEvents(200);
-    // Work the view left to the event loop (a large buffer converted in slices) is done
-    // once no pass of the loop takes more than 1.5 ms for 300 ms.
-    QElapsedTimer quiet;
-    quiet.start();
-    qint64 busyEndNs = 0;
-    while (quiet.nsecsElapsed() - busyEndNs < 300'000'000 && quiet.nsecsElapsed() < 120'000'000'000) {
-        const qint64 a = quiet.nsecsElapsed();
-        QCoreApplication::processEvents();
-        if (quiet.nsecsElapsed() - a > 1'500'000)
-            busyEndNs = quiet.nsecsElapsed();
-    }
+    // Work the view left to the event loop (a large buffer converted in slices).
+    runUntilQuiet();
     return w;
 }
 

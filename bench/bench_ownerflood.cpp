@@ -15,7 +15,7 @@
 // second (another account's, refused at once: with as many as the flood makes the queue is
 // kept drained), how many the kernel dropped at listen
 // queues (TcpExtListenDrops, for the whole machine: mostly full queues), the event loop's
-// longest stall (a 1 ms timer's longest gap, less 1 ms), and the CPU time of the accepting
+// longest stall (a 1 ms timer's longest gap), and the CPU time of the accepting
 // thread ("remote-accept") per connection it reset.
 // The flood runs as "nobody" through setpriv, which needs root; otherwise as this account,
 // which the servers then take as the owner's (and say so).
@@ -244,8 +244,7 @@ int main(int argc, char** argv)
                 const qint64 resetBefore = listener.resetAtOnce();
                 const double acceptCpuBefore = bench::threadCpuSeconds("remote-accept");
                 bench::StallMeter stall;
-                stall.start();
-                QElapsedTimer phase;
+                            QElapsedTimer phase;
                 phase.start();
                 const bool flooding = qstrcmp(flood.style, "none") != 0;
                 const QString stop = stopDir.filePath(QStringLiteral("stop"));
@@ -264,8 +263,7 @@ int main(int argc, char** argv)
                 const qint64 phaseMs = phase.elapsed();
                 QFile(stop).open(QIODevice::WriteOnly);
                 bench::runUntil([&] { return floodProcess.state() == QProcess::NotRunning; }, 60000);
-                const double worstStall = stall.longest();
-                stall.stop();
+                const double worstStall = stall.worstMs();
                 const qint64 drops = listenDrops() - dropsBefore;
                 const double acceptCpu = bench::threadCpuSeconds("remote-accept") - acceptCpuBefore;
                 const qint64 refused = listener.resetAtOnce() - resetBefore;

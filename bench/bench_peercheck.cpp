@@ -7,7 +7,7 @@
 //  3. both again once a python script has left TIME_WAIT_SOCKETS sockets in TIME_WAIT;
 //  4. while that table is still full, another account floods both servers with connections
 //     (four processes of four threads, each keeping its last 200 open) for FLOOD_SECONDS: the event loop's
-//     longest stall (a 1 ms timer's longest gap, less 1 ms), the flood's connections, how
+//     longest stall (a 1 ms timer's longest gap), the flood's connections, how
 //     many connections reached the event loop, and the round trips of this account's own
 //     requests made meanwhile.
 // The event loop's longest stall (and its 99th percentile gap) is also given for phases 2
@@ -242,10 +242,9 @@ void printChecks(int tableRuns)
 void printRoundTrips(quint16 ours, const QByteArray& python, int pairs)
 {
     bench::StallMeter stall;
-    stall.start();
     const QList<QByteArray> lines = runClient({QStringLiteral("pairs"), QString::number(ours), QString::fromLatin1(python),
                                                QString::number(pairs)});
-    const QByteArray worst = stall.stop();
+    const QByteArray worst = stall.summary();
     std::printf("  HTTP round trip, ms (median p90 worst), %d pairs:\n", pairs);
     for (const QByteArray& line : lines)
         std::printf("    %s\n", line.constData());
@@ -300,7 +299,6 @@ int main(int argc, char** argv)
     QProcess flood;
     QProcess owner;
     bench::StallMeter stall;
-    stall.start();
     const qint64 handedBefore = http.listener().handedOver() + packet.listener().handedOver();
     const double cpuBefore = bench::cpuSeconds();
     startClient(flood, {QStringLiteral("flood"), QStringLiteral("%1,%2").arg(http.Port()).arg(packet.Port()), QString::number(floodSeconds)},
@@ -308,7 +306,7 @@ int main(int argc, char** argv)
     startClient(owner, {QStringLiteral("owner"), QString::number(http.Port()), QString::number(floodSeconds)});
     bench::runUntil([&] { return flood.state() == QProcess::NotRunning && owner.state() == QProcess::NotRunning; },
                     (floodSeconds + 60) * 1000);
-    const QByteArray worst = stall.stop();
+    const QByteArray worst = stall.summary();
     const double cpu = bench::cpuSeconds() - cpuBefore;
     const QByteArray connections = flood.readAllStandardOutput().trimmed();
     std::printf("  flood's connections: %s; this process's CPU meanwhile: %.0f ms (%.0f us a connection)\n",

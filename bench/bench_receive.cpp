@@ -57,27 +57,6 @@ QByteArray mixedStream(qsizetype size)
     return bench::mixOf(parts, size);
 }
 
-// The longest gap between the ticks of a 1 ms timer, while it lives.
-struct StallMeter {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 worst = 0;
-    StallMeter()
-    {
-        clock.start();
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.nsecsElapsed();
-            if (last)
-                worst = std::max(worst, now - last);
-            last = now;
-        });
-        timer.setTimerType(Qt::PreciseTimer);
-        timer.start(1);
-    }
-    double worstMs() const { return double(worst) / 1e6; }
-};
-
 } // namespace
 
 // ---- plain pipeline ----
@@ -87,7 +66,7 @@ struct StallMeter {
 static void BM_IdleLoopStall(benchmark::State& state)
 {
     for (auto _ : state) {
-        StallMeter stalls;
+        bench::StallMeter stalls;
         bench::runEvents(3000);
         state.counters["idle_stall_ms"] = stalls.worstMs();
     }
@@ -202,7 +181,7 @@ static void BM_PtyWindowVersusCat(benchmark::State& state)
                 return;
             }
             w->capture().start(dir.filePath(QStringLiteral("pty-capture.bin")), false);
-            StallMeter stalls;
+            bench::StallMeter stalls;
             const double cpuBefore = bench::cpuSeconds();
             QProcess writer;
             writer.start(QStringLiteral("dd"), {"if=" + dataFile, "of=" + pair.b(), QStringLiteral("bs=65536"),
@@ -280,7 +259,7 @@ static void BM_TcpWindowVersusSocat(benchmark::State& state)
             sender(send, port);
             auto* w = new winTerm;
             w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(port);
-            StallMeter stalls;
+            bench::StallMeter stalls;
             w->capture().start(dir.filePath(QStringLiteral("tcp-capture.bin")), false);
             // The connect (which pings the host first) is timed on its own: the stream is
             // timed from the open connection to its last byte.

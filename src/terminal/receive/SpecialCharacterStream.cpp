@@ -24,12 +24,17 @@ QByteArrayView scsJoin(QByteArray& held, QByteArrayView in, QByteArray& joined)
 
 // Where the first ASCII letter after ESC "[" at i lies; -1 when the sequence is undecided
 // (no letter yet and room for one), -2 when there is none within the reach (or the text ends).
-qsizetype scsFinalLetter(QByteArrayView w, qsizetype i, bool atEnd)
+// letterless: the bytes of w before it are known to hold no letter from an earlier ESC on (a
+// scan starts there), so a run of ESC "[" costs one look at each byte, not one per ESC.
+qsizetype scsFinalLetter(QByteArrayView w, qsizetype i, bool atEnd, qsizetype& letterless)
 {
     const qsizetype limit = qMin(w.size(), i + kScsMaxEscape);
-    for (qsizetype j = i + 2; j < limit; ++j)
-        if (SpecialCharacters::isAsciiLetter(w[j]))
+    for (qsizetype j = qMax(i + 2, letterless); j < limit; ++j)
+        if (SpecialCharacters::isAsciiLetter(w[j])) {
+            letterless = j;
             return j;
+        }
+    letterless = qMax(letterless, limit);
     return limit == i + kScsMaxEscape || atEnd ? -2 : -1;
 }
 
@@ -45,7 +50,8 @@ struct ScsEscape {
 };
 
 // Scans the held and new bytes for escape sequences, asking `at` about each ESC; what is not
-// decided by the end is held for the next call.
+// decided by the end is held for the next call. The bytes before an ESC are in `out` when `at`
+// is asked about it.
 template <typename At>
 void scsEscapes(QByteArray& held, QByteArrayView in, QByteArray& out, At&& at)
 {
@@ -60,9 +66,10 @@ void scsEscapes(QByteArray& held, QByteArrayView in, QByteArray& out, At&& at)
         if (!hit)
             break;
         i = static_cast<const char*>(hit) - d;
+        out.append(d + from, i - from);
+        from = i;
         const ScsEscape e = at(w, i);
         if (e.len < 0) {
-            out.append(d + from, i - from);
             held = w.sliced(i).toByteArray();
             return;
         }
@@ -71,7 +78,6 @@ void scsEscapes(QByteArray& held, QByteArrayView in, QByteArray& out, At&& at)
             continue;
         }
         if (e.replace) {
-            out.append(d + from, i - from);
             out.append(e.with);
             from = i + e.len;
         }
@@ -80,34 +86,17 @@ void scsEscapes(QByteArray& held, QByteArrayView in, QByteArray& out, At&& at)
     out.append(d + from, size - from);
 }
 
-// Cursor-back sequences (ESC "[" non-letters "D") become BS bytes.
-void scsCursorBack(QByteArray& held, QByteArrayView in, QByteArray& out, bool atEnd)
-{
-    scsEscapes(held, in, out, [atEnd](QByteArrayView w, qsizetype i) -> ScsEscape {
-        if (i + 1 >= w.size())
-            return atEnd ? ScsEscape::none() : ScsEscape::undecided();
-        if (w[i + 1] != '[')
-            return ScsEscape::none();
-        const qsizetype j = scsFinalLetter(w, i, atEnd);
-        if (j == -1)
-            return ScsEscape::undecided();
-        if (j < 0 || w[j] != 'D')
-            return ScsEscape::none();
-        const qint64 n = SpecialCharacters::cursorBackCount(w.sliced(i + 2, j - i - 2));
-        return {j - i + 1, true, QByteArray(qsizetype(qBound<qint64>(0, n, qint64(SpecialCharacters::kMaxCursorBack))), ControlByte::Bs)};
-    });
-}
-
 // Escape sequences are removed, but for those the options keep.
 void scsRemoveEscapes(QByteArray& held, QByteArrayView in, QByteArray& out, bool atEnd, bool keepSGR,
                       const SpecialCharOptions& o)
 {
+    qsizetype letterless = 0;
     scsEscapes(held, in, out, [&](QByteArrayView w, qsizetype i) -> ScsEscape {
         qsizetype len = 0;
         if (i + 1 >= w.size())
             return atEnd ? ScsEscape::none() : ScsEscape::undecided();
         if (w[i + 1] == '[') {
-            const qsizetype j = scsFinalLetter(w, i, atEnd);
+            const qsizetype j = scsFinalLetter(w, i, atEnd, letterless);
             if (j == -1)
                 return ScsEscape::undecided();
             len = j >= 0 ? j - i + 1 : 2;
@@ -161,11 +150,22 @@ void scsRemoveBytes(QByteArrayView in, QByteArray& out, const ByteSet& set)
 // Every run of CRs becomes one CR.
 void scsCombineCR(QByteArrayView in, QByteArray& out, bool& lastCR)
 {
-    for (const char c : in) {
-        if (c == ControlByte::Cr && lastCR)
+    const char* d = in.data();
+    const qsizetype size = in.size();
+    qsizetype i = 0;
+    while (i < size) {
+        if (d[i] == ControlByte::Cr) {
+            if (!lastCR)
+                out.append(ControlByte::Cr);
+            lastCR = true;
+            ++i;
             continue;
-        out.append(c);
-        lastCR = c == ControlByte::Cr;
+        }
+        const void* hit = std::memchr(d + i, ControlByte::Cr, size_t(size - i));
+        const qsizetype cr = hit ? static_cast<const char*>(hit) - d : size;
+        out.append(d + i, cr - i);
+        lastCR = false;
+        i = cr;
     }
 }
 
@@ -199,9 +199,80 @@ void scsErase(QByteArray& held, QByteArrayView in, QByteArray& out, bool atEnd)
     }
 }
 
-QByteArray scsOverlay(const QByteArray& under, const QByteArray& over)
+constexpr qint64 kScsEraseCap = 2 * SpecialCharacterStream::EraseReach;
+
+// The cursor-back step's bound after one more byte it gave on. A BS or DEL surely reaches
+// the erase step unless an escape sequence begun before it may still take it into its
+// parameters (they run to the first letter); every other byte may add one to what can be
+// erased.
+void scsFollowByte(qint64& erasable, qint64& reach, bool& afterEsc, char ch)
 {
-    return under.size() <= over.size() ? over : over + under.sliced(over.size());
+    if (ch == ControlByte::Bs || ch == ControlByte::Del) {
+        if (reach == 0)
+            erasable = qMax<qint64>(0, erasable - 1);
+        else
+            --reach;
+    } else {
+        erasable = qMin(erasable + 1, kScsEraseCap);
+        if (afterEsc && ch == '[')
+            reach = kScsMaxEscape - 2;
+        else if (reach > 0)
+            reach = SpecialCharacters::isAsciiLetter(ch) ? 0 : reach - 1;
+    }
+    afterEsc = ch == ControlByte::Esc;
+}
+
+// Appends to a byte array through a pointer, the array grown in steps; when the writer goes,
+// the array ends where the writing did.
+class ScsWriter {
+public:
+    ScsWriter(QByteArray& out, qsizetype expected) : m_out(out)
+    {
+        const qsizetype at = out.size();
+        out.resize(at + expected + 16);
+        m_p = out.data() + at;
+        m_end = out.data() + out.size();
+    }
+    ~ScsWriter() { m_out.truncate(m_p - m_out.constData()); }
+    ScsWriter(const ScsWriter&) = delete;
+    ScsWriter& operator=(const ScsWriter&) = delete;
+
+    void put(char c)
+    {
+        if (m_p == m_end)
+            grow(1);
+        *m_p++ = c;
+    }
+    void fill(char c, qint64 n)
+    {
+        if (m_end - m_p < n)
+            grow(n);
+        std::memset(m_p, c, size_t(n));
+        m_p += n;
+    }
+
+private:
+    void grow(qint64 n)
+    {
+        const qsizetype at = m_p - m_out.constData();
+        m_out.resize(qMax<qsizetype>(at + qsizetype(n), 2 * m_out.size()));
+        m_p = m_out.data() + at;
+        m_end = m_out.data() + m_out.size();
+    }
+
+    QByteArray& m_out;
+    char* m_p = nullptr;
+    char* m_end = nullptr;
+};
+
+// Lays `over` over the start of `under`, in place: costs what `over` holds, so a run of CRs
+// after a long segment costs nothing per CR.
+void scsLayOver(QByteArray& under, const QByteArray& over)
+{
+    if (under.size() <= over.size())
+        under = over;
+    else if (!over.isEmpty())
+        std::memcpy(under.data(), over.constData(), size_t(over.size()));
 }
 
 } // namespace
@@ -216,13 +287,22 @@ struct SpecialCharacterStream::Config {
     ByteSet nonPrint{};    // step 14
     bool anyBellEot = false;
     int tabWidth = 0;
+    Steps steps = Steps::All;
+    bool boundErase = false;  // the erase step follows: cursor-back sequences erase at once
 };
 
 SpecialCharacterStream::SpecialCharacterStream(const SpecialCharOptions& o, bool forCapture)
+    : SpecialCharacterStream(o, forCapture, Steps::All)
+{
+}
+
+SpecialCharacterStream::SpecialCharacterStream(const SpecialCharOptions& o, bool forCapture, Steps steps)
 {
     auto c = std::make_shared<Config>();
     c->options = o;
     c->forCapture = forCapture;
+    c->steps = steps;
+    c->boundErase = steps == Steps::All && o.EnableBackspace;
     c->formFeed[0x0c] = true;
     c->bellEot[7] = o.EnableBell;
     c->bellEot[4] = o.EnableEOT;
@@ -232,6 +312,121 @@ SpecialCharacterStream::SpecialCharacterStream(const SpecialCharOptions& o, bool
     c->nonPrint = SpecialCharacters::nonPrintableBytes(o, forCapture);
     c->tabWidth = int(qMin<qint64>(o.FormatTABtextColumnWidth, SettingBounds::kMaxTabColumnWidth));
     m_config = std::move(c);
+}
+
+QByteArray SpecialCharacterStream::whole(QByteArrayView text, const SpecialCharOptions& options, bool forCapture,
+                                         Steps steps)
+{
+    SpecialCharacterStream f(options, forCapture, steps);
+    QByteArray data = text.toByteArray();
+    f.run(data, true);
+    return data;
+}
+
+// Cursor-back sequences (ESC "[" non-letters "D"). With the erase step to follow, a sequence
+// for n becomes at most as many BS bytes as can still erase something: the bytes the erase
+// step could hold, or more where an escape sequence begun before might take the BS bytes into
+// its parameters (then as many as it could take, so it takes the same as n would give). The
+// text is what n BS bytes would give; the work is bounded by the bytes received. Without it,
+// n BS bytes, at most kMaxCursorBack.
+void SpecialCharacterStream::cursorBack(QByteArrayView in, QByteArray& out, bool atEnd)
+{
+    const bool bounded = m_config->boundErase;
+    EraseBound& b = m_bound;
+    qsizetype followed = out.size();  // what the bound has taken of out
+    const auto follow = [&] {
+        for (const char* p = out.constData(); followed < out.size(); ++followed)
+            scsFollowByte(b.erasable, b.sequenceReach, b.afterEsc, p[followed]);
+    };
+    qsizetype letterless = 0;
+    scsEscapes(m_esc.cursorBack, in, out, [&](QByteArrayView w, qsizetype i) -> ScsEscape {
+        if (i + 1 >= w.size())
+            return atEnd ? ScsEscape::none() : ScsEscape::undecided();
+        if (w[i + 1] != '[')
+            return ScsEscape::none();
+        const qsizetype j = scsFinalLetter(w, i, atEnd, letterless);
+        if (j == -1)
+            return ScsEscape::undecided();
+        if (j < 0 || w[j] != 'D')
+            return ScsEscape::none();
+        const qint64 n = qMax<qint64>(0, SpecialCharacters::cursorBackCount(w.sliced(i + 2, j - i - 2)));
+        if (!bounded)
+            return {j - i + 1, true, QByteArray(qsizetype(qMin<qint64>(n, SpecialCharacters::kMaxCursorBack)), ControlByte::Bs)};
+        follow();
+        // None when nothing can be erased: the byte before was a BS too (or none was).
+        const qint64 k = qMin(n, qMax(b.erasable, b.sequenceReach));
+        if (k >= b.sequenceReach) {  // no sequence before can take them: all erase
+            b.erasable = qMax<qint64>(0, b.erasable - k);
+            b.sequenceReach = 0;
+        } else {
+            b.sequenceReach -= k;
+        }
+        if (k > 0)
+            b.afterEsc = false;
+        followed += k;  // the bound has taken the BS bytes that come next
+        return {j - i + 1, true, QByteArray(qsizetype(k), ControlByte::Bs)};
+    });
+    if (bounded)
+        follow();
+}
+
+// TAB expansion (every line end becomes CR LF; a TAB, the blanks to the next multiple of the
+// width) and the blank runs (a run of at least the threshold becomes one TAB), one pass when
+// both run: the blanks a TAB gives are counted, never written.
+void SpecialCharacterStream::tabsAndBlanks(QByteArrayView in, QByteArray& out, bool atEnd, bool tabs, bool blanks)
+{
+    const Config& c = *m_config;
+    const qint64 threshold = c.options.ReplaceSpacesWithTABthreshold;
+    ScsWriter w(out, in.size());
+    const auto blank = [&](qint64 n) {
+        if (blanks)
+            m_blanks += n;
+        else
+            w.fill(' ', n);
+    };
+    const auto endRun = [&] {
+        if (m_blanks == 0)
+            return;
+        if (m_blanks >= threshold)
+            w.put(ControlByte::Tab);
+        else
+            w.fill(' ', m_blanks);
+        m_blanks = 0;
+    };
+    for (const char ch : in) {
+        if (tabs) {
+            if (m_tabSkipLF) {
+                m_tabSkipLF = false;
+                if (ch == ControlByte::Lf)
+                    continue;
+            }
+            if (ch == ControlByte::Cr || ch == ControlByte::Lf) {
+                endRun();
+                w.put(ControlByte::Cr);
+                w.put(ControlByte::Lf);
+                m_tabColumn = 0;
+                m_tabSkipLF = ch == ControlByte::Cr;
+                continue;
+            }
+            if (ch == ControlByte::Tab) {
+                if (c.tabWidth > 0) {
+                    const qint64 n = c.tabWidth - m_tabColumn % c.tabWidth;
+                    blank(n);
+                    m_tabColumn += n;
+                }
+                continue;
+            }
+            ++m_tabColumn;
+        }
+        if (ch == ' ') {
+            blank(1);
+            continue;
+        }
+        endRun();
+        w.put(ch);
+    }
+    if (atEnd)
+        endRun();
 }
 
 void SpecialCharacterStream::feed(QByteArrayView in, QByteArray& out)
@@ -285,32 +480,33 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
         pass(QByteArrayView(data), next);
         data.swap(next);
     };
-    if (c.forCapture && o.EnableFormFeed)
+    const bool all = c.steps == Steps::All;
+    if (all && c.forCapture && o.EnableFormFeed)
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.formFeed); });
-    if (c.forCapture && o.HandleEscClear)
+    if (all && c.forCapture && o.HandleEscClear)
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveSequence(m_clearSeq, in, out, "\x1b[2J", atEnd); });
-    if (o.FilterASCIIescapeSequences) {
+    if ((all || c.steps == Steps::Escapes) && o.FilterASCIIescapeSequences) {
         if (o.ConvertESCD)
-            step([&](QByteArrayView in, QByteArray& out) { scsCursorBack(m_esc.cursorBack, in, out, atEnd); });
+            step([&](QByteArrayView in, QByteArray& out) { cursorBack(in, out, atEnd); });
         step([&](QByteArrayView in, QByteArray& out) {
             scsRemoveEscapes(m_esc.removal, in, out, atEnd, o.HandleANSIFormatting && !c.forCapture, o);
         });
     }
-    if (c.anyBellEot)
+    if (all && c.anyBellEot)
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.bellEot); });
-    if (o.HandleEscEnd)
+    if (all && o.HandleEscEnd)
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveSequence(m_endSeq, in, out, "\x1b[;F", atEnd); });
-    if (o.EnableETX)
+    if (all && o.EnableETX)
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.etx); });
-    if (o.HandleEscHome)
+    if (all && o.HandleEscHome)
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveSequence(m_homeSeq, in, out, "\x1b[;H", atEnd); });
-    if (o.IgnoreLineFeed)
+    if (all && o.IgnoreLineFeed)
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.lf); });
-    if (o.CombineCR)
+    if (all && o.CombineCR)
         step([&](QByteArrayView in, QByteArray& out) { scsCombineCR(in, out, m_lastCR); });
-    if (o.EnableBackspace)
+    if (all && o.EnableBackspace)
         step([&](QByteArrayView in, QByteArray& out) { scsErase(m_erase, in, out, atEnd); });
-    if (o.UseRealCR)
+    if (all && o.UseRealCR)
         step([&](QByteArrayView in, QByteArray& out) {
             // CR-separated segments: each overwrites the start of the one before unless an LF
             // touches the CR between them; a group of such segments is final at the next
@@ -346,7 +542,8 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
                     } else {
                         s.segment.append(span);
                         if (s.segment.size() > OverwriteReach) {
-                            out.append(scsOverlay(s.composed, s.segment));
+                            scsLayOver(s.composed, s.segment);
+                            out.append(s.composed);
                             s.composed.clear();
                             s.segment.clear();
                             s.passThrough = true;
@@ -359,7 +556,7 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
                         s.passThrough = false;
                         s.capped = true;
                     } else {
-                        s.composed = scsOverlay(s.composed, s.segment);
+                        scsLayOver(s.composed, s.segment);
                         s.segment.clear();
                     }
                     s.prevEndsLF = s.segEndsLF;
@@ -368,56 +565,19 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
                 }
             }
             if (atEnd) {
-                out.append(scsOverlay(s.composed, s.segment));
+                scsLayOver(s.composed, s.segment);
+                out.append(s.composed);
                 s.composed.clear();
                 s.segment.clear();
             }
         });
-    if (o.FormatTABtext)
-        step([&](QByteArrayView in, QByteArray& out) {
-            // Every line end becomes CR LF; a TAB, the blanks to the next multiple of the width.
-            for (const char ch : in) {
-                if (m_tabSkipLF) {
-                    m_tabSkipLF = false;
-                    if (ch == ControlByte::Lf)
-                        continue;
-                }
-                if (ch == ControlByte::Cr || ch == ControlByte::Lf) {
-                    out.append("\r\n", 2);
-                    m_tabColumn = 0;
-                    m_tabSkipLF = ch == ControlByte::Cr;
-                } else if (ch == ControlByte::Tab) {
-                    if (c.tabWidth > 0) {
-                        const qint64 n = c.tabWidth - m_tabColumn % c.tabWidth;
-                        out.append(qsizetype(n), ' ');
-                        m_tabColumn += n;
-                    }
-                } else {
-                    out.append(ch);
-                    ++m_tabColumn;
-                }
-            }
-        });
-    if (o.ReplaceSpacesWithTAB && o.ReplaceSpacesWithTABthreshold >= 1)
-        step([&](QByteArrayView in, QByteArray& out) {
-            const auto endRun = [&] {
-                if (m_blanks >= o.ReplaceSpacesWithTABthreshold)
-                    out.append(ControlByte::Tab);
-                else if (m_blanks > 0)
-                    out.append(qsizetype(m_blanks), ' ');
-                m_blanks = 0;
-            };
-            for (const char ch : in) {
-                if (ch == ' ') {
-                    ++m_blanks;
-                    continue;
-                }
-                endRun();
-                out.append(ch);
-            }
-            if (atEnd)
-                endRun();
-        });
+    const bool tabs = (all || c.steps == Steps::Tabs) && o.FormatTABtext;
+    const bool blanks =
+        (all || c.steps == Steps::Blanks) && o.ReplaceSpacesWithTAB && o.ReplaceSpacesWithTABthreshold >= 1;
+    if (tabs || blanks)
+        step([&](QByteArrayView in, QByteArray& out) { tabsAndBlanks(in, out, atEnd, tabs, blanks); });
+    if (!all)
+        return;
     const auto anyNonPrint = [&] {
         for (const char ch : data)
             if (c.nonPrint[static_cast<unsigned char>(ch)])
@@ -443,6 +603,5 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
             scsRemoveBytes(in, out, nul);
         });
     if (o.RemoveHighBit)
-        for (char& ch : data)
-            ch = char(static_cast<unsigned char>(ch) & 0x7F);
+        data = SpecialCharacters::removeMsb(data);
 }

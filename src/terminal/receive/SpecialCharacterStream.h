@@ -1,7 +1,8 @@
-// SpecialCharacterStream: the special-character filter of the display path over a stream
-// that arrives in pieces. Fed the pieces one after another it gives what
-// SpecialCharacters::handle(all of them, options, forCapture) gives, wherever the cuts fall: an
-// escape sequence, an erase, an overwrite or a CR LF that spans two pieces is handled as one.
+// SpecialCharacterStream: the special-character filter, the one implementation of its steps.
+// Fed the pieces of a stream one after another it gives the same text wherever the cuts fall:
+// an escape sequence, an erase, an overwrite or a CR LF that spans two pieces is handled as
+// one. A whole text is a stream fed once and ended (whole(); SpecialCharacters::handle), so
+// the views, the captures and the single operations can never differ.
 //
 // What later bytes may still change is held back: an escape sequence without its final letter
 // yet, the bytes a backspace may still erase, the CR-separated segments a CR may still
@@ -13,7 +14,10 @@
 // most MaxEscapeBytes long (without its letter by then it is not one), a backspace erases
 // between EraseReach and 2 x EraseReach bytes back at the most, and a segment longer than
 // OverwriteReach bytes is final: a CR after it starts a new line group instead of overwriting
-// it. Within those bounds the result is that of the whole text filtered at once.
+// it. A cursor-back sequence erases at most what is still held (with EnableBackspace; it
+// becomes no more BS bytes than can erase something) or gives at most
+// SpecialCharacters::kMaxCursorBack BS bytes (without), so every received byte costs a bounded
+// amount of work.
 //
 //   SpecialCharacterStream f(options);
 //   QByteArray out;
@@ -36,6 +40,13 @@ public:
     // forCapture: the Plain capture format's filter (clear codes removed, ESC never kept).
     explicit SpecialCharacterStream(const SpecialCharOptions& options = {}, bool forCapture = false);
 
+    // Which steps a whole text goes through: all the options turn on, or one alone (the escape
+    // filter with ConvertESCD, the TAB expander, the blank-run replacer).
+    enum class Steps { All, Escapes, Tabs, Blanks };
+    // A whole text filtered: a stream fed once and ended.
+    static QByteArray whole(QByteArrayView text, const SpecialCharOptions& options, bool forCapture,
+                            Steps steps = Steps::All);
+
     // Appends to out what the bytes make final.
     void feed(QByteArrayView in, QByteArray& out);
     // Appends to out the rest, as if the stream ended here; the state stays as it is.
@@ -57,6 +68,14 @@ private:
         QByteArray removal;     // from an ESC whose match is not decided
         bool operator==(const Escapes&) const = default;
     };
+    // What the cursor-back step knows of the bytes it gave on, so that with EnableBackspace a
+    // sequence becomes only as many BS bytes as can change the text. Not part of the state
+    // sameState() compares: it only bounds work, never changes the text.
+    struct EraseBound {
+        qint64 erasable = 0;      // at least the bytes the erase step could erase after them
+        qint64 sequenceReach = 0; // bytes from here an escape sequence begun in them may still span
+        bool afterEsc = false;    // the last one was an ESC
+    };
     struct Overwrite {
         QByteArray composed;    // the closed segments of the open group, laid over each other
         QByteArray segment;     // the open segment (without the group's leading LF)
@@ -68,10 +87,14 @@ private:
         bool operator==(const Overwrite&) const = default;
     };
 
+    SpecialCharacterStream(const SpecialCharOptions& options, bool forCapture, Steps steps);
     void run(QByteArray& data, bool atEnd);
+    void cursorBack(QByteArrayView in, QByteArray& out, bool atEnd);
+    void tabsAndBlanks(QByteArrayView in, QByteArray& out, bool atEnd, bool tabs, bool blanks);
 
     std::shared_ptr<const Config> m_config;
     Escapes m_esc;
+    EraseBound m_bound;
     QByteArray m_clearSeq;   // held start of ESC[2J
     QByteArray m_endSeq;     // held start of ESC[;F
     QByteArray m_homeSeq;    // held start of ESC[;H

@@ -2,10 +2,10 @@
 // plain view, the raster view and the Plain capture format. Each step runs only when its
 // option is on, always in the same order: clear codes (capture only), escape sequences,
 // BEL, EOT, end code, ETX, home code, LF, CR runs, backspace, CR overwrite, TAB expansion,
-// blank runs, non-printable bytes, bit 7. Everything works on bytes; nothing is kept
-// between calls, so a sequence split across two chunks is handled in each part alone (the
-// plain view and the Plain capture run SpecialCharacterStream, which carries its state over
-// the stream).
+// blank runs, non-printable bytes, bit 7. Everything works on bytes. The steps are those of
+// SpecialCharacterStream: a whole text here is a stream fed once and ended, so nothing is kept
+// between calls (a sequence split across two chunks is handled in each part alone; the plain
+// view and the Plain capture keep one stream over all they receive).
 //
 //   SpecialCharOptions o;  o.UseRealCR = true;
 //   QByteArray shown = SpecialCharacters::handle(received, o, /*forCapture*/ false);
@@ -63,15 +63,18 @@ constexpr bool isAsciiLetter(char c)
 // shows colour sequences.
 std::array<bool, 256> nonPrintableBytes(const SpecialCharOptions& options, bool forCapture);
 
-// A cursor-back sequence gives at most this many BS bytes, so a received count cannot
-// make the filter allocate without bound.
-inline constexpr int kMaxCursorBack = 4096;
+// Without EnableBackspace a cursor-back sequence gives at most this many BS bytes (shown as
+// dots), so a received count cannot make the output grow without bound: a few received bytes
+// give at most a line's worth. At least the reach of an escape sequence, so that a sequence
+// begun before takes in as many of them as it would of more. (With EnableBackspace the sequence
+// erases at most what is still held; see SpecialCharacterStream.)
+inline constexpr int kMaxCursorBack = 256;
 
 QByteArray handle(const QByteArray& text, const SpecialCharOptions& options, bool forCapture);
 
 // Removes escape sequences (ESC "[" ... letter, or ESC and one byte 0x30-0x7E). keepSGR
 // keeps the colour sequences (final "m"); otherwise the enabled home, end and clear codes
-// are kept. With convertEscD a cursor-back sequence (final "D") first becomes BS bytes.
+// are kept. With ConvertESCD a cursor-back sequence (final "D") first becomes BS bytes.
 QByteArray deleteAnsiEscapes(const QByteArray& text, bool keepSGR, const SpecialCharOptions& options);
 
 // Line ends become CR LF; a TAB becomes the blanks up to the next multiple of width
@@ -84,15 +87,10 @@ QByteArray spaces(int count);
 QByteArray removeMsb(const QByteArray& text);
 
 // The number at the start of a cursor-back sequence's parameters, truncated toward zero
-// (0 without one): the BS bytes it stands for, before the kMaxCursorBack bound.
+// (0 without one, at most 10^9): the BS bytes it stands for.
 qint64 cursorBackCount(QByteArrayView params);
 // Whether the escape filter keeps a matched sequence (keepSGR: colour sequences; otherwise
 // the enabled home, end and clear codes).
 bool keepsEscape(QByteArrayView match, bool keepSGR, const SpecialCharOptions& options);
-
-// Steps of handle.
-QByteArray removeAll(const QByteArray& text, QByteArrayView sequence);
-QByteArray eraseBackspaces(const QByteArray& text);
-QByteArray overwriteAtCR(const QByteArray& text);
 
 } // namespace SpecialCharacters

@@ -275,7 +275,7 @@ void PlainBufferText::swapShown()
 // ---- reading ----
 
 QList<ViewPiece> PlainBufferText::pieces(const PlainLineIndex& idx, qsizetype first, qsizetype last,
-                                         const PlainViewSettings& s, std::vector<int>* starts)
+                                         const PlainViewSettings& s, std::vector<int>* starts, CutMarks marks)
 {
     QList<ViewPiece> out;
     if (first >= last)
@@ -305,14 +305,26 @@ QList<ViewPiece> PlainBufferText::pieces(const PlainLineIndex& idx, qsizetype fi
         decode(0, text.bytes.size());
         return out;
     }
+    const auto markCut = [&] {
+        ViewPiece p;
+        p.text = QString(QChar::LineSeparator);
+        p.style = style;
+        ch += 1;
+        out << p;
+    };
     // Line by line, with the position of each line's text.
     for (qsizetype k = first; k < last; ++k) {
         const qsizetype a = qsizetype(idx.lineStart(k) - from);
         const qsizetype b = qsizetype(qMin<qint64>(idx.lineEnd(k) - from, text.bytes.size()));
+        if (marks != CutMarks::None && k > first && a > 0 && text.bytes[a - 1] != '\n')
+            markCut();
         starts->push_back(ch);
         if (a < b)
             decode(a, b);
     }
+    if (marks == CutMarks::BetweenAndAfter && last < idx.lineCount() && !text.bytes.isEmpty()
+        && text.bytes.back() != '\n')
+        markCut();
     return out;
 }
 

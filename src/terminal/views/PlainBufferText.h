@@ -131,12 +131,17 @@ public:
     // A scroll up past the preview's top: what lies above it is exact once the rebuild ends.
     void moveUpWhenDone();
 
+    // Where a text area's text marks the cut of a line longer than the index's lines: a run
+    // with no place to break costs the text area its length squared to wrap, so it shows a
+    // line separator there. Between the lines given, and also after the last one when the
+    // line after it continues it (the text goes in before that line).
+    enum class CutMarks { None, Between, BetweenAndAfter };
     // Text of the lines [first, last) of the index shown: in one piece per style run, or line
     // by line with the position of each line's text (starts not null).
     QList<ViewPiece> pieces(qsizetype first, qsizetype last, const PlainViewSettings& s,
-                            std::vector<int>* starts) const
+                            std::vector<int>* starts, CutMarks marks = CutMarks::None) const
     {
-        return pieces(m_index, first, last, s, starts);
+        return pieces(m_index, first, last, s, starts, marks);
     }
     // The text between two places of the index shown (a before b).
     QString textBetween(PlainLoc a, const PlainLoc& b, const PlainViewSettings& s) const;
@@ -165,7 +170,8 @@ private:
 
     QByteArray read(qint64 from, qint64 count) const;
     static QList<ViewPiece> pieces(const PlainLineIndex& idx, qsizetype first, qsizetype last,
-                                   const PlainViewSettings& s, std::vector<int>* starts);
+                                   const PlainViewSettings& s, std::vector<int>* starts,
+                                   CutMarks marks = CutMarks::None);
     // Indexes the buffer [bs, be) afresh: at once, or the preview and a rebuild.
     void startIndex(const PlainViewSettings& s, qint64 bs, qint64 be);
     // The preview of [bs, be): its newest bytes, from a restart point of the whole index.

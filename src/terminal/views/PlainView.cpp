@@ -160,7 +160,7 @@ void PlainView::buildWindow(qsizetype first, const PlainViewSettings& s)
         ++last;
     m_atEnd = last >= n && !m_text.partial();
     std::vector<int> starts;
-    const QList<ViewPiece> pieces = m_text.pieces(first, last, s, &starts);
+    const QList<ViewPiece> pieces = m_text.pieces(first, last, s, &starts, PlainBufferText::CutMarks::Between);
     m_rows.clear();
     for (qsizetype k = first; k < last; ++k)
         m_rows.push_back({index().lineStart(k), starts[size_t(k - first)]});
@@ -219,7 +219,8 @@ void PlainView::appendNew(const PlainViewSettings& s)
     const int ch = it->ch;
     m_rows.erase(it, m_rows.end());
     std::vector<int> starts;
-    const QList<ViewPiece> pieces = m_text.pieces(first, index().lineCount(), s, &starts);
+    const QList<ViewPiece> pieces =
+        m_text.pieces(first, index().lineCount(), s, &starts, PlainBufferText::CutMarks::Between);
     for (size_t k = 0; k < starts.size(); ++k)
         m_rows.push_back({index().lineStart(first + qsizetype(k)), ch + starts[k]});
     QTextEdit* view = m_view;
@@ -340,7 +341,7 @@ bool PlainView::redrawFront(const PlainViewSettings& s)
     if (index().lineStart(line) != it->pos || line > MinUpdateLines)
         return false;  // more to draw again than the flood's redraw lays out
     std::vector<int> starts;
-    const QList<ViewPiece> pieces = m_text.pieces(0, line, s, &starts);
+    const QList<ViewPiece> pieces = m_text.pieces(0, line, s, &starts, PlainBufferText::CutMarks::BetweenAndAfter);
     QTextEdit* view = m_view;
     const bool wasBusy = std::exchange(m_busy, true);
     QTextCursor c(view->document());

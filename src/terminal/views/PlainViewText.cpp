@@ -108,6 +108,24 @@ void replace(QTextDocument* doc, const QList<ViewPiece>& pieces, bool styled, co
     c.endEditBlock();
 }
 
+int charsBefore(const QTextDocument* doc, int p)
+{
+    const QString raw = doc->toRawText();
+    const qsizetype end = qBound(qsizetype(0), qsizetype(p), raw.size());
+    return int(end - QStringView(raw).left(end).count(QChar(QChar::LineSeparator)));
+}
+
+int positionOf(const QTextDocument* doc, int n)
+{
+    const QString raw = doc->toRawText();
+    qsizetype p = 0;
+    qsizetype seen = 0;
+    for (; p < raw.size() && (seen < n || raw[p] == QChar::LineSeparator); ++p)
+        if (raw[p] != QChar::LineSeparator)
+            ++seen;
+    return int(p + qMax<qsizetype>(0, n - seen));
+}
+
 bool isUtf8(const QString& converterName)
 {
     return converterName.isEmpty() || converterName.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;

@@ -90,6 +90,11 @@ QString join(const QList<ViewPiece>& pieces);
 void insert(QTextCursor& at, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor);
 // Replaces the document's text with the pieces, in one edit.
 void replace(QTextDocument* doc, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor);
+// The characters before position p of the document that are not the marks (line separators)
+// the plain view puts where it cut a long line, and the position before which n such
+// characters lie: a received byte that shows as one character maps to a position past the marks.
+int charsBefore(const QTextDocument* doc, int p);
+int positionOf(const QTextDocument* doc, int n);
 
 // True for encodings the view can cut between any two characters by bytes: UTF-8 and the
 // encodings with one character per byte.

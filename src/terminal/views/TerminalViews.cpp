@@ -12,6 +12,7 @@
 #include "terminal/settings/ReceiveSettings.h"
 #include "terminal/settings/ViewSettings.h"
 #include "terminal/views/PlainView.h"
+#include "terminal/views/PlainViewText.h"
 #include "terminal/views/RasterView.h"
 #include "ui/Globals.h"
 
@@ -138,7 +139,9 @@ void TerminalViews::switchViewerMode(int view)
     const CircularStringBuffer* buffer = m_receive.buffer();
     const qsizetype n = buffer ? buffer->length() : 0;
     const qint64 offset = buffer ? plainView().byteOffset() : 0;
-    const qsizetype textLength = (txtData ? txtData->document()->characterCount() - 1 : 0) + offset;
+    const qsizetype textLength =
+        (txtData ? PlainViewText::charsBefore(txtData->document(), txtData->document()->characterCount() - 1) : 0)
+        + offset;
     vs.ViewerMode = view;
     pauseDisplay(false);
     refresh();

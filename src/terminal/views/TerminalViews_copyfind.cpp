@@ -19,6 +19,7 @@
 #include "terminal/settings/KeywordFormatSet.h"
 #include "terminal/settings/ViewSettings.h"
 #include "terminal/views/PlainView.h"
+#include "terminal/views/PlainViewText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -216,8 +217,9 @@ void TerminalViews::applySelection(int first, int last)
         const int end = txtData->document()->characterCount() - 1;
         if (first >= 0 && last >= 0) {
             const int offset = m_receive.buffer() ? int(plainView().byteOffset()) : 0;
-            c.setPosition(qBound(0, first - offset, end));
-            c.setPosition(qBound(0, last + 1 - offset, end), QTextCursor::KeepAnchor);
+            const QTextDocument* doc = txtData->document();
+            c.setPosition(qBound(0, PlainViewText::positionOf(doc, first - offset), end));
+            c.setPosition(qBound(0, PlainViewText::positionOf(doc, last + 1 - offset), end), QTextCursor::KeepAnchor);
         } else {
             c = txtData->textCursor();
             c.clearSelection();

@@ -406,7 +406,9 @@ void TerminalViews::plainSelectionChanged(NewEditField* view)
         return;
     if (s.length > 0) {
         const int offset = m_receive.buffer() ? int(plainView().byteOffset()) : 0;
-        mHexView.selection() = {s.start + offset, s.start + offset + s.length - 1};
+        const int start = PlainViewText::charsBefore(view->document(), s.start);
+        const int end = PlainViewText::charsBefore(view->document(), s.start + s.length);
+        mHexView.selection() = {start + offset, end + offset - 1};
     } else {
         mHexView.selection() = {-1, -1};
     }

@@ -211,6 +211,13 @@ void tst_ReceiveViews::bigBufferViewShowsTheWholeBuffer()
     TestTerminal::views(w).applySelection(last - 2, last);
     QCOMPARE(TestTerminal::textField(w)->textCursor().selectedText(), QString("zzz"));
     QCOMPARE(TestTerminal::textField(w)->textCursor().selectionEnd(), TestTerminal::textField(w)->document()->characterCount() - 1);
+    // And back: text selected in the text area names the bytes it shows.
+    TestTerminal::views(w).hex().selection() = {-1, -1};
+    QTextCursor c(TestTerminal::textField(w)->document());
+    c.movePosition(QTextCursor::End);
+    c.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 3);
+    TestTerminal::textField(w)->setTextCursor(c);
+    QCOMPARE(TestTerminal::views(w).hex().selection(), QList<int>({last - 2, last}));
 }
 
 void tst_ReceiveViews::appendTrimsAtTwiceTheBuffer()

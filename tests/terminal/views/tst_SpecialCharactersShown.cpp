@@ -2,8 +2,10 @@
 // a real TCP peer: one row per option, each sequence sent whole and split across two reads at
 // every position. What the filter does over the stream must not depend on where the reads
 // end: an overwrite, an erase, a CR LF or an escape sequence that spans a line end or a read
-// is handled as one. Every option the settings hold, changed in a window that shows
-// received text, shows that text anew.
+// is handled as one. A cursor-back flood and an escape sequence longer than the filter's reach
+// show and capture what the stream gives, in the plain and the raster view and in records.
+// Every option the settings hold, changed in a window that shows received text, shows that
+// text anew.
 #include "TestAnsi.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
@@ -45,6 +47,10 @@ private slots:
     void capturedWhateverTheReads_data();
     void capturedWhateverTheReads();
     void capturedOnceTheStreamPauses();
+    void cursorBackShownAndCaptured_data();
+    void cursorBackShownAndCaptured();
+    void rasterShowsWhatThePlainViewShows();
+    void terminatedRecordsFilteredAsTheStream();
     void everyOptionRedrawsTheView();
 
 private:
@@ -226,6 +232,84 @@ void tst_SpecialCharactersShown::capturedOnceTheStreamPauses()
     QVERIFY(receive("\bX", 7));
     m_w->stopCapture();
     QCOMPARE(captured(), QByteArray("abc\r\nX"));
+}
+
+void tst_SpecialCharactersShown::cursorBackShownAndCaptured_data()
+{
+    QTest::addColumn<Options>("on");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("captured");
+    QByteArray flood;
+    for (int i = 0; i < 900; ++i)
+        flood += "ab\x1b[4096D";
+    // With EnableBackspace each sequence erases what is held.
+    QTest::newRow("flood, erased") << Options{"filter", "escD", "BS", "nonprint"} << QByteArray(flood + "ok\r\n")
+                                   << QByteArray("ok\r\n");
+    QTest::newRow("erase within a line") << Options{"filter", "escD", "BS", "nonprint"}
+                                         << QByteArray("top\r\nabcd\x1b[3DXY\r\n") << QByteArray("top\r\naXY\r\n");
+    // Without it the BS bytes show as dots: n of them, at most 256.
+    QTest::newRow("dots") << Options{"filter", "escD", "nonprint"} << QByteArray("ab\x1b[3D\r\n")
+                          << QByteArray("ab...\r\n");
+    QTest::newRow("dots, bounded") << Options{"filter", "escD", "nonprint"} << QByteArray("ab\x1b[99999D\r\n")
+                                   << QByteArray("ab" + QByteArray(256, '.') + "\r\n");
+}
+
+void tst_SpecialCharactersShown::cursorBackShownAndCaptured()
+{
+    QFETCH(Options, on);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, captured);
+    scsApply(m_w->settings<ReceiveSettings>(), on);
+    m_w->settings<CaptureSettings>().CaptureFormat = 2;  // Plain
+    QTemporaryDir dir;
+    QVERIFY(m_w->startCapture(dir.filePath("capture"), false));
+    QVERIFY(receive(bytes, bytes.size()));
+    m_w->stopCapture();
+    QFile file(dir.filePath("capture"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), captured);
+    const QString shown = QString::fromLatin1(captured).replace("\r\n", "\n");
+    QCOMPARE(TestTerminal::textField(m_w)->toPlainText(), shown);
+}
+
+// An escape sequence without a letter within its reach is ESC "[" and text: the raster view
+// draws the lines the plain view shows.
+void tst_SpecialCharactersShown::rasterShowsWhatThePlainViewShows()
+{
+    scsApply(m_w->settings<ReceiveSettings>(), {"filter", "nonprint"});
+    const QByteArray bytes = "top\r\nx\x1b[" + QByteArray(300, '1') + "m tail\r\nend";
+    QVERIFY(receive(bytes, bytes.size()));
+    const QString shown = TestTerminal::views(m_w).plainWholeText();
+    QCOMPARE(shown, "top\nx" + QString(300, '1') + "m tail\nend");
+    TestTerminal::views(m_w).switchViewerMode(3);
+    m_w->refreshViews();
+    const QImage filtered = TestTerminal::views(m_w).rasterPicture().copy();
+    QVERIFY(!filtered.isNull());
+    // The same lines received with nothing to filter draw the same picture.
+    scsApply(m_w->settings<ReceiveSettings>(), {});
+    m_w->clearData();
+    QVERIFY(receive(shown.toLatin1(), shown.size()));
+    m_w->refreshViews();
+    QVERIFY(TestTerminal::views(m_w).rasterPicture() == filtered);
+}
+
+// A record of a capture that waits for its termination string is filtered as a stream fed
+// once and ended.
+void tst_SpecialCharactersShown::terminatedRecordsFilteredAsTheStream()
+{
+    scsApply(m_w->settings<ReceiveSettings>(), {"filter", "nonprint"});
+    CaptureSettings& c = m_w->settings<CaptureSettings>();
+    c.CaptureFormat = 2;  // Plain
+    c.CaptureWaitForTerminationString = true;
+    c.CaptureTerminationString = "\r\n";
+    QTemporaryDir dir;
+    QVERIFY(m_w->startCapture(dir.filePath("records"), false));
+    const QByteArray record = "x\x1b[" + QByteArray(300, '1') + "m tail";
+    QVERIFY(receive(record + "\r\nnext\x1b[2J\r\n", record.size() + 12));
+    m_w->stopCapture();
+    QFile file(dir.filePath("records"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("x" + QByteArray(300, '1') + "m tail" + "next"));
 }
 
 namespace {
