@@ -10,6 +10,10 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_aft
                UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# A compiler warning in the project's own code fails the build, here as in CI (which also
+# shares the compiler cache only with builds of the same flags). Read when a build folder is
+# configured: `cmake -B build -DQUILLMAR_WERROR=OFF` (or ON) switches an existing one.
+WERROR     ?= ON
 
 .PHONY: all deps configure build build-all run test test-sanitize test-sanitize-ci fuzz bench clean
 
@@ -19,7 +23,7 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD) -G Ninja -DQUILLMAR_WERROR=$(WERROR) $(CMAKE_ARGS)
 
 configure: deps $(BUILD)/build.ninja
 
@@ -46,7 +50,7 @@ test: build-all
 # targets are libFuzzer binaries.
 $(SANBUILD)/build.ninja:
 	cmake -S . -B $(SANBUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUILLMAR_FUZZ=ON \
-	  -DQUILLMAR_FUZZ_SECONDS=$(FUZZ_SECONDS) $(CMAKE_ARGS)
+	  -DQUILLMAR_FUZZ_SECONDS=$(FUZZ_SECONDS) -DQUILLMAR_WERROR=$(WERROR) $(CMAKE_ARGS)
 
 # The whole suite in that build, each fuzz target fuzzing for FUZZ_SECONDS too.
 test-sanitize: deps $(SANBUILD)/build.ninja

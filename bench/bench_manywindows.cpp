@@ -15,7 +15,9 @@
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/ReceivePipeline.h"
+#include "terminal/receive/ReceiveStages.h"
 #include "terminal/settings/TerminalSettings.h"
+#include "terminal/views/TerminalViews.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -27,6 +29,7 @@
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -140,6 +143,53 @@ struct Prober {
     }
 };
 
+// Times a window's display updates where the pipeline draws: between it and the views. The
+// calls of one update come back to back; the next update of the window comes a refresh
+// interval later at the soonest.
+class TimedDisplay final : public ReceiveDisplay {
+public:
+    TimedDisplay(TerminalControl* w, std::vector<double>& costsMs)
+        : m_pipeline(TestTerminal::receivePipeline(w)), m_views(TestTerminal::views(w)), m_costsMs(costsMs)
+    {
+        m_pipeline.setDisplay(this);
+    }
+    ~TimedDisplay() override
+    {
+        m_pipeline.setDisplay(&m_views);
+        endUpdate();
+    }
+    bool pauseDisplay() const override { return m_views.pauseDisplay(); }
+    bool displayOn() const override { return m_views.displayOn(); }
+    void appendTextData(const QByteArray& text) override { timed([&] { m_views.appendTextData(text); }); }
+    void displayFromBuffer() override { timed([&] { m_views.displayFromBuffer(); }); }
+    void homeDisplay() override { timed([&] { m_views.homeDisplay(); }); }
+    void clear() override { m_views.clear(); }
+
+private:
+    static constexpr qint64 kSameUpdateNs = 1000000;
+    template <class Draw>
+    void timed(const Draw& draw)
+    {
+        const qint64 start = bench::monotonicNs();
+        if (start - m_lastEndNs > kSameUpdateNs)
+            endUpdate();
+        draw();
+        m_lastEndNs = bench::monotonicNs();
+        m_updateNs += m_lastEndNs - start;
+    }
+    void endUpdate()
+    {
+        if (m_updateNs > 0)
+            m_costsMs.push_back(double(m_updateNs) / 1e6);
+        m_updateNs = 0;
+    }
+    ReceivePipeline& m_pipeline;
+    ReceiveDisplay& m_views;
+    std::vector<double>& m_costsMs;
+    qint64 m_lastEndNs = 0;
+    qint64 m_updateNs = 0;
+};
+
 void BM_BusyWindows(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -171,7 +221,9 @@ void BM_BusyWindows(benchmark::State& state)
         sender.readLine();  // go
         EchoServer echo;
         std::vector<double> costs;
-        ReceivePipeline::observeDisplayCosts([&costs](qint64 us) { costs.push_back(double(us) / 1000.0); });
+        std::vector<std::unique_ptr<TimedDisplay>> timed;
+        for (TerminalControl* w : windows)
+            timed.push_back(std::make_unique<TimedDisplay>(w, costs));
         PaintCounter painted;
         qApp->installEventFilter(&painted);
         const double cpu0 = bench::cpuSeconds();
@@ -188,7 +240,7 @@ void BM_BusyWindows(benchmark::State& state)
         const double seconds = double(bench::monotonicNs() - t0) / 1e9;
         const double cpu = (bench::cpuSeconds() - cpu0) / seconds;
         qApp->removeEventFilter(&painted);
-        ReceivePipeline::observeDisplayCosts({});
+        timed.clear();
         std::vector<double> rates;
         for (TerminalControl* w : windows)
             rates.push_back(double(painted.paints.value(w->widget()->window())) / seconds);

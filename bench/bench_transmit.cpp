@@ -14,10 +14,11 @@
 //  - TcpFileVsSocat: the same 10 MiB file to the same kind of listener (a python reader in
 //    its own process that stamps the first and last byte): socat's first-to-last byte time
 //    against ours from the Send call to the last byte; ratio = ours / socat's.
-//  - PacedPty/<local echo 0|1>: 1 ms per character through a socat pty (nominal 1 Gbit/s, so
-//    the line time is nil): the whole send against the ideal span (bytes × delay) and the
-//    processor time of the process during it (percent of one core), without and with local
-//    echo shown in the plain view.
+//  - PacedPty/<local echo 0|1>/<baud>: 2,000 bytes at 1 ms per character through a socat pty,
+//    at a nominal 1 Gbit/s (the line time is nil) and at 115,200 baud (87 µs a character):
+//    the whole send against the ideal span (bytes × (delay + the character's line time)) and
+//    the processor time of the process during it (percent of one core), without and with
+//    local echo shown in the plain view.
 //  - PacedFloor: the same paced bytes written by a bare kernel timer and socket notifier in
 //    this event loop, no window: what one pass of the event loop per byte costs here.
 //  - MacroRead/<0|1>: reading and expanding a 10 MB macro text, data with a tag per 4 KB (0)
@@ -26,6 +27,7 @@
 #include "app/App.h"
 #include "connection/DataConnection.h"
 #include "terminal/transmit/MacroParser.h"
+#include "terminal/transmit/TransmitPacing.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "TestTerminal.h"
 #include "terminal/transmit/TransmitState.h"
@@ -436,10 +438,13 @@ BENCHMARK(BM_TcpFileVsSocat)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 void BM_PacedPty(benchmark::State& state)
 {
-    const int bytes = 1000;
+    const int bytes = 2000;
     const qint64 delayUs = 1000;
+    const int baud = int(state.range(1));
+    // 8N1: ten bits a character, cut to whole microseconds as the send path does.
+    const qint64 lineUs = lineTimeUs(1, symbolTimeUs(8, false, 1, double(baud)));
     for (auto _ : state) {
-        PtyWindow pty(1000000000);
+        PtyWindow pty(baud);
         TerminalControl* w = pty.w;
         if (!pty.open(state))
             break;
@@ -465,15 +470,21 @@ void BM_PacedPty(benchmark::State& state)
         const double s = double(t.nsecsElapsed()) / 1e9;
         const double cpu = cpuSeconds() - cpu0;
         state.SetIterationTime(s);
-        // The first byte is due at once, the last (bytes - 1) delays later, and the run ends
-        // one delay after it.
-        state.counters["span_ratio"] = s / (double(bytes) * double(delayUs) / 1e6);
+        // The first byte is due at once, the last (bytes - 1) delays and line times later,
+        // and the run ends one of each after it.
+        state.counters["span_ratio"] = s / (double(bytes) * double(delayUs + lineUs) / 1e6);
         state.counters["cpu_percent"] = cpu / s * 100.0;
-        fprintf(stderr, "PacedPty/%d span_ratio=%.4f cpu_percent=%.1f\n", int(state.range(0)),
+        fprintf(stderr, "PacedPty/%d/%d span_ratio=%.4f cpu_percent=%.1f\n", int(state.range(0)), baud,
                 state.counters["span_ratio"].value, state.counters["cpu_percent"].value);
     }
 }
-BENCHMARK(BM_PacedPty)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PacedPty)
+    ->Args({0, 1000000000})
+    ->Args({1, 1000000000})
+    ->Args({0, 115200})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // The floor of PacedPty on this machine: the same 1000 bytes, 1 ms apart, written into the
 // same kind of pty by a bare kernel timer and socket notifier in this event loop, with no

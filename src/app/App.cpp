@@ -5,11 +5,12 @@
 #include "dialogs/prefs/WinPrefs.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
-#include "platform/ModalFocus.h"
+#include "platform/ModalFocusReturn.h"
 #include "platform/NamedMutex.h"
 #include "system/IPC_Socket.h"
 #include "system/caffeineDrip.h"
 #include "terminal/control/TerminalControl.h"
+#include "ui/PopupDeactivation.h"
 #include "ui/WindowRegistry.h"
 
 #include <QFileInfo>
@@ -51,6 +52,20 @@ App::~App()
     m_menuBar.reset();
     delete redbull;
     Seams::install(nullptr);
+}
+
+bool App::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        // Menus stay open through a moment without focus (see PopupDeactivation); Qt closes
+        // them here, before any event filter could keep the event.
+        if (receiver == this && PopupDeactivation::hold(event))
+            return true;
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportCurrentException();
+    }
+    return false;
 }
 
 App* App::instance()
@@ -111,13 +126,6 @@ bool App::IsEventImplemented(const QString& name) const
                                     QStringLiteral("Close"), QStringLiteral("AppearanceChanged")};
     return events.contains(name);
 }
-
-// Hooks of other desktops; nothing to do here.
-double App::ScalingFactor(QWidget*) { return 1.0; }
-void App::setAutomaticQuoteSubstitutionEnabled(QWidget*, bool) {}
-void App::setAutomaticTextReplacementEnabled(QWidget*, bool) {}
-void App::setAutomaticDashSubstitutionEnabled(QWidget*, bool) {}
-void App::AdjustControlHeights(QWidget*) {}
 
 // The application's meta-object is compiled with its own files: App.h brings in the whole
 // application context, which the other classes' meta-objects do not need.

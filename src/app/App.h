@@ -134,12 +134,6 @@ public:
     // The topic's help page in the browser or in the help window (windows/HelpPages.h).
     void DoHelp(const QString& topic) override;
 
-    static double ScalingFactor(QWidget* window);
-    static void setAutomaticQuoteSubstitutionEnabled(QWidget* textArea, bool on);
-    static void setAutomaticTextReplacementEnabled(QWidget* textArea, bool on);
-    static void setAutomaticDashSubstitutionEnabled(QWidget* textArea, bool on);
-    static void AdjustControlHeights(QWidget* window);
-    void UpdateDockIcon();
 
     // ---- Menus (App_menus.cpp, App_shortcuts.cpp) ----
     // The application's own menu bar (hidden; the state every window's bar takes over) and
@@ -151,8 +145,6 @@ public:
     // a first disable). The walks refresh the Macros and Window menus after them.
     void DisableShortCuts() override;
     void EnableShortCuts() override;
-    void RemoveMenuShortCuts(QWidget* item, QHash<QString, QString>* saved);
-    void RestoreMenuShortCuts(QWidget* item, const QHash<QString, QString>* saved);
     std::optional<QHash<QString, QString>> dShortCuts;
 
     // Application menu handlers; each returns true. HandleMenuCommand runs one by its item
@@ -178,10 +170,13 @@ public:
     void ShowRemoteMenu(bool visible);
 
 protected:
+    // Every event; an exception that escapes its delivery becomes the crash report.
     bool notify(QObject* receiver, QEvent* event) override;
     bool event(QEvent* e) override;
 
 private:
+    // The crash report of the exception being handled (called in a catch block).
+    void reportCurrentException();
     void refreshMenusAfterShortcutChange(bool macroShortcuts);
     bool isLaterInstance();
     // Shows a new terminal; null when it was closed meanwhile (start-up's questions).

@@ -1,5 +1,5 @@
-// The crash report: an exception that reaches the event loop is caught here, written to
-// "crash_report.txt" in the preferences folder, shown in the report window, and the
+// The crash report: an exception that escapes an event's delivery (App::notify) is written
+// to "crash_report.txt" in the preferences folder, shown in the report window, and the
 // program ends with a non-zero status.
 #include "app/App.h"
 
@@ -9,7 +9,6 @@
 #include "platform/PrefsFolder.h"
 #include "system/SystemModule.h"
 #include "terminal/control/TerminalControl.h"
-#include "ui/PopupDeactivation.h"
 #include "ui/StackCleaner.h"
 #include "windows/winErr.h"
 #include "ui/WindowRegistry.h"
@@ -32,19 +31,15 @@ QString currentExceptionType()
 
 } // namespace
 
-bool App::notify(QObject* receiver, QEvent* event)
+void App::reportCurrentException()
 {
     try {
-        // Menus stay open through a moment without focus (see PopupDeactivation).
-        if (receiver == this && PopupDeactivation::hold(event))
-            return true;
-        return QApplication::notify(receiver, event);
+        throw;
     } catch (const std::exception& e) {
         Event_UnhandledException(currentExceptionType(), StackCleaner::CleanStack(e));
     } catch (...) {
         Event_UnhandledException(currentExceptionType());
     }
-    return false;
 }
 
 bool App::Event_UnhandledException(const QString& exceptionType, const QStringList& callStack)

@@ -182,11 +182,6 @@ void App::Event_AppearanceChanged()
     }
 }
 
-void App::UpdateDockIcon()
-{
-    Globals::setDockBadgeLabel(QStringLiteral("build %1").arg(NonReleaseVersion));
-}
-
 void App::DoHelp(const QString& topic)
 {
     if (helpUsesBrowser()) {

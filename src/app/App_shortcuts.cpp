@@ -31,22 +31,6 @@ void App::EnableShortCuts()
     refreshMenusAfterShortcutChange(true);
 }
 
-void App::RemoveMenuShortCuts(QWidget* item, QHash<QString, QString>* saved)
-{
-    if (!item || !saved)
-        return;
-    removeMenuShortcuts(item, *saved);
-    refreshMenusAfterShortcutChange(Pref_TxMacroUseFkeys);
-}
-
-void App::RestoreMenuShortCuts(QWidget* item, const QHash<QString, QString>* saved)
-{
-    if (!item || !saved)
-        return;
-    restoreMenuShortcuts(item, *saved);
-    refreshMenusAfterShortcutChange(true);
-}
-
 void App::refreshMenusAfterShortcutChange(bool macroShortcuts)
 {
     // Each window rebuilds the Macros menu of its own bar, so every bar lists its own macros.

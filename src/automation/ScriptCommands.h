@@ -1,6 +1,8 @@
-// ScriptCommands: the one table of the automation commands. Every channel that drives the
-// program (the packet socket, the HTTP server, desktop events) finds a command here and
-// calls it through its handler; nothing else lists the commands.
+// ScriptCommands: the one table of the automation commands, their names and packet codes.
+// Every channel that drives the program (the packet socket, the HTTP server; desktop events,
+// which only tests build here) finds a command here and calls it through its handler;
+// nothing else lists the commands (remote/OPCodes.h names only the codes that are no command
+// or that the dispatchers treat apart).
 //
 // A row holds:
 //   name        the command's name (as the HTTP server takes it, letter case ignored, unless

@@ -112,11 +112,6 @@ void DataConnection::Close()
     NULLconnected = m_null->isOpen();
 }
 
-bool DataConnection::IsOpen() const
-{
-    return m_current->isOpen();
-}
-
 void DataConnection::scheduleDataReceived()
 {
     QTimer::singleShot(0, this, [this] { emit DataReceived(); });

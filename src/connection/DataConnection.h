@@ -112,9 +112,6 @@ public:
     // ---- NULL ----
     bool NULLconnected = false;  // mirrors the NULL transport after every Connect and Close
 
-    // Whether the transport in use carries bytes: port open, peer connected, NULL switched on.
-    bool IsOpen() const;
-
     // Reachability test before a client connect: -1 no statistics in the output (ping
     // missing or failed), 0 every packet lost, 1 otherwise. Runs `ping` with an argument
     // list through the command runner while the event loop keeps running.

@@ -219,12 +219,3 @@ PicturePtr ToolButtonCanvas::filtered(const PicturePtr& source, IconMaker::Filte
 
 PicturePtr ToolButtonCanvas::MakeDarker(const PicturePtr& s) const { return filtered(s, IconMaker::Filter::Darker); }
 PicturePtr ToolButtonCanvas::MakeGrayscale(const PicturePtr& s) const { return filtered(s, IconMaker::Filter::Grayscale); }
-PicturePtr ToolButtonCanvas::MakeLowContrast(const PicturePtr& s) const { return filtered(s, IconMaker::Filter::LowContrast); }
-PicturePtr ToolButtonCanvas::MakeDarkerGrayscale(const PicturePtr& s) const
-{
-    return filtered(s, IconMaker::Filter::DarkerGrayscale);
-}
-PicturePtr ToolButtonCanvas::MakeDarkerLowContrast(const PicturePtr& s) const
-{
-    return filtered(s, IconMaker::Filter::DarkerLowContrast);
-}

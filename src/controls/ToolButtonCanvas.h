@@ -44,9 +44,6 @@ public:
     // Recoloured copies of a picture at this button's display scale.
     PicturePtr MakeDarker(const PicturePtr& source) const;
     PicturePtr MakeGrayscale(const PicturePtr& source) const;
-    PicturePtr MakeLowContrast(const PicturePtr& source) const;
-    PicturePtr MakeDarkerGrayscale(const PicturePtr& source) const;
-    PicturePtr MakeDarkerLowContrast(const PicturePtr& source) const;
 
     // The picture the next paint draws (tests and owners that draw it elsewhere).
     PicturePtr currentPicture() const;

@@ -104,12 +104,6 @@ WinMacros::WinMacros(QWidget* opener) : QDialog(opener), mWin(opener)
         if (!m_list->selectedRows().isEmpty())
             m_delete->setEnabled(true);
     });
-    m_list->CellEditEnded = [this](int row, int column) {
-        if (column <= m_list->columnCount() - 1) {
-            editedRow = row;
-            editedCol = column;
-        }
-    };
     connect(m_add, &NewBevelButton::Action, this, &WinMacros::btnAdd_Action);
     connect(m_delete, &NewBevelButton::Action, this, &WinMacros::btnDelete_Action);
     connect(m_help, &QPushButton::clicked, this, &WinMacros::btnHelp_Action);
@@ -204,12 +198,6 @@ bool WinMacros::lMacros_KeyDown(const QString& key)
         return true;
     }
     return false;
-}
-
-void WinMacros::EditCell()
-{
-    if (editedRow >= 0 && editedRow < m_list->RowCount() && editedCol >= 0 && editedCol < m_list->columnCount())
-        editCell(editedRow, editedCol + 1);
 }
 
 void WinMacros::btnAdd_Action()

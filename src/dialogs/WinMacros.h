@@ -35,8 +35,6 @@ public:
     QPushButton* btnHelp() const { return m_help; }
 
     int clickedColumn = 0;
-    int editedRow = 0;
-    int editedCol = 0;
 
     void btnOK_Action();
     void btnCancel_Action();
@@ -46,7 +44,6 @@ public:
     bool lMacros_MouseDown(int x, int y);
     void lMacros_DoubleClick();
     bool lMacros_KeyDown(const QString& key);
-    void EditCell();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

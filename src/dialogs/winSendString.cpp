@@ -155,11 +155,6 @@ void winSendString::cmdSend_Action()
     term->send(d, true, false, false, false);
 }
 
-bool winSendString::_EditUndo_Action()
-{
-    return m_entry->undo();
-}
-
 bool winSendString::_FileCloseWindow_Action()
 {
     close();

@@ -37,7 +37,6 @@ public:
     QByteArray GetSendData() const;
     Q_INVOKABLE void ApplyPreferences();  // the terminal calls it by name
     void cmdSend_Action();
-    bool _EditUndo_Action();
     bool _FileCloseWindow_Action();
 
 protected:

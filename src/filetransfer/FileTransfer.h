@@ -23,7 +23,7 @@
 #include <QVariantMap>
 #include <memory>
 
-class AppPrefs;
+struct AppPrefs;
 class DataConnection;
 class QWidget;
 

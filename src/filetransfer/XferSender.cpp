@@ -9,7 +9,8 @@
 
 namespace B = XferBlocks;
 
-namespace {
+// Named, not file-local: the send's coroutine frame holds it.
+namespace xfer_sender_detail {
 
 // The wait for the answers that end a file or a batch: every try waits at most what is left
 // of XferTiming::endWaitMs (and never longer than a block's answer).
@@ -31,7 +32,7 @@ private:
     QElapsedTimer m_elapsed;
 };
 
-} // namespace
+} // namespace xfer_sender_detail
 
 QCoro::Task<qint64> XferSender::mSend(QFile* stream)
 {
@@ -129,7 +130,7 @@ QCoro::Task<qint64> XferSender::mSend(QFile* stream)
 
         int answer = 0;
         // The block that closes a batch is the receiver's last answer: bounded like EOT's.
-        EndWait closing(c, !stream);
+        xfer_sender_detail::EndWait closing(c, !stream);
         for (;;) {
             if (auto stop = co_await c.checkStop(canSeen))
                 co_return *stop;
@@ -183,7 +184,7 @@ QCoro::Task<qint64> XferSender::mSend(QFile* stream)
     }
 
     // End: EOT until acknowledged.
-    EndWait end(c, true);
+    xfer_sender_detail::EndWait end(c, true);
     for (;;) {
         if (auto stop = co_await c.checkStop(canSeen))
             co_return *stop;

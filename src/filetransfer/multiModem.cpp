@@ -104,7 +104,8 @@ void multiModem::deliver()
     handler(this, batch);
 }
 
-namespace {
+// Named, not file-local: the transfer's coroutine frame holds it.
+namespace multimodem_detail {
 
 // The line reads arrivals on the transfer's own thread while the transfer runs.
 class DirectReads {
@@ -118,11 +119,11 @@ private:
     XferLink& m_link;
 };
 
-} // namespace
+} // namespace multimodem_detail
 
 QCoro::Task<> multiModem::Event_Run()
 {
-    const DirectReads direct(link());
+    const multimodem_detail::DirectReads direct(link());
     isDone = false;
     Status = -3;
     Cancel = false;  // a cancel counts for the whole transfer, also between files

@@ -5,7 +5,9 @@
 #include <QTimer>
 #include <coroutine>
 
-namespace {
+// The awaiters live in a named namespace: coroutine frames hold them, and a frame's type must
+// not use a file-local type once the file is compiled inside a batch.
+namespace coop_detail {
 
 // Resumes the coroutine from the event loop after `ms` milliseconds (0: next iteration).
 struct ResumeAfter {
@@ -43,7 +45,7 @@ struct WakerAwait {
     void await_resume() const noexcept {}
 };
 
-} // namespace
+} // namespace coop_detail
 
 bool CoopToken::alive() const
 {
@@ -54,7 +56,7 @@ bool CoopToken::alive() const
 
 QCoro::Task<bool> CoopToken::yield() const
 {
-    co_await ResumeAfter{0};
+    co_await coop_detail::ResumeAfter{0};
     co_return alive();
 }
 
@@ -68,9 +70,9 @@ QCoro::Task<bool> CoopToken::sleepMicroseconds(qint64 us) const
         if (remainingUs < 0 || (remainingUs == 0 && elapsed.nsecsElapsed() >= deadlineNs))
             break;
         if (remainingUs > 500)
-            co_await ResumeAfter{int(std::max<qint64>(1, remainingUs / 1000))};
+            co_await coop_detail::ResumeAfter{int(std::max<qint64>(1, remainingUs / 1000))};
         else
-            co_await ResumeAfter{0};
+            co_await coop_detail::ResumeAfter{0};
         if (!alive())
             co_return false;
     }
@@ -141,7 +143,7 @@ void CoopTask::start(CoopBody body)
 
     // The runner owns the state through its parameter; the body's frame, the token copies.
     auto runner = [](std::shared_ptr<coop_detail::State> state, QPointer<CoopTask> self) -> QCoro::Task<> {
-        co_await ResumeAfter{0};
+        co_await coop_detail::ResumeAfter{0};
         if (CoopToken(state).alive()) {
             try {
                 co_await state->body(CoopToken(state));

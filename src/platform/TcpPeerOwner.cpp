@@ -74,6 +74,12 @@ bool diagEndIs(quint8 family, const __be32 words[4], __be16 port, int askedFamil
     return ntohs(port) == asked.port && diagAddress(family, words) == diagAddress(quint8(askedFamily), askedWords);
 }
 
+// NLMSG_OK, with the message's unsigned length compared to the signed rest as a wider number.
+bool netlinkMessageFits(const nlmsghdr* h, int left)
+{
+    return left >= int(sizeof(nlmsghdr)) && h->nlmsg_len >= sizeof(nlmsghdr) && qint64(h->nlmsg_len) <= left;
+}
+
 Answer kernelLookup(int family, const SocketEnd& own, const SocketEnd& remote)
 {
     const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
@@ -118,7 +124,7 @@ Answer kernelLookup(int family, const SocketEnd& own, const SocketEnd& remote)
             break;
         int left = int(got);
         bool done = false;
-        for (const nlmsghdr* h = reinterpret_cast<const nlmsghdr*>(buffer); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+        for (const nlmsghdr* h = reinterpret_cast<const nlmsghdr*>(buffer); netlinkMessageFits(h, left); h = NLMSG_NEXT(h, left)) {
             if (h->nlmsg_seq != seq)
                 continue;
             done = true;

@@ -6,17 +6,22 @@
 
 #include <algorithm>
 
+namespace {
+// Holds a read's byte count (its second argument) to at most `most`.
+void boundCount(ScriptArgs& args, qint64 most)
+{
+    if (const qint64* count = std::get_if<qint64>(&args[1]))
+        args[1] = ScriptValue(std::min(*count, most));
+}
+}  // namespace
+
 QCoro::Task<ScriptValue> boundedReadCall(const ScriptCommand& command, ScriptEngine& engine, ScriptArgs args, qint64 maxText,
                                          qint64* wholeText)
 {
     const ScriptCommand* c = &command;
-    const auto bound = [&](qint64 most) {
-        if (const qint64* count = std::get_if<qint64>(&args[1]))
-            args[1] = ScriptValue(std::min(*count, most));
-    };
     switch (c->opCode) {
-    case OPCodes::OP_READ: bound(maxText); break;
-    case OPCodes::OP_READ_HEX: bound(hexBytesFitting(maxText)); break;
+    case OPCodes::OP_READ: boundCount(args, maxText); break;
+    case OPCodes::OP_READ_HEX: boundCount(args, hexBytesFitting(maxText)); break;
     case OPCodes::OP_READ_ALL:
     case OPCodes::OP_READ_ALL_HEX: {
         const bool hex = c->opCode == OPCodes::OP_READ_ALL_HEX;

@@ -3,7 +3,7 @@
 // OPCode, TerminalID and N payload bytes: no terminator, checksum or escaping.
 //
 //   Remote_Packet reply(request.PacketID);        // OPCode 0, TerminalID 255, no data
-//   reply.OPCode = OPCodes::Code(u"ACK_SUCCESS");
+//   reply.OPCode = OPCodes::ACK_SUCCESS;
 //   socket.write(reply.toWire());
 #pragma once
 

@@ -344,7 +344,7 @@ void Remote_Socket::PacketTimerActionEvent()
 void Remote_Socket::SendTimeout()
 {
     Remote_Packet packet;
-    packet.OPCode = OPCodes::Code(u"ACK_TIMEOUT");
+    packet.OPCode = OPCodes::ACK_TIMEOUT;
     Write(packet);
     ResetSocket();
 }

@@ -22,8 +22,4 @@ public:
     bool allowSuddenTermination = true;
     bool allowAutomaticTermination = true;
     bool latencyCritical = false;
-
-private:
-    qint64 cProcessInfo = 0;
-    qint64 token = 0;
 };

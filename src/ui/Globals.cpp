@@ -112,11 +112,6 @@ void SetMargin(QAbstractScrollArea* textArea, int left, int right)
     textArea->setStyleSheet(QStringLiteral("padding-left: %1px; padding-right: %2px;").arg(left).arg(right));
 }
 
-void setDockBadgeLabel(const QString& text)
-{
-    Q_UNUSED(text);
-}
-
 QByteArray RndStr(int n)
 {
     QByteArray out;

@@ -31,7 +31,6 @@ void Reveal(const QString& path);  // empty or missing: nothing
 void Freeze(QWidget* view);
 void UnFreeze(QWidget* view);
 void SetMargin(QAbstractScrollArea* textArea, int left, int right);
-void setDockBadgeLabel(const QString& text);  // no dock on this desktop
 
 QByteArray RndStr(int n);
 // Both throw std::out_of_range for an empty list.

@@ -19,12 +19,6 @@ QString topicFile(const QString& topic)
     return Resources::locate(QStringLiteral("Help/") + topic + QStringLiteral(".html"));
 }
 
-QString fileFor(const QString& topic)
-{
-    const QString page = topicFile(topic);
-    return page.isEmpty() ? indexFile() : page;
-}
-
 QUrl browserUrl(const QString& topic)
 {
     if (const QString page = topicFile(topic); !page.isEmpty())

@@ -14,8 +14,6 @@ namespace HelpPages {
 QString indexFile();
 // The topic's own page, or empty when the topic has none (or is not a plain name).
 QString topicFile(const QString& topic);
-// The page a topic opens: its own page, else the start page; empty when neither exists.
-QString fileFor(const QString& topic);
 // What the browser opens for a topic: the topic's page, else the start page with "#" and
 // the topic (the "#" also for an empty topic); empty when the start page is missing.
 QUrl browserUrl(const QString& topic);

@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
+#include "automation/ScriptCommands.h"
 #include "automation/ScriptEngine.h"
 #include "filetransfer/multiModem.h"
 #include "prefs/RecentFiles.h"
@@ -23,6 +24,15 @@
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+namespace {
+
+quint8 closeWindowCode()
+{
+    return ScriptCommands::byName(u"CloseWindow")->opCode;
+}
+
+} // namespace
 
 class tst_QuestionLoops : public QObject {
     Q_OBJECT
@@ -139,7 +149,7 @@ void tst_QuestionLoops::closeByClientWhileAsking(TerminalControl* terminal, quin
 {
     const qint64 windowId = TestTerminal::windowId(terminal);
     const QPointer<QWidget> window = terminal->widget();
-    prompter()->whileAsking([this, windowId, id] { command(id, OPCodes::Code(u"OP_CLOSE_WINDOW"), windowId); },
+    prompter()->whileAsking([this, windowId, id] { command(id, closeWindowCode(), windowId); },
                             [this, window, id] { return replied(id) && !window; });
 }
 
@@ -265,7 +275,7 @@ void tst_QuestionLoops::loadQuestionsOutliveTheWindow()
             TerminalControl* t = TerminalControl::openTerminals().value(0);
             loading = t ? t->widget() : nullptr;
             if (loading)
-                command(9, OPCodes::Code(u"OP_CLOSE_WINDOW"), TestTerminal::windowId(t));
+                command(9, closeWindowCode(), TestTerminal::windowId(t));
         },
         [&] { return replied(9) && !loading; });
     QCOMPARE(app()->ReadFolderItem(file, false), nullptr);

@@ -11,7 +11,8 @@
 #include <QMimeData>
 #include <QSignalSpy>
 
-namespace {
+// Named, not file-local: the test class holds these types.
+namespace smartcolorwell_test {
 
 using namespace TestWidgets;
 
@@ -35,7 +36,8 @@ protected:
     void startColorDrag(const QString& text, const QRect&) override { dragged << text; }
 };
 
-}  // namespace
+}  // namespace smartcolorwell_test
+using namespace smartcolorwell_test;
 
 class tst_SmartColorWell : public QObject {
     Q_OBJECT

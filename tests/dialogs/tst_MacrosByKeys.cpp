@@ -74,12 +74,7 @@ void tst_MacrosByKeys::cleanup()
 {
     while (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-    if (m_window) {
-        if (m_w->portOpen())
-            m_w->disconnectPort();
-        TestTerminal::setClosing(m_w, true);
-    }
-    delete m_window.data();
+    TestTerminal::discard(m_w, m_window.data());
     m_peer.reset();
 }
 

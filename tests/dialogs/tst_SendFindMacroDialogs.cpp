@@ -68,12 +68,7 @@ void tst_SendFindMacroDialogs::init()
 
 void tst_SendFindMacroDialogs::cleanup()
 {
-    if (m_window) {
-        if (m_w->portOpen())
-            m_w->disconnectPort();
-        TestTerminal::setClosing(m_w, true);
-    }
-    delete m_window.data();
+    TestTerminal::discard(m_w, m_window.data());
 }
 
 void tst_SendFindMacroDialogs::hexEntryTypedAndUndone()
@@ -442,8 +437,6 @@ void tst_SendFindMacroDialogs::macroEditorMovesAlongTheRow()
     QTest::keyClick(label, Qt::Key_Return);
     QTRY_VERIFY(!editorAt(1, 1));
     QCOMPARE(list->cell(1, 1), QStringLiteral("Reset"));
-    QCOMPARE(d->editedRow, 1);
-    QCOMPARE(d->editedCol, 1);
     QVERIFY(macroCellShows(list, labelCell(1), mark));
 
     d->btnOK_Action();

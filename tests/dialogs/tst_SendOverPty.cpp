@@ -65,12 +65,7 @@ void tst_SendOverPty::init()
 
 void tst_SendOverPty::cleanup()
 {
-    if (m_window) {
-        if (m_w->portOpen())
-            m_w->disconnectPort();
-        TestTerminal::setClosing(m_w, true);
-    }
-    delete m_window.data();
+    TestTerminal::discard(m_w, m_window.data());
     m_peer.reset();
     m_pair.reset();
 }

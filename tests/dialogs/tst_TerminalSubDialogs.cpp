@@ -81,12 +81,7 @@ void tst_TerminalSubDialogs::init()
 
 void tst_TerminalSubDialogs::cleanup()
 {
-    if (m_window) {
-        if (m_w->portOpen())
-            m_w->disconnectPort();
-        TestTerminal::setClosing(m_w, true);
-    }
-    delete m_window.data();
+    TestTerminal::discard(m_w, m_window.data());
 }
 
 void tst_TerminalSubDialogs::tcpConfigurationFromTheWindow_data()

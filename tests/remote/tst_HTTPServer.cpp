@@ -19,7 +19,8 @@
 #include <qcoro/qcorotimer.h>
 #include <sys/stat.h>
 
-namespace {
+// Named, not file-local: the test class holds these types.
+namespace httpserver_test {
 
 struct HttpCall {
     QString command;
@@ -49,7 +50,8 @@ HttpReply splitHttpReply(const QByteArray& raw)
     return r;
 }
 
-} // namespace
+}  // namespace httpserver_test
+using namespace httpserver_test;
 
 class tst_HTTPServer : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
-// The remote-control packet on the wire, the operation-code names and the assembly of
-// packets from the bytes as they arrive, without sockets.
+// The remote-control packet on the wire, the codes the dispatchers treat apart from the command
+// table and the assembly of packets from the bytes as they arrive, without sockets.
 #include "TestRegistry.h"
+#include "automation/ScriptCommands.h"
 #include "remote/OPCodes.h"
 #include "remote/RemotePacketAssembler.h"
 #include "remote/Remote_Packet.h"
@@ -75,23 +76,23 @@ void tst_RemotePacket::freshPacketIdsNeverReach255()
     QCOMPARE(Remote_Packet(255).PacketID, quint8(255));
 }
 
+// The codes the dispatchers treat apart: the read commands' are the table's rows of those
+// names; the socket's own and the replies are no command.
 void tst_RemotePacket::codeNames()
 {
-    QCOMPARE(OPCodes::Table().size(), 75);
-    QCOMPARE(OPCodes::Name(35), QStringLiteral("OP_SET_FRONTMOST_WINDOW"));
-    QCOMPARE(OPCodes::Name(255), QStringLiteral("ACK_SUCCESS"));
-    QCOMPARE(OPCodes::Name(36), QStringLiteral("Unknown OP Code: 36"));
-    QCOMPARE(OPCodes::Name(250), QStringLiteral("Unknown OP Code: 250"));
-    QCOMPARE(OPCodes::Code(u"ACK_TIMEOUT"), quint8(252));
-    QCOMPARE(OPCodes::Code(u"ack_timeout"), quint8(252));
-    QCOMPARE(OPCodes::Code(u"OP_NOTHING"), quint8(0));
-    // Every name maps back to its own code.
-    QSet<QString> names;
-    for (const auto& [code, name] : OPCodes::Table()) {
-        QCOMPARE(OPCodes::Code(name), code);
-        names.insert(name);
+    const std::pair<quint8, const char*> commands[] = {
+        {OPCodes::OP_READ, "OP_READ"},           {OPCodes::OP_READ_ALL, "OP_READ_ALL"},
+        {OPCodes::OP_READ_HEX, "OP_READ_HEX"},   {OPCodes::OP_READ_ALL_HEX, "OP_READ_ALL_HEX"},
+        {OPCodes::OP_LOOK_AHEAD, "OP_LOOK_AHEAD"}, {OPCodes::OP_LOOK_AHEAD_HEX, "OP_LOOK_AHEAD_HEX"},
+    };
+    for (const auto& [code, name] : commands) {
+        const ScriptCommand* c = ScriptCommands::byOpCode(code);
+        QVERIFY2(c, name);
+        QCOMPARE(QByteArray(c->opName), QByteArray(name));
     }
-    QCOMPARE(names.size(), 75);
+    for (quint8 own : {OPCodes::OP_PING, OPCodes::OP_LAST_SOCKET_ERROR, OPCodes::ACK_OFFLINE, OPCodes::ACK_TIMEOUT,
+                       OPCodes::ACK_BAD_ARGUMENT, OPCodes::ACK_BAD_OPCODE, OPCodes::ACK_SUCCESS})
+        QVERIFY2(!ScriptCommands::byOpCode(own), qPrintable(QString::number(own)));
 }
 
 // Pieces as they arrive; after each, the packets taken (as "id:op:term:datahex") and the state.

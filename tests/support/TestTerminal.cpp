@@ -149,6 +149,16 @@ void TestTerminal::forgetFirstInstance() { TestApp::firstInstance() = nullptr; }
 void TestTerminal::connectionTick(TerminalControl* t) { win(t).connectionTimerTick(); }
 void TestTerminal::setRefreshInterval(TerminalControl* t, int ms) { win(t).setRefreshInterval(ms); }
 void TestTerminal::setClosing(TerminalControl* t, bool closing) { win(t).isClosing = closing; }
+
+void TestTerminal::discard(TerminalControl* t, QWidget* window)
+{
+    if (!window)
+        return;
+    if (t->portOpen())
+        t->disconnectPort();
+    win(t).isClosing = true;
+    delete window;
+}
 bool TestTerminal::appQuitting(TerminalControl* t) { return win(t).mAppQuitting; }
 bool TestTerminal::cancelClose(TerminalControl* t, bool appQuitting) { return win(t).Event_CancelClose(appQuitting); }
 void TestTerminal::openOptions(TerminalControl* t, bool modal) { win(t).openOptions(modal); }

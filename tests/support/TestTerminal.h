@@ -149,6 +149,8 @@ public:
     // The window's mark that it is closing (its close accepted), so that what it still owns
     // goes quietly; whether the close was asked for as the application quits.
     static void setClosing(TerminalControl* t, bool closing);
+    // A test's window gone without questions: its port closed and the window deleted.
+    static void discard(TerminalControl* t, QWidget* window);
     static bool appQuitting(TerminalControl* t);
     // The close event's questions and saving; true keeps the window open.
     static bool cancelClose(TerminalControl* t, bool appQuitting);

@@ -204,11 +204,11 @@ QByteArray exchange(const QString& socketPath, const QByteArray& message)
     s.write(message);
     s.flush();
     QByteArray reply;
-    QTest::qWaitFor([&] {
+    const bool ended = QTest::qWaitFor([&] {
         reply += s.readAll();
         return reply.endsWith('\n') || s.state() != QLocalSocket::ConnectedState;
     }, 5000);
-    return reply;
+    return ended ? reply : reply + "<no answer>";
 }
 
 QString userName()

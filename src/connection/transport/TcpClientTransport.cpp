@@ -47,11 +47,6 @@ QCoro::Task<> TcpClientTransport::connectToPeer()
     QPointer<TcpClientTransport> self(this);
     // Every resumption first asks whether this run still counts: the object may be gone,
     // closed or connecting anew.
-    auto current = [&] { return self && m_attempt == attempt; };
-    auto finish = [this] {
-        m_connecting = false;
-        emit connectFinished();
-    };
     m_connecting = true;
 
     const QString host = m_host.trimmed();
@@ -59,20 +54,20 @@ QCoro::Task<> TcpClientTransport::connectToPeer()
     // ping command would read as an option.
     if (!validPort(m_port)) {
         m_error = kInvalidPort;
-        finish();
+        finishConnect();
         co_return;
     }
     if (host.isEmpty() || host.startsWith(QLatin1Char('-'))) {
         m_error = kHostNotFound;
-        finish();
+        finishConnect();
         co_return;
     }
     const int timeoutSeconds = m_timeoutSeconds;
     const int reachable = co_await ping(host, timeoutSeconds);
-    if (!current())
+    if (!self || m_attempt != attempt)
         co_return;
     if (reachable == 0) {
-        finish();
+        finishConnect();
         co_return;
     }
 
@@ -90,14 +85,20 @@ QCoro::Task<> TcpClientTransport::connectToPeer()
         if (left <= 0)
             break;
         const bool changed = co_await coopWaitForSignal(m_socket, &QAbstractSocket::stateChanged, int(left));
-        if (!current())
+        if (!self || m_attempt != attempt)
             co_return;
         if (!changed)
             break;  // timed out
     }
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         abortQuietly();
-    finish();
+    finishConnect();
+}
+
+void TcpClientTransport::finishConnect()
+{
+    m_connecting = false;
+    emit connectFinished();
 }
 
 void TcpClientTransport::close()

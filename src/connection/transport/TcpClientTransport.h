@@ -45,6 +45,7 @@ protected:
 
 private:
     void abortQuietly();
+    void finishConnect();  // the outcome is known: connectFinished
 
     QTcpSocket* m_socket;  // one for the transport's life
     QString m_host;

@@ -714,40 +714,40 @@ QM_MEMBER(QWidget, cvSettings, 2, QM_NO_EVENTS, QM_NO_VALUE,
        Page, "", -378, 730, 336, 484, 15)
 QM_ROW(QGroupBox, GroupSpecialHandling, QM_NO_EVENTS, QM_NO_VALUE,
        GroupBox, "cvSettings$2", 5, 5, 326, 470, 0, "Special Character Handling")
-QM_ROW(QCheckBox, chkEnableBackspace, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(EnableBackspace),
+QM_ROW(QCheckBox, chkEnableBackspace, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(EnableBackspace),
        CheckBox, "GroupSpecialHandling", 15, 268, 307, 20, 0, "Handle BS and DEL Characters", 0,
        "Handle BS and DEL Characters\n\nIf checked, Backspace (BS, ASCII code 0x08) and Delete (DEL, ASCII "
        "0x7f) characters will be visually handled in ASCII View mode. When either character is received (or "
        "typed with local echo enabled) the previous character in the ASCII viewer is deleted.")
-QM_ROW(QCheckBox, chkConvertNonPrint, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(ConvertNonPrint),
+QM_ROW(QCheckBox, chkConvertNonPrint, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(ConvertNonPrint),
        CheckBox, "GroupSpecialHandling", 15, 291, 307, 20, 1, "Convert Non-printable Characters", 0,
        "Convert Non-printable Characters\n\nIf checked, non-printable characters (ASCII codes 0 to 31) will be "
        "displayed as a period character in ASCII View mode.")
-QM_ROW(QCheckBox, chkBell, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(EnableBell),
+QM_ROW(QCheckBox, chkBell, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(EnableBell),
        CheckBox, "GroupSpecialHandling", 15, 337, 307, 20, 2, "Handle Bell Character", 0,
        "Handle Bell Character\n\nIf checked, received bell characters (ASCII code 7) will play a beep.")
-QM_ROW(QCheckBox, chkEOT, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(EnableEOT),
+QM_ROW(QCheckBox, chkEOT, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(EnableEOT),
        CheckBox, "GroupSpecialHandling", 158, 175, 70, 20, 4, "EOT", 0,
        "Update Display on EOT (End of Transmission)\n\nEnabling this feature will prevent the display from "
        "updating until a EOT (ASCII code 4) character is received, at which time the display is updated with "
        "the contents from the receive buffer. \nIf Local Echo is enabled while this feature is enabled as well, "
        "locally echoed characters will cause the display to refresh immediately.")
-QM_ROW(QCheckBox, chkFilterASCIIescapes, QM_ON(Action, chkEnableBackspace_Action),
+QM_ROW(QCheckBox, chkFilterASCIIescapes, QM_ON(Action, requestDisplayRefresh),
        QM_CHECKED(FilterASCIIescapeSequences),
        CheckBox, "GroupSpecialHandling", 15, 130, 307, 20, 5, "Filter ANSI Escape Sequences", 0,
        "Filter ANSI Escape Sequences\n\nIf checked, ANSI Escape Sequences will be removed from the received "
        "data in ASCII view mode.")
-QM_ROW(QCheckBox, chkLF, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(IgnoreLineFeed),
+QM_ROW(QCheckBox, chkLF, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(IgnoreLineFeed),
        CheckBox, "GroupSpecialHandling", 15, 360, 307, 20, 7, "Ignore Line Feed Character", 0,
        "Ignore Line Feed Character\n\nEnabling this feature will ignore received LF characters (ASCII code 10) "
        "and will prevent Quillmar from interpreting rogue LF characters as new line characters.\n\nNote: This "
        "option should not be enabled if \"Handle CR as real Carriage Return\" is enabled.")
-QM_ROW(QCheckBox, chkFormatTABtext, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(FormatTABtext),
+QM_ROW(QCheckBox, chkFormatTABtext, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(FormatTABtext),
        CheckBox, "GroupSpecialHandling", 15, 28, 277, 20, 8, "Format TAB separated text", 0,
        "Format TAB separated text\n\nIf enabled, text will be aligned on a specified column width in plain text "
        "view by replacing received TAB characters with spaces. The column width can be specified in the field "
        "below.")
-QM_ROW(QCheckBox, chkReplaceSpacesWithTAB, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(ReplaceSpacesWithTAB),
+QM_ROW(QCheckBox, chkReplaceSpacesWithTAB, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(ReplaceSpacesWithTAB),
        CheckBox, "GroupSpecialHandling", 15, 79, 295, 20, 9, "Replace consecutive spaces with TAB", 0,
        "Replace Consecutive Spaces with TAB\n\nIf checked, consecutive space characters will be replaced by "
        "single TAB characters. The minimum number of consecutive spaces required for replacement can be "
@@ -769,21 +769,21 @@ QM_ROW(NumberField, txtReplaceSpacesWithTABthreshold, QM_ON(KeyDown, txtFormatTA
 QM_ROW(QLabel, LabMinSpaces, QM_NO_EVENTS, QM_NO_VALUE,
        Label, "GroupSpecialHandling", 42, 100, 166, 20, 13, "Min. number of spaces:", 0,
        QM_TIP_OF(txtReplaceSpacesWithTABthreshold))
-QM_ROW(QCheckBox, chkRemoveHighBit, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(RemoveHighBit),
+QM_ROW(QCheckBox, chkRemoveHighBit, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(RemoveHighBit),
        CheckBox, "GroupSpecialHandling", 15, 314, 303, 20, 14, "Remove High Bit from 8-bit Characters", 0,
        "Remove High Bit from 8-bit Characters\n\nIf checked, all received characters will be displayed in ASCII "
        "View mode using only the lower 7 bits.")
 QM_ROW(QLabel, labTextEncoding, QM_NO_EVENTS, QM_NO_VALUE,
        Label, "GroupSpecialHandling", 15, 436, 113, 20, 15, "Text Encoding:", 0, QM_TIP_OF(popTextEncoding))
-QM_ROW(QComboBox, popTextEncoding, QM_ON(Change, chkEnableBackspace_Action), QM_BY(setTextEncoding, getTextEncoding),
+QM_ROW(QComboBox, popTextEncoding, QM_ON(Change, requestDisplayRefresh), QM_BY(setTextEncoding, getTextEncoding),
        PopupMenu, "GroupSpecialHandling", 132, 437, 180, 20, 16, "", 0,
        "Text Encoding\n\nSets the text encoding used to render the text in the plain text display.")
-QM_ROW(QCheckBox, chkCR, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(CombineCR),
+QM_ROW(QCheckBox, chkCR, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(CombineCR),
        CheckBox, "GroupSpecialHandling", 15, 383, 303, 20, 17, "Combine contiguous Carriage Returns", 0,
        "Combine contiguous Carriage Returns\n\nEnabling this feature will combine contiguous received CR "
        "characters (ASCII code 13) into a single CR and prevent Quillmar from displaying multiple new line "
        "characters.")
-QM_ROW(QCheckBox, chkUseRealCR, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(UseRealCR),
+QM_ROW(QCheckBox, chkUseRealCR, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(UseRealCR),
        CheckBox, "GroupSpecialHandling", 15, 406, 307, 20, 18, "Handle CR as real Carriage Return", 0,
        "Handle CR as real Carriage Return\n\nInstead of interpreting CR as a new line character, Quillmar will "
        "instead move the insertion point to be beginning of the current line and overwrite the existing line "
@@ -796,11 +796,11 @@ QM_ROW(QLabel, labClearDisplay, QM_NO_EVENTS, QM_NO_VALUE,
        "Display on ESC[2J (ESC CLEAR)\n\nIf checked, the reception of a ESC[2J sequence will clear previously "
        "received characters from the receive buffer and thus clear the screen.\nThe \"Filter ANSI Escape "
        "Sequences\" will not remove any ESC[2J sequences if this setting is enabled.")
-QM_ROW(QCheckBox, chkFF, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(EnableFormFeed),
+QM_ROW(QCheckBox, chkFF, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(EnableFormFeed),
        CheckBox, "GroupSpecialHandling", 158, 153, 70, 20, 22, "FF", 0,
        "Clear Display on Form Feed\n\nIf checked, the reception of a FF character (ASCII code 12) will clear "
        "previously received characters from the receive buffer and thus clear the screen.")
-QM_ROW(QCheckBox, chkEscClear, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(HandleEscClear),
+QM_ROW(QCheckBox, chkEscClear, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(HandleEscClear),
        CheckBox, "GroupSpecialHandling", 223, 153, 90, 20, 23, "ESC[2J", 0,
        "Clear Display on ESC CLEAR\n\nIf checked, the reception of a ESC[2J sequence will clear previously "
        "received characters from the receive buffer and thus clear the screen.\nThe \"Filter ANSI Escape "
@@ -816,20 +816,20 @@ QM_ROW(QLabel, labClearDisplay1, QM_NO_EVENTS, QM_NO_VALUE,
        "Echo is enabled while this feature is enabled as well, locally echoed characters will cause the display "
        "to refresh immediately.\nThe \"Filter ANSI Escape Sequences\" will not remove any ESC[;F sequences if "
        "this setting is enabled.")
-QM_ROW(QCheckBox, chkEscEnd, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(HandleEscEnd),
+QM_ROW(QCheckBox, chkEscEnd, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(HandleEscEnd),
        CheckBox, "GroupSpecialHandling", 223, 175, 90, 20, 25, "ESC[;F", 0,
        "Update Display on ESC[;F (ESC END)\n\nEnabling this feature will prevent the display from updating "
        "until an ESC[;F sequence is received, at which time the display is updated with the contents from the "
        "receive buffer. \nIf Local Echo is enabled while this feature is enabled as well, locally echoed "
        "characters will cause the display to refresh immediately.\nThe \"Filter ANSI Escape Sequences\" will "
        "not remove any ESC[;F sequences if this setting is enabled.")
-QM_ROW(QCheckBox, chkConvertESCD, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(ConvertESCD),
+QM_ROW(QCheckBox, chkConvertESCD, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(ConvertESCD),
        CheckBox, "GroupSpecialHandling", 15, 245, 307, 20, 26, "Convert ESC[#D to Backspaces", 0,
        "Convert ESC[#D to Backspaces\n\nIf checked, received ESC[#D escape sequences will be converted the "
        "corresponding number (#) of Backspace (BS, ASCII code 0x08) characters. It is recommended to also "
        "enable \"Handle BS and DEL Characters\" if this option is enabled.\nThe \"Filter ANSI Escape "
        "Sequences\" will not remove any ESC[#D sequences if this setting is enabled.")
-QM_ROW(QCheckBox, chkETX, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(EnableETX),
+QM_ROW(QCheckBox, chkETX, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(EnableETX),
        CheckBox, "GroupSpecialHandling", 158, 197, 70, 20, 27, "ETX", 0,
        "Home Display on ETX (End Of Text)\n\nEnabling this feature will home the display (scrolling it to the "
        "very top) when an ETX (ASCII code 3) character is received.")
@@ -840,12 +840,12 @@ QM_ROW(QLabel, labHomeDisplay, QM_NO_EVENTS, QM_NO_VALUE,
        "HOME)\n\nEnabling this feature will home the display (scrolling it to the very top) when an ESC[;H "
        "sequence is received.\nThe \"Filter ANSI Escape Sequences\" will not remove any ESC[;H sequences if "
        "this setting is enabled.")
-QM_ROW(QCheckBox, chkEscHome, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(HandleEscHome),
+QM_ROW(QCheckBox, chkEscHome, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(HandleEscHome),
        CheckBox, "GroupSpecialHandling", 223, 197, 90, 20, 29, "ESC[;H", 0,
        "Home Display on ESC[;H (ESC HOME)\n\nEnabling this feature will home the display (scrolling it to the "
        "very top) when an ESC[;H sequence is received.\nThe \"Filter ANSI Escape Sequences\" will not remove "
        "any ESC[;H sequences if this setting is enabled.")
-QM_ROW(QCheckBox, chkHandleANSIFormatting, QM_ON(Action, chkEnableBackspace_Action), QM_CHECKED(HandleANSIFormatting),
+QM_ROW(QCheckBox, chkHandleANSIFormatting, QM_ON(Action, requestDisplayRefresh), QM_CHECKED(HandleANSIFormatting),
        CheckBox, "GroupSpecialHandling", 15, 222, 307, 20, 30, "Handle ANSI formatting sequences *", 0,
        "Handle ANSI formatting sequences\n\nIf checked, ANSI text formatting for plain text view is enabled. A "
        "limited subset of ANSI sequences, such as text coloring, bold, italic, and underline formatting are "
@@ -860,7 +860,7 @@ QM_MEMBER(QWidget, cvSettings, 7, QM_NO_EVENTS, QM_NO_VALUE,
        Page, "", 159, 730, 336, 484, 16)
 QM_ROW(QGroupBox, GroupTXMacros, QM_NO_EVENTS, QM_NO_VALUE,
        GroupBox, "cvSettings$7", 5, 6, 326, 469, 0, "Transmit Macro Options")
-QM_ROW(QComboBox, popAutoStartTxMacro, QM_ON(Change, chkEnableBackspace_Action), QM_MACRO_CHOICE(AutoRunMacro),
+QM_ROW(QComboBox, popAutoStartTxMacro, QM_ON(Change, requestDisplayRefresh), QM_MACRO_CHOICE(AutoRunMacro),
        PopupMenu, "GroupTXMacros", 38, 327, 283, 20, 0, "", 0,
        "Automatically run macro on open\n\nRuns the selected macro automatically when the terminal opens. If "
        "the port is currently closed, the macro will be paused until the port opens.")
@@ -870,11 +870,11 @@ QM_ROW(QLabel, labAutoStartTxMacro, QM_NO_EVENTS, QM_NO_VALUE,
 QM_ROW(QLabel, labAutoPrefixTxMacro, QM_NO_EVENTS, QM_NO_VALUE,
        Label, "GroupTXMacros", 15, 359, 297, 20, 2, "Prefix all transmitted data with macro:", 0,
        QM_TIP_OF(popAutoPrefixTxMacro))
-QM_ROW(QComboBox, popAutoPrefixTxMacro, QM_ON(Change, chkEnableBackspace_Action), QM_MACRO_CHOICE(AutoPrefixMacro),
+QM_ROW(QComboBox, popAutoPrefixTxMacro, QM_ON(Change, requestDisplayRefresh), QM_MACRO_CHOICE(AutoPrefixMacro),
        PopupMenu, "GroupTXMacros", 38, 386, 283, 20, 3, "", 0,
        "Prefix all transmitted data with macro:\n\nAutomatically prefixes all the transmitted data with the "
        "selected macro.")
-QM_ROW(QComboBox, popAutoPostfixTxMacro, QM_ON(Change, chkEnableBackspace_Action), QM_MACRO_CHOICE(AutoPostfixMacro),
+QM_ROW(QComboBox, popAutoPostfixTxMacro, QM_ON(Change, requestDisplayRefresh), QM_MACRO_CHOICE(AutoPostfixMacro),
        PopupMenu, "GroupTXMacros", 38, 445, 283, 20, 4, "", 0,
        "Postfix all transmitted data with macro:\n\nAutomatically postfixes all the transmitted data with the "
        "selected macro.")

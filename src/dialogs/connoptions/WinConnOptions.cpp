@@ -349,7 +349,7 @@ bool WinConnOptions::txtFormatTABtextColumnWidth_KeyDown(QWidget* sender, const 
     return txtNoOfSpaces_KeyDown(sender, key);
 }
 
-void WinConnOptions::chkEnableBackspace_Action(QWidget*)
+void WinConnOptions::requestDisplayRefresh(QWidget*)
 {
     DisplayRefreshRequired = true;
 }

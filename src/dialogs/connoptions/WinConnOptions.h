@@ -200,7 +200,8 @@ private:
     bool txtNoOfSpaces_KeyDown(QWidget* sender, const QString& key);  // the 15 number and hex fields
     bool txtFormatTABtextColumnWidth_KeyDown(QWidget* sender, const QString& key);  // the two TAB fields
     bool txtRXDataTimeStampSeparator_KeyDown(QWidget* sender, const QString& key);
-    void chkEnableBackspace_Action(QWidget* sender);  // 18 check boxes and 4 pop-ups: display touched
+    // The 18 check boxes and 4 pop-ups that change what the views show: OK redraws them.
+    void requestDisplayRefresh(QWidget* sender);
     void chkRXDataTimeStampWaitForEOL_Action(QWidget* sender);
     void chkRXDataTimeStampWaitForTerminationString_Action(QWidget* sender);
     void btnAddKeyword_Action(QWidget* sender);

@@ -24,7 +24,7 @@
 #include <functional>
 #include <memory>
 
-class AppPrefs;
+struct AppPrefs;
 class AppServices;
 class CircularStringBuffer;
 class Figure;

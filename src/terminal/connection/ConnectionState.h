@@ -11,11 +11,8 @@
 #include <QString>
 
 struct ConnectionState {
-    int Port_ = 0;                       // unused
     bool PortOpen = false;
     QDateTime ConnectionTime;            // invalid: none
-    QList<bool> LEDState = QList<bool>(6, false);      // unused
-    QList<bool> LEDState_Old = QList<bool>(6, false);  // unused
     bool BreakIsSet = false;
     bool SerialErrorOccured = false;
     bool XOFFactive = false;

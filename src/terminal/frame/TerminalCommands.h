@@ -18,7 +18,7 @@
 #include <QStringList>
 #include <memory>
 
-class AppPrefs;
+struct AppPrefs;
 class AppServices;
 class BetterToolbarButton;
 class QAction;

@@ -19,7 +19,7 @@
 #include <QString>
 #include <memory>
 
-class AppPrefs;
+struct AppPrefs;
 class AppServices;
 class QPainter;
 class QPrinter;

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-class AppPrefs;
+struct AppPrefs;
 struct ReceiveSettings;
 
 // nonPrintChar is what a non-printable byte is shown as; empty keeps ".".

@@ -321,21 +321,6 @@ void ReceivePipeline::dropPendingDisplay()
     appendPending.clear();
 }
 
-namespace {
-
-std::function<void(qint64)>& pipelineCostObserver()
-{
-    static std::function<void(qint64)> observer;
-    return observer;
-}
-
-} // namespace
-
-void ReceivePipeline::observeDisplayCosts(std::function<void(qint64 costUs)> observer)
-{
-    pipelineCostObserver() = std::move(observer);
-}
-
 void ReceivePipeline::flushDisplay()
 {
     if (!displayPending && !homePending && appendPending.isEmpty())
@@ -373,8 +358,6 @@ void ReceivePipeline::flushDisplay()
     lastDisplayUs = DisplayTurns::nowUs();
     lastDisplayCostUs = cost.nsecsElapsed() / 1000;
     m_turns->drew(lastDisplayCostUs);
-    if (pipelineCostObserver())
-        pipelineCostObserver()(lastDisplayCostUs);
 }
 
 bool ReceivePipeline::millisecondStamps(const Settings& s, bool captureEnabled)

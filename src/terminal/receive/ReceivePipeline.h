@@ -26,7 +26,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -116,8 +115,6 @@ public:
     void dropPendingDisplay();
     // Forgets when the display was last drawn: the next update draws at once.
     void drawNextAtOnce() { lastDisplayUs = 0; }
-    // Benchmarks: the cost of each display update of every window (µs); none to stop.
-    static void observeDisplayCosts(std::function<void(qint64 costUs)> observer);
 
     // The ring buffer the views draw from: none before the window made it; ringBuffer()
     // makes it at the settings' size when missing.

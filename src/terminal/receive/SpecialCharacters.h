@@ -90,7 +90,7 @@ qint64 cursorBackCount(QByteArrayView params);
 // the enabled home, end and clear codes).
 bool keepsEscape(QByteArrayView match, bool keepSGR, const SpecialCharOptions& options);
 
-// The single steps, exposed for the view code that applies them one at a time.
+// Steps of handle.
 QByteArray removeAll(const QByteArray& text, QByteArrayView sequence);
 QByteArray eraseBackspaces(const QByteArray& text);
 QByteArray overwriteAtCR(const QByteArray& text);

@@ -21,7 +21,7 @@
 #include <QString>
 #include <memory>
 
-class AppPrefs;
+struct AppPrefs;
 class AppServices;
 class QWidget;
 struct CaptureSettings;

@@ -7,7 +7,8 @@
 // A value made from nothing holds the key table's defaults, the same a window's reset gives;
 // the table is their one source. Parts read only the groups they use (a group's own header,
 // and SettingsGroup.h to reach it from the whole value), so few files include this one.
-// Run state (buffers, counters, open files, widgets) is not here; it stays with the window.
+// Run state (buffers, counters, open files, widgets) is not here; it belongs to the window's
+// parts (ReceivePipeline, TerminalConnection, TransmitQueue, ...).
 //
 //   TerminalSettings edited = w->settings();
 //   edited.BaudRate = 115200;

@@ -388,10 +388,22 @@ QCoro::Task<bool> TransmitQueue::runBytewise(TransmitThread* sender, CoopToken t
             co_return false;
         if (sender->Cancel)
             break;
+        // The driver's wait comes before the write rather than after it: a byte costs one
+        // wake-up, not three. A halt that came during the waits still holds this byte back.
+        if (!co_await waitForDriver(sender, token))
+            break;
+        if (m_host.connectionSettings().UseSoftwareSupportedFlowControl && m_line.flowHalted()) {
+            if (!co_await waitFlow(sender, token))
+                co_return false;
+            schedule.heldUntil(transmitClockUs());
+            holds = sender->holds();
+        }
+        if (sender->Cancel)
+            break;
         if (onPacedWrite)
             onPacedWrite(schedule.due());
         const QByteArray chunk = pacer.chunk();
-        const bool written = co_await writeChunk(chunk, sender->LocalEchoAllowed, token, symbol);
+        const bool written = co_await writeChunk(chunk, sender->LocalEchoAllowed, token, symbol, true);
         if (!token.alive())
             co_return false;
         if (!written)
@@ -490,7 +502,7 @@ QCoro::Task<bool> TransmitQueue::runBlocks(TransmitThread* sender, CoopToken tok
             const QByteArray piece = nextBytes(data, std::min<qint64>(blockSize - blockBytes, kBlockPiece));
             if (piece.isEmpty())
                 break;  // a file failed
-            written = co_await writeChunk(piece, sender->LocalEchoAllowed, token, symbol);
+            written = co_await writeChunk(piece, sender->LocalEchoAllowed, token, symbol, false);
             if (!token.alive())
                 co_return false;
             blockBytes += piece.size();
@@ -512,8 +524,32 @@ QCoro::Task<bool> TransmitQueue::runBlocks(TransmitThread* sender, CoopToken tok
 
 // ---- one write ----
 
+QCoro::Task<bool> TransmitQueue::waitForDriver(TransmitThread* thread, CoopToken token)
+{
+    int passes = 0;
+    for (;;) {
+        DataConnection* port = m_line.port();
+        if (!port || !m_line.PortOpen)
+            co_return false;
+        // A serial chunk is handed to the driver now and counts as gone once the driver has
+        // sent it. A socket takes chunks into its own queue up to kSocketQueueBytes and
+        // writes them out whenever the event loop runs, so small packets are not one system
+        // call each; the run waits for that queue to empty at its end.
+        const bool socket = queuesWrites(port);
+        if (!socket)
+            port->Flush();
+        m_line.mLEDTX = m_line.flowHalted() ? 20 : 0;
+        if (port->TXBytesLeftToSend() <= (socket ? kSocketQueueBytes : 0) || thread->Cancel)
+            co_return true;
+        if (socket)
+            port->Flush();
+        if (!co_await thread->waitPass(token, passes))
+            co_return false;
+    }
+}
+
 QCoro::Task<bool> TransmitQueue::writeChunk(const QByteArray& data, bool localEchoAllowed, const CoopToken& token,
-                                            double symbolUs)
+                                            double symbolUs, bool paced)
 {
     const QByteArray chunk = data;
     const CoopToken t = token;
@@ -574,31 +610,13 @@ QCoro::Task<bool> TransmitQueue::writeChunk(const QByteArray& data, bool localEc
             thread->LineFreeAtUs = std::max(thread->LineFreeAtUs, writeStartUs) + lineTimeUs(chunk.size(), symbolUs);
             const qint64 lineFree = thread->LineFreeAtUs;
             // The clock read at the write shows most times that the line is already free.
-            if (lineFree > writeStartUs && transmitClockUs() < lineFree ? !co_await waitDue(thread, t, lineFree) : !t.alive())
+            if (!paced && (lineFree > writeStartUs && transmitClockUs() < lineFree ? !co_await waitDue(thread, t, lineFree) : !t.alive()))
                 co_return false;
         }
         if (m_line.serialDeviceLost())
             co_return false;
-        int passes = 0;
-        for (;;) {
-            port = m_line.port();
-            if (!port || !m_line.PortOpen)
-                co_return false;
-            // A serial chunk is handed to the driver now and counts as gone once the driver
-            // has sent it. A socket takes chunks into its own queue up to kSocketQueueBytes
-            // and writes them out whenever the event loop runs, so small packets are not one
-            // system call each; the run waits for that queue to empty at its end.
-            const bool socket = queuesWrites(port);
-            if (!socket)
-                port->Flush();
-            m_line.mLEDTX = m_line.flowHalted() ? 20 : 0;
-            if (port->TXBytesLeftToSend() <= (socket ? kSocketQueueBytes : 0) || thread->Cancel)
-                break;
-            if (socket)
-                port->Flush();
-            if (!co_await thread->waitPass(t, passes))
-                co_return false;
-        }
+        if (!paced && !co_await waitForDriver(thread, t))
+            co_return false;
     }
 
     if (thread->Cancel) {

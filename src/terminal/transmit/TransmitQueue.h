@@ -131,7 +131,13 @@ private:
     // Writes one chunk (counted, captured, echoed) and waits until it has left, for its
     // echo, for the driver's queue or for its time on the line; false once the run must end.
     // The run's symbol time comes with it, so a paced run does not work it out per write.
-    QCoro::Task<bool> writeChunk(const QByteArray& data, bool localEchoAllowed, const CoopToken& token, double symbolUs);
+    // `paced`: the run's schedule holds the chunk's line time, and the run waited for the
+    // driver before the write.
+    QCoro::Task<bool> writeChunk(const QByteArray& data, bool localEchoAllowed, const CoopToken& token, double symbolUs,
+                                 bool paced);
+    // Until the driver (a serial port) has sent what it holds, or a socket's queue is short;
+    // true at once on Cancel, false once the port is gone or the run must end.
+    QCoro::Task<bool> waitForDriver(TransmitThread* thread, CoopToken token);
     QCoro::Task<bool> waitFlow(TransmitThread* sender, CoopToken token);
     QCoro::Task<bool> waitDue(TransmitThread* sender, CoopToken token, qint64 dueUs);
     QCoro::Task<bool> drain(TransmitThread* sender, CoopToken token);

@@ -6,7 +6,6 @@
 
 #include "terminal/transmit/SendData.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -18,8 +17,6 @@ struct TransmitState {
     int MaxTXHistorySize = 31;
     QString CurrentLine;
     SendData TxBuffer;                   // queued for the transmit task
-    QByteArray TxData;                   // unused
-    bool LineChanged = false;            // unused
     QPointer<QWidget> mWinSendProgress;
     qint64 BytesLeftToSend = 0;
     QString LastSendTextFolder;

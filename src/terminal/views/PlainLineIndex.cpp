@@ -225,11 +225,7 @@ void PlainLineIndex::dropBefore(qint64 pos)
         // stay as they were; else its offset follows the last checkpoint's as if each byte
         // gave one (the bytes between are gone).
         const qint64 end = m_end;
-        StyledText made;
-        run(m_maker(), pos, 0, end, [&](const StyledText& piece, qint64 offset, const TextStyle& style) {
-            pliAppendSlice(made, piece, offset, style, offset, offset + piece.bytes.size());
-            return true;
-        });
+        const StyledText made = madeAfresh(m_maker(), pos, end);
         qint64 base = m_checkpoints.back().offset + (pos - m_checkpoints.back().pos);
         qint64 remade = std::numeric_limits<qint64>::max();
         const qint64 from = m_committed - made.bytes.size();
@@ -260,11 +256,7 @@ void PlainLineIndex::dropBefore(qint64 pos)
     const qint64 endPos = m_checkpoints.front().pos;
     const qint64 endOffset = m_checkpoints.front().offset;
     const PlainTextStream fresh = m_maker();
-    StyledText made;
-    run(fresh, pos, 0, endPos, [&](const StyledText& piece, qint64 offset, const TextStyle& style) {
-        pliAppendSlice(made, piece, offset, style, offset, offset + piece.bytes.size());
-        return true;
-    });
+    const StyledText made = madeAfresh(fresh, pos, endPos);
     m_front = {endOffset - made.bytes.size(), made, fresh.style()};
     m_textStart = m_front.offset;
     m_remadeBefore = endOffset;
@@ -277,6 +269,21 @@ void PlainLineIndex::dropBefore(qint64 pos)
         starts.pop_back();
     m_starts.insert(m_starts.begin(), starts.begin(), starts.end());
     remakeTail();
+}
+
+StyledText PlainLineIndex::madeAfresh(const PlainTextStream& fresh, qint64 pos, qint64 until) const
+{
+    StyledText made;
+    run(fresh, pos, 0, until, [&](const StyledText& piece, qint64 offset, const TextStyle& style) {
+        pliAppendSlice(made, piece, offset, style, offset, offset + piece.bytes.size());
+        return true;
+    });
+    return made;
+}
+
+qint64 PlainLineIndex::tailLineStart() const
+{
+    return lineCount() == 0 ? m_textStart : lineStart(lineAt(m_committed));
 }
 
 qsizetype PlainLineIndex::lineCount() const

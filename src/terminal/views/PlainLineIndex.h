@@ -33,7 +33,7 @@
 //   StyledText first = index.text(index.lineStart(0), index.lineEnd(0));
 #pragma once
 
-#include "terminal/receive/PlainViewText.h"
+#include "terminal/views/PlainViewText.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -92,6 +92,8 @@ public:
     qint64 lineEnd(qsizetype i) const;
     // The line that holds the offset (the last line for textEnd()).
     qsizetype lineAt(qint64 offset) const;
+    // The start of the line that holds committedEnd(): text from there on may still change.
+    qint64 tailLineStart() const;
 
     // The text between two offsets (from a line start or a character's first byte), with a
     // mark at 0 for the style it starts in.
@@ -146,6 +148,8 @@ private:
     // text (with its offset and the style it starts in) to take, until take returns false.
     using Take = std::function<bool(const StyledText& piece, qint64 offset, const TextStyle& style)>;
     void run(PlainTextStream state, qint64 pos, qint64 offset, qint64 until, const Take& take) const;
+    // The text of the buffer's bytes [pos, until) from the fresh stream, at offset 0.
+    StyledText madeAfresh(const PlainTextStream& fresh, qint64 pos, qint64 until) const;
     // The checkpoint to make the text at offset from (the last one at or before it), or none
     // when the offset lies in the front.
     const Checkpoint* checkpointFor(qint64 offset) const;

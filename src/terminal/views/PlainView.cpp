@@ -1,9 +1,7 @@
 #include "terminal/views/PlainView.h"
 
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/receive/DisplayTurns.h"
 
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
@@ -17,73 +15,6 @@
 
 namespace {
 
-// Search blocks: big enough to search quickly, small enough to locate a hit line by line.
-constexpr qint64 kFindBlockBytes = 256 * 1024;
-// The index is filled from a whole buffer a piece at a time.
-constexpr qint64 kIndexPiece = 4 * 1024 * 1024;
-// An index no longer used with more line starts and restart points than this is freed a
-// piece at a time, this many line starts a piece.
-constexpr qsizetype kRetireAtOnce = 64 * 1024;
-constexpr qsizetype kShedLines = 256 * 1024;
-
-QTextCharFormat pvFormat(const MyStyleRun& s)
-{
-    QTextCharFormat f;
-    f.setForeground(s.TextColor);
-    f.setFontWeight(s.Bold ? QFont::Bold : QFont::Normal);
-    f.setFontItalic(s.Italic);
-    f.setFontUnderline(s.Underline);
-    return f;
-}
-
-void pvInsert(QTextCursor& at, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor)
-{
-    QTextCharFormat plain;
-    plain.setForeground(plainColor);
-    insertViewPieces(at, pieces, styled, plain);
-}
-
-QString pvJoin(const QList<ViewPiece>& pieces)
-{
-    QString text;
-    text.reserve(PlainViewText::length(pieces));
-    for (const ViewPiece& p : pieces)
-        text += p.text;
-    return text;
-}
-
-// Keeps the scroll bar where it is while the selection is set.
-void pvSetCursor(QTextEdit* view, const QTextCursor& c)
-{
-    QScrollBar* bar = view->verticalScrollBar();
-    QScrollBar* side = view->horizontalScrollBar();
-    const int v = bar->value();
-    const int h = side->value();
-    view->setTextCursor(c);
-    bar->setValue(v);
-    side->setValue(h);
-}
-
-// Replaces the text area's text in one edit: emptied first (as setPlainText does), the
-// scroll bar would go and come back, and each time the whole text is laid out again at the
-// other width. The document is cleared only when it has collected many formats (they are
-// never dropped otherwise).
-void pvReplace(QTextEdit* view, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor)
-{
-    QTextDocument* doc = view->document();
-    constexpr qsizetype kMostFormats = 4096;
-    if (doc->allFormats().size() > kMostFormats)
-        doc->clear();
-    QTextCursor c(doc);
-    c.beginEditBlock();
-    c.select(QTextCursor::Document);
-    c.removeSelectedText();
-    c.setBlockFormat(QTextBlockFormat());
-    c.setBlockCharFormat(QTextCharFormat());
-    pvInsert(c, pieces, styled, plainColor);
-    c.endEditBlock();
-}
-
 // The text area lays a document out a part at a time from a timer; positions on the screen
 // are only right once all of it is laid out (a window is small enough for that).
 void pvLayOutAll(QTextEdit* view)
@@ -94,312 +25,76 @@ void pvLayOutAll(QTextEdit* view)
 
 } // namespace
 
-void insertViewPieces(QTextCursor& at, const QList<ViewPiece>& pieces, bool styled, const QTextCharFormat& plain)
+PlainView::PlainView(Hooks hooks)
+    : m_hooks(std::move(hooks)),
+      m_text(m_hooks.buffer, {.restarted = [this] { m_selAside.reset(); },
+                              .leaving = [this](const PlainLineIndex& shown) { parkSelection(shown); },
+                              .swapped = [this] { swapped(); },
+                              .completed = [this](const PlainLineIndex* preview, bool moveUp) {
+                                  rebuildCompleted(preview, moveUp);
+                              }})
 {
-    // Neighbours in the same format go in as one insertion: the document holds the same
-    // text and formats, for fewer format look-ups and fragment splits.
-    const auto same = [styled](const MyStyleRun& a, const MyStyleRun& b) {
-        return !styled
-               || (a.TextColor == b.TextColor && a.Bold == b.Bold && a.Italic == b.Italic && a.Underline == b.Underline);
-    };
-    QString run;
-    const ViewPiece* first = nullptr;
-    const auto flush = [&] {
-        if (first && !run.isEmpty())
-            at.insertText(run, styled ? pvFormat(first->style) : plain);
-        run.clear();
-    };
-    for (const ViewPiece& p : pieces) {
-        if (p.text.isEmpty())
-            continue;
-        if (first && !same(first->style, p.style))
-            flush();
-        if (run.isEmpty())
-            first = &p;
-        run += p.text;
-    }
-    flush();
-}
-
-PlainView::PlainView(Hooks hooks) : m_hooks(std::move(hooks)), m_turnOwner(std::make_unique<QObject>())
-{
-    m_index.setReader([this](qint64 from, qint64 count) { return read(from, count); });
 }
 
 PlainView::~PlainView() = default;
 
-QByteArray PlainView::read(qint64 from, qint64 count) const
-{
-    const CircularStringBuffer* ring = m_hooks.buffer ? m_hooks.buffer() : nullptr;
-    return ring && count > 0 ? ring->copy(from, count) : QByteArray();
-}
+// ---- the index shown changed ----
 
-// ---- the index ----
-
-PlainView::Synced PlainView::sync(const PlainViewSettings& s, bool takeNew)
+void PlainView::rebuildCompleted(const PlainLineIndex* shownBefore, bool moveUp)
 {
-    const CircularStringBuffer* ring = m_hooks.buffer ? m_hooks.buffer() : nullptr;
-    if (!ring) {
-        const bool had = m_bufferId != 0;
-        m_bufferId = 0;
-        dropRebuild();
-        m_selAside.reset();
-        retire(std::exchange(m_index, PlainLineIndex()));
-        m_index.setReader([this](qint64 from, qint64 count) { return read(from, count); });
-        return had ? Synced::Reindexed : Synced::Kept;
-    }
-    const qint64 bs = ring->startPosition();
-    const qint64 be = ring->endPosition();
-    const qint64 known = m_rebuild ? qMax(m_index.end(), m_rebuild->other.end()) : m_index.end();
-    const bool other = ring->id() != m_bufferId || be < known || s.key != m_key;
-    if (other || bs > m_index.end()) {
-        // Another buffer or conversion, or one that lost every byte the index knew: index it
-        // afresh.
-        startIndex(s, bs, be);
-        return other ? Synced::Reindexed : Synced::Lost;
-    }
-    m_index.dropBefore(bs);
-    if (m_rebuild)
-        m_rebuild->other.dropBefore(bs);
-    if (!takeNew || be <= m_index.end())
-        return Synced::Kept;
-    if (be - m_index.end() <= m_tuning.syncBytes) {
-        m_index.append(m_index.end(), read(m_index.end(), be - m_index.end()));
-        return Synced::Kept;
-    }
-    // More came than is converted at once (the view was paused or not shown meanwhile): the
-    // index goes on as the whole one in the background, and a preview shows the end.
-    parkSelection();
-    if (m_rebuild) {
-        retire(std::exchange(m_index, PlainLineIndex()));
-    } else {
-        m_rebuild = std::make_unique<Rebuild>();
-        m_rebuild->other = std::exchange(m_index, PlainLineIndex());
-        scheduleSlice();
-    }
-    makePreview(s, bs, be);
-    return Synced::Lost;
-}
-
-void PlainView::freshIndex(PlainLineIndex& idx, const PlainViewSettings& s, qint64 pos) const
-{
-    idx.setReader([this](qint64 from, qint64 count) { return read(from, count); });
-    idx.setConversion(s.stream, s.cuts);
-    idx.setCheckpointBytes(qMax<qint64>(1, m_tuning.checkpointBytes));
-    idx.reset(pos);
-}
-
-void PlainView::appendFromBuffer(PlainLineIndex& idx, qint64 be)
-{
-    while (idx.end() < be) {
-        const QByteArray piece = read(idx.end(), qMin(be - idx.end(), kIndexPiece));
-        if (piece.isEmpty())
-            break;
-        idx.append(idx.end(), piece);
-    }
-}
-
-void PlainView::startIndex(const PlainViewSettings& s, qint64 bs, qint64 be)
-{
-    const CircularStringBuffer* ring = m_hooks.buffer ? m_hooks.buffer() : nullptr;
-    m_bufferId = ring ? ring->id() : 0;
-    m_key = s.key;
-    dropRebuild();
-    m_selAside.reset();
-    m_findMark = {};
-    retire(std::exchange(m_index, PlainLineIndex()));
-    if (be - bs <= m_tuning.syncBytes) {
-        freshIndex(m_index, s, bs);
-        appendFromBuffer(m_index, be);
+    if (!shownBefore) {
+        unparkSelection();  // the whole index was shown already: now all of its lines are final
         return;
     }
-    m_rebuild = std::make_unique<Rebuild>();
-    freshIndex(m_rebuild->other, s, bs);
-    scheduleSlice();
-    makePreview(s, bs, be);
-}
-
-void PlainView::makePreview(const PlainViewSettings& s, qint64 bs, qint64 be)
-{
-    // The preview starts at a restart point of the whole index, so that the two can be
-    // matched where they meet.
-    const PlainLineIndex& w = m_rebuild->other;
-    const qint64 cp = w.checkpointBytes();
-    const qint64 origin = w.lastCheckpoint();
-    const qint64 from = qMax(bs, origin + qMax<qint64>(0, be - m_tuning.previewBytes - origin) / cp * cp);
-    freshIndex(m_index, s, from);
-    appendFromBuffer(m_index, be);
-}
-
-void PlainView::retire(PlainLineIndex&& idx)
-{
-    // A large index is freed a piece at a time, in the turns of the rebuild.
-    if (idx.lineCount() + idx.checkpointCount() < kRetireAtOnce)
-        return;
-    m_retired.push_back(std::move(idx));
-    scheduleSlice();
-}
-
-void PlainView::dropRebuild()
-{
-    if (!m_rebuild)
-        return;
-    retire(std::move(m_rebuild->other));
-    m_rebuild.reset();
-}
-
-// ---- the rebuild ----
-
-PlainLineIndex& PlainView::whole()
-{
-    return previewShown() ? m_rebuild->other : m_index;
-}
-
-const PlainLineIndex& PlainView::whole() const
-{
-    return previewShown() ? m_rebuild->other : m_index;
-}
-
-bool PlainView::wholeReached() const
-{
-    const CircularStringBuffer* ring = m_hooks.buffer ? m_hooks.buffer() : nullptr;
-    return !m_rebuild || !ring || whole().end() >= ring->endPosition();
-}
-
-qsizetype PlainView::finalLines(const PlainLineIndex& idx) const
-{
-    if (!m_rebuild || &idx != &whole() || wholeReached() || idx.lineCount() == 0)
-        return idx.lineCount();
-    return idx.lineAt(idx.committedEnd());
-}
-
-bool PlainView::sliceWhole(qint64 budgetUs)
-{
-    const CircularStringBuffer* ring = m_hooks.buffer ? m_hooks.buffer() : nullptr;
-    if (!m_rebuild || !ring || ring->id() != m_bufferId)
-        return false;
-    PlainLineIndex& w = whole();
-    w.dropBefore(ring->startPosition());
-    const qint64 be = ring->endPosition();
-    QElapsedTimer clock;
-    clock.start();
-    while (w.end() < be) {
-        const QByteArray piece = read(w.end(), qMin(be - w.end(), m_tuning.pieceBytes));
-        if (piece.isEmpty())
-            break;
-        w.append(w.end(), piece);
-        if (clock.nsecsElapsed() / 1000 >= budgetUs)
-            break;
-    }
-    return w.end() >= be;
-}
-
-bool PlainView::extendWhole(const std::function<bool()>& enough, bool finish)
-{
-    while (m_rebuild && !enough()) {
-        const qint64 before = whole().end();
-        if (sliceWhole(0)) {
-            if (finish)
-                completeRebuild();
-            return true;
-        }
-        if (whole().end() == before)
-            return false;
-    }
-    return true;
-}
-
-void PlainView::finishRebuild()
-{
-    extendWhole([] { return false; });
-}
-
-void PlainView::scheduleSlice()
-{
-    DisplayTurns::shared().request(m_turnOwner.get(), [this] { rebuildSlice(); }, DisplayTurns::kBackgroundPauseFactor);
-}
-
-void PlainView::rebuildSlice()
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!m_retired.empty() && clock.nsecsElapsed() / 1000 < m_tuning.sliceUs) {
-        if (m_retired.back().shed(kShedLines))
-            m_retired.pop_back();
-    }
-    bool more = !m_retired.empty();
-    if (m_rebuild) {
-        const qint64 before = whole().end();
-        const qint64 left = m_tuning.sliceUs - clock.nsecsElapsed() / 1000;
-        if (sliceWhole(qMax<qint64>(0, left)))
-            completeRebuild();
-        else
-            more = more || whole().end() != before;
-    }
-    if (more)
-        scheduleSlice();
-}
-
-void PlainView::completeRebuild()
-{
-    if (!m_rebuild)
-        return;
-    if (m_rebuild->wholeShown) {
-        m_rebuild.reset();
-        unparkSelection();
-        return;
-    }
+    const PlainLineIndex& preview = *shownBefore;
     // The window was drawn from the preview: where both indexes read the same from a restart
     // point before it, it stays (its offsets shifted), else it is drawn again.
-    const std::unique_ptr<Rebuild> r = std::move(m_rebuild);
-    PlainLineIndex& w = r->other;
+    const PlainLineIndex& w = index();
     bool same = false;
     qint64 shift = 0;
     if (!m_rows.empty()) {
         // (A window that starts at the preview's start may show more lines of the whole.)
-        const std::optional<qint64> by = w.shiftOf(m_index, m_rows.front().pos);
+        const std::optional<qint64> by = w.shiftOf(preview, m_rows.front().pos);
         shift = by.value_or(0);
         const qint64 first = m_rows.front().pos + shift;
         same = by && w.lineStart(w.lineAt(first)) == first
-               && (m_rows.front().pos > m_index.textStart() || first == w.textStart());
+               && (m_rows.front().pos > preview.textStart() || first == w.textStart());
     }
     if (m_sel) {
-        const auto a = w.shiftOf(m_index, m_sel->first.pos);
-        const auto b = w.shiftOf(m_index, m_sel->second.pos);
+        const auto a = w.shiftOf(preview, m_sel->first.pos);
+        const auto b = w.shiftOf(preview, m_sel->second.pos);
         if (a && b) {
             m_sel->first.pos += *a;
             m_sel->second.pos += *b;
         } else {
-            parkSelection();
+            parkSelection(preview);
         }
     }
     const bool drawn = m_view && drawsIn(m_view);
     const bool atEnd = m_atEnd || m_rows.empty();
-    const StreamLoc first{drawn && !same && !m_rows.empty() ? m_index.streamPositionOf(m_rows.front().pos) : 0, 0};
+    const StreamLoc first{drawn && !same && !m_rows.empty() ? preview.streamPositionOf(m_rows.front().pos) : 0, 0};
     const Loc topNow = drawn && !same && !atEnd ? topLoc() : Loc{};
-    const StreamLoc top{drawn && !same && !atEnd ? m_index.streamPositionOf(topNow.pos) : 0, topNow.col};
-    std::swap(m_index, w);
-    m_byteOffset = {};
+    const StreamLoc top{drawn && !same && !atEnd ? preview.streamPositionOf(topNow.pos) : 0, topNow.col};
     if (same) {
         for (Row& row : m_rows)
             row.pos += shift;
         m_shownEnd += shift;
         m_stable += shift;
-        m_drawnRemakes = m_index.remakes();
+        m_drawnRemakes = w.remakes();
         unparkSelection();
     } else if (drawn) {
         const PlainViewSettings s = m_hooks.settings();
         unparkSelection();
-        if (s.key != m_key) {
+        if (s.key != m_text.key()) {
             m_rows.clear();  // the next update indexes again
         } else if (atEnd) {
             buildEnd(s);
             restoreSelection();
             m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->maximum());
         } else {
-            buildWindow(m_index.lineAtStream(first.pos), s);
+            buildWindow(w.lineAtStream(first.pos), s);
             restoreSelection();
-            if (const std::optional<Loc> l = locOf(top))
+            if (const std::optional<Loc> l = m_text.locAt(top.pos, top.col))
                 scrollLocToTop(*l);
         }
         if (m_hooks.redrawn)
@@ -408,119 +103,38 @@ void PlainView::completeRebuild()
         m_rows.clear();
         unparkSelection();
     }
-    if (r->moveUp && m_view) {
+    if (moveUp && m_view) {
         // The scroll up that waited: from the window's top.
         m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->minimum());
         scrolled();
     }
 }
 
-void PlainView::showWhole()
+void PlainView::swapped()
 {
-    if (previewShown())
-        swapShown();
-}
-
-void PlainView::showPreview()
-{
-    if (partial())
-        swapShown();
-}
-
-void PlainView::swapShown()
-{
-    parkSelection();
-    std::swap(m_index, m_rebuild->other);
-    m_rebuild->wholeShown = !m_rebuild->wholeShown;
     m_rows.clear();
-    m_byteOffset = {};
     unparkSelection();
 }
 
-void PlainView::parkSelection()
+void PlainView::parkSelection(const PlainLineIndex& from)
 {
     if (!m_sel)
         return;
-    m_selAside = std::make_pair(StreamLoc{m_index.streamPositionOf(m_sel->first.pos), m_sel->first.col},
-                                StreamLoc{m_index.streamPositionOf(m_sel->second.pos), m_sel->second.col});
+    m_selAside = std::make_pair(StreamLoc{from.streamPositionOf(m_sel->first.pos), m_sel->first.col},
+                                StreamLoc{from.streamPositionOf(m_sel->second.pos), m_sel->second.col});
     m_sel.reset();
-}
-
-std::optional<PlainView::Loc> PlainView::locOf(const StreamLoc& l) const
-{
-    // The index shown must hold the line: while it is made, up to its final lines.
-    const qsizetype n = finalLines(m_index);
-    if (n == 0 || l.pos < m_index.start() || l.pos > m_index.end())
-        return std::nullopt;
-    const qsizetype line = m_index.lineAtStream(l.pos);
-    if (line >= n && n < m_index.lineCount())
-        return std::nullopt;
-    return Loc{m_index.lineStart(line), l.col};
 }
 
 void PlainView::unparkSelection()
 {
     if (!m_selAside)
         return;
-    const std::optional<Loc> a = locOf(m_selAside->first);
-    const std::optional<Loc> b = locOf(m_selAside->second);
+    const std::optional<Loc> a = m_text.locAt(m_selAside->first.pos, m_selAside->first.col);
+    const std::optional<Loc> b = m_text.locAt(m_selAside->second.pos, m_selAside->second.col);
     if (a && b) {
         m_sel = std::make_pair(*a, *b);
         m_selAside.reset();
     }
-}
-
-qint64 PlainView::stableStart() const
-{
-    return m_index.lineCount() == 0 ? m_index.textStart() : m_index.lineStart(m_index.lineAt(m_index.committedEnd()));
-}
-
-QList<ViewPiece> PlainView::convertLines(qsizetype first, qsizetype last, const PlainViewSettings& s,
-                                         std::vector<int>* starts) const
-{
-    return convertLines(m_index, first, last, s, starts);
-}
-
-QList<ViewPiece> PlainView::convertLines(const PlainLineIndex& idx, qsizetype first, qsizetype last,
-                                         const PlainViewSettings& s, std::vector<int>* starts) const
-{
-    QList<ViewPiece> out;
-    if (first >= last)
-        return out;
-    const qint64 from = idx.lineStart(first);
-    const StyledText text = idx.text(from, idx.lineEnd(last - 1));
-    RunDecoder decoder(s.decoder(), s.cuts == PlainLineIndex::Cuts::Utf8);
-    qsizetype mark = 0;
-    MyStyleRun style;
-    int ch = 0;
-    // The bytes [a, b) a style run at a time.
-    const auto decode = [&](qsizetype a, qsizetype b) {
-        while (a < b) {
-            while (mark < text.marks.size() && text.marks[mark].at <= a)
-                style = text.marks[mark++].style.run();
-            const qsizetype runEnd = mark < text.marks.size() ? qMin(b, text.marks[mark].at) : b;
-            const QByteArrayView bytes = QByteArrayView(text.bytes).sliced(a, runEnd - a);
-            ViewPiece p;
-            p.text = decoder.decode(bytes);
-            p.style = style;
-            ch += int(p.text.size());
-            out << p;
-            a = runEnd;
-        }
-    };
-    if (!starts) {
-        decode(0, text.bytes.size());
-        return out;
-    }
-    // Line by line, with the position of each line's text.
-    for (qsizetype k = first; k < last; ++k) {
-        const qsizetype a = qsizetype(idx.lineStart(k) - from);
-        const qsizetype b = qsizetype(qMin<qint64>(idx.lineEnd(k) - from, text.bytes.size()));
-        starts->push_back(ch);
-        if (a < b)
-            decode(a, b);
-    }
-    return out;
 }
 
 // ---- the window ----
@@ -530,44 +144,44 @@ void PlainView::buildWindow(qsizetype first, const PlainViewSettings& s)
     QTextEdit* view = m_view;
     if (!view)
         return;
-    if (partial()) {
+    if (m_text.partial()) {
         // The whole index is made as far as the window needs final lines.
-        extendWhole([&] {
-            const qsizetype n = finalLines(m_index);
+        m_text.extend([&] {
+            const qsizetype n = m_text.finalLines();
             return n > first + WindowLines
-                   || (n > first && m_index.lineStart(n - 1) - m_index.lineStart(first) > WindowBytes);
+                   || (n > first && index().lineStart(n - 1) - index().lineStart(first) > WindowBytes);
         });
     }
-    const qsizetype n = finalLines(m_index);
+    const qsizetype n = m_text.finalLines();
     first = qBound<qsizetype>(0, first, qMax<qsizetype>(0, n - 1));
     qsizetype last = first;
     while (last < n && last - first < WindowLines
-           && (last == first || m_index.lineEnd(last) - m_index.lineStart(first) <= WindowBytes))
+           && (last == first || index().lineEnd(last) - index().lineStart(first) <= WindowBytes))
         ++last;
-    m_atEnd = last >= n && !partial();
+    m_atEnd = last >= n && !m_text.partial();
     std::vector<int> starts;
-    const QList<ViewPiece> pieces = convertLines(first, last, s, &starts);
+    const QList<ViewPiece> pieces = m_text.pieces(first, last, s, &starts);
     m_rows.clear();
     for (qsizetype k = first; k < last; ++k)
-        m_rows.push_back({m_index.lineStart(k), starts[size_t(k - first)]});
+        m_rows.push_back({index().lineStart(k), starts[size_t(k - first)]});
     const bool wasBusy = std::exchange(m_busy, true);
     const bool updates = view->updatesEnabled();
     view->setUpdatesEnabled(false);
-    pvReplace(view, pieces, s.styled, s.textColor);
+    PlainViewText::replace(view->document(), pieces, s.styled, s.textColor);
     view->setUpdatesEnabled(updates);
     m_busy = wasBusy;
     m_docChars = view->document()->characterCount() - 1;
-    m_shownEnd = m_atEnd ? m_index.textEnd() : m_index.lineStart(last);
-    m_stable = stableStart();
-    m_drawnRemakes = m_index.remakes();
+    m_shownEnd = m_atEnd ? index().textEnd() : index().lineStart(last);
+    m_stable = index().tailLineStart();
+    m_drawnRemakes = index().remakes();
 }
 
 void PlainView::buildEnd(const PlainViewSettings& s, qsizetype lines, qint64 bytes)
 {
-    showPreview();  // while the whole index is made, the end is the preview's
-    const qsizetype n = m_index.lineCount();
+    m_text.showPreview();  // while the whole index is made, the end is the preview's
+    const qsizetype n = index().lineCount();
     qsizetype first = qMax<qsizetype>(0, n - 1);
-    while (first > 0 && n - first < lines && m_index.textEnd() - m_index.lineStart(first - 1) <= bytes)
+    while (first > 0 && n - first < lines && index().textEnd() - index().lineStart(first - 1) <= bytes)
         --first;
     buildWindow(first, s);
 }
@@ -588,7 +202,7 @@ void PlainView::buildUpdateEnd(const PlainViewSettings& s)
 // stream's held-back end) are drawn again, with the new ones after them.
 void PlainView::appendNew(const PlainViewSettings& s)
 {
-    const qint64 newEnd = m_index.textEnd();
+    const qint64 newEnd = index().textEnd();
     const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), m_stable,
                                      [](const Row& r, qint64 p) { return r.pos < p; });
     if (it == m_rows.end() || it->pos != m_stable) {
@@ -599,15 +213,15 @@ void PlainView::appendNew(const PlainViewSettings& s)
         buildUpdateEnd(s);
         return;
     }
-    qsizetype first = m_index.lineAt(m_stable);
-    if (m_index.lineStart(first) < m_stable)  // nothing from there on any more
+    qsizetype first = index().lineAt(m_stable);
+    if (index().lineStart(first) < m_stable)  // nothing from there on any more
         ++first;
     const int ch = it->ch;
     m_rows.erase(it, m_rows.end());
     std::vector<int> starts;
-    const QList<ViewPiece> pieces = convertLines(first, m_index.lineCount(), s, &starts);
+    const QList<ViewPiece> pieces = m_text.pieces(first, index().lineCount(), s, &starts);
     for (size_t k = 0; k < starts.size(); ++k)
-        m_rows.push_back({m_index.lineStart(first + qsizetype(k)), ch + starts[k]});
+        m_rows.push_back({index().lineStart(first + qsizetype(k)), ch + starts[k]});
     QTextEdit* view = m_view;
     const bool wasBusy = std::exchange(m_busy, true);
     QTextCursor c(view->document());
@@ -618,13 +232,13 @@ void PlainView::appendNew(const PlainViewSettings& s)
         c.removeSelectedText();
     }
     c.movePosition(QTextCursor::End);
-    pvInsert(c, pieces, s.styled, s.textColor);
+    PlainViewText::insert(c, pieces, s.styled, s.textColor);
     c.endEditBlock();
     m_busy = wasBusy;
     m_docChars = view->document()->characterCount() - 1;
     m_shownEnd = newEnd;
-    m_stable = stableStart();
-    m_drawnRemakes = m_index.remakes();
+    m_stable = index().tailLineStart();
+    m_drawnRemakes = index().remakes();
     trimFront();
 }
 
@@ -665,17 +279,17 @@ void PlainView::update()
                                          [](qint64 p, const Row& r) { return p < r.pos; });
         return it == m_rows.end() ? m_shownEnd : it->pos;
     };
-    showPreview();  // an update shows the end
+    m_text.showPreview();  // an update shows the end
     const qint64 anchorEnd = m_sel ? lineEndOf(m_sel->first) : 0;
     const qint64 cursorEnd = m_sel ? lineEndOf(m_sel->second) : 0;
-    const Synced synced = sync(s, true);
+    const Synced synced = m_text.sync(s, true);
     const bool reindexed = synced != Synced::Kept;
     if (reindexed) {
         m_sel.reset();
     } else if (m_sel) {
         // A line cut by the drop goes on from the text's new start: its columns move back by
         // the bytes dropped (one character each, as the shared byte selection counts them).
-        const qint64 bs = m_index.textStart();
+        const qint64 bs = index().textStart();
         const auto rebase = [bs](Loc& l, qint64 lineEnd) {
             if (l.pos >= bs)
                 return;
@@ -715,44 +329,44 @@ bool PlainView::redrawFront(const PlainViewSettings& s)
 {
     // One drop since the window was drawn, after which the lines from remadeBefore() on read
     // as they did at the same offsets.
-    if (m_rows.empty() || m_index.remakes() != m_drawnRemakes + 1
-        || m_index.remadeBefore() == std::numeric_limits<qint64>::max())
+    if (m_rows.empty() || index().remakes() != m_drawnRemakes + 1
+        || index().remadeBefore() == std::numeric_limits<qint64>::max())
         return false;
-    const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), qMax(m_index.remadeBefore(), m_index.textStart()),
+    const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), qMax(index().remadeBefore(), index().textStart()),
                                      [](const Row& r, qint64 p) { return r.pos < p; });
     if (it == m_rows.end())
         return false;
-    const qsizetype line = m_index.lineAt(it->pos);
-    if (m_index.lineStart(line) != it->pos || line > MinUpdateLines)
+    const qsizetype line = index().lineAt(it->pos);
+    if (index().lineStart(line) != it->pos || line > MinUpdateLines)
         return false;  // more to draw again than the flood's redraw lays out
     std::vector<int> starts;
-    const QList<ViewPiece> pieces = convertLines(0, line, s, &starts);
+    const QList<ViewPiece> pieces = m_text.pieces(0, line, s, &starts);
     QTextEdit* view = m_view;
     const bool wasBusy = std::exchange(m_busy, true);
     QTextCursor c(view->document());
     c.beginEditBlock();
     c.setPosition(it->ch, QTextCursor::KeepAnchor);
     c.removeSelectedText();
-    pvInsert(c, pieces, s.styled, s.textColor);
+    PlainViewText::insert(c, pieces, s.styled, s.textColor);
     c.endEditBlock();
     m_busy = wasBusy;
     const int shift = int(PlainViewText::length(pieces)) - it->ch;
     std::vector<Row> rows;
     rows.reserve(size_t(line) + size_t(m_rows.end() - it));
     for (qsizetype k = 0; k < line; ++k)
-        rows.push_back({m_index.lineStart(k), starts[size_t(k)]});
+        rows.push_back({index().lineStart(k), starts[size_t(k)]});
     for (auto r = it; r != m_rows.end(); ++r)
         rows.push_back({r->pos, r->ch + shift});
     m_rows = std::move(rows);
     m_docChars = view->document()->characterCount() - 1;
-    m_drawnRemakes = m_index.remakes();
+    m_drawnRemakes = index().remakes();
     return true;
 }
 
 bool PlainView::windowGone() const
 {
-    return m_rows.empty() || m_rows.front().pos < m_index.textStart()
-           || (m_drawnRemakes != m_index.remakes() && m_rows.front().pos < m_index.remadeBefore());
+    return m_rows.empty() || m_rows.front().pos < index().textStart()
+           || (m_drawnRemakes != index().remakes() && m_rows.front().pos < index().remadeBefore());
 }
 
 bool PlainView::drawsIn(const QTextEdit* view) const
@@ -770,15 +384,8 @@ qint64 PlainView::byteOffset() const
     const CircularStringBuffer* ring = m_hooks.buffer ? m_hooks.buffer() : nullptr;
     if (!m_view || !ring)
         return 0;
-    // Where the window's first line begins among the received bytes, found once per window.
-    const qint64 first = m_rows.empty() ? m_shownEnd : m_rows.front().pos;
-    const ByteOffset key{m_bufferId, m_index.start(), m_index.textStart(), first, 0};
-    if (m_byteOffset.bufferId != key.bufferId || m_byteOffset.start != key.start
-        || m_byteOffset.textStart != key.textStart || m_byteOffset.offset != key.offset) {
-        m_byteOffset = key;
-        m_byteOffset.position = m_index.streamPositionOf(first);
-    }
-    return m_byteOffset.position - ring->startPosition();
+    // Where the window's first line begins among the received bytes.
+    return m_text.streamPositionOf(m_rows.empty() ? m_shownEnd : m_rows.front().pos) - ring->startPosition();
 }
 
 // ---- positions ----
@@ -824,8 +431,13 @@ void PlainView::restoreSelection()
     QTextCursor c(view->document());
     c.setPosition(toDoc(m_sel->first));
     c.setPosition(toDoc(m_sel->second), QTextCursor::KeepAnchor);
+    // The scroll bars stay where they are.
+    const int v = view->verticalScrollBar()->value();
+    const int h = view->horizontalScrollBar()->value();
     const bool wasBusy = std::exchange(m_busy, true);
-    pvSetCursor(view, c);
+    view->setTextCursor(c);
+    view->verticalScrollBar()->setValue(v);
+    view->horizontalScrollBar()->setValue(h);
     m_busy = wasBusy;
 }
 
@@ -845,6 +457,21 @@ void PlainView::scrollLocToTop(const Loc& loc)
     view->verticalScrollBar()->setValue(int(box.top() + (line.isValid() ? line.y() : 0)));
 }
 
+qsizetype PlainView::linesBack(qsizetype line, int part) const
+{
+    qsizetype first = line;
+    while (first > 0 && line - first < WindowLines / part
+           && index().lineStart(line) - index().lineStart(first - 1) <= WindowBytes / part)
+        --first;
+    return first;
+}
+
+bool PlainView::inWindow(qint64 from, qint64 to) const
+{
+    return !m_rows.empty() && from >= m_rows.front().pos
+           && (to < m_rows.back().pos || (m_atEnd && to <= m_rows.back().pos));
+}
+
 // ---- scrolling ----
 
 void PlainView::showTop()
@@ -852,10 +479,10 @@ void PlainView::showTop()
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
     if (!view)
         return;
-    if (drawsIn(view) && !m_rows.empty() && (previewShown() || m_rows.front().pos > m_index.textStart())) {
+    if (drawsIn(view) && !m_rows.empty() && (m_text.previewShown() || m_rows.front().pos > index().textStart())) {
         const PlainViewSettings s = m_hooks.settings();
-        sync(s, false);
-        showWhole();  // the buffer's top is in the whole index, made from there
+        m_text.sync(s, false);
+        m_text.showWhole();  // the buffer's top is in the whole index, made from there
         buildWindow(0, s);
         restoreSelection();
     }
@@ -869,7 +496,7 @@ void PlainView::showEnd()
         return;
     if (drawsIn(view) && !m_atEnd) {
         const PlainViewSettings s = m_hooks.settings();
-        sync(s, false);
+        m_text.sync(s, false);
         buildEnd(s);
         restoreSelection();
     }
@@ -882,14 +509,14 @@ void PlainView::scrolled()
     if (m_busy || m_shiftQueued || !view || !drawsIn(view) || m_rows.empty())
         return;
     const QScrollBar* bar = view->verticalScrollBar();
-    const bool up = bar->value() <= bar->minimum() && (previewShown() || m_rows.front().pos > m_index.textStart());
+    const bool up = bar->value() <= bar->minimum() && (m_text.previewShown() || m_rows.front().pos > index().textStart());
     const bool down = bar->value() >= bar->maximum() && !m_atEnd;
     if (!up && !down)
         return;
-    if (up && previewShown()) {
+    if (up && m_text.previewShown()) {
         // What lies above the preview's window is exact only once the whole index reaches
         // it, near the end: the window moves when the rebuild is done.
-        m_rebuild->moveUp = true;
+        m_text.moveUpWhenDone();
         return;
     }
     // Moved from the event loop: the text area may be in the middle of its own handling.
@@ -899,25 +526,20 @@ void PlainView::scrolled()
         QTextEdit* v = m_view;
         if (!v || !drawsIn(v) || m_rows.empty())
             return;
-        if (up && previewShown()) {
-            m_rebuild->moveUp = true;
+        if (up && m_text.previewShown()) {
+            m_text.moveUpWhenDone();
             return;
         }
         const PlainViewSettings s = m_hooks.settings();
         const Loc top = topLoc();
-        const qsizetype current = m_index.lineAt(m_rows.front().pos);
-        if (sync(s, false) != Synced::Kept || windowGone()) {
+        const qsizetype current = index().lineAt(m_rows.front().pos);
+        if (m_text.sync(s, false) != Synced::Kept || windowGone()) {
             buildEnd(s);
             restoreSelection();
             return;
         }
-        const qsizetype topLine = m_index.lineAt(top.pos);
-        // Back from the top line by half a window (a quarter going down), in lines and bytes.
-        const qsizetype lines = up ? WindowLines / 2 : WindowLines / 4;
-        const qint64 bytes = up ? WindowBytes / 2 : WindowBytes / 4;
-        qsizetype first = topLine;
-        while (first > 0 && topLine - first < lines && m_index.lineStart(topLine) - m_index.lineStart(first - 1) <= bytes)
-            --first;
+        // Back from the top line by half a window (a quarter going down).
+        qsizetype first = linesBack(index().lineAt(top.pos), up ? 2 : 4);
         if (!up)
             first = qMax(first, current + 1);
         buildWindow(first, s);
@@ -958,11 +580,11 @@ void PlainView::selectAll()
     if (!view)
         return;
     if (drawsIn(view))
-        finishRebuild();  // the whole buffer
-    if (drawsIn(view) && m_index.lineCount() > 0) {
+        m_text.finish();  // the whole buffer
+    if (drawsIn(view) && index().lineCount() > 0) {
         m_selAside.reset();
-        m_sel = std::make_pair(Loc{m_index.textStart(), 0},
-                               Loc{m_index.lineStart(m_index.lineCount() - 1), INT_MAX});
+        m_sel = std::make_pair(Loc{index().textStart(), 0},
+                               Loc{index().lineStart(index().lineCount() - 1), INT_MAX});
         const bool wasBusy = std::exchange(m_busy, true);
         view->selectAll();
         m_busy = wasBusy;
@@ -991,48 +613,24 @@ QString PlainView::selectedText()
     if (!drawsIn(view))
         return docText();
     // A selection made in the preview, or kept aside, reads from the whole index.
-    if (m_rebuild && (m_selAside || (m_sel && previewShown())))
-        finishRebuild();
+    if (m_text.rebuilding() && (m_selAside || (m_sel && m_text.previewShown())))
+        m_text.finish();
     if (!m_sel || m_rows.empty())
         return docText();
     Loc a = m_sel->first;
     Loc b = m_sel->second;
     if (b < a)
         std::swap(a, b);
-    const bool inside = a.pos >= m_rows.front().pos && (b.pos < m_rows.back().pos || (m_atEnd && b.pos <= m_rows.back().pos));
-    if (inside)
+    if (inWindow(a.pos, b.pos))
         return docText();
-    if (m_rebuild) {
-        finishRebuild();
+    if (m_text.rebuilding()) {
+        m_text.finish();
         a = m_sel->first;
         b = m_sel->second;
         if (b < a)
             std::swap(a, b);
     }
-    return textBetween(a, b);
-}
-
-QString PlainView::textBetween(const Loc& aIn, const Loc& b) const
-{
-    const PlainViewSettings s = m_hooks.settings();
-    Loc a = aIn;
-    if (a.pos < m_index.textStart())
-        a = {m_index.textStart(), 0};
-    if (b < a || m_index.lineCount() == 0)
-        return {};
-    const qsizetype la = m_index.lineAt(a.pos);
-    const qsizetype lb = m_index.lineAt(b.pos);
-    const auto lineText = [&](qsizetype line) {
-        std::vector<int> starts;
-        return pvJoin(convertLines(line, line + 1, s, &starts));
-    };
-    if (la == lb)
-        return lineText(la).mid(a.col, qMax(0, b.col - a.col));
-    QString text = lineText(la).mid(a.col);
-    if (lb > la + 1)
-        text += pvJoin(convertLines(la + 1, lb, s, nullptr));
-    text += lineText(lb).left(b.col);
-    return text;
+    return m_text.textBetween(a, b, m_hooks.settings());
 }
 
 QList<ViewPiece> PlainView::wholePieces()
@@ -1040,14 +638,8 @@ QList<ViewPiece> PlainView::wholePieces()
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
     if (!view || !drawsIn(view))
         return {};
-    finishRebuild();
-    const PlainViewSettings s = m_hooks.settings();
-    const qsizetype n = m_index.lineCount();
-    QList<ViewPiece> out;
-    // Line by line only where the index's styles begin again: a block converts faster.
-    if (n > 0)
-        out = convertLines(0, n, s, nullptr);
-    return out;
+    m_text.finish();
+    return m_text.pieces(0, index().lineCount(), m_hooks.settings(), nullptr);
 }
 
 QString PlainView::wholeText()
@@ -1055,7 +647,7 @@ QString PlainView::wholeText()
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
     if (view && !drawsIn(view))
         return view->toPlainText();
-    return pvJoin(wholePieces());
+    return PlainViewText::join(wholePieces());
 }
 
 // ---- find ----
@@ -1068,95 +660,21 @@ PlainFindResult PlainView::find(const QString& needle, int from)
     if (needle.isEmpty() || !view)
         return r;
     const PlainViewSettings s = m_hooks.settings();
-    if (sync(s, false) != Synced::Kept || windowGone())
+    if (m_text.sync(s, false) != Synced::Kept || windowGone())
         buildEnd(s);
-    // The search reads the whole index; while it is being made, it is made as far as the
-    // search goes (and left to the end of the search to replace the preview).
-    const PlainLineIndex& idx = whole();
-    const auto reach = [&](qsizetype line) {
-        extendWhole([&] {
-            const qsizetype n = finalLines(idx);
-            return n > line && idx.lineStart(n - 1) - idx.lineStart(line) > kFindBlockBytes;
-        }, false);
-        return finalLines(idx);
-    };
-    struct Hit {
-        Loc loc;
-        qint64 at = -1;
-    };
-    // The block [line, end) starting at character `base`: where character `at` lies.
-    const auto locate = [&](qsizetype line, qsizetype end, qint64 base, qint64 at) {
-        std::vector<int> starts;
-        convertLines(idx, line, end, s, &starts);
-        const int offset = int(at - base);
-        const auto it = std::upper_bound(starts.begin(), starts.end(), offset) - 1;
-        const qsizetype k = line + (it - starts.begin());
-        return Loc{idx.lineStart(k), offset - *it};
-    };
-    const auto search = [&](qint64 fromChar) -> Hit {
-        qsizetype line = 0;
-        qint64 base = 0;
-        const FindMark& mark = m_findMark;
-        if (mark.bufferId == m_bufferId && mark.streamStart == idx.start() && mark.start == idx.textStart()
-            && mark.line < reach(mark.line) && idx.lineStart(mark.line) == mark.lineStart && mark.chars <= fromChar) {
-            line = mark.line;
-            base = mark.chars;
-        }
-        QString carry;
-        qsizetype prevLine = line;
-        qint64 prevBase = base;
-        for (qsizetype n = reach(line); line < n; n = reach(line)) {
-            qsizetype end = line + 1;
-            while (end < n && idx.lineEnd(end) - idx.lineStart(line) <= kFindBlockBytes)
-                ++end;
-            const QString text = pvJoin(convertLines(idx, line, end, s, nullptr));
-            const QString hay = carry + text;
-            const qint64 hayBase = base - carry.size();
-            const qint64 startAt = qMax<qint64>(0, fromChar - hayBase);
-            if (startAt < hay.size()) {
-                const qsizetype i = hay.indexOf(needle, startAt, Qt::CaseInsensitive);
-                if (i >= 0) {
-                    const qint64 at = hayBase + i;
-                    m_findMark = {m_bufferId, idx.start(), idx.textStart(), line, idx.lineStart(line), base};
-                    if (at < base)
-                        return {locate(prevLine, line, prevBase, at), at};
-                    return {locate(line, end, base, at), at};
-                }
-            }
-            carry = text.right(needle.size() - 1);
-            prevLine = line;
-            prevBase = base;
-            base += text.size();
-            line = end;
-        }
-        return {};
-    };
-    Hit hit = search(from);
-    if (hit.at < 0 && from > 0) {
+    const PlainBufferText::Found hit = m_text.find(needle, from, s);
+    if (hit.wrapped)
         r.position = 0;
-        hit = search(0);
-    }
-    // A search that made the whole index to its end lets it replace the preview; a hit is
-    // shown from the whole index.
-    if (m_rebuild && wholeReached())
-        completeRebuild();
     if (hit.at < 0)
         return r;
-    showWhole();
+    // A hit is shown from the whole index.
+    m_text.showWhole();
     r.hit = int(hit.at);
     r.position = int(hit.at);
 
     // The hit's line into the window, then selected; its line at the top unless it shows.
-    const qsizetype hitLine = m_index.lineAt(hit.loc.pos);
-    const bool inWindow = !m_rows.empty() && hit.loc.pos >= m_rows.front().pos
-                          && (hit.loc.pos < m_rows.back().pos || (m_atEnd && hit.loc.pos <= m_rows.back().pos));
-    if (!inWindow) {
-        qsizetype first = hitLine;
-        while (first > 0 && hitLine - first < WindowLines / 4
-               && m_index.lineStart(hitLine) - m_index.lineStart(first - 1) <= WindowBytes / 4)
-            --first;
-        buildWindow(first, s);
-    }
+    if (!inWindow(hit.loc.pos, hit.loc.pos))
+        buildWindow(linesBack(index().lineAt(hit.loc.pos), 4), s);
     const int p = toDoc(hit.loc);
     const int q = qMin<int>(p + int(needle.size()), m_docChars);
     m_sel = std::make_pair(hit.loc, fromDoc(q));

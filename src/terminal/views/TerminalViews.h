@@ -20,7 +20,7 @@
 #include <QString>
 #include <memory>
 
-class AppPrefs;
+struct AppPrefs;
 class MyStyleRun;
 class NewEditField;
 class PlainView;
@@ -128,6 +128,8 @@ public:
 
     // ---- plain view (TerminalViews_plain.cpp) ----
     PlainView& plainView();
+    // A selection in the plain view in use, also one beyond the lines its text area holds.
+    bool plainHasSelection();
     QString plainSelectedText();
     QString plainWholeText();
     void displayPlain(const QByteArray& data);

@@ -146,7 +146,7 @@ void TerminalViews::keepDisplayRunningAfterFind(const QScrollBar* bar)
 
 bool TerminalViews::plainContextMenu(NewEditField* view, QMenu* base)
 {
-    const bool selected = view && view->textCursor().hasSelection();
+    const bool selected = view && (view == txtData ? plainHasSelection() : view->textCursor().hasSelection());
     const bool held = m_receive.buffer() && m_receive.buffer()->length() > 0;
     addViewMenuEntry(base, "Copy", selected);
     addViewMenuEntry(base, "Paste", clipboardHoldsText() && m_host->portOpen());

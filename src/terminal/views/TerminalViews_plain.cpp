@@ -14,12 +14,12 @@
 #include "prefs/AppPrefs.h"
 #include "prefs/EncodingsStore.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/receive/PlainViewText.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/settings/ReceiveSettings.h"
 #include "terminal/settings/ViewSettings.h"
 #include "terminal/views/PlainView.h"
+#include "terminal/views/PlainViewText.h"
 #include "ui/Globals.h"
 
 #include <QGuiApplication>
@@ -85,20 +85,16 @@ AnsiStyleContext plainStyleContext(const ViewSettings& s, const QTextEdit* txtDa
 }
 
 // Everything the view's text depends on besides the bytes.
-QByteArray plainKeyOf(const ViewSettings& s, const ReceiveSettings& rs, const QTextEdit* txtData,
-                      const SpecialCharOptions& o)
+PlainViewKey plainKeyOf(const ViewSettings& s, const ReceiveSettings& rs, const QTextEdit* txtData,
+                        const SpecialCharOptions& o)
 {
-    QByteArray key;
-    for (bool b : {o.EnableFormFeed, o.HandleEscClear, o.FilterASCIIescapeSequences, o.HandleANSIFormatting,
-                   o.ConvertESCD, o.EnableBell, o.EnableEOT, o.HandleEscEnd, o.EnableETX, o.HandleEscHome,
-                   o.IgnoreLineFeed, o.CombineCR, o.EnableBackspace, o.UseRealCR, o.FormatTABtext,
-                   o.ReplaceSpacesWithTAB, o.ConvertNonPrint, o.RemoveHighBit})
-        key += b ? '1' : '0';
-    key += ',' + QByteArray::number(o.FormatTABtextColumnWidth) + ',' + QByteArray::number(o.ReplaceSpacesWithTABthreshold);
-    key += ',' + o.NonPrintChar + ',' + rs.PlainTextEncoding.toUtf8();
-    key += ',' + QByteArray::number(plainDefaultColor(s).rgba(), 16) + ',' + QByteArray::number(s.LocalEchoColor.rgba(), 16);
+    PlainViewKey key;
+    key.options = o;
+    key.encoding = rs.PlainTextEncoding;
+    key.textColor = plainDefaultColor(s).rgba();
+    key.localEchoColor = s.LocalEchoColor.rgba();
     if (txtData)
-        key += ',' + QByteArray::number(txtData->palette().color(QPalette::Base).rgba(), 16);
+        key.background = txtData->palette().color(QPalette::Base).rgba();
     return key;
 }
 
@@ -195,6 +191,11 @@ PlainView& TerminalViews::plainView()
     return *plainPart;
 }
 
+bool TerminalViews::plainHasSelection()
+{
+    return txtData && plainView().hasSelection();
+}
+
 QString TerminalViews::plainSelectedText()
 {
     return txtData ? plainView().selectedText() : QString();
@@ -249,12 +250,10 @@ void TerminalViews::displayPlain(const QByteArray& data)
     QStringDecoder decoder = plainEncodingOf(rs).decoder();
     MyStyleRun last;
     const QList<ViewPiece> pieces = plainConvert(vs, rs, txtData, m_prefs, filtered(data), last, decoder);
-    QTextCharFormat plain;
-    plain.setForeground(plainDefaultColor(vs));
     view->clear();
     QTextCursor c(view->document());
     c.beginEditBlock();
-    insertViewPieces(c, pieces, rs.HandleANSIFormatting, plain);
+    PlainViewText::insert(c, pieces, rs.HandleANSIFormatting, plainDefaultColor(vs));
     c.endEditBlock();
     LastStyleRun = std::make_shared<MyStyleRun>(last);
     plainEndAndRestore(view, {});
@@ -325,10 +324,8 @@ void TerminalViews::appendTextData(const QByteArray& data)
             c.removeSelectedText();
         }
     } else {
-        QTextCharFormat plain;
-        plain.setForeground(plainDefaultColor(vs));
         c.movePosition(QTextCursor::End);
-        insertViewPieces(c, pieces, styled, plain);
+        PlainViewText::insert(c, pieces, styled, plainDefaultColor(vs));
     }
     c.endEditBlock();
     if (vs.UseKeywordFormatting) {

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QLineEdit>
-#include <QPalette>
 #include <QScrollBar>
 #include <QTableWidget>
 
@@ -103,17 +102,6 @@ bool ViewAppearance::changeFontSize(int view, int steps)
         m_host->hexSizeChanged();
     }
     return true;
-}
-
-void ViewAppearance::SetTextAreaColor()
-{
-    // Black follows the desktop's text colour, so it stays readable in a dark appearance.
-    NewEditField* view = m_host->txtData();
-    if (settings().TextFontColor.rgb() == qRgb(0, 0, 0) && settings().TextFontColor.alpha() == 255 && view) {
-        QPalette p = view->palette();
-        p.setColor(QPalette::Text, QApplication::palette().color(QPalette::Text));
-        view->setPalette(p);
-    }
 }
 
 void ViewAppearance::SetTerminalMode(int mode)

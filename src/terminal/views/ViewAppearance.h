@@ -28,8 +28,6 @@ public:
     virtual QWidget* content() = 0;
     // The views, or null while not made.
     virtual MadeViews madeViews() = 0;
-    // The plain view in use.
-    virtual NewEditField* txtData() = 0;
     virtual QLineEdit* txtLine() = 0;
     virtual NewBevelButton* btnHistory() = 0;
     virtual ToolButtonCanvas* popStatus() = 0;
@@ -51,7 +49,6 @@ public:
     void ApplyTextSize();
     // Ctrl + wheel: the font of a view (0 plain, 1 hex) by steps; true when it changed.
     bool changeFontSize(int view, int steps);
-    void SetTextAreaColor();
     // 0 raw, 1 line mode (the input line shown below the views); other values do nothing.
     void SetTerminalMode(int mode);
     void ShowControlDimensions();

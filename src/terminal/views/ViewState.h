@@ -17,14 +17,7 @@ class PlainView;
 
 struct ViewState {
     bool UpdateFocus = false;
-    int mClickedRow_ = -1;               // unused
-    int mClickedColumn_ = -1;            // unused
-    int mClickedX_ = -1;                 // unused
-    int mClickedY_ = -1;                 // unused
-    bool EnableScroll = true;            // unused
     int HexBytesPerLine = 16;
-    bool mReduceRefreshRate = false;     // unused
-    bool UseMaxRefreshRate = false;      // unused
     NewEditField* txtData = nullptr;     // txtDataWrap or txtDataNoWrap, by WrapPlainText
     std::shared_ptr<PlainView> plainPart;  // made by plainView()
     bool mPauseDisplay = false;
@@ -32,10 +25,6 @@ struct ViewState {
     int LastScrollPos = -1;
     QString SearchString;
     int FindPos = 0;
-    int mClickedColumn1_ = -1;           // unused
-    int mClickedRow1_ = -1;              // unused
-    int mClickedX1_ = -1;                // unused
-    int mClickedY1_ = -1;                // unused
     int PreviousScrollPos = 0;
     bool DisplayON = true;
     int SearchFormat = 0;                // 0 text, 1 hex

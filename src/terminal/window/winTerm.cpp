@@ -141,10 +141,10 @@ ControlDesign fittedToFont(ControlDesign d)
     QRect& r = d.rect;
     if (k <= 1.0 || r.left() >= DesignSize.width())  // views made later are placed then
         return d;
-    const int w = DesignSize.width();
-    const int h = DesignSize.height();
-    const auto fromBottom = [k, h](int y) { return h - int(std::lround((h - y) * k)); };
-    const auto fromRight = [k, w](int x) { return w - int(std::lround((w - x) * k)); };
+    constexpr int w = DesignSize.width();
+    constexpr int h = DesignSize.height();
+    const auto fromBottom = [k](int y) { return h - int(std::lround((h - y) * k)); };
+    const auto fromRight = [k](int x) { return w - int(std::lround((w - x) * k)); };
     const auto times = [k](int x) { return int(std::lround(x * k)); };
     if (r.top() >= kStatusTop && r.top() < h) {
         const int left = d.edges.testFlag(Qt::LeftEdge) ? times(r.left()) : fromRight(r.left());
@@ -195,8 +195,7 @@ const char* const kTxTooltip =
 const char* const kRxTooltip = "Receive Data Indicator";
 const char* const kStatusTooltips[3] = {
     "Serial Port Information\n\nSerial port name and settings",
-    "Serial Port Status\n\nConnection status and receive/transmit byte counts\n\nDuring file capture, also "
-    "displays capture status",
+    "Serial Port Status\n\nConnection status and receive/transmit byte counts\n\nDuring file capture, also displays capture status",
     "Display Status",
 };
 const char* const kWheelTooltip =

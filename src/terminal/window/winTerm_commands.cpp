@@ -122,7 +122,7 @@ public:
         const TerminalSettings& settings = m_w.settings();
         s.hasDocument = !m_w.settingsDocument().Document.isEmpty();
         s.hexSelection = m_w.views().hex().selection().value(0, -1) >= 0;
-        s.plainSelection = m_w.views().txtData && m_w.views().txtData->textCursor().hasSelection();
+        s.plainSelection = m_w.views().plainHasSelection();
         s.shiftHeld = seams().keyboard().shift();
         s.flowControlCTS = settings.FlowControlCTS;
         s.flowControlDTR = settings.FlowControlDTR;

@@ -101,7 +101,6 @@ public:
     QWidget* window() override { return &m_w; }
     QWidget* content() override { return m_w.content(); }
     MadeViews madeViews() override { return m_w.madeViews(); }
-    NewEditField* txtData() override { return m_w.views().txtData; }
     QLineEdit* txtLine() override { return m_w.txtLine(); }
     NewBevelButton* btnHistory() override { return m_w.btnHistory(); }
     ToolButtonCanvas* popStatus() override { return m_w.popStatus(); }

@@ -113,8 +113,6 @@ void winTerm::setTimerInterval(int ms)
     m_ConnectionTimer->start();
 }
 
-// ---- control handlers ----
-
 // ---- the chart view ----
 
 // The terminal window's chart view is its TerminalChart part (terminal/chartview/), which

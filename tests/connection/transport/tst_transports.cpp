@@ -92,7 +92,6 @@ void tst_Transports::serialCarriesBytesBothWays()
 {
     OpenSerialPair p;
     QVERIFY(p.pair.isValid());
-    PtyPair& pair = p.pair;
     SerialTransport& a = p.a;
     SerialTransport& b = p.b;
     QVERIFY(a.isOpen() && b.isOpen());
@@ -144,7 +143,6 @@ void tst_Transports::serialHoldsABurstAtItsBoundAndResumes()
 {
     OpenSerialPair p;
     QVERIFY(p.pair.isValid());
-    PtyPair& pair = p.pair;
     SerialTransport& a = p.a;
     SerialTransport& b = p.b;
     const qint64 bound = SerialBackend::kReaderBufferBytes;

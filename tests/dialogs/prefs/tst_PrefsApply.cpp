@@ -50,7 +50,7 @@ void tst_PrefsApply::cleanup()
 {
     if (QPointer<WinPrefs> w = WinPrefs::current()) {
         w->reject();
-        QTest::qWaitFor([&] { return !w; }, 5000);
+        QVERIFY2(QTest::qWaitFor([&] { return !w; }, 5000), "the preferences window did not close");
     }
     QVERIFY2(TestSeams::prompter()->unexpected().isEmpty(), qPrintable(TestSeams::prompter()->unexpected().join('|')));
 }

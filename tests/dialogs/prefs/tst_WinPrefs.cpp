@@ -90,7 +90,7 @@ void tst_WinPrefs::cleanup()
 {
     if (QPointer<WinPrefs> w = WinPrefs::current()) {
         w->reject();
-        QTest::qWaitFor([&] { return !w; }, 5000);
+        QVERIFY2(QTest::qWaitFor([&] { return !w; }, 5000), "the preferences window did not close");
     }
 }
 

@@ -15,7 +15,8 @@
 #include <QAction>
 #include <QScrollBar>
 
-namespace {
+// Named, not file-local: the test class holds these types.
+namespace terminalchart_test {
 
 class FakeChartHost : public ChartHost {
 public:
@@ -67,7 +68,8 @@ bool runItem(TerminalChart& chart, const char* text)
     return chart.contextMenuAction(&item);
 }
 
-}  // namespace
+}  // namespace terminalchart_test
+using namespace terminalchart_test;
 
 class tst_TerminalChart : public QObject {
     Q_OBJECT

@@ -24,7 +24,8 @@
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
-namespace {
+// Named, not file-local: the test class holds these types.
+namespace terminaloutput_test {
 
 class FakeOutputHost final : public OutputHost {
 public:
@@ -80,7 +81,8 @@ QString pdfText(const QString& path)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-} // namespace
+}  // namespace terminaloutput_test
+using namespace terminaloutput_test;
 
 class tst_TerminalOutput : public QObject {
     Q_OBJECT

@@ -6,9 +6,10 @@
 #include <QTest>
 
 struct CaptureTestBlock {
+    CaptureTestBlock(QByteArray d = {}, QString l = {}, bool i = false) : data(std::move(d)), label(std::move(l)), immediate(i) {}
     QByteArray data;
     QString label;
-    bool immediate = false;
+    bool immediate;
 };
 using CaptureTestBlocks = QList<CaptureTestBlock>;
 Q_DECLARE_METATYPE(CaptureTestBlocks)

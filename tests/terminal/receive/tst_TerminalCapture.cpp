@@ -17,7 +17,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-namespace {
+// Named, not file-local: the test class holds these types.
+namespace terminalcapture_test {
 
 struct CaptureRecord {
     QStringList calls;
@@ -66,7 +67,8 @@ public:
     TerminalCapture capture;
 };
 
-} // namespace
+}  // namespace terminalcapture_test
+using namespace terminalcapture_test;
 
 class tst_TerminalCapture : public QObject {
     Q_OBJECT

@@ -40,6 +40,28 @@ const char* const kRichText =
     "TxMacro = ATZ\\r\tReset\nTxMacro = AT+X?<delay 0.5>\tQuery\nShowToolbar = false\nRefreshInterval = 250\n"
     "IgnoreRXSignalErrors = false\nEnableEndOfText = true\nPlainTextEncoding = UTF-8\nKeepOnTop = false\n"
     "WindowPosition = 20,40,640,480";
+
+// The settings text of a value as the golden text of a reset holds it: without the port (the
+// first of the machine's ports) and the window's place, the documents folder as <DOCS>.
+QStringList defaultsLines(const TerminalSettings& value)
+{
+    SettingsKeys::WriteOptions options;
+    options.excludePort = true;
+    options.excludeWindowPos = true;
+    QString text = SettingsKeys::text(value, options);
+    const QString docs = QDir::toNativeSeparators(
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
+    text.replace("CapturePath = " + docs + "\n", "CapturePath = <DOCS>\n");
+    return text.split('\n');
+}
+
+QStringList goldenLines()
+{
+    QFile golden(QStringLiteral(QUILLMAR_SOURCE_RESOURCES "/../tests/terminal/settings/default_settings.golden"));
+    if (!golden.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(golden.readAll()).trimmed().split('\n');
+}
 }  // namespace
 
 void tst_TerminalSettings::madeFromNothingHoldsTheDefaults()
@@ -49,18 +71,10 @@ void tst_TerminalSettings::madeFromNothingHoldsTheDefaults()
     SettingsKeys::WriteOptions options;  // both write WinPos, not a window's place
     QCOMPARE(SettingsKeys::text(value, options), SettingsKeys::text(opened->terminalSettings(), options));
 
-    // The defaults themselves: the golden text of a reset (without the port, which is the
-    // first of the machine's ports, and the window's place).
-    options.excludePort = true;
-    options.excludeWindowPos = true;
-    QString text = SettingsKeys::text(value, options);
-    const QString docs = QDir::toNativeSeparators(
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).absolutePath());
-    text.replace("CapturePath = " + docs + "\n", "CapturePath = <DOCS>\n");
-    QFile golden(QStringLiteral(QUILLMAR_SOURCE_RESOURCES "/../tests/terminal/settings/default_settings.golden"));
-    QVERIFY(golden.open(QIODevice::ReadOnly));
-    const QStringList expected = QString::fromUtf8(golden.readAll()).trimmed().split('\n');
-    const QStringList lines = text.split('\n');
+    // The defaults themselves: the golden text of a reset.
+    const QStringList expected = goldenLines();
+    QVERIFY(!expected.isEmpty());
+    const QStringList lines = defaultsLines(value);
     for (qsizetype i = 0; i < qMin(lines.size(), expected.size()); ++i)
         QCOMPARE(lines.at(i), expected.at(i));
     QCOMPARE(lines.size(), expected.size());
@@ -71,8 +85,8 @@ void tst_TerminalSettings::madeFromNothingHoldsTheDefaults()
 
 void tst_TerminalSettings::groupsMadeFromNothingHoldTheirDefaults()
 {
-    // A whole value put together from groups made on their own writes what a value made
-    // from nothing writes.
+    // A whole value put together from groups made on their own, over a blank one, writes
+    // the golden text of a reset, the keys a reset leaves included.
     TerminalSettings pieced{SettingsBlank{}};
     static_cast<ConnectionSettings&>(pieced) = ConnectionSettings();
     static_cast<KeyboardSettings&>(pieced) = KeyboardSettings();
@@ -83,9 +97,23 @@ void tst_TerminalSettings::groupsMadeFromNothingHoldTheirDefaults()
     static_cast<TransmitSettings&>(pieced) = TransmitSettings();
     static_cast<ChartSettings&>(pieced) = ChartSettings();
     static_cast<FrameSettings&>(pieced) = FrameSettings();
-    const SettingsKeys::WriteOptions options;
-    QCOMPARE(SettingsKeys::text(pieced, options), SettingsKeys::text(TerminalSettings(), options));
-    QVERIFY(SettingsKeys::text(TerminalSettings{SettingsBlank{}}, options) != SettingsKeys::text(pieced, options));
+    const QStringList expected = goldenLines();
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(defaultsLines(pieced), expected);
+    QCOMPARE(pieced.WinPos.left + pieced.WinPos.top + pieced.WinPos.width + pieced.WinPos.height, 0);
+
+    // And what a window holds after its own reset, following a text that changed every
+    // group (but the keys a reset leaves aside).
+    QStringList changed;
+    for (const QString& line : QString::fromUtf8(kRichText).split('\n'))
+        if (!SettingsKeys::find(line.section(QStringLiteral(" = "), 0, 0))->keptOnReset)
+            changed << line;
+    const SettingsKeys::WriteOptions options;  // both write WinPos, not a window's place
+    TestTerminal w;
+    w->applySettingsText(changed.join('\n'));
+    QVERIFY(SettingsKeys::text(w->terminalSettings(), options) != SettingsKeys::text(pieced, options));
+    w->applySettingsText(QString());
+    QCOMPARE(SettingsKeys::text(pieced, options), SettingsKeys::text(w->terminalSettings(), options));
 }
 
 void tst_TerminalSettings::resetLeavesWhatItDoesNotReset()

@@ -44,10 +44,10 @@ struct PvcView {
     }
 };
 
-PlainViewSettings pvcSettings(const SpecialCharOptions& o, quint32 bits)
+PlainViewSettings pvcSettings(const SpecialCharOptions& o)
 {
     PlainViewSettings s;
-    s.key = QByteArray::number(bits);
+    s.key.options = o;
     s.styled = o.HandleANSIFormatting;
     s.textColor = Qt::black;
     s.decoder = [] { return QStringDecoder(QStringDecoder::Utf8); };
@@ -130,7 +130,7 @@ void tst_PlainViewChunks::chunksGiveTheTextOfTheWhole()
         // Every fourth combination in a buffer that wraps.
         const bool wraps = bits % 4 == 3;
         const qsizetype capacity = wraps ? 40 + gen.bounded(50) : 4096;
-        const PlainViewSettings settings = pvcSettings(o, bits);
+        const PlainViewSettings settings = pvcSettings(o);
         const QString what = QStringLiteral("options %1, stream %2").arg(bits, 0, 16).arg(QString::fromLatin1(bytes.toHex(' ')));
 
         chunked.start(capacity, settings);
@@ -180,8 +180,7 @@ void tst_PlainViewChunks::restylesMidStreamGiveTheTextOfTheWhole()
         steps.checkpointBytes = wraps ? capacity + 1 : 2 + gen.bounded(16);
         chunked.view.setRebuilding(steps);
         SpecialCharOptions o = pvcOptions(gen);
-        quint32 key = round << 8;
-        chunked.start(capacity, pvcSettings(o, key));
+        chunked.start(capacity, pvcSettings(o));
         const auto describe = [&](qsizetype at, const char* step) {
             return QStringLiteral("round %1 after %2 bytes, %3, stream %4")
                 .arg(round)
@@ -202,7 +201,7 @@ void tst_PlainViewChunks::restylesMidStreamGiveTheTextOfTheWhole()
             at += n;
             if (gen.bounded(5) == 0) {
                 o = pvcOptions(gen);
-                chunked.settings = pvcSettings(o, ++key);
+                chunked.settings = pvcSettings(o);
             }
             chunked.view.update();
             const QString expected = testShownText(chunked.ring->data(), o);

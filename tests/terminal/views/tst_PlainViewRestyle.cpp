@@ -6,9 +6,9 @@
 #include "TcpPeer.h"
 #include "TestAnsi.h"
 #include "TestMain.h"
+#include "TestOptionsDialog.h"
 #include "TestTerminal.h"
 #include "controls/NewEditField.h"
-#include "dialogs/connoptions/WinConnOptions.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/control/TerminalControl.h"
@@ -18,8 +18,6 @@
 #include "terminal/views/PlainView.h"
 #include "terminal/views/TerminalViews.h"
 
-#include <QPushButton>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
@@ -54,19 +52,6 @@ QByteArray pvrLines(int from, int count)
 QString pvrShown(const QByteArray& bytes, const ReceiveSettings& rs)
 {
     return testShownText(bytes, filterOptions(rs, AppPrefs::current()));
-}
-
-// The connection options dialog over the window, the option toggled, OK.
-void pvrToggleInDialog(TerminalControl* w, const char* name)
-{
-    TestTerminal::openOptions(w, false);
-    auto* d = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(w));
-    QVERIFY(d);
-    auto* box = qobject_cast<QCheckBox*>(d->control(QString::fromLatin1(name)));
-    QVERIFY(box);
-    box->click();
-    d->btnOK()->click();
-    QVERIFY(!TestTerminal::optionsDialog(w));
 }
 
 } // namespace
@@ -110,7 +95,7 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
 
     // Control characters shown as the non-printable character: the end shows it at once,
     // while the whole buffer is still being converted.
-    pvrToggleInDialog(m_w, "chkConvertNonPrint");
+    toggleInOptionsDialog(m_w, "chkConvertNonPrint");
     QVERIFY(rs.ConvertNonPrint);
     const QString converted = pvrShown(sent, rs);
     QVERIFY(converted != pvrShown(sent, [&] {
@@ -141,7 +126,7 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
     QCOMPARE(TestTerminal::views(m_w).plainSelectedText().toUpper(), needle);
 
     // Select All and Copy: the whole buffer's new text.
-    pvrToggleInDialog(m_w, "chkConvertNonPrint");
+    toggleInOptionsDialog(m_w, "chkConvertNonPrint");
     QVERIFY(view.rebuilding());
     const QString plainAgain = pvrShown(sent, rs);
     TestTerminal::views(m_w).plainView().selectAll();
@@ -150,7 +135,7 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
 
     // Restyled once more: the scroll bar at the top of the window shown at the end moves the
     // window up once the buffer is converted, over the exact text.
-    pvrToggleInDialog(m_w, "chkConvertNonPrint");
+    toggleInOptionsDialog(m_w, "chkConvertNonPrint");
     QVERIFY(view.rebuilding());
     NewEditField* field = TestTerminal::textField(m_w);
     const QString firstLine = field->toPlainText().section(QLatin1Char('\n'), 0, 0);
@@ -163,7 +148,7 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
 
     // And again: the window goes on receiving and drawing the new lines while the buffer is
     // converted; in the end the text area and the whole text are the new ones.
-    pvrToggleInDialog(m_w, "chkConvertNonPrint");
+    toggleInOptionsDialog(m_w, "chkConvertNonPrint");
     QVERIFY(view.rebuilding());
     const QByteArray more = pvrLines(40'000, 2000) + "the last line";
     peer->send(more);

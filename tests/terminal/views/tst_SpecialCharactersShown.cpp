@@ -2,7 +2,9 @@
 // a real TCP peer: one row per option, each sequence sent whole and split across two reads at
 // every position. What the filter does over the stream must not depend on where the reads
 // end: an overwrite, an erase, a CR LF or an escape sequence that spans a line end or a read
-// is handled as one.
+// is handled as one. Every option the settings hold, changed in a window that shows
+// received text, shows that text anew.
+#include "TestAnsi.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "terminal/views/TerminalViews.h"
@@ -14,14 +16,21 @@
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/FilterOptions.h"
 #include "terminal/receive/ReceivePipeline.h"
+#include "terminal/receive/SpecialCharacterStream.h"
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/settings/CaptureSettings.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/SettingsKeyTable.h"
+#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <functional>
+#include <optional>
 
 using Options = QStringList;
 Q_DECLARE_METATYPE(Options)
@@ -36,6 +45,7 @@ private slots:
     void capturedWhateverTheReads_data();
     void capturedWhateverTheReads();
     void capturedOnceTheStreamPauses();
+    void everyOptionRedrawsTheView();
 
 private:
     // Sends bytes and waits until the buffer holds `held` bytes; then draws them.
@@ -216,6 +226,121 @@ void tst_SpecialCharactersShown::capturedOnceTheStreamPauses()
     QVERIFY(receive("\bX", 7));
     m_w->stopCapture();
     QCOMPARE(captured(), QByteArray("abc\r\nX"));
+}
+
+namespace {
+
+// The settings rows whose value the special-character options take: each row with a field,
+// changed, that changes filterOptions(). Found from the key table, so a new option is among
+// them without naming it here. Each comes with its changed value.
+struct OptionRow {
+    const SettingKey* row;
+    std::function<void(TerminalSettings&)> change;
+};
+
+QList<OptionRow> scsOptionRows()
+{
+    QList<OptionRow> rows;
+    for (const SettingKey& k : settingsKeyTable()) {
+        std::function<void(TerminalSettings&)> change;
+        if (const auto* f = std::get_if<bool TerminalSettings::*>(&k.field))
+            change = [f = *f](TerminalSettings& s) { s.*f = !(s.*f); };
+        else if (const auto* f = std::get_if<int TerminalSettings::*>(&k.field))
+            change = [f = *f](TerminalSettings& s) { s.*f += 1; };
+        else if (const auto* f = std::get_if<QString TerminalSettings::*>(&k.field))
+            change = [f = *f](TerminalSettings& s) { s.*f += QLatin1Char('!'); };
+        else if (const auto* f = std::get_if<QByteArray TerminalSettings::*>(&k.field))
+            change = [f = *f](TerminalSettings& s) { s.*f += '!'; };
+        if (!change)
+            continue;
+        TerminalSettings s;
+        const SpecialCharOptions before = filterOptions(s, QString());
+        change(s);
+        if (!(filterOptions(s, QString()) == before))
+            rows.append({&k, change});
+    }
+    return rows;
+}
+
+} // namespace
+
+// For each option: a window showing received text that the option acts on (the option's
+// neighbours as the defaults, or with one other option changed where the option needs it),
+// the option changed and the display refreshed, as the options dialog's OK does: the view
+// shows the text of the new options.
+void tst_SpecialCharactersShown::everyOptionRedrawsTheView()
+{
+    const QByteArray bytes = "\x1b[2Jstart\x0c \x1b[31mred\x1b[0m ab\x1b[1D\x07\x04\x1b[;F\x03\x1b[;H\n"
+                             "x\r\r\ny\bz\rQ\r\n\tTAB\t  two  \x01\xc3\xa9\r\n";
+    const QList<OptionRow> rows = scsOptionRows();
+    QVERIFY(rows.size() >= 18);
+    TerminalSettings& settings = m_w->terminalSettings();
+    const TerminalSettings defaults = settings;
+    const auto shown = [&](const TerminalSettings& s) {
+        return testShownText(bytes, filterOptions(s, AppPrefs::current()));
+    };
+    const auto captured = [&](const TerminalSettings& s) {
+        SpecialCharacterStream filter(filterOptions(s, AppPrefs::current()), true);
+        QByteArray out;
+        filter.feed(bytes, out);
+        filter.finish(out);
+        return out;
+    };
+    for (const OptionRow& option : rows) {
+        const QString name = option.row->name();
+        // The defaults, else the first other option changed, under which this one acts.
+        std::optional<TerminalSettings> base;
+        bool inCapture = false;
+        for (qsizetype k = -1; k < rows.size() && !base; ++k) {
+            TerminalSettings s = defaults;
+            if (k >= 0)
+                rows[k].change(s);
+            TerminalSettings changed = s;
+            option.change(changed);
+            if (shown(s) != shown(changed))
+                base = s;
+            inCapture = inCapture || captured(s) != captured(changed);
+        }
+        // An option of the Plain capture alone (the receive path clears the buffer on it).
+        if (!base && inCapture)
+            continue;
+        QVERIFY2(base, qPrintable(name + QStringLiteral(": the bytes do not show it")));
+        settings = *base;
+        m_w->clearData();
+        QVERIFY(receive(bytes, bytes.size()));
+        QCOMPARE(TestTerminal::textField(m_w)->toPlainText(), shown(settings));
+        option.change(settings);
+        m_w->refreshViews();
+        QVERIFY2(TestTerminal::textField(m_w)->toPlainText() == shown(settings), qPrintable(name));
+    }
+    settings = defaults;
+
+    // What else the text depends on: the non-printable character, the encoding, the colour.
+    const QString plainDot = shown(settings);
+    m_w->clearData();
+    QVERIFY(receive(bytes, bytes.size()));
+    QCOMPARE(TestTerminal::textField(m_w)->toPlainText(), plainDot);
+    const QString nonPrint = std::exchange(AppPrefs::current()->NonPrintChar, QStringLiteral("~"));
+    m_w->refreshViews();
+    AppPrefs::current()->NonPrintChar = nonPrint;
+    QCOMPARE(TestTerminal::textField(m_w)->toPlainText(), QString(plainDot).replace(QLatin1Char('.'), QLatin1Char('~')));
+    settings.PlainTextEncoding = QStringLiteral("ISOLatin1");
+    m_w->refreshViews();
+    QVERIFY(TestTerminal::textField(m_w)->toPlainText().contains(QStringLiteral("\u00c3\u00a9")));
+    settings.PlainTextEncoding = QStringLiteral("UTF8");
+    m_w->refreshViews();
+    QVERIFY(TestTerminal::textField(m_w)->toPlainText().contains(QStringLiteral("\u00e9")));
+    const auto firstColour = [&] {
+        QTextCursor c(TestTerminal::textField(m_w)->document());
+        c.movePosition(QTextCursor::NextCharacter);
+        return c.charFormat().foreground().color().rgb();
+    };
+    settings.TextFontColor = QColor(200, 10, 10);
+    m_w->refreshViews();
+    QCOMPARE(firstColour(), QColor(200, 10, 10).rgb());
+    settings.TextFontColor = QColor(10, 10, 200);
+    m_w->refreshViews();
+    QCOMPARE(firstColour(), QColor(10, 10, 200).rgb());
 }
 
 QUILLMAR_TEST_MAIN(tst_SpecialCharactersShown)

@@ -41,7 +41,6 @@ public:
     QWidget* window() override { return &frame; }
     QWidget* content() override { return area; }
     MadeViews madeViews() override { return {plain, nullptr, hex}; }
-    NewEditField* txtData() override { return plain; }
     QLineEdit* txtLine() override { return line; }
     NewBevelButton* btnHistory() override { return history; }
     ToolButtonCanvas* popStatus() override { return status; }

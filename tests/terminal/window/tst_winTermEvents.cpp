@@ -1,8 +1,9 @@
 // The window's controls as a user works them, with the events the window system delivers:
 // keys typed into each data view and files dropped on each are sent; Ctrl and the wheel
-// step the plain view's font; the hex view's and the chart's context menus run their
-// items; a click on the canvas that covers the window while a dialog is bound to it brings
-// the dialog back; the drawn-text view paints its picture.
+// step the font the plain view lays its text out in; the hex view's and the chart's context
+// menus run their items; a click on the canvas that covers the window while a dialog is
+// bound to it brings the dialog back; the drawn-text view paints its picture of the
+// received lines.
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "terminal/transmit/TransmitState.h"
@@ -24,12 +25,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QAbstractTextDocumentLayout>
 #include <QDialog>
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 
@@ -129,12 +133,26 @@ void tst_winTermEvents::keysAndDropsReachEveryView()
 
 void tst_winTermEvents::ctrlWheelStepsThePlainFont()
 {
+    m_t->injectReceived("sized text\r\n");
     TestTerminal::views(m_t).switchViewerMode(0);
-    const int before = m_t->settings<ViewSettings>().TextFontSize;
+    TestTerminal::receivePipeline(m_t).flushDisplay();
+    NewEditField* view = TestTerminal::textField(m_t);
+    QCOMPARE(view->toPlainText(), QStringLiteral("sized text\n"));
+    // The text's first line as the view lays it out.
+    const auto lineHeight = [view] {
+        QTextDocument* doc = view->document();
+        return doc->documentLayout()->blockBoundingRect(doc->firstBlock()).height();
+    };
+    const qreal heightBefore = lineHeight();
+    const int sizeBefore = view->font().pointSize();
     TestSeams::keyboard()->ctrlDown = true;
-    TestWidgets::wheel(TestTerminal::textField(m_t)->viewport(), QPoint(5, 5), QPoint(0, 1));
+    TestWidgets::wheel(view->viewport(), QPoint(5, 5), QPoint(0, 1));
     TestSeams::keyboard()->ctrlDown = false;
-    QVERIFY(m_t->settings<ViewSettings>().TextFontSize > before);
+    // The view draws in the larger font the settings now hold.
+    QVERIFY(view->font().pointSize() > sizeBefore);
+    QCOMPARE(m_t->settings<ViewSettings>().TextFontSize, view->font().pointSize());
+    QCOMPARE(view->toPlainText(), QStringLiteral("sized text\n"));
+    QVERIFY2(lineHeight() > heightBefore, qPrintable(QStringLiteral("%1 -> %2").arg(heightBefore).arg(lineHeight())));
 }
 
 void tst_winTermEvents::contextMenusRunTheirItems()
@@ -173,19 +191,50 @@ void tst_winTermEvents::canvasClickBringsTheBoundDialogBack()
 
 void tst_winTermEvents::rasterViewPaintsItsPicture()
 {
-    m_t->injectReceived("drawn text\r\n");
+    m_t->settings<ViewSettings>().TextFontColor = QColor(0, 0, 0);
+    m_t->settings<ViewSettings>().TextBackgroundColor = QColor(255, 255, 255);
+    m_t->settings<ViewSettings>().WrapPlainText = false;
+    m_t->injectReceived("a long line of drawn text\r\nshort\r\n");
     TestTerminal::views(m_t).switchViewerMode(3);
-    TestTerminal::receivePipeline(m_t).flushDisplay();
     QWidget* canvas = TestTerminal::rasterCanvas(m_t);
     canvas->resize(300, 200);
-    QVERIFY(!TestTerminal::views(m_t).rasterPicture().isNull());
-    const QImage shown = canvas->grab().toImage();
-    const QRgb corner = shown.pixel(0, 0);
-    bool drawn = false;
-    for (int y = 0; y < shown.height() && !drawn; ++y)
-        for (int x = 0; x < shown.width() && !drawn; ++x)
-            drawn = shown.pixel(x, y) != corner;
-    QVERIFY(drawn);
+    m_t->refreshViews();
+    // The rows of ink on the canvas, top to bottom, each with the width its ink spans.
+    const auto inkedRows = [canvas] {
+        const QImage shown = canvas->grab().toImage();
+        QList<int> widths;
+        bool inRow = false;
+        for (int y = 0; y < shown.height(); ++y) {
+            int left = shown.width();
+            int right = -1;
+            for (int x = 0; x < shown.width(); ++x) {
+                if (qGray(shown.pixel(x, y)) < 128) {
+                    left = qMin(left, x);
+                    right = x;
+                }
+            }
+            if (right >= 0 && !inRow)
+                widths.append(0);
+            if (right >= 0)
+                widths.last() = qMax(widths.last(), right - left + 1);
+            inRow = right >= 0;
+        }
+        return widths;
+    };
+    // The canvas shows the view's picture, and the picture the received lines in order.
+    const QImage picture = TestTerminal::views(m_t).rasterPicture().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(picture.size(), canvas->size());
+    QCOMPARE(canvas->grab().toImage().convertToFormat(QImage::Format_RGB32), picture);
+    const QList<int> two = inkedRows();
+    QCOMPARE(two.size(), 2);
+    QVERIFY(two[0] > 2 * two[1]);
+    // A new line is drawn below them.
+    m_t->injectReceived("the third and longest line of all\r\n");
+    TestTerminal::receivePipeline(m_t).flushDisplay();
+    const QList<int> three = inkedRows();
+    QCOMPARE(three.size(), 3);
+    QCOMPARE(three.mid(0, 2), two);
+    QVERIFY(three[2] > three[0]);
 }
 
 QUILLMAR_TEST_MAIN(tst_winTermEvents)

@@ -40,7 +40,6 @@ void tst_winTermState::initialValues()
     QCOMPARE(c.CustomBaudrate, -1);
     QCOMPARE(s.AutoReconnectDelay, 100);
     QCOMPARE(s.ConnectionTimeout, 3);
-    QCOMPARE(c.LEDState, QList<bool>(6, false));
     QVERIFY(s.DTRDefaultState && s.RTSDefaultState && s.IgnoreFramingErrors && s.IgnoreBreakCondition);
     QVERIFY(s.UseSoftwareSupportedFlowControl && s.AutoReconnect && s.ResetStatisticsWhenPortOpens);
     QVERIFY(!c.PortOpen && !c.ConnectionTime.isValid() && c.BaudRates.isEmpty());
@@ -68,12 +67,11 @@ void tst_winTermState::initialValues()
     const HexView hex;
     QCOMPARE(hex.bytesPerRowValue(), 16);
     QCOMPARE(v.HexBytesPerLine, 16);
-    QCOMPARE(v.mClickedRow1_, -1);
     QCOMPARE(hex.columnWidths(), QList<double>(2, 0.0));
     QCOMPARE(hex.selection(), QList<int>(2, 0));
     QCOMPARE(s.TextBackgroundColor, QColor(Qt::white));
     QCOMPARE(s.TextFontColor, QColor(Qt::black));
-    QVERIFY(v.DisplayON && v.EnableScroll && !v.txtData && RasterView().picture().isNull());
+    QVERIFY(v.DisplayON && !v.txtData && RasterView().picture().isNull());
 
     const CaptureFile cap(nullptr);  // and the capture's in its own
     QVERIFY(s.CaptureFileStaysOpen);

@@ -1,4 +1,4 @@
-#include "platform/ModalFocus.h"
+#include "platform/ModalFocusReturn.h"
 
 #include <QApplication>
 #include <QEvent>

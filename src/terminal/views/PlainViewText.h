@@ -3,7 +3,8 @@
 // the stream, whatever pieces it arrives in; the view decodes the result with its text
 // encoding. pieces() turns style runs into the view's text pieces (the direct-append mode's
 // way), each decoded with a decoder that keeps a character split between two calls and every
-// line end (CR LF, CR or LF) one line break.
+// line end (CR LF, CR or LF) one line break; insert() and replace() put pieces into a text
+// area's document.
 #pragma once
 
 #include "terminal/receive/AnsiStyler.h"
@@ -15,6 +16,9 @@
 #include <QString>
 #include <QStringDecoder>
 #include <optional>
+
+class QTextCursor;
+class QTextDocument;
 
 struct ViewPiece {
     QString text;
@@ -81,6 +85,11 @@ namespace PlainViewText {
 
 QList<ViewPiece> pieces(const QList<MyStyleRun>& runs, QStringDecoder& decoder);
 qsizetype length(const QList<ViewPiece>& pieces);
+QString join(const QList<ViewPiece>& pieces);
+// Inserts the pieces at the cursor, each in its own style when styled, else all in plainColor.
+void insert(QTextCursor& at, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor);
+// Replaces the document's text with the pieces, in one edit.
+void replace(QTextDocument* doc, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor);
 
 // True for encodings the view can cut between any two characters by bytes: UTF-8 and the
 // encodings with one character per byte.

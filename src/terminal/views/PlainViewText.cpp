@@ -1,7 +1,9 @@
-#include "terminal/receive/PlainViewText.h"
+#include "terminal/views/PlainViewText.h"
 
 #include <QHash>
 #include <QMutex>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -12,6 +14,16 @@ QString pvtLineBreaks(QString text)
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', u'\n');
     return text;
+}
+
+QTextCharFormat pvtFormat(const MyStyleRun& s)
+{
+    QTextCharFormat f;
+    f.setForeground(s.TextColor);
+    f.setFontWeight(s.Bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(s.Italic);
+    f.setFontUnderline(s.Underline);
+    return f;
 }
 
 } // namespace
@@ -38,6 +50,62 @@ qsizetype length(const QList<ViewPiece>& pieces)
     for (const ViewPiece& p : pieces)
         n += p.text.size();
     return n;
+}
+
+QString join(const QList<ViewPiece>& pieces)
+{
+    QString text;
+    text.reserve(length(pieces));
+    for (const ViewPiece& p : pieces)
+        text += p.text;
+    return text;
+}
+
+void insert(QTextCursor& at, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor)
+{
+    // Neighbours in the same format go in as one insertion: the document holds the same
+    // text and formats, for fewer format look-ups and fragment splits.
+    const auto same = [styled](const MyStyleRun& a, const MyStyleRun& b) {
+        return !styled
+               || (a.TextColor == b.TextColor && a.Bold == b.Bold && a.Italic == b.Italic && a.Underline == b.Underline);
+    };
+    QTextCharFormat plain;
+    plain.setForeground(plainColor);
+    QString run;
+    const ViewPiece* first = nullptr;
+    const auto flush = [&] {
+        if (first && !run.isEmpty())
+            at.insertText(run, styled ? pvtFormat(first->style) : plain);
+        run.clear();
+    };
+    for (const ViewPiece& p : pieces) {
+        if (p.text.isEmpty())
+            continue;
+        if (first && !same(first->style, p.style))
+            flush();
+        if (run.isEmpty())
+            first = &p;
+        run += p.text;
+    }
+    flush();
+}
+
+void replace(QTextDocument* doc, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor)
+{
+    // One edit: a text area emptied first (as setPlainText does) would lose its scroll bar and
+    // get it back, laying the whole text out again at each width. The document is cleared
+    // only when it has collected many formats (they are never dropped otherwise).
+    constexpr qsizetype kMostFormats = 4096;
+    if (doc->allFormats().size() > kMostFormats)
+        doc->clear();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    c.select(QTextCursor::Document);
+    c.removeSelectedText();
+    c.setBlockFormat(QTextBlockFormat());
+    c.setBlockCharFormat(QTextCharFormat());
+    insert(c, pieces, styled, plainColor);
+    c.endEditBlock();
 }
 
 bool isUtf8(const QString& converterName)
