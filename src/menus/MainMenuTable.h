@@ -114,7 +114,7 @@
     E(ctx, Item,            ViewRXBuffer,                ViewMenu,                    "Rcv Buffer: 0% full",   "",                 Manual, Shown,  MainOnly) \
     E(ctx, Item,            EditClearData,               ViewMenu,                    "C&lear Data",           "Ctrl+Shift+DEL",   Manual, Shown,  MainOnly) \
                                                                                                                                                                 \
-    E(ctx, Menu,            RemoteMenu,                  Root,                        "Remote",                "",                 Auto,   Hidden, MainOnly) \
+    E(ctx, Menu,            RemoteMenu,                  Root,                        "&Remote",               "",                 Auto,   Hidden, MainOnly) \
     E(ctx, Item,            RemoteStatus,                RemoteMenu,                  "Disconnected",          "",                 Manual, Shown,  MainOnly) \
     E(ctx, Item,            RemoteDisconnect,            RemoteMenu,                  "Disconnect",            "",                 Manual, Shown,  MainOnly) \
                                                                                                                                                                 \

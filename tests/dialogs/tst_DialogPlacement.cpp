@@ -2,6 +2,7 @@
 // placed over the window as their rule says, then kept wholly inside the screen's available
 // area with room for their frame, a title bar included (the rule alone would put them up to
 // 49 pixels above the screen; the frame not allowed for, the title bar above it).
+#include "TestWidgets.h"
 #include "TestMain.h"
 #include "chart/Figure.h"
 #include "dialogs/connoptions/WinConnOptions.h"
@@ -106,7 +107,7 @@ void tst_DialogPlacement::dialogsOfAWindowAtTheTopStayOnScreen()
         expectedTop = options->geometry().top() + 15;  // over the options dialog
         TestSeams::prompter()->answerModal(capture);
         auto* box = options->findChild<QComboBox*>(QStringLiteral("PopBaudrate"));
-        box->setCurrentIndex(box->findText(QStringLiteral("Custom...")));
+        TestWidgets::chooseRow(box, box->findText(QStringLiteral("Custom...")));
         QVERIFY(QTest::qWaitFor([] { return TestSeams::prompter()->allAnswersUsed(); }, 5000));
     }
 

@@ -143,7 +143,7 @@ void tst_SubDialogsOverOptions::customNumbers()
         return SubDialogScript::act(sub, field, actions);
     });
     auto* box = d->findChild<QComboBox*>(popup);
-    box->setCurrentIndex(box->findText(popup == "PopBaudrate" ? "Custom..." : "Other..."));
+    TestWidgets::chooseRow(box, box->findText(popup == "PopBaudrate" ? "Custom..." : "Other..."));
     QVERIFY(answered());
     QTRY_COMPARE(box->currentText(), selected);
     QCOMPARE(shownTitle, title);

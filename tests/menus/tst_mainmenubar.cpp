@@ -237,9 +237,10 @@ void tst_MainMenuBar::mnemonicsAreDistinctInEachMenu()
         QVERIFY2(shared.isEmpty(), qPrintable(shared.join(QLatin1String("; "))));
     }
     TestTerminal::connection(m_window).PortOpen = false;
-    // Every menu of the bar has a letter: Alt with it opens the menu instead of typing.
+    // Every menu of the bar has a letter, the Remote menu shown only with remote control on
+    // too: Alt with it opens the menu instead of typing.
     for (QAction* menu : windowBar->actions())
-        QVERIFY2(menu->isSeparator() || !mnemonicOf(menu->text()).isEmpty() || !menu->isVisible(), qPrintable(menu->text()));
+        QVERIFY2(menu->isSeparator() || !mnemonicOf(menu->text()).isEmpty(), qPrintable(menu->text()));
     QCOMPARE(mnemonicOf(windowBar->findChild<QAction*>(QStringLiteral("MacrosMenu"))->text()), QStringLiteral("m"));
 }
 

@@ -547,7 +547,7 @@ QM_ROW(QCheckBox, chkCondenseLines, QM_ON(Action, chkCondenseLines_Action), QM_C
        CheckBox, "gTextViewerSettings", 15, 202, 201, 20, 9, "Condense Line Spacings", 0,
        "Condense Line Spacings\n\nReduces the spacing between text lines in the main plain text display to "
        "allow for more text to be visible.")
-QM_ROW(QComboBox, pSizeLineMode, QM_ON(Change, pSizeLineMode_Change), QM_BY(setInputSize, getInputSize),
+QM_ROW(QComboBox, pSizeLineMode, QM_NO_EVENTS, QM_BY(setInputSize, getInputSize),
        PopupMenu, "gTextViewerSettings", 219, 172, 59, 20, 11, "", 0,
        "Font Size, Input Fields\n\nSets the font size of the text in the input line (in Line Mode) as well as "
        "the Send String window.",

@@ -4,6 +4,7 @@
 #include "dialogs/connoptions/WinConnOptions.h"
 
 #include "connection/TCPconfig.h"
+#include "controls/ActionRows.h"
 #include "controls/BetterToolBarModule.h"
 #include "controls/FieldKeys.h"
 #include "controls/HexField.h"
@@ -103,7 +104,21 @@ void WinConnOptions::CreateControls()
 {
     m_controls.build(this, std::span<const DialogRow>(controlDesigns(), size_t(controlDesignCount())));
     bindEvents();
-    bindPortChoice();
+    bindActionRows();
+}
+
+void WinConnOptions::bindActionRows()
+{
+    ActionRows::bind(
+        PopPort(), [this](int row) { return !GUISet && portActionAt(row).has_value(); },
+        [this](int row) { portActionFlow(*portActionAt(row)); });
+    ActionRows::bind(
+        PopBaudrate(), [this](int row) { return PopBaudrate()->itemText(row) == OptionsRules::kCustomRow; },
+        [this](int) { customBaudRateFlow(); });
+    for (QComboBox* sizes : {popTextSize(), pSizeLineMode(), popHexSize()})
+        ActionRows::bind(
+            sizes, [sizes](int row) { return sizes->itemText(row) == OptionsRules::kOtherSize; },
+            [this, sizes](int) { otherFontSizeFlow(sizes); });
 }
 
 void WinConnOptions::setRows(QComboBox* popup, const QStringList& rows)

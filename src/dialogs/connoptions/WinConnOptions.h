@@ -139,7 +139,7 @@ private:
     // The parts of handlers that wait for a modal sub-window; queued, so the control that
     // raised the event has finished with it first.
     void customBaudRateFlow();
-    void portActionFlow(int kind);
+    void portActionFlow(OptionsRules::PortRow::Kind kind);
     void otherFontSizeFlow(QComboBox* popup);
     void capturePathFlow();
     int selectedSize(QComboBox* popup) const;
@@ -188,11 +188,10 @@ private:
     void btnCancel_Action(QWidget* sender);
     void btnHelp_Action(QWidget* sender);
     void PopPort_Change(QWidget* sender);
-    // A row of the port list chosen (picked in its pop-up or taken with Return): an action row
-    // opens its sub-dialog; true when it did.
-    bool PopPort_Chosen();
     std::optional<OptionsRules::PortRow::Kind> portActionAt(int row) const;
-    void bindPortChoice();
+    // The rows of the port, baud-rate and size lists that open a sub-dialog act when chosen
+    // (picked in the pop-up or taken with Return), not when the selection only moves onto them.
+    void bindActionRows();
     void PopBaudrate_Change(QWidget* sender);
     void PopDataBits_Change(QWidget* sender);  // also parity and stop bits
     void chkFlowControl_Action(QWidget* sender);
@@ -213,7 +212,6 @@ private:
     void lKeywords_Open(QWidget* sender);
     void popFont_Change(QWidget* sender);
     void popTextSize_Change(QWidget* sender);
-    void pSizeLineMode_Change(QWidget* sender);
     void popHexFont_Change(QWidget* sender);
     void popHexSize_Change(QWidget* sender);
     void lSource_Open(QWidget* sender);

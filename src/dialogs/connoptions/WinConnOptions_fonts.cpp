@@ -99,7 +99,7 @@ void WinConnOptions::customFontSize(QComboBox* popup, int storedSize, int& custo
 void WinConnOptions::otherFontSizeFlow(QComboBox* popup)
 {
     // Selecting the custom size's row runs the pop-up's handler again, which updates the preview.
-    if (isClosing || popup->currentText() != OptionsRules::kOtherSize)
+    if (isClosing)
         return;
     const TerminalSettings& v = mWinTerm().settings();
     if (popup == popTextSize())
@@ -110,29 +110,20 @@ void WinConnOptions::otherFontSizeFlow(QComboBox* popup)
         customFontSize(popup, v.HexFontSize, CustomHexFontSize);
 }
 
+// "Other..." acts only when chosen (bindActionRows); moving onto it leaves the previews.
+
 void WinConnOptions::popTextSize_Change(QWidget*)
 {
-    if (popTextSize()->currentText() == OptionsRules::kOtherSize) {
-        // The sub-dialog runs a nested loop: start it once the pop-up's own handling is over.
-        QMetaObject::invokeMethod(this, [this] { otherFontSizeFlow(popTextSize()); }, Qt::QueuedConnection);
+    if (popTextSize()->currentText() == OptionsRules::kOtherSize)
         return;
-    }
     QPlainTextEdit* preview = lSource();
     preview->setFont(connoptSizedFont(preview->font(), selectedSize(popTextSize())));
 }
 
-void WinConnOptions::pSizeLineMode_Change(QWidget*)
-{
-    if (pSizeLineMode()->currentText() == OptionsRules::kOtherSize)
-        QMetaObject::invokeMethod(this, [this] { otherFontSizeFlow(pSizeLineMode()); }, Qt::QueuedConnection);
-}
-
 void WinConnOptions::popHexSize_Change(QWidget*)
 {
-    if (popHexSize()->currentText() == OptionsRules::kOtherSize) {
-        QMetaObject::invokeMethod(this, [this] { otherFontSizeFlow(popHexSize()); }, Qt::QueuedConnection);
+    if (popHexSize()->currentText() == OptionsRules::kOtherSize)
         return;
-    }
     OptionsList* preview = lHex();
     preview->setFont(connoptSizedFont(preview->font(), selectedSize(popHexSize())));
 }

@@ -16,7 +16,6 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -87,59 +86,13 @@ void WinConnOptions::AdjustPopMenuTextSize()
     popup->setFont(font);
 }
 
-namespace {
-
-// The port list's action rows act when chosen: picked in the pop-up, or Return on the closed
-// list. The closed list raises the same activation when the arrow keys, a letter or the wheel
-// only move its selection; this filter marks those until the event is handled, and takes
-// Return for an action row (elsewhere Return goes on to the dialog's OK).
-class PortChoiceFilter : public QObject {
-public:
-    PortChoiceFilter(QComboBox* list, std::function<bool()> returnPressed)
-        : QObject(list), m_returnPressed(std::move(returnPressed))
-    {
-        list->installEventFilter(this);
-    }
-    bool moving() const { return m_moving; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                return m_returnPressed();
-        } else if (event->type() != QEvent::Wheel) {
-            return false;
-        }
-        m_moving = true;
-        QMetaObject::invokeMethod(this, [this] { m_moving = false; }, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    std::function<bool()> m_returnPressed;
-    bool m_moving = false;
-};
-
-}  // namespace
-
-void WinConnOptions::bindPortChoice()
-{
-    auto* filter = new PortChoiceFilter(PopPort(), [this] { return PopPort_Chosen(); });
-    connect(PopPort(), &QComboBox::activated, this, [this, filter] {
-        if (!filter->moving())
-            PopPort_Chosen();
-    });
-}
-
 void WinConnOptions::PopPort_Change(QWidget*)
 {
     AdjustPopMenuTextSize();
     if (GUISet)
         return;
     UpdatePortBevelButton();
-    // An action row acts only when chosen (PopPort_Chosen); moving onto it changes nothing.
+    // An action row acts only when chosen (bindActionRows); moving onto it changes nothing.
     if (portActionAt(PopPort()->currentIndex()))
         return;
     PortSettingsChanged = true;
@@ -155,20 +108,9 @@ std::optional<OptionsRules::PortRow::Kind> WinConnOptions::portActionAt(int row)
     return std::nullopt;
 }
 
-bool WinConnOptions::PopPort_Chosen()
+void WinConnOptions::portActionFlow(OptionsRules::PortRow::Kind kind)
 {
-    const std::optional<OptionsRules::PortRow::Kind> kind = portActionAt(PopPort()->currentIndex());
-    if (GUISet || !kind || !PopPort()->isEnabled())
-        return false;
-    // The sub-dialog runs a nested loop: start it once the list's own handling is over.
-    QMetaObject::invokeMethod(this, [this, k = *kind] { portActionFlow(k); }, Qt::QueuedConnection);
-    return true;
-}
-
-void WinConnOptions::portActionFlow(int kind)
-{
-    const int selected = PopPort()->currentIndex();
-    if (isClosing || selected < 0 || selected >= m_portRows.size() || m_portRows.at(selected).kind != kind)
+    if (isClosing)
         return;
     OptionsTerminal& t = mWinTerm();
     QPointer<WinConnOptions> self(this);
@@ -287,21 +229,18 @@ bool WinConnOptions::getBaudRate(TerminalSettings& s)
 void WinConnOptions::PopBaudrate_Change(QWidget*)
 {
     QComboBox* popup = PopBaudrate();
-    // A cleared selection (a rate the list does not hold) chooses nothing.
-    if (popup->currentIndex() < 0)
+    // A cleared selection (a rate the list does not hold) chooses nothing; "Custom..." acts
+    // only when chosen (bindActionRows).
+    if (popup->currentIndex() < 0 || popup->currentText() == OptionsRules::kCustomRow)
         return;
-    if (popup->currentText() != OptionsRules::kCustomRow) {
-        BaudRate = OptionsRules::rowNumber(popup->currentText());
-        if (!GUISet)
-            PortSettingsChanged = true;
-        return;
-    }
-    QMetaObject::invokeMethod(this, [this] { customBaudRateFlow(); }, Qt::QueuedConnection);
+    BaudRate = OptionsRules::rowNumber(popup->currentText());
+    if (!GUISet)
+        PortSettingsChanged = true;
 }
 
 void WinConnOptions::customBaudRateFlow()
 {
-    if (isClosing || PopBaudrate()->currentText() != OptionsRules::kCustomRow)
+    if (isClosing)
         return;
     QPointer<WinConnOptions> self(this);
     const int rate = optionsSubDialogs().customBaudRate(*this, BaudRate);

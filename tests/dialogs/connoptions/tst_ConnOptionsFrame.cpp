@@ -2,6 +2,7 @@
 // its class and in its place, the focus order of each page, the page list and the page
 // remembered, expert mode, the title, Return/Enter/Escape in the fields, OK and Cancel
 // refused while a colour picker is open, and the dialog going away while a sub-dialog runs.
+#include "TestWidgets.h"
 #include "TestMain.h"
 #include "controls/FilteredField.h"
 #include "controls/SmartColorWell.h"
@@ -469,7 +470,7 @@ void tst_ConnOptionsFrame::realSubDialogRunsModallyOverTheDialog()
         sub.findChild<QPushButton*>("btnOK")->click();
         return sub.result();
     });
-    d->PopBaudrate()->setCurrentIndex(d->PopBaudrate()->findText("Custom..."));
+    TestWidgets::chooseRow(d->PopBaudrate(), d->PopBaudrate()->findText("Custom..."));
     QTRY_COMPARE(d->PopBaudrate()->currentText(), QString("250000"));
     QCOMPARE(title, QString("Baudrate (Untitled_3)"));
     QVERIFY(boundWhileOpen && boundWhileOpen != d);
@@ -499,7 +500,7 @@ void tst_ConnOptionsFrame::dialogGoneWhileASubDialogRuns()
         else
             m_t->host.reset();  // the window goes, and its dialog with it
     };
-    d->PopBaudrate()->setCurrentIndex(d->PopBaudrate()->count() - 1);  // "Custom..."
+    TestWidgets::chooseRow(d->PopBaudrate(), d->PopBaudrate()->count() - 1);  // "Custom..."
     QTRY_COMPARE(sub->calls, QStringList{"baud 9600"});
     // The handler stopped: the custom rate did not reach the terminal or the list.
     QCOMPARE(m_t->CustomBaudrate, -1);

@@ -53,6 +53,8 @@ private slots:
     void flowControlBoxesExcludeEachOther();
     void customBaudRate_data();
     void customBaudRate();
+    void rowPassedByKeysKeepsTheSetting_data();
+    void rowPassedByKeysKeepsTheSetting();
     void portRowsAndChoices();
     void customPortAndTcpFlows_data();
     void customPortAndTcpFlows();
@@ -252,7 +254,7 @@ void tst_ConnOptionsPages::customBaudRate()
     WinConnOptions* d = open();
     const int before = d->PopBaudrate()->count();
     m_sub->fake->answers = {answer};
-    d->PopBaudrate()->setCurrentIndex(rowOf(d->PopBaudrate(), "Custom..."));
+    TestWidgets::chooseRow(d->PopBaudrate(), rowOf(d->PopBaudrate(), "Custom..."));
     QTRY_COMPARE(m_sub->fake->calls, QStringList{"baud 57600"});
     QCOMPARE(d->PopBaudrate()->currentText(), selected);
     QCOMPARE(m_t->CustomBaudrate, custom);
@@ -263,7 +265,7 @@ void tst_ConnOptionsPages::customBaudRate()
         QCOMPARE(rowOf(d->PopBaudrate(), "250000"), rowOf(d->PopBaudrate(), "230400") + 1);
         // A second custom rate takes the first one's place.
         m_sub->fake->answers = {500000};
-        d->PopBaudrate()->setCurrentIndex(rowOf(d->PopBaudrate(), "Custom..."));
+        TestWidgets::chooseRow(d->PopBaudrate(), rowOf(d->PopBaudrate(), "Custom..."));
         QTRY_COMPARE(d->PopBaudrate()->currentText(), QString("500000"));
         QVERIFY(!m_t->BaudRates.contains(250000));
         // Cancel keeps the custom rate; the terminal's rate is untouched.
@@ -271,6 +273,37 @@ void tst_ConnOptionsPages::customBaudRate()
         QCOMPARE(m_t->CustomBaudrate, 500000);
         QCOMPARE(m_t->BaudRate, 57600);
     }
+}
+
+void tst_ConnOptionsPages::rowPassedByKeysKeepsTheSetting_data()
+{
+    QTest::addColumn<QString>("list");
+    for (const char* list : {"PopBaudrate", "popTextSize", "pSizeLineMode", "popHexSize"})
+        QTest::newRow(list) << list;
+}
+
+// Down to the last row ("Custom..." or "Other...") opens nothing, and OK with it selected
+// keeps the terminal's value.
+void tst_ConnOptionsPages::rowPassedByKeysKeepsTheSetting()
+{
+    QFETCH(QString, list);
+    m_t->BaudRate = 57600;
+    m_t->TextFontSize = 15;
+    m_t->InputFontSize = 12;
+    m_t->HexFontSize = 10;
+    auto* box = open()->findChild<QComboBox*>(list);
+    QVERIFY(box);
+    for (int i = 0; i < box->count() && box->currentIndex() != box->count() - 1; ++i) {
+        QTest::keyClick(box, Qt::Key_Down);
+        QCoreApplication::processEvents();  // as between a person's keys
+    }
+    QCOMPARE(box->currentIndex(), box->count() - 1);
+    QVERIFY(m_sub->fake->calls.isEmpty());
+    pressOK();
+    const QMap<QString, int> kept{{"baud", m_t->BaudRate}, {"text", m_t->TextFontSize},
+                                  {"input", m_t->InputFontSize}, {"hex", m_t->HexFontSize}};
+    QCOMPARE(kept, (QMap<QString, int>{{"baud", 57600}, {"text", 15}, {"input", 12}, {"hex", 10}}));
+    QVERIFY(m_sub->fake->calls.isEmpty());
 }
 
 void tst_ConnOptionsPages::portRowsAndChoices()
@@ -784,12 +817,12 @@ void tst_ConnOptionsPages::fontsPage()
 
     // "Other..." with 17: the list gains 17 and selects it; the preview takes the size.
     m_sub->fake->answers = {17, -1};
-    d->popTextSize()->setCurrentIndex(rowOf(d->popTextSize(), "Other..."));
+    TestWidgets::chooseRow(d->popTextSize(), rowOf(d->popTextSize(), "Other..."));
     QTRY_COMPARE(d->popTextSize()->currentText(), QString("17"));
     QCOMPARE(m_sub->fake->calls.last(), QString("fontsize 15"));
     QCOMPARE(d->lSource()->font().pointSize(), 17);
     // Cancelled in the hex size: back to the stored size.
-    d->popHexSize()->setCurrentIndex(rowOf(d->popHexSize(), "Other..."));
+    TestWidgets::chooseRow(d->popHexSize(), rowOf(d->popHexSize(), "Other..."));
     QTRY_COMPARE(d->popHexSize()->currentText(), QString("0"));
     QCOMPARE(rowOf(d->popHexSize(), "17"), -1);  // not rebuilt
     pressOK();

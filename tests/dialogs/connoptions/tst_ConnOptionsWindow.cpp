@@ -379,7 +379,7 @@ void tst_ConnOptionsWindow::windowGoneWhileASubDialogRuns()
     QPointer<WinConnOptions> d = openOptions(m_w);
     m_sub->fake->answers = {250000};
     m_sub->fake->whileOpen = [this](WinConnOptions&) { delete m_window.data(); };
-    d->PopBaudrate()->setCurrentIndex(d->PopBaudrate()->findText("Custom..."));
+    TestWidgets::chooseRow(d->PopBaudrate(), d->PopBaudrate()->findText("Custom..."));
     QTRY_VERIFY(!m_window);
     QVERIFY(!d);
     QCOMPARE(m_sub->fake->calls.size(), 1);

@@ -8,6 +8,7 @@
 #include "TestApp.h"
 #include "prefs/AppPrefs.h"
 #include "controls/NewEditField.h"
+#include "menus/MainMenuDefinition.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "windows/winHelp.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QShortcut>
 
 namespace {
@@ -117,7 +119,8 @@ private slots:
     void altCOpensConnectionEveryTime_data();
     void altCOpensConnectionEveryTime();
     void menuStaysOpenWhenTheFocusFlickers();
-    void altMOpensMacrosInsteadOfTyping();
+    void altLetterOpensMenuInsteadOfTyping_data();
+    void altLetterOpensMenuInsteadOfTyping();
 
 private:
     bool openTerminal();
@@ -253,12 +256,25 @@ void tst_KeyboardMenus::menuStaysOpenWhenTheFocusFlickers()
     QTRY_VERIFY(!QApplication::activePopupWidget());
 }
 
-// On a window connected to a peer, a letter typed goes out; Alt+M opens the Macros menu and
-// sends nothing.
-void tst_KeyboardMenus::altMOpensMacrosInsteadOfTyping()
+void tst_KeyboardMenus::altLetterOpensMenuInsteadOfTyping_data()
 {
+    QTest::addColumn<int>("letter");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Macros") << int(Qt::Key_M) << "MacrosMenu";
+    QTest::newRow("Remote, remote control on") << int(Qt::Key_R) << "RemoteMenu";
+}
+
+// On a window connected to a peer, a letter typed goes out; Alt with a menu's letter opens
+// that menu and sends nothing.
+void tst_KeyboardMenus::altLetterOpensMenuInsteadOfTyping()
+{
+    QFETCH(int, letter);
+    QFETCH(QString, menu);
     const std::unique_ptr<TcpPeer> peer = TcpPeer::listen();
     QVERIFY(openTerminal());
+    // The Remote menu is shown while remote control is on.
+    setMainMenuItemVisible(QStringLiteral("RemoteMenu"), menu == QLatin1String("RemoteMenu"));
+    const auto hideRemote = qScopeGuard([] { setMainMenuItemVisible(QStringLiteral("RemoteMenu"), false); });
     TerminalControl* terminal = TerminalControl::of(m_w);
     terminal->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
     terminal->connectPort();
@@ -268,9 +284,9 @@ void tst_KeyboardMenus::altMOpensMacrosInsteadOfTyping()
     QVERIFY(peer->waitForBytes(1));
     QCOMPARE(peer->take(), QByteArray("k"));
 
-    QTest::keyClick(m_w->focusWidget(), Qt::Key_M, Qt::AltModifier);
+    QTest::keyClick(m_w->focusWidget(), Qt::Key(letter), Qt::AltModifier);
     QTRY_VERIFY(shownMenu());
-    QCOMPARE(shownMenu()->objectName(), QStringLiteral("MacrosMenu"));
+    QCOMPARE(shownMenu()->objectName(), menu);
     // Escape closes the menu, a second one leaves the menu bar for the view.
     QTest::keyClick(shownMenu(), Qt::Key_Escape);
     QTRY_VERIFY(!QApplication::activePopupWidget());
@@ -279,7 +295,7 @@ void tst_KeyboardMenus::altMOpensMacrosInsteadOfTyping()
     QTRY_COMPARE(QApplication::focusWidget(), TestTerminal::textField(terminal));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_J);
     QVERIFY(peer->waitForBytes(1));
-    QCOMPARE(peer->take(), QByteArray("j"));  // no "m" before it
+    QCOMPARE(peer->take(), QByteArray("j"));  // no letter before it
     terminal->disconnectPort();
 }
 

@@ -1,0 +1,65 @@
+#include "controls/ActionRows.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+
+namespace {
+
+// The closed list raises the same activation for a row chosen as for a selection the arrow
+// keys, a letter or the wheel only moved; the filter marks the latter until their event has
+// been handled.
+class ActionRowFilter final : public QObject {
+public:
+    ActionRowFilter(QComboBox* list, std::function<bool(int)> isAction, std::function<void(int)> act)
+        : QObject(list), m_list(list), m_isAction(std::move(isAction)), m_act(std::move(act))
+    {
+        list->installEventFilter(this);
+        connect(list, &QComboBox::activated, this, [this](int row) {
+            if (!m_moving)
+                choose(row);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                return choose(m_list->currentIndex());
+        } else if (event->type() != QEvent::Wheel) {
+            return false;
+        }
+        m_moving = true;
+        QMetaObject::invokeMethod(this, [this] { m_moving = false; }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    bool choose(int row)
+    {
+        if (row < 0 || !m_list->isEnabled() || !m_isAction(row))
+            return false;
+        QMetaObject::invokeMethod(
+            this,
+            [this, row] {
+                if (m_list->currentIndex() == row && m_isAction(row))
+                    m_act(row);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+
+    QComboBox* m_list;  // the parent
+    std::function<bool(int)> m_isAction;
+    std::function<void(int)> m_act;
+    bool m_moving = false;
+};
+
+}  // namespace
+
+void ActionRows::bind(QComboBox* list, std::function<bool(int row)> isAction, std::function<void(int row)> act)
+{
+    new ActionRowFilter(list, std::move(isAction), std::move(act));
+}
