@@ -262,6 +262,8 @@ winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
     resize(size() + DesignSize - m_content->size());
     placeAmongTerminals();
     show();
+    // A window manager would hand the new window the keyboard; without one, nothing else does.
+    activateWindow();
     // A status bar grown with the font widens the window by as much, so the port label keeps
     // its width (once shown, so that the controls follow).
     if (const int growth = statusGrowth())
