@@ -173,13 +173,14 @@ int RemoteListener::open(const QHostAddress& address, quint16 port)
         bound = bind.address;
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wakeFd >= 0) {
+        m_stop = false;
         try {
-            m_stop = false;
-            m_thread = std::thread([this, fd, bound] { run(fd, bound ? &*bound : nullptr); });
+            for (int i = 0; i < AcceptThreads; ++i)
+                m_threads.emplace_back([this, fd, bound] { run(fd, bound ? &*bound : nullptr); });
         } catch (const std::system_error&) {
         }
     }
-    if (!m_thread.joinable()) {
+    if (m_threads.empty()) {
         ::close(fd);
         if (m_wakeFd >= 0)
             ::close(m_wakeFd);
@@ -192,10 +193,12 @@ int RemoteListener::open(const QHostAddress& address, quint16 port)
 
 void RemoteListener::close()
 {
-    if (m_thread.joinable()) {
+    if (!m_threads.empty()) {
         m_stop = true;
         wakeThread();
-        m_thread.join();
+        for (std::thread& t : m_threads)
+            t.join();
+        m_threads.clear();
     }
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
@@ -230,10 +233,11 @@ void RemoteListener::run(int listenFd, const sockaddr_storage* bound)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));  // not spinning on a failure
             continue;
         }
-        if (p[0].revents & POLLIN)
-            drainWakeFd(m_wakeFd);
+        // The stop is left set, so that every thread sees it.
         if (m_stop)
             return;
+        if (p[0].revents & POLLIN)
+            drainWakeFd(m_wakeFd);
         if (p[1].revents & POLLIN)
             acceptWaiting(listenFd, bound);
     }
