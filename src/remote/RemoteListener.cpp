@@ -173,14 +173,13 @@ int RemoteListener::open(const QHostAddress& address, quint16 port)
         bound = bind.address;
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wakeFd >= 0) {
-        m_stop = false;
         try {
-            for (int i = 0; i < AcceptThreads; ++i)
-                m_threads.emplace_back([this, fd, bound] { run(fd, bound ? &*bound : nullptr); });
+            m_stop = false;
+            m_thread = std::thread([this, fd, bound] { run(fd, bound ? &*bound : nullptr); });
         } catch (const std::system_error&) {
         }
     }
-    if (m_threads.empty()) {
+    if (!m_thread.joinable()) {
         ::close(fd);
         if (m_wakeFd >= 0)
             ::close(m_wakeFd);
@@ -193,12 +192,10 @@ int RemoteListener::open(const QHostAddress& address, quint16 port)
 
 void RemoteListener::close()
 {
-    if (!m_threads.empty()) {
+    if (m_thread.joinable()) {
         m_stop = true;
         wakeThread();
-        for (std::thread& t : m_threads)
-            t.join();
-        m_threads.clear();
+        m_thread.join();
     }
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
@@ -233,11 +230,10 @@ void RemoteListener::run(int listenFd, const sockaddr_storage* bound)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));  // not spinning on a failure
             continue;
         }
-        // The stop is left set, so that every thread sees it.
-        if (m_stop)
-            return;
         if (p[0].revents & POLLIN)
             drainWakeFd(m_wakeFd);
+        if (m_stop)
+            return;
         if (p[1].revents & POLLIN)
             acceptWaiting(listenFd, bound);
     }

@@ -1,13 +1,13 @@
-// RemoteListener: the listening socket both remote-control servers share. Threads of its
-// own ("remote-accept") take each connection as soon as it is made, ask the kernel whose it
-// is (remotePeerAllowed: one sock_diag request), reset one of another account on this machine
-// at once and hand the others to the event loop: another account's flood of connections is
-// refused as fast as it comes, so it neither fills the listen queue ahead of the owner's
-// connections nor costs the event loop anything.
+// RemoteListener: the listening socket both remote-control servers share. A thread of its
+// own ("remote-accept") takes each connection as soon as it is made, asks the kernel whose
+// it is (remotePeerAllowed: one sock_diag request), resets one of another account on this
+// machine at once and hands the others to the event loop: another account's flood of
+// connections is refused as fast as it comes, so it neither fills the listen queue ahead of
+// the owner's connections nor costs the event loop anything.
 // On the event loop each handed connection is offered to the server: `hasRoom` says whether
 // it takes one more, and `take` gets it as a connected QTcpSocket (a child of the listener);
 // one beyond the server's limit is reset, and a flood of those pauses the taking
-// (RefusalLimiter). At most MaxWaiting connections wait to be taken; the threads accept no
+// (RefusalLimiter). At most MaxWaiting connections wait to be taken; the thread accepts no
 // more meanwhile and the rest wait in the system's queue. A failed listen (105 port in use,
 // 107 invalid port, ...) is told as `failed(code)` from the event loop, after the caller has
 // returned, and leaves the listener closed.
@@ -26,7 +26,6 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 class QTcpSocket;
 
@@ -51,8 +50,6 @@ public:
     const RefusalLimiter& refusals() const { return m_refusals; }
 
     static constexpr int MaxWaiting = 64;
-    // One thread checks about 50,000 connections a second; a local flood makes more.
-    static constexpr int AcceptThreads = 2;
     static constexpr int ListenBacklog = 1024;
 
 signals:
@@ -73,8 +70,8 @@ private:
     QHostAddress m_address;
     int m_port = 0;
     int m_fd = -1;
-    int m_wakeFd = -1;  // eventfd: stop (left set), or room to hand over again
-    std::vector<std::thread> m_threads;
+    int m_wakeFd = -1;  // eventfd: stop, or room to hand over again
+    std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::deque<int> m_waiting;  // accepted, not yet taken (guarded by m_mutex)
