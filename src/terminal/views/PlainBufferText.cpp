@@ -66,16 +66,20 @@ PlainBufferText::Synced PlainBufferText::sync(const PlainViewSettings& s, bool t
         m_index.append(m_index.end(), read(m_index.end(), be - m_index.end()));
         return Synced::Kept;
     }
-    // More came than is converted at once: the index goes on as the whole one in the
-    // background, and a preview shows the end.
+    // More came than is converted at once: the whole index goes on in the background (the
+    // one shown, when it is the whole one), and a new preview shows the end.
     m_events.leaving(m_index);
-    if (m_rebuild) {
-        retire(std::exchange(m_index, PlainLineIndex()));
-    } else {
+    if (!m_rebuild) {
         m_rebuild = std::make_unique<Rebuild>();
         m_rebuild->other = std::exchange(m_index, PlainLineIndex());
         scheduleSlice();
+    } else if (m_rebuild->wholeShown) {
+        retire(std::exchange(m_rebuild->other, std::exchange(m_index, PlainLineIndex())));
+        m_rebuild->wholeShown = false;
+    } else {
+        retire(std::exchange(m_index, PlainLineIndex()));
     }
+    m_streamMark = {};
     makePreview(s, bs, be);
     return Synced::Lost;
 }
@@ -397,14 +401,20 @@ PlainBufferText::Found PlainBufferText::search(const QString& needle, qint64 fro
         }, false);
         return finalLines(idx);
     };
-    // The block [line, end) starting at character `base`: where character `at` lies.
+    // The hit at character `at` of the block [line, end) that starts at character `base`.
     const auto locate = [&](qsizetype line, qsizetype end, qint64 base, qint64 at) {
         std::vector<int> starts;
         pieces(idx, line, end, s, &starts);
-        const int offset = int(at - base);
-        const auto it = std::upper_bound(starts.begin(), starts.end(), offset) - 1;
-        const qsizetype k = line + (it - starts.begin());
-        return PlainLoc{idx.lineStart(k), offset - *it};
+        const auto placeOf = [&](qint64 c) {
+            const int offset = int(c - base);
+            const auto it = std::upper_bound(starts.begin(), starts.end(), offset) - 1;
+            return PlainLoc{idx.lineStart(line + (it - starts.begin())), offset - *it};
+        };
+        // Its end on the line of its last character: a hit that ends where the index cut a
+        // line ends before the cut.
+        PlainLoc last = placeOf(at + needle.size() - 1);
+        ++last.col;
+        return Found{placeOf(at), last, at};
     };
     qsizetype line = 0;
     qint64 base = 0;
@@ -430,9 +440,10 @@ PlainBufferText::Found PlainBufferText::search(const QString& needle, qint64 fro
             if (i >= 0) {
                 const qint64 at = hayBase + i;
                 m_findMark = {m_bufferId, idx.start(), idx.textStart(), line, idx.lineStart(line), base};
+                // A hit that begins in the block before may end in this one.
                 if (at < base)
-                    return {locate(prevLine, line, prevBase, at), at};
-                return {locate(line, end, base, at), at};
+                    return locate(prevLine, end, prevBase, at);
+                return locate(line, end, base, at);
             }
         }
         carry = text.right(needle.size() - 1);

@@ -105,8 +105,7 @@ public:
 
     // The index shown: the whole one, or the preview while the rebuild runs.
     const PlainLineIndex& shown() const { return m_index; }
-    // The buffer indexed (CircularStringBuffer::id), 0 for none, and the conversion.
-    quint64 bufferId() const { return m_bufferId; }
+    // The conversion indexed.
     const PlainViewKey& key() const { return m_key; }
     // Where the text at offset (a line start of the index shown) begins among the received
     // bytes (PlainLineIndex::streamPositionOf); the last one asked is kept while it holds.
@@ -154,6 +153,7 @@ public:
     // made as far as the search goes, and replaces the preview once made to the end.
     struct Found {
         PlainLoc loc;
+        PlainLoc end;    // after its last character, on that character's line
         qint64 at = -1;  // the hit's character in the whole text; -1: none
         bool wrapped = false;
     };

@@ -1,7 +1,8 @@
 // The plain view's text of a whole receive buffer without a text area: a buffer the
 // conversion takes at once is indexed at once; a larger one, another conversion of it or more
 // new bytes than an update converts show the preview of its end while the whole text is made
-// in the turns of DisplayTurns, and the view hears when each index gives way to the other;
+// in the turns of DisplayTurns (also when more comes while the whole index is shown), and the
+// view hears when each index gives way to the other;
 // Find, reading lines and finishing make at once what they need, and give the text of the
 // whole buffer throughout; a buffer that drops its front meanwhile is followed.
 #include "TestAnsi.h"
@@ -20,7 +21,9 @@ private slots:
     void aSmallBufferIsIndexedAtOnce();
     void aLargeBufferShowsThePreviewUntilTheWholeIsMade();
     void readersGetTheWholeTextWhileItIsMade();
+    void aHitIsFoundFromItsFirstCharacterToItsLast();
     void moreNewBytesThanAnUpdateTakesGoToTheBackground();
+    void moreNewBytesWhileTheWholeIsShown();
     void theBufferDropsItsFrontDuringTheRebuild();
 
 private:
@@ -215,6 +218,22 @@ void tst_PlainBufferText::readersGetTheWholeTextWhileItIsMade()
     QCOMPARE(shownText(), testShownText(m_ring->data(), m_settings.key.options));
 }
 
+void tst_PlainBufferText::aHitIsFoundFromItsFirstCharacterToItsLast()
+{
+    m_ring->append(pbtLines(0, 20'000));
+    m_text->sync(m_settings, true);
+    m_text->finish();
+    const QString whole = testShownText(m_ring->data(), m_settings.key.options);
+    // Across a line end, also where the search goes on in its next block of 256 KB.
+    const qsizetype nextBlock = whole.lastIndexOf(QLatin1Char('\n'), 256 * 1024 - 1) + 1;
+    for (const qsizetype at : {whole.indexOf(QLatin1String("line 00010")) - 3, nextBlock - 3}) {
+        const QString needle = whole.mid(at, 13);
+        const PlainBufferText::Found hit = m_text->find(needle, 0, m_settings);
+        QCOMPARE(hit.at, at);
+        QCOMPARE(m_text->textBetween(hit.loc, hit.end, m_settings), needle);
+    }
+}
+
 void tst_PlainBufferText::moreNewBytesThanAnUpdateTakesGoToTheBackground()
 {
     m_ring->append(pbtLines(0, 20));
@@ -233,6 +252,25 @@ void tst_PlainBufferText::moreNewBytesThanAnUpdateTakesGoToTheBackground()
     QVERIFY(testShownText(m_ring->data(), m_settings.key.options).endsWith(shownText()));
     QVERIFY(rebuilt());
     QCOMPARE(shownText(), testShownText(m_ring->data(), m_settings.key.options));
+}
+
+void tst_PlainBufferText::moreNewBytesWhileTheWholeIsShown()
+{
+    m_ring->append(pbtLines(0, 2000));
+    QCOMPARE(m_text->sync(m_settings, true), PlainBufferText::Synced::Reindexed);
+    m_text->showWhole();  // the buffer's top, while the whole index is made
+    QVERIFY(m_text->partial());
+    m_events.clear();
+    m_ring->append(pbtLines(2000, 1000));
+    QCOMPARE(m_text->sync(m_settings, true), PlainBufferText::Synced::Lost);
+    // The whole index goes on being made; a new preview shows the end.
+    QCOMPARE(m_events, QStringList{"leaving"});
+    QVERIFY(m_text->previewShown());
+    const QString whole = testShownText(m_ring->data(), m_settings.key.options);
+    QVERIFY(whole.endsWith(shownText()) && shownText().size() < whole.size() / 2);
+    QVERIFY(rebuilt());
+    QCOMPARE(m_events.last(), QStringLiteral("completed"));
+    QCOMPARE(shownText(), whole);
 }
 
 void tst_PlainBufferText::theBufferDropsItsFrontDuringTheRebuild()
