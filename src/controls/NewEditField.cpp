@@ -1,13 +1,40 @@
 #include "controls/NewEditField.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <optional>
 
 namespace {
 
 const QString kEol = QStringLiteral("\n");
+
+// A selection's text, read when a target first asks for it (a drop, a paste of the X11
+// primary selection): selecting costs nothing, however much is selected.
+class SelectionMimeData : public QMimeData {
+public:
+    explicit SelectionMimeData(std::function<QString()> read) : m_read(std::move(read)) {}
+    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override
+    {
+        if (type != QLatin1String("text/plain"))
+            return {};
+        if (!m_text)
+            m_text = m_read();
+        return *m_text;
+    }
+
+private:
+    std::function<QString()> m_read;
+    mutable std::optional<QString> m_text;
+};
 
 }  // namespace
 
@@ -28,7 +55,54 @@ void NewEditField::keyPressEvent(QKeyEvent* event)
         return;
     if (event->matches(QKeySequence::Cut) && _EditCut_Action())
         return;
+    // Copied at once: the clipboard keeps the text selected now.
+    if (event->matches(QKeySequence::Copy) && m_selectionText) {
+        if (const QString text = m_selectionText(); !text.isEmpty())
+            QGuiApplication::clipboard()->setText(text);
+        return;
+    }
     QTextEdit::keyPressEvent(event);
+}
+
+void NewEditField::mousePressEvent(QMouseEvent* event)
+{
+    // As the text area decides it: a press inside the selection may start a drag of it.
+    const QTextCursor c = textCursor();
+    const int at = cursorForPosition(event->position().toPoint()).position();
+    m_pressedInSelection = event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier)
+                           && c.hasSelection() && at >= c.selectionStart() && at <= c.selectionEnd();
+    QTextEdit::mousePressEvent(event);
+}
+
+void NewEditField::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressedInSelection || !(event->buttons() & Qt::LeftButton)) {
+        QTextEdit::mouseMoveEvent(event);
+        return;
+    }
+    // A text area that may be edited lets a drop elsewhere move the text out of it; while a
+    // drag may start it may not, so the drag only copies.
+    const Qt::TextInteractionFlags flags = textInteractionFlags();
+    setTextInteractionFlags(flags & ~Qt::TextEditable);
+    const QPointer<NewEditField> self(this);
+    QTextEdit::mouseMoveEvent(event);
+    if (self)
+        setTextInteractionFlags(flags);
+}
+
+void NewEditField::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pressedInSelection = false;
+    QTextEdit::mouseReleaseEvent(event);
+}
+
+QMimeData* NewEditField::createMimeDataFromSelection() const
+{
+    if (!m_selectionText)
+        return QTextEdit::createMimeDataFromSelection();
+    return new SelectionMimeData([field = QPointer<const NewEditField>(this)] {
+        return field && field->m_selectionText ? field->m_selectionText() : QString();
+    });
 }
 
 QString NewEditField::escapeRunText(const QString& text)

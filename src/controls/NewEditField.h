@@ -1,7 +1,13 @@
 // NewEditField: the styled text area in which a terminal window shows received data as plain
 // text. It turns the Edit menu's Paste into a send of the clipboard (PasteRequested, which
 // the window connects to its paste-and-send) and refuses Cut and Clear, so received text is
-// never edited through the menu. GetHTML renders the styled text as an HTML page for printing.
+// never edited through the menu, nor moved out by a drag (a drag of the selection copies it).
+// GetHTML renders the styled text as an HTML page for printing.
+//
+// Where the text area holds other text than it stands for (a window of a larger text, with
+// marks of its own), setSelectionText gives the selection's text that its Copy key, a drag
+// of the selection and the X11 primary selection take:
+//   field->setSelectionText([&] { return part.selectedText(); });
 //
 // GetHTML's text work is a static function over style runs, so it can be checked without a
 // widget:
@@ -11,6 +17,7 @@
 #include <QColor>
 #include <QList>
 #include <QTextEdit>
+#include <functional>
 
 class QTextDocument;
 
@@ -34,6 +41,9 @@ public:
     bool _EditCut_Action() { return true; }
     bool _EditClear_Action() { return true; }
 
+    // The selection's text the text area gives; none: its own text.
+    void setSelectionText(std::function<QString()> read) { m_selectionText = std::move(read); }
+
     QString GetHTML(bool print) const;
     static QString GetHTML(const QList<StyleRun>& runs, const QString& fontName, bool print);
     // The document's text as runs: neighbouring fragments of equal style are joined, and a
@@ -50,4 +60,12 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    std::function<QString()> m_selectionText;
+    bool m_pressedInSelection = false;  // a move may start a drag of the selection
 };

@@ -610,27 +610,23 @@ QString PlainView::selectedText()
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
     if (!view)
         return {};
-    const auto docText = [view] { return view->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')); };
     if (!drawsIn(view))
-        return docText();
+        return PlainViewText::selectedText(view->textCursor());
+    // Read from the index, never from the text area: it marks where long lines were cut.
+    if (!m_sel && !m_selAside)
+        noteSelection();
     // A selection made in the preview, or kept aside, reads from the whole index.
     if (m_text.rebuilding() && (m_selAside || (m_sel && m_text.previewShown())))
         m_text.finish();
-    if (!m_sel || m_rows.empty())
-        return docText();
-    Loc a = m_sel->first;
-    Loc b = m_sel->second;
-    if (b < a)
-        std::swap(a, b);
-    if (inWindow(a.pos, b.pos))
-        return docText();
-    if (m_text.rebuilding()) {
+    const auto ordered = [this] {
+        return m_sel->second < m_sel->first ? std::make_pair(m_sel->second, m_sel->first) : *m_sel;
+    };
+    // The whole index shown while it is made: lines beyond the window may not be final yet.
+    if (m_sel && m_text.rebuilding() && !inWindow(ordered().first.pos, ordered().second.pos))
         m_text.finish();
-        a = m_sel->first;
-        b = m_sel->second;
-        if (b < a)
-            std::swap(a, b);
-    }
+    if (!m_sel)
+        return {};
+    const auto [a, b] = ordered();
     return m_text.textBetween(a, b, m_hooks.settings());
 }
 
@@ -677,8 +673,8 @@ PlainFindResult PlainView::find(const QString& needle, int from)
     if (!inWindow(hit.loc.pos, hit.loc.pos))
         buildWindow(linesBack(index().lineAt(hit.loc.pos), 4), s);
     const int p = toDoc(hit.loc);
-    const int q = qMin<int>(p + int(needle.size()), m_docChars);
-    m_sel = std::make_pair(hit.loc, fromDoc(q));
+    const int q = toDoc(hit.end);
+    m_sel = std::make_pair(hit.loc, hit.end);
     QTextCursor c(view->document());
     c.setPosition(p);
     const QTextCursor start = c;

@@ -108,6 +108,11 @@ void replace(QTextDocument* doc, const QList<ViewPiece>& pieces, bool styled, co
     c.endEditBlock();
 }
 
+QString selectedText(const QTextCursor& c)
+{
+    return c.selectedText().replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
+}
+
 int charsBefore(const QTextDocument* doc, int p)
 {
     const QString raw = doc->toRawText();

@@ -90,6 +90,8 @@ QString join(const QList<ViewPiece>& pieces);
 void insert(QTextCursor& at, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor);
 // Replaces the document's text with the pieces, in one edit.
 void replace(QTextDocument* doc, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor);
+// The text a cursor selects, its paragraph ends as LF.
+QString selectedText(const QTextCursor& c);
 // The characters before position p of the document that are not the marks (line separators)
 // the plain view puts where it cut a long line, and the position before which n such
 // characters lie: a received byte that shows as one character maps to a position past the marks.

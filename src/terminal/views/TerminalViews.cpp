@@ -74,9 +74,11 @@ void TerminalViews::openPlainView(NewEditField* view)
     view->setUndoRedoEnabled(false);
     view->document()->setUndoRedoEnabled(false);
     Globals::SetMargin(view, 5, 0);
-    // The text area holds a window of the buffer: its scroll bar at an edge moves the window.
+    // The text area holds a window of the buffer: its scroll bar at an edge moves the window,
+    // and its own Copy and drags give the selection's text from the part.
     QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, m_host->window(),
                      [this] { plainView().scrolled(); });
+    view->setSelectionText([this, view] { return plainSelectedText(view); });
 }
 
 void TerminalViews::switchViewerMode(int view)

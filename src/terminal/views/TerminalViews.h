@@ -131,6 +131,8 @@ public:
     // A selection in the plain view in use, also one beyond the lines its text area holds.
     bool plainHasSelection();
     QString plainSelectedText();
+    // The selected text of one of the two text areas: the part's for the one in use.
+    QString plainSelectedText(const QTextEdit* view);
     QString plainWholeText();
     void displayPlain(const QByteArray& data);
     void appendTextData(const QByteArray& data) override;

@@ -168,8 +168,7 @@ void TerminalViews::plainContextMenuAction(NewEditField* view, QAction* item)
         m_host->pasteText();
     } else if (caption == QLatin1String("Save Selection...")) {
         if (view)
-            m_host->saveText(view == txtData ? plainSelectedText().toUtf8()
-                                             : view->textCursor().selectedText().replace(QChar(0x2029), QLatin1Char('\n')).toUtf8());
+            m_host->saveText(plainSelectedText(view).toUtf8());
     } else if (caption == QLatin1String("Save Receive Buffer Contents...")) {
         if (m_receive.buffer())
             m_host->saveText(m_receive.buffer()->data());

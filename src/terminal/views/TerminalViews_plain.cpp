@@ -201,6 +201,13 @@ QString TerminalViews::plainSelectedText()
     return txtData ? plainView().selectedText() : QString();
 }
 
+QString TerminalViews::plainSelectedText(const QTextEdit* view)
+{
+    if (!view)
+        return {};
+    return view == txtData ? plainSelectedText() : PlainViewText::selectedText(view->textCursor());
+}
+
 QString TerminalViews::plainWholeText()
 {
     return txtData ? plainView().wholeText() : QString();

@@ -3,15 +3,18 @@
 // away from it and stretched by a Shift click beyond that window, copied with Ctrl+C or the
 // context menu (never sent to the peer as a control character); the wheel reaching the
 // buffer's first and last lines; a paused display that falls far behind and catches up; an
-// option changed in the connection options dialog while the buffer keeps dropping its front.
+// option changed in the connection options dialog while the buffer keeps dropping its front;
+// lines long enough to be shown cut, copied, saved, dragged and found across the cuts.
 // Whatever is copied is the text of the bytes the buffer holds.
 #include "TcpPeer.h"
 #include "TestAnsi.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TestOptionsDialog.h"
 #include "TestTerminal.h"
 #include "TestWidgets.h"
 #include "controls/NewEditField.h"
+#include "dialogs/WinFind.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
@@ -23,11 +26,17 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDrag>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 class tst_PlainViewInUse : public QObject {
     Q_OBJECT
@@ -37,6 +46,7 @@ private slots:
     void selectionOutlivesTheWindowAndCopies();
     void pausedDisplayCatchesUp();
     void optionChangedWhileTheBufferDrops();
+    void longLinesLeaveTheViewAsReceived();
 
 private:
     // A shown, active window connected to the peer, its plain view focused.
@@ -45,8 +55,9 @@ private:
     void focusView();
     // Sends the bytes and waits until the window took them all in.
     bool receive(const QByteArray& bytes);
-    // Ctrl+C in the view, and what it put on the clipboard (nothing after a while).
-    QString copied();
+    // Ctrl and the key (C: the Edit menu's Copy; Insert: the text area's own) in the view,
+    // and what it put on the clipboard (nothing after a while).
+    QString copied(Qt::Key key = Qt::Key_C);
     // The text of the bytes the buffer holds, with the window's options.
     QString heldText() const;
     NewEditField* field() const { return TestTerminal::textField(m_w); }
@@ -116,10 +127,10 @@ bool tst_PlainViewInUse::receive(const QByteArray& bytes)
     return QTest::qWaitFor([&] { return m_w->receiveBuffer()->endPosition() == qint64(m_sent); }, 60000);
 }
 
-QString tst_PlainViewInUse::copied()
+QString tst_PlainViewInUse::copied(Qt::Key key)
 {
     QGuiApplication::clipboard()->clear();
-    QTest::keyClick(field(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(field(), key, Qt::ControlModifier);
     (void)QTest::qWaitFor([] { return !QGuiApplication::clipboard()->text().isEmpty(); }, 2000);
     return QGuiApplication::clipboard()->text();
 }
@@ -245,6 +256,112 @@ void tst_PlainViewInUse::optionChangedWhileTheBufferDrops()
     focusView();  // back from the dialog
     QTest::keyClick(field(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(copied(), whole);
+}
+
+void tst_PlainViewInUse::longLinesLeaveTheViewAsReceived()
+{
+    open(1024 * 1024);
+    // A line of numbered fields and one of two- and three-byte characters, both longer than
+    // the lines the view cuts them into.
+    QByteArray fields;
+    for (int i = 0; fields.size() < 12'000; ++i)
+        fields += QByteArray::number(i % 10) + '|' + QByteArray::number(i).rightJustified(4, '0');
+    QByteArray wide;
+    while (wide.size() < 15'000)
+        wide += "\xc3\xa9\xe2\x82\xac";
+    QVERIFY(receive(fields + "\r\n" + wide + "\r\nend\r\n"));
+    const QString whole = heldText();
+    QCOMPARE(whole.size(), 12'000 + 6'000 + 6);
+    QVERIFY(QTest::qWaitFor([&] { return part().atEnd() && field()->toPlainText().endsWith(QLatin1String("end\n")); }, 10000));
+    // The text area shows all of it, a line separator at each cut.
+    QTextDocument* doc = field()->document();
+    const QString raw = doc->toRawText();
+    const auto received = [&](int from, int to) {
+        return raw.mid(from, to - from).remove(QChar::LineSeparator).replace(QChar::ParagraphSeparator, u'\n');
+    };
+    QVERIFY(raw.count(QChar::LineSeparator) >= 4);
+    QCOMPARE(received(0, int(raw.size())), whole);
+    QWidget* screen = field()->viewport();
+    QTemporaryDir dir;
+
+    // Select All, then each way out: the Edit menu's Copy, the text area's own Copy key, the
+    // context menu's Copy and Save Selection...
+    QTest::keyClick(field(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(copied(), whole);
+    QCOMPARE(copied(Qt::Key_Insert), whole);
+    QGuiApplication::clipboard()->clear();
+    QVERIFY(TestWidgets::chooseFromContextMenu(screen, QStringLiteral("Copy"), QPoint(20, 20)));
+    QCOMPARE(QGuiApplication::clipboard()->text(), whole);
+    const QString saved = dir.filePath(QStringLiteral("selection.txt"));
+    TestSeams::prompter()->answerFile(saved);
+    QVERIFY(TestWidgets::chooseFromContextMenu(screen, QStringLiteral("Save Selection..."), QPoint(20, 20)));
+    QCOMPARE(TestFiles::readBytes(saved), whole.toUtf8());
+    focusView();  // back from the menu
+
+    // The mouse drags over a cut of each line.
+    for (const int cut : {int(raw.indexOf(QChar::LineSeparator)), int(raw.lastIndexOf(QChar::LineSeparator))}) {
+        QTextCursor c(doc);
+        c.setPosition(cut);
+        field()->setTextCursor(c);
+        field()->ensureCursorVisible();
+        const auto pointAt = [&](int p) {
+            QTextCursor at(doc);
+            at.setPosition(p);
+            return field()->cursorRect(at).center();
+        };
+        QTest::mousePress(screen, Qt::LeftButton, {}, pointAt(cut - 4));
+        QTest::mouseMove(screen, pointAt(cut + 5));
+        QTest::mouseRelease(screen, Qt::LeftButton, {}, pointAt(cut + 5));
+        const int start = field()->textCursor().selectionStart();
+        const int end = field()->textCursor().selectionEnd();
+        QVERIFY(start < cut && end > cut + 1);
+        const QString slice = whole.mid(received(0, start).size(), received(start, end).size());
+        QCOMPARE(copied(), slice);
+        QCOMPARE(copied(Qt::Key_Insert), slice);
+
+        // A drag of the selection carries the same text, and only copies it.
+        QString dragged;
+        Qt::DropActions actions;
+        const QList<QDrag*> earlier = field()->findChildren<QDrag*>();
+        const auto takeDrag = [&] {
+            for (const QDrag* drag : field()->findChildren<QDrag*>())
+                if (!earlier.contains(drag) && dragged.isNull()) {
+                    dragged = drag->mimeData()->text();
+                    actions = drag->supportedActions();
+                    QDrag::cancel();
+                }
+        };
+        QTimer inDrag;  // a drag that runs a loop of its own is taken there
+        inDrag.setSingleShot(true);
+        QObject::connect(&inDrag, &QTimer::timeout, takeDrag);
+        inDrag.start(0);
+        QTest::mousePress(screen, Qt::LeftButton, {}, pointAt(cut - 2));
+        QTest::mouseMove(screen, pointAt(cut - 2) + QPoint(0, 80));
+        takeDrag();
+        QTest::mouseRelease(screen, Qt::LeftButton, {}, pointAt(cut - 2) + QPoint(0, 80));
+        QCOMPARE(dragged, slice);
+        QCOMPARE(actions, Qt::DropActions(Qt::CopyAction));
+        QCOMPARE(doc->toRawText(), raw);
+
+        // Find from the Find dialog, across the cut, then Copy: the whole hit.
+        const QString needle = whole.mid(received(0, cut).size() - 6, 12);
+        TestSeams::prompter()->answerModal([&](QDialog& d) {
+            auto& find = static_cast<WinFind&>(d);
+            find.txtFind()->setText(needle);
+            find.btnFind()->click();
+            return int(QDialog::Accepted);
+        });
+        QVERIFY(TestTerminal::menuAction(m_w, "FindFind"));
+        QVERIFY(TestSeams::prompter()->allAnswersUsed());
+        focusView();
+        QCOMPARE(TestTerminal::views(m_w).FindPos, int(whole.indexOf(needle)));
+        QCOMPARE(received(field()->textCursor().selectionStart(), field()->textCursor().selectionEnd()), needle);
+        QCOMPARE(copied(), needle);
+        // Find Next: the only hit again, from the top.
+        QVERIFY(TestTerminal::menuAction(m_w, "FindFindNext"));
+        QCOMPARE(copied(), needle);
+    }
+    QVERIFY(m_peer->received().isEmpty());  // none of the keys went to the peer
 }
 
 QUILLMAR_TEST_MAIN(tst_PlainViewInUse)
