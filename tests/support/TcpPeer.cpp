@@ -63,6 +63,17 @@ bool TcpPeer::isConnected() const
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
+bool TcpPeer::markerIsTheFirstClient()
+{
+    auto marker = TcpPeer::connectTo(port());
+    if (!marker->waitForConnection())
+        return false;
+    marker->send("M");
+    if (!QTest::qWaitFor([&] { return m_received.contains('M') || !marker->isConnected(); }, 5000))
+        return false;
+    return m_clientsTaken == 1 && m_received == "M";
+}
+
 bool TcpPeer::waitForConnection(int timeoutMs)
 {
     return QTest::qWaitFor([this] { return isConnected(); }, timeoutMs);
