@@ -46,7 +46,8 @@ void TcpPeer::adopt(QTcpSocket* socket)
     m_socket = socket;
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { m_received += socket->readAll(); });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-        m_received += socket->readAll();
+        if (socket->isOpen())  // an aborted socket is closed already
+            m_received += socket->readAll();
         if (m_socket == socket)
             m_socket = nullptr;
         socket->deleteLater();
