@@ -85,10 +85,10 @@ std::optional<int> readPort(const QString& field)
     if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return std::nullopt;
     bool ok = false;
-    const uint port = digits.toUInt(&ok);  // not ok past the range of uint
-    if (!ok || port > 65535 || !TcpTransport::validPort(int(port)))
+    const int port = digits.toInt(&ok);  // not ok past the range of int
+    if (!ok || !TcpTransport::validPort(port))
         return std::nullopt;
-    return int(port);
+    return port;
 }
 
 QString tcpClient(const QString& host, int port)

@@ -6,7 +6,7 @@
 //
 //   SubDialogRules::customValue(u"12.7")                                == 12
 //   *SubDialogRules::acceptedTcpName(false, u" 10.0.0.5 ", u"1025")     == "TCP:10.0.0.5:1025"
-//   SubDialogRules::fileXferMode(SubDialogRules::kReceive, 0)    == 1   // XMODEM
+//   SubDialogRules::fileXferMode(SubDialogRules::kReceive, 0)           == 1   // XMODEM
 #pragma once
 
 #include <QString>

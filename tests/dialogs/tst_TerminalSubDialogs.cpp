@@ -350,7 +350,7 @@ void tst_TerminalSubDialogs::tcpClientFromTheOptionsDialogConnects()
                                "  if not d: break\n"
                                "  sys.stdout.write(d.decode()); sys.stdout.flush()\n"});
     QVERIFY(listener.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(listener.canReadLine(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(listener.canReadLine(), 30000);  // python3 starts slowly on a loaded machine
     const QString port = QString::fromLatin1(listener.readLine().trimmed());
     QVERIFY(port.toInt() > 0);
 
