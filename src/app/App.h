@@ -4,7 +4,6 @@
 // application reaches it through AppPrefs, AppServices and AppContext (prefs/).
 #pragma once
 
-#include "connection/TCPconfig.h"
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
 #include "system/AboutModule.h"
@@ -63,8 +62,9 @@ public:
     void Event_NewDocument();
 
     // ---- Shared conversions and file types (App_conversions.cpp) ----
-    // Hex text, line ends, time stamps and TCP port names: forwards to formats/HexText.h,
-    // formats/TimeStamp.h and connection/TCPconfig.h, which code below the application uses.
+    // Hex text, line ends and time stamps: forwards to formats/HexText.h and
+    // formats/TimeStamp.h, which code below the application uses. Port names are read by
+    // connection/PortName.h.
     static QString hexadecimal(QByteArrayView bytes);
     static QByteArray plain(QStringView hex);
     static QByteArray plain(QByteArrayView hex);
@@ -72,7 +72,6 @@ public:
     // kind 0 date and time, 1 time, 2 time with ms; format 0 SQL, 1 locale long, 2 locale short.
     // An invalid date stands for now (the clock seam).
     static QString GetTimeStamp(int kind, int format, const QDateTime& date = QDateTime(), int nanosecond = -1);
-    static std::optional<TCPconfig> GetTCPconfig(const QString& portName);
 
     // The text encodings offered by name (prefs/EncodingsStore.h); built on first use.
     static const EncodingsStore& encodingsStore();

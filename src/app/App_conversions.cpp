@@ -2,7 +2,6 @@
 // of formats/, system/ and prefs/, kept on App for the code that reaches them through it.
 #include "app/App.h"
 
-#include "connection/TCPconfig.h"
 #include "formats/HexText.h"
 #include "formats/TimeStamp.h"
 #include "prefs/EncodingsStore.h"
@@ -37,9 +36,4 @@ const EncodingsStore& App::encodingsStore()
     // Built once, read-only afterwards.
     static const EncodingsStore store;
     return store;
-}
-
-std::optional<TCPconfig> App::GetTCPconfig(const QString& portName)
-{
-    return parseTCPconfig(portName);
 }

@@ -8,11 +8,11 @@
 #include <QTimer>
 #include <algorithm>
 
-using Kind = PortTransports::Kind;
+using Kind = PortName::Kind;
 
 DataConnection::DataConnection(QObject* parent, std::unique_ptr<SerialBackend> serial) : QObject(parent)
 {
-    for (int k = 0; k < PortTransports::kKinds; ++k) {
+    for (int k = 0; k < PortName::kKinds; ++k) {
         Transport* t = PortTransports::make(Kind(k), this);
         m_transports.push_back(t);
         forward(t);
@@ -49,13 +49,13 @@ void DataConnection::use(Kind kind)
 
 bool DataConnection::usePortName(const QString& name)
 {
-    const PortTransports::Choice choice = PortTransports::of(name);
-    use(choice.kind);
-    if (choice.usable) {
-        m_tcpAddress = choice.host;
-        m_tcpPort = choice.port;
+    const PortName::Reading reading = PortName::read(name);
+    use(reading.kind);
+    if (reading.valid()) {
+        m_tcpAddress = reading.host;
+        m_tcpPort = reading.port;
     }
-    return choice.usable;
+    return reading.valid();
 }
 
 void DataConnection::useSerialPort()
@@ -70,7 +70,8 @@ void DataConnection::useTcpConnection()
 
 bool DataConnection::namesDevice(const QString& name)
 {
-    return PortTransports::of(name).kind == Kind::Serial;
+    const PortName::Reading reading = PortName::read(name);
+    return reading.kind == Kind::Serial && reading.valid();
 }
 
 void DataConnection::setSerialBackend(std::unique_ptr<SerialBackend> serial)

@@ -1,6 +1,6 @@
 // DataConnection: the one connection of a terminal window. The port name picks its
-// transport (usePortName: a serial port, a TCP client, a TCP server or the NULL device, by
-// PortTransports, the one place names become transports), and every operation goes to that
+// transport (usePortName: a serial port, a TCP client, a TCP server or the NULL device, as
+// PortName reads it; PortTransports makes them), and every operation goes to that
 // transport, which keeps its kind's behaviour. What the window's parts need to know of the
 // connection they ask the transport (transport().hasModemLines(), awaitingPeer(), ...), never
 // its kind. It lives on the GUI thread; arrivals, errors, a made TCP connection and line
@@ -34,7 +34,7 @@
 
 class SerialTransport;
 class Transport;
-namespace PortTransports {
+namespace PortName {
 enum class Kind : int;
 }
 
@@ -51,16 +51,17 @@ public:
 
     // ---- the transport ----
     // The transport the port name asks for, and a TCP name's endpoint; false when the name
-    // cannot be opened as it is (a TCP name that does not parse). It is a serial port until
-    // a name says otherwise. Changing the transport closes nothing: the port set-up closes it
-    // before a connect.
+    // cannot be opened as it is (PortName::read says why; the endpoint is left as it was).
+    // It is a serial port until a name says otherwise. Changing the transport closes
+    // nothing: the port set-up closes it before a connect.
     bool usePortName(const QString& name);
     // The quick menu's choices, which pick a transport without a name of its kind: a port of
     // its list (a TCP name chosen there too) is a serial port until the next connect, and a
     // TCP connection is chosen before its configuration is asked for.
     void useSerialPort();
     void useTcpConnection();
-    // Whether a port name's transport is a device of this system, which must be present.
+    // Whether a port name names a device of this system, which must be present (a valid
+    // serial port name).
     static bool namesDevice(const QString& name);
     // The transport in use (a file transfer keeps to it while it runs).
     Transport& transport() const { return *m_current; }
@@ -131,10 +132,10 @@ signals:
 
 private:
     void forward(Transport* t);
-    void use(PortTransports::Kind kind);
+    void use(PortName::Kind kind);
     void scheduleDataReceived();
 
-    std::vector<Transport*> m_transports;  // one of each kind, by PortTransports::Kind
+    std::vector<Transport*> m_transports;  // one of each kind, by PortName::Kind
     Transport* m_current;
     SerialTransport* m_serial;  // the serial port the line operations act on
     Transport* m_null;

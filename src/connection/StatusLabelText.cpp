@@ -1,5 +1,7 @@
 #include "connection/StatusLabelText.h"
 
+#include "connection/PortName.h"
+
 namespace {
 
 QString portText(const StatusLabelInputs& in, StatusColour& colour)
@@ -14,9 +16,7 @@ QString portText(const StatusLabelInputs& in, StatusColour& colour)
         text = in.portName;
         colour = StatusColour::Normal;
     }
-    if (!in.portName.startsWith(QLatin1String("TCP"), Qt::CaseInsensitive)
-        && in.portName.compare(QLatin1String("NULL"), Qt::CaseInsensitive) != 0 && in.port
-        && !in.port->description.isEmpty())
+    if (PortName::read(in.portName).kind == PortName::Kind::Serial && in.port && !in.port->description.isEmpty())
         text += QStringLiteral(" (%1)").arg(in.port->description);
 
     if (in.hasBaudRate) {
@@ -52,10 +52,11 @@ QString portTooltip(const StatusLabelInputs& in)
             tip += QStringLiteral("\nManufacturer: ") + p.manufacturer;
         return tip;
     }
-    // Every other transport, NULL too, is called a TCP connection here.
+    // Every other transport, NULL too, is called a TCP connection here; a valid TCP name
+    // says which side it is.
     QString tip = QStringLiteral("TCP Connection");
-    if (in.tcpConfigIsServer)
-        tip += *in.tcpConfigIsServer ? QStringLiteral(" (SERVER)") : QStringLiteral(" (CLIENT)");
+    if (const PortName::Reading name = PortName::read(in.portName); name.isTcp() && name.valid())
+        tip += name.kind == PortName::Kind::TcpServer ? QStringLiteral(" (SERVER)") : QStringLiteral(" (CLIENT)");
     return tip;
 }
 

@@ -32,7 +32,6 @@ struct StatusLabelInputs {
     bool flowCTS = false, flowDTR = false, flowXON = false;
     bool xoffActive = false;
     bool ioctlError = false;
-    std::optional<bool> tcpConfigIsServer;  // the port name parsed as TCP: server or client
 
     // Connection label.
     bool portOpen = false;

@@ -1,6 +1,6 @@
 #include "dialogs/SubDialogRules.h"
 
-#include "connection/TCPconfig.h"
+#include "connection/PortName.h"
 #include "formats/LeadingNumber.h"
 
 #include <cmath>
@@ -19,26 +19,24 @@ int customValue(const QString& text)
 TcpFields tcpFields(const QString& portName)
 {
     TcpFields f;
-    const std::optional<TCPconfig> config = parseTCPconfig(portName);
-    if (!config)
+    const PortName::Reading name = PortName::read(portName);
+    if (!name.isTcp() || !name.valid())
         return f;
-    f.server = config->isServer();
+    f.server = name.kind == PortName::Kind::TcpServer;
     if (!f.server)
-        f.address = config->Address();
-    f.port = QString::number(config->Port());
+        f.address = name.host;
+    f.port = QString::number(name.port);
     return f;
-}
-
-QString tcpName(bool server, const QString& host, const QString& portText)
-{
-    const qint64 port = truncatedInteger(std::fabs(leadingNumber(portText.trimmed())));
-    return server ? tcpServerPortName(port) : tcpClientPortName(host.trimmed(), port);
 }
 
 std::optional<QString> acceptedTcpName(bool server, const QString& host, const QString& portText)
 {
-    const QString name = tcpName(server, host, portText);
-    if (!parseTCPconfig(name))
+    // The port as entered: a sign, a fraction or a number out of range names another port.
+    const std::optional<int> port = PortName::readPort(portText);
+    if (!port)
+        return std::nullopt;
+    const QString name = server ? PortName::tcpServer(*port) : PortName::tcpClient(host, *port);
+    if (!PortName::isTcp(name))  // no host, a host holding ":" (IPv6) or a control character
         return std::nullopt;
     return name;
 }

@@ -4,9 +4,9 @@
 // shown for a name, and the rows, modes and OK caption of the file-transfer protocol dialog.
 // The dialogs only move values between these and their controls.
 //
-//   SubDialogRules::customValue(u"12.7")                         == 12
-//   SubDialogRules::tcpName(false, u" 10.0.0.5 ", u"1025")       == "TCP:10.0.0.5:1025"
-//   SubDialogRules::fileXferMode(SubDialogRules::kReceive, 0)    == 1   // XMODEM
+//   SubDialogRules::customValue(u"12.7")                                == 12
+//   *SubDialogRules::acceptedTcpName(false, u" 10.0.0.5 ", u"1025")     == "TCP:10.0.0.5:1025"
+//   SubDialogRules::fileXferMode(SubDialogRules::kReceive, 0)           == 1   // XMODEM
 #pragma once
 
 #include <QString>
@@ -29,13 +29,12 @@ struct TcpFields {
     QString port = QStringLiteral("1025");
     bool operator==(const TcpFields&) const = default;
 };
-// The fields the dialog opens with for a port name: the defaults when it is no TCP name;
-// a server name keeps the default address.
+// The fields the dialog opens with for a port name: the defaults when it is no valid TCP
+// name; a server name keeps the default address.
 TcpFields tcpFields(const QString& portName);
-// The name OK builds: "TCP:" + trimmed host + ":" + port, or "TCPSERVER:" + port, the port
-// being the absolute whole part of the number its field begins with (range not checked).
-QString tcpName(bool server, const QString& host, const QString& portText);
-// The name when the connection layer accepts it; none for a host holding ":" (IPv6).
+// The name OK builds, "TCP:" + trimmed host + ":" + port or "TCPSERVER:" + port, when it is a
+// valid one (connection/PortName.h): none for a port field that is not a whole number from
+// 1 to 65535 as it stands (blanks aside), an empty host or one holding ":" (IPv6).
 std::optional<QString> acceptedTcpName(bool server, const QString& host, const QString& portText);
 
 // ---- File-transfer protocol ----

@@ -38,6 +38,7 @@ private slots:
     void init();
     void cleanup();
     void packetSessionWithAPeer();
+    void packetScriptLearnsWhyAPortNameFails();
     void packetChecks_data();
     void packetChecks();
     void packetReadsFitOnePacket();
@@ -207,6 +208,33 @@ ask(s, 17, 23, 0)
     QCOMPARE(lines[12], QByteArray("REPLY 16 255 255 "));
     QCOMPARE(lines[13], QByteArray("REPLY 17 255 255 ") + QByteArray("0").toHex());
     QVERIFY(!window(id));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_RemoteDispatch::packetScriptLearnsWhyAPortNameFails()
+{
+    // A port name that once read as the peer's own port: the connect fails, the last error
+    // says why, and the peer's first client is the script's marker.
+    const QList<QByteArray> lines = runPacketClient(R"PY(
+peer = socket.socket(); peer.bind(('127.0.0.1', 0)); peer.listen(4)
+pport = peer.getsockname()[1]
+s = conn()
+wid = int(ask(s, 1, 20, 0)[3])                              # OP_NEW_WINDOW
+ask(s, 2, 111, wid, b'Port\0TCP:127.0.0.1:-%d' % pport)    # OP_SET_PARAMETER
+ask(s, 3, 40, wid)                                          # OP_CONNECT
+ask(s, 4, 43, wid)                                          # OP_LAST_ERROR
+marker = socket.create_connection(('127.0.0.1', pport), timeout=10)
+marker.sendall(b'M')
+c, _ = peer.accept(); c.settimeout(10)
+print('FIRST', c.recv(1).decode(), flush=True)
+ask(s, 5, 28, wid)                                          # OP_CLOSE_WINDOW
+)PY");
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines[1], QByteArray("REPLY 2 255 255 ") + QByteArray("True").toHex());
+    QCOMPARE(lines[2], QByteArray("REPLY 3 255 255 ") + QByteArray("False").toHex());
+    QCOMPARE(lines[3], QByteArray("REPLY 4 255 255 ") + QByteArray("107").toHex());
+    QCOMPARE(lines[4], QByteArray("FIRST M"));
+    QCOMPARE(lines[5], QByteArray("REPLY 5 255 255 "));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 

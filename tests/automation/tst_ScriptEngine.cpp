@@ -1,6 +1,7 @@
 // The automation commands on real terminal windows of the application: the command frame
 // and its guard, windows by ID, index and name, settings files and parameters, connecting
 // to a TCP listener, the receive buffer's reads, and the serial-port list.
+#include "PtyPair.h"
 #include "TcpPeer.h"
 #include "TestFiles.h"
 #include "TestMain.h"
@@ -17,6 +18,7 @@
 #include "ui/WindowRegistry.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/control/TerminalControl.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -43,6 +45,8 @@ private slots:
     void setParameterRefusals();
     void portParameterThenConnect();
     void connectFailuresAreOnlyRecorded();
+    void invalidPortNamesFailWithACode_data();
+    void invalidPortNamesFailWithACode();
     void connectEndsWhenTheConnectIsGivenUp();
     void readCounts_data();
     void readCounts();
@@ -379,6 +383,70 @@ void tst_ScriptEngine::connectFailuresAreOnlyRecorded()
     QCOMPARE(TestTerminal::connection(window(id)).LastConnectionErrorMessage, QString("Invalid TCP configuration."));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     QVERIFY(!AppPrefs::current()->ScriptIsRunning);
+}
+
+void tst_ScriptEngine::invalidPortNamesFailWithACode_data()
+{
+    // The name comes in by SetParameter or in a settings file; %1 is the port of a listening
+    // peer, %2 a free port, %3 a pty's path. None may be read as the nearby valid name.
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("code");  // 107 "Invalid Port" (socket), 102 "Invalid Options" (serial)
+    const QString nul(QChar(0));
+    for (const bool fromFile : {false, true}) {
+        const char* way = fromFile ? "file" : "parameter";
+        QTest::addRow("%s: negative port", way) << fromFile << "TCP:127.0.0.1:-%1" << qint64(107);
+        QTest::addRow("%s: NUL after the port", way) << fromFile << "TCP:127.0.0.1:%1" + nul + "junk" << qint64(107);
+        QTest::addRow("%s: serial path, NUL", way) << fromFile << "%3" + nul + "x" << qint64(102);
+    }
+    QTest::newRow("fraction") << false << "TCP:127.0.0.1:%1.5" << qint64(107);
+    QTest::newRow("trailing text") << false << "TCP:127.0.0.1:%1abc" << qint64(107);
+    QTest::newRow("control character") << false << "TCP:127.0.0.1:%1\x01" << qint64(107);
+    QTest::newRow("port 0") << false << "TCP:127.0.0.1:0" << qint64(107);
+    QTest::newRow("port 65536") << false << "TCP:127.0.0.1:65536" << qint64(107);
+    QTest::newRow("huge port") << false << "TCP:127.0.0.1:1e300" << qint64(107);
+    QTest::newRow("not a number") << false << "TCP:127.0.0.1:http" << qint64(107);
+    QTest::newRow("no host") << false << "TCP::%1" << qint64(107);
+    QTest::newRow("no port") << false << "TCP:127.0.0.1" << qint64(107);
+    QTest::newRow("negative server port") << false << "TCPSERVER:-%2" << qint64(107);
+}
+
+void tst_ScriptEngine::invalidPortNamesFailWithACode()
+{
+    QFETCH(bool, fromFile);
+    QFETCH(QString, name);
+    QFETCH(qint64, code);
+    auto peer = TcpPeer::listen();
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    name.replace("%1", QString::number(peer->port()))
+        .replace("%2", QString::number(freeLocalPort()))
+        .replace("%3", pty.pathA());
+
+    qint64 id = -1;
+    if (fromFile) {
+        const QString file = m_dir.filePath(QStringLiteral("named.QuillmarSettings"));
+        TestFiles::writeBytes(file, "BaudRate = 9600\r\nPort = " + name.toUtf8() + "\r\n");
+        id = engine().LoadSetting(file);
+        QVERIFY(id >= 0);
+    } else {
+        id = newWindow();
+        QVERIFY(engine().SetParameter(id, QStringLiteral("Port"), name));
+    }
+    QCOMPARE(window(id)->settings<ConnectionSettings>().PortName, name);  // stored as it came
+
+    QVERIFY(!QCoro::waitFor(engine().Connect(id)));
+    QVERIFY(!engine().IsConnected(id));
+    QCOMPARE(engine().LastSerialError(id), code);
+    TestTerminal::connectionTick(window(id));  // the closed window's tick leaves the code
+    QCOMPARE(engine().LastSerialError(id), code);
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    QVERIFY(peer->markerIsTheFirstClient());
+
+    // The next connect starts afresh.
+    QVERIFY(engine().SetParameter(id, QStringLiteral("Port"), QStringLiteral("NULL")));
+    QVERIFY(QCoro::waitFor(engine().Connect(id)));
+    QCOMPARE(engine().LastSerialError(id), qint64(0));
 }
 
 void tst_ScriptEngine::connectEndsWhenTheConnectIsGivenUp()

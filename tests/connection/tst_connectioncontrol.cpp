@@ -210,21 +210,34 @@ void tst_ConnectionControl::connectFailuresAreReported_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("explanation");
-    QTest::newRow("refused") << "refused" << "A TCP Connection error occured." << "22: Connection Refused";
-    QTest::newRow("never answers") << "silent" << "A TCP Connection error occured." << "Connection timed out";
-    QTest::newRow("no port") << "TCP:host" << "Invalid TCP configuration."
-                             << "Please specify a valid configuration via the Connection Settings.";
-    QTest::newRow("server port out of range") << "TCPSERVER:70000" << "A TCP Connection error occured."
-                                              << "107: Invalid Port";
+    QTest::addColumn<int>("code");  // what a script reads afterwards (LastSerialError); -1: not asked
+    const QString invalidTcp = "Invalid TCP configuration.";
+    const QString invalidSerial = "The current serial port selection is not valid.";
+    const QString fix = " Please specify a valid configuration via the Connection Settings.";
+    const QString range = "The TCP port must be a whole number from 1 to 65535." + fix;
+    const QString control = "The port name holds a control character." + fix;
+    QTest::newRow("refused") << "refused" << "A TCP Connection error occured." << "22: Connection Refused" << 22;
+    QTest::newRow("never answers") << "silent" << "A TCP Connection error occured." << "Connection timed out" << 0;
+    QTest::newRow("no port") << "TCP:host" << invalidTcp
+                             << "A TCP connection is named TCP:host:port, or TCPSERVER:port for a server." + fix << 107;
+    QTest::newRow("no host") << "TCP::23" << invalidTcp << "The TCP connection names no host." + fix << 107;
+    QTest::newRow("server port out of range") << "TCPSERVER:70000" << invalidTcp << range << 107;
+    // Names that once read as a nearby valid one: the port of a listening peer ("%1").
+    QTest::newRow("negative port") << "TCP:127.0.0.1:-%1" << invalidTcp << range << 107;
+    QTest::newRow("trailing text") << "TCP:127.0.0.1:%1x" << invalidTcp << range << 107;
+    QTest::newRow("NUL after the port") << QString::fromUtf8("TCP:127.0.0.1:%1\0x", 19) << invalidTcp << control << 107;
+    QTest::newRow("negative server port") << "TCPSERVER:-%2" << invalidTcp << range << 107;
+    QTest::newRow("serial name with a NUL") << "pty+NUL" << invalidSerial << control << 102;
     QTest::newRow("host is an option") << "TCP:-x:23" << "A TCP Connection error occured."
-                                       << "103: Domain of Address not found";
-    QTest::newRow("server port in use") << "inuse" << "A TCP Connection error occured." << "105: Port already in use";
+                                       << "103: Domain of Address not found" << 103;
+    QTest::newRow("server port in use") << "inuse" << "A TCP Connection error occured." << "105: Port already in use"
+                                        << 105;
     // /dev/null under a name of this test's own: a port is locked machine-wide by its name
     // while open, and /dev/null itself may be held by another test running at the same time.
     QTest::newRow("not a serial device") << "null" << "An Error Occured while attempting to open the port %1."
-                                         << "25: Inappropriate ioctl for device";
+                                         << "25: Inappropriate ioctl for device" << -1;
     QTest::newRow("opened by another program") << "busy" << "An Error Occured while attempting to open the port %1."
-                                               << "100: Access Denied";
+                                               << "100: Access Denied" << -1;
 }
 
 void tst_ConnectionControl::connectFailuresAreReported()
@@ -232,6 +245,7 @@ void tst_ConnectionControl::connectFailuresAreReported()
     QFETCH(QString, kind);
     QFETCH(QString, message);
     QFETCH(QString, explanation);
+    QFETCH(int, code);
     SilentPort silent;
     auto taken = TcpPeer::listen();
     DataConnection holder;
@@ -254,6 +268,13 @@ void tst_ConnectionControl::connectFailuresAreReported()
         holder.Connect();
         name = m_pair->pathA();
         message = message.arg(name);
+    } else if (kind == "pty+NUL") {
+        m_pair = std::make_unique<PtyPair>();
+        name = m_pair->pathA() + QChar(0) + "x";
+    } else if (kind.contains("%2")) {
+        name = kind.arg(freeLocalPort());
+    } else if (kind.contains("%1")) {
+        name = kind.arg(taken->port());
     }
     m_w->settings<ConnectionSettings>().PortName = name;
     QVERIFY(connectWindow());
@@ -263,9 +284,14 @@ void tst_ConnectionControl::connectFailuresAreReported()
     QCOMPARE(m.text, message);
     QCOMPARE(m.explanation, explanation);
     QVERIFY(m.title.startsWith("Quillmar - Warning ("));
-    if (!kind.startsWith("TCP"))
+    if (kind == "null" || kind == "busy")  // an open that failed keeps its reason too
         QVERIFY(!conn().LastConnectionErrorMessage.isEmpty());
+    if (code >= 0) {
+        TestTerminal::connectionTick(m_w);  // a tick of the closed window keeps the code
+        QCOMPARE(m_w->lastSerialError(), code);
+    }
     QVERIFY(statusText(m_w, 1).startsWith("Disconnected"));
+    QVERIFY(taken->markerIsTheFirstClient());  // nothing connected to the listening peer
 }
 
 void tst_ConnectionControl::failureUnderAutomationIsOnlyRecorded()

@@ -7,7 +7,8 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "connection/DataConnection.h"
-#include "connection/TCPconfig.h"
+#include "connection/PortName.h"
+#include "connection/transport/TcpClientTransport.h"
 #include "connection/transport/Transport.h"
 #include "connection/transport/IOException.h"
 
@@ -78,6 +79,9 @@ void tst_DataConnection::portNamesPickTheirTransport_data()
     QTest::newRow("TCP server") << "TCPSERVER:5000" << "TCP Connection" << true << server;
     QTest::newRow("TCP server, lower case") << "tcpserver:1" << "TCP Connection" << true << server;
     QTest::newRow("TCP server with a host") << "TCPSERVER:h:1" << "TCP Connection" << false << server;
+    QTest::newRow("TCP client, negative port") << "TCP:127.0.0.1:-5" << "TCP Connection" << false << client;
+    QTest::newRow("TCP server, port 0") << "TCPSERVER:0" << "TCP Connection" << false << server;
+    QTest::newRow("device path with a NUL") << QString::fromUtf8("/dev/ttyS0\0x", 12) << "Serial Port" << false << serial;
     QTest::newRow("NULL") << "NULL" << "NULL Device" << true << "- - - - - - 0";
     QTest::newRow("null") << "null" << "NULL Device" << true << "- - - - - - 0";
 }
@@ -98,7 +102,7 @@ void tst_DataConnection::portNamesPickTheirTransport()
                               t.queuesWrites() ? "queues" : "-", t.opensInBackground() ? "background" : "-",
                               QString::number(t.bitsPerSecond(9600))};
     QCOMPARE(said.join(' '), answers);
-    QCOMPARE(DataConnection::namesDevice(name), t.isDevice());
+    QCOMPARE(DataConnection::namesDevice(name), t.isDevice() && usable);  // an invalid name is not looked for
 
     // The quick menu's choices, whatever the name said.
     c.useSerialPort();
@@ -242,7 +246,7 @@ void tst_DataConnection::serialLostDeviceRaisesError()
 
 static void aimAt(DataConnection& c, const QString& host, int port, bool server = false)
 {
-    QVERIFY(c.usePortName(server ? tcpServerPortName(port) : tcpClientPortName(host, port)));
+    QVERIFY(c.usePortName(server ? PortName::tcpServer(port) : PortName::tcpClient(host, port)));
 }
 
 // Starts a client connect and waits for its outcome, which comes from the event loop.
@@ -252,19 +256,6 @@ static bool connectClient(DataConnection& c, int timeoutMs = 10000)
     c.Connect();
     const bool ended = finished.size() == 1 || finished.wait(timeoutMs);
     return ended && finished.size() == 1 && !c.IsConnecting();
-}
-
-// True when a client made now is the first one the listening peer takes: nothing had
-// connected to it before.
-static bool markerIsTheFirstClient(TcpPeer& peer)
-{
-    auto marker = TcpPeer::connectTo(peer.port());
-    if (!marker->waitForConnection())
-        return false;
-    marker->send("M");
-    if (!QTest::qWaitFor([&] { return peer.received().contains('M') || !marker->isConnected(); }, 5000))
-        return false;
-    return peer.clientsTaken() == 1 && peer.received() == "M";
 }
 
 // Runs the event loop until everything already queued for the next round has run.
@@ -358,14 +349,16 @@ void tst_DataConnection::tcpClientRefusesBadEndpoints()
     QFETCH(QString, host);
     QFETCH(int, port);
     QFETCH(int, code);
-    DataConnection c;
-    aimAt(c, host, port);
-    QSignalSpy finished(&c, &DataConnection::ConnectFinished);
-    c.Connect();
-    QCOMPARE(finished.size(), 1);  // told before Connect returns
-    QVERIFY(!c.IsConnecting());
-    QVERIFY(!c.transport().isOpen());
-    QCOMPARE(c.transport().lastErrorCode(), code);
+    // No port name reads as these (PortName refuses them first): the transport's own guard.
+    TcpClientTransport c;
+    c.setHost(host);
+    c.setPort(port);
+    QSignalSpy finished(&c, &Transport::connectFinished);
+    c.open();
+    QCOMPARE(finished.size(), 1);  // told before open returns
+    QVERIFY(!c.isConnecting());
+    QVERIFY(!c.isOpen());
+    QCOMPARE(c.lastErrorCode(), code);
     QVERIFY(TestSeams::commandRunner()->commands.isEmpty());  // ping never ran
 }
 
@@ -385,7 +378,7 @@ void tst_DataConnection::tcpClientSkipsConnectWhenPingLosesAll()
     QCOMPARE(c.transport().lastErrorCode(), 0);
     QCOMPARE(TestSeams::commandRunner()->commands.value(0),
              QStringList({"ping", "-c", "1", "-W", "2", "127.0.0.1"}));
-    QVERIFY(markerIsTheFirstClient(*peer));
+    QVERIFY(peer->markerIsTheFirstClient());
 }
 
 void tst_DataConnection::tcpClientConnectEndsEarlyOnCloseOrDestruction_data()
@@ -418,7 +411,7 @@ void tst_DataConnection::tcpClientConnectEndsEarlyOnCloseOrDestruction()
         QVERIFY(!c->IsConnecting());
         QVERIFY(QTest::qWaitFor([] { return *TestSeams::commandRunner()->answered == 1; }, 5000));
         QVERIFY(drainQueuedEvents());  // the abandoned connect wakes and stands down
-        QVERIFY(markerIsTheFirstClient(*peer));
+        QVERIFY(peer->markerIsTheFirstClient());
         QCOMPARE(finished.size(), 0);
         delete c;
         return;
@@ -541,12 +534,6 @@ void tst_DataConnection::tcpServerPortInUse()
     s.Connect();
     QVERIFY(!s.transport().awaitingPeer());
     QCOMPARE(s.transport().lastErrorCode(), 105);
-
-    DataConnection zero;
-    aimAt(zero, "", 0, true);
-    zero.Connect();
-    QVERIFY(!zero.transport().awaitingPeer());
-    QCOMPARE(zero.transport().lastErrorCode(), 107);
 }
 
 void tst_DataConnection::pollRepeatsDataReceivedOnlyForUnreadBytes()

@@ -28,12 +28,11 @@ StatusLabelInputs serial9600()
     return in;
 }
 
-StatusLabelInputs tcp(const QString& name, bool server)
+StatusLabelInputs tcp(const QString& name)
 {
     StatusLabelInputs in;
     in.isDevice = in.hasBaudRate = false;
     in.portName = name;
-    in.tcpConfigIsServer = server;
     in.now = at(0);
     in.connectionTime = at(0);
     return in;
@@ -112,12 +111,12 @@ void tst_StatusLabelText::texts_data()
                                                     << int(StatusColour::Normal);
     }
     {
-        StatusLabelInputs in = tcp("TCPSERVER:5000", true);
+        StatusLabelInputs in = tcp("TCPSERVER:5000");
         in.portOpen = in.awaitingPeer = true;
         QTest::newRow("server listening") << in << "TCPSERVER:5000" << "Listening" << int(StatusColour::Normal);
     }
     {
-        StatusLabelInputs in = tcp("TCPSERVER:5000", true);
+        StatusLabelInputs in = tcp("TCPSERVER:5000");
         in.portOpen = true;
         in.acceptedPeer = "127.0.0.1";
         in.captureOpen = in.captureEnabled = in.showCaptureName = true;
@@ -128,7 +127,7 @@ void tst_StatusLabelText::texts_data()
             << int(StatusColour::Normal);
     }
     {
-        StatusLabelInputs in = tcp("TCP:localhost:23", false);
+        StatusLabelInputs in = tcp("TCP:localhost:23");
         in.portOpen = true;
         in.captureOpen = true;
         in.captureBytes = 7;
@@ -175,8 +174,9 @@ void tst_StatusLabelText::portTooltipOfAListedPort()
     in.port->manufacturer = "Acme";
     QVERIFY(buildStatusLabelTexts(in).portTooltip.endsWith("Maximum Speed: 921600\nManufacturer: Acme"));
 
-    QCOMPARE(buildStatusLabelTexts(tcp("TCP:h:23", false)).portTooltip, QString("TCP Connection (CLIENT)"));
-    QCOMPARE(buildStatusLabelTexts(tcp("TCPSERVER:1", true)).portTooltip, QString("TCP Connection (SERVER)"));
+    QCOMPARE(buildStatusLabelTexts(tcp("TCP:h:23")).portTooltip, QString("TCP Connection (CLIENT)"));
+    QCOMPARE(buildStatusLabelTexts(tcp("TCPSERVER:1")).portTooltip, QString("TCP Connection (SERVER)"));
+    QCOMPARE(buildStatusLabelTexts(tcp("TCP:h:-23")).portTooltip, QString("TCP Connection"));  // no side: invalid
     StatusLabelInputs null;
     null.isDevice = null.hasBaudRate = false;
     null.portName = "NULL";

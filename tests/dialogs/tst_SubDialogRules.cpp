@@ -2,7 +2,6 @@
 // back, TCP port names built from the dialog's fields and the fields shown for a name, and
 // the protocol rows, modes and OK captions of the file-transfer dialog.
 #include "TestRegistry.h"
-#include "connection/TCPconfig.h"
 #include "dialogs/SubDialogRules.h"
 
 #include <QTest>
@@ -57,15 +56,17 @@ void tst_SubDialogRules::tcpNameFromFields_data()
     QTest::addColumn<QString>("name");  // what OK writes; "" when refused
     QTest::newRow("client, host trimmed") << false << "  10.0.0.5 " << "1025" << "TCP:10.0.0.5:1025";
     QTest::newRow("client, host name") << false << "example.test" << "23" << "TCP:example.test:23";
-    QTest::newRow("client, empty host accepted") << false << "" << "80" << "TCP::80";
+    QTest::newRow("client, empty host refused") << false << "" << "80" << "";
     QTest::newRow("client, IPv6 literal refused") << false << "fe80::1" << "23" << "";
     QTest::newRow("client, host with own port refused") << false << "10.0.0.5:23" << "23" << "";
     QTest::newRow("server ignores the host") << true << "fe80::1" << "5000" << "TCPSERVER:5000";
-    QTest::newRow("server, empty port") << true << "" << "" << "TCPSERVER:0";
-    QTest::newRow("pasted 70000 kept") << false << "h" << "70000" << "TCP:h:70000";
-    QTest::newRow("pasted -80 made absolute") << true << "" << "-80" << "TCPSERVER:80";
-    QTest::newRow("pasted 2.9 truncated") << false << "h" << "2.9" << "TCP:h:2";
+    QTest::newRow("server, empty port refused") << true << "" << "" << "";
+    QTest::newRow("port 0 refused") << false << "h" << "0" << "";
+    QTest::newRow("pasted 70000 refused") << false << "h" << "70000" << "";
+    QTest::newRow("pasted -80 refused") << true << "" << "-80" << "";
+    QTest::newRow("pasted 2.9 refused") << false << "h" << "2.9" << "";
     QTest::newRow("port with blanks") << false << "h" << " 23 " << "TCP:h:23";
+    QTest::newRow("leading zeros dropped") << true << "" << "0080" << "TCPSERVER:80";
 }
 
 void tst_SubDialogRules::tcpNameFromFields()
@@ -88,7 +89,8 @@ void tst_SubDialogRules::tcpFieldsForAName_data()
     QTest::newRow("server keeps the default address") << "TCPSERVER:5000" << true << "127.0.0.1" << "5000";
     QTest::newRow("client") << "TCP:10.0.0.5:23" << false << "10.0.0.5" << "23";
     QTest::newRow("type word in any case") << "tcp:h:7" << false << "h" << "7";
-    QTest::newRow("empty host") << "TCP::80" << false << "" << "80";
+    QTest::newRow("empty host: defaults") << "TCP::80" << false << "127.0.0.1" << "1025";
+    QTest::newRow("negative port: defaults") << "TCP:h:-80" << false << "127.0.0.1" << "1025";
     QTest::newRow("serial device: defaults") << "/dev/ttyUSB0" << false << "127.0.0.1" << "1025";
     QTest::newRow("NULL: defaults") << "NULL" << false << "127.0.0.1" << "1025";
     QTest::newRow("empty: defaults") << "" << false << "127.0.0.1" << "1025";

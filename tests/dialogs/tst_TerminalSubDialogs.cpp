@@ -60,6 +60,7 @@ private slots:
     void tcpClientFromTheOptionsDialogConnects();
     void tcpServerNameTakesAClient();
     void customPortOpensAPty();
+    void invalidNameFromTheOptionsDialogIsRefused();
     void transferCommandsAskWithTheDialog();
 
 private:
@@ -349,7 +350,7 @@ void tst_TerminalSubDialogs::tcpClientFromTheOptionsDialogConnects()
                                "  if not d: break\n"
                                "  sys.stdout.write(d.decode()); sys.stdout.flush()\n"});
     QVERIFY(listener.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(listener.canReadLine(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(listener.canReadLine(), 30000);  // python3 starts slowly on a loaded machine
     const QString port = QString::fromLatin1(listener.readLine().trimmed());
     QVERIFY(port.toInt() > 0);
 
@@ -419,6 +420,35 @@ void tst_TerminalSubDialogs::customPortOpensAPty()
     peer.write("from the pty");
     QTRY_VERIFY_WITH_TIMEOUT(m_w->receiveBuffer() && m_w->receiveBuffer()->data().contains("from the pty"), 5000);
     m_w->disconnectPort();
+}
+
+void tst_TerminalSubDialogs::invalidNameFromTheOptionsDialogIsRefused()
+{
+    // A TCP name typed as the custom port, its port written with a sign: stored as typed,
+    // then refused at the connect with its reason, and never read as the listener's port.
+    auto peer = TcpPeer::listen();
+    const QString name = QStringLiteral("TCP:127.0.0.1:-%1").arg(peer->port());
+    TestTerminal::openOptions(m_w, false);
+    auto* d = qobject_cast<WinConnOptions*>(TestTerminal::optionsDialog(m_w));
+    QVERIFY(d);
+    TestSeams::prompter()->answerModal([&](QDialog& sub) {
+        return SubDialogScript::act(sub, static_cast<winCustomPort&>(sub).txtPort(), {"type:" + name, "ok"});
+    });
+    TestWidgets::chooseRow(d->PopPort(), d->PopPort()->findText("Custom..."));
+    QVERIFY(answered());
+    QTRY_COMPARE(d->PopPort()->currentText(), name);
+    d->btnOK()->click();
+    QCOMPARE(m_w->settings<ConnectionSettings>().PortName, name);
+
+    m_w->connectPort();
+    QVERIFY(!m_w->portOpen() && !m_w->connectPending());
+    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+    const auto m = TestSeams::prompter()->messages().first();
+    QCOMPARE(m.text, QString("Invalid TCP configuration."));
+    QCOMPARE(m.explanation, QString("The TCP port must be a whole number from 1 to 65535. Please specify a valid "
+                                    "configuration via the Connection Settings."));
+    QCOMPARE(m_w->lastSerialError(), 107);
+    QVERIFY(peer->markerIsTheFirstClient());
 }
 
 void tst_TerminalSubDialogs::transferCommandsAskWithTheDialog()

@@ -46,7 +46,8 @@ void TcpPeer::adopt(QTcpSocket* socket)
     m_socket = socket;
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { m_received += socket->readAll(); });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-        m_received += socket->readAll();
+        if (socket->isOpen())  // an aborted socket is closed already
+            m_received += socket->readAll();
         if (m_socket == socket)
             m_socket = nullptr;
         socket->deleteLater();
@@ -61,6 +62,17 @@ quint16 TcpPeer::port() const
 bool TcpPeer::isConnected() const
 {
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool TcpPeer::markerIsTheFirstClient()
+{
+    auto marker = TcpPeer::connectTo(port());
+    if (!marker->waitForConnection())
+        return false;
+    marker->send("M");
+    if (!QTest::qWaitFor([&] { return m_received.contains('M') || !marker->isConnected(); }, 5000))
+        return false;
+    return m_clientsTaken == 1 && m_received == "M";
 }
 
 bool TcpPeer::waitForConnection(int timeoutMs)

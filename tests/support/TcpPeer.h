@@ -24,6 +24,9 @@ public:
     bool waitForClosed(int timeoutMs = 5000);
     // A server: the clients it has taken so far, the ones turned away included.
     int clientsTaken() const { return m_clientsTaken; }
+    // A server: true when a client made now is the first one it takes, so nothing connected
+    // to it before (the marker's arrival is the event after which that absence holds).
+    bool markerIsTheFirstClient();
     // Waits until at least `count` bytes have arrived since the last take().
     bool waitForBytes(qsizetype count, int timeoutMs = 5000);
     QByteArray received() const { return m_received; }

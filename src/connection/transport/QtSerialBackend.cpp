@@ -114,7 +114,7 @@ bool QtSerialBackend::open(const QString& device, const SerialSettings& settings
     bool ok = m_port.open(QIODevice::ReadWrite);
     if (ok && !applySettings(settings)) {
         ok = false;
-        code = 102;
+        code = kInvalidOptions;
         text = m_port.error() != QSerialPort::NoError ? m_port.errorString()
                                                       : QStringLiteral("The port does not support these settings.");
         m_port.close();

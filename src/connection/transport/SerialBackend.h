@@ -34,6 +34,8 @@ public:
     // thread (a first font lookup, a dialog being laid out) at a fast pty's rate, so the
     // line keeps flowing meanwhile.
     static constexpr qint64 kReaderBufferBytes = 8 << 20;
+    // Settings (or a name) the port cannot take.
+    static constexpr int kInvalidOptions = 102;
 
     using QObject::QObject;
     ~SerialBackend() override = default;

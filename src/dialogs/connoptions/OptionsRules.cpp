@@ -1,5 +1,6 @@
 #include "dialogs/connoptions/OptionsRules.h"
 
+#include "connection/PortName.h"
 #include "formats/LeadingNumber.h"
 #include "system/PortObject.h"
 
@@ -89,7 +90,7 @@ QList<PortRow> portRows(const QList<std::pair<QString, QString>>& ports, const Q
     if (!tcpListed && !tcpConfigStr.isEmpty())
         rows.append({tcpConfigStr, tcpConfigStr, PortRow::Tcp});
     rows.append({kTcpRow, QString(), PortRow::TcpAction});
-    rows.append({kNullRow, QStringLiteral("NULL"), PortRow::Null});
+    rows.append({kNullRow, PortName::null(), PortRow::Null});
     return rows;
 }
 

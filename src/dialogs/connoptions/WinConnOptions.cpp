@@ -3,7 +3,7 @@
 // OK, Cancel and Help, Return and Escape, and the hosting of sub-windows.
 #include "dialogs/connoptions/WinConnOptions.h"
 
-#include "connection/TCPconfig.h"
+#include "connection/PortName.h"
 #include "controls/ActionRows.h"
 #include "controls/BetterToolBarModule.h"
 #include "controls/FieldKeys.h"
@@ -164,7 +164,7 @@ void WinConnOptions::Event_Open()
     if (app && app->Pref_AutoRefreshSerialPorts)
         btnRescan()->click();
     const QString& port = t.settings().PortName;
-    TCPconfigStr = parseTCPconfig(port) ? port : QString();
+    TCPconfigStr = PortName::isTcp(port) ? port : QString();
     CustomPortName = t.customPortName();
     GetSerialPorts();
     GetBaudRates();

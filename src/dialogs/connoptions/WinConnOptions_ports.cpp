@@ -3,7 +3,7 @@
 // and the rate, and the change handlers of the serial settings.
 #include "dialogs/connoptions/WinConnOptions.h"
 
-#include "connection/TCPconfig.h"
+#include "connection/PortName.h"
 #include "controls/NewBevelButton.h"
 #include "dialogs/connoptions/OptionsSubDialogs.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
@@ -119,7 +119,7 @@ void WinConnOptions::portActionFlow(OptionsRules::PortRow::Kind kind)
         if (!self || isClosing)
             return;
         TCPconfigStr = result;
-        if (TCPconfigStr.isEmpty() && parseTCPconfig(t.settings().PortName))
+        if (TCPconfigStr.isEmpty() && PortName::isTcp(t.settings().PortName))
             TCPconfigStr = t.settings().PortName;
         GetSerialPorts();
         GUISet = true;

@@ -3,7 +3,6 @@
 #include "connection/DataConnection.h"
 #include "connection/PortLookup.h"
 #include "connection/StatusLabelText.h"
-#include "connection/TCPconfig.h"
 #include "connection/transport/Transport.h"
 #include "controls/LED.h"
 #include "controls/ProgressWheel.h"
@@ -16,7 +15,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
-#include <optional>
 
 namespace {
 
@@ -239,8 +237,6 @@ StatusLabelInputs ConnectionIndicators::statusInputs()
     in.flowXON = s.FlowControlXON;
     in.xoffActive = c.XOFFactive;
     in.ioctlError = c.ioctlErrorOccured;
-    if (const std::optional<TCPconfig> config = parseTCPconfig(s.PortName))
-        in.tcpConfigIsServer = config->isServer();
 
     in.portOpen = c.PortOpen;
     in.lastError = c.LastConnectionErrorMessage;

@@ -26,7 +26,7 @@ struct ConnectionState {
     quint64 ByteCountRX = 0;
     quint64 ByteCountTX = 0;
     QDateTime DisconnectionTime;         // duration since 1970-01-01; invalid: none
-    int LastSerialConnectionError = 0;
+    int LastSerialConnectionError = 0;   // the last error, or why the last connect failed
     int PortCount = 0;
     bool LostPort = false;
     QDateTime TerminalRunTime;           // first connection in this window; invalid: none

@@ -2,6 +2,7 @@
 
 #include "connection/DataConnection.h"
 #include "connection/PortLookup.h"
+#include "connection/PortName.h"
 #include "connection/transport/IOException.h"
 #include "connection/transport/SerialLineErrors.h"
 #include "connection/transport/Transport.h"
@@ -165,6 +166,8 @@ void TerminalConnection::connectOutcome()
     const Transport& transport = port->transport();
     if (transport.openFailed()) {
         const int code = transport.lastErrorCode();
+        if (code != 0)  // a refusal the transport made itself raised no error: a script reads it here
+            LastSerialConnectionError = code;
         const QString text = code != 0 ? transport.errorText(code) : QStringLiteral("Connection timed out");
         const QString prefix = code != 0 ? QString::number(code) + QStringLiteral(": ") : QString();
         LastConnectionErrorMessage = text;
@@ -275,9 +278,13 @@ bool TerminalConnection::setupPort()
     };
 
     const QString& name = settings().PortName;
-    if (!port->usePortName(name)) {  // only a TCP name can say too little
-        showError(QStringLiteral("Invalid TCP configuration."),
-                  QStringLiteral("Please specify a valid configuration via the Connection Settings."));
+    if (!port->usePortName(name)) {
+        // Never read as a name it resembles: the connect fails, and a script reads the code.
+        const PortName::Reading reading = PortName::read(name);
+        LastSerialConnectionError = reading.error;
+        showError(reading.isTcp() ? QStringLiteral("Invalid TCP configuration.")
+                                  : QStringLiteral("The current serial port selection is not valid."),
+                  reading.problem + QStringLiteral(" Please specify a valid configuration via the Connection Settings."));
         return false;
     }
     if (!port->transport().isDevice()) {

@@ -4,7 +4,7 @@
 #include "terminal/frame/TerminalCommands.h"
 
 #include "connection/PortLookup.h"
-#include "connection/TCPconfig.h"
+#include "connection/PortName.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "prefs/AppPrefs.h"
@@ -82,7 +82,7 @@ bool TerminalCommands::showQuickMenu(const QPoint& position)
         const bool autoRefresh = m_prefs && m_prefs->Pref_AutoRefreshSerialPorts;
         if (autoRefresh)
             PortLookup::rescan();
-        const QString tcpName = parseTCPconfig(conn.PortName) ? conn.PortName : QString();
+        const QString tcpName = PortName::isTcp(conn.PortName) ? conn.PortName : QString();
         auto* port = new QMenu(QStringLiteral("Port"), &root);
         bool tcpNameListed = false;
         if (m_prefs) {
@@ -168,7 +168,7 @@ bool TerminalCommands::showQuickMenu(const QPoint& position)
         host.useTcpConnection();
         host.askTcpConfiguration();
     } else if (quickMenuCaptionIs(caption, "NULL Device")) {
-        conn.PortName = QStringLiteral("NULL");
+        conn.PortName = PortName::null();
         host.usePortName(conn.PortName);
         host.setChanged(true);
     } else if (quickMenuCaptionIs(caption, "Port") || quickMenuCaptionIs(caption, "Baudrates")) {

@@ -247,7 +247,8 @@ bool SettingsDocument::LoadSettings(const QString& file, bool defaultSettings)
     bool mayConnect = true;
     if (DataConnection* connection = m_host->connection())
         connection->usePortName(settings().PortName);
-    // Only a serial port must be there; a TCP or NULL name is not checked.
+    // Only a serial port must be there; a TCP or NULL name is not checked, nor an invalid
+    // name, which the connect refuses with its reason.
     if (DataConnection::namesDevice(settings().PortName)) {
         if (!N::isPortAvailable(settings().PortName)) {
             mayConnect = false;

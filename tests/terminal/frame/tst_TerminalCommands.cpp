@@ -126,6 +126,8 @@ private slots:
     void focusedPlainViewKeepsCutAndPaste();
     void toolbarButtonsAndMenus();
     void quickMenuCustomPort();
+    void quickMenuListsAValidTcpName_data();
+    void quickMenuListsAValidTcpName();
     void quickMenuWindowGoneWhileShown();
 };
 
@@ -265,6 +267,33 @@ void tst_TerminalCommands::quickMenuCustomPort()
     QCOMPARE(h.log, QStringList({"askCustomPort", serial, "setChanged 1", "applyPortOptions",
                                  "askCustomPort", serial, "setChanged 1", "applyPortOptions"}));
     QVERIFY(p->lastMenu().contains(QStringLiteral("  /dev/ttyB")));
+}
+
+void tst_TerminalCommands::quickMenuListsAValidTcpName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("listed");  // shown, checked, among the ports
+    QTest::newRow("client") << "TCP:127.0.0.1:23" << true;
+    QTest::newRow("server, lower case") << "tcpserver:5000" << true;
+    QTest::newRow("negative port") << "TCP:127.0.0.1:-23" << false;
+    QTest::newRow("no port") << "TCP:127.0.0.1" << false;
+    QTest::newRow("serial") << "/dev/ttyA" << false;
+}
+
+void tst_TerminalCommands::quickMenuListsAValidTcpName()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, listed);
+    ScriptedPrompter* p = TestSeams::prompter();
+    auto host = std::make_unique<RecordingHost>();
+    RecordingHost& h = *host;
+    TerminalCommands commands(std::move(host), AppPrefs::current(), AppServices::current());
+    h.settings.PortName = name;
+    p->answerMenu(QStringLiteral("Port/NULL Device"));
+    QVERIFY(!commands.showQuickMenu(QPoint()));
+    QCOMPARE(p->lastMenu().contains(QStringLiteral("  [x] ") + name), listed);
+    QCOMPARE(h.settings.PortName, QStringLiteral("NULL"));
+    QCOMPARE(h.log, QStringList({"usePortName NULL", "setChanged 1"}));
 }
 
 void tst_TerminalCommands::quickMenuWindowGoneWhileShown()
