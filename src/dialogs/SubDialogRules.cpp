@@ -31,8 +31,10 @@ TcpFields tcpFields(const QString& portName)
 
 std::optional<QString> acceptedTcpName(bool server, const QString& host, const QString& portText)
 {
-    // The port as entered: a sign, a fraction or a number out of range names another port.
-    const std::optional<int> port = PortName::readPort(portText);
+    // The port is the whole part of the number the field begins with, without its sign; the
+    // name is made only when that lies in the port range.
+    const qint64 whole = truncatedInteger(std::fabs(leadingNumber(portText.trimmed())));
+    const std::optional<int> port = PortName::readPort(QString::number(whole));
     if (!port)
         return std::nullopt;
     const QString name = server ? PortName::tcpServer(*port) : PortName::tcpClient(host, *port);

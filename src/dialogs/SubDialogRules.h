@@ -32,9 +32,10 @@ struct TcpFields {
 // The fields the dialog opens with for a port name: the defaults when it is no valid TCP
 // name; a server name keeps the default address.
 TcpFields tcpFields(const QString& portName);
-// The name OK builds, "TCP:" + trimmed host + ":" + port or "TCPSERVER:" + port, when it is a
-// valid one (connection/PortName.h): none for a port field that is not a whole number from
-// 1 to 65535 as it stands (blanks aside), an empty host or one holding ":" (IPv6).
+// The name OK builds, "TCP:" + trimmed host + ":" + port or "TCPSERVER:" + port, the port
+// being the absolute whole part of the number its field begins with, when it is a valid name
+// (connection/PortName.h): none for a port outside 1 to 65535, an empty host or one holding
+// ":" (IPv6).
 std::optional<QString> acceptedTcpName(bool server, const QString& host, const QString& portText);
 
 // ---- File-transfer protocol ----

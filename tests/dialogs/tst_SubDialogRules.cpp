@@ -63,8 +63,10 @@ void tst_SubDialogRules::tcpNameFromFields_data()
     QTest::newRow("server, empty port refused") << true << "" << "" << "";
     QTest::newRow("port 0 refused") << false << "h" << "0" << "";
     QTest::newRow("pasted 70000 refused") << false << "h" << "70000" << "";
-    QTest::newRow("pasted -80 refused") << true << "" << "-80" << "";
-    QTest::newRow("pasted 2.9 refused") << false << "h" << "2.9" << "";
+    QTest::newRow("pasted -80 made 80") << true << "" << "-80" << "TCPSERVER:80";
+    QTest::newRow("pasted 2.9 made 2") << false << "h" << "2.9" << "TCP:h:2";
+    QTest::newRow("pasted -0.5 refused") << false << "h" << "-0.5" << "";
+    QTest::newRow("pasted -70000 refused") << false << "h" << "-70000" << "";
     QTest::newRow("port with blanks") << false << "h" << " 23 " << "TCP:h:23";
     QTest::newRow("leading zeros dropped") << true << "" << "0080" << "TCPSERVER:80";
 }

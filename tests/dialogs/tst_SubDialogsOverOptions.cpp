@@ -234,7 +234,7 @@ void tst_SubDialogsOverOptions::tcpConfiguration_data()
     QTest::newRow("IPv6 refused, nothing to fall back to") << "NULL" << "address:fe80::1;ok" << false << "127.0.0.1"
                                                           << "1025" << "";
     QTest::newRow("empty host refused") << "NULL" << "address:;port:80;ok" << false << "127.0.0.1" << "1025" << "";
-    QTest::newRow("pasted -80 refused, not made 80") << "NULL" << "port:-80;ok" << false << "127.0.0.1" << "1025" << "";
+    QTest::newRow("pasted -80 made 80") << "NULL" << "port:-80;ok" << false << "127.0.0.1" << "1025" << "TCP:127.0.0.1:80";
     QTest::newRow("port 0 refused, falls back to the terminal's") << "TCP:h:7" << "port:0;ok" << false << "h" << "7"
                                                                    << "TCP:h:7";
     QTest::newRow("server ignores the address") << "NULL" << "server;address:x:y;ok" << false << "127.0.0.1"
