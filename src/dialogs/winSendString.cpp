@@ -84,7 +84,7 @@ winSendString::winSendString(QWidget* terminal) : QWidget(terminal, Qt::Window)
     m_timer->start();
 
     if (terminal)
-        placeWindow(this, terminal->geometry().center() - QPoint(width() / 2, height() / 2));
+        placeCentred(this, terminal->frameGeometry().center());
     Event_Open();
 }
 

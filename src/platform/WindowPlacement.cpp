@@ -1,11 +1,64 @@
 #include "platform/WindowPlacement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Watches a window until it is first exposed: by then the desktop has placed and framed it.
+class FirstExposure : public QObject {
+public:
+    explicit FirstExposure(QWidget* window) : QObject(window), m_window(window) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && m_window && m_window->windowHandle() == watched
+            && m_window->windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            // Not from within the exposure: the move and resize go through the event loop.
+            QTimer::singleShot(0, m_window, [window = m_window] { keepFrameOnScreen(window); });
+            deleteLater();
+        }
+        return false;
+    }
+
+    static void keepFrameOnScreen(QWidget* window)
+    {
+        if (!window || !window->isVisible())
+            return;
+        const QMargins frame = reportedFrame(window);
+        const QRect client = window->geometry();
+        const QScreen* screen = screenFor(window, client.marginsAdded(frame));
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        if (area.contains(client.marginsAdded(frame)))
+            return;
+        // Smaller where the desktop put it, then, if need be, moved as little as possible.
+        const QSize room(area.x() + area.width() - frame.right() - client.x(),
+                         area.y() + area.height() - frame.bottom() - client.y());
+        const QSize size = client.size().boundedTo(room).expandedTo(window->minimumSize()).expandedTo(QSize(1, 1));
+        if (size != client.size())
+            window->resize(size);
+        if (!area.contains(window->geometry().marginsAdded(frame))) {
+            fitToScreen(window);
+            keepOnScreen(window);
+        }
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+}  // namespace
 
 QRect keptInside(const QRect& frame, const QRect& area)
 {
@@ -18,11 +71,22 @@ QRect keptInside(const QRect& frame, const QRect& area)
     return r;
 }
 
+QMargins reportedFrame(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    QMargins frame = handle ? handle->frameMargins() : QMargins();
+    // At a fractional scale the frame's edges and the window's own are rounded to whole
+    // pixels either way: a pixel more on each side the frame has keeps it inside.
+    const qreal scale = window->devicePixelRatioF();
+    if (scale != std::floor(scale))
+        frame = QMargins(frame.left() ? frame.left() + 1 : 0, frame.top() ? frame.top() + 1 : 0,
+                         frame.right() ? frame.right() + 1 : 0, frame.bottom() ? frame.bottom() + 1 : 0);
+    return frame;
+}
+
 QMargins frameAllowance(const QWidget* window)
 {
-    QMargins frame;
-    if (const QWindow* handle = window->windowHandle())
-        frame = handle->frameMargins();
+    QMargins frame = reportedFrame(window);
     const int titleBar = 2 * window->fontMetrics().height() + 4;
     frame.setTop(std::max(frame.top(), titleBar));
     return frame;
@@ -51,6 +115,12 @@ void placeWindow(QWidget* window, const QPoint& topLeft)
     window->setAttribute(Qt::WA_Resized, sized);
 }
 
+void placeCentred(QWidget* window, const QPoint& centre)
+{
+    const QSize frame = window->size().grownBy(frameAllowance(window));
+    placeWindow(window, centre - QPoint(frame.width() / 2, frame.height() / 2));
+}
+
 void keepOnScreen(QWidget* window)
 {
     const QMargins frame = frameAllowance(window);
@@ -67,4 +137,15 @@ void fitToScreen(QWidget* window)
     const QSize size = window->size().boundedTo(most).expandedTo(window->minimumSize());
     if (size != window->size())
         window->resize(size);
+}
+
+void keepOnScreenWhenShown(QWidget* window)
+{
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!handle)
+        return;
+    if (handle->isExposed())
+        QTimer::singleShot(0, window, [window = QPointer<QWidget>(window)] { FirstExposure::keepFrameOnScreen(window); });
+    else
+        handle->installEventFilter(new FirstExposure(window));
 }

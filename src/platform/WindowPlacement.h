@@ -18,9 +18,13 @@ class QWidget;
 // top edge on the area's.
 QRect keptInside(const QRect& frame, const QRect& area);
 
-// The room the desktop's frame takes around the window's client area: what the desktop
-// reports, and above the client area at least a title bar of about two lines of the
-// window's font (before the desktop has framed a window it reports no frame at all).
+// The frame the desktop reports around the window's client area (none before it has framed
+// the window, nor where it draws none), at a fractional scale a pixel more on each side it
+// has, for rounding.
+QMargins reportedFrame(const QWidget* window);
+
+// The room the desktop's frame takes around the window's client area: the reported frame,
+// and above the client area at least a title bar of about two lines of the window's font.
 QMargins frameAllowance(const QWidget* window);
 
 // The screen under the middle of `frame`, else the window's own screen, else the primary one.
@@ -31,8 +35,17 @@ QScreen* screenFor(const QWidget* window, const QRect& frame);
 // desktop has framed the window yet.
 void placeWindow(QWidget* window, const QPoint& topLeft);
 
+// Places the window's frame with its middle on `centre`, then as placeWindow.
+void placeCentred(QWidget* window, const QPoint& centre);
+
 // Places the window's frame where it is now, moved into its screen's available area.
 void keepOnScreen(QWidget* window);
+
+// Once the shown window is first on screen (placed and framed by the desktop, which can put
+// it anywhere, whatever place the program asked for) and its reported frame is not wholly
+// inside its screen's available area: the window is made smaller, down to its minimum size,
+// where the desktop put it, and only what still does not fit is moved as keepOnScreen.
+void keepOnScreenWhenShown(QWidget* window);
 
 // Shrinks the window, down to its minimum size, until its frame fits its screen's
 // available area.

@@ -119,7 +119,7 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint |
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(284, 366);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        placeWindow(this, screen->availableGeometry().center() - QPoint(142, 183));
+        placeCentred(this, screen->availableGeometry().center());
 
     m_icon = new AboutPictureCanvas(this, &Resources::_x_AboutIcon, false);
     m_icon->setObjectName(QStringLiteral("AppIconCanvas"));

@@ -3,64 +3,38 @@
 #include "TestRegistry.h"
 #include "QuillmarProcess.h"
 #include "TempPrefs.h"
+#include "XvfbDisplay.h"
 
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 class tst_KeyboardAtStart : public QObject {
     Q_OBJECT
 private slots:
     void firstWindowTakesTheKeyboard();
-
-private:
-    QByteArray xdotool(const QString& display, const QStringList& arguments);
 };
-
-QByteArray tst_KeyboardAtStart::xdotool(const QString& display, const QStringList& arguments)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xdotool"), arguments);
-    p.waitForFinished(10000);
-    return p.readAllStandardOutput();
-}
 
 void tst_KeyboardAtStart::firstWindowTakesTheKeyboard()
 {
-    for (const char* tool : {"Xvfb", "xdotool"})
-        QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
-                 "scripts/install-deps installs Xvfb and xdotool");
-
-    QProcess server;
-    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp")});
-    QVERIFY(server.waitForStarted(5000));
-    QByteArray number;
-    QVERIFY(QTest::qWaitFor([&] {
-        number += server.readAllStandardOutput();
-        return number.contains('\n');
-    }, 10000));
-    const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    const QStringList missing = XvfbDisplay::missingTools(false);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ') + QStringLiteral(": scripts/install-deps installs them")));
+    XvfbDisplay x;
+    QVERIFY(x.start());
 
     TempPrefs prefs;
     QuillmarProcess app;
     app.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    app.setEnv(QStringLiteral("DISPLAY"), display);
+    app.setEnv(QStringLiteral("DISPLAY"), x.display());
     QVERIFY(app.start());
     QVERIFY2(app.waitForOutput("window shown: \"Untitled_0\""), app.output().constData());
 
     // The pointer off the window, so only the keyboard focus can route the keys to it.
-    xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("1020"), QStringLiteral("760")});
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1020"), QStringLiteral("760")});
     bool opened = false;
     for (int tries = 0; tries < 20 && !opened; ++tries) {
-        xdotool(display, {QStringLiteral("key"), QStringLiteral("ctrl+i")});
+        x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+i")});
         opened = QTest::qWaitFor([&] {
-            return !xdotool(display, {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                      QStringLiteral("Connection Options")})
+            return !x.run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                      QStringLiteral("--name"), QStringLiteral("Connection Options")})
                         .isEmpty();
         }, 500);
     }
@@ -68,8 +42,6 @@ void tst_KeyboardAtStart::firstWindowTakesTheKeyboard()
 
     app.process().terminate();
     app.waitForExit();
-    server.terminate();
-    server.waitForFinished(5000);
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_KeyboardAtStart)

@@ -12,6 +12,9 @@
 #include "dialogs/DialogTerminal.h"
 #include "platform/WindowPlacement.h"
 #include "prefs/AppPrefs.h"
+#include "terminal/transmit/TransmitQueue.h"
+#include "terminal/transmit/TransmitState.h"
+#include "windows/AboutWindow.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
 
@@ -27,6 +30,8 @@ private slots:
     void cleanup();
     void dialogsOfAWindowAtTheTopStayOnScreen_data();
     void dialogsOfAWindowAtTheTopStayOnScreen();
+    void centredWindowsCentreTheirFrame_data();
+    void centredWindowsCentreTheirFrame();
 
 private:
     TerminalControl* m_w = nullptr;
@@ -123,6 +128,40 @@ void tst_DialogPlacement::dialogsOfAWindowAtTheTopStayOnScreen()
     QCOMPARE(placed.top(), expectedTop);
     if (placed.left() > area.left() && placed.right() < area.right())
         QVERIFY(qAbs(placed.center().x() - w->geometry().center().x()) <= 2);
+}
+
+// A window centred on the screen (About) or over its terminal (Send String): the middle of
+// its frame, the title bar the program allows for included, lies on that centre, not the
+// middle of its client area (which put the window half a title bar low).
+void tst_DialogPlacement::centredWindowsCentreTheirFrame_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("About") << QStringLiteral("AppleAbout");
+    QTest::newRow("Send String") << QStringLiteral("ConnectionSendString");
+}
+
+void tst_DialogPlacement::centredWindowsCentreTheirFrame()
+{
+    QFETCH(QString, item);
+    QWidget* w = m_window;
+    // The terminal lower down, so that neither window needs moving to stay on the screen.
+    const QRect area = w->screen()->availableGeometry();
+    w->move(area.left() + 40, area.top() + 60);
+    const bool about = item == QLatin1String("AppleAbout");
+    if (about)
+        TestTerminal::menuItem(m_w, "AppleAbout")->trigger();  // the application's command
+    else
+        QVERIFY(TestTerminal::menuAction(m_w, "ConnectionSendString"));
+    const QPointer<QWidget> opened =
+        about ? AboutWindow::current() : TestTerminal::transmitQueue(m_w)->state().SendStringWindows.value(0).data();
+    QVERIFY(opened && opened->isVisible());
+    const QPoint centre = about ? area.center() : w->frameGeometry().center();
+    const QRect frame = opened->geometry().marginsAdded(frameAllowance(opened));
+    QVERIFY(frame.top() < opened->geometry().top());
+    const QPoint off = frame.center() - centre;
+    QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1, qPrintable(QStringLiteral("%1,%2 off").arg(off.x()).arg(off.y())));
+    opened->close();
+    QTRY_VERIFY(!opened);
 }
 
 QUILLMAR_TEST_MAIN(tst_DialogPlacement)

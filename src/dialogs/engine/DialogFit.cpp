@@ -60,8 +60,7 @@ void DialogControls::watchShows(QWidget* window)
             const QWidget* opener = window->parentWidget() ? window->parentWidget()->window() : nullptr;
             const QScreen* screen = opener ? opener->screen() : window->screen();
             const QRect over = opener ? opener->frameGeometry() : screen ? screen->availableGeometry() : QRect();
-            const QSize frame = window->size().grownBy(frameAllowance(window));
-            placeWindow(window, over.center() - QPoint(frame.width() / 2, frame.height() / 2));
+            placeCentred(window, over.center());
         }
     });
 }

@@ -260,6 +260,8 @@ winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
     // The designed 700 x 480 is the content area, below the menu bar and the toolbar.
     layout()->activate();
     resize(size() + DesignSize - m_content->size());
+    // Placed before it is shown, so the desktop maps it there, and again at the size it has
+    // once shown (the controls follow a resize only then).
     placeAmongTerminals();
     show();
     // A window manager would hand the new window the keyboard; without one, nothing else does.
@@ -268,9 +270,9 @@ winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
     // its width (once shown, so that the controls follow).
     if (const int growth = statusGrowth())
         resize(width() + growth, height());
-    // A large font or scale makes the designed size larger than a small screen: the frame
-    // fits its available area, so the status bar stays on the screen.
-    fitToScreen(this);
+    fitAmongTerminals();
+    // Where the desktop put the window, its frame known, is checked once it is on screen.
+    keepOnScreenWhenShown(this);
     if (QWindow* native = windowHandle()) {
         connect(native, &QWindow::screenChanged, this, [this] {
             Event_Resizing();

@@ -287,9 +287,11 @@ private:
     int takeWindowId();
     void freeWindowId();
     void updateWindowPos();
-    // A new window opened beside other terminal windows goes where it hides none of them.
+    // A new window no larger than its screen, opened beside other terminal windows, goes
+    // where it hides none of them, made smaller where the screen leaves no room for a step.
+    void fitAmongTerminals();
     void placeAmongTerminals();
-    QPoint freeCornerAmongTerminals(const QPoint& wanted, const QSize& size) const;
+    QRect freePlaceAmongTerminals(const QRect& wanted) const;
     // The window's events.
     void Event_ContentsChanged();
     void Event_Activate();

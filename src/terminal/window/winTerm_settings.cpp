@@ -136,9 +136,11 @@ void winTerm::applyWindowPosition()
     TerminalSettings::WindowSettings& p = settings().WinPos;
     if (p.width <= 0 || p.height <= 0)
         return;
-    const QPoint corner = freeCornerAmongTerminals(QPoint(p.left, p.top), QSize(p.width, p.height));
-    p.left = corner.x();
-    p.top = corner.y();
+    const QRect place = freePlaceAmongTerminals(QRect(p.left, p.top, p.width, p.height));
+    p.left = place.x();
+    p.top = place.y();
+    p.width = place.width();
+    p.height = place.height();
     N::applyWindowSettings(this, p.top, p.left, p.width, p.height, true);
     QTimer::singleShot(100, this, [this] { updateWindowPos(); });
 }
@@ -151,6 +153,15 @@ void winTerm::updateWindowPos()
         N::applyWindowSettings(this, p.top, p.left, p.width, p.height, true);
 }
 
+void winTerm::fitAmongTerminals()
+{
+    // A large font or scale makes the designed size larger than a small screen: the frame
+    // fits its available area, so the status bar stays on the screen. The place among the
+    // other terminals is for that size.
+    fitToScreen(this);
+    placeAmongTerminals();
+}
+
 void winTerm::placeAmongTerminals()
 {
     // The first window goes where the desktop puts it; a later one starts at the corner of
@@ -160,10 +171,10 @@ void winTerm::placeAmongTerminals()
         if (w != this && w->isVisible() && !w->isMinimized())
             newest = w;
     if (newest)
-        setGeometry(QRect(freeCornerAmongTerminals(newest->geometry().topLeft(), size()), size()));
+        setGeometry(freePlaceAmongTerminals(QRect(newest->geometry().topLeft(), size())));
 }
 
-QPoint winTerm::freeCornerAmongTerminals(const QPoint& wanted, const QSize& size) const
+QRect winTerm::freePlaceAmongTerminals(const QRect& wanted) const
 {
     QList<QPoint> others;
     for (QWidget* w : m_windows ? m_windows->terminals() : QList<QWidget*>())
@@ -171,9 +182,9 @@ QPoint winTerm::freeCornerAmongTerminals(const QPoint& wanted, const QSize& size
             others << w->geometry().topLeft();
     // Client-area corners: the area is the screen's, less the frame around the window.
     const QMargins frame = frameAllowance(this);
-    const QScreen* on = screenFor(this, QRect(wanted, size).marginsAdded(frame));
+    const QScreen* on = screenFor(this, wanted.marginsAdded(frame));
     const QRect area = on ? on->availableGeometry().marginsRemoved(frame) : QRect();
-    return WindowCascade::freeCorner(wanted, size, others, area);
+    return WindowCascade::freePlace(wanted, minimumSize(), others, area);
 }
 
 // ---- Dialogs bound to the window ----
