@@ -232,12 +232,12 @@ void tst_SubDialogsOverOptions::tcpConfiguration_data()
     QTest::newRow("IPv6 refused, falls back to the terminal's") << "TCP:h:7" << "address:fe80::1;ok" << false << "h"
                                                                 << "7" << "TCP:h:7";
     QTest::newRow("IPv6 refused, nothing to fall back to") << "NULL" << "address:fe80::1;ok" << false << "127.0.0.1"
-                                                          << "1025" << "";
+                                                          << "1025" << "NULL Device";
     QTest::newRow("empty host accepted") << "NULL" << "address:;port:80;ok" << false << "127.0.0.1" << "1025"
                                          << "TCP::80";
     QTest::newRow("server ignores the address") << "NULL" << "server;address:x:y;ok" << false << "127.0.0.1"
                                                 << "1025" << "TCPSERVER:1025";
-    QTest::newRow("Cancel") << "NULL" << "port:99;cancel" << false << "127.0.0.1" << "1025" << "";
+    QTest::newRow("Cancel") << "NULL" << "port:99;cancel" << false << "127.0.0.1" << "1025" << "NULL Device";
     QTest::newRow("Escape") << "TCP:h:7" << "escape" << false << "h" << "7" << "TCP:h:7";
 }
 
@@ -304,9 +304,10 @@ void tst_SubDialogsOverOptions::customPortName_data()
                                                << "/dev/ttyX7";
     QTest::newRow("old name replaced by typing") << "/dev/ttyX12" << QStringList{"type:/dev/ttyX3", "ok"}
                                                  << "/dev/ttyX3" << "/dev/ttyX3";
-    QTest::newRow("Escape falls back to the port") << "/dev/ttyX12" << QStringList{"escape"} << "NULL"
-                                                   << "NULL";
-    QTest::newRow("blanks only fall back") << "" << QStringList{"type:   ", "ok"} << "NULL" << "NULL";
+    // No name: the list as it was, on the row it showed.
+    QTest::newRow("Escape keeps the list") << "/dev/ttyX12" << QStringList{"escape"} << "/dev/ttyX12"
+                                           << "NULL Device";
+    QTest::newRow("blanks only are no name") << "" << QStringList{"type:   ", "ok"} << "" << "NULL Device";
     QTest::newRow("a name with a blank is kept whole") << "" << QStringList{"type:My Port", "ok"} << "My Port"
                                                        << "My Port";
 }
@@ -349,7 +350,7 @@ void tst_SubDialogsOverOptions::customPortName()
     QVERIFY(wholeSelected);
     QCOMPARE(title, QString("Custom Serial Port (Untitled_3)"));
     QCOMPARE(cue, QString("/dev/ttyUSB0"));
-    QVERIFY(d->PortSettingsChanged);
+    QCOMPARE(d->PortSettingsChanged, stored != start);
     QCOMPARE(m_t->CurrentModalWindow.data(), d);
     QVERIFY(!d->CurrentModalWindow);
 }
