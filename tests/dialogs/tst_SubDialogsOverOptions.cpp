@@ -123,6 +123,10 @@ void tst_SubDialogsOverOptions::customNumbers_data()
     QTest::newRow("input size: pasted 5000") << "pSizeLineMode" << QStringList{"paste:5000", "return"} << 5000
                                              << "5000" << 5000 << font;
     QTest::newRow("hex size: Cancel") << "popHexSize" << QStringList{"type:40", "escape"} << -1 << "10" << 0 << font;
+    QTest::newRow("hex size: one the list has") << "popHexSize" << QStringList{"type:12", "ok"} << 12 << "12" << 12
+                                                << font;
+    QTest::newRow("baud: one the list has") << "PopBaudrate" << QStringList{"type:19200", "ok"} << 19200 << "19200"
+                                            << 19200 << baud;
 }
 
 void tst_SubDialogsOverOptions::customNumbers()
@@ -160,6 +164,11 @@ void tst_SubDialogsOverOptions::customNumbers()
                                                     : d->CustomHexFontSize;
         QCOMPARE(kept, custom);
     }
+    // A value the list offers already is not added again.
+    QStringList rows;
+    for (int i = 0; i < box->count(); ++i)
+        rows << box->itemText(i);
+    QCOMPARE(rows.removeDuplicates(), 0);
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
     QVERIFY(d->findChildren<SettingsSubDialog*>().isEmpty());  // deleted after use
 }
