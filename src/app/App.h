@@ -116,6 +116,9 @@ public:
     void OpenRecentDocument(const QString& file);
     void DoNew();
     void DoOpen();
+    // The front window, whose menu or toolbar gave the command: the application's own file
+    // choosers open over it. Null when no window is open.
+    QWidget* commandWindow() const;
     TerminalControl* GetWindowFromID(int id) const override;
     WindowRegistry* windowRegistry() const override { return m_windowRegistry.get(); }
 

@@ -263,11 +263,17 @@ void App::DoOpen()
     r.prompt = QStringLiteral("Select a file");
     r.directory = LastSettingsFolder;
     r.filter = QStringLiteral("Quillmar Settings (*.QuillmarSettings *.stc)");
+    r.parent = commandWindow();
     const QString file = seams().prompter().openFile(r);
     if (file.isEmpty())
         return;
     LastSettingsFolder = QFileInfo(file).absolutePath();
     ReadFolderItem(file, false);
+}
+
+QWidget* App::commandWindow() const
+{
+    return m_windowRegistry->frontToBack().value(0);
 }
 
 TerminalControl* App::GetWindowFromID(int id) const

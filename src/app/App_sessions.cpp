@@ -51,6 +51,7 @@ bool App::DoSaveSession(bool saveAs)
         r.suggestedName = suggested;
         r.directory = SessionDocument.isEmpty() ? QString() : QFileInfo(SessionDocument).absolutePath();
         r.filter = QStringLiteral("Quillmar Session (*.QuillmarSession)");
+        r.parent = commandWindow();
         const QString file = seams().prompter().saveFile(r);
         if (file.isEmpty())
             return false;
@@ -78,6 +79,7 @@ void App::DoLoadSession()
     r.prompt = QStringLiteral("Select a file");
     r.directory = LastSettingsFolder;
     r.filter = QStringLiteral("Quillmar Session (*.QuillmarSession)");
+    r.parent = commandWindow();
     const QString file = seams().prompter().openFile(r);
     if (file.isEmpty())
         return;

@@ -1,6 +1,7 @@
 #include "dialogs/winSendString.h"
 
 #include "controls/Appearance.h"
+#include "controls/ReturnPressesButton.h"
 #include "controls/TerminalFont.h"
 #include "dialogs/DialogTerminal.h"
 #include "dialogs/HexEntry.h"
@@ -53,6 +54,7 @@ winSendString::winSendString(QWidget* terminal) : QWidget(terminal, Qt::Window)
     m_send->setObjectName(QStringLiteral("cmdSend"));
     m_send->setGeometry(400, 20, 81, 22);
     m_send->setAutoDefault(false);
+    ReturnPressesButton::install(m_send);
     m_field = new QPlainTextEdit(surface);
     m_field->setObjectName(QStringLiteral("txtSendData"));
     m_field->setAccessibleName(QStringLiteral("Text to Send"));

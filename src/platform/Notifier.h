@@ -8,6 +8,8 @@ class Notifier {
 public:
     virtual ~Notifier() = default;
     virtual void notify(const QString& title, const QString& text) = 0;
+    // A notification can be shown now.
+    virtual bool available() = 0;
 };
 
 // Sends the notification to the desktop's notification service over the session bus
@@ -17,6 +19,6 @@ public:
 class RealNotifier final : public Notifier {
 public:
     void notify(const QString& title, const QString& text) override;
-    // A notification can be shown: a notification service on the session bus, or a tray.
-    static bool available();
+    // A notification service on the session bus (running, or one the bus starts), or a tray.
+    bool available() override;
 };

@@ -23,12 +23,13 @@ void SendNotification(const QString& text, const QString& title, const QString& 
 
 bool NotificationAvailable()
 {
-    return RealNotifier::available();
+    return seams().notifier().available();
 }
 
-QString NotificationRequirement()
+QString NotificationState(bool available)
 {
-    return QStringLiteral("Notification service");
+    return available ? QStringLiteral("Notification service installed")
+                     : QStringLiteral("No desktop notification service on the session bus");
 }
 
 } // namespace NotificationsGlobals

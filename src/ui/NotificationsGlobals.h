@@ -13,7 +13,10 @@ QString IconName(int iconType);  // "None", "Info", "Warning", "Error"
 // are not used by the desktop's notification service.
 void SendNotification(const QString& text, const QString& title, const QString& subtitle, int iconType,
                       int displayMs, int unused = 0);
+// Whether the notifier can show a notification now (seams().notifier()).
 bool NotificationAvailable();
-QString NotificationRequirement();  // shown followed by " installed" or " not installed"
+// What the preferences window reads for either answer: that notifications can be shown, or
+// what is missing for them.
+QString NotificationState(bool available);
 
 } // namespace NotificationsGlobals

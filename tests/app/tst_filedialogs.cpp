@@ -10,6 +10,7 @@
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "menus/MenuUpdate.h"
 #include "platform/Prompter.h"
+#include "platform/Seams.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/settings/ConnectionSettings.h"
@@ -24,8 +25,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 class tst_FileDialogs : public QObject {
     Q_OBJECT
@@ -38,6 +41,8 @@ private slots:
     void chooserShowsPromptAndCaptions();
     void desktopChooserShows_data();
     void desktopChooserShows();
+    void desktopChooserOverItsWindow_data();
+    void desktopChooserOverItsWindow();
 
 private:
     // Qt's own chooser as it showed.
@@ -177,7 +182,34 @@ void tst_FileDialogs::everyChooserFromItsCommand()
     const Prompter::FileRequest r = TestSeams::prompter()->fileRequests().last();
     QCOMPARE(r.prompt, prompt);
     QCOMPARE(r.acceptCaption, accept);
+    // Over the window it was chosen in.
+    QWidget* over = command == u"btnCapturePath" ? TestTerminal::optionsDialog(w) : w->widget();
+    QCOMPARE(r.parent ? r.parent->window() : nullptr, over);
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
+}
+
+void tst_FileDialogs::desktopChooserOverItsWindow_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char* command : {"FileOpen", "FileSaveAs", "SessionOpenSession", "CapturetoTextfileStart"})
+        QTest::newRow(command) << command;
+}
+
+// The desktop's own chooser is told the window it belongs to, so the desktop places it there.
+void tst_FileDialogs::desktopChooserOverItsWindow()
+{
+    QFETCH(QString, command);
+    TerminalControl* w = App::instance()->NewTerminal();
+    QVERIFY(w);
+    w->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
+    QVERIFY(QTest::qWaitForWindowExposed(w->widget()));
+    DesktopFileChooser chooser(DesktopFileChooser::Offered);  // answers nothing: cancelled
+    std::unique_ptr<Prompter> scripted = seams().setPrompter(std::make_unique<RealPrompter>());
+    const auto restore = qScopeGuard([&scripted] { seams().setPrompter(std::move(scripted)); });
+    QVERIFY(menuItem(w, qPrintable(command)));
+    QTRY_COMPARE(chooser.shown().size(), 1);
+    QVERIFY(w->widget()->windowHandle());
+    QCOMPARE(chooser.shown().at(0).parent, static_cast<const QWindow*>(w->widget()->windowHandle()));
 }
 
 // Runs the chooser of `kind` (0 open, 1 open several, 2 save, 3 folder). Qt's own dialog,

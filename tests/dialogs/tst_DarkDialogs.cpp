@@ -146,22 +146,26 @@ void tst_DarkDialogs::fontsPageShowsWhatTheTerminalShows()
 
 void tst_DarkDialogs::notificationStateReadsOnEitherPalette()
 {
-    TestApp::preferencesAction();
-    QPointer<WinPrefs> w = WinPrefs::current();
-    QVERIFY(w);
-    w->show();
-    QLabel* state = w->labLibNotInstalled();
-    const bool installed = !state->text().endsWith(QLatin1String("not installed"));
-    for (const QPalette& palette : {darkTestPalette(), lightTestPalette()}) {
-        QApplication::setPalette(palette);
-        QVERIFY(drainEventLoop());
-        const QColor text = state->palette().color(QPalette::WindowText);
-        const QColor window = w->palette().color(QPalette::Window);
-        QCOMPARE(window, palette.color(QPalette::Window));
-        QVERIFY2(contrastRatio(text, window) >= 4.5,
-                 qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), window.name()).arg(contrastRatio(text, window))));
-        // Still red (or green): the hue says what the words say.
-        QVERIFY(installed ? text.green() > text.red() : text.red() > text.green());
+    for (const bool installed : {false, true}) {
+        TestSeams::notifier()->canShow = installed;
+        TestApp::preferencesAction();
+        QPointer<WinPrefs> w = WinPrefs::current();
+        QVERIFY(w);
+        w->show();
+        QLabel* state = w->labLibNotInstalled();
+        for (const QPalette& palette : {darkTestPalette(), lightTestPalette()}) {
+            QApplication::setPalette(palette);
+            QVERIFY(drainEventLoop());
+            const QColor text = state->palette().color(QPalette::WindowText);
+            const QColor window = w->palette().color(QPalette::Window);
+            QCOMPARE(window, palette.color(QPalette::Window));
+            QVERIFY2(contrastRatio(text, window) >= 4.5,
+                     qPrintable(QStringLiteral("%1 on %2: %3").arg(text.name(), window.name()).arg(contrastRatio(text, window))));
+            // Still red (or green): the hue says what the words say.
+            QVERIFY(installed ? text.green() > text.red() : text.red() > text.green());
+        }
+        w->reject();
+        QVERIFY(QTest::qWaitFor([&w] { return !w; }, 5000));
     }
 }
 

@@ -137,7 +137,8 @@ void tst_SendOverPty::sendStringReachesThePeer()
     QCOMPARE(m_peer->received(), expected + expected);
 }
 
-// The text may hold TABs: Ctrl+Tab types one, Tab moves on to Send, which Space presses.
+// The text may hold TABs: Ctrl+Tab types one, Tab moves on to Send, which Space, Return and
+// keypad Enter press; on the format buttons after it Return sends nothing.
 void tst_SendOverPty::tabMovesOnAndCtrlTabTypesATab()
 {
     QVERIFY(connectAt(115200));
@@ -157,9 +158,24 @@ void tst_SendOverPty::tabMovesOnAndCtrlTabTypesATab()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QVERIFY(m_peer->waitForBytes(3));
     QCOMPARE(m_peer->received(), QByteArray("a\tb"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(m_peer->waitForBytes(6));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(m_peer->waitForBytes(9));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), s->radioStringFormat(1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(s->radioStringFormat(0)->isChecked());
+    // A marker behind it: the field changed, then sent.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), s->txtSendData());
     QCOMPARE(s->txtSendData()->toPlainText(), QStringLiteral("a\tb"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(m_peer->waitForBytes(13));
+    QCOMPARE(m_peer->received(), QByteArray("a\tba\tba\tba\tbc"));
 }
 
 void tst_SendOverPty::progressWindowFollowsALongSend()

@@ -123,6 +123,10 @@ void tst_SubDialogsOverOptions::customNumbers_data()
     QTest::newRow("input size: pasted 5000") << "pSizeLineMode" << QStringList{"paste:5000", "return"} << 5000
                                              << "5000" << 5000 << font;
     QTest::newRow("hex size: Cancel") << "popHexSize" << QStringList{"type:40", "escape"} << -1 << "10" << 0 << font;
+    QTest::newRow("hex size: one the list has") << "popHexSize" << QStringList{"type:12", "ok"} << 12 << "12" << 12
+                                                << font;
+    QTest::newRow("baud: one the list has") << "PopBaudrate" << QStringList{"type:19200", "ok"} << 19200 << "19200"
+                                            << 19200 << baud;
 }
 
 void tst_SubDialogsOverOptions::customNumbers()
@@ -160,6 +164,11 @@ void tst_SubDialogsOverOptions::customNumbers()
                                                     : d->CustomHexFontSize;
         QCOMPARE(kept, custom);
     }
+    // A value the list offers already is not added again.
+    QStringList rows;
+    for (int i = 0; i < box->count(); ++i)
+        rows << box->itemText(i);
+    QCOMPARE(rows.removeDuplicates(), 0);
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
     QVERIFY(d->findChildren<SettingsSubDialog*>().isEmpty());  // deleted after use
 }
@@ -232,14 +241,14 @@ void tst_SubDialogsOverOptions::tcpConfiguration_data()
     QTest::newRow("IPv6 refused, falls back to the terminal's") << "TCP:h:7" << "address:fe80::1;ok" << false << "h"
                                                                 << "7" << "TCP:h:7";
     QTest::newRow("IPv6 refused, nothing to fall back to") << "NULL" << "address:fe80::1;ok" << false << "127.0.0.1"
-                                                          << "1025" << "";
-    QTest::newRow("empty host refused") << "NULL" << "address:;port:80;ok" << false << "127.0.0.1" << "1025" << "";
+                                                          << "1025" << "NULL Device";
+    QTest::newRow("empty host refused") << "NULL" << "address:;port:80;ok" << false << "127.0.0.1" << "1025"
+                                        << "NULL Device";
     QTest::newRow("pasted -80 made 80") << "NULL" << "port:-80;ok" << false << "127.0.0.1" << "1025" << "TCP:127.0.0.1:80";
-    QTest::newRow("port 0 refused, falls back to the terminal's") << "TCP:h:7" << "port:0;ok" << false << "h" << "7"
-                                                                   << "TCP:h:7";
+    QTest::newRow("port 0 refused, the list stays") << "TCP:h:7" << "port:0;ok" << false << "h" << "7" << "TCP:h:7";
     QTest::newRow("server ignores the address") << "NULL" << "server;address:x:y;ok" << false << "127.0.0.1"
                                                 << "1025" << "TCPSERVER:1025";
-    QTest::newRow("Cancel") << "NULL" << "port:99;cancel" << false << "127.0.0.1" << "1025" << "";
+    QTest::newRow("Cancel") << "NULL" << "port:99;cancel" << false << "127.0.0.1" << "1025" << "NULL Device";
     QTest::newRow("Escape") << "TCP:h:7" << "escape" << false << "h" << "7" << "TCP:h:7";
 }
 
@@ -306,9 +315,10 @@ void tst_SubDialogsOverOptions::customPortName_data()
                                                << "/dev/ttyX7";
     QTest::newRow("old name replaced by typing") << "/dev/ttyX12" << QStringList{"type:/dev/ttyX3", "ok"}
                                                  << "/dev/ttyX3" << "/dev/ttyX3";
-    QTest::newRow("Escape falls back to the port") << "/dev/ttyX12" << QStringList{"escape"} << "NULL"
-                                                   << "NULL";
-    QTest::newRow("blanks only fall back") << "" << QStringList{"type:   ", "ok"} << "NULL" << "NULL";
+    // No name: the list as it was, on the row it showed.
+    QTest::newRow("Escape keeps the list") << "/dev/ttyX12" << QStringList{"escape"} << "/dev/ttyX12"
+                                           << "NULL Device";
+    QTest::newRow("blanks only are no name") << "" << QStringList{"type:   ", "ok"} << "" << "NULL Device";
     QTest::newRow("a name with a blank is kept whole") << "" << QStringList{"type:My Port", "ok"} << "My Port"
                                                        << "My Port";
 }
@@ -351,7 +361,7 @@ void tst_SubDialogsOverOptions::customPortName()
     QVERIFY(wholeSelected);
     QCOMPARE(title, QString("Custom Serial Port (Untitled_3)"));
     QCOMPARE(cue, QString("/dev/ttyUSB0"));
-    QVERIFY(d->PortSettingsChanged);
+    QCOMPARE(d->PortSettingsChanged, stored != start);
     QCOMPARE(m_t->CurrentModalWindow.data(), d);
     QVERIFY(!d->CurrentModalWindow);
 }

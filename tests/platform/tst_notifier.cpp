@@ -97,7 +97,7 @@ void tst_Notifier::notifyReachesTheService()
     QVERIFY(peer.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &service, QDBusConnection::ExportAllSlots));
     QVERIFY(peer.registerService(kNotifications));
     QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(kNotifications).value());
-    QVERIFY(RealNotifier::available());
+    QVERIFY(RealNotifier().available());
 
     RealNotifier notifier;
     notifier.notify(QStringLiteral("Lost Serial Port:"), QStringLiteral("/dev/ttyUSB0 & <b>more</b>"));
@@ -120,7 +120,7 @@ void tst_Notifier::withoutTheServiceNothingFails()
     QVERIFY(QTest::qWaitFor([] { return !QDBusConnection::sessionBus().interface()->isServiceRegistered(kNotifications).value(); },
                             5000));
     // Offscreen there is no tray either.
-    QVERIFY(!RealNotifier::available());
+    QVERIFY(!RealNotifier().available());
     RealNotifier notifier;
     notifier.notify(QStringLiteral("Title"), QStringLiteral("Text"));
     // The bus answers the call with an error; the program goes on.

@@ -28,7 +28,7 @@ public:
     void selectNameFilter(const QString& filter) override { m_nameFilter = filter; }
     QString selectedNameFilter() const override { return m_nameFilter; }
 
-    bool show(Qt::WindowFlags, Qt::WindowModality, QWindow*) override
+    bool show(Qt::WindowFlags, Qt::WindowModality, QWindow* parent) override
     {
         if (m_state.kind == DesktopFileChooser::FailsToShow)
             return false;
@@ -41,6 +41,7 @@ public:
         s.save = o->acceptMode() == QFileDialogOptions::AcceptSave;
         s.folders = o->fileMode() == QFileDialogOptions::Directory || o->fileMode() == QFileDialogOptions::DirectoryOnly;
         s.several = o->fileMode() == QFileDialogOptions::ExistingFiles;
+        s.parent = parent;
         m_state.shown << s;
         return true;
     }

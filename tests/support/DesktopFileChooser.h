@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWindow;
+
 class DesktopFileChooser {
 public:
     enum Kind {
@@ -28,6 +30,7 @@ public:
         bool save = false;
         bool folders = false;  // chooses a folder
         bool several = false;  // chooses one or more files
+        const QWindow* parent = nullptr;  // the window it was shown over; null: none
     };
 
     explicit DesktopFileChooser(Kind kind);

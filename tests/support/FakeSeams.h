@@ -101,7 +101,9 @@ public:
 class FakeNotifier final : public Notifier {
 public:
     QList<QPair<QString, QString>> notes;  // title, text
+    bool canShow = true;                    // what available() answers
     void notify(const QString& title, const QString& text) override { notes.append({title, text}); }
+    bool available() override { return canShow; }
 };
 
 class FakeSoundPlayer final : public SoundPlayer {

@@ -77,17 +77,20 @@ QList<PortRow> portRows(const QList<std::pair<QString, QString>>& ports, const Q
                         const QString& tcpConfigStr)
 {
     QList<PortRow> rows;
-    bool tcpListed = false;
+    bool tcpListed = false, customListed = false;
     for (const auto& [name, description] : ports) {
         const QString text = description.isEmpty() ? name : name + QStringLiteral(" (") + description + u')';
         rows.append({text, name, PortRow::Port});
-        if (!tcpConfigStr.isEmpty() && sameText(name, tcpConfigStr))
-            tcpListed = true;
+        tcpListed = tcpListed || (!tcpConfigStr.isEmpty() && sameText(name, tcpConfigStr));
+        customListed = customListed || sameText(name, customPortName);
     }
-    if (!customPortName.isEmpty())
+    const bool tcpRow = !tcpListed && !tcpConfigStr.isEmpty();
+    // Each port once: a custom name that another row stands for has no row of its own.
+    if (!customPortName.isEmpty() && !customListed && !(tcpRow && sameText(customPortName, tcpConfigStr))
+        && !sameText(customPortName, PortName::null()))
         rows.append({customPortName, customPortName, PortRow::Custom});
     rows.append({kCustomRow, QString(), PortRow::CustomAction});
-    if (!tcpListed && !tcpConfigStr.isEmpty())
+    if (tcpRow)
         rows.append({tcpConfigStr, tcpConfigStr, PortRow::Tcp});
     rows.append({kTcpRow, QString(), PortRow::TcpAction});
     rows.append({kNullRow, PortName::null(), PortRow::Null});

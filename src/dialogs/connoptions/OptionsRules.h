@@ -51,6 +51,8 @@ inline const QString kNullRow = QStringLiteral("NULL Device");
 
 // The system's ports (name, description), the custom port, "Custom...", the TCP
 // configuration (unless a listed port has that name), "TCP Connection...", "NULL Device".
+// Each port name has one row: the custom port has none when a listed port, the TCP row or
+// "NULL Device" stands for its name (letter case ignored).
 QList<PortRow> portRows(const QList<std::pair<QString, QString>>& ports, const QString& customPortName,
                         const QString& tcpConfigStr);
 // The first row whose port name equals name, letter case ignored; -1 when none (also for "").

@@ -250,6 +250,9 @@ private:
     OptionsTerminal* m_term = nullptr;
     DialogControls m_controls;
     QList<OptionsRules::PortRow> m_portRows;
+    // The port list's row shown before an action row was chosen (-1: none); a cancelled
+    // sub-dialog goes back to it.
+    int m_portShown = -1;
     // The rows the font lists show for a stored family that is not installed: the font used
     // instead. Left there, the stored name is kept.
     int m_textFontStandIn = -1;

@@ -3,7 +3,6 @@
 // and the rate, and the change handlers of the serial settings.
 #include "dialogs/connoptions/WinConnOptions.h"
 
-#include "connection/PortName.h"
 #include "controls/NewBevelButton.h"
 #include "dialogs/connoptions/OptionsSubDialogs.h"
 #include "dialogs/connoptions/OptionsTerminal.h"
@@ -54,6 +53,7 @@ void WinConnOptions::GetSerialPorts()
     // The row's port name is kept with it, so a name with blanks is stored whole.
     for (int i = 0; i < m_portRows.size(); ++i)
         popup->setItemData(i, m_portRows.at(i).portName);
+    m_portShown = -1;
     AdjustPopMenuTextSize();
     GUISet = false;
 }
@@ -89,11 +89,15 @@ void WinConnOptions::AdjustPopMenuTextSize()
 void WinConnOptions::PopPort_Change(QWidget*)
 {
     AdjustPopMenuTextSize();
+    const int row = PopPort()->currentIndex();
+    const bool action = portActionAt(row).has_value();
+    if (!action)
+        m_portShown = row;
     if (GUISet)
         return;
     UpdatePortBevelButton();
     // An action row acts only when chosen (bindActionRows); moving onto it changes nothing.
-    if (portActionAt(PopPort()->currentIndex()))
+    if (action)
         return;
     PortSettingsChanged = true;
 }
@@ -112,34 +116,30 @@ void WinConnOptions::portActionFlow(OptionsRules::PortRow::Kind kind)
 {
     if (isClosing)
         return;
-    OptionsTerminal& t = mWinTerm();
     QPointer<WinConnOptions> self(this);
-    if (kind == OptionsRules::PortRow::TcpAction) {
-        const QString result = optionsSubDialogs().tcpConfiguration(*this, TCPconfigStr);
-        if (!self || isClosing)
-            return;
-        TCPconfigStr = result;
-        if (TCPconfigStr.isEmpty() && PortName::isTcp(t.settings().PortName))
-            TCPconfigStr = t.settings().PortName;
+    // The sub-dialogs write their field as they close, "" when cancelled.
+    const QString customBefore = CustomPortName, tcpBefore = TCPconfigStr;
+    const bool tcp = kind == OptionsRules::PortRow::TcpAction;
+    const QString chosen = tcp ? optionsSubDialogs().tcpConfiguration(*this, TCPconfigStr)
+                               : optionsSubDialogs().customPortName(*this, CustomPortName);
+    if (!self || isClosing)
+        return;
+    CustomPortName = customBefore;
+    TCPconfigStr = tcpBefore;
+    // Cancelled, or nothing usable entered: the list stays as it was, on the row it showed.
+    int row = m_portShown;
+    if (!chosen.isEmpty()) {
+        (tcp ? TCPconfigStr : CustomPortName) = chosen;
         GetSerialPorts();
-        GUISet = true;
-        PopPort()->setCurrentIndex(OptionsRules::portRowFor(m_portRows, TCPconfigStr));
-        GUISet = false;
-    } else {
-        const QString result = optionsSubDialogs().customPortName(*this, CustomPortName);
-        if (!self || isClosing)
-            return;
-        CustomPortName = result;
-        if (CustomPortName.isEmpty())
-            CustomPortName = t.settings().PortName;
-        GetSerialPorts();
-        GUISet = true;
-        PopPort()->setCurrentIndex(OptionsRules::portRowFor(m_portRows, CustomPortName));
-        GUISet = false;
+        row = OptionsRules::portRowFor(m_portRows, chosen);
     }
+    GUISet = true;
+    PopPort()->setCurrentIndex(row);
+    GUISet = false;
     AdjustPopMenuTextSize();
     UpdatePortBevelButton();
-    PortSettingsChanged = true;
+    if (!chosen.isEmpty())
+        PortSettingsChanged = true;
 }
 
 void WinConnOptions::btnRescan_Action(QWidget*)

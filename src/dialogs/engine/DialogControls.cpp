@@ -6,6 +6,7 @@
 #include "controls/NumberField.h"
 #include "controls/OptionsWidgets.h"
 #include "controls/RadioGroup.h"
+#include "controls/ReturnPressesButton.h"
 #include "controls/SmartColorWell.h"
 #include "controls/UpDownArrows.h"
 #include "formats/ReadableColour.h"
@@ -575,6 +576,7 @@ void DialogControls::apply(QWidget* w, const DialogRow& row)
         b->setText(caption);
         b->setAutoDefault(false);
         b->setDefault(row.flags & F::DefaultButton);
+        ReturnPressesButton::install(b);
         break;
     }
     case DialogKind::CheckBox:

@@ -128,7 +128,7 @@ constexpr DialogRow kRows[] = {
     {K::CheckBox, "chkAvoidUIFlicker", -1, "GroupMisc", 15, 223, 297, 20, 10, "Avoid Plain Text Flicker", LT, kAvoidUIFlickerTip},
     {K::CheckBox, "chkSmartPause", -1, "GroupMisc", 15, 197, 290, 20, 11, "Smart Display Pausing", LT, kSmartPauseTip},
     {K::CheckBox, "chkAllowNotifications", -1, "GroupMisc", 15, 55, 219, 20, 12, "Enable Notifications", LT, kAllowNotificationsTip},
-    {K::Label, "labLibNotInstalled", -1, "GroupMisc", 174, 76, 166, 16, 13, "Library not installed", LT | F::SmallFont | F::AlignRight | F::Red},
+    {K::Label, "labLibNotInstalled", -1, "GroupMisc", 15, 76, 325, 16, 13, "Library not installed", LT | F::SmallFont | F::AlignRight | F::Red},
     {K::PushButton, "btnTest", -1, "GroupMisc", 246, 55, 80, 20, 14, "Test", LT | F::SmallFont},
     {K::CheckBox, "chkPrintMode", -1, "GroupMisc", 15, 171, 297, 20, 15, "Print plain text as styled text", LT, kPrintModeTip},
     {K::GroupBox, "GroupFormat", -1, "cvSettings$0", 5, 262, 341, 88, 2, "Timestamp Format", LRB},

@@ -281,8 +281,7 @@ void WinPrefs::SetGUI()
 void WinPrefs::showNotificationState()
 {
     const bool available = NotificationsGlobals::NotificationAvailable();
-    labLibNotInstalled()->setText(NotificationsGlobals::NotificationRequirement()
-                                  + (available ? QStringLiteral(" installed") : QStringLiteral(" not installed")));
+    labLibNotInstalled()->setText(NotificationsGlobals::NotificationState(available));
     setLabelColor(labLibNotInstalled(), available ? QColor(0x00, 0xAA, 0x00) : QColor(0xAA, 0x00, 0x00));
 }
 

@@ -356,11 +356,11 @@ void tst_ConnOptionsPages::customPortAndTcpFlows_data()
                                  << "COM9" << 0;
     QTest::newRow("custom name with a blank") << "/dev/ttyFAKE0" << "Custom..." << "My Port"
         << QStringList{p0, "My Port", "Custom...", "TCP Connection...", "NULL Device"} << "My Port" << "My Port" << 0;
+    // Cancelled: the list as it was, on the terminal's row.
     QTest::newRow("custom cancelled on a listed port") << "/dev/ttyFAKE0" << "Custom..." << ""
-        << QStringList{p0, "/dev/ttyFAKE0", "Custom...", "TCP Connection...", "NULL Device"} << p0 << "/dev/ttyFAKE0"
-        << 0;
+        << QStringList{p0, "Custom...", "TCP Connection...", "NULL Device"} << p0 << "/dev/ttyFAKE0" << 0;
     QTest::newRow("custom cancelled on NULL") << "NULL" << "Custom..." << ""
-        << QStringList{p0, "NULL", "Custom...", "TCP Connection...", "NULL Device"} << "NULL" << "NULL" << 2;
+        << QStringList{p0, "Custom...", "TCP Connection...", "NULL Device"} << "NULL Device" << "NULL" << 2;
     QTest::newRow("TCP client") << "/dev/ttyFAKE0" << "TCP Connection..." << "TCP:10.0.0.2:23"
         << QStringList{p0, "Custom...", "TCP:10.0.0.2:23", "TCP Connection...", "NULL Device"} << "TCP:10.0.0.2:23"
         << "TCP:10.0.0.2:23" << 1;
@@ -368,8 +368,14 @@ void tst_ConnOptionsPages::customPortAndTcpFlows_data()
         << QStringList{p0, "Custom...", "TCPSERVER:5000", "TCP Connection...", "NULL Device"} << "TCPSERVER:5000"
         << "TCPSERVER:5000" << 1;
     QTest::newRow("TCP cancelled on a serial port") << "/dev/ttyFAKE0" << "TCP Connection..." << ""
-        << QStringList{p0, "Custom...", "TCP Connection...", "NULL Device"} << "" << "/dev/ttyFAKE0" << 0;
+        << QStringList{p0, "Custom...", "TCP Connection...", "NULL Device"} << p0 << "/dev/ttyFAKE0" << 0;
     QTest::newRow("TCP cancelled on a TCP port") << "TCP:1.2.3.4:5" << "TCP Connection..." << ""
+        << QStringList{p0, "Custom...", "TCP:1.2.3.4:5", "TCP Connection...", "NULL Device"} << "TCP:1.2.3.4:5"
+        << "TCP:1.2.3.4:5" << 1;
+    // A custom name the list holds already: that row, none added.
+    QTest::newRow("custom name of a listed port") << "NULL" << "Custom..." << "/dev/ttyfake0"
+        << QStringList{p0, "Custom...", "TCP Connection...", "NULL Device"} << p0 << "/dev/ttyFAKE0" << 0;
+    QTest::newRow("custom name of the TCP row") << "TCP:1.2.3.4:5" << "Custom..." << "TCP:1.2.3.4:5"
         << QStringList{p0, "Custom...", "TCP:1.2.3.4:5", "TCP Connection...", "NULL Device"} << "TCP:1.2.3.4:5"
         << "TCP:1.2.3.4:5" << 1;
 }
@@ -391,7 +397,7 @@ void tst_ConnOptionsPages::customPortAndTcpFlows()
     QTRY_COMPARE(m_sub->fake->calls.size(), 1);
     QCOMPARE(this->rows(d->PopPort()), rows);
     QCOMPARE(d->PopPort()->currentText(), selected);
-    QVERIFY(d->PortSettingsChanged);
+    QCOMPARE(d->PortSettingsChanged, !answer.isEmpty());
     pressOK();
     QCOMPARE(m_t->PortName, stored);
     QVERIFY(m_t->calls.contains("usePortName " + stored));

@@ -184,6 +184,15 @@ void tst_OptionsRules::portRowsAndTheirNames()
     QCOMPARE(texts, QStringList({"TCP:x:1", "Custom...", "TCP Connection...", "NULL Device"}));
     // No ports at all: the three fixed rows.
     QCOMPARE(portRows({}, "", "").size(), 3);
+    // Each port name once: a custom port that a listed port, the TCP row or "NULL Device"
+    // stands for has no row of its own.
+    for (const char* custom : {"com3", "TCP:192.168.1.20:23", "null"}) {
+        texts.clear();
+        for (const PortRow& r : portRows(ports, custom, "TCP:192.168.1.20:23"))
+            texts << r.text;
+        QCOMPARE(texts, QStringList({"COM3 (USB Serial Port)", "/dev/ttyS0", "Custom...", "TCP:192.168.1.20:23",
+                                     "TCP Connection...", "NULL Device"}));
+    }
 
     QCOMPARE(firstField("COM3 (USB Serial Port)"), QString("COM3"));
     QCOMPARE(firstField("NULL Device"), QString("NULL"));

@@ -293,16 +293,35 @@ void tst_WinPrefs::okSwitchesMenuShortcuts()
 
 void tst_WinPrefs::notificationTestFollowsTheBox()
 {
+    // The state line says whether notifications can be shown, and what is missing when not.
+    for (const bool canShow : {false, true}) {
+        TestSeams::notifier()->canShow = canShow;
+        QLabel* state = open()->labLibNotInstalled();
+        QCOMPARE(state->text(), canShow ? QString("Notification service installed")
+                                        : QString("No desktop notification service on the session bus"));
+        const QColor colour = state->palette().color(QPalette::WindowText);
+        QVERIFY(canShow ? colour.green() > colour.red() : colour.red() > colour.green());
+        QVERIFY(state->fontMetrics().horizontalAdvance(state->text()) <= state->contentsRect().width());
+        closeWith(WinPrefs::current()->btnCancel());
+    }
+
     app->Pref_AllowNotifications = false;
     WinPrefs* w = open();
     QVERIFY(!w->btnTest()->isEnabled());
-    QVERIFY(w->labLibNotInstalled()->text().endsWith(QLatin1String("installed")));
     w->btnTest_Action();
     QVERIFY(TestSeams::notifier()->notes.isEmpty());
-    w->chkAllowNotifications()->click();
+    // From the keyboard: Space ticks the box, Tab moves on to Test, which Return presses; the
+    // window stays open (Return on a focused button is not the window's OK).
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->chkAllowNotifications()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QVERIFY(w->btnTest()->isEnabled());
-    w->btnTest()->click();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->btnTest());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(TestSeams::notifier()->notes.size(), 1);
+    QVERIFY(WinPrefs::current() == w && w->isVisible());
     QCOMPARE(TestSeams::notifier()->notes.first().first, QString("Quillmar"));
     QCOMPARE(TestSeams::notifier()->notes.first().second, QString("Test Notification This is a test"));
     QVERIFY(!app->Pref_AllowNotifications);  // the test follows the box, stores nothing
