@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 #include "QuillmarProcess.h"
 #include "TempPrefs.h"
+#include "XvfbServer.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -34,17 +35,9 @@ void tst_KeyboardAtStart::firstWindowTakesTheKeyboard()
         QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(),
                  "scripts/install-deps installs Xvfb and xdotool");
 
-    QProcess server;
-    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                          QStringLiteral("tcp")});
-    QVERIFY(server.waitForStarted(5000));
-    QByteArray number;
-    QVERIFY(QTest::qWaitFor([&] {
-        number += server.readAllStandardOutput();
-        return number.contains('\n');
-    }, 10000));
-    const QString display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    XvfbServer server;
+    QVERIFY2(server.start(), server.error().constData());
+    const QString display = server.display();
 
     TempPrefs prefs;
     QuillmarProcess app;
@@ -68,8 +61,6 @@ void tst_KeyboardAtStart::firstWindowTakesTheKeyboard()
 
     app.process().terminate();
     app.waitForExit();
-    server.terminate();
-    server.waitForFinished(5000);
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_KeyboardAtStart)
