@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -37,7 +38,11 @@ bool groupAlive(qint64 group)
 
 HelperProcess::HelperProcess() : m_env(QProcessEnvironment::systemEnvironment())
 {
-    m_process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    m_process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        // A test killed outright (a time-out) takes its helpers with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    });
 }
 
 HelperProcess::~HelperProcess()

@@ -1,7 +1,8 @@
 // HelperProcess: a program a test needs running beside it (an X server, a bus, a bus
 // launcher), started in a process group of its own. stop(), and the destructor, end the
 // whole group, so what the helper started in turn goes with it, also when the test fails:
-// SIGTERM first, SIGKILL for whatever is still there after a time-out.
+// SIGTERM first, SIGKILL for whatever is still there after a time-out. A helper also gets
+// SIGTERM when the test process dies without stopping it.
 //
 //   HelperProcess server;
 //   QVERIFY(server.start(QStringLiteral("Xvfb"), {...}));

@@ -59,7 +59,10 @@ void tst_StatusLightsAtspi::initTestCase()
 
     m_peer = TcpPeer::listen();
     const QString settings = m_dir.filePath(QStringLiteral("peer.QuillmarSettings"));
-    TestFiles::writeBytes(settings, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\n").arg(m_peer->port()).toUtf8());
+    // The connection timer at its fastest: the lights go out within a tick of the last byte.
+    TestFiles::writeBytes(settings, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\nRefreshInterval = 10\n")
+                                        .arg(m_peer->port())
+                                        .toUtf8());
     m_program = std::make_unique<QuillmarProcess>();
     m_program->setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     m_program->setEnv(QStringLiteral("DISPLAY"), m_x.display());
