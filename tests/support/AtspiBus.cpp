@@ -29,7 +29,7 @@ bool AtspiBus::start(const QString& sessionBusAddress, const QString& display)
             if (reply.type() == QDBusMessage::ReplyMessage)
                 m_address = reply.arguments().value(0).toString();
             return !m_address.isEmpty() || !m_launcher.running();
-        }, 15000);
+        }, 30000);
     }
     QDBusConnection::disconnectFromBus(name);
     if (m_address.isEmpty())

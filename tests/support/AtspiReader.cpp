@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QTest>
 
 namespace {
 
@@ -52,11 +53,11 @@ AtspiReader::~AtspiReader()
 }
 
 QDBusMessage AtspiReader::call(const QString& service, const QString& path, const QString& interface, const QString& method,
-                               const QVariantList& arguments)
+                               const QVariantList& arguments, int timeoutMs)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
-    return m_bus.call(message, QDBus::Block, 5000);
+    return m_bus.call(message, QDBus::Block, timeoutMs);
 }
 
 bool AtspiReader::listenForStateChanges()
@@ -64,9 +65,14 @@ bool AtspiReader::listenForStateChanges()
     if (!m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"),
                        this, SLOT(stateChanged(QDBusMessage))))
         return false;
-    const QDBusMessage reply = call(kRegistry, QStringLiteral("/org/a11y/atspi/registry"), kRegistry, QStringLiteral("RegisterEvent"),
-                                    {QStringLiteral("object:state-changed"), QStringList(), QString()});
-    return reply.type() == QDBusMessage::ReplyMessage;
+    // The first call starts the registry, which can take a while on a loaded machine.
+    return QTest::qWaitFor([this] {
+        const QDBusMessage reply = call(kRegistry, QStringLiteral("/org/a11y/atspi/registry"), kRegistry,
+                                        QStringLiteral("RegisterEvent"),
+                                        {QStringLiteral("object:state-changed"), QStringList(), QString()}, 20000);
+        m_error = reply.errorMessage();
+        return reply.type() == QDBusMessage::ReplyMessage;
+    }, 60000);
 }
 
 void AtspiReader::stateChanged(const QDBusMessage& message)

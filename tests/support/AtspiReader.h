@@ -41,6 +41,7 @@ public:
     bool isConnected() const { return m_bus.isConnected(); }
     // Asks the registry for every object:state-changed event and records them.
     bool listenForStateChanges();
+    QString lastError() const { return m_error; }
 
     QList<AtspiNode> applications();
     // The node and everything under it, depth first, at most `limit` nodes.
@@ -66,11 +67,12 @@ private slots:
 
 private:
     QDBusMessage call(const QString& service, const QString& path, const QString& interface, const QString& method,
-                      const QVariantList& arguments = {});
+                      const QVariantList& arguments = {}, int timeoutMs = 10000);
     QList<AtspiNode> children(const AtspiNode& node);
 
     QString m_name;
     QDBusConnection m_bus;
     QList<StateChange> m_changes;
+    QString m_error;
     QElapsedTimer m_clock;
 };

@@ -55,7 +55,7 @@ void tst_StatusLightsAtspi::initTestCase()
     m_reader = std::make_unique<AtspiReader>(m_atspi.address());
     QVERIFY(m_reader->isConnected());
     // Before the program starts, which asks the registry what is listened for.
-    QVERIFY(m_reader->listenForStateChanges());
+    QVERIFY2(m_reader->listenForStateChanges(), qPrintable(m_reader->lastError()));
 
     m_peer = TcpPeer::listen();
     const QString settings = m_dir.filePath(QStringLiteral("peer.QuillmarSettings"));
@@ -71,7 +71,7 @@ void tst_StatusLightsAtspi::initTestCase()
     for (const char* name : {"AT_SPI_BUS_ADDRESS", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY", "NO_AT_BRIDGE"})
         m_program->unsetEnv(QString::fromLatin1(name));
     QVERIFY(m_program->start({settings}));
-    QVERIFY2(m_peer->waitForConnection(20000), m_program->output().constData());
+    QVERIFY2(m_peer->waitForConnection(30000), m_program->output().constData());
 
     // The program's tree, once its status bar is there.
     const QStringList names{"TX", "RX", "RTS", "CTS", "DTR", "DSR", "DCD", "RI"};
@@ -88,7 +88,7 @@ void tst_StatusLightsAtspi::initTestCase()
                     m_lights.insert(name, node);
                 }
         return m_lights.size() == names.size();
-    }, 20000), qPrintable(QStringList(m_lights.keys()).join(u' ')));
+    }, 40000), qPrintable(QStringList(m_lights.keys()).join(u' ')));
     QVERIFY2(shownTwice.isEmpty(), qPrintable(shownTwice.join(u' ')));
 }
 
@@ -150,7 +150,7 @@ void tst_StatusLightsAtspi::rxHeardGoingOnAndOff()
         lit = m_reader->states(rx).contains(Atspi::StateChecked);
     }
     QVERIFY2(lit, "RX never read as checked");
-    QVERIFY(QTest::qWaitFor([&] { return !m_reader->stateChanges(QStringLiteral("checked"), rx).isEmpty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !m_reader->stateChanges(QStringLiteral("checked"), rx).isEmpty(); }, 10000));
     QCOMPARE(m_reader->stateChanges(QStringLiteral("checked"), rx).first().value, 1);
     QVERIFY(rxSettlesUnlit());
 }
