@@ -7,8 +7,9 @@
 // one-permit semaphore serialises updates. Going from lit to unlit or back tells a screen
 // reader (the checked state changed) through a ThrottledState: the first change at once,
 // then at most one every AnnounceMs, so a light flashing with every byte does not flood the
-// bus, and the last word is always the light's state. Paint draws the picture unscaled at (0, 0) and
-// fills nothing, so the control is transparent where the picture does not cover it.
+// bus, and the last word is always the light's state. Paint draws the picture unscaled at
+// (0, 0) and fills nothing, so the control is transparent where the picture does not cover
+// it.
 //
 //   LED* tx = new LED(statusBar);
 //   tx->Update(0, false);   // lit green at the next refresh
@@ -58,5 +59,5 @@ private:
     bool m_refreshAsked = false;
     QElapsedTimer m_sincePaint;
     QTimer m_refresh;
-    ThrottledState m_lit;      // what screen readers hear (a new LED's state 0 is lit)
+    ThrottledState m_lit;  // what screen readers hear (a new LED's state 0 is lit)
 };

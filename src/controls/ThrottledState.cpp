@@ -5,7 +5,7 @@ ThrottledState::ThrottledState(bool initial, int intervalMs, std::function<bool(
 {
     m_wait.setSingleShot(true);
     m_wait.setTimerType(Qt::PreciseTimer);  // never before the interval has run
-    QObject::connect(&m_wait, &QTimer::timeout, [this] { pass(); });
+    QObject::connect(&m_wait, &QTimer::timeout, &m_wait, [this] { pass(); });
 }
 
 void ThrottledState::set(bool state)

@@ -20,7 +20,6 @@ public:
     ThrottledState(bool initial, int intervalMs, std::function<bool(bool)> tell);
 
     void set(bool state);
-    bool state() const { return m_state; }
     // Whether a change waits for the interval's end.
     bool pending() const { return m_wait.isActive(); }
 
