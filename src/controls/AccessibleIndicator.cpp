@@ -38,6 +38,8 @@ public:
         const IndicatorRole* r = roleOf(widget());
         if (r && r->labels)
             return QAccessible::StaticText;
+        if (qobject_cast<const LED*>(widget()))
+            return QAccessible::CheckBox;
         return r && r->press ? QAccessible::Button : QAccessible::Indicator;
     }
     QString text(QAccessible::Text t) const override
@@ -65,6 +67,7 @@ public:
         } else if (const LED* light = qobject_cast<const LED*>(widget())) {
             s.checkable = true;
             s.checked = light->isLit();
+            s.readOnly = !(r && r->press);
         }
         return s;
     }

@@ -5,7 +5,8 @@
 #include <QAccessible>
 #include <QPainter>
 
-LED::LED(QWidget* parent) : QWidget(parent), pic(Resources::_x_LEDdisabled())
+LED::LED(QWidget* parent)
+    : QWidget(parent), pic(Resources::_x_LEDdisabled()), m_lit(isLit(), AnnounceMs, [this](bool) { return tellLit(); })
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -33,14 +34,8 @@ void LED::Update(qint64 state, bool force)
     QSemaphoreReleaser release(mLock);
     if (state == mLEDColor && !force)
         return;
-    const bool wasLit = isLit();
     mLEDColor = state;
-    if (isLit() != wasLit && QAccessible::isActive()) {
-        QAccessible::State changed;
-        changed.checked = true;
-        QAccessibleStateChangeEvent event(this, changed);
-        QAccessible::updateAccessibility(&event);
-    }
+    m_lit.set(isLit());
     if (auto p = pictureForState(state))
         pic = *p;
     if (state == 0 || state == 20)
@@ -59,6 +54,17 @@ void LED::requestRefresh()
         update();
     else
         m_refresh.start(int(RefreshMs - since));
+}
+
+bool LED::tellLit()
+{
+    if (!QAccessible::isActive())
+        return false;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);  // its receiver reads the state
+    return true;
 }
 
 void LED::paintEvent(QPaintEvent*)

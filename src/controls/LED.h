@@ -5,14 +5,18 @@
 // once every RefreshMs, however often the state changes. A lit state that came and went
 // between two paints is still shown, for one refresh, so a single byte blinks the light. A
 // one-permit semaphore serialises updates. Going from lit to unlit or back tells a screen
-// reader (the checked state changed). Paint draws the picture unscaled at (0, 0) and
-// fills nothing, so the control is transparent where the picture does not cover it.
+// reader (the checked state changed) through a ThrottledState: the first change at once,
+// then at most one every AnnounceMs, so a light flashing with every byte does not flood the
+// bus, and the last word is always the light's state. Paint draws the picture unscaled at
+// (0, 0) and fills nothing, so the control is transparent where the picture does not cover
+// it.
 //
 //   LED* tx = new LED(statusBar);
 //   tx->Update(0, false);   // lit green at the next refresh
 #pragma once
 
 #include "controls/Picture.h"
+#include "controls/ThrottledState.h"
 
 #include <QElapsedTimer>
 #include <QSemaphore>
@@ -26,6 +30,7 @@ public:
     explicit LED(QWidget* parent = nullptr);
 
     static constexpr int RefreshMs = 50;
+    static constexpr int AnnounceMs = 1000;
 
     void Update(qint64 state, bool force);
     qint64 State() const { return mLEDColor; }
@@ -44,6 +49,7 @@ protected:
 
 private:
     void requestRefresh();
+    bool tellLit();  // false while no screen reader listens
 
     qint64 mLEDColor = 0;
     QSemaphore mLock{1};
@@ -53,4 +59,5 @@ private:
     bool m_refreshAsked = false;
     QElapsedTimer m_sincePaint;
     QTimer m_refresh;
+    ThrottledState m_lit;  // what screen readers hear (a new LED's state 0 is lit)
 };

@@ -2,14 +2,12 @@
 // here) a small notification service of this process receives the Notify call with the
 // program's name, the title and the text. Without the service nothing is shown and nothing
 // fails, and the preferences learn that no notification can be shown.
+#include "SessionBus.h"
 #include "TestRegistry.h"
 #include "platform/Notifier.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -50,33 +48,14 @@ private slots:
     void withoutTheServiceNothingFails();
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_bus;
+    SessionBus m_bus;  // a bus of this test alone: no service of the machine can be started on it
     QString m_address;
 };
 
 void tst_Notifier::initTestCase()
 {
-    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-    QVERIFY2(!daemon.isEmpty(), "dbus-daemon is needed (scripts/install-deps installs it)");
-    QVERIFY(m_dir.isValid());
-    // A bus of this test alone: no service of the machine can be started on it.
-    QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                 "<busconfig><type>session</type><listen>unix:dir="
-                 + QFile::encodeName(m_dir.path())
-                 + "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                   "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                   "<allow own=\"*\"/></policy></busconfig>\n");
-    config.close();
-    m_bus.start(daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
-                         QStringLiteral("--print-address")});
-    QVERIFY(m_bus.waitForStarted(5000));
-    QVERIFY(QTest::qWaitFor([&] { return m_bus.canReadLine() || m_bus.state() != QProcess::Running; }, 10000));
-    m_address = QString::fromUtf8(m_bus.readLine()).trimmed();
-    QVERIFY2(!m_address.isEmpty(), m_bus.readAllStandardError().constData());
+    QVERIFY2(m_bus.start(), m_bus.error().constData());
+    m_address = m_bus.address();
     // Before anything in this process asks for the session bus.
     qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
     QVERIFY(QDBusConnection::sessionBus().isConnected());
@@ -85,8 +64,6 @@ void tst_Notifier::initTestCase()
 void tst_Notifier::cleanupTestCase()
 {
     QDBusConnection::disconnectFromBus(QStringLiteral("notification service"));
-    m_bus.kill();
-    m_bus.waitForFinished(5000);
 }
 
 void tst_Notifier::notifyReachesTheService()

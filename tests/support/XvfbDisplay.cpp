@@ -1,6 +1,7 @@
 #include "XvfbDisplay.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -17,17 +18,6 @@ const char kTwmConfiguration[] = "TitleFont \"fixed\"\n"
                                  "IconManagerFont \"fixed\"\n"
                                  "RandomPlacement\n"
                                  "NoGrabServer\n";
-
-void stop(QProcess& p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(5000);
-    }
-}
 
 // The value after "<label>:" in xwininfo's output.
 QString field(const QString& text, const QString& label)
@@ -48,12 +38,6 @@ quint32 windowId(const QString& text)
 
 XvfbDisplay::XvfbDisplay(const QSize& screen) : m_screen(screen) {}
 
-XvfbDisplay::~XvfbDisplay()
-{
-    stop(m_manager);
-    stop(m_server);
-}
-
 QStringList XvfbDisplay::missingTools(bool withWindowManager)
 {
     QStringList tools{QStringLiteral("Xvfb"), QStringLiteral("xdotool"), QStringLiteral("xwininfo")};
@@ -68,18 +52,22 @@ QStringList XvfbDisplay::missingTools(bool withWindowManager)
 
 bool XvfbDisplay::start()
 {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+        m_error = "Xvfb is needed (scripts/install-deps installs it)";
+        return false;
+    }
     const QString size = QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height());
-    m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), size, QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!m_server.waitForStarted(5000))
+    if (!m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                 QStringLiteral("0"), size, QStringLiteral("-nolisten"), QStringLiteral("tcp")})) {
+        m_error = "Xvfb did not start";
         return false;
-    QByteArray number;
-    if (!QTest::qWaitFor([&] {
-            number += m_server.readAllStandardOutput();
-            return number.contains('\n') || m_server.state() == QProcess::NotRunning;
-        }, 10000) || !number.contains('\n'))
+    }
+    const QByteArray number = m_server.waitForLine().trimmed();
+    if (number.isEmpty()) {
+        m_error = "Xvfb gave no display number";
         return false;
-    m_display = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+    }
+    m_display = QLatin1Char(':') + QString::fromLatin1(number);
     return true;
 }
 
@@ -92,14 +80,11 @@ bool XvfbDisplay::startWindowManager()
     if (!f.open(QIODevice::WriteOnly) || f.write(kTwmConfiguration) != qint64(sizeof kTwmConfiguration - 1))
         return false;
     f.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    m_manager.setProcessEnvironment(env);
-    m_manager.setStandardOutputFile(QProcess::nullDevice());
-    m_manager.setStandardErrorFile(QProcess::nullDevice());
-    m_manager.start(QStringLiteral("twm"), {QStringLiteral("-f"), rc});
-    if (!m_manager.waitForStarted(5000))
+    m_manager.setEnv(QStringLiteral("DISPLAY"), m_display);
+    if (!m_manager.start(QStringLiteral("twm"), {QStringLiteral("-f"), rc})) {
+        m_error = "twm did not start";
         return false;
+    }
     // twm takes the screen over before it makes its own windows (menus, the size box).
     const QRegularExpression children(QStringLiteral("(\\d+) child"));
     const auto managing = [&] {
@@ -107,8 +92,11 @@ bool XvfbDisplay::startWindowManager()
             QString::fromLatin1(run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")}));
         return children.match(tree).captured(1).toInt() > 0;
     };
-    return QTest::qWaitFor([&] { return m_manager.state() == QProcess::NotRunning || managing(); }, 10000)
-           && m_manager.state() == QProcess::Running;
+    if (!QTest::qWaitFor([&] { return !m_manager.running() || managing(); }, 10000) || !m_manager.running()) {
+        m_error = "twm did not take the screen";
+        return false;
+    }
+    return true;
 }
 
 QByteArray XvfbDisplay::run(const QString& program, const QStringList& arguments) const

@@ -2,18 +2,20 @@
 // as long as it lives, with a window manager that draws frames when asked (twm, set up by
 // the fixture: the server's built-in font, new windows placed where twm likes without asking
 // for a click). Programs the test starts get display() as DISPLAY; the test's own DISPLAY is
-// never touched, so a desktop session is left alone. The destructor stops the window
-// manager and the server, also when the test failed.
+// never touched, so a desktop session is left alone. Each runs as a HelperProcess: the
+// destructor ends the window manager and the server with whatever they started, also when
+// the test failed or was killed.
 //
 //   XvfbDisplay x(QSize(1366, 768));
-//   QVERIFY(x.start());
+//   QVERIFY2(x.start(), x.error().constData());
 //   QVERIFY(x.startWindowManager());
 //   app.setEnv("DISPLAY", x.display());
 //   const QRect frame = x.frameOf(x.windowNamed("Untitled_0"));
 #pragma once
 
+#include "HelperProcess.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -23,9 +25,6 @@
 class XvfbDisplay {
 public:
     explicit XvfbDisplay(const QSize& screen = QSize(1024, 768));
-    ~XvfbDisplay();
-    XvfbDisplay(const XvfbDisplay&) = delete;
-    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
 
     // The X tools the fixture needs, missing from PATH (scripts/install-deps installs them).
     static QStringList missingTools(bool withWindowManager);
@@ -34,7 +33,9 @@ public:
     bool start();
     // Starts twm; false when it did not manage the screen within 10 s.
     bool startWindowManager();
-    QString display() const { return m_display; }
+    QString display() const { return m_display; }  // ":N"
+    // Why start() or startWindowManager() failed, with what the helpers wrote to stderr.
+    QByteArray error() { return m_error + m_server.errors() + m_manager.errors(); }
 
     // Runs an X tool (xdotool, xwininfo) on this display; its standard output.
     QByteArray run(const QString& program, const QStringList& arguments) const;
@@ -49,7 +50,8 @@ public:
 private:
     QSize m_screen;
     QTemporaryDir m_dir;
-    QProcess m_server;
-    QProcess m_manager;
+    HelperProcess m_server;
+    HelperProcess m_manager;
     QString m_display;
+    QByteArray m_error;
 };

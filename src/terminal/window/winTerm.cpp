@@ -371,7 +371,7 @@ void winTerm::CreateControls()
 }
 
 // The status bar's lights and the quick menu for screen readers: each light and its label
-// are one node, named by the label; what a click acts on is a button whose press does what
+// are one node, named by the label; what a click acts on has a press action that does what
 // the click does (a release in its middle).
 void winTerm::describeStatusLights()
 {

@@ -1,7 +1,8 @@
 // The status bar's lights and quick menu as a screen reader sees them: each light and its
-// label are one node, the light named by the label and checked while lit; the lights a click
-// acts on (TX, RTS, DTR) are push buttons whose press action does what the click does, the
-// others indicators; the quick menu is a push button; no description carries a CR.
+// label are one node, the light a check box named by the label and checked while lit; the
+// lights a click acts on (TX, RTS, DTR) have a press action that does what the click does,
+// the others are read-only; the quick menu is a push button; no description carries a CR.
+// What reaches the screen reader's own bus is tested in tst_StatusLightsAtspi.
 #include "FakeSerialBackend.h"
 #include "PtyPair.h"
 #include "TestMain.h"
@@ -86,17 +87,18 @@ void tst_StatusLightsAccessible::rolesAndNames_data()
     QTest::addColumn<QString>("which");
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("pressable");
     const int button = int(QAccessible::Button);
-    const int indicator = int(QAccessible::Indicator);
-    QTest::newRow("TX light") << "TX light" << button << "TX";
-    QTest::newRow("RX light") << "RX light" << indicator << "RX";
-    QTest::newRow("RTS light") << "line light 0" << button << "RTS";
-    QTest::newRow("CTS light") << "line light 1" << indicator << "CTS";
-    QTest::newRow("DTR light") << "line light 2" << button << "DTR";
-    QTest::newRow("DSR light") << "line light 3" << indicator << "DSR";
-    QTest::newRow("DCD light") << "line light 4" << indicator << "DCD";
-    QTest::newRow("RI light") << "line light 5" << indicator << "RI";
-    QTest::newRow("quick menu") << "quick menu" << button << "Quick Menu";
+    const int checkBox = int(QAccessible::CheckBox);
+    QTest::newRow("TX light") << "TX light" << checkBox << "TX" << true;
+    QTest::newRow("RX light") << "RX light" << checkBox << "RX" << false;
+    QTest::newRow("RTS light") << "line light 0" << checkBox << "RTS" << true;
+    QTest::newRow("CTS light") << "line light 1" << checkBox << "CTS" << false;
+    QTest::newRow("DTR light") << "line light 2" << checkBox << "DTR" << true;
+    QTest::newRow("DSR light") << "line light 3" << checkBox << "DSR" << false;
+    QTest::newRow("DCD light") << "line light 4" << checkBox << "DCD" << false;
+    QTest::newRow("RI light") << "line light 5" << checkBox << "RI" << false;
+    QTest::newRow("quick menu") << "quick menu" << button << "Quick Menu" << true;
 }
 
 void tst_StatusLightsAccessible::rolesAndNames()
@@ -104,6 +106,7 @@ void tst_StatusLightsAccessible::rolesAndNames()
     QFETCH(QString, which);
     QFETCH(int, role);
     QFETCH(QString, name);
+    QFETCH(bool, pressable);
     QWidget* w = control(which);
     QVERIFY(w);
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
@@ -112,11 +115,11 @@ void tst_StatusLightsAccessible::rolesAndNames()
     QCOMPARE(a->text(QAccessible::Name), name);
     QVERIFY(!a->text(QAccessible::Description).contains(u'\r'));
     QAccessibleActionInterface* actions = a->actionInterface();
-    const bool pressable = actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
-    QCOMPARE(pressable, role == int(QAccessible::Button));
+    QCOMPARE(actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction()), pressable);
     // A light says whether it is lit; its label is part of it, not a node of its own.
     if (qobject_cast<LED*>(w)) {
         QVERIFY(a->state().checkable);
+        QCOMPARE(bool(a->state().readOnly), !pressable);
         const auto labels = a->relations(QAccessible::Label);
         QCOMPARE(labels.size(), 1);
         QAccessibleInterface* label = labels.first().first;

@@ -1,0 +1,164 @@
+#include "AtspiReader.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QTest>
+
+namespace {
+
+const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
+const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
+const QString kRoot = QStringLiteral("/org/a11y/atspi/accessible/root");
+
+// a(so): the nodes a call names.
+QList<AtspiNode> nodesOf(const QVariant& value)
+{
+    QList<AtspiNode> nodes;
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    if (argument.currentType() != QDBusArgument::ArrayType)
+        return nodes;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        AtspiNode node;
+        QDBusObjectPath path;
+        argument.beginStructure();
+        argument >> node.service >> path;
+        argument.endStructure();
+        node.path = path.path();
+        nodes << node;
+    }
+    argument.endArray();
+    return nodes;
+}
+
+QString uniqueName()
+{
+    static int count = 0;
+    return QStringLiteral("atspi reader %1").arg(++count);
+}
+
+}  // namespace
+
+AtspiReader::AtspiReader(const QString& address)
+    : m_name(uniqueName()), m_bus(QDBusConnection::connectToBus(address, m_name))
+{
+    m_clock.start();
+}
+
+AtspiReader::~AtspiReader()
+{
+    QDBusConnection::disconnectFromBus(m_name);
+}
+
+QDBusMessage AtspiReader::call(const QString& service, const QString& path, const QString& interface, const QString& method,
+                               const QVariantList& arguments, int timeoutMs)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(arguments);
+    return m_bus.call(message, QDBus::Block, timeoutMs);
+}
+
+bool AtspiReader::listenForStateChanges()
+{
+    if (!m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"),
+                       this, SLOT(stateChanged(QDBusMessage))))
+        return false;
+    // The first call starts the registry, which can take a while on a loaded machine.
+    return QTest::qWaitFor([this] {
+        const QDBusMessage reply = call(kRegistry, QStringLiteral("/org/a11y/atspi/registry"), kRegistry,
+                                        QStringLiteral("RegisterEvent"),
+                                        {QStringLiteral("object:state-changed"), QStringList(), QString()}, 20000);
+        m_error = reply.errorMessage();
+        return reply.type() == QDBusMessage::ReplyMessage;
+    }, 60000);
+}
+
+void AtspiReader::stateChanged(const QDBusMessage& message)
+{
+    const QVariantList arguments = message.arguments();
+    m_changes << StateChange{{message.service(), message.path()}, arguments.value(0).toString(), arguments.value(1).toInt(),
+                             m_clock.elapsed()};
+}
+
+QList<AtspiReader::StateChange> AtspiReader::stateChanges(const QString& state, const AtspiNode& node) const
+{
+    QList<StateChange> found;
+    for (const StateChange& change : m_changes)
+        if (change.state == state && (!node.isValid() || change.node == node))
+            found << change;
+    return found;
+}
+
+QList<AtspiNode> AtspiReader::children(const AtspiNode& node)
+{
+    return nodesOf(call(node.service, node.path, kAccessible, QStringLiteral("GetChildren")).arguments().value(0));
+}
+
+QList<AtspiNode> AtspiReader::applications()
+{
+    return children({kRegistry, kRoot});
+}
+
+QList<AtspiNode> AtspiReader::tree(const AtspiNode& root, int limit)
+{
+    QList<AtspiNode> found;
+    QList<AtspiNode> toVisit{root};
+    while (!toVisit.isEmpty() && found.size() < limit) {
+        const AtspiNode node = toVisit.takeLast();
+        found << node;
+        const QList<AtspiNode> below = children(node);
+        for (auto it = below.rbegin(); it != below.rend(); ++it)
+            toVisit << *it;
+    }
+    return found;
+}
+
+uint AtspiReader::role(const AtspiNode& node)
+{
+    return call(node.service, node.path, kAccessible, QStringLiteral("GetRole")).arguments().value(0).toUInt();
+}
+
+QString AtspiReader::name(const AtspiNode& node)
+{
+    const QDBusMessage reply = call(node.service, node.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")});
+    return reply.arguments().value(0).value<QDBusVariant>().variant().toString();
+}
+
+QSet<int> AtspiReader::states(const AtspiNode& node)
+{
+    // au: bit n of the set is word n / 32, bit n % 32.
+    const QList<uint> words =
+        qdbus_cast<QList<uint>>(call(node.service, node.path, kAccessible, QStringLiteral("GetState")).arguments().value(0));
+    QSet<int> set;
+    for (int word = 0; word < words.size(); ++word)
+        for (int bit = 0; bit < 32; ++bit)
+            if (words[word] & (1u << bit))
+                set.insert(word * 32 + bit);
+    return set;
+}
+
+QStringList AtspiReader::actions(const AtspiNode& node)
+{
+    // a(sss): name, description, key binding.
+    QStringList names;
+    const QDBusArgument argument = call(node.service, node.path, QStringLiteral("org.a11y.atspi.Action"),
+                                        QStringLiteral("GetActions"))
+                                       .arguments()
+                                       .value(0)
+                                       .value<QDBusArgument>();
+    if (argument.currentType() != QDBusArgument::ArrayType)
+        return names;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QString name, description, keys;
+        argument.beginStructure();
+        argument >> name >> description >> keys;
+        argument.endStructure();
+        names << name;
+    }
+    argument.endArray();
+    return names;
+}
