@@ -11,21 +11,32 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_aft
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 # A compiler warning in the project's own code fails the build, here as in CI (which also
-# shares the compiler cache only with builds of the same flags). Read when a build folder is
-# configured: `cmake -B build -DQUILLMAR_WERROR=OFF` (or ON) switches an existing one.
+# shares the compiler cache only with builds of the same flags). `make test WERROR=OFF`
+# switches it off, also in an existing build folder.
 WERROR     ?= ON
 
-.PHONY: all deps configure build build-all run test test-sanitize test-sanitize-ci fuzz bench clean
+# What a build folder is made with, and what every make applies to it again: a folder whose
+# last arguments differ (WERROR, CMAKE_ARGS) is configured anew before it is built.
+MAKE_ARGS    = -G Ninja
+MAKE_SANARGS = -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUILLMAR_FUZZ=ON
+EVERY_ARGS    = -DQUILLMAR_WERROR=$(WERROR) $(CMAKE_ARGS)
+EVERY_SANARGS = -DQUILLMAR_FUZZ_SECONDS=$(FUZZ_SECONDS) -DQUILLMAR_WERROR=$(WERROR) $(CMAKE_ARGS)
+# $(call configure_folder,folder,arguments when made,arguments every time)
+configure_folder = @if [ ! -f $(1)/build.ninja ]; then \
+	  cmake -S . -B $(1) $(2) $(3) && printf '%s' '$(3)' > $(1)/make-configure-args; \
+	elif [ "$$(cat $(1)/make-configure-args 2>/dev/null)" != '$(3)' ]; then \
+	  cmake -S . -B $(1) $(3) && printf '%s' '$(3)' > $(1)/make-configure-args; \
+	fi
+
+.PHONY: all deps configure configure-sanitize build build-all run test test-sanitize test-sanitize-ci fuzz bench clean
 
 all: build
 
 deps:
 	@scripts/install-deps
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DQUILLMAR_WERROR=$(WERROR) $(CMAKE_ARGS)
-
-configure: deps $(BUILD)/build.ninja
+configure: deps
+	$(call configure_folder,$(BUILD),$(MAKE_ARGS),$(EVERY_ARGS))
 
 # The program and the resources it loads at run time; not the tests.
 build: configure
@@ -42,28 +53,31 @@ run: build
 	  $(BUILD)/quillmar; \
 	fi
 
+# After CTest's summary: the test functions that skipped, and why (scripts/list-skips).
 test: build-all
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) --output-on-failure
+	status=0; (cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) --output-on-failure) || status=$$?; \
+	  scripts/list-skips $(BUILD); exit $$status
 
 # One clang build serves the sanitizers and the fuzzers: every target carries
 # AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer's coverage, and the fuzz
 # targets are libFuzzer binaries.
-$(SANBUILD)/build.ninja:
-	cmake -S . -B $(SANBUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUILLMAR_FUZZ=ON \
-	  -DQUILLMAR_FUZZ_SECONDS=$(FUZZ_SECONDS) -DQUILLMAR_WERROR=$(WERROR) $(CMAKE_ARGS)
+configure-sanitize: deps
+	$(call configure_folder,$(SANBUILD),$(MAKE_SANARGS),$(EVERY_SANARGS))
 
 # The whole suite in that build, each fuzz target fuzzing for FUZZ_SECONDS too.
-test-sanitize: deps $(SANBUILD)/build.ninja
+test-sanitize: configure-sanitize
 	cmake --build $(SANBUILD) -j $(JOBS)
-	cd $(SANBUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) --output-on-failure
+	status=0; (cd $(SANBUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) --output-on-failure) || status=$$?; \
+	  scripts/list-skips $(SANBUILD); exit $$status
 
 # CI's share: the parser, server and receive-path tests and the fuzz corpora.
-test-sanitize-ci: deps $(SANBUILD)/build.ninja
+test-sanitize-ci: configure-sanitize
 	cmake --build $(SANBUILD) -j $(JOBS) --target quillmar_sanitize_tests
-	cd $(SANBUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) -L sanitize --output-on-failure
+	status=0; (cd $(SANBUILD) && $(SANITIZE_ENV) QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) -L sanitize --output-on-failure) || status=$$?; \
+	  scripts/list-skips $(SANBUILD); exit $$status
 
 # Only the fuzz targets: each replays its corpus, then fuzzes for FUZZ_SECONDS.
-fuzz: deps $(SANBUILD)/build.ninja
+fuzz: configure-sanitize
 	cmake --build $(SANBUILD) -j $(JOBS) --target quillmar_fuzz_targets
 	cd $(SANBUILD) && $(SANITIZE_ENV) ctest -j $(JOBS) -L fuzz --output-on-failure
 

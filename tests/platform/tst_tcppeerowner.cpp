@@ -121,8 +121,7 @@ void tst_TcpPeerOwner::otherAccount_data()
 void tst_TcpPeerOwner::otherAccount()
 {
     QFETCH(int, lookup);
-    if (!OtherUser::available())
-        QSKIP("only root can run a client as another account");
+    SKIP_UNLESS_OTHER_USER();
     if (!lookupUsable(lookup))
         QSKIP("the kernel does not answer socket lookups here");
     QTcpServer server;

@@ -465,8 +465,7 @@ except (ConnectionResetError, BrokenPipeError):
 
 void tst_HTTPServer::otherAccountIsRefused()
 {
-    if (!OtherUser::available())
-        QSKIP("only root can run a client as another account");
+    SKIP_UNLESS_OTHER_USER();
     ClientProcess other;
     QVERIFY(other.start(OtherUser::program(), OtherUser::pythonArguments(QStringLiteral(R"PY(
 import socket, sys

@@ -108,8 +108,7 @@ private slots:
 
 void tst_RemoteListener::init()
 {
-    if (!OtherUser::available())
-        QSKIP("only root can run a client as another account");
+    SKIP_UNLESS_OTHER_USER();
 }
 
 void tst_RemoteListener::otherAccountIsResetWithoutTheEventLoop_data()

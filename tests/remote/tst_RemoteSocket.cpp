@@ -196,8 +196,7 @@ void tst_RemoteSocket::otherBytesCloseTheConnection()
 
 void tst_RemoteSocket::otherAccountIsRefused()
 {
-    if (!OtherUser::available())
-        QSKIP("only root can run a client as another account");
+    SKIP_UNLESS_OTHER_USER();
     QSignalSpy raised(server.get(), &Remote_Socket::PacketAvailable);
     ClientProcess other;
     // Reset at once, maybe before the client has finished connecting.

@@ -1,8 +1,8 @@
 // Running a client as another account: the tests that check a server refuses other users
 // start their python3 client through setpriv as "nobody" (uid 65534). Only root can do so;
-// elsewhere such a test skips.
+// elsewhere such a test skips, and `make test` lists the skip after the summary.
 //
-//   if (!OtherUser::available()) QSKIP("needs root");
+//   SKIP_UNLESS_OTHER_USER();
 //   client.start(OtherUser::program(), OtherUser::pythonArguments(script, {port}));
 #pragma once
 
@@ -15,6 +15,7 @@
 namespace OtherUser {
 
 constexpr uint kUid = 65534;
+constexpr const char* kSkipReason = "needs root: runs a client as another account (nobody)";
 
 // A python3 the other account may run: the system's, not one under root's home.
 inline QString python()
@@ -43,3 +44,10 @@ inline QStringList pythonArguments(const QString& script, const QStringList& arg
 }
 
 } // namespace OtherUser
+
+// Skips the calling test function where no other account can be used.
+#define SKIP_UNLESS_OTHER_USER()                   \
+    do {                                           \
+        if (!OtherUser::available())               \
+            QSKIP(OtherUser::kSkipReason);         \
+    } while (false)

@@ -14,6 +14,7 @@
 #include "terminal/transmit/MacroRunner.h"
 #include "terminal/window/winTerm.h"
 
+#include <QMenu>
 #include <QMenuBar>
 #include <QLabel>
 #include <QTimer>
@@ -133,7 +134,14 @@ bool TestTerminal::menuAction(TerminalControl* t, const char* name)
     qFatal("TestTerminal: no menu handler %s", name);
 }
 
-void TestTerminal::updateMenuBar(TerminalControl* t) { win(t).UpdateMenuBar(); }
+// As a menu about to show runs it.
+void TestTerminal::updateMenuBar(TerminalControl* t)
+{
+    const QList<QAction*> menus = win(t).menuBar()->actions();
+    if (menus.isEmpty() || !menus.first()->menu())
+        qFatal("TestTerminal: the menu bar has no menu");
+    emit menus.first()->menu()->aboutToShow();
+}
 
 void TestTerminal::buildMacrosMenu(TerminalControl* t, QMenu* menu, bool withShortcuts)
 {

@@ -5,6 +5,7 @@
 // another user put in the shared temporary folder, a peer of another user, a lock file that
 // holds no live owner and a first copy that never answers all leave the program working.
 #include "TestRegistry.h"
+#include "OtherUser.h"
 #include "QuillmarProcess.h"
 #include "TempPrefs.h"
 
@@ -289,7 +290,7 @@ void tst_SingleInstance::sharedTemporaryFolderIsNeverUsed()
 void tst_SingleInstance::peersOfAnotherUserAreRefused()
 {
     if (::geteuid() != 0)
-        QSKIP("acting as another user needs root");
+        QSKIP(OtherUser::kSkipReason);
     QuillmarProcess first;
     QVERIFY(first.start());
     QVERIFY(first.waitForOutput("window shown"));

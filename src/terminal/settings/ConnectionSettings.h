@@ -30,8 +30,6 @@ struct ConnectionSettings {
     int ConnectionTimeout{};             // seconds
     bool IgnoreFramingErrors{};
     bool IgnoreBreakCondition{};
-    // No key of its own and read by nothing: the older key of this name sets the two above.
-    bool IgnoreRXSignalErrors = true;
 
     // ---- Connecting, reconnecting and the status bar ----
     bool AutoConnect{};

@@ -88,7 +88,6 @@ bool readPlainTextEncoding(TS& s, const QString& v)
 bool readIgnoreRXSignalErrors(TS& s, const QString& v)
 {
     const bool b = C::textToBool(v);
-    s.IgnoreRXSignalErrors = b;
     s.IgnoreFramingErrors = b;
     s.IgnoreBreakCondition = b;
     return true;

@@ -329,7 +329,7 @@ void winTerm::buildMenuBar()
 {
     buildMainMenu(menuBar());
     // Each menu update: automatic enabling, the application's enabling, then this window's.
-    m_menuUpdater = new MenuUpdater(menuBar(), [this] { m_commands->enableMenuItems(); });
+    new MenuUpdater(menuBar(), [this] { m_commands->enableMenuItems(); });
     for (QAction* action : menuBar()->findChildren<QAction*>()) {
         if (action->menu() || action->isSeparator())
             continue;

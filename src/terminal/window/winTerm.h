@@ -43,7 +43,6 @@ class Figure;
 class FileTransfer;
 class LED;
 class MacroRunner;
-class MenuUpdater;
 class NewBevelButton;
 class NewEditField;
 class ProgressWheel;
@@ -125,11 +124,8 @@ public:
     void viewsLaidOut(int viewHeight);
 
     // ---- What the window does itself ----
-    // The item of that name in the window's menu bar (nullptr for none), and the menu update
-    // (automatic enabling, then the application's and the window's enabling) that opening a
-    // menu or pressing a shortcut runs.
+    // The item of that name in the window's menu bar (nullptr for none).
     QAction* menuItem(const char* name) const;
-    void UpdateMenuBar();
     // The connection timer's tick: the views' steps around the connection's, then the send
     // path's.
     void connectionTimerTick();
@@ -353,7 +349,6 @@ private:
     ProgressWheel* m_wheelStatus = nullptr;
     ToolButtonCanvas* m_popStatus = nullptr;
     NewBevelButton* m_btnHistory = nullptr;
-    MenuUpdater* m_menuUpdater = nullptr;
     QTimer* m_resizedTimer = nullptr;
 
     QPointer<WindowRegistry> m_windows;

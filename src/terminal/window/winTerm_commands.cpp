@@ -276,12 +276,6 @@ QAction* winTerm::menuItem(const char* name) const
     return menuBar()->findChild<QAction*>(QLatin1String(name));
 }
 
-void winTerm::UpdateMenuBar()
-{
-    if (m_menuUpdater)
-        m_menuUpdater->update();
-}
-
 // ---- dialogs a command opens ----
 
 // The terminal window opens the send-string window, the find dialogs, the macro manager and

@@ -199,7 +199,7 @@ void tst_SettingsWindow::olderKeysAndValues()
     QCOMPARE(w->terminalSettings().CaptureTimeStampFormat, 2);
     QCOMPARE(w->terminalSettings().ChartTimeReference, 0);
     QCOMPARE(w->terminalSettings().ViewerMode, 2);
-    QVERIFY(!w->terminalSettings().IgnoreFramingErrors && !w->terminalSettings().IgnoreBreakCondition && !w->terminalSettings().IgnoreRXSignalErrors);
+    QVERIFY(!w->terminalSettings().IgnoreFramingErrors && !w->terminalSettings().IgnoreBreakCondition);
     QCOMPARE(w->terminalSettings().RefreshInterval, 100);
     w->applySettingsText("PlainTextEncoding = UTF-8\nReduceRefreshRate = TRUE");
     QCOMPARE(w->terminalSettings().PlainTextEncoding, QString("UTF8"));
