@@ -35,30 +35,6 @@ bool keepsEscape(QByteArrayView match, bool keepSGR, const SpecialCharOptions& o
            || (o.HandleEscClear && match == "\x1b[2J");
 }
 
-QByteArray deleteAnsiEscapes(const QByteArray& text, bool keepSGR, const SpecialCharOptions& options)
-{
-    SpecialCharOptions o = options;
-    o.FilterASCIIescapeSequences = true;
-    o.HandleANSIFormatting = keepSGR;
-    return SpecialCharacterStream::whole(text, o, false, SpecialCharacterStream::Steps::Escapes);
-}
-
-QByteArray formatTabText(const QByteArray& text, int width)
-{
-    SpecialCharOptions o;
-    o.FormatTABtext = true;
-    o.FormatTABtextColumnWidth = width;
-    return SpecialCharacterStream::whole(text, o, false, SpecialCharacterStream::Steps::Tabs);
-}
-
-QByteArray replaceSpaces(const QByteArray& text, int threshold)
-{
-    SpecialCharOptions o;
-    o.ReplaceSpacesWithTAB = true;
-    o.ReplaceSpacesWithTABthreshold = threshold;
-    return SpecialCharacterStream::whole(text, o, false, SpecialCharacterStream::Steps::Blanks);
-}
-
 QByteArray spaces(int count)
 {
     return count > 0 ? QByteArray(count, ' ') : QByteArray();
