@@ -531,34 +531,43 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
         pass(QByteArrayView(data), next);
         data.swap(next);
     };
-    // A removal step without its bytes in the data leaves it as it is.
+    // A step that would give the data as it is does not run: a removal without its bytes in
+    // the data, a sequence step with nothing held and no ESC in it, and so on.
     const auto removes = [&](const ScsBytes& set) { return !data.isEmpty() && scsContains(data, set); };
+    const auto has = [&](char ch) { return !data.isEmpty() && std::memchr(data.constData(), ch, size_t(data.size())); };
+    const auto sequenceStep = [&](const QByteArray& held) { return !held.isEmpty() || has(ControlByte::Esc); };
     if (c.forCapture && o.EnableFormFeed && removes(c.formFeed))
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.formFeed); });
-    if (c.forCapture && o.HandleEscClear)
+    if (c.forCapture && o.HandleEscClear && sequenceStep(m_clearSeq))
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveSequence(m_clearSeq, in, out, "\x1b[2J", atEnd); });
     if (o.FilterASCIIescapeSequences) {
-        if (o.ConvertESCD)
+        if (o.ConvertESCD && (c.boundErase || sequenceStep(m_esc.cursorBack)))
             step([&](QByteArrayView in, QByteArray& out) { cursorBack(in, out, atEnd); });
-        step([&](QByteArrayView in, QByteArray& out) {
+        if (sequenceStep(m_esc.removal))
+            step([&](QByteArrayView in, QByteArray& out) {
             scsRemoveEscapes(m_esc.removal, in, out, atEnd, o.HandleANSIFormatting && !c.forCapture, o);
         });
     }
     if (c.anyBellEot && removes(c.bellEot))
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.bellEot); });
-    if (o.HandleEscEnd)
+    if (o.HandleEscEnd && sequenceStep(m_endSeq))
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveSequence(m_endSeq, in, out, "\x1b[;F", atEnd); });
     if (o.EnableETX && removes(c.etx))
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.etx); });
-    if (o.HandleEscHome)
+    if (o.HandleEscHome && sequenceStep(m_homeSeq))
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveSequence(m_homeSeq, in, out, "\x1b[;H", atEnd); });
     if (o.IgnoreLineFeed && removes(c.lf))
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.lf); });
-    if (o.CombineCR)
+    if (o.CombineCR && has(ControlByte::Cr))
         step([&](QByteArrayView in, QByteArray& out) { scsCombineCR(in, out, m_lastCR); });
+    else if (o.CombineCR && !data.isEmpty())
+        m_lastCR = false;
     if (o.EnableBackspace)
         step([&](QByteArrayView in, QByteArray& out) { scsErase(m_erase, in, out, atEnd); });
-    if (o.UseRealCR)
+    // A segment past the reach goes on as it comes until the next CR.
+    if (o.UseRealCR && m_over.passThrough && !m_over.crPending && !data.isEmpty() && !has(ControlByte::Cr))
+        m_over.segEndsLF = data.back() == ControlByte::Lf;
+    else if (o.UseRealCR)
         step([&](QByteArrayView in, QByteArray& out) {
             // CR-separated segments: each overwrites the start of the one before unless an LF
             // touches the CR between them; a group of such segments is final at the next
@@ -625,7 +634,12 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
         });
     const bool tabs = o.FormatTABtext;
     const bool blanks = o.ReplaceSpacesWithTAB && o.ReplaceSpacesWithTABthreshold >= 1;
-    if (tabs || blanks)
+    // Without a blank, a TAB or a line end (and nothing held) the TAB step only counts columns.
+    const bool plainRun = m_blanks == 0 && !m_tabSkipLF && !data.isEmpty() && !has(' ')
+                          && !(tabs && (has(ControlByte::Tab) || has(ControlByte::Cr) || has(ControlByte::Lf)));
+    if ((tabs || blanks) && plainRun)
+        m_tabColumn += tabs ? data.size() : 0;
+    else if (tabs || blanks)
         step([&](QByteArrayView in, QByteArray& out) { tabsAndBlanks(in, out, atEnd, tabs, blanks); });
     if (o.ConvertNonPrint && o.NonPrintChar.size() == 1) {
         // One byte for one: in place.
@@ -655,5 +669,5 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.nul); });
     }
     if (o.RemoveHighBit)
-        data = SpecialCharacters::removeMsb(data);
+        data = SpecialCharacters::removeMsb(std::move(data));
 }

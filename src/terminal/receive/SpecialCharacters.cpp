@@ -40,14 +40,12 @@ QByteArray spaces(int count)
     return count > 0 ? QByteArray(count, ' ') : QByteArray();
 }
 
-QByteArray removeMsb(const QByteArray& text)
+QByteArray removeMsb(QByteArray text)
 {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    const char* in = text.constData();
-    char* o = out.data();
-    for (qsizetype i = 0; i < text.size(); ++i)
-        o[i] = char(static_cast<unsigned char>(in[i]) & 0x7F);
-    return out;
+    char* d = text.data();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        d[i] = char(static_cast<unsigned char>(d[i]) & 0x7F);
+    return text;
 }
 
 QByteArray handle(const QByteArray& data, const SpecialCharOptions& o, bool forCapture)

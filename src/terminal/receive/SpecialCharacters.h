@@ -73,8 +73,8 @@ inline constexpr int kMaxCursorBack = 256;
 QByteArray handle(const QByteArray& text, const SpecialCharOptions& options, bool forCapture);
 
 QByteArray spaces(int count);
-// Clears bit 7 of every byte.
-QByteArray removeMsb(const QByteArray& text);
+// Clears bit 7 of every byte (in place when the text is not shared).
+QByteArray removeMsb(QByteArray text);
 
 // The number at the start of a cursor-back sequence's parameters, truncated toward zero
 // (0 without one, at most 10^9): the BS bytes it stands for.

@@ -52,9 +52,61 @@ void rtLineStarts(QStringView text, qint64 base, bool& afterCR, Start&& start, J
 
 } // namespace
 
+void RasterText::Chars::clear(qint64 at)
+{
+    m_blocks.clear();
+    m_base = m_start = m_end = at;
+}
+
+void RasterText::Chars::append(QStringView text)
+{
+    while (!text.isEmpty()) {
+        if (m_blocks.empty() || m_blocks.back().size() == BlockChars) {
+            m_blocks.push_back(std::exchange(m_spare, QString()));
+            m_blocks.back().reserve(BlockChars);
+        }
+        QString& last = m_blocks.back();
+        const qsizetype n = qMin(text.size(), BlockChars - last.size());
+        last.append(text.first(n));
+        text = text.sliced(n);
+        m_end += n;
+    }
+}
+
+void RasterText::Chars::dropBefore(qint64 at)
+{
+    m_start = qBound(m_start, at, m_end);
+    while (m_blocks.size() > 1 && m_base + BlockChars <= m_start) {
+        m_spare = std::move(m_blocks.front());
+        m_spare.truncate(0);  // keeps its memory
+        m_blocks.pop_front();
+        m_base += BlockChars;
+    }
+}
+
+QChar RasterText::Chars::at(qint64 offset) const
+{
+    const qint64 i = offset - m_base;
+    return m_blocks[size_t(i / BlockChars)][qsizetype(i % BlockChars)];
+}
+
+void RasterText::Chars::appendTo(QString& out, qint64 from, qint64 to) const
+{
+    from = qMax(from, m_start);
+    to = qMin(to, m_end);
+    while (from < to) {
+        const qint64 i = from - m_base;
+        const QString& block = m_blocks[size_t(i / BlockChars)];
+        const qsizetype k = qsizetype(i % BlockChars);
+        const qsizetype n = qsizetype(qMin<qint64>(to - from, block.size() - k));
+        out += QStringView(block).sliced(k, n);
+        from += n;
+    }
+}
+
 RasterText::RasterText(const SpecialCharOptions& options, const TextEncoding& encoding, qint64 origin,
                        bool frontIsLineStart)
-    : m_filter(options), m_encoding(encoding), m_origin(origin), m_end(origin), m_frontIsLineStart(frontIsLineStart),
+    : m_filter(options), m_encoding(encoding), m_decoder(encoding.decoder()), m_origin(origin), m_end(origin), m_frontIsLineStart(frontIsLineStart),
       m_sureLines(std::numeric_limits<qsizetype>::max())
 {
     const QString converter = QString::fromLatin1(encoding.converterName());
@@ -74,34 +126,53 @@ qsizetype RasterText::keptLines() const
     return m_sureLines;
 }
 
-QString RasterText::decode(const QByteArray& bytes, QByteArray& pending) const
+qsizetype RasterText::cut(QByteArrayView bytes) const
 {
-    QByteArray joined = pending + bytes;
-    pending.clear();
-    qsizetype cut = joined.size();
     if (m_utf8) {
         // Before the last character's first byte, when that character may still be incomplete.
-        qsizetype k = joined.size();
-        while (k > 0 && joined.size() - k < 4 && (quint8(joined[k - 1]) & 0xC0) == 0x80)
+        qsizetype k = bytes.size();
+        while (k > 0 && bytes.size() - k < 4 && (quint8(bytes[k - 1]) & 0xC0) == 0x80)
             --k;
-        if (k > 0 && quint8(joined[k - 1]) >= 0xC2 && quint8(joined[k - 1]) <= 0xF4)
-            cut = k - 1;
+        if (k > 0 && quint8(bytes[k - 1]) >= 0xC2 && quint8(bytes[k - 1]) <= 0xF4)
+            return k - 1;
     } else if (!m_oneByte) {
-        qsizetype k = joined.size();
-        while (k > 0 && joined.size() - k < kRtMostPending && quint8(joined[k - 1]) >= 0x40)
+        qsizetype k = bytes.size();
+        while (k > 0 && bytes.size() - k < kRtMostPending && quint8(bytes[k - 1]) >= 0x40)
             --k;
-        if (joined.size() - k < kRtMostPending)
-            cut = k;
+        if (bytes.size() - k < kRtMostPending)
+            return k;
     }
-    pending = joined.mid(cut);
-    joined.truncate(cut);
-    return m_encoding.decode(joined);
+    return bytes.size();
+}
+
+QString RasterText::decode(const QByteArray& bytes, QByteArray& pending) const
+{
+    const QByteArray joined = pending + bytes;
+    const qsizetype at = cut(joined);
+    pending = joined.mid(at);
+    return m_encoding.decode(QByteArrayView(joined).first(at));
+}
+
+void RasterText::decodeInto(QString& out, QByteArrayView bytes)
+{
+    QByteArray joined;
+    if (!m_pending.isEmpty()) {
+        joined = m_pending;
+        joined.append(bytes);
+        bytes = joined;
+    }
+    const qsizetype at = cut(bytes);
+    const QByteArrayView whole = bytes.first(at);
+    out.resize(m_decoder.requiredSpace(whole.size()));
+    QChar* end = m_decoder.appendToBuffer(out.data(), whole);
+    out.truncate(end - out.constData());
+    m_pending = bytes.sliced(at).toByteArray();
 }
 
 void RasterText::take(const QString& text)
 {
-    const qint64 base = m_textStart + m_text.size();
-    m_text += text;
+    const qint64 base = m_text.end();
+    m_text.append(text);
     rtLineStarts(
         text, base, m_afterCR,
         [this](qint64 at) {
@@ -116,30 +187,27 @@ void RasterText::append(QByteArrayView bytes)
 {
     for (qsizetype at = 0; at < bytes.size();) {
         const qsizetype n = qsizetype(qMin<qint64>(bytes.size() - at, PieceBytes));
-        QByteArray filtered;
-        m_filter.feed(bytes.sliced(at, n), filtered);
-        if (!filtered.isEmpty())
-            take(decode(filtered, m_pending));
+        m_filtered.truncate(0);  // keeps its memory, as the decoded text's
+        m_filter.feed(bytes.sliced(at, n), m_filtered);
+        if (!m_filtered.isEmpty()) {
+            decodeInto(m_decoded, m_filtered);
+            take(m_decoded);
+        }
         at += n;
         m_end += n;
-        m_marks.push_back({m_end, m_textStart + m_text.size()});
+        m_marks.push_back({m_end, m_text.end()});
+        trim();  // a piece at a time, so a long stretch of text never piles up
     }
-    trim();
 }
 
 void RasterText::trim()
 {
-    // From the start of the newest lines kept, or as far back as MaxChars go; done when that
-    // frees at least half of what is held, so each character is moved about once.
-    const qint64 textEnd = m_textStart + m_text.size();
+    // From the start of the newest lines kept, or as far back as MaxChars go.
     const qsizetype lines = qsizetype(m_starts.size());
-    qint64 keep = m_starts[size_t(qMax<qsizetype>(0, lines - m_keptLines))];
-    keep = qMax(keep, textEnd - MaxChars);
-    const qint64 drop = keep - m_textStart;
-    if (drop <= 0 || drop < qMax<qsizetype>(m_text.size() / 2, 4096))
+    const qint64 keep = qMax(m_starts[size_t(qMax<qsizetype>(0, lines - m_keptLines))], m_text.end() - MaxChars);
+    if (keep <= m_text.start())
         return;
-    m_text.remove(0, qsizetype(drop));
-    m_textStart = keep;
+    m_text.dropBefore(keep);
     if (m_starts.size() > 1 && m_starts[1] <= keep)
         m_sureLines = qMin(m_sureLines, m_keptLines);
     while (m_starts.size() > 1 && m_starts[1] <= keep)
@@ -152,8 +220,9 @@ void RasterText::restart(qint64 pos)
     m_origin = m_end = pos;
     m_frontIsLineStart = true;
     m_pending.clear();
-    m_text.clear();
-    m_textStart = m_frontStart = 0;
+    m_decoder.resetState();
+    m_text.clear(0);
+    m_frontStart = 0;
     m_starts.assign(1, 0);
     m_afterCR = false;
     m_marks.assign(1, Mark{pos, 0});
@@ -188,9 +257,11 @@ void RasterText::dropBefore(qint64 pos, const Reader& read)
     bool afterCR = false;
     rtLineStarts(
         front, frontStart, afterCR, [&](qint64 at) { starts.push_back(at); }, [&](qint64 at) { starts.back() = at; });
-    if (cp.offset >= m_textStart) {
-        m_text = front + m_text.sliced(qsizetype(cp.offset - m_textStart));
-        m_textStart = frontStart;
+    if (cp.offset >= m_text.start()) {
+        QString kept = front;
+        m_text.appendTo(kept, cp.offset, m_text.end());
+        m_text.clear(frontStart);
+        m_text.append(kept);
         while (!m_starts.empty() && m_starts.front() < cp.offset)
             m_starts.pop_front();
         if (starts.back() == cp.offset && !m_starts.empty() && m_starts.front() == cp.offset)
@@ -220,7 +291,8 @@ RasterText::Rows RasterText::lastRows(int fitting, int columns, int visible) con
     m_filter.finish(rest);
     QString tail = decode(rest, held);
     tail += m_encoding.decode(held);  // after decode(), which leaves in held what waits
-    const qint64 textEnd = m_textStart + m_text.size();
+    const qint64 textEnd = m_text.end();
+    const qint64 textStart = m_text.start();
     const qint64 end = textEnd + tail.size();
     std::vector<qint64> tailStarts;
     bool afterCR = m_afterCR;
@@ -234,16 +306,16 @@ RasterText::Rows RasterText::lastRows(int fitting, int columns, int visible) con
                 tailStarts.back() = at;
         });
     const auto charAt = [&](qint64 at) {
-        return at < textEnd ? m_text[qsizetype(at - m_textStart)] : tail[qsizetype(at - textEnd)];
+        return at < textEnd ? m_text.at(at) : tail[qsizetype(at - textEnd)];
     };
     const auto slice = [&](qint64 from, qint64 to) {
         QString s;
-        from = qMax(from, m_textStart);
+        from = qMax(from, textStart);
         if (from >= to)
             return s;
         s.reserve(qsizetype(to - from));
         if (from < textEnd)
-            s += QStringView(m_text).sliced(qsizetype(from - m_textStart), qsizetype(qMin(to, textEnd) - from));
+            m_text.appendTo(s, from, qMin(to, textEnd));
         if (to > textEnd)
             s += QStringView(tail).sliced(qsizetype(qMax(from, textEnd) - textEnd), qsizetype(to - qMax(from, textEnd)));
         return s;
@@ -266,7 +338,7 @@ RasterText::Rows RasterText::lastRows(int fitting, int columns, int visible) con
         if (i < count - 1) {
             const qint64 next = startOf(i + 1);
             contentEnd = next - 1;
-            if (contentEnd > start && contentEnd - 1 >= m_textStart && charAt(contentEnd) == u'\n'
+            if (contentEnd > start && contentEnd - 1 >= textStart && charAt(contentEnd) == u'\n'
                 && charAt(contentEnd - 1) == u'\r')
                 --contentEnd;
         }
@@ -278,15 +350,15 @@ RasterText::Rows RasterText::lastRows(int fitting, int columns, int visible) con
             for (qint64 k = pieces - 1; k >= 0 && rows.size() < fitting; --k) {
                 const qint64 from = start + k * columns;
                 const qint64 to = qMin(contentEnd, from + columns);
-                if (from < m_textStart && to <= m_textStart)
+                if (from < textStart && to <= textStart)
                     break;  // the line's beginning is no longer held
                 rows.prepend(slice(from, to));
             }
         } else {
-            const qint64 from = qMax(start, m_textStart);
+            const qint64 from = qMax(start, textStart);
             rows.prepend(slice(from, qMin(contentEnd, from + qMax(0, visible))));
         }
-        if (start < m_textStart)
+        if (start < textStart)
             break;  // the lines before it are not held
     }
     out.rows = rows;

@@ -25,6 +25,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -67,12 +68,39 @@ public:
     Rows lastRows(int fitting, int columns, int visible) const;
 
 private:
+    // Characters from a text offset on, in blocks of BlockChars: appending and dropping the
+    // front never move the characters that stay, nor allocate afresh once blocks are reused.
+    class Chars {
+    public:
+        static constexpr qsizetype BlockChars = 64 * 1024;
+        qint64 start() const { return m_start; }
+        qint64 end() const { return m_end; }
+        void clear(qint64 at);
+        void append(QStringView text);
+        // Forgets the characters before offset at (at most end()).
+        void dropBefore(qint64 at);
+        QChar at(qint64 offset) const;
+        // Appends the characters [from, to) held to out.
+        void appendTo(QString& out, qint64 from, qint64 to) const;
+
+    private:
+        std::deque<QString> m_blocks;  // all full but the last
+        QString m_spare;               // a block dropped, kept for the next one
+        qint64 m_base = 0;             // offset of the first block's first character
+        qint64 m_start = 0;
+        qint64 m_end = 0;
+    };
+
     struct Mark {
         qint64 pos;     // received bytes before it...
         qint64 offset;  // ...gave the text before this offset
     };
+    // Where bytes the stream gave can be cut: before a character that may still be incomplete.
+    qsizetype cut(QByteArrayView bytes) const;
     // Decodes bytes the stream gave; the end of a character still incomplete waits in pending.
     QString decode(const QByteArray& bytes, QByteArray& pending) const;
+    // The same for the bytes that follow the text held (with m_pending), into out.
+    void decodeInto(QString& out, QByteArrayView bytes);
     // Appends decoded text: the characters and the line starts it makes.
     void take(const QString& text);
     void trim();
@@ -81,16 +109,18 @@ private:
 
     SpecialCharacterStream m_filter;
     TextEncoding m_encoding;
+    QStringDecoder m_decoder;  // over the bytes that follow the text held
     bool m_utf8 = false;
     bool m_oneByte = false;    // one character per byte
     qint64 m_origin = 0;
     qint64 m_end = 0;
     bool m_frontIsLineStart = true;
     QByteArray m_pending;      // bytes of a character not complete yet
-    QString m_text;            // the characters held
-    qint64 m_textStart = 0;    // text offset of m_text's first character
+    QByteArray m_filtered;     // a piece's text, and decoded: kept for their memory
+    QString m_decoded;
+    Chars m_text;              // the characters held
     qint64 m_frontStart = 0;   // text offset of the origin
-    std::deque<qint64> m_starts;  // line starts; the first is that of the line holding m_textStart
+    std::deque<qint64> m_starts;  // line starts; the first is that of the line holding m_text.start()
     bool m_afterCR = false;
     std::deque<Mark> m_marks;  // one per piece fed
     qsizetype m_keptLines = 64;
