@@ -482,11 +482,14 @@ void SpecialCharacterStream::tabsAndBlanks(QByteArrayView in, QByteArray& out, b
 
 void SpecialCharacterStream::feed(QByteArrayView in, QByteArray& out)
 {
-    if (in.isEmpty())
-        return;
-    QByteArray data = in.toByteArray();
-    run(data, false);
-    out.append(data);
+    // A piece at a time, as the stream would take it anyway: the text a few bytes make (256
+    // dots, 256 blanks) passes the steps in buffers of a bounded size.
+    constexpr qsizetype kPiece = 16 * 1024;
+    for (qsizetype at = 0; at < in.size(); at += kPiece) {
+        QByteArray data = in.sliced(at, qMin(kPiece, in.size() - at)).toByteArray();
+        run(data, false);
+        out.append(data);
+    }
 }
 
 void SpecialCharacterStream::finish(QByteArray& out) const
