@@ -409,7 +409,14 @@ void SpecialCharacterStream::tabsAndBlanks(QByteArrayView in, QByteArray& out, b
 {
     const Config& c = *m_config;
     const qint64 threshold = c.options.ReplaceSpacesWithTABthreshold;
-    ScsWriter w(out, in.size());
+    // Room for what the TABs and line ends can give, so the output is made in one block.
+    qsizetype expected = in.size();
+    if (tabs) {
+        expected += in.count(ControlByte::Cr) + in.count(ControlByte::Lf);
+        if (!blanks)
+            expected += in.count(ControlByte::Tab) * qMax(0, c.tabWidth - 1);
+    }
+    ScsWriter w(out, expected);
     const auto blank = [&](qint64 n) {
         if (blanks)
             m_blanks += n;

@@ -215,10 +215,13 @@ void PlainTextStream::giveStyled(const QByteArray& styled, const QList<AnsiStyle
 
 void PlainTextStream::feed(QByteArrayView raw, StyledText& out)
 {
-    out.bytes.reserve(out.bytes.size() + raw.size());
     QByteArray filtered;
     m_filter.feed(raw, filtered);
     if (!m_styler) {
+        if (out.bytes.isEmpty() && !m_afterCR && !filtered.contains('\r')) {
+            out.bytes = std::move(filtered);  // no line end to change: the text as it is
+            return;
+        }
         give(filtered, out);
         return;
     }
