@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                               SpecialCharacters::kMaxCursorBack) + 16;
     const QByteArray shown = SpecialCharacters::handle(text, o, forCapture);
     FUZZ_CHECK(shown.size() <= limit);
-    (void)SpecialCharacters::deleteAnsiEscapes(text, o.HandleANSIFormatting, o);
 
     static const QList<QColor> palette = ansiPalette();
     AnsiStyleContext context;

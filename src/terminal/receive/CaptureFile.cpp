@@ -60,6 +60,18 @@ bool CaptureFile::put(const QByteArray& data, const QString& label, bool immedia
     QByteArray out;
     if (o.format == CaptureWriter::Plain && records && !flushPlain())
         return false;
+    if (o.format == CaptureWriter::Plain && !records) {
+        // The label when one is due, then the stream's text written a piece of received
+        // bytes at a time: a few bytes may make many (256 dots), which never pile up.
+        constexpr qsizetype kPiece = 64 * 1024;
+        if (!append(CaptureWriter::format(QByteArray(), label, immediate, o, progress, stamp, {})))
+            return false;
+        progress.byteCount += quint64(data.size());
+        for (qsizetype at = 0; at < data.size(); at += kPiece)
+            if (!append(plainText(data.mid(at, kPiece))))
+                return false;
+        return true;
+    }
     out += CaptureWriter::format(data, label, immediate, o, progress, stamp, [this, records](const QByteArray& t) {
         return records ? SpecialCharacters::handle(t, m_host->plainOptions(), true) : plainText(t);
     });

@@ -134,17 +134,50 @@ void scsRemoveSequence(QByteArray& held, QByteArrayView in, QByteArray& out, QBy
     out.append(w.data() + from, w.size() - from);
 }
 
-// Removes the bytes of the set.
-void scsRemoveBytes(QByteArrayView in, QByteArray& out, const ByteSet& set)
+} // namespace
+
+// The bytes a removal step takes out: one or two values. Named: the stream's Config holds it.
+namespace scs_detail {
+struct ScsBytes {
+    char a = 0;
+    char b = 0;
+    bool two = false;
+};
+} // namespace scs_detail
+
+namespace {
+
+using ScsBytes = scs_detail::ScsBytes;
+
+// Where the next byte of the set lies in d[0, n), or n.
+qsizetype scsFind(const char* d, qsizetype n, const ScsBytes& set)
+{
+    const void* hit = std::memchr(d, set.a, size_t(n));
+    qsizetype at = hit ? static_cast<const char*>(hit) - d : n;
+    if (set.two) {
+        const void* other = std::memchr(d, set.b, size_t(at));
+        if (other)
+            at = static_cast<const char*>(other) - d;
+    }
+    return at;
+}
+
+bool scsContains(QByteArrayView in, const ScsBytes& set)
+{
+    return scsFind(in.data(), in.size(), set) < in.size();
+}
+
+// Removes the bytes of the set: the bytes between them go on in one piece each.
+void scsRemoveBytes(QByteArrayView in, QByteArray& out, const ScsBytes& set)
 {
     const char* d = in.data();
+    const qsizetype size = in.size();
     qsizetype from = 0;
-    for (qsizetype i = 0; i < in.size(); ++i)
-        if (set[static_cast<unsigned char>(d[i])]) {
-            out.append(d + from, i - from);
-            from = i + 1;
-        }
-    out.append(d + from, in.size() - from);
+    while (from < size) {
+        const qsizetype at = from + scsFind(d + from, size - from, set);
+        out.append(d + from, at - from);
+        from = at + 1;
+    }
 }
 
 // Every run of CRs becomes one CR.
@@ -243,6 +276,13 @@ public:
             grow(1);
         *m_p++ = c;
     }
+    void write(const char* from, qint64 n)
+    {
+        if (m_end - m_p < n)
+            grow(n);
+        std::memcpy(m_p, from, size_t(n));
+        m_p += n;
+    }
     void fill(char c, qint64 n)
     {
         if (m_end - m_p < n)
@@ -280,44 +320,36 @@ void scsLayOver(QByteArray& under, const QByteArray& over)
 struct SpecialCharacterStream::Config {
     SpecialCharOptions options;
     bool forCapture = false;
-    ByteSet formFeed{};    // capture: step 0
-    ByteSet bellEot{};     // steps 3 and 4
-    ByteSet etx{};         // step 6
-    ByteSet lf{};          // step 8
-    ByteSet nonPrint{};    // step 14
+    ScsBytes formFeed{0x0c};                  // capture: step 0
+    ScsBytes bellEot{};                       // steps 3 and 4
+    ScsBytes etx{3};                          // step 6
+    ScsBytes lf{ControlByte::Lf};             // step 8
+    ScsBytes nul{0};                          // step 14 without ConvertNonPrint
+    ByteSet nonPrint{};                       // step 14
+    std::array<char, 256> nonPrintMap{};      // the same, when the mark is one byte: each byte's replacement
     bool anyBellEot = false;
     int tabWidth = 0;
-    Steps steps = Steps::All;
     bool boundErase = false;  // the erase step follows: cursor-back sequences erase at once
 };
 
 SpecialCharacterStream::SpecialCharacterStream(const SpecialCharOptions& o, bool forCapture)
-    : SpecialCharacterStream(o, forCapture, Steps::All)
-{
-}
-
-SpecialCharacterStream::SpecialCharacterStream(const SpecialCharOptions& o, bool forCapture, Steps steps)
 {
     auto c = std::make_shared<Config>();
     c->options = o;
     c->forCapture = forCapture;
-    c->steps = steps;
-    c->boundErase = steps == Steps::All && o.EnableBackspace;
-    c->formFeed[0x0c] = true;
-    c->bellEot[7] = o.EnableBell;
-    c->bellEot[4] = o.EnableEOT;
+    c->boundErase = o.EnableBackspace;
+    c->bellEot = o.EnableBell && o.EnableEOT ? ScsBytes{7, 4, true} : ScsBytes{o.EnableBell ? char(7) : char(4)};
     c->anyBellEot = o.EnableBell || o.EnableEOT;
-    c->etx[3] = true;
-    c->lf[quint8(ControlByte::Lf)] = true;
     c->nonPrint = SpecialCharacters::nonPrintableBytes(o, forCapture);
+    for (int v = 0; v < 256; ++v)
+        c->nonPrintMap[size_t(v)] = c->nonPrint[size_t(v)] && o.NonPrintChar.size() == 1 ? o.NonPrintChar[0] : char(v);
     c->tabWidth = int(qMin<qint64>(o.FormatTABtextColumnWidth, SettingBounds::kMaxTabColumnWidth));
     m_config = std::move(c);
 }
 
-QByteArray SpecialCharacterStream::whole(QByteArrayView text, const SpecialCharOptions& options, bool forCapture,
-                                         Steps steps)
+QByteArray SpecialCharacterStream::whole(QByteArrayView text, const SpecialCharOptions& options, bool forCapture)
 {
-    SpecialCharacterStream f(options, forCapture, steps);
+    SpecialCharacterStream f(options, forCapture);
     QByteArray data = text.toByteArray();
     f.run(data, true);
     return data;
@@ -377,7 +409,14 @@ void SpecialCharacterStream::tabsAndBlanks(QByteArrayView in, QByteArray& out, b
 {
     const Config& c = *m_config;
     const qint64 threshold = c.options.ReplaceSpacesWithTABthreshold;
-    ScsWriter w(out, in.size());
+    // Room for what the TABs and line ends can give, so the output is made in one block.
+    qsizetype expected = in.size();
+    if (tabs) {
+        expected += in.count(ControlByte::Cr) + in.count(ControlByte::Lf);
+        if (!blanks)
+            expected += in.count(ControlByte::Tab) * qMax(0, c.tabWidth - 1);
+    }
+    ScsWriter w(out, expected);
     const auto blank = [&](qint64 n) {
         if (blanks)
             m_blanks += n;
@@ -393,7 +432,26 @@ void SpecialCharacterStream::tabsAndBlanks(QByteArrayView in, QByteArray& out, b
             w.fill(' ', m_blanks);
         m_blanks = 0;
     };
-    for (const char ch : in) {
+    // Bytes that are neither blanks nor (with TABs) line ends or TABs go on a run at a time.
+    const auto ordinary = [tabs](char ch) {
+        return ch != ' ' && !(tabs && (ch == ControlByte::Tab || ch == ControlByte::Cr || ch == ControlByte::Lf));
+    };
+    const char* d = in.data();
+    const qsizetype size = in.size();
+    for (qsizetype i = 0; i < size;) {
+        if (ordinary(d[i])) {
+            qsizetype j = i + 1;
+            while (j < size && ordinary(d[j]))
+                ++j;
+            m_tabSkipLF = false;
+            endRun();
+            w.write(d + i, j - i);
+            if (tabs)
+                m_tabColumn += j - i;
+            i = j;
+            continue;
+        }
+        const char ch = d[i++];
         if (tabs) {
             if (m_tabSkipLF) {
                 m_tabSkipLF = false;
@@ -431,11 +489,14 @@ void SpecialCharacterStream::tabsAndBlanks(QByteArrayView in, QByteArray& out, b
 
 void SpecialCharacterStream::feed(QByteArrayView in, QByteArray& out)
 {
-    if (in.isEmpty())
-        return;
-    QByteArray data = in.toByteArray();
-    run(data, false);
-    out.append(data);
+    // A piece at a time, as the stream would take it anyway: the text a few bytes make (256
+    // dots, 256 blanks) passes the steps in buffers of a bounded size.
+    constexpr qsizetype kPiece = 16 * 1024;
+    for (qsizetype at = 0; at < in.size(); at += kPiece) {
+        QByteArray data = in.sliced(at, qMin(kPiece, in.size() - at)).toByteArray();
+        run(data, false);
+        out.append(data);
+    }
 }
 
 void SpecialCharacterStream::finish(QByteArray& out) const
@@ -480,33 +541,43 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
         pass(QByteArrayView(data), next);
         data.swap(next);
     };
-    const bool all = c.steps == Steps::All;
-    if (all && c.forCapture && o.EnableFormFeed)
+    // A step that would give the data as it is does not run: a removal without its bytes in
+    // the data, a sequence step with nothing held and no ESC in it, and so on.
+    const auto removes = [&](const ScsBytes& set) { return !data.isEmpty() && scsContains(data, set); };
+    const auto has = [&](char ch) { return !data.isEmpty() && std::memchr(data.constData(), ch, size_t(data.size())); };
+    const auto sequenceStep = [&](const QByteArray& held) { return !held.isEmpty() || has(ControlByte::Esc); };
+    if (c.forCapture && o.EnableFormFeed && removes(c.formFeed))
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.formFeed); });
-    if (all && c.forCapture && o.HandleEscClear)
+    if (c.forCapture && o.HandleEscClear && sequenceStep(m_clearSeq))
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveSequence(m_clearSeq, in, out, "\x1b[2J", atEnd); });
-    if ((all || c.steps == Steps::Escapes) && o.FilterASCIIescapeSequences) {
-        if (o.ConvertESCD)
+    if (o.FilterASCIIescapeSequences) {
+        if (o.ConvertESCD && (c.boundErase || sequenceStep(m_esc.cursorBack)))
             step([&](QByteArrayView in, QByteArray& out) { cursorBack(in, out, atEnd); });
-        step([&](QByteArrayView in, QByteArray& out) {
+        if (sequenceStep(m_esc.removal))
+            step([&](QByteArrayView in, QByteArray& out) {
             scsRemoveEscapes(m_esc.removal, in, out, atEnd, o.HandleANSIFormatting && !c.forCapture, o);
         });
     }
-    if (all && c.anyBellEot)
+    if (c.anyBellEot && removes(c.bellEot))
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.bellEot); });
-    if (all && o.HandleEscEnd)
+    if (o.HandleEscEnd && sequenceStep(m_endSeq))
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveSequence(m_endSeq, in, out, "\x1b[;F", atEnd); });
-    if (all && o.EnableETX)
+    if (o.EnableETX && removes(c.etx))
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.etx); });
-    if (all && o.HandleEscHome)
+    if (o.HandleEscHome && sequenceStep(m_homeSeq))
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveSequence(m_homeSeq, in, out, "\x1b[;H", atEnd); });
-    if (all && o.IgnoreLineFeed)
+    if (o.IgnoreLineFeed && removes(c.lf))
         step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.lf); });
-    if (all && o.CombineCR)
+    if (o.CombineCR && has(ControlByte::Cr))
         step([&](QByteArrayView in, QByteArray& out) { scsCombineCR(in, out, m_lastCR); });
-    if (all && o.EnableBackspace)
+    else if (o.CombineCR && !data.isEmpty())
+        m_lastCR = false;
+    if (o.EnableBackspace)
         step([&](QByteArrayView in, QByteArray& out) { scsErase(m_erase, in, out, atEnd); });
-    if (all && o.UseRealCR)
+    // A segment past the reach goes on as it comes until the next CR.
+    if (o.UseRealCR && m_over.passThrough && !m_over.crPending && !data.isEmpty() && !has(ControlByte::Cr))
+        m_over.segEndsLF = data.back() == ControlByte::Lf;
+    else if (o.UseRealCR)
         step([&](QByteArrayView in, QByteArray& out) {
             // CR-separated segments: each overwrites the start of the one before unless an LF
             // touches the CR between them; a group of such segments is final at the next
@@ -571,37 +642,42 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
                 s.segment.clear();
             }
         });
-    const bool tabs = (all || c.steps == Steps::Tabs) && o.FormatTABtext;
-    const bool blanks =
-        (all || c.steps == Steps::Blanks) && o.ReplaceSpacesWithTAB && o.ReplaceSpacesWithTABthreshold >= 1;
-    if (tabs || blanks)
+    const bool tabs = o.FormatTABtext;
+    const bool blanks = o.ReplaceSpacesWithTAB && o.ReplaceSpacesWithTABthreshold >= 1;
+    // Without a blank, a TAB or a line end (and nothing held) the TAB step only counts columns.
+    const bool plainRun = m_blanks == 0 && !m_tabSkipLF && !data.isEmpty() && !has(' ')
+                          && !(tabs && (has(ControlByte::Tab) || has(ControlByte::Cr) || has(ControlByte::Lf)));
+    if ((tabs || blanks) && plainRun)
+        m_tabColumn += tabs ? data.size() : 0;
+    else if (tabs || blanks)
         step([&](QByteArrayView in, QByteArray& out) { tabsAndBlanks(in, out, atEnd, tabs, blanks); });
-    if (!all)
-        return;
-    const auto anyNonPrint = [&] {
-        for (const char ch : data)
-            if (c.nonPrint[static_cast<unsigned char>(ch)])
-                return true;
-        return false;
-    };
-    if (o.ConvertNonPrint && anyNonPrint())
-        step([&](QByteArrayView in, QByteArray& out) {
-            const char* d = in.data();
-            qsizetype from = 0;
-            for (qsizetype i = 0; i < in.size(); ++i)
-                if (c.nonPrint[static_cast<unsigned char>(d[i])]) {
-                    out.append(d + from, i - from);
-                    out.append(o.NonPrintChar);
-                    from = i + 1;
-                }
-            out.append(d + from, in.size() - from);
-        });
-    else if (data.contains('\0'))
-        step([&](QByteArrayView in, QByteArray& out) {
-            ByteSet nul{};
-            nul[0] = true;
-            scsRemoveBytes(in, out, nul);
-        });
+    if (o.ConvertNonPrint && o.NonPrintChar.size() == 1) {
+        // One byte for one: in place.
+        char* d = data.data();
+        for (qsizetype i = 0, n = data.size(); i < n; ++i)
+            d[i] = c.nonPrintMap[static_cast<unsigned char>(d[i])];
+    } else if (o.ConvertNonPrint) {
+        const auto anyNonPrint = [&] {
+            for (const char ch : data)
+                if (c.nonPrint[static_cast<unsigned char>(ch)])
+                    return true;
+            return false;
+        };
+        if (anyNonPrint())
+            step([&](QByteArrayView in, QByteArray& out) {
+                const char* d = in.data();
+                qsizetype from = 0;
+                for (qsizetype i = 0; i < in.size(); ++i)
+                    if (c.nonPrint[static_cast<unsigned char>(d[i])]) {
+                        out.append(d + from, i - from);
+                        out.append(o.NonPrintChar);
+                        from = i + 1;
+                    }
+                out.append(d + from, in.size() - from);
+            });
+    } else if (removes(c.nul)) {
+        step([&](QByteArrayView in, QByteArray& out) { scsRemoveBytes(in, out, c.nul); });
+    }
     if (o.RemoveHighBit)
-        data = SpecialCharacters::removeMsb(data);
+        data = SpecialCharacters::removeMsb(std::move(data));
 }

@@ -2,7 +2,7 @@
 // Fed the pieces of a stream one after another it gives the same text wherever the cuts fall:
 // an escape sequence, an erase, an overwrite or a CR LF that spans two pieces is handled as
 // one. A whole text is a stream fed once and ended (whole(); SpecialCharacters::handle), so
-// the views, the captures and the single operations can never differ.
+// the views and the captures can never differ.
 //
 // What later bytes may still change is held back: an escape sequence without its final letter
 // yet, the bytes a backspace may still erase, the CR-separated segments a CR may still
@@ -40,12 +40,8 @@ public:
     // forCapture: the Plain capture format's filter (clear codes removed, ESC never kept).
     explicit SpecialCharacterStream(const SpecialCharOptions& options = {}, bool forCapture = false);
 
-    // Which steps a whole text goes through: all the options turn on, or one alone (the escape
-    // filter with ConvertESCD, the TAB expander, the blank-run replacer).
-    enum class Steps { All, Escapes, Tabs, Blanks };
     // A whole text filtered: a stream fed once and ended.
-    static QByteArray whole(QByteArrayView text, const SpecialCharOptions& options, bool forCapture,
-                            Steps steps = Steps::All);
+    static QByteArray whole(QByteArrayView text, const SpecialCharOptions& options, bool forCapture);
 
     // Appends to out what the bytes make final.
     void feed(QByteArrayView in, QByteArray& out);
@@ -87,7 +83,6 @@ private:
         bool operator==(const Overwrite&) const = default;
     };
 
-    SpecialCharacterStream(const SpecialCharOptions& options, bool forCapture, Steps steps);
     void run(QByteArray& data, bool atEnd);
     void cursorBack(QByteArrayView in, QByteArray& out, bool atEnd);
     void tabsAndBlanks(QByteArrayView in, QByteArray& out, bool atEnd, bool tabs, bool blanks);

@@ -35,43 +35,17 @@ bool keepsEscape(QByteArrayView match, bool keepSGR, const SpecialCharOptions& o
            || (o.HandleEscClear && match == "\x1b[2J");
 }
 
-QByteArray deleteAnsiEscapes(const QByteArray& text, bool keepSGR, const SpecialCharOptions& options)
-{
-    SpecialCharOptions o = options;
-    o.FilterASCIIescapeSequences = true;
-    o.HandleANSIFormatting = keepSGR;
-    return SpecialCharacterStream::whole(text, o, false, SpecialCharacterStream::Steps::Escapes);
-}
-
-QByteArray formatTabText(const QByteArray& text, int width)
-{
-    SpecialCharOptions o;
-    o.FormatTABtext = true;
-    o.FormatTABtextColumnWidth = width;
-    return SpecialCharacterStream::whole(text, o, false, SpecialCharacterStream::Steps::Tabs);
-}
-
-QByteArray replaceSpaces(const QByteArray& text, int threshold)
-{
-    SpecialCharOptions o;
-    o.ReplaceSpacesWithTAB = true;
-    o.ReplaceSpacesWithTABthreshold = threshold;
-    return SpecialCharacterStream::whole(text, o, false, SpecialCharacterStream::Steps::Blanks);
-}
-
 QByteArray spaces(int count)
 {
     return count > 0 ? QByteArray(count, ' ') : QByteArray();
 }
 
-QByteArray removeMsb(const QByteArray& text)
+QByteArray removeMsb(QByteArray text)
 {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    const char* in = text.constData();
-    char* o = out.data();
-    for (qsizetype i = 0; i < text.size(); ++i)
-        o[i] = char(static_cast<unsigned char>(in[i]) & 0x7F);
-    return out;
+    char* d = text.data();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        d[i] = char(static_cast<unsigned char>(d[i]) & 0x7F);
+    return text;
 }
 
 QByteArray handle(const QByteArray& data, const SpecialCharOptions& o, bool forCapture)

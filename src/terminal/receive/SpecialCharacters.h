@@ -31,7 +31,7 @@ struct SpecialCharOptions {
     bool EnableBackspace = false;
     bool UseRealCR = false;
     bool FormatTABtext = false;
-    int FormatTABtextColumnWidth = 8;
+    int FormatTABtextColumnWidth = 8;  // 0 or less drops TABs; above SettingBounds::kMaxTabColumnWidth counts as that
     bool ReplaceSpacesWithTAB = false;
     int ReplaceSpacesWithTABthreshold = 2;
     bool ConvertNonPrint = true;
@@ -72,19 +72,9 @@ inline constexpr int kMaxCursorBack = 256;
 
 QByteArray handle(const QByteArray& text, const SpecialCharOptions& options, bool forCapture);
 
-// Removes escape sequences (ESC "[" ... letter, or ESC and one byte 0x30-0x7E). keepSGR
-// keeps the colour sequences (final "m"); otherwise the enabled home, end and clear codes
-// are kept. With ConvertESCD a cursor-back sequence (final "D") first becomes BS bytes.
-QByteArray deleteAnsiEscapes(const QByteArray& text, bool keepSGR, const SpecialCharOptions& options);
-
-// Line ends become CR LF; a TAB becomes the blanks up to the next multiple of width
-// (dropped for a width below 1); a width above SettingBounds::kMaxTabColumnWidth counts as that.
-QByteArray formatTabText(const QByteArray& text, int width);
-// Every run of at least `threshold` blanks becomes one TAB; a threshold below 1 changes nothing.
-QByteArray replaceSpaces(const QByteArray& text, int threshold);
 QByteArray spaces(int count);
-// Clears bit 7 of every byte.
-QByteArray removeMsb(const QByteArray& text);
+// Clears bit 7 of every byte (in place when the text is not shared).
+QByteArray removeMsb(QByteArray text);
 
 // The number at the start of a cursor-back sequence's parameters, truncated toward zero
 // (0 without one, at most 10^9): the BS bytes it stands for.

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cstring>
 
 namespace {
 
@@ -175,26 +176,34 @@ bool PlainTextStream::sameState(const PlainTextStream& o) const
 
 void PlainTextStream::give(QByteArrayView filtered, StyledText& out)
 {
-    // Line ends: CR LF, a lone CR and LF each become one LF, the CR's at once.
+    // Line ends: CR LF, a lone CR and LF each become one LF, the CR's at once. Between CRs the
+    // bytes go on as they are, a run at a time.
+    if (filtered.isEmpty())
+        return;
     QByteArray& o = out.bytes;
     const qsizetype start = o.size();
     o.resize(start + filtered.size());
     char* w = o.data() + start;
-    bool afterCR = m_afterCR;
-    for (const char c : filtered) {
-        if (c == '\r') {
-            *w++ = '\n';
-            afterCR = true;
-        } else if (c == '\n') {
-            if (!afterCR)
-                *w++ = '\n';
-            afterCR = false;
-        } else {
-            *w++ = c;
-            afterCR = false;
-        }
+    const char* d = filtered.data();
+    const qsizetype size = filtered.size();
+    qsizetype i = 0;
+    if (m_afterCR && i < size && d[i] == '\n')
+        ++i;  // the LF of a CR LF whose CR came before
+    m_afterCR = false;
+    while (i < size) {
+        const void* hit = std::memchr(d + i, '\r', size_t(size - i));
+        const qsizetype cr = hit ? static_cast<const char*>(hit) - d : size;
+        std::memcpy(w, d + i, size_t(cr - i));
+        w += cr - i;
+        if (cr == size)
+            break;
+        *w++ = '\n';
+        i = cr + 1;
+        if (i == size)
+            m_afterCR = true;
+        else if (d[i] == '\n')
+            ++i;
     }
-    m_afterCR = afterCR;
     o.truncate(w - o.constData());
 }
 
@@ -211,10 +220,13 @@ void PlainTextStream::giveStyled(const QByteArray& styled, const QList<AnsiStyle
 
 void PlainTextStream::feed(QByteArrayView raw, StyledText& out)
 {
-    out.bytes.reserve(out.bytes.size() + raw.size());
     QByteArray filtered;
     m_filter.feed(raw, filtered);
     if (!m_styler) {
+        if (out.bytes.isEmpty() && !m_afterCR && !filtered.contains('\r')) {
+            out.bytes = std::move(filtered);  // no line end to change: the text as it is
+            return;
+        }
         give(filtered, out);
         return;
     }

@@ -2,23 +2,21 @@
 
 #include "controls/TerminalFont.h"
 #include "prefs/EncodingsStore.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/views/RasterText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 
 QStringList RasterView::lastLines(const QByteArray& text, int fitting, int columns,
-                                  const std::function<QString(const QByteArray&)>& decode, bool* reachedStart)
+                                  const std::function<QString(const QByteArray&)>& decode)
 {
-    if (reachedStart)
-        *reachedStart = false;
     QStringList shown;
     qsizetype end = text.size();
     while (shown.size() < fitting) {
         qsizetype start = end;
         while (start > 0 && text[start - 1] != '\n' && text[start - 1] != '\r')
             --start;
-        if (start == 0 && reachedStart)
-            *reachedStart = true;
         const QString line = decode(text.mid(start, end - start));
         if (columns > 0 && line.size() > columns) {
             QStringList pieces;
@@ -39,16 +37,60 @@ QStringList RasterView::lastLines(const QByteArray& text, int fitting, int colum
     return shown;
 }
 
-QStringList RasterView::lastLinesOfTail(const Reader& read, qint64 start, qint64 end, const Filter& filter,
-                                        int fitting, int columns, const Decoder& decode, qint64 firstTail)
+namespace {
+
+const EncodingsStore& rasterEncodings()
 {
+    static const EncodingsStore store;
+    return store;
+}
+
+// New bytes are read from the buffer this many at a time.
+constexpr qint64 kRasterReadPiece = 256 * 1024;
+
+void rasterFeed(RasterText& text, const CircularStringBuffer& buffer, qint64 end)
+{
+    while (text.end() < end) {
+        const QByteArray piece = buffer.copy(text.end(), qMin(end - text.end(), kRasterReadPiece));
+        if (piece.isEmpty())
+            break;
+        text.append(piece);
+    }
+}
+
+} // namespace
+
+RasterView::RasterView() = default;
+RasterView::~RasterView() = default;
+
+QStringList RasterView::rowsOfBuffer(std::unique_ptr<RasterText>& text, quint64& textBuffer,
+                                     const CircularStringBuffer& buffer, const SpecialCharOptions& options,
+                                     const QString& encoding, int fitting, int columns, int visible, qint64 firstTail)
+{
+    const qint64 start = buffer.startPosition();
+    const qint64 end = buffer.endPosition();
+    const TextEncoding enc = rasterEncodings().GetEncodingFromName(encoding);
+    const qsizetype wanted = qsizetype(fitting) + 1;
+    if (text && textBuffer == buffer.id() && text->options() == options && text->encoding() == enc
+        && text->end() <= end && end - text->end() <= kMaxTailBytes && text->keptLines() >= wanted) {
+        text->dropBefore(start, [&buffer](qint64 from, qint64 count) { return buffer.copy(from, count); });
+        rasterFeed(*text, buffer, end);
+        RasterText::Rows rows = text->lastRows(fitting, columns, visible);
+        if (!rows.reachedStart)
+            return rows.rows;
+    }
+    // Made again from the buffer's end, growing until the lines that fit are whole.
+    textBuffer = buffer.id();
     for (qint64 tail = qMax<qint64>(1, firstTail);; tail *= 4) {
         tail = qMin(tail, kMaxTailBytes);
         const qint64 from = qMax(start, end - tail);
-        bool reachedStart = false;
-        QStringList shown = lastLines(filter(read(from, end - from)), fitting, columns, decode, &reachedStart);
-        if (!reachedStart || from == start || tail >= kMaxTailBytes)
-            return shown;
+        const bool last = from == start || tail >= kMaxTailBytes;
+        text = std::make_unique<RasterText>(options, enc, from, last);
+        text->setKeptLines(qMax<qsizetype>(64, 2 * wanted));
+        rasterFeed(*text, buffer, end);
+        RasterText::Rows rows = text->lastRows(fitting, columns, visible);
+        if (!rows.reachedStart || last)
+            return rows.rows;
     }
 }
 
@@ -58,6 +100,7 @@ struct RasterView::Metrics {
     int fitting = 0;
     int columns = 0;
     int left = 0;
+    int visible = 0;  // characters of an unwrapped line that can show: at least one pixel each
 };
 
 bool RasterView::prepare(const RasterLook& look, QSize size, qreal scale, Metrics& m)
@@ -82,6 +125,7 @@ bool RasterView::prepare(const RasterLook& look, QSize size, qreal scale, Metric
         m.columns = qMax(1, c > 0 ? usable / c : usable);  // at least one character per line
     }
     m.left = int(5 * scale);
+    m.visible = mPicture.width();
     return true;
 }
 
@@ -97,11 +141,10 @@ void RasterView::paint(const QStringList& shown, const RasterLook& look, const M
 
 namespace {
 
-RasterView::Decoder rasterDecoder(const RasterLook& look)
+std::function<QString(const QByteArray&)> rasterDecoder(const RasterLook& look)
 {
-    static const EncodingsStore store;
-    const QString encoding = look.encoding;
-    return [encoding](const QByteArray& bytes) { return store.GetEncodingFromName(encoding).decode(bytes); };
+    const TextEncoding encoding = rasterEncodings().GetEncodingFromName(look.encoding);
+    return [encoding](const QByteArray& bytes) { return encoding.decode(bytes); };
 }
 
 } // namespace
@@ -114,11 +157,11 @@ void RasterView::draw(const QByteArray& text, const RasterLook& look, QSize size
     paint(lastLines(text, m.fitting, m.columns, rasterDecoder(look)), look, m);
 }
 
-void RasterView::drawTail(const Reader& read, qint64 start, qint64 end, const Filter& filter, const RasterLook& look,
-                          QSize size, qreal scale)
+void RasterView::drawBuffer(const CircularStringBuffer& buffer, const SpecialCharOptions& options,
+                            const RasterLook& look, QSize size, qreal scale)
 {
     Metrics m;
     if (!prepare(look, size, scale, m))
         return;
-    paint(lastLinesOfTail(read, start, end, filter, m.fitting, m.columns, rasterDecoder(look)), look, m);
+    paint(rowsOfBuffer(mText, mTextBuffer, buffer, options, look.encoding, m.fitting, m.columns, m.visible), look, m);
 }

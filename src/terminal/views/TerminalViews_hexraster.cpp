@@ -1,9 +1,10 @@
 // The hex and raster views' glue. The hex list's events go to the HexView part, which holds
 // the rows, their layout and the selection and paints the cells; here the list's geometry
 // (column widths, row height, scrolling) and the mouse positions turned into bytes. The
-// RasterView part, made at the first draw, is given the received text filtered for display
-// (from the buffer: only its end, as much as the lines that fit need), the canvas's size and
-// the plain view's font and colours; the canvas shows its picture.
+// RasterView part, made at the first draw, is given the receive buffer and the filter's
+// options (it keeps the buffer's text, fed the new bytes only; given bytes, the text
+// filtered for display), the canvas's size and the plain view's font and colours; the
+// canvas shows its picture.
 #include "terminal/views/TerminalViews.h"
 
 #include "platform/Clock.h"
@@ -196,10 +197,8 @@ void TerminalViews::displayRaster(const QByteArray* data)
     if (data)
         mRasterView->draw(filtered(*data), rasterLookOf(m_host->viewSettings(), m_host->receiveSettings()), canvas->size(), s);
     else
-        mRasterView->drawTail([buffer](qint64 from, qint64 count) { return buffer->copy(from, count); },
-                              buffer->startPosition(), buffer->endPosition(),
-                              [this](const QByteArray& bytes) { return filtered(bytes); },
-                              rasterLookOf(m_host->viewSettings(), m_host->receiveSettings()), canvas->size(), s);
+        mRasterView->drawBuffer(*buffer, m_host->filterOptions(),
+                                rasterLookOf(m_host->viewSettings(), m_host->receiveSettings()), canvas->size(), s);
     canvas->update();
 }
 

@@ -6,6 +6,8 @@
 // host; a file that does not stay open is reopened for each block.
 #include "TestRegistry.h"
 #include "terminal/receive/CaptureFile.h"
+#include "terminal/receive/CaptureWriter.h"
+#include "terminal/receive/SpecialCharacters.h"
 #include "terminal/settings/CaptureSettings.h"
 #include "terminal/settings/ReceiveSettings.h"
 
@@ -19,6 +21,7 @@ private slots:
     void sameFileForEverySplit_data();
     void sameFileForEverySplit();
     void startTriggerAsksTheHost();
+    void longPlainReadIsTheStream();
     void heldTextIsWrittenWhenReplaced();
     void failedOpenKeepsTheRunningCapture();
     void failedWriteStopsAndTells();
@@ -40,12 +43,12 @@ public:
     const CaptureSettings& captureSettings() const override { return s; }
     const ReceiveSettings& receiveSettings() const override { return r; }
     int hexBytesPerLine() const override { return 16; }
-    SpecialCharOptions plainOptions() const override
-    {
+    SpecialCharOptions plain = [] {
         SpecialCharOptions o;
         o.ConvertNonPrint = false;
         return o;
-    }
+    }();
+    SpecialCharOptions plainOptions() const override { return plain; }
     QByteArray timeStamp() override { return "STAMP"; }
     bool startAutoCapture() override
     {
@@ -109,6 +112,27 @@ void tst_CaptureFile::sameFileForEverySplit()
                                                                  .arg(QString::fromLatin1(fileText(path)))));
         }
     }
+}
+
+void tst_CaptureFile::longPlainReadIsTheStream()
+{
+    // A read much longer than a piece of the Plain format's writing, whose cursor-back
+    // sequences become dots and straddle the pieces: the file is the label and the text of the
+    // whole stream.
+    QByteArray stream;
+    for (int i = 0; stream.size() < 300 * 1024; ++i)
+        stream += "ab\x1b[" + QByteArray::number(i % 400) + "D" + (i % 97 ? "" : "\r\n");
+    Capture c;
+    c.host->s.CaptureFormat = CaptureWriter::Plain;
+    c.host->plain.FilterASCIIescapeSequences = c.host->plain.ConvertESCD = c.host->plain.ConvertNonPrint = true;
+    const QString path = m_dir.filePath(QStringLiteral("long.txt"));
+    QVERIFY(c.file.start(path, false));
+    QVERIFY(c.file.write(stream.left(200 * 1024 + 3), QStringLiteral("Received"), false));
+    QVERIFY(c.file.write(stream.mid(200 * 1024 + 3), QStringLiteral("Received"), false));
+    c.file.stop();
+    QCOMPARE(fileText(path), CaptureWriter::kLineEnd + "-----> Received" + CaptureWriter::kLineEnd
+                                 + SpecialCharacters::handle(stream, c.host->plain, true));
+    QCOMPARE(c.file.progress.byteCount, quint64(stream.size()));
 }
 
 void tst_CaptureFile::startTriggerAsksTheHost()

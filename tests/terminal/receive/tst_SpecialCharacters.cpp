@@ -136,10 +136,11 @@ void tst_SpecialCharacters::handle()
 
 void tst_SpecialCharacters::tabExpansionColumns()
 {
-    QCOMPARE(SpecialCharacters::formatTabText("12345678\tx", 8), QByteArray("12345678        x"));
-    QCOMPARE(SpecialCharacters::formatTabText("123456789\tx", 8), QByteArray("123456789       x"));
-    // A CR LF split between two pieces gives two line breaks.
-    QCOMPARE(SpecialCharacters::formatTabText("a\r", 8) + SpecialCharacters::formatTabText("\nb", 8),
+    const SpecialCharOptions tabs = scTestOptions({"tab8"});
+    QCOMPARE(SpecialCharacters::handle("12345678\tx", tabs, false), QByteArray("12345678        x"));
+    QCOMPARE(SpecialCharacters::handle("123456789\tx", tabs, false), QByteArray("123456789       x"));
+    // A CR LF split between two texts filtered each on its own gives two line breaks.
+    QCOMPARE(SpecialCharacters::handle("a\r", tabs, false) + SpecialCharacters::handle("\nb", tabs, false),
              QByteArray("a\r\n\r\nb"));
     QCOMPARE(SpecialCharacters::spaces(0), QByteArray());
     QCOMPARE(SpecialCharacters::spaces(20), QByteArray(20, ' '));

@@ -1,8 +1,10 @@
 // The raster view's part without a window: which lines show at the bottom of the picture
-// (line ends, wrapping, the oldest shown line cut to what fits), and the picture made only
-// by a draw.
+// (line ends, wrapping, the oldest shown line cut to what fits), the text kept up to the
+// receive buffer showing what the whole buffer shows, and the picture made only by a draw.
 #include "TestRegistry.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/SpecialCharacters.h"
+#include "terminal/views/RasterText.h"
 #include "terminal/views/RasterView.h"
 
 #include <QTest>
@@ -13,8 +15,9 @@ private slots:
     void lastLines_data();
     void lastLines();
     void pictureFollowsTheCanvas();
-    void tailShowsWhatTheWholeShows_data();
-    void tailShowsWhatTheWholeShows();
+    void bufferRowsAreTheWholeBuffersRows_data();
+    void bufferRowsAreTheWholeBuffersRows();
+    void textIsMadeOnce();
 };
 
 void tst_RasterView::lastLines_data()
@@ -60,55 +63,129 @@ void tst_RasterView::pictureFollowsTheCanvas()
     QCOMPARE(view.picture().size(), QSize(40, 30));
 }
 
-void tst_RasterView::tailShowsWhatTheWholeShows_data()
+namespace {
+
+QByteArray repeatedDots()
 {
-    QTest::addColumn<QByteArray>("text");
+    QByteArray s;
+    for (int i = 0; i < 2000; ++i)
+        s += "ab\x1b[" + QByteArray::number(i % 300) + "D";
+    return s;
+}
+
+SpecialCharOptions rvOptions(const QByteArray& names)
+{
+    SpecialCharOptions o;
+    for (const QByteArray& n : names.split(' ')) {
+        if (n == "escapes") o.FilterASCIIescapeSequences = true;
+        else if (n == "escD") o.ConvertESCD = true;
+        else if (n == "ansi") o.HandleANSIFormatting = true;
+        else if (n == "BS") o.EnableBackspace = true;
+        else if (n == "realCR") o.UseRealCR = true;
+        else if (n == "combineCR") o.CombineCR = true;
+        else if (n == "tabs") o.FormatTABtext = true;
+        else if (n == "blanks") o.ReplaceSpacesWithTAB = true;
+        else if (n == "raw") o.ConvertNonPrint = false;
+        else if (!n.isEmpty()) qFatal("unknown option %s", n.constData());
+    }
+    return o;
+}
+
+// The rows a draw of the whole buffer's filtered text shows, unwrapped rows cut to `visible`.
+QStringList rvWholeRows(const QByteArray& held, const SpecialCharOptions& o, int fitting, int columns, int visible)
+{
+    const auto utf8 = [](const QByteArray& bytes) { return QString::fromUtf8(bytes); };
+    QStringList rows = RasterView::lastLines(SpecialCharacters::handle(held, o, false), fitting, columns, utf8);
+    if (columns == 0)
+        for (QString& row : rows)
+            row.truncate(visible);
+    return rows;
+}
+
+} // namespace
+
+void tst_RasterView::bufferRowsAreTheWholeBuffersRows_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QByteArray>("options");
+    QTest::addColumn<int>("capacity");
     QTest::addColumn<int>("fitting");
     QTest::addColumn<int>("columns");
     QByteArray mixed;
-    for (int i = 0; i < 40; ++i)
-        mixed += "line " + QByteArray::number(i) + (i % 3 ? "\r\n" : i % 2 ? "\r" : "\n") + "\x01\x01";
-    QTest::newRow("short lines") << mixed << 6 << 0;
-    QTest::newRow("wrapped") << mixed << 9 << 3;
-    QTest::newRow("more lines than held") << QByteArray("a\r\nbb\x01\ncc") << 10 << 0;
-    QTest::newRow("a long wrapped line") << QByteArray("top\n") + QByteArray(300, 'x') + "yz" << 4 << 7;
-    QTest::newRow("a long line") << QByteArray(200, 'q') + "\r\nend" << 3 << 0;
+    for (int i = 0; i < 400; ++i)
+        mixed += "line " + QByteArray::number(i) + (i % 3 ? "\r\n" : i % 2 ? "\r" : "\n") + "\x01\xc3\xa9\x01";
+    QByteArray hostile;
+    for (int i = 0; i < 3000; ++i)
+        hostile += i % 7 ? QByteArray("ab\x1b[4096D") : QByteArray("x\x1b[31my\tz\r\n\x1b[");
+    QByteArray longLine = "top\n";
+    for (int i = 0; i < 3000; ++i)
+        longLine += "word" + QByteArray::number(i % 10) + "\xc3\xa9 ";
+    // All of it held: the buffer's text is the stream's, whatever the options.
+    for (const char* opts : {"", "escapes escD", "escapes escD BS", "escapes escD ansi", "realCR combineCR tabs blanks",
+                             "escapes escD raw", "BS realCR"}) {
+        QTest::addRow("hostile, all held, %s", opts) << hostile << QByteArray(opts) << int(hostile.size()) << 9 << 13;
+        QTest::addRow("hostile, all held, unwrapped, %s", opts) << hostile << QByteArray(opts) << int(hostile.size()) << 9 << 0;
+        QTest::addRow("mixed, all held, %s", opts) << mixed << QByteArray(opts) << int(mixed.size()) << 30 << 7;
+    }
+    // The buffer drops its front: the text begins where the buffer does.
+    QTest::newRow("short lines, dropped") << mixed << QByteArray() << 700 << 12 << 0;
+    QTest::newRow("short lines, dropped, more lines than held") << mixed << QByteArray() << 300 << 200 << 0;
+    QTest::newRow("wrapped, dropped, more rows than held") << mixed << QByteArray() << 300 << 200 << 9;
+    QTest::newRow("one long line across the front") << longLine << QByteArray() << 5000 << 40 << 17;
+    QTest::newRow("one long line across the front, unwrapped") << longLine << QByteArray() << 5000 << 4 << 0;
+    QTest::newRow("dots across the front") << repeatedDots() << QByteArray("escapes escD") << 2000 << 30 << 11;
 }
 
-void tst_RasterView::tailShowsWhatTheWholeShows()
+void tst_RasterView::bufferRowsAreTheWholeBuffersRows()
 {
-    // The end of a ring buffer that has wrapped, read in pieces that start inside records and
-    // CR LF pairs, shows the lines a draw of the whole filtered range shows.
-    QFETCH(QByteArray, text);
+    // The raster view's text kept up to a ring buffer that is fed in pieces of every size
+    // (splitting sequences, CR LF pairs and characters) shows, after each piece, the rows a
+    // draw of the whole buffer shows.
+    QFETCH(QByteArray, stream);
+    QFETCH(QByteArray, options);
+    QFETCH(int, capacity);
     QFETCH(int, fitting);
     QFETCH(int, columns);
-    const auto latin1 = [](const QByteArray& bytes) { return QString::fromLatin1(bytes); };
-    const auto filter = [](const QByteArray& bytes) { return QByteArray(bytes).replace('\x01', QByteArray()); };
-    CircularStringBuffer buffer(text.size());
-    buffer.append(QByteArray(17, '#'));  // the block wraps
-    buffer.append(text);
-    const QStringList whole = RasterView::lastLines(filter(text), fitting, columns, latin1);
-    for (const qint64 first : {1, 2, 3, 5, 8, 64}) {
-        qint64 read = 0;
-        const auto reader = [&](qint64 from, qint64 count) {
-            read = qMax(read, count);
-            return buffer.copy(from, count);
-        };
-        QCOMPARE(RasterView::lastLinesOfTail(reader, buffer.startPosition(), buffer.endPosition(), filter, fitting,
-                                             columns, latin1, first),
-                 whole);
+    const SpecialCharOptions o = rvOptions(options);
+    constexpr int visible = 25;
+    for (const qint64 firstTail : {qint64(64), RasterView::kFirstTailBytes}) {
+        CircularStringBuffer buffer(capacity);
+        std::unique_ptr<RasterText> text;
+        quint64 textBuffer = 0;
+        const int sizes[] = {1, 7, 3, 300, 2, 1500, 64, 5};
+        int k = 0;
+        for (qsizetype at = 0; at < stream.size(); ++k) {
+            const qsizetype n = qMin<qsizetype>(sizes[k % 8], stream.size() - at);
+            buffer.append(QByteArrayView(stream).sliced(at, n));
+            at += n;
+            if (k % 5 && at < stream.size())
+                continue;  // not drawn after every piece
+            const QStringList rows = RasterView::rowsOfBuffer(text, textBuffer, buffer, o, QStringLiteral("SystemDefault"),
+                                                              fitting, columns, visible, firstTail);
+            QCOMPARE(rows, rvWholeRows(buffer.data(), o, fitting, columns, visible));
+        }
     }
-    // Two short lines come from the first piece alone.
-    qint64 total = 0;
-    const auto counting = [&](qint64 from, qint64 count) {
-        total += count;
-        return buffer.copy(from, count);
-    };
-    const QStringList two = RasterView::lastLinesOfTail(counting, buffer.startPosition(), buffer.endPosition(),
-                                                        filter, 2, 0, latin1, 64);
-    QCOMPARE(two, RasterView::lastLines(filter(text), 2, 0, latin1));
-    if (text.size() > 64 && text.right(64).count('\n') >= 3)
-        QCOMPARE(total, 64);
+}
+
+void tst_RasterView::textIsMadeOnce()
+{
+    // A redraw filters only the bytes that came since the last one, however long the line:
+    // the hostile cursor-back stream in a buffer that holds all of it.
+    QByteArray stream;
+    while (stream.size() < 256 * 1024)
+        stream += "ab\x1b[4096D";
+    const SpecialCharOptions o = rvOptions("escapes escD");
+    CircularStringBuffer buffer(stream.size());
+    std::unique_ptr<RasterText> text;
+    quint64 textBuffer = 0;
+    for (qsizetype at = 0; at < stream.size(); at += 4096) {
+        buffer.append(QByteArrayView(stream).sliced(at, qMin<qsizetype>(4096, stream.size() - at)));
+        const qint64 before = text ? text->origin() : -1;
+        RasterView::rowsOfBuffer(text, textBuffer, buffer, o, QStringLiteral("SystemDefault"), 30, 80, 100);
+        if (before >= 0)
+            QCOMPARE(text->origin(), before);  // kept, not made again
+    }
+    QCOMPARE(text->end(), buffer.endPosition());
 }
 
 QUILLMAR_TEST_GUI_MAIN(tst_RasterView)
