@@ -110,18 +110,21 @@ protected:
 
 private:
     struct Connection;
-    void take(QTcpSocket* socket);
+    void take(int fd);
+    // Hands the connection to the event loop, as a socket; false when it was dropped.
+    bool makeSocket(const std::shared_ptr<Connection>& connection);
     void onReadyRead(const std::shared_ptr<Connection>& connection);
+    void answer(const std::shared_ptr<Connection>& connection);
     QCoro::Task<> handleRequest(std::shared_ptr<Connection> connection, HTTPRequest request);
-    void sendAndClose(Connection& connection, const QByteArray& bytes);
-    void dropConnection(QTcpSocket* socket);
+    void sendAndClose(const std::shared_ptr<Connection>& connection, const QByteArray& bytes);
+    void dropConnection(Connection* connection);
     void LoadHTMLForms();
     QByteArray LoadForm(const QString& fileName) const;
     QByteArray ReplaceTags(QByteArrayView page) const;
     QByteArray SendHTTP(QByteArrayView page) const;
 
     RemoteListener* m_listener = nullptr;
-    QHash<QTcpSocket*, std::shared_ptr<Connection>> m_connections;
+    QHash<Connection*, std::shared_ptr<Connection>> m_connections;
     CommandHandler m_commandHandler;
     QHostAddress m_address{QHostAddress::LocalHost};
     int m_port = 0;
