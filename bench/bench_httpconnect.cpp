@@ -8,11 +8,12 @@
 //    ::ffff:127.0.0.1, ::1);
 //  - packet: one request and its reply from the packet server (echo) against a python
 //    socket server that echoes the same bytes, on the loopback listener.
-// Each row is measured ROUNDS times, so an outlier of the shared machine shows.
+// Each row is measured ROUNDS times, so an outlier of the shared machine shows; ONLY (HTTP
+// or packet) measures that server's rows alone.
 // `bench_httpconnect serve SECONDS` only serves, on the loopback listener, and prints its
 // ports (HTTP, packet): for strace or perf from outside.
 //
-//   bench_httpconnect [PAIRS=2000] [ROUNDS=3]
+//   bench_httpconnect [PAIRS=2000] [ROUNDS=3] [ONLY]
 //   bench_httpconnect serve SECONDS
 #include "BenchSupport.h"
 #include "remote/OPCodes.h"
@@ -176,6 +177,7 @@ int main(int argc, char** argv)
     const bool serveOnly = argc > 1 && std::strcmp(argv[1], "serve") == 0;
     const int pairs = !serveOnly && argc > 1 ? std::max(10, atoi(argv[1])) : 2000;
     const int rounds = !serveOnly && argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    const QByteArray only = !serveOnly && argc > 3 ? QByteArray(argv[3]) : QByteArray();
 
     QMHTTPServerSocket http;
     Remote_Socket packet;
@@ -213,6 +215,8 @@ int main(int argc, char** argv)
                           {"packet", "127.0.0.1, loopback listener", QHostAddress(QHostAddress::LocalHost), "127.0.0.1"}};
     for (const Row& row : rows) {
         const bool isHttp = std::strcmp(row.server, "HTTP") == 0;
+        if (!only.isEmpty() && only != row.server)
+            continue;
         if (isHttp)
             listenOn(http, row.listen, base);
         else

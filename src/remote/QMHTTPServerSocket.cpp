@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 #include <array>
@@ -24,16 +25,18 @@
 #include <unistd.h>
 #include <utility>
 
-// A connection is answered on its descriptor while that needs no waiting; one that waits
-// (for the rest of its request, a command, or the client to take its page) becomes a socket
-// of the event loop.
+// A connection is read and answered on its descriptor, the rest of its request waited for
+// there; one that waits otherwise (a command, an unknown request, the client to take its
+// page) becomes a socket of the event loop.
 struct QMHTTPServerSocket::Connection {
     int fd = -1;                  // until a socket is made of it
+    std::unique_ptr<QSocketNotifier> readable;  // while the request's rest is waited for
     QPointer<QTcpSocket> socket;
     quint16 localPort = 0;
     HTTPRequestReader reader;
     QTimer idle;
-    QTimer deadline;        // for the request to arrive, from the socket on
+    QTimer deadline;        // for the request to arrive, from the first wait on
+    bool watched = false;   // the time-outs are set up
     bool busy = false;      // a request is being answered
     bool closing = false;   // the reply is written; the socket closes once it is sent
     bool dropped = false;   // closed, or the client went
@@ -191,17 +194,51 @@ void QMHTTPServerSocket::take(int fd)
     connection->fd = fd;
     connection->localPort = m_listener->port();
     m_connections.insert(connection.get(), connection);
-    // A client has mostly sent its request by now: it is answered at once, and the event
-    // loop sees the connection only when something has to wait.
-    if (!httpReadSent(fd, connection->reader)) {
+    readDescriptor(connection);
+}
+
+void QMHTTPServerSocket::readDescriptor(const std::shared_ptr<Connection>& connection)
+{
+    if (!httpReadSent(connection->fd, connection->reader)) {
         dropConnection(connection.get());
         return;
     }
-    if (connection->reader.status() == HTTPRequestReader::Incomplete) {
-        makeSocket(connection);
+    if (connection->reader.status() != HTTPRequestReader::Incomplete) {
+        connection->readable.reset();
+        answer(connection);
         return;
     }
+    // The rest of the request is waited for on the descriptor.
+    if (!connection->readable) {
+        connection->readable = std::make_unique<QSocketNotifier>(connection->fd, QSocketNotifier::Read);
+        std::weak_ptr<Connection> weak = connection;
+        connect(connection->readable.get(), &QSocketNotifier::activated, this, [this, weak] {
+            if (auto c = weak.lock())
+                readDescriptor(c);
+        });
+        watch(connection);
+    }
     answer(connection);
+}
+
+void QMHTTPServerSocket::watch(const std::shared_ptr<Connection>& connection)
+{
+    if (connection->watched)
+        return;
+    connection->watched = true;
+    connection->idle.setSingleShot(true);
+    connection->idle.setInterval(IdleTimeoutMs);
+    connection->deadline.setSingleShot(true);
+    connection->deadline.setInterval(RequestDeadlineMs);
+    Connection* c = connection.get();
+    connect(&connection->idle, &QTimer::timeout, this, [this, c] { dropConnection(c); });
+    // A client that trickles its request holds its place only so long; one that is being
+    // answered, or has its answer, is past it.
+    connect(&connection->deadline, &QTimer::timeout, this, [this, c] {
+        if (!c->busy && !c->closing)
+            dropConnection(c);
+    });
+    connection->deadline.start();
 }
 
 bool QMHTTPServerSocket::makeSocket(const std::shared_ptr<Connection>& connection)
@@ -210,6 +247,7 @@ bool QMHTTPServerSocket::makeSocket(const std::shared_ptr<Connection>& connectio
         return true;
     if (connection->dropped)
         return false;
+    connection->readable.reset();
     QTcpSocket* socket = m_listener->socketFor(std::exchange(connection->fd, -1));
     if (!socket) {
         dropConnection(connection.get());
@@ -217,19 +255,9 @@ bool QMHTTPServerSocket::makeSocket(const std::shared_ptr<Connection>& connectio
     }
     connection->socket = socket;
     socket->setReadBufferSize(kHttpReadBuffer);
-    connection->idle.setSingleShot(true);
-    connection->idle.setInterval(IdleTimeoutMs);
-    connection->deadline.setSingleShot(true);
-    connection->deadline.setInterval(RequestDeadlineMs);
+    watch(connection);
     Connection* c = connection.get();
     std::weak_ptr<Connection> weak = connection;
-    connect(&connection->idle, &QTimer::timeout, this, [this, c] { dropConnection(c); });
-    // A client that trickles its request holds its place only so long; one that is being
-    // answered, or has its answer, is past it.
-    connect(&connection->deadline, &QTimer::timeout, this, [this, c] {
-        if (!c->busy && !c->closing)
-            dropConnection(c);
-    });
     connect(socket, &QTcpSocket::readyRead, this, [this, weak] {
         if (auto c = weak.lock())
             onReadyRead(c);
@@ -247,7 +275,6 @@ bool QMHTTPServerSocket::makeSocket(const std::shared_ptr<Connection>& connectio
     });
     if (!connection->busy)
         connection->idle.start();
-    connection->deadline.start();
     return true;
 }
 
@@ -264,6 +291,7 @@ void QMHTTPServerSocket::dropConnection(Connection* c)
         socket->abort();
         socket->deleteLater();
     } else if (connection->fd >= 0) {
+        connection->readable.reset();
         ::close(connection->fd);
     }
     connection->fd = -1;

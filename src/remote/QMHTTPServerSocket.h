@@ -111,6 +111,10 @@ protected:
 private:
     struct Connection;
     void take(int fd);
+    // Reads what has come on the descriptor; answers a whole request, or waits for the rest.
+    void readDescriptor(const std::shared_ptr<Connection>& connection);
+    // Starts the connection's time-outs, once.
+    void watch(const std::shared_ptr<Connection>& connection);
     // Hands the connection to the event loop, as a socket; false when it was dropped.
     bool makeSocket(const std::shared_ptr<Connection>& connection);
     void onReadyRead(const std::shared_ptr<Connection>& connection);
