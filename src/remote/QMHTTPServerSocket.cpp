@@ -148,10 +148,12 @@ QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
 QMHTTPServerSocket::~QMHTTPServerSocket()
 {
     for (const auto& c : std::as_const(m_connections)) {
-        if (c->socket)
+        if (c->socket) {
             c->socket->disconnect(this);
-        else if (c->fd >= 0)
+        } else if (c->fd >= 0) {
+            c->readable.reset();
             ::close(c->fd);
+        }
     }
 }
 

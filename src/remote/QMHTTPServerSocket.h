@@ -4,7 +4,9 @@
 // is unreadable); a reply longer than MaxResponseBytes is cut, and the page says so. Every
 // connection is served on its own: its request is read whole (header lines, then the body
 // "Content-Length" announces; sizes capped, an idle connection closed, and one whose request
-// is not all there RequestDeadlineMs after it connected), answered once, and closed.
+// is not all there RequestDeadlineMs after it connected), answered once, and closed. It is
+// read and answered on its descriptor, in one send; only a command that waits, or a page
+// the system does not take at once, makes it a QTcpSocket of the event loop.
 // Connections of another account on this machine are closed at once, by the listener's own
 // thread (RemoteListener). Requests from other web sites, or naming a
 // host that is not this machine, are refused with 403. Failing to listen raises Error (105
