@@ -5,6 +5,7 @@
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QUrl>
+#include <optional>
 
 namespace {
 
@@ -27,7 +28,23 @@ QString accessHostPart(QByteArrayView value)
     return colon < 0 ? text : text.left(colon);
 }
 
-bool accessNameIsLocal(QString host, const HTTPAccessCheck::LocalNames& local)
+// The machine's names, asked for on first use.
+class AccessLocalNames {
+public:
+    explicit AccessLocalNames(const HTTPAccessCheck::LocalNamesSource& source) : m_source(source) {}
+    const HTTPAccessCheck::LocalNames& get()
+    {
+        if (!m_names)
+            m_names = m_source ? m_source() : HTTPAccessCheck::LocalNames{};
+        return *m_names;
+    }
+
+private:
+    const HTTPAccessCheck::LocalNamesSource& m_source;
+    std::optional<HTTPAccessCheck::LocalNames> m_names;
+};
+
+bool accessNameIsLocal(QString host, AccessLocalNames& names)
 {
     if (host.endsWith(u'.'))
         host.chop(1);
@@ -39,12 +56,28 @@ bool accessNameIsLocal(QString host, const HTTPAccessCheck::LocalNames& local)
     if (QHostAddress address; address.setAddress(host)) {
         if (address.isLoopback())
             return true;
-        for (const QHostAddress& own : local.addresses)
+        for (const QHostAddress& own : names.get().addresses)
             if (own.isEqual(address, QHostAddress::TolerantConversion))
                 return true;
         return false;
     }
-    return local.hostNames.contains(host);
+    return names.get().hostNames.contains(host);
+}
+
+// A "Host" value ("127.0.0.1:8080", "[::1]:8080", "localhost") that names this machine.
+bool accessHostAllowed(QByteArrayView host, AccessLocalNames& names)
+{
+    const QString part = accessHostPart(host);
+    return !part.isNull() && accessNameIsLocal(part, names);
+}
+
+// An "Origin" value of a page served by this machine on the server's own port.
+bool accessOriginAllowed(QByteArrayView origin, quint16 serverPort, AccessLocalNames& names)
+{
+    const QUrl url(QString::fromLatin1(origin.data(), origin.size()).trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != u"http" || url.host().isEmpty())
+        return false;
+    return url.port(80) == serverPort && accessNameIsLocal(url.host(), names);
 }
 
 } // namespace
@@ -61,25 +94,12 @@ LocalNames LocalNames::current()
     return names;
 }
 
-bool hostAllowed(QByteArrayView host, const LocalNames& local)
+bool requestAllowed(const HTTPRequest& request, quint16 serverPort, const LocalNamesSource& local)
 {
-    const QString part = accessHostPart(host);
-    return !part.isNull() && accessNameIsLocal(part, local);
-}
-
-bool originAllowed(QByteArrayView origin, quint16 serverPort, const LocalNames& local)
-{
-    const QUrl url(QString::fromLatin1(origin.data(), origin.size()).trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != u"http" || url.host().isEmpty())
+    AccessLocalNames names(local);
+    if (request.hasHeader("Host") && !accessHostAllowed(request.header("Host"), names))
         return false;
-    return url.port(80) == serverPort && accessNameIsLocal(url.host(), local);
-}
-
-bool requestAllowed(const HTTPRequest& request, quint16 serverPort, const LocalNames& local)
-{
-    if (request.hasHeader("Host") && !hostAllowed(request.header("Host"), local))
-        return false;
-    if (request.hasHeader("Origin") && !originAllowed(request.header("Origin"), serverPort, local))
+    if (request.hasHeader("Origin") && !accessOriginAllowed(request.header("Origin"), serverPort, names))
         return false;
     return true;
 }

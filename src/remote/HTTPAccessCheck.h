@@ -4,14 +4,17 @@
 // it), is refused. Clients that are not browsers (curl, scripts) send no Origin and name the
 // address they connect to, so they pass.
 //
-//   if (!HTTPAccessCheck::requestAllowed(request, socket->localPort(), HTTPAccessCheck::LocalNames::current()))
+// This machine's own addresses and names are asked for only when a request names something
+// else than "localhost" or a loopback address.
+//
+//   if (!HTTPAccessCheck::requestAllowed(request, serverPort, HTTPAccessCheck::LocalNames::current))
 //       refuse();
 #pragma once
 
-#include <QByteArrayView>
 #include <QHostAddress>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 struct HTTPRequest;
 
@@ -24,11 +27,11 @@ struct LocalNames {
     static LocalNames current();
 };
 
-// A "Host" value ("127.0.0.1:8080", "[::1]:8080", "localhost") that names this machine.
-bool hostAllowed(QByteArrayView host, const LocalNames& local);
-// An "Origin" value of a page served by this machine on the server's own port.
-bool originAllowed(QByteArrayView origin, quint16 serverPort, const LocalNames& local);
-// No Host header or an allowed one, and no Origin or an allowed one.
-bool requestAllowed(const HTTPRequest& request, quint16 serverPort, const LocalNames& local);
+// Gives this machine's names when they are needed (at most once a request).
+using LocalNamesSource = std::function<LocalNames()>;
+
+// No Host header or one that names this machine ("127.0.0.1:8080", "[::1]:8080",
+// "localhost"), and no Origin or one of a page served by this machine on the server's port.
+bool requestAllowed(const HTTPRequest& request, quint16 serverPort, const LocalNamesSource& local);
 
 } // namespace HTTPAccessCheck

@@ -40,7 +40,6 @@ public:
     Status status() const { return m_status; }
     // The complete request; bytes after it stay for the next one.
     HTTPRequest take();
-    qsizetype bufferedBytes() const { return m_buffer.size(); }
     void clear();
 
 private:

@@ -15,23 +15,70 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
+#include <array>
+#include <cerrno>
 #include <exception>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
 
+// A connection is read and answered on its descriptor, the rest of its request waited for
+// there; one that waits otherwise (a command, an unknown request, the client to take its
+// page) becomes a socket of the event loop.
 struct QMHTTPServerSocket::Connection {
+    int fd = -1;                  // until a socket is made of it
+    std::unique_ptr<QSocketNotifier> readable;  // while the request's rest is waited for
     QPointer<QTcpSocket> socket;
+    quint16 localPort = 0;
     HTTPRequestReader reader;
     QTimer idle;
-    QTimer deadline;        // for the request to arrive, from the connection on
+    QTimer deadline;        // for the request to arrive, from the first wait on
+    bool watched = false;   // the time-outs are set up
     bool busy = false;      // a request is being answered
     bool closing = false;   // the reply is written; the socket closes once it is sent
+    bool dropped = false;   // closed, or the client went
 };
 
 namespace {
 
 // While a command runs, Qt reads no more than this ahead of the connection.
 constexpr qint64 kHttpReadBuffer = 64 * 1024;
+
+// Reads what the client has sent so far into the reader, without waiting, until the request
+// is whole (or too large, or malformed); false when the client has closed or reset.
+bool httpReadSent(int fd, HTTPRequestReader& reader)
+{
+    std::array<char, 16 * 1024> chunk;
+    while (reader.status() == HTTPRequestReader::Incomplete) {
+        const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
+        if (n > 0)
+            reader.append(QByteArrayView(chunk.data(), n));
+        else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+            return false;
+        else if (errno != EINTR)
+            break;
+    }
+    return true;
+}
+
+// Sends what the system takes at once; the bytes sent, or -1 when the client has gone.
+qsizetype httpSendNow(int fd, QByteArrayView bytes)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.data() + sent, size_t(bytes.size() - sent), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            sent += n;
+        else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        else if (n == 0 || errno != EINTR)
+            return -1;
+    }
+    return sent;
+}
 
 QByteArray httpDefaultPlatformText()
 {
@@ -90,7 +137,7 @@ QByteArray httpWaitingNote(const HTTPCommandReply& reply)
 
 QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
     : QObject(parent), m_listener(new RemoteListener([this] { return m_connections.size() < MaxConnections; },
-                                                     [this](QTcpSocket* socket) { take(socket); }, this))
+                                                     [this](int fd) { take(fd); }, this))
 {
     connect(m_listener, &RemoteListener::failed, this,
             [this](int code) { emit Error(code, ErrorUtilities::GetSocketError(code)); });
@@ -100,9 +147,14 @@ QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
 
 QMHTTPServerSocket::~QMHTTPServerSocket()
 {
-    for (const auto& c : std::as_const(m_connections))
-        if (c->socket)
+    for (const auto& c : std::as_const(m_connections)) {
+        if (c->socket) {
             c->socket->disconnect(this);
+        } else if (c->fd >= 0) {
+            c->readable.reset();
+            ::close(c->fd);
+        }
+    }
 }
 
 void QMHTTPServerSocket::Listen()
@@ -118,9 +170,9 @@ void QMHTTPServerSocket::Close()
 
 void QMHTTPServerSocket::Disconnect()
 {
-    const QList<QTcpSocket*> sockets = m_connections.keys();
-    for (QTcpSocket* s : sockets)
-        dropConnection(s);
+    const QList<Connection*> connections = m_connections.keys();
+    for (Connection* c : connections)
+        dropConnection(c);
 }
 
 bool QMHTTPServerSocket::IsListening() const
@@ -138,24 +190,76 @@ void QMHTTPServerSocket::setHTMLPath(const QString& path)
         m_htmlPath = QDir::toNativeSeparators(info.absoluteFilePath());
 }
 
-void QMHTTPServerSocket::take(QTcpSocket* socket)
+void QMHTTPServerSocket::take(int fd)
 {
     auto connection = std::make_shared<Connection>();
-    connection->socket = socket;
-    socket->setReadBufferSize(kHttpReadBuffer);
+    connection->fd = fd;
+    connection->localPort = m_listener->port();
+    m_connections.insert(connection.get(), connection);
+    readDescriptor(connection);
+}
+
+void QMHTTPServerSocket::readDescriptor(const std::shared_ptr<Connection>& connection)
+{
+    if (!httpReadSent(connection->fd, connection->reader)) {
+        dropConnection(connection.get());
+        return;
+    }
+    if (connection->reader.status() != HTTPRequestReader::Incomplete) {
+        connection->readable.reset();
+        answer(connection);
+        return;
+    }
+    // The rest of the request is waited for on the descriptor.
+    if (!connection->readable) {
+        connection->readable = std::make_unique<QSocketNotifier>(connection->fd, QSocketNotifier::Read);
+        std::weak_ptr<Connection> weak = connection;
+        connect(connection->readable.get(), &QSocketNotifier::activated, this, [this, weak] {
+            if (auto c = weak.lock())
+                readDescriptor(c);
+        });
+        watch(connection);
+    }
+    answer(connection);
+}
+
+void QMHTTPServerSocket::watch(const std::shared_ptr<Connection>& connection)
+{
+    if (connection->watched)
+        return;
+    connection->watched = true;
     connection->idle.setSingleShot(true);
     connection->idle.setInterval(IdleTimeoutMs);
     connection->deadline.setSingleShot(true);
     connection->deadline.setInterval(RequestDeadlineMs);
-    m_connections.insert(socket, connection);
-    std::weak_ptr<Connection> weak = connection;
-    connect(&connection->idle, &QTimer::timeout, this, [this, socket] { dropConnection(socket); });
+    Connection* c = connection.get();
+    connect(&connection->idle, &QTimer::timeout, this, [this, c] { dropConnection(c); });
     // A client that trickles its request holds its place only so long; one that is being
     // answered, or has its answer, is past it.
-    connect(&connection->deadline, &QTimer::timeout, this, [this, socket, weak] {
-        if (auto c = weak.lock(); c && !c->busy && !c->closing)
-            dropConnection(socket);
+    connect(&connection->deadline, &QTimer::timeout, this, [this, c] {
+        if (!c->busy && !c->closing)
+            dropConnection(c);
     });
+    connection->deadline.start();
+}
+
+bool QMHTTPServerSocket::makeSocket(const std::shared_ptr<Connection>& connection)
+{
+    if (connection->socket)
+        return true;
+    if (connection->dropped)
+        return false;
+    connection->readable.reset();
+    QTcpSocket* socket = m_listener->socketFor(std::exchange(connection->fd, -1));
+    if (!socket) {
+        dropConnection(connection.get());
+        return false;
+    }
+    connection->socket = socket;
+    socket->setReadBufferSize(kHttpReadBuffer);
+    watch(connection);
+    Connection* c = connection.get();
+    std::weak_ptr<Connection> weak = connection;
     connect(socket, &QTcpSocket::readyRead, this, [this, weak] {
         if (auto c = weak.lock())
             onReadyRead(c);
@@ -166,44 +270,55 @@ void QMHTTPServerSocket::take(QTcpSocket* socket)
             c->idle.start();
     });
     // A client going away is no failure of the server.
-    connect(socket, &QAbstractSocket::disconnected, this, [this, socket] { dropConnection(socket); });
-    connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] {
+    connect(socket, &QAbstractSocket::disconnected, this, [this, c] { dropConnection(c); });
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this, c, socket] {
         if (socket->state() == QAbstractSocket::UnconnectedState)
-            dropConnection(socket);
+            dropConnection(c);
     });
-    connection->idle.start();
-    connection->deadline.start();
-    if (socket->bytesAvailable() > 0)
-        onReadyRead(connection);
+    if (!connection->busy)
+        connection->idle.start();
+    return true;
 }
 
-void QMHTTPServerSocket::dropConnection(QTcpSocket* socket)
+void QMHTTPServerSocket::dropConnection(Connection* c)
 {
-    const auto connection = m_connections.take(socket);
+    const auto connection = m_connections.take(c);
     if (!connection)
         return;
+    connection->dropped = true;
     connection->idle.stop();
     connection->deadline.stop();
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater();
+    if (QTcpSocket* socket = connection->socket) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    } else if (connection->fd >= 0) {
+        connection->readable.reset();
+        ::close(connection->fd);
+    }
+    connection->fd = -1;
 }
 
 void QMHTTPServerSocket::onReadyRead(const std::shared_ptr<Connection>& connection)
 {
     QTcpSocket* socket = connection->socket;
-    if (!socket || connection->busy || connection->closing)
+    if (!socket || connection->dropped || connection->busy || connection->closing)
         return;
-    const HTTPRequestReader::Status status = connection->reader.append(socket->readAll());
-    switch (status) {
+    connection->reader.append(socket->readAll());
+    answer(connection);
+}
+
+void QMHTTPServerSocket::answer(const std::shared_ptr<Connection>& connection)
+{
+    switch (connection->reader.status()) {
     case HTTPRequestReader::Incomplete:
         connection->idle.start();
         return;
     case HTTPRequestReader::TooLarge:
-        sendAndClose(*connection, HTTPForm::statusReply("413 Content Too Large", "Request too large"));
+        sendAndClose(connection, HTTPForm::statusReply("413 Content Too Large", "Request too large"));
         return;
     case HTTPRequestReader::Malformed:
-        sendAndClose(*connection, HTTPForm::statusReply("400 Bad Request", "Malformed request"));
+        sendAndClose(connection, HTTPForm::statusReply("400 Bad Request", "Malformed request"));
         return;
     case HTTPRequestReader::Complete:
         break;
@@ -216,42 +331,49 @@ void QMHTTPServerSocket::onReadyRead(const std::shared_ptr<Connection>& connecti
 QCoro::Task<> QMHTTPServerSocket::handleRequest(std::shared_ptr<Connection> connection, HTTPRequest request)
 {
     QPointer<QMHTTPServerSocket> self(this);
-    QTcpSocket* socket = connection->socket;
-    if (!socket)
+    if (connection->dropped)
         co_return;
-    if (!HTTPAccessCheck::requestAllowed(request, socket->localPort(), HTTPAccessCheck::LocalNames::current())) {
-        sendAndClose(*connection, HTTPForm::statusReply("403 Forbidden", "Request refused"));
+    if (!HTTPAccessCheck::requestAllowed(request, connection->localPort, HTTPAccessCheck::LocalNames::current)) {
+        sendAndClose(connection, HTTPForm::statusReply("403 Forbidden", "Request refused"));
         co_return;
     }
     LoadHTMLForms();
     const QByteArray text = request.text();
     if (text.left(3).toUpper() == "GET") {
-        sendAndClose(*connection, SendHTTP(FormHTML));
+        sendAndClose(connection, SendHTTP(FormHTML));
         co_return;
     }
     if (text.left(4).toUpper() != "POST") {
         // Neither word: no answer; the connection waits for another request.
         connection->busy = false;
+        if (!makeSocket(connection))
+            co_return;
         connection->idle.start();
-        if (connection->reader.status() == HTTPRequestReader::Complete || socket->bytesAvailable() > 0)
+        if (connection->reader.status() == HTTPRequestReader::Complete || connection->socket->bytesAvailable() > 0)
             QTimer::singleShot(0, this, [this, connection] { onReadyRead(connection); });
         co_return;
     }
     const std::optional<HTTPForm::Fields> fields = HTTPForm::ParseData(text);
     if (!fields) {
         m_errorMessage = "Invalid data received";
-        sendAndClose(*connection, SendHTTP(ErrorHTML));
+        sendAndClose(connection, SendHTTP(ErrorHTML));
         co_return;
     }
     const QList<QByteArray> args = SplitQuoted(fields->data, " ", true);
     HTTPCommandReply response;
     if (m_commandHandler) {
         try {
-            response = co_await m_commandHandler(fields->command, HTTPForm::windowIdNumber(fields->windowId), args);
+            const QCoro::Task<HTTPCommandReply> command =
+                m_commandHandler(fields->command, HTTPForm::windowIdNumber(fields->windowId), args);
+            // A command that waits leaves the connection to the event loop meanwhile, which
+            // notices a client that goes.
+            if (!command.isReady())
+                makeSocket(connection);
+            response = co_await command;
         } catch (...) {
             httpRethrowLater(std::current_exception());
-            if (self && connection->socket)
-                dropConnection(connection->socket);
+            if (self)
+                dropConnection(connection.get());
             co_return;
         }
         if (!self)
@@ -260,21 +382,32 @@ QCoro::Task<> QMHTTPServerSocket::handleRequest(std::shared_ptr<Connection> conn
     m_response = httpShownResponse(response);
     m_responseNote = httpWaitingNote(response);
     response = HTTPCommandReply();
-    if (!connection->socket)  // the client left while the command ran
+    if (connection->dropped)  // the client left while the command ran
         co_return;
-    sendAndClose(*connection, SendHTTP(SuccessHTML));
+    sendAndClose(connection, SendHTTP(SuccessHTML));
 }
 
-void QMHTTPServerSocket::sendAndClose(Connection& connection, const QByteArray& bytes)
+void QMHTTPServerSocket::sendAndClose(const std::shared_ptr<Connection>& connection, const QByteArray& bytes)
 {
-    QTcpSocket* socket = connection.socket;
-    connection.closing = true;
-    connection.busy = false;
-    connection.idle.start();  // a client that never reads is dropped as well
-    if (!socket)
+    connection->closing = true;
+    connection->busy = false;
+    if (connection->dropped)
         return;
-    socket->write(bytes);
-    socket->disconnectFromHost();  // after the bytes are sent
+    qsizetype sent = 0;
+    if (!connection->socket) {
+        // Head and page in one send; all of it taken, the connection ends here.
+        sent = httpSendNow(connection->fd, bytes);
+        if (sent < 0 || sent == bytes.size()) {
+            dropConnection(connection.get());
+            emit replied();
+            return;
+        }
+        if (!makeSocket(connection))
+            return;
+    }
+    connection->idle.start();  // a client that never reads is dropped as well
+    connection->socket->write(bytes.constData() + sent, bytes.size() - sent);
+    connection->socket->disconnectFromHost();  // after the bytes are sent
     emit replied();
 }
 

@@ -4,7 +4,9 @@
 // is unreadable); a reply longer than MaxResponseBytes is cut, and the page says so. Every
 // connection is served on its own: its request is read whole (header lines, then the body
 // "Content-Length" announces; sizes capped, an idle connection closed, and one whose request
-// is not all there RequestDeadlineMs after it connected), answered once, and closed.
+// is not all there RequestDeadlineMs after it connected), answered once, and closed. It is
+// read and answered on its descriptor, in one send; only a command that waits, or a page
+// the system does not take at once, makes it a QTcpSocket of the event loop.
 // Connections of another account on this machine are closed at once, by the listener's own
 // thread (RemoteListener). Requests from other web sites, or naming a
 // host that is not this machine, are refused with 403. Failing to listen raises Error (105
@@ -110,18 +112,25 @@ protected:
 
 private:
     struct Connection;
-    void take(QTcpSocket* socket);
+    void take(int fd);
+    // Reads what has come on the descriptor; answers a whole request, or waits for the rest.
+    void readDescriptor(const std::shared_ptr<Connection>& connection);
+    // Starts the connection's time-outs, once.
+    void watch(const std::shared_ptr<Connection>& connection);
+    // Hands the connection to the event loop, as a socket; false when it was dropped.
+    bool makeSocket(const std::shared_ptr<Connection>& connection);
     void onReadyRead(const std::shared_ptr<Connection>& connection);
+    void answer(const std::shared_ptr<Connection>& connection);
     QCoro::Task<> handleRequest(std::shared_ptr<Connection> connection, HTTPRequest request);
-    void sendAndClose(Connection& connection, const QByteArray& bytes);
-    void dropConnection(QTcpSocket* socket);
+    void sendAndClose(const std::shared_ptr<Connection>& connection, const QByteArray& bytes);
+    void dropConnection(Connection* connection);
     void LoadHTMLForms();
     QByteArray LoadForm(const QString& fileName) const;
     QByteArray ReplaceTags(QByteArrayView page) const;
     QByteArray SendHTTP(QByteArrayView page) const;
 
     RemoteListener* m_listener = nullptr;
-    QHash<QTcpSocket*, std::shared_ptr<Connection>> m_connections;
+    QHash<Connection*, std::shared_ptr<Connection>> m_connections;
     CommandHandler m_commandHandler;
     QHostAddress m_address{QHostAddress::LocalHost};
     int m_port = 0;

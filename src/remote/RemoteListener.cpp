@@ -19,6 +19,7 @@
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -112,7 +113,7 @@ bool listenerAllows(int fd, const sockaddr_storage& peer, const sockaddr_storage
 
 } // namespace
 
-RemoteListener::RemoteListener(std::function<bool()> hasRoom, std::function<void(QTcpSocket*)> take, QObject* parent)
+RemoteListener::RemoteListener(std::function<bool()> hasRoom, std::function<void(int)> take, QObject* parent)
     : QObject(parent), m_hasRoom(std::move(hasRoom)), m_take(std::move(take)), m_refusals([this] { drain(); })
 {
 }
@@ -280,18 +281,33 @@ void RemoteListener::acceptWaiting(int listenFd, const sockaddr_storage* bound)
 void RemoteListener::drain()
 {
     QPointer<RemoteListener> self(this);
-    while (!m_refusals.paused()) {
+    for (int taken = 0; !m_refusals.paused(); ++taken) {
         int fd = -1;
+        bool postLater = false;
         {
             std::lock_guard lock(m_mutex);
             if (m_waiting.empty()) {
                 m_drainPosted = false;
                 return;
             }
-            if (m_waiting.size() == MaxWaiting)
-                wakeThread();  // room again
-            fd = m_waiting.front();
-            m_waiting.pop_front();
+            if (taken == TakenPerPass) {
+                // A server may answer a connection as it takes it: the rest wait for a later
+                // pass, after the event loop's other work.
+                postLater = !std::exchange(m_drainPosted, true);
+            } else {
+                if (m_waiting.size() == MaxWaiting)
+                    wakeThread();  // room again
+                fd = m_waiting.front();
+                m_waiting.pop_front();
+                // One that comes while the server takes this (whose answer may run a nested
+                // event loop) has a drain posted for it.
+                m_drainPosted = false;
+            }
+        }
+        if (fd < 0) {
+            if (postLater)
+                QMetaObject::invokeMethod(this, &RemoteListener::drain, Qt::QueuedConnection);
+            return;
         }
         const qint64 started = RefusalLimiter::now();
         if (!m_hasRoom()) {
@@ -299,15 +315,20 @@ void RemoteListener::drain()
             m_refusals.refused(started);
             continue;
         }
-        auto* socket = new QTcpSocket(this);
-        if (!socket->setSocketDescriptor(fd)) {
-            ::close(fd);
-            delete socket;
-            continue;
-        }
         ++m_handed;
-        m_take(socket);
+        m_take(fd);
         if (!self)
             return;
     }
+}
+
+QTcpSocket* RemoteListener::socketFor(int fd)
+{
+    auto* socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(fd)) {
+        ::close(fd);
+        delete socket;
+        return nullptr;
+    }
+    return socket;
 }

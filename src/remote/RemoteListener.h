@@ -5,14 +5,15 @@
 // connections is refused as fast as it comes, so it neither fills the listen queue ahead of
 // the owner's connections nor costs the event loop anything.
 // On the event loop each handed connection is offered to the server: `hasRoom` says whether
-// it takes one more, and `take` gets it as a connected QTcpSocket (a child of the listener);
-// one beyond the server's limit is reset, and a flood of those pauses the taking
+// it takes one more, and `take` gets its descriptor, now the server's: it may answer on it
+// directly, or make it a connected QTcpSocket (`socketFor`, a child of the listener). One
+// beyond the server's limit is closed, and a flood of those pauses the taking
 // (RefusalLimiter). At most MaxWaiting connections wait to be taken; the thread accepts no
 // more meanwhile and the rest wait in the system's queue. A failed listen (105 port in use,
 // 107 invalid port, ...) is told as `failed(code)` from the event loop, after the caller has
 // returned, and leaves the listener closed.
 //
-//   auto* l = new RemoteListener([this] { return !m_client; }, [this](QTcpSocket* s) { adopt(s); }, this);
+//   auto* l = new RemoteListener([this] { return !m_client; }, [this](int fd) { adopt(m_listener->socketFor(fd)); }, this);
 //   connect(l, &RemoteListener::failed, this, [this](int code) { emit Error(code, text(code)); });
 //   m_lastError = l->listen(QHostAddress::LocalHost, 51413);
 #pragma once
@@ -32,7 +33,7 @@ class QTcpSocket;
 class RemoteListener : public QObject {
     Q_OBJECT
 public:
-    RemoteListener(std::function<bool()> hasRoom, std::function<void(QTcpSocket*)> take, QObject* parent = nullptr);
+    RemoteListener(std::function<bool()> hasRoom, std::function<void(int fd)> take, QObject* parent = nullptr);
     ~RemoteListener() override;
 
     // Listens on address:port; the code of the failure (also told later by `failed`), or 0.
@@ -41,6 +42,12 @@ public:
     // Stops listening; connections not yet taken are closed.
     void close();
     bool isListening() const { return m_fd >= 0; }
+    // The port listened on: every handed connection's own.
+    quint16 port() const { return quint16(m_port); }
+
+    // A handed connection's descriptor as a connected QTcpSocket, a child of the listener;
+    // null, the descriptor closed, when Qt does not take it.
+    QTcpSocket* socketFor(int fd);
 
     // Connections handed to the event loop since the start (this account's, or a peer's on
     // another machine), and those the thread reset at once (another account's).
@@ -50,6 +57,8 @@ public:
     const RefusalLimiter& refusals() const { return m_refusals; }
 
     static constexpr int MaxWaiting = 64;
+    // Connections offered to the server in one pass of the event loop.
+    static constexpr int TakenPerPass = 16;
     static constexpr int ListenBacklog = 1024;
 
 signals:
@@ -65,7 +74,7 @@ private:
     void drain();
 
     const std::function<bool()> m_hasRoom;
-    const std::function<void(QTcpSocket*)> m_take;
+    const std::function<void(int)> m_take;
     RefusalLimiter m_refusals;
     QHostAddress m_address;
     int m_port = 0;

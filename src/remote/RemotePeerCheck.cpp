@@ -27,8 +27,9 @@ bool remotePeerAllowed(const QHostAddress& local, quint16 localPort, const QHost
 {
     if (peer.isNull())
         return false;
+    static const uid_t self = ::geteuid();
     if (const auto owner = tcpPeerOwner(local, localPort, peer, peerPort))
-        return *owner == ::geteuid();
+        return *owner == self;
     // Not in this machine's socket lists: a peer elsewhere, or a local one whose socket has
     // already lost its owner, which nothing can vouch for.
     return !peerIsThisMachine(peer);

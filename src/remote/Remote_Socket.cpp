@@ -40,9 +40,11 @@ constexpr std::array<RemoteErrorText, 12> kRemoteErrorTexts{{
 
 Remote_Socket::Remote_Socket(QObject* parent)
     : QObject(parent), m_listener(new RemoteListener([this] { return hasRoom(); },
-                                                     [this](QTcpSocket* socket) {
-                                                         adopt(socket);
-                                                         emit connectionChanged(true);
+                                                     [this](int fd) {
+                                                         if (QTcpSocket* socket = m_listener->socketFor(fd)) {
+                                                             adopt(socket);
+                                                             emit connectionChanged(true);
+                                                         }
                                                      },
                                                      this))
 {

@@ -88,9 +88,6 @@ public:
     // While held, no packet is raised and no byte is read; the packet timer stands still.
     void holdPackets(bool hold);
     bool packetsHeld() const { return m_held; }
-    // Request bytes read but not yet raised as packets: at most a partial packet and one
-    // read-ahead.
-    qsizetype pendingRequestBytes() const { return m_assembler.pendingBytes(); }
     // Whose connections are taken, and how many (RemoteListener).
     const RemoteListener& listener() const { return *m_listener; }
 

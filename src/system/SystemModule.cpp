@@ -37,7 +37,9 @@ QString SystemVersionText(const QString& platformText, const QString& build, con
 
 QString SystemVersion()
 {
-    return SystemVersionText(QSysInfo::prettyProductName(), QSysInfo::kernelVersion(), QString());
+    // Read once: the system does not change under a running program.
+    static const QString version = SystemVersionText(QSysInfo::prettyProductName(), QSysInfo::kernelVersion(), QString());
+    return version;
 }
 
 QString FeedbackAddress()

@@ -9,7 +9,7 @@
 
 namespace SystemModule {
 
-// "<system name and version> (Build <kernel version>)".
+// "<system name and version> (Build <kernel version>)", read on the first call.
 QString SystemVersion();
 // Builds the same text from its parts; an empty build gives "0".
 QString SystemVersionText(const QString& platformText, const QString& build, const QString& servicePack);

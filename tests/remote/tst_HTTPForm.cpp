@@ -278,7 +278,7 @@ void tst_HTTPForm::access()
     local.hostNames = {QStringLiteral("myhost")};
     HTTPRequestReader r;
     QCOMPARE(r.append("GET / HTTP/1.1\r\n" + head + (head.isEmpty() ? "" : "\r\n") + "\r\n"), HTTPRequestReader::Complete);
-    QCOMPARE(HTTPAccessCheck::requestAllowed(r.take(), 8080, local), allowed);
+    QCOMPARE(HTTPAccessCheck::requestAllowed(r.take(), 8080, [&] { return local; }), allowed);
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_HTTPForm)

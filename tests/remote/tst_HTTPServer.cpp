@@ -12,6 +12,7 @@
 #include "remote/QMHTTPServerSocket.h"
 #include "remote/RemoteListener.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -71,6 +72,8 @@ private slots:
     void limits();
     void longRepliesAreCut();
     void slowReaderTakesItsWholePage();
+    void pagesReachTheClientWhole();
+    void otherClientsAreAnsweredDuringANestedLoop();
     void refusedFloodPausesAccepting();
     void slowRequestsMeetTheDeadline_data();
     void slowRequestsMeetTheDeadline();
@@ -106,6 +109,13 @@ void tst_HTTPServer::init()
             wait.setSingleShot(true);
             wait.start(700);
             co_await wait;
+        }
+        if (command == u"Nested") {
+            // As a modal question's loop does: it ends when another client is answered.
+            QEventLoop loop;
+            connect(server.get(), &QMHTTPServerSocket::replied, &loop, &QEventLoop::quit);
+            QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+            loop.exec();
         }
         co_return QByteArray(nextReply);  // a copy: co_return of an lvalue moves from it in this QCoro
     });
@@ -369,18 +379,22 @@ void tst_HTTPServer::slowReaderTakesItsWholePage()
     // when the idle time (10 s) has passed: it keeps its connection and gets the whole page.
     // The system holds only 32 KB of the page, as on a network path; the rest waits with
     // the server.
+    // The command waits, so the connection is a socket of the event loop by the time the
+    // size is set, before the reply is written.
     nextReply = QByteArray(QMHTTPServerSocket::MaxResponseBytes, 'x');
     beforeReply = [this] {
-        for (QTcpSocket* s : server->findChildren<QTcpSocket*>()) {
-            const int size = 32 * 1024;
-            ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-        }
+        QTimer::singleShot(0, server.get(), [this] {
+            for (QTcpSocket* s : server->findChildren<QTcpSocket*>()) {
+                const int size = 32 * 1024;
+                ::setsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+            }
+        });
     };
     const QList<QByteArray> lines = python(R"PY(
 s = socket.socket()
 s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
 s.connect(('127.0.0.1', port))
-s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
+s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Slow')
 out = b''
 start = time.time()
 try:
@@ -397,6 +411,88 @@ print('WHOLE', b'Content-Length: %d' % len(body) in head, b'<pre>' + b'x' * 1048
       time.time() - start > 15)
 )PY");
     QCOMPARE(lines, QList<QByteArray>{"WHOLE True True True"});
+}
+
+void tst_HTTPServer::pagesReachTheClientWhole()
+{
+    // However the request comes and however the page goes out (at once, or partly through
+    // the event loop: a command that waits, a page larger than the system takes at once),
+    // the client gets the whole page and then the end of the connection. The pages come
+    // through a narrow window; the reply is five times longer as a page ("&amp;").
+    nextReply = QByteArray(QMHTTPServerSocket::MaxResponseBytes, '&');
+    const QList<QByteArray> lines = python(R"PY(
+GET = b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n'
+def post(command):
+    return b'POST / HTTP/1.1\r\nContent-Length: %d\r\n\r\nWINID=1&CMD=%s' % (12 + len(command), command)
+def ask(name, request, sending='once'):
+    s = socket.socket()
+    s.settimeout(20)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 65536)
+    s.connect(('127.0.0.1', port))
+    if sending == 'pieces':
+        for i in range(0, len(request), 12):
+            s.sendall(request[i:i + 12])
+            time.sleep(0.1)
+    else:
+        s.sendall(request)
+    if sending == 'halfclose':
+        s.shutdown(socket.SHUT_WR)
+    out, end = b'', 'clean'
+    try:
+        while True:
+            c = s.recv(1 << 20)
+            if not c:
+                break
+            out += c
+    except ConnectionResetError:
+        end = 'reset'
+    s.close()
+    head, _, body = out.partition(b'\r\n\r\n')
+    print(name, head.split(b'\r\n')[0].decode(), b'Content-Length: %d' % len(body) in head,
+          b'<form' in body, body.count(b'&amp;'), end, flush=True)
+ask('AT-ONCE', GET)
+ask('PIECES', GET, 'pieces')
+ask('HALF-CLOSED', GET, 'halfclose')
+ask('WAITED', post(b'Slow'))
+ask('LARGE', post(b'Poll'))
+)PY");
+    const QByteArray escaped = QByteArray::number(QMHTTPServerSocket::MaxResponseBytes);
+    QCOMPARE(lines, (QList<QByteArray>{"AT-ONCE HTTP/1.1 200 OK True True 0 clean", "PIECES HTTP/1.1 200 OK True True 0 clean",
+                                       "HALF-CLOSED HTTP/1.1 200 OK True True 0 clean",
+                                       "WAITED HTTP/1.1 200 OK True False " + escaped + " clean",
+                                       "LARGE HTTP/1.1 200 OK True False " + escaped + " clean"}));
+    QCOMPARE(calls.size(), 2);
+    QCOMPARE(calls[0].command, QStringLiteral("Slow"));
+    QVERIFY(QTest::qWaitFor([&] { return !server->IsConnected(); }, 5000));
+}
+
+void tst_HTTPServer::otherClientsAreAnsweredDuringANestedLoop()
+{
+    // A command that runs a nested event loop (a modal question) holds only its own
+    // connection: another client is taken and answered meanwhile.
+    QTemporaryDir dir;
+    const QString running = dir.filePath(QStringLiteral("running"));
+    beforeReply = [&] { QFile(running).open(QIODevice::WriteOnly); };
+    const QList<QByteArray> lines = python(R"PY(
+import os
+nested = socket.create_connection(('127.0.0.1', port), timeout=20)
+nested.sendall(b'POST / HTTP/1.1\r\nContent-Length: 18\r\n\r\nWINID=1&CMD=Nested')
+for i in range(400):
+    if os.path.exists(sys.argv[2]):
+        break
+    time.sleep(0.05)
+start = time.time()
+print('OTHER', raw(b'GET / HTTP/1.1\r\nHost: localhost\r\n\r\n').startswith(b'HTTP/1.1 200'))
+out = b''
+while True:
+    c = nested.recv(65536)
+    if not c:
+        break
+    out += c
+print('NESTED', out.startswith(b'HTTP/1.1 200'), time.time() - start < 5)
+)PY",
+                                           {running});
+    QCOMPARE(lines, (QList<QByteArray>{"OTHER True", "NESTED True True"}));
 }
 
 void tst_HTTPServer::refusedFloodPausesAccepting()

@@ -275,12 +275,13 @@ void tst_RemoteSocket::unreadRepliesStopTheReading()
         server->Write(reply);
     });
     qint64 mostUnsent = 0;
-    qsizetype mostRead = 0;
+    qint64 mostRead = 0;
     QTimer sample;
     connect(&sample, &QTimer::timeout, this, [&] {
-        for (const QTcpSocket* s : server->findChildren<QTcpSocket*>())
+        for (const QTcpSocket* s : server->findChildren<QTcpSocket*>()) {
             mostUnsent = qMax(mostUnsent, s->bytesToWrite());
-        mostRead = qMax(mostRead, server->pendingRequestBytes());
+            mostRead = qMax(mostRead, s->bytesAvailable());
+        }
     });
     sample.start(2);
     const QList<QByteArray> lines = runClient(R"PY(
