@@ -5,6 +5,7 @@
 // they produce put to use: a TCP client and server, a pty as the custom port, and the
 // window's file-transfer commands asking with the protocol dialog before lrzsz takes the files.
 #include "PtyPair.h"
+#include "TestPython.h"
 #include "TestWidgets.h"
 #include "SubDialogScript.h"
 #include "TcpPeer.h"
@@ -340,7 +341,7 @@ void tst_TerminalSubDialogs::tcpClientFromTheOptionsDialogConnects()
 {
     // A listener on 127.0.0.1 that prints its port, then everything it receives.
     QProcess listener;
-    listener.start("python3", {"-u", "-c",
+    listener.start(testPython(), {"-u", "-c",
                                "import socket,sys\n"
                                "s=socket.socket(); s.bind(('127.0.0.1',0)); s.listen(1)\n"
                                "print(s.getsockname()[1], flush=True)\n"

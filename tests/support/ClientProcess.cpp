@@ -1,4 +1,5 @@
 #include "ClientProcess.h"
+#include "TestPython.h"
 
 #include <QTest>
 
@@ -25,7 +26,7 @@ bool ClientProcess::start(const QString& program, const QStringList& arguments)
 
 bool ClientProcess::python(const QString& script, const QStringList& arguments)
 {
-    return start(QStringLiteral("python3"), QStringList{QStringLiteral("-u"), QStringLiteral("-c"), script} + arguments);
+    return start(testPython(), QStringList{QStringLiteral("-u"), QStringLiteral("-c"), script} + arguments);
 }
 
 bool ClientProcess::waitFinished(int timeoutMs)

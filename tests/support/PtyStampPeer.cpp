@@ -1,5 +1,7 @@
 #include "PtyStampPeer.h"
 
+#include "TestPython.h"
+
 #include <QTest>
 #include <fcntl.h>
 #include <time.h>
@@ -33,19 +35,6 @@ while True:
             line, pending = pending.split(b"\n", 1)
             os.write(fd, bytes.fromhex(line.decode().strip()))
 )PY";
-// The interpreter behind "python3", found once: a version-manager shim in front of it can
-// take seconds to start on a busy machine.
-QString stampPeerPython()
-{
-    static const QString path = [] {
-        QProcess p;
-        p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral("import sys; print(sys.executable)")});
-        p.waitForFinished(30000);
-        const QString exe = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-        return exe.isEmpty() ? QStringLiteral("python3") : exe;
-    }();
-    return path;
-}
 }  // namespace
 
 PtyStampPeer::PtyStampPeer(const QString& path, Mode mode, int readDelayMs) : m_proc(std::make_unique<QProcess>())
@@ -64,7 +53,7 @@ void PtyStampPeer::start(const QString& end, Mode mode, int readDelayMs)
 {
     m_proc->setProcessChannelMode(QProcess::SeparateChannels);
     QObject::connect(m_proc.get(), &QProcess::readyReadStandardOutput, m_proc.get(), [this] { readLines(); });
-    m_proc->start(stampPeerPython(), {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromLatin1(kStampPeerScript),
+    m_proc->start(testPython(), {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromLatin1(kStampPeerScript),
                                       end, mode == Echo ? QStringLiteral("echo") : QStringLiteral("silent"),
                                       QString::number(readDelayMs)});
 }

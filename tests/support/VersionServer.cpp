@@ -1,4 +1,5 @@
 #include "VersionServer.h"
+#include "TestPython.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +56,7 @@ bool VersionServer::start()
     if (!m_root.isValid())
         return false;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("python3"), {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(kServerScript), m_root.path()});
+    m_process.start(testPython(), {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(kServerScript), m_root.path()});
     if (!m_process.waitForStarted(5000))
         return false;
     return QTest::qWaitFor(

@@ -5,6 +5,7 @@
 // another user put in the shared temporary folder, a peer of another user, a lock file that
 // holds no live owner and a first copy that never answers all leave the program working.
 #include "TestRegistry.h"
+#include "TestPython.h"
 #include "OtherUser.h"
 #include "QuillmarProcess.h"
 #include "TempPrefs.h"
@@ -301,7 +302,7 @@ void tst_SingleInstance::peersOfAnotherUserAreRefused()
 
     const QString theirs = settingsFile(QStringLiteral("theirs"), "Port = NULL\n");
     QProcess stranger;
-    stranger.start(QStringLiteral("python3"),
+    stranger.start(testPython(),
                    {QStringLiteral("-c"),
                     QStringLiteral("import os, socket, sys\n"
                                    "os.setgroups([]); os.setgid(65534); os.setuid(65534)\n"

@@ -3,6 +3,7 @@
 // saved afterwards holds the chosen values, and a terminal that loads it shows the same
 // controls and traces again.
 #include "PtyPair.h"
+#include "TestPython.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "terminal/transmit/TransmitState.h"
@@ -73,7 +74,7 @@ void tst_ChartDialogsLive::settingsChosenInTheDialogsSurviveSaveAndReload()
     QVERIFY2(w->portOpen(), qPrintable(TestTerminal::connection(w).LastConnectionErrorMessage));
     const int lines = 40;
     QProcess peer;
-    peer.start("python3", {"-c",
+    peer.start(testPython(), {"-c",
                            "import sys, math\n"
                            "f = open(sys.argv[1], 'w')\n"
                            "for i in range(int(sys.argv[2])):\n"

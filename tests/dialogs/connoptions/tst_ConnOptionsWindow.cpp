@@ -4,6 +4,7 @@
 // end to end: a new baud rate on a running pty, a pty named in "ports.ini", a TCP choice
 // that connects to a listener, forwarding set up between two windows.
 #include "PtyPair.h"
+#include "TestPython.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "terminal/transmit/TransmitQueue.h"
@@ -448,7 +449,7 @@ void tst_ConnOptionsWindow::tcpChoiceConnectsToAListener()
 {
     // A listener on 127.0.0.1 that prints its port, then everything it receives.
     QProcess listener;
-    listener.start("python3", {"-u", "-c",
+    listener.start(testPython(), {"-u", "-c",
                                "import socket,sys\n"
                                "s=socket.socket(); s.bind(('127.0.0.1',0)); s.listen(1)\n"
                                "print(s.getsockname()[1], flush=True)\n"

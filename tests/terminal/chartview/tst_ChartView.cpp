@@ -2,6 +2,7 @@
 // settings, the held display, colours, layout by zoom, the wheel, the context menu and its
 // actions, printing; and a live serial peer whose numbers come back out of the export.
 #include "PtyPair.h"
+#include "TestPython.h"
 #include "TestMain.h"
 #include "TestWidgets.h"
 #include "chart/Figure.h"
@@ -396,7 +397,7 @@ void tst_ChartView::liveSerialPeerComesBackInTheExport()
     // The peer writes "t,v1,v2" lines at 100 Hz.
     const int lines = 60;
     QProcess peer;
-    peer.start("python3", {"-c",
+    peer.start(testPython(), {"-c",
                            "import sys, time, math\n"
                            "f = open(sys.argv[1], 'w')\n"
                            "for i in range(int(sys.argv[2])):\n"

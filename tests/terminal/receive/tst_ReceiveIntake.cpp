@@ -4,6 +4,7 @@
 // forwarding and its cycles); capture failures (/dev/full, a file that cannot be made);
 // the automatic start from a settings file given on the command line.
 #include "PtyPair.h"
+#include "TestPython.h"
 #include "QuillmarProcess.h"
 #include "TcpPeer.h"
 #include "TestFiles.h"
@@ -106,7 +107,7 @@ bool intakePythonWriter(QProcess& p, const QString& device, const QString& dataF
         "    i += os.write(fd, data[i:i + n])\n"
         "    if random.random() < 0.1: time.sleep(0.003)\n"
         "os.close(fd)\n");
-    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, device, dataFile});
+    p.start(testPython(), {QStringLiteral("-c"), script, device, dataFile});
     return p.waitForStarted(5000);
 }
 
