@@ -3,10 +3,10 @@
 #include "automation/ScriptEngine.h"
 
 #include "automation/ScriptPaths.h"
+#include "files/SendFile.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TransmitSettings.h"
 #include "terminal/settings/ViewSettings.h"
-#include "terminal/transmit/SendFile.h"
 
 #include <QFileInfo>
 
@@ -28,7 +28,7 @@ bool ScriptEngine::SendTextFile(qint64 id, const QString& path)
         // Only a file the window will send is a success: a folder, a device, a file without
         // read permission or one over the size limit is a failure, not a send of nothing.
         const std::optional<QString> file = scriptFilePath(path);
-        if (!file || checkSendFile(*file) != SendFileRead::Ok)
+        if (!file || checkSendFile(*file, kMaxSendFileBytes) != SendFileRead::Ok)
             return false;
         w.setSentFiles(QStringList{*file});
         w.settings<TransmitSettings>().FileXferMode = 0;
