@@ -8,8 +8,6 @@
 #include "terminal/settings/TransmitSettings.h"
 #include "terminal/settings/ViewSettings.h"
 
-#include <QFileInfo>
-
 namespace {
 
 bool scriptCapture(ScriptEngine& engine, qint64 id, const QString& path, bool append)
@@ -99,10 +97,12 @@ bool ScriptEngine::SendFiles(qint64 id, const QStringList& paths, qint64 mode)
     if (!w || w->transferRunning())
         return false;  // one transfer at a time on a connection
     w->setScripted(true);
+    // Only a file the transfer will send whole is taken: a folder, a device, a file it cannot
+    // read (its first bytes included) is left out, and the answer is false.
     QStringList taken;
     for (const QString& path : paths) {
         const std::optional<QString> file = scriptFilePath(path);
-        if (file && QFileInfo(*file).isFile())
+        if (file && checkSendFile(*file, kSendFileNoLimit) == SendFileRead::Ok)
             taken << *file;
     }
     w->setSentFiles(taken);
