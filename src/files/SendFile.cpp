@@ -31,6 +31,48 @@ qint64 sendFileReadOn(int fd, qint64 atLeast, QByteArray* keep)
     return total;
 }
 
+struct SendFileLength {
+    SendFileRead result = SendFileRead::NotOpened;
+    qint64 size = 0;
+    bool held = false;  // read whole into `content`
+};
+
+// The length a file opened on `fd` is sent with: what it holds when it reports at most
+// kWholeReadBytes or holds no more, its reported size otherwise. Its first bytes are read
+// either way, so a file that cannot be read is refused before anything is sent.
+SendFileLength sendFileMeasure(int fd, qint64 maxBytes, struct stat& st, QByteArray* content)
+{
+    SendFileLength length;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return length;
+    const qint64 reported = qint64(st.st_size);
+    if (reported > maxBytes) {
+        length.result = SendFileRead::TooLarge;
+        return length;
+    }
+    qint64 size = sendFileReadOn(fd, SendFile::kWholeReadBytes + 1, content);
+    if (size > SendFile::kWholeReadBytes && reported <= SendFile::kWholeReadBytes) {
+        // It reported a short length and holds more: it is read to its end, within the limit.
+        const qint64 limit = std::min(maxBytes, kMaxSendFileBytes);
+        const qint64 more = sendFileReadOn(fd, limit + 1 - size, content);
+        if (more >= 0 && size + more > limit) {
+            length.result = SendFileRead::TooLarge;
+            return length;
+        }
+        size = more < 0 ? -1 : size + more;
+        length.held = true;
+    } else {
+        length.held = size <= SendFile::kWholeReadBytes;
+    }
+    if (size < 0)
+        return length;
+    if (!length.held && content)
+        content->clear();
+    length.size = length.held ? size : reported;
+    length.result = length.size > maxBytes ? SendFileRead::TooLarge : SendFileRead::Ok;
+    return length;
+}
+
 } // namespace
 
 SendFile::SendFile(int fd, const struct stat& opened, const QString& path, qint64 size, QByteArray content, bool held)
@@ -40,7 +82,8 @@ SendFile::SendFile(int fd, const struct stat& opened, const QString& path, qint6
 
 SendFile::~SendFile()
 {
-    ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 bool SendFile::unchanged() const
@@ -99,44 +142,19 @@ bool SendFile::read(qint64 pos, qint64 n, QByteArray& out) const
 
 SendFileRead openSendFile(const QString& path, qint64 maxBytes, std::shared_ptr<const SendFile>* file)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return SendFileRead::NotOpened;
     struct stat st {};
-    const auto closeWith = [fd](SendFileRead why) {
-        ::close(fd);
-        return why;
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return closeWith(SendFileRead::NotOpened);
-    if (qint64(st.st_size) > maxBytes)
-        return closeWith(SendFileRead::TooLarge);
-    // The head tells whether the file holds what it reports: a short file is kept whole, and
-    // a file that cannot be read is refused before anything is sent.
     QByteArray content;
-    qint64 size = sendFileReadOn(fd, SendFile::kWholeReadBytes + 1, &content);
-    bool held = size <= SendFile::kWholeReadBytes;
-    if (size >= 0 && !held && qint64(st.st_size) <= SendFile::kWholeReadBytes) {
-        // It reported a short length and holds more: it is read to its end, within the limit.
-        const qint64 limit = std::min(maxBytes, kMaxSendFileBytes);
-        const qint64 more = sendFileReadOn(fd, limit + 1 - size, file ? &content : nullptr);
-        size = more < 0 ? -1 : size + more;
-        held = true;
-        if (size > limit)
-            return closeWith(SendFileRead::TooLarge);
+    const SendFileLength length = sendFileMeasure(fd, maxBytes, st, file ? &content : nullptr);
+    if (length.result != SendFileRead::Ok || length.held || !file) {
+        ::close(fd);  // a held file needs no descriptor
+        fd = -1;
     }
-    if (size < 0)
-        return closeWith(SendFileRead::NotOpened);
-    if (!held) {
-        size = qint64(st.st_size);
-        content.clear();
-    }
-    if (size > maxBytes)
-        return closeWith(SendFileRead::TooLarge);
-    if (!file)
-        return closeWith(SendFileRead::Ok);
-    file->reset(new SendFile(fd, st, path, size, held ? std::move(content) : QByteArray(), held));
-    return SendFileRead::Ok;
+    if (length.result == SendFileRead::Ok && file)
+        file->reset(new SendFile(fd, st, path, length.size, std::move(content), length.held));
+    return length.result;
 }
 
 QString sendFileRefusal(SendFileRead refusal, qint64 maxBytes)

@@ -57,7 +57,7 @@ private:
     bool unchanged() const;
     bool fail(const QString& why) const;
 
-    int m_fd;
+    int m_fd;  // a streamed file's; -1 for a held one
     struct stat m_opened;
     QString m_path;
     qint64 m_size;
