@@ -190,6 +190,7 @@ void FileTransfer::sendCommand(bool again)
             request.prompt = QStringLiteral("Select one or more files to be sent");
             request.acceptCaption = QStringLiteral("Select Files");
             chosen = seams().prompter().openFiles(request);
+            chosen.removeAll(QString());  // an empty name is no choice
         } else {
             request.title = QStringLiteral("Send File");
             request.prompt = QStringLiteral("Select a file to be sent");
