@@ -10,7 +10,8 @@
 // must stay as it was opened: a read that finds it changed (size, modification time), no
 // longer at its path, ending before its length or going on past it fails, which ends the
 // send as failed. A growing log or a file cut short is therefore never sent as another
-// length than the one announced, and never reported as sent whole.
+// length than the one announced, and never reported as sent whole. Every file's first bytes
+// are read when it is opened, so one that cannot be read is refused before anything is sent.
 //
 //   std::shared_ptr<const SendFile> file;
 //   if (openSendFile(path, kMaxSendFileBytes, &file) == SendFileRead::Ok) queue.append(file);
