@@ -3,12 +3,10 @@
 #include "automation/ScriptEngine.h"
 
 #include "automation/ScriptPaths.h"
+#include "files/SendFile.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TransmitSettings.h"
 #include "terminal/settings/ViewSettings.h"
-#include "terminal/transmit/SendFile.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -28,7 +26,7 @@ bool ScriptEngine::SendTextFile(qint64 id, const QString& path)
         // Only a file the window will send is a success: a folder, a device, a file without
         // read permission or one over the size limit is a failure, not a send of nothing.
         const std::optional<QString> file = scriptFilePath(path);
-        if (!file || checkSendFile(*file) != SendFileRead::Ok)
+        if (!file || checkSendFile(*file, kMaxSendFileBytes) != SendFileRead::Ok)
             return false;
         w.setSentFiles(QStringList{*file});
         w.settings<TransmitSettings>().FileXferMode = 0;
@@ -99,10 +97,12 @@ bool ScriptEngine::SendFiles(qint64 id, const QStringList& paths, qint64 mode)
     if (!w || w->transferRunning())
         return false;  // one transfer at a time on a connection
     w->setScripted(true);
+    // Only a file the transfer will send whole is taken: a folder, a device, a file it cannot
+    // read (its first bytes included) is left out, and the answer is false.
     QStringList taken;
     for (const QString& path : paths) {
         const std::optional<QString> file = scriptFilePath(path);
-        if (file && QFileInfo(*file).isFile())
+        if (file && checkSendFile(*file, kSendFileNoLimit) == SendFileRead::Ok)
             taken << *file;
     }
     w->setSentFiles(taken);

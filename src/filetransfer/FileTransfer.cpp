@@ -1,6 +1,7 @@
 #include "filetransfer/FileTransfer.h"
 
 #include "connection/DataConnection.h"
+#include "files/SendFile.h"
 #include "filetransfer/WinFileXferProgress.h"
 #include "filetransfer/XferFiles.h"
 #include "filetransfer/multiModem.h"
@@ -120,8 +121,26 @@ bool FileTransfer::refuseSecond()
     if (!m_host->scripted())
         Globals::MsgBoxNew(QStringLiteral("A file transfer is already running in this window.\n\n"
                                           "Wait for it to end, or cancel it, before starting another one."),
-                           48, QStringLiteral("Quillmar - File Transfer (") + m_host->windowName() + QStringLiteral(")"));
+                           48, messageTitle());
     return true;
+}
+
+bool FileTransfer::refuseUnsendable(const QStringList& files)
+{
+    for (const QString& file : files) {
+        const SendFileRead r = checkSendFile(file, kSendFileNoLimit);
+        if (r == SendFileRead::Ok)
+            continue;
+        if (!m_host->scripted())
+            Globals::MsgBoxNew(sendFileRefusal(r, kSendFileNoLimit) + QStringLiteral("\n\n") + file, 16, messageTitle());
+        return true;
+    }
+    return false;
+}
+
+QString FileTransfer::messageTitle() const
+{
+    return QStringLiteral("Quillmar - File Transfer (") + m_host->windowName() + QStringLiteral(")");
 }
 
 bool FileTransfer::askProtocol(const QString& task)
@@ -171,6 +190,7 @@ void FileTransfer::sendCommand(bool again)
             request.prompt = QStringLiteral("Select one or more files to be sent");
             request.acceptCaption = QStringLiteral("Select Files");
             chosen = seams().prompter().openFiles(request);
+            chosen.removeAll(QString());  // an empty name is no choice
         } else {
             request.title = QStringLiteral("Send File");
             request.prompt = QStringLiteral("Select a file to be sent");
@@ -187,7 +207,7 @@ void FileTransfer::sendCommand(bool again)
     const int mode = m_host->mode();
     if (mode == multiModem::Raw)
         m_host->sendText(m_state.files.first());
-    else
+    else if (!refuseUnsendable(m_state.files))
         sendFiles(m_state.files, mode);
 }
 
@@ -291,7 +311,7 @@ void FileTransfer::tellOutcome(multiModem& transfer, const V::Outcome& outcome, 
     if (!outcome.message.isEmpty() && !m_host->closing()) {
         QPointer<FileTransfer> self(this);
         const QString& message = outcome.message;
-        const QString title = QStringLiteral("Quillmar - File Transfer (") + m_host->windowName() + QStringLiteral(")");
+        const QString title = messageTitle();
         if (m_host->scripted()) {
             if (m_host->errorNotifications())
                 m_host->notifyError(QString(message).replace(QStringLiteral("\n\n"), QStringLiteral(" - ")));

@@ -99,8 +99,10 @@ public:
     // The Send File(s) and Receive File(s) commands: one transfer at a time (a second is
     // refused with a message and raises the progress window); `again` repeats the latest
     // files or target when they still exist (a beep otherwise), else the protocol and the
-    // files are asked for. Mode Raw sends the file as text and receives nothing. They may
-    // run nested event loops: the part may be gone when they return.
+    // files are asked for. A file the transfer could not send whole (not a regular file,
+    // unreadable, see files/SendFile.h) is refused with a message before anything starts.
+    // Mode Raw sends the file as text and receives nothing. They may run nested event
+    // loops: the part may be gone when they return.
     void sendCommand(bool again);
     void receiveCommand(bool again);
     // SendFiles and ReceiveFiles of the window: the same refusal, then send or receive.
@@ -129,6 +131,9 @@ private:
     multiModem* make(int mode);
     // True (after the message) when a transfer runs.
     bool refuseSecond();
+    // True (after the message) when one of the files could not be sent whole.
+    bool refuseUnsendable(const QStringList& files);
+    QString messageTitle() const;
     // Asks for the protocol; false when nothing was chosen or the part is gone.
     bool askProtocol(const QString& task);
     void tellOutcome(multiModem& transfer, const XferStatusView::Outcome& outcome, bool ended);

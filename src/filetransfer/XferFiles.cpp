@@ -34,18 +34,6 @@ std::unique_ptr<QFile> adoptXferFd(int fd, QIODevice::OpenMode mode, struct stat
 
 namespace XferFiles {
 
-std::unique_ptr<QFile> openSource(const QString& path, SourceInfo* info)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    auto file = adoptXferFd(fd, QIODevice::ReadOnly, &st);
-    if (file && info) {
-        info->size = st.st_size;
-        info->mtimeSecs = st.st_mtim.tv_sec;
-    }
-    return file;
-}
-
 std::unique_ptr<QFile> createTarget(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);

@@ -1,7 +1,7 @@
-// XferFiles: the file side of a transfer. Files to send are opened only when they are
-// regular files (never blocking on a FIFO or device); received files are written only as
-// new regular files in the chosen place; names that come from the peer are reduced to a
-// plain name, and renaming never replaces an existing item.
+// XferFiles: the file side of a received transfer and its log. Received files are written
+// only as new regular files in the chosen place (never blocking on a FIFO or device); names
+// that come from the peer are reduced to a plain name, and renaming never replaces an
+// existing item. Files to send are read as files/SendFile.h tells.
 #pragma once
 
 #include <QByteArray>
@@ -12,13 +12,6 @@ class QFile;
 
 namespace XferFiles {
 
-struct SourceInfo {
-    qint64 size = 0;
-    qint64 mtimeSecs = 0;  // modification time, seconds since 1970 UTC
-};
-
-// A regular file opened for reading; null for anything else or on failure.
-std::unique_ptr<QFile> openSource(const QString& path, SourceInfo* info);
 // The XMODEM target: created or emptied, opened for reading and writing (unbuffered);
 // null when it cannot be, or is not a regular file.
 std::unique_ptr<QFile> createTarget(const QString& path);

@@ -1,5 +1,6 @@
 #include "filetransfer/XferSender.h"
 
+#include "files/SendFile.h"
 #include "filetransfer/XferBlocks.h"
 #include "filetransfer/XferCore.h"
 
@@ -34,10 +35,10 @@ private:
 
 } // namespace xfer_sender_detail
 
-QCoro::Task<qint64> XferSender::mSend(QFile* stream)
+QCoro::Task<qint64> XferSender::mSend(const SendFile* file)
 {
     const bool ymodem = c.mMode == XferCore::YMODEM;
-    if (!stream && !ymodem) {
+    if (!file && !ymodem) {
         c.AddLog(QStringLiteral("Stream is NIL."));
         co_return 0;
     }
@@ -99,6 +100,7 @@ QCoro::Task<qint64> XferSender::mSend(QFile* stream)
     c.total_packets = 0;
     quint8 block = ymodem ? 0 : 1;
     bool extraPadSent = false;
+    qint64 position = 0;  // the file's bytes taken into blocks
 
     // Blocks, one at a time until each is acknowledged.
     for (;;) {
@@ -107,7 +109,7 @@ QCoro::Task<qint64> XferSender::mSend(QFile* stream)
         const bool block0 = ymodem && block == 0 && c.total_packets == 0;
         QByteArray data;
         if (block0) {
-            if (stream) {
+            if (file) {
                 data = B::makePacket0(QFile::encodeName(c.mFilename), c.mFileSize, c.mFileMTime, int(c.packet_size));
                 c.AddLog(QStringLiteral("Sending ") + c.mFilename);
             } else {
@@ -115,12 +117,12 @@ QCoro::Task<qint64> XferSender::mSend(QFile* stream)
                 c.AddLog(QStringLiteral("Sending NUL filename"));
             }
         } else {
-            data = stream->read(c.packet_size);
-            if (stream->error() != QFileDevice::NoError) {
-                c.AddLog(QStringLiteral("send error: cannot read the file: ") + stream->errorString());
+            if (!file->read(position, c.packet_size, data)) {
+                c.AddLog(QStringLiteral("send error: ") + file->failure());
                 co_await c.Abort(5);
                 co_return -1;
             }
+            position += data.size();
         }
         const qint64 dataRead = data.size();
         if (c.packet_size == 1024)
@@ -130,7 +132,7 @@ QCoro::Task<qint64> XferSender::mSend(QFile* stream)
 
         int answer = 0;
         // The block that closes a batch is the receiver's last answer: bounded like EOT's.
-        xfer_sender_detail::EndWait closing(c, !stream);
+        xfer_sender_detail::EndWait closing(c, !file);
         for (;;) {
             if (auto stop = co_await c.checkStop(canSeen))
                 co_return *stop;
@@ -159,7 +161,7 @@ QCoro::Task<qint64> XferSender::mSend(QFile* stream)
         c.error_count = 0;
         // A file's header is followed by the receiver's request for the data; the block that
         // closes the batch by nothing.
-        if (answer == B::ACK && block0 && stream) {
+        if (answer == B::ACK && block0 && file) {
             if (XferCore::firstByte(co_await c.getc(1, c.timing.shortReadMs)) != B::CRCREQ)
                 c.AddLog(QStringLiteral("Missing CRC from receiver"));
         }
@@ -170,9 +172,9 @@ QCoro::Task<qint64> XferSender::mSend(QFile* stream)
             ++c.total_packets;
         }
         c.postSnapshot();
-        if (!stream)
+        if (!file)
             co_return total;
-        if (stream->atEnd()) {
+        if (position >= file->size()) {
             // One more block of fill after a file that ends on a block boundary, when asked.
             if (c.AddExtraPadding && !block0 && !extraPadSent && dataRead == c.packet_size) {
                 extraPadSent = true;

@@ -1,5 +1,6 @@
 #include "filetransfer/multiModem.h"
 
+#include "files/SendFile.h"
 #include "filetransfer/XferFiles.h"
 #include "filetransfer/XferReceiver.h"
 #include "filetransfer/XferSender.h"
@@ -166,22 +167,21 @@ QCoro::Task<> multiModem::runSend()
         mFile = mFiles.first();
         const QFileInfo info(mFile);
         mFilename = info.fileName();
-        mFileSize = info.size();
+        mFileSize = 0;  // known once the file is open
         if (info.isDir()) {
             Status = -1;
             AddLog(QStringLiteral("send: %1 is a directory").arg(mFilename));
             co_return;
         }
-        XferFiles::SourceInfo source;
-        const std::unique_ptr<QFile> stream = XferFiles::openSource(mFile, &source);
-        if (!stream) {
+        std::shared_ptr<const SendFile> file;
+        if (openSendFile(mFile, kSendFileNoLimit, &file) != SendFileRead::Ok) {
             Status = -1;
             AddLog(QStringLiteral("send: TextInputStream is nil"));
             co_return;
         }
-        mFileSize = source.size;
-        mFileMTime = source.mtimeSecs;
-        Status = co_await XferSender(*this).mSend(stream.get());
+        mFileSize = file->size();
+        mFileMTime = file->mtimeSecs();
+        Status = co_await XferSender(*this).mSend(file.get());
         co_return;
     }
     if (mMode != YMODEM) {
@@ -201,17 +201,16 @@ QCoro::Task<> multiModem::runSend()
         }
         mFile = entry;
         mFilename = QFileInfo(entry).fileName();
-        mFileSize = QFileInfo(entry).size();
-        XferFiles::SourceInfo source;
-        const std::unique_ptr<QFile> stream = XferFiles::openSource(entry, &source);
-        if (!stream) {
+        mFileSize = 0;
+        std::shared_ptr<const SendFile> file;
+        if (openSendFile(entry, kSendFileNoLimit, &file) != SendFileRead::Ok) {
             AddLog(QStringLiteral("send: TextInputStream is nil"));
             postSnapshot();
             continue;
         }
-        mFileSize = source.size;
-        mFileMTime = source.mtimeSecs;
-        const qint64 r = co_await XferSender(*this).mSend(stream.get());
+        mFileSize = file->size();
+        mFileMTime = file->mtimeSecs();
+        const qint64 r = co_await XferSender(*this).mSend(file.get());
         if (r == 0 || r == -1 || r == -10) {
             Status = r;
             co_return;

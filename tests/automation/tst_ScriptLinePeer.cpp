@@ -1,6 +1,9 @@
 // The data, text-file and capture commands on a terminal window connected to one end of a
 // pty pair, with the test on the other end: the line end WriteLine adds, a text file sent
-// byte for byte, and captures started, appended to, paused and stopped on real files.
+// byte for byte (files under /proc and /sys also to a TCP peer), and captures started,
+// appended to, paused and stopped on real files.
+#include "PseudoFiles.h"
+#include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestApp.h"
 #include "prefs/AppPrefs.h"
@@ -25,6 +28,8 @@ private slots:
     void sendTextFileArrivesByteExact();
     void sendTextFileRefusesAFileOverTheLimit();
     void sendTextFileOfAFileWithoutASize();
+    void sendTextFileOfAFileThatDoesNotHoldItsSize_data();
+    void sendTextFileOfAFileThatDoesNotHoldItsSize();
     void captureStartAppendPauseStop_data();
     void captureStartAppendPauseStop();
 
@@ -168,6 +173,40 @@ void tst_ScriptLinePeer::sendTextFileOfAFileWithoutASize()
     m_peer->received.clear();
     QVERIFY(!engine().SendTextFile(m_id, QStringLiteral("/proc/self/pagemap")));
     QCOMPARE(engine().BytesLeftToSend(m_id), qint64(0));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_ScriptLinePeer::sendTextFileOfAFileThatDoesNotHoldItsSize_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("/proc: size 0, more bytes than one read takes") << "proc";
+    QTest::newRow("/sys: size 4096, a few bytes") << "sys";
+}
+
+void tst_ScriptLinePeer::sendTextFileOfAFileThatDoesNotHoldItsSize()
+{
+    QFETCH(QString, file);
+    PseudoFiles::ProcEnviron env(150 * 1024);
+    QVERIFY(file != "proc" || !env.path().isEmpty());
+    const QString path = file == "proc" ? env.path() : PseudoFiles::shortSysfsFile();
+    if (path.isEmpty())
+        QSKIP("no file under /sys reports more bytes than it holds here");
+    const QByteArray bytes = file == "proc" ? env.content() : readFile(path);
+    QVERIFY(!bytes.isEmpty());
+
+    engine().Disconnect(m_id);
+    std::unique_ptr<TcpPeer> tcp = TcpPeer::listen();
+    QVERIFY(engine().SetParameter(m_id, "Port", QStringLiteral("TCP:127.0.0.1:%1").arg(tcp->port())));
+    QVERIFY(QCoro::waitFor(engine().Connect(m_id)));
+    QVERIFY(tcp->waitForConnection());
+
+    QVERIFY(engine().SendTextFile(m_id, path));
+    QVERIFY2(tcp->waitForBytes(bytes.size(), 10000), qPrintable(QString::number(tcp->received().size())));
+    QTRY_COMPARE(engine().BytesLeftToSend(m_id), qint64(0));
+    // Nothing more follows: a marker written now comes right behind the file.
+    engine().Write(m_id, "!");
+    QVERIFY(tcp->waitForBytes(bytes.size() + 1));
+    QCOMPARE(tcp->received(), bytes + "!");
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 

@@ -24,6 +24,7 @@ private slots:
     void init();
     void cleanup();
     void sendFilesLeavesOutWhatIsNoFile();
+    void sendFilesLeavesOutAFileThatCannotBeReadWhole();
     void receiveFilesIntoAFile();
     void xmodemWithoutAFileFails();
 
@@ -110,6 +111,27 @@ void tst_ScriptTransfers::sendFilesLeavesOutWhatIsNoFile()
     QVERIFY(!window()->scripted());
     QCOMPARE(engine().GetParameter(m_id, "FileXferMode"), QString("YMODEM"));
     QCOMPARE(engine().FileTransferStatus(m_id), qint64(2));  // kept until the next one
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_ScriptTransfers::sendFilesLeavesOutAFileThatCannotBeReadWhole()
+{
+    // /proc/self/mem is a regular file whose first read fails: it is refused before the
+    // transfer starts, and only the other file goes.
+    const QByteArray a = randomBytes(2000, 14);
+    const QString fileA = writeFile(m_dir->filePath("out/a.bin"), a);
+    QDir().mkpath(m_dir->filePath("in"));
+    Lrzsz rb;
+    rb.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
+
+    QVERIFY(!engine().SendFiles(m_id, {"/proc/self/mem", fileA}, multiModem::YMODEM));
+    QCOMPARE(TestTerminal::fileTransfer(window())->state().files, QStringList{fileA});
+    QVERIFY(waitTransferEnd());
+    QVERIFY(rb.waitFinished());
+    QCOMPARE(QDir(m_dir->filePath("in")).entryList(QDir::Files), QStringList{"a.bin"});
+    QCOMPARE(readFile(m_dir->filePath("in/a.bin")), a);
+    QCOMPARE(engine().FileTransferStatus(m_id), qint64(1));
+    QVERIFY(!window()->scripted());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 

@@ -26,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <sys/stat.h>
 
 using namespace XferTest;
 namespace B = XferBlocks;
@@ -39,6 +40,7 @@ private slots:
     void repeatedCommandsUseTheRememberedChoice();
     void progressWindowShowsAndCancels();
     void secondTransferAndClosingAreRefused();
+    void aFileThatCannotBeReadWholeIsRefused();
     void failureOffersTheLog();
     void windowGoneMidTransfer();
     void outcomes_data();
@@ -276,6 +278,35 @@ void tst_FileTransferWindow::secondTransferAndClosingAreRefused()
     QVERIFY(peer.expect(bytes({B::ACK})));
     QVERIFY(waitTransferEnd());
     QCOMPARE(readFile(m_dir->filePath("got.bin")), "mine" + QByteArray(124, char(B::SUB)));
+}
+
+void tst_FileTransferWindow::aFileThatCannotBeReadWholeIsRefused()
+{
+    // A FIFO, and a regular file whose first read fails: each is refused with a message
+    // before any transfer starts, from the command and from its repeat.
+    QVERIFY(connectWindow());
+    const QString fifo = m_dir->filePath("fifo");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    answerProtocol("XMODEM-1K");
+    prompter()->answerFile(fifo);
+    prompter()->answerButton("OK");
+    QVERIFY(TestTerminal::menuAction(m_w, "ConnectionSendFiles"));
+    QVERIFY(!transfers()->state().xm);
+    QCOMPARE(prompter()->messages().size(), 1);
+    QCOMPARE(prompter()->messages().at(0).title, QString("Quillmar - File Transfer (Pty)"));
+    QCOMPARE(prompter()->messages().at(0).text, QString("The selected file could not be opened."));
+    QCOMPARE(prompter()->messages().at(0).explanation, fifo);
+    QCOMPARE(transfers()->state().files, QStringList{fifo});
+
+    const QString good = writeFile(m_dir->filePath("good.bin"), "good");
+    transfers()->state().files = {good, "/proc/self/mem"};
+    m_w->settings<TransmitSettings>().FileXferMode = multiModem::YMODEM;
+    prompter()->answerButton("OK");
+    transfers()->sendCommand(true);
+    QVERIFY(!transfers()->state().xm);
+    QCOMPARE(prompter()->messages().size(), 2);
+    QCOMPARE(prompter()->messages().at(1).explanation, QString("/proc/self/mem"));
+    QVERIFY2(prompter()->unexpected().isEmpty(), qPrintable(prompter()->unexpected().join(" | ")));
 }
 
 void tst_FileTransferWindow::failureOffersTheLog()

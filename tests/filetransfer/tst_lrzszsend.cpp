@@ -1,9 +1,14 @@
 // The transfer engine sends to lrzsz's rx and rb over a socat pty pair, in every mode, a
 // small and a large file and a YMODEM batch; what arrives is the file (XMODEM: with the fill
-// of the last block, since the protocol carries no length). The sizes around the block
-// boundaries go between two engines in the protocol test.
+// of the last block, since the protocol carries no length). Files whose reported size is not
+// their length (under /proc and /sys) arrive whole, and a file that changes while it is sent
+// fails the transfer. The sizes around the block boundaries go between two engines in the
+// protocol test.
+#include "PseudoFiles.h"
 #include "TestRegistry.h"
 #include "XferTestSupport.h"
+
+#include <QElapsedTimer>
 
 using namespace XferTest;
 
@@ -14,6 +19,10 @@ private slots:
     void xmodemFamily_data();
     void xmodemFamily();
     void ymodemBatch();
+    void filesThatDoNotHoldTheirSize_data();
+    void filesThatDoNotHoldTheirSize();
+    void aFileThatChangesWhileSentFails_data();
+    void aFileThatChangesWhileSentFails();
 
 private:
     std::unique_ptr<PtyPair> m_pair;
@@ -110,6 +119,105 @@ void tst_LrzszSend::ymodemBatch()
     const QVariantMap last = engine.records.constLast();
     QCOMPARE(last.value("NumFiles").toLongLong(), qint64(specs.size()));
     QCOMPARE(last.value("Status").toLongLong(), qint64(specs.size()));
+}
+
+void tst_LrzszSend::filesThatDoNotHoldTheirSize_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("file");
+    for (const char* file : {"proc", "sys"}) {
+        QTest::addRow("XMODEM, %s", file) << int(multiModem::XMODEM) << file;
+        QTest::addRow("XMODEM-1K, %s", file) << int(multiModem::XMODEM1K) << file;
+        QTest::addRow("YMODEM, %s", file) << int(multiModem::YMODEM) << file;
+    }
+}
+
+void tst_LrzszSend::filesThatDoNotHoldTheirSize()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, file);
+    // Size 0, more bytes than any one read takes; or size 4096 with a few bytes.
+    PseudoFiles::ProcEnviron env(150 * 1024);
+    QVERIFY(file != "proc" || !env.path().isEmpty());
+    const QString source = file == "proc" ? env.path() : PseudoFiles::shortSysfsFile();
+    if (source.isEmpty())
+        QSKIP("no file under /sys reports more bytes than it holds here");
+    const QByteArray original = file == "proc" ? env.content() : readFile(source);
+    QVERIFY(file != "proc" || original.size() >= 150 * 1024);
+
+    Engine engine;
+    QVERIFY(engine.openSerial(m_pair->pathA()));
+    engine.make(mode).Send({source});
+    Lrzsz peer;
+    QDir().mkpath(m_dir->filePath("in"));
+    if (mode == multiModem::YMODEM)
+        peer.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
+    else
+        peer.start("rx", {"-q", "-b", "-c", "got.bin"}, m_pair->pathB(), m_dir->filePath("in"));
+    QVERIFY2(engine.waitDone(30000), qPrintable(engine.log().right(2000)));
+    QVERIFY(peer.waitFinished());
+    QVERIFY2(peer.succeeded(), peer.errors().constData());
+
+    if (mode == multiModem::YMODEM) {
+        // The header announced what was sent: rb keeps that many bytes.
+        QCOMPARE(readFile(m_dir->filePath("in/" + QFileInfo(source).fileName())), original);
+        QCOMPARE(engine.xm->Status, qint64(1));
+    } else {
+        const int block = mode == multiModem::XMODEM1K ? 1024 : 128;
+        QVERIFY(isPaddedCopy(readFile(m_dir->filePath("in/got.bin")), original, block));
+        QCOMPARE(engine.xm->Status, (original.size() + block - 1) / block * block);
+    }
+}
+
+void tst_LrzszSend::aFileThatChangesWhileSentFails_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("change");
+    for (const char* change : {"cut short", "grown", "rewritten"}) {
+        QTest::addRow("XMODEM-1K, %s", change) << int(multiModem::XMODEM1K) << change;
+        QTest::addRow("YMODEM, %s", change) << int(multiModem::YMODEM) << change;
+    }
+}
+
+void tst_LrzszSend::aFileThatChangesWhileSentFails()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, change);
+    const QByteArray original = randomBytes(4 * 1024 * 1024, 77);
+    const QString source = writeFile(m_dir->filePath("log.bin"), original);
+
+    Engine engine;
+    QVERIFY(engine.openSerial(m_pair->pathA()));
+    engine.make(mode).Send({source});
+    Lrzsz peer;
+    QDir().mkpath(m_dir->filePath("in"));
+    if (mode == multiModem::YMODEM)
+        peer.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
+    else
+        peer.start("rx", {"-q", "-b", "-c", "got.bin"}, m_pair->pathB(), m_dir->filePath("in"));
+    // Some blocks in, the file changes under the sender.
+    QVERIFY(QTest::qWaitFor([&] { return engine.xm->success_count >= 8; }, 20000));
+    QFile f(source);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    if (change == "cut short") {
+        QVERIFY(f.resize(200 * 1024));
+    } else if (change == "grown") {
+        QVERIFY(f.seek(f.size()) && f.write("more") == 4);
+    } else {
+        QElapsedTimer t;  // a later modification time than the file's
+        t.start();
+        QVERIFY(QTest::qWaitFor([&] { return t.elapsed() >= 20; }, 1000));
+        QVERIFY(f.seek(3 * 1024 * 1024) && f.write("changed") == 7);
+    }
+    f.close();
+
+    // The sender stops with a failure: never a success for another file than the one it
+    // began, and never with the receiver left waiting.
+    QVERIFY2(engine.waitDone(30000), qPrintable(engine.log().right(2000)));
+    QCOMPARE(engine.xm->Status, qint64(-1));
+    QVERIFY2(engine.log().contains("changed"), qPrintable(engine.log().right(2000)));
+    QVERIFY(peer.waitFinished(30000));
+    QVERIFY(!peer.succeeded());
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_LrzszSend)

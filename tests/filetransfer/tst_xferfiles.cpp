@@ -1,5 +1,5 @@
-// The file side of transfers: only regular files are read, new files never replace or
-// follow what is there, names from a peer lose their folders.
+// The file side of received transfers: only regular files are written, new files never
+// replace or follow what is there, names from a peer lose their folders.
 #include "TestRegistry.h"
 #include "filetransfer/XferFiles.h"
 
@@ -15,7 +15,7 @@ class tst_XferFiles : public QObject {
 private slots:
     void safeNames_data();
     void safeNames();
-    void onlyRegularFilesAreSent();
+    void onlyRegularFilesAreReceivedInto();
     void newFilesNeverReplaceOrFollow();
     void renameKeepsWhatIsThere();
     void newFileTakesTheFirstFreeName();
@@ -44,28 +44,13 @@ void tst_XferFiles::safeNames()
     QCOMPARE(XferFiles::safeName(peer), safe);
 }
 
-void tst_XferFiles::onlyRegularFilesAreSent()
+void tst_XferFiles::onlyRegularFilesAreReceivedInto()
 {
     QTemporaryDir dir;
     const QString fifo = dir.filePath("fifo");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QVERIFY(!XferFiles::openSource(fifo, nullptr));      // returns at once, no writer needed
-    QVERIFY(!XferFiles::openSource(dir.path(), nullptr));
-    QVERIFY(!XferFiles::openSource("/dev/zero", nullptr));
-    QVERIFY(!XferFiles::openSource(dir.filePath("missing"), nullptr));
-    QVERIFY(!XferFiles::createTarget(fifo));
+    QVERIFY(!XferFiles::createTarget(fifo));  // returns at once, no reader needed
     QVERIFY(!XferFiles::createTarget("/dev/null"));
-
-    QFile f(dir.filePath("a.bin"));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("12345");
-    f.close();
-    XferFiles::SourceInfo info;
-    const auto source = XferFiles::openSource(f.fileName(), &info);
-    QVERIFY(source);
-    QCOMPARE(info.size, qint64(5));
-    QCOMPARE(info.mtimeSecs, QFileInfo(f).lastModified().toSecsSinceEpoch());
-    QCOMPARE(source->readAll(), QByteArray("12345"));
 }
 
 void tst_XferFiles::newFilesNeverReplaceOrFollow()

@@ -7,7 +7,7 @@
 //   while (!c.atEnd()) { QByteArray piece = c.next(64 * 1024); if (c.failed()) break; ... }
 #pragma once
 
-#include "terminal/transmit/SendFile.h"
+#include "files/SendFile.h"
 
 #include <QByteArray>
 #include <QList>

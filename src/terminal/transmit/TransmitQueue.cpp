@@ -678,9 +678,8 @@ void TransmitQueue::sendBreak(double seconds)
 
 void TransmitQueue::sendTextFile(const QString& file)
 {
-    const QString cannotOpen = QStringLiteral("The selected file could not be opened.");
     if (file.isEmpty()) {
-        m_host.reportSendFileError(cannotOpen);
+        m_host.reportSendFileError(sendFileRefusal(SendFileRead::NotOpened, kMaxSendFileBytes));
         return;
     }
     const QString folder = QFileInfo(file).absolutePath();
@@ -690,16 +689,9 @@ void TransmitQueue::sendTextFile(const QString& file)
     m_state.CurrentSendFile = file;
 
     std::shared_ptr<const SendFile> opened;
-    switch (openSendFile(file, &opened)) {
-    case SendFileRead::NotOpened:
-        m_host.reportSendFileError(cannotOpen);
+    if (const SendFileRead r = openSendFile(file, kMaxSendFileBytes, &opened); r != SendFileRead::Ok) {
+        m_host.reportSendFileError(sendFileRefusal(r, kMaxSendFileBytes));
         return;
-    case SendFileRead::TooLarge:
-        m_host.reportSendFileError(QStringLiteral("The selected file is larger than %1 MB and cannot be sent as text.")
-                                       .arg(kMaxSendFileBytes / (1024 * 1024)));
-        return;
-    case SendFileRead::Ok:
-        break;
     }
     SendData content;
     content.append(opened);
@@ -709,7 +701,8 @@ void TransmitQueue::sendTextFile(const QString& file)
 void TransmitQueue::reportFileFailure()
 {
     // From the event loop: the report may show a dialog, which must not run inside a task.
-    QTimer::singleShot(0, this, [this] { m_host.reportSendFileError(QStringLiteral("The selected file could not be opened.")); });
+    QTimer::singleShot(0, this,
+                       [this] { m_host.reportSendFileError(sendFileRefusal(SendFileRead::NotOpened, kMaxSendFileBytes)); });
 }
 
 QByteArray TransmitQueue::nextBytes(SendCursor& data, qint64 max)

@@ -113,7 +113,7 @@ public:
     // While it awaits a remote echo the queue reads the line itself.
     bool holdsLine() const override;
     // Sends a text file byte for byte as stored (a regular file of at most
-    // kMaxSendFileBytes), read in pieces as it goes out; a file that cannot be opened, or
+    // kMaxSendFileBytes, read as files/SendFile.h tells); a file that cannot be opened, or
     // that changes or goes before it is sent whole, is reported to the host.
     void sendTextFile(const QString& file);
     // Reports a file that could not be read, from the event loop.

@@ -205,7 +205,7 @@ void tst_MacroParser::aFileAmongThePiecesReadsAsOneText()
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
     f.close();
     std::shared_ptr<const SendFile> opened;
-    QCOMPARE(openSendFile(f.fileName(), &opened), SendFileRead::Ok);
+    QCOMPARE(openSendFile(f.fileName(), kMaxSendFileBytes, &opened), SendFileRead::Ok);
     SendData pieces(prefix);
     pieces.append(opened);
     pieces.append(postfix);

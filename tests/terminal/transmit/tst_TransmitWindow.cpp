@@ -1,6 +1,8 @@
 // The send path of a terminal window against a TCP peer on 127.0.0.1 and the NULL device:
 // raw keys and line mode with its history, local echo with the echo colour, a large unpaced
-// send and a kill in the middle, the progress record, pasting and dropping.
+// send and a kill in the middle, the progress record, pasting and dropping (a file under
+// /sys that reports more bytes than it holds sends what it holds).
+#include "PseudoFiles.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
@@ -483,6 +485,17 @@ void tst_TransmitWindow::dropsAndTextFiles()
     QMimeData text;
     text.setText("dropped");
     QCOMPARE(typed([&] { TestWidgets::drop(view, &text); }, 7), QByteArray("dropped"));
+
+    // A file that reports more bytes than it holds (under /sys) sends what it holds.
+    if (const QString sys = PseudoFiles::shortSysfsFile(); !sys.isEmpty()) {
+        QFile held(sys);
+        QVERIFY(held.open(QIODevice::ReadOnly));
+        const QByteArray bytes = held.readAll();
+        QMimeData pseudo;
+        pseudo.setUrls({QUrl::fromLocalFile(sys)});
+        QCOMPARE(typed([&] { TestWidgets::drop(view, &pseudo); }, bytes.size()), bytes);
+        QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+    }
 
     // A file that is gone, and a FIFO that would never end, are reported and send nothing.
     const QString fifo = dir.filePath("fifo");

@@ -1,0 +1,80 @@
+// SendFile: a file to send, read the same way by text sends and by XMODEM/YMODEM transfers.
+// openSendFile is the one check before a send: a regular file only (never a FIFO or a
+// device, which could block or never end), opened without blocking, at most `maxBytes`.
+//
+// No size the kernel reports is trusted. A file that reports at most kWholeReadBytes (files
+// under /proc report 0, under /sys 4096, whatever they hold) is read to its end when it is
+// opened, at most kMaxSendFileBytes, and sent from memory: its length is what it held then.
+// A larger one is streamed: read in pieces as it goes out, so it never sits in memory whole,
+// and its length is the size it reported when opened (what a YMODEM header announces). It
+// must stay as it was opened: a read that finds it changed (size, modification time), no
+// longer at its path, ending before its length or going on past it fails, which ends the
+// send as failed. A growing log or a file cut short is therefore never sent as another
+// length than the one announced, and never reported as sent whole. Every file's first bytes
+// are read when it is opened, so one that cannot be read is refused before anything is sent.
+//
+//   std::shared_ptr<const SendFile> file;
+//   if (openSendFile(path, kMaxSendFileBytes, &file) == SendFileRead::Ok) queue.append(file);
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <limits>
+#include <memory>
+#include <sys/stat.h>
+
+// A text send's limit, and the most a file without a true size is read into memory.
+constexpr qint64 kMaxSendFileBytes = qint64(256) * 1024 * 1024;
+// A transfer streams a regular file of any size.
+constexpr qint64 kSendFileNoLimit = std::numeric_limits<qint64>::max();
+
+enum class SendFileRead { Ok, NotOpened, TooLarge };
+
+class SendFile {
+public:
+    // A file that reports at most this many bytes is read whole when opened.
+    static constexpr qint64 kWholeReadBytes = 64 * 1024;
+
+    ~SendFile();
+    SendFile(const SendFile&) = delete;
+    SendFile& operator=(const SendFile&) = delete;
+
+    const QString& path() const { return m_path; }
+    // The bytes that are sent.
+    qint64 size() const { return m_size; }
+    // Modification time when opened, seconds since 1970 UTC.
+    qint64 mtimeSecs() const { return qint64(m_opened.st_mtim.tv_sec); }
+    // Read whole when opened (not streamed).
+    bool held() const { return m_held; }
+    // Appends the bytes [pos, pos + n) (cut at the end) to `out`; false when the file changed,
+    // went from its path or could not be read (failure() tells which).
+    bool read(qint64 pos, qint64 n, QByteArray& out) const;
+    // Why the last read failed, for a log.
+    QString failure() const { return m_failure; }
+
+private:
+    friend SendFileRead openSendFile(const QString&, qint64, std::shared_ptr<const SendFile>*);
+    SendFile(int fd, const struct stat& opened, const QString& path, qint64 size, QByteArray content, bool held);
+    bool unchanged() const;
+    bool fail(const QString& why) const;
+
+    int m_fd;  // a streamed file's; -1 for a held one
+    struct stat m_opened;
+    QString m_path;
+    qint64 m_size;
+    QByteArray m_content;  // a held file's bytes
+    bool m_held;
+    mutable QString m_failure;
+};
+
+// Checks and opens a file to send, of at most `maxBytes` (kMaxSendFileBytes for text, which
+// goes through memory in pieces; kSendFileNoLimit for a transfer); on Ok `file` (when given)
+// holds it open.
+SendFileRead openSendFile(const QString& path, qint64 maxBytes, std::shared_ptr<const SendFile>* file = nullptr);
+// The same checks alone: whether the file would be sent.
+inline SendFileRead checkSendFile(const QString& path, qint64 maxBytes)
+{
+    return openSendFile(path, maxBytes);
+}
+// What the user is told of a refusal under `maxBytes`.
+QString sendFileRefusal(SendFileRead refusal, qint64 maxBytes);

@@ -1,0 +1,195 @@
+// The one reader of a file to send: what it takes (regular files only, never waiting), the
+// length it gives (what the file holds, whatever size it reports: files under /proc and
+// /sys), its limits, and a streamed file that changes after it was opened, which fails the
+// read rather than giving other bytes than those of the file that was opened.
+#include "PseudoFiles.h"
+#include "TestRegistry.h"
+#include "files/SendFile.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray sendFileBytes(qsizetype n, quint32 seed)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    QRandomGenerator rng(seed);
+    for (char& c : b)
+        c = char(rng.bounded(256));
+    return b;
+}
+
+QString sendFileWrite(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() ? path : QString();
+}
+
+// The whole file, read in pieces as a send reads it; false when a read failed.
+bool sendFileReadAll(const SendFile& file, qint64 piece, QByteArray& out)
+{
+    for (qint64 pos = 0; pos < file.size(); pos += piece)
+        if (!file.read(pos, piece, out))
+            return false;
+    return true;
+}
+
+} // namespace
+
+class tst_SendFile : public QObject {
+    Q_OBJECT
+private slots:
+    void whatIsTakenAndItsLength_data();
+    void whatIsTakenAndItsLength();
+    void aStreamedFileMustStayAsOpened_data();
+    void aStreamedFileMustStayAsOpened();
+};
+
+void tst_SendFile::whatIsTakenAndItsLength_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("held");
+    const qint64 text = kMaxSendFileBytes, transfer = kSendFileNoLimit;
+    const int ok = int(SendFileRead::Ok), refused = int(SendFileRead::NotOpened), tooLarge = int(SendFileRead::TooLarge);
+    QTest::newRow("small file") << "small" << text << ok << true;
+    QTest::newRow("empty file") << "empty" << transfer << ok << true;
+    QTest::newRow("large file, streamed") << "large" << transfer << ok << false;
+    QTest::newRow("/proc, size 0") << "proc" << transfer << ok << true;
+    QTest::newRow("/sys, size 4096 with a few bytes") << "sys" << text << ok << true;
+    QTest::newRow("300 MB as text") << "sparse" << text << tooLarge << false;
+    QTest::newRow("300 MB by a transfer, streamed") << "sparse" << transfer << ok << false;
+    QTest::newRow("/proc past the limit of what is held") << "/proc/self/pagemap" << transfer << tooLarge << false;
+    QTest::newRow("FIFO") << "fifo" << transfer << refused << false;
+    QTest::newRow("folder") << "folder" << transfer << refused << false;
+    QTest::newRow("device") << "/dev/zero" << transfer << refused << false;
+    QTest::newRow("missing") << "missing" << text << refused << false;
+    QTest::newRow("first read fails") << "/proc/self/mem" << transfer << refused << false;
+}
+
+void tst_SendFile::whatIsTakenAndItsLength()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, limit);
+    QFETCH(int, result);
+    QFETCH(bool, held);
+    QTemporaryDir dir;
+    std::optional<PseudoFiles::ProcEnviron> env;
+    QString path = dir.filePath(kind);
+    QByteArray content;
+    if (kind == "small" || kind == "empty" || kind == "large") {
+        content = sendFileBytes(kind == "small" ? 5000 : kind == "large" ? 300 * 1024 + 7 : 0, 3);
+        QVERIFY(!sendFileWrite(path, content).isEmpty());
+    } else if (kind == "proc") {
+        env.emplace(150 * 1024);
+        path = env->path();
+        content = env->content();
+        QVERIFY(content.size() >= 150 * 1024);
+    } else if (kind == "sys") {
+        path = PseudoFiles::shortSysfsFile();
+        if (path.isEmpty())
+            QSKIP("no file under /sys reports more bytes than it holds here");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        content = f.readAll();
+    } else if (kind == "sparse") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(qint64(300) * 1024 * 1024));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);  // no writer: must not wait
+    } else if (kind == "folder") {
+        path = dir.path();
+    } else if (kind.startsWith('/')) {
+        path = kind;
+    }
+
+    std::shared_ptr<const SendFile> file;
+    QCOMPARE(int(openSendFile(path, limit, &file)), result);
+    QCOMPARE(int(checkSendFile(path, limit)), result);
+    if (result != int(SendFileRead::Ok)) {
+        QVERIFY(!file);
+        return;
+    }
+    QCOMPARE(file->held(), held);
+    if (kind == "sparse") {
+        QCOMPARE(file->size(), qint64(300) * 1024 * 1024);
+        QByteArray piece;
+        QVERIFY(file->read(file->size() - 1000, 4096, piece));
+        QCOMPARE(piece, QByteArray(1000, '\0'));
+        return;
+    }
+    QCOMPARE(file->size(), qint64(content.size()));
+    for (qint64 piece : {qint64(128), qint64(1024), qint64(256 * 1024)}) {
+        QByteArray read;
+        QVERIFY(sendFileReadAll(*file, piece, read));
+        QCOMPARE(read, content);
+    }
+    QByteArray none;
+    QVERIFY(file->read(file->size(), 10, none) && none.isEmpty());
+    QVERIFY(!file->read(file->size() + 1, 10, none));
+}
+
+void tst_SendFile::aStreamedFileMustStayAsOpened_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("cut short") << "cut" << qint64(400 * 1024);
+    QTest::newRow("grown") << "grow" << qint64(400 * 1024);
+    QTest::newRow("rewritten in place") << "rewrite" << qint64(400 * 1024);
+    QTest::newRow("replaced at its path") << "replace" << qint64(400 * 1024);
+    QTest::newRow("removed") << "remove" << qint64(400 * 1024);
+    // A short file is read whole when opened: what is sent is what it held then.
+    QTest::newRow("short file rewritten after it was opened") << "rewrite" << qint64(3000);
+}
+
+void tst_SendFile::aStreamedFileMustStayAsOpened()
+{
+    QFETCH(QString, change);
+    QFETCH(qint64, size);
+    QTemporaryDir dir;
+    const QByteArray content = sendFileBytes(size, 9);
+    const QString path = sendFileWrite(dir.filePath("log.txt"), content);
+    QVERIFY(!path.isEmpty());
+    std::shared_ptr<const SendFile> file;
+    QCOMPARE(openSendFile(path, kSendFileNoLimit, &file), SendFileRead::Ok);
+    QByteArray first;
+    QVERIFY(file->read(0, 1024, first));
+
+    QFile f(path);
+    if (change == "cut") {
+        QVERIFY(f.resize(size / 2));
+    } else if (change == "grow") {
+        QVERIFY(f.open(QIODevice::Append) && f.write("more") == 4);
+    } else if (change == "rewrite") {
+        QElapsedTimer t;  // a later modification time than the file's
+        t.start();
+        QVERIFY(QTest::qWaitFor([&] { return t.elapsed() >= 20; }, 1000));
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(size - 10) && f.write("changed") == 7);
+    } else if (change == "replace") {
+        QVERIFY(!sendFileWrite(dir.filePath("other"), content).isEmpty());
+        QCOMPARE(::rename(QFile::encodeName(dir.filePath("other")).constData(), QFile::encodeName(path).constData()), 0);
+    } else {
+        QVERIFY(f.remove());
+    }
+    f.close();
+
+    QByteArray rest;
+    const bool read = file->read(1024, size, rest);
+    QCOMPARE(read, file->held());
+    if (read) {
+        QCOMPARE(first + rest, content);
+    } else {
+        QVERIFY(rest.isEmpty());
+        QVERIFY2(file->failure().contains("changed"), qPrintable(file->failure()));
+    }
+}
+
+QUILLMAR_TEST_GUILESS_MAIN(tst_SendFile)
+#include "tst_SendFile.moc"
