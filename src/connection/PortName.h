@@ -43,8 +43,8 @@ Reading read(const QString& name);
 // A valid TCP name, client or server.
 bool isTcp(const QString& name);
 
-// The port a TCP name's port field holds: plain decimal
-// digits, blanks around them dropped, 1..65535; none otherwise.
+// The port a TCP name's port field holds: plain decimal digits, blanks around them dropped,
+// 1..65535; none otherwise.
 std::optional<int> readPort(const QString& field);
 
 // The names written: "TCP:" + trimmed host + ":" + port, "TCPSERVER:" + port and "NULL".
