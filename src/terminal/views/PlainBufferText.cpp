@@ -25,7 +25,17 @@ PlainBufferText::PlainBufferText(std::function<const CircularStringBuffer*()> bu
     m_index.setReader([this](qint64 from, qint64 count) { return read(from, count); });
 }
 
+PlainBufferText::PlainBufferText(Events events)
+    : m_made(true), m_events(std::move(events)), m_turnOwner(std::make_unique<QObject>())
+{
+}
+
 PlainBufferText::~PlainBufferText() = default;
+
+void PlainBufferText::clearMade()
+{
+    retire(std::exchange(m_index, PlainLineIndex()));
+}
 
 QByteArray PlainBufferText::read(qint64 from, qint64 count) const
 {
@@ -37,6 +47,8 @@ QByteArray PlainBufferText::read(qint64 from, qint64 count) const
 
 PlainBufferText::Synced PlainBufferText::sync(const PlainViewSettings& s, bool takeNew)
 {
+    if (m_made)
+        return Synced::Kept;
     const CircularStringBuffer* ring = m_buffer ? m_buffer() : nullptr;
     if (!ring) {
         const bool had = m_bufferId != 0;
@@ -311,8 +323,8 @@ QList<ViewPiece> PlainBufferText::pieces(const PlainLineIndex& idx, qsizetype fi
     }
     const auto markCut = [&] {
         ViewPiece p;
-        p.text = QString(QChar::LineSeparator);
         p.style = style;
+        p.cut = true;
         ch += 1;
         out << p;
     };

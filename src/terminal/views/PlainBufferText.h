@@ -89,6 +89,9 @@ public:
     };
 
     PlainBufferText(std::function<const CircularStringBuffer*()> buffer, Events events);
+    // Text handed in made instead of read from a buffer (the direct-append mode's): made()
+    // is its index, which holds all of it (PlainLineIndex::appendText); sync() keeps it.
+    explicit PlainBufferText(Events events);
     ~PlainBufferText();
     PlainBufferText(const PlainBufferText&) = delete;
     PlainBufferText& operator=(const PlainBufferText&) = delete;
@@ -105,6 +108,11 @@ public:
 
     // The index shown: the whole one, or the preview while the rebuild runs.
     const PlainLineIndex& shown() const { return m_index; }
+    // The index of text handed in made (the other constructor).
+    bool isMade() const { return m_made; }
+    PlainLineIndex& made() { return m_index; }
+    // Forgets the text handed in.
+    void clearMade();
     // The conversion indexed.
     const PlainViewKey& key() const { return m_key; }
     // Where the text at offset (a line start of the index shown) begins among the received
@@ -130,10 +138,11 @@ public:
     // A scroll up past the preview's top: what lies above it is exact once the rebuild ends.
     void moveUpWhenDone();
 
-    // Where a text area's text marks the cut of a line longer than the index's lines: a run
-    // with no place to break costs the text area its length squared to wrap, so it shows a
-    // line separator there. Between the lines given, and also after the last one when the
-    // line after it continues it (the text goes in before that line).
+    // Where a text area's text marks the cut of a line that costs more than the index's lines:
+    // a run with no place to break costs the text area its length squared to wrap, and a
+    // block is laid out again whole at each change, so a cut begins a block of its own
+    // (ViewPiece::cut). Between the lines given, and also after the last one when the line
+    // after it continues it (the text goes in before that line).
     enum class CutMarks { None, Between, BetweenAndAfter };
     // Text of the lines [first, last) of the index shown: in one piece per style run, or line
     // by line with the position of each line's text (starts not null).
@@ -200,6 +209,7 @@ private:
     Found search(const QString& needle, qint64 fromChar, const PlainViewSettings& s);
 
     std::function<const CircularStringBuffer*()> m_buffer;
+    const bool m_made = false;
     Events m_events;
     PlainLineIndex m_index;
     quint64 m_bufferId = 0;

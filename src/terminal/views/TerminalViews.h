@@ -161,7 +161,6 @@ private:
     void keepDisplayRunningAfterFind(const QScrollBar* bar);
     void takeOverflow();
     void afterPlainDraw(QTextEdit* view);
-    QList<MyStyleRun> styleTextData(const QByteArray& text);
     bool smartPause() const;
     bool avoidFlicker() const;
 
