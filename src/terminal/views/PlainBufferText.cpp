@@ -12,6 +12,8 @@ namespace {
 constexpr qint64 kFindBlockBytes = 256 * 1024;
 // The index is filled from a whole buffer a piece at a time.
 constexpr qint64 kIndexPiece = 4 * 1024 * 1024;
+// New bytes are converted this many at a time while an update's time lasts.
+constexpr qint64 kSyncPiece = 8 * 1024;
 // An index no longer used with more line starts and restart points than this is freed a
 // piece at a time, this many line starts a piece.
 constexpr qsizetype kRetireAtOnce = 64 * 1024;
@@ -31,6 +33,12 @@ PlainBufferText::PlainBufferText(Events events)
 }
 
 PlainBufferText::~PlainBufferText() = default;
+
+bool PlainBufferText::caughtUp() const
+{
+    const CircularStringBuffer* ring = m_buffer ? m_buffer() : nullptr;
+    return m_made || !ring || ring->id() != m_bufferId || m_index.end() >= ring->endPosition();
+}
 
 void PlainBufferText::clearMade()
 {
@@ -75,7 +83,10 @@ PlainBufferText::Synced PlainBufferText::sync(const PlainViewSettings& s, bool t
     if (!takeNew || be <= m_index.end())
         return Synced::Kept;
     if (be - m_index.end() <= m_tuning.syncBytes) {
-        m_index.append(m_index.end(), read(m_index.end(), be - m_index.end()));
+        QElapsedTimer clock;
+        clock.start();
+        while (m_index.end() < be && clock.nsecsElapsed() / 1000 < m_tuning.syncUs)
+            m_index.append(m_index.end(), read(m_index.end(), qMin(be - m_index.end(), kSyncPiece)));
         return Synced::Kept;
     }
     // More came than is converted at once: the whole index goes on in the background (the

@@ -69,6 +69,9 @@ public:
     // How a new index is made; the tests make each step small.
     struct Tuning {
         qint64 syncBytes = 1 << 20;          // a buffer up to this is converted at once
+        // New bytes are converted for this long at an update (the text a few bytes make may
+        // be much more: 256 blanks a TAB); the rest at the next.
+        qint64 syncUs = 8000;
         qint64 previewBytes = 256 * 1024;    // else the newest bytes at least this far back
         qint64 pieceBytes = 64 * 1024;       // read and converted at a time
         qint64 sliceUs = 4000;               // a slice goes on until this much time passed
@@ -108,6 +111,8 @@ public:
 
     // The index shown: the whole one, or the preview while the rebuild runs.
     const PlainLineIndex& shown() const { return m_index; }
+    // The index holds the buffer's new bytes (an update may leave some for the next).
+    bool caughtUp() const;
     // The index of text handed in made (the other constructor).
     bool isMade() const { return m_made; }
     PlainLineIndex& made() { return m_index; }

@@ -70,8 +70,11 @@ public:
     // Converts the rest of it now.
     void finishRebuild() { m_text->finish(); }
 
-    // Brings the index up to the buffer and shows the buffer's end in the text area.
+    // Brings the index up to the buffer and shows the buffer's end in the text area; an
+    // update converts new bytes for a bounded time, caughtUp() tells whether it reached the
+    // buffer's end (else the next update goes on).
     void update();
+    bool caughtUp() const { return m_text->caughtUp(); }
     // True while the text area shows the buffer as this part drew it (not text put there
     // by someone else, nor the direct-append text).
     bool drawsIn(const QTextEdit* view) const;

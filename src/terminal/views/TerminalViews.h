@@ -94,7 +94,7 @@ public:
     void refresh();
     void clear() override;
     // Brings the active view up to date with the receive buffer.
-    void displayFromBuffer() override;
+    bool displayFromBuffer() override;
     void openPlainView(NewEditField* view);
     void openHexList(QTableWidget* list);
     void openRasterCanvas(QWidget* canvas);

@@ -398,7 +398,10 @@ void tst_PlainViewInUse::directAppendShowsAWindowOfItsText()
     QVERIFY(part().showsMade());
     QCOMPARE(part().madeLength(), whole.size());
     QVERIFY(field()->document()->characterCount() <= PlainView::WindowBytes + PlainLineIndex::MaxLineBytes);
-    QVERIFY(field()->document()->blockCount() > 8);
+    int cuts = 0;
+    for (QTextBlock b = field()->document()->firstBlock(); b.isValid(); b = b.next())
+        cuts += b.userState() == PlainViewText::CutBlock;
+    QVERIFY(cuts >= 2);
     QTest::keyClick(field(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(copied(), whole);
     // The wheel reaches the first line; its text is the run's start.
