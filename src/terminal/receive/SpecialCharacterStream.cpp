@@ -305,6 +305,13 @@ private:
     char* m_end = nullptr;
 };
 
+// Whether any of the eight bytes is a control byte (below 0x20).
+constexpr bool scsHasControl(quint64 w)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    return ((w - ones * 0x20) & ~w & (ones * 0x80)) != 0;
+}
+
 // Lays `over` over the start of `under`, in place: costs what `over` holds, so a run of CRs
 // after a long segment costs nothing per CR.
 void scsLayOver(QByteArray& under, const QByteArray& over)
@@ -327,6 +334,7 @@ struct SpecialCharacterStream::Config {
     ScsBytes nul{0};                          // step 14 without ConvertNonPrint
     ByteSet nonPrint{};                       // step 14
     std::array<char, 256> nonPrintMap{};      // the same, when the mark is one byte: each byte's replacement
+    bool controlsOnly = true;                 // step 14 marks no byte above 0x1F
     bool anyBellEot = false;
     int tabWidth = 0;
     bool boundErase = false;  // the erase step follows: cursor-back sequences erase at once
@@ -341,8 +349,10 @@ SpecialCharacterStream::SpecialCharacterStream(const SpecialCharOptions& o, bool
     c->bellEot = o.EnableBell && o.EnableEOT ? ScsBytes{7, 4, true} : ScsBytes{o.EnableBell ? char(7) : char(4)};
     c->anyBellEot = o.EnableBell || o.EnableEOT;
     c->nonPrint = SpecialCharacters::nonPrintableBytes(o, forCapture);
-    for (int v = 0; v < 256; ++v)
+    for (int v = 0; v < 256; ++v) {
         c->nonPrintMap[size_t(v)] = c->nonPrint[size_t(v)] && o.NonPrintChar.size() == 1 ? o.NonPrintChar[0] : char(v);
+        c->controlsOnly = c->controlsOnly && (v < 0x20 || !c->nonPrint[size_t(v)]);
+    }
     c->tabWidth = int(qMin<qint64>(o.FormatTABtextColumnWidth, SettingBounds::kMaxTabColumnWidth));
     m_config = std::move(c);
 }
@@ -495,7 +505,10 @@ void SpecialCharacterStream::feed(QByteArrayView in, QByteArray& out)
     for (qsizetype at = 0; at < in.size(); at += kPiece) {
         QByteArray data = in.sliced(at, qMin(kPiece, in.size() - at)).toByteArray();
         run(data, false);
-        out.append(data);
+        if (out.isEmpty())
+            out = std::move(data);
+        else
+            out.append(data);
     }
 }
 
@@ -652,9 +665,20 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
     else if (tabs || blanks)
         step([&](QByteArrayView in, QByteArray& out) { tabsAndBlanks(in, out, atEnd, tabs, blanks); });
     if (o.ConvertNonPrint && o.NonPrintChar.size() == 1) {
-        // One byte for one: in place.
+        // One byte for one: in place, eight at a time past those without a control byte
+        // (the only ones marked), so the blanks a TAB gives cost little.
         char* d = data.data();
-        for (qsizetype i = 0, n = data.size(); i < n; ++i)
+        const qsizetype n = data.size();
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8) {
+            quint64 w;
+            std::memcpy(&w, d + i, 8);
+            if (c.controlsOnly && !scsHasControl(w))
+                continue;
+            for (qsizetype k = i; k < i + 8; ++k)
+                d[k] = c.nonPrintMap[static_cast<unsigned char>(d[k])];
+        }
+        for (; i < n; ++i)
             d[i] = c.nonPrintMap[static_cast<unsigned char>(d[i])];
     } else if (o.ConvertNonPrint) {
         const auto anyNonPrint = [&] {

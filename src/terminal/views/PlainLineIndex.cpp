@@ -201,6 +201,21 @@ void PlainLineIndex::append(qint64 from, QByteArrayView bytes)
 void PlainLineIndex::keepRecent(const StyledText& made)
 {
     StyledText& r = m_recent.text;
+    if (made.bytes.size() >= m_recentBytes) {
+        // Only its end stays: what was held and the rest of it would go at once.
+        const qsizetype cut = made.bytes.size() - m_recentBytes;
+        TextStyle style = r.marks.isEmpty() ? m_recent.style : r.marks.back().style;
+        qsizetype k = 0;
+        while (k < made.marks.size() && made.marks[k].at <= cut)
+            style = made.marks[k++].style;
+        m_recent.offset += r.bytes.size() + cut;
+        m_recent.style = style;
+        r.bytes = made.bytes.sliced(cut);
+        r.marks = {{0, style}};
+        for (; k < made.marks.size(); ++k)
+            r.marks.append({made.marks[k].at - cut, made.marks[k].style});
+        return;
+    }
     if (r.marks.isEmpty())
         r.marks.append({0, m_recent.style});
     for (const AnsiStyler::StyleMark& m : made.marks)

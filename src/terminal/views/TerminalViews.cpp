@@ -257,9 +257,9 @@ bool TerminalViews::displayFromBuffer()
         m_host->displayChart(nullptr, pauseDisplay());
         return true;
     case 3:
-        if (!pauseDisplay())
-            displayRaster(nullptr);
-        return true;
+        if (pauseDisplay())
+            return true;
+        return displayRaster(nullptr);
     default:
         return true;
     }

@@ -120,7 +120,8 @@ public:
     bool hexMouseWheel(QTableWidget* list, int deltaY);
     // The byte under a point of the hex list, measured as the view paints its cells.
     int hexByteAt(QTableWidget* list, int x, int y, bool includeBlank);
-    void displayRaster(const QByteArray* data);  // null: from the receive buffer
+    // Null: from the receive buffer; false when that draw did not reach the buffer's end.
+    bool displayRaster(const QByteArray* data);
     // The raster view's picture; null until the view first drew.
     const QImage& rasterPicture() const;
     void rasterPaint(QPainter* g);
