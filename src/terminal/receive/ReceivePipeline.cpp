@@ -129,6 +129,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
         m_unrun.remove(0, m_pieceBytes);
         queueIntake();
     }
+    const qsizetype taken = chunk.size();
     QElapsedTimer cost;
     cost.start();
 
@@ -192,8 +193,8 @@ void ReceivePipeline::intake(const QByteArray& injected)
 
     const qint64 us = cost.nsecsElapsed() / 1000;
     if (us > kPassUs)
-        m_pieceBytes = qMax(kLeastPiece, qsizetype(qint64(chunk.size()) * kPassUs / us));
-    else if (us < kPassUs / 2 && chunk.size() >= m_pieceBytes)
+        m_pieceBytes = qMax(kLeastPiece, qsizetype(qint64(taken) * kPassUs / us));
+    else if (us < kPassUs / 2 && taken >= m_pieceBytes)
         m_pieceBytes = qMin(kSliceBytes, 2 * m_pieceBytes);
 
     // While more is waiting, right after an update, or while other windows wait for their

@@ -49,6 +49,15 @@ struct ScsEscape {
     static ScsEscape undecided() { return {-1, false, {}}; }
 };
 
+// n BS bytes: for the counts a cursor-back sequence gives, without an allocation each.
+QByteArray scsBackspaces(qint64 n)
+{
+    static const QByteArray many(2 * SpecialCharacterStream::EraseReach, ControlByte::Bs);
+    if (n <= many.size())
+        return QByteArray::fromRawData(many.constData(), qsizetype(n));
+    return QByteArray(qsizetype(n), ControlByte::Bs);
+}
+
 // Scans the held and new bytes for escape sequences, asking `at` about each ESC; what is not
 // decided by the end is held for the next call. The bytes before an ESC are in `out` when `at`
 // is asked about it.
@@ -393,7 +402,7 @@ void SpecialCharacterStream::cursorBack(QByteArrayView in, QByteArray& out, bool
             return ScsEscape::none();
         const qint64 n = qMax<qint64>(0, SpecialCharacters::cursorBackCount(w.sliced(i + 2, j - i - 2)));
         if (!bounded)
-            return {j - i + 1, true, QByteArray(qsizetype(qMin<qint64>(n, SpecialCharacters::kMaxCursorBack)), ControlByte::Bs)};
+            return {j - i + 1, true, scsBackspaces(qMin<qint64>(n, SpecialCharacters::kMaxCursorBack))};
         follow();
         // None when nothing can be erased: the byte before was a BS too (or none was).
         const qint64 k = qMin(n, qMax(b.erasable, b.sequenceReach));
@@ -406,7 +415,7 @@ void SpecialCharacterStream::cursorBack(QByteArrayView in, QByteArray& out, bool
         if (k > 0)
             b.afterEsc = false;
         followed += k;  // the bound has taken the BS bytes that come next
-        return {j - i + 1, true, QByteArray(qsizetype(k), ControlByte::Bs)};
+        return {j - i + 1, true, scsBackspaces(k)};
     });
     if (bounded)
         follow();
@@ -499,11 +508,9 @@ void SpecialCharacterStream::tabsAndBlanks(QByteArrayView in, QByteArray& out, b
 
 void SpecialCharacterStream::feed(QByteArrayView in, QByteArray& out)
 {
-    // A piece at a time, as the stream would take it anyway: the text a few bytes make (256
-    // dots, 256 blanks) passes the steps in buffers of a bounded size.
-    constexpr qsizetype kPiece = 16 * 1024;
-    for (qsizetype at = 0; at < in.size(); at += kPiece) {
-        QByteArray data = in.sliced(at, qMin(kPiece, in.size() - at)).toByteArray();
+    // A piece at a time, as the stream would take it anyway.
+    for (qsizetype at = 0; at < in.size(); at += FeedPieceBytes) {
+        QByteArray data = in.sliced(at, qMin(FeedPieceBytes, in.size() - at)).toByteArray();
         run(data, false);
         if (out.isEmpty())
             out = std::move(data);

@@ -4,6 +4,7 @@
 #include "terminal/receive/DisplayTurns.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -12,6 +13,8 @@ namespace {
 constexpr qint64 kFindBlockBytes = 256 * 1024;
 // The index is filled from a whole buffer a piece at a time.
 constexpr qint64 kIndexPiece = 4 * 1024 * 1024;
+// A rebuild outrun by the buffer (see rebuildSlice) waits this long before it goes on.
+constexpr int kOutrunWaitMs = 200;
 // New bytes are converted this many at a time while an update's time lasts.
 constexpr qint64 kSyncPiece = 8 * 1024;
 // An index no longer used with more line starts and restart points than this is freed a
@@ -250,13 +253,26 @@ void PlainBufferText::rebuildSlice()
             m_retired.pop_back();
     }
     bool more = !m_retired.empty();
+    const CircularStringBuffer* ring = m_buffer ? m_buffer() : nullptr;
+    if (m_rebuild && ring && m_rebuild->seenEnd >= 0
+        && ring->endPosition() - m_rebuild->seenEnd > m_rebuild->converted) {
+        // The buffer took in more since the last slice than that slice converted: the
+        // rebuild would chase its end, and what it makes would mostly be dropped before it
+        // got there. It waits for the flood to calm.
+        m_rebuild->seenEnd = -1;
+        QTimer::singleShot(kOutrunWaitMs, m_turnOwner.get(), [this] { scheduleSlice(); });
+        return;
+    }
     if (m_rebuild) {
         const qint64 before = whole().end();
         const qint64 left = m_tuning.sliceUs - clock.nsecsElapsed() / 1000;
-        if (sliceWhole(qMax<qint64>(0, left)))
+        if (sliceWhole(qMax<qint64>(0, left))) {
             complete();
-        else
+        } else {
             more = more || whole().end() != before;
+            m_rebuild->converted = qMax<qint64>(0, whole().end() - before);
+            m_rebuild->seenEnd = ring ? ring->endPosition() : -1;
+        }
     }
     if (more)
         scheduleSlice();

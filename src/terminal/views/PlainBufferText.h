@@ -180,6 +180,8 @@ private:
         PlainLineIndex other;
         bool wholeShown = false;
         bool moveUp = false;  // a scroll past the preview window's top waits for the end
+        qint64 seenEnd = -1;  // the buffer's end after the last slice (-1: none since it began or waited)
+        qint64 converted = 0; // the bytes that slice converted
     };
 
     QByteArray read(qint64 from, qint64 count) const;
