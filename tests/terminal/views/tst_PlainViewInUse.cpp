@@ -395,9 +395,9 @@ void tst_PlainViewInUse::directAppendShowsAWindowOfItsText()
     QVERIFY(receive(run + "\nend\n"));
     const QString whole = heldText();
     QVERIFY(QTest::qWaitFor([&] { return field()->toPlainText().endsWith(QLatin1String("end\n")); }, 20000));
+    QVERIFY(field()->document()->characterCount() <= PlainView::WindowBytes + PlainLineIndex::MaxLineBytes);
     QVERIFY(part().showsMade());
     QCOMPARE(part().madeLength(), whole.size());
-    QVERIFY(field()->document()->characterCount() <= PlainView::WindowBytes + PlainLineIndex::MaxLineBytes);
     int cuts = 0;
     for (QTextBlock b = field()->document()->firstBlock(); b.isValid(); b = b.next())
         cuts += b.userState() == PlainViewText::CutBlock;
