@@ -106,15 +106,20 @@ void PlainLineIndex::restart(qint64 pos, qint64 offset)
     m_committed = offset;
     m_sinceCheckpoint = 0;
     m_lowLast = false;
-    m_lineChanges = 0;
+    m_lineChanges = {};
 }
 
 void PlainLineIndex::takeLineStarts(const StyledText& text, qint64 base, std::vector<qint64>& into,
-                                    qint64& lastStart, qsizetype& changes, bool lowBefore) const
+                                    qint64& lastStart, LineChanges& lineChanges, bool lowBefore) const
 {
     const char* d = text.bytes.constData();
     const qsizetype n = text.bytes.size();
-    const QList<AnsiStyler::StyleMark>& marks = text.marks;
+    // The changes left at the end of the last text come first, at this text's start: where
+    // the text was cut into pieces does not change where its lines are cut.
+    const qsizetype carried = lineChanges.atEnd;
+    const qsizetype markCount = carried + text.marks.size();
+    const auto markAt = [&](qsizetype k) { return k < carried ? qsizetype(0) : text.marks[k - carried].at; };
+    qsizetype& changes = lineChanges.inLine;
     qsizetype mark = 0;
     qsizetype i = 0;
     while (i < n) {
@@ -124,8 +129,8 @@ void PlainLineIndex::takeLineStarts(const StyledText& text, qint64 base, std::ve
         // line: past MaxLineBytes, or at the change of style that would take it past.
         for (;;) {
             qsizetype k = qsizetype(qMax<qint64>(lastStart + MaxLineBytes - base, i));
-            for (; mark < marks.size() && marks[mark].at < qMin(k, lineEnd); ++mark) {
-                const qsizetype at = marks[mark].at;
+            for (; mark < markCount && markAt(mark) < qMin(k, lineEnd); ++mark) {
+                const qsizetype at = markAt(mark);
                 if (base + at <= lastStart)
                     continue;
                 if (base + at - lastStart + StyleChangeBytes * (changes + 1) > MaxLineBytes) {
@@ -155,6 +160,9 @@ void PlainLineIndex::takeLineStarts(const StyledText& text, qint64 base, std::ve
         changes = 0;
         into.push_back(lastStart);
     }
+    lineChanges.atEnd = 0;
+    for (; mark < markCount; ++mark)
+        lineChanges.atEnd += markAt(mark) >= n;
 }
 
 void PlainLineIndex::remakeTail()
@@ -163,7 +171,7 @@ void PlainLineIndex::remakeTail()
     m_live.finish(m_tail.text);
     m_tailStarts.clear();
     qint64 last = m_starts.back();
-    qsizetype changes = m_lineChanges;
+    LineChanges changes = m_lineChanges;
     takeLineStarts(m_tail.text, m_committed, m_tailStarts, last, changes, m_lowLast);
 }
 
@@ -284,7 +292,7 @@ bool PlainLineIndex::eraseLastCharacter()
     // A cut that now falls at the end: the line before it goes on there.
     if (m_starts.size() > 1 && m_starts.back() == m_committed && (k == 0 || r.bytes[k - 1] != '\n'))
         m_starts.pop_back();
-    m_lineChanges = 0;
+    m_lineChanges = {};
     return true;
 }
 
@@ -373,7 +381,7 @@ void PlainLineIndex::dropBefore(qint64 pos)
     m_remadeBefore = endOffset;
     std::vector<qint64> starts{m_textStart};
     qint64 last = m_textStart;
-    qsizetype changes = 0;
+    LineChanges changes;
     takeLineStarts(made, m_textStart, starts, last, changes, false);
     while (!m_starts.empty() && m_starts.front() < endOffset)
         m_starts.pop_front();

@@ -157,11 +157,16 @@ private:
     };
 
     void restart(qint64 pos, qint64 offset);
+    // Where the last line stands: its changes of style since lastStart, and those at the very
+    // end (they style the byte that comes next), carried from call to call.
+    struct LineChanges {
+        qsizetype inLine = 0;
+        qsizetype atEnd = 0;
+    };
     // The line starts in text at base: after LF, and the cuts of lines that cost too much
-    // (lowBefore: the byte before it is below 0x40; changes: the changes of style in the line
-    // since lastStart, carried from call to call).
+    // (lowBefore: the byte before it is below 0x40).
     void takeLineStarts(const StyledText& text, qint64 base, std::vector<qint64>& into, qint64& lastStart,
-                        qsizetype& changes, bool lowBefore) const;
+                        LineChanges& changes, bool lowBefore) const;
     void remakeTail();
     void keepRecent(const StyledText& made);
     // The newest text as made, from offset on.
@@ -195,7 +200,7 @@ private:
     qint64 m_checkpointBytes = CheckpointBytes;
     qsizetype m_recentBytes = 256 * 1024;
     bool m_lowLast = false;  // the final text's last byte is below 0x40
-    qsizetype m_lineChanges = 0;  // changes of style in the final text's last line
+    LineChanges m_lineChanges;  // of the final text's last line
     quint64 m_remakes = 0;
     qint64 m_remadeBefore = 0;
 };
