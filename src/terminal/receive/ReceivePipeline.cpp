@@ -246,6 +246,15 @@ void ReceivePipeline::drain()
     }
 }
 
+void ReceivePipeline::finishRead()
+{
+    // With bytes in hand, the intake reads nothing more.
+    if (intakeRunning || m_unrun.isEmpty())
+        return;
+    m_runWhole = true;
+    intake();
+}
+
 void ReceivePipeline::bell(const QByteArray& chunk)
 {
     if (m_settings.receive.EnableBell && chunk.contains('\x07'))

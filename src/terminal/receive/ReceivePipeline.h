@@ -94,6 +94,9 @@ public:
     void arrived(qint64 bytesWaiting);
     // Takes in what the connection still holds; called before it closes.
     void drain();
+    // Runs what was read, and counted, through the rest of the stages now (a change of the
+    // capture comes after the bytes that came before it).
+    void finishRead();
     // The connection's data event, with what it holds (< 0: unknown): the receive sound
     // when more came than at the last event, then arrived(); with millisecond stamps each
     // event also has the intake read 10 ms later instead of at the next tick.

@@ -299,6 +299,10 @@ void tst_ReceivePipeline::floodIsReadInSlices()
     QCOMPARE(r.ports.log.filter("received").size(), 1);
     QCOMPARE(r.pipeline.buffer()->length(), ReceivePipeline::kFirstPiece);
     QVERIFY(r.pipeline.dataAvailable() && r.pipeline.readQueued() && !r.pipeline.idle());
+    // A change of the capture first takes the rest of what was read through the stages.
+    r.pipeline.finishRead();
+    QCOMPARE(r.pipeline.buffer()->length(), ReceivePipeline::kSliceBytes);
+    QCOMPARE(r.ports.log.filter("received").size(), 1);
     QVERIFY(QTest::qWaitFor([&] {
         return r.ports.pending.isEmpty() && !r.pipeline.readQueued() && r.pipeline.buffer()->length() == flood.size();
     }, 5000));
