@@ -161,7 +161,12 @@ public:
     bool pauseDisplay() const override { return m_views.pauseDisplay(); }
     bool displayOn() const override { return m_views.displayOn(); }
     void appendTextData(const QByteArray& text) override { timed([&] { m_views.appendTextData(text); }); }
-    void displayFromBuffer() override { timed([&] { m_views.displayFromBuffer(); }); }
+    bool displayFromBuffer() override
+    {
+        bool done = true;
+        timed([&] { done = m_views.displayFromBuffer(); });
+        return done;
+    }
     void homeDisplay() override { timed([&] { m_views.homeDisplay(); }); }
     void clear() override { m_views.clear(); }
 

@@ -79,7 +79,11 @@ public:
     bool pauseDisplay() const override { return paused; }
     bool displayOn() const override { return true; }
     void appendTextData(const QByteArray& text) override { drawn << text; }
-    void displayFromBuffer() override { ++redraws; }
+    bool displayFromBuffer() override
+    {
+        ++redraws;
+        return true;
+    }
     void homeDisplay() override { ++homes; }
     void clear() override { log << "clearViews"; }
 };

@@ -160,6 +160,10 @@ qsizetype ansiWalk(QByteArrayView text, const AnsiStyleContext& ctx, AnsiCurrent
     const qsizetype size = text.size();
     qsizetype rest = 0;
     qsizetype i = 0;
+    // The bytes from the last sequence's start up to here hold no letter: a sequence that
+    // starts inside them looks for its letter from here on, so each byte is looked at once
+    // (ESC "[" again and again would otherwise cost a reach's scan each).
+    qsizetype scanned = 0;
     while (i < size) {
         const void* hit = std::memchr(d + i, ControlByte::Esc, size_t(size - i));
         if (!hit)
@@ -169,9 +173,10 @@ qsizetype ansiWalk(QByteArrayView text, const AnsiStyleContext& ctx, AnsiCurrent
         if (esc + 1 < size && d[esc + 1] != '[')
             continue;
         const qsizetype limit = reach > 0 ? qMin(size, esc + reach) : size;
-        qsizetype j = esc + 2;
+        qsizetype j = qMax(esc + 2, scanned);
         while (j < limit && !SpecialCharacters::isAsciiLetter(d[j]))
             ++j;
+        scanned = j;
         if (heldFrom && (esc + 1 >= size || (j >= limit && limit == size && (reach == 0 || limit < esc + reach)))) {
             *heldFrom = esc;
             return rest;
@@ -189,31 +194,6 @@ qsizetype ansiWalk(QByteArrayView text, const AnsiStyleContext& ctx, AnsiCurrent
 }
 
 } // namespace
-
-namespace AnsiStyler {
-
-QList<MyStyleRun> style(const QByteArray& text, const AnsiStyleContext& ctx, const MyStyleRun* continueFrom,
-                        MyStyleRun& last)
-{
-    QList<MyStyleRun> runs;
-    AnsiCurrentStyle s = ansiStartStyle(ctx, continueFrom);
-    const qsizetype rest = ansiWalk(
-        text, ctx, s, 0, nullptr, [&](QByteArrayView piece, const AnsiCurrentStyle& in) { runs << ansiMakeRun(piece, in, ctx); },
-        [](const AnsiCurrentStyle&) {});
-    last = ansiMakeRun(QByteArrayView(text.constData() + rest, text.size() - rest), s, ctx);
-    if (!last.Text.isEmpty())
-        runs << last;
-    return runs;
-}
-
-MyStyleRun styleAfter(const QByteArray& text, const AnsiStyleContext& ctx, const MyStyleRun* continueFrom)
-{
-    AnsiCurrentStyle s = ansiStartStyle(ctx, continueFrom);
-    ansiWalk(text, ctx, s, 0, nullptr, [](QByteArrayView, const AnsiCurrentStyle&) {}, [](const AnsiCurrentStyle&) {});
-    return ansiMakeRun(QByteArrayView(), s, ctx);
-}
-
-} // namespace AnsiStyler
 
 namespace {
 
@@ -234,6 +214,51 @@ AnsiCurrentStyle ansiStyleOf(const TextStyle& t)
 }
 
 } // namespace
+
+namespace AnsiStyler {
+
+QList<MyStyleRun> style(const QByteArray& text, const AnsiStyleContext& ctx, const MyStyleRun* continueFrom,
+                        MyStyleRun& last)
+{
+    QList<MyStyleRun> runs;
+    AnsiCurrentStyle s = ansiStartStyle(ctx, continueFrom);
+    const qsizetype rest = ansiWalk(
+        text, ctx, s, 0, nullptr, [&](QByteArrayView piece, const AnsiCurrentStyle& in) { runs << ansiMakeRun(piece, in, ctx); },
+        [](const AnsiCurrentStyle&) {});
+    last = ansiMakeRun(QByteArrayView(text.constData() + rest, text.size() - rest), s, ctx);
+    if (!last.Text.isEmpty())
+        runs << last;
+    return runs;
+}
+
+MyStyleRun styleMarks(const QByteArray& text, const AnsiStyleContext& ctx, const MyStyleRun* continueFrom,
+                      QByteArray& out, QList<StyleMark>& marks)
+{
+    AnsiCurrentStyle s = ansiStartStyle(ctx, continueFrom);
+    const auto take = [&](QByteArrayView piece, const AnsiCurrentStyle& in) {
+        const TextStyle style = ansiTextStyle(in);
+        if (marks.isEmpty() || marks.back().style != style)
+            marks.append({out.size(), style});
+        if (in.hidden)
+            out.append(piece.size(), ' ');
+        else
+            out.append(piece);
+    };
+    const qsizetype rest = ansiWalk(text, ctx, s, 0, nullptr, take, [](const AnsiCurrentStyle&) {});
+    if (rest < text.size())
+        take(QByteArrayView(text).sliced(rest), s);
+    return ansiMakeRun(QByteArrayView(), s, ctx);
+}
+
+MyStyleRun styleAfter(const QByteArray& text, const AnsiStyleContext& ctx, const MyStyleRun* continueFrom)
+{
+    AnsiCurrentStyle s = ansiStartStyle(ctx, continueFrom);
+    ansiWalk(text, ctx, s, 0, nullptr, [](QByteArrayView, const AnsiCurrentStyle&) {}, [](const AnsiCurrentStyle&) {});
+    return ansiMakeRun(QByteArrayView(), s, ctx);
+}
+
+} // namespace AnsiStyler
+
 
 AnsiStyler::Stream::Stream(const AnsiStyleContext& context) : m_context(std::make_shared<AnsiStyleContext>(context))
 {

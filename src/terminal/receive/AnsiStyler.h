@@ -106,6 +106,10 @@ private:
 // none starts from the default style. last receives the run that ends this text.
 QList<MyStyleRun> style(const QByteArray& text, const AnsiStyleContext& context, const MyStyleRun* continueFrom,
                         MyStyleRun& last);
+// style() as bytes and marks: appends the text (blanks where concealed) to out and a mark
+// where its style changes (the first at its start), and returns `last`.
+MyStyleRun styleMarks(const QByteArray& text, const AnsiStyleContext& context, const MyStyleRun* continueFrom,
+                      QByteArray& out, QList<StyleMark>& marks);
 // The style in force after the text (the `last` of style() without its text), without
 // making the runs.
 MyStyleRun styleAfter(const QByteArray& text, const AnsiStyleContext& context, const MyStyleRun* continueFrom);

@@ -1,6 +1,7 @@
 #include "terminal/receive/CaptureFile.h"
 
 #include "terminal/receive/CaptureWriter.h"
+#include "terminal/receive/SpecialCharacterStream.h"
 #include "terminal/settings/CaptureSettings.h"
 #include "terminal/settings/ReceiveSettings.h"
 
@@ -62,8 +63,9 @@ bool CaptureFile::put(const QByteArray& data, const QString& label, bool immedia
         return false;
     if (o.format == CaptureWriter::Plain && !records) {
         // The label when one is due, then the stream's text written a piece of received
-        // bytes at a time: a few bytes may make many (256 dots), which never pile up.
-        constexpr qsizetype kPiece = 64 * 1024;
+        // bytes at a time (one the stream takes at once): a few bytes may make many (256
+        // dots), which never pile up, nor are copied on their way.
+        constexpr qsizetype kPiece = SpecialCharacterStream::FeedPieceBytes;
         if (!append(CaptureWriter::format(QByteArray(), label, immediate, o, progress, stamp, {})))
             return false;
         progress.byteCount += quint64(data.size());

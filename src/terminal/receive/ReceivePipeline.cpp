@@ -77,25 +77,61 @@ qint64 ReceivePipeline::displayWaitUs() const
 
 void ReceivePipeline::intake(const QByteArray& injected)
 {
-    if (!m_source.receiving() || lineClaimed() || !RXDataAvailable)
+    // What was read before goes on through the stages even while another reader holds the
+    // line; nothing more is read then.
+    const bool mayRead = m_source.receiving() && !lineClaimed() && RXDataAvailable;
+    if (!mayRead && m_unrun.isEmpty())
         return;
     // A modal message shown by a stage below runs a nested event loop, in which the timer
     // would call again: the chunk in hand must reach the buffer first.
     if (intakeRunning)
         return;
-    RXDataAvailable = false;
-    // Exactly what the connection holds, so that a block it buffered comes out whole (no
-    // copy, no oversized allocation); a full read buffer is read past its end, which is what
-    // makes Qt take up reading from the device again.
-    const qint64 waiting = m_source.bytesWaiting();
-    QByteArray chunk = injected;
-    chunk += m_source.read(waiting > 0 && waiting < kReadAheadBytes ? waiting : kSliceBytes);
-    if (m_source.bytesWaiting() > 0) {
-        RXDataAvailable = true;
-        arrived(-1);
+    if (!injected.isEmpty()) {
+        m_unrun += injected;
+        m_runWhole = true;  // text handed in is taken whole, behind what was read before it
     }
-    if (chunk.isEmpty())
+    if (m_unrun.size() == injected.size() && mayRead) {
+        RXDataAvailable = false;
+        // Exactly what the connection holds, so that a block it buffered comes out whole (no
+        // copy, no oversized allocation); a full read buffer is read past its end, which is
+        // what makes Qt take up reading from the device again.
+        const qint64 waiting = m_source.bytesWaiting();
+        const QByteArray read = m_source.read(waiting > 0 && waiting < kReadAheadBytes ? waiting : kSliceBytes);
+        if (m_source.bytesWaiting() > 0) {
+            RXDataAvailable = true;
+            arrived(-1);
+        }
+        m_unrun += read;
+        if (!m_unrun.isEmpty()) {
+            // Counted, checked for flow control and the bell as it was read.
+            m_source.received(m_unrun.size());
+            if (m_settings.connection.FlowControlXON)
+                m_source.flowControl(scanXonXoff(m_unrun));
+            bell(m_unrun);
+            m_unrunLabel = m_settings.capture.CaptureLabelRXTX
+                               ? CaptureWriter::label(QStringLiteral("Received"), m_unrun.size())
+                               : QString();
+        }
+    }
+    if (m_unrun.isEmpty())
         return;
+    // The rest of the stages a piece at a time: a few bytes may make many more (a capture's
+    // 256 dots, a time stamp per line end), so a pass takes as much as the last one shows it
+    // can do in kPassUs; the rest follows from the event loop.
+    QByteArray chunk;
+    if (m_runWhole || m_unrun.size() <= m_pieceBytes) {
+        chunk = std::exchange(m_unrun, QByteArray());
+        m_runWhole = false;
+        if (RXDataAvailable)
+            arrived(-1);  // the next read
+    } else {
+        chunk = m_unrun.left(m_pieceBytes);
+        m_unrun.remove(0, m_pieceBytes);
+        queueIntake();
+    }
+    const qsizetype taken = chunk.size();
+    QElapsedTimer cost;
+    cost.start();
 
     QPointer<ReceivePipeline> self(this);
     intakeRunning = true;
@@ -109,14 +145,9 @@ void ReceivePipeline::intake(const QByteArray& injected)
     } guard{self};
 
     const ReceiveSettings& s = m_settings.receive;
-    m_source.received(chunk.size());
-    if (m_settings.connection.FlowControlXON)
-        m_source.flowControl(scanXonXoff(chunk));
-    bell(chunk);
     if (s.LoopbackRXData && m_loopback)
         m_loopback->loopback(chunk);
-    const QString label = m_settings.capture.CaptureLabelRXTX ? CaptureWriter::label(QStringLiteral("Received"), chunk.size()) : QString();
-    m_capture.write(chunk, label, false);
+    m_capture.write(chunk, std::exchange(m_unrunLabel, QString()), false);
     if (!self)
         return;
     if (s.EnableFormFeed)
@@ -160,9 +191,15 @@ void ReceivePipeline::intake(const QByteArray& injected)
     if (m_settings.view.ViewerMode == 0 && displayNow && home)
         homePending = true;
 
+    const qint64 us = cost.nsecsElapsed() / 1000;
+    if (us > kPassUs)
+        m_pieceBytes = qMax(kLeastPiece, qsizetype(qint64(taken) * kPassUs / us));
+    else if (us < kPassUs / 2 && taken >= m_pieceBytes)
+        m_pieceBytes = qMin(kSliceBytes, 2 * m_pieceBytes);
+
     // While more is waiting, right after an update, or while other windows wait for their
     // turn to draw, the display catches up later.
-    if (!RXDataAvailable && displayWaitUs() == 0 && m_turns->free())
+    if (!RXDataAvailable && m_unrun.isEmpty() && displayWaitUs() == 0 && m_turns->free())
         flushDisplay();
     else
         scheduleDisplay();
@@ -178,9 +215,14 @@ void ReceivePipeline::receive(const QByteArray& data)
 
 void ReceivePipeline::arrived(qint64 bytesWaiting)
 {
-    if (bytesWaiting >= 0 && bytesWaiting < kReadAheadBytes / 4)
+    if ((bytesWaiting >= 0 && bytesWaiting < kReadAheadBytes / 4) || lineClaimed())
         return;
-    if (intakeQueued || lineClaimed())
+    queueIntake();
+}
+
+void ReceivePipeline::queueIntake()
+{
+    if (intakeQueued)
         return;
     intakeQueued = true;
     QTimer::singleShot(0, this, [this] {
@@ -193,12 +235,24 @@ void ReceivePipeline::drain()
 {
     // What the connection holds when it closes (a peer that sent and left) is taken in
     // first, all of it, a slice at a time.
-    constexpr int kMostSlices = int(kMostHeldBytes / kSliceBytes) + 2;
+    constexpr int kMostSlices = int(kMostHeldBytes / kSliceBytes) + 3;
     QPointer<ReceivePipeline> self(this);
-    for (int slices = 0; self && slices < kMostSlices && !intakeRunning && m_source.bytesWaiting() > 0; ++slices) {
-        RXDataAvailable = true;
+    for (int slices = 0; self && slices < kMostSlices && !intakeRunning
+                         && (m_source.bytesWaiting() > 0 || !m_unrun.isEmpty());
+         ++slices) {
+        RXDataAvailable = m_unrun.isEmpty();
+        m_runWhole = true;
         intake();
     }
+}
+
+void ReceivePipeline::finishRead()
+{
+    // With bytes in hand, the intake reads nothing more.
+    if (intakeRunning || m_unrun.isEmpty())
+        return;
+    m_runWhole = true;
+    intake();
 }
 
 void ReceivePipeline::bell(const QByteArray& chunk)
@@ -351,13 +405,15 @@ void ReceivePipeline::flushDisplay()
         pipelineKeepNewest(run, 2 * qMax<qsizetype>(s.RXBufferSize, 1));
         drawAppend(run);
     }
-    if (std::exchange(displayPending, false) && m_buffer && m_display)
-        m_display->displayFromBuffer();
+    // A view that converted only part of what came goes on at the next update.
+    const bool more = std::exchange(displayPending, false) && m_buffer && m_display && !m_display->displayFromBuffer();
     if (std::exchange(homePending, false) && m_settings.view.ViewerMode == 0 && m_display)
         m_display->homeDisplay();
     lastDisplayUs = DisplayTurns::nowUs();
     lastDisplayCostUs = cost.nsecsElapsed() / 1000;
     m_turns->drew(lastDisplayCostUs);
+    if (more)
+        displayLater();
 }
 
 bool ReceivePipeline::millisecondStamps(const Settings& s, bool captureEnabled)

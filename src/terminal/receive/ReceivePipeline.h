@@ -12,7 +12,9 @@
 //
 // The work per call is bounded: one read takes at most one slice (the connection's read
 // buffer holds no more), and while a flood lasts the rest is read by follow-up calls from
-// the event loop. Display updates are collected and drawn at most once per refresh interval
+// the event loop. A read runs through the stages after the count a piece at a time, as much
+// as the last pass shows can be done in kPassUs: bytes that make many more (a capture's dots,
+// the time stamps of a run of line ends) make them over several passes. Display updates are collected and drawn at most once per refresh interval
 // (less often when a redraw is slow), taking turns with the other windows' updates
 // (DisplayTurns). A stage that may run a nested event loop (capture, forwarding) may delete
 // the window and this part with it: the pipeline then returns at once.
@@ -48,6 +50,11 @@ public:
     static constexpr qint64 kSliceBytes = kReadAheadBytes + 64 * 1024;
     // The most any connection holds (a serial port's reader thread): what a close takes in.
     static constexpr qint64 kMostHeldBytes = 8 << 20;
+    // What a pass of the stages may take, and the pieces a read runs through them in: the
+    // first, and the least.
+    static constexpr qint64 kPassUs = 10'000;
+    static constexpr qsizetype kFirstPiece = 64 * 1024;
+    static constexpr qsizetype kLeastPiece = 4096;
 
     // The settings groups the stages read: the window's own (or any value that has them), by
     // reference.
@@ -87,6 +94,9 @@ public:
     void arrived(qint64 bytesWaiting);
     // Takes in what the connection still holds; called before it closes.
     void drain();
+    // Runs what was read, and counted, through the rest of the stages now (a change of the
+    // capture comes after the bytes that came before it).
+    void finishRead();
     // The connection's data event, with what it holds (< 0: unknown): the receive sound
     // when more came than at the last event, then arrived(); with millisecond stamps each
     // event also has the intake read 10 ms later instead of at the next tick.
@@ -113,6 +123,12 @@ public:
     void flushDisplay();
     // A redraw from the whole buffer makes collected updates unneeded.
     void dropPendingDisplay();
+    // A view drew a bounded part of what the buffer holds: an update later goes on.
+    void displayLater()
+    {
+        displayPending = true;
+        scheduleDisplay();
+    }
     // Forgets when the display was last drawn: the next update draws at once.
     void drawNextAtOnce() { lastDisplayUs = 0; }
 
@@ -128,7 +144,7 @@ public:
     // update is queued; nothing is queued for either, nor waiting to be drawn.
     bool readQueued() const { return intakeQueued; }
     bool displayQueued() const { return m_displayQueued; }
-    bool idle() const { return !intakeQueued && !m_displayQueued && !displayPending; }
+    bool idle() const { return !intakeQueued && !m_displayQueued && !displayPending && m_unrun.isEmpty(); }
     // What arrived while the display was paused in direct-append mode; taken, it is forgotten.
     const QByteArray& heldWhilePaused() const { return tempRXdataStorage; }
     QByteArray takeHeldWhilePaused() { return std::exchange(tempRXdataStorage, QByteArray()); }
@@ -141,6 +157,7 @@ public:
 
 private:
     bool directAppend() const;
+    void queueIntake();
     qint64 displayWaitUs() const;
     void scheduleDisplay();
     bool lineClaimed() const;
@@ -159,6 +176,10 @@ private:
 
     std::unique_ptr<CircularStringBuffer> m_buffer;
     bool RXDataAvailable = false;
+    QByteArray m_unrun;                  // read, not through the stages after the count yet
+    QString m_unrunLabel;                // its capture label, for its first piece
+    bool m_runWhole = false;             // the next pass takes all of it
+    qsizetype m_pieceBytes = kFirstPiece;
     bool addStamp = false;               // the next byte begins a stamped line
     QByteArray RXDataRemainder;          // held for the time stamp's termination string
     qint64 RXSoundPlayTime = 0;          // ms of the microsecond clock

@@ -73,8 +73,9 @@ public:
     virtual bool displayOn() const = 0;
     // Appends text to the plain view as it stands (direct-append mode).
     virtual void appendTextData(const QByteArray& text) = 0;
-    // Brings the view in use up to date with the ring buffer.
-    virtual void displayFromBuffer() = 0;
+    // Brings the view in use up to date with the ring buffer; false when it did a bounded
+    // part of that, and the next update goes on.
+    virtual bool displayFromBuffer() = 0;
     // Scrolls the plain view to its top.
     virtual void homeDisplay() = 0;
     // A clear code arrived: the views start over (the ring buffer is cleared already).

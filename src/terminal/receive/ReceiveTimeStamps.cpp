@@ -62,7 +62,9 @@ void stamp(QByteArray& data, const TimeStampOptions& o, TimeStampState& state, b
         return;
     }
 
-    // Lines are written straight into the reserved output: one copy per piece.
+    // Lines are written straight into the reserved output: one copy per piece, the stamp and
+    // its separator as one (a run of line ends makes a stamp each).
+    const QByteArray prefix = stampText + o.separator;
     const char* d = data.constData();
     const qsizetype size = data.size();
     const qsizetype capacity = out.capacity();
@@ -73,17 +75,17 @@ void stamp(QByteArray& data, const TimeStampOptions& o, TimeStampState& state, b
         w += n;
     };
     const auto startLineAt = [&] {
-        if (state.addStamp) {
-            put(stampText.constData(), stampText.size());
-            put(o.separator.constData(), o.separator.size());
-        }
+        if (state.addStamp)
+            put(prefix.constData(), prefix.size());
     };
     for (qsizetype i = 0; i < size; ++i) {
         if (d[i] != '\r' && d[i] != '\n')
             continue;
         startLineAt();
-        put(d + from, i - from);
-        put("\r\n", 2);
+        if (i > from)
+            put(d + from, i - from);
+        *w++ = '\r';
+        *w++ = '\n';
         state.addStamp = true;
         if (d[i] == '\r' && i + 1 < size && d[i + 1] == '\n')
             ++i;

@@ -49,6 +49,15 @@ struct ScsEscape {
     static ScsEscape undecided() { return {-1, false, {}}; }
 };
 
+// n BS bytes: for the counts a cursor-back sequence gives, without an allocation each.
+QByteArray scsBackspaces(qint64 n)
+{
+    static const QByteArray many(2 * SpecialCharacterStream::EraseReach, ControlByte::Bs);
+    if (n <= many.size())
+        return QByteArray::fromRawData(many.constData(), qsizetype(n));
+    return QByteArray(qsizetype(n), ControlByte::Bs);
+}
+
 // Scans the held and new bytes for escape sequences, asking `at` about each ESC; what is not
 // decided by the end is held for the next call. The bytes before an ESC are in `out` when `at`
 // is asked about it.
@@ -305,6 +314,13 @@ private:
     char* m_end = nullptr;
 };
 
+// Whether any of the eight bytes is a control byte (below 0x20).
+constexpr bool scsHasControl(quint64 w)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    return ((w - ones * 0x20) & ~w & (ones * 0x80)) != 0;
+}
+
 // Lays `over` over the start of `under`, in place: costs what `over` holds, so a run of CRs
 // after a long segment costs nothing per CR.
 void scsLayOver(QByteArray& under, const QByteArray& over)
@@ -327,6 +343,7 @@ struct SpecialCharacterStream::Config {
     ScsBytes nul{0};                          // step 14 without ConvertNonPrint
     ByteSet nonPrint{};                       // step 14
     std::array<char, 256> nonPrintMap{};      // the same, when the mark is one byte: each byte's replacement
+    bool controlsOnly = true;                 // step 14 marks no byte above 0x1F
     bool anyBellEot = false;
     int tabWidth = 0;
     bool boundErase = false;  // the erase step follows: cursor-back sequences erase at once
@@ -341,8 +358,10 @@ SpecialCharacterStream::SpecialCharacterStream(const SpecialCharOptions& o, bool
     c->bellEot = o.EnableBell && o.EnableEOT ? ScsBytes{7, 4, true} : ScsBytes{o.EnableBell ? char(7) : char(4)};
     c->anyBellEot = o.EnableBell || o.EnableEOT;
     c->nonPrint = SpecialCharacters::nonPrintableBytes(o, forCapture);
-    for (int v = 0; v < 256; ++v)
+    for (int v = 0; v < 256; ++v) {
         c->nonPrintMap[size_t(v)] = c->nonPrint[size_t(v)] && o.NonPrintChar.size() == 1 ? o.NonPrintChar[0] : char(v);
+        c->controlsOnly = c->controlsOnly && (v < 0x20 || !c->nonPrint[size_t(v)]);
+    }
     c->tabWidth = int(qMin<qint64>(o.FormatTABtextColumnWidth, SettingBounds::kMaxTabColumnWidth));
     m_config = std::move(c);
 }
@@ -383,7 +402,7 @@ void SpecialCharacterStream::cursorBack(QByteArrayView in, QByteArray& out, bool
             return ScsEscape::none();
         const qint64 n = qMax<qint64>(0, SpecialCharacters::cursorBackCount(w.sliced(i + 2, j - i - 2)));
         if (!bounded)
-            return {j - i + 1, true, QByteArray(qsizetype(qMin<qint64>(n, SpecialCharacters::kMaxCursorBack)), ControlByte::Bs)};
+            return {j - i + 1, true, scsBackspaces(qMin<qint64>(n, SpecialCharacters::kMaxCursorBack))};
         follow();
         // None when nothing can be erased: the byte before was a BS too (or none was).
         const qint64 k = qMin(n, qMax(b.erasable, b.sequenceReach));
@@ -396,7 +415,7 @@ void SpecialCharacterStream::cursorBack(QByteArrayView in, QByteArray& out, bool
         if (k > 0)
             b.afterEsc = false;
         followed += k;  // the bound has taken the BS bytes that come next
-        return {j - i + 1, true, QByteArray(qsizetype(k), ControlByte::Bs)};
+        return {j - i + 1, true, scsBackspaces(k)};
     });
     if (bounded)
         follow();
@@ -489,13 +508,14 @@ void SpecialCharacterStream::tabsAndBlanks(QByteArrayView in, QByteArray& out, b
 
 void SpecialCharacterStream::feed(QByteArrayView in, QByteArray& out)
 {
-    // A piece at a time, as the stream would take it anyway: the text a few bytes make (256
-    // dots, 256 blanks) passes the steps in buffers of a bounded size.
-    constexpr qsizetype kPiece = 16 * 1024;
-    for (qsizetype at = 0; at < in.size(); at += kPiece) {
-        QByteArray data = in.sliced(at, qMin(kPiece, in.size() - at)).toByteArray();
+    // A piece at a time, as the stream would take it anyway.
+    for (qsizetype at = 0; at < in.size(); at += FeedPieceBytes) {
+        QByteArray data = in.sliced(at, qMin(FeedPieceBytes, in.size() - at)).toByteArray();
         run(data, false);
-        out.append(data);
+        if (out.isEmpty())
+            out = std::move(data);
+        else
+            out.append(data);
     }
 }
 
@@ -652,9 +672,20 @@ void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
     else if (tabs || blanks)
         step([&](QByteArrayView in, QByteArray& out) { tabsAndBlanks(in, out, atEnd, tabs, blanks); });
     if (o.ConvertNonPrint && o.NonPrintChar.size() == 1) {
-        // One byte for one: in place.
+        // One byte for one: in place, eight at a time past those without a control byte
+        // (the only ones marked), so the blanks a TAB gives cost little.
         char* d = data.data();
-        for (qsizetype i = 0, n = data.size(); i < n; ++i)
+        const qsizetype n = data.size();
+        qsizetype i = 0;
+        for (; i + 8 <= n; i += 8) {
+            quint64 w;
+            std::memcpy(&w, d + i, 8);
+            if (c.controlsOnly && !scsHasControl(w))
+                continue;
+            for (qsizetype k = i; k < i + 8; ++k)
+                d[k] = c.nonPrintMap[static_cast<unsigned char>(d[k])];
+        }
+        for (; i < n; ++i)
             d[i] = c.nonPrintMap[static_cast<unsigned char>(d[i])];
     } else if (o.ConvertNonPrint) {
         const auto anyNonPrint = [&] {

@@ -36,6 +36,9 @@ public:
     static constexpr qsizetype MaxEscapeBytes = 256;
     static constexpr qsizetype EraseReach = 2048;
     static constexpr qsizetype OverwriteReach = 4096;
+    // feed() runs the steps over this many bytes at a time: the text a few bytes make (256
+    // dots, 256 blanks) passes them in buffers of a bounded size.
+    static constexpr qsizetype FeedPieceBytes = 16 * 1024;
 
     // forCapture: the Plain capture format's filter (clear codes removed, ESC never kept).
     explicit SpecialCharacterStream(const SpecialCharOptions& options = {}, bool forCapture = false);
@@ -43,7 +46,8 @@ public:
     // A whole text filtered: a stream fed once and ended.
     static QByteArray whole(QByteArrayView text, const SpecialCharOptions& options, bool forCapture);
 
-    // Appends to out what the bytes make final.
+    // Appends to out what the bytes make final (given to an empty out without a copy when
+    // they are at most FeedPieceBytes).
     void feed(QByteArrayView in, QByteArray& out);
     // Appends to out the rest, as if the stream ended here; the state stays as it is.
     void finish(QByteArray& out) const;

@@ -2,6 +2,8 @@
 
 #include "terminal/receive/SpecialCharacterStream.h"
 
+#include <cstring>
+
 qint64 SpecialCharacters::cursorBackCount(QByteArrayView params)
 {
     qsizetype i = 0;
@@ -42,8 +44,17 @@ QByteArray spaces(int count)
 
 QByteArray removeMsb(QByteArray text)
 {
+    // Eight bytes at a time: the text a few bytes make (256 dots) costs little.
     char* d = text.data();
-    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, d + i, 8);
+        w &= 0x7F7F7F7F7F7F7F7FULL;
+        std::memcpy(d + i, &w, 8);
+    }
+    for (; i < n; ++i)
         d[i] = char(static_cast<unsigned char>(d[i]) & 0x7F);
     return text;
 }

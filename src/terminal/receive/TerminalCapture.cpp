@@ -112,6 +112,7 @@ bool TerminalCapture::start(const QString& path, bool append)
 {
     if (path.isEmpty())
         return false;
+    m_beforeChange();
     if (m_file->start(path, append))
         return true;
     // The capture that was running, if any, goes on untouched.

@@ -19,6 +19,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 struct AppPrefs;
@@ -65,9 +66,24 @@ public:
     // Starts capturing to file; a file that cannot be opened is reported (unless a script
     // runs) and the running capture, if any, goes on.
     bool start(const QString& path, bool append);
-    void stop() { m_file->stop(); }
-    void pause() { m_file->pause(); }
-    void resume() { m_file->resume(); }
+    void stop()
+    {
+        m_beforeChange();
+        m_file->stop();
+    }
+    void pause()
+    {
+        m_beforeChange();
+        m_file->pause();
+    }
+    void resume()
+    {
+        m_beforeChange();
+        m_file->resume();
+    }
+    // Called before the capture starts, stops, pauses or resumes: the bytes received before
+    // go where the capture stood when they came.
+    void setBeforeChange(std::function<void()> before) { m_beforeChange = std::move(before); }
     bool write(const QByteArray& data, const QString& label, bool atOnce) override { return m_file->write(data, label, atOnce); }
 
     // Asks for a new file (suggesting a name with the window's title and the time) and
@@ -91,4 +107,5 @@ private:
     AppPrefs* const m_prefs;
     AppServices* const m_services;
     std::unique_ptr<CaptureFile> m_file;
+    std::function<void()> m_beforeChange = [] {};
 };

@@ -4,6 +4,7 @@
 #include "terminal/receive/DisplayTurns.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -12,6 +13,10 @@ namespace {
 constexpr qint64 kFindBlockBytes = 256 * 1024;
 // The index is filled from a whole buffer a piece at a time.
 constexpr qint64 kIndexPiece = 4 * 1024 * 1024;
+// A rebuild outrun by the buffer (see rebuildSlice) waits this long before it goes on.
+constexpr int kOutrunWaitMs = 200;
+// New bytes are converted this many at a time while an update's time lasts.
+constexpr qint64 kSyncPiece = 8 * 1024;
 // An index no longer used with more line starts and restart points than this is freed a
 // piece at a time, this many line starts a piece.
 constexpr qsizetype kRetireAtOnce = 64 * 1024;
@@ -25,7 +30,23 @@ PlainBufferText::PlainBufferText(std::function<const CircularStringBuffer*()> bu
     m_index.setReader([this](qint64 from, qint64 count) { return read(from, count); });
 }
 
+PlainBufferText::PlainBufferText(Events events)
+    : m_made(true), m_events(std::move(events)), m_turnOwner(std::make_unique<QObject>())
+{
+}
+
 PlainBufferText::~PlainBufferText() = default;
+
+bool PlainBufferText::caughtUp() const
+{
+    const CircularStringBuffer* ring = m_buffer ? m_buffer() : nullptr;
+    return m_made || !ring || ring->id() != m_bufferId || m_index.end() >= ring->endPosition();
+}
+
+void PlainBufferText::clearMade()
+{
+    retire(std::exchange(m_index, PlainLineIndex()));
+}
 
 QByteArray PlainBufferText::read(qint64 from, qint64 count) const
 {
@@ -37,6 +58,8 @@ QByteArray PlainBufferText::read(qint64 from, qint64 count) const
 
 PlainBufferText::Synced PlainBufferText::sync(const PlainViewSettings& s, bool takeNew)
 {
+    if (m_made)
+        return Synced::Kept;
     const CircularStringBuffer* ring = m_buffer ? m_buffer() : nullptr;
     if (!ring) {
         const bool had = m_bufferId != 0;
@@ -63,7 +86,10 @@ PlainBufferText::Synced PlainBufferText::sync(const PlainViewSettings& s, bool t
     if (!takeNew || be <= m_index.end())
         return Synced::Kept;
     if (be - m_index.end() <= m_tuning.syncBytes) {
-        m_index.append(m_index.end(), read(m_index.end(), be - m_index.end()));
+        QElapsedTimer clock;
+        clock.start();
+        while (m_index.end() < be && clock.nsecsElapsed() / 1000 < m_tuning.syncUs)
+            m_index.append(m_index.end(), read(m_index.end(), qMin(be - m_index.end(), kSyncPiece)));
         return Synced::Kept;
     }
     // More came than is converted at once: the whole index goes on in the background (the
@@ -227,13 +253,26 @@ void PlainBufferText::rebuildSlice()
             m_retired.pop_back();
     }
     bool more = !m_retired.empty();
+    const CircularStringBuffer* ring = m_buffer ? m_buffer() : nullptr;
+    if (m_rebuild && ring && m_rebuild->seenEnd >= 0
+        && ring->endPosition() - m_rebuild->seenEnd > m_rebuild->converted) {
+        // The buffer took in more since the last slice than that slice converted: the
+        // rebuild would chase its end, and what it makes would mostly be dropped before it
+        // got there. It waits for the flood to calm.
+        m_rebuild->seenEnd = -1;
+        QTimer::singleShot(kOutrunWaitMs, m_turnOwner.get(), [this] { scheduleSlice(); });
+        return;
+    }
     if (m_rebuild) {
         const qint64 before = whole().end();
         const qint64 left = m_tuning.sliceUs - clock.nsecsElapsed() / 1000;
-        if (sliceWhole(qMax<qint64>(0, left)))
+        if (sliceWhole(qMax<qint64>(0, left))) {
             complete();
-        else
+        } else {
             more = more || whole().end() != before;
+            m_rebuild->converted = qMax<qint64>(0, whole().end() - before);
+            m_rebuild->seenEnd = ring ? ring->endPosition() : -1;
+        }
     }
     if (more)
         scheduleSlice();
@@ -311,8 +350,8 @@ QList<ViewPiece> PlainBufferText::pieces(const PlainLineIndex& idx, qsizetype fi
     }
     const auto markCut = [&] {
         ViewPiece p;
-        p.text = QString(QChar::LineSeparator);
         p.style = style;
+        p.cut = true;
         ch += 1;
         out << p;
     };

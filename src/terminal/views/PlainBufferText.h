@@ -69,6 +69,9 @@ public:
     // How a new index is made; the tests make each step small.
     struct Tuning {
         qint64 syncBytes = 1 << 20;          // a buffer up to this is converted at once
+        // New bytes are converted for this long at an update (the text a few bytes make may
+        // be much more: 256 blanks a TAB); the rest at the next.
+        qint64 syncUs = 8000;
         qint64 previewBytes = 256 * 1024;    // else the newest bytes at least this far back
         qint64 pieceBytes = 64 * 1024;       // read and converted at a time
         qint64 sliceUs = 4000;               // a slice goes on until this much time passed
@@ -89,6 +92,9 @@ public:
     };
 
     PlainBufferText(std::function<const CircularStringBuffer*()> buffer, Events events);
+    // Text handed in made instead of read from a buffer (the direct-append mode's): made()
+    // is its index, which holds all of it (PlainLineIndex::appendText); sync() keeps it.
+    explicit PlainBufferText(Events events);
     ~PlainBufferText();
     PlainBufferText(const PlainBufferText&) = delete;
     PlainBufferText& operator=(const PlainBufferText&) = delete;
@@ -105,6 +111,13 @@ public:
 
     // The index shown: the whole one, or the preview while the rebuild runs.
     const PlainLineIndex& shown() const { return m_index; }
+    // The index holds the buffer's new bytes (an update may leave some for the next).
+    bool caughtUp() const;
+    // The index of text handed in made (the other constructor).
+    bool isMade() const { return m_made; }
+    PlainLineIndex& made() { return m_index; }
+    // Forgets the text handed in.
+    void clearMade();
     // The conversion indexed.
     const PlainViewKey& key() const { return m_key; }
     // Where the text at offset (a line start of the index shown) begins among the received
@@ -130,10 +143,11 @@ public:
     // A scroll up past the preview's top: what lies above it is exact once the rebuild ends.
     void moveUpWhenDone();
 
-    // Where a text area's text marks the cut of a line longer than the index's lines: a run
-    // with no place to break costs the text area its length squared to wrap, so it shows a
-    // line separator there. Between the lines given, and also after the last one when the
-    // line after it continues it (the text goes in before that line).
+    // Where a text area's text marks the cut of a line that costs more than the index's lines:
+    // a run with no place to break costs the text area its length squared to wrap, and a
+    // block is laid out again whole at each change, so a cut begins a block of its own
+    // (ViewPiece::cut). Between the lines given, and also after the last one when the line
+    // after it continues it (the text goes in before that line).
     enum class CutMarks { None, Between, BetweenAndAfter };
     // Text of the lines [first, last) of the index shown: in one piece per style run, or line
     // by line with the position of each line's text (starts not null).
@@ -166,6 +180,8 @@ private:
         PlainLineIndex other;
         bool wholeShown = false;
         bool moveUp = false;  // a scroll past the preview window's top waits for the end
+        qint64 seenEnd = -1;  // the buffer's end after the last slice (-1: none since it began or waited)
+        qint64 converted = 0; // the bytes that slice converted
     };
 
     QByteArray read(qint64 from, qint64 count) const;
@@ -200,6 +216,7 @@ private:
     Found search(const QString& needle, qint64 fromChar, const PlainViewSettings& s);
 
     std::function<const CircularStringBuffer*()> m_buffer;
+    const bool m_made = false;
     Events m_events;
     PlainLineIndex m_index;
     quint64 m_bufferId = 0;

@@ -106,20 +106,39 @@ void PlainLineIndex::restart(qint64 pos, qint64 offset)
     m_committed = offset;
     m_sinceCheckpoint = 0;
     m_lowLast = false;
+    m_lineChanges = {};
 }
 
-void PlainLineIndex::takeLineStarts(const QByteArray& bytes, qint64 base, std::vector<qint64>& into,
-                                    qint64& lastStart, bool lowBefore) const
+void PlainLineIndex::takeLineStarts(const StyledText& text, qint64 base, std::vector<qint64>& into,
+                                    qint64& lastStart, LineChanges& lineChanges, bool lowBefore) const
 {
-    const char* d = bytes.constData();
-    const qsizetype n = bytes.size();
+    const char* d = text.bytes.constData();
+    const qsizetype n = text.bytes.size();
+    // The changes left at the end of the last text come first, at this text's start: where
+    // the text was cut into pieces does not change where its lines are cut.
+    const qsizetype carried = lineChanges.atEnd;
+    const qsizetype markCount = carried + text.marks.size();
+    const auto markAt = [&](qsizetype k) { return k < carried ? qsizetype(0) : text.marks[k - carried].at; };
+    qsizetype& changes = lineChanges.inLine;
+    qsizetype mark = 0;
     qsizetype i = 0;
     while (i < n) {
         const void* hit = std::memchr(d + i, '\n', size_t(n - i));
         const qsizetype lineEnd = hit ? static_cast<const char*>(hit) - d : n;
-        // A long line is cut at its first byte past the limit that may begin a line.
+        // A line that costs too much is cut at its first byte past the limit that may begin a
+        // line: past MaxLineBytes, or at the change of style that would take it past.
         for (;;) {
             qsizetype k = qsizetype(qMax<qint64>(lastStart + MaxLineBytes - base, i));
+            for (; mark < markCount && markAt(mark) < qMin(k, lineEnd); ++mark) {
+                const qsizetype at = markAt(mark);
+                if (base + at <= lastStart)
+                    continue;
+                if (base + at - lastStart + StyleChangeBytes * (changes + 1) > MaxLineBytes) {
+                    k = qMax(at, i);
+                    break;
+                }
+                ++changes;
+            }
             if (m_cuts == Cuts::Utf8) {
                 while (k < lineEnd && (quint8(d[k]) & 0xC0) == 0x80)
                     ++k;
@@ -131,14 +150,19 @@ void PlainLineIndex::takeLineStarts(const QByteArray& bytes, qint64 base, std::v
             if (k >= lineEnd)
                 break;
             lastStart = base + k;
+            changes = 0;
             into.push_back(lastStart);
         }
         if (!hit)
             break;
         i = lineEnd + 1;
         lastStart = base + i;
+        changes = 0;
         into.push_back(lastStart);
     }
+    lineChanges.atEnd = 0;
+    for (; mark < markCount; ++mark)
+        lineChanges.atEnd += markAt(mark) >= n;
 }
 
 void PlainLineIndex::remakeTail()
@@ -147,7 +171,8 @@ void PlainLineIndex::remakeTail()
     m_live.finish(m_tail.text);
     m_tailStarts.clear();
     qint64 last = m_starts.back();
-    takeLineStarts(m_tail.text.bytes, m_committed, m_tailStarts, last, m_lowLast);
+    LineChanges changes = m_lineChanges;
+    takeLineStarts(m_tail.text, m_committed, m_tailStarts, last, changes, m_lowLast);
 }
 
 void PlainLineIndex::append(qint64 from, QByteArrayView bytes)
@@ -164,7 +189,7 @@ void PlainLineIndex::append(qint64 from, QByteArrayView bytes)
         m_live.feed(bytes.sliced(at, n), out);
         starts.clear();
         qint64 last = m_starts.back();
-        takeLineStarts(out.bytes, m_committed, starts, last, m_lowLast);
+        takeLineStarts(out, m_committed, starts, last, m_lineChanges, m_lowLast);
         m_starts.insert(m_starts.end(), starts.begin(), starts.end());
         if (!out.bytes.isEmpty())
             m_lowLast = quint8(out.bytes.back()) < 0x40;
@@ -184,6 +209,21 @@ void PlainLineIndex::append(qint64 from, QByteArrayView bytes)
 void PlainLineIndex::keepRecent(const StyledText& made)
 {
     StyledText& r = m_recent.text;
+    if (made.bytes.size() >= m_recentBytes) {
+        // Only its end stays: what was held and the rest of it would go at once.
+        const qsizetype cut = made.bytes.size() - m_recentBytes;
+        TextStyle style = r.marks.isEmpty() ? m_recent.style : r.marks.back().style;
+        qsizetype k = 0;
+        while (k < made.marks.size() && made.marks[k].at <= cut)
+            style = made.marks[k++].style;
+        m_recent.offset += r.bytes.size() + cut;
+        m_recent.style = style;
+        r.bytes = made.bytes.sliced(cut);
+        r.marks = {{0, style}};
+        for (; k < made.marks.size(); ++k)
+            r.marks.append({made.marks[k].at - cut, made.marks[k].style});
+        return;
+    }
     if (r.marks.isEmpty())
         r.marks.append({0, m_recent.style});
     for (const AnsiStyler::StyleMark& m : made.marks)
@@ -191,8 +231,17 @@ void PlainLineIndex::keepRecent(const StyledText& made)
     r.bytes.append(made.bytes);
     if (r.bytes.size() < 2 * m_recentBytes)
         return;
-    // The older half goes; the style at the new front is kept.
-    const qsizetype cut = r.bytes.size() - m_recentBytes;
+    // The older half goes.
+    dropRecentBefore(m_recent.offset + r.bytes.size() - m_recentBytes);
+}
+
+void PlainLineIndex::dropRecentBefore(qint64 offset)
+{
+    // The style at the new front is kept.
+    StyledText& r = m_recent.text;
+    const qsizetype cut = qsizetype(qBound<qint64>(0, offset - m_recent.offset, r.bytes.size()));
+    if (cut == 0)
+        return;
     qsizetype k = 0;
     while (k < r.marks.size() && r.marks[k].at <= cut)
         m_recent.style = r.marks[k++].style;
@@ -202,6 +251,76 @@ void PlainLineIndex::keepRecent(const StyledText& made)
     r.marks.prepend({0, m_recent.style});
     r.bytes.remove(0, cut);
     m_recent.offset += cut;
+}
+
+// ---- text made already ----
+
+void PlainLineIndex::appendText(const StyledText& made)
+{
+    m_recentBytes = std::numeric_limits<qsizetype>::max() / 4;  // all of it is held
+    if (made.bytes.isEmpty())
+        return;
+    std::vector<qint64> starts;
+    qint64 last = m_starts.back();
+    takeLineStarts(made, m_committed, starts, last, m_lineChanges, false);
+    m_starts.insert(m_starts.end(), starts.begin(), starts.end());
+    keepRecent(made);
+    m_committed += made.bytes.size();
+    m_end += made.bytes.size();
+    m_tail = {m_committed, {}, m_tail.style};
+    m_tailStarts.clear();
+}
+
+bool PlainLineIndex::eraseLastCharacter()
+{
+    StyledText& r = m_recent.text;
+    qsizetype k = qsizetype(m_committed - m_recent.offset) - 1;
+    const qsizetype first = qsizetype(m_textStart - m_recent.offset);
+    if (k < first || k < 0)
+        return false;
+    while (k > first && (quint8(r.bytes[k]) & 0xC0) == 0x80)
+        --k;
+    const qint64 erased = m_committed - (m_recent.offset + k);
+    r.bytes.truncate(k);
+    while (!r.marks.isEmpty() && r.marks.back().at >= k && r.marks.size() > 1)
+        r.marks.removeLast();
+    m_committed -= erased;
+    m_end -= erased;
+    m_tail = {m_committed, {}, m_tail.style};
+    while (m_starts.size() > 1 && m_starts.back() > m_committed)
+        m_starts.pop_back();
+    // A cut that now falls at the end: the line before it goes on there.
+    if (m_starts.size() > 1 && m_starts.back() == m_committed && (k == 0 || r.bytes[k - 1] != '\n'))
+        m_starts.pop_back();
+    m_lineChanges = {};
+    return true;
+}
+
+qint64 PlainLineIndex::offsetAfter(qint64 from, qint64 n) const
+{
+    const StyledText& r = m_recent.text;
+    qsizetype k = qsizetype(qBound<qint64>(0, from - m_recent.offset, r.bytes.size()));
+    for (; k < r.bytes.size() && n > 0; ++k) {
+        const auto b = quint8(r.bytes[k]);
+        if ((b & 0xC0) != 0x80)
+            n -= b >= 0xF0 ? 2 : 1;  // four bytes make a pair of UTF-16 code units
+    }
+    while (k < r.bytes.size() && (quint8(r.bytes[k]) & 0xC0) == 0x80)
+        ++k;
+    return m_recent.offset + k;
+}
+
+void PlainLineIndex::dropTextBefore(qint64 offset)
+{
+    offset = qMin(offset, m_committed);
+    if (offset <= m_textStart)
+        return;
+    dropRecentBefore(offset);
+    m_textStart = m_start = offset;
+    m_front = {offset, {}, m_recent.style};
+    while (!m_starts.empty() && m_starts.front() <= offset)
+        m_starts.pop_front();
+    m_starts.push_front(offset);
 }
 
 qint64 PlainLineIndex::frontEnd() const
@@ -262,7 +381,8 @@ void PlainLineIndex::dropBefore(qint64 pos)
     m_remadeBefore = endOffset;
     std::vector<qint64> starts{m_textStart};
     qint64 last = m_textStart;
-    takeLineStarts(made.bytes, m_textStart, starts, last, false);
+    LineChanges changes;
+    takeLineStarts(made, m_textStart, starts, last, changes, false);
     while (!m_starts.empty() && m_starts.front() < endOffset)
         m_starts.pop_front();
     if (!m_starts.empty() && starts.back() == m_starts.front())
@@ -284,6 +404,27 @@ StyledText PlainLineIndex::madeAfresh(const PlainTextStream& fresh, qint64 pos, 
 qint64 PlainLineIndex::tailLineStart() const
 {
     return lineCount() == 0 ? m_textStart : lineStart(lineAt(m_committed));
+}
+
+std::vector<qint64> PlainLineIndex::lineCosts(qsizetype first, qsizetype last) const
+{
+    std::vector<qint64> costs;
+    if (first >= last)
+        return costs;
+    costs.reserve(size_t(last - first));
+    const qint64 from = lineStart(first);
+    const StyledText t = text(from, lineEnd(last - 1));
+    qsizetype mark = 0;
+    for (qsizetype k = first; k < last; ++k) {
+        const qint64 a = lineStart(k) - from;
+        const qint64 b = lineEnd(k) - from;
+        qint64 cost = b - a;
+        for (; mark < t.marks.size() && t.marks[mark].at < b; ++mark)
+            if (t.marks[mark].at > a)
+                cost += StyleChangeBytes;
+        costs.push_back(cost);
+    }
+    return costs;
 }
 
 qsizetype PlainLineIndex::lineCount() const

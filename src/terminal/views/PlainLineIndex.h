@@ -11,9 +11,10 @@
 //
 // Two kinds of position: stream positions of received bytes (start(), end(), as
 // CircularStringBuffer::startPosition/endPosition give them), and text offsets, counting the
-// bytes of the text (lines end in LF); they only grow until the next reset. A line ends after LF; a line longer
-// than MaxLineBytes is cut where the encoding allows (never inside a UTF-8 character), so no
-// line costs more than that to show. The stream's held-back end (an overwrite or an erase
+// bytes of the text (lines end in LF); they only grow until the next reset. A line ends after LF; a line that
+// costs more than MaxLineBytes to lay out (its bytes, and StyleChangeBytes for each change of
+// style in it) is cut where the encoding allows (never inside a UTF-8 character), so no line
+// costs more than that to show. The stream's held-back end (an overwrite or an erase
 // that may still change, see PlainTextStream) is the tail: shown as the stream would end now
 // and made anew at every append; everything before committedEnd() is final.
 //
@@ -45,6 +46,9 @@
 class PlainLineIndex {
 public:
     static constexpr qint64 MaxLineBytes = 4096;
+    // What a change of style inside a line costs the text area's layout, in bytes of text: each
+    // style run is shaped on its own, at about as much as this many characters.
+    static constexpr qint64 StyleChangeBytes = 16;
     static constexpr qint64 CheckpointBytes = 16 * 1024;
 
     // Where a long line may be cut: between any two bytes, not inside a UTF-8 character, or
@@ -76,6 +80,18 @@ public:
     // The buffer no longer holds the bytes before pos.
     void dropBefore(qint64 pos);
 
+    // Text made already (UTF-8, lines ending in LF), not received bytes: an index that is
+    // handed its text keeps all of it (no stream, no reader; stream positions are its text
+    // offsets), so it can also take its last character back and drop its front.
+    void appendText(const StyledText& made);
+    // Takes the last character back; false when there is none.
+    bool eraseLastCharacter();
+    // The offset after n characters (UTF-16 code units) from `from` (a character's first
+    // byte), at most textEnd().
+    qint64 offsetAfter(qint64 from, qint64 n) const;
+    // Drops the text before offset (a character's first byte).
+    void dropTextBefore(qint64 offset);
+
     // The received bytes indexed: stream positions.
     qint64 start() const { return m_start; }
     qint64 end() const { return m_end; }
@@ -94,6 +110,9 @@ public:
     qsizetype lineAt(qint64 offset) const;
     // The start of the line that holds committedEnd(): text from there on may still change.
     qint64 tailLineStart() const;
+    // What each line of [first, last) costs to lay out: its bytes and StyleChangeBytes for
+    // each change of style after its start.
+    std::vector<qint64> lineCosts(qsizetype first, qsizetype last) const;
 
     // The text between two offsets (from a line start or a character's first byte), with a
     // mark at 0 for the style it starts in.
@@ -138,12 +157,20 @@ private:
     };
 
     void restart(qint64 pos, qint64 offset);
-    // The line starts in text at base: after LF, and the cuts of long lines (lowBefore: the
-    // byte before it is below 0x40).
-    void takeLineStarts(const QByteArray& bytes, qint64 base, std::vector<qint64>& into, qint64& lastStart,
-                        bool lowBefore) const;
+    // Where the last line stands: its changes of style since lastStart, and those at the very
+    // end (they style the byte that comes next), carried from call to call.
+    struct LineChanges {
+        qsizetype inLine = 0;
+        qsizetype atEnd = 0;
+    };
+    // The line starts in text at base: after LF, and the cuts of lines that cost too much
+    // (lowBefore: the byte before it is below 0x40).
+    void takeLineStarts(const StyledText& text, qint64 base, std::vector<qint64>& into, qint64& lastStart,
+                        LineChanges& changes, bool lowBefore) const;
     void remakeTail();
     void keepRecent(const StyledText& made);
+    // The newest text as made, from offset on.
+    void dropRecentBefore(qint64 offset);
     // Runs the stream from a state over the buffer's bytes [pos, until), handing each piece of
     // text (with its offset and the style it starts in) to take, until take returns false.
     using Take = std::function<bool(const StyledText& piece, qint64 offset, const TextStyle& style)>;
@@ -173,6 +200,7 @@ private:
     qint64 m_checkpointBytes = CheckpointBytes;
     qsizetype m_recentBytes = 256 * 1024;
     bool m_lowLast = false;  // the final text's last byte is below 0x40
+    LineChanges m_lineChanges;  // of the final text's last line
     quint64 m_remakes = 0;
     qint64 m_remadeBefore = 0;
 };

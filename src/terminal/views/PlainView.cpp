@@ -27,12 +27,14 @@ void pvLayOutAll(QTextEdit* view)
 
 PlainView::PlainView(Hooks hooks)
     : m_hooks(std::move(hooks)),
-      m_text(m_hooks.buffer, {.restarted = [this] { m_selAside.reset(); },
-                              .leaving = [this](const PlainLineIndex& shown) { parkSelection(shown); },
-                              .swapped = [this] { swapped(); },
-                              .completed = [this](const PlainLineIndex* preview, bool moveUp) {
-                                  rebuildCompleted(preview, moveUp);
-                              }})
+      m_bufferText(m_hooks.buffer, {.restarted = [this] { m_selAside.reset(); },
+                                    .leaving = [this](const PlainLineIndex& shown) { parkSelection(shown); },
+                                    .swapped = [this] { swapped(); },
+                                    .completed = [this](const PlainLineIndex* preview, bool moveUp) {
+                                        rebuildCompleted(preview, moveUp);
+                                    }}),
+      m_madeText({.restarted = [] {}, .leaving = [](const PlainLineIndex&) {}, .swapped = [] {},
+                  .completed = [](const PlainLineIndex*, bool) {}})
 {
 }
 
@@ -83,9 +85,9 @@ void PlainView::rebuildCompleted(const PlainLineIndex* shownBefore, bool moveUp)
         m_drawnRemakes = w.remakes();
         unparkSelection();
     } else if (drawn) {
-        const PlainViewSettings s = m_hooks.settings();
+        const PlainViewSettings s = settings();
         unparkSelection();
-        if (s.key != m_text.key()) {
+        if (s.key != m_text->key()) {
             m_rows.clear();  // the next update indexes again
         } else if (atEnd) {
             buildEnd(s);
@@ -94,7 +96,7 @@ void PlainView::rebuildCompleted(const PlainLineIndex* shownBefore, bool moveUp)
         } else {
             buildWindow(w.lineAtStream(first.pos), s);
             restoreSelection();
-            if (const std::optional<Loc> l = m_text.locAt(top.pos, top.col))
+            if (const std::optional<Loc> l = m_text->locAt(top.pos, top.col))
                 scrollLocToTop(*l);
         }
         if (m_hooks.redrawn)
@@ -129,8 +131,8 @@ void PlainView::unparkSelection()
 {
     if (!m_selAside)
         return;
-    const std::optional<Loc> a = m_text.locAt(m_selAside->first.pos, m_selAside->first.col);
-    const std::optional<Loc> b = m_text.locAt(m_selAside->second.pos, m_selAside->second.col);
+    const std::optional<Loc> a = m_text->locAt(m_selAside->first.pos, m_selAside->first.col);
+    const std::optional<Loc> b = m_text->locAt(m_selAside->second.pos, m_selAside->second.col);
     if (a && b) {
         m_sel = std::make_pair(*a, *b);
         m_selAside.reset();
@@ -144,26 +146,37 @@ void PlainView::buildWindow(qsizetype first, const PlainViewSettings& s)
     QTextEdit* view = m_view;
     if (!view)
         return;
-    if (m_text.partial()) {
+    if (m_text->partial()) {
         // The whole index is made as far as the window needs final lines.
-        m_text.extend([&] {
-            const qsizetype n = m_text.finalLines();
+        m_text->extend([&] {
+            const qsizetype n = m_text->finalLines();
             return n > first + WindowLines
                    || (n > first && index().lineStart(n - 1) - index().lineStart(first) > WindowBytes);
         });
     }
-    const qsizetype n = m_text.finalLines();
+    const qsizetype n = m_text->finalLines();
     first = qBound<qsizetype>(0, first, qMax<qsizetype>(0, n - 1));
     qsizetype last = first;
     while (last < n && last - first < WindowLines
            && (last == first || index().lineEnd(last) - index().lineStart(first) <= WindowBytes))
         ++last;
-    m_atEnd = last >= n && !m_text.partial();
+    // As many of them as the window's cost allows.
+    std::vector<qint64> costs = index().lineCosts(first, last);
+    qint64 cost = 0;
+    for (qsizetype k = first; k < last; ++k) {
+        cost += costs[size_t(k - first)];
+        if (k > first && cost > WindowBytes) {
+            last = k;
+            costs.resize(size_t(last - first));
+            break;
+        }
+    }
+    m_atEnd = last >= n && !m_text->partial();
     std::vector<int> starts;
-    const QList<ViewPiece> pieces = m_text.pieces(first, last, s, &starts, PlainBufferText::CutMarks::Between);
+    const QList<ViewPiece> pieces = m_text->pieces(first, last, s, &starts, PlainBufferText::CutMarks::Between);
     m_rows.clear();
     for (qsizetype k = first; k < last; ++k)
-        m_rows.push_back({index().lineStart(k), starts[size_t(k - first)]});
+        m_rows.push_back({index().lineStart(k), starts[size_t(k - first)], costs[size_t(k - first)]});
     const bool wasBusy = std::exchange(m_busy, true);
     const bool updates = view->updatesEnabled();
     view->setUpdatesEnabled(false);
@@ -178,12 +191,22 @@ void PlainView::buildWindow(qsizetype first, const PlainViewSettings& s)
 
 void PlainView::buildEnd(const PlainViewSettings& s, qsizetype lines, qint64 bytes)
 {
-    m_text.showPreview();  // while the whole index is made, the end is the preview's
+    m_text->showPreview();  // while the whole index is made, the end is the preview's
     const qsizetype n = index().lineCount();
     qsizetype first = qMax<qsizetype>(0, n - 1);
     while (first > 0 && n - first < lines && index().textEnd() - index().lineStart(first - 1) <= bytes)
         --first;
-    buildWindow(first, s);
+    buildWindow(firstWithin(first, n, bytes), s);
+}
+
+qsizetype PlainView::firstWithin(qsizetype first, qsizetype last, qint64 budget) const
+{
+    const std::vector<qint64> costs = index().lineCosts(first, last);
+    qint64 cost = 0;
+    qsizetype k = last;
+    while (k > first && (k == last || cost + costs[size_t(k - 1 - first)] <= budget))
+        cost += costs[size_t(--k - first)];
+    return k;
 }
 
 // An update that draws the end anew because data floods in lays out only a few screens:
@@ -209,20 +232,22 @@ void PlainView::appendNew(const PlainViewSettings& s)
         buildEnd(s);
         return;
     }
-    if (newEnd - m_stable > WindowBytes / 2) {
-        buildUpdateEnd(s);
-        return;
-    }
     qsizetype first = index().lineAt(m_stable);
     if (index().lineStart(first) < m_stable)  // nothing from there on any more
         ++first;
+    if (newEnd - m_stable > WindowBytes / 2
+        || firstWithin(first, index().lineCount(), WindowBytes / 2) > first) {
+        buildUpdateEnd(s);
+        return;
+    }
     const int ch = it->ch;
     m_rows.erase(it, m_rows.end());
     std::vector<int> starts;
     const QList<ViewPiece> pieces =
-        m_text.pieces(first, index().lineCount(), s, &starts, PlainBufferText::CutMarks::Between);
+        m_text->pieces(first, index().lineCount(), s, &starts, PlainBufferText::CutMarks::Between);
+    const std::vector<qint64> costs = index().lineCosts(first, index().lineCount());
     for (size_t k = 0; k < starts.size(); ++k)
-        m_rows.push_back({index().lineStart(first + qsizetype(k)), ch + starts[k]});
+        m_rows.push_back({index().lineStart(first + qsizetype(k)), ch + starts[k], costs[k]});
     QTextEdit* view = m_view;
     const bool wasBusy = std::exchange(m_busy, true);
     QTextCursor c(view->document());
@@ -247,12 +272,14 @@ void PlainView::trimFront()
 {
     if (m_rows.empty() || !m_view)
         return;
-    if (m_rows.size() <= size_t(WindowLines * 3 / 2) && m_shownEnd - m_rows.front().pos <= WindowBytes * 3 / 2)
+    qint64 cost = 0;
+    for (const Row& r : m_rows)
+        cost += r.cost;
+    if (m_rows.size() <= size_t(WindowLines * 3 / 2) && cost <= WindowBytes * 3 / 2)
         return;
     size_t k = 0;
-    while (k + 1 < m_rows.size()
-           && (m_rows.size() - k > size_t(WindowLines) || m_shownEnd - m_rows[k].pos > WindowBytes))
-        ++k;
+    while (k + 1 < m_rows.size() && (m_rows.size() - k > size_t(WindowLines) || cost > WindowBytes))
+        cost -= m_rows[k++].cost;
     if (k == 0)
         return;
     const int cut = m_rows[k].ch;
@@ -273,17 +300,22 @@ void PlainView::update()
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
     if (!view)
         return;
-    const PlainViewSettings s = m_hooks.settings();
+    if (showsMade()) {
+        // A draw from the buffer ends the direct-append mode.
+        invalidate();
+        m_selAside.reset();
+    }
+    const PlainViewSettings s = settings();
     // Where the selection's lines end, should the buffer drop their front.
     const auto lineEndOf = [this](const Loc& l) {
         const auto it = std::upper_bound(m_rows.begin(), m_rows.end(), l.pos,
                                          [](qint64 p, const Row& r) { return p < r.pos; });
         return it == m_rows.end() ? m_shownEnd : it->pos;
     };
-    m_text.showPreview();  // an update shows the end
+    m_text->showPreview();  // an update shows the end
     const qint64 anchorEnd = m_sel ? lineEndOf(m_sel->first) : 0;
     const qint64 cursorEnd = m_sel ? lineEndOf(m_sel->second) : 0;
-    const Synced synced = m_text.sync(s, true);
+    const Synced synced = m_text->sync(s, true);
     const bool reindexed = synced != Synced::Kept;
     if (reindexed) {
         m_sel.reset();
@@ -316,7 +348,11 @@ void PlainView::update()
         buildEnd(s);
     else
         appendNew(s);
-    // The insertion point to the end (which shows the end), the selection back.
+    endAndRestore(view);
+}
+
+void PlainView::endAndRestore(QTextEdit* view)
+{
     const bool wasBusy = std::exchange(m_busy, true);
     QTextCursor end(view->document());
     end.movePosition(QTextCursor::End);
@@ -324,6 +360,109 @@ void PlainView::update()
     m_busy = wasBusy;
     restoreSelection();
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+}
+
+PlainViewSettings PlainView::settings() const
+{
+    PlainViewSettings s = m_hooks.settings();
+    if (showsMade()) {
+        s.decoder = [] { return QStringDecoder(QStringDecoder::Utf8); };
+        s.cuts = PlainLineIndex::Cuts::Utf8;
+        s.styled = true;
+    }
+    return s;
+}
+
+// ---- direct append ----
+
+void PlainView::beginMade()
+{
+    if (showsMade())
+        return;
+    // The text goes on from the window shown.
+    StyledText shown;
+    qint64 chars = 0;
+    QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
+    if (view && drawsIn(view) && !m_rows.empty()) {
+        const PlainViewSettings s = settings();
+        chars = PlainViewText::appendUtf8(
+            m_bufferText.pieces(index().lineAt(m_rows.front().pos), index().lineCount(), s, nullptr), shown);
+    }
+    m_text = &m_madeText;
+    m_madeText.clearMade();
+    m_madeChars = 0;
+    m_rows.clear();
+    m_sel.reset();
+    m_selAside.reset();
+    appendMade(shown, chars);
+}
+
+void PlainView::appendMade(const StyledText& made, qint64 characters)
+{
+    beginMade();
+    m_madeText.made().appendText(made);
+    m_madeChars += characters;
+}
+
+void PlainView::eraseMadeLast()
+{
+    beginMade();
+    PlainLineIndex& idx = m_madeText.made();
+    const qint64 end = idx.textEnd();
+    if (!idx.eraseLastCharacter())
+        return;
+    // One character: one code unit, or a pair for one of four bytes.
+    m_madeChars -= end - idx.textEnd() == 4 ? 2 : 1;
+}
+
+void PlainView::dropMadeFront(qint64 n)
+{
+    beginMade();
+    PlainLineIndex& idx = m_madeText.made();
+    const qint64 to = idx.offsetAfter(idx.textStart(), n);
+    if (m_sel) {
+        // A selection whose line began in the text that goes keeps its place in the text.
+        const auto dropped = [&](const Loc& l) {
+            if (l.pos >= to)
+                return qint64(0);
+            const StyledText before = idx.text(l.pos, to);
+            return qint64(QString::fromUtf8(before.bytes).size());
+        };
+        const Loc& start = m_sel->second < m_sel->first ? m_sel->second : m_sel->first;
+        if (start.col < dropped(start)) {
+            m_sel.reset();
+        } else {
+            for (Loc* l : {&m_sel->first, &m_sel->second}) {
+                if (l->pos < to) {
+                    l->col -= int(dropped(*l));
+                    l->pos = to;
+                }
+            }
+        }
+    }
+    m_madeChars -= n;
+    idx.dropTextBefore(to);
+    m_madeChars = qMax<qint64>(0, m_madeChars);
+}
+
+void PlainView::showMade()
+{
+    QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
+    if (!view)
+        return;
+    beginMade();
+    const PlainViewSettings s = settings();
+    if (m_view != view)
+        m_sel.reset();
+    // The last line may have lost its end (a character taken back).
+    m_stable = qMin(m_stable, index().tailLineStart());
+    const bool rebuild = !drawsIn(view) || !m_atEnd || windowGone();
+    m_view = view;
+    if (rebuild)
+        buildEnd(s);
+    else
+        appendNew(s);
+    endAndRestore(view);
 }
 
 bool PlainView::redrawFront(const PlainViewSettings& s)
@@ -341,7 +480,7 @@ bool PlainView::redrawFront(const PlainViewSettings& s)
     if (index().lineStart(line) != it->pos || line > MinUpdateLines)
         return false;  // more to draw again than the flood's redraw lays out
     std::vector<int> starts;
-    const QList<ViewPiece> pieces = m_text.pieces(0, line, s, &starts, PlainBufferText::CutMarks::BetweenAndAfter);
+    const QList<ViewPiece> pieces = m_text->pieces(0, line, s, &starts, PlainBufferText::CutMarks::BetweenAndAfter);
     QTextEdit* view = m_view;
     const bool wasBusy = std::exchange(m_busy, true);
     QTextCursor c(view->document());
@@ -352,12 +491,13 @@ bool PlainView::redrawFront(const PlainViewSettings& s)
     c.endEditBlock();
     m_busy = wasBusy;
     const int shift = int(PlainViewText::length(pieces)) - it->ch;
+    const std::vector<qint64> costs = index().lineCosts(0, line);
     std::vector<Row> rows;
     rows.reserve(size_t(line) + size_t(m_rows.end() - it));
     for (qsizetype k = 0; k < line; ++k)
-        rows.push_back({index().lineStart(k), starts[size_t(k)]});
+        rows.push_back({index().lineStart(k), starts[size_t(k)], costs[size_t(k)]});
     for (auto r = it; r != m_rows.end(); ++r)
-        rows.push_back({r->pos, r->ch + shift});
+        rows.push_back({r->pos, r->ch + shift, r->cost});
     m_rows = std::move(rows);
     m_docChars = view->document()->characterCount() - 1;
     m_drawnRemakes = index().remakes();
@@ -378,15 +518,22 @@ bool PlainView::drawsIn(const QTextEdit* view) const
 void PlainView::invalidate()
 {
     m_view = nullptr;
+    if (showsMade()) {
+        m_text = &m_bufferText;
+        m_madeText.clearMade();
+        m_madeChars = 0;
+        m_rows.clear();
+        m_sel.reset();
+    }
 }
 
 qint64 PlainView::byteOffset() const
 {
     const CircularStringBuffer* ring = m_hooks.buffer ? m_hooks.buffer() : nullptr;
-    if (!m_view || !ring)
+    if (!m_view || !ring || showsMade())
         return 0;
     // Where the window's first line begins among the received bytes.
-    return m_text.streamPositionOf(m_rows.empty() ? m_shownEnd : m_rows.front().pos) - ring->startPosition();
+    return m_text->streamPositionOf(m_rows.empty() ? m_shownEnd : m_rows.front().pos) - ring->startPosition();
 }
 
 // ---- positions ----
@@ -464,7 +611,7 @@ qsizetype PlainView::linesBack(qsizetype line, int part) const
     while (first > 0 && line - first < WindowLines / part
            && index().lineStart(line) - index().lineStart(first - 1) <= WindowBytes / part)
         --first;
-    return first;
+    return first < line ? qMin(line - 1, firstWithin(first, line, WindowBytes / part)) : first;
 }
 
 bool PlainView::inWindow(qint64 from, qint64 to) const
@@ -480,10 +627,10 @@ void PlainView::showTop()
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
     if (!view)
         return;
-    if (drawsIn(view) && !m_rows.empty() && (m_text.previewShown() || m_rows.front().pos > index().textStart())) {
-        const PlainViewSettings s = m_hooks.settings();
-        m_text.sync(s, false);
-        m_text.showWhole();  // the buffer's top is in the whole index, made from there
+    if (drawsIn(view) && !m_rows.empty() && (m_text->previewShown() || m_rows.front().pos > index().textStart())) {
+        const PlainViewSettings s = settings();
+        m_text->sync(s, false);
+        m_text->showWhole();  // the buffer's top is in the whole index, made from there
         buildWindow(0, s);
         restoreSelection();
     }
@@ -496,8 +643,8 @@ void PlainView::showEnd()
     if (!view)
         return;
     if (drawsIn(view) && !m_atEnd) {
-        const PlainViewSettings s = m_hooks.settings();
-        m_text.sync(s, false);
+        const PlainViewSettings s = settings();
+        m_text->sync(s, false);
         buildEnd(s);
         restoreSelection();
     }
@@ -510,14 +657,14 @@ void PlainView::scrolled()
     if (m_busy || m_shiftQueued || !view || !drawsIn(view) || m_rows.empty())
         return;
     const QScrollBar* bar = view->verticalScrollBar();
-    const bool up = bar->value() <= bar->minimum() && (m_text.previewShown() || m_rows.front().pos > index().textStart());
+    const bool up = bar->value() <= bar->minimum() && (m_text->previewShown() || m_rows.front().pos > index().textStart());
     const bool down = bar->value() >= bar->maximum() && !m_atEnd;
     if (!up && !down)
         return;
-    if (up && m_text.previewShown()) {
+    if (up && m_text->previewShown()) {
         // What lies above the preview's window is exact only once the whole index reaches
         // it, near the end: the window moves when the rebuild is done.
-        m_text.moveUpWhenDone();
+        m_text->moveUpWhenDone();
         return;
     }
     // Moved from the event loop: the text area may be in the middle of its own handling.
@@ -527,14 +674,14 @@ void PlainView::scrolled()
         QTextEdit* v = m_view;
         if (!v || !drawsIn(v) || m_rows.empty())
             return;
-        if (up && m_text.previewShown()) {
-            m_text.moveUpWhenDone();
+        if (up && m_text->previewShown()) {
+            m_text->moveUpWhenDone();
             return;
         }
-        const PlainViewSettings s = m_hooks.settings();
+        const PlainViewSettings s = settings();
         const Loc top = topLoc();
         const qsizetype current = index().lineAt(m_rows.front().pos);
-        if (m_text.sync(s, false) != Synced::Kept || windowGone()) {
+        if (m_text->sync(s, false) != Synced::Kept || windowGone()) {
             buildEnd(s);
             restoreSelection();
             return;
@@ -581,7 +728,7 @@ void PlainView::selectAll()
     if (!view)
         return;
     if (drawsIn(view))
-        m_text.finish();  // the whole buffer
+        m_text->finish();  // the whole buffer
     if (drawsIn(view) && index().lineCount() > 0) {
         m_selAside.reset();
         m_sel = std::make_pair(Loc{index().textStart(), 0},
@@ -616,18 +763,18 @@ QString PlainView::selectedText()
     if (!m_sel && !m_selAside)
         noteSelection();
     // A selection made in the preview, or kept aside, reads from the whole index.
-    if (m_text.rebuilding() && (m_selAside || (m_sel && m_text.previewShown())))
-        m_text.finish();
+    if (m_text->rebuilding() && (m_selAside || (m_sel && m_text->previewShown())))
+        m_text->finish();
     const auto ordered = [this] {
         return m_sel->second < m_sel->first ? std::make_pair(m_sel->second, m_sel->first) : *m_sel;
     };
     // The whole index shown while it is made: lines beyond the window may not be final yet.
-    if (m_sel && m_text.rebuilding() && !inWindow(ordered().first.pos, ordered().second.pos))
-        m_text.finish();
+    if (m_sel && m_text->rebuilding() && !inWindow(ordered().first.pos, ordered().second.pos))
+        m_text->finish();
     if (!m_sel)
         return {};
     const auto [a, b] = ordered();
-    return m_text.textBetween(a, b, m_hooks.settings());
+    return m_text->textBetween(a, b, settings());
 }
 
 QList<ViewPiece> PlainView::wholePieces()
@@ -635,8 +782,8 @@ QList<ViewPiece> PlainView::wholePieces()
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
     if (!view || !drawsIn(view))
         return {};
-    m_text.finish();
-    return m_text.pieces(0, index().lineCount(), m_hooks.settings(), nullptr);
+    m_text->finish();
+    return m_text->pieces(0, index().lineCount(), settings(), nullptr);
 }
 
 QString PlainView::wholeText()
@@ -656,16 +803,16 @@ PlainFindResult PlainView::find(const QString& needle, int from)
     QTextEdit* view = m_hooks.view ? m_hooks.view() : nullptr;
     if (needle.isEmpty() || !view)
         return r;
-    const PlainViewSettings s = m_hooks.settings();
-    if (m_text.sync(s, false) != Synced::Kept || windowGone())
+    const PlainViewSettings s = settings();
+    if (m_text->sync(s, false) != Synced::Kept || windowGone())
         buildEnd(s);
-    const PlainBufferText::Found hit = m_text.find(needle, from, s);
+    const PlainBufferText::Found hit = m_text->find(needle, from, s);
     if (hit.wrapped)
         r.position = 0;
     if (hit.at < 0)
         return r;
     // A hit is shown from the whole index.
-    m_text.showWhole();
+    m_text->showWhole();
     r.hit = int(hit.at);
     r.position = int(hit.at);
 

@@ -1,6 +1,7 @@
 // PlainView: the plain view's part. It shows the whole receive buffer in a text area while
-// the text area holds only a window of it: at most WindowLines lines (and WindowBytes
-// bytes), laid out from a PlainLineIndex built as bytes arrive: the text the conversion
+// the text area holds only a window of it: at most WindowLines lines (and what WindowBytes
+// bytes cost to lay out, a change of style counted as PlainLineIndex::StyleChangeBytes),
+// laid out from a PlainLineIndex built as bytes arrive: the text the conversion
 // gives over the whole stream, however it was cut into reads. Updates draw again the lines
 // whose text may still change, append the new ones and trim the window's front; scrolling
 // past the window's top or bottom moves the window; Find, Copy, Select All, Save and
@@ -44,6 +45,7 @@ class CircularStringBuffer;
 class PlainView {
 public:
     static constexpr qsizetype WindowLines = 250;
+    // The most a window costs to lay out: bytes, and the changes of style counted as bytes.
     static constexpr qint64 WindowBytes = 64 * 1024;
     // The fewest lines an update that draws the end anew lays out.
     static constexpr qsizetype MinUpdateLines = 48;
@@ -62,14 +64,17 @@ public:
 
     // How a new index is made (see PlainBufferText); the tests make each step small.
     using Rebuilding = PlainBufferText::Tuning;
-    void setRebuilding(const Rebuilding& r) { m_text.setTuning(r); }
+    void setRebuilding(const Rebuilding& r) { m_bufferText.setTuning(r); }
     // True while the whole buffer is being converted again in the background.
-    bool rebuilding() const { return m_text.rebuilding(); }
+    bool rebuilding() const { return m_text->rebuilding(); }
     // Converts the rest of it now.
-    void finishRebuild() { m_text.finish(); }
+    void finishRebuild() { m_text->finish(); }
 
-    // Brings the index up to the buffer and shows the buffer's end in the text area.
+    // Brings the index up to the buffer and shows the buffer's end in the text area; an
+    // update converts new bytes for a bounded time, caughtUp() tells whether it reached the
+    // buffer's end (else the next update goes on).
     void update();
+    bool caughtUp() const { return m_text->caughtUp(); }
     // True while the text area shows the buffer as this part drew it (not text put there
     // by someone else, nor the direct-append text).
     bool drawsIn(const QTextEdit* view) const;
@@ -100,16 +105,29 @@ public:
     // once, as plainFind does over the text; a hit is selected and scrolled into view.
     PlainFindResult find(const QString& needle, int from);
 
-    // Direct-append mode: the text area is fed received pieces as they come, not drawn
-    // from the buffer; this decodes them.
+    // Direct-append mode: the text is handed in made (the received pieces as the window
+    // converts them), not drawn from the buffer, and shown as the buffer's is: a window of it,
+    // long lines cut, Copy, Find and Save reading all of it. The first appendMade() begins it
+    // with the text of the window shown; the next update() from the buffer ends it. Lengths
+    // are in characters (UTF-16 code units).
     struct DirectAppend {
         QStringDecoder decoder;
         QString encoding;
     };
     DirectAppend direct;
+    bool showsMade() const { return m_text == &m_madeText; }
+    qint64 madeLength() const { return showsMade() ? m_madeChars : 0; }
+    // Text in UTF-8 and its length in characters (see PlainViewText::appendUtf8).
+    void appendMade(const StyledText& made, qint64 characters);
+    // Takes the last character back.
+    void eraseMadeLast();
+    // Drops the first n characters; a selection that begins in them goes.
+    void dropMadeFront(qint64 n);
+    // Shows the end of the text handed in.
+    void showMade();
 
     // The index shown (the preview while a rebuild is at the end).
-    const PlainLineIndex& index() const { return m_text.shown(); }
+    const PlainLineIndex& index() const { return m_text->shown(); }
     // The text offset of the window's first line (see PlainLineIndex).
     qint64 windowStart() const { return m_rows.empty() ? 0 : m_rows.front().pos; }
     bool atEnd() const { return m_atEnd; }
@@ -118,6 +136,7 @@ private:
     struct Row {
         qint64 pos;  // text offset of the line's start
         int ch;      // its position in the text area
+        qint64 cost; // what it costs to lay out (PlainLineIndex::lineCosts)
     };
     using Loc = PlainLoc;
     // A Loc by the received byte where its line begins: the same in any index of the buffer.
@@ -148,14 +167,25 @@ private:
     int toDoc(const Loc& loc) const;
     Loc fromDoc(int p) const;
     Loc topLoc() const;
-    // The line a part of a window (in lines and bytes) before `line`.
+    // The settings of the text shown: text handed in made is UTF-8 with its own styles.
+    PlainViewSettings settings() const;
+    // Begins the direct-append mode with the text of the window shown.
+    void beginMade();
+    // The insertion point to the end (which shows the end), the selection back.
+    void endAndRestore(QTextEdit* view);
+    // The line a part of a window (in lines and cost) before `line`.
     qsizetype linesBack(qsizetype line, int part) const;
+    // The first line from which [first, last) costs at most `budget` (last - 1 at the latest).
+    qsizetype firstWithin(qsizetype first, qsizetype last, qint64 budget) const;
     // Whether the window holds the lines from the one starting at `from` to the one at `to`
     // (the last line only when the window shows the end).
     bool inWindow(qint64 from, qint64 to) const;
 
     Hooks m_hooks;
-    PlainBufferText m_text;
+    PlainBufferText m_bufferText;
+    PlainBufferText m_madeText;
+    PlainBufferText* m_text = &m_bufferText;  // the one shown
+    qint64 m_madeChars = 0;
     QPointer<QTextEdit> m_view;
     std::vector<Row> m_rows;
     qint64 m_shownEnd = 0;

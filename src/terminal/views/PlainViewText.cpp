@@ -2,9 +2,12 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -45,11 +48,51 @@ QList<ViewPiece> pieces(const QList<MyStyleRun>& runs, QStringDecoder& decoder)
     return out;
 }
 
+namespace {
+
+qsizetype pvtAppendUtf8(const QString& text, const TextStyle& style, StyledText& out)
+{
+    if (text.isEmpty())
+        return 0;
+    if (out.marks.isEmpty() || out.marks.back().style != style)
+        out.marks.append({out.bytes.size(), style});
+    out.bytes += text.toUtf8();
+    return text.size();
+}
+
+} // namespace
+
+qsizetype appendUtf8(const QByteArray& bytes, const QList<AnsiStyler::StyleMark>& marks, QStringDecoder& decoder,
+                     StyledText& out)
+{
+    qsizetype chars = 0;
+    for (qsizetype k = 0; k < marks.size(); ++k) {
+        const qsizetype from = marks[k].at;
+        const qsizetype to = k + 1 < marks.size() ? marks[k + 1].at : bytes.size();
+        if (to <= from)
+            continue;
+        const QByteArrayView run = QByteArrayView(bytes).sliced(from, to - from);
+        chars += pvtAppendUtf8(pvtLineBreaks(decoder.isValid() ? QString(decoder.decode(run)) : QString::fromUtf8(run)),
+                               marks[k].style, out);
+    }
+    return chars;
+}
+
+qsizetype appendUtf8(const QList<ViewPiece>& pieces, StyledText& out)
+{
+    qsizetype chars = 0;
+    for (const ViewPiece& p : pieces)
+        if (!p.cut)
+            chars += pvtAppendUtf8(
+                p.text, {p.style.TextColor.rgba(), p.style.Bold, p.style.Italic, p.style.Underline, p.style.Hidden}, out);
+    return chars;
+}
+
 qsizetype length(const QList<ViewPiece>& pieces)
 {
     qsizetype n = 0;
     for (const ViewPiece& p : pieces)
-        n += p.text.size();
+        n += p.cut ? 1 : p.text.size();
     return n;
 }
 
@@ -80,6 +123,12 @@ void insert(QTextCursor& at, const QList<ViewPiece>& pieces, bool styled, const 
         run.clear();
     };
     for (const ViewPiece& p : pieces) {
+        if (p.cut) {
+            flush();
+            at.insertBlock();
+            at.block().setUserState(CutBlock);
+            continue;
+        }
         if (p.text.isEmpty())
             continue;
         if (first && !same(first->style, p.style))
@@ -114,22 +163,53 @@ QString selectedText(const QTextCursor& c)
     return c.selectedText().replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
 }
 
+namespace {
+
+// The positions of the cuts' breaks, in order.
+std::vector<int> pvtCutBreaks(const QTextDocument* doc)
+{
+    std::vector<int> at;
+    for (QTextBlock b = doc->firstBlock().next(); b.isValid(); b = b.next())
+        if (b.userState() == CutBlock)
+            at.push_back(b.position() - 1);
+    return at;
+}
+
+} // namespace
+
 int charsBefore(const QTextDocument* doc, int p)
 {
-    const QString raw = doc->toRawText();
-    const qsizetype end = qBound(qsizetype(0), qsizetype(p), raw.size());
-    return int(end - QStringView(raw).left(end).count(QChar(QChar::LineSeparator)));
+    const std::vector<int> breaks = pvtCutBreaks(doc);
+    return p - int(std::lower_bound(breaks.begin(), breaks.end(), p) - breaks.begin());
 }
 
 int positionOf(const QTextDocument* doc, int n)
 {
+    int p = n;
+    for (const int at : pvtCutBreaks(doc))
+        if (at <= p)
+            ++p;
+    return p;
+}
+
+QString shownText(const QTextDocument* doc, int from, int to)
+{
     const QString raw = doc->toRawText();
-    qsizetype p = 0;
-    qsizetype seen = 0;
-    for (; p < raw.size() && (seen < n || raw[p] == QChar::LineSeparator); ++p)
-        if (raw[p] != QChar::LineSeparator)
-            ++seen;
-    return int(p + qMax<qsizetype>(0, n - seen));
+    from = qBound(0, from, int(raw.size()));
+    to = qBound(from, to, int(raw.size()));
+    QString out;
+    out.reserve(to - from);
+    int at = from;
+    for (const int cut : pvtCutBreaks(doc)) {
+        if (cut < from)
+            continue;
+        if (cut >= to)
+            break;
+        out += QStringView(raw).sliced(at, cut - at);
+        at = cut + 1;
+    }
+    out += QStringView(raw).sliced(at, to - at);
+    return out.replace(QChar::ParagraphSeparator, u'\n');
 }
 
 bool isUtf8(const QString& converterName)

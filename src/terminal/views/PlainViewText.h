@@ -23,6 +23,9 @@ class QTextDocument;
 struct ViewPiece {
     QString text;
     MyStyleRun style;  // colour and attributes; its Text is not used
+    // Where the plain view cut a long line: a block of its own begins (text empty), marked
+    // as such (CutBlock), so that a long run never makes one block the layout redoes whole.
+    bool cut = false;
 };
 
 // Text bytes whose line ends are all LF, and where their style changes (a mark at 0 names
@@ -84,19 +87,32 @@ private:
 namespace PlainViewText {
 
 QList<ViewPiece> pieces(const QList<MyStyleRun>& runs, QStringDecoder& decoder);
+// Styled bytes in the view's encoding (marks as AnsiStyler gives them) to the view's text as
+// UTF-8, appended to out: what pieces() gives for the same runs. Returns the characters
+// (UTF-16 code units) appended.
+qsizetype appendUtf8(const QByteArray& bytes, const QList<AnsiStyler::StyleMark>& marks, QStringDecoder& decoder,
+                     StyledText& out);
+// Pieces as such text (the cuts left out).
+qsizetype appendUtf8(const QList<ViewPiece>& pieces, StyledText& out);
 qsizetype length(const QList<ViewPiece>& pieces);
 QString join(const QList<ViewPiece>& pieces);
 // Inserts the pieces at the cursor, each in its own style when styled, else all in plainColor.
 void insert(QTextCursor& at, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor);
 // Replaces the document's text with the pieces, in one edit.
 void replace(QTextDocument* doc, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor);
+// The user state of a block that goes on with the line of the block before it: the break
+// before it is where the plain view cut a long line, not a line end.
+constexpr int CutBlock = 1;
 // The text a cursor selects, its paragraph ends as LF.
 QString selectedText(const QTextCursor& c);
-// The characters before position p of the document that are not the marks (line separators)
-// the plain view puts where it cut a long line, and the position before which n such
-// characters lie: a received byte that shows as one character maps to a position past the marks.
+// The characters before position p of the document that are not the breaks the plain view
+// puts where it cut a long line, and the position before which n such characters lie: a
+// received byte that shows as one character maps to a position past the breaks.
 int charsBefore(const QTextDocument* doc, int p);
 int positionOf(const QTextDocument* doc, int n);
+// The document's text between two positions as the lines read: without the cuts' breaks,
+// line ends as LF.
+QString shownText(const QTextDocument* doc, int from, int to);
 
 // True for encodings the view can cut between any two characters by bytes: UTF-8 and the
 // encodings with one character per byte.

@@ -5,6 +5,7 @@
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/views/RasterText.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -45,16 +46,22 @@ const EncodingsStore& rasterEncodings()
     return store;
 }
 
-// New bytes are read from the buffer this many at a time.
+// New bytes are read from the buffer this many at a time, and this many while a draw's
+// time lasts (the text a few bytes make may be much more: 256 blanks a TAB).
 constexpr qint64 kRasterReadPiece = 256 * 1024;
+constexpr qint64 kRasterTimedPiece = 16 * 1024;
 
-void rasterFeed(RasterText& text, const CircularStringBuffer& buffer, qint64 end)
+// Feeds the buffer's bytes up to end, for budgetUs at most (0: all of them).
+void rasterFeed(RasterText& text, const CircularStringBuffer& buffer, qint64 end, qint64 budgetUs = 0)
 {
-    while (text.end() < end) {
-        const QByteArray piece = buffer.copy(text.end(), qMin(end - text.end(), kRasterReadPiece));
-        if (piece.isEmpty())
+    QElapsedTimer clock;
+    clock.start();
+    while (text.end() < end && (budgetUs == 0 || clock.nsecsElapsed() / 1000 < budgetUs)) {
+        const qint64 piece = budgetUs == 0 ? kRasterReadPiece : kRasterTimedPiece;
+        const QByteArray bytes = buffer.copy(text.end(), qMin(end - text.end(), piece));
+        if (bytes.isEmpty())
             break;
-        text.append(piece);
+        text.append(bytes);
     }
 }
 
@@ -65,7 +72,8 @@ RasterView::~RasterView() = default;
 
 QStringList RasterView::rowsOfBuffer(std::unique_ptr<RasterText>& text, quint64& textBuffer,
                                      const CircularStringBuffer& buffer, const SpecialCharOptions& options,
-                                     const QString& encoding, int fitting, int columns, int visible, qint64 firstTail)
+                                     const QString& encoding, int fitting, int columns, int visible, qint64 firstTail,
+                                     qint64 budgetUs)
 {
     const qint64 start = buffer.startPosition();
     const qint64 end = buffer.endPosition();
@@ -74,7 +82,7 @@ QStringList RasterView::rowsOfBuffer(std::unique_ptr<RasterText>& text, quint64&
     if (text && textBuffer == buffer.id() && text->options() == options && text->encoding() == enc
         && text->end() <= end && end - text->end() <= kMaxTailBytes && text->keptLines() >= wanted) {
         text->dropBefore(start, [&buffer](qint64 from, qint64 count) { return buffer.copy(from, count); });
-        rasterFeed(*text, buffer, end);
+        rasterFeed(*text, buffer, end, budgetUs);
         RasterText::Rows rows = text->lastRows(fitting, columns, visible);
         if (!rows.reachedStart)
             return rows.rows;
@@ -160,8 +168,12 @@ void RasterView::draw(const QByteArray& text, const RasterLook& look, QSize size
 void RasterView::drawBuffer(const CircularStringBuffer& buffer, const SpecialCharOptions& options,
                             const RasterLook& look, QSize size, qreal scale)
 {
+    mCaughtUp = true;
     Metrics m;
     if (!prepare(look, size, scale, m))
         return;
-    paint(rowsOfBuffer(mText, mTextBuffer, buffer, options, look.encoding, m.fitting, m.columns, m.visible), look, m);
+    paint(rowsOfBuffer(mText, mTextBuffer, buffer, options, look.encoding, m.fitting, m.columns, m.visible,
+                       kFirstTailBytes, kFeedUs),
+          look, m);
+    mCaughtUp = !mText || mText->end() >= buffer.endPosition();
 }

@@ -45,6 +45,9 @@ public:
     // longer than that shows from there.
     static constexpr qint64 kFirstTailBytes = 16 * 1024;
     static constexpr qint64 kMaxTailBytes = 4 * 1024 * 1024;
+    // A draw from the buffer feeds its text the new bytes for this long at most; the rest at
+    // the next (caughtUp() false meanwhile).
+    static constexpr qint64 kFeedUs = 8000;
 
     RasterView();
     ~RasterView();
@@ -57,18 +60,21 @@ public:
                     QSize size, qreal scale);
     // Null until the first draw.
     const QImage& picture() const { return mPicture; }
+    // The last draw from the buffer reached its end.
+    bool caughtUp() const { return mCaughtUp; }
 
     // The last `fitting` lines of text as they show: lines end at CR, LF or CR LF and,
     // with columns > 0, are cut into pieces of that many characters.
     static QStringList lastLines(const QByteArray& text, int fitting, int columns,
                                  const std::function<QString(const QByteArray&)>& decode);
     // The rows that show of the buffer's text, through `text`, which is kept up to the
-    // buffer or made again from its end (see above); columns 0: not wrapped, each row at
-    // most `visible` characters.
+    // buffer (for budgetUs at most when > 0: then it may end before the buffer's end) or
+    // made again from its end (see above); columns 0: not wrapped, each row at most
+    // `visible` characters.
     static QStringList rowsOfBuffer(std::unique_ptr<RasterText>& text, quint64& textBuffer,
                                     const CircularStringBuffer& buffer, const SpecialCharOptions& options,
                                     const QString& encoding, int fitting, int columns, int visible,
-                                    qint64 firstTail = kFirstTailBytes);
+                                    qint64 firstTail = kFirstTailBytes, qint64 budgetUs = 0);
 
 private:
     struct Metrics;
@@ -78,5 +84,6 @@ private:
 
     QImage mPicture;
     std::unique_ptr<RasterText> mText;  // the buffer's text, while drawn from a buffer
+    bool mCaughtUp = true;
     quint64 mTextBuffer = 0;            // whose (CircularStringBuffer::id)
 };

@@ -209,7 +209,8 @@ void TerminalViews::refresh()
         return;
     // A redraw from the whole buffer makes any collected update unneeded.
     m_receive.dropPendingDisplay();
-    displayFromBuffer();
+    if (!displayFromBuffer())
+        m_receive.displayLater();
 }
 
 void TerminalViews::clear()
@@ -237,12 +238,12 @@ void TerminalViews::clear()
 
 // ---- dispatch ----
 
-void TerminalViews::displayFromBuffer()
+bool TerminalViews::displayFromBuffer()
 {
     if (!m_receive.buffer())
-        return;
+        return true;
     if (!DisplayON)
-        return;
+        return true;
     takeOverflow();
     // Each view reads from the buffer only what it shows or has not seen.
     switch (m_host->viewSettings().ViewerMode) {
@@ -251,24 +252,25 @@ void TerminalViews::displayFromBuffer()
     case 1:
         if (!pauseDisplay())
             displayHex(nullptr);
-        return;
+        return true;
     case 2:
         m_host->displayChart(nullptr, pauseDisplay());
-        return;
+        return true;
     case 3:
-        if (!pauseDisplay())
-            displayRaster(nullptr);
-        return;
+        if (pauseDisplay())
+            return true;
+        return displayRaster(nullptr);
     default:
-        return;
+        return true;
     }
     if (pauseDisplay() || !txtData)
-        return;
+        return true;
     QTextEdit* view = txtData;
     Globals::Freeze(view);
     plainView().update();
     afterPlainDraw(view);
     view->setUpdatesEnabled(true);  // painted from the event loop, not here
+    return plainView().caughtUp();
 }
 
 // Moves the shared selection back by the bytes the buffer dropped since the last update.

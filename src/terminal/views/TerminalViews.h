@@ -94,7 +94,7 @@ public:
     void refresh();
     void clear() override;
     // Brings the active view up to date with the receive buffer.
-    void displayFromBuffer() override;
+    bool displayFromBuffer() override;
     void openPlainView(NewEditField* view);
     void openHexList(QTableWidget* list);
     void openRasterCanvas(QWidget* canvas);
@@ -120,7 +120,8 @@ public:
     bool hexMouseWheel(QTableWidget* list, int deltaY);
     // The byte under a point of the hex list, measured as the view paints its cells.
     int hexByteAt(QTableWidget* list, int x, int y, bool includeBlank);
-    void displayRaster(const QByteArray* data);  // null: from the receive buffer
+    // Null: from the receive buffer; false when that draw did not reach the buffer's end.
+    bool displayRaster(const QByteArray* data);
     // The raster view's picture; null until the view first drew.
     const QImage& rasterPicture() const;
     void rasterPaint(QPainter* g);
@@ -161,7 +162,6 @@ private:
     void keepDisplayRunningAfterFind(const QScrollBar* bar);
     void takeOverflow();
     void afterPlainDraw(QTextEdit* view);
-    QList<MyStyleRun> styleTextData(const QByteArray& text);
     bool smartPause() const;
     bool avoidFlicker() const;
 

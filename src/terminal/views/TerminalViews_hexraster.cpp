@@ -183,15 +183,15 @@ RasterLook rasterLookOf(const ViewSettings& s, const ReceiveSettings& rs)
 
 } // namespace
 
-void TerminalViews::displayRaster(const QByteArray* data)
+bool TerminalViews::displayRaster(const QByteArray* data)
 {
     QWidget* canvas = m_host->cvData();
     const CircularStringBuffer* buffer = m_receive.buffer();
     if (!canvas || (!data && !buffer))
-        return;
+        return true;
     const qreal s = m_host->window()->devicePixelRatioF();
     if (QSize(int(canvas->width() * s), int(canvas->height() * s)).isEmpty())
-        return;
+        return true;
     if (!mRasterView)
         mRasterView = std::make_unique<RasterView>();
     if (data)
@@ -200,6 +200,7 @@ void TerminalViews::displayRaster(const QByteArray* data)
         mRasterView->drawBuffer(*buffer, m_host->filterOptions(),
                                 rasterLookOf(m_host->viewSettings(), m_host->receiveSettings()), canvas->size(), s);
     canvas->update();
+    return data || mRasterView->caughtUp();
 }
 
 const QImage& TerminalViews::rasterPicture() const

@@ -285,56 +285,45 @@ void TerminalViews::appendTextData(const QByteArray& data)
             m_receive.buffer()->resetOverflowCount();
         }
     }
-    PlainView::DirectAppend& cache = plainView().direct;
-    plainView().invalidate();  // the view no longer shows the buffer as drawn
+    PlainView& part = plainView();
+    PlainView::DirectAppend& cache = part.direct;
     const TextEncoding encoding = plainEncodingOf(rs);
     if (cache.encoding != rs.PlainTextEncoding || !cache.decoder.isValid()) {
         cache.decoder = encoding.decoder();
         cache.encoding = rs.PlainTextEncoding;
     }
-    PlainSelection keep = plainSelectionOf(view);
-    QTextDocument* doc = view->document();
 
-    MyStyleRun last;
-    const bool styled = rs.HandleANSIFormatting;
     const bool loneBackspace = rs.EnableBackspace && data == "\x08";
-    QList<ViewPiece> pieces;
+    StyledText made;
+    qint64 adding = 0;
     if (!loneBackspace) {
-        if (styled)
-            pieces = PlainViewText::pieces(styleTextData(filtered(data)), cache.decoder);
-        else
-            pieces = plainConvert(vs, rs, txtData, m_prefs, filtered(data), last, cache.decoder);
+        const QByteArray text = filtered(data);
+        QByteArray bytes;
+        QList<AnsiStyler::StyleMark> marks;
+        if (rs.HandleANSIFormatting) {
+            // Appended text goes on in the style in force while the view holds styled text.
+            const bool goOn = LastStyleRun && !txtData->document()->isEmpty();
+            LastStyleRun = std::make_shared<MyStyleRun>(AnsiStyler::styleMarks(
+                text, plainStyleContext(vs, txtData, m_prefs), goOn ? LastStyleRun.get() : nullptr, bytes, marks));
+        } else {
+            bytes = text;
+            marks.append({0, TextStyle{plainDefaultColor(vs).rgba(), false, false, false, false}});
+        }
+        adding = PlainViewText::appendUtf8(bytes, marks, cache.decoder, made);
     }
 
-    // Trim: once the view would reach twice the buffer size, it keeps the newest
-    // RXBufferSize characters.
-    const qsizetype have = doc->characterCount() - 1;
-    const qsizetype adding = PlainViewText::length(pieces);
-    const qsizetype limit = qMax(rs.RXBufferSize, 1);
+    // The part holds the text (the text area a window of it). Trim: once it would reach twice
+    // the buffer size, it keeps the newest RXBufferSize characters.
+    const qint64 have = part.madeLength();
+    const qint64 limit = qMax(rs.RXBufferSize, 1);
     Globals::Freeze(view);
-    QTextCursor c(doc);
-    c.beginEditBlock();
-    if (have + adding >= 2 * limit) {
-        const qsizetype n = qMin(have + adding - limit, have);
-        c.setPosition(0);
-        c.setPosition(int(n), QTextCursor::KeepAnchor);
-        c.removeSelectedText();
-        if (keep.start < n)
-            keep.length = 0;
-        else
-            keep.start -= int(n);
-    }
-    if (loneBackspace) {
-        c.movePosition(QTextCursor::End);
-        if (c.position() > 0) {
-            c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
-            c.removeSelectedText();
-        }
-    } else {
-        c.movePosition(QTextCursor::End);
-        PlainViewText::insert(c, pieces, styled, plainDefaultColor(vs));
-    }
-    c.endEditBlock();
+    if (have + adding >= 2 * limit)
+        part.dropMadeFront(qMin(have + adding - limit, have));
+    if (loneBackspace)
+        part.eraseMadeLast();
+    else
+        part.appendMade(made, adding);
+    part.showMade();
     if (vs.UseKeywordFormatting) {
         QTextCharFormat normal;
         normal.setForeground(vs.TextFontColor);
@@ -344,29 +333,12 @@ void TerminalViews::appendTextData(const QByteArray& data)
         view->setCurrentCharFormat(normal);
         applyKeywordFormatting();
         RefreshDisplay = true;
-    }
-    plainEndAndRestore(view, {});
-    if (vs.UseKeywordFormatting)
         QTimer::singleShot(100, m_host->window(), [this] { scrollTextArea(); });
+    }
     view->setUpdatesEnabled(true);  // painted from the event loop, not here
     const int pos = view->verticalScrollBar()->value();
     LastScrollPos = pos;
     PreviousScrollPos = pos;
-    if (keep.length > 0) {
-        plainSelect(view, keep.start, keep.length);
-        view->verticalScrollBar()->setValue(pos);
-    }
-}
-
-QList<MyStyleRun> TerminalViews::styleTextData(const QByteArray& text)
-{
-    // Appended text goes on in the style in force while the view holds styled text.
-    const bool goOn = LastStyleRun && txtData && !txtData->document()->isEmpty();
-    MyStyleRun last;
-    QList<MyStyleRun> runs = AnsiStyler::style(text, plainStyleContext(m_host->viewSettings(), txtData, m_prefs),
-                                               goOn ? LastStyleRun.get() : nullptr, last);
-    LastStyleRun = std::make_shared<MyStyleRun>(last);
-    return runs;
 }
 
 // ---- scrolling ----

@@ -248,6 +248,7 @@ winTerm::winTerm(WindowRegistry* windows, QWidget* parent)
       m_output(WinTermParts::output(*this)),
       m_windows(windows ? windows : WindowRegistry::current())
 {
+    m_capture->setBeforeChange([this] { m_receive->finishRead(); });
     Layout();
     CreateControls();
     // The send path's parts, made after the tasks they drive.

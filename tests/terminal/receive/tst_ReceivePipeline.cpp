@@ -9,6 +9,7 @@
 #include "platform/Seams.h"
 #include "platform/SoundPlayer.h"
 #include "prefs/AppPrefs.h"
+#include "terminal/receive/CaptureLabel.h"
 #include "terminal/receive/DisplayTurns.h"
 #include "terminal/receive/ReceivePipeline.h"
 
@@ -291,13 +292,31 @@ void tst_ReceivePipeline::floodIsReadInSlices()
     for (qsizetype i = 0; i < flood.size(); ++i)
         flood[i] = char('a' + i % 26);
     r.ports.pending = flood;
+    r.ports.settings.CaptureLabelRXTX = true;
     r.pipeline.receive(QByteArray());
-    // One slice per call; the rest is read from the event loop.
+    // One slice read per call, counted whole, and run through the stages after the count a
+    // piece at a time (the first piece small); the rest from the event loop.
+    QCOMPARE(r.ports.log.filter("received").size(), 1);
+    QCOMPARE(r.pipeline.buffer()->length(), ReceivePipeline::kFirstPiece);
+    QVERIFY(r.pipeline.dataAvailable() && r.pipeline.readQueued() && !r.pipeline.idle());
+    // A change of the capture first takes the rest of what was read through the stages.
+    r.pipeline.finishRead();
     QCOMPARE(r.pipeline.buffer()->length(), ReceivePipeline::kSliceBytes);
-    QVERIFY(r.pipeline.dataAvailable() && r.pipeline.readQueued());
-    QVERIFY(QTest::qWaitFor([&] { return r.ports.pending.isEmpty() && !r.pipeline.readQueued(); }, 5000));
+    QCOMPARE(r.ports.log.filter("received").size(), 1);
+    QVERIFY(QTest::qWaitFor([&] {
+        return r.ports.pending.isEmpty() && !r.pipeline.readQueued() && r.pipeline.buffer()->length() == flood.size();
+    }, 5000));
     QCOMPARE(r.held(), flood);
     QCOMPARE(r.ports.log.filter("received").size(), 4);
+    // Each read's label goes with its first piece.
+    const QStringList captured = r.ports.log.filter(QRegularExpression("^capture "));
+    QVERIFY(captured.size() > 4);
+    QString labels;
+    for (const QString& c : captured)
+        if (c.endsWith(']'))
+            labels += c.mid(c.lastIndexOf('['));
+    const QString label = "[" + CaptureWriter::label("Received", ReceivePipeline::kSliceBytes) + "]";
+    QCOMPARE(labels, label + label + label + "[" + CaptureWriter::label("Received", 123) + "]");
 
     // An arrival reads at once only when the connection's read buffer is filling.
     r.pipeline.arrived(100);

@@ -56,6 +56,7 @@ private slots:
     void ctrlWheelStepsFontSizes();
     void rasterWrapsLongLines();
     void saveTextAppends();
+    void colouredTextIsRendered_data();
     void colouredTextIsRendered();
 
 private:
@@ -243,10 +244,14 @@ void tst_ReceiveViews::appendTrimsAtTwiceTheBuffer()
     TestTerminal::textField(w)->setTextCursor(c);
     w->appendViewText(QByteArray(100, 'd'));
     QVERIFY(!TestTerminal::textField(w)->textCursor().hasSelection());
-    // A lone backspace erases the last character.
+    // A lone backspace erases the last character: one of four bytes (two code units) too.
     w->settings<ReceiveSettings>().EnableBackspace = true;
     w->appendViewText("\x08");
     QCOMPARE(TestTerminal::textField(w)->toPlainText().size(), 99);
+    w->appendViewText("\xc3\xa9\xf0\x9f\x98\x80");
+    w->appendViewText("\x08");
+    QVERIFY(TestTerminal::textField(w)->toPlainText().endsWith(QString::fromUtf8("dd\xc3\xa9")));
+    QCOMPARE(TestTerminal::views(w).plainView().madeLength(), 100);
 }
 
 void tst_ReceiveViews::selectionFollowsDroppedBytes()
@@ -532,10 +537,19 @@ void tst_ReceiveViews::saveTextAppends()
     QVERIFY(TestTerminal::output(w).LastSaveFolder.isEmpty());
 }
 
+void tst_ReceiveViews::colouredTextIsRendered_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::newRow("drawn from the buffer") << false;
+    QTest::newRow("direct append") << true;
+}
+
 void tst_ReceiveViews::colouredTextIsRendered()
 {
+    QFETCH(bool, direct);
     TerminalControl* w = openWindow();
     w->settings<ReceiveSettings>().HandleANSIFormatting = true;
+    w->settings<ReceiveSettings>().DirectRXtoTextDisplay = direct;
     w->widget()->resize(500, 300);
     w->injectReceived("\x1b[31mRED RED RED\x1b[0m plain \x1b[32mGREEN GREEN\x1b[0m\r\n");
     TestTerminal::receivePipeline(w).flushDisplay();

@@ -72,6 +72,12 @@ void tst_SpecialCharacters::handle_data()
                                              << QByteArray("a");
     QTest::newRow("nonprint") << Options{"nonprint"} << false << QByteArray("\x00\x03\x04\x07\x08\t\x0c\r\nx", 10)
                               << QByteArray(".......\r\nx");
+    // Long enough to be taken eight bytes at a time, the marked bytes anywhere in a word.
+    QTest::newRow("nonprint in a long text") << Options{"nonprint"} << false
+                                             << QByteArray("abcdefgh\x01ijklmnop\x1fqrstu\x7f\xc3\xa9\x80 xyz\x02\x03")
+                                             << QByteArray("abcdefgh.ijklmnop.qrstu\x7f\xc3\xa9\x80 xyz..");
+    QTest::newRow("msb in a long text") << Options{"msb"} << false << QByteArray("\xe1\xe2\xe3 abcd\xc8\xff\x80xyz\xb1")
+                                        << QByteArray("abc abcdH\x7f\x00xyz1", 15);
     QTest::newRow("nonprint ESC for display") << Options{"nonprint"} << false << QByteArray(esc + "x") << QByteArray(".x");
     QTest::newRow("nonprint ESC kept with ANSI") << Options{"nonprint", "ansi"} << false << QByteArray(esc + "x")
                                                  << QByteArray(esc + "x");

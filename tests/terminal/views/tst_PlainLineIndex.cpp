@@ -22,6 +22,8 @@ private slots:
     void lineStarts();
     void longLinesAreCut_data();
     void longLinesAreCut();
+    void styleChangesCutLines();
+    void madeTextIsTakenBackAndDropped();
     void heldBackEndIsShown();
     void frontDropsAsTheRingWraps();
     void textFromRestartPoints();
@@ -178,6 +180,82 @@ void tst_PlainLineIndex::longLinesAreCut()
     }
 }
 
+void tst_PlainLineIndex::styleChangesCutLines()
+{
+    // A colour change at every character: lines are cut where their bytes and changes of
+    // style cost too much to lay out, the text and each byte's style as converted whole. A
+    // line coloured as usual output is, is not cut.
+    const QByteArray usual = "\x1b[32mOK\x1b[0m: \x1b[1mlink\x1b[0m up, \x1b[33m3 warnings\x1b[0m, "
+                             "\x1b[31m1 error\x1b[0m in \x1b[4mmain.c\x1b[0m line 42\r\n";
+    QByteArray stream = usual;
+    while (stream.size() < 12 * PlainLineIndex::MaxLineBytes)
+        stream += "\x1b[31mx\x1b[1;42my\x1b[0mz";
+    stream += "\r\n" + usual;
+    SpecialCharOptions o;
+    o.HandleANSIFormatting = true;
+    const auto indexes = pliIndexes(stream, pliMaker(o, true));
+    const PlainLineIndex& index = *indexes.front();
+    const QList<qint64> starts = pliStarts(index);
+    for (const auto& other : indexes) {
+        QCOMPARE(pliStarts(*other), starts);
+        QCOMPARE(pliPerByte(other->text(other->textStart(), other->textEnd())),
+                 pliPerByte(index.text(index.textStart(), index.textEnd())));
+    }
+    const std::vector<qint64> costs = index.lineCosts(0, index.lineCount());
+    QVERIFY(index.lineCount() > 12);  // more than its bytes alone would cut it into
+    for (qsizetype i = 0; i < index.lineCount(); ++i) {
+        QVERIFY(costs[size_t(i)] <= PlainLineIndex::MaxLineBytes);
+        QVERIFY(costs[size_t(i)] >= index.lineEnd(i) - index.lineStart(i));
+    }
+    QVERIFY(costs.front() > index.lineEnd(0) - index.lineStart(0));
+    // The usual lines are whole, first and last.
+    const QByteArray first = index.text(index.lineStart(0), index.lineEnd(0)).bytes;
+    const qsizetype last = index.lineCount() - 1;
+    QCOMPARE(first, QByteArray("OK: link up, 3 warnings, 1 error in main.c line 42\n"));
+    QCOMPARE(index.text(index.lineStart(last), index.lineEnd(last)).bytes, first);
+}
+
+void tst_PlainLineIndex::madeTextIsTakenBackAndDropped()
+{
+    // Text handed in made (direct append): held whole, cut as any, its last character taken
+    // back (four bytes, a line end, a cut's), counted in UTF-16 code units, its front dropped.
+    PlainLineIndex index;
+    const auto made = [](const QByteArray& bytes, QRgb color) {
+        StyledText t;
+        t.bytes = bytes;
+        t.marks.append({0, TextStyle{color, false, false, false, false}});
+        return t;
+    };
+    index.appendText(made("ab\n\xc3\xa9\xf0\x9f\x98\x80", qRgb(1, 2, 3)));
+    index.appendText(made("\n", qRgb(4, 5, 6)));
+    QCOMPARE(pliWholeText(index), QByteArray("ab\n\xc3\xa9\xf0\x9f\x98\x80\n"));
+    QCOMPARE(pliStarts(index), QList<qint64>({0, 3}));
+    QVERIFY(index.eraseLastCharacter());  // the line end
+    QCOMPARE(pliStarts(index), QList<qint64>({0, 3}));
+    QVERIFY(index.eraseLastCharacter());  // the four bytes of one character
+    QCOMPARE(pliWholeText(index), QByteArray("ab\n\xc3\xa9"));
+    QCOMPARE(index.text(3, index.textEnd()).marks.front().style.color, qRgb(1, 2, 3));
+    QCOMPARE(index.offsetAfter(0, 3), qint64(3));
+    QCOMPARE(index.offsetAfter(3, 1), qint64(5));
+    // A line longer than a cut, its last character taken back: no line starts at the end.
+    index.appendText(made(QByteArray(PlainLineIndex::MaxLineBytes, 'z') + "!", qRgb(7, 8, 9)));
+    QCOMPARE(index.lineCount(), qsizetype(3));
+    const qint64 cut = index.lineStart(2);
+    while (index.textEnd() > cut)
+        QVERIFY(index.eraseLastCharacter());
+    QCOMPARE(index.lineCount(), qsizetype(2));
+    QCOMPARE(index.lineEnd(1), index.textEnd());
+    // The front goes: the lines after it stay, the first starts where the text does.
+    index.dropTextBefore(index.offsetAfter(0, 4));  // "ab", LF and a character of two bytes
+    QCOMPARE(index.textStart(), qint64(5));
+    QCOMPARE(index.lineCount(), qsizetype(1));
+    QCOMPARE(index.text(index.lineStart(0), index.lineEnd(0)).bytes, QByteArray(cut - 5, 'z'));
+    while (index.eraseLastCharacter()) {
+    }
+    QCOMPARE(index.textEnd(), index.textStart());
+    QCOMPARE(index.lineCount(), qsizetype(0));
+}
+
 void tst_PlainLineIndex::heldBackEndIsShown()
 {
     // With backspaces and real CRs the end may still change: it shows as the stream would end
@@ -272,7 +350,9 @@ void tst_PlainLineIndex::streamPositionsOfLines()
     QByteArray stream;
     for (int i = 0; stream.size() < 3 * PlainLineIndex::CheckpointBytes; ++i)
         stream += "line \x1b[1m" + QByteArray::number(i) + "\x1b[0m\r\n";
-    const auto indexes = pliIndexes(stream, pliMaker({}, true));
+    SpecialCharOptions o;
+    o.HandleANSIFormatting = true;
+    const auto indexes = pliIndexes(stream, pliMaker(o, true));
     const PlainLineIndex& index = *indexes.front();
     qsizetype line = 0;
     for (qsizetype at = 0; at < stream.size(); at = stream.indexOf('\n', at) + 1, ++line) {

@@ -1,4 +1,4 @@
-// Lines longer than the index's lines are shown cut, with a line separator at each cut; what
+// Lines longer than the index's lines are shown cut, each cut beginning a block; what
 // leaves the view is still the received text. For random long lines (ASCII and multi-byte
 // UTF-8, LF and CR LF ends) brought in a chunk at a time, and random selections (Select All,
 // a range of the text area's window at its end or at the buffer's top, a hit of Find, many of
@@ -9,11 +9,14 @@
 #include "terminal/commands/ViewSearch.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/views/PlainView.h"
+#include "terminal/views/PlainViewText.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <memory>
+#include <vector>
 
 class tst_PlainViewCuts : public QObject {
     Q_OBJECT
@@ -52,11 +55,20 @@ QByteArray pvxLines(QRandomGenerator& gen)
     return s;
 }
 
-// The text area's text between two positions without the cut marks.
+// The text area's text between two positions without the cuts' breaks.
 QString pvxShown(const QTextEdit& edit, int from, int to)
 {
-    return edit.document()->toRawText().mid(from, to - from).remove(QChar::LineSeparator).replace(
-        QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return PlainViewText::shownText(edit.document(), from, to);
+}
+
+// Where the cuts' breaks are.
+std::vector<int> pvxCuts(const QTextEdit& edit)
+{
+    std::vector<int> at;
+    for (QTextBlock b = edit.document()->firstBlock().next(); b.isValid(); b = b.next())
+        if (b.userState() == PlainViewText::CutBlock)
+            at.push_back(b.position() - 1);
+    return at;
 }
 
 } // namespace
@@ -80,7 +92,7 @@ void tst_PlainViewCuts::selectionsGiveTheReceivedText()
         }
         const QString whole = testShownText(ring.data(), SpecialCharOptions());
         const QString what = QStringLiteral("round %1").arg(round);
-        if (edit.document()->toRawText().contains(QChar::LineSeparator))
+        if (!pvxCuts(edit).empty())
             ++cutRounds;
         QCOMPARE(view.wholeText(), whole);
 
@@ -90,11 +102,12 @@ void tst_PlainViewCuts::selectionsGiveTheReceivedText()
         for (int pick = 0; pick < 30; ++pick) {
             const int docChars = edit.document()->characterCount() - 1;
             const QString docRaw = edit.document()->toRawText();
-            // Places near the cut marks first.
+            const std::vector<int> cuts = pvxCuts(edit);
+            // Places near the cuts first.
             const auto near = [&] {
-                const qsizetype mark = docRaw.indexOf(QChar::LineSeparator, gen.bounded(docChars + 1));
+                const int mark = cuts.empty() ? -1 : cuts[size_t(gen.bounded(int(cuts.size())))];
                 int p = mark < 0 || gen.bounded(3) == 0 ? int(gen.bounded(docChars + 1))
-                                                         : int(qBound(qsizetype(0), mark + gen.bounded(-3, 4), qsizetype(docChars)));
+                                                         : qBound(0, mark + int(gen.bounded(-3, 4)), docChars);
                 if (p > 0 && p < docChars && docRaw[p - 1].isHighSurrogate())
                     ++p;  // never inside a character, as the mouse and the keys select
                 return p;

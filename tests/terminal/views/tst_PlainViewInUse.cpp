@@ -4,8 +4,9 @@
 // context menu (never sent to the peer as a control character); the wheel reaching the
 // buffer's first and last lines; a paused display that falls far behind and catches up; an
 // option changed in the connection options dialog while the buffer keeps dropping its front;
-// lines long enough to be shown cut, copied, saved, dragged and found across the cuts.
-// Whatever is copied is the text of the bytes the buffer holds.
+// lines long enough to be shown cut, copied, saved, dragged and found across the cuts, also
+// when the text is appended as it comes (direct append), whose text area holds a window of
+// it too. Whatever is copied is the text of the bytes the buffer holds.
 #include "TcpPeer.h"
 #include "TestAnsi.h"
 #include "TestFiles.h"
@@ -21,7 +22,9 @@
 #include "terminal/receive/FilterOptions.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/ReceiveSettings.h"
+#include "terminal/views/PlainLineIndex.h"
 #include "terminal/views/PlainView.h"
+#include "terminal/views/PlainViewText.h"
 #include "terminal/views/TerminalViews.h"
 
 #include <QAction>
@@ -46,7 +49,9 @@ private slots:
     void selectionOutlivesTheWindowAndCopies();
     void pausedDisplayCatchesUp();
     void optionChangedWhileTheBufferDrops();
+    void longLinesLeaveTheViewAsReceived_data();
     void longLinesLeaveTheViewAsReceived();
+    void directAppendShowsAWindowOfItsText();
 
 private:
     // A shown, active window connected to the peer, its plain view focused.
@@ -258,9 +263,21 @@ void tst_PlainViewInUse::optionChangedWhileTheBufferDrops()
     QCOMPARE(copied(), whole);
 }
 
+void tst_PlainViewInUse::longLinesLeaveTheViewAsReceived_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::newRow("drawn from the buffer") << false;
+    QTest::newRow("direct append") << true;
+}
+
 void tst_PlainViewInUse::longLinesLeaveTheViewAsReceived()
 {
+    QFETCH(bool, direct);
     open(1024 * 1024);
+    // Appended as it comes, each read filtered on its own: a CR LF cut between two reads
+    // would show as two line ends there.
+    m_w->settings<ReceiveSettings>().DirectRXtoTextDisplay = direct;
+    const QByteArray lineEnd = direct ? "\n" : "\r\n";
     // A line of numbered fields and one of two- and three-byte characters, both longer than
     // the lines the view cuts them into.
     QByteArray fields;
@@ -269,17 +286,19 @@ void tst_PlainViewInUse::longLinesLeaveTheViewAsReceived()
     QByteArray wide;
     while (wide.size() < 15'000)
         wide += "\xc3\xa9\xe2\x82\xac";
-    QVERIFY(receive(fields + "\r\n" + wide + "\r\nend\r\n"));
+    QVERIFY(receive(fields + lineEnd + wide + lineEnd + "end" + lineEnd));
     const QString whole = heldText();
     QCOMPARE(whole.size(), 12'000 + 6'000 + 6);
     QVERIFY(QTest::qWaitFor([&] { return part().atEnd() && field()->toPlainText().endsWith(QLatin1String("end\n")); }, 10000));
-    // The text area shows all of it, a line separator at each cut.
+    // The text area shows all of it, a block beginning at each cut.
     QTextDocument* doc = field()->document();
     const QString raw = doc->toRawText();
-    const auto received = [&](int from, int to) {
-        return raw.mid(from, to - from).remove(QChar::LineSeparator).replace(QChar::ParagraphSeparator, u'\n');
-    };
-    QVERIFY(raw.count(QChar::LineSeparator) >= 4);
+    const auto received = [&](int from, int to) { return PlainViewText::shownText(doc, from, to); };
+    std::vector<int> cuts;
+    for (QTextBlock b = doc->firstBlock().next(); b.isValid(); b = b.next())
+        if (b.userState() == PlainViewText::CutBlock)
+            cuts.push_back(b.position() - 1);
+    QVERIFY(cuts.size() >= 4);
     QCOMPARE(received(0, int(raw.size())), whole);
     QWidget* screen = field()->viewport();
     QTemporaryDir dir;
@@ -299,7 +318,7 @@ void tst_PlainViewInUse::longLinesLeaveTheViewAsReceived()
     focusView();  // back from the menu
 
     // The mouse drags over a cut of each line.
-    for (const int cut : {int(raw.indexOf(QChar::LineSeparator)), int(raw.lastIndexOf(QChar::LineSeparator))}) {
+    for (const int cut : {cuts.front(), cuts.back()}) {
         QTextCursor c(doc);
         c.setPosition(cut);
         field()->setTextCursor(c);
@@ -362,6 +381,36 @@ void tst_PlainViewInUse::longLinesLeaveTheViewAsReceived()
         QCOMPARE(copied(), needle);
     }
     QVERIFY(m_peer->received().isEmpty());  // none of the keys went to the peer
+}
+
+void tst_PlainViewInUse::directAppendShowsAWindowOfItsText()
+{
+    // Text appended as it comes is shown as the buffer's is: the text area holds a window of
+    // it, long runs cut; Copy and the wheel reach all of it.
+    open(1024 * 1024);
+    m_w->settings<ReceiveSettings>().DirectRXtoTextDisplay = true;
+    QByteArray run;
+    for (int i = 0; run.size() < 300'000; ++i)
+        run += QByteArray::number(i).rightJustified(7, '0') + ' ';
+    QVERIFY(receive(run + "\nend\n"));
+    const QString whole = heldText();
+    QVERIFY(QTest::qWaitFor([&] { return field()->toPlainText().endsWith(QLatin1String("end\n")); }, 20000));
+    QVERIFY(field()->document()->characterCount() <= PlainView::WindowBytes + PlainLineIndex::MaxLineBytes);
+    QVERIFY(part().showsMade());
+    QCOMPARE(part().madeLength(), whole.size());
+    int cuts = 0;
+    for (QTextBlock b = field()->document()->firstBlock(); b.isValid(); b = b.next())
+        cuts += b.userState() == PlainViewText::CutBlock;
+    QVERIFY(cuts >= 2);
+    QTest::keyClick(field(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(copied(), whole);
+    // The wheel reaches the first line; its text is the run's start.
+    QScrollBar* bar = field()->verticalScrollBar();
+    QVERIFY(QTest::qWaitFor([&] {
+        TestWidgets::wheel(field()->viewport(), QPoint(50, 50), QPoint(0, 10));
+        return field()->toPlainText().startsWith(QLatin1String("0000000 0000001")) && bar->value() == bar->minimum();
+    }, 30000));
+    QVERIFY(m_peer->received().isEmpty());
 }
 
 QUILLMAR_TEST_MAIN(tst_PlainViewInUse)
