@@ -204,6 +204,23 @@ bool otherAccountAvailable()
     return ::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
 }
 
+const char* const kPythonHttpServer = R"PY(
+def serve_http(size):
+    from http.server import BaseHTTPRequestHandler, HTTPServer
+    body = b'x' * size
+    class Handler(BaseHTTPRequestHandler):
+        def do_GET(self):
+            self.send_response(200)
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+        def log_message(self, *args):
+            pass
+    server = HTTPServer(('127.0.0.1', 0), Handler)
+    print(server.server_address[1], flush=True)
+    server.serve_forever()
+)PY";
+
 void startPython(QProcess& p, const QString& script, const QStringList& arguments, bool asOtherAccount)
 {
     QStringList args = QStringList{QStringLiteral("-u"), QStringLiteral("-c"), script} + arguments;

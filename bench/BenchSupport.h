@@ -63,6 +63,27 @@ bool otherAccountAvailable();
 // Starts `python3 -u -c script arguments...`, as this account or as "nobody".
 void startPython(QProcess& p, const QString& script, const QStringList& arguments, bool asOtherAccount = false);
 
+// A python function for the scripts above, put before them: serve_http(size) runs python's
+// http.server on 127.0.0.1, answering each GET with `size` bytes, and first prints its port.
+extern const char* const kPythonHttpServer;
+
+// Makes server (the program's HTTP or packet server) listen on address at the first free port
+// from base on, base then past it: a fresh port, with nothing of an earlier run in its queue.
+template <class Server, class Address>
+void listenFrom(Server& server, const Address& address, quint16& base)
+{
+    server.Close();
+    for (;; ++base) {
+        server.setAddress(address);
+        server.setPort(base);
+        server.Listen();
+        runEvents(20);
+        if (server.IsListening())
+            break;
+    }
+    ++base;
+}
+
 // HOME and the XDG folders in `home` (the runtime folder private), so the application
 // object's preferences and sockets stay there.
 void useTemporaryHome(const QTemporaryDir& home);

@@ -62,19 +62,7 @@ def ask(host, port, request, want):
 
 mode = sys.argv[1]
 if mode == 'serve-http':
-    from http.server import BaseHTTPRequestHandler, HTTPServer
-    body = b'x' * int(sys.argv[2])
-    class Handler(BaseHTTPRequestHandler):
-        def do_GET(self):
-            self.send_response(200)
-            self.send_header('Content-Length', str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-        def log_message(self, *args):
-            pass
-    server = HTTPServer(('127.0.0.1', 0), Handler)
-    print(server.server_address[1], flush=True)
-    server.serve_forever()
+    serve_http(int(sys.argv[2]))
 elif mode == 'serve-packet':
     l = socket.socket()
     l.bind(('127.0.0.1', 0))
@@ -131,7 +119,7 @@ struct Row {
 QByteArray runPython(const QStringList& arguments, int timeoutMs = 300000)
 {
     QProcess p;
-    bench::startPython(p, QString::fromUtf8(kScript), arguments);
+    bench::startPython(p, QString::fromUtf8(bench::kPythonHttpServer) + QString::fromUtf8(kScript), arguments);
     bench::runUntil([&] { return p.state() == QProcess::NotRunning; }, timeoutMs, 1000,
                     [&](QEventLoop&, const std::function<void()>& check) {
                         QObject::connect(&p, &QProcess::finished, &p, check);
@@ -149,24 +137,9 @@ QByteArray runPython(const QStringList& arguments, int timeoutMs = 300000)
 // A python server of that mode, started; its port.
 QByteArray startServer(QProcess& p, const QStringList& arguments)
 {
-    bench::startPython(p, QString::fromUtf8(kScript), arguments);
+    bench::startPython(p, QString::fromUtf8(bench::kPythonHttpServer) + QString::fromUtf8(kScript), arguments);
     bench::runUntil([&] { return p.canReadLine(); }, 10000);
     return p.readLine().trimmed();
-}
-
-template <class Server>
-void listenOn(Server& server, const QHostAddress& address, quint16& base)
-{
-    server.Close();
-    for (;; ++base) {
-        server.setAddress(address);
-        server.setPort(base);
-        server.Listen();
-        bench::runEvents(20);
-        if (server.IsListening())
-            break;
-    }
-    ++base;
 }
 
 } // namespace
@@ -189,15 +162,15 @@ int main(int argc, char** argv)
     });
     quint16 base = quint16(20000 + ::getpid() % 20000);
     if (serveOnly) {
-        listenOn(http, QHostAddress(QHostAddress::LocalHost), base);
-        listenOn(packet, QHostAddress(QHostAddress::LocalHost), base);
+        bench::listenFrom(http, QHostAddress(QHostAddress::LocalHost), base);
+        bench::listenFrom(packet, QHostAddress(QHostAddress::LocalHost), base);
         std::printf("%d %d\n", http.Port(), packet.Port());
         std::fflush(stdout);
         QTimer::singleShot(1000 * (argc > 2 ? std::max(1, atoi(argv[2])) : 60), &app, &QCoreApplication::quit);
         return app.exec();
     }
 
-    listenOn(http, QHostAddress(QHostAddress::LocalHost), base);
+    bench::listenFrom(http, QHostAddress(QHostAddress::LocalHost), base);
     const QByteArray size = runPython({QStringLiteral("size"), QString::number(http.Port())});
     QProcess pythonHttp;
     QProcess pythonPacket;
@@ -218,9 +191,9 @@ int main(int argc, char** argv)
         if (!only.isEmpty() && only != row.server)
             continue;
         if (isHttp)
-            listenOn(http, row.listen, base);
+            bench::listenFrom(http, row.listen, base);
         else
-            listenOn(packet, row.listen, base);
+            bench::listenFrom(packet, row.listen, base);
         for (int round = 0; round < rounds; ++round) {
             const QList<QByteArray> f =
                 runPython({QStringLiteral("pairs"), QLatin1String(isHttp ? "http" : "packet"), QString::fromLatin1(row.host),

@@ -220,18 +220,7 @@ int main(int argc, char** argv)
         for (const Target& target : targets) {
             for (const bool httpServer : {true, false}) {
                 // A fresh port for each phase: nothing of the last flood is left in its queue.
-                const auto listen = [&](auto& server) {
-                    server.Close();
-                    for (;; ++base) {
-                        server.setAddress(target.listen);
-                        server.setPort(base);
-                        server.Listen();
-                        bench::runEvents(20);
-                        if (server.IsListening())
-                            break;
-                    }
-                    ++base;
-                };
+                const auto listen = [&](auto& server) { bench::listenFrom(server, target.listen, base); };
                 if (httpServer)
                     listen(http);
                 else

@@ -69,19 +69,7 @@ def timewait():
     return n
 
 if mode == 'serve':
-    from http.server import BaseHTTPRequestHandler, HTTPServer
-    body = b'x' * int(sys.argv[2])
-    class Handler(BaseHTTPRequestHandler):
-        def do_GET(self):
-            self.send_response(200)
-            self.send_header('Content-Length', str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
-        def log_message(self, *args):
-            pass
-    server = HTTPServer(('127.0.0.1', 0), Handler)
-    print(server.server_address[1], flush=True)
-    server.serve_forever()
+    serve_http(int(sys.argv[2]))
 elif mode == 'size':
     print(get(int(sys.argv[2]))[1], flush=True)
 elif mode == 'pairs':
@@ -177,7 +165,8 @@ elif mode == 'owner':
 // The client script in `mode`, as this account or as "nobody"; started at once.
 void startClient(QProcess& p, const QStringList& arguments, bool asOtherAccount = false)
 {
-    bench::startPython(p, QString::fromUtf8(kClientScript), arguments, asOtherAccount);
+    bench::startPython(p, QString::fromUtf8(bench::kPythonHttpServer) + QString::fromUtf8(kClientScript), arguments,
+                       asOtherAccount);
 }
 
 // Runs the script with the event loop going; its standard output.
