@@ -1,5 +1,6 @@
 // Hostile streams from a peer: 1 MB of each, sent by socat over TCP on 127.0.0.1 into a shown
-// window that reads it as fast as it comes, in the plain (0), hex (1) and raster (3) view:
+// window that reads it as fast as it comes, in the plain (0), hex (1), chart (2) and raster (3)
+// view:
 //  - cursor-back: "ab" ESC "[4096D" again and again;
 //  - CSI: ESC "[" alone, again and again;
 //  - endless escape: one ESC "[" and parameters that never reach a letter;
@@ -19,7 +20,7 @@
 // Plain, Plain with time-stamped records: plain view, whose cost it adds to) and the receive
 // buffer's size (10,000 bytes and 4 MiB, which holds the whole stream). The special-character
 // options act only on the views that filter (plain and raster); the hex view shows the bytes
-// as they are. Options whose bytes no stream holds (BEL, ETX, FF, the home and clear codes,
+// as they are, the chart parses their lines. Options whose bytes no stream holds (BEL, ETX, FF, the home and clear codes,
 // bytes with bit 7) only remove or change single bytes and are on in the every-option base.
 //
 // Figures: the window's process CPU per MB (from the connect until the stream is in, nothing
@@ -110,12 +111,13 @@ struct Flip {
     const char* name;
     bool toggles;
     unsigned acts;      // 0: every stream
-    unsigned views;     // bit per view: 1 plain, 2 hex, 8 raster
+    unsigned views;     // bit per view: 1 plain, 2 hex, 4 chart, 8 raster
     bool bothBuffers;   // else only with the default buffer
     Apply apply;
 };
 
-constexpr unsigned kPlain = 1, kHex = 2, kRaster = 8, kFiltering = kPlain | kRaster, kAllViews = kPlain | kHex | kRaster;
+constexpr unsigned kPlain = 1, kHex = 2, kChart = 4, kRaster = 8, kFiltering = kPlain | kRaster,
+                   kAllViews = kPlain | kHex | kChart | kRaster;
 
 const std::vector<Flip>& flips()
 {
@@ -259,7 +261,7 @@ void runCell(benchmark::State& state, const Cell& c)
 // both buffers where the buffer changes what the views do.
 void registerCells()
 {
-    static const char* const kViewNames[] = {"plain", "hex", "", "raster"};
+    static const char* const kViewNames[] = {"plain", "hex", "chart", "raster"};
     for (int s = 0; s < int(std::size(kStreams)); ++s) {
         const HostileStream& stream = kStreams[s];
         for (const bool all : {true, false}) {
@@ -271,7 +273,7 @@ void registerCells()
                 if (flip && ((all && std::string(flip->name) == "Plain capture")
                              || (!all && std::string(flip->name) == "no capture")))
                     continue;
-                for (const int view : {0, 1, 3}) {
+                for (const int view : {0, 1, 2, 3}) {
                     if (flip && !(flip->views & (1u << view)))
                         continue;
                     for (const qint64 buffer : {qint64(10000), qint64(4 << 20)}) {

@@ -55,7 +55,11 @@ public:
     QAction* viewMenuItem(int) override { return nullptr; }
     bool copyWithTimeStamps() override { return false; }
     SpecialCharOptions filterOptions() override { return filter; }
-    void displayChart(const QByteArray*, bool) override { m_r.calls << "chart"; }
+    bool displayChart(const QByteArray*, bool) override
+    {
+        m_r.calls << "chart";
+        return true;
+    }
     void resetChartZoom() override { m_r.calls << "chart zoom"; }
     bool chartZoomedX() override { return chartZoomed; }
     void copyChartData(bool) override {}

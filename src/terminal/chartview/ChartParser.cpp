@@ -3,6 +3,7 @@
 #include "formats/LeadingNumber.h"
 #include "formats/TimeStamp.h"
 
+#include <QElapsedTimer>
 #include <QTimeZone>
 #include <charconv>
 #include <cmath>
@@ -624,6 +625,9 @@ const ChartParse& parseChartStream(const ChartStream& stream, const ChartParseSe
     qint64 pos = cache.resumePos;
     qint64 slice = ChartParser::kStreamSliceBytes;
     commit();
+    QElapsedTimer spent;
+    spent.start();
+    cache.behind = false;
     while (pos < stream.end) {
         const qint64 n = std::min(stream.end - pos, slice);
         const QByteArray text = stream.read(pos, n);
@@ -654,6 +658,10 @@ const ChartParse& parseChartStream(const ChartStream& stream, const ChartParseSe
             break;
         }
         slice = ChartParser::kStreamSliceBytes;
+        if (stream.budgetNs > 0 && spent.nsecsElapsed() > stream.budgetNs) {
+            cache.behind = true;
+            break;
+        }
     }
     return out;
 }

@@ -80,6 +80,7 @@ struct ChartParseCache {
     QList<qint64> rowStarts;      // per row: stream position of its line
     QList<int> rowWidths;         // per row: its numbers
     QList<bool> rowXCopied;       // per row: its stamp failed, X repeats the row before
+    bool behind = false;          // the last stream parse ran out of time before the range's end
 };
 
 // A range of a byte stream (the receive ring buffer's held bytes), read piece by piece.
@@ -88,6 +89,9 @@ struct ChartStream {
     qint64 start = 0;
     qint64 end = 0;
     quint64 id = 0;   // the stream; another id starts over
+    // How long a parse may go on reading (0: to the end): once this is spent it stops after a
+    // slice, with the rows of the lines so far, and the next parse goes on from there.
+    qint64 budgetNs = 0;
 };
 
 ChartParse parseChartText(const QByteArray& text, const ChartParseSettings& settings);
@@ -97,11 +101,11 @@ const ChartParse& parseChartText(const QByteArray& text, const ChartParseSetting
 // The same result for the stream's range as its text (settings.bufferSize tells whether the
 // range is full) while the range only gains bytes at its end and loses them at its front:
 // rows of dropped lines leave, and only bytes not parsed before are read, in slices of at
-// most kStreamSliceBytes (more for a longer line). Once the values reach kMaxCells the rest
+// most kStreamSliceBytes (more for a longer line), within the stream's budget. Once the values reach kMaxCells the rest
 // is not read (the drop count then says at least 1) until front rows leave. Where the X of
 // every row hangs on the first time stamp (time source, elapsed time, no run time), a drop
 // from the front parses the range again.
 namespace ChartParser {
-inline constexpr qint64 kStreamSliceBytes = 1 << 20;
+inline constexpr qint64 kStreamSliceBytes = 64 << 10;
 }
 const ChartParse& parseChartStream(const ChartStream& stream, const ChartParseSettings& settings, ChartParseCache& cache);

@@ -37,6 +37,11 @@ const ChartParse& ChartView::parse(const ChartStream& stream, const ChartParseSe
     return noteDrops(parseChartStream(stream, settings, *mParseCache));
 }
 
+bool ChartView::caughtUp() const
+{
+    return !mParseCache || !mParseCache->behind;
+}
+
 const ChartParse& ChartView::noteDrops(const ChartParse& parse)
 {
     if (parse.linesDropped > 0 && !mDropsLogged) {

@@ -32,6 +32,8 @@ public:
     const ChartParse& parse(const QByteArray& text, const ChartParseSettings& settings);
     // The same for a stream range (the receive buffer): only bytes not parsed before are read.
     const ChartParse& parse(const ChartStream& stream, const ChartParseSettings& settings);
+    // The last stream parse read the range to its end (its budget did not run out first).
+    bool caughtUp() const;
     // One trace per column of the parse, dressed by the stored trace settings (traces, by
     // column); a column without them stores its own there. Records the traces' colours.
     void plot(Graph& graph, const ChartParse& parse, const ChartPlotting& plotting,

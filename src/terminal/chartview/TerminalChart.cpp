@@ -66,20 +66,21 @@ void TerminalChart::draw(const QByteArray& text, bool limitsOnly)
     drawChart(&text, limitsOnly);
 }
 
-void TerminalChart::drawFromBuffer(bool limitsOnly)
+bool TerminalChart::drawFromBuffer(bool limitsOnly)
 {
-    drawChart(nullptr, limitsOnly);
+    return drawChart(nullptr, limitsOnly);
 }
 
-void TerminalChart::drawChart(const QByteArray* text, bool limitsOnly)
+bool TerminalChart::drawChart(const QByteArray* text, bool limitsOnly)
 {
     Figure* fig = figure();
     if (!fig)
-        return;
+        return true;
     ChartSettings& cfg = m_host->chartSettings();
     ChartState& st = m_state;
     Graph* graph = fig->GraphCount() >= 1 ? fig->Graph(qsizetype(0)) : nullptr;
     const bool hold = limitsOnly && graph && graph->TraceCount() >= 1;
+    bool caughtUp = true;
     if (!hold) {
         fig->Initialize(0);
         graph = fig->Graph(qsizetype(0));
@@ -122,7 +123,7 @@ void TerminalChart::drawChart(const QByteArray* text, bool limitsOnly)
         if (text ? text->isEmpty() : !buffer || buffer->length() == 0) {
             m_view.forgetTraceColours();
             fig->Redraw();
-            return;
+            return true;
         }
 
         ChartParseSettings s;
@@ -145,8 +146,10 @@ void TerminalChart::drawChart(const QByteArray* text, bool limitsOnly)
             stream.start = buffer->startPosition();
             stream.end = buffer->endPosition();
             stream.id = buffer->id();
+            stream.budgetNs = kDrawParseNs;
         }
         const ChartParse& parse = text ? m_view.parse(*text, s) : m_view.parse(stream, s);
+        caughtUp = text || m_view.caughtUp();
 
         // One trace per column, dressed by its stored settings; new columns store theirs.
         ChartPlotting plotting;
@@ -227,6 +230,7 @@ void TerminalChart::drawChart(const QByteArray* text, bool limitsOnly)
 
     fig->Redraw();
     st.ZoomLimits = graph->Limits();
+    return caughtUp;
 }
 
 void TerminalChart::setColours()

@@ -76,8 +76,10 @@ public:
 
     // ---- Drawing ----
     void draw(const QByteArray& text, bool limitsOnly);
-    // The same from the receive buffer: only the bytes that arrived since the last draw are parsed.
-    void drawFromBuffer(bool limitsOnly);
+    // The same from the receive buffer: only the bytes that arrived since the last draw are
+    // parsed, for at most kDrawParseNs. False: what came was not all read, a later draw goes on.
+    bool drawFromBuffer(bool limitsOnly);
+    static constexpr qint64 kDrawParseNs = 20'000'000;
     // The scheme's colours and the traces' colour cycle again, for the appearance now.
     void setColours();
     // The figure scaled to the page, on white.
@@ -115,7 +117,7 @@ public:
     static inline std::function<QWidget*(QWidget* terminal)> createTraceProperties;
 
 private:
-    void drawChart(const QByteArray* text, bool limitsOnly);  // null: from the receive buffer
+    bool drawChart(const QByteArray* text, bool limitsOnly);  // null: from the receive buffer
     bool openDialog(const std::function<QWidget*(QWidget*)>& create);
 
     std::unique_ptr<ChartHost> m_host;

@@ -254,8 +254,7 @@ bool TerminalViews::displayFromBuffer()
             displayHex(nullptr);
         return true;
     case 2:
-        m_host->displayChart(nullptr, pauseDisplay());
-        return true;
+        return m_host->displayChart(nullptr, pauseDisplay());
     case 3:
         if (pauseDisplay())
             return true;

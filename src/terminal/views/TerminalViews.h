@@ -63,7 +63,8 @@ public:
     // The special-character options the window's settings ask for.
     virtual SpecialCharOptions filterOptions() = 0;
     // The chart view: bytes given, or null for the receive buffer.
-    virtual void displayChart(const QByteArray* text, bool limitsOnly) = 0;
+    // False: the chart read part of what the buffer holds, an update later goes on.
+    virtual bool displayChart(const QByteArray* text, bool limitsOnly) = 0;
     virtual void resetChartZoom() = 0;
     // The chart is zoomed in along X, so its X bar scrolls it.
     virtual bool chartZoomedX() = 0;

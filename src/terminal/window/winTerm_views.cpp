@@ -52,12 +52,12 @@ public:
         return m_w.menuItem("EditCopy") && m_w.menuItem("EditCopy")->text() == QLatin1String("&Copy with Time Stamps");
     }
     SpecialCharOptions filterOptions() override { return ::filterOptions(m_w.settings(), AppPrefs::current()); }
-    void displayChart(const QByteArray* text, bool limitsOnly) override
+    bool displayChart(const QByteArray* text, bool limitsOnly) override
     {
-        if (text)
-            m_w.chart().draw(*text, limitsOnly);
-        else
-            m_w.chart().drawFromBuffer(limitsOnly);
+        if (!text)
+            return m_w.chart().drawFromBuffer(limitsOnly);
+        m_w.chart().draw(*text, limitsOnly);
+        return true;
     }
     void resetChartZoom() override
     {

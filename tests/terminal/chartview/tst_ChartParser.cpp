@@ -55,6 +55,7 @@ private slots:
     void ringBufferParsesLikeItsText_data();
     void ringBufferParsesLikeItsText();
     void ringBufferPastTheBoundTakesLinesAsRowsLeave();
+    void aSpentBudgetStopsAtASlice();
 };
 
 void tst_ChartParser::fields_data()
@@ -324,6 +325,39 @@ void tst_ChartParser::ringBufferParsesLikeItsText()
                 QVERIFY2(read <= piece + 2 * 20, where + " read " + QByteArray::number(read));
         }
     }
+}
+
+void tst_ChartParser::aSpentBudgetStopsAtASlice()
+{
+    // A parse whose time is spent stops after a slice, with the rows of the lines so far;
+    // the parses after it go on from there to the rows a parse without a bound gives.
+    QByteArray text;
+    for (int i = 0; text.size() < 5 * ChartParser::kStreamSliceBytes; ++i)
+        text += QByteArray::number(i) + ' ' + QByteArray::number(i % 7) + (i % 3 ? "\r\n" : "\r\r\r");
+    text += "1 2";  // the last line, still growing
+    CircularStringBuffer buffer(text.size() + 1);
+    buffer.append(text);
+    ChartParseSettings s;
+    s.bufferSize = buffer.capacity();
+    ChartParseCache cache;
+    ChartStream stream;
+    stream.read = [&](qint64 from, qint64 count) { return buffer.copy(from, count); };
+    stream.start = buffer.startPosition();
+    stream.end = buffer.endPosition();
+    stream.id = buffer.id();
+    stream.budgetNs = 1;
+    qsizetype rows = 0;
+    int parses = 0;
+    do {
+        const ChartParse& part = parseChartStream(stream, s, cache);
+        QVERIFY(part.rows > rows);
+        rows = part.rows;
+        ++parses;
+    } while (cache.behind && parses < 100);
+    QVERIFY2(parses >= 5 && parses <= 7, QByteArray::number(parses));  // a slice each
+    const ChartParse whole = parseChartText(buffer.data(), s);
+    QCOMPARE(chartRowsOf(cache.result), chartRowsOf(whole));
+    QCOMPARE(cache.result.x, whole.x);
 }
 
 void tst_ChartParser::ringBufferPastTheBoundTakesLinesAsRowsLeave()
