@@ -204,6 +204,20 @@ bool otherAccountAvailable()
     return ::geteuid() == 0 && !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
 }
 
+QByteArray pythonOutput(QProcess& p, int timeoutMs)
+{
+    runUntil([&] { return p.state() == QProcess::NotRunning; }, timeoutMs, 1000,
+             [&](QEventLoop&, const std::function<void()>& check) { QObject::connect(&p, &QProcess::finished, &p, check); });
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+    }
+    const QByteArray errors = p.readAllStandardError();
+    if (!errors.isEmpty())
+        std::fprintf(stderr, "%s", errors.constData());
+    return p.readAllStandardOutput().trimmed();
+}
+
 const char* const kPythonHttpServer = R"PY(
 def serve_http(size):
     from http.server import BaseHTTPRequestHandler, HTTPServer

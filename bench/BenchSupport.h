@@ -63,6 +63,10 @@ bool otherAccountAvailable();
 // Starts `python3 -u -c script arguments...`, as this account or as "nobody".
 void startPython(QProcess& p, const QString& script, const QStringList& arguments, bool asOtherAccount = false);
 
+// Runs the event loop until the script ends (killed after timeoutMs), idle but for what else
+// waits on it (no polling timer); its standard output, trimmed. Its errors go to stderr.
+QByteArray pythonOutput(QProcess& p, int timeoutMs);
+
 // A python function for the scripts above, put before them: serve_http(size) runs python's
 // http.server on 127.0.0.1, answering each GET with `size` bytes, and first prints its port.
 extern const char* const kPythonHttpServer;

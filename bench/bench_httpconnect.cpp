@@ -120,18 +120,7 @@ QByteArray runPython(const QStringList& arguments, int timeoutMs = 300000)
 {
     QProcess p;
     bench::startPython(p, QString::fromUtf8(bench::kPythonHttpServer) + QString::fromUtf8(kScript), arguments);
-    bench::runUntil([&] { return p.state() == QProcess::NotRunning; }, timeoutMs, 1000,
-                    [&](QEventLoop&, const std::function<void()>& check) {
-                        QObject::connect(&p, &QProcess::finished, &p, check);
-                    });
-    if (p.state() != QProcess::NotRunning) {
-        p.kill();
-        p.waitForFinished();
-    }
-    const QByteArray errors = p.readAllStandardError();
-    if (!errors.isEmpty())
-        std::fprintf(stderr, "%s", errors.constData());
-    return p.readAllStandardOutput().trimmed();
+    return bench::pythonOutput(p, timeoutMs);
 }
 
 // A python server of that mode, started; its port.

@@ -174,15 +174,7 @@ QList<QByteArray> runClient(const QStringList& arguments, int timeoutMs = 120000
 {
     QProcess p;
     startClient(p, arguments);
-    bench::runUntil([&] { return p.state() == QProcess::NotRunning; }, timeoutMs);
-    if (p.state() != QProcess::NotRunning) {
-        p.kill();
-        p.waitForFinished();
-    }
-    const QByteArray errors = p.readAllStandardError();
-    if (!errors.isEmpty())
-        std::fprintf(stderr, "%s", errors.constData());
-    return p.readAllStandardOutput().trimmed().split('\n');
+    return bench::pythonOutput(p, timeoutMs).split('\n');
 }
 
 qint64 tableLines()

@@ -25,9 +25,21 @@ private slots:
     void aFileThatChangesWhileSentFails();
 
 private:
+    // rb for YMODEM, rx into got.bin for the others, on the pty's far end, into <dir>/in.
+    void startReceiver(Lrzsz& peer, int mode);
+
     std::unique_ptr<PtyPair> m_pair;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
+
+void tst_LrzszSend::startReceiver(Lrzsz& peer, int mode)
+{
+    QDir().mkpath(m_dir->filePath("in"));
+    if (mode == multiModem::YMODEM)
+        peer.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
+    else
+        peer.start("rx", {"-q", "-b", "-c", "got.bin"}, m_pair->pathB(), m_dir->filePath("in"));
+}
 
 void tst_LrzszSend::init()
 {
@@ -149,11 +161,7 @@ void tst_LrzszSend::filesThatDoNotHoldTheirSize()
     QVERIFY(engine.openSerial(m_pair->pathA()));
     engine.make(mode).Send({source});
     Lrzsz peer;
-    QDir().mkpath(m_dir->filePath("in"));
-    if (mode == multiModem::YMODEM)
-        peer.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
-    else
-        peer.start("rx", {"-q", "-b", "-c", "got.bin"}, m_pair->pathB(), m_dir->filePath("in"));
+    startReceiver(peer, mode);
     QVERIFY2(engine.waitDone(30000), qPrintable(engine.log().right(2000)));
     QVERIFY(peer.waitFinished());
     QVERIFY2(peer.succeeded(), peer.errors().constData());
@@ -190,11 +198,7 @@ void tst_LrzszSend::aFileThatChangesWhileSentFails()
     QVERIFY(engine.openSerial(m_pair->pathA()));
     engine.make(mode).Send({source});
     Lrzsz peer;
-    QDir().mkpath(m_dir->filePath("in"));
-    if (mode == multiModem::YMODEM)
-        peer.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
-    else
-        peer.start("rx", {"-q", "-b", "-c", "got.bin"}, m_pair->pathB(), m_dir->filePath("in"));
+    startReceiver(peer, mode);
     // Some blocks in, the file changes under the sender.
     QVERIFY(QTest::qWaitFor([&] { return engine.xm->success_count >= 8; }, 20000));
     QFile f(source);
