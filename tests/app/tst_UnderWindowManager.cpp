@@ -70,8 +70,8 @@ void tst_UnderWindowManager::windowsFitTheSmallScreen()
     const QStringList missing = XvfbDisplay::missingTools(true);
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ') + QStringLiteral(": scripts/install-deps installs them")));
     XvfbDisplay x(kScreen.size());
-    QVERIFY(x.start());
-    QVERIFY(x.startWindowManager());
+    QVERIFY2(x.start(), x.error().constData());
+    QVERIFY2(x.startWindowManager(), x.error().constData());
 
     // Where the named windows are once the desktop and the program have done placing them:
     // the same twice running, every frame on the screen.
