@@ -102,7 +102,7 @@ void tst_UnderWindowManager::windowsFitTheSmallScreen()
     QVERIFY(first.start());
     QVERIFY2(first.waitForOutput("window shown: \"Untitled_0\""), first.output().constData());
     QList<Placed> placed;
-    QVERIFY2(settled({QStringLiteral("Untitled_0")}, placed), qPrintable(describe(placed)));
+    QVERIFY2(settled({QStringLiteral("Untitled_0")}, placed), qPrintable(describe(placed) + QLatin1Char('\n') + first.output()));
     // The frame is twm's own: a title bar above the client area.
     QVERIFY2(placed.first().frame.top() < placed.first().client.top(), qPrintable(describe(placed)));
 

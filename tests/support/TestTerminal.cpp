@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 
 #include <cstring>
@@ -61,6 +62,12 @@ ConnectionIndicators& TestTerminal::indicators(TerminalControl* t) { return win(
 SettingsDocument& TestTerminal::settingsDocument(TerminalControl* t) { return win(t).settingsDocument(); }
 ViewAppearance& TestTerminal::appearance(TerminalControl* t) { return win(t).appearance(); }
 ReceivePipeline& TestTerminal::receivePipeline(TerminalControl* t) { return win(t).receivePipeline(); }
+
+bool TestTerminal::drawCaughtUp(TerminalControl* t, int timeoutMs)
+{
+    receivePipeline(t).flushDisplay();
+    return QTest::qWaitFor([t] { return receivePipeline(t).idle(); }, timeoutMs);
+}
 TerminalCapture& TestTerminal::capture(TerminalControl* t) { return win(t).capture(); }
 TerminalViews& TestTerminal::views(TerminalControl* t) { return win(t).views(); }
 TerminalChart& TestTerminal::chart(TerminalControl* t) { return win(t).chart(); }

@@ -73,6 +73,9 @@ public:
     static SettingsDocument& settingsDocument(TerminalControl* t);
     static ViewAppearance& appearance(TerminalControl* t);
     static ReceivePipeline& receivePipeline(TerminalControl* t);
+    // Draws what came now and lets the event loop run until the pipeline is idle: an update
+    // converts for a bounded time, a slow build may need several. False on a time-out.
+    static bool drawCaughtUp(TerminalControl* t, int timeoutMs = 60000);
     static TerminalCapture& capture(TerminalControl* t);
     static TerminalViews& views(TerminalControl* t);
     static TerminalChart& chart(TerminalControl* t);

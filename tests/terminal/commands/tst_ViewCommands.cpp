@@ -144,7 +144,7 @@ void tst_ViewCommands::selectAllReachesTheWholeBuffer()
     stream += "\r\n";
     m_peer->send(stream);
     QVERIFY(QTest::qWaitFor([&] { return w->receiveBuffer()->endPosition() == sent; }, 60000));
-    TestTerminal::receivePipeline(w).flushDisplay();
+    QVERIFY(TestTerminal::drawCaughtUp(w));
     const QByteArray held = w->receiveBuffer()->data();
     QCOMPARE(held.size(), qMin(sent, bufferSize));
     const QString whole = QString::fromLatin1(held).replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -194,7 +194,7 @@ void tst_ReceiveViews::bigBufferViewShowsTheWholeBuffer()
         TestTerminal::receivePipeline(w).flushDisplay();
         TestTerminal::receivePipeline(w).drawNextAtOnce();
     }
-    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::receivePipeline(w).idle(); }, 20000));
+    QVERIFY(TestTerminal::drawCaughtUp(w));
     QCOMPARE(w->receiveBuffer()->length(), all.size());
     const QString whole = QString::fromLatin1(all).replace("\r\n", "\n");
     const QString text = TestTerminal::textField(w)->toPlainText();
@@ -204,9 +204,7 @@ void tst_ReceiveViews::bigBufferViewShowsTheWholeBuffer()
     // A flood shows its newest bytes without laying out all of them.
     const QByteArray flood(300'000, 'z');
     w->injectReceived(flood);
-    TestTerminal::receivePipeline(w).flushDisplay();
-    // An update converts for a bounded time (a slow build takes more than one).
-    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::receivePipeline(w).idle(); }, 20000));
+    QVERIFY(TestTerminal::drawCaughtUp(w));
     QVERIFY(TestTerminal::textField(w)->toPlainText().size() <= PlainView::WindowBytes + PlainLineIndex::MaxLineBytes);
     QVERIFY(TestTerminal::textField(w)->toPlainText().endsWith("zzz"));
     QCOMPARE(TestTerminal::views(w).plainWholeText(), QString::fromLatin1(all + flood).replace("\r\n", "\n"));

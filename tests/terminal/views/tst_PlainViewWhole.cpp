@@ -110,6 +110,8 @@ void tst_PlainViewWhole::feed(const QByteArray& stream, qsizetype piece)
         TestTerminal::receivePipeline(m_w).flushDisplay();
         TestTerminal::receivePipeline(m_w).drawNextAtOnce();
     }
+    // An update converts for a bounded time: a slow build needs more than one.
+    QVERIFY(TestTerminal::drawCaughtUp(m_w));
 }
 
 void tst_PlainViewWhole::scrollFindAndCopyTheWholeBuffer()
@@ -263,6 +265,7 @@ void tst_PlainViewWhole::chunksDoNotChangeTheText()
         TestTerminal::receivePipeline(w).flushDisplay();
         TestTerminal::receivePipeline(w).drawNextAtOnce();
     }
+    QVERIFY(TestTerminal::drawCaughtUp(w));
     const QString shown = TestTerminal::textField(w)->toPlainText();
     std::unique_ptr<QTextDocument> edited(TestTerminal::textField(w)->document()->clone());
     QVERIFY(!shown.isEmpty() && TestTerminal::views(w).plainWholeText().endsWith(shown));
@@ -287,7 +290,7 @@ void tst_PlainViewWhole::chunksDoNotChangeTheText()
     m_w->settings<ReceiveSettings>().HandleANSIFormatting = ansi;
     TestTerminal::views(m_w).switchViewerMode(0);
     m_w->injectReceived(stream);
-    TestTerminal::receivePipeline(m_w).flushDisplay();
+    QVERIFY(TestTerminal::drawCaughtUp(m_w));
     QCOMPARE(pvwRuns(TestTerminal::views(m_w).plainView().wholePieces()), pvwRuns(pieces));
     delete m_window.data();
     m_w = fed;
