@@ -93,6 +93,7 @@ void tst_PlainBufferText::init()
     m_text = std::make_unique<PlainBufferText>([this] { return m_ring.get(); }, events);
     PlainBufferText::Tuning steps;
     steps.syncBytes = 4000;
+    steps.syncUs = 60'000'000;  // what a sync takes in, whatever the machine's load
     steps.previewBytes = 1000;
     steps.pieceBytes = 2048;
     steps.sliceUs = 0;  // a piece a turn

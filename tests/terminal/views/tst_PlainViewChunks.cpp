@@ -103,6 +103,17 @@ QByteArray pvcStream(QRandomGenerator& gen, qsizetype size)
     return s;
 }
 
+// An update converts for a bounded time (less on a loaded machine): updates until it has
+// caught up with the buffer.
+void pvcUpdateAll(PlainView& view)
+{
+    for (int i = 0; i < 10000; ++i) {
+        view.update();
+        if (view.caughtUp())
+            return;
+    }
+}
+
 } // namespace
 
 void tst_PlainViewChunks::chunksGiveTheTextOfTheWhole()
@@ -137,7 +148,7 @@ void tst_PlainViewChunks::chunksGiveTheTextOfTheWhole()
         for (qsizetype at = 0; at < bytes.size();) {
             const qsizetype n = qMin<qsizetype>(gen.bounded(1, 40), bytes.size() - at);
             chunked.ring->append(QByteArrayView(bytes).sliced(at, n));
-            chunked.view.update();
+            pvcUpdateAll(chunked.view);
             at += n;
             // After every update the text area shows what the filter gives over the bytes held.
             const QString expected = testShownText(chunked.ring->data(), o);
@@ -149,7 +160,7 @@ void tst_PlainViewChunks::chunksGiveTheTextOfTheWhole()
         }
         once.start(capacity, settings);
         once.ring->append(bytes);
-        once.view.update();
+        pvcUpdateAll(once.view);
         QCOMPARE(chunked.ring->data(), once.ring->data());
         if (chunked.edit.toPlainText() != once.edit.toPlainText() || chunked.view.wholeText() != once.view.wholeText()
             || pvcRuns(chunked.view.wholePieces()) != pvcRuns(once.view.wholePieces()))
@@ -203,7 +214,7 @@ void tst_PlainViewChunks::restylesMidStreamGiveTheTextOfTheWhole()
                 o = pvcOptions(gen);
                 chunked.settings = pvcSettings(o);
             }
-            chunked.view.update();
+            pvcUpdateAll(chunked.view);
             const QString expected = testShownText(chunked.ring->data(), o);
             QVERIFY(checkShown(expected, at, "update"));
             switch (gen.bounded(8)) {
@@ -245,11 +256,11 @@ void tst_PlainViewChunks::restylesMidStreamGiveTheTextOfTheWhole()
             QVERIFY(QTest::qWaitFor([&] { return !chunked.view.rebuilding(); }, 10000));
         else
             chunked.view.finishRebuild();
-        chunked.view.update();
+        pvcUpdateAll(chunked.view);
         QVERIFY(checkShown(expected, bytes.size(), "end"));
         once.start(capacity, chunked.settings);
         once.ring->append(bytes);
-        once.view.update();
+        pvcUpdateAll(once.view);
         QCOMPARE(chunked.view.wholeText(), expected);
         QCOMPARE(pvcRuns(chunked.view.wholePieces()), pvcRuns(once.view.wholePieces()));
     }

@@ -71,6 +71,17 @@ std::vector<int> pvxCuts(const QTextEdit& edit)
     return at;
 }
 
+// An update converts for a bounded time (less on a loaded machine): updates until it has
+// caught up with the buffer.
+void pvxUpdateAll(PlainView& view)
+{
+    for (int i = 0; i < 10000; ++i) {
+        view.update();
+        if (view.caughtUp())
+            return;
+    }
+}
+
 } // namespace
 
 void tst_PlainViewCuts::selectionsGiveTheReceivedText()
@@ -87,7 +98,7 @@ void tst_PlainViewCuts::selectionsGiveTheReceivedText()
         for (qsizetype at = 0; at < bytes.size();) {
             const qsizetype n = qMin<qsizetype>(gen.bounded(1, 9000), bytes.size() - at);
             ring.append(QByteArrayView(bytes).sliced(at, n));
-            view.update();
+            pvxUpdateAll(view);
             at += n;
         }
         const QString whole = testShownText(ring.data(), SpecialCharOptions());
