@@ -15,8 +15,8 @@
 //
 //   bench_httpconnect [PAIRS=2000] [ROUNDS=3] [ONLY]
 //   bench_httpconnect serve SECONDS
+#include "BenchRemote.h"
 #include "BenchSupport.h"
-#include "remote/OPCodes.h"
 #include "remote/QMHTTPServerSocket.h"
 #include "remote/Remote_Socket.h"
 
@@ -143,12 +143,7 @@ int main(int argc, char** argv)
 
     QMHTTPServerSocket http;
     Remote_Socket packet;
-    QObject::connect(&packet, &Remote_Socket::PacketAvailable, [&](const Remote_Packet& p) {
-        Remote_Packet reply(p.PacketID);
-        reply.OPCode = OPCodes::ACK_SUCCESS;
-        reply.Data = p.Data;
-        packet.Write(reply);
-    });
+    bench::echoPackets(packet);
     quint16 base = quint16(20000 + ::getpid() % 20000);
     if (serveOnly) {
         bench::listenFrom(http, QHostAddress(QHostAddress::LocalHost), base);

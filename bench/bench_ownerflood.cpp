@@ -21,8 +21,8 @@
 // which the servers then take as the owner's (and say so).
 //
 //   bench_ownerflood [PHASE_SECONDS=8] [FLOODS=none,nonblocking,blocking]
+#include "BenchRemote.h"
 #include "BenchSupport.h"
-#include "remote/OPCodes.h"
 #include "remote/QMHTTPServerSocket.h"
 #include "remote/RemoteListener.h"
 #include "remote/Remote_Socket.h"
@@ -189,12 +189,7 @@ int main(int argc, char** argv)
     QMHTTPServerSocket http;
     http.PlatformText = [] { return QByteArray("bench"); };
     Remote_Socket packet;
-    QObject::connect(&packet, &Remote_Socket::PacketAvailable, [&](const Remote_Packet& p) {
-        Remote_Packet reply(p.PacketID);
-        reply.OPCode = OPCodes::ACK_SUCCESS;
-        reply.Data = p.Data;
-        packet.Write(reply);
-    });
+    bench::echoPackets(packet);
     const QList<Target> targets{{"127.0.0.1, loopback listener", QHostAddress(QHostAddress::LocalHost), "127.0.0.1"},
                                 {"127.0.0.1, every interface", QHostAddress(QHostAddress::Any), "127.0.0.1"},
                                 {"::ffff:127.0.0.1, every interface", QHostAddress(QHostAddress::Any), "::ffff:127.0.0.1"},
