@@ -2,6 +2,7 @@
 // settings, the held display, colours, layout by zoom, the wheel, the context menu and its
 // actions, printing; and a live serial peer whose numbers come back out of the export.
 #include "PtyPair.h"
+#include "TcpPeer.h"
 #include "TestPython.h"
 #include "TestMain.h"
 #include "TestWidgets.h"
@@ -20,6 +21,7 @@
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/settings/ChartSettings.h"
 #include "terminal/settings/ConnectionSettings.h"
+#include "terminal/views/TerminalViews.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -74,6 +76,7 @@ private slots:
     void contextMenuActions();
     void printingScalesToThePage();
     void liveSerialPeerComesBackInTheExport();
+    void aFloodFromAPeerIsChartedWhole();
     void settingsWords();
 
 private:
@@ -423,6 +426,30 @@ void tst_ChartView::liveSerialPeerComesBackInTheExport()
     }
     QCOMPARE(chartGraph(chart())->TraceCount(), 3);
     QVERIFY(!chartGraph(chart())->Trace(0)->Visible);
+}
+
+void tst_ChartView::aFloodFromAPeerIsChartedWhole()
+{
+    // More lines than a draw reads in its time, runs of CRs between them: the chart draws
+    // again until it has read all of them, with no new data to call it.
+    auto peer = TcpPeer::listen();
+    t()->applySettingsText(QStringLiteral("RXBufferSize = 4194304"));
+    t()->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    TestTerminal::views(t()).switchViewerMode(2);
+    t()->connectPort();
+    QTRY_VERIFY(t()->portOpen());
+    QVERIFY(peer->waitForConnection());
+    QByteArray flood;
+    int lines = 0;
+    for (; flood.size() < 3'000'000; ++lines)
+        flood += QByteArray::number(lines) + ',' + QByteArray::number(lines % 17) + "\r\n"
+                 + (lines % 5 ? QByteArray() : QByteArray(200, '\r'));
+    peer->send(flood);
+    QTRY_VERIFY_WITH_TIMEOUT(t()->receiveBuffer() && t()->receiveBuffer()->length() == flood.size(), 60000);
+    QVERIFY(TestTerminal::drawCaughtUp(t()));
+    const QStringList rows = chart().dataText(false).split('\n');
+    QCOMPARE(rows.size(), lines + 1);
+    QCOMPARE(rows.last(), QStringLiteral("%1\t%1\t%2").arg(lines - 1).arg((lines - 1) % 17));  // X is the row
 }
 
 void tst_ChartView::settingsWords()
