@@ -2,10 +2,13 @@
 
 #include <QResizeEvent>
 
-AnchorSurface::AnchorSurface(QWidget* parent) : QWidget(parent) {}
+AnchorSurface::AnchorSurface(QWidget* parent) : QWidget(parent), m_laidOut(size()) {}
 
 void AnchorSurface::anchor(QWidget* control, Qt::Edges edges)
 {
+    // The first control is placed for the size the area has now.
+    if (m_entries.isEmpty())
+        m_laidOut = size();
     m_entries.append({control, edges, control->geometry(), control->geometry()});
 }
 
@@ -38,9 +41,9 @@ QRect AnchorSurface::anchoredRect(const QRect& rect, Qt::Edges edges, const QSiz
 void AnchorSurface::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const QSize old = event->oldSize();
-    if (old.isValid()) {
-        const QSize delta = event->size() - old;
+    const QSize delta = event->size() - m_laidOut;
+    m_laidOut = event->size();
+    if (!delta.isNull()) {
         for (Entry& e : m_entries) {
             if (!e.control)
                 continue;

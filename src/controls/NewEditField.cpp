@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <optional>
@@ -47,6 +49,15 @@ bool NewEditField::_EditPaste_Action()
 {
     emit PasteRequested();
     return true;
+}
+
+void NewEditField::resizeEvent(QResizeEvent* event)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    QTextEdit::resizeEvent(event);
+    if (atEnd && bar->value() != bar->maximum())
+        bar->setValue(bar->maximum());
 }
 
 void NewEditField::keyPressEvent(QKeyEvent* event)

@@ -2,7 +2,8 @@
 // text. It turns the Edit menu's Paste into a send of the clipboard (PasteRequested, which
 // the window connects to its paste-and-send) and refuses Cut and Clear, so received text is
 // never edited through the menu, nor moved out by a drag (a drag of the selection copies it).
-// GetHTML renders the styled text as an HTML page for printing.
+// GetHTML renders the styled text as an HTML page for printing. Scrolled to its end, it
+// stays at its end when it changes size, so the last line stays in sight.
 //
 // Where the text area holds other text than it stands for (a window of a larger text, with
 // marks of its own), setSelectionText gives the selection's text that its Copy key, a drag
@@ -60,6 +61,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -162,3 +162,51 @@ QStringList AtspiReader::actions(const AtspiNode& node)
     argument.endArray();
     return names;
 }
+
+namespace {
+
+// Four Integers x, y, width and height, as one structure or as the first four arguments.
+QRect rectOf(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return {};
+    const QVariantList values = reply.arguments();
+    if (values.size() >= 4)
+        return QRect(values[0].toInt(), values[1].toInt(), values[2].toInt(), values[3].toInt());
+    const QDBusArgument argument = values.value(0).value<QDBusArgument>();
+    if (argument.currentType() != QDBusArgument::StructureType)
+        return {};
+    int x = 0, y = 0, width = 0, height = 0;
+    argument.beginStructure();
+    argument >> x >> y >> width >> height;
+    argument.endStructure();
+    return QRect(x, y, width, height);
+}
+
+const QString kText = QStringLiteral("org.a11y.atspi.Text");
+constexpr uint kScreenCoordinates = 0;
+
+}  // namespace
+
+QRect AtspiReader::extents(const AtspiNode& node)
+{
+    return rectOf(call(node.service, node.path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"),
+                       {kScreenCoordinates}));
+}
+
+QString AtspiReader::text(const AtspiNode& node, int start, int end)
+{
+    return call(node.service, node.path, kText, QStringLiteral("GetText"), {start, end}).arguments().value(0).toString();
+}
+
+int AtspiReader::characterCount(const AtspiNode& node)
+{
+    const QDBusMessage reply = call(node.service, node.path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                    QStringLiteral("Get"), {kText, QStringLiteral("CharacterCount")});
+    return reply.arguments().value(0).value<QDBusVariant>().variant().toInt();
+}
+
+QRect AtspiReader::characterExtents(const AtspiNode& node, int offset)
+{
+    return rectOf(call(node.service, node.path, kText, QStringLiteral("GetCharacterExtents"), {offset, kScreenCoordinates}));
+}

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
@@ -44,12 +45,20 @@ public:
     QString lastError() const { return m_error; }
 
     QList<AtspiNode> applications();
+    QList<AtspiNode> children(const AtspiNode& node);  // an application's are its windows
     // The node and everything under it, depth first, at most `limit` nodes.
     QList<AtspiNode> tree(const AtspiNode& root, int limit = 5000);
     uint role(const AtspiNode& node);
     QString name(const AtspiNode& node);
     QSet<int> states(const AtspiNode& node);
     QStringList actions(const AtspiNode& node);
+    // Where the node is on the screen (the Component interface); empty when it has none.
+    QRect extents(const AtspiNode& node);
+    // The Text interface: the text between two character offsets (-1: to the end), the
+    // number of characters, and where one character is on the screen.
+    QString text(const AtspiNode& node, int start = 0, int end = -1);
+    int characterCount(const AtspiNode& node);
+    QRect characterExtents(const AtspiNode& node, int offset);
 
     struct StateChange {
         AtspiNode node;
@@ -68,7 +77,6 @@ private slots:
 private:
     QDBusMessage call(const QString& service, const QString& path, const QString& interface, const QString& method,
                       const QVariantList& arguments = {}, int timeoutMs = 10000);
-    QList<AtspiNode> children(const AtspiNode& node);
 
     QString m_name;
     QDBusConnection m_bus;

@@ -81,6 +81,17 @@ void TerminalViews::openPlainView(NewEditField* view)
     view->setSelectionText([this, view] { return plainSelectedText(view); });
 }
 
+QWidget* TerminalViews::shownView() const
+{
+    const MadeViews made = m_host->madeViews();
+    switch (m_host->viewSettings().ViewerMode) {
+    case 1: return made.listData;
+    case 2: return made.figData;
+    case 3: return made.cvData;
+    default: return txtData;
+    }
+}
+
 void TerminalViews::switchViewerMode(int view)
 {
     ViewSettings& vs = m_host->viewSettings();
@@ -132,8 +143,8 @@ void TerminalViews::switchViewerMode(int view)
             if (QAction* item = m_host->viewMenuItem(i))
                 item->setShortcut(i == next ? QKeySequence(QStringLiteral("Ctrl+Shift+M")) : QKeySequence());
     }
-    QWidget* focus = view == 0 ? plain : view == 1 ? static_cast<QWidget*>(list) : view == 2 ? chart : raster;
-    if (focus && m_host->window()->isVisible())
+    vs.ViewerMode = view;
+    if (QWidget* focus = shownView(); focus && m_host->window()->isVisible())
         focus->setFocus();
 
     const int first = mHexView.selection().value(0, -1);
@@ -144,7 +155,6 @@ void TerminalViews::switchViewerMode(int view)
     const qsizetype textLength =
         (txtData ? PlainViewText::charsBefore(txtData->document(), txtData->document()->characterCount() - 1) : 0)
         + offset;
-    vs.ViewerMode = view;
     pauseDisplay(false);
     refresh();
     m_host->window()->update();

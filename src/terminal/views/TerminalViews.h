@@ -87,6 +87,8 @@ public:
 
     // ---- switching, pausing, redrawing (TerminalViews.cpp) ----
     void switchViewerMode(int view);
+    // The view the window shows (the one that takes the keyboard), if it was made.
+    QWidget* shownView() const;
     bool pauseDisplay() const override { return mPauseDisplay; }
     bool displayOn() const override { return DisplayON; }
     void pauseDisplay(bool pause);

@@ -666,17 +666,18 @@ int winTerm::viewsOpenHeight() const
     return design("listData").rect.height() - 1;
 }
 
-// The designed place, grown with the content area since the window was made.
+// The designed place, grown with the content area since the window was made (as far as
+// the controls have followed it).
 QRect winTerm::lateRect(const WinTermControlDesign& d) const
 {
-    return m_controlsOpen ? AnchorSurface::anchoredRect(d.rect, d.edges, m_content->size() - DesignSize) : d.rect;
+    return m_controlsOpen ? AnchorSurface::anchoredRect(d.rect, d.edges, m_content->laidOutSize() - DesignSize) : d.rect;
 }
 
 // Sizes a view made late as the terminal mode last sized the others (SetTerminalMode).
 void winTerm::fitLateView(QWidget* view)
 {
     if (m_viewsBottomGap >= 0)
-        view->resize(view->width(), m_content->height() - m_viewsBottomGap);
+        view->resize(view->width(), m_content->laidOutSize().height() - m_viewsBottomGap);
 }
 
 // Puts controls made late where the window's creation order would have: in the focus chain
@@ -798,7 +799,7 @@ Figure* winTerm::makeFigData()
     this->chart().open();
     fitLateView(chart);
     if (m_viewsBottomGap >= 0) {
-        const int barTop = m_content->height() - m_viewsBottomGap - m_figScrollX->height() - 1;
+        const int barTop = m_content->laidOutSize().height() - m_viewsBottomGap - m_figScrollX->height() - 1;
         m_figScrollY->resize(m_figScrollY->width(), barTop);
         m_figScrollX->move(m_figScrollX->x(), barTop);
     }
@@ -904,6 +905,7 @@ void winTerm::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     switch (event->type()) {
     case QEvent::ActivationChange:
+        keepKeyboardOffMenuBar();
         if (isActiveWindow())
             Event_Activate();
         break;

@@ -291,6 +291,9 @@ private:
     // The window's events.
     void Event_ContentsChanged();
     void Event_Activate();
+    // The window's keyboard goes back to its view when the window is left or entered with
+    // the keyboard on its menu bar.
+    void keepKeyboardOffMenuBar();
     void keepBoundDialogInFront();  // the window was maximized or minimized
     void Event_Resized();
     void Event_Resizing();

@@ -238,6 +238,19 @@ void winTerm::Event_Activate()
     }
 }
 
+// A window left while its menu bar had the keyboard (after Alt, or a menu closed with
+// Escape) would keep the bar as its focus widget, and being chosen again (the Window menu,
+// Ctrl+`) hands the keyboard back to the bar, no longer in its keyboard mode: typed keys
+// would reach no peer. The view takes it instead, as in a new window. Run on each change of
+// activation, before the toolkit gives the window's focus widget the keyboard.
+void winTerm::keepKeyboardOffMenuBar()
+{
+    if (focusWidget() != menuBar())
+        return;
+    if (QWidget* view = m_views->shownView(); view && view->isVisible() && view->isEnabled())
+        view->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void winTerm::keepBoundDialogInFront()
 {
     if (!CurrentModalWindow)

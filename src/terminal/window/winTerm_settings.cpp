@@ -11,6 +11,7 @@
 #include "terminal/transmit/TransmitState.h"
 
 #include "chart/Figure.h"
+#include "controls/AnchorSurface.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
 #include "platform/WindowPlacement.h"
@@ -126,7 +127,7 @@ std::unique_ptr<ViewAppearance> WinTermParts::appearance(winTerm& w)
 
 void winTerm::viewsLaidOut(int viewHeight)
 {
-    m_viewsBottomGap = content()->height() - viewHeight;  // for the views made later
+    m_viewsBottomGap = m_content->laidOutSize().height() - viewHeight;  // for the views made later
 }
 
 // ---- The window's place ----
