@@ -46,6 +46,8 @@ public:
 
     qint64 origin() const { return m_origin; }
     qint64 end() const { return m_end; }
+    // A line starts at the origin: the text holds the start of its first line.
+    bool frontIsLineStart() const { return m_frontIsLineStart; }
     const SpecialCharOptions& options() const { return m_filter.options(); }
     const TextEncoding& encoding() const { return m_encoding; }
 
