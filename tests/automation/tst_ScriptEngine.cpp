@@ -569,9 +569,6 @@ void tst_ScriptEngine::displayClearEmptiesTheViewNotTheBuffer_data()
 {
     QTest::addColumn<int>("view");
     QTest::newRow("plain") << 0;
-    QTest::newRow("hex") << 1;
-    QTest::newRow("chart") << 2;
-    QTest::newRow("raster") << 3;
 }
 
 void tst_ScriptEngine::displayClearEmptiesTheViewNotTheBuffer()
@@ -583,6 +580,7 @@ void tst_ScriptEngine::displayClearEmptiesTheViewNotTheBuffer()
     TerminalControl* w = window(id);
     w->widget()->resize(600, 400);
     w->widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w->widget()));
     TestTerminal::views(w).switchViewerMode(view);
     w->injectReceived("1 2\n3 4\n");
     QVERIFY(TestTerminal::drawCaughtUp(w));

@@ -67,7 +67,11 @@ QStringList RasterBufferText::rows(const CircularStringBuffer& buffer, const Spe
         m_making.reset();
         m_buffer = buffer.id();
     }
-    if (!usable(m_shown.get(), buffer, options, enc))
+    // A text far behind the buffer whose lines are short is made again from the buffer's end
+    // rather than fed all that came (a flood): its newest lines lie in the first piece.
+    if (!usable(m_shown.get(), buffer, options, enc)
+        || (!m_making && buffer.endPosition() - m_shown->end() > kRemakeBehindBytes && m_shown->lastLineStart() >= 0
+            && m_shown->end() - m_shown->lastLineStart() < firstTail))
         m_shown.reset();
     if (!usable(m_making.get(), buffer, options, enc))
         m_making.reset();

@@ -3,8 +3,9 @@
 // costs the rows it shows. The text starts at a piece of the buffer's end that grows (four
 // times at a time, from firstTail) until the lines that fit lie whole in it, at most
 // kMaxTailBytes (a longer line shows from there). It is made again when the options, the
-// encoding or the buffer change, when more than kMaxTailBytes came since it was fed, and when
-// the view wants more lines than it holds.
+// encoding or the buffer change, when more than kMaxTailBytes came since it was fed (or more
+// than kRemakeBehindBytes while its lines are short: a flood), and when the view wants more
+// lines than it holds.
 // A call converts for a bounded time, the making again too: caughtUp() is false while some
 // is left, for the next call. Meanwhile the text made last shows, kept up to the buffer as
 // far as the time allows; with none (another buffer or conversion), the one being made, as
@@ -35,6 +36,9 @@ public:
     // A draw converts for this long at most (the text a few bytes make may be much more:
     // 256 blanks a TAB); the rest at the next.
     static constexpr qint64 kFeedUs = 8000;
+    // A text this far behind the buffer's end whose newest line began within the first piece
+    // of its end is made again from there rather than fed what came.
+    static constexpr qint64 kRemakeBehindBytes = 4 * kFirstTailBytes;
 
     RasterBufferText();
     ~RasterBufferText();
