@@ -569,6 +569,9 @@ void tst_ScriptEngine::displayClearEmptiesTheViewNotTheBuffer_data()
 {
     QTest::addColumn<int>("view");
     QTest::newRow("plain") << 0;
+    QTest::newRow("hex") << 1;
+    QTest::newRow("chart") << 2;
+    QTest::newRow("raster") << 3;
 }
 
 void tst_ScriptEngine::displayClearEmptiesTheViewNotTheBuffer()
@@ -581,6 +584,7 @@ void tst_ScriptEngine::displayClearEmptiesTheViewNotTheBuffer()
     w->widget()->resize(600, 400);
     w->widget()->show();
     QVERIFY(QTest::qWaitForWindowExposed(w->widget()));
+    w->connectPort();
     TestTerminal::views(w).switchViewerMode(view);
     w->injectReceived("1 2\n3 4\n");
     QVERIFY(TestTerminal::drawCaughtUp(w));
