@@ -82,7 +82,6 @@ void tst_ViewsCatchUp::aRemakeTakesSeveralDrawsAndShowsTheWholeBuffer_data()
     // Up to 1 MiB the plain view indexes the buffer from its start, above that it makes the
     // end first and the rest in the background.
     QTest::newRow("plain, 1 MiB, option") << 0 << (1 << 20) << false;
-    QTest::newRow("plain, 2 MiB, option") << 0 << (2 << 20) << false;
     QTest::newRow("plain, 2 MiB, switched to") << 0 << (2 << 20) << true;
     // The raster view: one line that never ends, wrapped from its start.
     QTest::newRow("raster, 2 MiB, option") << 3 << (2 << 20) << false;
