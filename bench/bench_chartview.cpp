@@ -1,6 +1,7 @@
 // Terminal chart view benchmarks: one refresh of the chart from a full receive buffer of
-// 10 KB and of 1 MB of "t,v1,v2" lines (parsed whole: parse, traces, limits) followed by
-// the paint of the figure; a refresh of a 1 MB buffer still filling (1 KB more each time);
+// 10 KB and of 1 MB of "t,v1,v2" lines (filled again each time, so parsed whole: parse,
+// traces, limits, the draws it takes) followed by the paint of the figure; a refresh of a
+// 1 MB buffer still filling (1 KB more each time);
 // and the parse alone. The refresh interval the chart must fit in is 100 ms.
 #include "chart/Figure.h"
 #include "platform/Seams.h"
@@ -8,6 +9,8 @@
 #include "TestTerminal.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "terminal/settings/TerminalSettings.h"
 
 #include <QApplication>
@@ -28,18 +31,31 @@ QByteArray benchBuffer(qsizetype bytes)
     return text.left(bytes);
 }
 
+// Draws the chart from the buffer until it has read all of it, then paints the figure.
+void chartRefresh(TerminalChart& chart, QImage& screen)
+{
+    while (!chart.drawFromBuffer(false)) {
+    }
+    QPainter p(&screen);
+    chart.figure()->Event_Paint(&p);
+}
+
 void BM_ChartRefresh(benchmark::State& state)
 {
     const QByteArray text = benchBuffer(state.range(0));
     TerminalControl* w = TestTerminal::create();
     TerminalChart& chart = TestTerminal::chart(w);
-    w->terminalSettings().RXBufferSize = int(text.size());  // full: parsed whole every time
+    w->applySettingsText(QStringLiteral("RXBufferSize = %1").arg(text.size()));
     w->terminalSettings().ChartXAxisDataSource = 1;
+    CircularStringBuffer& buffer = TestTerminal::receivePipeline(w).ringBuffer();
     QImage screen(chart.figure()->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        chart.draw(text, false);
-        QPainter p(&screen);
-        chart.figure()->Event_Paint(&p);
+        // Filled again: parsed whole every time.
+        state.PauseTiming();
+        buffer.clear();
+        buffer.append(text);
+        state.ResumeTiming();
+        chartRefresh(chart, screen);
     }
     state.counters["lines"] = double(text.count('\n'));
     delete w->widget();
@@ -52,16 +68,17 @@ void BM_ChartRefreshFilling(benchmark::State& state)
     qsizetype size = state.range(0);
     TerminalControl* w = TestTerminal::create();
     TerminalChart& chart = TestTerminal::chart(w);
-    w->terminalSettings().RXBufferSize = int(all.size()) + 1;
+    w->applySettingsText(QStringLiteral("RXBufferSize = %1").arg(all.size() + 1));
     w->terminalSettings().ChartXAxisDataSource = 1;
+    CircularStringBuffer& buffer = TestTerminal::receivePipeline(w).ringBuffer();
     QImage screen(chart.figure()->size(), QImage::Format_ARGB32_Premultiplied);
-    chart.draw(all.left(size), false);
+    buffer.append(all.left(size));
+    chartRefresh(chart, screen);
     for (auto _ : state) {
-        size = std::min(size + 1024, all.size());
-        const QByteArray text = all.left(size);
-        chart.draw(text, false);
-        QPainter p(&screen);
-        chart.figure()->Event_Paint(&p);
+        const qsizetype more = std::min<qsizetype>(1024, all.size() - size);
+        buffer.append(all.mid(size, more));
+        size += more;
+        chartRefresh(chart, screen);
     }
     delete w->widget();
 }

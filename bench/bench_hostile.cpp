@@ -28,6 +28,19 @@
 // loop's longest stall (a 1 ms timer; in wall time and in the processor time the thread spent
 // in it), and the memory added (peak resident memory over that at the start).
 // Aim: CPU <= 0.3 s/MB, stall <= 100 ms, memory <= 50 MB. Peer: socat.
+//
+// Then the shapes that 1 MB bursts do not show, each into a 4 MiB buffer that it fills (4 MiB
+// of stream), in each view (the figures as above, CPU per MB of the stream or of the buffer):
+//  - flood: long lines that the options make longer, from socat: "TAB lines" (63 TABs and a
+//    letter, 16,129 characters at FormatTABtext's width 256) and "dot lines" (63 times
+//    "ab" ESC "[4096D" and a letter: 256 dots each with ConvertESCD), wrapped and not;
+//  - switch: that flood in one view (until all of it is drawn), then a switch to another:
+//    the figures from the switch until the view has caught up;
+//  - change: that flood in a view, then a change of one option that makes the views' text
+//    again (as the connection options dialog's OK applies it): the figures from the change;
+//  - endless: a line that never ends ("1,", TABs at width 256, "ab" ESC "[4096D" with
+//    ConvertESCD), sent by a python peer 32 KB every 50 ms, so the views draw while it grows.
+// The name of such a case is shape/stream/view/options.
 // Run: build-bench/bench/bench_hostile [--benchmark_filter=...]; the name of a case is
 // stream/view/buffer/options.
 #include "connection/DataConnection.h"
@@ -35,6 +48,8 @@
 #include "terminal/settings/KeywordFormatSet.h"
 #include "terminal/settings/SettingsDocument.h"
 #include "terminal/views/PlainView.h"
+#include "terminal/views/TerminalViews.h"
+#include "terminal/window/WinTermOptions.h"
 #include "terminal/window/winTerm.h"
 #include "BenchSupport.h"
 #include "BenchWindow.h"
@@ -46,6 +61,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -296,9 +312,282 @@ void registerCells()
     }
 }
 
+// ---- Shapes past the 1 MB bursts: 4 MiB into a 4 MiB buffer ----
+
+constexpr qsizetype kLongBytes = 4 * 1024 * 1024;
+constexpr qint64 kLongBuffer = 4 * 1024 * 1024;
+
+QByteArray repeatedTo(const QByteArray& unit, qsizetype size)
+{
+    QByteArray s;
+    s.reserve(size + unit.size());
+    while (s.size() < size)
+        s += unit;
+    s.truncate(size);
+    return s;
+}
+
+using Configure = std::function<void(TerminalSettings&)>;
+
+struct LongStream {
+    const char* name;
+    QByteArray (*make)();
+    Configure options;  // what makes its text long
+};
+
+void tabsAt256(TerminalSettings& s)
+{
+    s.FormatTABtext = true;
+    s.FormatTABtextColumnWidth = 256;
+}
+
+void cursorBackDots(TerminalSettings& s)
+{
+    s.FilterASCIIescapeSequences = true;
+    s.ConvertESCD = true;
+}
+
+// Lines, for the flood, the switch and the change.
+const LongStream kLongLines[] = {
+    {"TAB lines", [] { return repeatedTo(QByteArray(63, '\t') + "x\n", kLongBytes); }, tabsAt256},
+    {"dot lines", [] { return repeatedTo(repeatedTo("ab\x1b[4096D", 63 * 9) + "x\r\n", kLongBytes); }, cursorBackDots},
+};
+
+// Lines that never end, sent in pieces.
+const LongStream kEndless[] = {
+    {"numbers", [] { return repeatedTo("1,", kLongBytes); }, [](TerminalSettings&) {}},
+    {"TABs", [] { return QByteArray(kLongBytes, '\t'); }, tabsAt256},
+    {"dots", [] { return repeatedTo("ab\x1b[4096D", kLongBytes); }, cursorBackDots},
+};
+
+// The options whose change makes a view's text again, each from the stream's settings
+// (before, then apply). The streams: 1 TAB lines, 2 dot lines.
+struct Change {
+    const char* name;
+    unsigned streams;
+    Configure before;
+    Configure apply;
+};
+
+const std::vector<Change>& changes()
+{
+    const auto none = [](TerminalSettings&) {};
+    static const std::vector<Change> table{
+        {"FormatTABtext on", 1, [](TerminalSettings& s) { s.FormatTABtext = false; },
+         [](TerminalSettings& s) { s.FormatTABtext = true; }},
+        {"TAB width 8 to 256", 1, [](TerminalSettings& s) { s.FormatTABtextColumnWidth = 8; },
+         [](TerminalSettings& s) { s.FormatTABtextColumnWidth = 256; }},
+        {"ConvertESCD on", 2, [](TerminalSettings& s) { s.ConvertESCD = false; },
+         [](TerminalSettings& s) { s.ConvertESCD = true; }},
+        {"EnableBackspace on", 3, none, [](TerminalSettings& s) { s.EnableBackspace = true; }},
+        {"FilterASCIIescapeSequences on", 1, none, [](TerminalSettings& s) { s.FilterASCIIescapeSequences = true; }},
+        {"HandleANSIFormatting on", 3, none, [](TerminalSettings& s) { s.HandleANSIFormatting = true; }},
+        {"ConvertNonPrint off", 3, none, [](TerminalSettings& s) { s.ConvertNonPrint = false; }},
+        {"UseRealCR on", 3, none, [](TerminalSettings& s) { s.UseRealCR = true; }},
+        {"CombineCR on", 3, none, [](TerminalSettings& s) { s.CombineCR = true; }},
+        {"ReplaceSpacesWithTAB on", 1, none, [](TerminalSettings& s) { s.ReplaceSpacesWithTAB = true; }},
+        {"encoding Latin-1", 3, [](TerminalSettings& s) { s.PlainTextEncoding = QStringLiteral("UTF8"); },
+         [](TerminalSettings& s) { s.PlainTextEncoding = QStringLiteral("ISOLatin1"); }},
+        {"text colour", 3, none, [](TerminalSettings& s) { s.TextFontColor = QColor(0, 0, 160); }},
+        {"wrap off", 3, [](TerminalSettings& s) { s.WrapPlainText = true; },
+         [](TerminalSettings& s) { s.WrapPlainText = false; }},
+        {"font size 6", 3, none, [](TerminalSettings& s) { s.TextFontSize = 6; }},
+    };
+    return table;
+}
+
+enum class Shape { Flood, Switch, Change, Endless };
+
+struct LongCell {
+    Shape shape;
+    int stream;    // in kLongLines, or kEndless for Endless
+    int view;      // the view drawn (Switch: switched to)
+    int fromView;  // Switch: the view that drew the flood
+    int change;    // Change: in changes()
+    bool wrap;
+};
+
+// A window at 800 x 600 on screen in `view`, connecting to 127.0.0.1:port.
+winTerm* longWindow(quint16 port, int view, const Configure& configure)
+{
+    auto* w = new winTerm;
+    w->settingsDocument().ApplySettings(QStringLiteral("RXBufferSize = %1").arg(kLongBuffer));
+    w->settings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(port);
+    w->settings().CaptureFormat = 0;
+    configure(w->settings());
+    w->views().switchViewerMode(view);
+    w->resize(800, 600);
+    w->show();
+    bench::runUntilQuiet();
+    return w;
+}
+
+// Everything drawn: nothing queued for the display, no view converting in the background.
+bool drawnWhole(winTerm* w)
+{
+    return w->receivePipeline().idle() && !w->views().plainView().rebuilding();
+}
+
+// The figures of one measured stretch: CPU per MB of `megabytes`, the longest stall, the
+// memory added.
+class LongFigures {
+public:
+    LongFigures()
+    {
+        bench::resetPeakResident();
+        m_cpu = bench::cpuSeconds();
+    }
+    void report(benchmark::State& state, double megabytes)
+    {
+        const double cpu = bench::cpuSeconds() - m_cpu;
+        state.counters["cpu_s"] = cpu;
+        state.counters["cpu_s_per_MB"] = cpu / megabytes;
+        state.counters["stall_ms"] = m_stalls.worstMs();
+        state.counters["stall_cpu_ms"] = m_stalls.worstCpuMs();
+        state.counters["added_MB"] = double(bench::peakResidentBytes() - m_resident) / 1048576.0;
+        state.counters["load"] = bench::loadAverage();
+    }
+
+private:
+    const qint64 m_resident = bench::residentBytes();
+    double m_cpu = 0;
+    bench::StallMeter m_stalls;
+};
+
+// Python's peer of the endless line: listens on 127.0.0.1, prints its port, sends the file
+// to the one it accepts `piece` bytes every `pause` seconds, then keeps the connection open.
+const char* const kPacedPeer = R"(
+import socket, sys, time
+data = open(sys.argv[1], 'rb').read()
+piece, pause = int(sys.argv[2]), float(sys.argv[3])
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(('127.0.0.1', 0))
+s.listen(1)
+print(s.getsockname()[1], flush=True)
+c, _ = s.accept()
+for at in range(0, len(data), piece):
+    c.sendall(data[at:at + piece])
+    time.sleep(pause)
+time.sleep(3600)
+)";
+
+void runLongCell(benchmark::State& state, const LongCell& c)
+{
+    const bool endless = c.shape == Shape::Endless;
+    const LongStream& stream = endless ? kEndless[c.stream] : kLongLines[c.stream];
+    const QByteArray bytes = stream.make();
+    const qint64 size = bytes.size();
+    QTemporaryDir dir;
+    const QString dataFile = dir.filePath(QStringLiteral("stream.bin"));
+    {
+        QFile f(dataFile);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != size) {
+            state.SkipWithError("stream file");
+            return;
+        }
+    }
+    const Change* change = c.shape == Shape::Change ? &changes()[size_t(c.change)] : nullptr;
+    const Configure configure = [&](TerminalSettings& s) {
+        stream.options(s);
+        s.WrapPlainText = c.wrap;
+        if (change)
+            change->before(s);
+    };
+    for (auto _ : state) {
+        QProcess sender;
+        quint16 port = 0;
+        if (endless) {
+            bench::startPython(sender, QString::fromUtf8(kPacedPeer),
+                               {dataFile, QString::number(32 * 1024), QStringLiteral("0.05")});
+            bench::runUntil([&] { return sender.canReadLine(); }, 20000);
+            port = quint16(sender.readLine().trimmed().toUInt());
+        } else {
+            port = freePort();
+            sender.start(QStringLiteral("socat"), {QStringLiteral("-u"), "FILE:" + dataFile + ",ignoreeof",
+                                                   QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port)});
+            bench::runEvents(200);
+        }
+        if (!sender.waitForStarted() || port == 0) {
+            state.SkipWithError("peer");
+            return;
+        }
+        winTerm* w = longWindow(port, c.shape == Shape::Switch ? c.fromView : c.view, configure);
+        const auto allIn = [&] {
+            return w->connectionPart()->PortOpen && w->connectionPart()->ByteCountRX >= quint64(size) && drawnWhole(w);
+        };
+        bool done = false;
+        if (c.shape == Shape::Flood || endless) {
+            LongFigures figures;
+            w->connectionPart()->connect();
+            done = bench::runUntil(allIn, 240000, 5);
+            bench::runEvents(100);
+            figures.report(state, double(size) / 1048576.0);
+        } else {
+            // The flood drawn whole first, then the step measured.
+            w->connectionPart()->connect();
+            if (!bench::runUntil(allIn, 240000, 5)) {
+                state.SkipWithError("the window did not receive the whole stream");
+                break;
+            }
+            bench::runUntilQuiet();
+            LongFigures figures;
+            if (c.shape == Shape::Switch) {
+                w->views().switchViewerMode(c.view);
+            } else {
+                TerminalSettings edited = w->settings();
+                change->apply(edited);
+                WinTermOptions(w).assignSettings(edited, {true, false});
+            }
+            done = bench::runUntil([&] { return drawnWhole(w); }, 240000, 5);
+            bench::runEvents(100);
+            figures.report(state, double(w->receiveBuffer()->length()) / 1048576.0);
+        }
+        if (!done)
+            state.SkipWithError("the views did not catch up");
+        w->connectionPart()->disconnect(false);
+        delete w;
+        sender.kill();
+        sender.waitForFinished();
+    }
+}
+
+void registerLongCells()
+{
+    static const char* const kViewNames[] = {"plain", "hex", "chart", "raster"};
+    const auto add = [](const QByteArray& name, const LongCell& cell) {
+        benchmark::RegisterBenchmark(name.constData(), [cell](benchmark::State& st) { runLongCell(st, cell); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    };
+    for (int s = 0; s < int(std::size(kLongLines)); ++s) {
+        const QByteArray stream = kLongLines[s].name;
+        for (const int view : {0, 1, 2, 3})
+            for (const bool wrap : {true, false})
+                if (wrap || view == 0 || view == 3)
+                    add("flood/" + stream + '/' + kViewNames[view] + (wrap ? "/wrapped" : "/not wrapped"),
+                        {Shape::Flood, s, view, view, -1, wrap});
+        for (const auto& [from, to] : {std::pair{1, 0}, std::pair{1, 2}, std::pair{1, 3}, std::pair{0, 1}, std::pair{0, 3}})
+            add("switch/" + stream + '/' + kViewNames[from] + " to " + kViewNames[to], {Shape::Switch, s, to, from, -1, true});
+        for (int k = 0; k < int(changes().size()); ++k) {
+            if (!(changes()[size_t(k)].streams & (1u << s)))
+                continue;
+            for (const int view : {0, 1, 2, 3})
+                add("change/" + stream + '/' + kViewNames[view] + '/' + changes()[size_t(k)].name,
+                    {Shape::Change, s, view, view, k, true});
+        }
+    }
+    for (int s = 0; s < int(std::size(kEndless)); ++s)
+        for (const int view : {0, 1, 2, 3})
+            add(QByteArray("endless/") + kEndless[s].name + '/' + kViewNames[view], {Shape::Endless, s, view, view, -1, true});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runWithApplication(argc, argv, registerCells);
+    return bench::runWithApplication(argc, argv, [] {
+        registerCells();
+        registerLongCells();
+    });
 }

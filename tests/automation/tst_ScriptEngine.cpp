@@ -19,6 +19,14 @@
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/ViewSettings.h"
+#include "chart/Figure.h"
+#include "chart/Graph.h"
+#include "controls/NewEditField.h"
+#include "terminal/chartview/TerminalChart.h"
+#include "terminal/views/TerminalViews.h"
+
+#include <QTableWidget>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -53,6 +61,8 @@ private slots:
     void serialPortCommands();
     void sendTextFileNeedsARegularFile_data();
     void sendTextFileNeedsARegularFile();
+    void displayClearEmptiesTheViewNotTheBuffer_data();
+    void displayClearEmptiesTheViewNotTheBuffer();
 
 private:
     static ScriptEngine& engine() { return *TestApp::scriptEngine(); }
@@ -553,6 +563,57 @@ void tst_ScriptEngine::sendTextFileNeedsARegularFile()
     QVERIFY(TestTerminal::fileTransfer(window(id))->state().files.isEmpty());
     QCOMPARE(engine().BytesLeftToSend(id), qint64(0));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_ScriptEngine::displayClearEmptiesTheViewNotTheBuffer_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::newRow("plain") << 0;
+    QTest::newRow("hex") << 1;
+    QTest::newRow("chart") << 2;
+    QTest::newRow("raster") << 3;
+}
+
+void tst_ScriptEngine::displayClearEmptiesTheViewNotTheBuffer()
+{
+    // DisplayClear empties the view shown and keeps what was received; what comes next draws
+    // the view from the whole buffer again.
+    QFETCH(int, view);
+    const qint64 id = newWindow();
+    TerminalControl* w = window(id);
+    w->widget()->resize(600, 400);
+    w->widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w->widget()));
+    w->connectPort();
+    TestTerminal::views(w).switchViewerMode(view);
+    w->injectReceived("1 2\n3 4\n");
+    QVERIFY(TestTerminal::drawCaughtUp(w));
+    const auto shown = [&]() -> qsizetype {
+        switch (view) {
+        case 0:
+            return TestTerminal::textField(w)->toPlainText().size();
+        case 1:
+            return TestTerminal::hexTable(w)->rowCount();
+        case 2:
+            return TestTerminal::chart(w).figure()->Graph(qsizetype(0))->TraceCount();
+        default:
+            return TestTerminal::views(w).rasterRows().join(QString()).size();
+        }
+    };
+    QVERIFY(shown() > 0);
+    const ScriptCommand* c = ScriptCommands::byName(QStringLiteral("DisplayClear"));
+    QVERIFY(c);
+    QCoro::waitFor(c->handler(engine(), ScriptArgs{id}));
+    QCOMPARE(shown(), qsizetype(0));
+    QCOMPARE(w->receiveBuffer()->data(), QByteArray("1 2\n3 4\n"));
+    w->injectReceived("5 6\n");
+    QVERIFY(TestTerminal::drawCaughtUp(w));
+    QVERIFY(shown() > 0);
+    if (view == 0)
+        QCOMPARE(TestTerminal::textField(w)->toPlainText(), QStringLiteral("1 2\n3 4\n5 6\n"));
+    if (view == 3)
+        QCOMPARE(TestTerminal::views(w).rasterRows().join(QLatin1Char('|')).section(QLatin1Char('|'), -4),
+                 QStringLiteral("1 2|3 4|5 6|"));
 }
 
 QUILLMAR_TEST_MAIN(tst_ScriptEngine)

@@ -55,7 +55,7 @@ public:
     QAction* viewMenuItem(int) override { return nullptr; }
     bool copyWithTimeStamps() override { return false; }
     SpecialCharOptions filterOptions() override { return filter; }
-    bool displayChart(const QByteArray*, bool) override
+    bool displayChart(bool) override
     {
         m_r.calls << "chart";
         return true;

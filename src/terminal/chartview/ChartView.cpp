@@ -23,13 +23,6 @@ QString chartTraceName(const TraceProperySet& set)
 
 }  // namespace
 
-const ChartParse& ChartView::parse(const QByteArray& text, const ChartParseSettings& settings)
-{
-    if (!mParseCache)
-        mParseCache = std::make_unique<ChartParseCache>();
-    return noteDrops(parseChartText(text, settings, *mParseCache));
-}
-
 const ChartParse& ChartView::parse(const ChartStream& stream, const ChartParseSettings& settings)
 {
     if (!mParseCache)

@@ -1,11 +1,11 @@
 // ChartView: the chart view's part. It turns the received text into one trace per column
-// on a graph and keeps what that needs from one refresh to the next: the last parse (a
-// text that grows by the chunks received since is parsed from its last line on), whether
+// on a graph and keeps what that needs from one refresh to the next: the last parse (the
+// receive buffer's bytes that came since are parsed from its last line on), whether
 // dropped lines were reported, and each trace's colour before the dark appearance's
 // lightening, so repeated colouring never drifts. TerminalChart lays the figure out, handles
 // zoom and scrolling and calls it.
 //
-//   const ChartParse& p = view.parse(bufferText, parseSettings);  // or a ChartStream
+//   const ChartParse& p = view.parse(bufferStream, parseSettings);
 //   view.plot(*graph, p, plotting, settings.TraceProperties);   // new columns store theirs
 //   view.colourTraces(*graph, dark);
 #pragma once
@@ -28,9 +28,8 @@ struct ChartPlotting {
 
 class ChartView {
 public:
-    // The rows of text; lines beyond the parser's bounds are reported once per view.
-    const ChartParse& parse(const QByteArray& text, const ChartParseSettings& settings);
-    // The same for a stream range (the receive buffer): only bytes not parsed before are read.
+    // The rows of a stream range (the receive buffer): only bytes not parsed before are read;
+    // lines beyond the parser's bounds are reported once per view.
     const ChartParse& parse(const ChartStream& stream, const ChartParseSettings& settings);
     // The last stream parse read the range to its end (its budget did not run out first).
     bool caughtUp() const;

@@ -1,4 +1,4 @@
-// Drawing the terminal chart: built from the receive buffer or a text, or while the display
+// Drawing the terminal chart: built from the receive buffer (or empty), or while the display
 // is held only laid out, coloured and given its limits again; the limits it draws are kept
 // for zooming and scrolling. Also its colours, printing and the data export.
 #include "terminal/chartview/TerminalChart.h"
@@ -61,17 +61,17 @@ Figure* TerminalChart::figure() const { return m_host->figure(); }
 QScrollBar* TerminalChart::scrollX() const { return m_host->scrollX(); }
 QScrollBar* TerminalChart::scrollY() const { return m_host->scrollY(); }
 
-void TerminalChart::draw(const QByteArray& text, bool limitsOnly)
-{
-    drawChart(&text, limitsOnly);
-}
-
 bool TerminalChart::drawFromBuffer(bool limitsOnly)
 {
-    return drawChart(nullptr, limitsOnly);
+    return drawChart(false, limitsOnly);
 }
 
-bool TerminalChart::drawChart(const QByteArray* text, bool limitsOnly)
+void TerminalChart::drawEmpty()
+{
+    drawChart(true, false);
+}
+
+bool TerminalChart::drawChart(bool empty, bool limitsOnly)
 {
     Figure* fig = figure();
     if (!fig)
@@ -119,8 +119,8 @@ bool TerminalChart::drawChart(const QByteArray* text, bool limitsOnly)
     paintChartScheme(*fig, *graph, dark, m_host->highlight());
 
     if (!hold) {
-        const CircularStringBuffer* buffer = text ? nullptr : m_host->receiveBuffer();
-        if (text ? text->isEmpty() : !buffer || buffer->length() == 0) {
+        const CircularStringBuffer* buffer = empty ? nullptr : m_host->receiveBuffer();
+        if (!buffer || buffer->length() == 0) {
             m_view.forgetTraceColours();
             fig->Redraw();
             return true;
@@ -141,15 +141,13 @@ bool TerminalChart::drawChart(const QByteArray* text, bool limitsOnly)
         s.runTime = m_host->runTime();
         s.locale = QLocale::system();
         ChartStream stream;
-        if (buffer) {
-            stream.read = [buffer](qint64 from, qint64 count) { return buffer->copy(from, count); };
-            stream.start = buffer->startPosition();
-            stream.end = buffer->endPosition();
-            stream.id = buffer->id();
-            stream.budgetNs = kDrawParseNs;
-        }
-        const ChartParse& parse = text ? m_view.parse(*text, s) : m_view.parse(stream, s);
-        caughtUp = text || m_view.caughtUp();
+        stream.read = [buffer](qint64 from, qint64 count) { return buffer->copy(from, count); };
+        stream.start = buffer->startPosition();
+        stream.end = buffer->endPosition();
+        stream.id = buffer->id();
+        stream.budgetNs = kDrawParseNs;
+        const ChartParse& parse = m_view.parse(stream, s);
+        caughtUp = m_view.caughtUp();
 
         // One trace per column, dressed by its stored settings; new columns store theirs.
         ChartPlotting plotting;

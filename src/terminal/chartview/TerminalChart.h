@@ -1,5 +1,5 @@
 // TerminalChart: a terminal window's chart view. It draws the chart from the receive buffer
-// (or a given text) at every refresh: one trace per column of numbers, by its ChartView,
+// at every refresh: one trace per column of numbers, by its ChartView,
 // which parses only the bytes it has not seen; while the display is held the chart is only
 // laid out, coloured and given its limits again. It owns the zoom state (ChartState), zooms
 // and scrolls by the two bars and the wheel, builds and runs the figure's context menu,
@@ -75,10 +75,11 @@ public:
     QScrollBar* scrollY() const;
 
     // ---- Drawing ----
-    void draw(const QByteArray& text, bool limitsOnly);
-    // The same from the receive buffer: only the bytes that arrived since the last draw are
+    // The chart from the receive buffer: only the bytes that arrived since the last draw are
     // parsed, for at most kDrawParseNs. False: what came was not all read, a later draw goes on.
     bool drawFromBuffer(bool limitsOnly);
+    // The chart with no data (the buffer kept: the next draw from it fills it again).
+    void drawEmpty();
     static constexpr qint64 kDrawParseNs = 20'000'000;
     // The scheme's colours and the traces' colour cycle again, for the appearance now.
     void setColours();
@@ -117,7 +118,7 @@ public:
     static inline std::function<QWidget*(QWidget* terminal)> createTraceProperties;
 
 private:
-    bool drawChart(const QByteArray* text, bool limitsOnly);  // null: from the receive buffer
+    bool drawChart(bool empty, bool limitsOnly);
     bool openDialog(const std::function<QWidget*(QWidget*)>& create);
 
     std::unique_ptr<ChartHost> m_host;

@@ -37,11 +37,6 @@ bool keepsEscape(QByteArrayView match, bool keepSGR, const SpecialCharOptions& o
            || (o.HandleEscClear && match == "\x1b[2J");
 }
 
-QByteArray spaces(int count)
-{
-    return count > 0 ? QByteArray(count, ' ') : QByteArray();
-}
-
 QByteArray removeMsb(QByteArray text)
 {
     // Eight bytes at a time: the text a few bytes make (256 dots) costs little.

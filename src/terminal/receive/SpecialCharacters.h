@@ -72,7 +72,6 @@ inline constexpr int kMaxCursorBack = 256;
 
 QByteArray handle(const QByteArray& text, const SpecialCharOptions& options, bool forCapture);
 
-QByteArray spaces(int count);
 // Clears bit 7 of every byte (in place when the text is not shared).
 QByteArray removeMsb(QByteArray text);
 

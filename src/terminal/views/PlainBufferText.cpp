@@ -11,12 +11,11 @@ namespace {
 
 // Search blocks: big enough to search quickly, small enough to locate a hit line by line.
 constexpr qint64 kFindBlockBytes = 256 * 1024;
-// The index is filled from a whole buffer a piece at a time.
-constexpr qint64 kIndexPiece = 4 * 1024 * 1024;
 // A rebuild outrun by the buffer (see rebuildSlice) waits this long before it goes on.
 constexpr int kOutrunWaitMs = 200;
-// New bytes are converted this many at a time while an update's time lasts.
-constexpr qint64 kSyncPiece = 8 * 1024;
+// Bytes are converted this many at a time while an update's or a slice's time lasts (the
+// text a few bytes make may be much more: 256 blanks a TAB).
+constexpr qint64 kTimedPiece = 8 * 1024;
 // An index no longer used with more line starts and restart points than this is freed a
 // piece at a time, this many line starts a piece.
 constexpr qsizetype kRetireAtOnce = 64 * 1024;
@@ -86,10 +85,7 @@ PlainBufferText::Synced PlainBufferText::sync(const PlainViewSettings& s, bool t
     if (!takeNew || be <= m_index.end())
         return Synced::Kept;
     if (be - m_index.end() <= m_tuning.syncBytes) {
-        QElapsedTimer clock;
-        clock.start();
-        while (m_index.end() < be && clock.nsecsElapsed() / 1000 < m_tuning.syncUs)
-            m_index.append(m_index.end(), read(m_index.end(), qMin(be - m_index.end(), kSyncPiece)));
+        appendTimed(m_index, be);
         return Synced::Kept;
     }
     // More came than is converted at once: the whole index goes on in the background (the
@@ -118,10 +114,12 @@ void PlainBufferText::freshIndex(PlainLineIndex& idx, const PlainViewSettings& s
     idx.reset(pos);
 }
 
-void PlainBufferText::appendFromBuffer(PlainLineIndex& idx, qint64 be)
+void PlainBufferText::appendTimed(PlainLineIndex& idx, qint64 be)
 {
-    while (idx.end() < be) {
-        const QByteArray piece = read(idx.end(), qMin(be - idx.end(), kIndexPiece));
+    QElapsedTimer clock;
+    clock.start();
+    while (idx.end() < be && clock.nsecsElapsed() / 1000 < m_tuning.syncUs) {
+        const QByteArray piece = read(idx.end(), qMin(be - idx.end(), kTimedPiece));
         if (piece.isEmpty())
             break;
         idx.append(idx.end(), piece);
@@ -139,7 +137,7 @@ void PlainBufferText::startIndex(const PlainViewSettings& s, qint64 bs, qint64 b
     retire(std::exchange(m_index, PlainLineIndex()));
     if (be - bs <= m_tuning.syncBytes) {
         freshIndex(m_index, s, bs);
-        appendFromBuffer(m_index, be);
+        appendTimed(m_index, be);
         return;
     }
     m_rebuild = std::make_unique<Rebuild>();
@@ -157,7 +155,7 @@ void PlainBufferText::makePreview(const PlainViewSettings& s, qint64 bs, qint64 
     const qint64 origin = w.lastCheckpoint();
     const qint64 from = qMax(bs, origin + qMax<qint64>(0, be - m_tuning.previewBytes - origin) / cp * cp);
     freshIndex(m_index, s, from);
-    appendFromBuffer(m_index, be);
+    appendTimed(m_index, be);
 }
 
 void PlainBufferText::retire(PlainLineIndex&& idx)
@@ -202,8 +200,10 @@ bool PlainBufferText::sliceWhole(qint64 budgetUs)
     const qint64 be = ring->endPosition();
     QElapsedTimer clock;
     clock.start();
+    // A timed slice looks at the time often enough to keep it.
+    const qint64 pieceBytes = budgetUs > 0 ? qMin(m_tuning.pieceBytes, kTimedPiece) : m_tuning.pieceBytes;
     while (w.end() < be) {
-        const QByteArray piece = read(w.end(), qMin(be - w.end(), m_tuning.pieceBytes));
+        const QByteArray piece = read(w.end(), qMin(be - w.end(), pieceBytes));
         if (piece.isEmpty())
             break;
         w.append(w.end(), piece);

@@ -3,11 +3,11 @@
 // lines of it and searches it. It knows no text area: the view draws what it reads.
 //
 // Another conversion (or buffer) indexes the buffer again. A buffer of up to
-// Tuning::syncBytes is converted at once; a larger one, or more new bytes than that at one
-// update (the view was paused or not shown), is not: its newest bytes are (the preview, from
-// a fresh stream at a restart point of the whole index), and the whole buffer is converted in
-// slices of a few ms, each in a turn of DisplayTurns (with a pause as long as the slice after
-// it). The shown() index is the preview meanwhile, or the whole one as far as it is made
+// Tuning::syncBytes is indexed from its start as new bytes are, for an update's time at a
+// time; a larger one, or more new bytes than that at one update (the view was paused or not
+// shown), is not: its newest bytes are (the preview, from a fresh stream at a restart point of
+// the whole index, made as new bytes are), and the whole buffer is converted in slices of a
+// few ms, each in a turn of DisplayTurns (with a pause as long as the slice after it). The shown() index is the preview meanwhile, or the whole one as far as it is made
 // (showWhole: the buffer's top, a hit of Find). When the whole index reaches the buffer's end
 // it replaces the preview and the view is told (Events::completed). Readers that must be
 // exact make what they need at once: extend() as far as a window, find() as far as it
@@ -68,9 +68,9 @@ class PlainBufferText {
 public:
     // How a new index is made; the tests make each step small.
     struct Tuning {
-        qint64 syncBytes = 1 << 20;          // a buffer up to this is converted at once
-        // New bytes are converted for this long at an update (the text a few bytes make may
-        // be much more: 256 blanks a TAB); the rest at the next.
+        qint64 syncBytes = 1 << 20;          // a buffer up to this is indexed from its start
+        // Bytes are converted for this long at an update (the text a few bytes make may be
+        // much more: 256 blanks a TAB); the rest at the next.
         qint64 syncUs = 8000;
         qint64 previewBytes = 256 * 1024;    // else the newest bytes at least this far back
         qint64 pieceBytes = 64 * 1024;       // read and converted at a time
@@ -114,7 +114,6 @@ public:
     // The index holds the buffer's new bytes (an update may leave some for the next).
     bool caughtUp() const;
     // The index of text handed in made (the other constructor).
-    bool isMade() const { return m_made; }
     PlainLineIndex& made() { return m_index; }
     // Forgets the text handed in.
     void clearMade();
@@ -193,7 +192,8 @@ private:
     // The preview of [bs, be): its newest bytes, from a restart point of the whole index.
     void makePreview(const PlainViewSettings& s, qint64 bs, qint64 be);
     void freshIndex(PlainLineIndex& idx, const PlainViewSettings& s, qint64 pos) const;
-    void appendFromBuffer(PlainLineIndex& idx, qint64 be);
+    // Converts the buffer's bytes up to be into idx for an update's time at most.
+    void appendTimed(PlainLineIndex& idx, qint64 be);
     // An index no longer used: a large one is freed in the rebuild's turns.
     void retire(PlainLineIndex&& idx);
     void dropRebuild();

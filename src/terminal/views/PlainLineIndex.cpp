@@ -8,6 +8,10 @@ namespace {
 
 // Received bytes are read and converted this many at a time when text is made again.
 constexpr qint64 kPliReadPiece = 64 * 1024;
+// Appended bytes are fed to the stream this many at a time: the text a few bytes make may be
+// much more (256 blanks a TAB), and text made in small pieces goes through memory that is
+// used again rather than through fresh blocks of megabytes.
+constexpr qint64 kPliFeedPiece = 1024;
 // The stretch bisected to find where a line's received bytes begin.
 constexpr qint64 kPliSearchPiece = 4096;
 
@@ -184,7 +188,8 @@ void PlainLineIndex::append(qint64 from, QByteArrayView bytes)
     std::vector<qint64> starts;
     for (qsizetype at = 0; at < bytes.size();) {
         // Pieces end where a checkpoint is due.
-        const qsizetype n = qsizetype(qMin<qint64>(bytes.size() - at, m_checkpointBytes - m_sinceCheckpoint));
+        const qsizetype n =
+            qsizetype(std::min<qint64>({bytes.size() - at, m_checkpointBytes - m_sinceCheckpoint, kPliFeedPiece}));
         StyledText out;
         m_live.feed(bytes.sliced(at, n), out);
         starts.clear();

@@ -67,8 +67,6 @@ public:
     void setRebuilding(const Rebuilding& r) { m_bufferText.setTuning(r); }
     // True while the whole buffer is being converted again in the background.
     bool rebuilding() const { return m_text->rebuilding(); }
-    // Converts the rest of it now.
-    void finishRebuild() { m_text->finish(); }
 
     // Brings the index up to the buffer and shows the buffer's end in the text area; an
     // update converts new bytes for a bounded time, caughtUp() tells whether it reached the

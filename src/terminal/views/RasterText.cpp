@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -177,6 +178,7 @@ void RasterText::take(const QString& text)
         text, base, m_afterCR,
         [this](qint64 at) {
             m_starts.push_back(at);
+            m_lineStarted = true;
             if (m_sureLines < m_keptLines)
                 ++m_sureLines;
         },
@@ -195,6 +197,8 @@ void RasterText::append(QByteArrayView bytes)
         }
         at += n;
         m_end += n;
+        if (std::exchange(m_lineStarted, false))
+            m_lastLineStart = m_end;
         m_marks.push_back({m_end, m_text.end()});
         trim();  // a piece at a time, so a long stretch of text never piles up
     }
@@ -227,6 +231,8 @@ void RasterText::restart(qint64 pos)
     m_afterCR = false;
     m_marks.assign(1, Mark{pos, 0});
     m_sureLines = std::numeric_limits<qsizetype>::max();
+    m_lineStarted = false;
+    m_lastLineStart = -1;
 }
 
 void RasterText::dropBefore(qint64 pos, const Reader& read)

@@ -46,6 +46,11 @@ public:
 
     qint64 origin() const { return m_origin; }
     qint64 end() const { return m_end; }
+    // A line starts at the origin: the text holds the start of its first line.
+    bool frontIsLineStart() const { return m_frontIsLineStart; }
+    // The received bytes up to the end of the piece in which the newest line began (-1: none
+    // began since the origin).
+    qint64 lastLineStart() const { return m_lastLineStart; }
     const SpecialCharOptions& options() const { return m_filter.options(); }
     const TextEncoding& encoding() const { return m_encoding; }
 
@@ -124,5 +129,7 @@ private:
     bool m_afterCR = false;
     std::deque<Mark> m_marks;  // one per piece fed
     qsizetype m_keptLines = 64;
+    bool m_lineStarted = false;   // a line began in the piece being fed
+    qint64 m_lastLineStart = -1;
     qsizetype m_sureLines;     // newest whole lines sure to be held (all of them until trim() drops some)
 };

@@ -264,11 +264,11 @@ bool TerminalViews::displayFromBuffer()
             displayHex(nullptr);
         return true;
     case 2:
-        return m_host->displayChart(nullptr, pauseDisplay());
+        return m_host->displayChart(pauseDisplay());
     case 3:
         if (pauseDisplay())
             return true;
-        return displayRaster(nullptr);
+        return displayRaster();
     default:
         return true;
     }

@@ -18,6 +18,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 struct AppPrefs;
@@ -62,9 +63,9 @@ public:
     virtual bool copyWithTimeStamps() = 0;
     // The special-character options the window's settings ask for.
     virtual SpecialCharOptions filterOptions() = 0;
-    // The chart view: bytes given, or null for the receive buffer.
+    // The chart view from the receive buffer (limitsOnly: laid out and coloured, not read).
     // False: the chart read part of what the buffer holds, an update later goes on.
-    virtual bool displayChart(const QByteArray* text, bool limitsOnly) = 0;
+    virtual bool displayChart(bool limitsOnly) = 0;
     virtual void resetChartZoom() = 0;
     // The chart is zoomed in along X, so its X bar scrolls it.
     virtual bool chartZoomedX() = 0;
@@ -123,10 +124,13 @@ public:
     bool hexMouseWheel(QTableWidget* list, int deltaY);
     // The byte under a point of the hex list, measured as the view paints its cells.
     int hexByteAt(QTableWidget* list, int x, int y, bool includeBlank);
-    // Null: from the receive buffer; false when that draw did not reach the buffer's end.
-    bool displayRaster(const QByteArray* data);
-    // The raster view's picture; null until the view first drew.
+    // From the receive buffer; false when that draw did not reach the buffer's end.
+    bool displayRaster();
+    // The raster view's picture emptied (the next draw from the buffer fills it again).
+    void emptyRaster();
+    // The raster view's picture; null until the view first drew. The rows it shows.
     const QImage& rasterPicture() const;
+    QStringList rasterRows() const;
     void rasterPaint(QPainter* g);
     void rasterScaleFactorChanged();
 
@@ -138,7 +142,8 @@ public:
     // The selected text of one of the two text areas: the part's for the one in use.
     QString plainSelectedText(const QTextEdit* view);
     QString plainWholeText();
-    void displayPlain(const QByteArray& data);
+    // The text area emptied (the next draw from the buffer fills it again).
+    void emptyPlain();
     void appendTextData(const QByteArray& data) override;
     void scrollTextArea();
     void homeDisplay() override;

@@ -2,9 +2,8 @@
 // the rows, their layout and the selection and paints the cells; here the list's geometry
 // (column widths, row height, scrolling) and the mouse positions turned into bytes. The
 // RasterView part, made at the first draw, is given the receive buffer and the filter's
-// options (it keeps the buffer's text, fed the new bytes only; given bytes, the text
-// filtered for display), the canvas's size and the plain view's font and colours; the
-// canvas shows its picture.
+// options (it keeps the buffer's text, fed the new bytes only), the canvas's size and the
+// plain view's font and colours; the canvas shows its picture.
 #include "terminal/views/TerminalViews.h"
 
 #include "platform/Clock.h"
@@ -12,7 +11,6 @@
 #include "platform/Seams.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/ReceivePipeline.h"
-#include "terminal/receive/SpecialCharacters.h"
 #include "terminal/settings/ReceiveSettings.h"
 #include "terminal/settings/ViewSettings.h"
 #include "terminal/views/RasterView.h"
@@ -23,11 +21,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTableWidget>
-
-QByteArray TerminalViews::filtered(const QByteArray& bytes)
-{
-    return SpecialCharacters::handle(bytes, m_host->filterOptions(), false);
-}
 
 // ---- hex ----
 
@@ -183,30 +176,42 @@ RasterLook rasterLookOf(const ViewSettings& s, const ReceiveSettings& rs)
 
 } // namespace
 
-bool TerminalViews::displayRaster(const QByteArray* data)
+bool TerminalViews::displayRaster()
 {
     QWidget* canvas = m_host->cvData();
     const CircularStringBuffer* buffer = m_receive.buffer();
-    if (!canvas || (!data && !buffer))
+    if (!canvas || !buffer)
         return true;
     const qreal s = m_host->window()->devicePixelRatioF();
     if (QSize(int(canvas->width() * s), int(canvas->height() * s)).isEmpty())
         return true;
     if (!mRasterView)
         mRasterView = std::make_unique<RasterView>();
-    if (data)
-        mRasterView->draw(filtered(*data), rasterLookOf(m_host->viewSettings(), m_host->receiveSettings()), canvas->size(), s);
-    else
-        mRasterView->drawBuffer(*buffer, m_host->filterOptions(),
-                                rasterLookOf(m_host->viewSettings(), m_host->receiveSettings()), canvas->size(), s);
+    mRasterView->drawBuffer(*buffer, m_host->filterOptions(),
+                            rasterLookOf(m_host->viewSettings(), m_host->receiveSettings()), canvas->size(), s);
     canvas->update();
-    return data || mRasterView->caughtUp();
+    return mRasterView->caughtUp();
+}
+
+void TerminalViews::emptyRaster()
+{
+    QWidget* canvas = m_host->cvData();
+    if (!canvas || !mRasterView)
+        return;
+    mRasterView->drawEmpty(rasterLookOf(m_host->viewSettings(), m_host->receiveSettings()), canvas->size(),
+                           m_host->window()->devicePixelRatioF());
+    canvas->update();
 }
 
 const QImage& TerminalViews::rasterPicture() const
 {
     static const QImage none;
     return mRasterView ? mRasterView->picture() : none;
+}
+
+QStringList TerminalViews::rasterRows() const
+{
+    return mRasterView ? mRasterView->rows() : QStringList();
 }
 
 void TerminalViews::rasterPaint(QPainter* g)

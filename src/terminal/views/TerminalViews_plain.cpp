@@ -98,23 +98,6 @@ PlainViewKey plainKeyOf(const ViewSettings& s, const ReceiveSettings& rs, const 
     return key;
 }
 
-// The text of bytes as the view shows them, from the default style.
-QList<ViewPiece> plainConvert(const ViewSettings& s, const ReceiveSettings& rs, const QTextEdit* txtData,
-                              const AppPrefs* prefs, const QByteArray& filtered, MyStyleRun& last, QStringDecoder& decoder)
-{
-    QList<MyStyleRun> runs;
-    if (rs.HandleANSIFormatting) {
-        runs = AnsiStyler::style(filtered, plainStyleContext(s, txtData, prefs), nullptr, last);
-    } else {
-        MyStyleRun one(filtered);
-        one.TextColor = plainDefaultColor(s);
-        runs << one;
-        last = one;
-        last.Text.clear();
-    }
-    return PlainViewText::pieces(runs, decoder);
-}
-
 struct PlainSelection {
     int start = 0;
     int length = 0;
@@ -133,20 +116,6 @@ void plainSelect(QTextEdit* view, int start, int length)
     c.setPosition(qBound(0, start, end));
     c.setPosition(qBound(0, start + length, end), QTextCursor::KeepAnchor);
     view->setTextCursor(c);
-}
-
-// The insertion point to the end (which shows the end), then the remembered selection back
-// without moving the view.
-void plainEndAndRestore(QTextEdit* view, const PlainSelection& keep)
-{
-    QTextCursor end(view->document());
-    end.movePosition(QTextCursor::End);
-    view->setTextCursor(end);
-    if (keep.length > 0) {
-        const int scroll = view->verticalScrollBar()->value();
-        plainSelect(view, keep.start, keep.length);
-        view->verticalScrollBar()->setValue(scroll);
-    }
 }
 
 // The settings the part's text depends on, and its conversion, for one update.
@@ -236,39 +205,25 @@ void TerminalViews::afterPlainDraw(QTextEdit* view)
     }
 }
 
-// The buffer's bytes are shown from the buffer; other bytes (none: an empty view) are shown
-// as they are, and the next update from the buffer draws the buffer again.
-void TerminalViews::displayPlain(const QByteArray& data)
+void TerminalViews::emptyPlain()
 {
     QTextEdit* view = txtData;
     if (!view)
         return;
-    const ViewSettings& vs = m_host->viewSettings();
-    const ReceiveSettings& rs = m_host->receiveSettings();
-    if (m_receive.buffer() && data.size() == m_receive.buffer()->length()) {
-        Globals::Freeze(view);
-        plainView().update();
-        afterPlainDraw(view);
-        view->setUpdatesEnabled(true);
-        return;
-    }
     plainView().invalidate();
     Globals::Freeze(view);
-    QStringDecoder decoder = plainEncodingOf(rs).decoder();
-    MyStyleRun last;
-    const QList<ViewPiece> pieces = plainConvert(vs, rs, txtData, m_prefs, filtered(data), last, decoder);
     view->clear();
-    QTextCursor c(view->document());
-    c.beginEditBlock();
-    PlainViewText::insert(c, pieces, rs.HandleANSIFormatting, plainDefaultColor(vs));
-    c.endEditBlock();
-    LastStyleRun = std::make_shared<MyStyleRun>(last);
-    plainEndAndRestore(view, {});
+    LastStyleRun = std::make_shared<MyStyleRun>();
     afterPlainDraw(view);
     view->setUpdatesEnabled(true);
 }
 
 // ---- direct append ----
+
+QByteArray TerminalViews::filtered(const QByteArray& bytes)
+{
+    return SpecialCharacters::handle(bytes, m_host->filterOptions(), false);
+}
 
 void TerminalViews::appendTextData(const QByteArray& data)
 {

@@ -62,8 +62,8 @@ void winTerm::appearanceChanged()
     m_commands->updateViewButtons();
     m_commands->updateTimeStampButtons();
     m_commands->updatePauseButtons();
-    if (settings().ViewerMode == 2)
-        chart().draw(QByteArray(), true);
+    if (settings().ViewerMode == 2 && !chart().drawFromBuffer(true))
+        m_receive->displayLater();
 }
 
 void winTerm::rebuildMacrosMenu(bool withShortcuts)
@@ -177,15 +177,16 @@ void winTerm::appendViewText(const QByteArray& text) { m_views->appendTextData(t
 
 void winTerm::clearViews()
 {
-    // A view not made yet draws from the buffer when it is first shown.
-    const QByteArray none;
-    m_views->displayPlain(none);
-    if (m_listData)
+    // The views made are emptied, the buffer kept: the next draw from it fills them again. A
+    // view not made yet draws from the buffer when it is first shown.
+    m_views->emptyPlain();
+    if (m_listData) {
+        const QByteArray none;
         m_views->displayHex(&none);
+    }
     if (m_figData)
-        chart().draw(none, false);
-    if (m_cvData)
-        m_views->displayRaster(&none);
+        chart().drawEmpty();
+    m_views->emptyRaster();
 }
 
 void winTerm::setDisplayOn(bool on) { m_views->DisplayON = on; }

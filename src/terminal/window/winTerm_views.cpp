@@ -52,13 +52,7 @@ public:
         return m_w.menuItem("EditCopy") && m_w.menuItem("EditCopy")->text() == QLatin1String("&Copy with Time Stamps");
     }
     SpecialCharOptions filterOptions() override { return ::filterOptions(m_w.settings(), AppPrefs::current()); }
-    bool displayChart(const QByteArray* text, bool limitsOnly) override
-    {
-        if (!text)
-            return m_w.chart().drawFromBuffer(limitsOnly);
-        m_w.chart().draw(*text, limitsOnly);
-        return true;
-    }
+    bool displayChart(bool limitsOnly) override { return m_w.chart().drawFromBuffer(limitsOnly); }
     void resetChartZoom() override
     {
         m_w.chart().state().GraphZoomLevelX = 1;

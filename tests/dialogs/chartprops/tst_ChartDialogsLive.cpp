@@ -45,7 +45,8 @@ QWidget* chooseChartMenuItem(TerminalControl* w, const char* text)
 Graph* redrawnChart(TerminalControl* w)
 {
     TerminalChart& chart = TestTerminal::chart(w);
-    chart.draw(w->receiveBuffer() ? w->receiveBuffer()->data() : QByteArray(), false);
+    for (int draws = 0; !chart.drawFromBuffer(false) && draws < 1000; ++draws) {
+    }
     return chart.figure()->Graph(qsizetype(0));
 }
 

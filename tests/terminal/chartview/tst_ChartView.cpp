@@ -19,6 +19,7 @@
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/ReceivePipeline.h"
 #include "terminal/settings/ChartSettings.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/views/TerminalViews.h"
@@ -80,6 +81,9 @@ private slots:
     void settingsWords();
 
 private:
+    // The chart drawn from the receive buffer once it holds `text` (added to what it holds
+    // when text goes on from that, else in its place), as a refresh draws it.
+    void drawText(const QByteArray& text, bool limitsOnly);
     TerminalControl* t() const { return m_t->control(); }
     TerminalChart& chart() const { return TestTerminal::chart(t()); }
     ChartSettings& settings() const { return t()->settings<ChartSettings>(); }
@@ -95,6 +99,21 @@ void tst_ChartView::init()
     window()->setPalette(QPalette());
 }
 
+void tst_ChartView::drawText(const QByteArray& text, bool limitsOnly)
+{
+    CircularStringBuffer& buffer = TestTerminal::receivePipeline(t()).ringBuffer();
+    const QByteArray held = buffer.data();
+    if (text.startsWith(held)) {
+        buffer.append(text.mid(held.size()));
+    } else {
+        buffer.clear();
+        buffer.append(text);
+    }
+    int draws = 0;
+    while (!chart().drawFromBuffer(limitsOnly) && ++draws < 1000) {
+    }
+}
+
 void tst_ChartView::cleanup()
 {
     m_t.reset();
@@ -103,7 +122,7 @@ void tst_ChartView::cleanup()
 
 void tst_ChartView::tracesFromReceivedText()
 {
-    chart().draw("1 10\n2 20\nnoise\n3 30\n", false);
+    drawText("1 10\n2 20\nnoise\n3 30\n", false);
     Graph* g = chartGraph(chart());
     QCOMPARE(g->TraceCount(), 2);
     QCOMPARE(g->Trace(0)->DisplayName, QString("Trace 1"));
@@ -129,10 +148,10 @@ void tst_ChartView::tracesFromReceivedText()
         for (int i = 0; i < 300; ++i)
             wave += QByteArray::number(std::sin(i / 20.0) * 3, 'f', 3) + ", " + QByteArray::number(i % 50 / 10.0) + '\n';
         settings().ChartTitle = "Live";
-        chart().draw(wave, false);
+        drawText(wave, false);
         chart().figure()->grab().save(QDir::temp().filePath("chart_view_light.png"));
         window()->setPalette(TestWidgets::darkPalette());
-        chart().draw(wave, false);
+        drawText(wave, false);
         chart().figure()->grab().save(QDir::temp().filePath("chart_view_dark.png"));
     }
 }
@@ -145,7 +164,7 @@ void tst_ChartView::storedSettingsDressTheTraces()
     volts->LineWidth = 2;
     volts->LineColor = QColor(0x123456);
     settings().TraceProperties = {volts};
-    chart().draw("1.5\n", false);
+    drawText("1.5\n", false);
     Trace* t = chartGraph(chart())->Trace(0);
     QCOMPARE(t->DisplayName, QString("Volts (x1000)"));
     QCOMPARE(t->y, QList<double>({1500}));
@@ -155,7 +174,7 @@ void tst_ChartView::storedSettingsDressTheTraces()
     QCOMPARE(volts->MarkerStyle, 8);       // the stored set does not change
     QCOMPARE(settings().TraceProperties.size(), 1);
 
-    chart().draw("1 2 3\n", false);
+    drawText("1 2 3\n", false);
     QCOMPARE(settings().TraceProperties.size(), 3);
     QCOMPARE(chartGraph(chart())->Trace(2)->LineColor, QColor(0xFF0000));
     QCOMPARE(settings().TraceProperties.at(2)->Exponent, 0);
@@ -165,7 +184,7 @@ void tst_ChartView::xColumnIsHidden()
 {
     settings().ChartXAxisDataSource = 1;
     settings().ChartXDataColumn = 2;
-    chart().draw("5 7 9\n6 8 10\n", false);
+    drawText("5 7 9\n6 8 10\n", false);
     Graph* g = chartGraph(chart());
     QVERIFY(!g->Trace(1)->Visible);
     QVERIFY(settings().TraceProperties.at(1)->Visible);
@@ -174,9 +193,9 @@ void tst_ChartView::xColumnIsHidden()
 
 void tst_ChartView::emptyTextLeavesAnEmptyChart()
 {
-    chart().draw("1\n2\n", false);
+    drawText("1\n2\n", false);
     settings().ChartXLimitMax = 20;
-    chart().draw("", false);
+    drawText("", false);
     Graph* g = chartGraph(chart());
     QCOMPARE(chart().figure()->GraphCount(), 1);
     QCOMPARE(g->TraceCount(), 0);
@@ -185,19 +204,19 @@ void tst_ChartView::emptyTextLeavesAnEmptyChart()
 
 void tst_ChartView::heldDisplayKeepsTracesAndColoursDoNotDrift()
 {
-    chart().draw("1 2\n3 4\n", false);
+    drawText("1 2\n3 4\n", false);
     window()->setPalette(TestWidgets::darkPalette());
-    chart().draw("", true);
+    drawText("", true);
     Graph* g = chartGraph(chart());
     QCOMPARE(g->TraceCount(), 2);
     QCOMPARE(g->Trace(0)->LineColor, QColor(48, 48, 255));
     QCOMPARE(g->BoxColor, QColor(0x1C1C1C));
     QCOMPARE(chart().figure()->BackGroundColor(), QColor(0x252525));
-    chart().draw("9 9\n", true);  // held: the new text is not read
+    drawText("9 9\n", true);  // held: the new text is not read
     QCOMPARE(g->Trace(0)->LineColor, QColor(48, 48, 255));
     QCOMPARE(g->Trace(0)->y, QList<double>({1, 3}));
     window()->setPalette(QPalette());
-    chart().draw("", true);
+    drawText("", true);
     QCOMPARE(g->Trace(0)->LineColor, QColor(0x0000FF));
 
     window()->setPalette(TestWidgets::darkPalette());
@@ -213,20 +232,20 @@ void tst_ChartView::layoutFollowsTheZoom()
     QCOMPARE(f->pos(), TestTerminal::hexTable(t())->pos());
     QCOMPARE(x->geometry(), QRect(0, 409, 684, 16));
     QCOMPARE(y->geometry(), QRect(684, 0, 16, 409));
-    chart().draw("1\n2\n", false);
+    drawText("1\n2\n", false);
     QVERIFY(x->isHidden() && y->isHidden());
     QCOMPARE(f->geometry(), QRect(-1, 0, 702, 425));
     chart().state().GraphZoomLevelX = 2;
-    chart().draw("1\n2\n", false);
+    drawText("1\n2\n", false);
     QVERIFY(!x->isHidden() && y->isHidden());
     QCOMPARE(f->height(), y->height() + 1);
     QCOMPARE(f->width(), TestTerminal::content(t())->width() + 2);
     chart().state().GraphZoomLevelY = 2;
-    chart().draw("1\n2\n", false);
+    drawText("1\n2\n", false);
     QVERIFY(!x->isHidden() && !y->isHidden());
     QCOMPARE(f->width(), x->width() + 1);
     settings().ChartXAutoLimits = false;  // fixed limits cannot stay zoomed
-    chart().draw("1\n2\n", false);
+    drawText("1\n2\n", false);
     QCOMPARE(chart().state().GraphZoomLevelX, 1);
     QCOMPARE(chartGraph(chart())->Limits().mid(0, 2), QList<double>({0, 10}));
 }
@@ -237,22 +256,22 @@ void tst_ChartView::zoomedWindowFollowsNewData()
     QByteArray text;
     for (int i = 0; i <= 100; ++i)
         text += QByteArray::number(i) + ' ' + QByteArray::number(i % 7) + '\n';
-    chart().draw(text, false);
+    drawText(text, false);
     QCOMPARE(chart().state().GraphLimits.mid(0, 2), QList<double>({0, 100}));
     chart().state().GraphZoomLevelX = 2;
     chart().zoom(1, true);
     QCOMPARE(chart().state().ZoomLimits.mid(0, 2), QList<double>({50, 100}));
-    chart().draw(text, false);
+    drawText(text, false);
     QCOMPARE(chartGraph(chart())->Limits().mid(0, 2), QList<double>({50, 100}));
     for (int i = 101; i <= 120; ++i)
         text += QByteArray::number(i) + " 1\n";
-    chart().draw(text, false);
+    drawText(text, false);
     QCOMPARE(chartGraph(chart())->Limits().mid(0, 2), QList<double>({70, 120}));
 
     chart().scrollX()->setValue(0);  // the bar moved away: the window stays where it is put
     QCOMPARE(chart().state().ZoomLimits.mid(0, 2), QList<double>({0, 50}));
     text += "121 1\n";
-    chart().draw(text, false);
+    drawText(text, false);
     QCOMPARE(chartGraph(chart())->Limits().mid(0, 2), QList<double>({0, 50}));
 }
 
@@ -263,7 +282,7 @@ void tst_ChartView::wheelZoomsAndScrolls()
     keys->ctrlDown = true;
     QVERIFY(!chart().mouseWheel(0, 1));  // no traces: nothing
     QCOMPARE(chart().state().GraphZoomLevelY, 1);
-    chart().draw("1 5\n2 6\n3 7\n", false);
+    drawText("1 5\n2 6\n3 7\n", false);
     QVERIFY(!chart().mouseWheel(0, 1));
     QCOMPARE(chart().state().GraphZoomLevelY, 2);
     chart().mouseWheel(-1, -1);
@@ -277,7 +296,7 @@ void tst_ChartView::wheelZoomsAndScrolls()
 
     keys->ctrlDown = false;
     keys->shiftDown = false;
-    chart().draw("1 5\n2 6\n3 7\n", false);
+    drawText("1 5\n2 6\n3 7\n", false);
     QScrollBar* x = chart().scrollX();
     QVERIFY(!x->isHidden());
     const int before = x->value();
@@ -297,7 +316,7 @@ void tst_ChartView::contextMenuItems()
 {
     QCOMPARE(chartMenuTexts(chart()), QStringList({"Chart Properties...", "-", "Help..."}));
     settings().ChartXAxisDataSource = 2;
-    chart().draw("12:00:01 --> 5\n12:00:02 --> 6\n", false);
+    drawText("12:00:01 --> 5\n12:00:02 --> 6\n", false);
     chart().state().GraphZoomLevelX = 2;
     QCOMPARE(chartMenuTexts(chart()),
              QStringList({"Chart Properties...", "-", "Trace Properties...", "Restore Trace Defaults", "-", "Zoom to fit", "-",
@@ -314,7 +333,7 @@ void tst_ChartView::contextMenuItems()
 
 void tst_ChartView::contextMenuActions()
 {
-    chart().draw("1 2\n3 4\n", false);
+    drawText("1 2\n3 4\n", false);
     QVERIFY(!settings().TraceProperties.isEmpty());
     TestTerminal::dialogTerminal(t())->setChanged(false);
     QVERIFY(chartMenuAction(chart(), "Restore Trace Defaults"));
@@ -327,7 +346,7 @@ void tst_ChartView::contextMenuActions()
     QCOMPARE(chart().state().GraphZoomLevelY, 1);
     QVERIFY(settings().ChartXAutoLimits);
 
-    chart().draw("1 2\n3 4\n", false);
+    drawText("1 2\n3 4\n", false);
     QVERIFY(chartMenuAction(chart(), "Copy Chart Data"));
     QCOMPARE(QGuiApplication::clipboard()->text(), QString("\tTrace 1\tTrace 2\n0\t1\t2\n1\t3\t4"));
 
@@ -353,7 +372,7 @@ void tst_ChartView::contextMenuActions()
 void tst_ChartView::printingScalesToThePage()
 {
     window()->setPalette(TestWidgets::darkPalette());
-    chart().draw("1 2\n3 4\n", false);
+    drawText("1 2\n3 4\n", false);
     Figure* f = chart().figure();
     chart().print(nullptr);
     QCOMPARE(f->BackGroundColor(), QColor(0x252525));
@@ -413,7 +432,7 @@ void tst_ChartView::liveSerialPeerComesBackInTheExport()
     QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QProcess::NotRunning, 5000);
     QCOMPARE(peer.exitCode(), 0);
 
-    chart().draw(t()->receiveBuffer()->data(), false);
+    drawText(t()->receiveBuffer()->data(), false);
     const QStringList rows = chart().dataText(false).split('\n');
     QCOMPARE(rows.size(), lines + 1);
     QCOMPARE(rows.first(), QString("t\tTrace 2\tTrace 3"));

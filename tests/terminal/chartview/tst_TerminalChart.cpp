@@ -135,7 +135,9 @@ void tst_TerminalChart::drawsTheReceiveBufferAsItGrowsAndDrops()
 
 void tst_TerminalChart::handsItsActionsToTheHost()
 {
-    m_chart->draw("1 2\n3 4\n", false);
+    m_host->buffer = std::make_unique<CircularStringBuffer>(100);
+    m_host->buffer->append("1 2\n3 4\n");
+    QVERIFY(m_chart->drawFromBuffer(false));
     QVERIFY(runItem(*m_chart, "Save Chart Data..."));
     QVERIFY(runItem(*m_chart, "Save Data with Time Stamps..."));
     QCOMPARE(m_host->saved, QStringList({"\tTrace 1\tTrace 2\n0\t1\t2\n1\t3\t4", m_chart->dataText(true)}));

@@ -158,7 +158,7 @@ void tst_SpecialCharacterStream::matchesTheWholeText()
 
 void tst_SpecialCharacterStream::wholeTextIsTheStreamBeyondItsReach()
 {
-    // What the raster view and the stamped or terminated capture records filter at once is what
+    // What the direct append and the stamped or terminated capture records filter at once is what
     // the plain view and the Plain capture stream give, for texts longer than any reach.
     for (quint32 run = 0; run < (2u << kScsOptionBits); ++run) {
         const quint32 bits = run >> 1;

@@ -148,8 +148,6 @@ void tst_SpecialCharacters::tabExpansionColumns()
     // A CR LF split between two texts filtered each on its own gives two line breaks.
     QCOMPARE(SpecialCharacters::handle("a\r", tabs, false) + SpecialCharacters::handle("\nb", tabs, false),
              QByteArray("a\r\n\r\nb"));
-    QCOMPARE(SpecialCharacters::spaces(0), QByteArray());
-    QCOMPARE(SpecialCharacters::spaces(20), QByteArray(20, ' '));
 }
 
 void tst_SpecialCharacters::hugeCursorBackIsBounded()

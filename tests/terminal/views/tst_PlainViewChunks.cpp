@@ -255,7 +255,7 @@ void tst_PlainViewChunks::restylesMidStreamGiveTheTextOfTheWhole()
         if (round % 8 == 0)
             QVERIFY(QTest::qWaitFor([&] { return !chunked.view.rebuilding(); }, 10000));
         else
-            chunked.view.finishRebuild();
+            chunked.view.wholeText();  // reading all of it makes the rest at once
         pvcUpdateAll(chunked.view);
         QVERIFY(checkShown(expected, bytes.size(), "end"));
         once.start(capacity, chunked.settings);

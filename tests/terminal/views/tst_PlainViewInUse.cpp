@@ -227,8 +227,10 @@ void tst_PlainViewInUse::pausedDisplayCatchesUp()
     TestTerminal::updateMenuBar(m_w);
     TestTerminal::menuItem(m_w, "ViewScroll")->trigger();
     QVERIFY(!TestTerminal::views(m_w).pauseDisplay());
-    // The end shows at once, while the rest is converted in the background.
+    // The end shows once the view caught up (each draw converts for a bounded time), while
+    // the rest is converted in the background.
     QVERIFY(part().rebuilding());
+    QVERIFY(TestTerminal::drawCaughtUp(m_w));
     const QString whole = heldText();
     QVERIFY(field()->toPlainText().contains(QLatin1String("line 060999")));
     QVERIFY(whole.endsWith(field()->toPlainText()));

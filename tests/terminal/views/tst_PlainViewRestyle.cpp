@@ -1,6 +1,6 @@
 // A window holding megabytes received from a TCP peer on 127.0.0.1, restyled from the
-// connection options dialog: the end shows the new text at once while the rest of the buffer
-// is converted in the background, Home, Find, Select All and Copy give the whole buffer's
+// connection options dialog: the end shows the new text once the view caught up while the
+// rest of the buffer is converted in the background, Home, Find, Select All and Copy give the whole buffer's
 // new text exactly even before that ends, a scroll past the window's top moves it once the
 // conversion reached it, and the window goes on receiving and drawing meanwhile.
 #include "TcpPeer.h"
@@ -93,8 +93,9 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
     const ReceiveSettings& rs = m_w->settings<ReceiveSettings>();
     QVERIFY(QTest::qWaitFor([&] { return pvrShown(sent, rs).endsWith(TestTerminal::textField(m_w)->toPlainText()); }, 10000));
 
-    // Control characters shown as the non-printable character: the end shows it at once,
-    // while the whole buffer is still being converted.
+    // Control characters shown as the non-printable character: the end shows it once the
+    // view has caught up (each draw converts for a bounded time), while the whole buffer is
+    // still being converted.
     toggleInOptionsDialog(m_w, "chkConvertNonPrint");
     QVERIFY(rs.ConvertNonPrint);
     const QString converted = pvrShown(sent, rs);
@@ -105,6 +106,7 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
             }()));
     PlainView& view = TestTerminal::views(m_w).plainView();
     QVERIFY(view.rebuilding());
+    QVERIFY(TestTerminal::drawCaughtUp(m_w));
     const QString end = TestTerminal::textField(m_w)->toPlainText();
     QVERIFY(end.size() > 1000);
     QVERIFY(converted.endsWith(end));
@@ -137,6 +139,7 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
     // window up once the buffer is converted, over the exact text.
     toggleInOptionsDialog(m_w, "chkConvertNonPrint");
     QVERIFY(view.rebuilding());
+    QVERIFY(TestTerminal::drawCaughtUp(m_w));
     NewEditField* field = TestTerminal::textField(m_w);
     const QString firstLine = field->toPlainText().section(QLatin1Char('\n'), 0, 0);
     field->verticalScrollBar()->setValue(0);

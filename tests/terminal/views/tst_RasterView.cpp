@@ -1,10 +1,11 @@
 // The raster view's part without a window: which lines show at the bottom of the picture
 // (line ends, wrapping, the oldest shown line cut to what fits), the text kept up to the
-// receive buffer showing what the whole buffer shows, and the picture made only by a draw.
+// receive buffer showing what the whole buffer shows, a text made again a bounded part per
+// draw, and the picture made only by a draw.
 #include "TestRegistry.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/SpecialCharacters.h"
-#include "terminal/views/RasterText.h"
+#include "terminal/views/RasterBufferText.h"
 #include "terminal/views/RasterView.h"
 
 #include <QTest>
@@ -12,56 +13,15 @@
 class tst_RasterView : public QObject {
     Q_OBJECT
 private slots:
-    void lastLines_data();
-    void lastLines();
+    void shownRows_data();
+    void shownRows();
     void pictureFollowsTheCanvas();
     void bufferRowsAreTheWholeBuffersRows_data();
     void bufferRowsAreTheWholeBuffersRows();
     void textIsMadeOnce();
+    void aRemakeConvertsAPartPerDraw_data();
+    void aRemakeConvertsAPartPerDraw();
 };
-
-void tst_RasterView::lastLines_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<int>("fitting");
-    QTest::addColumn<int>("columns");
-    QTest::addColumn<QStringList>("shown");
-    QTest::newRow("newest lines") << QByteArray("a\nb\nc") << 2 << 0 << QStringList{"b", "c"};
-    QTest::newRow("CR LF is one end") << QByteArray("a\r\nb") << 5 << 0 << QStringList{"a", "b"};
-    QTest::newRow("CR CR is two") << QByteArray("a\r\rb") << 5 << 0 << QStringList{"a", "", "b"};
-    QTest::newRow("LF CR is two") << QByteArray("a\n\rb") << 5 << 0 << QStringList{"a", "", "b"};
-    QTest::newRow("empty last line") << QByteArray("a\n") << 5 << 0 << QStringList{"a", ""};
-    QTest::newRow("wrapped") << QByteArray("abcdefg") << 5 << 3 << QStringList{"abc", "def", "g"};
-    QTest::newRow("wrapped, cut at the top") << QByteArray("abcdefg") << 2 << 3 << QStringList{"def", "g"};
-    QTest::newRow("wrapped below a line") << QByteArray("xy\nabcdefg") << 4 << 3 << QStringList{"xy", "abc", "def", "g"};
-    QTest::newRow("exactly the width") << QByteArray("abc\nde") << 5 << 3 << QStringList{"abc", "de"};
-    QTest::newRow("one column") << QByteArray("ab\r\nc") << 5 << 1 << QStringList{"a", "b", "c"};
-    QTest::newRow("nothing fits") << QByteArray("a\nb") << 0 << 0 << QStringList{};
-}
-
-void tst_RasterView::lastLines()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(int, fitting);
-    QFETCH(int, columns);
-    const auto latin1 = [](const QByteArray& bytes) { return QString::fromLatin1(bytes); };
-    QTEST(RasterView::lastLines(text, fitting, columns, latin1), "shown");
-}
-
-void tst_RasterView::pictureFollowsTheCanvas()
-{
-    RasterView view;
-    RasterLook look;
-    look.background = QColor(10, 20, 30);
-    QVERIFY(view.picture().isNull());
-    view.draw("x", look, QSize(0, 50), 1.0);
-    QVERIFY(view.picture().isNull());  // nothing to draw on
-    view.draw("x", look, QSize(40, 30), 2.0);
-    QCOMPARE(view.picture().size(), QSize(80, 60));
-    QCOMPARE(view.picture().pixelColor(79, 59), look.background);
-    view.draw("x", look, QSize(40, 30), 1.0);
-    QCOMPARE(view.picture().size(), QSize(40, 30));
-}
 
 namespace {
 
@@ -91,18 +51,117 @@ SpecialCharOptions rvOptions(const QByteArray& names)
     return o;
 }
 
+// The last `fitting` lines of a whole text as they show: lines end at CR, LF or CR LF and,
+// with columns > 0, are cut into pieces of that many characters.
+QStringList rvLastLines(const QByteArray& text, int fitting, int columns)
+{
+    QStringList shown;
+    qsizetype end = text.size();
+    while (shown.size() < fitting) {
+        qsizetype start = end;
+        while (start > 0 && text[start - 1] != '\n' && text[start - 1] != '\r')
+            --start;
+        const QString line = QString::fromUtf8(text.mid(start, end - start));
+        if (columns > 0 && line.size() > columns) {
+            QStringList pieces;
+            for (qsizetype i = 0; i < line.size(); i += columns)
+                pieces << line.mid(i, columns);
+            while (!pieces.isEmpty() && shown.size() < fitting)
+                shown.prepend(pieces.takeLast());
+        } else {
+            shown.prepend(line);
+        }
+        if (start == 0)
+            break;
+        // A CR LF pair ends one line.
+        end = start - 1;
+        if (end > 0 && text[end] == '\n' && text[end - 1] == '\r')
+            --end;
+    }
+    return shown;
+}
+
 // The rows a draw of the whole buffer's filtered text shows, unwrapped rows cut to `visible`.
 QStringList rvWholeRows(const QByteArray& held, const SpecialCharOptions& o, int fitting, int columns, int visible)
 {
-    const auto utf8 = [](const QByteArray& bytes) { return QString::fromUtf8(bytes); };
-    QStringList rows = RasterView::lastLines(SpecialCharacters::handle(held, o, false), fitting, columns, utf8);
+    QStringList rows = rvLastLines(SpecialCharacters::handle(held, o, false), fitting, columns);
     if (columns == 0)
         for (QString& row : rows)
             row.truncate(visible);
     return rows;
 }
 
+// The rows of the buffer's text, drawn again (as the view's updates are) until caught up.
+QStringList rvCaughtUpRows(RasterBufferText& text, const CircularStringBuffer& buffer, const SpecialCharOptions& o,
+                           int fitting, int columns, int visible, qint64 firstTail = RasterBufferText::kFirstTailBytes)
+{
+    QStringList rows;
+    for (int draws = 0; draws < 100000; ++draws) {
+        rows = text.rows(buffer, o, QStringLiteral("SystemDefault"), fitting, columns, visible,
+                         RasterBufferText::kFeedUs, firstTail);
+        if (text.caughtUp(buffer))
+            break;
+    }
+    return rows;
+}
+
 } // namespace
+
+void tst_RasterView::shownRows_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("fitting");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("newest lines") << QByteArray("a\nb\nc") << 2 << 0 << QStringList{"b", "c"};
+    QTest::newRow("CR LF is one end") << QByteArray("a\r\nb") << 5 << 0 << QStringList{"a", "b"};
+    QTest::newRow("CR CR is two") << QByteArray("a\r\rb") << 5 << 0 << QStringList{"a", "", "b"};
+    QTest::newRow("LF CR is two") << QByteArray("a\n\rb") << 5 << 0 << QStringList{"a", "", "b"};
+    QTest::newRow("empty last line") << QByteArray("a\n") << 5 << 0 << QStringList{"a", ""};
+    QTest::newRow("wrapped") << QByteArray("abcdefg") << 5 << 3 << QStringList{"abc", "def", "g"};
+    QTest::newRow("wrapped, cut at the top") << QByteArray("abcdefg") << 2 << 3 << QStringList{"def", "g"};
+    QTest::newRow("wrapped below a line") << QByteArray("xy\nabcdefg") << 4 << 3 << QStringList{"xy", "abc", "def", "g"};
+    QTest::newRow("exactly the width") << QByteArray("abc\nde") << 5 << 3 << QStringList{"abc", "de"};
+    QTest::newRow("one column") << QByteArray("ab\r\nc") << 5 << 1 << QStringList{"a", "b", "c"};
+    QTest::newRow("unwrapped, cut to the picture") << QByteArray("abcdefg\nxy") << 5 << 0 << QStringList{"abcd", "xy"};
+    QTest::newRow("nothing fits") << QByteArray("a\nb") << 0 << 0 << QStringList{};
+}
+
+void tst_RasterView::shownRows()
+{
+    // The rows the view shows of the buffer's text (at most 4 characters of an unwrapped line).
+    QFETCH(QByteArray, text);
+    QFETCH(int, fitting);
+    QFETCH(int, columns);
+    CircularStringBuffer buffer(100);
+    buffer.append(text);
+    RasterBufferText shown;
+    QTEST(rvCaughtUpRows(shown, buffer, SpecialCharOptions(), fitting, columns, 4), "shown");
+}
+
+void tst_RasterView::pictureFollowsTheCanvas()
+{
+    RasterView view;
+    RasterLook look;
+    look.background = QColor(10, 20, 30);
+    CircularStringBuffer buffer(100);
+    buffer.append("x");
+    QVERIFY(view.picture().isNull());
+    view.drawBuffer(buffer, SpecialCharOptions(), look, QSize(0, 50), 1.0);
+    QVERIFY(view.picture().isNull());  // nothing to draw on
+    view.drawBuffer(buffer, SpecialCharOptions(), look, QSize(40, 30), 2.0);
+    QCOMPARE(view.picture().size(), QSize(80, 60));
+    QCOMPARE(view.picture().pixelColor(79, 59), look.background);
+    QCOMPARE(view.rows(), QStringList{"x"});
+    view.drawBuffer(buffer, SpecialCharOptions(), look, QSize(40, 30), 1.0);
+    QCOMPARE(view.picture().size(), QSize(40, 30));
+    // Emptied, it keeps its size and shows no rows until the next draw from the buffer.
+    view.drawEmpty(look, QSize(40, 30), 1.0);
+    QVERIFY(view.rows().isEmpty());
+    QCOMPARE(view.picture().pixelColor(0, 0), look.background);
+    view.drawBuffer(buffer, SpecialCharOptions(), look, QSize(40, 30), 1.0);
+    QCOMPARE(view.rows(), QStringList{"x"});
+}
 
 void tst_RasterView::bufferRowsAreTheWholeBuffersRows_data()
 {
@@ -148,10 +207,9 @@ void tst_RasterView::bufferRowsAreTheWholeBuffersRows()
     QFETCH(int, columns);
     const SpecialCharOptions o = rvOptions(options);
     constexpr int visible = 25;
-    for (const qint64 firstTail : {qint64(64), RasterView::kFirstTailBytes}) {
+    for (const qint64 firstTail : {qint64(64), RasterBufferText::kFirstTailBytes}) {
         CircularStringBuffer buffer(capacity);
-        std::unique_ptr<RasterText> text;
-        quint64 textBuffer = 0;
+        RasterBufferText text;
         const int sizes[] = {1, 7, 3, 300, 2, 1500, 64, 5};
         int k = 0;
         for (qsizetype at = 0; at < stream.size(); ++k) {
@@ -160,8 +218,7 @@ void tst_RasterView::bufferRowsAreTheWholeBuffersRows()
             at += n;
             if (k % 5 && at < stream.size())
                 continue;  // not drawn after every piece
-            const QStringList rows = RasterView::rowsOfBuffer(text, textBuffer, buffer, o, QStringLiteral("SystemDefault"),
-                                                              fitting, columns, visible, firstTail);
+            const QStringList rows = rvCaughtUpRows(text, buffer, o, fitting, columns, visible, firstTail);
             QCOMPARE(rows, rvWholeRows(buffer.data(), o, fitting, columns, visible));
         }
     }
@@ -176,16 +233,71 @@ void tst_RasterView::textIsMadeOnce()
         stream += "ab\x1b[4096D";
     const SpecialCharOptions o = rvOptions("escapes escD");
     CircularStringBuffer buffer(stream.size());
-    std::unique_ptr<RasterText> text;
-    quint64 textBuffer = 0;
-    for (qsizetype at = 0; at < stream.size(); at += 4096) {
-        buffer.append(QByteArrayView(stream).sliced(at, qMin<qsizetype>(4096, stream.size() - at)));
-        const qint64 before = text ? text->origin() : -1;
-        RasterView::rowsOfBuffer(text, textBuffer, buffer, o, QStringLiteral("SystemDefault"), 30, 80, 100);
-        if (before >= 0)
-            QCOMPARE(text->origin(), before);  // kept, not made again
+    RasterBufferText text;
+    buffer.append(QByteArrayView(stream).first(4096));
+    rvCaughtUpRows(text, buffer, o, 30, 80, 100);
+    for (qsizetype at = 4096; at < stream.size(); at += 4096) {
+        const qint64 before = text.bytesConverted();
+        const qsizetype n = qMin<qsizetype>(4096, stream.size() - at);
+        buffer.append(QByteArrayView(stream).sliced(at, n));
+        rvCaughtUpRows(text, buffer, o, 30, 80, 100);
+        QCOMPARE(text.bytesConverted() - before, qint64(n));  // kept, not made again
     }
-    QCOMPARE(text->end(), buffer.endPosition());
+}
+
+void tst_RasterView::aRemakeConvertsAPartPerDraw_data()
+{
+    QTest::addColumn<QByteArray>("unit");
+    QTest::addColumn<QByteArray>("options");
+    // A line that never ends, of a text much longer than its bytes.
+    QTest::newRow("TABs at 32") << QByteArray("\t") << QByteArray("tabs");
+    QTest::newRow("cursor-back dots") << QByteArray("ab\x1b[4096D") << QByteArray("escapes escD");
+}
+
+void tst_RasterView::aRemakeConvertsAPartPerDraw()
+{
+    // A full 4 MiB buffer of one line that never ends: made again (the first draw, another
+    // option, another buffer), the text is fed a part per draw, never the whole buffer at
+    // once; drawn again until caught up, it shows the end of the whole line, wrapped from its
+    // start.
+    QFETCH(QByteArray, unit);
+    QFETCH(QByteArray, options);
+    SpecialCharOptions o = rvOptions(options);
+    o.FormatTABtextColumnWidth = 32;
+    const QByteArray unitText = SpecialCharacters::handle(unit, o, false);
+    QVERIFY(unitText.size() >= 32);  // each unit's text is the same, whatever comes before it
+    const qsizetype units = RasterBufferText::kMaxTailBytes / unit.size();
+    CircularStringBuffer buffer(units * unit.size());
+    for (qsizetype i = 0; i < units; ++i)
+        buffer.append(unit);
+    constexpr int fitting = 30;
+    constexpr int columns = 97;
+    for (const bool optionChanged : {false, true}) {
+        RasterBufferText text;
+        if (optionChanged) {
+            // Shown first without the option that makes the text long.
+            SpecialCharOptions before = o;
+            before.FormatTABtext = before.ConvertESCD = false;
+            rvCaughtUpRows(text, buffer, before, fitting, columns, 100);
+        }
+        const qint64 converted = text.bytesConverted();
+        text.rows(buffer, o, QStringLiteral("SystemDefault"), fitting, columns, 100, RasterBufferText::kFeedUs);
+        QVERIFY(!text.caughtUp(buffer));
+        QVERIFY2(text.bytesConverted() - converted < buffer.length() / 2,
+                 qPrintable(QString::number(text.bytesConverted() - converted)));
+        const QStringList rows = rvCaughtUpRows(text, buffer, o, fitting, columns, 100);
+        QVERIFY(text.caughtUp(buffer));
+        // The whole line's last rows: its length cut into rows of `columns` from its start.
+        const qint64 length = qint64(units) * unitText.size();
+        QStringList expected;
+        for (qint64 row = (length - 1) / columns; row >= 0 && expected.size() < fitting; --row) {
+            QString piece;
+            for (qint64 i = row * columns; i < qMin(length, (row + 1) * columns); ++i)
+                piece += QLatin1Char(unitText[qsizetype(i % unitText.size())]);
+            expected.prepend(piece);
+        }
+        QCOMPARE(rows, expected);
+    }
 }
 
 QUILLMAR_TEST_GUI_MAIN(tst_RasterView)
