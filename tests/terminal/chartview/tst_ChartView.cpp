@@ -77,6 +77,7 @@ private slots:
     void printingScalesToThePage();
     void liveSerialPeerComesBackInTheExport();
     void aFloodFromAPeerIsChartedWhole();
+    void aLineThatNeverEndsLeavesTheOthersCharted();
     void settingsWords();
 
 private:
@@ -450,6 +451,37 @@ void tst_ChartView::aFloodFromAPeerIsChartedWhole()
     const QStringList rows = chart().dataText(false).split('\n');
     QCOMPARE(rows.size(), lines + 1);
     QCOMPARE(rows.last(), QStringLiteral("%1\t%1\t%2").arg(lines - 1).arg((lines - 1) % 17));  // X is the row
+}
+
+void tst_ChartView::aLineThatNeverEndsLeavesTheOthersCharted()
+{
+    // A peer sends two lines, then one that does not end, 2 MB in pieces of 32 KB with the
+    // chart drawn after each, then its end and two more lines: the chart shows the four
+    // lines, with their X the row as always; the long line is left out.
+    auto peer = TcpPeer::listen();
+    t()->applySettingsText(QStringLiteral("RXBufferSize = 4194304"));
+    t()->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
+    TestTerminal::views(t()).switchViewerMode(2);
+    t()->connectPort();
+    QTRY_VERIFY(t()->portOpen());
+    QVERIFY(peer->waitForConnection());
+    qsizetype sent = 0;
+    const auto sendAndDraw = [&](const QByteArray& bytes) {
+        peer->send(bytes);
+        sent += bytes.size();
+        return QTest::qWaitFor([&] { return t()->receiveBuffer() && t()->receiveBuffer()->length() == sent; }, 20000)
+               && TestTerminal::drawCaughtUp(t());
+    };
+    QVERIFY(sendAndDraw("1,10\r\n2,20\r\n"));
+    QByteArray piece;
+    while (piece.size() < 32 << 10)
+        piece += "1,";
+    for (int i = 0; i < 64; ++i)
+        QVERIFY(sendAndDraw(piece));
+    QCOMPARE(chart().dataText(false).split('\n').mid(1), QStringList({"0\t1\t10", "1\t2\t20"}));
+    QVERIFY(sendAndDraw("\r\n3,30\r\n4,40\r\n"));
+    QCOMPARE(chart().dataText(false).split('\n').mid(1),
+             QStringList({"0\t1\t10", "1\t2\t20", "2\t3\t30", "3\t4\t40"}));
 }
 
 void tst_ChartView::settingsWords()

@@ -1,0 +1,86 @@
+// The program on a real X server: what is selected in the plain view is what another
+// program pastes from the X11 primary selection later, after a click in the view has ended
+// the selection and more text has arrived. Xvfb is the server, xdotool the mouse, xclip the
+// other program and a TCP peer on 127.0.0.1 the port.
+#include "QuillmarProcess.h"
+#include "TcpPeer.h"
+#include "TempPrefs.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "XvfbDisplay.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTest>
+
+class tst_PrimarySelection : public QObject {
+    Q_OBJECT
+private slots:
+    void holdsWhatWasSelected_data();
+    void holdsWhatWasSelected();
+};
+
+void tst_PrimarySelection::holdsWhatWasSelected_data()
+{
+    // xdotool's steps in the window, its coordinates from the client area's top left; the
+    // first line lies within the view's top 20 pixels, the text starts 5 pixels in.
+    QTest::addColumn<QStringList>("select");
+    QTest::addColumn<QByteArray>("selected");
+    QTest::newRow("a word by a double click")
+        << QStringList{"mousemove", "--window", "%1", "40", "12", "click", "--repeat", "2", "--delay", "80", "1"}
+        << QByteArray("firstwordlongenough");
+    QTest::newRow("a line by a drag")
+        << QStringList{"mousemove", "--window", "%1", "1", "12", "mousedown", "1", "mousemove", "--window", "%1", "60", "12",
+                       "mousemove", "--window", "%1", "600", "12", "mouseup", "1"}
+        << QByteArray("firstwordlongenough and more");
+}
+
+void tst_PrimarySelection::holdsWhatWasSelected()
+{
+    QFETCH(QStringList, select);
+    QFETCH(QByteArray, selected);
+    QStringList missing = XvfbDisplay::missingTools(false);
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        missing << QStringLiteral("xclip");
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ') + QStringLiteral(": scripts/install-deps installs them")));
+    XvfbDisplay x;
+    QVERIFY2(x.start(), x.error().constData());
+
+    TempPrefs prefs;
+    auto peer = TcpPeer::listen();
+    const QString settings = QDir::home().filePath(QStringLiteral("peer.QuillmarSettings"));
+    TestFiles::writeBytes(settings, "Port = TCP:127.0.0.1:" + QByteArray::number(peer->port()) + "\nAutoConnect = True\n");
+    QuillmarProcess app;
+    app.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    app.setEnv(QStringLiteral("DISPLAY"), x.display());
+    QVERIFY(app.start({settings}));
+    QVERIFY2(app.waitForOutput("window shown: \"peer.QuillmarSettings\""), app.output().constData());
+    QVERIFY(peer->waitForConnection(10000));
+    const QString window = QString::number(x.windowNamed(QStringLiteral("peer.QuillmarSettings")));
+    QVERIFY(window != QLatin1String("0"));
+    peer->send("firstwordlongenough and more\r\nsecond line\r\n");
+
+    const auto primary = [&] {
+        return x.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("primary")});
+    };
+    select.replaceInStrings(QStringLiteral("%1"), window);
+    // Selected once the text is drawn; the selection is the program's from then on.
+    QVERIFY2(QTest::qWaitFor([&] {
+                 x.run(QStringLiteral("xdotool"), select);
+                 return primary() == selected;
+             }, 20000),
+             primary().constData());
+
+    // A click below the text ends the selection; then more text arrives.
+    x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("40"),
+                                      QStringLiteral("200"), QStringLiteral("click"), QStringLiteral("1")});
+    peer->send("later text\r\n");
+    QTest::qWait(500);
+    QCOMPARE(primary(), selected);
+
+    app.process().terminate();
+    app.waitForExit();
+}
+
+QUILLMAR_TEST_GUILESS_MAIN(tst_PrimarySelection)
+#include "tst_primaryselection.moc"
