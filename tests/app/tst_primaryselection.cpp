@@ -10,6 +10,7 @@
 #include "XvfbDisplay.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -22,16 +23,16 @@ private slots:
 
 void tst_PrimarySelection::holdsWhatWasSelected_data()
 {
-    // xdotool's steps in the window, its coordinates from the client area's top left; the
-    // first line lies within the view's top 20 pixels, the text starts 5 pixels in.
+    // xdotool's steps in the window (%1), from the client area's top left; %2 is the height
+    // of its middle, where the view shows one of the lines that fill it.
     QTest::addColumn<QStringList>("select");
     QTest::addColumn<QByteArray>("selected");
     QTest::newRow("a word by a double click")
-        << QStringList{"mousemove", "--window", "%1", "40", "12", "click", "--repeat", "2", "--delay", "80", "1"}
+        << QStringList{"mousemove", "--window", "%1", "40", "%2", "click", "--repeat", "2", "--delay", "80", "1"}
         << QByteArray("firstwordlongenough");
     QTest::newRow("a line by a drag")
-        << QStringList{"mousemove", "--window", "%1", "1", "12", "mousedown", "1", "mousemove", "--window", "%1", "60", "12",
-                       "mousemove", "--window", "%1", "600", "12", "mouseup", "1"}
+        << QStringList{"mousemove", "--window", "%1", "1", "%2", "mousedown", "1", "mousemove", "--window", "%1", "60", "%2",
+                       "mousemove", "--window", "%1", "600", "%2", "mouseup", "1"}
         << QByteArray("firstwordlongenough and more");
 }
 
@@ -54,16 +55,21 @@ void tst_PrimarySelection::holdsWhatWasSelected()
     app.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     app.setEnv(QStringLiteral("DISPLAY"), x.display());
     QVERIFY(app.start({settings}));
-    QVERIFY2(app.waitForOutput("window shown: \"peer.QuillmarSettings\""), app.output().constData());
+    QVERIFY2(app.waitForOutput("opened \"" + QFile::encodeName(settings) + '"'), app.output().constData());
     QVERIFY(peer->waitForConnection(10000));
-    const QString window = QString::number(x.windowNamed(QStringLiteral("peer.QuillmarSettings")));
-    QVERIFY(window != QLatin1String("0"));
-    peer->send("firstwordlongenough and more\r\nsecond line\r\n");
+    quint32 id = 0;
+    QVERIFY(QTest::qWaitFor([&] { return (id = x.windowNamed(QStringLiteral("peer.QuillmarSettings"))) != 0; }, 10000));
+    const QString window = QString::number(id);
+    const QString middle = QString::number(x.clientOf(id).height() / 2);
+    QByteArray lines;
+    for (int i = 0; i < 100; ++i)
+        lines += "firstwordlongenough and more\r\n";
+    peer->send(lines);
 
     const auto primary = [&] {
         return x.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("primary")});
     };
-    select.replaceInStrings(QStringLiteral("%1"), window);
+    select.replaceInStrings(QStringLiteral("%1"), window).replaceInStrings(QStringLiteral("%2"), middle);
     // Selected once the text is drawn; the selection is the program's from then on.
     QVERIFY2(QTest::qWaitFor([&] {
                  x.run(QStringLiteral("xdotool"), select);
@@ -71,9 +77,9 @@ void tst_PrimarySelection::holdsWhatWasSelected()
              }, 20000),
              primary().constData());
 
-    // A click below the text ends the selection; then more text arrives.
+    // A click on a line above ends the selection; then more text arrives.
     x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("40"),
-                                      QStringLiteral("200"), QStringLiteral("click"), QStringLiteral("1")});
+                                      QString::number(middle.toInt() - 40), QStringLiteral("click"), QStringLiteral("1")});
     peer->send("later text\r\n");
     QTest::qWait(500);
     QCOMPARE(primary(), selected);
