@@ -69,13 +69,16 @@ void tst_PrimarySelection::holdsWhatWasSelected()
     const auto primary = [&] {
         return x.run(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("primary")});
     };
-    select.replaceInStrings(QStringLiteral("%1"), window).replaceInStrings(QStringLiteral("%2"), middle);
-    // Selected once the text is drawn; the selection is the program's from then on.
+    select.replaceInStrings(QStringLiteral("%1"), window);
+    // The text is drawn once a selection gives it. Then a selection of another line (the
+    // same text), which nothing reads before the click ends it.
     QVERIFY2(QTest::qWaitFor([&] {
-                 x.run(QStringLiteral("xdotool"), select);
+                 x.run(QStringLiteral("xdotool"), QStringList(select).replaceInStrings(QStringLiteral("%2"), middle));
                  return primary() == selected;
              }, 20000),
              primary().constData());
+    const QString below = QString::number(middle.toInt() + 20);
+    x.run(QStringLiteral("xdotool"), QStringList(select).replaceInStrings(QStringLiteral("%2"), below));
 
     // A click on a line above ends the selection; then more text arrives.
     x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("40"),

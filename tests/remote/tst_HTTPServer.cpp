@@ -469,12 +469,14 @@ ask('LARGE', post(b'Poll'))
 
 void tst_HTTPServer::bytesAfterTheRequestDoNotCutTheReply()
 {
-    // A client sends its request and 60,000 bytes more, and reads only after a while, a
-    // little at a time, through a narrow window: whether the page goes out at once (the form,
-    // a large reply) or through the event loop (a command that waits), the client reads it
-    // whole and then the connection's end, never a reset.
+    // A client sends its request and 300,000 bytes more (more than the server's socket
+    // reads ahead while a command waits), and reads only after a while, a little at a time,
+    // through a narrow window: whether the page goes out at once (the form, a large reply) or
+    // through the event loop (a command that waits), the client reads it whole and then the
+    // connection's end, never a reset.
     nextReply = QByteArray(200000, 'y');
     const QList<QByteArray> lines = python(R"PY(
+import threading
 def post(command):
     return b'POST / HTTP/1.1\r\nContent-Length: %d\r\n\r\nWINID=1&CMD=%s' % (12 + len(command), command)
 def ask(name, request, shown):
@@ -482,7 +484,13 @@ def ask(name, request, shown):
     s.settimeout(20)
     s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
     s.connect(('127.0.0.1', port))
-    s.sendall(request + b'z' * 60000)
+    def send():
+        try:
+            s.sendall(request + b'z' * 300000)
+        except OSError:
+            pass
+    sender = threading.Thread(target=send)
+    sender.start()
     time.sleep(1.5)
     out, end = b'', 'clean'
     try:
@@ -494,6 +502,7 @@ def ask(name, request, shown):
             time.sleep(0.001)
     except ConnectionResetError:
         end = 'reset'
+    sender.join()
     s.close()
     head, _, body = out.partition(b'\r\n\r\n')
     print(name, head.split(b'\r\n')[0].decode(), b'Content-Length: %d' % len(body) in head, shown in body,
