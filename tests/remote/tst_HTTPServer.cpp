@@ -154,6 +154,18 @@ def raw(data, pause=0):
             break
         out += c
     return out
+def read_to_end(s, size=65536, pause=0):
+    out, end = b'', 'clean'
+    try:
+        while True:
+            c = s.recv(size)
+            if not c:
+                break
+            out += c
+            time.sleep(pause)
+    except ConnectionResetError:
+        end = 'reset'
+    return out, end
 )PY";
     ClientProcess c;
     if (!c.python(QString::fromUtf8(prelude) + QString::fromUtf8(body), QStringList{QString::number(port)} + more)
@@ -492,16 +504,7 @@ def ask(name, request, shown):
     sender = threading.Thread(target=send)
     sender.start()
     time.sleep(1.5)
-    out, end = b'', 'clean'
-    try:
-        while True:
-            c = s.recv(4096)
-            if not c:
-                break
-            out += c
-            time.sleep(0.001)
-    except ConnectionResetError:
-        end = 'reset'
+    out, end = read_to_end(s, 4096, 0.001)
     sender.join()
     s.close()
     head, _, body = out.partition(b'\r\n\r\n')

@@ -85,6 +85,8 @@ private:
     TerminalChart& chart() const { return TestTerminal::chart(t()); }
     ChartSettings& settings() const { return t()->settings<ChartSettings>(); }
     QWidget* window() const { return m_t->widget(); }
+    // The window shows the chart of a 4 MiB buffer and is connected to the peer.
+    bool chartFedBy(TcpPeer& peer);
 
     std::unique_ptr<TestTerminal> m_t;
 };
@@ -429,17 +431,21 @@ void tst_ChartView::liveSerialPeerComesBackInTheExport()
     QVERIFY(!chartGraph(chart())->Trace(0)->Visible);
 }
 
+bool tst_ChartView::chartFedBy(TcpPeer& peer)
+{
+    t()->applySettingsText(QStringLiteral("RXBufferSize = 4194304"));
+    t()->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer.port());
+    TestTerminal::views(t()).switchViewerMode(2);
+    t()->connectPort();
+    return QTest::qWaitFor([&] { return t()->portOpen(); }, 5000) && peer.waitForConnection();
+}
+
 void tst_ChartView::aFloodFromAPeerIsChartedWhole()
 {
     // More lines than a draw reads in its time, runs of CRs between them: the chart draws
     // again until it has read all of them, with no new data to call it.
     auto peer = TcpPeer::listen();
-    t()->applySettingsText(QStringLiteral("RXBufferSize = 4194304"));
-    t()->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
-    TestTerminal::views(t()).switchViewerMode(2);
-    t()->connectPort();
-    QTRY_VERIFY(t()->portOpen());
-    QVERIFY(peer->waitForConnection());
+    QVERIFY(chartFedBy(*peer));
     QByteArray flood;
     int lines = 0;
     for (; flood.size() < 3'000'000; ++lines)
@@ -459,12 +465,7 @@ void tst_ChartView::aLineThatNeverEndsLeavesTheOthersCharted()
     // chart drawn after each, then its end and two more lines: the chart shows the four
     // lines, with their X the row as always; the long line is left out.
     auto peer = TcpPeer::listen();
-    t()->applySettingsText(QStringLiteral("RXBufferSize = 4194304"));
-    t()->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
-    TestTerminal::views(t()).switchViewerMode(2);
-    t()->connectPort();
-    QTRY_VERIFY(t()->portOpen());
-    QVERIFY(peer->waitForConnection());
+    QVERIFY(chartFedBy(*peer));
     qsizetype sent = 0;
     const auto sendAndDraw = [&](const QByteArray& bytes) {
         peer->send(bytes);
