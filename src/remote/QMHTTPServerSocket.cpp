@@ -488,7 +488,7 @@ void QMHTTPServerSocket::endLingering(Lingering* lingering)
     l->deadline.stop();
     ::close(l->fd);
     // Deleted later: this may run in a signal of its notifier or timer.
-    QTimer::singleShot(0, this, [l] {});
+    QTimer::singleShot(0, this, [l]() mutable { l.reset(); });
 }
 
 QList<QByteArray> QMHTTPServerSocket::SplitQuoted(QByteArrayView source, QByteArrayView delimiter, bool stripQuotes)
