@@ -26,18 +26,6 @@ QByteArrayView chartTrimmed(QByteArrayView v)
     return v.sliced(a, b - a);
 }
 
-// A line without its line end, every run of blanks made one blank, into out.
-void chartPreparedLine(QByteArrayView line, QByteArray& out)
-{
-    out.resize(line.size());
-    char* o = out.data();
-    qsizetype k = 0;
-    for (const char c : line)
-        if (c != ' ' || k == 0 || o[k - 1] != ' ')
-            o[k++] = c;
-    out.truncate(k);
-}
-
 QList<QByteArrayView> chartSplit(QByteArrayView text, QByteArrayView separator)
 {
     QList<QByteArrayView> parts;
@@ -287,25 +275,36 @@ struct ChartRowSink {
 void chartParseRange(const QByteArray& text, qsizetype from, qsizetype to, bool dropFirst, const ChartParseSettings& s,
                      ChartStampContext& ctx, ChartParse& out, ChartRowSink* sink = nullptr)
 {
-    // The lines, by their raw starts and ends (CR LF, CR and LF end a line); a full
-    // buffer's first line lost its beginning.
-    std::vector<std::pair<qsizetype, qsizetype>> lines;
+    // The lines, by their raw starts and ends (CR LF, CR and LF end a line) and their text
+    // with every run of blanks made one blank; a full buffer's first line lost its beginning.
+    struct Line {
+        qsizetype rawBegin, rawEnd;  // in text
+        qsizetype begin, end;        // in prepared
+    };
+    std::vector<Line> lines;
+    QByteArray prepared(to - from, Qt::Uninitialized);
     {
         const char* p = text.constData();
-        qsizetype at = from;
+        char* o = prepared.data();
+        qsizetype k = 0;
+        qsizetype rawAt = from;
+        qsizetype at = 0;
         for (qsizetype i = from; i < to; ++i) {
-            if (p[i] != '\n' && p[i] != '\r')
-                continue;
-            lines.emplace_back(at, i);
-            if (p[i] == '\r' && i + 1 < to && p[i + 1] == '\n')
-                ++i;
-            at = i + 1;
+            const char c = p[i];
+            if (c == '\n' || c == '\r') {
+                lines.push_back({rawAt, i, at, k});
+                if (c == '\r' && i + 1 < to && p[i + 1] == '\n')
+                    ++i;
+                rawAt = i + 1;
+                at = k;
+            } else if (c != ' ' || k == at || o[k - 1] != ' ') {
+                o[k++] = c;
+            }
         }
-        lines.emplace_back(at, to);
+        lines.push_back({rawAt, to, at, k});
         if (dropFirst)
             lines.erase(lines.begin());
     }
-    QByteArray prepared;
 
     const QByteArray separator = s.separator.toUtf8();
     const int xColumn = std::max(1, s.xColumn);
@@ -325,19 +324,18 @@ void chartParseRange(const QByteArray& text, qsizetype from, qsizetype to, bool 
         reserveRows(column);
 
     for (size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
-        const auto& [begin, end] = lines[lineIndex];
+        const Line& at = lines[lineIndex];
         if (sink && qsizetype(columnCount) * (rows + 1) > ChartParser::kMaxCells) {
             // No line can be taken any more: the rest waits until rows leave.
-            sink->saturatedAt = sink->base + begin;
+            sink->saturatedAt = sink->base + at.rawBegin;
             ++out.linesDropped;
             return;
         }
-        if (end - begin > ChartParser::kMaxLineBytes) {
+        if (at.rawEnd - at.rawBegin > ChartParser::kMaxLineBytes) {
             ++out.linesDropped;
             continue;
         }
-        chartPreparedLine(QByteArrayView(text.constData() + begin, end - begin), prepared);
-        const QByteArrayView line = chartTrimmed(prepared);
+        const QByteArrayView line = chartTrimmed(QByteArrayView(prepared.constData() + at.begin, at.end - at.begin));
         QByteArrayView data = line;
         QByteArrayView stamp;
         if (s.xSource == 2) {
@@ -403,7 +401,7 @@ void chartParseRange(const QByteArray& text, qsizetype from, qsizetype to, bool 
         xs.append(xValue);
         ++rows;
         if (sink) {
-            sink->starts->append(sink->base + begin);
+            sink->starts->append(sink->base + at.rawBegin);
             sink->widths->append(int(given));
             sink->xCopied->append(xCopied);
         }
