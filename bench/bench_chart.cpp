@@ -1,9 +1,15 @@
 // Chart engine benchmarks: plotting N points into a graph (with the fit), one redraw of a
 // 702 x 426 figure whose graph holds 3 traces of N points (solid lines, and with point
-// markers), and one hit test of a mouse position against those traces.
+// markers), and one hit test of a mouse position against those traces. And the parse of a
+// received line that never ends ("1," again and again), as the chart view draws it: one
+// draw after 16 KB more came, with the line already N MB long, and the processor time of
+// a whole feed, 16 KB at a time with a draw after each, per MB.
+#include "BenchSupport.h"
 #include "chart/Figure.h"
 #include "chart/Graph.h"
 #include "chart/Trace.h"
+#include "terminal/chartview/ChartParser.h"
+#include "terminal/receive/CircularStringBuffer.h"
 
 #include <QApplication>
 #include <QImage>
@@ -91,6 +97,73 @@ void BM_HitTest3Traces(benchmark::State& state)
         f.Event_MouseMove(350, 200);
 }
 BENCHMARK(BM_HitTest3Traces)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+constexpr qsizetype kOpenLinePiece = 16 << 10;
+constexpr qsizetype kOpenLineBuffer = 8 << 20;
+
+QByteArray benchOpenLine(qsizetype size)
+{
+    QByteArray line;
+    line.reserve(size);
+    while (line.size() < size)
+        line += "1,";
+    line.truncate(size);
+    return line;
+}
+
+// The chart view's draw of the buffer: its range, read in slices, within the draw's budget.
+const ChartParse& benchDraw(const CircularStringBuffer& buffer, ChartParseCache& cache)
+{
+    ChartStream stream;
+    stream.read = [&buffer](qint64 from, qint64 count) { return buffer.copy(from, count); };
+    stream.start = buffer.startPosition();
+    stream.end = buffer.endPosition();
+    stream.id = buffer.id();
+    stream.budgetNs = 20'000'000;
+    ChartParseSettings s;
+    s.bufferSize = buffer.capacity();
+    return parseChartStream(stream, s, cache);
+}
+
+void BM_ChartOpenLineDraw(benchmark::State& state)
+{
+    const QByteArray line = benchOpenLine(state.range(0) << 20);
+    const QByteArray piece = benchOpenLine(kOpenLinePiece);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CircularStringBuffer buffer(kOpenLineBuffer);
+        ChartParseCache cache;
+        buffer.append("1 2\n3 4\n");
+        benchDraw(buffer, cache);
+        buffer.append(line);
+        while (benchDraw(buffer, cache), cache.behind) {
+        }
+        state.ResumeTiming();
+        buffer.append(piece);
+        benchmark::DoNotOptimize(benchDraw(buffer, cache).rows);
+    }
+}
+BENCHMARK(BM_ChartOpenLineDraw)->ArgName("MB")->Arg(1)->Arg(2)->Arg(4)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_ChartOpenLineFeed(benchmark::State& state)
+{
+    const qsizetype size = state.range(0) << 20;
+    const QByteArray piece = benchOpenLine(kOpenLinePiece);
+    double cpu = 0;
+    for (auto _ : state) {
+        CircularStringBuffer buffer(kOpenLineBuffer);
+        ChartParseCache cache;
+        buffer.append("1 2\n3 4\n");
+        const double before = bench::cpuSeconds();
+        for (qsizetype sent = 0; sent < size; sent += piece.size()) {
+            buffer.append(piece);
+            benchDraw(buffer, cache);
+        }
+        cpu += bench::cpuSeconds() - before;
+    }
+    state.counters["cpu_s_per_MB"] = cpu / double(state.iterations()) / double(state.range(0));
+}
+BENCHMARK(BM_ChartOpenLineFeed)->ArgName("MB")->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

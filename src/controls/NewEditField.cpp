@@ -10,33 +10,10 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <optional>
 
 namespace {
 
 const QString kEol = QStringLiteral("\n");
-
-// A selection's text, read when a target first asks for it (a drop, a paste of the X11
-// primary selection): selecting costs nothing, however much is selected.
-class SelectionMimeData : public QMimeData {
-public:
-    explicit SelectionMimeData(std::function<QString()> read) : m_read(std::move(read)) {}
-    QStringList formats() const override { return {QStringLiteral("text/plain")}; }
-
-protected:
-    QVariant retrieveData(const QString& type, QMetaType) const override
-    {
-        if (type != QLatin1String("text/plain"))
-            return {};
-        if (!m_text)
-            m_text = m_read();
-        return *m_text;
-    }
-
-private:
-    std::function<QString()> m_read;
-    mutable std::optional<QString> m_text;
-};
 
 }  // namespace
 
@@ -111,9 +88,11 @@ QMimeData* NewEditField::createMimeDataFromSelection() const
 {
     if (!m_selectionText)
         return QTextEdit::createMimeDataFromSelection();
-    return new SelectionMimeData([field = QPointer<const NewEditField>(this)] {
-        return field && field->m_selectionText ? field->m_selectionText() : QString();
-    });
+    // The text selected now: the X11 primary selection is read when another program pastes,
+    // after a click here may have ended the selection and more text arrived.
+    auto* data = new QMimeData;
+    data->setText(m_selectionText());
+    return data;
 }
 
 QString NewEditField::escapeRunText(const QString& text)

@@ -7,7 +7,7 @@
 //
 // Where the text area holds other text than it stands for (a window of a larger text, with
 // marks of its own), setSelectionText gives the selection's text that its Copy key, a drag
-// of the selection and the X11 primary selection take:
+// of the selection and the X11 primary selection take (read as the selection is made):
 //   field->setSelectionText([&] { return part.selectedText(); });
 //
 // GetHTML's text work is a static function over style runs, so it can be checked without a

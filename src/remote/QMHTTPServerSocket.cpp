@@ -18,6 +18,7 @@
 #include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <exception>
@@ -40,6 +41,13 @@ struct QMHTTPServerSocket::Connection {
     bool busy = false;      // a request is being answered
     bool closing = false;   // the reply is written; the socket closes once it is sent
     bool dropped = false;   // closed, or the client went
+};
+
+struct QMHTTPServerSocket::Lingering {
+    int fd = -1;
+    std::unique_ptr<QSocketNotifier> readable;
+    QTimer deadline;
+    qint64 dropped = 0;  // bytes the client sent after its request
 };
 
 namespace {
@@ -78,6 +86,23 @@ qsizetype httpSendNow(int fd, QByteArrayView bytes)
             return -1;
     }
     return sent;
+}
+
+// Reads and drops what the client has sent, without waiting; true when the wait for its end
+// is over (it closed or failed, or sent more than the bound), false when it may send more.
+bool httpDrainedToTheEnd(int fd, qint64& dropped)
+{
+    std::array<char, 16 * 1024> chunk;
+    while (dropped <= QMHTTPServerSocket::LingerBytes) {
+        const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
+        if (n > 0)
+            dropped += n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+    }
+    return true;
 }
 
 QByteArray httpDefaultPlatformText()
@@ -147,6 +172,10 @@ QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
 
 QMHTTPServerSocket::~QMHTTPServerSocket()
 {
+    for (const auto& l : m_lingering) {
+        l->readable.reset();
+        ::close(l->fd);
+    }
     for (const auto& c : std::as_const(m_connections)) {
         if (c->socket) {
             c->socket->disconnect(this);
@@ -264,10 +293,19 @@ bool QMHTTPServerSocket::makeSocket(const std::shared_ptr<Connection>& connectio
         if (auto c = weak.lock())
             onReadyRead(c);
     });
-    // A client that takes its page, however slowly, is not idle.
-    connect(socket, &QIODevice::bytesWritten, this, [weak] {
-        if (auto c = weak.lock(); c && c->closing)
-            c->idle.start();
+    // A client that takes its page, however slowly, is not idle; once the system holds the
+    // rest of it, the connection waits for the client's end apart from the socket.
+    connect(socket, &QIODevice::bytesWritten, this, [this, weak] {
+        auto c = weak.lock();
+        if (!c || !c->closing || !c->socket)
+            return;
+        c->idle.start();
+        if (c->socket->bytesToWrite() > 0)
+            return;
+        const int fd = ::dup(int(c->socket->socketDescriptor()));
+        dropConnection(c.get());
+        if (fd >= 0)
+            closeAfterReply(fd);
     });
     // A client going away is no failure of the server.
     connect(socket, &QAbstractSocket::disconnected, this, [this, c] { dropConnection(c); });
@@ -398,7 +436,10 @@ void QMHTTPServerSocket::sendAndClose(const std::shared_ptr<Connection>& connect
         // Head and page in one send; all of it taken, the connection ends here.
         sent = httpSendNow(connection->fd, bytes);
         if (sent < 0 || sent == bytes.size()) {
+            const int fd = sent < 0 ? -1 : std::exchange(connection->fd, -1);
             dropConnection(connection.get());
+            if (fd >= 0)
+                closeAfterReply(fd);
             emit replied();
             return;
         }
@@ -406,9 +447,48 @@ void QMHTTPServerSocket::sendAndClose(const std::shared_ptr<Connection>& connect
             return;
     }
     connection->idle.start();  // a client that never reads is dropped as well
-    connection->socket->write(bytes.constData() + sent, bytes.size() - sent);
-    connection->socket->disconnectFromHost();  // after the bytes are sent
+    connection->socket->write(bytes.constData() + sent, bytes.size() - sent);  // then closeAfterReply
     emit replied();
+}
+
+void QMHTTPServerSocket::closeAfterReply(int fd)
+{
+    ::shutdown(fd, SHUT_WR);  // the reply ends with the end of the connection's data
+    qint64 dropped = 0;
+    if (httpDrainedToTheEnd(fd, dropped)) {
+        ::close(fd);
+        return;
+    }
+    if (m_lingering.size() >= size_t(MaxLingering))
+        endLingering(m_lingering.front().get());
+    auto lingering = std::make_unique<Lingering>();
+    Lingering* l = lingering.get();
+    l->fd = fd;
+    l->dropped = dropped;
+    l->readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(l->readable.get(), &QSocketNotifier::activated, this, [this, l] {
+        if (httpDrainedToTheEnd(l->fd, l->dropped))
+            endLingering(l);
+    });
+    l->deadline.setSingleShot(true);
+    connect(&l->deadline, &QTimer::timeout, this, [this, l] { endLingering(l); });
+    l->deadline.start(LingerMs);
+    m_lingering.push_back(std::move(lingering));
+}
+
+void QMHTTPServerSocket::endLingering(Lingering* lingering)
+{
+    const auto it = std::find_if(m_lingering.begin(), m_lingering.end(),
+                                 [lingering](const std::unique_ptr<Lingering>& l) { return l.get() == lingering; });
+    if (it == m_lingering.end())
+        return;
+    std::shared_ptr<Lingering> l = std::move(*it);
+    m_lingering.erase(it);
+    l->readable->setEnabled(false);
+    l->deadline.stop();
+    ::close(l->fd);
+    // Deleted later: this may run in a signal of its notifier or timer.
+    QTimer::singleShot(0, this, [l]() mutable { l.reset(); });
 }
 
 QList<QByteArray> QMHTTPServerSocket::SplitQuoted(QByteArrayView source, QByteArrayView delimiter, bool stripQuotes)

@@ -29,6 +29,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 #include <qcoro/qcorotask.h>
 
 class QTcpSocket;
@@ -100,6 +101,14 @@ public:
     // was written if it has not taken it.
     static constexpr qsizetype MaxResponseBytes = 1024 * 1024;
     static constexpr qint64 MaxPageFileBytes = 1024 * 1024;
+    // A connection whose reply the system holds whole shuts its sending side and waits for
+    // the client to close its end, reading and dropping what the client still sends, before
+    // it is closed: closed with bytes unread, it would be reset, and the client lose the
+    // part of the reply it had not read yet. The wait ends after LingerMs or LingerBytes;
+    // at most MaxLingering wait (the oldest closes first), apart from MaxConnections.
+    static constexpr int LingerMs = 5000;
+    static constexpr qint64 LingerBytes = 1024 * 1024;
+    static constexpr int MaxLingering = 256;
 
 signals:
     void Error(int code, const QString& message);
@@ -112,6 +121,7 @@ protected:
 
 private:
     struct Connection;
+    struct Lingering;
     void take(int fd);
     // Reads what has come on the descriptor; answers a whole request, or waits for the rest.
     void readDescriptor(const std::shared_ptr<Connection>& connection);
@@ -124,6 +134,9 @@ private:
     QCoro::Task<> handleRequest(std::shared_ptr<Connection> connection, HTTPRequest request);
     void sendAndClose(const std::shared_ptr<Connection>& connection, const QByteArray& bytes);
     void dropConnection(Connection* connection);
+    // The reply is with the system: the descriptor closes once the client has closed.
+    void closeAfterReply(int fd);
+    void endLingering(Lingering* lingering);
     void LoadHTMLForms();
     QByteArray LoadForm(const QString& fileName) const;
     QByteArray ReplaceTags(QByteArrayView page) const;
@@ -131,6 +144,7 @@ private:
 
     RemoteListener* m_listener = nullptr;
     QHash<Connection*, std::shared_ptr<Connection>> m_connections;
+    std::vector<std::unique_ptr<Lingering>> m_lingering;  // oldest first
     CommandHandler m_commandHandler;
     QHostAddress m_address{QHostAddress::LocalHost};
     int m_port = 0;

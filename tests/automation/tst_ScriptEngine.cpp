@@ -55,6 +55,7 @@ private slots:
     void connectFailuresAreOnlyRecorded();
     void invalidPortNamesFailWithACode_data();
     void invalidPortNamesFailWithACode();
+    void eachFailedConnectLeavesItsOwnCode();
     void connectEndsWhenTheConnectIsGivenUp();
     void readCounts_data();
     void readCounts();
@@ -457,6 +458,50 @@ void tst_ScriptEngine::invalidPortNamesFailWithACode()
     QVERIFY(engine().SetParameter(id, QStringLiteral("Port"), QStringLiteral("NULL")));
     QVERIFY(QCoro::waitFor(engine().Connect(id)));
     QCOMPARE(engine().LastSerialError(id), qint64(0));
+}
+
+void tst_ScriptEngine::eachFailedConnectLeavesItsOwnCode()
+{
+    // Failing connects of one window in a row, each after one that left another code: the
+    // code a script reads is always this connect's. %1 is a listening peer's port (its
+    // server name is in use), %2 a free port, %3 a pty's path.
+    struct Step {
+        QString name;
+        qint64 code;  // 101 "Port Not Found", 102 "Invalid Options", 107 "Invalid Port", ...
+    };
+    const QString nul(QChar(0));
+    const QList<Step> steps{
+        {"TCP:127.0.0.1:0", 107},
+        {m_dir.filePath(QStringLiteral("no-such-device")), 101},
+        {"TCP:127.0.0.1:%2", 22},
+        {"", 101},
+        {"TCPSERVER:%1", 105},
+        {"TCP", 101},
+        {"%3" + nul + "x", 102},
+        {m_dir.filePath(QStringLiteral("no-such-device")), 101},
+        {"TCP:127.0.0.1:-%1", 107},
+        {"", 101},
+    };
+    auto peer = TcpPeer::listen();
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const qint64 id = newWindow();
+    QStringList read;
+    QStringList expected;
+    for (const Step& step : steps) {
+        QString name = step.name;
+        name.replace("%1", QString::number(peer->port()))
+            .replace("%2", QString::number(freeLocalPort()))
+            .replace("%3", pty.pathA());
+        QVERIFY(engine().SetParameter(id, QStringLiteral("Port"), name));
+        QVERIFY(!QCoro::waitFor(engine().Connect(id)));
+        const QString shown = QString(step.name).replace(QChar(0), QStringLiteral("\\0"));
+        read << shown + QStringLiteral(": ") + QString::number(engine().LastSerialError(id));
+        expected << shown + QStringLiteral(": ") + QString::number(step.code);
+    }
+    QCOMPARE(read, expected);
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    QVERIFY(peer->markerIsTheFirstClient());
 }
 
 void tst_ScriptEngine::connectEndsWhenTheConnectIsGivenUp()

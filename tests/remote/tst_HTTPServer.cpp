@@ -73,6 +73,7 @@ private slots:
     void longRepliesAreCut();
     void slowReaderTakesItsWholePage();
     void pagesReachTheClientWhole();
+    void bytesAfterTheRequestDoNotCutTheReply();
     void otherClientsAreAnsweredDuringANestedLoop();
     void refusedFloodPausesAccepting();
     void slowRequestsMeetTheDeadline_data();
@@ -153,6 +154,18 @@ def raw(data, pause=0):
             break
         out += c
     return out
+def read_to_end(s, size=65536, pause=0):
+    out, end = b'', 'clean'
+    try:
+        while True:
+            c = s.recv(size)
+            if not c:
+                break
+            out += c
+            time.sleep(pause)
+    except ConnectionResetError:
+        end = 'reset'
+    return out, end
 )PY";
     ClientProcess c;
     if (!c.python(QString::fromUtf8(prelude) + QString::fromUtf8(body), QStringList{QString::number(port)} + more)
@@ -463,6 +476,46 @@ ask('LARGE', post(b'Poll'))
                                        "LARGE HTTP/1.1 200 OK True False " + escaped + " clean"}));
     QCOMPARE(calls.size(), 2);
     QCOMPARE(calls[0].command, QStringLiteral("Slow"));
+    QVERIFY(QTest::qWaitFor([&] { return !server->IsConnected(); }, 5000));
+}
+
+void tst_HTTPServer::bytesAfterTheRequestDoNotCutTheReply()
+{
+    // A client sends its request and 300,000 bytes more (more than the server's socket
+    // reads ahead while a command waits), and reads only after a while, a little at a time,
+    // through a narrow window: whether the page goes out at once (the form, a large reply) or
+    // through the event loop (a command that waits), the client reads it whole and then the
+    // connection's end, never a reset.
+    nextReply = QByteArray(200000, 'y');
+    const QList<QByteArray> lines = python(R"PY(
+import threading
+def post(command):
+    return b'POST / HTTP/1.1\r\nContent-Length: %d\r\n\r\nWINID=1&CMD=%s' % (12 + len(command), command)
+def ask(name, request, shown):
+    s = socket.socket()
+    s.settimeout(20)
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    s.connect(('127.0.0.1', port))
+    def send():
+        try:
+            s.sendall(request + b'z' * 300000)
+        except OSError:
+            pass
+    sender = threading.Thread(target=send)
+    sender.start()
+    time.sleep(1.5)
+    out, end = read_to_end(s, 4096, 0.001)
+    sender.join()
+    s.close()
+    head, _, body = out.partition(b'\r\n\r\n')
+    print(name, head.split(b'\r\n')[0].decode(), b'Content-Length: %d' % len(body) in head, shown in body,
+          end, flush=True)
+ask('FORM', b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n', b'<form')
+ask('LARGE', post(b'Poll'), b'y' * 200000)
+ask('WAITED', post(b'Slow'), b'y' * 200000)
+)PY");
+    QCOMPARE(lines, (QList<QByteArray>{"FORM HTTP/1.1 200 OK True True clean", "LARGE HTTP/1.1 200 OK True True clean",
+                                       "WAITED HTTP/1.1 200 OK True True clean"}));
     QVERIFY(QTest::qWaitFor([&] { return !server->IsConnected(); }, 5000));
 }
 

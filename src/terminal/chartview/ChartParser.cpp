@@ -26,28 +26,6 @@ QByteArrayView chartTrimmed(QByteArrayView v)
     return v.sliced(a, b - a);
 }
 
-// Line ends made one LF and every run of blanks one blank, as the whole text is read.
-QByteArray chartPreparedText(QByteArrayView text)
-{
-    QByteArray out(text.size(), Qt::Uninitialized);
-    char* o = out.data();
-    qsizetype k = 0;
-    const char* p = text.data();
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c == '\r') {
-            if (i + 1 < n && p[i + 1] == '\n')
-                ++i;
-            o[k++] = '\n';
-        } else if (c != ' ' || k == 0 || o[k - 1] != ' ') {
-            o[k++] = c;
-        }
-    }
-    out.truncate(k);
-    return out;
-}
-
 QList<QByteArrayView> chartSplit(QByteArrayView text, QByteArrayView separator)
 {
     QList<QByteArrayView> parts;
@@ -297,42 +275,35 @@ struct ChartRowSink {
 void chartParseRange(const QByteArray& text, qsizetype from, qsizetype to, bool dropFirst, const ChartParseSettings& s,
                      ChartStampContext& ctx, ChartParse& out, ChartRowSink* sink = nullptr)
 {
-    const QByteArray prepared = chartPreparedText(QByteArrayView(text).sliced(from, to - from));
-    // The lines, by their starts and ends; a full buffer's first line lost its beginning.
-    std::vector<std::pair<qsizetype, qsizetype>> lines;
-    lines.reserve(size_t(prepared.count('\n')) + 1);
+    // The lines, by their raw starts and ends (CR LF, CR and LF end a line) and their text
+    // with every run of blanks made one blank; a full buffer's first line lost its beginning.
+    struct Line {
+        qsizetype rawBegin, rawEnd;  // in text
+        qsizetype begin, end;        // in prepared
+    };
+    std::vector<Line> lines;
+    QByteArray prepared(to - from, Qt::Uninitialized);
     {
-        const char* base = prepared.constData();
-        qsizetype at = 0;
-        const qsizetype n = prepared.size();
-        while (true) {
-            const void* hit = memchr(base + at, '\n', size_t(n - at));
-            const qsizetype stop = hit ? static_cast<const char*>(hit) - base : n;
-            lines.emplace_back(at, stop);
-            if (!hit)
-                break;
-            at = stop + 1;
-        }
-        if (dropFirst)
-            lines.erase(lines.begin());
-    }
-    // With a sink: each line's start in the raw text (CR LF, CR and LF end a line, as above).
-    std::vector<qsizetype> rawStarts;
-    if (sink) {
-        rawStarts.reserve(lines.size() + 1);
-        rawStarts.push_back(from);
         const char* p = text.constData();
+        char* o = prepared.data();
+        qsizetype k = 0;
+        qsizetype rawAt = from;
+        qsizetype at = 0;
         for (qsizetype i = from; i < to; ++i) {
-            if (p[i] == '\r') {
-                if (i + 1 < to && p[i + 1] == '\n')
+            const char c = p[i];
+            if (c == '\n' || c == '\r') {
+                lines.push_back({rawAt, i, at, k});
+                if (c == '\r' && i + 1 < to && p[i + 1] == '\n')
                     ++i;
-                rawStarts.push_back(i + 1);
-            } else if (p[i] == '\n') {
-                rawStarts.push_back(i + 1);
+                rawAt = i + 1;
+                at = k;
+            } else if (c != ' ' || k == at || o[k - 1] != ' ') {
+                o[k++] = c;
             }
         }
+        lines.push_back({rawAt, to, at, k});
         if (dropFirst)
-            rawStarts.erase(rawStarts.begin());
+            lines.erase(lines.begin());
     }
 
     const QByteArray separator = s.separator.toUtf8();
@@ -353,14 +324,18 @@ void chartParseRange(const QByteArray& text, qsizetype from, qsizetype to, bool 
         reserveRows(column);
 
     for (size_t lineIndex = 0; lineIndex < lines.size(); ++lineIndex) {
-        const auto& [begin, end] = lines[lineIndex];
+        const Line& at = lines[lineIndex];
         if (sink && qsizetype(columnCount) * (rows + 1) > ChartParser::kMaxCells) {
             // No line can be taken any more: the rest waits until rows leave.
-            sink->saturatedAt = sink->base + rawStarts[lineIndex];
+            sink->saturatedAt = sink->base + at.rawBegin;
             ++out.linesDropped;
             return;
         }
-        const QByteArrayView line = chartTrimmed(QByteArrayView(prepared.constData() + begin, end - begin));
+        if (at.rawEnd - at.rawBegin > ChartParser::kMaxLineBytes) {
+            ++out.linesDropped;
+            continue;
+        }
+        const QByteArrayView line = chartTrimmed(QByteArrayView(prepared.constData() + at.begin, at.end - at.begin));
         QByteArrayView data = line;
         QByteArrayView stamp;
         if (s.xSource == 2) {
@@ -426,7 +401,7 @@ void chartParseRange(const QByteArray& text, qsizetype from, qsizetype to, bool 
         xs.append(xValue);
         ++rows;
         if (sink) {
-            sink->starts->append(sink->base + rawStarts[lineIndex]);
+            sink->starts->append(sink->base + at.rawBegin);
             sink->widths->append(int(given));
             sink->xCopied->append(xCopied);
         }
@@ -549,6 +524,18 @@ void chartStartOver(ChartParseCache& cache, qint64 start)
     cache.rowWidths.clear();
     cache.rowXCopied.clear();
     cache.resumePos = start;
+    cache.longLineAt = -1;
+}
+
+// Where the first line end of the text lies (a CR or LF), -1 without one.
+qsizetype chartFirstLineEnd(const QByteArray& text)
+{
+    const void* lf = memchr(text.constData(), '\n', size_t(text.size()));
+    const qsizetype limit = lf ? static_cast<const char*>(lf) - text.constData() : text.size();
+    const void* cr = memchr(text.constData(), '\r', size_t(limit));
+    if (cr)
+        return static_cast<const char*>(cr) - text.constData();
+    return lf ? limit : -1;
 }
 
 // Removes the first k rows; X by row number counts from the new first row.
@@ -604,8 +591,12 @@ const ChartParse& parseChartStream(const ChartStream& stream, const ChartParseSe
     } else if (gone > 0) {
         chartDropFrontRows(cache, gone, s);
     }
-    if (cache.resumePos < stream.start)
+    if (cache.resumePos < stream.start) {
+        // A full range's first line is dropped: a long line whose front went stays long.
+        const bool sameLongLine = full && cache.longLineAt == cache.resumePos && cache.longScannedTo >= stream.start;
         cache.resumePos = stream.start;
+        cache.longLineAt = sameLongLine ? stream.start : -1;
+    }
     cache.valid = false;
     cache.streamValid = true;
     cache.sourceId = stream.id;
@@ -623,23 +614,57 @@ const ChartParse& parseChartStream(const ChartStream& stream, const ChartParseSe
     sink.widths = &cache.rowWidths;
     sink.xCopied = &cache.rowXCopied;
     qint64 pos = cache.resumePos;
-    qint64 slice = ChartParser::kStreamSliceBytes;
     commit();
     QElapsedTimer spent;
     spent.start();
     cache.behind = false;
+    const auto outOfTime = [&] {
+        cache.behind = stream.budgetNs > 0 && spent.nsecsElapsed() > stream.budgetNs;
+        return cache.behind;
+    };
     while (pos < stream.end) {
-        const qint64 n = std::min(stream.end - pos, slice);
+        const bool dropFirst = full && pos == stream.start;
+        if (cache.longLineAt == pos) {
+            // A line too long to chart: its end is looked for from where the last look stopped.
+            const qint64 from = std::max(cache.longScannedTo, pos);
+            const qint64 n = std::min(stream.end - from, ChartParser::kStreamSliceBytes);
+            const QByteArray text = stream.read(from, n);
+            if (text.size() != n)
+                break;
+            const qsizetype stop = chartFirstLineEnd(text);
+            if (stop < 0) {
+                cache.longScannedTo = from + n;
+                if (from + n == stream.end) {
+                    if (!dropFirst)
+                        ++out.linesDropped;  // until it ends
+                    break;
+                }
+                if (outOfTime())
+                    break;
+                continue;
+            }
+            // It ended: no row. (The LF of a CR LF then ends an empty line.)
+            if (!dropFirst)
+                ++out.linesDropped;
+            pos = from + stop + 1;
+            cache.resumePos = pos;
+            cache.longLineAt = -1;
+            commit();
+            if (outOfTime())
+                break;
+            continue;
+        }
+        const qint64 n = std::min(stream.end - pos, ChartParser::kStreamSliceBytes);
         const QByteArray text = stream.read(pos, n);
         if (text.size() != n)
             break;
         const bool atEnd = pos + n == stream.end;
         const qsizetype lastLine = chartLastLineStart(text);
         if (!atEnd && lastLine == 0) {
-            slice *= 2;  // a line longer than the slice
+            cache.longLineAt = pos;  // a line longer than the slice
+            cache.longScannedTo = pos + n;
             continue;
         }
-        const bool dropFirst = full && pos == stream.start;
         sink.base = pos;
         if (lastLine > 0)
             chartParseRange(text, 0, lastLine, dropFirst, s, ctx, out, &sink);
@@ -657,11 +682,8 @@ const ChartParse& parseChartStream(const ChartStream& stream, const ChartParseSe
                 chartParseRange(text, lastLine, text.size(), dropFirst && lastLine == 0, s, ctx, out, &sink);
             break;
         }
-        slice = ChartParser::kStreamSliceBytes;
-        if (stream.budgetNs > 0 && spent.nsecsElapsed() > stream.budgetNs) {
-            cache.behind = true;
+        if (outOfTime())
             break;
-        }
     }
     return out;
 }

@@ -6,8 +6,9 @@
 // field. Values are scaled by the stored exponent of their column while the stored trace
 // settings cover every column seen so far.
 //
-// The result is bounded: at most kMaxColumns columns and kMaxCells values; a line beyond
-// either is dropped and the result says so. Values that are not finite never come out.
+// The result is bounded: at most kMaxColumns columns and kMaxCells values, and lines of at
+// most kMaxLineBytes (without the line end); a line beyond any is dropped and the result
+// says so. Values that are not finite never come out.
 //
 //   ChartParseSettings s; s.xSource = 1; s.xColumn = 2;
 //   const ChartParse p = parseChartText(bufferBytes, s);   // p.x, p.columns[c][row]
@@ -47,6 +48,8 @@ namespace ChartParser {
 
 inline constexpr int kMaxColumns = 1000;
 inline constexpr qsizetype kMaxCells = 4'000'000;
+// Room for kMaxColumns numbers at full precision (24 characters), each with a label of 40.
+inline constexpr qsizetype kMaxLineBytes = 64 << 10;
 
 // The whole text is a decimal number (sign, digits, point, exponent) of finite value.
 bool readsAsNumber(QByteArrayView field, double* value = nullptr);
@@ -80,6 +83,9 @@ struct ChartParseCache {
     QList<qint64> rowStarts;      // per row: stream position of its line
     QList<int> rowWidths;         // per row: its numbers
     QList<bool> rowXCopied;       // per row: its stamp failed, X repeats the row before
+    // A line longer than kMaxLineBytes at resumePos: no line end lies before longScannedTo.
+    qint64 longLineAt = -1;
+    qint64 longScannedTo = 0;
     bool behind = false;          // the last stream parse ran out of time before the range's end
 };
 
@@ -100,12 +106,15 @@ ChartParse parseChartText(const QByteArray& text, const ChartParseSettings& sett
 const ChartParse& parseChartText(const QByteArray& text, const ChartParseSettings& settings, ChartParseCache& cache);
 // The same result for the stream's range as its text (settings.bufferSize tells whether the
 // range is full) while the range only gains bytes at its end and loses them at its front:
-// rows of dropped lines leave, and only bytes not parsed before are read, in slices of at
-// most kStreamSliceBytes (more for a longer line), within the stream's budget. Once the values reach kMaxCells the rest
-// is not read (the drop count then says at least 1) until front rows leave. Where the X of
-// every row hangs on the first time stamp (time source, elapsed time, no run time), a drop
-// from the front parses the range again.
+// rows of dropped lines leave, and only bytes not parsed before are read, in slices of
+// kStreamSliceBytes, within the stream's budget. A line longer than kMaxLineBytes is never
+// held: only its end is looked for, each byte once, so a line that never ends costs what
+// it brings. Once the values reach kMaxCells the rest is not read (the drop count then says
+// at least 1) until front rows leave. Where the X of every row hangs on the first time
+// stamp (time source, elapsed time, no run time), a drop from the front parses the range
+// again.
 namespace ChartParser {
-inline constexpr qint64 kStreamSliceBytes = 64 << 10;
+// The longest line and the first byte of its line end.
+inline constexpr qint64 kStreamSliceBytes = kMaxLineBytes + 1;
 }
 const ChartParse& parseChartStream(const ChartStream& stream, const ChartParseSettings& settings, ChartParseCache& cache);

@@ -39,8 +39,9 @@ const ChartParse& ChartView::noteDrops(const ChartParse& parse)
 {
     if (parse.linesDropped > 0 && !mDropsLogged) {
         mDropsLogged = true;
-        qCWarning(lcChartView) << "chart: lines with more than" << ChartParser::kMaxColumns << "numbers or beyond"
-                               << ChartParser::kMaxCells << "values left out";
+        qCWarning(lcChartView) << "chart: lines with more than" << ChartParser::kMaxColumns << "numbers, longer than"
+                               << ChartParser::kMaxLineBytes << "bytes or beyond" << ChartParser::kMaxCells
+                               << "values left out";
     }
     return parse;
 }

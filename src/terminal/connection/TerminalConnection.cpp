@@ -97,6 +97,8 @@ void TerminalConnection::connect()
         return;  // one connect at a time
     QPointer<TerminalConnection> self(this);
     setConnectPending(true);  // also while the port set-up asks its questions
+    // Every attempt starts without a code: a set-up that refuses the port leaves its own.
+    LastSerialConnectionError = 0;
     const bool ready = setupPort();
     if (!self)
         return;
@@ -294,6 +296,9 @@ bool TerminalConnection::setupPort()
         return true;
     }
 
+    // A serial port that cannot be had fails as an open of a missing device does.
+    constexpr int kPortNotFound = 101;
+    LastSerialConnectionError = kPortNotFound;
     PortLookup::addPort(name);  // a device the user named counts as present
     if (PortLookup::portsEmpty()) {
         showError(QStringLiteral("There are no serial ports available on this system."),
@@ -339,6 +344,7 @@ bool TerminalConnection::setupPort()
             return false;
         CustomPortName = settings().PortName;
     }
+    LastSerialConnectionError = 0;
     port->Close();
     port->Device = PortLookup::deviceOf(n);
     setPortOptions();

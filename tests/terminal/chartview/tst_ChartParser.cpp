@@ -56,6 +56,10 @@ private slots:
     void ringBufferParsesLikeItsText();
     void ringBufferPastTheBoundTakesLinesAsRowsLeave();
     void aSpentBudgetStopsAtASlice();
+    void theLineLengthBound_data();
+    void theLineLengthBound();
+    void aLineThatNeverEndsCostsWhatItBrings_data();
+    void aLineThatNeverEndsCostsWhatItBrings();
 };
 
 void tst_ChartParser::fields_data()
@@ -392,6 +396,101 @@ void tst_ChartParser::ringBufferPastTheBoundTakesLinesAsRowsLeave()
         QVERIFY(streamed.linesDropped > 0);
         append(25);
     }
+}
+
+void tst_ChartParser::theLineLengthBound_data()
+{
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<ChartRows>("rows");
+    QTest::newRow("the longest line is charted") << ChartParser::kMaxLineBytes << ChartRows{{7, 8}, {9, 0}};
+    QTest::newRow("a byte longer is left out") << ChartParser::kMaxLineBytes + 1 << ChartRows{{9}};
+}
+
+void tst_ChartParser::theLineLengthBound()
+{
+    // The bound counts the line's bytes as received (blanks before their runs are made
+    // one), without its line end; the text and the stream parse agree on it at every step,
+    // also while the line is still open.
+    QFETCH(qsizetype, length);
+    QFETCH(ChartRows, rows);
+    const QByteArray text = "7 8" + QByteArray(length - 3, ' ') + "\r\n9\n";
+    const ChartParse whole = parseChartText(text, ChartParseSettings());
+    QCOMPARE(chartRowsOf(whole), rows);
+    QCOMPARE(whole.linesDropped, rows.size() == 1 ? 1 : 0);
+    for (const qsizetype piece : {qsizetype(1000), qsizetype(10000), length + 1}) {
+        CircularStringBuffer buffer(2 * length);
+        ChartParseCache cache;
+        for (qsizetype at = 0; at < text.size(); at += piece) {
+            buffer.append(text.mid(at, piece));
+            qint64 read = 0;
+            const ChartParse& streamed = chartParseBuffer(buffer, ChartParseSettings(), cache, read);
+            const QByteArray where = "piece " + QByteArray::number(piece) + " at " + QByteArray::number(at);
+            QVERIFY2(chartRowsOf(streamed) == chartRowsOf(parseChartText(buffer.data(), ChartParseSettings())), where);
+        }
+        QCOMPARE(chartRowsOf(cache.result), rows);
+    }
+}
+
+void tst_ChartParser::aLineThatNeverEndsCostsWhatItBrings_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QByteArray>("pattern");  // the open line, repeated
+    QTest::addColumn<qsizetype>("capacity");
+    QTest::addColumn<ChartRows>("rows");
+    const qsizetype roomy = 4 << 20;
+    const ChartRows all{{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+    QTest::newRow("numbers") << 0 << QByteArray("1,") << roomy << all;
+    QTest::newRow("no digits") << 0 << QByteArray("a") << roomy << all;
+    QTest::newRow("one number growing") << 1 << QByteArray("0") << roomy << all;
+    QTest::newRow("after a time stamp") << 2 << QByteArray("1 ") << roomy << all;
+    // The line pushes the lines before it out of the buffer and loses its own front.
+    QTest::newRow("numbers past a full buffer") << 0 << QByteArray("1,") << qsizetype(1 << 20)
+                                                << ChartRows{{5, 6}, {7, 8}};
+}
+
+void tst_ChartParser::aLineThatNeverEndsCostsWhatItBrings()
+{
+    // Lines, then one that does not end, 2 MB in pieces of 16 KB with a draw after each,
+    // then its end and more lines. No draw reads more than the piece that came and one
+    // slice (the open line, while it may still be charted): the work stays linear in the
+    // bytes received. The long line is left out; the lines around it are charted as a parse
+    // of the buffer's text charts them.
+    QFETCH(int, source);
+    QFETCH(QByteArray, pattern);
+    QFETCH(qsizetype, capacity);
+    QFETCH(ChartRows, rows);
+    ChartParseSettings s = chartStampSettings(0);
+    s.xSource = source;
+    s.bufferSize = capacity;
+    CircularStringBuffer buffer(capacity);
+    ChartParseCache cache;
+    qint64 read = 0;
+    const auto draw = [&](const QByteArray& bytes) -> const ChartParse& {
+        buffer.append(bytes);
+        read = 0;
+        return chartParseBuffer(buffer, s, cache, read);
+    };
+    draw("10:00:00 --> 1 2\r\n10:00:01 --> 3 4\r\n10:00:02 --> ");
+    const qsizetype piece = 16 << 10;
+    QByteArray bytes;
+    while (bytes.size() < piece)
+        bytes += pattern;
+    bytes.truncate(piece);
+    qint64 total = 0;
+    for (int i = 0; i < 128; ++i) {
+        draw(bytes);
+        total += read;
+        QVERIFY2(read <= piece + ChartParser::kStreamSliceBytes,
+                 "draw " + QByteArray::number(i) + " read " + QByteArray::number(read));
+    }
+    QVERIFY2(total <= 128 * piece + 4 * ChartParser::kStreamSliceBytes, QByteArray::number(total));
+    const ChartParse& p = draw("\r\n10:00:03 --> 5 6\r\n10:00:04 --> 7 8");
+    const ChartParse whole = parseChartText(buffer.data(), s);
+    QCOMPARE(chartRowsOf(p), rows);
+    QCOMPARE(chartRowsOf(p), chartRowsOf(whole));
+    QCOMPARE(p.x, whole.x);
+    if (rows.size() == 4)
+        QCOMPARE(p.linesDropped, 1);
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_ChartParser)

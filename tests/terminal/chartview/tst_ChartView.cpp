@@ -78,6 +78,7 @@ private slots:
     void printingScalesToThePage();
     void liveSerialPeerComesBackInTheExport();
     void aFloodFromAPeerIsChartedWhole();
+    void aLineThatNeverEndsLeavesTheOthersCharted();
     void settingsWords();
 
 private:
@@ -88,6 +89,8 @@ private:
     TerminalChart& chart() const { return TestTerminal::chart(t()); }
     ChartSettings& settings() const { return t()->settings<ChartSettings>(); }
     QWidget* window() const { return m_t->widget(); }
+    // The window shows the chart of a 4 MiB buffer and is connected to the peer.
+    bool chartFedBy(TcpPeer& peer);
 
     std::unique_ptr<TestTerminal> m_t;
 };
@@ -447,17 +450,21 @@ void tst_ChartView::liveSerialPeerComesBackInTheExport()
     QVERIFY(!chartGraph(chart())->Trace(0)->Visible);
 }
 
+bool tst_ChartView::chartFedBy(TcpPeer& peer)
+{
+    t()->applySettingsText(QStringLiteral("RXBufferSize = 4194304"));
+    t()->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer.port());
+    TestTerminal::views(t()).switchViewerMode(2);
+    t()->connectPort();
+    return QTest::qWaitFor([&] { return t()->portOpen(); }, 5000) && peer.waitForConnection();
+}
+
 void tst_ChartView::aFloodFromAPeerIsChartedWhole()
 {
     // More lines than a draw reads in its time, runs of CRs between them: the chart draws
     // again until it has read all of them, with no new data to call it.
     auto peer = TcpPeer::listen();
-    t()->applySettingsText(QStringLiteral("RXBufferSize = 4194304"));
-    t()->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(peer->port());
-    TestTerminal::views(t()).switchViewerMode(2);
-    t()->connectPort();
-    QTRY_VERIFY(t()->portOpen());
-    QVERIFY(peer->waitForConnection());
+    QVERIFY(chartFedBy(*peer));
     QByteArray flood;
     int lines = 0;
     for (; flood.size() < 3'000'000; ++lines)
@@ -469,6 +476,32 @@ void tst_ChartView::aFloodFromAPeerIsChartedWhole()
     const QStringList rows = chart().dataText(false).split('\n');
     QCOMPARE(rows.size(), lines + 1);
     QCOMPARE(rows.last(), QStringLiteral("%1\t%1\t%2").arg(lines - 1).arg((lines - 1) % 17));  // X is the row
+}
+
+void tst_ChartView::aLineThatNeverEndsLeavesTheOthersCharted()
+{
+    // A peer sends two lines, then one that does not end, 2 MB in pieces of 32 KB with the
+    // chart drawn after each, then its end and two more lines: the chart shows the four
+    // lines, with their X the row as always; the long line is left out.
+    auto peer = TcpPeer::listen();
+    QVERIFY(chartFedBy(*peer));
+    qsizetype sent = 0;
+    const auto sendAndDraw = [&](const QByteArray& bytes) {
+        peer->send(bytes);
+        sent += bytes.size();
+        return QTest::qWaitFor([&] { return t()->receiveBuffer() && t()->receiveBuffer()->length() == sent; }, 20000)
+               && TestTerminal::drawCaughtUp(t());
+    };
+    QVERIFY(sendAndDraw("1,10\r\n2,20\r\n"));
+    QByteArray piece;
+    while (piece.size() < 32 << 10)
+        piece += "1,";
+    for (int i = 0; i < 64; ++i)
+        QVERIFY(sendAndDraw(piece));
+    QCOMPARE(chart().dataText(false).split('\n').mid(1), QStringList({"0\t1\t10", "1\t2\t20"}));
+    QVERIFY(sendAndDraw("\r\n3,30\r\n4,40\r\n"));
+    QCOMPARE(chart().dataText(false).split('\n').mid(1),
+             QStringList({"0\t1\t10", "1\t2\t20", "2\t3\t30", "3\t4\t40"}));
 }
 
 void tst_ChartView::settingsWords()
