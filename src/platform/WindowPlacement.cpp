@@ -75,6 +75,10 @@ QMargins reportedFrame(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
     QMargins frame = handle ? handle->frameMargins() : QMargins();
+    // Read while the window manager is still fitting its frame to a resized window, an edge
+    // can come out negative (the window reaching past its frame): no edge is less than none.
+    frame = QMargins(std::max(frame.left(), 0), std::max(frame.top(), 0), std::max(frame.right(), 0),
+                     std::max(frame.bottom(), 0));
     // At a fractional scale the frame's edges and the window's own are rounded to whole
     // pixels either way: a pixel more on each side the frame has keeps it inside.
     const qreal scale = window->devicePixelRatioF();
