@@ -13,6 +13,10 @@
 
 namespace {
 
+// How often, and how far apart, a frame caught while the desktop still fits it is read again.
+constexpr int kFrameRechecks = 20;
+constexpr int kFrameRecheckMs = 100;
+
 // Watches a window until it is first exposed: by then the desktop has placed and framed it.
 class FirstExposure : public QObject {
 public:
@@ -30,10 +34,17 @@ public:
         return false;
     }
 
-    static void keepFrameOnScreen(QWidget* window)
+    static void keepFrameOnScreen(QWidget* window, int rechecks = kFrameRechecks)
     {
         if (!window || !window->isVisible())
             return;
+        // An edge of the frame read negative: the desktop is still fitting its frame to the
+        // window. Kept inside with that edge as none now, and looked at again a little later.
+        const QMargins raw = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+        if (rechecks > 0 && (raw.left() < 0 || raw.top() < 0 || raw.right() < 0 || raw.bottom() < 0))
+            QTimer::singleShot(kFrameRecheckMs, window, [window = QPointer<QWidget>(window), rechecks] {
+                keepFrameOnScreen(window, rechecks - 1);
+            });
         const QMargins frame = reportedFrame(window);
         const QRect client = window->geometry();
         const QScreen* screen = screenFor(window, client.marginsAdded(frame));
@@ -75,6 +86,12 @@ QMargins reportedFrame(const QWidget* window)
 {
     const QWindow* handle = window->windowHandle();
     QMargins frame = handle ? handle->frameMargins() : QMargins();
+    // Read while the window manager is still fitting its frame to a resized window, an edge
+    // can come out negative (the window reaching past its frame): such an edge counts as the
+    // border the sides have.
+    const int border = std::max({frame.left(), frame.right(), 0});
+    const auto edge = [border](int e) { return e < 0 ? border : e; };
+    frame = QMargins(edge(frame.left()), edge(frame.top()), edge(frame.right()), edge(frame.bottom()));
     // At a fractional scale the frame's edges and the window's own are rounded to whole
     // pixels either way: a pixel more on each side the frame has keeps it inside.
     const qreal scale = window->devicePixelRatioF();

@@ -52,6 +52,7 @@ HelperProcess::~HelperProcess()
 
 bool HelperProcess::start(const QString& program, const QStringList& arguments)
 {
+    m_out.clear();
     m_process.setProcessEnvironment(m_env);
     m_process.start(program, arguments);
     if (!m_process.waitForStarted(10000))
@@ -76,7 +77,8 @@ QByteArray HelperProcess::waitForLine(int timeoutMs)
 
 QByteArray HelperProcess::errors()
 {
-    m_err += m_process.readAllStandardError();
+    if (m_process.isOpen())
+        m_err += m_process.readAllStandardError();
     return m_err;
 }
 

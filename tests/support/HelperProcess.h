@@ -24,8 +24,10 @@ public:
     // The environment starts as the test's own.
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
     void unsetEnv(const QString& name) { m_env.remove(name); }
+    // Starts the program; a helper stopped before may be started again.
     bool start(const QString& program, const QStringList& arguments);
     bool running() const { return m_process.state() == QProcess::Running; }
+    qint64 processId() const { return m_process.processId(); }
     // Waits, with the event loop running, until standard output holds a whole line, and
     // takes that line without its end; empty on time-out or when the helper ended.
     QByteArray waitForLine(int timeoutMs = 10000);

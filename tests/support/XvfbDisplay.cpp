@@ -7,7 +7,23 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
+
+// Display numbers tried, lowest first, and how many servers are started before giving up.
+constexpr int kLastNumber = 999;
+constexpr int kStarts = 8;
+// A server comes up in well under a second; a loaded machine may take many times that.
+constexpr int kReadyMs = 30000;
+// /proc/net/unix lists every socket of the network namespace: read a bounded amount.
+constexpr qint64 kSocketTableLimit = 64 * 1024 * 1024;
 
 // twm as a plain placing window manager: every font the one built into the X server (no font
 // package needed), a new window placed at once where twm chooses rather than by a click.
@@ -34,6 +50,61 @@ quint32 windowId(const QString& text)
     return ok ? id : 0;
 }
 
+QByteArray socketName(int number)
+{
+    return "/tmp/.X11-unix/X" + QByteArray::number(number);
+}
+
+// Whether the socket table of this network namespace lists a socket bound to the name, as a
+// path or abstract ("@name").
+bool socketListed(const QByteArray& name)
+{
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray all;
+    while (all.size() < kSocketTableLimit) {
+        const QByteArray piece = table.read(64 * 1024);
+        if (piece.isEmpty())
+            break;
+        all += piece;
+    }
+    // Each line ends with the bound name, if any: "Num RefCount Protocol Flags Type St Inode Path".
+    for (const QByteArray& line : all.split('\n')) {
+        const QByteArray path = line.mid(line.lastIndexOf(' ') + 1);
+        if (path == name || path == '@' + name)
+            return true;
+    }
+    return false;
+}
+
+// The process listening at the Unix socket address (a leading NUL for an abstract name):
+// > 0 its id, 0 when something answered that is no process of this namespace, -errno when
+// the connect failed.
+qint64 listenerAt(const QByteArray& address)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -errno;
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, address.constData(), size_t(qMin(address.size(), qsizetype(sizeof a.sun_path))));
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(qMin(address.size(), qsizetype(sizeof a.sun_path))));
+    qint64 result = 0;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), length) != 0) {
+        // A listener whose queue is full answers EAGAIN: something is there, not known what.
+        result = errno == EAGAIN ? 0 : -errno;
+    } else {
+        // The listener's credentials as they were when it called listen().
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0)
+            result = peer.pid;
+    }
+    ::close(fd);
+    return result;
+}
+
 }  // namespace
 
 XvfbDisplay::XvfbDisplay(const QSize& screen) : m_screen(screen) {}
@@ -50,24 +121,74 @@ QStringList XvfbDisplay::missingTools(bool withWindowManager)
     return missing;
 }
 
+bool XvfbDisplay::numberFree(int number)
+{
+    struct stat st {};
+    const QByteArray lock = "/tmp/.X" + QByteArray::number(number) + "-lock";
+    const QByteArray name = socketName(number);
+    return ::lstat(lock.constData(), &st) != 0 && ::lstat(name.constData(), &st) != 0 && !socketListed(name);
+}
+
+qint64 XvfbDisplay::answeringProcess(int number)
+{
+    const QByteArray name = socketName(number);
+    qint64 pid = listenerAt('\0' + name);
+    if (pid == -ENOENT || pid == -ECONNREFUSED)
+        pid = listenerAt(name);
+    return qMax(pid, qint64(0));
+}
+
 bool XvfbDisplay::start()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
         m_error = "Xvfb is needed (scripts/install-deps installs it)";
         return false;
     }
+    m_error.clear();
+    int number = 0;
+    for (int starts = 0; starts < kStarts; ++starts, ++number) {
+        while (number <= kLastNumber && !numberFree(number))
+            ++number;
+        if (number > kLastNumber)
+            break;
+        if (startOn(number))
+            return true;
+    }
+    m_error.prepend("no X server of this test's own came up:\n");
+    return false;
+}
+
+bool XvfbDisplay::startOn(int number)
+{
+    m_server.stop();
+    const QString display = QLatin1Char(':') + QString::number(number);
     const QString size = QStringLiteral("%1x%2x24").arg(m_screen.width()).arg(m_screen.height());
-    if (!m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                 QStringLiteral("0"), size, QStringLiteral("-nolisten"), QStringLiteral("tcp")})) {
-        m_error = "Xvfb did not start";
+    // Without -displayfd the server takes the lock file of its number, as other servers and
+    // xvfb-run expect; it ends at once when another one holds the lock or a socket.
+    if (!m_server.start(QStringLiteral("Xvfb"),
+                        {display, QStringLiteral("-screen"), QStringLiteral("0"), size, QStringLiteral("-nolisten"), QStringLiteral("tcp")})) {
+        m_error += display.toLatin1() + ": Xvfb did not start\n";
         return false;
     }
-    const QByteArray number = m_server.waitForLine().trimmed();
-    if (number.isEmpty()) {
-        m_error = "Xvfb gave no display number";
+    const qint64 pid = m_server.processId();
+    const bool listening =
+        QTest::qWaitFor([&] { return !m_server.running() || answeringProcess(number) == pid; }, kReadyMs) && m_server.running();
+    if (!listening) {
+        m_error += display.toLatin1() + (m_server.running() ? ": another server answers there\n" : ": Xvfb ended\n");
+        m_server.stop();
         return false;
     }
-    m_display = QLatin1Char(':') + QString::fromLatin1(number);
+    // The server answers: its root is the size asked.
+    m_display = display;
+    const QString root = QString::fromLatin1(run(QStringLiteral("xwininfo"), {QStringLiteral("-root")}));
+    const QSize got(field(root, QStringLiteral("Width")).toInt(), field(root, QStringLiteral("Height")).toInt());
+    if (got != m_screen || answeringProcess(number) != pid) {
+        m_error += display.toLatin1() + ": the server there is not this one (root " + QByteArray::number(got.width()) + 'x' +
+                   QByteArray::number(got.height()) + ")\n";
+        m_display.clear();
+        m_server.stop();
+        return false;
+    }
     return true;
 }
 

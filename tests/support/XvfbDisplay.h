@@ -1,10 +1,15 @@
-// XvfbDisplay: a private X server (Xvfb on a display number of its own choosing, no TCP) for
-// as long as it lives, with a window manager that draws frames when asked (twm, set up by
-// the fixture: the server's built-in font, new windows placed where twm likes without asking
-// for a click). Programs the test starts get display() as DISPLAY; the test's own DISPLAY is
-// never touched, so a desktop session is left alone. Each runs as a HelperProcess: the
-// destructor ends the window manager and the server with whatever they started, also when
-// the test failed or was killed.
+// XvfbDisplay: a private X server (Xvfb, no TCP) for as long as it lives, with a window
+// manager that draws frames when asked (twm, set up by the fixture: the server's built-in
+// font, new windows placed where twm likes without asking for a click). Programs the test
+// starts get display() as DISPLAY; the test's own DISPLAY is never touched, so a desktop
+// session is left alone. Each runs as a HelperProcess: the destructor ends the window manager
+// and the server with whatever they started, also when the test failed or was killed.
+//
+// The display number is one that nothing holds (no lock file, no socket file, no socket
+// bound under its name in this network namespace, abstract or not), and the server started
+// on it must be the one a client reaches there, its root the size asked; otherwise the
+// fixture tries the next free number. So servers started at the same moment, or one in
+// another mount or network namespace, never share a number with this one.
 //
 //   XvfbDisplay x(QSize(1366, 768));
 //   QVERIFY2(x.start(), x.error().constData());
@@ -29,7 +34,8 @@ public:
     // The X tools the fixture needs, missing from PATH (scripts/install-deps installs them).
     static QStringList missingTools(bool withWindowManager);
 
-    // Starts the server; false when it did not come up within 10 s.
+    // Starts the server on a free number; false when none came up as this fixture's own
+    // within a few tries.
     bool start();
     // Starts twm; false when it did not manage the screen within 10 s.
     bool startWindowManager();
@@ -47,7 +53,17 @@ public:
     // its border included, or the window itself where it has no frame. Empty when gone.
     QRect frameOf(quint32 window) const;
 
+    // Whether nothing holds display :number on this machine, as far as this process can see.
+    static bool numberFree(int number);
+    // The process a client of display :number reaches (the abstract socket first, then the
+    // socket file, as libxcb connects); 0 when nothing answers or the answer is not a process
+    // of this namespace.
+    static qint64 answeringProcess(int number);
+
 private:
+    // Starts Xvfb on the number; true when it is this fixture's server that answers there.
+    bool startOn(int number);
+
     QSize m_screen;
     QTemporaryDir m_dir;
     HelperProcess m_server;
