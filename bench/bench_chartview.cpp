@@ -8,7 +8,8 @@
 #include "TestTerminal.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ChartSettings.h"
+#include "terminal/settings/ReceiveSettings.h"
 
 #include <QApplication>
 #include <QImage>
@@ -33,8 +34,8 @@ void BM_ChartRefresh(benchmark::State& state)
     const QByteArray text = benchBuffer(state.range(0));
     TerminalControl* w = TestTerminal::create();
     TerminalChart& chart = TestTerminal::chart(w);
-    w->terminalSettings().RXBufferSize = int(text.size());  // full: parsed whole every time
-    w->terminalSettings().ChartXAxisDataSource = 1;
+    w->settings<ReceiveSettings>().RXBufferSize = int(text.size());  // full: parsed whole every time
+    w->settings<ChartSettings>().ChartXAxisDataSource = 1;
     QImage screen(chart.figure()->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         chart.draw(text, false);
@@ -52,8 +53,8 @@ void BM_ChartRefreshFilling(benchmark::State& state)
     qsizetype size = state.range(0);
     TerminalControl* w = TestTerminal::create();
     TerminalChart& chart = TestTerminal::chart(w);
-    w->terminalSettings().RXBufferSize = int(all.size()) + 1;
-    w->terminalSettings().ChartXAxisDataSource = 1;
+    w->settings<ReceiveSettings>().RXBufferSize = int(all.size()) + 1;
+    w->settings<ChartSettings>().ChartXAxisDataSource = 1;
     QImage screen(chart.figure()->size(), QImage::Format_ARGB32_Premultiplied);
     chart.draw(all.left(size), false);
     for (auto _ : state) {
