@@ -11,7 +11,7 @@
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/ReceivePipeline.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ChartSettings.h"
 
 #include <QApplication>
 #include <QImage>
@@ -46,7 +46,7 @@ void BM_ChartRefresh(benchmark::State& state)
     TerminalControl* w = TestTerminal::create();
     TerminalChart& chart = TestTerminal::chart(w);
     w->applySettingsText(QStringLiteral("RXBufferSize = %1").arg(text.size()));
-    w->terminalSettings().ChartXAxisDataSource = 1;
+    w->settings<ChartSettings>().ChartXAxisDataSource = 1;
     CircularStringBuffer& buffer = TestTerminal::receivePipeline(w).ringBuffer();
     QImage screen(chart.figure()->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
@@ -69,7 +69,7 @@ void BM_ChartRefreshFilling(benchmark::State& state)
     TerminalControl* w = TestTerminal::create();
     TerminalChart& chart = TestTerminal::chart(w);
     w->applySettingsText(QStringLiteral("RXBufferSize = %1").arg(all.size() + 1));
-    w->terminalSettings().ChartXAxisDataSource = 1;
+    w->settings<ChartSettings>().ChartXAxisDataSource = 1;
     CircularStringBuffer& buffer = TestTerminal::receivePipeline(w).ringBuffer();
     QImage screen(chart.figure()->size(), QImage::Format_ARGB32_Premultiplied);
     buffer.append(all.left(size));

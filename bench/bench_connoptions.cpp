@@ -4,7 +4,7 @@
 #include "TestTerminal.h"
 #include "dialogs/connoptions/WinConnOptions.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 #include "terminal/window/WinTermOptions.h"
 
 #include <QApplication>
@@ -15,7 +15,7 @@ namespace {
 void BM_OpenConnectionOptions(benchmark::State& state)
 {
     TerminalControl* w = TestTerminal::create();
-    w->terminalSettings().PortName = QStringLiteral("NULL");
+    w->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
     for (auto _ : state) {
         auto* dialog = new WinConnOptions(std::make_unique<WinTermOptions>(TestTerminal::window(w)));
         dialog->show();

@@ -29,7 +29,7 @@
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -144,8 +144,8 @@ TerminalControl* connectedWindow(const QString& port)
 {
     TerminalControl* w = TestTerminal::create();
     TestTerminal::connection(w).BaudRates = {115200};
-    w->terminalSettings().BaudRate = 115200;
-    w->terminalSettings().PortName = port;
+    w->settings<ConnectionSettings>().BaudRate = 115200;
+    w->settings<ConnectionSettings>().PortName = port;
     w->connectPort();
     if (!w->portOpen()) {
         delete w->widget();

@@ -16,7 +16,7 @@
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/receive/ReceiveStages.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 #include "terminal/views/TerminalViews.h"
 
 #include <QAbstractScrollArea>
@@ -212,7 +212,7 @@ void BM_BusyWindows(benchmark::State& state)
             TerminalControl* w = TestTerminal::create();
             w->widget()->setWindowTitle(QStringLiteral("busy %1").arg(i));
             w->widget()->show();
-            w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(port);
+            w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(port);
             w->connectPort();
             windows << w;
         }

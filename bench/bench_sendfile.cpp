@@ -12,7 +12,7 @@
 #include "automation/ScriptEngine.h"
 #include "prefs/AppServices.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
 #include "TestTerminal.h"
 #include "ui/WindowRegistry.h"
 
@@ -58,7 +58,7 @@ void BM_SendFileVsSocat(benchmark::State& state)
 
         bench::StampReader ourPeer(n);
         TerminalControl* w = TestTerminal::create();
-        w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(ourPeer.port);
+        w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(ourPeer.port);
         w->connectPort();
         if (!bench::runUntil([&] { return w->portOpen(); }, 10000)) {
             delete w->widget();

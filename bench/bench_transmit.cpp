@@ -35,7 +35,9 @@
 #include "terminal/connection/TerminalConnection.h"
 #include "controls/NewEditField.h"
 #include "terminal/control/TerminalControl.h"
-#include "terminal/settings/TerminalSettings.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/settings/KeyboardSettings.h"
+#include "terminal/settings/TransmitSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -116,7 +118,8 @@ struct TcpWindow {
     TerminalControl* w = TestTerminal::create();
     TcpWindow()
     {
-        w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(reader.server.serverPort());
+        w->settings<ConnectionSettings>().PortName =
+            QStringLiteral("TCP:127.0.0.1:%1").arg(reader.server.serverPort());
         w->connectPort();
         runUntil([this] { return w->portOpen() && reader.peer != nullptr; }, 10000);
     }
@@ -159,8 +162,8 @@ struct PtyWindow {
     explicit PtyWindow(int baud)
     {
         TestTerminal::connection(w).BaudRates = {baud};
-        w->terminalSettings().BaudRate = baud;
-        w->terminalSettings().PortName = ptys.a();
+        w->settings<ConnectionSettings>().BaudRate = baud;
+        w->settings<ConnectionSettings>().PortName = ptys.a();
     }
     ~PtyWindow() { delete w->widget(); }
     // Connects; false (and the benchmark told) when the pty did not open.
@@ -191,7 +194,7 @@ void BM_TcpUnpaced(benchmark::State& state)
             state.SkipWithError("no TCP connection");
             break;
         }
-        tcp.w->terminalSettings().TXPacketSize = int(state.range(0));
+        tcp.w->settings<TransmitSettings>().TXPacketSize = int(state.range(0));
         QElapsedTimer t;
         t.start();
         TestTerminal::transmitQueue(tcp.w)->submit(data, true, false, true, false);
@@ -225,7 +228,7 @@ void BM_PtyVsCat(benchmark::State& state)
         const double catSeconds = double(t.nsecsElapsed()) / 1e9;
         cat.waitForFinished(5000);
 
-        pty.w->terminalSettings().TXPacketSize = int(state.range(0));
+        pty.w->settings<TransmitSettings>().TXPacketSize = int(state.range(0));
         if (!pty.open(state))
             break;
         QProcess head2;
@@ -291,8 +294,8 @@ void BM_PacingAccuracy(benchmark::State& state)
         runFor(1000);
         const double idlePercent = (cpuSeconds() - cpu0) / 1.0 * 100.0;
 
-        tcp.w->terminalSettings().TXCharDelayEnabled = true;
-        tcp.w->terminalSettings().TXCharDelay = int(delayUs);
+        tcp.w->settings<TransmitSettings>().TXCharDelayEnabled = true;
+        tcp.w->settings<TransmitSettings>().TXCharDelay = int(delayUs);
         QEventLoop loop;
         QElapsedTimer t;
         qint64 endNs = 0;
@@ -360,7 +363,7 @@ void BM_KeyToWire(benchmark::State& state)
 {
     RawListener listener;
     TerminalControl* w = TestTerminal::create();
-    w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(listener.port);
+    w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(listener.port);
     w->connectPort();
     if (!runUntil([&] { return w->portOpen() && (listener.peer >= 0 || listener.acceptNow()); }, 10000)) {
         delete w->widget();
@@ -411,7 +414,7 @@ void BM_TcpFileVsSocat(benchmark::State& state)
 
         bench::StampReader ourPeer(n);
         TerminalControl* w = TestTerminal::create();
-        w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(ourPeer.port);
+        w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(ourPeer.port);
         w->connectPort();
         if (!runUntil([&] { return w->portOpen(); }, 10000)) {
             delete w->widget();
@@ -448,9 +451,9 @@ void BM_PacedPty(benchmark::State& state)
         TerminalControl* w = pty.w;
         if (!pty.open(state))
             break;
-        w->terminalSettings().TXCharDelayEnabled = true;
-        w->terminalSettings().TXCharDelay = int(delayUs);
-        w->terminalSettings().LocalEcho = state.range(0) != 0;
+        w->settings<TransmitSettings>().TXCharDelayEnabled = true;
+        w->settings<TransmitSettings>().TXCharDelay = int(delayUs);
+        w->settings<KeyboardSettings>().LocalEcho = state.range(0) != 0;
         QProcess head;
         startHead(head, pty.ptys, bytes);
         const double cpu0 = cpuSeconds();

@@ -70,6 +70,10 @@ endfunction()
 # An object library with one compilation per header that includes it alone (twice, to
 # check its guard): a header that leans on what its includer happened to include first
 # fails to build. It is left out of the default build; `make test` builds it.
+# Where the build's compiler is gcc and clang is installed, clang compiles these units
+# (cmake/header-check-cxx): each is mostly the parsing of Qt's headers, which clang does in
+# about 60% of gcc's processor time, and clang maps its precompiled header lazily where gcc
+# loads the whole of it (tens of MB) into every unit.
 function(quillmar_header_check target base_dir)
   set(generated "")
   foreach(header IN LISTS ARGN)
@@ -83,4 +87,11 @@ function(quillmar_header_check target base_dir)
   set_target_properties(${target} PROPERTIES AUTOMOC OFF)
   target_compile_options(${target} PRIVATE -O0 -g0)
   target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src/pch/std.h)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    find_program(QUILLMAR_CLANGXX NAMES clang++ clang++-14)
+    if(QUILLMAR_CLANGXX)
+      set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+        "${CMAKE_SOURCE_DIR}/cmake/header-check-cxx;${QUILLMAR_CLANGXX};${CMAKE_CXX_COMPILER_LAUNCHER};--")
+    endif()
+  endif()
 endfunction()
