@@ -31,6 +31,7 @@ enum Role : uint {
     RoleFrame = 23,
     RoleLabel = 29,
     RoleMenu = 33,
+    RoleMenuBar = 34,
     RolePopupMenu = 41,
     RolePushButton = 43,
     RoleTable = 55,
@@ -88,8 +89,8 @@ public:
 
     // An event as the application sent it: the signal ("StateChanged", "TextChanged",
     // "PropertyChange"), its kind ("checked"; "insert", "delete"; "accessible-name"), the
-    // two numbers (a state's value; the text's offset and length) and the value (the text,
-    // the new name).
+    // two numbers (a state's value; the text's offset and length) and the value as a string
+    // (the text inserted or deleted; Qt gives a name change no name).
     struct Event {
         AtspiNode node;
         QString signal;

@@ -239,8 +239,11 @@ void replaceTail(QTextCursor& at, int from, const QList<ViewPiece>& pieces, bool
     const int kept = pvtKept(doc, from, want, int(common), styled, plainColor);
     at.setPosition(from + kept);
     if (from + kept < end) {
+        // A block joined with the ones after it takes the last one's state: it keeps its own.
+        const int state = at.block().userState();
         at.setPosition(end, QTextCursor::KeepAnchor);
         at.removeSelectedText();
+        at.block().setUserState(state);
     }
     // The pieces from `kept` on.
     QList<ViewPiece> rest;

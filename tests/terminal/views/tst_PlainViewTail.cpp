@@ -6,6 +6,7 @@
 #include "TestRegistry.h"
 #include "terminal/views/PlainViewText.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -90,6 +91,7 @@ void tst_PlainViewTail::onlyWhatDiffersChanges()
     const QList<ViewPiece> kept = pvtPieces({QStringLiteral("k:kept\n")});
 
     QTextDocument doc;
+    doc.documentLayout();  // a document without a layout reports no change
     PlainViewText::replace(&doc, kept + pvtPieces(before), styled, plain);
     QList<QList<int>> changes;
     connect(&doc, &QTextDocument::contentsChange, this,

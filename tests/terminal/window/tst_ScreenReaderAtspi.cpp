@@ -12,6 +12,7 @@
 #include "SessionBus.h"
 #include "TcpPeer.h"
 #include "TempPrefs.h"
+#include "TestEvents.h"
 #include "TestFiles.h"
 #include "TestRegistry.h"
 #include "XvfbDisplay.h"
@@ -39,8 +40,8 @@ private slots:
 
 private:
     void type(const QString& keys);
-    // Opens a menu of the terminal window with Alt and its letter and chooses an item by its
-    // letter, once the menu shows.
+    // Opens a menu of the terminal window with Alt and its title's first letter and chooses
+    // an item by its letter, once the menu shows.
     bool choose(const QString& menuLetter, const QString& itemLetter);
     // The program's shown top-level window whose name begins so; waited for.
     AtspiNode window(const QString& namePrefix, int timeoutMs = 20000);
@@ -48,6 +49,8 @@ private:
     // takes; waited for.
     AtspiNode find(const std::function<bool(const AtspiNode&)>& take, int timeoutMs = 20000);
     AtspiNode findNamed(uint role, const QString& name, int timeoutMs = 20000);
+    // The events the program sent before it answered a call are all recorded.
+    bool heardAll();
     // Sends bytes from the peer, counted.
     void send(const QByteArray& bytes);
 
@@ -99,7 +102,6 @@ void tst_ScreenReaderAtspi::initTestCase()
         m_program->unsetEnv(QString::fromLatin1(name));
     QVERIFY(m_program->start({settings}));
     QVERIFY2(m_peer->waitForConnection(30000), m_program->output().constData());
-    QVERIFY2(m_program->waitForOutput("window shown:"), m_program->output().constData());
     QVERIFY2(QTest::qWaitFor([&] {
         m_app = m_reader->applications().value(0);
         return m_app.isValid();
@@ -125,31 +127,37 @@ void tst_ScreenReaderAtspi::type(const QString& keys)
         m_x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
 }
 
-bool tst_ScreenReaderAtspi::choose(const QString& menuLetter, const QString& itemLetter)
+bool tst_ScreenReaderAtspi::choose(const QString& menu, const QString& itemLetter)
 {
-    const auto menuShown = [&] {
-        const QList<AtspiNode> windows = m_reader->children(m_app);
-        return std::any_of(windows.begin(), windows.end(), [&](const AtspiNode& w) {
-            const uint role = m_reader->role(w);
-            return (role == Atspi::RoleMenu || role == Atspi::RolePopupMenu) && m_reader->states(w).contains(Atspi::StateShowing);
-        });
-    };
-    // A window that has just been shown may not have the keyboard yet.
-    bool shown = false;
-    for (int tries = 0; tries < 5 && !shown; ++tries) {
-        type(QStringLiteral("alt+") + menuLetter);
-        shown = QTest::qWaitFor(menuShown, 3000);
+    // The menu bar's item and the menu under it, which shows while it is open.
+    AtspiNode popup;
+    for (const AtspiNode& bar : m_reader->tree(m_reader->children(m_app).value(0), 300)) {
+        if (m_reader->role(bar) != Atspi::RoleMenuBar)
+            continue;
+        for (const AtspiNode& item : m_reader->children(bar))
+            if (m_reader->name(item) == menu)
+                popup = m_reader->children(item).value(0);
+        break;
     }
-    if (!shown)
+    if (!popup.isValid())
+        return false;
+    const auto shown = [&] { return m_reader->states(popup).contains(Atspi::StateShowing); };
+    // A window that has just been shown may not have the keyboard yet.
+    bool open = false;
+    for (int tries = 0; tries < 5 && !open; ++tries) {
+        type(QStringLiteral("alt+") + menu.at(0).toLower());
+        open = QTest::qWaitFor(shown, 3000);
+    }
+    if (!open)
         return false;
     type(itemLetter);
-    return QTest::qWaitFor([&] { return !menuShown(); }, 10000);
+    return QTest::qWaitFor([&] { return !shown(); }, 10000);
 }
 
 AtspiNode tst_ScreenReaderAtspi::window(const QString& namePrefix, int timeoutMs)
 {
     AtspiNode found;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         for (const AtspiNode& w : m_reader->children(m_app))
             if (m_reader->name(w).startsWith(namePrefix) && m_reader->states(w).contains(Atspi::StateShowing)) {
                 found = w;
@@ -163,7 +171,7 @@ AtspiNode tst_ScreenReaderAtspi::window(const QString& namePrefix, int timeoutMs
 AtspiNode tst_ScreenReaderAtspi::find(const std::function<bool(const AtspiNode&)>& take, int timeoutMs)
 {
     AtspiNode found;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         // Each top-level window's tree, the newest window first.
         QList<AtspiNode> windows = m_reader->children(m_app);
         std::reverse(windows.begin(), windows.end());
@@ -185,6 +193,14 @@ AtspiNode tst_ScreenReaderAtspi::findNamed(uint role, const QString& name, int t
     }, timeoutMs);
 }
 
+bool tst_ScreenReaderAtspi::heardAll()
+{
+    // The bus keeps a sender's order: its events came before its answer, and the reader
+    // takes them from the event loop.
+    m_reader->name(m_app);
+    return drainEventLoop();
+}
+
 void tst_ScreenReaderAtspi::send(const QByteArray& bytes)
 {
     m_peer->send(bytes);
@@ -200,6 +216,7 @@ void tst_ScreenReaderAtspi::arrivalsAreHeardAsTheirTextAlone()
     QVERIFY2(view.isValid(), "no plain view shown");
     send("first line\r\nsecond ");
     QVERIFY(QTest::qWaitFor([&] { return m_reader->text(view) == QLatin1String("first line\nsecond "); }, 10000));
+    QVERIFY(heardAll());
 
     // Each arrival: the text it adds, inserted where the text ends; the line it goes on is not
     // said again.
@@ -209,12 +226,7 @@ void tst_ScreenReaderAtspi::arrivalsAreHeardAsTheirTextAlone()
         m_reader->clearEvents();
         send(bytes);
         QVERIFY(QTest::qWaitFor([&] { return m_reader->text(view) == shown + added; }, 10000));
-        QVERIFY(QTest::qWaitFor([&] {
-            QString heard;
-            for (const AtspiReader::Event& e : m_reader->events(QStringLiteral("TextChanged"), view))
-                heard += e.value;
-            return heard.size() >= added.size();
-        }, 10000));
+        QVERIFY(heardAll());
         QString inserted;
         int at = int(shown.size());
         for (const AtspiReader::Event& e : m_reader->events(QStringLiteral("TextChanged"), view)) {
@@ -233,7 +245,7 @@ void tst_ScreenReaderAtspi::arrivalsAreHeardAsTheirTextAlone()
 
 void tst_ScreenReaderAtspi::hexCellsHaveTheirBytesAsText()
 {
-    QVERIFY(choose(QStringLiteral("v"), QStringLiteral("h")));
+    QVERIFY(choose(QStringLiteral("View"), QStringLiteral("h")));
     const AtspiNode table = findNamed(Atspi::RoleTable, QStringLiteral("Received Data in Hex"));
     QVERIFY2(table.isValid(), "View > Hex showed no table");
     QCOMPARE(m_reader->columnCount(table), 2);
@@ -263,7 +275,7 @@ void tst_ScreenReaderAtspi::hexCellsHaveTheirBytesAsText()
     QCOMPARE(characters, wantCharacters);
     QVERIFY(!m_reader->cellAt(table, m_reader->rowCount(table), 0).isValid());
     // Back to the plain view: the hidden table is left as small as it is.
-    QVERIFY(choose(QStringLiteral("v"), QStringLiteral("p")));
+    QVERIFY(choose(QStringLiteral("View"), QStringLiteral("p")));
 }
 
 void tst_ScreenReaderAtspi::statusNameChangesAtMostOnceASecond()
@@ -290,9 +302,10 @@ void tst_ScreenReaderAtspi::statusNameChangesAtMostOnceASecond()
     QVERIFY2(QTest::qWaitFor([&] { return countTold(m_reader->name(status)) == m_sent.size(); }, LED::AnnounceMs + 10000),
              qPrintable(m_reader->name(status)));
     QTest::qWait(LED::AnnounceMs + 200);
+    QVERIFY(heardAll());
     const QList<AtspiReader::Event> told = m_reader->events(QStringLiteral("PropertyChange"), status);
     QVERIFY(!told.isEmpty());
-    QCOMPARE(countTold(told.last().value), qint64(m_sent.size()));
+    QCOMPARE(countTold(m_reader->name(status)), qint64(m_sent.size()));
     // The first change at once, then at most one a second up to one second after the flood.
     const qint64 bound = (floodMs + 500) / LED::AnnounceMs + 2;
     qInfo("status: %lld name changes told in %lld ms of flood", qint64(told.size()), floodMs);
@@ -301,7 +314,7 @@ void tst_ScreenReaderAtspi::statusNameChangesAtMostOnceASecond()
 
 void tst_ScreenReaderAtspi::aboutIsADialogWhoseLinkTabReaches()
 {
-    QVERIFY(choose(QStringLiteral("h"), QStringLiteral("a")));
+    QVERIFY(choose(QStringLiteral("Help"), QStringLiteral("a")));
     const AtspiNode about = window(QStringLiteral("About Quillmar"));
     QVERIFY2(about.isValid(), "Help > About opened no window");
     QCOMPARE(m_reader->role(about), uint(Atspi::RoleDialog));
@@ -324,7 +337,7 @@ void tst_ScreenReaderAtspi::checkForUpdateSaysItCouldNotCheck()
 {
     // Nothing was said of the check at start.
     QVERIFY2(!m_program->output().contains("asking:"), m_program->output().constData());
-    QVERIFY(choose(QStringLiteral("h"), QStringLiteral("c")));
+    QVERIFY(choose(QStringLiteral("Help"), QStringLiteral("c")));
     QVERIFY2(m_program->waitForOutput("asking: \"Could not check for updates.\"", 30000), m_program->output().constData());
     // The message names the reason.
     const AtspiNode reason = find([&](const AtspiNode& n) {
