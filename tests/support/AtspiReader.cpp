@@ -12,6 +12,18 @@ const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
 const QString kRoot = QStringLiteral("/org/a11y/atspi/accessible/root");
 
+// (so): a node.
+AtspiNode nodeOf(const QDBusArgument& argument)
+{
+    AtspiNode node;
+    QDBusObjectPath path;
+    argument.beginStructure();
+    argument >> node.service >> path;
+    argument.endStructure();
+    node.path = path.path();
+    return node;
+}
+
 // a(so): the nodes a call names.
 QList<AtspiNode> nodesOf(const QVariant& value)
 {
@@ -20,15 +32,8 @@ QList<AtspiNode> nodesOf(const QVariant& value)
     if (argument.currentType() != QDBusArgument::ArrayType)
         return nodes;
     argument.beginArray();
-    while (!argument.atEnd()) {
-        AtspiNode node;
-        QDBusObjectPath path;
-        argument.beginStructure();
-        argument >> node.service >> path;
-        argument.endStructure();
-        node.path = path.path();
-        nodes << node;
-    }
+    while (!argument.atEnd())
+        nodes << nodeOf(argument);
     argument.endArray();
     return nodes;
 }
@@ -180,17 +185,10 @@ AtspiNode AtspiReader::cellAt(const AtspiNode& table, int row, int column)
     const QDBusMessage reply = call(table.service, table.path, QStringLiteral("org.a11y.atspi.Table"),
                                     QStringLiteral("GetAccessibleAt"), {row, column});
     const QDBusArgument argument = reply.arguments().value(0).value<QDBusArgument>();
-    AtspiNode cell;
     if (argument.currentType() != QDBusArgument::StructureType)
-        return cell;
-    QDBusObjectPath path;
-    argument.beginStructure();
-    argument >> cell.service >> path;
-    argument.endStructure();
-    cell.path = path.path();
-    if (cell.path == QLatin1String("/org/a11y/atspi/null"))
         return {};
-    return cell;
+    const AtspiNode cell = nodeOf(argument);
+    return cell.path == QLatin1String("/org/a11y/atspi/null") ? AtspiNode() : cell;
 }
 
 QSet<int> AtspiReader::states(const AtspiNode& node)

@@ -38,6 +38,9 @@ private slots:
 private:
     // Runs a check and waits for its end; false on time-out.
     bool check(bool reportNewOnly);
+    // Serves the answer (none: 404 Not Found), answers the message to come, if any, with OK,
+    // runs a check and waits for its request; false when it was not the version file's.
+    bool checkAgainst(const QByteArray& answer, bool reportNewOnly, bool told);
     QString server() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()); }
     std::unique_ptr<VersionServer> m_server;
     int m_savedTimeout = 0;
@@ -74,6 +77,20 @@ bool tst_UpdateCheck::check(bool reportNewOnly)
     return socket && QTest::qWaitFor([&] { return !socket || !socket->isRunning(); }, 15000);
 }
 
+bool tst_UpdateCheck::checkAgainst(const QByteArray& answer, bool reportNewOnly, bool told)
+{
+    const QString file = QStringLiteral("version/Quillmar.ver");
+    if (answer.isEmpty())
+        m_server->remove(file);
+    else
+        m_server->put(file, answer);
+    const int before = int(m_server->requests().size());
+    if (told)
+        TestSeams::prompter()->answerButton(QStringLiteral("OK"));
+    return check(reportNewOnly) && m_server->waitForRequests(before + 1)
+           && m_server->requests().last().line == QByteArray("GET /version/Quillmar.ver HTTP/1.1");
+}
+
 void tst_UpdateCheck::outcomes_data()
 {
     QTest::addColumn<QByteArray>("answer");  // empty: no file (404)
@@ -98,18 +115,8 @@ void tst_UpdateCheck::outcomes()
     QFETCH(bool, newOnly);
     QFETCH(QString, message);
     QFETCH(QString, explanation);
-    const QString file = QStringLiteral("version/Quillmar.ver");
-    if (answer.isEmpty())
-        m_server->remove(file);
-    else
-        m_server->put(file, answer);
-    const int before = int(m_server->requests().size());
     ScriptedPrompter* prompter = TestSeams::prompter();
-    if (!message.isEmpty())
-        prompter->answerButton(QStringLiteral("OK"));
-    QVERIFY(check(newOnly));
-    QVERIFY(m_server->waitForRequests(before + 1));
-    QCOMPARE(m_server->requests().last().line, QByteArray("GET /version/Quillmar.ver HTTP/1.1"));
+    QVERIFY(checkAgainst(answer, newOnly, !message.isEmpty()));
     if (message.isEmpty()) {
         QVERIFY(prompter->messages().isEmpty());
         return;
@@ -142,17 +149,8 @@ void tst_UpdateCheck::failuresAreToldOnlyWhenAsked()
     QFETCH(QByteArray, answer);
     QFETCH(bool, newOnly);
     QFETCH(QString, reason);
-    const QString file = QStringLiteral("version/Quillmar.ver");
-    if (answer.isEmpty())
-        m_server->remove(file);
-    else
-        m_server->put(file, answer);
-    const int before = int(m_server->requests().size());
     ScriptedPrompter* prompter = TestSeams::prompter();
-    if (!reason.isEmpty())
-        prompter->answerButton(QStringLiteral("OK"));
-    QVERIFY(check(newOnly));
-    QVERIFY(m_server->waitForRequests(before + 1));
+    QVERIFY(checkAgainst(answer, newOnly, !reason.isEmpty()));
     if (reason.isEmpty()) {
         QVERIFY(prompter->messages().isEmpty());
         return;
