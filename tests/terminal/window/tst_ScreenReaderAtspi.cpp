@@ -44,11 +44,11 @@ private:
     // an item by its letter, once the menu shows.
     bool choose(const QString& menuLetter, const QString& itemLetter);
     // The program's shown top-level window whose name begins so; waited for.
-    AtspiNode window(const QString& namePrefix, int timeoutMs = 20000);
-    // The first node of the program's tree, top-level windows first, that the predicate
-    // takes; waited for.
-    AtspiNode find(const std::function<bool(const AtspiNode&)>& take, int timeoutMs = 20000);
-    AtspiNode findNamed(uint role, const QString& name, int timeoutMs = 20000);
+    AtspiNode window(const QString& namePrefix, int timeoutMs = 60000);
+    // The first node of the program's windows' trees, the newest window first, that the
+    // predicate takes; waited for.
+    AtspiNode find(const std::function<bool(const AtspiNode&, uint role)>& take, int timeoutMs = 60000);
+    AtspiNode findNamed(uint role, const QString& name, int timeoutMs = 60000);
     // The events the program sent before it answered a call are all recorded.
     bool heardAll();
     // Sends bytes from the peer, counted.
@@ -64,6 +64,7 @@ private:
     std::unique_ptr<TcpPeer> m_peer;
     std::unique_ptr<QuillmarProcess> m_program;
     AtspiNode m_app;
+    AtspiNode m_menuBar;  // the terminal window's
     QByteArray m_sent;  // every byte the peer sent
 };
 
@@ -125,15 +126,12 @@ void tst_ScreenReaderAtspi::type(const QString& keys)
 bool tst_ScreenReaderAtspi::choose(const QString& menu, const QString& itemLetter)
 {
     // The menu bar's item and the menu under it, which shows while it is open.
+    if (!m_menuBar.isValid())
+        m_menuBar = find([](const AtspiNode&, uint role) { return role == Atspi::RoleMenuBar; });
     AtspiNode popup;
-    for (const AtspiNode& bar : m_reader->tree(m_reader->children(m_app).value(0), 300)) {
-        if (m_reader->role(bar) != Atspi::RoleMenuBar)
-            continue;
-        for (const AtspiNode& item : m_reader->children(bar))
-            if (m_reader->name(item) == menu)
-                popup = m_reader->children(item).value(0);
-        break;
-    }
+    for (const AtspiNode& item : m_reader->children(m_menuBar))
+        if (m_reader->name(item) == menu)
+            popup = m_reader->children(item).value(0);
     if (!popup.isValid())
         return false;
     const auto shown = [&] { return m_reader->states(popup).contains(Atspi::StateShowing); };
@@ -163,19 +161,26 @@ AtspiNode tst_ScreenReaderAtspi::window(const QString& namePrefix, int timeoutMs
     return found;
 }
 
-AtspiNode tst_ScreenReaderAtspi::find(const std::function<bool(const AtspiNode&)>& take, int timeoutMs)
+AtspiNode tst_ScreenReaderAtspi::find(const std::function<bool(const AtspiNode&, uint role)>& take, int timeoutMs)
 {
     AtspiNode found;
     (void)QTest::qWaitFor([&] {
-        // Each top-level window's tree, the newest window first.
-        QList<AtspiNode> windows = m_reader->children(m_app);
-        std::reverse(windows.begin(), windows.end());
-        for (const AtspiNode& window : std::as_const(windows))
-            for (const AtspiNode& node : m_reader->tree(window, 2000))
-                if (take(node)) {
-                    found = node;
-                    return true;
-                }
+        // Each top-level window's tree, the newest window first, past the menus, which hold
+        // most of the nodes: a walk is two calls a node.
+        QList<AtspiNode> toVisit = m_reader->children(m_app);
+        for (int visited = 0; !toVisit.isEmpty() && visited < 5000; ++visited) {
+            const AtspiNode node = toVisit.takeLast();
+            const uint role = m_reader->role(node);
+            if (take(node, role)) {
+                found = node;
+                return true;
+            }
+            if (role == Atspi::RoleMenuBar || role == Atspi::RoleMenu || role == Atspi::RolePopupMenu)
+                continue;
+            const QList<AtspiNode> below = m_reader->children(node);
+            for (auto it = below.rbegin(); it != below.rend(); ++it)
+                toVisit << *it;
+        }
         return false;
     }, timeoutMs);
     return found;
@@ -183,8 +188,8 @@ AtspiNode tst_ScreenReaderAtspi::find(const std::function<bool(const AtspiNode&)
 
 AtspiNode tst_ScreenReaderAtspi::findNamed(uint role, const QString& name, int timeoutMs)
 {
-    return find([&](const AtspiNode& n) {
-        return m_reader->role(n) == role && m_reader->name(n) == name && m_reader->states(n).contains(Atspi::StateShowing);
+    return find([&](const AtspiNode& n, uint r) {
+        return r == role && m_reader->name(n) == name && m_reader->states(n).contains(Atspi::StateShowing);
     }, timeoutMs);
 }
 
@@ -204,9 +209,9 @@ void tst_ScreenReaderAtspi::send(const QByteArray& bytes)
 
 void tst_ScreenReaderAtspi::arrivalsAreHeardAsTheirTextAlone()
 {
-    const AtspiNode view = find([&](const AtspiNode& n) {
-        return m_reader->name(n).startsWith(QLatin1String("Received Text"))
-               && m_reader->states(n).contains(Atspi::StateShowing) && m_reader->role(n) == Atspi::RoleText;
+    const AtspiNode view = find([&](const AtspiNode& n, uint role) {
+        return role == Atspi::RoleText && m_reader->name(n).startsWith(QLatin1String("Received Text"))
+               && m_reader->states(n).contains(Atspi::StateShowing);
     });
     QVERIFY2(view.isValid(), "no plain view shown");
     send("first line\r\nsecond ");
@@ -276,8 +281,8 @@ void tst_ScreenReaderAtspi::hexCellsHaveTheirBytesAsText()
 void tst_ScreenReaderAtspi::statusNameChangesAtMostOnceASecond()
 {
     const QRegularExpression counts(QStringLiteral("^Connected, (.*) / .* bytes$"));
-    const AtspiNode status = find([&](const AtspiNode& n) {
-        return m_reader->role(n) == Atspi::RoleLabel && counts.match(m_reader->name(n)).hasMatch();
+    const AtspiNode status = find([&](const AtspiNode& n, uint role) {
+        return role == Atspi::RoleLabel && counts.match(m_reader->name(n)).hasMatch();
     });
     QVERIFY2(status.isValid(), "no status text with the byte counts");
     const auto countTold = [&](const QString& name) {
@@ -335,8 +340,8 @@ void tst_ScreenReaderAtspi::checkForUpdateSaysItCouldNotCheck()
     QVERIFY(choose(QStringLiteral("Help"), QStringLiteral("c")));
     QVERIFY2(m_program->waitForOutput("asking: \"Could not check for updates.\"", 30000), m_program->output().constData());
     // The message names the reason.
-    const AtspiNode reason = find([&](const AtspiNode& n) {
-        return m_reader->role(n) == Atspi::RoleLabel && m_reader->name(n).startsWith(QLatin1String("127.0.0.1 could not be reached"));
+    const AtspiNode reason = find([&](const AtspiNode& n, uint role) {
+        return role == Atspi::RoleLabel && m_reader->name(n).startsWith(QLatin1String("127.0.0.1 could not be reached"));
     });
     QVERIFY2(reason.isValid(), "the message gives no reason");
     const AtspiNode message = window(QStringLiteral("Quillmar"));
