@@ -41,8 +41,8 @@ private slots:
 private:
     void type(const QString& keys);
     // Opens a menu of the terminal window with Alt and its title's first letter and chooses
-    // an item by its letter, once the menu shows.
-    bool choose(const QString& menuLetter, const QString& itemLetter);
+    // an item by its letter, once the menu shows; true once `done` holds.
+    bool choose(const QString& menu, const QString& itemLetter, const std::function<bool()>& done);
     // The program's shown top-level window whose name begins so; waited for.
     AtspiNode window(const QString& namePrefix, int timeoutMs = 60000);
     // The first node of the program's windows' trees, the newest window first, that the
@@ -123,7 +123,7 @@ void tst_ScreenReaderAtspi::type(const QString& keys)
         m_x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
 }
 
-bool tst_ScreenReaderAtspi::choose(const QString& menu, const QString& itemLetter)
+bool tst_ScreenReaderAtspi::choose(const QString& menu, const QString& itemLetter, const std::function<bool()>& done)
 {
     // The menu bar's item and the menu under it, which shows while it is open.
     if (!m_menuBar.isValid())
@@ -135,16 +135,20 @@ bool tst_ScreenReaderAtspi::choose(const QString& menu, const QString& itemLette
     if (!popup.isValid())
         return false;
     const auto shown = [&] { return m_reader->states(popup).contains(Atspi::StateShowing); };
-    // A window that has just been shown may not have the keyboard yet.
-    bool open = false;
-    for (int tries = 0; tries < 5 && !open; ++tries) {
+    // A window that has just been shown may not have the keyboard yet, and on a loaded
+    // machine a menu seen open may close before the letter comes (which the terminal then
+    // sends): tried again until the item's effect is seen.
+    for (int tries = 0; tries < 3; ++tries) {
         type(QStringLiteral("alt+") + menu.at(0).toLower());
-        open = QTest::qWaitFor(shown, 3000);
+        if (!QTest::qWaitFor(shown, 15000))
+            continue;
+        type(itemLetter);
+        if (QTest::qWaitFor(done, 30000))
+            return true;
+        if (shown())
+            type(QStringLiteral("Escape"));
     }
-    if (!open)
-        return false;
-    type(itemLetter);
-    return QTest::qWaitFor([&] { return !shown(); }, 10000);
+    return false;
 }
 
 AtspiNode tst_ScreenReaderAtspi::window(const QString& namePrefix, int timeoutMs)
@@ -245,9 +249,12 @@ void tst_ScreenReaderAtspi::arrivalsAreHeardAsTheirTextAlone()
 
 void tst_ScreenReaderAtspi::hexCellsHaveTheirBytesAsText()
 {
-    QVERIFY(choose(QStringLiteral("View"), QStringLiteral("h")));
-    const AtspiNode table = findNamed(Atspi::RoleTable, QStringLiteral("Received Data in Hex"));
-    QVERIFY2(table.isValid(), "View > Hex showed no table");
+    AtspiNode table;
+    const bool chosen = choose(QStringLiteral("View"), QStringLiteral("h"), [&] {
+        table = findNamed(Atspi::RoleTable, QStringLiteral("Received Data in Hex"), 1);
+        return table.isValid();
+    });
+    QVERIFY2(chosen && table.isValid(), "View > Hex showed no table");
     QCOMPARE(m_reader->columnCount(table), 2);
     QVERIFY(QTest::qWaitFor([&] { return m_reader->rowCount(table) > 0; }, 10000));
 
@@ -275,7 +282,9 @@ void tst_ScreenReaderAtspi::hexCellsHaveTheirBytesAsText()
     QCOMPARE(characters, wantCharacters);
     QVERIFY(!m_reader->cellAt(table, m_reader->rowCount(table), 0).isValid());
     // Back to the plain view: the hidden table is left as small as it is.
-    QVERIFY(choose(QStringLiteral("View"), QStringLiteral("p")));
+    QVERIFY(choose(QStringLiteral("View"), QStringLiteral("p"), [&] {
+        return !m_reader->states(table).contains(Atspi::StateShowing);
+    }));
 }
 
 void tst_ScreenReaderAtspi::statusNameChangesAtMostOnceASecond()
@@ -314,9 +323,12 @@ void tst_ScreenReaderAtspi::statusNameChangesAtMostOnceASecond()
 
 void tst_ScreenReaderAtspi::aboutIsADialogWhoseLinkTabReaches()
 {
-    QVERIFY(choose(QStringLiteral("Help"), QStringLiteral("a")));
-    const AtspiNode about = window(QStringLiteral("About Quillmar"));
-    QVERIFY2(about.isValid(), "Help > About opened no window");
+    AtspiNode about;
+    const bool chosen = choose(QStringLiteral("Help"), QStringLiteral("a"), [&] {
+        about = window(QStringLiteral("About Quillmar"), 1);
+        return about.isValid();
+    });
+    QVERIFY2(chosen && about.isValid(), "Help > About opened no window");
     QCOMPARE(m_reader->role(about), uint(Atspi::RoleDialog));
 
     const AtspiNode link = findNamed(Atspi::RoleLink, QStringLiteral("Visit the Quillmar Website"));
@@ -337,8 +349,9 @@ void tst_ScreenReaderAtspi::checkForUpdateSaysItCouldNotCheck()
 {
     // Nothing was said of the check at start.
     QVERIFY2(!m_program->output().contains("asking:"), m_program->output().constData());
-    QVERIFY(choose(QStringLiteral("Help"), QStringLiteral("c")));
-    QVERIFY2(m_program->waitForOutput("asking: \"Could not check for updates.\"", 30000), m_program->output().constData());
+    QVERIFY2(choose(QStringLiteral("Help"), QStringLiteral("c"),
+                    [&] { return m_program->output().contains("asking: \"Could not check for updates.\""); }),
+             m_program->output().constData());
     // The message names the reason.
     const AtspiNode reason = find([&](const AtspiNode& n, uint role) {
         return role == Atspi::RoleLabel && m_reader->name(n).startsWith(QLatin1String("127.0.0.1 could not be reached"));
