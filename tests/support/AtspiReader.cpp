@@ -226,3 +226,13 @@ QStringList AtspiReader::actions(const AtspiNode& node)
     argument.endArray();
     return names;
 }
+
+bool AtspiReader::doAction(const AtspiNode& node, const QString& action)
+{
+    const qsizetype index = actions(node).indexOf(action);
+    if (index < 0)
+        return false;
+    const QDBusMessage reply =
+        call(node.service, node.path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {int(index)});
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+}

@@ -80,6 +80,8 @@ public:
     QString name(const AtspiNode& node);
     QSet<int> states(const AtspiNode& node);
     QStringList actions(const AtspiNode& node);
+    // Does the action of that name (as a screen reader's command does); false without one.
+    bool doAction(const AtspiNode& node, const QString& action);
     // Its whole text (the Text interface); empty without one.
     QString text(const AtspiNode& node);
     // A table's size and cell (the Table interface); an invalid node without one.

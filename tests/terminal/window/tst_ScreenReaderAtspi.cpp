@@ -1,7 +1,8 @@
 // A terminal window and its smaller windows as a screen reader reads and hears them over
 // AT-SPI: the program runs on its own X server (Xvfb) and session bus, with the
-// accessibility bus a desktop starts for a screen reader; keys are typed with xdotool and a
-// TCP peer on 127.0.0.1 sends. Each arrival in the plain view is heard as its own text
+// accessibility bus a desktop starts for a screen reader; keys are typed with xdotool, menu
+// items pressed as a screen reader's command presses them, and a TCP peer on 127.0.0.1
+// sends. Each arrival in the plain view is heard as its own text
 // inserted at the end, nothing deleted; the status text's name changes at most once a second
 // while the peer floods, its last word the count shown; the hex view's cells have their
 // bytes as name and text; About and Send String are dialogs, About's web link is named and
@@ -40,9 +41,8 @@ private slots:
 
 private:
     void type(const QString& keys);
-    // Opens a menu of the terminal window with Alt and its title's first letter and chooses
-    // an item by its letter, once the menu shows; true once `done` holds.
-    bool choose(const QString& menu, const QString& itemLetter, const std::function<bool()>& done);
+    // Chooses an item of a menu of the terminal window's menu bar; true once `done` holds.
+    bool choose(const QString& menu, const QString& item, const std::function<bool()>& done);
     // The program's shown top-level window whose name begins so; waited for.
     AtspiNode window(const QString& namePrefix, int timeoutMs = 60000);
     // The first node of the program's windows' trees, the newest window first, that the
@@ -123,30 +123,34 @@ void tst_ScreenReaderAtspi::type(const QString& keys)
         m_x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
 }
 
-bool tst_ScreenReaderAtspi::choose(const QString& menu, const QString& itemLetter, const std::function<bool()>& done)
+bool tst_ScreenReaderAtspi::choose(const QString& menu, const QString& item, const std::function<bool()>& done)
 {
-    // The menu bar's item and the menu under it, which shows while it is open.
+    // The menu bar's item, the menu under it and its item.
     if (!m_menuBar.isValid())
         m_menuBar = find([](const AtspiNode&, uint role) { return role == Atspi::RoleMenuBar; });
     AtspiNode popup;
-    for (const AtspiNode& item : m_reader->children(m_menuBar))
-        if (m_reader->name(item) == menu)
-            popup = m_reader->children(item).value(0);
-    if (!popup.isValid())
+    for (const AtspiNode& entry : m_reader->children(m_menuBar))
+        if (m_reader->name(entry) == menu)
+            popup = m_reader->children(entry).value(0);
+    AtspiNode found;
+    for (const AtspiNode& entry : m_reader->children(popup))
+        if (m_reader->name(entry) == item)
+            found = entry;
+    if (!found.isValid())
         return false;
     const auto shown = [&] { return m_reader->states(popup).contains(Atspi::StateShowing); };
-    // A window that has just been shown may not have the keyboard yet, and on a loaded
-    // machine a menu seen open may close before the letter comes (which the terminal then
-    // sends): tried again until the item's effect is seen.
+    // The menu opened with Alt and its letter (its items are enabled as it shows), the item
+    // pressed as a screen reader's command presses it: a letter typed on a loaded machine
+    // may come after the menu has let the keyboard go, and the terminal would send it.
     for (int tries = 0; tries < 3; ++tries) {
         type(QStringLiteral("alt+") + menu.at(0).toLower());
         if (!QTest::qWaitFor(shown, 15000))
             continue;
-        type(itemLetter);
-        if (QTest::qWaitFor(done, 30000))
-            return true;
+        const bool pressed = m_reader->doAction(found, QStringLiteral("Press")) && QTest::qWaitFor(done, 30000);
         if (shown())
             type(QStringLiteral("Escape"));
+        if (pressed)
+            return true;
     }
     return false;
 }
@@ -250,7 +254,7 @@ void tst_ScreenReaderAtspi::arrivalsAreHeardAsTheirTextAlone()
 void tst_ScreenReaderAtspi::hexCellsHaveTheirBytesAsText()
 {
     AtspiNode table;
-    const bool chosen = choose(QStringLiteral("View"), QStringLiteral("h"), [&] {
+    const bool chosen = choose(QStringLiteral("View"), QStringLiteral("Hex"), [&] {
         table = findNamed(Atspi::RoleTable, QStringLiteral("Received Data in Hex"), 1);
         return table.isValid();
     });
@@ -282,7 +286,7 @@ void tst_ScreenReaderAtspi::hexCellsHaveTheirBytesAsText()
     QCOMPARE(characters, wantCharacters);
     QVERIFY(!m_reader->cellAt(table, m_reader->rowCount(table), 0).isValid());
     // Back to the plain view: the hidden table is left as small as it is.
-    QVERIFY(choose(QStringLiteral("View"), QStringLiteral("p"), [&] {
+    QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Plain Text"), [&] {
         return !m_reader->states(table).contains(Atspi::StateShowing);
     }));
 }
@@ -324,7 +328,7 @@ void tst_ScreenReaderAtspi::statusNameChangesAtMostOnceASecond()
 void tst_ScreenReaderAtspi::aboutIsADialogWhoseLinkTabReaches()
 {
     AtspiNode about;
-    const bool chosen = choose(QStringLiteral("Help"), QStringLiteral("a"), [&] {
+    const bool chosen = choose(QStringLiteral("Help"), QStringLiteral("About Quillmar"), [&] {
         about = window(QStringLiteral("About Quillmar"), 1);
         return about.isValid();
     });
@@ -349,7 +353,7 @@ void tst_ScreenReaderAtspi::checkForUpdateSaysItCouldNotCheck()
 {
     // Nothing was said of the check at start.
     QVERIFY2(!m_program->output().contains("asking:"), m_program->output().constData());
-    QVERIFY2(choose(QStringLiteral("Help"), QStringLiteral("c"),
+    QVERIFY2(choose(QStringLiteral("Help"), QStringLiteral("Check for Update..."),
                     [&] { return m_program->output().contains("asking: \"Could not check for updates.\""); }),
              m_program->output().constData());
     // The message names the reason.
