@@ -1,5 +1,6 @@
 #include "controls/ElidedLabel.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QStyle>
 
@@ -12,6 +13,24 @@ void ElidedLabel::setElideMode(Qt::TextElideMode mode)
 {
     m_mode = mode;
     update();
+}
+
+void ElidedLabel::setTellingInterval(int intervalMs)
+{
+    // A label with a name of its own tells no change of its text: the name is told instead.
+    setAccessibleName(text());
+    m_told = std::make_unique<Throttled<QString>>(text(), intervalMs, [this](const QString& told) {
+        setAccessibleName(told);
+        return QAccessible::isActive();
+    });
+}
+
+void ElidedLabel::showText(const QString& text)
+{
+    if (this->text() != text)
+        setText(text);
+    if (m_told)
+        m_told->set(text);
 }
 
 void ElidedLabel::paintEvent(QPaintEvent* event)

@@ -1,5 +1,6 @@
 #include "dialogs/winSendString.h"
 
+#include "controls/AccessibleRole.h"
 #include "controls/Appearance.h"
 #include "controls/ReturnPressesButton.h"
 #include "controls/TerminalFont.h"
@@ -30,6 +31,7 @@ winSendString::winSendString(QWidget* terminal) : QWidget(terminal, Qt::Window)
     setObjectName(QStringLiteral("winSendString"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    AccessibleRole::setWindowRole(this, QAccessible::Dialog);  // a plain widget would be a filler
     if (DialogTerminal* term = DialogTerminal::of(terminal))
         term->sendStringWindows().append(this);
     UpdateWindow();

@@ -2,9 +2,11 @@
 // the update server's "/version/" folder (or "/version/dev/" for development releases) and
 // returns; when the answer comes, a status of 200 with a six-field version text is compared
 // with the running program and reported through report() (only a newer version when the
-// check reports new versions only). Every failure (status, text, network, proxy, time-out,
-// an answer over 4 KiB) ends the check silently. finished() always ends a check. The answer
-// is only read as a version: nothing downloaded is run or kept.
+// check reports new versions only). A failure (status, text, network, proxy, time-out, an
+// answer over 4 KiB) is reported through failed(), with its reason, by a check that reports
+// every outcome (one the user asked for); a check that reports new versions only (the one at
+// start) ends silently. finished() always ends a check. The answer is only read as a
+// version: nothing downloaded is run or kept.
 //
 // The proxy's user and password travel as the request header "Proxy-Authorization" for an
 // http server; for https they go to the proxy's own authentication, since a header would
@@ -61,10 +63,14 @@ public:
 
 signals:
     void report(const UpdateCheckSocket::Result& result);
+    // Why the check could not tell ("No answer from ... within 15 seconds.").
+    void failed(const QString& reason);
     void finished();
 
 private:
     void Event_PageReceived(int status, const QByteArray& body);
+    void replyFinished();
+    void fail(const QString& reason);
     void end();
 
     QNetworkAccessManager* m_manager = nullptr;
@@ -75,5 +81,6 @@ private:
     QString m_proxyPassword;
     bool m_hasCredentials = false;
     QUrl m_url;
+    bool m_tooLong = false;  // aborted: the answer passed MaxAnswerBytes
     bool m_done = false;
 };

@@ -1,5 +1,6 @@
 #include "windows/AboutWindow.h"
 
+#include "controls/AccessibleRole.h"
 #include "controls/Resources.h"
 #include "platform/OpenUrl.h"
 #include "platform/WindowPlacement.h"
@@ -12,12 +13,14 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <algorithm>
@@ -30,25 +33,35 @@ QPointer<AboutWindow>& aboutWindowInstance()
     return window;
 }
 
-// Draws a picture at its own size from the top-left corner.
+// Draws a picture at its own size from the top-left corner. One that opens the web site is
+// a link: Tab reaches it, Space or Return opens the site as a click does, and a screen
+// reader reads it by its name.
 class AboutPictureCanvas : public QWidget {
 public:
     AboutPictureCanvas(QWidget* parent, PicturePtr (*light)(), bool opensWebsite)
         : QWidget(parent), m_light(light), m_opensWebsite(opensWebsite)
     {
         setAttribute(Qt::WA_TranslucentBackground);
-        setFocusPolicy(Qt::NoFocus);
-        if (opensWebsite)
-            setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(opensWebsite ? Qt::TabFocus : Qt::NoFocus);
+        if (!opensWebsite)
+            return;
+        setCursor(Qt::PointingHandCursor);
+        AccessibleRole::makeLink(this, QStringLiteral("Visit the Quillmar Website"), [this] { openWebsite(); });
+        if (const AppPrefs* app = AppPrefs::current())
+            setAccessibleDescription(app->WebsiteUrl.toString());
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         // The badge has one picture for both appearances: it carries its own ground.
-        if (const PicturePtr pic = m_light()) {
-            QPainter p(this);
+        QPainter p(this);
+        if (const PicturePtr pic = m_light())
             pic->draw(p, QPointF(0, 0));
+        if (hasFocus()) {
+            QStyleOptionFocusRect focus;
+            focus.initFrom(this);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
         }
     }
     void mousePressEvent(QMouseEvent* e) override { e->setAccepted(m_opensWebsite); }
@@ -56,11 +69,25 @@ protected:
     {
         // Wherever the press ends, as a click on the badge does.
         if (m_opensWebsite)
-            if (AppPrefs* app = AppPrefs::current())
-                OpenUrl::orShowAddress(app->WebsiteUrl, window());
+            openWebsite();
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const int key = e->key();
+        if (m_opensWebsite && e->modifiers() == Qt::NoModifier
+            && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter))
+            openWebsite();
+        else
+            QWidget::keyPressEvent(e);
     }
 
 private:
+    void openWebsite()
+    {
+        if (AppPrefs* app = AppPrefs::current())
+            OpenUrl::orShowAddress(app->WebsiteUrl, window());
+    }
+
     PicturePtr (*m_light)();
     bool m_opensWebsite;
 };
@@ -117,6 +144,7 @@ AboutWindow::AboutWindow() : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint |
 {
     setObjectName(QStringLiteral("AboutWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
+    AccessibleRole::setWindowRole(this, QAccessible::Dialog);
     setFixedSize(284, 366);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         placeCentred(this, screen->availableGeometry().center());

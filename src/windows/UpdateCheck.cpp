@@ -52,6 +52,7 @@ void CheckUpdate(bool reportNewOnly)
         socket->setProxy(QString(), 0);
     }
     QObject::connect(socket, &UpdateCheckSocket::report, socket, &ReportUpdate);
+    QObject::connect(socket, &UpdateCheckSocket::failed, socket, &ReportFailure);
     QObject::connect(socket, &UpdateCheckSocket::finished, socket, [socket] {
         if (latestUpdateCheck() != socket)
             socket->deleteLater();
@@ -91,6 +92,16 @@ void ReportUpdate(const UpdateCheckSocket::Result& r)
         return;
     if (AppPrefs* app = AppPrefs::current())
         OpenUrl::orShowAddress(final ? app->WebsiteUrl : app->WebsiteUrl.resolved(QUrl(QStringLiteral("dev/"))));
+}
+
+void ReportFailure(const QString& reason)
+{
+    MyMessageDialog d;
+    d.Title = QStringLiteral("Quillmar");
+    d.Icon = Prompter::Icon::Caution;
+    d.Message = QStringLiteral("Could not check for updates.");
+    d.Explanation = reason;
+    d.ShowModal();
 }
 
 } // namespace AboutModule

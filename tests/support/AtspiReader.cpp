@@ -12,6 +12,18 @@ const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
 const QString kRoot = QStringLiteral("/org/a11y/atspi/accessible/root");
 
+// (so): a node.
+AtspiNode nodeOf(const QDBusArgument& argument)
+{
+    AtspiNode node;
+    QDBusObjectPath path;
+    argument.beginStructure();
+    argument >> node.service >> path;
+    argument.endStructure();
+    node.path = path.path();
+    return node;
+}
+
 // a(so): the nodes a call names.
 QList<AtspiNode> nodesOf(const QVariant& value)
 {
@@ -20,15 +32,8 @@ QList<AtspiNode> nodesOf(const QVariant& value)
     if (argument.currentType() != QDBusArgument::ArrayType)
         return nodes;
     argument.beginArray();
-    while (!argument.atEnd()) {
-        AtspiNode node;
-        QDBusObjectPath path;
-        argument.beginStructure();
-        argument >> node.service >> path;
-        argument.endStructure();
-        node.path = path.path();
-        nodes << node;
-    }
+    while (!argument.atEnd())
+        nodes << nodeOf(argument);
     argument.endArray();
     return nodes;
 }
@@ -60,34 +65,58 @@ QDBusMessage AtspiReader::call(const QString& service, const QString& path, cons
     return m_bus.call(message, QDBus::Block, timeoutMs);
 }
 
-bool AtspiReader::listenForStateChanges()
+bool AtspiReader::listen(const QStringList& events)
 {
-    if (!m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"),
-                       this, SLOT(stateChanged(QDBusMessage))))
-        return false;
+    for (const QString& signal : {QStringLiteral("StateChanged"), QStringLiteral("TextChanged"), QStringLiteral("PropertyChange")}) {
+        if (m_connected.contains(signal))
+            continue;
+        if (!m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), signal, this,
+                           SLOT(objectEvent(QDBusMessage))))
+            return false;
+        m_connected.insert(signal);
+    }
     // The first call starts the registry, which can take a while on a loaded machine.
-    return QTest::qWaitFor([this] {
-        const QDBusMessage reply = call(kRegistry, QStringLiteral("/org/a11y/atspi/registry"), kRegistry,
-                                        QStringLiteral("RegisterEvent"),
-                                        {QStringLiteral("object:state-changed"), QStringList(), QString()}, 20000);
-        m_error = reply.errorMessage();
-        return reply.type() == QDBusMessage::ReplyMessage;
-    }, 60000);
+    for (const QString& event : events) {
+        const bool registered = QTest::qWaitFor([&] {
+            const QDBusMessage reply = call(kRegistry, QStringLiteral("/org/a11y/atspi/registry"), kRegistry,
+                                            QStringLiteral("RegisterEvent"), {event, QStringList(), QString()}, 20000);
+            m_error = reply.errorMessage();
+            return reply.type() == QDBusMessage::ReplyMessage;
+        }, 60000);
+        if (!registered)
+            return false;
+    }
+    return true;
 }
 
-void AtspiReader::stateChanged(const QDBusMessage& message)
+void AtspiReader::objectEvent(const QDBusMessage& message)
 {
+    // (s kind, i detail1, i detail2, v value, ...)
     const QVariantList arguments = message.arguments();
-    m_changes << StateChange{{message.service(), message.path()}, arguments.value(0).toString(), arguments.value(1).toInt(),
-                             m_clock.elapsed()};
+    m_events << Event{{message.service(), message.path()},
+                      message.member(),
+                      arguments.value(0).toString(),
+                      arguments.value(1).toInt(),
+                      arguments.value(2).toInt(),
+                      arguments.value(3).value<QDBusVariant>().variant().toString(),
+                      m_clock.elapsed()};
+}
+
+QList<AtspiReader::Event> AtspiReader::events(const QString& signal, const AtspiNode& node) const
+{
+    QList<Event> found;
+    for (const Event& e : m_events)
+        if (e.signal == signal && (!node.isValid() || e.node == node))
+            found << e;
+    return found;
 }
 
 QList<AtspiReader::StateChange> AtspiReader::stateChanges(const QString& state, const AtspiNode& node) const
 {
     QList<StateChange> found;
-    for (const StateChange& change : m_changes)
-        if (change.state == state && (!node.isValid() || change.node == node))
-            found << change;
+    for (const Event& e : events(QStringLiteral("StateChanged"), node))
+        if (e.detail == state)
+            found << StateChange{e.node, e.detail, e.detail1, e.ms};
     return found;
 }
 
@@ -120,11 +149,38 @@ uint AtspiReader::role(const AtspiNode& node)
     return call(node.service, node.path, kAccessible, QStringLiteral("GetRole")).arguments().value(0).toUInt();
 }
 
-QString AtspiReader::name(const AtspiNode& node)
+QVariant AtspiReader::property(const AtspiNode& node, const QString& interface, const QString& name)
 {
     const QDBusMessage reply = call(node.service, node.path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                    QStringLiteral("Get"), {kAccessible, QStringLiteral("Name")});
-    return reply.arguments().value(0).value<QDBusVariant>().variant().toString();
+                                    QStringLiteral("Get"), {interface, name});
+    return reply.arguments().value(0).value<QDBusVariant>().variant();
+}
+
+QString AtspiReader::name(const AtspiNode& node)
+{
+    return property(node, kAccessible, QStringLiteral("Name")).toString();
+}
+
+int AtspiReader::rowCount(const AtspiNode& table)
+{
+    return property(table, QStringLiteral("org.a11y.atspi.Table"), QStringLiteral("NRows")).toInt();
+}
+
+int AtspiReader::columnCount(const AtspiNode& table)
+{
+    return property(table, QStringLiteral("org.a11y.atspi.Table"), QStringLiteral("NColumns")).toInt();
+}
+
+AtspiNode AtspiReader::cellAt(const AtspiNode& table, int row, int column)
+{
+    // (so): the cell.
+    const QDBusMessage reply = call(table.service, table.path, QStringLiteral("org.a11y.atspi.Table"),
+                                    QStringLiteral("GetAccessibleAt"), {row, column});
+    const QDBusArgument argument = reply.arguments().value(0).value<QDBusArgument>();
+    if (argument.currentType() != QDBusArgument::StructureType)
+        return {};
+    const AtspiNode cell = nodeOf(argument);
+    return cell.path == QLatin1String("/org/a11y/atspi/null") ? AtspiNode() : cell;
 }
 
 QSet<int> AtspiReader::states(const AtspiNode& node)
@@ -201,12 +257,20 @@ QString AtspiReader::text(const AtspiNode& node, int start, int end)
 
 int AtspiReader::characterCount(const AtspiNode& node)
 {
-    const QDBusMessage reply = call(node.service, node.path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                    QStringLiteral("Get"), {kText, QStringLiteral("CharacterCount")});
-    return reply.arguments().value(0).value<QDBusVariant>().variant().toInt();
+    return property(node, kText, QStringLiteral("CharacterCount")).toInt();
 }
 
 QRect AtspiReader::characterExtents(const AtspiNode& node, int offset)
 {
     return rectOf(call(node.service, node.path, kText, QStringLiteral("GetCharacterExtents"), {offset, kScreenCoordinates}));
+}
+
+bool AtspiReader::doAction(const AtspiNode& node, const QString& action)
+{
+    const qsizetype index = actions(node).indexOf(action);
+    if (index < 0)
+        return false;
+    const QDBusMessage reply =
+        call(node.service, node.path, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {int(index)});
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
 }

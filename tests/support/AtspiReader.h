@@ -1,12 +1,15 @@
 // AtspiReader: what a screen reader reads of the applications on an accessibility bus,
-// through the same D-Bus calls: each application's tree, each node's role, name, states and
-// actions, and the state changes the applications send once a listener is registered with
-// the registry (as a screen reader registers one). Roles and states are AT-SPI's numbers.
+// through the same D-Bus calls: each application's tree, each node's role, name, states,
+// actions and text, a table's cells, and the events the applications send once a listener
+// is registered with the registry (as a screen reader registers one): state changes, text
+// inserted and deleted, name changes. Roles and states are AT-SPI's numbers.
 //
 //   AtspiReader reader(atspi.address());
 //   QVERIFY(reader.listenForStateChanges());   // before the application starts
 //   for (const AtspiNode& n : reader.tree(reader.applications().value(0)))
 //       if (reader.name(n) == "RX") ...
+//   QVERIFY(reader.listen({"object:text-changed"}));
+//   for (const AtspiReader::Event& e : reader.events("TextChanged", node)) ... e.detail == "insert" ...
 #pragma once
 
 #include <QDBusConnection>
@@ -22,8 +25,32 @@ class QDBusMessage;
 
 // AT-SPI's numbers (atspi-constants.h) that tests look at.
 namespace Atspi {
-enum Role : uint { RoleCheckBox = 7, RolePushButton = 43, RoleUnknown = 67 };
-enum State : int { StateChecked = 4, StateShowing = 25, StateVisible = 30, StateCheckable = 41, StateReadOnly = 43 };
+enum Role : uint {
+    RoleCheckBox = 7,
+    RoleDialog = 16,
+    RoleFiller = 20,
+    RoleFrame = 23,
+    RoleLabel = 29,
+    RoleMenu = 33,
+    RoleMenuBar = 34,
+    RolePopupMenu = 41,
+    RolePushButton = 43,
+    RoleTable = 55,
+    RoleTableCell = 56,
+    RoleText = 61,
+    RoleUnknown = 67,
+    RoleWindow = 69,
+    RoleLink = 88
+};
+enum State : int {
+    StateChecked = 4,
+    StateFocusable = 11,
+    StateFocused = 12,
+    StateShowing = 25,
+    StateVisible = 30,
+    StateCheckable = 41,
+    StateReadOnly = 43
+};
 }  // namespace Atspi
 
 struct AtspiNode {
@@ -40,8 +67,10 @@ public:
     ~AtspiReader() override;
 
     bool isConnected() const { return m_bus.isConnected(); }
-    // Asks the registry for every object:state-changed event and records them.
-    bool listenForStateChanges();
+    // Asks the registry for these events ("object:state-changed", "object:text-changed",
+    // "object:property-change:accessible-name", ...) and records them.
+    bool listen(const QStringList& events);
+    bool listenForStateChanges() { return listen({QStringLiteral("object:state-changed")}); }
     QString lastError() const { return m_error; }
 
     QList<AtspiNode> applications();
@@ -59,6 +88,29 @@ public:
     QString text(const AtspiNode& node, int start = 0, int end = -1);
     int characterCount(const AtspiNode& node);
     QRect characterExtents(const AtspiNode& node, int offset);
+    // Does the action of that name (as a screen reader's command does); false without one.
+    bool doAction(const AtspiNode& node, const QString& action);
+    // A table's size and cell (the Table interface); an invalid node without one.
+    int rowCount(const AtspiNode& table);
+    int columnCount(const AtspiNode& table);
+    AtspiNode cellAt(const AtspiNode& table, int row, int column);
+
+    // An event as the application sent it: the signal ("StateChanged", "TextChanged",
+    // "PropertyChange"), its kind ("checked"; "insert", "delete"; "accessible-name"), the
+    // two numbers (a state's value; the text's offset and length) and the value as a string
+    // (the text inserted or deleted; Qt gives a name change no name).
+    struct Event {
+        AtspiNode node;
+        QString signal;
+        QString detail;
+        int detail1 = 0;
+        int detail2 = 0;
+        QString value;
+        qint64 ms = 0;  // since the reader was made
+    };
+    // The recorded events of one signal, of one node or of all.
+    QList<Event> events(const QString& signal, const AtspiNode& node = {}) const;
+    void clearEvents() { m_events.clear(); }
 
     struct StateChange {
         AtspiNode node;
@@ -68,19 +120,21 @@ public:
     };
     // The recorded changes of one state, of one node or of all.
     QList<StateChange> stateChanges(const QString& state, const AtspiNode& node = {}) const;
-    void clearStateChanges() { m_changes.clear(); }
+    void clearStateChanges() { clearEvents(); }
     qint64 elapsed() const { return m_clock.elapsed(); }
 
 private slots:
-    void stateChanged(const QDBusMessage& message);
+    void objectEvent(const QDBusMessage& message);
 
 private:
     QDBusMessage call(const QString& service, const QString& path, const QString& interface, const QString& method,
                       const QVariantList& arguments = {}, int timeoutMs = 10000);
+    QVariant property(const AtspiNode& node, const QString& interface, const QString& name);
 
     QString m_name;
     QDBusConnection m_bus;
-    QList<StateChange> m_changes;
+    QSet<QString> m_connected;  // the signals recorded
+    QList<Event> m_events;
     QString m_error;
     QElapsedTimer m_clock;
 };

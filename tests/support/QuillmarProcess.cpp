@@ -22,6 +22,15 @@ QuillmarProcess::~QuillmarProcess()
     }
 }
 
+void QuillmarProcess::runOnDesktop(const QString& display, const QString& sessionBusAddress)
+{
+    setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    setEnv(QStringLiteral("DISPLAY"), display);
+    setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBusAddress);
+    for (const char* name : {"AT_SPI_BUS_ADDRESS", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY", "NO_AT_BRIDGE"})
+        unsetEnv(QString::fromLatin1(name));
+}
+
 void QuillmarProcess::seedPreferences()
 {
     PreferencesNew pref(QStringLiteral("Quillmar"));

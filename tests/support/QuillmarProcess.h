@@ -22,6 +22,9 @@ public:
 
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
     void unsetEnv(const QString& name) { m_env.remove(name); }
+    // On an X display (xcb) with a session bus, where the program finds the accessibility bus
+    // as a desktop offers it, switched on as while a screen reader runs.
+    void runOnDesktop(const QString& display, const QString& sessionBusAddress);
     // Another copy of the program in place of QUILLMAR_BINARY.
     void setProgram(const QString& path) { m_program = path; }
     // Starts the program; a preferences file is written first when there is none, so the

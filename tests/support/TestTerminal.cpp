@@ -4,6 +4,7 @@
 #include "chart/Figure.h"
 #include "dialogs/DialogTerminal.h"
 #include "menus/WinMenuItem.h"
+#include "controls/ElidedLabel.h"
 #include "controls/LED.h"
 #include "controls/NewEditField.h"
 #include "filetransfer/FileTransfer.h"

@@ -1,7 +1,7 @@
 // The About window: its mark-up (a table of texts and the styles they end with, including a
 // "<" that never closes), its two arrangements, the rights line from the clock, the badge
-// that opens the web site however the click ends, and texts that fit their places whole
-// with whatever font is installed.
+// that opens the web site however the click ends, or from the keyboard once Tab reached it,
+// and texts that fit their places whole with whatever font is installed.
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "TestWidgets.h"
@@ -49,6 +49,8 @@ private slots:
     void arrangementsWithAndWithoutCredits();
     void rightsLineFollowsTheClock();
     void badgeOpensTheWebsite();
+    void tabReachesTheBadgeAndKeysOpenIt_data();
+    void tabReachesTheBadgeAndKeysOpenIt();
     void textsAreNeitherCutNorBroken();
     void keptOnTopWithTheTerminals();
     void keysCloseIt_data();
@@ -178,6 +180,35 @@ void tst_AboutWindow::badgeOpensTheWebsite()
     TestWidgets::mouse(badge, QEvent::MouseButtonPress, QPoint(10, 10));
     // Released far outside the badge: still a click on it.
     TestWidgets::mouse(badge, QEvent::MouseButtonRelease, QPoint(500, -300));
+    QCOMPARE(desktop->urls, QList<QUrl>{AppPrefs::current()->WebsiteUrl});
+    w->close();
+    QVERIFY(QTest::qWaitFor([] { return !AboutWindow::current(); }, 5000));
+}
+
+void tst_AboutWindow::tabReachesTheBadgeAndKeysOpenIt_data()
+{
+    QTest::addColumn<bool>("credits");
+    QTest::addColumn<int>("key");
+    QTest::newRow("credits, Space") << true << int(Qt::Key_Space);
+    QTest::newRow("credits, Return") << true << int(Qt::Key_Return);
+    QTest::newRow("no credits, Enter") << false << int(Qt::Key_Enter);
+}
+
+void tst_AboutWindow::tabReachesTheBadgeAndKeysOpenIt()
+{
+    QFETCH(bool, credits);
+    QFETCH(int, key);
+    AboutWindow* w = AboutWindow::instance();
+    w->Show(credits);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    FakeDesktop* desktop = TestSeams::desktop();
+    desktop->urls.clear();
+    QWidget* badge = w->ZbIconCanvas();
+    for (int tab = 0; tab < 4 && QApplication::focusWidget() != badge; ++tab)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), badge);
+    QVERIFY(desktop->urls.isEmpty());
+    QTest::keyClick(badge, Qt::Key(key));
     QCOMPARE(desktop->urls, QList<QUrl>{AppPrefs::current()->WebsiteUrl});
     w->close();
     QVERIFY(QTest::qWaitFor([] { return !AboutWindow::current(); }, 5000));

@@ -1,8 +1,10 @@
 // The update check against a python http.server on 127.0.0.1: newer, same and older versions
-// with their messages, the checks that must stay silent (404, garbage, no answer in time, a
-// check at start with nothing new, a replaced check), the development folder, "Visit Website",
-// and the proxy: one "Proxy-Authorization" header with the proxy on, none with it off. In a
-// real message box each version phrase stays on one line.
+// with their messages, the failures (404, garbage, too long, no answer in time, nobody
+// listening) that a check asked for tells with their reason and the check at start keeps
+// silent, the checks that must stay silent (a check at start with nothing new, a replaced
+// check), the development folder, "Visit Website", and the proxy: one "Proxy-Authorization"
+// header with the proxy on, none with it off. In a real message box each version phrase
+// stays on one line.
 #include "TcpPeer.h"
 #include "TestEvents.h"
 #include "TestMain.h"
@@ -24,8 +26,10 @@ private slots:
     void cleanupTestCase();
     void outcomes_data();
     void outcomes();
+    void failuresAreToldOnlyWhenAsked_data();
+    void failuresAreToldOnlyWhenAsked();
     void developmentFolderAndPreReleasePage();
-    void noAnswerInTimeIsSilent();
+    void noAnswerIsToldOnlyWhenAsked();
     void replacedCheckDoesNotReport();
     void proxyCarriesTheAuthorization();
     void versionPhrasesAreNeverWrapped_data();
@@ -34,6 +38,9 @@ private slots:
 private:
     // Runs a check and waits for its end; false on time-out.
     bool check(bool reportNewOnly);
+    // Serves the answer (none: 404 Not Found), answers the message to come, if any, with OK,
+    // runs a check and waits for its request; false when it was not the version file's.
+    bool checkAgainst(const QByteArray& answer, bool reportNewOnly, bool told);
     QString server() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()); }
     std::unique_ptr<VersionServer> m_server;
     int m_savedTimeout = 0;
@@ -70,6 +77,20 @@ bool tst_UpdateCheck::check(bool reportNewOnly)
     return socket && QTest::qWaitFor([&] { return !socket || !socket->isRunning(); }, 15000);
 }
 
+bool tst_UpdateCheck::checkAgainst(const QByteArray& answer, bool reportNewOnly, bool told)
+{
+    const QString file = QStringLiteral("version/Quillmar.ver");
+    if (answer.isEmpty())
+        m_server->remove(file);
+    else
+        m_server->put(file, answer);
+    const int before = int(m_server->requests().size());
+    if (told)
+        TestSeams::prompter()->answerButton(QStringLiteral("OK"));
+    return check(reportNewOnly) && m_server->waitForRequests(before + 1)
+           && m_server->requests().last().line == QByteArray("GET /version/Quillmar.ver HTTP/1.1");
+}
+
 void tst_UpdateCheck::outcomes_data()
 {
     QTest::addColumn<QByteArray>("answer");  // empty: no file (404)
@@ -86,9 +107,6 @@ void tst_UpdateCheck::outcomes_data()
     QTest::newRow("older") << QByteArray("2.3.9.3.0.1400") << false << "Your version is newer than the online version."
                            << "Your version: 2.4.0 (Build 1425)\nOnline version: 2.3.9 (Build 1400)";
     QTest::newRow("older at start") << QByteArray("2.3.9.3.0.1400") << true << "" << "";
-    QTest::newRow("not found") << QByteArray() << false << "" << "";
-    QTest::newRow("garbage") << QByteArray("<html>try again later</html>") << false << "" << "";
-    QTest::newRow("too long") << QByteArray(8000, '9') << false << "" << "";
 }
 
 void tst_UpdateCheck::outcomes()
@@ -97,18 +115,8 @@ void tst_UpdateCheck::outcomes()
     QFETCH(bool, newOnly);
     QFETCH(QString, message);
     QFETCH(QString, explanation);
-    const QString file = QStringLiteral("version/Quillmar.ver");
-    if (answer.isEmpty())
-        m_server->remove(file);
-    else
-        m_server->put(file, answer);
-    const int before = int(m_server->requests().size());
     ScriptedPrompter* prompter = TestSeams::prompter();
-    if (!message.isEmpty())
-        prompter->answerButton(QStringLiteral("OK"));
-    QVERIFY(check(newOnly));
-    QVERIFY(m_server->waitForRequests(before + 1));
-    QCOMPARE(m_server->requests().last().line, QByteArray("GET /version/Quillmar.ver HTTP/1.1"));
+    QVERIFY(checkAgainst(answer, newOnly, !message.isEmpty()));
     if (message.isEmpty()) {
         QVERIFY(prompter->messages().isEmpty());
         return;
@@ -120,6 +128,39 @@ void tst_UpdateCheck::outcomes()
     QCOMPARE(m.explanation, QString(explanation).replace(u' ', QChar(0x00A0)));  // a phrase is never wrapped
     QCOMPARE(m.buttons.contains(QStringLiteral("Visit Website")), message.startsWith(QLatin1String("A new")));
     QVERIFY(TestSeams::desktop()->urls.isEmpty());  // OK opens nothing
+}
+
+void tst_UpdateCheck::failuresAreToldOnlyWhenAsked_data()
+{
+    QTest::addColumn<QByteArray>("answer");  // empty: no file (404)
+    QTest::addColumn<bool>("newOnly");
+    QTest::addColumn<QString>("reason");     // empty: nothing shown
+    QTest::newRow("not found") << QByteArray() << false << "127.0.0.1 answered with status 404.";
+    QTest::newRow("not found at start") << QByteArray() << true << "";
+    QTest::newRow("garbage") << QByteArray("<html>try again later</html>") << false
+                             << "The answer of 127.0.0.1 is not a version number.";
+    QTest::newRow("garbage at start") << QByteArray("<html>try again later</html>") << true << "";
+    QTest::newRow("too long") << QByteArray(8000, '9') << false << "The answer of 127.0.0.1 is too long for a version number.";
+    QTest::newRow("too long at start") << QByteArray(8000, '9') << true << "";
+}
+
+void tst_UpdateCheck::failuresAreToldOnlyWhenAsked()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, newOnly);
+    QFETCH(QString, reason);
+    ScriptedPrompter* prompter = TestSeams::prompter();
+    QVERIFY(checkAgainst(answer, newOnly, !reason.isEmpty()));
+    if (reason.isEmpty()) {
+        QVERIFY(prompter->messages().isEmpty());
+        return;
+    }
+    QCOMPARE(prompter->messages().size(), 1);
+    const Prompter::Message& m = prompter->messages().first();
+    QCOMPARE(m.title, QStringLiteral("Quillmar"));
+    QCOMPARE(m.text, QStringLiteral("Could not check for updates."));
+    QCOMPARE(m.explanation, reason);
+    QCOMPARE(m.buttons, QStringList{QStringLiteral("OK")});
 }
 
 void tst_UpdateCheck::developmentFolderAndPreReleasePage()
@@ -139,20 +180,30 @@ void tst_UpdateCheck::developmentFolderAndPreReleasePage()
     QCOMPARE(TestSeams::desktop()->urls.last(), app->WebsiteUrl);
 }
 
-void tst_UpdateCheck::noAnswerInTimeIsSilent()
+void tst_UpdateCheck::noAnswerIsToldOnlyWhenAsked()
 {
-    // A server that takes the connection and never answers.
-    auto silent = TcpPeer::listen();
-    AppPrefs::current()->Pref_UpdateServer = QStringLiteral("http://127.0.0.1:%1").arg(silent->port());
+    // A server that takes the connection and never answers, and nobody listening at all.
+    const QString nobody = QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort());
     UpdateCheckSocket::TimeoutMs = 300;
-    QVERIFY(check(false));
-    QVERIFY(silent->waitForBytes(10));
-    QVERIFY(TestSeams::prompter()->messages().isEmpty());
-
-    // Nobody listening at all.
-    AppPrefs::current()->Pref_UpdateServer = QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort());
-    QVERIFY(check(false));
-    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    ScriptedPrompter* prompter = TestSeams::prompter();
+    for (const bool newOnly : {true, false}) {
+        auto silent = TcpPeer::listen();
+        AppPrefs::current()->Pref_UpdateServer = QStringLiteral("http://127.0.0.1:%1").arg(silent->port());
+        if (!newOnly)
+            prompter->answerButton(QStringLiteral("OK"));
+        QVERIFY(check(newOnly));
+        QVERIFY(silent->waitForBytes(10));
+        AppPrefs::current()->Pref_UpdateServer = nobody;
+        if (!newOnly)
+            prompter->answerButton(QStringLiteral("OK"));
+        QVERIFY(check(newOnly));
+    }
+    // The check at start said nothing; the one asked for told each reason.
+    QCOMPARE(prompter->messages().size(), 2);
+    QCOMPARE(prompter->messages().at(0).text, QStringLiteral("Could not check for updates."));
+    QCOMPARE(prompter->messages().at(0).explanation, QStringLiteral("No answer from 127.0.0.1 within 1 second."));
+    QCOMPARE(prompter->messages().at(1).text, QStringLiteral("Could not check for updates."));
+    QCOMPARE(prompter->messages().at(1).explanation, QStringLiteral("127.0.0.1 could not be reached: Connection refused."));
 }
 
 void tst_UpdateCheck::replacedCheckDoesNotReport()

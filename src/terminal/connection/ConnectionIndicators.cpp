@@ -4,6 +4,7 @@
 #include "connection/PortLookup.h"
 #include "connection/StatusLabelText.h"
 #include "connection/transport/Transport.h"
+#include "controls/ElidedLabel.h"
 #include "controls/LED.h"
 #include "controls/ProgressWheel.h"
 #include "platform/Clock.h"
@@ -30,12 +31,11 @@ bool darkAppearance()
     return QApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
-void writeLabel(QLabel* label, const QString& text, const QColor& colour)
+void writeLabel(ElidedLabel* label, const QString& text, const QColor& colour)
 {
     if (!label)
         return;
-    if (label->text() != text)
-        label->setText(text);
+    label->showText(text);
     if (label->palette().color(QPalette::WindowText) != colour) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, colour);
@@ -268,7 +268,7 @@ void ConnectionIndicators::showStatus()
     writeTooltip(m_controls.status[0], t.portTooltip);
     writeLabel(m_controls.status[1], t.connectionText, statusColour(t.connectionColour, dark));
     writeTooltip(m_controls.status[1], t.captureTooltip);
-    if (QLabel* pause = m_controls.status[2]) {
+    if (ElidedLabel* pause = m_controls.status[2]) {
         writeLabel(pause, t.pauseText, statusColour(t.pauseColour, dark));
         if (!t.pauseText.isEmpty() && pause->isHidden())
             pause->setVisible(true);

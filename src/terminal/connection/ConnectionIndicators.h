@@ -17,6 +17,7 @@
 #include <memory>
 
 class DataConnection;
+class ElidedLabel;
 class LED;
 class ProgressWheel;
 class QLabel;
@@ -38,7 +39,7 @@ public:
 struct StatusBarControls {
     LED* lineLED[6] = {};  // RTS, CTS, DTR, DSR, DCD, RI
     QLabel* lineLabel[6] = {};
-    QLabel* status[3] = {};  // port, connection, display
+    ElidedLabel* status[3] = {};  // port, connection, display
     QLabel* txLabel = nullptr;
     LED* txLED = nullptr;
     QLabel* rxLabel = nullptr;

@@ -128,7 +128,7 @@ int HexView::byteAt(const QFontMetricsF& fm, int row, int column, int xInCell, b
     const int step = column == 0 ? 3 : 1;
     const int item = column == 0 ? (includeBlank ? 3 : 2) : 1;
     for (int p = 0; p < text.size(); p += step) {
-        const int from = int(fm.horizontalAdvance(text.left(p))) + 5;
+        const int from = int(fm.horizontalAdvance(text.left(p))) + kTextIndent;
         const int to = from + int(fm.horizontalAdvance(text.mid(p, item)));
         if (xInCell >= from && xInCell <= to)
             return p / step + row * bytesPerRow();
@@ -169,17 +169,17 @@ void HexView::paintText(QPainter& g, const QFont& font, int row, int column, int
         int x = 0;
         int wd = 0;
         if (row == startRow) {
-            x = hexWidth(fm, text, startPos * step) + 5;
+            x = hexWidth(fm, text, startPos * step) + kTextIndent;
             const QString rest = text.mid(startPos * step);
             const qsizetype count = startRow == endRow
                                         ? (startPos == endPos ? itemWidth : itemWidth + (endPos - startPos) * step)
                                         : rest.size();
             wd = hexWidth(fm, rest, count);
         } else if (row == endRow) {
-            x = 5;
+            x = kTextIndent;
             wd = hexWidth(fm, text, endPos * step + itemWidth);
         } else if (row > startRow && row < endRow) {
-            x = 5;
+            x = kTextIndent;
             wd = hexWidth(fm, text, text.size());
         }
         if (wd > 0)
@@ -187,7 +187,7 @@ void HexView::paintText(QPainter& g, const QFont& font, int row, int column, int
     }
     g.setPen(textColour);
     const qreal baseline = (height - fm.height()) / 2 + fm.ascent();
-    g.drawText(QPointF(5, baseline), text);
+    g.drawText(QPointF(kTextIndent, baseline), text);
 }
 
 bool HexView::press(int byte, bool shift, qint64 nowUs, int rowStart)

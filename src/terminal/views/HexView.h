@@ -35,6 +35,8 @@ class QPainter;
 class HexView {
 public:
     static constexpr int kMaxBytesPerRow = 1001;
+    // Where a cell's text begins, in pixels from its left edge.
+    static constexpr int kTextIndent = 5;
 
     // ---- model ----
     void setBytes(const QByteArray& data);

@@ -222,7 +222,8 @@ void PlainView::buildUpdateEnd(const PlainViewSettings& s)
 }
 
 // The lines from the first one whose text could still change when last drawn (it held the
-// stream's held-back end) are drawn again, with the new ones after them.
+// stream's held-back end) are drawn again, with the new ones after them; of those, only what
+// differs from the text shown changes.
 void PlainView::appendNew(const PlainViewSettings& s)
 {
     const qint64 newEnd = index().textEnd();
@@ -252,13 +253,8 @@ void PlainView::appendNew(const PlainViewSettings& s)
     const bool wasBusy = std::exchange(m_busy, true);
     QTextCursor c(view->document());
     c.beginEditBlock();
-    if (ch < m_docChars) {
-        c.setPosition(ch);
-        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-        c.removeSelectedText();
-    }
-    c.movePosition(QTextCursor::End);
-    PlainViewText::insert(c, pieces, s.styled, s.textColor);
+    // What reads as it did stays: an arrival is an insertion of the new text only.
+    PlainViewText::replaceTail(c, ch, pieces, s.styled, s.textColor);
     c.endEditBlock();
     m_busy = wasBusy;
     m_docChars = view->document()->characterCount() - 1;

@@ -158,6 +158,108 @@ void replace(QTextDocument* doc, const QList<ViewPiece>& pieces, bool styled, co
     c.endEditBlock();
 }
 
+namespace {
+
+bool pvtSameLook(const QTextCharFormat& a, const QTextCharFormat& b)
+{
+    return a.foreground() == b.foreground() && a.fontWeight() == b.fontWeight() && a.fontItalic() == b.fontItalic()
+           && a.fontUnderline() == b.fontUnderline();
+}
+
+// Pieces as the document holds them: a line end or a cut is one block separator.
+struct PvtLaidOut {
+    QString text;
+    std::vector<int> cuts;                               // offsets of the cuts' separators
+    std::vector<std::pair<int, const ViewPiece*>> runs;  // where each text piece begins
+};
+
+PvtLaidOut pvtLayOut(const QList<ViewPiece>& pieces)
+{
+    PvtLaidOut out;
+    for (const ViewPiece& p : pieces) {
+        if (p.cut) {
+            out.cuts.push_back(int(out.text.size()));
+            out.text += QChar(QChar::ParagraphSeparator);
+        } else if (!p.text.isEmpty()) {
+            out.runs.emplace_back(int(out.text.size()), &p);
+            const qsizetype at = out.text.size();
+            out.text += p.text;
+            std::replace(out.text.begin() + at, out.text.end(), QChar(u'\n'), QChar(QChar::ParagraphSeparator));
+        }
+    }
+    return out;
+}
+
+// How much of the document from `from` on holds the laid-out pieces' start, looks and cuts
+// included: at most `same`, the characters that read the same.
+int pvtKept(const QTextDocument* doc, int from, const PvtLaidOut& want, int same, bool styled, const QColor& plainColor)
+{
+    QTextCharFormat plain;
+    plain.setForeground(plainColor);
+    const auto runAt = [&](int offset) {
+        auto it = std::upper_bound(want.runs.begin(), want.runs.end(), offset,
+                                   [](int o, const std::pair<int, const ViewPiece*>& r) { return o < r.first; });
+        return it == want.runs.begin() ? want.runs.end() : it - 1;
+    };
+    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < from + same; b = b.next()) {
+        if (b.position() > from) {
+            // The separator before the block: a cut where a cut is wanted, a line end elsewhere.
+            const int separator = b.position() - 1 - from;
+            if (std::binary_search(want.cuts.begin(), want.cuts.end(), separator) != (b.userState() == CutBlock))
+                return separator;
+        }
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const int end = qMin(f.position() + f.length() - from, same);
+            for (int o = qMax(f.position() - from, 0); o < end;) {
+                const auto run = runAt(o);
+                if (run == want.runs.end())
+                    return o;
+                if (!pvtSameLook(f.charFormat(), styled ? pvtFormat(run->second->style) : plain))
+                    return o;
+                o = run + 1 == want.runs.end() ? end : qMin(end, (run + 1)->first);
+            }
+        }
+    }
+    return same;
+}
+
+} // namespace
+
+void replaceTail(QTextCursor& at, int from, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor)
+{
+    QTextDocument* doc = at.document();
+    const int end = doc->characterCount() - 1;
+    from = qBound(0, from, end);
+    const PvtLaidOut want = pvtLayOut(pieces);
+    at.setPosition(from);
+    at.setPosition(end, QTextCursor::KeepAnchor);
+    const QString have = at.selectedText();
+    const qsizetype common = std::mismatch(have.begin(), have.end(), want.text.begin(), want.text.end()).first - have.begin();
+    const int kept = pvtKept(doc, from, want, int(common), styled, plainColor);
+    at.setPosition(from + kept);
+    if (from + kept < end) {
+        // A block joined with the ones after it takes the last one's state: it keeps its own.
+        const int state = at.block().userState();
+        at.setPosition(end, QTextCursor::KeepAnchor);
+        at.removeSelectedText();
+        at.block().setUserState(state);
+    }
+    // The pieces from `kept` on.
+    QList<ViewPiece> rest;
+    int offset = 0;
+    for (const ViewPiece& p : pieces) {
+        const int length = p.cut ? 1 : int(p.text.size());
+        if (offset + length > kept) {
+            rest << p;
+            if (offset < kept)
+                rest.last().text = p.text.sliced(kept - offset);
+        }
+        offset += length;
+    }
+    insert(at, rest, styled, plainColor);
+}
+
 QString selectedText(const QTextCursor& c)
 {
     return c.selectedText().replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));

@@ -9,6 +9,7 @@
 #include "controls/Appearance.h"
 #include "controls/BetterToolBar.h"
 #include "controls/BetterToolbarButton.h"
+#include "controls/AccessibleCellTable.h"
 #include "controls/AccessibleIndicator.h"
 #include "controls/ElidedLabel.h"
 #include "controls/LED.h"
@@ -585,6 +586,8 @@ void winTerm::createStatusLabel(int index, const QString& text, bool bold, const
     // The port's name begins and its settings end the port label: both stay in sight.
     if (index == 0)
         label->setElideMode(Qt::ElideMiddle);
+    // Counts change at every tick: a screen reader hears the text as often as the lights.
+    label->setTellingInterval(LED::AnnounceMs);
     if (index == 2) {
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         const QColor red(0xFF, 0x00, 0x00);
@@ -731,6 +734,9 @@ QTableWidget* winTerm::makeListData()
     list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     list->setItemDelegate(new HexCellDelegate(*m_views, list));
+    // The cells are painted from the views, with no items: a screen reader reads them there.
+    AccessibleCellTable::give(list, [views = m_views.get()](int row, int column) { return views->hex().cellText(row, column); },
+                              HexView::kTextIndent);
     bindControlEvents(list);
     m_listData = list;
     orderLateControls({list});

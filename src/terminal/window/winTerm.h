@@ -39,6 +39,7 @@
 class AnchorSurface;
 class BetterToolBar;
 class DataConnection;
+class ElidedLabel;
 class Figure;
 class FileTransfer;
 class LED;
@@ -346,7 +347,7 @@ private:
     LED* m_LEDTX = nullptr;
     QLabel* m_labLineStat[6] = {};
     LED* m_LEDStat[6] = {};
-    QLabel* m_labStatus[3] = {};
+    ElidedLabel* m_labStatus[3] = {};
     QLabel* m_labRX = nullptr;
     LED* m_LEDRX = nullptr;
     ProgressWheel* m_wheelStatus = nullptr;

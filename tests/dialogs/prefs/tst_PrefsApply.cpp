@@ -1,6 +1,8 @@
 // What the preferences window does outside itself: "Check now" against a python http.server
-// with the entered (not stored) proxy and release settings, and the preferences file an OK
-// writes, with the proxy password scrambled.
+// with the entered (not stored) proxy and release settings, "Check now" pressed from the
+// keyboard with no server answering telling why it could not check, and the preferences file
+// an OK writes, with the proxy password scrambled.
+#include "TcpPeer.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "prefs/AppPrefs.h"
@@ -22,6 +24,7 @@ private slots:
     void init();
     void cleanup();
     void checkNowUsesTheEnteredValues();
+    void checkNowSaysWhyItCouldNotCheck();
     void okWritesThePasswordScrambled();
 
 private:
@@ -124,6 +127,21 @@ void tst_PrefsApply::checkNowUsesTheEnteredValues()
     QCOMPARE(r.values("Proxy-Authorization"), QList<QByteArray>{"Basic " + QByteArray("user:pa:ss").toBase64()});
     QCOMPARE(TestSeams::prompter()->messages().size(), 2);
     QCOMPARE(TestFiles::readBytes(TestApp::prefStore()->PrefsFile()), fileBefore);
+}
+
+void tst_PrefsApply::checkNowSaysWhyItCouldNotCheck()
+{
+    app->Pref_UpdateServer = QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort());  // nobody there
+    app->Pref_UseProxy = false;
+    WinPrefs* w = open();
+    TestSeams::prompter()->answerButton(QStringLiteral("OK"));
+    w->btnCheckUpdate()->setFocus();
+    QTest::keyClick(w->btnCheckUpdate(), Qt::Key_Space);
+    QVERIFY(waitForCheck());
+    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+    const Prompter::Message& m = TestSeams::prompter()->messages().first();
+    QCOMPARE(m.text, QStringLiteral("Could not check for updates."));
+    QCOMPARE(m.explanation, QStringLiteral("127.0.0.1 could not be reached: Connection refused."));
 }
 
 void tst_PrefsApply::okWritesThePasswordScrambled()

@@ -64,12 +64,7 @@ void tst_StatusLightsAtspi::initTestCase()
                                         .arg(m_peer->port())
                                         .toUtf8());
     m_program = std::make_unique<QuillmarProcess>();
-    m_program->setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    m_program->setEnv(QStringLiteral("DISPLAY"), m_x.display());
-    m_program->setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_session.address());
-    // The bus is found as a desktop offers it, switched on as while a screen reader runs.
-    for (const char* name : {"AT_SPI_BUS_ADDRESS", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY", "NO_AT_BRIDGE"})
-        m_program->unsetEnv(QString::fromLatin1(name));
+    m_program->runOnDesktop(m_x.display(), m_session.address());
     QVERIFY(m_program->start({settings}));
     QVERIFY2(m_peer->waitForConnection(30000), m_program->output().constData());
 

@@ -1,0 +1,274 @@
+#include "controls/AccessibleCellTable.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFontMetrics>
+#include <QHash>
+#include <QPointer>
+#include <QTableView>
+
+namespace {
+
+// What the cells show; a child of the table, found by the factory.
+class CellText : public QObject {
+public:
+    CellText(QTableView* table, std::function<QString(int, int)> text, int indent)
+        : QObject(table), text(std::move(text)), indent(indent)
+    {
+        setObjectName(QStringLiteral("qm_accessible_cell_text"));
+    }
+    std::function<QString(int, int)> text;
+    int indent;
+};
+
+CellText* cellTextOf(const QObject* object)
+{
+    return object ? object->findChild<CellText*>(QStringLiteral("qm_accessible_cell_text"), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+int rowsOf(const QTableView* view)
+{
+    return view && view->model() ? view->model()->rowCount() : 0;
+}
+
+int columnsOf(const QTableView* view)
+{
+    return view && view->model() ? view->model()->columnCount() : 0;
+}
+
+class AccessibleCell : public QAccessibleInterface, public QAccessibleTableCellInterface, public QAccessibleTextInterface {
+public:
+    AccessibleCell(QTableView* view, int row, int column) : m_view(view), m_row(row), m_column(column) {}
+
+    bool isValid() const override
+    {
+        return m_view && cellTextOf(m_view) && m_row < rowsOf(m_view) && m_column < columnsOf(m_view);
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? shown() : QString(); }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = m_view->visualRect(index());
+        return r.isValid() ? QRect(m_view->viewport()->mapToGlobal(r.topLeft()), r.size()) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.readOnly = true;
+        if (!isValid() || !m_view->isVisible() || !m_view->viewport()->rect().intersects(m_view->visualRect(index()))) {
+            s.invisible = true;
+            s.offscreen = true;
+        }
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return nullptr;
+    }
+
+    // ---- the cell in its table ----
+    bool isSelected() const override { return false; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return m_column; }
+    int rowIndex() const override { return m_row; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+    // ---- its text, read-only ----
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override
+    {
+        const QString s = shown();
+        start = qBound(0, start, int(s.size()));
+        end = end < 0 ? int(s.size()) : qBound(start, end, int(s.size()));
+        return s.mid(start, end - start);
+    }
+    int characterCount() const override { return int(shown().size()); }
+    QRect characterRect(int offset) const override
+    {
+        const QString s = shown();
+        const QRect cell = rect();
+        if (offset < 0 || offset >= s.size() || cell.isEmpty())
+            return {};
+        const QFontMetrics fm(m_view->font());
+        return QRect(cell.left() + indent() + fm.horizontalAdvance(s.left(offset)), cell.top(),
+                     fm.horizontalAdvance(s.at(offset)), cell.height());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        const int n = characterCount();
+        for (int k = 0; k < n; ++k)
+            if (characterRect(k).contains(point))
+                return k;
+        return -1;
+    }
+    void scrollToSubstring(int, int) override
+    {
+        if (isValid())
+            m_view->scrollTo(index());
+    }
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
+private:
+    QModelIndex index() const { return m_view->model()->index(m_row, m_column); }
+    int indent() const { return cellTextOf(m_view) ? cellTextOf(m_view)->indent : 0; }
+    QString shown() const
+    {
+        const CellText* t = isValid() ? cellTextOf(m_view) : nullptr;
+        return t && t->text ? t->text(m_row, m_column) : QString();
+    }
+
+    QPointer<QTableView> m_view;
+    int m_row;
+    int m_column;
+};
+
+class AccessibleTable : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit AccessibleTable(QTableView* view) : QAccessibleWidget(view, QAccessible::Table) {}
+    ~AccessibleTable() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_cells))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    // The children are the cells, row by row (the index the view's own events give).
+    int childCount() const override { return rowCount() * columnCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const int columns = columnCount();
+        return index >= 0 && columns > 0 ? cellAt(index / columns, index % columns) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        auto* cell = child ? const_cast<QAccessibleInterface*>(child)->tableCellInterface() : nullptr;
+        if (!cell || cell->table() != this)
+            return -1;
+        return cell->rowIndex() * columnCount() + cell->columnIndex();
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QModelIndex i = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
+        return i.isValid() ? cellAt(i.row(), i.column()) : nullptr;
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        const QModelIndex i = view()->currentIndex();
+        return view()->hasFocus() && i.isValid() ? cellAt(i.row(), i.column()) : nullptr;
+    }
+
+    // ---- the table ----
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override
+    {
+        if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+            return nullptr;
+        const qint64 key = (qint64(row) << 32) | quint32(column);
+        if (const auto it = m_cells.constFind(key); it != m_cells.constEnd())
+            if (QAccessibleInterface* made = QAccessible::accessibleInterface(*it))
+                return made;
+        auto* cell = new AccessibleCell(view(), row, column);
+        m_cells.insert(key, QAccessible::registerAccessibleInterface(cell));
+        return cell;
+    }
+    int selectedCellCount() const override { return 0; }
+    QList<QAccessibleInterface*> selectedCells() const override { return {}; }
+    QString columnDescription(int) const override { return {}; }
+    QString rowDescription(int) const override { return {}; }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    int columnCount() const override { return columnsOf(view()); }
+    int rowCount() const override { return rowsOf(view()); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    // A cell goes with its row or column; the others stay, showing what their place shows.
+    void modelChange(QAccessibleTableModelChangeEvent*) override
+    {
+        const int rows = rowCount();
+        const int columns = columnCount();
+        for (auto it = m_cells.begin(); it != m_cells.end();) {
+            if (int(it.key() >> 32) >= rows || int(quint32(it.key())) >= columns) {
+                QAccessible::deleteAccessibleInterface(*it);
+                it = m_cells.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+private:
+    QTableView* view() const { return static_cast<QTableView*>(widget()); }
+
+    mutable QHash<qint64, QAccessible::Id> m_cells;  // by row and column
+};
+
+QAccessibleInterface* cellTableAccessible(const QString&, QObject* object)
+{
+    if (auto* view = qobject_cast<QTableView*>(object); view && cellTextOf(view))
+        return new AccessibleTable(view);
+    return nullptr;
+}
+
+}  // namespace
+
+namespace AccessibleCellTable {
+
+void give(QTableView* table, std::function<QString(int row, int column)> text, int indent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(cellTableAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    if (!table)
+        return;
+    delete cellTextOf(table);
+    new CellText(table, std::move(text), indent);
+    // An interface made earlier is dropped, so the next query takes this one.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(table))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
+}  // namespace AccessibleCellTable

@@ -1,0 +1,21 @@
+// Plain widgets that Qt shows screen readers as fillers, given what they are: a top-level
+// window of a plain widget is a window or a dialog (named by its title), and a picture that a
+// click acts on is a link or button with a name and a press action that does what the click
+// does.
+//
+//   AccessibleRole::setWindowRole(this, QAccessible::Dialog);
+//   AccessibleRole::makeLink(badge, QStringLiteral("Visit the website"), [] { open(); });
+#pragma once
+
+#include <QAccessible>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace AccessibleRole {
+
+void setWindowRole(QWidget* window, QAccessible::Role role);
+void makeLink(QWidget* control, const QString& name, std::function<void()> press);
+
+}  // namespace AccessibleRole

@@ -1,0 +1,379 @@
+// A terminal window and its smaller windows as a screen reader reads and hears them over
+// AT-SPI: the program runs on its own X server (Xvfb) and session bus, with the
+// accessibility bus a desktop starts for a screen reader; keys are typed with xdotool, menu
+// items pressed as a screen reader's command presses them, and a TCP peer on 127.0.0.1
+// sends. Each arrival in the plain view is heard as its own text
+// inserted at the end, nothing deleted; the status text's name changes at most once a second
+// while the peer floods, its last word the count shown; the hex view's cells have their
+// bytes as name and text; About and Send String are dialogs, About's web link is named and
+// Tab reaches it; Help > Check for Update... with no server answering says it could not check.
+#include "AtspiBus.h"
+#include "AtspiReader.h"
+#include "QuillmarProcess.h"
+#include "SessionBus.h"
+#include "TcpPeer.h"
+#include "TempPrefs.h"
+#include "TestEvents.h"
+#include "TestFiles.h"
+#include "TestRegistry.h"
+#include "XvfbDisplay.h"
+#include "controls/LED.h"
+#include "prefs/PreferencesNew.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+class tst_ScreenReaderAtspi : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void arrivalsAreHeardAsTheirTextAlone();
+    void hexCellsHaveTheirBytesAsText();
+    void statusNameChangesAtMostOnceASecond();
+    void aboutIsADialogWhoseLinkTabReaches();
+    void checkForUpdateSaysItCouldNotCheck();
+    void sendStringIsADialog();
+
+private:
+    void type(const QString& keys);
+    // Chooses an item of a menu of the terminal window's menu bar; true once `done` holds.
+    bool choose(const QString& menu, const QString& item, const std::function<bool()>& done);
+    // The program's shown top-level window whose name begins so; waited for.
+    AtspiNode window(const QString& namePrefix, int timeoutMs = 60000);
+    // The first node of the program's windows' trees, the newest window first, that the
+    // predicate takes; waited for.
+    AtspiNode find(const std::function<bool(const AtspiNode&, uint role)>& take, int timeoutMs = 60000);
+    AtspiNode findNamed(uint role, const QString& name, int timeoutMs = 60000);
+    // The events the program sent before it answered a call are all recorded.
+    bool heardAll();
+    // Sends bytes from the peer, counted.
+    void send(const QByteArray& bytes);
+
+    // Stopped in the reverse order: the program first, the X server last.
+    TempPrefs m_prefs;
+    QTemporaryDir m_dir;
+    XvfbDisplay m_x;
+    SessionBus m_session;
+    AtspiBus m_atspi;
+    std::unique_ptr<AtspiReader> m_reader;
+    std::unique_ptr<TcpPeer> m_peer;
+    std::unique_ptr<QuillmarProcess> m_program;
+    AtspiNode m_app;
+    AtspiNode m_menuBar;  // the terminal window's
+    QByteArray m_sent;  // every byte the peer sent
+};
+
+void tst_ScreenReaderAtspi::initTestCase()
+{
+    const QStringList missing = XvfbDisplay::missingTools(false);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ') + QStringLiteral(": scripts/install-deps installs them")));
+    QVERIFY2(m_x.start(), m_x.error().constData());
+    QVERIFY2(m_session.start(), m_session.error().constData());
+    QVERIFY2(m_atspi.start(m_session.address(), m_x.display()), m_atspi.error().constData());
+    m_reader = std::make_unique<AtspiReader>(m_atspi.address());
+    QVERIFY(m_reader->isConnected());
+    // Before the program starts, which asks the registry what is listened for.
+    QVERIFY2(m_reader->listen({QStringLiteral("object:text-changed"), QStringLiteral("object:property-change:accessible-name")}),
+             qPrintable(m_reader->lastError()));
+
+    // The update server's place holds nobody; the check at start stays silent about it.
+    PreferencesNew prefs(QStringLiteral("Quillmar"));
+    prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
+    prefs.Put(QStringLiteral("Pref_UpdateCheck"), true);
+    prefs.Put(QStringLiteral("Pref_UpdateServer"), QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort()));
+    QVERIFY(prefs.WriteFile());
+
+    m_peer = TcpPeer::listen();
+    const QString settings = m_dir.filePath(QStringLiteral("peer.QuillmarSettings"));
+    TestFiles::writeBytes(settings, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\nShowConnectionTimer = false\n"
+                                                   "ShowRxTxByteCounts = true\n")
+                                        .arg(m_peer->port())
+                                        .toUtf8());
+    m_program = std::make_unique<QuillmarProcess>();
+    m_program->runOnDesktop(m_x.display(), m_session.address());
+    QVERIFY(m_program->start({settings}));
+    QVERIFY2(m_peer->waitForConnection(30000), m_program->output().constData());
+    QVERIFY2(QTest::qWaitFor([&] {
+        m_app = m_reader->applications().value(0);
+        return m_app.isValid();
+    }, 40000), "the program never joined the accessibility bus");
+    // The pointer off the window, so only the keyboard focus routes the keys.
+    m_x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1020"), QStringLiteral("760")});
+}
+
+void tst_ScreenReaderAtspi::cleanupTestCase()
+{
+    if (m_program) {
+        m_program->process().terminate();
+        m_program->waitForExit();
+    }
+    m_program.reset();
+    m_peer.reset();
+    m_reader.reset();
+}
+
+void tst_ScreenReaderAtspi::type(const QString& keys)
+{
+    for (const QString& key : keys.split(u' ', Qt::SkipEmptyParts))
+        m_x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+}
+
+bool tst_ScreenReaderAtspi::choose(const QString& menu, const QString& item, const std::function<bool()>& done)
+{
+    // The menu bar's item, the menu under it and its item.
+    if (!m_menuBar.isValid())
+        m_menuBar = find([](const AtspiNode&, uint role) { return role == Atspi::RoleMenuBar; });
+    AtspiNode popup;
+    for (const AtspiNode& entry : m_reader->children(m_menuBar))
+        if (m_reader->name(entry) == menu)
+            popup = m_reader->children(entry).value(0);
+    AtspiNode found;
+    for (const AtspiNode& entry : m_reader->children(popup))
+        if (m_reader->name(entry) == item)
+            found = entry;
+    if (!found.isValid())
+        return false;
+    const auto shown = [&] { return m_reader->states(popup).contains(Atspi::StateShowing); };
+    // The menu opened with Alt and its letter (its items are enabled as it shows), the item
+    // pressed as a screen reader's command presses it: a letter typed on a loaded machine
+    // may come after the menu has let the keyboard go, and the terminal would send it.
+    for (int tries = 0; tries < 3; ++tries) {
+        type(QStringLiteral("alt+") + menu.at(0).toLower());
+        if (!QTest::qWaitFor(shown, 15000))
+            continue;
+        const bool pressed = m_reader->doAction(found, QStringLiteral("Press")) && QTest::qWaitFor(done, 30000);
+        if (shown())
+            type(QStringLiteral("Escape"));
+        if (pressed)
+            return true;
+    }
+    return false;
+}
+
+AtspiNode tst_ScreenReaderAtspi::window(const QString& namePrefix, int timeoutMs)
+{
+    AtspiNode found;
+    (void)QTest::qWaitFor([&] {
+        for (const AtspiNode& w : m_reader->children(m_app))
+            if (m_reader->name(w).startsWith(namePrefix) && m_reader->states(w).contains(Atspi::StateShowing)) {
+                found = w;
+                return true;
+            }
+        return false;
+    }, timeoutMs);
+    return found;
+}
+
+AtspiNode tst_ScreenReaderAtspi::find(const std::function<bool(const AtspiNode&, uint role)>& take, int timeoutMs)
+{
+    AtspiNode found;
+    (void)QTest::qWaitFor([&] {
+        // Each top-level window's tree, the newest window first, past the menus, which hold
+        // most of the nodes: a walk is two calls a node.
+        QList<AtspiNode> toVisit = m_reader->children(m_app);
+        for (int visited = 0; !toVisit.isEmpty() && visited < 5000; ++visited) {
+            const AtspiNode node = toVisit.takeLast();
+            const uint role = m_reader->role(node);
+            if (take(node, role)) {
+                found = node;
+                return true;
+            }
+            if (role == Atspi::RoleMenuBar || role == Atspi::RoleMenu || role == Atspi::RolePopupMenu)
+                continue;
+            const QList<AtspiNode> below = m_reader->children(node);
+            for (auto it = below.rbegin(); it != below.rend(); ++it)
+                toVisit << *it;
+        }
+        return false;
+    }, timeoutMs);
+    return found;
+}
+
+AtspiNode tst_ScreenReaderAtspi::findNamed(uint role, const QString& name, int timeoutMs)
+{
+    return find([&](const AtspiNode& n, uint r) {
+        return r == role && m_reader->name(n) == name && m_reader->states(n).contains(Atspi::StateShowing);
+    }, timeoutMs);
+}
+
+bool tst_ScreenReaderAtspi::heardAll()
+{
+    // The bus keeps a sender's order: its events came before its answer, and the reader
+    // takes them from the event loop.
+    m_reader->name(m_app);
+    return drainEventLoop();
+}
+
+void tst_ScreenReaderAtspi::send(const QByteArray& bytes)
+{
+    m_peer->send(bytes);
+    m_sent += bytes;
+}
+
+void tst_ScreenReaderAtspi::arrivalsAreHeardAsTheirTextAlone()
+{
+    const AtspiNode view = find([&](const AtspiNode& n, uint role) {
+        return role == Atspi::RoleText && m_reader->name(n).startsWith(QLatin1String("Received Text"))
+               && m_reader->states(n).contains(Atspi::StateShowing);
+    });
+    QVERIFY2(view.isValid(), "no plain view shown");
+    send("first line\r\nsecond ");
+    QVERIFY(QTest::qWaitFor([&] { return m_reader->text(view) == QLatin1String("first line\nsecond "); }, 10000));
+    QVERIFY(heardAll());
+
+    // Each arrival: the text it adds, inserted where the text ends; the line it goes on is not
+    // said again.
+    const QList<std::pair<QByteArray, QString>> arrivals{{"part\r\nthird", "part\nthird"}, {" and more\r\n", " and more\n"}};
+    QString shown = m_reader->text(view);
+    for (const auto& [bytes, added] : arrivals) {
+        m_reader->clearEvents();
+        send(bytes);
+        QVERIFY(QTest::qWaitFor([&] { return m_reader->text(view) == shown + added; }, 10000));
+        QVERIFY(heardAll());
+        QString inserted;
+        int at = int(shown.size());
+        for (const AtspiReader::Event& e : m_reader->events(QStringLiteral("TextChanged"), view)) {
+            QVERIFY2(e.detail == QLatin1String("insert"),
+                     qPrintable(QStringLiteral("%1 at %2: \"%3\"").arg(e.detail).arg(e.detail1).arg(e.value)));
+            QCOMPARE(e.detail1, at);
+            QCOMPARE(e.detail2, int(e.value.size()));
+            inserted += e.value;
+            at += int(e.value.size());
+        }
+        // (The text area's events give a line end as a paragraph separator.)
+        QCOMPARE(inserted.replace(QChar(QChar::ParagraphSeparator), u'\n'), added);
+        shown += added;
+    }
+}
+
+void tst_ScreenReaderAtspi::hexCellsHaveTheirBytesAsText()
+{
+    AtspiNode table;
+    const bool chosen = choose(QStringLiteral("View"), QStringLiteral("Hex"), [&] {
+        table = findNamed(Atspi::RoleTable, QStringLiteral("Received Data in Hex"), 1);
+        return table.isValid();
+    });
+    QVERIFY2(chosen && table.isValid(), "View > Hex showed no table");
+    QCOMPARE(m_reader->columnCount(table), 2);
+    QVERIFY(QTest::qWaitFor([&] { return m_reader->rowCount(table) > 0; }, 10000));
+
+    // Row by row, the pairs and the characters (control codes as ".") of every byte received.
+    QString pairs, characters;
+    for (int row = 0; row < m_reader->rowCount(table); ++row) {
+        for (int column = 0; column < 2; ++column) {
+            const AtspiNode cell = m_reader->cellAt(table, row, column);
+            QVERIFY(cell.isValid());
+            QCOMPARE(m_reader->role(cell), uint(Atspi::RoleTableCell));
+            const QString name = m_reader->name(cell);
+            QVERIFY2(!name.isEmpty(), qPrintable(QStringLiteral("cell %1, %2").arg(row).arg(column)));
+            QCOMPARE(m_reader->text(cell), name);
+            (column == 0 ? pairs : characters) += name;
+            if (column == 0 && !name.endsWith(u' '))
+                pairs += u' ';
+        }
+    }
+    QString wantPairs, wantCharacters;
+    for (const char c : std::as_const(m_sent)) {
+        wantPairs += QStringLiteral("%1 ").arg(quint8(c), 2, 16, QLatin1Char('0')).toUpper();
+        wantCharacters += quint8(c) < 32 ? QChar(u'.') : QChar(QLatin1Char(c));
+    }
+    QCOMPARE(pairs, wantPairs);
+    QCOMPARE(characters, wantCharacters);
+    QVERIFY(!m_reader->cellAt(table, m_reader->rowCount(table), 0).isValid());
+    // Back to the plain view: the hidden table is left as small as it is.
+    QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Plain Text"), [&] {
+        return !m_reader->states(table).contains(Atspi::StateShowing);
+    }));
+}
+
+void tst_ScreenReaderAtspi::statusNameChangesAtMostOnceASecond()
+{
+    const QRegularExpression counts(QStringLiteral("^Connected, (.*) / .* bytes$"));
+    const AtspiNode status = find([&](const AtspiNode& n, uint role) {
+        return role == Atspi::RoleLabel && counts.match(m_reader->name(n)).hasMatch();
+    });
+    QVERIFY2(status.isValid(), "no status text with the byte counts");
+    const auto countTold = [&](const QString& name) {
+        return counts.match(name).captured(1).remove(QRegularExpression(QStringLiteral("\\D"))).toLongLong();
+    };
+
+    // A flood from the peer changes the count at every tick.
+    m_reader->clearEvents();
+    QElapsedTimer flood;
+    flood.start();
+    for (int i = 0; i < 150; ++i) {
+        send(QByteArray(400, 'x') + "\r\n");
+        QTest::qWait(20);  // the peer's pace
+    }
+    const qint64 floodMs = flood.elapsed();
+    // The last word is the count shown, once the interval after the flood has run.
+    QVERIFY2(QTest::qWaitFor([&] { return countTold(m_reader->name(status)) == m_sent.size(); }, LED::AnnounceMs + 10000),
+             qPrintable(m_reader->name(status)));
+    QTest::qWait(LED::AnnounceMs + 200);
+    QVERIFY(heardAll());
+    const QList<AtspiReader::Event> told = m_reader->events(QStringLiteral("PropertyChange"), status);
+    QVERIFY(!told.isEmpty());
+    QCOMPARE(countTold(m_reader->name(status)), qint64(m_sent.size()));
+    // The first change at once, then at most one a second up to one second after the flood.
+    const qint64 bound = (floodMs + 500) / LED::AnnounceMs + 2;
+    qInfo("status: %lld name changes told in %lld ms of flood", qint64(told.size()), floodMs);
+    QVERIFY2(told.size() <= bound, qPrintable(QStringLiteral("%1 name changes in %2 ms").arg(told.size()).arg(floodMs)));
+}
+
+void tst_ScreenReaderAtspi::aboutIsADialogWhoseLinkTabReaches()
+{
+    AtspiNode about;
+    const bool chosen = choose(QStringLiteral("Help"), QStringLiteral("About Quillmar"), [&] {
+        about = window(QStringLiteral("About Quillmar"), 1);
+        return about.isValid();
+    });
+    QVERIFY2(chosen && about.isValid(), "Help > About opened no window");
+    QCOMPARE(m_reader->role(about), uint(Atspi::RoleDialog));
+
+    const AtspiNode link = findNamed(Atspi::RoleLink, QStringLiteral("Visit the Quillmar Website"));
+    QVERIFY2(link.isValid(), "About has no named link");
+    QVERIFY(m_reader->states(link).contains(Atspi::StateFocusable));
+    QVERIFY(m_reader->actions(link).contains(QStringLiteral("Press")));
+    bool reached = false;
+    for (int tab = 0; tab < 6 && !reached; ++tab) {
+        type(QStringLiteral("Tab"));
+        reached = QTest::qWaitFor([&] { return m_reader->states(link).contains(Atspi::StateFocused); }, 1000);
+    }
+    QVERIFY2(reached, "Tab never reached the link");
+    type(QStringLiteral("Escape"));
+    QVERIFY(QTest::qWaitFor([&] { return !m_reader->children(m_app).contains(about); }, 10000));
+}
+
+void tst_ScreenReaderAtspi::checkForUpdateSaysItCouldNotCheck()
+{
+    // Nothing was said of the check at start.
+    QVERIFY2(!m_program->output().contains("asking:"), m_program->output().constData());
+    QVERIFY2(choose(QStringLiteral("Help"), QStringLiteral("Check for Update..."),
+                    [&] { return m_program->output().contains("asking: \"Could not check for updates.\""); }),
+             m_program->output().constData());
+    // The message names the reason.
+    const AtspiNode reason = find([&](const AtspiNode& n, uint role) {
+        return role == Atspi::RoleLabel && m_reader->name(n).startsWith(QLatin1String("127.0.0.1 could not be reached"));
+    });
+    QVERIFY2(reason.isValid(), "the message gives no reason");
+    const AtspiNode message = window(QStringLiteral("Quillmar"));
+    QVERIFY(message.isValid());
+    type(QStringLiteral("Return"));
+    QVERIFY(QTest::qWaitFor([&] { return !m_reader->states(message).contains(Atspi::StateShowing); }, 10000));
+}
+
+void tst_ScreenReaderAtspi::sendStringIsADialog()
+{
+    type(QStringLiteral("ctrl+t"));
+    const AtspiNode sendString = window(QStringLiteral("Send String"));
+    QVERIFY2(sendString.isValid(), "Ctrl+T opened no Send String window");
+    QCOMPARE(m_reader->role(sendString), uint(Atspi::RoleDialog));
+}
+
+QUILLMAR_TEST_GUILESS_MAIN(tst_ScreenReaderAtspi)
+#include "tst_ScreenReaderAtspi.moc"
