@@ -7,9 +7,20 @@
 //    socat's start-to-last time; first_byte_ms: from the command to the reader's first byte.
 //  - the resident memory the send adds (peak while it runs, less the resident memory before
 //    the command, in MiB), for a file of 10 and of 200 MiB.
+//  - ZeroSizeFile/<kind>: a file under /proc that reports size 0 and holds about 208 MB (the
+//    memory map of a python child with 57,000 mappings of a file with a long path), sent by
+//    the commands as a client's request reaches them (the command table): 0, SendTextFile to
+//    the TCP reader, from the request to the reader's last byte; 1, SendFiles (YMODEM) on a
+//    window over a socat pty, from the request to the moment the transfer holds the file
+//    (its header goes next; then cancelled). stall_ms: the event loop's longest stall;
+//    cpu_s_per_MB: this process's CPU time per MB of the file; added_MiB: the resident
+//    memory added at the peak beyond the file's own copy.
 #include "BenchSupport.h"
 #include "app/App.h"
+#include "automation/ScriptCommands.h"
 #include "automation/ScriptEngine.h"
+#include "filetransfer/FileTransfer.h"
+#include "filetransfer/multiModem.h"
 #include "prefs/AppServices.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/TerminalSettings.h"
@@ -69,7 +80,7 @@ void BM_SendFileVsSocat(benchmark::State& state)
         const qint64 before = bench::residentBytes();
         bench::resetPeakResident();
         const qint64 t0 = bench::monotonicNs();
-        if (!engine.SendTextFile(TestTerminal::windowId(w), dataPath)) {
+        if (!QCoro::waitFor(engine.SendTextFile(TestTerminal::windowId(w), dataPath))) {
             delete w->widget();
             state.SkipWithError("the command refused the file");
             break;
@@ -98,6 +109,127 @@ void BM_SendFileVsSocat(benchmark::State& state)
 }
 BENCHMARK(BM_SendFileVsSocat)->Arg(10)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SendFileVsSocat)->Arg(200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A python child whose /proc/<pid>/maps holds at least `bytes` bytes: one page of a file
+// with a path of about 4 KB mapped again and again; it stays until its input closes.
+struct MapsChild {
+    QTemporaryDir dir;
+    QProcess p;
+    QString path;
+    qint64 size = 0;
+    explicit MapsChild(qint64 bytes)
+    {
+        static const char* const script = R"PY(
+import mmap, os, sys
+path = sys.argv[1]
+for i in range(16):
+    path = os.path.join(path, chr(97 + i) * 250)
+os.makedirs(path)
+name = os.path.join(path, 'page')
+with open(name, 'wb') as f:
+    f.write(bytes(4096))
+fd = os.open(name, os.O_RDONLY)
+line = len(name) + 60  # each line is longer: the count errs upwards
+maps = [mmap.mmap(fd, 4096, prot=mmap.PROT_READ) for _ in range(int(sys.argv[2]) // line + 1)]
+print('ready', flush=True)
+sys.stdin.read()
+)PY";
+        bench::startPython(p, QString::fromUtf8(script), {dir.path(), QString::number(bytes)});
+        if (!p.waitForStarted(10000) || !p.waitForReadyRead(120000) || !p.readAll().startsWith("ready"))
+            return;
+        path = QStringLiteral("/proc/%1/maps").arg(p.processId());
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            size = f.readAll().size();
+    }
+    ~MapsChild()
+    {
+        p.closeWriteChannel();
+        if (!p.waitForFinished(5000))
+            p.kill();
+        p.waitForFinished(5000);
+    }
+};
+
+void BM_ZeroSizeFile(benchmark::State& state)
+{
+    const bool transfer = state.range(0) == 1;
+    MapsChild maps(208 * 1000 * 1000);
+    if (maps.size < 200 * 1000 * 1000) {
+        state.SkipWithError("the child's memory map did not grow (vm.max_map_count?)");
+        return;
+    }
+    const double mb = double(maps.size) / 1e6;
+    ScriptEngine engine{*AppServices::current()->windowRegistry()};
+    std::vector<double> stalls, cpus, added;
+    for (auto _ : state) {
+        std::unique_ptr<bench::StampReader> reader;
+        bench::SocatPtyPair pty;
+        TerminalControl* w = TestTerminal::create();
+        if (transfer) {
+            if (!pty.start()) {
+                state.SkipWithError("no socat pty pair");
+                break;
+            }
+            w->terminalSettings().PortName = pty.a();
+        } else {
+            reader = std::make_unique<bench::StampReader>(maps.size);
+            w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(reader->port);
+        }
+        w->connectPort();
+        if (!bench::runUntil([&] { return w->portOpen(); }, 10000)) {
+            delete w->widget();
+            state.SkipWithError("no connection");
+            break;
+        }
+        bench::runEvents(50);
+        const qint64 before = bench::residentBytes();
+        bench::resetPeakResident();
+        const double cpu0 = bench::cpuSeconds();
+        bool ok = false;
+        double stallMs = 0;
+        {
+            bench::StallMeter meter;
+            const int id = TestTerminal::windowId(w);
+            if (transfer) {
+                const ScriptCommand* command = ScriptCommands::byName(u"SendFiles");
+                const ScriptValue answer = QCoro::waitFor(command->handler(engine, {qint64(id), QStringList{maps.path}, qint64(4)}));
+                multiModem* xm = TestTerminal::fileTransfer(w)->state().xm.get();
+                ok = std::get_if<bool>(&answer) && std::get<bool>(answer) && xm
+                     && bench::runUntil([&] { return xm->mFileSize > 0 || !xm->isRunning(); }, 120000) && xm->mFileSize == maps.size;
+            } else {
+                const ScriptCommand* command = ScriptCommands::byName(u"SendTextFile");
+                const ScriptValue answer = QCoro::waitFor(command->handler(engine, {qint64(id), maps.path.toUtf8()}));
+                qint64 first = 0, last = 0;
+                ok = std::get_if<bool>(&answer) && std::get<bool>(answer) && reader->result(maps.size, first, last);
+            }
+            stallMs = meter.worstMs();
+        }
+        const double cpu = bench::cpuSeconds() - cpu0;
+        const qint64 peak = bench::peakResidentBytes();
+        if (transfer && TestTerminal::fileTransfer(w)->state().xm) {
+            multiModem* xm = TestTerminal::fileTransfer(w)->state().xm.get();
+            xm->Cancel = true;
+            bench::runUntil([&] { return !xm->isRunning(); }, 20000);
+        }
+        delete w->widget();
+        bench::runEvents(50);
+        if (!ok) {
+            state.SkipWithError("the file was not read or sent whole");
+            break;
+        }
+        stalls.push_back(stallMs);
+        cpus.push_back(cpu / mb);
+        added.push_back(double(peak - before - maps.size) / 1048576.0);
+        state.SetIterationTime(cpu);
+        fprintf(stderr, "ZeroSizeFile/%s MB=%.1f stall_ms=%.1f cpu_s=%.2f cpu_s_per_MB=%.4f added_MiB=%.1f\n",
+                transfer ? "SendFiles" : "SendTextFile", mb, stallMs, cpu, cpu / mb, added.back());
+    }
+    state.counters["stall_ms"] = bench::median(stalls);
+    state.counters["cpu_s_per_MB"] = bench::median(cpus);
+    state.counters["added_MiB"] = bench::median(added);
+}
+BENCHMARK(BM_ZeroSizeFile)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // Files whose reported size is not their length, as every Linux machine has them: the
 // environment of a child process under /proc (size 0, holding as many bytes as the
-// environment it was started with) and a network attribute under /sys (size 4096, holding
-// a few bytes; absent where /sys is not mounted).
+// environment it was started with), the memory map of a child under /proc (size 0, holding
+// megabytes: a line of about 3.6 KB per mapping of a file with a long path) and a network
+// attribute under /sys (size 4096, holding a few bytes; absent where /sys is not mounted).
 //
 //   PseudoFiles::ProcEnviron env(100 * 1024);
 //   send(env.path());  ...  QCOMPARE(received, env.content());
@@ -13,8 +14,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+
+#include "TestPython.h"
 
 namespace PseudoFiles {
 
@@ -57,6 +61,59 @@ public:
     }
 
 private:
+    QProcess m_child;
+    QString m_path;
+};
+
+// /proc/<pid>/maps of an idle python child that maps one page of a file with a long path
+// often enough for the map to hold at least `bytes` bytes.
+class ProcMaps {
+public:
+    explicit ProcMaps(qint64 bytes)
+    {
+        static const char* const script = R"(
+import mmap, os, sys
+path = sys.argv[1]
+for i in range(14):
+    path = os.path.join(path, chr(97 + i) * 250)
+os.makedirs(path)
+name = os.path.join(path, 'page')
+with open(name, 'wb') as f:
+    f.write(bytes(4096))
+fd = os.open(name, os.O_RDONLY)
+line = len(name) + 60  # each line is longer: the count errs upwards
+maps = [mmap.mmap(fd, 4096, prot=mmap.PROT_READ) for _ in range(int(sys.argv[2]) // line + 1)]
+print('ready', flush=True)
+sys.stdin.read()
+)";
+        m_child.start(testPython(), {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(script), m_dir.path(),
+                                     QString::number(bytes)});
+        if (!m_child.waitForStarted(10000) || !m_child.waitForReadyRead(30000) || !m_child.readAll().startsWith("ready"))
+            return;
+        m_path = QStringLiteral("/proc/%1/maps").arg(m_child.processId());
+        if (content().size() < bytes)
+            m_path.clear();
+    }
+    ~ProcMaps()
+    {
+        m_child.closeWriteChannel();
+        if (!m_child.waitForFinished(5000))
+            m_child.kill();
+        m_child.waitForFinished(5000);
+    }
+    ProcMaps(const ProcMaps&) = delete;
+    ProcMaps& operator=(const ProcMaps&) = delete;
+
+    // Empty when the child could not make its mappings.
+    QString path() const { return m_path; }
+    QByteArray content() const
+    {
+        QFile f(m_path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir m_dir;
     QProcess m_child;
     QString m_path;
 };
