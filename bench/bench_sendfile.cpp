@@ -120,7 +120,7 @@ struct MapsChild {
     explicit MapsChild(qint64 bytes)
     {
         static const char* const script = R"PY(
-import mmap, os, sys
+import ctypes, mmap, os, sys
 path = sys.argv[1]
 for i in range(16):
     path = os.path.join(path, chr(97 + i) * 250)
@@ -129,8 +129,13 @@ name = os.path.join(path, 'page')
 with open(name, 'wb') as f:
     f.write(bytes(4096))
 fd = os.open(name, os.O_RDONLY)
-line = len(name) + 60  # each line is longer: the count errs upwards
-maps = [mmap.mmap(fd, 4096, prot=mmap.PROT_READ) for _ in range(int(sys.argv[2]) // line + 1)]
+# libc's mmap: python's own keeps a descriptor per mapping.
+libc = ctypes.CDLL(None, use_errno=True)
+libc.mmap.restype = ctypes.c_void_p
+libc.mmap.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_long]
+for _ in range(int(sys.argv[2]) // (len(name) + 60) + 1):  # a line is longer: errs upwards
+    if libc.mmap(None, 4096, mmap.PROT_READ, mmap.MAP_SHARED, fd, 0) in (None, ctypes.c_void_p(-1).value):
+        sys.exit('mmap: ' + os.strerror(ctypes.get_errno()))
 print('ready', flush=True)
 sys.stdin.read()
 )PY";
@@ -187,9 +192,10 @@ void BM_ZeroSizeFile(benchmark::State& state)
         bench::resetPeakResident();
         const double cpu0 = bench::cpuSeconds();
         bool ok = false;
-        double stallMs = 0;
+        double stallMs = 0, stallCpuMs = 0;
         {
             bench::StallMeter meter;
+            bench::runEvents(20);  // the meter's first tick: a stall is a gap between two
             const int id = TestTerminal::windowId(w);
             if (transfer) {
                 const ScriptCommand* command = ScriptCommands::byName(u"SendFiles");
@@ -203,7 +209,10 @@ void BM_ZeroSizeFile(benchmark::State& state)
                 qint64 first = 0, last = 0;
                 ok = std::get_if<bool>(&answer) && std::get<bool>(answer) && reader->result(maps.size, first, last);
             }
+            bench::runEvents(20);  // and a tick after the last stall
             stallMs = meter.worstMs();
+            stallCpuMs = meter.worstCpuMs();
+            fprintf(stderr, "stalls: %s, worst in CPU time %.1f ms\n", meter.summary().constData(), stallCpuMs);
         }
         const double cpu = bench::cpuSeconds() - cpu0;
         const qint64 peak = bench::peakResidentBytes();

@@ -16,7 +16,7 @@ namespace {
 // read or, with a time limit, until `limitMs` passed; appends them to `keep` when given.
 // The count read, or -1 when a read failed. Every read asks for 64 KB: some files under /proc
 // take only whole records.
-qint64 sendFileReadOn(int fd, qint64 atLeast, QByteArray* keep, qint64 limitMs = -1)
+qint64 sendFileReadOn(int fd, qint64 atLeast, SendFileBytes* keep, qint64 limitMs = -1)
 {
     QByteArray scratch(64 * 1024, Qt::Uninitialized);
     QElapsedTimer elapsed;
@@ -38,6 +38,43 @@ qint64 sendFileReadOn(int fd, qint64 atLeast, QByteArray* keep, qint64 limitMs =
 }
 
 } // namespace
+
+void SendFileBytes::append(const char* data, qsizetype n)
+{
+    m_size += n;
+    while (n > 0) {
+        if (m_pieces.empty() || m_pieces.back().size() == kPiece) {
+            // The first piece grows as a small file needs; a later one is whole at once.
+            m_pieces.emplace_back();
+            if (m_pieces.size() > 1)
+                m_pieces.back().reserve(kPiece);
+        }
+        QByteArray& last = m_pieces.back();
+        const qsizetype take = std::min(n, kPiece - last.size());
+        last.append(data, take);
+        data += take;
+        n -= take;
+    }
+}
+
+void SendFileBytes::copy(qint64 pos, qint64 n, QByteArray& out) const
+{
+    out.reserve(out.size() + n);
+    while (n > 0) {
+        const QByteArray& piece = m_pieces[size_t(pos / kPiece)];
+        const qsizetype at = qsizetype(pos % kPiece);
+        const qsizetype take = qsizetype(std::min<qint64>(n, piece.size() - at));
+        out.append(piece.constData() + at, take);
+        pos += take;
+        n -= take;
+    }
+}
+
+void SendFileBytes::clear()
+{
+    m_pieces = {};
+    m_size = 0;
+}
 
 SendFileOpening::SendFileOpening(const QString& path, qint64 maxBytes, bool keep)
     : m_path(path), m_maxBytes(maxBytes), m_keep(keep)
@@ -110,7 +147,7 @@ void SendFileOpening::readPiece(qint64 bytes)
         // A read failed, or it holds more than a file without a true size may.
         m_reading = false;
         m_held = false;
-        m_content = QByteArray();
+        m_content.clear();
         m_result = more < 0 ? SendFileRead::NotOpened : SendFileRead::TooLarge;
         closeFd();
         return;
@@ -133,7 +170,7 @@ SendFileOpened SendFileOpening::finish()
     return opened;
 }
 
-SendFile::SendFile(int fd, const struct stat& opened, const QString& path, qint64 size, QByteArray content, bool held)
+SendFile::SendFile(int fd, const struct stat& opened, const QString& path, qint64 size, SendFileBytes content, bool held)
     : m_fd(fd), m_opened(opened), m_path(path), m_size(size), m_content(std::move(content)), m_held(held)
 {
 }
@@ -170,7 +207,7 @@ bool SendFile::read(qint64 pos, qint64 n, QByteArray& out) const
     if (pos < 0 || n <= 0)
         return n == 0 && pos >= 0 ? true : fail(QStringLiteral("a read past the file's end"));
     if (m_held) {
-        out.append(m_content.constData() + pos, n);
+        m_content.copy(pos, n, out);
         return true;
     }
     const qsizetype start = out.size();

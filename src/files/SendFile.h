@@ -34,6 +34,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <sys/stat.h>
+#include <vector>
 
 // A text send's limit, and the most a file without a true size is read into memory.
 constexpr qint64 kMaxSendFileBytes = qint64(256) * 1024 * 1024;
@@ -41,6 +42,22 @@ constexpr qint64 kMaxSendFileBytes = qint64(256) * 1024 * 1024;
 constexpr qint64 kSendFileNoLimit = std::numeric_limits<qint64>::max();
 
 enum class SendFileRead { Ok, NotOpened, TooLarge };
+
+// The bytes of a file read whole, held in pieces of kPiece: growing never copies what was
+// read, and what was read is never held twice.
+class SendFileBytes {
+public:
+    static constexpr qsizetype kPiece = 1024 * 1024;
+    void append(const char* data, qsizetype n);
+    qint64 size() const { return m_size; }
+    // Appends the bytes [pos, pos + n) to `out`; the range lies within size().
+    void copy(qint64 pos, qint64 n, QByteArray& out) const;
+    void clear();
+
+private:
+    std::vector<QByteArray> m_pieces;
+    qint64 m_size = 0;
+};
 
 class SendFile {
 public:
@@ -66,7 +83,7 @@ public:
 
 private:
     friend class SendFileOpening;
-    SendFile(int fd, const struct stat& opened, const QString& path, qint64 size, QByteArray content, bool held);
+    SendFile(int fd, const struct stat& opened, const QString& path, qint64 size, SendFileBytes content, bool held);
     bool unchanged() const;
     bool fail(const QString& why) const;
 
@@ -74,7 +91,7 @@ private:
     struct stat m_opened;
     QString m_path;
     qint64 m_size;
-    QByteArray m_content;  // a held file's bytes
+    SendFileBytes m_content;  // a held file's bytes
     bool m_held;
     mutable QString m_failure;
 };
@@ -117,7 +134,7 @@ private:
     bool m_keep;
     int m_fd = -1;
     struct stat m_st {};
-    QByteArray m_content;
+    SendFileBytes m_content;
     qint64 m_size = 0;  // bytes read
     SendFileRead m_result = SendFileRead::NotOpened;
     bool m_reading = false;

@@ -72,7 +72,7 @@ public:
     explicit ProcMaps(qint64 bytes)
     {
         static const char* const script = R"(
-import mmap, os, sys
+import ctypes, mmap, os, sys
 path = sys.argv[1]
 for i in range(14):
     path = os.path.join(path, chr(97 + i) * 250)
@@ -81,8 +81,13 @@ name = os.path.join(path, 'page')
 with open(name, 'wb') as f:
     f.write(bytes(4096))
 fd = os.open(name, os.O_RDONLY)
-line = len(name) + 60  # each line is longer: the count errs upwards
-maps = [mmap.mmap(fd, 4096, prot=mmap.PROT_READ) for _ in range(int(sys.argv[2]) // line + 1)]
+# libc's mmap: python's own keeps a descriptor per mapping.
+libc = ctypes.CDLL(None, use_errno=True)
+libc.mmap.restype = ctypes.c_void_p
+libc.mmap.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_long]
+for _ in range(int(sys.argv[2]) // (len(name) + 60) + 1):  # a line is longer: errs upwards
+    if libc.mmap(None, 4096, mmap.PROT_READ, mmap.MAP_SHARED, fd, 0) in (None, ctypes.c_void_p(-1).value):
+        sys.exit('mmap: ' + os.strerror(ctypes.get_errno()))
 print('ready', flush=True)
 sys.stdin.read()
 )";
