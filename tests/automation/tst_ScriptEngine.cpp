@@ -267,6 +267,14 @@ void tst_ScriptEngine::settingsFiles()
     QVERIFY(!engine().SaveSetting(id, unwritable));
     QCOMPARE(window(id)->document(), unwritable);
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
+
+    // A tty is no settings file, and is never opened (its open raises and drops DTR).
+    PtyPair tty(PtyPair::Direct);
+    QVERIFY(tty.isValid());
+    TestFiles::OpenWatch watch(tty.pathA());
+    QVERIFY(watch.isValid());
+    QCOMPARE(engine().LoadSetting(tty.pathA()), qint64(-1));
+    QCOMPARE(watch.opens(), 0);
 }
 
 void tst_ScriptEngine::closeWindowAsksNothing()
