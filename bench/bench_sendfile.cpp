@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -188,6 +189,7 @@ void BM_ZeroSizeFile(benchmark::State& state)
             break;
         }
         bench::runEvents(50);
+        ::malloc_trim(0);  // what an earlier round freed is not counted as held now
         const qint64 before = bench::residentBytes();
         bench::resetPeakResident();
         const double cpu0 = bench::cpuSeconds();
