@@ -8,7 +8,7 @@
 //  - the resident memory the send adds (peak while it runs, less the resident memory before
 //    the command, in MiB), for a file of 10 and of 200 MiB.
 //  - ZeroSizeFile/<kind>: a file under /proc that reports size 0 and holds about 208 MB (the
-//    memory map of a python child with 57,000 mappings of a file with a long path), sent by
+//    memory map of a python child with 50,000 mappings of a file with a long path), sent by
 //    the commands as a client's request reaches them (the command table): 0, SendTextFile to
 //    the TCP reader, from the request to the reader's last byte; 1, SendFiles (YMODEM) on a
 //    window over a socat pty, from the request to the moment the transfer holds the file
@@ -16,6 +16,7 @@
 //    cpu_s_per_MB: this process's CPU time per MB of the file; added_MiB: the resident
 //    memory added at the peak beyond the file's own copy.
 #include "BenchSupport.h"
+#include "PseudoFiles.h"
 #include "app/App.h"
 #include "automation/ScriptCommands.h"
 #include "automation/ScriptEngine.h"
@@ -111,75 +112,36 @@ void BM_SendFileVsSocat(benchmark::State& state)
 BENCHMARK(BM_SendFileVsSocat)->Arg(10)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SendFileVsSocat)->Arg(200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A python child whose /proc/<pid>/maps holds at least `bytes` bytes: one page of a file
-// with a path of about 4 KB mapped again and again; it stays until its input closes.
-struct MapsChild {
-    QTemporaryDir dir;
-    QProcess p;
-    QString path;
-    qint64 size = 0;
-    explicit MapsChild(qint64 bytes)
-    {
-        static const char* const script = R"PY(
-import ctypes, mmap, os, sys
-path = sys.argv[1]
-for i in range(16):
-    path = os.path.join(path, chr(97 + i) * 250)
-os.makedirs(path)
-name = os.path.join(path, 'page')
-with open(name, 'wb') as f:
-    f.write(bytes(4096))
-fd = os.open(name, os.O_RDONLY)
-# libc's mmap: python's own keeps a descriptor per mapping.
-libc = ctypes.CDLL(None, use_errno=True)
-libc.mmap.restype = ctypes.c_void_p
-libc.mmap.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_long]
-for _ in range(int(sys.argv[2]) // (len(name) + 60) + 1):  # a line is longer: errs upwards
-    if libc.mmap(None, 4096, mmap.PROT_READ, mmap.MAP_SHARED, fd, 0) in (None, ctypes.c_void_p(-1).value):
-        sys.exit('mmap: ' + os.strerror(ctypes.get_errno()))
-print('ready', flush=True)
-sys.stdin.read()
-)PY";
-        bench::startPython(p, QString::fromUtf8(script), {dir.path(), QString::number(bytes)});
-        if (!p.waitForStarted(10000) || !p.waitForReadyRead(120000) || !p.readAll().startsWith("ready"))
-            return;
-        path = QStringLiteral("/proc/%1/maps").arg(p.processId());
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            size = f.readAll().size();
-    }
-    ~MapsChild()
-    {
-        p.closeWriteChannel();
-        if (!p.waitForFinished(5000))
-            p.kill();
-        p.waitForFinished(5000);
-    }
-};
-
 void BM_ZeroSizeFile(benchmark::State& state)
 {
     const bool transfer = state.range(0) == 1;
-    MapsChild maps(208 * 1000 * 1000);
-    if (maps.size < 200 * 1000 * 1000) {
+    const PseudoFiles::ProcMaps maps(208 * 1000 * 1000, 16, bench::systemPython());
+    const QString path = maps.path();
+    const qint64 size = maps.content().size();
+    if (path.isEmpty()) {
         state.SkipWithError("the child's memory map did not grow (vm.max_map_count?)");
         return;
     }
-    const double mb = double(maps.size) / 1e6;
+    const double mb = double(size) / 1e6;
     ScriptEngine engine{*AppServices::current()->windowRegistry()};
+    // One pty pair for every round, made before the first: the program's device monitor
+    // looks again at the serial ports (a stall of its own) once a second after a tty came.
+    bench::SocatPtyPair pty;
+    if (transfer) {
+        if (!pty.start()) {
+            state.SkipWithError("no socat pty pair");
+            return;
+        }
+        bench::runEvents(2500);
+    }
     std::vector<double> stalls, cpus, added;
     for (auto _ : state) {
         std::unique_ptr<bench::StampReader> reader;
-        bench::SocatPtyPair pty;
         TerminalControl* w = TestTerminal::create();
         if (transfer) {
-            if (!pty.start()) {
-                state.SkipWithError("no socat pty pair");
-                break;
-            }
             w->terminalSettings().PortName = pty.a();
         } else {
-            reader = std::make_unique<bench::StampReader>(maps.size);
+            reader = std::make_unique<bench::StampReader>(size);
             w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(reader->port);
         }
         w->connectPort();
@@ -201,15 +163,15 @@ void BM_ZeroSizeFile(benchmark::State& state)
             const int id = TestTerminal::windowId(w);
             if (transfer) {
                 const ScriptCommand* command = ScriptCommands::byName(u"SendFiles");
-                const ScriptValue answer = QCoro::waitFor(command->handler(engine, {qint64(id), QStringList{maps.path}, qint64(4)}));
+                const ScriptValue answer = QCoro::waitFor(command->handler(engine, {qint64(id), QStringList{path}, qint64(4)}));
                 multiModem* xm = TestTerminal::fileTransfer(w)->state().xm.get();
                 ok = std::get_if<bool>(&answer) && std::get<bool>(answer) && xm
-                     && bench::runUntil([&] { return xm->mFileSize > 0 || !xm->isRunning(); }, 120000) && xm->mFileSize == maps.size;
+                     && bench::runUntil([&] { return xm->mFileSize > 0 || !xm->isRunning(); }, 120000) && xm->mFileSize == size;
             } else {
                 const ScriptCommand* command = ScriptCommands::byName(u"SendTextFile");
-                const ScriptValue answer = QCoro::waitFor(command->handler(engine, {qint64(id), maps.path.toUtf8()}));
+                const ScriptValue answer = QCoro::waitFor(command->handler(engine, {qint64(id), path.toUtf8()}));
                 qint64 first = 0, last = 0;
-                ok = std::get_if<bool>(&answer) && std::get<bool>(answer) && reader->result(maps.size, first, last);
+                ok = std::get_if<bool>(&answer) && std::get<bool>(answer) && reader->result(size, first, last);
             }
             bench::runEvents(20);  // and a tick after the last stall
             stallMs = meter.worstMs();
@@ -231,7 +193,7 @@ void BM_ZeroSizeFile(benchmark::State& state)
         }
         stalls.push_back(stallMs);
         cpus.push_back(cpu / mb);
-        added.push_back(double(peak - before - maps.size) / 1048576.0);
+        added.push_back(double(peak - before - size) / 1048576.0);
         state.SetIterationTime(cpu);
         fprintf(stderr, "ZeroSizeFile/%s MB=%.1f stall_ms=%.1f cpu_s=%.2f cpu_s_per_MB=%.4f added_MiB=%.1f\n",
                 transfer ? "SendFiles" : "SendTextFile", mb, stallMs, cpu, cpu / mb, added.back());

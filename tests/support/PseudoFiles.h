@@ -66,15 +66,16 @@ private:
 };
 
 // /proc/<pid>/maps of an idle python child that maps one page of a file with a long path
-// often enough for the map to hold at least `bytes` bytes.
+// (`depth` folders of 250 characters; 16 is about the longest a path may be) often enough
+// for the map to hold at least `bytes` bytes. The benchmarks give their own python.
 class ProcMaps {
 public:
-    explicit ProcMaps(qint64 bytes)
+    explicit ProcMaps(qint64 bytes, int depth = 14, const QString& python = testPython())
     {
         static const char* const script = R"(
 import ctypes, mmap, os, sys
 path = sys.argv[1]
-for i in range(14):
+for i in range(int(sys.argv[3])):
     path = os.path.join(path, chr(97 + i) * 250)
 os.makedirs(path)
 name = os.path.join(path, 'page')
@@ -91,9 +92,9 @@ for _ in range(int(sys.argv[2]) // (len(name) + 60) + 1):  # a line is longer: e
 print('ready', flush=True)
 sys.stdin.read()
 )";
-        m_child.start(testPython(), {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(script), m_dir.path(),
-                                     QString::number(bytes)});
-        if (!m_child.waitForStarted(10000) || !m_child.waitForReadyRead(30000) || !m_child.readAll().startsWith("ready"))
+        m_child.start(python, {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(script), m_dir.path(),
+                               QString::number(bytes), QString::number(depth)});
+        if (!m_child.waitForStarted(10000) || !m_child.waitForReadyRead(120000) || !m_child.readAll().startsWith("ready"))
             return;
         m_path = QStringLiteral("/proc/%1/maps").arg(m_child.processId());
         if (content().size() < bytes)
