@@ -257,12 +257,9 @@ QCoro::Task<SendFileOpened> openSendFileInPieces(QString path, qint64 maxBytes, 
         opening.readPiece();
         if (!opening.reading())
             break;
-        bool alive = true;
-        if (task)
-            alive = co_await task->yield();
-        else
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0));  // a pass of the event loop
-        if (!alive || (stop && stop()))
+        // A timer's pass of the event loop, so the loop's own timers run between pieces too.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if ((task && !task->alive()) || (stop && stop()))
             co_return SendFileOpened{};
     }
     co_return opening.finish();

@@ -146,8 +146,9 @@ private:
 // holds it open.
 SendFileRead openSendFile(const QString& path, qint64 maxBytes, std::shared_ptr<const SendFile>* file = nullptr);
 // The same, reading a file without a true size in pieces with a pass of the event loop
-// between them: the task's own (which ends the read, NotOpened, once the task must stop)
-// when one is given. `stop`, when given, is asked after each pass and ends the read too.
+// between them (a timer's, so that the loop's timers run between any two pieces). After
+// each pass the read ends (NotOpened) once the task, when one is given, must stop, or once
+// `stop`, when given, says so.
 QCoro::Task<SendFileOpened> openSendFileInPieces(QString path, qint64 maxBytes, std::optional<CoopToken> task = std::nullopt,
                                                  std::function<bool()> stop = {});
 // The checks that need no more than the file's first bytes: whether the file would be
