@@ -7,9 +7,21 @@
 //    socat's start-to-last time; first_byte_ms: from the command to the reader's first byte.
 //  - the resident memory the send adds (peak while it runs, less the resident memory before
 //    the command, in MiB), for a file of 10 and of 200 MiB.
+//  - ZeroSizeFile/<kind>: a file under /proc that reports size 0 and holds about 208 MB (the
+//    memory map of a python child with 50,000 mappings of a file with a long path), sent by
+//    the commands as a client's request reaches them (the command table): 0, SendTextFile to
+//    the TCP reader, from the request to the reader's last byte; 1, SendFiles (YMODEM) on a
+//    window over a socat pty, from the request to the moment the transfer holds the file
+//    (its header goes next; then cancelled). stall_ms: the event loop's longest stall;
+//    cpu_s_per_MB: this process's CPU time per MB of the file; added_MiB: the resident
+//    memory added at the peak beyond the file's own copy.
 #include "BenchSupport.h"
+#include "PseudoFiles.h"
 #include "app/App.h"
+#include "automation/ScriptCommands.h"
 #include "automation/ScriptEngine.h"
+#include "filetransfer/FileTransfer.h"
+#include "filetransfer/multiModem.h"
 #include "prefs/AppServices.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ConnectionSettings.h"
@@ -21,6 +33,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -69,7 +82,7 @@ void BM_SendFileVsSocat(benchmark::State& state)
         const qint64 before = bench::residentBytes();
         bench::resetPeakResident();
         const qint64 t0 = bench::monotonicNs();
-        if (!engine.SendTextFile(TestTerminal::windowId(w), dataPath)) {
+        if (!QCoro::waitFor(engine.SendTextFile(TestTerminal::windowId(w), dataPath))) {
             delete w->widget();
             state.SkipWithError("the command refused the file");
             break;
@@ -98,6 +111,98 @@ void BM_SendFileVsSocat(benchmark::State& state)
 }
 BENCHMARK(BM_SendFileVsSocat)->Arg(10)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SendFileVsSocat)->Arg(200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_ZeroSizeFile(benchmark::State& state)
+{
+    const bool transfer = state.range(0) == 1;
+    const PseudoFiles::ProcMaps maps(208 * 1000 * 1000, 16, bench::systemPython());
+    const QString path = maps.path();
+    const qint64 size = maps.content().size();
+    if (path.isEmpty()) {
+        state.SkipWithError("the child's memory map did not grow (vm.max_map_count?)");
+        return;
+    }
+    const double mb = double(size) / 1e6;
+    ScriptEngine engine{*AppServices::current()->windowRegistry()};
+    // One pty pair for every round, made before the first: the program's device monitor
+    // looks again at the serial ports (a stall of its own) once a second after a tty came.
+    bench::SocatPtyPair pty;
+    if (transfer) {
+        if (!pty.start()) {
+            state.SkipWithError("no socat pty pair");
+            return;
+        }
+        bench::runEvents(2500);
+    }
+    std::vector<double> stalls, cpus, added;
+    for (auto _ : state) {
+        std::unique_ptr<bench::StampReader> reader;
+        TerminalControl* w = TestTerminal::create();
+        if (transfer) {
+            w->terminalSettings().PortName = pty.a();
+        } else {
+            reader = std::make_unique<bench::StampReader>(size);
+            w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(reader->port);
+        }
+        w->connectPort();
+        if (!bench::runUntil([&] { return w->portOpen(); }, 10000)) {
+            delete w->widget();
+            state.SkipWithError("no connection");
+            break;
+        }
+        bench::runEvents(50);
+        ::malloc_trim(0);  // what an earlier round freed is not counted as held now
+        const qint64 before = bench::residentBytes();
+        bench::resetPeakResident();
+        const double cpu0 = bench::cpuSeconds();
+        bool ok = false;
+        double stallMs = 0, stallCpuMs = 0;
+        {
+            bench::StallMeter meter;
+            bench::runEvents(20);  // the meter's first tick: a stall is a gap between two
+            const int id = TestTerminal::windowId(w);
+            if (transfer) {
+                const ScriptCommand* command = ScriptCommands::byName(u"SendFiles");
+                const ScriptValue answer = QCoro::waitFor(command->handler(engine, {qint64(id), QStringList{path}, qint64(4)}));
+                multiModem* xm = TestTerminal::fileTransfer(w)->state().xm.get();
+                ok = std::get_if<bool>(&answer) && std::get<bool>(answer) && xm
+                     && bench::runUntil([&] { return xm->mFileSize > 0 || !xm->isRunning(); }, 120000) && xm->mFileSize == size;
+            } else {
+                const ScriptCommand* command = ScriptCommands::byName(u"SendTextFile");
+                const ScriptValue answer = QCoro::waitFor(command->handler(engine, {qint64(id), path.toUtf8()}));
+                qint64 first = 0, last = 0;
+                ok = std::get_if<bool>(&answer) && std::get<bool>(answer) && reader->result(size, first, last);
+            }
+            bench::runEvents(20);  // and a tick after the last stall
+            stallMs = meter.worstMs();
+            stallCpuMs = meter.worstCpuMs();
+            fprintf(stderr, "stalls: %s, worst in CPU time %.1f ms\n", meter.summary().constData(), stallCpuMs);
+        }
+        const double cpu = bench::cpuSeconds() - cpu0;
+        const qint64 peak = bench::peakResidentBytes();
+        if (transfer && TestTerminal::fileTransfer(w)->state().xm) {
+            multiModem* xm = TestTerminal::fileTransfer(w)->state().xm.get();
+            xm->Cancel = true;
+            bench::runUntil([&] { return !xm->isRunning(); }, 20000);
+        }
+        delete w->widget();
+        bench::runEvents(50);
+        if (!ok) {
+            state.SkipWithError("the file was not read or sent whole");
+            break;
+        }
+        stalls.push_back(stallMs);
+        cpus.push_back(cpu / mb);
+        added.push_back(double(peak - before - size) / 1048576.0);
+        state.SetIterationTime(cpu);
+        fprintf(stderr, "ZeroSizeFile/%s MB=%.1f stall_ms=%.1f cpu_s=%.2f cpu_s_per_MB=%.4f added_MiB=%.1f\n",
+                transfer ? "SendFiles" : "SendTextFile", mb, stallMs, cpu, cpu / mb, added.back());
+    }
+    state.counters["stall_ms"] = bench::median(stalls);
+    state.counters["cpu_s_per_MB"] = bench::median(cpus);
+    state.counters["added_MiB"] = bench::median(added);
+}
+BENCHMARK(BM_ZeroSizeFile)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,7 +7,8 @@
 //
 // The dispatchers never call these methods by name: they go through the command table
 // (automation/ScriptCommands.h), which lists every command with its arguments, result and
-// frame. Connect and SendBreak wait for their outcome without blocking: they are coroutines.
+// frame. Connect, SendBreak and SendTextFile wait for their outcome without blocking: they
+// are coroutines.
 //
 //   ScriptEngine engine(windows);   // the application's WindowRegistry
 //   engine.Write(id, "AT\r");
@@ -112,7 +113,9 @@ public:
     QString GetAllParameters(qint64 id);
 
     // ---- Capture, text-file, display and file-transfer commands (ScriptEngine_files.cpp) ----
-    bool SendTextFile(qint64 id, const QString& path);
+    // True once the file was read and queued; a file without a true size is read between
+    // events.
+    QCoro::Task<bool> SendTextFile(qint64 id, QString path);
     bool CaptureStart(qint64 id, const QString& path);
     bool CaptureAppend(qint64 id, const QString& path);
     void CaptureStop(qint64 id);

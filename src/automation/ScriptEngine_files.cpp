@@ -1,5 +1,7 @@
 // Capture, text-file, display and file-transfer commands: each hands its work to the window
 // operation its menus and toolbar use; what the commands add is turning path texts into files.
+// SendTextFile reads its file before it answers, without holding the event loop: it is a
+// coroutine.
 #include "automation/ScriptEngine.h"
 
 #include "automation/ScriptPaths.h"
@@ -20,19 +22,26 @@ bool scriptCapture(ScriptEngine& engine, qint64 id, const QString& path, bool ap
 
 } // namespace
 
-bool ScriptEngine::SendTextFile(qint64 id, const QString& path)
+QCoro::Task<bool> ScriptEngine::SendTextFile(qint64 id, QString path)
 {
-    return onWindow(id, false, [&](TerminalControl& w) {
-        // Only a file the window will send is a success: a folder, a device, a file without
-        // read permission or one over the size limit is a failure, not a send of nothing.
-        const std::optional<QString> file = scriptFilePath(path);
-        if (!file || checkSendFile(*file, kMaxSendFileBytes) != SendFileRead::Ok)
-            return false;
-        w.setSentFiles(QStringList{*file});
-        w.settings<TransmitSettings>().FileXferMode = 0;
-        w.sendTextFile(*file);
-        return true;
-    });
+    const TerminalPointer w = window(id);
+    if (!w)
+        co_return false;
+    ScriptNotifier guard(w);
+    // Only a file the window will send is a success: a folder, a device, a file without
+    // read permission or one over the size limit is a failure, not a send of nothing. The
+    // file is read here once, a file without a true size in pieces between events, and sent
+    // as it was read.
+    const std::optional<QString> file = scriptFilePath(path);
+    if (!file)
+        co_return false;
+    const SendFileOpened opened = co_await openSendFileInPieces(*file, kMaxSendFileBytes);
+    if (!w || opened.result != SendFileRead::Ok)
+        co_return false;
+    w->setSentFiles(QStringList{*file});
+    w->settings<TransmitSettings>().FileXferMode = 0;
+    w->sendOpenedTextFile(opened.file);
+    co_return true;
 }
 
 bool ScriptEngine::CaptureStart(qint64 id, const QString& path)
@@ -97,8 +106,10 @@ bool ScriptEngine::SendFiles(qint64 id, const QStringList& paths, qint64 mode)
     if (!w || w->transferRunning())
         return false;  // one transfer at a time on a connection
     w->setScripted(true);
-    // Only a file the transfer will send whole is taken: a folder, a device, a file it cannot
-    // read (its first bytes included) is left out, and the answer is false.
+    // Only a file the transfer can send is taken: a folder, a device, a file it cannot read
+    // (its first bytes) is left out, and the answer is false. Each file is read when its
+    // turn comes (a file without a true size to its end then, between events), so one that
+    // cannot be sent then fails the transfer.
     QStringList taken;
     for (const QString& path : paths) {
         const std::optional<QString> file = scriptFilePath(path);

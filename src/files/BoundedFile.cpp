@@ -26,8 +26,21 @@ BoundedRead readBoundedFile(const QString& path, qint64 maxBytes)
     BoundedRead r;
     if (path.isEmpty())
         return r;
-    // O_NONBLOCK: opening a FIFO without a writer returns at once instead of waiting.
-    FdCloser f{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    const QByteArray name = QFile::encodeName(path);
+    // What is no regular file by its path is refused without being opened: opening a tty
+    // raises and drops its DTR.
+    struct stat named {};
+    if (::stat(name.constData(), &named) != 0) {
+        r.error = errno;
+        r.status = r.error == ENOENT ? BoundedRead::Missing : BoundedRead::OpenFailed;
+        return r;
+    }
+    if (!S_ISREG(named.st_mode)) {
+        r.status = BoundedRead::NotRegular;
+        return r;
+    }
+    // O_NONBLOCK: a FIFO put at the path since returns at once instead of waiting.
+    FdCloser f{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     if (f.fd < 0) {
         r.error = errno;
         r.status = r.error == ENOENT ? BoundedRead::Missing : BoundedRead::OpenFailed;
@@ -88,8 +101,12 @@ bool appendToFile(const QString& path, const QByteArray& bytes, bool privateFile
     if (path.isEmpty())
         return false;
     const mode_t mode = privateFile ? 0600 : 0666;
-    FdCloser f{::open(QFile::encodeName(path).constData(),
-                      O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode)};
+    const QByteArray name = QFile::encodeName(path);
+    // Something there that is no regular file (a device, a FIFO, a link) is never opened.
+    struct stat named {};
+    if (::lstat(name.constData(), &named) == 0 && !S_ISREG(named.st_mode))
+        return false;
+    FdCloser f{::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode)};
     if (f.fd < 0)
         return false;
     struct stat st {};

@@ -2,7 +2,8 @@
 // preferences, list files, logs) without trusting what lies at the path. A path may name a
 // FIFO (whose open would wait for a writer), a device such as /dev/zero (endless), or a
 // file of gigabytes: only a regular file is read, the open never waits, and at most maxBytes
-// are read; anything else is refused with a reason.
+// are read; anything else is refused with a reason. What is no regular file by its path is
+// never opened (opening a tty changes its modem lines).
 //
 //   const BoundedRead r = readBoundedFile(path);
 //   if (r.status == BoundedRead::Ok) parse(r.bytes);

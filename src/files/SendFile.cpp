@@ -1,22 +1,28 @@
 #include "files/SendFile.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <qcoro/qcorotimer.h>
 #include <unistd.h>
 
 namespace {
 
-// Reads on from the descriptor's position until its end or until at least `atLeast` bytes
-// were read, appending them to `keep` when given; the count read, or -1 when a read failed.
-// Every read asks for 64 KB: some files under /proc take only whole records.
-qint64 sendFileReadOn(int fd, qint64 atLeast, QByteArray* keep)
+// Reads on from the descriptor's position until its end, until at least `atLeast` bytes were
+// read or, with a time limit, until `limitMs` passed; appends them to `keep` when given.
+// The count read, or -1 when a read failed. Every read asks for 64 KB: some files under /proc
+// take only whole records.
+qint64 sendFileReadOn(int fd, qint64 atLeast, SendFileBytes* keep, qint64 limitMs = -1)
 {
     QByteArray scratch(64 * 1024, Qt::Uninitialized);
+    QElapsedTimer elapsed;
+    elapsed.start();
     qint64 total = 0;
-    while (total < atLeast) {
+    while (total < atLeast && (limitMs < 0 || total == 0 || elapsed.elapsed() < limitMs)) {
         const ssize_t got = ::read(fd, scratch.data(), size_t(scratch.size()));
         if (got < 0 && errno == EINTR)
             continue;
@@ -31,51 +37,140 @@ qint64 sendFileReadOn(int fd, qint64 atLeast, QByteArray* keep)
     return total;
 }
 
-struct SendFileLength {
-    SendFileRead result = SendFileRead::NotOpened;
-    qint64 size = 0;
-    bool held = false;  // read whole into `content`
-};
-
-// The length a file opened on `fd` is sent with: what it holds when it reports at most
-// kWholeReadBytes or holds no more, its reported size otherwise. Its first bytes are read
-// either way, so a file that cannot be read is refused before anything is sent.
-SendFileLength sendFileMeasure(int fd, qint64 maxBytes, struct stat& st, QByteArray* content)
-{
-    SendFileLength length;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return length;
-    const qint64 reported = qint64(st.st_size);
-    if (reported > maxBytes) {
-        length.result = SendFileRead::TooLarge;
-        return length;
-    }
-    qint64 size = sendFileReadOn(fd, SendFile::kWholeReadBytes + 1, content);
-    if (size > SendFile::kWholeReadBytes && reported <= SendFile::kWholeReadBytes) {
-        // It reported a short length and holds more: it is read to its end, within the limit.
-        const qint64 limit = std::min(maxBytes, kMaxSendFileBytes);
-        const qint64 more = sendFileReadOn(fd, limit + 1 - size, content);
-        if (more >= 0 && size + more > limit) {
-            length.result = SendFileRead::TooLarge;
-            return length;
-        }
-        size = more < 0 ? -1 : size + more;
-        length.held = true;
-    } else {
-        length.held = size <= SendFile::kWholeReadBytes;
-    }
-    if (size < 0)
-        return length;
-    if (!length.held && content)
-        content->clear();
-    length.size = length.held ? size : reported;
-    length.result = length.size > maxBytes ? SendFileRead::TooLarge : SendFileRead::Ok;
-    return length;
-}
-
 } // namespace
 
-SendFile::SendFile(int fd, const struct stat& opened, const QString& path, qint64 size, QByteArray content, bool held)
+void SendFileBytes::append(const char* data, qsizetype n)
+{
+    m_size += n;
+    while (n > 0) {
+        if (m_pieces.empty() || m_pieces.back().size() == kPiece) {
+            // The first piece grows as a small file needs; a later one is whole at once.
+            m_pieces.emplace_back();
+            if (m_pieces.size() > 1)
+                m_pieces.back().reserve(kPiece);
+        }
+        QByteArray& last = m_pieces.back();
+        const qsizetype take = std::min(n, kPiece - last.size());
+        last.append(data, take);
+        data += take;
+        n -= take;
+    }
+}
+
+void SendFileBytes::copy(qint64 pos, qint64 n, QByteArray& out) const
+{
+    out.reserve(out.size() + n);
+    while (n > 0) {
+        const QByteArray& piece = m_pieces[size_t(pos / kPiece)];
+        const qsizetype at = qsizetype(pos % kPiece);
+        const qsizetype take = qsizetype(std::min<qint64>(n, piece.size() - at));
+        out.append(piece.constData() + at, take);
+        pos += take;
+        n -= take;
+    }
+}
+
+void SendFileBytes::clear()
+{
+    m_pieces = {};
+    m_size = 0;
+}
+
+SendFileOpening::SendFileOpening(const QString& path, qint64 maxBytes, bool keep)
+    : m_path(path), m_maxBytes(maxBytes), m_keep(keep)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Only a regular file is opened: a device or FIFO is refused by its path alone.
+    struct stat named {};
+    if (::stat(name.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+        return;
+    m_fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // The path may have changed between the two: what was opened is checked again.
+    if (m_fd < 0 || ::fstat(m_fd, &m_st) != 0 || !S_ISREG(m_st.st_mode)) {
+        closeFd();
+        return;
+    }
+    const qint64 reported = qint64(m_st.st_size);
+    if (reported > maxBytes) {
+        m_result = SendFileRead::TooLarge;
+        closeFd();
+        return;
+    }
+    const qint64 size = sendFileReadOn(m_fd, SendFile::kWholeReadBytes + 1, keep ? &m_content : nullptr);
+    if (size > SendFile::kWholeReadBytes && reported <= SendFile::kWholeReadBytes) {
+        // It reported a short length and holds more: it is read to its end, within the limit.
+        m_size = size;
+        m_reading = true;
+        m_held = true;
+        return;
+    }
+    m_held = size >= 0 && size <= SendFile::kWholeReadBytes;
+    measured(size < 0 ? -1 : m_held ? size : reported);
+}
+
+SendFileOpening::~SendFileOpening()
+{
+    closeFd();
+}
+
+void SendFileOpening::closeFd()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+void SendFileOpening::measured(qint64 size)
+{
+    m_reading = false;
+    if (size < 0) {
+        m_result = SendFileRead::NotOpened;
+    } else {
+        m_size = size;
+        m_result = size > m_maxBytes ? SendFileRead::TooLarge : SendFileRead::Ok;
+    }
+    if (!m_held)
+        m_content.clear();
+    if (m_result != SendFileRead::Ok || m_held || !m_keep)
+        closeFd();  // a held file needs no descriptor
+}
+
+void SendFileOpening::readPiece(qint64 bytes)
+{
+    if (!m_reading)
+        return;
+    const qint64 limit = std::min(m_maxBytes, kMaxSendFileBytes);
+    const bool bounded = bytes < limit + 1 - m_size;
+    const qint64 more = sendFileReadOn(m_fd, std::min(bytes, limit + 1 - m_size), m_keep ? &m_content : nullptr,
+                                       bounded ? kPieceMs : -1);
+    if (more < 0 || m_size + more > limit) {
+        // A read failed, or it holds more than a file without a true size may.
+        m_reading = false;
+        m_held = false;
+        m_content.clear();
+        m_result = more < 0 ? SendFileRead::NotOpened : SendFileRead::TooLarge;
+        closeFd();
+        return;
+    }
+    m_size += more;
+    if (more == 0 || !bounded)
+        measured(m_size);  // at its end
+}
+
+SendFileOpened SendFileOpening::finish()
+{
+    while (m_reading && m_keep)
+        readPiece(std::numeric_limits<qint64>::max());
+    SendFileOpened opened;
+    opened.result = m_reading ? SendFileRead::Ok : m_result;
+    if (opened.result == SendFileRead::Ok && m_keep) {
+        opened.file.reset(new SendFile(m_fd, m_st, m_path, m_size, std::move(m_content), m_held));
+        m_fd = -1;
+    }
+    return opened;
+}
+
+SendFile::SendFile(int fd, const struct stat& opened, const QString& path, qint64 size, SendFileBytes content, bool held)
     : m_fd(fd), m_opened(opened), m_path(path), m_size(size), m_content(std::move(content)), m_held(held)
 {
 }
@@ -88,9 +183,12 @@ SendFile::~SendFile()
 
 bool SendFile::unchanged() const
 {
+    // The status change time moves on every write and every change of the other times, so a
+    // file rewritten in place with its old modification time put back is told too.
     struct stat now {};
     if (::fstat(m_fd, &now) != 0 || now.st_size != m_opened.st_size || now.st_mtim.tv_sec != m_opened.st_mtim.tv_sec
-        || now.st_mtim.tv_nsec != m_opened.st_mtim.tv_nsec)
+        || now.st_mtim.tv_nsec != m_opened.st_mtim.tv_nsec || now.st_ctim.tv_sec != m_opened.st_ctim.tv_sec
+        || now.st_ctim.tv_nsec != m_opened.st_ctim.tv_nsec)
         return false;
     struct stat named {};
     return ::stat(QFile::encodeName(m_path).constData(), &named) == 0 && named.st_dev == m_opened.st_dev
@@ -109,7 +207,7 @@ bool SendFile::read(qint64 pos, qint64 n, QByteArray& out) const
     if (pos < 0 || n <= 0)
         return n == 0 && pos >= 0 ? true : fail(QStringLiteral("a read past the file's end"));
     if (m_held) {
-        out.append(m_content.constData() + pos, n);
+        m_content.copy(pos, n, out);
         return true;
     }
     const qsizetype start = out.size();
@@ -142,19 +240,29 @@ bool SendFile::read(qint64 pos, qint64 n, QByteArray& out) const
 
 SendFileRead openSendFile(const QString& path, qint64 maxBytes, std::shared_ptr<const SendFile>* file)
 {
-    int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return SendFileRead::NotOpened;
-    struct stat st {};
-    QByteArray content;
-    const SendFileLength length = sendFileMeasure(fd, maxBytes, st, file ? &content : nullptr);
-    if (length.result != SendFileRead::Ok || length.held || !file) {
-        ::close(fd);  // a held file needs no descriptor
-        fd = -1;
+    SendFileOpening opening(path, maxBytes, file != nullptr);
+    while (opening.reading())
+        opening.readPiece(std::numeric_limits<qint64>::max());
+    SendFileOpened opened = opening.finish();
+    if (file)
+        *file = std::move(opened.file);
+    return opened.result;
+}
+
+QCoro::Task<SendFileOpened> openSendFileInPieces(QString path, qint64 maxBytes, std::optional<CoopToken> task,
+                                                 std::function<bool()> stop)
+{
+    SendFileOpening opening(path, maxBytes, true);
+    while (opening.reading()) {
+        opening.readPiece();
+        if (!opening.reading())
+            break;
+        // A timer's pass of the event loop, so the loop's own timers run between pieces too.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if ((task && !task->alive()) || (stop && stop()))
+            co_return SendFileOpened{};
     }
-    if (length.result == SendFileRead::Ok && file)
-        file->reset(new SendFile(fd, st, path, length.size, std::move(content), length.held));
-    return length.result;
+    co_return opening.finish();
 }
 
 QString sendFileRefusal(SendFileRead refusal, qint64 maxBytes)

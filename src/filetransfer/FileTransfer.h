@@ -131,7 +131,8 @@ private:
     multiModem* make(int mode);
     // True (after the message) when a transfer runs.
     bool refuseSecond();
-    // True (after the message) when one of the files could not be sent whole.
+    // True (after the message) when one of the files is refused by the checks of its first
+    // bytes (checkSendFile); a file without a true size is measured when its turn comes.
     bool refuseUnsendable(const QStringList& files);
     QString messageTitle() const;
     // Asks for the protocol; false when nothing was chosen or the part is gone.

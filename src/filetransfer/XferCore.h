@@ -112,6 +112,7 @@ public:
     std::function<void(XferRecord&&)> post;
 
     void setToken(const CoopToken& token) { m_token = token; }
+    const std::optional<CoopToken>& token() const { return m_token; }
     XferLink& link() { return *m_link; }
     bool alive() const;     // the task may go on (not stopped, window still there)
     bool lineLost();        // the line is closed or gone and holds nothing more

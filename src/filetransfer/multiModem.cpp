@@ -120,6 +120,12 @@ private:
     XferLink& m_link;
 };
 
+// The user's cancel, asked between the pieces of a file's read.
+struct Cancelled {
+    const XferCore* transfer;
+    bool operator()() const { return transfer->Cancel; }
+};
+
 } // namespace multimodem_detail
 
 QCoro::Task<> multiModem::Event_Run()
@@ -173,12 +179,9 @@ QCoro::Task<> multiModem::runSend()
             AddLog(QStringLiteral("send: %1 is a directory").arg(mFilename));
             co_return;
         }
-        std::shared_ptr<const SendFile> file;
-        if (openSendFile(mFile, kSendFileNoLimit, &file) != SendFileRead::Ok) {
-            Status = -1;
-            AddLog(QStringLiteral("send: TextInputStream is nil"));
+        const std::shared_ptr<const SendFile> file = co_await openTurn(mFile, false);
+        if (!file)
             co_return;
-        }
         mFileSize = file->size();
         mFileMTime = file->mtimeSecs();
         Status = co_await XferSender(*this).mSend(file.get());
@@ -202,12 +205,10 @@ QCoro::Task<> multiModem::runSend()
         mFile = entry;
         mFilename = QFileInfo(entry).fileName();
         mFileSize = 0;
-        std::shared_ptr<const SendFile> file;
-        if (openSendFile(entry, kSendFileNoLimit, &file) != SendFileRead::Ok) {
-            AddLog(QStringLiteral("send: TextInputStream is nil"));
-            postSnapshot();
-            continue;
-        }
+        // A file that cannot be sent when its turn comes ends the batch as failed.
+        const std::shared_ptr<const SendFile> file = co_await openTurn(entry, true);
+        if (!file)
+            co_return;
         mFileSize = file->size();
         mFileMTime = file->mtimeSecs();
         const qint64 r = co_await XferSender(*this).mSend(file.get());
@@ -223,6 +224,29 @@ QCoro::Task<> multiModem::runSend()
     mFileMTime = 0;
     co_await XferSender(*this).mSend(nullptr);
     Status = sent;
+}
+
+QCoro::Task<std::shared_ptr<const SendFile>> multiModem::openTurn(const QString& path, bool receiverWaits)
+{
+    const SendFileOpened opened = co_await openSendFileInPieces(path, kSendFileNoLimit, token(), multimodem_detail::Cancelled{this});
+    if (opened.result == SendFileRead::Ok)
+        co_return opened.file;
+    if (Cancel || !alive()) {
+        // Stopped while the file was read: the user's cancel or the window's end.
+        const std::optional<qint64> stop = co_await checkStop(false);
+        Status = stop.value_or(-10);
+        co_return std::shared_ptr<const SendFile>();
+    }
+    AddLog(QStringLiteral("send: TextInputStream is nil"));
+    if (receiverWaits)
+        co_await Abort(5);
+    const QString why = opened.result == SendFileRead::TooLarge
+                            ? QStringLiteral("it does not report its true size and holds more than %1 MB")
+                                  .arg(kMaxSendFileBytes / (1024 * 1024))
+                            : QStringLiteral("it is gone, not a regular file or cannot be read");
+    AddLog(QStringLiteral("send: %1 cannot be sent: %2").arg(path, why));
+    Status = -1;
+    co_return std::shared_ptr<const SendFile>();
 }
 
 QCoro::Task<> multiModem::runReceive()

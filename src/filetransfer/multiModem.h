@@ -14,6 +14,10 @@
 // time>" name there and then takes the name from block 0 (reduced to a plain name; never
 // replacing an existing item: "<name>__<temporary name>" then, else the temporary name
 // stays). A file that fails is deleted. XMODEM receives into the chosen file.
+//
+// A file to send is opened when its turn comes. One that cannot be sent then (gone, no
+// longer a regular file, unreadable, or without a true size and past the limit) fails the
+// transfer: a YMODEM batch ends with 5 CAN, and the last log line names the file.
 #pragma once
 
 #include "filetransfer/XferCore.h"
@@ -28,6 +32,7 @@
 #include <memory>
 
 class QTimer;
+class SendFile;
 class Transport;
 
 class multiModem : public QObject, public XferCore, public std::enable_shared_from_this<multiModem> {
@@ -63,6 +68,10 @@ private:
     void start();
     QCoro::Task<> Event_Run();
     QCoro::Task<> runSend();
+    // The file whose turn it is, opened (a file without a true size read between events).
+    // None when it cannot be sent: Status then holds the outcome (-1, the last log line
+    // naming the file and why, after 5 CAN when `receiverWaits`; or a stop's).
+    QCoro::Task<std::shared_ptr<const SendFile>> openTurn(const QString& path, bool receiverWaits);
     QCoro::Task<> runReceive();
     QCoro::Task<> receiveBatch(const QString& folder);
     void enqueue(XferRecord&& record);

@@ -278,6 +278,14 @@ void tst_ScriptEngine::settingsFiles()
     QVERIFY(!engine().SaveSetting(id, unwritable));
     QCOMPARE(window(id)->document(), unwritable);
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
+
+    // A tty is no settings file, and is never opened (its open raises and drops DTR).
+    PtyPair tty(PtyPair::Direct);
+    QVERIFY(tty.isValid());
+    TestFiles::OpenWatch watch(tty.pathA());
+    QVERIFY(watch.isValid());
+    QCOMPARE(engine().LoadSetting(tty.pathA()), qint64(-1));
+    QCOMPARE(watch.opens(), 0);
 }
 
 void tst_ScriptEngine::closeWindowAsksNothing()
@@ -590,23 +598,39 @@ void tst_ScriptEngine::sendTextFileNeedsARegularFile_data()
     QTest::newRow("folder") << "folder";
     QTest::newRow("missing") << "missing";
     QTest::newRow("fifo") << "fifo";
+    QTest::newRow("tty") << "tty";
     QTest::newRow("relative path") << "relative";
 }
 
 void tst_ScriptEngine::sendTextFileNeedsARegularFile()
 {
+    // Refused, by SendFiles too; a FIFO or a tty is never opened (a tty's open and close
+    // would raise and drop its DTR, which resets many boards).
     QFETCH(QString, what);
     QString path = m_dir.filePath(what);
-    if (what == u"folder")
+    std::unique_ptr<PtyPair> tty;
+    if (what == u"folder") {
         QVERIFY(QDir().mkpath(path));
-    else if (what == u"fifo")
+    } else if (what == u"fifo") {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);  // opening it would wait for a writer
-    else if (what == u"relative")
+    } else if (what == u"tty") {
+        tty = std::make_unique<PtyPair>(PtyPair::Direct);
+        QVERIFY(tty->isValid());
+        path = tty->pathA();
+    } else if (what == u"relative") {
         path = QStringLiteral("relative.txt");
+    }
+    TestFiles::OpenWatch watch(path);
+    QCOMPARE(watch.isValid(), what == u"fifo" || what == u"tty" || what == u"folder");
     const qint64 id = newWindow();
-    QVERIFY(!engine().SendTextFile(id, path));
+    QVERIFY(!QCoro::waitFor(engine().SendTextFile(id, path)));
     QVERIFY(TestTerminal::fileTransfer(window(id))->state().files.isEmpty());
     QCOMPARE(engine().BytesLeftToSend(id), qint64(0));
+    QVERIFY(!engine().SendFiles(id, {path}, 4));
+    QVERIFY(TestTerminal::fileTransfer(window(id))->state().files.isEmpty());
+    QTRY_VERIFY(!window(id)->transferRunning());  // nothing to send: it ends at once
+    if (what == u"fifo" || what == u"tty")
+        QCOMPARE(watch.opens(), 0);
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 

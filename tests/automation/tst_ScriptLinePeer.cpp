@@ -1,7 +1,8 @@
 // The data, text-file and capture commands on a terminal window connected to one end of a
 // pty pair, with the test on the other end: the line end WriteLine adds, a text file sent
-// byte for byte (files under /proc and /sys also to a TCP peer), and captures started,
-// appended to, paused and stopped on real files.
+// byte for byte (files under /proc and /sys also to a TCP peer; megabytes under /proc read
+// while the event loop goes on), and captures started, appended to, paused and stopped on
+// real files.
 #include "PseudoFiles.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
@@ -10,6 +11,7 @@
 #include "TestTerminal.h"
 #include "terminal/transmit/TransmitState.h"
 #include "filetransfer/FileTransfer.h"
+#include "automation/ScriptCommands.h"
 #include "automation/ScriptEngine.h"
 #include "ui/WindowRegistry.h"
 #include "filetransfer/XferTestSupport.h"
@@ -30,6 +32,7 @@ private slots:
     void sendTextFileOfAFileWithoutASize();
     void sendTextFileOfAFileThatDoesNotHoldItsSize_data();
     void sendTextFileOfAFileThatDoesNotHoldItsSize();
+    void sendTextFileReadsALargeFileWithoutASizeBetweenEvents();
     void captureStartAppendPauseStop_data();
     void captureStartAppendPauseStop();
 
@@ -126,7 +129,7 @@ void tst_ScriptLinePeer::sendTextFileArrivesByteExact()
     for (int b = 0; b < 256; ++b)
         bytes += char(b);
     const QString file = writeFile(m_dir->filePath("text.txt"), bytes);
-    QVERIFY(engine().SendTextFile(m_id, file));
+    QVERIFY(QCoro::waitFor(engine().SendTextFile(m_id, file)));
     QCOMPARE(TestTerminal::fileTransfer(window())->state().files, QStringList{file});
     QCOMPARE(engine().GetParameter(m_id, "FileXferMode"), QString("Raw"));
     QVERIFY(QTest::qWaitFor([&] { return m_peer->received.size() >= bytes.size(); }, 30000));
@@ -144,13 +147,13 @@ void tst_ScriptLinePeer::sendTextFileRefusesAFileOverTheLimit()
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.resize(qint64(300) * 1024 * 1024));
     }
-    QVERIFY(!engine().SendTextFile(m_id, big));
+    QVERIFY(!QCoro::waitFor(engine().SendTextFile(m_id, big)));
     QVERIFY(TestTerminal::fileTransfer(window())->state().files.isEmpty());
     QCOMPARE(engine().BytesLeftToSend(m_id), qint64(0));
 
     // The next file goes out alone: nothing of the big one went before it.
     const QString small = writeFile(m_dir->filePath("small.txt"), "small");
-    QVERIFY(engine().SendTextFile(m_id, small));
+    QVERIFY(QCoro::waitFor(engine().SendTextFile(m_id, small)));
     QVERIFY(QTest::qWaitFor([&] { return m_peer->received.size() >= 5; }, 10000));
     QCOMPARE(m_peer->received, QByteArray("small"));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
@@ -165,13 +168,13 @@ void tst_ScriptLinePeer::sendTextFileOfAFileWithoutASize()
     QCOMPARE(proc.size(), qint64(0));
     const QByteArray bytes = proc.readAll();
     QVERIFY(!bytes.isEmpty());
-    QVERIFY(engine().SendTextFile(m_id, proc.fileName()));
+    QVERIFY(QCoro::waitFor(engine().SendTextFile(m_id, proc.fileName())));
     QVERIFY(QTest::qWaitFor([&] { return m_peer->received.size() >= bytes.size(); }, 10000));
     QCOMPARE(m_peer->received, bytes);
     QTRY_COMPARE(engine().BytesLeftToSend(m_id), qint64(0));
     // One whose bytes go on past the limit is refused, and nothing of it is sent.
     m_peer->received.clear();
-    QVERIFY(!engine().SendTextFile(m_id, QStringLiteral("/proc/self/pagemap")));
+    QVERIFY(!QCoro::waitFor(engine().SendTextFile(m_id, QStringLiteral("/proc/self/pagemap"))));
     QCOMPARE(engine().BytesLeftToSend(m_id), qint64(0));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
@@ -200,13 +203,46 @@ void tst_ScriptLinePeer::sendTextFileOfAFileThatDoesNotHoldItsSize()
     QVERIFY(QCoro::waitFor(engine().Connect(m_id)));
     QVERIFY(tcp->waitForConnection());
 
-    QVERIFY(engine().SendTextFile(m_id, path));
+    QVERIFY(QCoro::waitFor(engine().SendTextFile(m_id, path)));
     QVERIFY2(tcp->waitForBytes(bytes.size(), 10000), qPrintable(QString::number(tcp->received().size())));
     QTRY_COMPARE(engine().BytesLeftToSend(m_id), qint64(0));
     // Nothing more follows: a marker written now comes right behind the file.
     engine().Write(m_id, "!");
     QVERIFY(tcp->waitForBytes(bytes.size() + 1));
     QCOMPARE(tcp->received(), bytes + "!");
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_ScriptLinePeer::sendTextFileReadsALargeFileWithoutASizeBetweenEvents()
+{
+    // 16 MB under /proc that report size 0, through the command as a client's request
+    // reaches it: read to its end before the answer while the event loop goes on (a timer
+    // keeps ticking), then sent whole.
+    PseudoFiles::ProcMaps maps(16 * 1024 * 1024);
+    QVERIFY(!maps.path().isEmpty());
+    const QByteArray bytes = maps.content();
+    engine().Disconnect(m_id);
+    std::unique_ptr<TcpPeer> tcp = TcpPeer::listen();
+    QVERIFY(engine().SetParameter(m_id, "Port", QStringLiteral("TCP:127.0.0.1:%1").arg(tcp->port())));
+    QVERIFY(QCoro::waitFor(engine().Connect(m_id)));
+    QVERIFY(tcp->waitForConnection());
+
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    ticker.start();
+    const ScriptCommand* command = ScriptCommands::byName(u"SendTextFile");
+    QVERIFY(command);
+    const ScriptValue answer = QCoro::waitFor(command->handler(engine(), {qint64(m_id), maps.path().toUtf8()}));
+    const int ticksWhileRead = ticks;
+    ticker.stop();
+    QVERIFY(std::get_if<bool>(&answer) && std::get<bool>(answer));
+    QVERIFY2(ticksWhileRead >= 8, qPrintable(QString::number(ticksWhileRead)));
+
+    QVERIFY2(tcp->waitForBytes(bytes.size(), 60000), qPrintable(QString::number(tcp->received().size())));
+    QTRY_COMPARE(engine().BytesLeftToSend(m_id), qint64(0));
+    QVERIFY(tcp->received() == bytes);
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 

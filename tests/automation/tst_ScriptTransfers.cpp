@@ -1,6 +1,9 @@
 // The transfer commands on a terminal window over a pty pair, with lrzsz's rb and sx on the
 // far end: what is sent, what is received, the status a client polls, one transfer at a
-// time, and no question or message while the window is scripted.
+// time, no question or message while the window is scripted, a file without a true size
+// read while the event loop runs, and a file of a batch that cannot be sent when its turn
+// comes, which fails the batch.
+#include "PseudoFiles.h"
 #include "TestMain.h"
 #include "TestApp.h"
 #include "prefs/AppPrefs.h"
@@ -11,9 +14,11 @@
 #include "ui/WindowRegistry.h"
 #include "filetransfer/XferTestSupport.h"
 #include "terminal/control/TerminalControl.h"
+#include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/TransmitSettings.h"
 
 #include <QSignalSpy>
+#include <sys/stat.h>
 
 using namespace XferTest;
 
@@ -27,11 +32,15 @@ private slots:
     void sendFilesLeavesOutAFileThatCannotBeReadWhole();
     void receiveFilesIntoAFile();
     void xmodemWithoutAFileFails();
+    void aLargeFileWithoutASizeIsReadBetweenEvents();
+    void aFileThatWentBeforeItsTurnFailsTheBatch_data();
+    void aFileThatWentBeforeItsTurnFailsTheBatch();
 
 private:
     static ScriptEngine& engine() { return *TestApp::scriptEngine(); }
     TerminalControl* window() const { return TestTerminal::withId(m_id); }
     bool waitTransferEnd();
+    multiModem* transfer() const { return window() ? TestTerminal::fileTransfer(window())->state().xm.get() : nullptr; }
     std::unique_ptr<PtyPair> m_pair;
     std::unique_ptr<QTemporaryDir> m_dir;
     qint64 m_id = -1;
@@ -67,6 +76,7 @@ void tst_ScriptTransfers::cleanup()
     AppPrefs::current()->SuppressDialogs = true;
     delete w.data();
     AppPrefs::current()->SuppressDialogs = false;
+    AppPrefs::current()->Pref_AllowNotifications = false;
     m_pair.reset();
 }
 
@@ -164,6 +174,73 @@ void tst_ScriptTransfers::xmodemWithoutAFileFails()
     QVERIFY(TestTerminal::fileTransfer(window())->state().files.isEmpty());
     QVERIFY(waitTransferEnd());
     QCOMPARE(engine().FileTransferStatus(m_id), qint64(-1));
+    QVERIFY(!window()->scripted());
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+void tst_ScriptTransfers::aLargeFileWithoutASizeIsReadBetweenEvents()
+{
+    // 16 MB under /proc that report size 0: the command answers at once and the transfer
+    // reads the file when its turn comes, while the event loop goes on (a timer keeps
+    // ticking); the header will announce all it held.
+    PseudoFiles::ProcMaps maps(16 * 1024 * 1024);
+    QVERIFY(!maps.path().isEmpty());
+    const qint64 size = maps.content().size();
+    int ticks = 0, ticksWhenRead = -1;
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        ++ticks;
+        if (ticksWhenRead < 0 && transfer() && transfer()->mFileSize > 0)
+            ticksWhenRead = ticks;
+    });
+    ticker.start();
+    QVERIFY(engine().SendFiles(m_id, {maps.path()}, multiModem::YMODEM));
+    QVERIFY(QTest::qWaitFor([&] { return ticksWhenRead >= 0; }, 60000));
+    ticker.stop();
+    QVERIFY2(ticksWhenRead >= 8, qPrintable(QString::number(ticksWhenRead)));
+    QCOMPARE(transfer()->mFileSize, size);
+    QVERIFY(transfer()->isRunning());  // waiting for a receiver; cleanup() cancels it
+}
+
+void tst_ScriptTransfers::aFileThatWentBeforeItsTurnFailsTheBatch_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("deleted") << "deleted";
+    QTest::newRow("made a FIFO") << "fifo";
+}
+
+void tst_ScriptTransfers::aFileThatWentBeforeItsTurnFailsTheBatch()
+{
+    // a, b and c; b goes while a is sent: the batch fails when b's turn comes, the receiver
+    // is told, c is never sent, and the outcome names b.
+    QFETCH(QString, change);
+    AppPrefs::current()->Pref_AllowNotifications = true;
+    window()->settings<ConnectionSettings>().UseConnectionErrorNotifications = true;
+    const QByteArray a = randomBytes(4 * 1024 * 1024, 31), b = randomBytes(500, 32), c = randomBytes(600, 33);
+    const QString fileA = writeFile(m_dir->filePath("out/a.bin"), a);
+    const QString fileB = writeFile(m_dir->filePath("out/b.bin"), b);
+    const QString fileC = writeFile(m_dir->filePath("out/c.bin"), c);
+    QDir().mkpath(m_dir->filePath("in"));
+    Lrzsz rb;
+    rb.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
+
+    QVERIFY(engine().SendFiles(m_id, {fileA, fileB, fileC}, multiModem::YMODEM));
+    QVERIFY(QTest::qWaitFor([&] { return transfer()->mFileNo == 1 && transfer()->success_count >= 8; }, 20000));
+    QVERIFY(QFile::remove(fileB));
+    if (change == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(fileB).constData(), 0600), 0);
+
+    QVERIFY(waitTransferEnd());
+    QCOMPARE(engine().FileTransferStatus(m_id), qint64(-1));
+    QVERIFY(rb.waitFinished(30000));
+    QVERIFY(!rb.succeeded());
+    QCOMPARE(readFile(m_dir->filePath("in/a.bin")), a);
+    QCOMPARE(QDir(m_dir->filePath("in")).entryList(QDir::Files), QStringList{"a.bin"});
+    const auto& notes = TestSeams::notifier()->notes;
+    QCOMPARE(notes.size(), 1);
+    QVERIFY2(notes.first().second.contains("Transmission failed. - ") && notes.first().second.contains(fileB),
+             qPrintable(notes.first().second));
     QVERIFY(!window()->scripted());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }

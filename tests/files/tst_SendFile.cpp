@@ -1,18 +1,25 @@
-// The one reader of a file to send: what it takes (regular files only, never waiting), the
-// length it gives (what the file holds, whatever size it reports: files under /proc and
-// /sys), its limits, and a streamed file that changes after it was opened, which fails the
-// read rather than giving other bytes than those of the file that was opened.
+// The one reader of a file to send: what it takes (regular files only, never waiting, and
+// what is no regular file never opened), the length it gives (what the file holds, whatever
+// size it reports: files under /proc and /sys), its limits, what the check of the first
+// bytes says, a file without a true size read in pieces, and a streamed file that changes
+// after it was opened, which fails the read rather than giving other bytes than those of the
+// file that was opened.
 #include "PseudoFiles.h"
+#include "TestFiles.h"
 #include "TestRegistry.h"
 #include "files/SendFile.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstdlib>
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -56,22 +63,26 @@ void tst_SendFile::whatIsTakenAndItsLength_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<qint64>("limit");
     QTest::addColumn<int>("result");
+    QTest::addColumn<int>("checked");  // what the check of the first bytes says
     QTest::addColumn<bool>("held");
     const qint64 text = kMaxSendFileBytes, transfer = kSendFileNoLimit;
     const int ok = int(SendFileRead::Ok), refused = int(SendFileRead::NotOpened), tooLarge = int(SendFileRead::TooLarge);
-    QTest::newRow("small file") << "small" << text << ok << true;
-    QTest::newRow("empty file") << "empty" << transfer << ok << true;
-    QTest::newRow("large file, streamed") << "large" << transfer << ok << false;
-    QTest::newRow("/proc, size 0") << "proc" << transfer << ok << true;
-    QTest::newRow("/sys, size 4096 with a few bytes") << "sys" << text << ok << true;
-    QTest::newRow("300 MB as text") << "sparse" << text << tooLarge << false;
-    QTest::newRow("300 MB by a transfer, streamed") << "sparse" << transfer << ok << false;
-    QTest::newRow("/proc past the limit of what is held") << "/proc/self/pagemap" << transfer << tooLarge << false;
-    QTest::newRow("FIFO") << "fifo" << transfer << refused << false;
-    QTest::newRow("folder") << "folder" << transfer << refused << false;
-    QTest::newRow("device") << "/dev/zero" << transfer << refused << false;
-    QTest::newRow("missing") << "missing" << text << refused << false;
-    QTest::newRow("first read fails") << "/proc/self/mem" << transfer << refused << false;
+    QTest::newRow("small file") << "small" << text << ok << ok << true;
+    QTest::newRow("empty file") << "empty" << transfer << ok << ok << true;
+    QTest::newRow("large file, streamed") << "large" << transfer << ok << ok << false;
+    QTest::newRow("/proc, size 0") << "proc" << transfer << ok << ok << true;
+    QTest::newRow("/proc, size 0, megabytes") << "maps" << text << ok << ok << true;
+    QTest::newRow("/sys, size 4096 with a few bytes") << "sys" << text << ok << ok << true;
+    QTest::newRow("300 MB as text") << "sparse" << text << tooLarge << tooLarge << false;
+    QTest::newRow("300 MB by a transfer, streamed") << "sparse" << transfer << ok << ok << false;
+    // Its length is found only by reading it to its end, which the check leaves to the send.
+    QTest::newRow("/proc past the limit of what is held") << "/proc/self/pagemap" << transfer << tooLarge << ok << false;
+    QTest::newRow("FIFO") << "fifo" << transfer << refused << refused << false;
+    QTest::newRow("tty") << "tty" << transfer << refused << refused << false;
+    QTest::newRow("folder") << "folder" << transfer << refused << refused << false;
+    QTest::newRow("device") << "/dev/zero" << transfer << refused << refused << false;
+    QTest::newRow("missing") << "missing" << text << refused << refused << false;
+    QTest::newRow("first read fails") << "/proc/self/mem" << transfer << refused << refused << false;
 }
 
 void tst_SendFile::whatIsTakenAndItsLength()
@@ -79,11 +90,18 @@ void tst_SendFile::whatIsTakenAndItsLength()
     QFETCH(QString, kind);
     QFETCH(qint64, limit);
     QFETCH(int, result);
+    QFETCH(int, checked);
     QFETCH(bool, held);
     QTemporaryDir dir;
     std::optional<PseudoFiles::ProcEnviron> env;
+    std::optional<PseudoFiles::ProcMaps> maps;
     QString path = dir.filePath(kind);
     QByteArray content;
+    int master = -1;
+    const auto closeMaster = qScopeGuard([&] {
+        if (master >= 0)
+            ::close(master);
+    });
     if (kind == "small" || kind == "empty" || kind == "large") {
         content = sendFileBytes(kind == "small" ? 5000 : kind == "large" ? 300 * 1024 + 7 : 0, 3);
         QVERIFY(!sendFileWrite(path, content).isEmpty());
@@ -92,6 +110,11 @@ void tst_SendFile::whatIsTakenAndItsLength()
         path = env->path();
         content = env->content();
         QVERIFY(content.size() >= 150 * 1024);
+    } else if (kind == "maps") {
+        maps.emplace(4 * 1024 * 1024);
+        path = maps->path();
+        QVERIFY(!path.isEmpty());
+        content = maps->content();
     } else if (kind == "sys") {
         path = PseudoFiles::shortSysfsFile();
         if (path.isEmpty())
@@ -104,19 +127,33 @@ void tst_SendFile::whatIsTakenAndItsLength()
         QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(qint64(300) * 1024 * 1024));
     } else if (kind == "fifo") {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);  // no writer: must not wait
+    } else if (kind == "tty") {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);  // a terminal of the test's own
+        QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        path = QString::fromLocal8Bit(::ptsname(master));
     } else if (kind == "folder") {
         path = dir.path();
     } else if (kind.startsWith('/')) {
         path = kind;
     }
 
+    // What is no regular file is refused without being opened (a tty's lines would change).
+    TestFiles::OpenWatch watch(path);
+    QVERIFY(watch.isValid() || kind == "missing");
     std::shared_ptr<const SendFile> file;
     QCOMPARE(int(openSendFile(path, limit, &file)), result);
-    QCOMPARE(int(checkSendFile(path, limit)), result);
+    QCOMPARE(int(checkSendFile(path, limit)), checked);
+    const SendFileOpened inPieces = QCoro::waitFor(openSendFileInPieces(path, limit));
+    QCOMPARE(int(inPieces.result), result);
+    if (kind == "fifo" || kind == "tty")
+        QCOMPARE(watch.opens(), 0);
     if (result != int(SendFileRead::Ok)) {
         QVERIFY(!file);
+        QVERIFY(!inPieces.file);
         return;
     }
+    QCOMPARE(inPieces.file->held(), held);
+    QCOMPARE(inPieces.file->size(), file->size());
     QCOMPARE(file->held(), held);
     if (kind == "sparse") {
         QCOMPARE(file->size(), qint64(300) * 1024 * 1024);
@@ -143,6 +180,7 @@ void tst_SendFile::aStreamedFileMustStayAsOpened_data()
     QTest::newRow("cut short") << "cut" << qint64(400 * 1024);
     QTest::newRow("grown") << "grow" << qint64(400 * 1024);
     QTest::newRow("rewritten in place") << "rewrite" << qint64(400 * 1024);
+    QTest::newRow("rewritten in place, its times put back") << "rewrite, old times" << qint64(400 * 1024);
     QTest::newRow("replaced at its path") << "replace" << qint64(400 * 1024);
     QTest::newRow("removed") << "remove" << qint64(400 * 1024);
     // A short file is read whole when opened: what is sent is what it held then.
@@ -157,6 +195,9 @@ void tst_SendFile::aStreamedFileMustStayAsOpened()
     const QByteArray content = sendFileBytes(size, 9);
     const QString path = sendFileWrite(dir.filePath("log.txt"), content);
     QVERIFY(!path.isEmpty());
+    struct stat opened {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &opened), 0);
+    const struct timespec mtimeWhenOpened = opened.st_mtim;
     std::shared_ptr<const SendFile> file;
     QCOMPARE(openSendFile(path, kSendFileNoLimit, &file), SendFileRead::Ok);
     QByteArray first;
@@ -172,6 +213,21 @@ void tst_SendFile::aStreamedFileMustStayAsOpened()
         t.start();
         QVERIFY(QTest::qWaitFor([&] { return t.elapsed() >= 20; }, 1000));
         QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(size - 10) && f.write("changed") == 7);
+    } else if (change == "rewrite, old times") {
+        // Same size, same modification time: only the status change time tells. (The
+        // system's clock for file times moves in ticks of a few milliseconds.)
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(QTest::qWaitFor([&] { return t.elapsed() >= 20; }, 1000));
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(size - 10) && f.write("changed") == 7 && f.flush());
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        const struct timespec times[2] = {before.st_atim, mtimeWhenOpened};
+        QCOMPARE(::futimens(f.handle(), times), 0);
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+        QVERIFY(after.st_size == opened.st_size && after.st_mtim.tv_sec == opened.st_mtim.tv_sec
+                && after.st_mtim.tv_nsec == opened.st_mtim.tv_nsec);
     } else if (change == "replace") {
         QVERIFY(!sendFileWrite(dir.filePath("other"), content).isEmpty());
         QCOMPARE(::rename(QFile::encodeName(dir.filePath("other")).constData(), QFile::encodeName(path).constData()), 0);

@@ -3,6 +3,7 @@
 // window, cancel, a second transfer, the failure dialog with its log, scripted windows
 // and the settings text of the mode.
 #include "FakeSeams.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "XferTestSupport.h"
 #include "controls/LED.h"
@@ -282,11 +283,13 @@ void tst_FileTransferWindow::secondTransferAndClosingAreRefused()
 
 void tst_FileTransferWindow::aFileThatCannotBeReadWholeIsRefused()
 {
-    // A FIFO, and a regular file whose first read fails: each is refused with a message
-    // before any transfer starts, from the command and from its repeat.
+    // A FIFO, never opened, and a regular file whose first read fails: each is refused with
+    // a message before any transfer starts, from the command and from its repeat.
     QVERIFY(connectWindow());
     const QString fifo = m_dir->filePath("fifo");
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    TestFiles::OpenWatch watch(fifo);
+    QVERIFY(watch.isValid());
     answerProtocol("XMODEM-1K");
     prompter()->answerFile(fifo);
     prompter()->answerButton("OK");
@@ -297,6 +300,7 @@ void tst_FileTransferWindow::aFileThatCannotBeReadWholeIsRefused()
     QCOMPARE(prompter()->messages().at(0).text, QString("The selected file could not be opened."));
     QCOMPARE(prompter()->messages().at(0).explanation, fifo);
     QCOMPARE(transfers()->state().files, QStringList{fifo});
+    QCOMPARE(watch.opens(), 0);
 
     const QString good = writeFile(m_dir->filePath("good.bin"), "good");
     transfers()->state().files = {good, "/proc/self/mem"};

@@ -2,13 +2,14 @@
 // small and a large file and a YMODEM batch; what arrives is the file (XMODEM: with the fill
 // of the last block, since the protocol carries no length). Files whose reported size is not
 // their length (under /proc and /sys) arrive whole, and a file that changes while it is sent
-// fails the transfer. The sizes around the block boundaries go between two engines in the
+// fails the transfer, also one rewritten in place with its old times put back. The sizes around the block boundaries go between two engines in the
 // protocol test.
 #include "PseudoFiles.h"
 #include "TestRegistry.h"
 #include "XferTestSupport.h"
 
 #include <QElapsedTimer>
+#include <sys/stat.h>
 
 using namespace XferTest;
 
@@ -181,7 +182,7 @@ void tst_LrzszSend::aFileThatChangesWhileSentFails_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("change");
-    for (const char* change : {"cut short", "grown", "rewritten"}) {
+    for (const char* change : {"cut short", "grown", "rewritten", "rewritten, its times put back"}) {
         QTest::addRow("XMODEM-1K, %s", change) << int(multiModem::XMODEM1K) << change;
         QTest::addRow("YMODEM, %s", change) << int(multiModem::YMODEM) << change;
     }
@@ -211,7 +212,14 @@ void tst_LrzszSend::aFileThatChangesWhileSentFails()
         QElapsedTimer t;  // a later modification time than the file's
         t.start();
         QVERIFY(QTest::qWaitFor([&] { return t.elapsed() >= 20; }, 1000));
-        QVERIFY(f.seek(3 * 1024 * 1024) && f.write("changed") == 7);
+        struct stat before {};
+        QCOMPARE(::fstat(f.handle(), &before), 0);
+        QVERIFY(f.seek(3 * 1024 * 1024) && f.write("changed") == 7 && f.flush());
+        if (change.endsWith("put back")) {
+            // The same size and times as before: only the status change time moved.
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            QCOMPARE(::futimens(f.handle(), times), 0);
+        }
     }
     f.close();
 

@@ -1,4 +1,5 @@
-// Small file helpers shared by the tests: whole-file reads and writes and the permission bits.
+// Small file helpers shared by the tests: whole-file reads and writes, the permission bits,
+// and a watch that counts the opens of a file (a device node or FIFO too).
 #pragma once
 
 #include <QByteArray>
@@ -7,7 +8,9 @@
 #include <QFileInfo>
 #include <QString>
 #include <QTest>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace TestFiles {
 
@@ -34,5 +37,51 @@ inline int modeOf(const QString& path)
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
 }
+
+// Counts the opens of the file a path names (links followed) from its making on, by anyone:
+// a test proves that the program never opened a path, which for a tty would change its lines.
+class OpenWatch {
+public:
+    explicit OpenWatch(const QString& path)
+    {
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd >= 0 && ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~OpenWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    bool isValid() const { return m_fd >= 0; }
+    // The opens so far; -1 without a watch.
+    int opens()
+    {
+        if (m_fd < 0)
+            return -1;
+        alignas(struct inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const struct inotify_event*>(buffer + at);
+                if (event->mask & IN_OPEN)
+                    ++m_opens;
+                at += ssize_t(sizeof(struct inotify_event) + event->len);
+            }
+        }
+        return m_opens;
+    }
+
+private:
+    int m_fd = -1;
+    int m_opens = 0;
+};
 
 } // namespace TestFiles

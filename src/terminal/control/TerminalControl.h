@@ -15,10 +15,12 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 class CircularStringBuffer;
 class DataConnection;
 class QObject;
+class SendFile;
 class TerminalConnection;
 struct TerminalSettings;
 
@@ -135,6 +137,8 @@ public:
     // The paths of the latest send, which Send Again repeats.
     virtual void setSentFiles(const QStringList& files) = 0;
     virtual void sendTextFile(const QString& file) = 0;
+    // The same for a file already opened for it (files/SendFile.h), which is not read again.
+    virtual void sendOpenedTextFile(const std::shared_ptr<const SendFile>& file) = 0;
     virtual bool transferRunning() const = 0;
     virtual void sendFiles(const QStringList& files, int mode) = 0;
     // The target of the latest receive, which Receive Again repeats.

@@ -682,20 +682,30 @@ void TransmitQueue::sendTextFile(const QString& file)
         m_host.reportSendFileError(sendFileRefusal(SendFileRead::NotOpened, kMaxSendFileBytes));
         return;
     }
-    const QString folder = QFileInfo(file).absolutePath();
-    m_state.LastSendTextFolder = folder;
-    if (m_app)
-        m_app->LastSendTextFolder = folder;
-    m_state.CurrentSendFile = file;
-
+    rememberSendFile(file);
     std::shared_ptr<const SendFile> opened;
     if (const SendFileRead r = openSendFile(file, kMaxSendFileBytes, &opened); r != SendFileRead::Ok) {
         m_host.reportSendFileError(sendFileRefusal(r, kMaxSendFileBytes));
         return;
     }
+    sendTextFile(opened);
+}
+
+void TransmitQueue::sendTextFile(const std::shared_ptr<const SendFile>& file)
+{
+    rememberSendFile(file->path());
     SendData content;
-    content.append(opened);
+    content.append(file);
     submit(content, true, false, false, false);
+}
+
+void TransmitQueue::rememberSendFile(const QString& file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    m_state.LastSendTextFolder = folder;
+    if (m_app)
+        m_app->LastSendTextFolder = folder;
+    m_state.CurrentSendFile = file;
 }
 
 void TransmitQueue::reportFileFailure()

@@ -37,6 +37,7 @@ class DataConnection;
 class MacroRunner;
 class QTimer;
 class QWidget;
+class SendFile;
 class TerminalConnection;
 class TransmitThread;
 struct AppPrefs;
@@ -116,6 +117,8 @@ public:
     // kMaxSendFileBytes, read as files/SendFile.h tells); a file that cannot be opened, or
     // that changes or goes before it is sent whole, is reported to the host.
     void sendTextFile(const QString& file);
+    // The same for a file already opened for it (kMaxSendFileBytes).
+    void sendTextFile(const std::shared_ptr<const SendFile>& file);
     // Reports a file that could not be read, from the event loop.
     void reportFileFailure();
 
@@ -123,6 +126,8 @@ public:
     std::function<void(qint64 dueUs)> onPacedWrite;
 
 private:
+    // The folder and the file of the latest text send.
+    void rememberSendFile(const QString& file);
     bool canWriteAtOnce(const SendData& data, bool suppressProgress) const;
     // The next bytes of a run, at most `max`; empty when a file failed.
     QByteArray nextBytes(SendCursor& data, qint64 max);

@@ -239,6 +239,7 @@ public:
     void resumeCapture() override;
     void setSentFiles(const QStringList& files) override;
     void sendTextFile(const QString& file) override;
+    void sendOpenedTextFile(const std::shared_ptr<const SendFile>& file) override;
     bool transferRunning() const override;
     void sendFiles(const QStringList& files, int mode) override;
     void setReceiveTarget(const QString& target) override;
