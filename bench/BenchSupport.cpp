@@ -76,14 +76,16 @@ StallMeter::StallMeter()
         return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
     };
     m_clock.start();
+    // From now: what runs before the event loop first ticks (a step the caller takes at
+    // once, such as a change of options applied) is a stall as well.
+    m_last = m_clock.nsecsElapsed();
+    m_lastCpu = threadCpuNs();
     QObject::connect(&m_timer, &QTimer::timeout, [this, threadCpuNs] {
         const qint64 now = m_clock.nsecsElapsed();
         const qint64 cpu = threadCpuNs();
-        if (m_last) {
-            m_worst = std::max(m_worst, now - m_last);
-            m_worstCpu = std::max(m_worstCpu, cpu - m_lastCpu);
-            m_gapsMs.push_back(double(now - m_last) / 1e6);
-        }
+        m_worst = std::max(m_worst, now - m_last);
+        m_worstCpu = std::max(m_worstCpu, cpu - m_lastCpu);
+        m_gapsMs.push_back(double(now - m_last) / 1e6);
         m_last = now;
         m_lastCpu = cpu;
     });

@@ -93,8 +93,9 @@ void listenFrom(Server& server, const Address& address, quint16& base)
 void useTemporaryHome(const QTemporaryDir& home);
 
 // The longest gap between the ticks of a 1 ms timer in this thread's event loop, while it
-// lives: the event loop's longest stall, in wall time and in this thread's processor time (on
-// a loaded machine the wall time also holds the time the thread waited for a processor).
+// lives, the first from its making: the event loop's longest stall, in wall time and in this
+// thread's processor time (on a loaded machine the wall time also holds the time the thread
+// waited for a processor).
 class StallMeter {
 public:
     StallMeter();

@@ -40,6 +40,9 @@
 //    again (as the connection options dialog's OK applies it): the figures from the change;
 //  - endless: a line that never ends ("1,", TABs at width 256, "ab" ESC "[4096D" with
 //    ConvertESCD), sent by a python peer 32 KB every 50 ms, so the views draw while it grows.
+//    The window wakes, reads and draws at each piece, whatever it holds: the same window fed
+//    as many pieces of one byte each at that pace is the cell's floor (floor_s_per_MB), and
+//    above_floor_s_per_MB is what the stream's bytes cost over it.
 // The name of such a case is shape/stream/view/options.
 // Run: build-bench/bench/bench_hostile [--benchmark_filter=...]; the name of a case is
 // stream/view/buffer/options.
@@ -455,22 +458,98 @@ private:
 };
 
 // Python's peer of the endless line: listens on 127.0.0.1, prints its port, sends the file
-// to the one it accepts `piece` bytes every `pause` seconds, then keeps the connection open.
+// to the one it accepts: its first `first` bytes, then `piece` bytes at a time, one every
+// `pause` seconds; then keeps the connection open.
 const char* const kPacedPeer = R"(
 import socket, sys, time
 data = open(sys.argv[1], 'rb').read()
-piece, pause = int(sys.argv[2]), float(sys.argv[3])
+first, piece, pause = int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
 s = socket.socket()
 s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 s.bind(('127.0.0.1', 0))
 s.listen(1)
 print(s.getsockname()[1], flush=True)
 c, _ = s.accept()
-for at in range(0, len(data), piece):
-    c.sendall(data[at:at + piece])
+at = 0
+while at < len(data):
+    n = first if at == 0 else piece
+    c.sendall(data[at:at + n])
+    at += n
     time.sleep(pause)
 time.sleep(3600)
 )";
+
+// Writes bytes to <dir>/name; its path, empty when it could not.
+QString writeStreamFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? path : QString();
+}
+
+// Starts the peer that sends dataFile: socat at once, or (piece > 0) python a piece every
+// 50 ms, the first one `first` bytes. The port it listens on; 0 when it did not start.
+quint16 startLongPeer(QProcess& sender, const QString& dataFile, qsizetype piece, qsizetype first = 0)
+{
+    quint16 port = 0;
+    if (piece > 0) {
+        bench::startPython(sender, QString::fromUtf8(kPacedPeer),
+                           {dataFile, QString::number(first > 0 ? first : piece), QString::number(piece),
+                            QStringLiteral("0.05")});
+        bench::runUntil([&] { return sender.canReadLine(); }, 20000);
+        port = quint16(sender.readLine().trimmed().toUInt());
+    } else {
+        port = freePort();
+        sender.start(QStringLiteral("socat"), {QStringLiteral("-u"), "FILE:" + dataFile + ",ignoreeof",
+                                               QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port)});
+        bench::runEvents(200);
+    }
+    return sender.waitForStarted() ? port : 0;
+}
+
+void stopLongCell(winTerm* w, QProcess& sender)
+{
+    w->connectionPart()->disconnect(false);
+    delete w;
+    sender.kill();
+    sender.waitForFinished();
+}
+
+// The endless line's pieces come 50 ms apart, so the window wakes, reads and draws a full
+// view as often whatever a piece holds, and the harness's timers tick all along: that costs
+// per piece, not per byte. The floor is the CPU of the same window fed as many pieces at that
+// pace, the first one the stream's (so the view is as full) and each other one byte; it is
+// reported beside the figures, with the cost above it per MB of the stream: what the bytes
+// themselves cost.
+constexpr qsizetype kEndlessPiece = 32 * 1024;
+
+// The floor of an endless cell: the CPU its window costs (see above); -1 when it could not
+// be measured.
+double endlessFloor(const QTemporaryDir& dir, const QByteArray& bytes, int view, const Configure& configure)
+{
+    const qsizetype pieces = (bytes.size() + kEndlessPiece - 1) / kEndlessPiece;
+    QByteArray floorBytes = bytes.left(kEndlessPiece);
+    floorBytes += bytes.mid(kEndlessPiece, pieces - 1);
+    const QString dataFile = writeStreamFile(dir, QStringLiteral("floor.bin"), floorBytes);
+    QProcess sender;
+    const quint16 port = dataFile.isEmpty() ? 0 : startLongPeer(sender, dataFile, 1, kEndlessPiece);
+    if (port == 0)
+        return -1;
+    winTerm* w = longWindow(port, view, configure);
+    const bench::StallMeter ticking;  // as while the figures are taken
+    const double cpu = bench::cpuSeconds();
+    w->connectionPart()->connect();
+    const bool done = bench::runUntil(
+        [&] {
+            return w->connectionPart()->PortOpen && w->connectionPart()->ByteCountRX >= quint64(floorBytes.size())
+                   && drawnWhole(w);
+        },
+        240000, 5);
+    bench::runEvents(100);
+    const double used = bench::cpuSeconds() - cpu;
+    stopLongCell(w, sender);
+    return done ? used : -1;
+}
 
 void runLongCell(benchmark::State& state, const LongCell& c)
 {
@@ -479,13 +558,10 @@ void runLongCell(benchmark::State& state, const LongCell& c)
     const QByteArray bytes = stream.make();
     const qint64 size = bytes.size();
     QTemporaryDir dir;
-    const QString dataFile = dir.filePath(QStringLiteral("stream.bin"));
-    {
-        QFile f(dataFile);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != size) {
-            state.SkipWithError("stream file");
-            return;
-        }
+    const QString dataFile = writeStreamFile(dir, QStringLiteral("stream.bin"), bytes);
+    if (dataFile.isEmpty()) {
+        state.SkipWithError("stream file");
+        return;
     }
     const Change* change = c.shape == Shape::Change ? &changes()[size_t(c.change)] : nullptr;
     const Configure configure = [&](TerminalSettings& s) {
@@ -495,20 +571,17 @@ void runLongCell(benchmark::State& state, const LongCell& c)
             change->before(s);
     };
     for (auto _ : state) {
-        QProcess sender;
-        quint16 port = 0;
+        double floorCpu = 0;
         if (endless) {
-            bench::startPython(sender, QString::fromUtf8(kPacedPeer),
-                               {dataFile, QString::number(32 * 1024), QStringLiteral("0.05")});
-            bench::runUntil([&] { return sender.canReadLine(); }, 20000);
-            port = quint16(sender.readLine().trimmed().toUInt());
-        } else {
-            port = freePort();
-            sender.start(QStringLiteral("socat"), {QStringLiteral("-u"), "FILE:" + dataFile + ",ignoreeof",
-                                                   QStringLiteral("TCP-LISTEN:%1,bind=127.0.0.1,reuseaddr").arg(port)});
-            bench::runEvents(200);
+            floorCpu = endlessFloor(dir, bytes, c.view, configure);
+            if (floorCpu < 0) {
+                state.SkipWithError("the floor's window did not receive its pieces");
+                return;
+            }
         }
-        if (!sender.waitForStarted() || port == 0) {
+        QProcess sender;
+        const quint16 port = startLongPeer(sender, dataFile, endless ? kEndlessPiece : 0);
+        if (port == 0) {
             state.SkipWithError("peer");
             return;
         }
@@ -522,12 +595,19 @@ void runLongCell(benchmark::State& state, const LongCell& c)
             w->connectionPart()->connect();
             done = bench::runUntil(allIn, 240000, 5);
             bench::runEvents(100);
-            figures.report(state, double(size) / 1048576.0);
+            const double megabytes = double(size) / 1048576.0;
+            figures.report(state, megabytes);
+            if (endless) {
+                state.counters["floor_cpu_s"] = floorCpu;
+                state.counters["floor_s_per_MB"] = floorCpu / megabytes;
+                state.counters["above_floor_s_per_MB"] = (state.counters["cpu_s"] - floorCpu) / megabytes;
+            }
         } else {
             // The flood drawn whole first, then the step measured.
             w->connectionPart()->connect();
             if (!bench::runUntil(allIn, 240000, 5)) {
                 state.SkipWithError("the window did not receive the whole stream");
+                stopLongCell(w, sender);
                 break;
             }
             bench::runUntilQuiet();
@@ -545,10 +625,7 @@ void runLongCell(benchmark::State& state, const LongCell& c)
         }
         if (!done)
             state.SkipWithError("the views did not catch up");
-        w->connectionPart()->disconnect(false);
-        delete w;
-        sender.kill();
-        sender.waitForFinished();
+        stopLongCell(w, sender);
     }
 }
 

@@ -11,7 +11,7 @@ const EncodingsStore& rbtEncodings()
     return store;
 }
 
-// Received bytes read and fed at a time; the time is looked at after each piece.
+// Received bytes read at a time.
 constexpr qint64 kRbtReadPiece = 16 * 1024;
 
 } // namespace
@@ -43,12 +43,20 @@ bool RasterBufferText::feed(RasterText& text, const CircularStringBuffer& buffer
 {
     text.dropBefore(buffer.startPosition(), [&buffer](qint64 from, qint64 count) { return buffer.copy(from, count); });
     const qint64 end = buffer.endPosition();
-    while (text.end() < end && clock.nsecsElapsed() / 1000 < budgetUs) {
+    // The time is looked at after each of the text's pieces (what a few bytes make, 256
+    // blanks a TAB, keeps a draw near its budget); a draw converts one piece at least.
+    const auto goOn = [&] { return !m_drawFed || clock.nsecsElapsed() / 1000 < budgetUs; };
+    while (text.end() < end && goOn()) {
         const QByteArray bytes = buffer.copy(text.end(), qMin(end - text.end(), kRbtReadPiece));
         if (bytes.isEmpty())
             break;
-        text.append(bytes);
-        m_converted += bytes.size();
+        for (qsizetype at = 0; at < bytes.size() && goOn(); at += RasterText::PieceBytes) {
+            const QByteArrayView piece =
+                QByteArrayView(bytes).sliced(at, qMin<qsizetype>(RasterText::PieceBytes, bytes.size() - at));
+            text.append(piece);
+            m_converted += piece.size();
+            m_drawFed = true;
+        }
     }
     return text.end() >= end;
 }
@@ -59,6 +67,7 @@ QStringList RasterBufferText::rows(const CircularStringBuffer& buffer, const Spe
 {
     QElapsedTimer clock;
     clock.start();
+    m_drawFed = false;
     const TextEncoding enc = rbtEncodings().GetEncodingFromName(encoding);
     const qsizetype wanted = qsizetype(fitting) + 1;
     firstTail = qMax<qint64>(1, firstTail);

@@ -6,8 +6,8 @@
 // encoding or the buffer change, when more than kMaxTailBytes came since it was fed (or more
 // than kRemakeBehindBytes while its lines are short: a flood), and when the view wants more
 // lines than it holds.
-// A call converts for a bounded time, the making again too: caughtUp() is false while some
-// is left, for the next call. Meanwhile the text made last shows, kept up to the buffer as
+// A call converts for a bounded time (and a piece at least), the making again too:
+// caughtUp() is false while some is left, for the next call. Meanwhile the text made last shows, kept up to the buffer as
 // far as the time allows; with none (another buffer or conversion), the one being made, as
 // far as it is.
 //
@@ -33,8 +33,9 @@ public:
     // The first piece of the buffer's end the text starts from, and the most.
     static constexpr qint64 kFirstTailBytes = 16 * 1024;
     static constexpr qint64 kMaxTailBytes = 4 * 1024 * 1024;
-    // A draw converts for this long at most (the text a few bytes make may be much more:
-    // 256 blanks a TAB); the rest at the next.
+    // A draw converts for this long (the text a few bytes make may be much more: 256 blanks
+    // a TAB), looking at the time after each RasterText::PieceBytes of received bytes, and one
+    // such piece at least; the rest at the next.
     static constexpr qint64 kFeedUs = 8000;
     // A text this far behind the buffer's end whose newest line began within the first piece
     // of its end is made again from there rather than fed what came.
@@ -70,4 +71,5 @@ private:
     qint64 m_makingTail = 0;               // the piece of the buffer's end it starts from
     quint64 m_buffer = 0;                  // whose (CircularStringBuffer::id)
     qint64 m_converted = 0;
+    bool m_drawFed = false;                // this call of rows() converted a piece
 };

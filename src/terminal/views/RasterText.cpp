@@ -3,6 +3,7 @@
 #include "terminal/views/PlainViewText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -55,21 +56,46 @@ void rtLineStarts(QStringView text, qint64 base, bool& afterCR, Start&& start, J
 
 void RasterText::Chars::clear(qint64 at)
 {
+    for (QString& block : m_blocks) {
+        block.truncate(0);  // keeps its memory
+        m_spares.push_back(std::move(block));
+    }
     m_blocks.clear();
     m_base = m_start = m_end = at;
+}
+
+QString& RasterText::Chars::lastWithRoom()
+{
+    if (m_blocks.empty() || m_blocks.back().size() == BlockChars) {
+        if (m_spares.empty()) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(BlockChars);
+        } else {
+            m_blocks.push_back(std::move(m_spares.back()));
+            m_spares.pop_back();
+        }
+    }
+    return m_blocks.back();
 }
 
 void RasterText::Chars::append(QStringView text)
 {
     while (!text.isEmpty()) {
-        if (m_blocks.empty() || m_blocks.back().size() == BlockChars) {
-            m_blocks.push_back(std::exchange(m_spare, QString()));
-            m_blocks.back().reserve(BlockChars);
-        }
-        QString& last = m_blocks.back();
+        QString& last = lastWithRoom();
         const qsizetype n = qMin(text.size(), BlockChars - last.size());
         last.append(text.first(n));
         text = text.sliced(n);
+        m_end += n;
+    }
+}
+
+void RasterText::Chars::appendAscii(QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        QString& last = lastWithRoom();
+        const qsizetype n = qMin(bytes.size(), BlockChars - last.size());
+        last.append(QLatin1StringView(bytes.first(n)));
+        bytes = bytes.sliced(n);
         m_end += n;
     }
 }
@@ -78,8 +104,8 @@ void RasterText::Chars::dropBefore(qint64 at)
 {
     m_start = qBound(m_start, at, m_end);
     while (m_blocks.size() > 1 && m_base + BlockChars <= m_start) {
-        m_spare = std::move(m_blocks.front());
-        m_spare.truncate(0);  // keeps its memory
+        m_blocks.front().truncate(0);  // keeps its memory
+        m_spares.push_back(std::move(m_blocks.front()));
         m_blocks.pop_front();
         m_base += BlockChars;
     }
@@ -164,10 +190,32 @@ void RasterText::decodeInto(QString& out, QByteArrayView bytes)
     }
     const qsizetype at = cut(bytes);
     const QByteArrayView whole = bytes.first(at);
+    m_decoderStarted = m_decoderStarted || !whole.isEmpty();
     out.resize(m_decoder.requiredSpace(whole.size()));
     QChar* end = m_decoder.appendToBuffer(out.data(), whole);
     out.truncate(end - out.constData());
     m_pending = bytes.sliced(at).toByteArray();
+}
+
+bool RasterText::plainAscii(QByteArrayView bytes) const
+{
+    // The decoder's start may drop a BOM: only what follows it is taken as it is.
+    if (!m_utf8 || !m_decoderStarted || !m_pending.isEmpty())
+        return false;
+    const char* d = bytes.data();
+    const size_t n = size_t(bytes.size());
+    if (std::memchr(d, '\n', n) || std::memchr(d, '\r', n))
+        return false;
+    quint64 high = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 w;
+        std::memcpy(&w, d + i, 8);
+        high |= w;
+    }
+    for (; i < n; ++i)
+        high |= quint8(d[i]);
+    return !(high & 0x8080808080808080ULL);
 }
 
 void RasterText::take(const QString& text)
@@ -191,7 +239,11 @@ void RasterText::append(QByteArrayView bytes)
         const qsizetype n = qsizetype(qMin<qint64>(bytes.size() - at, PieceBytes));
         m_filtered.truncate(0);  // keeps its memory, as the decoded text's
         m_filter.feed(bytes.sliced(at, n), m_filtered);
-        if (!m_filtered.isEmpty()) {
+        if (!m_filtered.isEmpty() && plainAscii(m_filtered)) {
+            // A long line's text (256 blanks a TAB) goes in without the decoder and its copy.
+            m_text.appendAscii(m_filtered);
+            m_afterCR = false;
+        } else if (!m_filtered.isEmpty()) {
             decodeInto(m_decoded, m_filtered);
             take(m_decoded);
         }
@@ -225,6 +277,7 @@ void RasterText::restart(qint64 pos)
     m_frontIsLineStart = true;
     m_pending.clear();
     m_decoder.resetState();
+    m_decoderStarted = false;
     m_text.clear(0);
     m_frontStart = 0;
     m_starts.assign(1, 0);

@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <vector>
 
 class RasterText {
 public:
@@ -74,7 +75,8 @@ public:
 
 private:
     // Characters from a text offset on, in blocks of BlockChars: appending and dropping the
-    // front never move the characters that stay, nor allocate afresh once blocks are reused.
+    // front never move the characters that stay, and the blocks dropped are used again, so a
+    // text that keeps its size allocates (and first touches) no memory.
     class Chars {
     public:
         static constexpr qsizetype BlockChars = 64 * 1024;
@@ -82,6 +84,8 @@ private:
         qint64 end() const { return m_end; }
         void clear(qint64 at);
         void append(QStringView text);
+        // ASCII bytes, each one character.
+        void appendAscii(QByteArrayView bytes);
         // Forgets the characters before offset at (at most end()).
         void dropBefore(qint64 at);
         QChar at(qint64 offset) const;
@@ -89,8 +93,11 @@ private:
         void appendTo(QString& out, qint64 from, qint64 to) const;
 
     private:
+        // The last block, with room for more.
+        QString& lastWithRoom();
+
         std::deque<QString> m_blocks;  // all full but the last
-        QString m_spare;               // a block dropped, kept for the next one
+        std::vector<QString> m_spares; // blocks dropped, kept for the next ones
         qint64 m_base = 0;             // offset of the first block's first character
         qint64 m_start = 0;
         qint64 m_end = 0;
@@ -108,6 +115,9 @@ private:
     void decodeInto(QString& out, QByteArrayView bytes);
     // Appends decoded text: the characters and the line starts it makes.
     void take(const QString& text);
+    // Whether the bytes the stream gave are one character each and hold no line end, so they
+    // are taken as they are (ASCII after the decoder's start, in UTF-8).
+    bool plainAscii(QByteArrayView bytes) const;
     void trim();
     // Empty, from pos on, a line starting there.
     void restart(qint64 pos);
@@ -121,6 +131,7 @@ private:
     qint64 m_end = 0;
     bool m_frontIsLineStart = true;
     QByteArray m_pending;      // bytes of a character not complete yet
+    bool m_decoderStarted = false;  // the decoder was given bytes (a BOM is text from then on)
     QByteArray m_filtered;     // a piece's text, and decoded: kept for their memory
     QString m_decoded;
     Chars m_text;              // the characters held

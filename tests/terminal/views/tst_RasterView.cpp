@@ -6,6 +6,7 @@
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/views/RasterBufferText.h"
+#include "terminal/views/RasterText.h"
 #include "terminal/views/RasterView.h"
 
 #include <QTest>
@@ -21,6 +22,7 @@ private slots:
     void textIsMadeOnce();
     void aRemakeConvertsAPartPerDraw_data();
     void aRemakeConvertsAPartPerDraw();
+    void aDrawLooksAtItsTimeAfterEachPiece();
 };
 
 namespace {
@@ -298,6 +300,35 @@ void tst_RasterView::aRemakeConvertsAPartPerDraw()
         }
         QCOMPARE(rows, expected);
     }
+}
+
+void tst_RasterView::aDrawLooksAtItsTimeAfterEachPiece()
+{
+    // A line that never ends whose text is 256 times its bytes (TABs at 256), made from the
+    // buffer and then fed as it grows: a draw whose time is up converts one piece of received
+    // bytes (256 Ki characters), not all it read at once (16 KB, 4 Mi characters, which took
+    // a draw far past its time), and draws so bounded reach the buffer's end and show the
+    // whole line's last rows.
+    SpecialCharOptions o = rvOptions("tabs");
+    o.FormatTABtextColumnWidth = 256;
+    constexpr qsizetype kHeld = 32 * 1024;
+    CircularStringBuffer buffer(kHeld);
+    buffer.append(QByteArray(kHeld / 2, '\t'));
+    RasterBufferText text;
+    constexpr int fitting = 30;
+    constexpr int columns = 97;
+    QStringList rows;
+    for (int added = 0; added < 2; ++added) {
+        if (added)
+            buffer.append(QByteArray(kHeld / 2, '\t'));
+        for (int draws = 0; !text.caughtUp(buffer); ++draws) {
+            QVERIFY(draws < 1000);
+            const qint64 before = text.bytesConverted();
+            rows = text.rows(buffer, o, QStringLiteral("SystemDefault"), fitting, columns, 100, 0);
+            QCOMPARE(text.bytesConverted() - before, RasterText::PieceBytes);
+        }
+    }
+    QCOMPARE(rows, rvWholeRows(buffer.data(), o, fitting, columns, 100));
 }
 
 QUILLMAR_TEST_GUI_MAIN(tst_RasterView)

@@ -1,8 +1,8 @@
 // A window fed by a TCP peer on 127.0.0.1 until its receive buffer is full of text that the
 // options make long (TABs at a wide column), then shown in another view or given another
 // option in the connection options dialog: the view makes its text again a part per draw, the
-// first draw leaving the rest to the draws after it, and once it has caught up it shows the
-// whole buffer's text.
+// first draw leaving the rest to the draws after it (or the plain view's background rebuild),
+// and once it has caught up it shows the whole buffer's text.
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestOptionsDialog.h"
@@ -82,6 +82,7 @@ void tst_ViewsCatchUp::aRemakeTakesSeveralDrawsAndShowsTheWholeBuffer_data()
     // Up to 1 MiB the plain view indexes the buffer from its start, above that it makes the
     // end first and the rest in the background.
     QTest::newRow("plain, 1 MiB, option") << 0 << (1 << 20) << false;
+    QTest::newRow("plain, 2 MiB, option") << 0 << (2 << 20) << false;
     QTest::newRow("plain, 2 MiB, switched to") << 0 << (2 << 20) << true;
     // The raster view: one line that never ends, wrapped from its start.
     QTest::newRow("raster, 2 MiB, option") << 3 << (2 << 20) << false;
@@ -116,7 +117,10 @@ void tst_ViewsCatchUp::aRemakeTakesSeveralDrawsAndShowsTheWholeBuffer()
     PlainView& plain = TestTerminal::views(m_w).plainView();
     QVERIFY(QTest::qWaitFor([&] { return !plain.rebuilding(); }, 60000));
 
-    // The step draws once; the view asks for more draws to convert the rest.
+    // The step draws once and converts a part: the rest follows in later draws (the raster
+    // view, the plain view up to 1 MiB) or in the plain view's background rebuild, which shows
+    // the buffer's newest bytes meanwhile. Whether that preview is made within the first
+    // draw depends on the machine's speed, so the work is counted, not the draws.
     if (switched) {
         if (view == 0)
             QVERIFY(TestTerminal::menuAction(m_w, "ViewPlainText"));
@@ -127,11 +131,17 @@ void tst_ViewsCatchUp::aRemakeTakesSeveralDrawsAndShowsTheWholeBuffer()
         toggleInOptionsDialog(m_w, "chkFormatTABtext");
         QVERIFY(rs.FormatTABtext);
     }
-    QVERIFY(!TestTerminal::receivePipeline(m_w).idle());
+    const CircularStringBuffer* ring = m_w->receiveBuffer();
+    const bool drawsMore = !TestTerminal::receivePipeline(m_w).idle();
+    if (view == 0) {
+        QVERIFY(drawsMore || plain.rebuilding());
+        QVERIFY(plain.index().end() - plain.index().start() < ring->length());
+    } else {
+        QVERIFY(drawsMore);
+    }
 
     QVERIFY(TestTerminal::drawCaughtUp(m_w));
     QVERIFY(QTest::qWaitFor([&] { return !plain.rebuilding(); }, 60000));
-    const CircularStringBuffer* ring = m_w->receiveBuffer();
     QCOMPARE(ring->length(), sent.size());
     if (view == 0) {
         // The whole buffer indexed, its lines each whole; its end shows, and Home its top.
