@@ -139,10 +139,10 @@ void BM_ZeroSizeFile(benchmark::State& state)
         std::unique_ptr<bench::StampReader> reader;
         TerminalControl* w = TestTerminal::create();
         if (transfer) {
-            w->terminalSettings().PortName = pty.a();
+            w->settings<ConnectionSettings>().PortName = pty.a();
         } else {
             reader = std::make_unique<bench::StampReader>(size);
-            w->terminalSettings().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(reader->port);
+            w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(reader->port);
         }
         w->connectPort();
         if (!bench::runUntil([&] { return w->portOpen(); }, 10000)) {
