@@ -1,5 +1,7 @@
 #include "controls/AccessibleCellTable.h"
 
+#include "controls/AccessibleRole.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
@@ -257,18 +259,11 @@ namespace AccessibleCellTable {
 
 void give(QTableView* table, std::function<QString(int row, int column)> text, int indent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(cellTableAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
     if (!table)
         return;
     delete cellTextOf(table);
     new CellText(table, std::move(text), indent);
-    // An interface made earlier is dropped, so the next query takes this one.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(table))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    AccessibleRole::takeOver(table, cellTableAccessible);
 }
 
 }  // namespace AccessibleCellTable

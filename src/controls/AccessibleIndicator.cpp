@@ -1,5 +1,6 @@
 #include "controls/AccessibleIndicator.h"
 
+#include "controls/AccessibleRole.h"
 #include "controls/LED.h"
 
 #include <QAccessible>
@@ -108,19 +109,11 @@ QAccessibleInterface* lightAccessible(const QString&, QObject* object)
 
 IndicatorRole* mark(QWidget* control, const QString& name, std::function<void()> press)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(lightAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
     if (!control)
         return nullptr;
     delete roleOf(control);
     auto* role = new IndicatorRole(control, name, std::move(press));
-    // An interface made earlier (a name set sends an event that makes one) is dropped, so the
-    // next query takes this one.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(control))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    AccessibleRole::takeOver(control, lightAccessible);
     return role;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QWidget>
+#include <set>
 
 namespace {
 
@@ -61,18 +62,11 @@ QAccessibleInterface* givenRoleAccessible(const QString&, QObject* object)
 
 void giveRole(QWidget* control, QAccessible::Role role, const QString& name, std::function<void()> press)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(givenRoleAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
     if (!control)
         return;
     delete givenRoleOf(control);
     new GivenRole(control, role, name, std::move(press));
-    // An interface made earlier is dropped, so the next query takes this one.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(control))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    AccessibleRole::takeOver(control, givenRoleAccessible);
 }
 
 }  // namespace
@@ -87,6 +81,15 @@ void setWindowRole(QWidget* window, QAccessible::Role role)
 void makeLink(QWidget* control, const QString& name, std::function<void()> press)
 {
     giveRole(control, QAccessible::Link, name, std::move(press));
+}
+
+void takeOver(QObject* object, QAccessible::InterfaceFactory factory)
+{
+    static std::set<QAccessible::InterfaceFactory> installed;
+    if (installed.insert(factory).second)
+        QAccessible::installFactory(factory);
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(object))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 }  // namespace AccessibleRole

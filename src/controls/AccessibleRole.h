@@ -18,4 +18,9 @@ namespace AccessibleRole {
 void setWindowRole(QWidget* window, QAccessible::Role role);
 void makeLink(QWidget* control, const QString& name, std::function<void()> press);
 
+// For the controls' own accessibility factories: `factory` is installed once for the
+// application, and an interface made for `object` earlier (a name set sends an event that
+// makes one) is dropped, so the next query takes the factory's.
+void takeOver(QObject* object, QAccessible::InterfaceFactory factory);
+
 }  // namespace AccessibleRole
