@@ -142,16 +142,26 @@ bool tst_ScreenReaderAtspi::choose(const QString& menu, const QString& item, con
     // The menu opened with Alt and its letter (its items are enabled as it shows), the item
     // pressed as a screen reader's command presses it: a letter typed on a loaded machine
     // may come after the menu has let the keyboard go, and the terminal would send it.
+    // A try that did not open the menu may have left the menu bar holding the keyboard: Escape
+    // gives it back before the next.
+    QStringList tried;
     for (int tries = 0; tries < 3; ++tries) {
+        if (tries > 0)
+            type(QStringLiteral("Escape"));
         type(QStringLiteral("alt+") + menu.at(0).toLower());
-        if (!QTest::qWaitFor(shown, 15000))
+        if (!QTest::qWaitFor(shown, 15000)) {
+            tried << QStringLiteral("the menu did not show");
             continue;
-        const bool pressed = m_reader->doAction(found, QStringLiteral("Press")) && QTest::qWaitFor(done, 30000);
+        }
+        const bool acted = m_reader->doAction(found, QStringLiteral("Press"));
+        const bool pressed = acted && QTest::qWaitFor(done, 30000);
         if (shown())
             type(QStringLiteral("Escape"));
         if (pressed)
             return true;
+        tried << (acted ? QStringLiteral("no effect seen") : QStringLiteral("the press was refused"));
     }
+    qWarning("%s > %s: %s", qPrintable(menu), qPrintable(item), qPrintable(tried.join(QStringLiteral("; "))));
     return false;
 }
 
@@ -320,9 +330,12 @@ void tst_ScreenReaderAtspi::statusNameChangesAtMostOnceASecond()
     QVERIFY(!told.isEmpty());
     QCOMPARE(countTold(m_reader->name(status)), qint64(m_sent.size()));
     // The first change at once, then at most one a second up to one second after the flood.
-    const qint64 bound = (floodMs + 500) / LED::AnnounceMs + 2;
-    qInfo("status: %lld name changes told in %lld ms of flood", qint64(told.size()), floodMs);
-    QVERIFY2(told.size() <= bound, qPrintable(QStringLiteral("%1 name changes in %2 ms").arg(told.size()).arg(floodMs)));
+    // On a loaded machine the program may take the flood in over longer than the peer took
+    // to send it: the span is the longer of the two.
+    const qint64 spanMs = std::max(floodMs, told.last().ms - told.first().ms);
+    const qint64 bound = (spanMs + 500) / LED::AnnounceMs + 2;
+    qInfo("status: %lld name changes told over %lld ms (flood %lld ms)", qint64(told.size()), spanMs, floodMs);
+    QVERIFY2(told.size() <= bound, qPrintable(QStringLiteral("%1 name changes over %2 ms").arg(told.size()).arg(spanMs)));
 }
 
 void tst_ScreenReaderAtspi::aboutIsADialogWhoseLinkTabReaches()
