@@ -7,22 +7,17 @@
 // while the peer floods, its last word the count shown; the hex view's cells have their
 // bytes as name and text; About and Send String are dialogs, About's web link is named and
 // Tab reaches it; Help > Check for Update... with no server answering says it could not check.
-#include "AtspiBus.h"
 #include "AtspiReader.h"
-#include "QuillmarProcess.h"
-#include "SessionBus.h"
+#include "ScreenReaderDesktop.h"
 #include "TcpPeer.h"
 #include "TempPrefs.h"
 #include "TestEvents.h"
-#include "TestFiles.h"
 #include "TestRegistry.h"
-#include "XvfbDisplay.h"
 #include "controls/LED.h"
 #include "prefs/PreferencesNew.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -54,15 +49,9 @@ private:
     // Sends bytes from the peer, counted.
     void send(const QByteArray& bytes);
 
-    // Stopped in the reverse order: the program first, the X server last.
     TempPrefs m_prefs;
-    QTemporaryDir m_dir;
-    XvfbDisplay m_x;
-    SessionBus m_session;
-    AtspiBus m_atspi;
-    std::unique_ptr<AtspiReader> m_reader;
-    std::unique_ptr<TcpPeer> m_peer;
-    std::unique_ptr<QuillmarProcess> m_program;
+    ScreenReaderDesktop m_desktop;
+    AtspiReader* m_reader = nullptr;  // the desktop's
     AtspiNode m_app;
     AtspiNode m_menuBar;  // the terminal window's
     QByteArray m_sent;  // every byte the peer sent
@@ -70,13 +59,8 @@ private:
 
 void tst_ScreenReaderAtspi::initTestCase()
 {
-    const QStringList missing = XvfbDisplay::missingTools(false);
-    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ') + QStringLiteral(": scripts/install-deps installs them")));
-    QVERIFY2(m_x.start(), m_x.error().constData());
-    QVERIFY2(m_session.start(), m_session.error().constData());
-    QVERIFY2(m_atspi.start(m_session.address(), m_x.display()), m_atspi.error().constData());
-    m_reader = std::make_unique<AtspiReader>(m_atspi.address());
-    QVERIFY(m_reader->isConnected());
+    QVERIFY2(m_desktop.start(), m_desktop.error().constData());
+    m_reader = &m_desktop.reader();
     // Before the program starts, which asks the registry what is listened for.
     QVERIFY2(m_reader->listen({QStringLiteral("object:text-changed"), QStringLiteral("object:property-change:accessible-name")}),
              qPrintable(m_reader->lastError()));
@@ -87,40 +71,25 @@ void tst_ScreenReaderAtspi::initTestCase()
     prefs.Put(QStringLiteral("Pref_UpdateCheck"), true);
     prefs.Put(QStringLiteral("Pref_UpdateServer"), QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort()));
     QVERIFY(prefs.WriteFile());
-
-    m_peer = TcpPeer::listen();
-    const QString settings = m_dir.filePath(QStringLiteral("peer.QuillmarSettings"));
-    TestFiles::writeBytes(settings, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\nShowConnectionTimer = false\n"
-                                                   "ShowRxTxByteCounts = true\n")
-                                        .arg(m_peer->port())
-                                        .toUtf8());
-    m_program = std::make_unique<QuillmarProcess>();
-    m_program->runOnDesktop(m_x.display(), m_session.address());
-    QVERIFY(m_program->start({settings}));
-    QVERIFY2(m_peer->waitForConnection(30000), m_program->output().constData());
+    QVERIFY2(m_desktop.runProgram(QStringLiteral("AutoConnect = true\nShowConnectionTimer = false\nShowRxTxByteCounts = true\n")),
+             m_desktop.error().constData());
     QVERIFY2(QTest::qWaitFor([&] {
         m_app = m_reader->applications().value(0);
         return m_app.isValid();
     }, 40000), "the program never joined the accessibility bus");
     // The pointer off the window, so only the keyboard focus routes the keys.
-    m_x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1020"), QStringLiteral("760")});
+    m_desktop.x().run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1020"), QStringLiteral("760")});
 }
 
 void tst_ScreenReaderAtspi::cleanupTestCase()
 {
-    if (m_program) {
-        m_program->process().terminate();
-        m_program->waitForExit();
-    }
-    m_program.reset();
-    m_peer.reset();
-    m_reader.reset();
+    m_desktop.stopProgram();
 }
 
 void tst_ScreenReaderAtspi::type(const QString& keys)
 {
     for (const QString& key : keys.split(u' ', Qt::SkipEmptyParts))
-        m_x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+        m_desktop.x().run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
 }
 
 bool tst_ScreenReaderAtspi::choose(const QString& menu, const QString& item, const std::function<bool()>& done)
@@ -221,7 +190,7 @@ bool tst_ScreenReaderAtspi::heardAll()
 
 void tst_ScreenReaderAtspi::send(const QByteArray& bytes)
 {
-    m_peer->send(bytes);
+    m_desktop.peer().send(bytes);
     m_sent += bytes;
 }
 
@@ -365,10 +334,10 @@ void tst_ScreenReaderAtspi::aboutIsADialogWhoseLinkTabReaches()
 void tst_ScreenReaderAtspi::checkForUpdateSaysItCouldNotCheck()
 {
     // Nothing was said of the check at start.
-    QVERIFY2(!m_program->output().contains("asking:"), m_program->output().constData());
+    QVERIFY2(!m_desktop.program().output().contains("asking:"), m_desktop.program().output().constData());
     QVERIFY2(choose(QStringLiteral("Help"), QStringLiteral("Check for Update..."),
-                    [&] { return m_program->output().contains("asking: \"Could not check for updates.\""); }),
-             m_program->output().constData());
+                    [&] { return m_desktop.program().output().contains("asking: \"Could not check for updates.\""); }),
+             m_desktop.program().output().constData());
     // The message names the reason.
     const AtspiNode reason = find([&](const AtspiNode& n, uint role) {
         return role == Atspi::RoleLabel && m_reader->name(n).startsWith(QLatin1String("127.0.0.1 could not be reached"));

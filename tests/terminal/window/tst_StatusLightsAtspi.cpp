@@ -5,19 +5,13 @@
 // click acts on it (those keep their press action). RX, lit by a TCP peer on 127.0.0.1, is
 // heard going on and off, and a light flashing with every byte tells the bus at most once
 // every LED::AnnounceMs, its last word being the state it is left in.
-#include "AtspiBus.h"
 #include "AtspiReader.h"
-#include "QuillmarProcess.h"
-#include "SessionBus.h"
-#include "TcpPeer.h"
+#include "ScreenReaderDesktop.h"
 #include "TempPrefs.h"
-#include "TestFiles.h"
 #include "TestRegistry.h"
-#include "XvfbDisplay.h"
 #include "controls/LED.h"
 
 #include <QHash>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -35,38 +29,20 @@ private:
     // Waits until the RX light's last word on the bus is unlit and its state says so.
     bool rxSettlesUnlit();
 
-    // Stopped in the reverse order: the program first, the X server last.
     TempPrefs m_prefs;
-    QTemporaryDir m_dir;
-    XvfbDisplay m_x;
-    SessionBus m_session;
-    AtspiBus m_atspi;
-    std::unique_ptr<AtspiReader> m_reader;
-    std::unique_ptr<TcpPeer> m_peer;
-    std::unique_ptr<QuillmarProcess> m_program;
+    ScreenReaderDesktop m_desktop;
+    AtspiReader* m_reader = nullptr;  // the desktop's
     QHash<QString, AtspiNode> m_lights;  // by name
 };
 
 void tst_StatusLightsAtspi::initTestCase()
 {
-    QVERIFY2(m_x.start(), m_x.error().constData());
-    QVERIFY2(m_session.start(), m_session.error().constData());
-    QVERIFY2(m_atspi.start(m_session.address(), m_x.display()), m_atspi.error().constData());
-    m_reader = std::make_unique<AtspiReader>(m_atspi.address());
-    QVERIFY(m_reader->isConnected());
+    QVERIFY2(m_desktop.start(), m_desktop.error().constData());
+    m_reader = &m_desktop.reader();
     // Before the program starts, which asks the registry what is listened for.
     QVERIFY2(m_reader->listenForStateChanges(), qPrintable(m_reader->lastError()));
-
-    m_peer = TcpPeer::listen();
-    const QString settings = m_dir.filePath(QStringLiteral("peer.QuillmarSettings"));
     // The connection timer at its fastest: the lights go out within a tick of the last byte.
-    TestFiles::writeBytes(settings, QStringLiteral("Port = TCP:127.0.0.1:%1\nAutoConnect = true\nRefreshInterval = 10\n")
-                                        .arg(m_peer->port())
-                                        .toUtf8());
-    m_program = std::make_unique<QuillmarProcess>();
-    m_program->runOnDesktop(m_x.display(), m_session.address());
-    QVERIFY(m_program->start({settings}));
-    QVERIFY2(m_peer->waitForConnection(30000), m_program->output().constData());
+    QVERIFY2(m_desktop.runProgram(QStringLiteral("AutoConnect = true\nRefreshInterval = 10\n")), m_desktop.error().constData());
 
     // The program's tree, once its status bar is there.
     const QStringList names{"TX", "RX", "RTS", "CTS", "DTR", "DSR", "DCD", "RI"};
@@ -89,13 +65,7 @@ void tst_StatusLightsAtspi::initTestCase()
 
 void tst_StatusLightsAtspi::cleanupTestCase()
 {
-    if (m_program) {
-        m_program->process().terminate();
-        m_program->waitForExit();
-    }
-    m_program.reset();
-    m_peer.reset();
-    m_reader.reset();
+    m_desktop.stopProgram();
 }
 
 void tst_StatusLightsAtspi::lightsAreCheckBoxes_data()
@@ -140,7 +110,7 @@ void tst_StatusLightsAtspi::rxHeardGoingOnAndOff()
     // A steady stream keeps the light lit; sent until the state says so.
     bool lit = false;
     for (int i = 0; i < 500 && !lit; ++i) {
-        m_peer->send("x");
+        m_desktop.peer().send("x");
         QTest::qWait(10);  // the peer's pace
         lit = m_reader->states(rx).contains(Atspi::StateChecked);
     }
@@ -158,7 +128,7 @@ void tst_StatusLightsAtspi::flashingLightTellsTheBusBoundedly()
     m_reader->clearStateChanges();
     const qint64 start = m_reader->elapsed();
     for (int i = 0; i < 16; ++i) {
-        m_peer->send("x");
+        m_desktop.peer().send("x");
         QTest::qWait(200);  // the peer's pace
     }
     const qint64 flashing = m_reader->elapsed() - start;
