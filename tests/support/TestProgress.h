@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <utility>
 
 // How long work may stand still before a wait gives up. The sanitizer build is several
 // times slower per step, but work that moves at all moves within this.
