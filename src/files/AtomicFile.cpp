@@ -1,54 +1,23 @@
 #include "files/AtomicFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
-
-namespace {
-
-bool writeSpecialFileInPlace(const QString& path, const QByteArray& bytes, QString* error, int* errorNumber)
-{
-    const auto fail = [&](int code) {
-        if (error)
-            *error = QString::fromLocal8Bit(std::strerror(code));
-        if (errorNumber)
-            *errorNumber = code;
-        return false;
-    };
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return fail(errno);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int code = n < 0 ? errno : EIO;
-            ::close(fd);
-            return fail(code);
-        }
-        done += n;
-    }
-    if (::close(fd) != 0)
-        return fail(errno);
-    return true;
-}
-
-} // namespace
+#include <sys/stat.h>
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, bool privateFile, QString* error,
                          int* errorNumber)
 {
     if (errorNumber)
         *errorNumber = 0;
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir())
-        return writeSpecialFileInPlace(path, bytes, error, errorNumber);
+    // Only a regular file is replaced: a device, FIFO or socket at the path is never opened
+    // (a tty's open changes its lines) nor replaced by a file.
+    struct stat named {};
+    if (::stat(QFile::encodeName(path).constData(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+        if (error)
+            *error = QStringLiteral("It is not a regular file.");
+        return false;
+    }
 
     QSaveFile file(path);
     const auto fail = [&](const QString& reason, int code) {

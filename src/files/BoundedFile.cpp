@@ -1,5 +1,7 @@
 #include "files/BoundedFile.h"
 
+#include "files/NamedFile.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -8,54 +10,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-struct FdCloser {
-    int fd = -1;
-    ~FdCloser()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-}  // namespace
-
 BoundedRead readBoundedFile(const QString& path, qint64 maxBytes)
 {
     BoundedRead r;
     if (path.isEmpty())
         return r;
-    const QByteArray name = QFile::encodeName(path);
     // What is no regular file by its path is refused without being opened: opening a tty
-    // raises and drops its DTR.
-    struct stat named {};
-    if (::stat(name.constData(), &named) != 0) {
-        r.error = errno;
-        r.status = r.error == ENOENT ? BoundedRead::Missing : BoundedRead::OpenFailed;
-        return r;
+    // raises and drops its DTR. The open never waits: a FIFO put at the path since fails.
+    const NamedFile f = NamedFile::open(path, O_RDONLY);
+    switch (f.status()) {
+    case NamedFile::Opened: break;
+    case NamedFile::Missing: r.status = BoundedRead::Missing; r.error = f.error(); return r;
+    case NamedFile::OpenFailed: r.status = BoundedRead::OpenFailed; r.error = f.error(); return r;
+    case NamedFile::Refused: r.status = BoundedRead::NotRegular; return r;
     }
-    if (!S_ISREG(named.st_mode)) {
-        r.status = BoundedRead::NotRegular;
-        return r;
-    }
-    // O_NONBLOCK: a FIFO put at the path since returns at once instead of waiting.
-    FdCloser f{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-    if (f.fd < 0) {
-        r.error = errno;
-        r.status = r.error == ENOENT ? BoundedRead::Missing : BoundedRead::OpenFailed;
-        return r;
-    }
-    struct stat st {};
-    if (::fstat(f.fd, &st) != 0) {
-        r.error = errno;
-        r.status = BoundedRead::ReadFailed;
-        return r;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        r.status = BoundedRead::NotRegular;
-        return r;
-    }
+    const struct stat& st = f.info();
     if (st.st_size > maxBytes) {
         r.status = BoundedRead::TooLarge;
         r.error = EFBIG;
@@ -73,7 +42,7 @@ BoundedRead readBoundedFile(const QString& path, qint64 maxBytes)
             }
             bytes.resize(qsizetype(std::min<qint64>(maxBytes + 1, std::max<qint64>(total * 2, 4096))));
         }
-        const ssize_t n = ::read(f.fd, bytes.data() + total, size_t(bytes.size() - total));
+        const ssize_t n = ::read(f.fd(), bytes.data() + total, size_t(bytes.size() - total));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -96,27 +65,22 @@ BoundedRead readBoundedFile(const QString& path, qint64 maxBytes)
     return r;
 }
 
-bool appendToFile(const QString& path, const QByteArray& bytes, bool privateFile)
+bool appendToFile(const QString& path, const QByteArray& bytes, bool privateFile, bool followLinks)
 {
     if (path.isEmpty())
         return false;
-    const mode_t mode = privateFile ? 0600 : 0666;
-    const QByteArray name = QFile::encodeName(path);
-    // Something there that is no regular file (a device, a FIFO, a link) is never opened.
-    struct stat named {};
-    if (::lstat(name.constData(), &named) == 0 && !S_ISREG(named.st_mode))
+    // Something there that is no regular file (a device, a FIFO, a link unless followed) is
+    // never opened.
+    const NamedFile f = NamedFile::open(path, O_WRONLY | O_APPEND | O_CREAT, NamedFile::Regular,
+                                        privateFile ? 0600 : 0666,
+                                        followLinks ? NamedFile::FollowLinks : NamedFile::RefuseLinks);
+    if (!f.isOpen())
         return false;
-    FdCloser f{::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, mode)};
-    if (f.fd < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    if (privateFile && (st.st_mode & 077) != 0 && ::fchmod(f.fd, 0600) != 0)
+    if (privateFile && (f.info().st_mode & 077) != 0 && ::fchmod(f.fd(), 0600) != 0)
         return false;
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(f.fd, bytes.constData() + done, size_t(bytes.size() - done));
+        const ssize_t n = ::write(f.fd(), bytes.constData() + done, size_t(bytes.size() - done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

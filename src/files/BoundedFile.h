@@ -26,6 +26,7 @@ inline constexpr qint64 kMaxTextFileBytes = 16LL * 1024 * 1024;
 
 BoundedRead readBoundedFile(const QString& path, qint64 maxBytes = kMaxTextFileBytes);
 
-// Appends bytes to a regular file (created when missing); never waits on a FIFO and never
-// writes through a symbolic link. privateFile makes the file 0600, also when it existed.
-bool appendToFile(const QString& path, const QByteArray& bytes, bool privateFile);
+// Appends bytes to a regular file (created when missing); never opens anything else, and
+// never writes through a symbolic link unless followLinks. privateFile makes the file 0600,
+// also when it existed.
+bool appendToFile(const QString& path, const QByteArray& bytes, bool privateFile, bool followLinks = false);

@@ -1,5 +1,7 @@
 #include "files/SendFile.h"
 
+#include "files/NamedFile.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
@@ -79,17 +81,12 @@ void SendFileBytes::clear()
 SendFileOpening::SendFileOpening(const QString& path, qint64 maxBytes, bool keep)
     : m_path(path), m_maxBytes(maxBytes), m_keep(keep)
 {
-    const QByteArray name = QFile::encodeName(path);
     // Only a regular file is opened: a device or FIFO is refused by its path alone.
-    struct stat named {};
-    if (::stat(name.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+    NamedFile named = NamedFile::open(path, O_RDONLY);
+    if (!named.isOpen())
         return;
-    m_fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    // The path may have changed between the two: what was opened is checked again.
-    if (m_fd < 0 || ::fstat(m_fd, &m_st) != 0 || !S_ISREG(m_st.st_mode)) {
-        closeFd();
-        return;
-    }
+    m_st = named.info();
+    m_fd = named.release();
     const qint64 reported = qint64(m_st.st_size);
     if (reported > maxBytes) {
         m_result = SendFileRead::TooLarge;

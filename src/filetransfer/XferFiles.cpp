@@ -1,5 +1,7 @@
 #include "filetransfer/XferFiles.h"
 
+#include "files/NamedFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryFile>
@@ -36,14 +38,10 @@ namespace XferFiles {
 
 std::unique_ptr<QFile> createTarget(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
     // Looked at before opening, so a FIFO or device is never opened (or emptied).
-    struct stat before {};
-    if (::stat(native.constData(), &before) == 0 && !S_ISREG(before.st_mode))
-        return nullptr;
-    const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    NamedFile named = NamedFile::open(path, O_RDWR | O_CREAT | O_TRUNC);
     struct stat st {};
-    return adoptXferFd(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, &st);
+    return adoptXferFd(named.release(), QIODevice::ReadWrite | QIODevice::Unbuffered, &st);
 }
 
 std::unique_ptr<QFile> createNew(const QString& folder, const QString& base, QString* name)
@@ -51,7 +49,7 @@ std::unique_ptr<QFile> createNew(const QString& folder, const QString& base, QSt
     for (int n = 1; n <= 1000; ++n) {
         const QString candidate = n == 1 ? base : QStringLiteral("%1_%2").arg(base).arg(n);
         const QByteArray native = QFile::encodeName(QDir(folder).filePath(candidate));
-        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = ::open(native.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;

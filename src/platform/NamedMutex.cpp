@@ -43,7 +43,7 @@ bool NamedMutex::tryEnter()
     // The lock is the kernel's flock on the file, which ends with its holder: a file left by
     // a killed copy, empty or unreadable, never keeps the next copy out.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600);
         if (fd < 0) {
             // Unreadable or not a plain file: in the user's private folder nothing else can
             // need it, so it is replaced.

@@ -38,14 +38,14 @@ public:
     {
         if (!window || !window->isVisible())
             return;
-        // An edge of the frame read negative: the desktop is still fitting its frame to the
-        // window. Kept inside with that edge as none now, and looked at again a little later.
-        const QMargins raw = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
-        if (rechecks > 0 && (raw.left() < 0 || raw.top() < 0 || raw.right() < 0 || raw.bottom() < 0))
+        // A frame the desktop is still fitting to the window is kept inside as it reads now
+        // and looked at again a little later.
+        const FrameReading reading = readFrame(window);
+        if (rechecks > 0 && reading.fitting)
             QTimer::singleShot(kFrameRecheckMs, window, [window = QPointer<QWidget>(window), rechecks] {
                 keepFrameOnScreen(window, rechecks - 1);
             });
-        const QMargins frame = reportedFrame(window);
+        const QMargins frame = reading.frame;
         const QRect client = window->geometry();
         const QScreen* screen = screenFor(window, client.marginsAdded(frame));
         if (!screen)
@@ -82,23 +82,34 @@ QRect keptInside(const QRect& frame, const QRect& area)
     return r;
 }
 
-QMargins reportedFrame(const QWidget* window)
+FrameReading readFrame(const QMargins& reported, qreal scale)
 {
-    const QWindow* handle = window->windowHandle();
-    QMargins frame = handle ? handle->frameMargins() : QMargins();
     // Read while the window manager is still fitting its frame to a resized window, an edge
     // can come out negative (the window reaching past its frame): such an edge counts as the
     // border the sides have.
-    const int border = std::max({frame.left(), frame.right(), 0});
+    FrameReading r;
+    r.fitting = reported.left() < 0 || reported.top() < 0 || reported.right() < 0 || reported.bottom() < 0;
+    const int border = std::max({reported.left(), reported.right(), 0});
     const auto edge = [border](int e) { return e < 0 ? border : e; };
-    frame = QMargins(edge(frame.left()), edge(frame.top()), edge(frame.right()), edge(frame.bottom()));
+    QMargins frame(edge(reported.left()), edge(reported.top()), edge(reported.right()), edge(reported.bottom()));
     // At a fractional scale the frame's edges and the window's own are rounded to whole
     // pixels either way: a pixel more on each side the frame has keeps it inside.
-    const qreal scale = window->devicePixelRatioF();
     if (scale != std::floor(scale))
         frame = QMargins(frame.left() ? frame.left() + 1 : 0, frame.top() ? frame.top() + 1 : 0,
                          frame.right() ? frame.right() + 1 : 0, frame.bottom() ? frame.bottom() + 1 : 0);
-    return frame;
+    r.frame = frame;
+    return r;
+}
+
+FrameReading readFrame(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return readFrame(handle ? handle->frameMargins() : QMargins(), window->devicePixelRatioF());
+}
+
+QMargins reportedFrame(const QWidget* window)
+{
+    return readFrame(window).frame;
 }
 
 QMargins frameAllowance(const QWidget* window)

@@ -21,7 +21,13 @@ QRect keptInside(const QRect& frame, const QRect& area);
 // The frame the desktop reports around the window's client area (none before it has framed
 // the window, nor where it draws none), at a fractional scale a pixel more on each side it
 // has, for rounding. An edge read below zero (the frame not yet fitted to a resize) counts
-// as the sides' border.
+// as the sides' border, and the reading says the desktop is still fitting the frame.
+struct FrameReading {
+    QMargins frame;
+    bool fitting = false;  // an edge read below zero
+};
+FrameReading readFrame(const QMargins& reported, qreal devicePixelRatio);
+FrameReading readFrame(const QWidget* window);
 QMargins reportedFrame(const QWidget* window);
 
 // The room the desktop's frame takes around the window's client area: the reported frame,

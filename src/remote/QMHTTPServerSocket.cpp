@@ -1,6 +1,7 @@
 #include "remote/QMHTTPServerSocket.h"
 
 #include "controls/Resources.h"
+#include "files/NamedFile.h"
 #include "prefs/AppPrefs.h"
 #include "remote/BoundedReads.h"
 #include "remote/HTTPAccessCheck.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <cerrno>
 #include <exception>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -536,12 +538,10 @@ QByteArray QMHTTPServerSocket::LoadForm(const QString& fileName) const
     const QFileInfo folder(m_htmlPath);
     if (!folder.exists())
         return {};
-    const QFileInfo info(QDir(folder.absoluteFilePath()).filePath(fileName));
     // Only a regular file, and only so much of it: a pipe or device would block or never end.
-    if (!info.exists() || !info.isFile())
-        return {};
-    QFile file(info.absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const NamedFile named = NamedFile::open(QDir(folder.absoluteFilePath()).filePath(fileName), O_RDONLY);
+    QFile file;
+    if (!named.isOpen() || !file.open(named.fd(), QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
     return file.read(MaxPageFileBytes);
 }

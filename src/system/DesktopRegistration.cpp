@@ -1,6 +1,7 @@
 #include "system/DesktopRegistration.h"
 
 #include "files/AtomicFile.h"
+#include "files/BoundedFile.h"
 #include "platform/CommandRunner.h"
 #include "platform/Seams.h"
 
@@ -21,11 +22,8 @@ constexpr qint64 kDesktopMaxExistingBytes = 4 * 1024 * 1024;
 // The file's bytes when it is a regular file of a sane size; empty otherwise.
 QByteArray desktopExisting(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kDesktopMaxExistingBytes)
-        return {};
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.read(kDesktopMaxExistingBytes) : QByteArray();
+    const BoundedRead r = readBoundedFile(path, kDesktopMaxExistingBytes);
+    return r.ok() ? r.bytes : QByteArray();
 }
 
 // Writes when the content differs; false when writing failed.

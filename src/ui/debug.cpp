@@ -1,5 +1,6 @@
 #include "ui/debug.h"
 
+#include "files/BoundedFile.h"
 #include "platform/RuntimeException.h"
 #include "ui/StackCleaner.h"
 
@@ -105,9 +106,7 @@ void debug::print(const QVariant& value)
 void debug::log(const QVariant& value)
 {
     print(value);
-    QFile f(logFile());
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)
-        || f.write((Convert(value) + QLatin1Char('\n')).toUtf8()) < 0)
+    if (!appendToFile(logFile(), (Convert(value) + QLatin1Char('\n')).toUtf8(), false, true))
         throw std::runtime_error("debug.txt could not be written");
 }
 

@@ -1,8 +1,11 @@
 #include "PtyPair.h"
 
+#include "TestProgress.h"
+
 #include <QFileInfo>
 #include <QTest>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -71,6 +74,35 @@ void PtyPair::stop()
     // socat removes its links on a clean exit; make sure after a kill too.
     QFile::remove(pathA());
     QFile::remove(pathB());
+}
+
+QByteArray PtyPair::readAtMaster(qsizetype count)
+{
+    QByteArray got;
+    const auto readMore = [&] {
+        pollfd p{m_master, POLLIN, 0};
+        char buffer[4096];
+        while (::poll(&p, 1, 0) == 1 && (p.revents & POLLIN)) {
+            const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            got.append(buffer, n);
+        }
+        return got.size();
+    };
+    waitOnProgress([&] { return readMore() >= count; }, readMore);
+    return got;
+}
+
+QByteArray PtyPair::lineSettings() const
+{
+    termios t{};
+    if (::tcgetattr(m_master, &t) != 0)
+        return "none";
+    return QByteArray::number(t.c_iflag, 8) + ' ' + QByteArray::number(t.c_oflag, 8) + ' '
+           + QByteArray::number(t.c_cflag, 8) + ' ' + QByteArray::number(t.c_lflag, 8) + ' '
+           + QByteArray::number(qulonglong(cfgetispeed(&t))) + ' ' + QByteArray::number(qulonglong(cfgetospeed(&t)))
+           + ' ' + QByteArray(reinterpret_cast<const char*>(t.c_cc), sizeof t.c_cc).toHex();
 }
 
 bool PtyPair::restart()

@@ -24,6 +24,11 @@ public:
     QString pathA() const { return m_dir.filePath(QStringLiteral("A")); }
     QString pathB() const { return m_dir.filePath(QStringLiteral("B")); }
     int masterFd() const { return m_master; }  // Direct only, else -1; pathB() is unused
+    // Direct only: what the master end read from now on, once `count` bytes came or nothing
+    // more came for long (TestProgress).
+    QByteArray readAtMaster(qsizetype count);
+    // Direct only: the line's settings (modes, speeds, control characters) as text.
+    QByteArray lineSettings() const;
 
     void stop();     // ends socat (or closes the Direct pty): the ptys vanish
     bool restart();  // stop, then start again under the same names

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <unistd.h>
 
 QuillmarProcess::QuillmarProcess() : m_env(QProcessEnvironment::systemEnvironment())
 {
@@ -29,6 +30,11 @@ void QuillmarProcess::runOnDesktop(const QString& display, const QString& sessio
     setEnv(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionBusAddress);
     for (const char* name : {"AT_SPI_BUS_ADDRESS", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_ACCESSIBILITY", "NO_AT_BRIDGE"})
         unsetEnv(QString::fromLatin1(name));
+}
+
+void QuillmarProcess::runInOwnSession()
+{
+    m_process.setChildProcessModifier([] { ::setsid(); });
 }
 
 void QuillmarProcess::seedPreferences()

@@ -27,6 +27,10 @@ public:
     void runOnDesktop(const QString& display, const QString& sessionBusAddress);
     // Another copy of the program in place of QUILLMAR_BINARY.
     void setProgram(const QString& path) { m_program = path; }
+    // Runs the program as the leader of a session of its own without a controlling terminal,
+    // as a desktop starts it: a terminal device it opens without O_NOCTTY would become its
+    // controlling terminal.
+    void runInOwnSession();
     // Starts the program; a preferences file is written first when there is none, so the
     // program does not stop to ask for its first preferences.
     bool start(const QStringList& arguments = {});

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <stdexcept>
+#include <sys/stat.h>
 
 Q_DECLARE_METATYPE(QList<int>)
 
@@ -140,6 +141,12 @@ void tst_Globals::debugPrintAndLog()
     QFile log(debug::logFile());
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll(), QByteArray("logged\n"));
+    // A FIFO in its place is refused at once, never waited on for a reader.
+    QVERIFY(QFile::remove(debug::logFile()));
+    QCOMPARE(::mkfifo(QFile::encodeName(debug::logFile()).constData(), 0600), 0);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, w->log(QStringLiteral("not waited for")));
+    QVERIFY(QFile::remove(debug::logFile()));
+    w->log(QStringLiteral("logged again"));
     w->clear();
     QVERIFY(w->txtDebug()->toPlainText().isEmpty());
     QVERIFY(QFile::exists(debug::logFile()));

@@ -564,6 +564,36 @@ void chartDropFrontRows(ChartParseCache& cache, qsizetype k, const ChartParseSet
     }
 }
 
+enum class LongLineScan { Ended, Open, Stop };
+
+// Looks a slice further for the end of the line too long to chart that starts at pos, from
+// where the last look stopped. Ended: the parse goes on after its line end (resumePos), the
+// line counted as dropped. Open: no end yet, more of the range to look at. Stop: a read
+// failed, or the line runs on to the range's end (counted as dropped until it ends).
+LongLineScan chartScanLongLine(const ChartStream& stream, qint64 pos, bool dropFirst, ChartParseCache& cache)
+{
+    const qint64 from = std::max(cache.longScannedTo, pos);
+    const qint64 n = std::min(stream.end - from, ChartParser::kStreamSliceBytes);
+    const QByteArray text = stream.read(from, n);
+    if (text.size() != n)
+        return LongLineScan::Stop;
+    const qsizetype stop = chartFirstLineEnd(text);
+    if (stop < 0) {
+        cache.longScannedTo = from + n;
+        if (from + n < stream.end)
+            return LongLineScan::Open;
+        if (!dropFirst)
+            ++cache.result.linesDropped;
+        return LongLineScan::Stop;
+    }
+    // It ended: no row. (The LF of a CR LF then ends an empty line.)
+    if (!dropFirst)
+        ++cache.result.linesDropped;
+    cache.resumePos = from + stop + 1;
+    cache.longLineAt = -1;
+    return LongLineScan::Ended;
+}
+
 }  // namespace
 
 const ChartParse& parseChartStream(const ChartStream& stream, const ChartParseSettings& s, ChartParseCache& cache)
@@ -625,31 +655,13 @@ const ChartParse& parseChartStream(const ChartStream& stream, const ChartParseSe
     while (pos < stream.end) {
         const bool dropFirst = full && pos == stream.start;
         if (cache.longLineAt == pos) {
-            // A line too long to chart: its end is looked for from where the last look stopped.
-            const qint64 from = std::max(cache.longScannedTo, pos);
-            const qint64 n = std::min(stream.end - from, ChartParser::kStreamSliceBytes);
-            const QByteArray text = stream.read(from, n);
-            if (text.size() != n)
+            const LongLineScan scan = chartScanLongLine(stream, pos, dropFirst, cache);
+            if (scan == LongLineScan::Stop)
                 break;
-            const qsizetype stop = chartFirstLineEnd(text);
-            if (stop < 0) {
-                cache.longScannedTo = from + n;
-                if (from + n == stream.end) {
-                    if (!dropFirst)
-                        ++out.linesDropped;  // until it ends
-                    break;
-                }
-                if (outOfTime())
-                    break;
-                continue;
+            if (scan == LongLineScan::Ended) {
+                pos = cache.resumePos;
+                commit();
             }
-            // It ended: no row. (The LF of a CR LF then ends an empty line.)
-            if (!dropFirst)
-                ++out.linesDropped;
-            pos = from + stop + 1;
-            cache.resumePos = pos;
-            cache.longLineAt = -1;
-            commit();
             if (outOfTime())
                 break;
             continue;

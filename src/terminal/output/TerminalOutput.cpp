@@ -2,6 +2,7 @@
 
 #include "controls/NewEditField.h"
 #include "controls/TerminalFont.h"
+#include "files/BoundedFile.h"
 #include "formats/TimeStamp.h"
 #include "platform/Desktop.h"
 #include "platform/PrefsFolder.h"
@@ -33,7 +34,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -232,8 +232,8 @@ private:
 bool writePrivatePage(const QString& path, const QByteArray& page, QString* error)
 {
     QFile::remove(path);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                          0600);
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
         *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
@@ -251,25 +251,6 @@ bool writePrivatePage(const QString& path, const QByteArray& page, QString* erro
         return false;
     }
     return true;
-}
-
-// Appends data to a regular file (created when missing); false on any failure.
-bool saveAppend(const QString& path, const QByteArray& data)
-{
-    const QByteArray native = QFile::encodeName(path);
-    if (native.isEmpty() || native.contains('\0'))
-        return false;
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    QFile file;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
-              && file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
-              && file.write(data) == data.size();
-    file.close();
-    ok = ::close(fd) == 0 && ok;
-    return ok;
 }
 
 }  // namespace
@@ -360,7 +341,7 @@ void TerminalOutput::saveText(const QByteArray& data)
     LastSaveFolder = QFileInfo(chosen).absolutePath();
     if (m_prefs)
         m_prefs->LastSaveFolder = LastSaveFolder;
-    if (!saveAppend(chosen, data) && !m_host->scriptIsRunning()) {
+    if (!appendToFile(chosen, data, false, true) && !m_host->scriptIsRunning()) {
         if (m_services)
             m_services->ErrorMessage(QStringLiteral("Capture to Text File (%1)").arg(m_host->windowName()),
                                   QStringLiteral("An error occured."),

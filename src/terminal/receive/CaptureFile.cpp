@@ -5,11 +5,11 @@
 #include "terminal/settings/CaptureSettings.h"
 #include "terminal/settings/ReceiveSettings.h"
 
+#include "files/NamedFile.h"
+
 #include <QFileInfo>
 #include <QTimer>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 CaptureFile::CaptureFile(std::unique_ptr<CaptureHost> host) : m_host(std::move(host)) {}
 
@@ -17,23 +17,16 @@ CaptureFile::~CaptureFile() = default;
 
 std::unique_ptr<QFile> CaptureFile::open(const QString& path, bool append)
 {
-    const QByteArray native = QFile::encodeName(path);
-    if (native.isEmpty() || native.contains('\0'))
+    // A device (another port, a pty) takes the capture as it is written; it never becomes
+    // the program's controlling terminal, and truncating leaves it alone.
+    NamedFile named = NamedFile::open(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC),
+                                      NamedFile::Regular | NamedFile::CharDevice);
+    if (!named.isOpen())
         return nullptr;
-    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    const int fd = ::open(native.constData(), flags, 0666);
-    if (fd < 0)
-        return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
-        ::close(fd);
-        return nullptr;
-    }
     auto file = std::make_unique<QFile>();
-    if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (!file->open(named.fd(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
         return nullptr;
-    }
+    named.release();
     return file;
 }
 

@@ -25,9 +25,12 @@
 namespace N = SettingsNeighbours;
 
 namespace {
-QString errorSuffix(int error)
+// The system's error code, else the program's own reason (a path that is no regular file).
+QString errorSuffix(int error, const QString& reason = QString())
 {
-    return error == 0 ? QString() : QStringLiteral("\nError: ") + QString::number(error);
+    if (error != 0)
+        return QStringLiteral("\nError: ") + QString::number(error);
+    return reason.isEmpty() ? QString() : u'\n' + reason;
 }
 
 QString nativePath(const QString& path)
@@ -181,15 +184,16 @@ bool SettingsDocument::saveSettings(const QString& name, bool saveAs, bool asDef
     // The text goes out as its UTF-8 bytes (ASCII text is unchanged), written whole or not
     // at all: a failed write leaves the previous file as it was.
     int error = 0;
+    QString reason;
     // Files of the preferences folder (default settings, a session's unsaved windows) are the
     // user's alone.
     const bool privateFile = QDir::cleanPath(QFileInfo(target).absolutePath()) == QDir::cleanPath(N::prefsFolder());
-    const bool ok = writeFileAtomically(target, text.toUtf8(), privateFile, nullptr, &error);
+    const bool ok = writeFileAtomically(target, text.toUtf8(), privateFile, &reason, &error);
     if (!ok) {
         if (!m_host->scripted()) {
             N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error writing settings file."),
-                            nativePath(target) + QStringLiteral(" could not be written.") + errorSuffix(error), nullptr,
-                            false, 3);
+                            nativePath(target) + QStringLiteral(" could not be written.") + errorSuffix(error, reason),
+                            nullptr, false, 3);
         }
         return false;
     }

@@ -6,6 +6,7 @@
 // print ends. Saving appends to regular files only.
 #include "FakeReceivePorts.h"
 #include "FakeViewsHost.h"
+#include "PtyPair.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 
@@ -232,6 +233,7 @@ void tst_TerminalOutput::saveTextWritesRegularFilesOnly_data()
     QTest::newRow("existing file") << "file" << QByteArray("kept\n") << true;
     QTest::newRow("fifo") << "fifo" << QByteArray() << false;
     QTest::newRow("folder") << "folder" << QByteArray() << false;
+    QTest::newRow("tty") << "tty" << QByteArray() << false;
 }
 
 void tst_TerminalOutput::saveTextWritesRegularFilesOnly()
@@ -239,8 +241,11 @@ void tst_TerminalOutput::saveTextWritesRegularFilesOnly()
     QFETCH(QString, kind);
     QFETCH(QByteArray, before);
     QFETCH(bool, written);
-    const QString target = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
-    if (kind == QLatin1String("fifo"))
+    QString target = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+    PtyPair tty(PtyPair::Direct);
+    if (kind == QLatin1String("tty"))
+        target = tty.pathA();
+    else if (kind == QLatin1String("fifo"))
         QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
     else if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(target));
@@ -250,15 +255,19 @@ void tst_TerminalOutput::saveTextWritesRegularFilesOnly()
     TestSeams::prompter()->answerFile(target);
     if (!written)
         TestSeams::prompter()->answerButton(QStringLiteral("OK"));
+    // What is no regular file is not even opened (a tty's open changes its lines).
+    TestFiles::OpenWatch watch(target);
     m_window->output->saveText(QByteArray("saved\0bytes", 11));  // a FIFO without reader does not block it
     QCOMPARE(TestSeams::prompter()->fileRequests().first().suggestedName, QStringLiteral("Quillmar Data (Lab).txt"));
-    QCOMPARE(m_window->output->LastSaveFolder, m_dir.path());
+    QCOMPARE(m_window->output->LastSaveFolder, QFileInfo(target).absolutePath());
     QCOMPARE(TestSeams::prompter()->messages().size(), written ? 0 : 1);
     if (written)
         QCOMPARE(TestFiles::readBytes(target), before + QByteArray("saved\0bytes", 11));
     else
         QCOMPARE(TestSeams::prompter()->messages().first().explanation,
                  QStringLiteral("The data could not be written to %1.").arg(target));
+    if (!written && kind != QLatin1String("folder"))
+        QCOMPARE(watch.opens(), 0);
 }
 
 QUILLMAR_TEST_MAIN(tst_TerminalOutput)

@@ -166,7 +166,7 @@ void tst_SettingsFiles::failedWritesKeepOldFile()
     QTemporaryDir own;
     const bool fifo = target == "fifo";
     if (fifo) {
-        // Written in place like any device, without waiting for a reader that never comes.
+        // Refused like any device, without waiting for a reader that never comes.
         target = own.filePath("pipe.QuillmarSettings");
         QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0600) == 0);
     } else if (QDir::isRelativePath(target)) {
