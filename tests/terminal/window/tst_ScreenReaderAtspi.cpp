@@ -73,12 +73,8 @@ void tst_ScreenReaderAtspi::initTestCase()
     QVERIFY(prefs.WriteFile());
     QVERIFY2(m_desktop.runProgram(QStringLiteral("AutoConnect = true\nShowConnectionTimer = false\nShowRxTxByteCounts = true\n")),
              m_desktop.error().constData());
-    QVERIFY2(QTest::qWaitFor([&] {
-        m_app = m_reader->applications().value(0);
-        return m_app.isValid();
-    }, 40000), "the program never joined the accessibility bus");
-    // The pointer off the window, so only the keyboard focus routes the keys.
-    m_desktop.x().run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1020"), QStringLiteral("760")});
+    m_app = m_desktop.application();
+    QVERIFY2(m_app.isValid(), "the program never joined the accessibility bus");
 }
 
 void tst_ScreenReaderAtspi::cleanupTestCase()
@@ -88,64 +84,19 @@ void tst_ScreenReaderAtspi::cleanupTestCase()
 
 void tst_ScreenReaderAtspi::type(const QString& keys)
 {
-    for (const QString& key : keys.split(u' ', Qt::SkipEmptyParts))
-        m_desktop.x().run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+    m_desktop.type(keys);
 }
 
 bool tst_ScreenReaderAtspi::choose(const QString& menu, const QString& item, const std::function<bool()>& done)
 {
-    // The menu bar's item, the menu under it and its item.
     if (!m_menuBar.isValid())
         m_menuBar = find([](const AtspiNode&, uint role) { return role == Atspi::RoleMenuBar; });
-    AtspiNode popup;
-    for (const AtspiNode& entry : m_reader->children(m_menuBar))
-        if (m_reader->name(entry) == menu)
-            popup = m_reader->children(entry).value(0);
-    AtspiNode found;
-    for (const AtspiNode& entry : m_reader->children(popup))
-        if (m_reader->name(entry) == item)
-            found = entry;
-    if (!found.isValid())
-        return false;
-    const auto shown = [&] { return m_reader->states(popup).contains(Atspi::StateShowing); };
-    // The menu opened with Alt and its letter (its items are enabled as it shows), the item
-    // pressed as a screen reader's command presses it: a letter typed on a loaded machine
-    // may come after the menu has let the keyboard go, and the terminal would send it.
-    // A try that did not open the menu may have left the menu bar holding the keyboard: Escape
-    // gives it back before the next.
-    QStringList tried;
-    for (int tries = 0; tries < 3; ++tries) {
-        if (tries > 0)
-            type(QStringLiteral("Escape"));
-        type(QStringLiteral("alt+") + menu.at(0).toLower());
-        if (!QTest::qWaitFor(shown, 15000)) {
-            tried << QStringLiteral("the menu did not show");
-            continue;
-        }
-        const bool acted = m_reader->doAction(found, QStringLiteral("Press"));
-        const bool pressed = acted && QTest::qWaitFor(done, 30000);
-        if (shown())
-            type(QStringLiteral("Escape"));
-        if (pressed)
-            return true;
-        tried << (acted ? QStringLiteral("no effect seen") : QStringLiteral("the press was refused"));
-    }
-    qWarning("%s > %s: %s", qPrintable(menu), qPrintable(item), qPrintable(tried.join(QStringLiteral("; "))));
-    return false;
+    return m_desktop.choose(m_menuBar, menu, item, done);
 }
 
 AtspiNode tst_ScreenReaderAtspi::window(const QString& namePrefix, int timeoutMs)
 {
-    AtspiNode found;
-    (void)QTest::qWaitFor([&] {
-        for (const AtspiNode& w : m_reader->children(m_app))
-            if (m_reader->name(w).startsWith(namePrefix) && m_reader->states(w).contains(Atspi::StateShowing)) {
-                found = w;
-                return true;
-            }
-        return false;
-    }, timeoutMs);
-    return found;
+    return m_desktop.window(namePrefix, timeoutMs);
 }
 
 AtspiNode tst_ScreenReaderAtspi::find(const std::function<bool(const AtspiNode&, uint role)>& take, int timeoutMs)
