@@ -1,12 +1,9 @@
 #include "controls/AccessibleCellTable.h"
 
+#include "controls/AccessibleCells.h"
 #include "controls/AccessibleRole.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFontMetrics>
-#include <QHash>
-#include <QPointer>
 #include <QTableView>
 
 namespace {
@@ -29,41 +26,26 @@ CellText* cellTextOf(const QObject* object)
                   : nullptr;
 }
 
-int rowsOf(const QTableView* view)
+int rowsOf(const QAbstractItemView* view)
 {
     return view && view->model() ? view->model()->rowCount() : 0;
 }
 
-int columnsOf(const QTableView* view)
+int columnsOf(const QAbstractItemView* view)
 {
     return view && view->model() ? view->model()->columnCount() : 0;
 }
 
-class AccessibleCell : public QAccessibleInterface, public QAccessibleTableCellInterface, public QAccessibleTextInterface {
+class AccessibleCell : public AccessibleCells::Cell, public QAccessibleTextInterface {
 public:
-    AccessibleCell(QTableView* view, int row, int column) : m_view(view), m_row(row), m_column(column) {}
+    using Cell::Cell;
 
     bool isValid() const override
     {
         return m_view && cellTextOf(m_view) && m_row < rowsOf(m_view) && m_column < columnsOf(m_view);
     }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
     QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? shown() : QString(); }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override
-    {
-        if (!isValid())
-            return {};
-        const QRect r = m_view->visualRect(index());
-        return r.isValid() ? QRect(m_view->viewport()->mapToGlobal(r.topLeft()), r.size()) : QRect();
-    }
+    QRect rect() const override { return isValid() ? screenRect(index()) : QRect(); }
     QAccessible::Role role() const override { return QAccessible::Cell; }
     QAccessible::State state() const override
     {
@@ -87,12 +69,6 @@ public:
     // ---- the cell in its table ----
     bool isSelected() const override { return false; }
     QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
-    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
-    int columnIndex() const override { return m_column; }
-    int rowIndex() const override { return m_row; }
-    int columnExtent() const override { return 1; }
-    int rowExtent() const override { return 1; }
-    QAccessibleInterface* table() const override { return parent(); }
 
     // ---- its text, read-only ----
     void selection(int, int* start, int* end) const override { *start = *end = 0; }
@@ -148,27 +124,12 @@ private:
         const CellText* t = isValid() ? cellTextOf(m_view) : nullptr;
         return t && t->text ? t->text(m_row, m_column) : QString();
     }
-
-    QPointer<QTableView> m_view;
-    int m_row;
-    int m_column;
 };
 
-class AccessibleTable : public QAccessibleWidget, public QAccessibleTableInterface {
+class AccessibleTable : public AccessibleCells::Table {
 public:
-    explicit AccessibleTable(QTableView* view) : QAccessibleWidget(view, QAccessible::Table) {}
-    ~AccessibleTable() override
-    {
-        for (const QAccessible::Id id : std::as_const(m_cells))
-            QAccessible::deleteAccessibleInterface(id);
-    }
+    explicit AccessibleTable(QTableView* view) : Table(view, QAccessible::Table) {}
 
-    void* interface_cast(QAccessible::InterfaceType t) override
-    {
-        if (t == QAccessible::TableInterface)
-            return static_cast<QAccessibleTableInterface*>(this);
-        return QAccessibleWidget::interface_cast(t);
-    }
     // The children are the cells, row by row (the index the view's own events give).
     int childCount() const override { return rowCount() * columnCount(); }
     QAccessibleInterface* child(int index) const override
@@ -195,55 +156,25 @@ public:
     }
 
     // ---- the table ----
-    QAccessibleInterface* caption() const override { return nullptr; }
-    QAccessibleInterface* summary() const override { return nullptr; }
     QAccessibleInterface* cellAt(int row, int column) const override
     {
         if (row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
             return nullptr;
-        const qint64 key = (qint64(row) << 32) | quint32(column);
-        if (const auto it = m_cells.constFind(key); it != m_cells.constEnd())
-            if (QAccessibleInterface* made = QAccessible::accessibleInterface(*it))
-                return made;
-        auto* cell = new AccessibleCell(view(), row, column);
-        m_cells.insert(key, QAccessible::registerAccessibleInterface(cell));
-        return cell;
+        return cell(row, column);
     }
     int selectedCellCount() const override { return 0; }
     QList<QAccessibleInterface*> selectedCells() const override { return {}; }
     QString columnDescription(int) const override { return {}; }
-    QString rowDescription(int) const override { return {}; }
-    int selectedColumnCount() const override { return 0; }
     int selectedRowCount() const override { return 0; }
     int columnCount() const override { return columnsOf(view()); }
     int rowCount() const override { return rowsOf(view()); }
-    QList<int> selectedColumns() const override { return {}; }
     QList<int> selectedRows() const override { return {}; }
-    bool isColumnSelected(int) const override { return false; }
     bool isRowSelected(int) const override { return false; }
     bool selectRow(int) override { return false; }
-    bool selectColumn(int) override { return false; }
     bool unselectRow(int) override { return false; }
-    bool unselectColumn(int) override { return false; }
-    // A cell goes with its row or column; the others stay, showing what their place shows.
-    void modelChange(QAccessibleTableModelChangeEvent*) override
-    {
-        const int rows = rowCount();
-        const int columns = columnCount();
-        for (auto it = m_cells.begin(); it != m_cells.end();) {
-            if (int(it.key() >> 32) >= rows || int(quint32(it.key())) >= columns) {
-                QAccessible::deleteAccessibleInterface(*it);
-                it = m_cells.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
 
-private:
-    QTableView* view() const { return static_cast<QTableView*>(widget()); }
-
-    mutable QHash<qint64, QAccessible::Id> m_cells;  // by row and column
+protected:
+    QAccessibleInterface* makeCell(int row, int column) const override { return new AccessibleCell(view(), row, column); }
 };
 
 QAccessibleInterface* cellTableAccessible(const QString&, QObject* object)

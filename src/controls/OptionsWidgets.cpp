@@ -1,5 +1,6 @@
 #include "controls/OptionsWidgets.h"
 
+#include "controls/AccessibleItemView.h"
 #include "controls/FieldKeys.h"
 
 #include <QApplication>
@@ -111,6 +112,7 @@ OptionsList::OptionsList(QWidget* parent) : QTreeWidget(parent)
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     invisibleRootItem()->setFlags(invisibleRootItem()->flags() | Qt::ItemIsDropEnabled);
+    AccessibleItemView::give(this);
 }
 
 int OptionsList::rowAt(int y) const

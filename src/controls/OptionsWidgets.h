@@ -1,9 +1,10 @@
 // Two control classes of the table-built dialogs that Qt does not offer as they
 // are needed: OptionsList, a list of rows and columns (check-box cells, a tag per row, rows
 // reordered by dragging, painting hooks, MouseDown/KeyDown/DoubleClick hooks that may take
-// the event), and OptionsField, a one-line text field whose KeyDown hook sees every key
-// before the field does, but Tab and Shift+Tab, which move the focus on; Ctrl+Tab reaches it
-// as the Tab key, so a field can take a TAB character.
+// the event; screen readers read it through AccessibleItemView), and OptionsField, a
+// one-line text field whose KeyDown hook sees every key before the field does, but Tab and
+// Shift+Tab, which move the focus on; Ctrl+Tab reaches it as the Tab key, so a field can
+// take a TAB character.
 #pragma once
 
 #include <QLineEdit>

@@ -67,10 +67,15 @@ QDBusMessage AtspiReader::call(const QString& service, const QString& path, cons
 
 bool AtspiReader::listen(const QStringList& events)
 {
-    for (const QString& signal : {QStringLiteral("StateChanged"), QStringLiteral("TextChanged"), QStringLiteral("PropertyChange")}) {
+    // (the event interface's last word, the signal)
+    const QList<std::pair<QString, QString>> wanted{{QStringLiteral("Object"), QStringLiteral("StateChanged")},
+                                                    {QStringLiteral("Object"), QStringLiteral("TextChanged")},
+                                                    {QStringLiteral("Object"), QStringLiteral("PropertyChange")},
+                                                    {QStringLiteral("Focus"), QStringLiteral("Focus")}};
+    for (const auto& [kind, signal] : wanted) {
         if (m_connected.contains(signal))
             continue;
-        if (!m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), signal, this,
+        if (!m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.") + kind, signal, this,
                            SLOT(objectEvent(QDBusMessage))))
             return false;
         m_connected.insert(signal);

@@ -31,6 +31,8 @@ enum Role : uint {
     RoleFiller = 20,
     RoleFrame = 23,
     RoleLabel = 29,
+    RoleList = 31,
+    RoleListItem = 32,
     RoleMenu = 33,
     RoleMenuBar = 34,
     RolePopupMenu = 41,
@@ -38,6 +40,7 @@ enum Role : uint {
     RoleTable = 55,
     RoleTableCell = 56,
     RoleText = 61,
+    RoleTree = 65,
     RoleUnknown = 67,
     RoleWindow = 69,
     RoleLink = 88
@@ -68,7 +71,7 @@ public:
 
     bool isConnected() const { return m_bus.isConnected(); }
     // Asks the registry for these events ("object:state-changed", "object:text-changed",
-    // "object:property-change:accessible-name", ...) and records them.
+    // "object:property-change:accessible-name", "focus:", ...) and records them.
     bool listen(const QStringList& events);
     bool listenForStateChanges() { return listen({QStringLiteral("object:state-changed")}); }
     QString lastError() const { return m_error; }
@@ -96,7 +99,7 @@ public:
     AtspiNode cellAt(const AtspiNode& table, int row, int column);
 
     // An event as the application sent it: the signal ("StateChanged", "TextChanged",
-    // "PropertyChange"), its kind ("checked"; "insert", "delete"; "accessible-name"), the
+    // "PropertyChange", "Focus"), its kind ("checked"; "insert", "delete"; "accessible-name"), the
     // two numbers (a state's value; the text's offset and length) and the value as a string
     // (the text inserted or deleted; Qt gives a name change no name).
     struct Event {

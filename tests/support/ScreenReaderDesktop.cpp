@@ -2,6 +2,8 @@
 
 #include "TestFiles.h"
 
+#include <QTest>
+
 ScreenReaderDesktop::~ScreenReaderDesktop()
 {
     stopProgram();
@@ -56,4 +58,79 @@ void ScreenReaderDesktop::stopProgram()
     }
     m_program.reset();
     m_peer.reset();
+}
+
+AtspiNode ScreenReaderDesktop::application()
+{
+    AtspiNode app;
+    (void)QTest::qWaitFor([&] {
+        app = m_reader->applications().value(0);
+        return app.isValid();
+    }, 40000);
+    if (app.isValid()) {
+        // The pointer off the windows, so only the keyboard focus routes the keys.
+        m_x.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1020"), QStringLiteral("760")});
+    }
+    return app;
+}
+
+AtspiNode ScreenReaderDesktop::window(const QString& namePrefix, int timeoutMs)
+{
+    AtspiNode found;
+    (void)QTest::qWaitFor([&] {
+        for (const AtspiNode& w : m_reader->children(m_reader->applications().value(0)))
+            if (m_reader->name(w).startsWith(namePrefix) && m_reader->states(w).contains(Atspi::StateShowing)) {
+                found = w;
+                return true;
+            }
+        return false;
+    }, timeoutMs);
+    return found;
+}
+
+void ScreenReaderDesktop::type(const QString& keys)
+{
+    for (const QString& key : keys.split(u' ', Qt::SkipEmptyParts))
+        m_x.run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+}
+
+bool ScreenReaderDesktop::choose(const AtspiNode& menuBar, const QString& menu, const QString& item,
+                                 const std::function<bool()>& done)
+{
+    // The menu bar's item, the menu under it and its item.
+    AtspiNode popup;
+    for (const AtspiNode& entry : m_reader->children(menuBar))
+        if (m_reader->name(entry) == menu)
+            popup = m_reader->children(entry).value(0);
+    AtspiNode found;
+    for (const AtspiNode& entry : m_reader->children(popup))
+        if (m_reader->name(entry) == item)
+            found = entry;
+    if (!found.isValid())
+        return false;
+    const auto shown = [&] { return m_reader->states(popup).contains(Atspi::StateShowing); };
+    // The menu opened with Alt and its letter (its items are enabled as it shows), the item
+    // pressed as a screen reader's command presses it: a letter typed on a loaded machine
+    // may come after the menu has let the keyboard go, and the terminal would send it.
+    // A try that did not open the menu may have left the menu bar holding the keyboard: Escape
+    // gives it back before the next.
+    QStringList tried;
+    for (int tries = 0; tries < 3; ++tries) {
+        if (tries > 0)
+            type(QStringLiteral("Escape"));
+        type(QStringLiteral("alt+") + menu.at(0).toLower());
+        if (!QTest::qWaitFor(shown, 15000)) {
+            tried << QStringLiteral("the menu did not show");
+            continue;
+        }
+        const bool acted = m_reader->doAction(found, QStringLiteral("Press"));
+        const bool pressed = acted && QTest::qWaitFor(done, 30000);
+        if (shown())
+            type(QStringLiteral("Escape"));
+        if (pressed)
+            return true;
+        tried << (acted ? QStringLiteral("no effect seen") : QStringLiteral("the press was refused"));
+    }
+    qWarning("%s > %s: %s", qPrintable(menu), qPrintable(item), qPrintable(tried.join(QStringLiteral("; "))));
+    return false;
 }

@@ -18,6 +18,7 @@
 
 #include <QByteArray>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 class ScreenReaderDesktop {
@@ -34,6 +35,16 @@ public:
     bool runProgram(const QString& settings);
     // The program ended as a user's desktop ends it.
     void stopProgram();
+
+    // The program on the accessibility bus, waited for; invalid when it never joined.
+    AtspiNode application();
+    // The program's shown top-level window whose name begins so; waited for.
+    AtspiNode window(const QString& namePrefix, int timeoutMs = 60000);
+    // Types keys with xdotool ("ctrl+i Tab Return").
+    void type(const QString& keys);
+    // Chooses an item of a menu of a menu bar (a node the reader found); true once `done`
+    // holds.
+    bool choose(const AtspiNode& menuBar, const QString& menu, const QString& item, const std::function<bool()>& done);
 
     XvfbDisplay& x() { return m_x; }
     AtspiReader& reader() { return *m_reader; }

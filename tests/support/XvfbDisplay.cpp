@@ -17,7 +17,8 @@
 
 namespace {
 
-// Display numbers tried, lowest first, and how many servers are started before giving up.
+// Display numbers tried, lowest first (from XvfbDisplay::FirstNumber), and how many servers
+// are started before giving up.
 constexpr int kLastNumber = 999;
 constexpr int kStarts = 8;
 // A server comes up in well under a second; a loaded machine may take many times that.
@@ -145,7 +146,7 @@ bool XvfbDisplay::start()
         return false;
     }
     m_error.clear();
-    int number = 0;
+    int number = FirstNumber;
     for (int starts = 0; starts < kStarts; ++starts, ++number) {
         while (number <= kLastNumber && !numberFree(number))
             ++number;

@@ -9,7 +9,8 @@
 // bound under its name in this network namespace, abstract or not), and the server started
 // on it must be the one a client reaches there, its root the size asked; otherwise the
 // fixture tries the next free number. So servers started at the same moment, or one in
-// another mount or network namespace, never share a number with this one.
+// another mount or network namespace, never share a number with this one. Numbers are taken
+// from FirstNumber up, far above those a desktop session starting meanwhile takes (:0, :1, ...).
 //
 //   XvfbDisplay x(QSize(1366, 768));
 //   QVERIFY2(x.start(), x.error().constData());
@@ -29,6 +30,8 @@
 
 class XvfbDisplay {
 public:
+    static constexpr int FirstNumber = 500;
+
     explicit XvfbDisplay(const QSize& screen = QSize(1024, 768));
 
     // The X tools the fixture needs, missing from PATH (scripts/install-deps installs them).

@@ -2,7 +2,8 @@
 // network namespace (its lock file and socket file here, its abstract socket elsewhere), one
 // in another mount namespace (only its abstract socket seen here), a bare listener on the
 // socket file or the abstract name, and a lock file of a live process each keep their number,
-// while the fixture's server answers on a number of its own with the root size asked.
+// while the fixture's server answers on a number of its own with the root size asked. The
+// lowest free number, which a desktop session starting meanwhile would take, stays free.
 #include "TestRegistry.h"
 #include "HelperProcess.h"
 #include "XvfbDisplay.h"
@@ -20,6 +21,7 @@ class tst_XvfbDisplay : public QObject {
 private slots:
     void heldNumberIsLeftAlone_data();
     void heldNumberIsLeftAlone();
+    void lowNumbersAreLeftToDesktops();
 };
 
 namespace {
@@ -116,10 +118,10 @@ void tst_XvfbDisplay::heldNumberIsLeftAlone()
     if (::mkdir("/tmp/.X11-unix", 01777) == 0)
         ::chmod("/tmp/.X11-unix", 01777);
 
-    // The lowest free number, the one the fixture would take; the next one when a test
-    // running beside this one takes it first.
+    // The lowest free number the fixture takes from; the next one when a test running beside
+    // this one takes it first.
     HelperProcess holder;
-    int number = 0;
+    int number = XvfbDisplay::FirstNumber;
     bool held = false;
     for (int tries = 0; tries < 20 && !held; ++tries, ++number) {
         while (!XvfbDisplay::numberFree(number))
@@ -137,6 +139,20 @@ void tst_XvfbDisplay::heldNumberIsLeftAlone()
     QVERIFY2(started, x.error().constData());
     QVERIFY2(x.display() != theirs, qPrintable(x.display()));
     QCOMPARE(rootSize(x.run(QStringLiteral("xwininfo"), {QStringLiteral("-root")})), kOurs);
+}
+
+void tst_XvfbDisplay::lowNumbersAreLeftToDesktops()
+{
+    const QStringList missing = XvfbDisplay::missingTools(false);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ') + QStringLiteral(": scripts/install-deps installs them")));
+    // The number a display manager starting now would give a desktop session.
+    int lowest = 0;
+    while (!XvfbDisplay::numberFree(lowest))
+        ++lowest;
+    XvfbDisplay x(kOurs);
+    QVERIFY2(x.start(), x.error().constData());
+    QVERIFY2(x.display().mid(1).toInt() >= XvfbDisplay::FirstNumber,
+             qPrintable(QStringLiteral("took %1; a desktop starting now would take :%2").arg(x.display()).arg(lowest)));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_XvfbDisplay)

@@ -1,5 +1,6 @@
 #include "dialogs/engine/DialogControls.h"
 
+#include "controls/AccessibleItemView.h"
 #include "controls/GroupRadioButton.h"
 #include "controls/HexField.h"
 #include "controls/NewBevelButton.h"
@@ -489,7 +490,11 @@ void DialogControls::nameControls()
 QWidget* DialogControls::make(const DialogRow& row)
 {
     switch (row.kind) {
-    case DialogKind::PageList: return new QListWidget;
+    case DialogKind::PageList: {
+        auto* pages = new QListWidget;
+        AccessibleItemView::give(pages);
+        return pages;
+    }
     case DialogKind::Page: return new QWidget;
     case DialogKind::Canvas: return new QWidget;
     case DialogKind::GroupBox: return new QGroupBox;

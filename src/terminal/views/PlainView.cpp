@@ -1,5 +1,6 @@
 #include "terminal/views/PlainView.h"
 
+#include "controls/AccessibleRemoval.h"
 #include "terminal/receive/CircularStringBuffer.h"
 
 #include <QScrollBar>
@@ -21,6 +22,13 @@ void pvLayOutAll(QTextEdit* view)
 {
     QTextDocument* doc = view->document();
     doc->documentLayout()->blockBoundingRect(doc->lastBlock());
+}
+
+// Ends an edit of the text area; a screen reader is told the text it removed.
+void pvEndEdit(QTextCursor& c, QTextEdit* view, const PlainViewText::Removed& removed)
+{
+    const AccessibleRemoval told(view, removed.at, removed.text);
+    c.endEditBlock();
 }
 
 } // namespace
@@ -254,8 +262,7 @@ void PlainView::appendNew(const PlainViewSettings& s)
     QTextCursor c(view->document());
     c.beginEditBlock();
     // What reads as it did stays: an arrival is an insertion of the new text only.
-    PlainViewText::replaceTail(c, ch, pieces, s.styled, s.textColor);
-    c.endEditBlock();
+    pvEndEdit(c, view, PlainViewText::replaceTail(c, ch, pieces, s.styled, s.textColor));
     m_busy = wasBusy;
     m_docChars = view->document()->characterCount() - 1;
     m_shownEnd = newEnd;
@@ -281,9 +288,12 @@ void PlainView::trimFront()
     const int cut = m_rows[k].ch;
     const bool wasBusy = std::exchange(m_busy, true);
     QTextCursor c(m_view->document());
+    c.beginEditBlock();
     c.setPosition(0);
     c.setPosition(cut, QTextCursor::KeepAnchor);
+    const QString removed = QAccessible::isActive() ? c.selectedText() : QString();
     c.removeSelectedText();
+    pvEndEdit(c, m_view, {0, removed});
     m_busy = wasBusy;
     m_rows.erase(m_rows.begin(), m_rows.begin() + qsizetype(k));
     for (Row& r : m_rows)
@@ -389,10 +399,8 @@ bool PlainView::redrawFront(const PlainViewSettings& s)
     const bool wasBusy = std::exchange(m_busy, true);
     QTextCursor c(view->document());
     c.beginEditBlock();
-    c.setPosition(it->ch, QTextCursor::KeepAnchor);
-    c.removeSelectedText();
-    PlainViewText::insert(c, pieces, s.styled, s.textColor);
-    c.endEditBlock();
+    // What still reads as it did stays: a front that lost its start is one removal of it.
+    pvEndEdit(c, view, PlainViewText::replaceHead(c, it->ch, pieces, s.styled, s.textColor));
     m_busy = wasBusy;
     const int shift = int(PlainViewText::length(pieces)) - it->ch;
     const std::vector<qint64> costs = index().lineCosts(0, line);

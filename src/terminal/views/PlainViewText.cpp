@@ -190,9 +190,12 @@ PvtLaidOut pvtLayOut(const QList<ViewPiece>& pieces)
     return out;
 }
 
-// How much of the document from `from` on holds the laid-out pieces' start, looks and cuts
-// included: at most `same`, the characters that read the same.
-int pvtKept(const QTextDocument* doc, int from, const PvtLaidOut& want, int same, bool styled, const QColor& plainColor)
+// The stretches [o, e) of the document from `from` on, `length` characters long, whose look
+// or cut is not that of the laid-out pieces from `wantFrom` on (offsets relative to `from`),
+// in order, to `mismatch`, which returns true to stop.
+template <typename Mismatch>
+void pvtCompare(const QTextDocument* doc, int from, const PvtLaidOut& want, int wantFrom, int length, bool styled,
+                const QColor& plainColor, Mismatch mismatch)
 {
     QTextCharFormat plain;
     plain.setForeground(plainColor);
@@ -201,32 +204,74 @@ int pvtKept(const QTextDocument* doc, int from, const PvtLaidOut& want, int same
                                    [](int o, const std::pair<int, const ViewPiece*>& r) { return o < r.first; });
         return it == want.runs.begin() ? want.runs.end() : it - 1;
     };
-    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < from + same; b = b.next()) {
+    for (QTextBlock b = doc->findBlock(from); b.isValid() && b.position() < from + length; b = b.next()) {
         if (b.position() > from) {
             // The separator before the block: a cut where a cut is wanted, a line end elsewhere.
             const int separator = b.position() - 1 - from;
-            if (std::binary_search(want.cuts.begin(), want.cuts.end(), separator) != (b.userState() == CutBlock))
-                return separator;
+            if (std::binary_search(want.cuts.begin(), want.cuts.end(), separator + wantFrom) != (b.userState() == CutBlock)
+                && mismatch(separator, separator + 1))
+                return;
         }
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
-            const int end = qMin(f.position() + f.length() - from, same);
+            const int end = qMin(f.position() + f.length() - from, length);
             for (int o = qMax(f.position() - from, 0); o < end;) {
-                const auto run = runAt(o);
-                if (run == want.runs.end())
-                    return o;
-                if (!pvtSameLook(f.charFormat(), styled ? pvtFormat(run->second->style) : plain))
-                    return o;
-                o = run + 1 == want.runs.end() ? end : qMin(end, (run + 1)->first);
+                const auto run = runAt(o + wantFrom);
+                const int next = run == want.runs.end() || run + 1 == want.runs.end() ? end
+                                                                                      : qMin(end, (run + 1)->first - wantFrom);
+                if ((run == want.runs.end() || !pvtSameLook(f.charFormat(), styled ? pvtFormat(run->second->style) : plain))
+                    && mismatch(o, next))
+                    return;
+                o = next;
             }
         }
     }
-    return same;
+}
+
+// How much of the document from `from` on holds the laid-out pieces' start, looks and cuts
+// included: at most `same`, the characters that read the same.
+int pvtKept(const QTextDocument* doc, int from, const PvtLaidOut& want, int same, bool styled, const QColor& plainColor)
+{
+    int kept = same;
+    pvtCompare(doc, from, want, 0, same, styled, plainColor, [&](int o, int) {
+        kept = o;
+        return true;
+    });
+    return kept;
+}
+
+// How much of the document before `to` holds the laid-out pieces' end, looks and cuts
+// included: at most `same`, the characters that read the same.
+int pvtKeptEnd(const QTextDocument* doc, int to, const PvtLaidOut& want, int same, bool styled, const QColor& plainColor)
+{
+    int differs = 0;  // the end of the last stretch that differs
+    pvtCompare(doc, to - same, want, int(want.text.size()) - same, same, styled, plainColor, [&](int, int e) {
+        differs = e;
+        return false;
+    });
+    return same - differs;
+}
+
+// The part of the pieces from character `from` to `to` as laid out (a cut is one).
+QList<ViewPiece> pvtSlice(const QList<ViewPiece>& pieces, int from, int to)
+{
+    QList<ViewPiece> part;
+    int offset = 0;
+    for (const ViewPiece& p : pieces) {
+        const int length = p.cut ? 1 : int(p.text.size());
+        if (offset + length > from && offset < to) {
+            part << p;
+            if (!p.cut)
+                part.last().text = p.text.sliced(qMax(from - offset, 0), qMin(to, offset + length) - qMax(from, offset));
+        }
+        offset += length;
+    }
+    return part;
 }
 
 } // namespace
 
-void replaceTail(QTextCursor& at, int from, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor)
+Removed replaceTail(QTextCursor& at, int from, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor)
 {
     QTextDocument* doc = at.document();
     const int end = doc->characterCount() - 1;
@@ -238,6 +283,7 @@ void replaceTail(QTextCursor& at, int from, const QList<ViewPiece>& pieces, bool
     const qsizetype common = std::mismatch(have.begin(), have.end(), want.text.begin(), want.text.end()).first - have.begin();
     const int kept = pvtKept(doc, from, want, int(common), styled, plainColor);
     at.setPosition(from + kept);
+    const Removed removed{from + kept, have.sliced(kept)};
     if (from + kept < end) {
         // A block joined with the ones after it takes the last one's state: it keeps its own.
         const int state = at.block().userState();
@@ -245,19 +291,27 @@ void replaceTail(QTextCursor& at, int from, const QList<ViewPiece>& pieces, bool
         at.removeSelectedText();
         at.block().setUserState(state);
     }
-    // The pieces from `kept` on.
-    QList<ViewPiece> rest;
-    int offset = 0;
-    for (const ViewPiece& p : pieces) {
-        const int length = p.cut ? 1 : int(p.text.size());
-        if (offset + length > kept) {
-            rest << p;
-            if (offset < kept)
-                rest.last().text = p.text.sliced(kept - offset);
-        }
-        offset += length;
-    }
-    insert(at, rest, styled, plainColor);
+    insert(at, pvtSlice(pieces, kept, int(want.text.size())), styled, plainColor);
+    return removed;
+}
+
+Removed replaceHead(QTextCursor& at, int to, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor)
+{
+    QTextDocument* doc = at.document();
+    to = qBound(0, to, doc->characterCount() - 1);
+    const PvtLaidOut want = pvtLayOut(pieces);
+    at.setPosition(0);
+    at.setPosition(to, QTextCursor::KeepAnchor);
+    const QString have = at.selectedText();
+    const qsizetype common =
+        std::mismatch(have.rbegin(), have.rend(), want.text.rbegin(), want.text.rend()).first - have.rbegin();
+    const int kept = pvtKeptEnd(doc, to, want, int(common), styled, plainColor);
+    at.setPosition(to - kept, QTextCursor::KeepAnchor);
+    at.removeSelectedText();
+    // The first block took the state of the one it was joined with.
+    at.block().setUserState(-1);
+    insert(at, pvtSlice(pieces, 0, int(want.text.size()) - kept), styled, plainColor);
+    return {0, have.first(to - kept)};
 }
 
 QString selectedText(const QTextCursor& c)

@@ -2,7 +2,9 @@
 // the new text drawn whole would make it (text, looks, cut blocks), and the one change the
 // document reports (what an accessibility client hears) covers only what differs: text that
 // grew is one insertion of the new text, text taken back one removal, a changed look or cut
-// a replacement from there on.
+// a replacement from there on. The same for its first lines drawn again
+// (PlainViewText::replaceHead) once the buffer dropped their start: a front that only lost
+// its start is one removal of that, which it gives for the screen reader to be told.
 #include "TestRegistry.h"
 #include "terminal/views/PlainViewText.h"
 
@@ -17,6 +19,8 @@ class tst_PlainViewTail : public QObject {
 private slots:
     void onlyWhatDiffersChanges_data();
     void onlyWhatDiffersChanges();
+    void onlyWhatDiffersChangesAtTheHead_data();
+    void onlyWhatDiffersChangesAtTheHead();
 };
 
 namespace {
@@ -105,6 +109,63 @@ void tst_PlainViewTail::onlyWhatDiffersChanges()
     PlainViewText::replace(&whole, kept + pvtPieces(after), styled, plain);
     QCOMPARE(pvtDump(doc), pvtDump(whole));
     QCOMPARE(changes, QList<QList<int>>{change});
+}
+
+void tst_PlainViewTail::onlyWhatDiffersChangesAtTheHead_data()
+{
+    QTest::addColumn<QStringList>("before");  // the head as drawn, before the line "kept"
+    QTest::addColumn<QStringList>("after");   // the same lines drawn again
+    QTest::addColumn<bool>("styled");
+    QTest::addColumn<QList<int>>("change");   // position, removed, added; none when empty
+    QTest::addColumn<QString>("removed");     // what the edit says it removed
+    QTest::newRow("lost its start") << QStringList{"k:abcdef\n"} << QStringList{"k:def\n"} << true << QList<int>{0, 3, 0}
+                                    << QStringLiteral("abc");
+    QTest::newRow("lost a line and a half") << QStringList{"k:ab\ncdef\n"} << QStringList{"k:ef\n"} << true
+                                            << QList<int>{0, 5, 0} << QStringLiteral("ab\u2029cd");
+    QTest::newRow("lost its start, unstyled") << QStringList{"k:abcdef\n"} << QStringList{"r:def\n"} << false
+                                              << QList<int>{0, 3, 0} << QStringLiteral("abc");
+    QTest::newRow("lost its start past a cut") << QStringList{"k:abcd", "|", "k:efgh\n"} << QStringList{"k:cd", "|", "k:efgh\n"}
+                                               << true << QList<int>{0, 2, 0} << QStringLiteral("ab");
+    QTest::newRow("lost its start in colours") << QStringList{"r:ab", "b:cd\n"} << QStringList{"r:b", "b:cd\n"} << true
+                                               << QList<int>{0, 1, 0} << QStringLiteral("a");
+    QTest::newRow("unchanged") << QStringList{"k:abc\n"} << QStringList{"k:abc\n"} << true << QList<int>{} << QString();
+    QTest::newRow("another look") << QStringList{"r:abcdef\n"} << QStringList{"r:cd", "b:ef\n"} << true
+                                  << QList<int>{0, 6, 4} << QStringLiteral("abcdef");
+    QTest::newRow("a cut now a line end") << QStringList{"k:ab", "|", "k:cd\n"} << QStringList{"k:b\ncd\n"} << true
+                                          << QList<int>{0, 3, 2} << QStringLiteral("ab\u2029");
+    QTest::newRow("other text") << QStringList{"k:abc\n"} << QStringList{"k:xyz\n"} << true << QList<int>{0, 3, 3}
+                                << QStringLiteral("abc");
+    QTest::newRow("more text") << QStringList{"k:c\n"} << QStringList{"k:abc\n"} << true << QList<int>{0, 0, 2} << QString();
+}
+
+void tst_PlainViewTail::onlyWhatDiffersChangesAtTheHead()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(bool, styled);
+    QFETCH(QList<int>, change);
+    QFETCH(QString, removed);
+    const QColor plain(Qt::black);
+    const QList<ViewPiece> kept = pvtPieces({QStringLiteral("k:kept")});
+
+    QTextDocument doc;
+    doc.documentLayout();
+    PlainViewText::replace(&doc, pvtPieces(before) + kept, styled, plain);
+    QList<QList<int>> changes;
+    connect(&doc, &QTextDocument::contentsChange, this,
+            [&](int position, int removed, int added) { changes << QList<int>{position, removed, added}; });
+    QTextCursor c(&doc);
+    c.beginEditBlock();
+    const PlainViewText::Removed told =
+        PlainViewText::replaceHead(c, int(PlainViewText::length(pvtPieces(before))), pvtPieces(after), styled, plain);
+    c.endEditBlock();
+
+    QTextDocument whole;
+    PlainViewText::replace(&whole, pvtPieces(after) + kept, styled, plain);
+    QCOMPARE(pvtDump(doc), pvtDump(whole));
+    QCOMPARE(changes, change.isEmpty() ? QList<QList<int>>{} : QList<QList<int>>{change});
+    QCOMPARE(told.at, 0);
+    QCOMPARE(told.text, removed);
 }
 
 QUILLMAR_TEST_GUI_MAIN(tst_PlainViewTail)

@@ -2,10 +2,12 @@
 // the test's own), read as a screen reader reads them over AT-SPI: whatever size the cascade,
 // the desktop or the user gives a window, its status bar (the quick menu button along the
 // band's whole height, the lights) and its text view, down to the last line received, lie
-// inside its client area, the view above the status bar. Checked for a cascade of windows
-// opened with Ctrl+N and one handed over by a later copy, at scale 1 (where the cascade
-// makes windows smaller from the sixth on) and at scale 1.5 on a 1366 x 768 screen (from
-// the second on), and again after the windows are resized to 600 and to 400 pixels high.
+// inside its client area as the X server has it, the view above the status bar. Checked for
+// a cascade of windows opened with Ctrl+N and one handed over by a later copy, at scale 1
+// (where the cascade makes windows smaller from the sixth on) and at scale 1.5 on a
+// 1366 x 768 screen (from the second on), and again after the windows are resized to 600 and
+// to 400 pixels high. AT-SPI gives places in the program's logical pixels (the screen's
+// divided by the scale): the client area is compared in those.
 #include "AtspiBus.h"
 #include "AtspiReader.h"
 #include "QuillmarProcess.h"
@@ -18,6 +20,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 class tst_LayoutUnderWindowManager : public QObject {
@@ -31,9 +34,9 @@ private slots:
 private:
     // What lies outside the window's client area, or where it should not be; empty when
     // the window's layout is sound. lastLine: text whose last character must be in view.
-    QStringList layoutProblems(const QString& window, const QString& lastLine);
+    QStringList layoutProblems(const QString& window, const QString& lastLine, double scale);
     // Waits until every window's layout is sound; false with the problems left.
-    bool allLaidOut(const QStringList& windows, const QString& peerWindow, QStringList& problems);
+    bool allLaidOut(const QStringList& windows, const QString& peerWindow, double scale, QStringList& problems);
 
     // Stopped in the reverse order: the X server last.
     XvfbDisplay m_x{QSize(1366, 768)};
@@ -49,6 +52,13 @@ const QString kLastLine = QStringLiteral("line 100");
 QString rectText(const QRect& r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// A rectangle of the screen's pixels in logical pixels: every logical pixel it touches.
+QRect logical(const QRect& screen, double scale)
+{
+    return QRect(QPoint(int(std::floor(screen.left() / scale)), int(std::floor(screen.top() / scale))),
+                 QPoint(int(std::ceil((screen.right() + 1) / scale)) - 1, int(std::ceil((screen.bottom() + 1) / scale)) - 1));
 }
 
 }  // namespace
@@ -70,7 +80,7 @@ void tst_LayoutUnderWindowManager::cleanupTestCase()
     m_reader.reset();
 }
 
-QStringList tst_LayoutUnderWindowManager::layoutProblems(const QString& window, const QString& lastLine)
+QStringList tst_LayoutUnderWindowManager::layoutProblems(const QString& window, const QString& lastLine, double scale)
 {
     AtspiNode frame;
     for (const AtspiNode& app : m_reader->applications())
@@ -79,7 +89,15 @@ QStringList tst_LayoutUnderWindowManager::layoutProblems(const QString& window, 
                 frame = node;
     if (!frame.isValid())
         return {window + QStringLiteral(": not on the bus")};
-    const QRect client = m_reader->extents(frame);
+    // The client area where the X server has it, and the window where the program says it is.
+    const QRect screenClient = m_x.clientOf(m_x.windowNamed(window));
+    if (screenClient.isEmpty())
+        return {window + QStringLiteral(": not on the screen")};
+    const QRect client = logical(screenClient, scale);
+    const QRect said = m_reader->extents(frame);
+    if (!client.contains(said) || said.width() < client.width() - 1 || said.height() < client.height() - 1)
+        return {QStringLiteral("%1: the window said at %2, its client area %3 (%4 on the screen)")
+                    .arg(window, rectText(said), rectText(client), rectText(screenClient))};
     static const QStringList status{"Quick Menu", "TX", "RX", "RTS", "CTS", "DTR", "DSR", "DCD", "RI"};
     QHash<QString, QRect> seen;
     AtspiNode view;
@@ -128,12 +146,13 @@ QStringList tst_LayoutUnderWindowManager::layoutProblems(const QString& window, 
     return problems;
 }
 
-bool tst_LayoutUnderWindowManager::allLaidOut(const QStringList& windows, const QString& peerWindow, QStringList& problems)
+bool tst_LayoutUnderWindowManager::allLaidOut(const QStringList& windows, const QString& peerWindow, double scale,
+                                              QStringList& problems)
 {
     return QTest::qWaitFor([&] {
         problems.clear();
         for (const QString& w : windows)
-            problems += layoutProblems(w, w == peerWindow ? kLastLine : QString());
+            problems += layoutProblems(w, w == peerWindow ? kLastLine : QString(), scale);
         return problems.isEmpty();
     }, 15000);
 }
@@ -198,7 +217,12 @@ void tst_LayoutUnderWindowManager::statusBarAndLastLineInside()
 
     // Where the cascade and the desktop left them.
     QStringList problems;
-    QVERIFY2(allLaidOut(windows, peerWindow, problems), qPrintable(problems.join(u'\n')));
+    QVERIFY2(allLaidOut(windows, peerWindow, scale.toDouble(), problems), qPrintable(problems.join(u'\n')));
+    for (const AtspiNode& app : m_reader->applications())
+        for (const AtspiNode& node : m_reader->children(app))
+            if (m_reader->name(node) == peerWindow)
+                qInfo("%s at scale %s: %s over AT-SPI, %s on the screen", qPrintable(peerWindow), qPrintable(scale),
+                      qPrintable(rectText(m_reader->extents(node))), qPrintable(rectText(m_x.clientOf(m_x.windowNamed(peerWindow)))));
 
     // Made smaller by hand, in two steps.
     for (const QString& resized : {windows.last(), windows.at(windows.size() - 2)}) {
@@ -210,7 +234,7 @@ void tst_LayoutUnderWindowManager::statusBarAndLastLineInside()
                     {QStringLiteral("windowsize"), QString::number(id), QString::number(width), QString::number(height)});
             QVERIFY2(QTest::qWaitFor([&] { return m_x.clientOf(id).height() == height; }, 10000),
                      qPrintable(resized + QStringLiteral(": ") + rectText(m_x.clientOf(id))));
-            QVERIFY2(allLaidOut(windows, peerWindow, problems),
+            QVERIFY2(allLaidOut(windows, peerWindow, scale.toDouble(), problems),
                      qPrintable(QStringLiteral("%1 high: ").arg(height) + problems.join(u'\n')));
         }
     }

@@ -2,11 +2,13 @@
 // AT-SPI: the program runs on its own X server (Xvfb) and session bus, with the
 // accessibility bus a desktop starts for a screen reader; keys are typed with xdotool, menu
 // items pressed as a screen reader's command presses them, and a TCP peer on 127.0.0.1
-// sends. Each arrival in the plain view is heard as its own text
-// inserted at the end, nothing deleted; the status text's name changes at most once a second
-// while the peer floods, its last word the count shown; the hex view's cells have their
-// bytes as name and text; About and Send String are dialogs, About's web link is named and
-// Tab reaches it; Help > Check for Update... with no server answering says it could not check.
+// sends. Each arrival in the plain view is heard as its own text inserted at the end, nothing
+// deleted; once the buffer is full (the peer keeping pace with the view), as the oldest text
+// removed from the top, told with that text, and its own inserted at the end, no old text
+// told again. The status text's name changes at most once a second while the peer floods,
+// its last word the count shown; the hex view's cells have their bytes as name and text;
+// About and Send String are dialogs, About's web link is named and Tab reaches it; Help >
+// Check for Update... with no server answering says it could not check.
 #include "AtspiReader.h"
 #include "ScreenReaderDesktop.h"
 #include "TcpPeer.h"
@@ -22,6 +24,13 @@
 #include <functional>
 #include <memory>
 
+namespace {
+
+// The receive buffer, which the plain view shows.
+constexpr int kBufferBytes = 10000;
+
+}  // namespace
+
 class tst_ScreenReaderAtspi : public QObject {
     Q_OBJECT
 private slots:
@@ -29,6 +38,7 @@ private slots:
     void cleanupTestCase();
     void arrivalsAreHeardAsTheirTextAlone();
     void hexCellsHaveTheirBytesAsText();
+    void pastTheBufferOnlyTheTopGoes();
     void statusNameChangesAtMostOnceASecond();
     void aboutIsADialogWhoseLinkTabReaches();
     void checkForUpdateSaysItCouldNotCheck();
@@ -48,6 +58,8 @@ private:
     bool heardAll();
     // Sends bytes from the peer, counted.
     void send(const QByteArray& bytes);
+    // The shown plain view, waited for.
+    AtspiNode plainView();
 
     TempPrefs m_prefs;
     ScreenReaderDesktop m_desktop;
@@ -71,14 +83,11 @@ void tst_ScreenReaderAtspi::initTestCase()
     prefs.Put(QStringLiteral("Pref_UpdateCheck"), true);
     prefs.Put(QStringLiteral("Pref_UpdateServer"), QStringLiteral("http://127.0.0.1:%1").arg(freeLocalPort()));
     QVERIFY(prefs.WriteFile());
-    QVERIFY2(m_desktop.runProgram(QStringLiteral("AutoConnect = true\nShowConnectionTimer = false\nShowRxTxByteCounts = true\n")),
+    QVERIFY2(m_desktop.runProgram(QStringLiteral("AutoConnect = true\nShowConnectionTimer = false\nShowRxTxByteCounts = true\n"
+                                                 "RXBufferSize = %1\n").arg(kBufferBytes)),
              m_desktop.error().constData());
-    QVERIFY2(QTest::qWaitFor([&] {
-        m_app = m_reader->applications().value(0);
-        return m_app.isValid();
-    }, 40000), "the program never joined the accessibility bus");
-    // The pointer off the window, so only the keyboard focus routes the keys.
-    m_desktop.x().run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1020"), QStringLiteral("760")});
+    m_app = m_desktop.application();
+    QVERIFY2(m_app.isValid(), "the program never joined the accessibility bus");
 }
 
 void tst_ScreenReaderAtspi::cleanupTestCase()
@@ -88,64 +97,19 @@ void tst_ScreenReaderAtspi::cleanupTestCase()
 
 void tst_ScreenReaderAtspi::type(const QString& keys)
 {
-    for (const QString& key : keys.split(u' ', Qt::SkipEmptyParts))
-        m_desktop.x().run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+    m_desktop.type(keys);
 }
 
 bool tst_ScreenReaderAtspi::choose(const QString& menu, const QString& item, const std::function<bool()>& done)
 {
-    // The menu bar's item, the menu under it and its item.
     if (!m_menuBar.isValid())
         m_menuBar = find([](const AtspiNode&, uint role) { return role == Atspi::RoleMenuBar; });
-    AtspiNode popup;
-    for (const AtspiNode& entry : m_reader->children(m_menuBar))
-        if (m_reader->name(entry) == menu)
-            popup = m_reader->children(entry).value(0);
-    AtspiNode found;
-    for (const AtspiNode& entry : m_reader->children(popup))
-        if (m_reader->name(entry) == item)
-            found = entry;
-    if (!found.isValid())
-        return false;
-    const auto shown = [&] { return m_reader->states(popup).contains(Atspi::StateShowing); };
-    // The menu opened with Alt and its letter (its items are enabled as it shows), the item
-    // pressed as a screen reader's command presses it: a letter typed on a loaded machine
-    // may come after the menu has let the keyboard go, and the terminal would send it.
-    // A try that did not open the menu may have left the menu bar holding the keyboard: Escape
-    // gives it back before the next.
-    QStringList tried;
-    for (int tries = 0; tries < 3; ++tries) {
-        if (tries > 0)
-            type(QStringLiteral("Escape"));
-        type(QStringLiteral("alt+") + menu.at(0).toLower());
-        if (!QTest::qWaitFor(shown, 15000)) {
-            tried << QStringLiteral("the menu did not show");
-            continue;
-        }
-        const bool acted = m_reader->doAction(found, QStringLiteral("Press"));
-        const bool pressed = acted && QTest::qWaitFor(done, 30000);
-        if (shown())
-            type(QStringLiteral("Escape"));
-        if (pressed)
-            return true;
-        tried << (acted ? QStringLiteral("no effect seen") : QStringLiteral("the press was refused"));
-    }
-    qWarning("%s > %s: %s", qPrintable(menu), qPrintable(item), qPrintable(tried.join(QStringLiteral("; "))));
-    return false;
+    return m_desktop.choose(m_menuBar, menu, item, done);
 }
 
 AtspiNode tst_ScreenReaderAtspi::window(const QString& namePrefix, int timeoutMs)
 {
-    AtspiNode found;
-    (void)QTest::qWaitFor([&] {
-        for (const AtspiNode& w : m_reader->children(m_app))
-            if (m_reader->name(w).startsWith(namePrefix) && m_reader->states(w).contains(Atspi::StateShowing)) {
-                found = w;
-                return true;
-            }
-        return false;
-    }, timeoutMs);
-    return found;
+    return m_desktop.window(namePrefix, timeoutMs);
 }
 
 AtspiNode tst_ScreenReaderAtspi::find(const std::function<bool(const AtspiNode&, uint role)>& take, int timeoutMs)
@@ -194,12 +158,17 @@ void tst_ScreenReaderAtspi::send(const QByteArray& bytes)
     m_sent += bytes;
 }
 
-void tst_ScreenReaderAtspi::arrivalsAreHeardAsTheirTextAlone()
+AtspiNode tst_ScreenReaderAtspi::plainView()
 {
-    const AtspiNode view = find([&](const AtspiNode& n, uint role) {
+    return find([&](const AtspiNode& n, uint role) {
         return role == Atspi::RoleText && m_reader->name(n).startsWith(QLatin1String("Received Text"))
                && m_reader->states(n).contains(Atspi::StateShowing);
     });
+}
+
+void tst_ScreenReaderAtspi::arrivalsAreHeardAsTheirTextAlone()
+{
+    const AtspiNode view = plainView();
     QVERIFY2(view.isValid(), "no plain view shown");
     send("first line\r\nsecond ");
     QVERIFY(QTest::qWaitFor([&] { return m_reader->text(view) == QLatin1String("first line\nsecond "); }, 10000));
@@ -268,6 +237,70 @@ void tst_ScreenReaderAtspi::hexCellsHaveTheirBytesAsText()
     QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Plain Text"), [&] {
         return !m_reader->states(table).contains(Atspi::StateShowing);
     }));
+}
+
+void tst_ScreenReaderAtspi::pastTheBufferOnlyTheTopGoes()
+{
+    const AtspiNode view = plainView();
+    QVERIFY2(view.isValid(), "no plain view shown");
+    // The view shows what the buffer holds, its line ends as LF.
+    const auto heldText = [&] {
+        QByteArray held = m_sent.right(kBufferBytes);
+        held.replace("\r\n", "\n").replace('\r', '\n');
+        return QString::fromLatin1(held);
+    };
+    // Past the buffer at a steady pace, in lines of 80 bytes: all of them fit in the text
+    // area's window, which grows with each arrival, and each arrival below cuts the oldest
+    // line somewhere in its middle.
+    for (int i = 0; 400 * i < 2 * kBufferBytes; ++i) {
+        QByteArray lines;
+        for (int line = 0; line < 5; ++line)
+            lines += "fill " + QByteArray::number(100000 + 5 * i + line) + ' ' + QByteArray(60, char('a' + (5 * i + line) % 26)) +
+                     " end\r\n";
+        send(lines);
+        QVERIFY2(QTest::qWaitFor([&] { return m_reader->text(view) == heldText(); }, 30000),
+                 qPrintable(QStringLiteral("after %1 bytes: %2").arg(m_sent.size()).arg(m_reader->text(view).left(200))));
+    }
+    QVERIFY(heardAll());
+
+    // Each arrival: the oldest characters removed from the top, the new text inserted at the
+    // end; nothing else, no old text told again.
+    QString shown = m_reader->text(view);
+    const QList<QByteArray> arrivals{"one 1 abcdefghijklmnopqrstuvwxyz0123\r\n", "two 2 short\r\n", "three 3 begins ",
+                                     "and ends\r\nfour 4 ", "after a longer wait of forty-two bytes\r\n"};
+    for (const QByteArray& bytes : arrivals) {
+        m_reader->clearEvents();
+        send(bytes);
+        QVERIFY2(QTest::qWaitFor([&] { return m_reader->text(view) == heldText(); }, 10000),
+                 qPrintable(m_reader->text(view).right(200)));
+        QVERIFY(heardAll());
+        // What the reader heard, told again in order on the text it had: removals from the top
+        // with the text they took, insertions at the end.
+        const QList<AtspiReader::Event> changes = m_reader->events(QStringLiteral("TextChanged"), view);
+        QStringList told;
+        for (const AtspiReader::Event& e : changes)
+            told << QStringLiteral("%1 at %2: \"%3\"").arg(e.detail).arg(e.detail1).arg(e.value.left(90));
+        const QString heardAs = QString::fromLatin1(bytes.trimmed()) + QStringLiteral(" was heard as: ") + told.join(QStringLiteral("; "));
+        QString heard = shown;
+        int removed = 0;
+        for (const AtspiReader::Event& e : changes) {
+            QString value = e.value;
+            value.replace(QChar(QChar::ParagraphSeparator), u'\n');
+            QCOMPARE(e.detail2, int(value.size()));
+            if (e.detail == QLatin1String("delete")) {
+                QVERIFY2(e.detail1 == 0, qPrintable(heardAs));
+                QVERIFY2(value == heard.left(e.detail2), qPrintable(heardAs + QStringLiteral("; removed: ") + heard.left(e.detail2)));
+                heard.remove(0, e.detail2);
+                removed += e.detail2;
+            } else {
+                QVERIFY2(e.detail == QLatin1String("insert") && e.detail1 == heard.size(), qPrintable(heardAs));
+                heard += value;
+            }
+        }
+        QCOMPARE(heard, heldText());
+        QVERIFY2(removed > 0, bytes.constData());
+        shown = heard;
+    }
 }
 
 void tst_ScreenReaderAtspi::statusNameChangesAtMostOnceASecond()
