@@ -1,6 +1,5 @@
 #include "remote/HTTPLingerPool.h"
 
-#include <QSocketNotifier>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -36,15 +35,10 @@ HTTPLingerPool::HTTPLingerPool(int capacity, qint64 maxBytes, QObject* parent)
     m_clock.start();
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HTTPLingerPool::timeUp);
-    if (m_epoll >= 0) {
-        m_notifier = std::make_unique<QSocketNotifier>(m_epoll, QSocketNotifier::Read);
-        connect(m_notifier.get(), &QSocketNotifier::activated, this, &HTTPLingerPool::readable);
-    }
 }
 
 HTTPLingerPool::~HTTPLingerPool()
 {
-    m_notifier.reset();
     for (const Waiting& w : m_waiting)
         ::close(w.fd);
     if (m_epoll >= 0)
@@ -53,6 +47,7 @@ HTTPLingerPool::~HTTPLingerPool()
 
 void HTTPLingerPool::add(int fd, int waitMs)
 {
+    readClients();
     ::shutdown(fd, SHUT_WR);  // the reply ends with the end of the connection's data
     qint64 dropped = 0;
     epoll_event event{};
@@ -71,7 +66,7 @@ void HTTPLingerPool::add(int fd, int waitMs)
         arm(deadline);
 }
 
-void HTTPLingerPool::readable()
+void HTTPLingerPool::readClients()
 {
     std::array<epoll_event, 64> events;
     int n = 0;
@@ -88,6 +83,7 @@ void HTTPLingerPool::readable()
 
 void HTTPLingerPool::timeUp()
 {
+    readClients();
     // The timer may come a little early; a deadline counts only once it has passed.
     const qint64 now = m_clock.elapsed();
     qint64 next = -1;

@@ -550,7 +550,8 @@ void tst_HTTPServer::lingeringClientsAreLetGo()
 {
     // A client that has read its whole page and the end of the server's data but neither
     // closes nor stops sending is let go: a silent one once LingerMs have passed, never
-    // before; one that sends on once it has sent more than LingerBytes.
+    // before; one that sends on (while other clients come, when the server reads what it
+    // sent) once it has sent more than LingerBytes.
     QFETCH(bool, sendsOn);
     QFETCH(int, lingerMs);
     server->LingerMs = lingerMs;
@@ -566,6 +567,7 @@ if sends_on:
     try:
         while sent < 64 * most:
             sent += s.send(b'z' * 65536)
+            raw(b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
         print('HELD after', sent)
     except OSError:
         print('LET GO' if sent > most else 'LET GO after only %d bytes' % sent)
