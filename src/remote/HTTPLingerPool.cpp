@@ -47,7 +47,8 @@ HTTPLingerPool::~HTTPLingerPool()
 
 void HTTPLingerPool::add(int fd, int waitMs)
 {
-    readClients();
+    if (!m_waiting.empty())
+        readClients();
     ::shutdown(fd, SHUT_WR);  // the reply ends with the end of the connection's data
     qint64 dropped = 0;
     epoll_event event{};

@@ -133,7 +133,7 @@ private:
     QCoro::Task<> handleRequest(std::shared_ptr<Connection> connection, HTTPRequest request);
     void sendAndClose(const std::shared_ptr<Connection>& connection, const QByteArray& bytes);
     void dropConnection(Connection* connection);
-    // The reply is with the system: the descriptor closes once the client has closed.
+    // The reply is with the system: the descriptor waits in the pool for the client's end.
     void closeAfterReply(int fd);
     void LoadHTMLForms();
     QByteArray LoadForm(const QString& fileName) const;
