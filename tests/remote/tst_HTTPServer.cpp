@@ -588,8 +588,8 @@ void tst_HTTPServer::oldestLingeringClientKeepsItsPage()
     // its page yet, and sends more just as one more client comes. The newest is answered and
     // the oldest let go, but what it sent is read first: closed with those bytes unread, its
     // connection would be reset and it would lose the rest of its page.
-    // The event loop stands still while the oldest sends and the newest is accepted, so the
-    // newest is taken before the oldest's bytes are seen.
+    // The event loop stands still while the oldest sends and the newest is accepted, so
+    // nothing has read the oldest's bytes when the newest is taken.
     server->LingerMs = 600000;
     nextReply = QByteArray(60000, 'y');
     QTemporaryDir dir;
