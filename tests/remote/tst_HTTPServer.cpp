@@ -1,7 +1,8 @@
 // The HTTP command server against curl and python3 clients on 127.0.0.1: the form page,
 // POSTed commands with quoted arguments, bodies that arrive after their header lines, the
 // refusal of other sites' requests and of other accounts' connections, connections served
-// independently, limits, requests sent too slowly, and listen failures.
+// independently, limits, answered connections waiting for their clients' end, requests sent
+// too slowly, and listen failures.
 #include "ClientProcess.h"
 #include "FakeSeams.h"
 #include "OtherUser.h"
