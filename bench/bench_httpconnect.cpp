@@ -1,7 +1,8 @@
 // A request on a new connection each, side by side with a minimal python server on the same
 // loopback: one python client asks the two in turn, request by request, and gives the median
 // of each, of the pair-by-pair ratio, and where the client's time went (connect() returned,
-// the first byte of the answer, the server's close). Rows:
+// the first byte of the answer, the server's close), and the CPU time this process (the
+// servers, their listener's thread) spent per request to ours. Rows:
 //  - HTTP: a GET of the form page from the command server (the pages' tags as in the
 //    program) against python's http.server answering the same number of bytes; on the
 //    loopback listener (127.0.0.1) and on the every-interface listener (127.0.0.1,
@@ -162,8 +163,8 @@ int main(int argc, char** argv)
     const QByteArray packetPort = startServer(pythonPacket, {QStringLiteral("serve-packet")});
     std::printf("load %.1f, %d cores; page of %s bytes; %d pairs a round, one python client asking both in turn\n",
                 bench::loadAverage(), int(sysconf(_SC_NPROCESSORS_ONLN)), size.constData(), pairs);
-    std::printf("  %-6s %-34s %8s %8s %6s  %-22s %-22s\n", "server", "reached over", "ours ms", "python", "ratio",
-                "ours: connect, 1st byte", "python: connect, 1st byte");
+    std::printf("  %-6s %-34s %8s %8s %6s  %-22s %-22s %8s\n", "server", "reached over", "ours ms", "python", "ratio",
+                "ours: connect, 1st byte", "python: connect, 1st byte", "CPU us");
 
     const QList<Row> rows{{"HTTP", "127.0.0.1, loopback listener", QHostAddress(QHostAddress::LocalHost), "127.0.0.1"},
                           {"HTTP", "127.0.0.1, every interface", QHostAddress(QHostAddress::Any), "127.0.0.1"},
@@ -179,18 +180,21 @@ int main(int argc, char** argv)
         else
             bench::listenFrom(packet, row.listen, base);
         for (int round = 0; round < rounds; ++round) {
+            const double cpuBefore = bench::cpuSeconds();
             const QList<QByteArray> f =
                 runPython({QStringLiteral("pairs"), QLatin1String(isHttp ? "http" : "packet"), QString::fromLatin1(row.host),
                            QString::number(isHttp ? http.Port() : packet.Port()),
                            QString::fromLatin1(isHttp ? httpPort : packetPort), QString::number(pairs)})
                     .split(' ');
+            // The script's 50 warm-up pairs ask ours too.
+            const double cpuUs = (bench::cpuSeconds() - cpuBefore) * 1e6 / (pairs + 50);
             if (f.size() < 8) {
                 std::printf("  %-6s %-34s no figures\n", row.server, row.name);
                 continue;
             }
-            std::printf("  %-6s %-34s %8s %8s %6s  %-22s %-22s%s\n", row.server, row.name, f[0].constData(), f[1].constData(),
-                        f[6].constData(), (f[2] + ", " + f[3]).constData(), (f[4] + ", " + f[5]).constData(),
-                        f[7] == "0" ? "" : (" failed " + f[7]).constData());
+            std::printf("  %-6s %-34s %8s %8s %6s  %-22s %-22s %8.1f%s\n", row.server, row.name, f[0].constData(),
+                        f[1].constData(), f[6].constData(), (f[2] + ", " + f[3]).constData(),
+                        (f[4] + ", " + f[5]).constData(), cpuUs, f[7] == "0" ? "" : (" failed " + f[7]).constData());
             std::fflush(stdout);
         }
     }

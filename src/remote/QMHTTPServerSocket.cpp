@@ -5,6 +5,7 @@
 #include "prefs/AppPrefs.h"
 #include "remote/BoundedReads.h"
 #include "remote/HTTPAccessCheck.h"
+#include "remote/HTTPLingerPool.h"
 #include "remote/HTTPRequestReader.h"
 #include "remote/LocalAddress.h"
 #include "remote/RemoteListener.h"
@@ -45,13 +46,6 @@ struct QMHTTPServerSocket::Connection {
     bool dropped = false;   // closed, or the client went
 };
 
-struct QMHTTPServerSocket::Lingering {
-    int fd = -1;
-    std::unique_ptr<QSocketNotifier> readable;
-    QTimer deadline;
-    qint64 dropped = 0;  // bytes the client sent after its request
-};
-
 namespace {
 
 // While a command runs, Qt reads no more than this ahead of the connection.
@@ -88,23 +82,6 @@ qsizetype httpSendNow(int fd, QByteArrayView bytes)
             return -1;
     }
     return sent;
-}
-
-// Reads and drops what the client has sent, without waiting; true when the wait for its end
-// is over (it closed or failed, or sent more than the bound), false when it may send more.
-bool httpDrainedToTheEnd(int fd, qint64& dropped)
-{
-    std::array<char, 16 * 1024> chunk;
-    while (dropped <= QMHTTPServerSocket::LingerBytes) {
-        const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), MSG_DONTWAIT);
-        if (n > 0)
-            dropped += n;
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            return !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
-    }
-    return true;
 }
 
 QByteArray httpDefaultPlatformText()
@@ -163,8 +140,10 @@ QByteArray httpWaitingNote(const HTTPCommandReply& reply)
 } // namespace
 
 QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
-    : QObject(parent), m_listener(new RemoteListener([this] { return m_connections.size() < MaxConnections; },
-                                                     [this](int fd) { take(fd); }, this))
+    : QObject(parent),
+      m_listener(new RemoteListener([this] { return m_connections.size() < MaxConnections; }, [this](int fd) { take(fd); },
+                                    this)),
+      m_lingering(new HTTPLingerPool(MaxLingering, LingerBytes, this))
 {
     connect(m_listener, &RemoteListener::failed, this,
             [this](int code) { emit Error(code, ErrorUtilities::GetSocketError(code)); });
@@ -174,10 +153,6 @@ QMHTTPServerSocket::QMHTTPServerSocket(QObject* parent)
 
 QMHTTPServerSocket::~QMHTTPServerSocket()
 {
-    for (const auto& l : m_lingering) {
-        l->readable.reset();
-        ::close(l->fd);
-    }
     for (const auto& c : std::as_const(m_connections)) {
         if (c->socket) {
             c->socket->disconnect(this);
@@ -455,42 +430,7 @@ void QMHTTPServerSocket::sendAndClose(const std::shared_ptr<Connection>& connect
 
 void QMHTTPServerSocket::closeAfterReply(int fd)
 {
-    ::shutdown(fd, SHUT_WR);  // the reply ends with the end of the connection's data
-    qint64 dropped = 0;
-    if (httpDrainedToTheEnd(fd, dropped)) {
-        ::close(fd);
-        return;
-    }
-    if (m_lingering.size() >= size_t(MaxLingering))
-        endLingering(m_lingering.front().get());
-    auto lingering = std::make_unique<Lingering>();
-    Lingering* l = lingering.get();
-    l->fd = fd;
-    l->dropped = dropped;
-    l->readable = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    connect(l->readable.get(), &QSocketNotifier::activated, this, [this, l] {
-        if (httpDrainedToTheEnd(l->fd, l->dropped))
-            endLingering(l);
-    });
-    l->deadline.setSingleShot(true);
-    connect(&l->deadline, &QTimer::timeout, this, [this, l] { endLingering(l); });
-    l->deadline.start(LingerMs);
-    m_lingering.push_back(std::move(lingering));
-}
-
-void QMHTTPServerSocket::endLingering(Lingering* lingering)
-{
-    const auto it = std::find_if(m_lingering.begin(), m_lingering.end(),
-                                 [lingering](const std::unique_ptr<Lingering>& l) { return l.get() == lingering; });
-    if (it == m_lingering.end())
-        return;
-    std::shared_ptr<Lingering> l = std::move(*it);
-    m_lingering.erase(it);
-    l->readable->setEnabled(false);
-    l->deadline.stop();
-    ::close(l->fd);
-    // Deleted later: this may run in a signal of its notifier or timer.
-    QTimer::singleShot(0, this, [l]() mutable { l.reset(); });
+    m_lingering->add(fd, LingerMs);
 }
 
 QList<QByteArray> QMHTTPServerSocket::SplitQuoted(QByteArrayView source, QByteArrayView delimiter, bool stripQuotes)

@@ -4,9 +4,10 @@
 // is unreadable); a reply longer than MaxResponseBytes is cut, and the page says so. Every
 // connection is served on its own: its request is read whole (header lines, then the body
 // "Content-Length" announces; sizes capped, an idle connection closed, and one whose request
-// is not all there RequestDeadlineMs after it connected), answered once, and closed. It is
-// read and answered on its descriptor, in one send; only a command that waits, or a page
-// the system does not take at once, makes it a QTcpSocket of the event loop.
+// is not all there RequestDeadlineMs after it connected) and answered once. It is read and
+// answered on its descriptor, in one send; only a command that waits, or a page the system
+// does not take at once, makes it a QTcpSocket of the event loop. Once the system holds the
+// reply whole, the connection waits in an HTTPLingerPool for its client to close its end.
 // Connections of another account on this machine are closed at once, by the listener's own
 // thread (RemoteListener). Requests from other web sites, or naming a
 // host that is not this machine, are refused with 403. Failing to listen raises Error (105
@@ -29,9 +30,9 @@
 #include <QString>
 #include <functional>
 #include <memory>
-#include <vector>
 #include <qcoro/qcorotask.h>
 
+class HTTPLingerPool;
 class QTcpSocket;
 class RemoteListener;
 struct HTTPRequest;
@@ -93,6 +94,8 @@ public:
 
     int IdleTimeoutMs = 10000;
     int RequestDeadlineMs = 10000;
+    // How long an answered connection waits for its client to close (HTTPLingerPool).
+    int LingerMs = 5000;
     static constexpr int MaxConnections = 16;
     // The most of a command's reply a page shows; a longer one is cut there (at a whole
     // UTF-8 character) and the page says so. A read that took one page while more bytes
@@ -101,12 +104,9 @@ public:
     // was written if it has not taken it.
     static constexpr qsizetype MaxResponseBytes = 1024 * 1024;
     static constexpr qint64 MaxPageFileBytes = 1024 * 1024;
-    // A connection whose reply the system holds whole shuts its sending side and waits for
-    // the client to close its end, reading and dropping what the client still sends, before
-    // it is closed: closed with bytes unread, it would be reset, and the client lose the
-    // part of the reply it had not read yet. The wait ends after LingerMs or LingerBytes;
-    // at most MaxLingering wait (the oldest closes first), apart from MaxConnections.
-    static constexpr int LingerMs = 5000;
+    // An answered connection waits for its client to close its end until the client has
+    // sent LingerBytes more, or LingerMs have passed; at most MaxLingering wait (one more
+    // lets the oldest go), apart from MaxConnections.
     static constexpr qint64 LingerBytes = 1024 * 1024;
     static constexpr int MaxLingering = 256;
 
@@ -121,7 +121,6 @@ protected:
 
 private:
     struct Connection;
-    struct Lingering;
     void take(int fd);
     // Reads what has come on the descriptor; answers a whole request, or waits for the rest.
     void readDescriptor(const std::shared_ptr<Connection>& connection);
@@ -134,9 +133,8 @@ private:
     QCoro::Task<> handleRequest(std::shared_ptr<Connection> connection, HTTPRequest request);
     void sendAndClose(const std::shared_ptr<Connection>& connection, const QByteArray& bytes);
     void dropConnection(Connection* connection);
-    // The reply is with the system: the descriptor closes once the client has closed.
+    // The reply is with the system: the descriptor waits in the pool for the client's end.
     void closeAfterReply(int fd);
-    void endLingering(Lingering* lingering);
     void LoadHTMLForms();
     QByteArray LoadForm(const QString& fileName) const;
     QByteArray ReplaceTags(QByteArrayView page) const;
@@ -144,7 +142,7 @@ private:
 
     RemoteListener* m_listener = nullptr;
     QHash<Connection*, std::shared_ptr<Connection>> m_connections;
-    std::vector<std::unique_ptr<Lingering>> m_lingering;  // oldest first
+    HTTPLingerPool* m_lingering = nullptr;
     CommandHandler m_commandHandler;
     QHostAddress m_address{QHostAddress::LocalHost};
     int m_port = 0;

@@ -1,12 +1,14 @@
 // The HTTP command server against curl and python3 clients on 127.0.0.1: the form page,
 // POSTed commands with quoted arguments, bodies that arrive after their header lines, the
 // refusal of other sites' requests and of other accounts' connections, connections served
-// independently, limits, requests sent too slowly, and listen failures.
+// independently, limits, answered connections waiting for their clients' end, requests sent
+// too slowly, and listen failures.
 #include "ClientProcess.h"
 #include "FakeSeams.h"
 #include "OtherUser.h"
 #include "RemoteClientScript.h"
 #include "TcpPeer.h"
+#include "TestProgress.h"
 #include "TestEvents.h"
 #include "TestRegistry.h"
 #include "remote/QMHTTPServerSocket.h"
@@ -16,8 +18,10 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <qcoro/qcorotimer.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -53,6 +57,45 @@ HttpReply splitHttpReply(const QByteArray& raw)
     return r;
 }
 
+// The clients' shared helpers; the server's port is argv[1].
+const char* const kPrelude = R"PY(
+import socket, sys, time, http.client, urllib.request
+port = int(sys.argv[1])
+def raw(data, pause=0):
+    s = socket.create_connection(('127.0.0.1', port), timeout=10)
+    s.sendall(data)
+    out = b''
+    while True:
+        c = s.recv(65536)
+        if not c:
+            break
+        out += c
+    return out
+def read_to_end(s, size=65536, pause=0):
+    out, end = b'', 'clean'
+    try:
+        while True:
+            c = s.recv(size)
+            if not c:
+                break
+            out += c
+            time.sleep(pause)
+    except ConnectionResetError:
+        end = 'reset'
+    return out, end
+def let_go(s, limit):
+    # Sends a byte at a time until the server has closed its end (a reset answers the bytes);
+    # False when it still holds the connection after limit seconds.
+    start = time.time()
+    try:
+        while time.time() - start < limit:
+            s.send(b'p')
+            time.sleep(0.02)
+    except OSError:
+        return True
+    return False
+)PY";
+
 }  // namespace httpserver_test
 using namespace httpserver_test;
 
@@ -74,6 +117,9 @@ private slots:
     void slowReaderTakesItsWholePage();
     void pagesReachTheClientWhole();
     void bytesAfterTheRequestDoNotCutTheReply();
+    void lingeringClientsAreLetGo_data();
+    void lingeringClientsAreLetGo();
+    void oldestLingeringClientKeepsItsPage();
     void otherClientsAreAnsweredDuringANestedLoop();
     void refusedFloodPausesAccepting();
     void slowRequestsMeetTheDeadline_data();
@@ -141,34 +187,8 @@ HttpReply tst_HTTPServer::curl(const QStringList& args)
 
 QList<QByteArray> tst_HTTPServer::python(const char* body, const QStringList& more)
 {
-    static const char* const prelude = R"PY(
-import socket, sys, time, http.client, urllib.request
-port = int(sys.argv[1])
-def raw(data, pause=0):
-    s = socket.create_connection(('127.0.0.1', port), timeout=10)
-    s.sendall(data)
-    out = b''
-    while True:
-        c = s.recv(65536)
-        if not c:
-            break
-        out += c
-    return out
-def read_to_end(s, size=65536, pause=0):
-    out, end = b'', 'clean'
-    try:
-        while True:
-            c = s.recv(size)
-            if not c:
-                break
-            out += c
-            time.sleep(pause)
-    except ConnectionResetError:
-        end = 'reset'
-    return out, end
-)PY";
     ClientProcess c;
-    if (!c.python(QString::fromUtf8(prelude) + QString::fromUtf8(body), QStringList{QString::number(port)} + more)
+    if (!c.python(QString::fromUtf8(kPrelude) + QString::fromUtf8(body), QStringList{QString::number(port)} + more)
         || !c.waitFinished())
         qWarning() << "client did not finish";
     if (c.exitCode() != 0)
@@ -517,6 +537,126 @@ ask('WAITED', post(b'Slow'), b'y' * 200000)
     QCOMPARE(lines, (QList<QByteArray>{"FORM HTTP/1.1 200 OK True True clean", "LARGE HTTP/1.1 200 OK True True clean",
                                        "WAITED HTTP/1.1 200 OK True True clean"}));
     QVERIFY(QTest::qWaitFor([&] { return !server->IsConnected(); }, 5000));
+}
+
+void tst_HTTPServer::lingeringClientsAreLetGo_data()
+{
+    QTest::addColumn<bool>("sendsOn");
+    QTest::addColumn<int>("lingerMs");
+    QTest::newRow("silent, after LingerMs") << false << 1500;
+    QTest::newRow("sending on, after LingerBytes") << true << 600000;
+}
+
+void tst_HTTPServer::lingeringClientsAreLetGo()
+{
+    // A client that has read its whole page and the end of the server's data but neither
+    // closes nor stops sending is let go: a silent one once LingerMs have passed, never
+    // before; one that sends on (while other clients come, when the server reads what it
+    // sent) once it has sent more than LingerBytes.
+    QFETCH(bool, sendsOn);
+    QFETCH(int, lingerMs);
+    server->LingerMs = lingerMs;
+    const QList<QByteArray> lines = python(R"PY(
+linger_ms, sends_on, most = int(sys.argv[2]), sys.argv[3] == '1', int(sys.argv[4])
+s = socket.create_connection(('127.0.0.1', port), timeout=10)
+start = time.time()
+s.sendall(b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
+out, end = read_to_end(s)
+print('PAGE', out.startswith(b'HTTP/1.1 200') and b'name="WINID"' in out, end)
+if sends_on:
+    sent = 0
+    try:
+        while sent < 64 * most:
+            sent += s.send(b'z' * 65536)
+            raw(b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
+        print('HELD after', sent)
+    except OSError:
+        print('LET GO' if sent > most else 'LET GO after only %d bytes' % sent)
+elif let_go(s, 30):
+    waited = time.time() - start
+    print('LET GO' if waited >= linger_ms / 1000 else 'LET GO after only %.3f s' % waited)
+else:
+    print('HELD after 30 s')
+)PY",
+                                              {QString::number(lingerMs), sendsOn ? "1" : "0",
+                                               QString::number(QMHTTPServerSocket::LingerBytes)});
+    QCOMPARE(lines, (QList<QByteArray>{"PAGE True clean", "LET GO"}));
+}
+
+void tst_HTTPServer::oldestLingeringClientKeepsItsPage()
+{
+    // MaxLingering clients have their pages but do not close; the oldest has not read all of
+    // its page yet, and sends more just as one more client comes. The newest is answered and
+    // the oldest let go, but what it sent is read first: closed with those bytes unread, its
+    // connection would be reset and it would lose the rest of its page.
+    // The event loop stands still while the oldest sends and the newest is accepted, so
+    // nothing has read the oldest's bytes when the newest is taken.
+    server->LingerMs = 600000;
+    nextReply = QByteArray(60000, 'y');
+    QTemporaryDir dir;
+    const QString full = dir.filePath(QStringLiteral("full"));
+    const QString still = dir.filePath(QStringLiteral("still"));
+    const QString sent = dir.filePath(QStringLiteral("sent"));
+    ClientProcess clients;
+    QVERIFY(clients.python(QString::fromUtf8(kPrelude) + QStringLiteral(R"PY(
+import os
+capacity, full, still, sent = int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
+GET = b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n'
+def accepted(s):
+    # The server has taken the connection from the system's queue: its end has a descriptor.
+    here, there = ':%04X' % s.getsockname()[1], ':%04X' % port
+    with open('/proc/net/tcp') as f:
+        for line in f.readlines()[1:]:
+            field = line.split()
+            if field[1].endswith(there) and field[2].endswith(here):
+                return field[9] != '0'
+    return False
+oldest = socket.socket()
+oldest.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+oldest.settimeout(20)
+oldest.connect(('127.0.0.1', port))
+oldest.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
+oldest.recv(1, socket.MSG_PEEK)  # answered, the page with the system
+others = []
+for i in range(capacity - 1):
+    s = socket.create_connection(('127.0.0.1', port), timeout=20)
+    s.sendall(GET)
+    out, end = read_to_end(s)
+    if not out.startswith(b'HTTP/1.1 200') or end != 'clean':
+        sys.exit('client %d: %s' % (i, end))
+    others.append(s)
+    sys.stderr.write('.')
+open(full, 'w').close()
+while not os.path.exists(still):
+    time.sleep(0.01)
+oldest.sendall(b'z' * 1000)
+newest = socket.create_connection(('127.0.0.1', port), timeout=20)
+newest.sendall(GET)
+while not accepted(newest):
+    time.sleep(0.01)
+open(sent, 'w').close()
+out, end = read_to_end(newest)
+print('NEWEST', out.split(b'\r\n')[0].decode(), end)
+out, end = read_to_end(oldest, 4096)
+head, _, body = out.partition(b'\r\n\r\n')
+print('OLDEST', b'Content-Length: %d' % len(body) in head, b'<pre>' + b'y' * 60000 + b'</pre>' in body, end)
+print('OLDEST LET GO', let_go(oldest, 20))
+)PY"),
+                           {QString::number(port), QString::number(QMHTTPServerSocket::MaxLingering), full, still, sent}));
+    QVERIFY2(waitOnProgress([&] { return QFile::exists(full) || clients.finished(); },
+                            [&] { return clients.errors().size(); }),
+             clients.errors().constData());
+    QVERIFY2(QFile::exists(full), clients.errors().constData());
+    QFile(still).open(QIODevice::WriteOnly);
+    QElapsedTimer frozen;
+    frozen.start();
+    while (!QFile::exists(sent) && frozen.elapsed() < kProgressStallMs)
+        QThread::msleep(5);
+    QVERIFY2(QFile::exists(sent), clients.errors().constData());
+    QThread::msleep(100);  // the listener's thread hands the newest over meanwhile
+    QVERIFY(clients.waitFinished());
+    QCOMPARE(clients.lines(), (QList<QByteArray>{"NEWEST HTTP/1.1 200 OK clean", "OLDEST True True clean",
+                                                 "OLDEST LET GO True"}));
 }
 
 void tst_HTTPServer::otherClientsAreAnsweredDuringANestedLoop()
