@@ -261,7 +261,7 @@ bool TerminalViews::displayFromBuffer()
         break;
     case 1:
         if (!pauseDisplay())
-            displayHex(nullptr);
+            displayHex();
         return true;
     case 2:
         return m_host->displayChart(pauseDisplay());

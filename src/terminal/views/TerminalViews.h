@@ -113,7 +113,9 @@ public:
     // ---- hex and raster (TerminalViews_hexraster.cpp) ----
     HexView& hex() { return mHexView; }
     const HexView& hex() const { return mHexView; }
-    void displayHex(const QByteArray* data);  // null: from the receive buffer
+    // The rows from the receive buffer, scrolled to the newest; or none (the buffer kept).
+    void displayHex();
+    void emptyHex();
     int maxNumHexChars();
     QString hexCellText(int row, int column) const { return mHexView.cellText(row, column); }
     bool hexBackgroundPaint(QTableWidget* list, QPainter* g, int row, int column);
@@ -170,6 +172,8 @@ private:
     void keepDisplayRunningAfterFind(const QScrollBar* bar);
     void takeOverflow();
     void afterPlainDraw(QTextEdit* view);
+    // The hex list laid out for its width and font, showing the buffer's bytes or none.
+    void drawHex(bool fromBuffer);
     bool smartPause() const;
     bool avoidFlicker() const;
 

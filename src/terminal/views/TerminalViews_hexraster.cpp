@@ -32,7 +32,17 @@ int TerminalViews::maxNumHexChars()
     return mHexView.fittingBytesPerRow(QFontMetricsF(list->font()));
 }
 
-void TerminalViews::displayHex(const QByteArray* data)
+void TerminalViews::displayHex()
+{
+    drawHex(true);
+}
+
+void TerminalViews::emptyHex()
+{
+    drawHex(false);
+}
+
+void TerminalViews::drawHex(bool fromBuffer)
 {
     QTableWidget* list = m_host->listData();
     if (!list)
@@ -50,14 +60,16 @@ void TerminalViews::displayHex(const QByteArray* data)
     if (list->verticalHeader()->defaultSectionSize() != rowHeight)
         list->verticalHeader()->setDefaultSectionSize(rowHeight);
     mHexView.layout(QFontMetricsF(list->font()));
-    if (data)
-        mHexView.setBytes(*data);
-    else
+    if (fromBuffer)
         mHexView.showBuffer([this]() -> const CircularStringBuffer* { return m_receive.buffer(); });
+    else
+        mHexView.showBuffer({});
     const int rows = mHexView.rowCount();
     if (list->rowCount() != rows)
         list->setRowCount(rows);
-    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    // The scroll bar's range follows the new rows only once the list is laid out again,
+    // which a list just shown has not been yet.
+    list->scrollToBottom();
     list->setUpdatesEnabled(true);  // painted from the event loop, not here
     LastScrollPos = list->verticalScrollBar()->value();
 }
