@@ -282,6 +282,12 @@ bool TerminalViews::displayFromBuffer()
     return plainView().caughtUp();
 }
 
+bool TerminalViews::goesOnAtOnce() const
+{
+    const int view = m_host->viewSettings().ViewerMode;
+    return view == 0 || view == 3;
+}
+
 // Moves the shared selection back by the bytes the buffer dropped since the last update.
 void TerminalViews::takeOverflow()
 {

@@ -99,6 +99,8 @@ public:
     void clear() override;
     // Brings the active view up to date with the receive buffer.
     bool displayFromBuffer() override;
+    // The plain and raster views make their text again in slices that draw little.
+    bool goesOnAtOnce() const override;
     void openPlainView(NewEditField* view);
     void openHexList(QTableWidget* list);
     void openRasterCanvas(QWidget* canvas);
@@ -130,9 +132,8 @@ public:
     bool displayRaster();
     // The raster view's picture emptied (the next draw from the buffer fills it again).
     void emptyRaster();
-    // The raster view's picture; null until the view first drew. The rows it shows.
+    // The raster view's picture; null until the view first drew.
     const QImage& rasterPicture() const;
-    QStringList rasterRows() const;
     void rasterPaint(QPainter* g);
     void rasterScaleFactorChanged();
 

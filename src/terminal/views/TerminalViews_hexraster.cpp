@@ -199,9 +199,9 @@ bool TerminalViews::displayRaster()
         return true;
     if (!mRasterView)
         mRasterView = std::make_unique<RasterView>();
-    mRasterView->drawBuffer(*buffer, m_host->filterOptions(),
-                            rasterLookOf(m_host->viewSettings(), m_host->receiveSettings()), canvas->size(), s);
-    canvas->update();
+    if (mRasterView->drawBuffer(*buffer, m_host->filterOptions(),
+                                rasterLookOf(m_host->viewSettings(), m_host->receiveSettings()), canvas->size(), s))
+        canvas->update();
     return mRasterView->caughtUp();
 }
 
@@ -219,11 +219,6 @@ const QImage& TerminalViews::rasterPicture() const
 {
     static const QImage none;
     return mRasterView ? mRasterView->picture() : none;
-}
-
-QStringList TerminalViews::rasterRows() const
-{
-    return mRasterView ? mRasterView->rows() : QStringList();
 }
 
 void TerminalViews::rasterPaint(QPainter* g)
