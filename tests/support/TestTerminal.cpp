@@ -107,15 +107,8 @@ FileTransfer* TestTerminal::fileTransfer(TerminalControl* t) { return win(t).fil
 
 QImage TestTerminal::rasterPictureOfBuffer(TerminalControl* t)
 {
-    const ViewSettings& vs = t->settings<ViewSettings>();
     const ReceiveSettings& rs = t->settings<ReceiveSettings>();
-    RasterLook look;
-    look.fontName = vs.TextFont;
-    look.fontSize = vs.TextFontSize;
-    look.text = vs.TextFontColor;
-    look.background = vs.TextBackgroundColor;
-    look.wrap = vs.WrapPlainText;
-    look.encoding = rs.PlainTextEncoding;
+    const RasterLook look = rasterLookOf(t->settings<ViewSettings>(), rs);
     RasterView fresh;
     const QWidget* canvas = rasterCanvas(t);
     if (!t->receiveBuffer() || !canvas)

@@ -2,9 +2,23 @@
 
 #include "controls/TerminalFont.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+
+RasterLook rasterLookOf(const ViewSettings& view, const ReceiveSettings& receive)
+{
+    RasterLook look;
+    look.fontName = view.TextFont;
+    look.fontSize = view.TextFontSize;
+    look.text = view.TextFontColor;
+    look.background = view.TextBackgroundColor;
+    look.wrap = view.WrapPlainText;
+    look.encoding = receive.PlainTextEncoding;
+    return look;
+}
 
 RasterView::RasterView() = default;
 RasterView::~RasterView() = default;

@@ -23,6 +23,8 @@
 #include <QStringList>
 
 class CircularStringBuffer;
+struct ReceiveSettings;
+struct ViewSettings;
 
 struct RasterLook {
     QString fontName;
@@ -33,6 +35,10 @@ struct RasterLook {
     QString encoding;        // of the received bytes
     bool operator==(const RasterLook&) const = default;
 };
+
+// The look the window's settings give: the plain view's font and colours, its wrapping, the
+// plain text's encoding.
+RasterLook rasterLookOf(const ViewSettings& view, const ReceiveSettings& receive);
 
 class RasterView {
 public:

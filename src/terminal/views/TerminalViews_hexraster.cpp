@@ -172,22 +172,6 @@ bool TerminalViews::hexMouseWheel(QTableWidget* list, int deltaY)
 
 // ---- raster ----
 
-namespace {
-
-RasterLook rasterLookOf(const ViewSettings& s, const ReceiveSettings& rs)
-{
-    RasterLook look;
-    look.fontName = s.TextFont;
-    look.fontSize = s.TextFontSize;
-    look.text = s.TextFontColor;
-    look.background = s.TextBackgroundColor;
-    look.wrap = s.WrapPlainText;
-    look.encoding = rs.PlainTextEncoding;
-    return look;
-}
-
-} // namespace
-
 bool TerminalViews::displayRaster()
 {
     QWidget* canvas = m_host->cvData();
