@@ -26,6 +26,7 @@
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/views/TerminalViews.h"
 
+#include <QImage>
 #include <QTableWidget>
 
 #include <QDir>
@@ -665,8 +666,15 @@ void tst_ScriptEngine::displayClearEmptiesTheViewNotTheBuffer()
             return TestTerminal::hexTable(w)->rowCount();
         case 2:
             return TestTerminal::chart(w).figure()->Graph(qsizetype(0))->TraceCount();
-        default:
-            return TestTerminal::views(w).rasterRows().join(QString()).size();
+        default: {
+            // The raster picture's pixels that are not the background's.
+            const QImage& picture = TestTerminal::views(w).rasterPicture();
+            qsizetype inked = 0;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    inked += picture.pixel(x, y) != picture.pixel(0, 0);
+            return inked;
+        }
         }
     };
     QVERIFY(shown() > 0);
@@ -681,8 +689,7 @@ void tst_ScriptEngine::displayClearEmptiesTheViewNotTheBuffer()
     if (view == 0)
         QCOMPARE(TestTerminal::textField(w)->toPlainText(), QStringLiteral("1 2\n3 4\n5 6\n"));
     if (view == 3)
-        QCOMPARE(TestTerminal::views(w).rasterRows().join(QLatin1Char('|')).section(QLatin1Char('|'), -4),
-                 QStringLiteral("1 2|3 4|5 6|"));
+        QCOMPARE(TestTerminal::views(w).rasterPicture(), TestTerminal::rasterPictureOfBuffer(w));
 }
 
 QUILLMAR_TEST_MAIN(tst_ScriptEngine)

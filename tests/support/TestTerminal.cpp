@@ -13,6 +13,14 @@
 #include "terminal/frame/TerminalCommands.h"
 #include "terminal/output/TerminalOutput.h"
 #include "terminal/transmit/MacroRunner.h"
+#include "prefs/AppPrefs.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/FilterOptions.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
+#include "terminal/views/PlainView.h"
+#include "terminal/views/RasterView.h"
+#include "terminal/views/TerminalViews.h"
 #include "terminal/window/winTerm.h"
 
 #include <QMenu>
@@ -64,10 +72,28 @@ SettingsDocument& TestTerminal::settingsDocument(TerminalControl* t) { return wi
 ViewAppearance& TestTerminal::appearance(TerminalControl* t) { return win(t).appearance(); }
 ReceivePipeline& TestTerminal::receivePipeline(TerminalControl* t) { return win(t).receivePipeline(); }
 
-bool TestTerminal::drawCaughtUp(TerminalControl* t, int timeoutMs)
+bool TestTerminal::drawCaughtUp(TerminalControl* t, int stallMs)
 {
     receivePipeline(t).flushDisplay();
-    return QTest::qWaitFor([t] { return receivePipeline(t).idle(); }, timeoutMs);
+    QString reached;
+    if (waitOnProgress([t] { return receivePipeline(t).idle(); }, [t] { return drawProgress(t); }, stallMs, &reached))
+        return true;
+    qWarning("drawCaughtUp: nothing moved for %d ms at %s", stallMs, qPrintable(reached));
+    return false;
+}
+
+QString TestTerminal::drawProgress(TerminalControl* t)
+{
+    const CircularStringBuffer* ring = t->receiveBuffer();
+    TerminalViews& v = views(t);
+    const PlainView& plain = v.plainView();
+    return QStringLiteral("buffer to %1, plain index %2 to %3, window from %4%5, raster picture %6")
+        .arg(ring ? ring->endPosition() : -1)
+        .arg(plain.index().start())
+        .arg(plain.index().end())
+        .arg(plain.windowStart())
+        .arg(plain.rebuilding() ? QStringLiteral(", rebuilding") : QString())
+        .arg(v.rasterPicture().cacheKey());
 }
 TerminalCapture& TestTerminal::capture(TerminalControl* t) { return win(t).capture(); }
 TerminalViews& TestTerminal::views(TerminalControl* t) { return win(t).views(); }
@@ -78,6 +104,21 @@ TerminalKeyboard& TestTerminal::keyboard(TerminalControl* t) { return win(t).key
 TerminalCommands& TestTerminal::commands(TerminalControl* t) { return win(t).commands(); }
 TerminalOutput& TestTerminal::output(TerminalControl* t) { return win(t).output(); }
 FileTransfer* TestTerminal::fileTransfer(TerminalControl* t) { return win(t).fileTransfer(); }
+
+QImage TestTerminal::rasterPictureOfBuffer(TerminalControl* t)
+{
+    const ReceiveSettings& rs = t->settings<ReceiveSettings>();
+    const RasterLook look = rasterLookOf(t->settings<ViewSettings>(), rs);
+    RasterView fresh;
+    const QWidget* canvas = rasterCanvas(t);
+    if (!t->receiveBuffer() || !canvas)
+        return QImage();
+    do
+        fresh.drawBuffer(*t->receiveBuffer(), filterOptions(rs, AppPrefs::current()), look, canvas->size(),
+                         t->widget()->devicePixelRatioF());
+    while (!fresh.caughtUp());
+    return fresh.picture();
+}
 
 // ---- The window's controls ----
 

@@ -9,6 +9,8 @@
 //   TestTerminal::receivePipeline(w.control()).flushDisplay();
 #pragma once
 
+#include "TestProgress.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -22,6 +24,7 @@ class NewBevelButton;
 class NewEditField;
 class ProgressWheel;
 class QAction;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -74,8 +77,16 @@ public:
     static ViewAppearance& appearance(TerminalControl* t);
     static ReceivePipeline& receivePipeline(TerminalControl* t);
     // Draws what came now and lets the event loop run until the pipeline is idle: an update
-    // converts for a bounded time, a slow build may need several. False on a time-out.
-    static bool drawCaughtUp(TerminalControl* t, int timeoutMs = 60000);
+    // converts for a bounded time, a slow build may need several. False (with a warning that
+    // names drawProgress()) once nothing moved for stallMs.
+    static bool drawCaughtUp(TerminalControl* t, int stallMs = kProgressStallMs);
+    // How far the window's intake and views got: the buffer's end, the plain view's index and
+    // window, its rebuild, the raster picture drawn. It changes while they work.
+    static QString drawProgress(TerminalControl* t);
+    // The picture a raster view of the window's canvas shows of its whole receive buffer,
+    // made afresh and drawn until it caught up: what the window's raster view shows once it
+    // has.
+    static QImage rasterPictureOfBuffer(TerminalControl* t);
     static TerminalCapture& capture(TerminalControl* t);
     static TerminalViews& views(TerminalControl* t);
     static TerminalChart& chart(TerminalControl* t);

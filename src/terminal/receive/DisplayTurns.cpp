@@ -47,6 +47,36 @@ void DisplayTurns::request(QObject* owner, std::function<void()> draw, int pause
     arm();
 }
 
+void DisplayTurns::goOn(QObject* owner, std::function<void()> slice, int pauseFactor)
+{
+    m_goingOn.removeAll(nullptr);
+    if (!owner || waiting(owner) || m_goingOn.contains(owner))
+        return;
+    if (!m_waiting.isEmpty()) {
+        request(owner, std::move(slice), pauseFactor);
+        return;
+    }
+    m_goingOn.append(owner);
+    const QPointer<DisplayTurns> self(this);
+    QMetaObject::invokeMethod(
+        owner,
+        [self, owner, slice = std::move(slice), pauseFactor]() mutable {
+            if (!self)
+                return;
+            self->m_goingOn.removeAll(owner);
+            // Another owner asked for a turn meanwhile: this slice comes after it.
+            if (!self->m_waiting.isEmpty()) {
+                self->request(owner, std::move(slice), pauseFactor);
+                return;
+            }
+            const qint64 start = nowUs();
+            slice();
+            if (self)
+                self->drew(nowUs() - start, pauseFactor);
+        },
+        Qt::QueuedConnection);
+}
+
 void DisplayTurns::drew(qint64 costUs, int pauseFactor)
 {
     m_freeAtUs = std::max(m_freeAtUs, nowUs() + pauseFactor * std::max<qint64>(costUs, 0));

@@ -9,8 +9,12 @@
 //   // any update, in its turn or not, reports its cost:
 //   DisplayTurns::shared().drew(costUs);
 //
-// Work in the background that must not hold the event loop (a view converting its buffer
-// again) takes turns too, a slice each, with a shorter pause after it.
+// Work in slices that must not hold the event loop (a view converting its buffer again)
+// goes on at once, a slice per pass of the event loop, while no other owner waits for a
+// turn, and takes turns behind those that do: it ends in about its own time on an idle
+// loop, and input, the connections and other windows' updates are served between slices.
+//
+//   DisplayTurns::shared().goOn(owner, [this] { convertSlice(); });
 //
 // GUI thread only.
 #pragma once
@@ -43,6 +47,11 @@ public:
     // what it took.
     void request(QObject* owner, std::function<void()> draw, int pauseFactor = kPauseFactor);
     bool waiting(const QObject* owner) const;
+    // Runs `slice` in the next pass of the event loop while no other owner waits for a turn
+    // (then in its turn, behind them). An owner goes on once at a time (a second call keeps
+    // the first slice); one deleted meanwhile is passed over. The pause after it is
+    // pauseFactor times what it took, for the others.
+    void goOn(QObject* owner, std::function<void()> slice, int pauseFactor = kBackgroundPauseFactor);
     // An update took costUs (monotonic clock): the next waits pauseFactor times as long.
     void drew(qint64 costUs, int pauseFactor = kPauseFactor);
     // When the next update may run (monotonic clock, µs).
@@ -60,6 +69,7 @@ private:
     void serve();
 
     QList<Turn> m_waiting;
+    QList<QPointer<QObject>> m_goingOn;  // owners whose slice is queued for the next pass
     qint64 m_freeAtUs = 0;
     QTimer* m_timer;
 };

@@ -363,6 +363,24 @@ void ReceivePipeline::scheduleDisplay()
     });
 }
 
+void ReceivePipeline::displayLater()
+{
+    displayPending = true;
+    // While a flood is read the updates keep their pace, so that reading comes first.
+    if (m_displayQueued || !m_display || !m_display->goesOnAtOnce() || intakeQueued || !m_unrun.isEmpty()) {
+        scheduleDisplay();
+        return;
+    }
+    m_displayQueued = true;
+    m_turns->goOn(
+        this,
+        [this] {
+            m_displayQueued = false;
+            flushDisplay();
+        },
+        DisplayTurns::kPauseFactor);
+}
+
 void ReceivePipeline::drawAppend(const QByteArray& text)
 {
     if (m_display)

@@ -123,12 +123,10 @@ public:
     void flushDisplay();
     // A redraw from the whole buffer makes collected updates unneeded.
     void dropPendingDisplay();
-    // A view drew a bounded part of what the buffer holds: an update later goes on.
-    void displayLater()
-    {
-        displayPending = true;
-        scheduleDisplay();
-    }
+    // A view drew a bounded part of what the buffer holds: an update later goes on, in the
+    // next pass of the event loop while nothing else waits and nothing is left to read, when
+    // the view goes on at once (ReceiveDisplay::goesOnAtOnce).
+    void displayLater();
     // Forgets when the display was last drawn: the next update draws at once.
     void drawNextAtOnce() { lastDisplayUs = 0; }
 

@@ -76,6 +76,9 @@ public:
     // Brings the view in use up to date with the ring buffer; false when it did a bounded
     // part of that, and the next update goes on.
     virtual bool displayFromBuffer() = 0;
+    // Whether the rest goes on at once while nothing else waits (DisplayTurns::goOn): the
+    // view's further updates mostly convert and draw little (not a chart, drawn whole each).
+    virtual bool goesOnAtOnce() const { return false; }
     // Scrolls the plain view to its top.
     virtual void homeDisplay() = 0;
     // A clear code arrived: the views start over (the ring buffer is cleared already).

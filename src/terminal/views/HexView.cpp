@@ -20,16 +20,8 @@ int hexWidth(const QFontMetricsF& fm, const QString& text, qsizetype count)
 
 } // namespace
 
-void HexView::setBytes(const QByteArray& data)
-{
-    mBuffer = nullptr;
-    mBytes = data;
-    mCount = data.size();
-}
-
 void HexView::showBuffer(std::function<const CircularStringBuffer*()> buffer)
 {
-    mBytes.clear();
     mBuffer = std::move(buffer);
     const CircularStringBuffer* b = mBuffer ? mBuffer() : nullptr;
     mBufferId = b ? b->id() : 0;
@@ -42,9 +34,7 @@ QByteArray HexView::bytesAt(qsizetype from, qsizetype count) const
     if (from < 0 || count <= 0 || from >= mCount)
         return QByteArray();
     count = qMin(count, mCount - from);
-    if (!mBuffer)
-        return mBytes.mid(from, count);
-    const CircularStringBuffer* b = mBuffer();
+    const CircularStringBuffer* b = mBuffer ? mBuffer() : nullptr;
     if (!b || b->id() != mBufferId || mStart + from < b->startPosition())
         return QByteArray();
     QByteArray bytes = b->copy(mStart + from, count);
@@ -244,12 +234,6 @@ std::pair<qint64, qint64> hexSelectedSpan(const QList<int>& selection, qint64 si
 }
 
 } // namespace
-
-QByteArray HexView::selectedBytes(const QByteArray& data) const
-{
-    const auto [start, count] = hexSelectedSpan(mSelection, data.size());
-    return count > 0 ? data.mid(start, count) : QByteArray();
-}
 
 QByteArray HexView::selectedBytes(const CircularStringBuffer& buffer) const
 {

@@ -1,15 +1,14 @@
-// HexView: the hex view's part. It holds the bytes its rows are painted from, how many of
-// them make a row, the text width of its two columns and the byte selection, and it paints
+// HexView: the hex view's part. It holds the range of the receive buffer its rows are
+// painted from, how many bytes make a row, the text width of its two columns and the byte selection, and it paints
 // single cells: a list widget asks only for the rows on screen, so a redraw costs those
 // rows, not the size of the buffer. Column 0 shows hex pairs ("0A 1B ..."), column 1 the
 // characters (control codes as "."). It knows no widget: TerminalViews measures the list and
 // hands it the list's events.
 //
-// Its bytes are either its own (setBytes) or a range of the receive ring buffer
-// (showBuffer): then each painted row copies only its own bytes from the buffer, so an update
-// costs the rows on screen whatever the buffer holds. The range is the buffer's held bytes
-// when showBuffer ran; a row whose bytes the buffer has dropped since paints empty until the
-// next update.
+// Each painted row copies only its own bytes from the buffer (showBuffer), so an update costs
+// the rows on screen whatever the buffer holds. The range is the buffer's held bytes when
+// showBuffer ran; a row whose bytes the buffer has dropped since paints empty until the next
+// update.
 //
 // The selection is two byte positions, -1 for none; the second is -1 while one byte is
 // selected, and may lie before the first until the mouse is released.
@@ -39,9 +38,8 @@ public:
     static constexpr int kTextIndent = 5;
 
     // ---- model ----
-    void setBytes(const QByteArray& data);
     // The buffer the hook gives (read again at each row: the window may replace it), its
-    // bytes as held now; none without a buffer.
+    // bytes as held now; none without a buffer or a hook.
     void showBuffer(std::function<const CircularStringBuffer*()> buffer);
     // How many bytes the rows show.
     qsizetype byteCount() const { return mCount; }
@@ -90,13 +88,10 @@ public:
     void dragTo(int byte) { mSelection[1] = byte; }
     // The mouse released: the range is put in order.
     void release();
-    // The selected bytes of data (the buffer the positions count in).
-    QByteArray selectedBytes(const QByteArray& data) const;
-    // The same from the ring buffer's held bytes, copying only those selected.
+    // The selected bytes of the ring buffer's held bytes, copying only those selected.
     QByteArray selectedBytes(const CircularStringBuffer& buffer) const;
 
 private:
-    QByteArray mBytes;                                  // own bytes, without a buffer
     std::function<const CircularStringBuffer*()> mBuffer;
     quint64 mBufferId = 0;                              // the buffer the range is in
     qint64 mStart = 0;                                  // stream position of byte 0

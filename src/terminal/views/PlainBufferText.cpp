@@ -160,7 +160,7 @@ void PlainBufferText::makePreview(const PlainViewSettings& s, qint64 bs, qint64 
 
 void PlainBufferText::retire(PlainLineIndex&& idx)
 {
-    // A large index is freed a piece at a time, in the turns of the rebuild.
+    // A large index is freed a piece at a time, in the slices of the rebuild.
     if (idx.lineCount() + idx.checkpointCount() < kRetireAtOnce)
         return;
     m_retired.push_back(std::move(idx));
@@ -241,7 +241,7 @@ void PlainBufferText::moveUpWhenDone()
 
 void PlainBufferText::scheduleSlice()
 {
-    DisplayTurns::shared().request(m_turnOwner.get(), [this] { rebuildSlice(); }, DisplayTurns::kBackgroundPauseFactor);
+    DisplayTurns::shared().goOn(m_turnOwner.get(), [this] { rebuildSlice(); });
 }
 
 void PlainBufferText::rebuildSlice()

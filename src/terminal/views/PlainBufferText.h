@@ -7,11 +7,12 @@
 // time; a larger one, or more new bytes than that at one update (the view was paused or not
 // shown), is not: its newest bytes are (the preview, from a fresh stream at a restart point of
 // the whole index, made as new bytes are), and the whole buffer is converted in slices of a
-// few ms, each in a turn of DisplayTurns (with a pause as long as the slice after it). The shown() index is the preview meanwhile, or the whole one as far as it is made
+// few ms, one a pass of the event loop while nothing else waits (DisplayTurns::goOn). The
+// shown() index is the preview meanwhile, or the whole one as far as it is made
 // (showWhole: the buffer's top, a hit of Find). When the whole index reaches the buffer's end
 // it replaces the preview and the view is told (Events::completed). Readers that must be
 // exact make what they need at once: extend() as far as a window, find() as far as it
-// searches, finish() all of it. An index no longer used is freed in the same turns, a piece
+// searches, finish() all of it. An index no longer used is freed in the same slices, a piece
 // at a time.
 //
 //   PlainBufferText text([&] { return ring.get(); }, events);
@@ -194,7 +195,7 @@ private:
     void freshIndex(PlainLineIndex& idx, const PlainViewSettings& s, qint64 pos) const;
     // Converts the buffer's bytes up to be into idx for an update's time at most.
     void appendTimed(PlainLineIndex& idx, qint64 be);
-    // An index no longer used: a large one is freed in the rebuild's turns.
+    // An index no longer used: a large one is freed in the rebuild's slices.
     void retire(PlainLineIndex&& idx);
     void dropRebuild();
     // The index of the whole buffer: the one shown, or the one being made.
@@ -223,7 +224,7 @@ private:
     PlainViewKey m_key;
     std::unique_ptr<Rebuild> m_rebuild;
     std::vector<PlainLineIndex> m_retired;
-    std::unique_ptr<QObject> m_turnOwner;  // the rebuild's turns go with the text
+    std::unique_ptr<QObject> m_turnOwner;  // the rebuild's slices go with the text
     Tuning m_tuning;
     // Where the last search's block began, so the next one need not start at the top.
     struct FindMark {

@@ -11,9 +11,6 @@ const EncodingsStore& rbtEncodings()
     return store;
 }
 
-// Received bytes read at a time.
-constexpr qint64 kRbtReadPiece = 16 * 1024;
-
 } // namespace
 
 RasterBufferText::RasterBufferText() = default;
@@ -24,17 +21,18 @@ bool RasterBufferText::usable(const RasterText* text, const CircularStringBuffer
 {
     const qint64 end = buffer.endPosition();
     return text && m_buffer == buffer.id() && text->options() == options && text->encoding() == encoding
-           && text->end() <= end && end - text->end() <= kMaxTailBytes;
+           && text->end() <= end && end - text->end() <= RasterTuning::MaxTailBytes;
 }
 
 void RasterBufferText::startMaking(const CircularStringBuffer& buffer, const SpecialCharOptions& options,
                                    const TextEncoding& encoding, qint64 tail, qsizetype wanted)
 {
-    m_makingTail = qMin(tail, kMaxTailBytes);
+    m_makingTail = qMin(tail, RasterTuning::MaxTailBytes);
     const qint64 start = buffer.startPosition();
     const qint64 from = qMax(start, buffer.endPosition() - m_makingTail);
     // From the buffer's start, or from as far back as it goes, the text's front is a line start.
-    m_making = std::make_unique<RasterText>(options, encoding, from, from == start || m_makingTail >= kMaxTailBytes);
+    m_making = std::make_unique<RasterText>(options, encoding, from,
+                                            from == start || m_makingTail >= RasterTuning::MaxTailBytes);
     m_making->setKeptLines(qMax<qsizetype>(64, 2 * wanted));
 }
 
@@ -47,14 +45,13 @@ bool RasterBufferText::feed(RasterText& text, const CircularStringBuffer& buffer
     // blanks a TAB, keeps a draw near its budget); a draw converts one piece at least.
     const auto goOn = [&] { return !m_drawFed || clock.nsecsElapsed() / 1000 < budgetUs; };
     while (text.end() < end && goOn()) {
-        const QByteArray bytes = buffer.copy(text.end(), qMin(end - text.end(), kRbtReadPiece));
+        const QByteArray bytes = buffer.copy(text.end(), qMin(end - text.end(), RasterTuning::ReadBytes));
         if (bytes.isEmpty())
             break;
-        for (qsizetype at = 0; at < bytes.size() && goOn(); at += RasterText::PieceBytes) {
+        for (qsizetype at = 0; at < bytes.size() && goOn(); at += RasterTuning::PieceBytes) {
             const QByteArrayView piece =
-                QByteArrayView(bytes).sliced(at, qMin<qsizetype>(RasterText::PieceBytes, bytes.size() - at));
+                QByteArrayView(bytes).sliced(at, qMin<qsizetype>(RasterTuning::PieceBytes, bytes.size() - at));
             text.append(piece);
-            m_converted += piece.size();
             m_drawFed = true;
         }
     }
@@ -79,8 +76,8 @@ QStringList RasterBufferText::rows(const CircularStringBuffer& buffer, const Spe
     // A text far behind the buffer whose lines are short is made again from the buffer's end
     // rather than fed all that came (a flood): its newest lines lie in the first piece.
     if (!usable(m_shown.get(), buffer, options, enc)
-        || (!m_making && buffer.endPosition() - m_shown->end() > kRemakeBehindBytes && m_shown->lastLineStart() >= 0
-            && m_shown->end() - m_shown->lastLineStart() < firstTail))
+        || (!m_making && buffer.endPosition() - m_shown->end() > RasterTuning::RemakeBehindBytes && m_shown->newestLinePieceEnd() >= 0
+            && m_shown->end() - m_shown->newestLinePieceEnd() < firstTail))
         m_shown.reset();
     if (!usable(m_making.get(), buffer, options, enc))
         m_making.reset();

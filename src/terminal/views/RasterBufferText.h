@@ -2,23 +2,24 @@
 // to the buffer (fed its new bytes only), so a received byte is filtered once and a redraw
 // costs the rows it shows. The text starts at a piece of the buffer's end that grows (four
 // times at a time, from firstTail) until the lines that fit lie whole in it, at most
-// kMaxTailBytes (a longer line shows from there). It is made again when the options, the
-// encoding or the buffer change, when more than kMaxTailBytes came since it was fed (or more
-// than kRemakeBehindBytes while its lines are short: a flood), and when the view wants more
-// lines than it holds.
+// RasterTuning::MaxTailBytes (a longer line shows from there). It is made again when the
+// options, the encoding or the buffer change, when more than MaxTailBytes came since it was
+// fed (or more than RemakeBehindBytes while its lines are short: a flood), and when the view
+// wants more lines than it holds.
 // A call converts for a bounded time (and a piece at least), the making again too:
 // caughtUp() is false while some is left, for the next call. Meanwhile the text made last shows, kept up to the buffer as
 // far as the time allows; with none (another buffer or conversion), the one being made, as
 // far as it is.
 //
 //   RasterBufferText text;
-//   QStringList shown = text.rows(ring, options, "UTF8", fitting, columns, visible, RasterBufferText::kFeedUs);
+//   QStringList shown = text.rows(ring, options, "UTF8", fitting, columns, visible, RasterTuning::FeedUs);
 //   if (!text.caughtUp(ring))
 //       ...;  // draw again later
 #pragma once
 
 #include "prefs/EncodingsStore.h"
 #include "terminal/receive/SpecialCharacters.h"
+#include "terminal/views/RasterTuning.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -30,31 +31,19 @@ class RasterText;
 
 class RasterBufferText {
 public:
-    // The first piece of the buffer's end the text starts from, and the most.
-    static constexpr qint64 kFirstTailBytes = 16 * 1024;
-    static constexpr qint64 kMaxTailBytes = 4 * 1024 * 1024;
-    // A draw converts for this long (the text a few bytes make may be much more: 256 blanks
-    // a TAB), looking at the time after each RasterText::PieceBytes of received bytes, and one
-    // such piece at least; the rest at the next.
-    static constexpr qint64 kFeedUs = 8000;
-    // A text this far behind the buffer's end whose newest line began within the first piece
-    // of its end is made again from there rather than fed what came.
-    static constexpr qint64 kRemakeBehindBytes = 4 * kFirstTailBytes;
-
     RasterBufferText();
     ~RasterBufferText();
     RasterBufferText(const RasterBufferText&) = delete;
     RasterBufferText& operator=(const RasterBufferText&) = delete;
 
     // The last `fitting` rows of the buffer's text as they show, converting for budgetUs at
-    // most: with columns > 0 each line cut into pieces of that many characters, else each line
+    // most (looking at the time after each piece, one piece at least): with columns > 0 each line cut into pieces of that many characters, else each line
     // one row of at most `visible` characters.
     QStringList rows(const CircularStringBuffer& buffer, const SpecialCharOptions& options, const QString& encoding,
-                     int fitting, int columns, int visible, qint64 budgetUs, qint64 firstTail = kFirstTailBytes);
+                     int fitting, int columns, int visible, qint64 budgetUs,
+                     qint64 firstTail = RasterTuning::FirstTailBytes);
     // The last rows() reached the buffer's end with a text whose lines that fit are whole.
     bool caughtUp(const CircularStringBuffer& buffer) const;
-    // Received bytes converted so far (for the tests: the work of a call).
-    qint64 bytesConverted() const { return m_converted; }
 
 private:
     bool usable(const RasterText* text, const CircularStringBuffer& buffer, const SpecialCharOptions& options,
@@ -70,6 +59,5 @@ private:
     std::unique_ptr<RasterText> m_making;  // the text made again, while it is
     qint64 m_makingTail = 0;               // the piece of the buffer's end it starts from
     quint64 m_buffer = 0;                  // whose (CircularStringBuffer::id)
-    qint64 m_converted = 0;
     bool m_drawFed = false;                // this call of rows() converted a piece
 };

@@ -66,10 +66,10 @@ void RasterText::Chars::clear(qint64 at)
 
 QString& RasterText::Chars::lastWithRoom()
 {
-    if (m_blocks.empty() || m_blocks.back().size() == BlockChars) {
+    if (m_blocks.empty() || m_blocks.back().size() == RasterTuning::BlockChars) {
         if (m_spares.empty()) {
             m_blocks.emplace_back();
-            m_blocks.back().reserve(BlockChars);
+            m_blocks.back().reserve(RasterTuning::BlockChars);
         } else {
             m_blocks.push_back(std::move(m_spares.back()));
             m_spares.pop_back();
@@ -82,7 +82,7 @@ void RasterText::Chars::append(QStringView text)
 {
     while (!text.isEmpty()) {
         QString& last = lastWithRoom();
-        const qsizetype n = qMin(text.size(), BlockChars - last.size());
+        const qsizetype n = qMin(text.size(), RasterTuning::BlockChars - last.size());
         last.append(text.first(n));
         text = text.sliced(n);
         m_end += n;
@@ -93,7 +93,7 @@ void RasterText::Chars::appendAscii(QByteArrayView bytes)
 {
     while (!bytes.isEmpty()) {
         QString& last = lastWithRoom();
-        const qsizetype n = qMin(bytes.size(), BlockChars - last.size());
+        const qsizetype n = qMin(bytes.size(), RasterTuning::BlockChars - last.size());
         last.append(QLatin1StringView(bytes.first(n)));
         bytes = bytes.sliced(n);
         m_end += n;
@@ -103,18 +103,18 @@ void RasterText::Chars::appendAscii(QByteArrayView bytes)
 void RasterText::Chars::dropBefore(qint64 at)
 {
     m_start = qBound(m_start, at, m_end);
-    while (m_blocks.size() > 1 && m_base + BlockChars <= m_start) {
+    while (m_blocks.size() > 1 && m_base + RasterTuning::BlockChars <= m_start) {
         m_blocks.front().truncate(0);  // keeps its memory
         m_spares.push_back(std::move(m_blocks.front()));
         m_blocks.pop_front();
-        m_base += BlockChars;
+        m_base += RasterTuning::BlockChars;
     }
 }
 
 QChar RasterText::Chars::at(qint64 offset) const
 {
     const qint64 i = offset - m_base;
-    return m_blocks[size_t(i / BlockChars)][qsizetype(i % BlockChars)];
+    return m_blocks[size_t(i / RasterTuning::BlockChars)][qsizetype(i % RasterTuning::BlockChars)];
 }
 
 void RasterText::Chars::appendTo(QString& out, qint64 from, qint64 to) const
@@ -123,8 +123,8 @@ void RasterText::Chars::appendTo(QString& out, qint64 from, qint64 to) const
     to = qMin(to, m_end);
     while (from < to) {
         const qint64 i = from - m_base;
-        const QString& block = m_blocks[size_t(i / BlockChars)];
-        const qsizetype k = qsizetype(i % BlockChars);
+        const QString& block = m_blocks[size_t(i / RasterTuning::BlockChars)];
+        const qsizetype k = qsizetype(i % RasterTuning::BlockChars);
         const qsizetype n = qsizetype(qMin<qint64>(to - from, block.size() - k));
         out += QStringView(block).sliced(k, n);
         from += n;
@@ -236,7 +236,7 @@ void RasterText::take(const QString& text)
 void RasterText::append(QByteArrayView bytes)
 {
     for (qsizetype at = 0; at < bytes.size();) {
-        const qsizetype n = qsizetype(qMin<qint64>(bytes.size() - at, PieceBytes));
+        const qsizetype n = qsizetype(qMin<qint64>(bytes.size() - at, RasterTuning::PieceBytes));
         m_filtered.truncate(0);  // keeps its memory, as the decoded text's
         m_filter.feed(bytes.sliced(at, n), m_filtered);
         if (!m_filtered.isEmpty() && plainAscii(m_filtered)) {
@@ -250,7 +250,7 @@ void RasterText::append(QByteArrayView bytes)
         at += n;
         m_end += n;
         if (std::exchange(m_lineStarted, false))
-            m_lastLineStart = m_end;
+            m_newestLinePieceEnd = m_end;
         m_marks.push_back({m_end, m_text.end()});
         trim();  // a piece at a time, so a long stretch of text never piles up
     }
@@ -258,9 +258,10 @@ void RasterText::append(QByteArrayView bytes)
 
 void RasterText::trim()
 {
-    // From the start of the newest lines kept, or as far back as MaxChars go.
+    // From the start of the newest lines kept, or as far back as the most characters held go.
     const qsizetype lines = qsizetype(m_starts.size());
-    const qint64 keep = qMax(m_starts[size_t(qMax<qsizetype>(0, lines - m_keptLines))], m_text.end() - MaxChars);
+    const qint64 keep =
+        qMax(m_starts[size_t(qMax<qsizetype>(0, lines - m_keptLines))], m_text.end() - RasterTuning::MaxChars);
     if (keep <= m_text.start())
         return;
     m_text.dropBefore(keep);
@@ -285,7 +286,7 @@ void RasterText::restart(qint64 pos)
     m_marks.assign(1, Mark{pos, 0});
     m_sureLines = std::numeric_limits<qsizetype>::max();
     m_lineStarted = false;
-    m_lastLineStart = -1;
+    m_newestLinePieceEnd = -1;
 }
 
 void RasterText::dropBefore(qint64 pos, const Reader& read)

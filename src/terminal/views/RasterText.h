@@ -1,8 +1,8 @@
 // RasterText: the raster view's text, kept as bytes arrive so that a redraw costs what it
 // shows. It runs one special-character stream over the received bytes from its origin on
 // (fed the receive buffer's new bytes only), decodes what the stream gives and holds the
-// newest lines of it: at least the lines asked for (setKeptLines), at most MaxChars
-// characters (a longer line keeps its end; its wrapped rows still start where the line
+// newest lines of it: at least the lines asked for (setKeptLines), at most
+// RasterTuning::MaxChars characters (a longer line keeps its end; its wrapped rows still start where the line
 // does, as its length is counted whole). lastRows() cuts the lines that fit into rows: it
 // reads only the rows it returns.
 //
@@ -10,8 +10,9 @@
 // without its letter, an erase or an overwrite that may still change) is shown as the
 // stream would end now. The buffer's start is the text's: when the buffer drops its front,
 // the text of the dropped bytes goes, and the text from the new start to the end of a piece
-// (PieceBytes received bytes) past the stream's reach is made afresh from there, as the
+// (RasterTuning::PieceBytes received bytes) past the stream's reach is made afresh from there, as the
 // whole buffer's text would begin; from there on a fresh stream gives what this one gave.
+// Its bounds are RasterTuning's.
 //
 //   RasterText text(options, encoding, buffer.startPosition(), true);
 //   text.append(buffer.copy(text.end(), buffer.endPosition() - text.end()));
@@ -20,6 +21,7 @@
 #pragma once
 
 #include "prefs/EncodingsStore.h"
+#include "terminal/views/RasterTuning.h"
 #include "terminal/receive/SpecialCharacterStream.h"
 
 #include <QByteArray>
@@ -34,10 +36,6 @@
 class RasterText {
 public:
     using Reader = std::function<QByteArray(qint64 from, qint64 count)>;
-    // Received bytes fed at a time: the finest step in which the front is dropped.
-    static constexpr qint64 PieceBytes = 1024;
-    // Characters held at most.
-    static constexpr qsizetype MaxChars = 4 * 1024 * 1024;
 
     // The text of the received bytes from origin on; frontIsLineStart: a line starts there
     // (the buffer's start, or the start a read of the buffer's end settled on).
@@ -49,9 +47,9 @@ public:
     qint64 end() const { return m_end; }
     // A line starts at the origin: the text holds the start of its first line.
     bool frontIsLineStart() const { return m_frontIsLineStart; }
-    // The received bytes up to the end of the piece in which the newest line began (-1: none
-    // began since the origin).
-    qint64 lastLineStart() const { return m_lastLineStart; }
+    // The end (in received bytes) of the piece in which the newest line began; -1: none
+    // began since the origin.
+    qint64 newestLinePieceEnd() const { return m_newestLinePieceEnd; }
     const SpecialCharOptions& options() const { return m_filter.options(); }
     const TextEncoding& encoding() const { return m_encoding; }
 
@@ -74,12 +72,9 @@ public:
     Rows lastRows(int fitting, int columns, int visible) const;
 
 private:
-    // Characters from a text offset on, in blocks of BlockChars: appending and dropping the
-    // front never move the characters that stay, and the blocks dropped are used again, so a
-    // text that keeps its size allocates (and first touches) no memory.
+    // Characters from a text offset on, in blocks of RasterTuning::BlockChars.
     class Chars {
     public:
-        static constexpr qsizetype BlockChars = 64 * 1024;
         qint64 start() const { return m_start; }
         qint64 end() const { return m_end; }
         void clear(qint64 at);
@@ -141,6 +136,6 @@ private:
     std::deque<Mark> m_marks;  // one per piece fed
     qsizetype m_keptLines = 64;
     bool m_lineStarted = false;   // a line began in the piece being fed
-    qint64 m_lastLineStart = -1;
+    qint64 m_newestLinePieceEnd = -1;
     qsizetype m_sureLines;     // newest whole lines sure to be held (all of them until trim() drops some)
 };

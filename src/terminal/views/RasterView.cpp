@@ -2,9 +2,23 @@
 
 #include "controls/TerminalFont.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/settings/ReceiveSettings.h"
+#include "terminal/settings/ViewSettings.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+
+RasterLook rasterLookOf(const ViewSettings& view, const ReceiveSettings& receive)
+{
+    RasterLook look;
+    look.fontName = view.TextFont;
+    look.fontSize = view.TextFontSize;
+    look.text = view.TextFontColor;
+    look.background = view.TextBackgroundColor;
+    look.wrap = view.WrapPlainText;
+    look.encoding = receive.PlainTextEncoding;
+    return look;
+}
 
 RasterView::RasterView() = default;
 RasterView::~RasterView() = default;
@@ -44,8 +58,10 @@ bool RasterView::prepare(const RasterLook& look, QSize size, qreal scale, Metric
     return true;
 }
 
-void RasterView::paint(const RasterLook& look, const Metrics& m)
+void RasterView::paint(const RasterLook& look, qreal scale, const Metrics& m)
 {
+    mPaintedLook = look;
+    mPaintedScale = scale;
     mPicture.fill(look.background);
     QPainter g(&mPicture);
     g.setFont(m.font);
@@ -54,16 +70,23 @@ void RasterView::paint(const RasterLook& look, const Metrics& m)
         g.drawText(QPointF(m.left, int(m.lineSpacing * (k + 1))), mRows[k]);
 }
 
-void RasterView::drawBuffer(const CircularStringBuffer& buffer, const SpecialCharOptions& options,
+bool RasterView::drawBuffer(const CircularStringBuffer& buffer, const SpecialCharOptions& options,
                             const RasterLook& look, QSize size, qreal scale)
 {
     mCaughtUp = true;
     Metrics m;
+    const QSize before = mPicture.size();
     if (!prepare(look, size, scale, m))
-        return;
-    mRows = mText.rows(buffer, options, look.encoding, m.fitting, m.columns, m.visible, RasterBufferText::kFeedUs);
-    paint(look, m);
+        return false;
+    QStringList rows =
+        mText.rows(buffer, options, look.encoding, m.fitting, m.columns, m.visible, RasterTuning::FeedUs);
     mCaughtUp = mText.caughtUp(buffer);
+    // A text being made again shows the same rows draw after draw.
+    if (rows == mRows && mPicture.size() == before && look == mPaintedLook && scale == mPaintedScale)
+        return false;
+    mRows = std::move(rows);
+    paint(look, scale, m);
+    return true;
 }
 
 void RasterView::drawEmpty(const RasterLook& look, QSize size, qreal scale)
@@ -72,5 +95,5 @@ void RasterView::drawEmpty(const RasterLook& look, QSize size, qreal scale)
     if (!prepare(look, size, scale, m))
         return;
     mRows.clear();
-    paint(look, m);
+    paint(look, scale, m);
 }

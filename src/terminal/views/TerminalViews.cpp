@@ -261,7 +261,7 @@ bool TerminalViews::displayFromBuffer()
         break;
     case 1:
         if (!pauseDisplay())
-            displayHex(nullptr);
+            displayHex();
         return true;
     case 2:
         return m_host->displayChart(pauseDisplay());
@@ -280,6 +280,12 @@ bool TerminalViews::displayFromBuffer()
     afterPlainDraw(view);
     view->setUpdatesEnabled(true);  // painted from the event loop, not here
     return plainView().caughtUp();
+}
+
+bool TerminalViews::goesOnAtOnce() const
+{
+    const int view = m_host->viewSettings().ViewerMode;
+    return view == 0 || view == 3;
 }
 
 // Moves the shared selection back by the bytes the buffer dropped since the last update.

@@ -99,6 +99,8 @@ public:
     void clear() override;
     // Brings the active view up to date with the receive buffer.
     bool displayFromBuffer() override;
+    // The plain and raster views make their text again in slices that draw little.
+    bool goesOnAtOnce() const override;
     void openPlainView(NewEditField* view);
     void openHexList(QTableWidget* list);
     void openRasterCanvas(QWidget* canvas);
@@ -113,7 +115,9 @@ public:
     // ---- hex and raster (TerminalViews_hexraster.cpp) ----
     HexView& hex() { return mHexView; }
     const HexView& hex() const { return mHexView; }
-    void displayHex(const QByteArray* data);  // null: from the receive buffer
+    // The rows from the receive buffer, scrolled to the newest; or none (the buffer kept).
+    void displayHex();
+    void emptyHex();
     int maxNumHexChars();
     QString hexCellText(int row, int column) const { return mHexView.cellText(row, column); }
     bool hexBackgroundPaint(QTableWidget* list, QPainter* g, int row, int column);
@@ -128,9 +132,8 @@ public:
     bool displayRaster();
     // The raster view's picture emptied (the next draw from the buffer fills it again).
     void emptyRaster();
-    // The raster view's picture; null until the view first drew. The rows it shows.
+    // The raster view's picture; null until the view first drew.
     const QImage& rasterPicture() const;
-    QStringList rasterRows() const;
     void rasterPaint(QPainter* g);
     void rasterScaleFactorChanged();
 
@@ -170,6 +173,8 @@ private:
     void keepDisplayRunningAfterFind(const QScrollBar* bar);
     void takeOverflow();
     void afterPlainDraw(QTextEdit* view);
+    // The hex list laid out for its width and font, showing the buffer's bytes or none.
+    void drawHex(bool fromBuffer);
     bool smartPause() const;
     bool avoidFlicker() const;
 

@@ -32,7 +32,17 @@ int TerminalViews::maxNumHexChars()
     return mHexView.fittingBytesPerRow(QFontMetricsF(list->font()));
 }
 
-void TerminalViews::displayHex(const QByteArray* data)
+void TerminalViews::displayHex()
+{
+    drawHex(true);
+}
+
+void TerminalViews::emptyHex()
+{
+    drawHex(false);
+}
+
+void TerminalViews::drawHex(bool fromBuffer)
 {
     QTableWidget* list = m_host->listData();
     if (!list)
@@ -50,14 +60,16 @@ void TerminalViews::displayHex(const QByteArray* data)
     if (list->verticalHeader()->defaultSectionSize() != rowHeight)
         list->verticalHeader()->setDefaultSectionSize(rowHeight);
     mHexView.layout(QFontMetricsF(list->font()));
-    if (data)
-        mHexView.setBytes(*data);
-    else
+    if (fromBuffer)
         mHexView.showBuffer([this]() -> const CircularStringBuffer* { return m_receive.buffer(); });
+    else
+        mHexView.showBuffer({});
     const int rows = mHexView.rowCount();
     if (list->rowCount() != rows)
         list->setRowCount(rows);
-    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    // The scroll bar's range follows the new rows only once the list is laid out again,
+    // which a list just shown has not been yet.
+    list->scrollToBottom();
     list->setUpdatesEnabled(true);  // painted from the event loop, not here
     LastScrollPos = list->verticalScrollBar()->value();
 }
@@ -160,22 +172,6 @@ bool TerminalViews::hexMouseWheel(QTableWidget* list, int deltaY)
 
 // ---- raster ----
 
-namespace {
-
-RasterLook rasterLookOf(const ViewSettings& s, const ReceiveSettings& rs)
-{
-    RasterLook look;
-    look.fontName = s.TextFont;
-    look.fontSize = s.TextFontSize;
-    look.text = s.TextFontColor;
-    look.background = s.TextBackgroundColor;
-    look.wrap = s.WrapPlainText;
-    look.encoding = rs.PlainTextEncoding;
-    return look;
-}
-
-} // namespace
-
 bool TerminalViews::displayRaster()
 {
     QWidget* canvas = m_host->cvData();
@@ -187,9 +183,9 @@ bool TerminalViews::displayRaster()
         return true;
     if (!mRasterView)
         mRasterView = std::make_unique<RasterView>();
-    mRasterView->drawBuffer(*buffer, m_host->filterOptions(),
-                            rasterLookOf(m_host->viewSettings(), m_host->receiveSettings()), canvas->size(), s);
-    canvas->update();
+    if (mRasterView->drawBuffer(*buffer, m_host->filterOptions(),
+                                rasterLookOf(m_host->viewSettings(), m_host->receiveSettings()), canvas->size(), s))
+        canvas->update();
     return mRasterView->caughtUp();
 }
 
@@ -207,11 +203,6 @@ const QImage& TerminalViews::rasterPicture() const
 {
     static const QImage none;
     return mRasterView ? mRasterView->picture() : none;
-}
-
-QStringList TerminalViews::rasterRows() const
-{
-    return mRasterView ? mRasterView->rows() : QStringList();
 }
 
 void TerminalViews::rasterPaint(QPainter* g)

@@ -180,10 +180,8 @@ void winTerm::clearViews()
     // The views made are emptied, the buffer kept: the next draw from it fills them again. A
     // view not made yet draws from the buffer when it is first shown.
     m_views->emptyPlain();
-    if (m_listData) {
-        const QByteArray none;
-        m_views->displayHex(&none);
-    }
+    if (m_listData)
+        m_views->emptyHex();
     if (m_figData)
         chart().drawEmpty();
     m_views->emptyRaster();

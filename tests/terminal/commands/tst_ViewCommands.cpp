@@ -2,10 +2,11 @@
 // TCP peer: Copy offered for a plain-view selection, Select All selecting the whole text,
 // Ctrl+V and Ctrl+A reaching their menu items while menu shortcuts are on and the peer as
 // control characters while they are off, Select All, Copy and Save Selection reaching every
-// line of a buffer far bigger than the text area holds (also after it wrapped), and Find
-// showing its hit without pausing the display.
+// line of a buffer far bigger than the text area holds (also after it wrapped), Find
+// showing its hit without pausing the display, and View > Hex opening at the newest row.
 #include "TestFiles.h"
 #include "TestMain.h"
+#include "TestProgress.h"
 #include "TestTerminal.h"
 #include "TestWidgets.h"
 #include "terminal/views/HexView.h"
@@ -17,6 +18,7 @@
 #include "prefs/AppPrefs.h"
 #include "prefs/AppServices.h"
 #include "terminal/control/TerminalControl.h"
+#include "terminal/connection/TerminalConnection.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/settings/ConnectionSettings.h"
 
@@ -43,6 +45,7 @@ private slots:
     void selectAllReachesTheWholeBuffer();
     void findShowsTheHitAndKeepsTheDisplayRunning_data();
     void findShowsTheHitAndKeepsTheDisplayRunning();
+    void hexViewOpensAtTheNewestRow();
 
 private:
     bool connectPeer();
@@ -309,6 +312,43 @@ void tst_ViewCommands::findShowsTheHitAndKeepsTheDisplayRunning()
     QVERIFY(!TestTerminal::views(w).pauseDisplay());
     m_peer->send("tail\r\n");
     QVERIFY(QTest::qWaitFor([&] { return shows(QStringLiteral("tail")); }, 5000));
+}
+
+void tst_ViewCommands::hexViewOpensAtTheNewestRow()
+{
+    // 100 KB received in the plain view, which shows its end; the hex list, never shown
+    // before, opens from the View menu at the buffer's newest row, not at its first.
+    TerminalControl* w = m_w;
+    w->widget()->resize(700, 500);
+    w->widget()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w->widget()));
+    QByteArray sent;
+    for (int i = 0; sent.size() < 100'000; ++i)
+        sent += "line " + QByteArray::number(i).rightJustified(5, '0') + " ......................\r\n";
+    sent += "newest";
+    m_peer->send(sent);
+    const auto received = [w] { return TestTerminal::connection(w).ByteCountRX; };
+    QVERIFY(waitOnProgress([&] { return received() == quint64(sent.size()); }, received));
+    QVERIFY(TestTerminal::drawCaughtUp(w));
+    QVERIFY(TestTerminal::textField(w)->toPlainText().endsWith(QStringLiteral("newest")));
+
+    TestTerminal::updateMenuBar(w);
+    TestTerminal::menuItem(w, "ViewHex")->trigger();
+    QVERIFY(TestTerminal::drawCaughtUp(w));
+    QTableWidget* list = TestTerminal::hexTable(w);
+    QVERIFY(list->isVisible());
+    QCoreApplication::processEvents();  // laid out and painted
+    const int last = list->rowCount() - 1;
+    QVERIFY(last > 100);
+    QVERIFY((TestTerminal::views(w).hexCellText(last - 1, 1) + TestTerminal::views(w).hexCellText(last, 1))
+                .endsWith(QStringLiteral("newest")));
+    const int y = list->rowViewportPosition(last);
+    QVERIFY2(y >= 0 && y + list->rowHeight(last) <= list->viewport()->height(),
+             qPrintable(QStringLiteral("the newest row (%1) at y %2, the list shows rows %3 to %4")
+                            .arg(last)
+                            .arg(y)
+                            .arg(list->rowAt(0))
+                            .arg(list->rowAt(list->viewport()->height() - 1))));
 }
 
 QUILLMAR_TEST_MAIN(tst_ViewCommands)

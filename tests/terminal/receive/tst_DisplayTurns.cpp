@@ -1,9 +1,12 @@
 // Display updates of many windows take turns: in the order asked, an owner once, one gone
-// meanwhile passed over, and after an update the next waits twice as long as it took. With
+// meanwhile passed over, and after an update the next waits twice as long as it took. Work
+// in slices goes on a slice a pass of the event loop while no one waits, and behind those
+// that do. With
 // several windows flooded at once by TCP peers on 127.0.0.1, every byte arrives and each
 // window's plain view shows its own stream up to its last line.
 #include "TcpPeer.h"
 #include "TestMain.h"
+#include "TestProgress.h"
 #include "TestTerminal.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "controls/NewEditField.h"
@@ -12,12 +15,14 @@
 #include "terminal/settings/ConnectionSettings.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class tst_DisplayTurns : public QObject {
     Q_OBJECT
 private slots:
     void turnsComeInOrderWithAPauseAfterEach();
+    void workGoesOnASliceAPassWhileNoOneWaits();
     void busyWindowsAllShowTheirStreams();
 };
 
@@ -68,6 +73,44 @@ void tst_DisplayTurns::turnsComeInOrderWithAPauseAfterEach()
     QVERIFY(QTest::qWaitFor([&] { return drawn.size() == 4; }, 10000));
     QCOMPARE(drawn[3].who, QString("late"));
     QVERIFY(drawn[3].startUs >= freeAt);
+}
+
+void tst_DisplayTurns::workGoesOnASliceAPassWhileNoOneWaits()
+{
+    DisplayTurns turns;
+    QObject a, b;
+    QStringList ran;
+    int left = 5;
+    std::function<void()> slice = [&] {
+        ran << QStringLiteral("a");
+        if (--left > 0)
+            turns.goOn(&a, slice);
+    };
+    turns.goOn(&a, slice);
+    turns.goOn(&a, [&] { ran << QStringLiteral("again"); });  // one at a time: the first stays
+    // No timer runs: each pass of the event loop takes one slice, and other events are
+    // served between.
+    for (int pass = 1; pass <= 6; ++pass) {
+        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+        QCOMPARE(ran.size(), qMin(pass, 5));
+    }
+
+    // While another owner waits for its turn (after a pause), the slice comes after it.
+    ran.clear();
+    left = 2;
+    turns.drew(20000);
+    turns.request(&b, [&] { ran << QStringLiteral("b"); });
+    turns.goOn(&a, slice);
+    QVERIFY(turns.waiting(&a));
+    QVERIFY(waitOnProgress([&] { return ran.size() == 3; }, [&] { return ran.size(); }));
+    QCOMPARE(ran, (QStringList{"b", "a", "a"}));
+
+    // An owner gone before its slice is passed over.
+    auto c = std::make_unique<QObject>();
+    turns.goOn(c.get(), [&] { ran << QStringLiteral("c"); });
+    c.reset();
+    QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+    QCOMPARE(ran.size(), 3);
 }
 
 void tst_DisplayTurns::busyWindowsAllShowTheirStreams()

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -19,6 +20,14 @@ QByteArray counting(int size)
     for (int i = 0; i < size; ++i)
         data += char(i);
     return data;
+}
+
+// A ring buffer holding exactly data.
+std::unique_ptr<CircularStringBuffer> holding(const QByteArray& data)
+{
+    auto buffer = std::make_unique<CircularStringBuffer>(qMax<qsizetype>(1, data.size()));
+    buffer->append(data);
+    return buffer;
 }
 
 // Column widths that hold exactly perRow bytes in the font.
@@ -68,7 +77,8 @@ void tst_HexView::rowsAtOddWidths()
     fitColumns(view, fm, perRow);
     view.layout(fm);
     QCOMPARE(view.bytesPerRow(), perRow);
-    view.setBytes(counting(size));
+    const auto buffer = holding(counting(size));
+    view.showBuffer([&]() -> const CircularStringBuffer* { return buffer.get(); });
     QCOMPARE(view.rowCount(), rows);
     QTEST(view.cellText(rows - 1, 0), "lastHex");
     QTEST(view.cellText(rows - 1, 1), "lastChars");
@@ -136,7 +146,7 @@ void tst_HexView::selectedBytes()
     QFETCH(QList<int>, selection);
     HexView view;
     view.selection() = selection;
-    QTEST(view.selectedBytes("abcdefghij"), "bytes");
+    QTEST(view.selectedBytes(*holding("abcdefghij")), "bytes");
 }
 
 void tst_HexView::highlightCoversTheSelectionAcrossRows()
@@ -149,7 +159,8 @@ void tst_HexView::highlightCoversTheSelectionAcrossRows()
     const QFontMetricsF fm(font);
     fitColumns(view, fm, 7);
     view.layout(fm);
-    view.setBytes(counting(30));
+    const auto buffer = holding(counting(30));
+    view.showBuffer([&]() -> const CircularStringBuffer* { return buffer.get(); });
     view.selection() = {5, 16};  // row 0 from 5, row 1 whole, row 2 to 16
     const int height = int(fm.height()) + 4;
     const QColor highlight(255, 0, 0);

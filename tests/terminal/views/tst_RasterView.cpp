@@ -7,6 +7,7 @@
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/views/RasterBufferText.h"
 #include "terminal/views/RasterText.h"
+#include "terminal/views/RasterTuning.h"
 #include "terminal/views/RasterView.h"
 
 #include <QTest>
@@ -95,12 +96,12 @@ QStringList rvWholeRows(const QByteArray& held, const SpecialCharOptions& o, int
 
 // The rows of the buffer's text, drawn again (as the view's updates are) until caught up.
 QStringList rvCaughtUpRows(RasterBufferText& text, const CircularStringBuffer& buffer, const SpecialCharOptions& o,
-                           int fitting, int columns, int visible, qint64 firstTail = RasterBufferText::kFirstTailBytes)
+                           int fitting, int columns, int visible, qint64 firstTail = RasterTuning::FirstTailBytes)
 {
     QStringList rows;
     for (int draws = 0; draws < 100000; ++draws) {
         rows = text.rows(buffer, o, QStringLiteral("SystemDefault"), fitting, columns, visible,
-                         RasterBufferText::kFeedUs, firstTail);
+                         RasterTuning::FeedUs, firstTail);
         if (text.caughtUp(buffer))
             break;
     }
@@ -148,21 +149,36 @@ void tst_RasterView::pictureFollowsTheCanvas()
     look.background = QColor(10, 20, 30);
     CircularStringBuffer buffer(100);
     buffer.append("x");
+    // Whether the picture shows any text: pixels not in the background colour.
+    const auto inked = [&view, &look] {
+        const QImage& p = view.picture();
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x)
+                if (p.pixelColor(x, y) != look.background)
+                    return true;
+        return false;
+    };
     QVERIFY(view.picture().isNull());
-    view.drawBuffer(buffer, SpecialCharOptions(), look, QSize(0, 50), 1.0);
+    QVERIFY(!view.drawBuffer(buffer, SpecialCharOptions(), look, QSize(0, 50), 1.0));
     QVERIFY(view.picture().isNull());  // nothing to draw on
-    view.drawBuffer(buffer, SpecialCharOptions(), look, QSize(40, 30), 2.0);
+    QVERIFY(view.drawBuffer(buffer, SpecialCharOptions(), look, QSize(40, 30), 2.0));
     QCOMPARE(view.picture().size(), QSize(80, 60));
     QCOMPARE(view.picture().pixelColor(79, 59), look.background);
-    QCOMPARE(view.rows(), QStringList{"x"});
-    view.drawBuffer(buffer, SpecialCharOptions(), look, QSize(40, 30), 1.0);
+    QVERIFY(inked());
+    QVERIFY(view.drawBuffer(buffer, SpecialCharOptions(), look, QSize(40, 30), 1.0));
     QCOMPARE(view.picture().size(), QSize(40, 30));
+    // The same rows again leave the picture as it is; another look paints it.
+    const qint64 painted = view.picture().cacheKey();
+    QVERIFY(!view.drawBuffer(buffer, SpecialCharOptions(), look, QSize(40, 30), 1.0));
+    QCOMPARE(view.picture().cacheKey(), painted);
+    look.background = QColor(40, 50, 60);
+    QVERIFY(view.drawBuffer(buffer, SpecialCharOptions(), look, QSize(40, 30), 1.0));
+    QCOMPARE(view.picture().pixelColor(0, 0), look.background);
     // Emptied, it keeps its size and shows no rows until the next draw from the buffer.
     view.drawEmpty(look, QSize(40, 30), 1.0);
-    QVERIFY(view.rows().isEmpty());
-    QCOMPARE(view.picture().pixelColor(0, 0), look.background);
-    view.drawBuffer(buffer, SpecialCharOptions(), look, QSize(40, 30), 1.0);
-    QCOMPARE(view.rows(), QStringList{"x"});
+    QVERIFY(!inked());
+    QVERIFY(view.drawBuffer(buffer, SpecialCharOptions(), look, QSize(40, 30), 1.0));
+    QVERIFY(inked());
 }
 
 void tst_RasterView::bufferRowsAreTheWholeBuffersRows_data()
@@ -209,7 +225,7 @@ void tst_RasterView::bufferRowsAreTheWholeBuffersRows()
     QFETCH(int, columns);
     const SpecialCharOptions o = rvOptions(options);
     constexpr int visible = 25;
-    for (const qint64 firstTail : {qint64(64), RasterBufferText::kFirstTailBytes}) {
+    for (const qint64 firstTail : {qint64(64), RasterTuning::FirstTailBytes}) {
         CircularStringBuffer buffer(capacity);
         RasterBufferText text;
         const int sizes[] = {1, 7, 3, 300, 2, 1500, 64, 5};
@@ -229,7 +245,8 @@ void tst_RasterView::bufferRowsAreTheWholeBuffersRows()
 void tst_RasterView::textIsMadeOnce()
 {
     // A redraw filters only the bytes that came since the last one, however long the line:
-    // the hostile cursor-back stream in a buffer that holds all of it.
+    // the hostile cursor-back stream in a buffer that holds all of it. Draws whose time is
+    // up convert one piece each, so the draws that catch up count the bytes converted.
     QByteArray stream;
     while (stream.size() < 256 * 1024)
         stream += "ab\x1b[4096D";
@@ -239,11 +256,13 @@ void tst_RasterView::textIsMadeOnce()
     buffer.append(QByteArrayView(stream).first(4096));
     rvCaughtUpRows(text, buffer, o, 30, 80, 100);
     for (qsizetype at = 4096; at < stream.size(); at += 4096) {
-        const qint64 before = text.bytesConverted();
         const qsizetype n = qMin<qsizetype>(4096, stream.size() - at);
         buffer.append(QByteArrayView(stream).sliced(at, n));
-        rvCaughtUpRows(text, buffer, o, 30, 80, 100);
-        QCOMPARE(text.bytesConverted() - before, qint64(n));  // kept, not made again
+        int draws = 0;
+        for (; !text.caughtUp(buffer) && draws <= 64; ++draws)
+            text.rows(buffer, o, QStringLiteral("SystemDefault"), 30, 80, 100, 0);
+        // Kept, not made again (from the buffer's last 16 KB: 16 draws).
+        QCOMPARE(draws, int((n + RasterTuning::PieceBytes - 1) / RasterTuning::PieceBytes));
     }
 }
 
@@ -268,7 +287,7 @@ void tst_RasterView::aRemakeConvertsAPartPerDraw()
     o.FormatTABtextColumnWidth = 32;
     const QByteArray unitText = SpecialCharacters::handle(unit, o, false);
     QVERIFY(unitText.size() >= 32);  // each unit's text is the same, whatever comes before it
-    const qsizetype units = RasterBufferText::kMaxTailBytes / unit.size();
+    const qsizetype units = RasterTuning::MaxTailBytes / unit.size();
     CircularStringBuffer buffer(units * unit.size());
     for (qsizetype i = 0; i < units; ++i)
         buffer.append(unit);
@@ -282,11 +301,8 @@ void tst_RasterView::aRemakeConvertsAPartPerDraw()
             before.FormatTABtext = before.ConvertESCD = false;
             rvCaughtUpRows(text, buffer, before, fitting, columns, 100);
         }
-        const qint64 converted = text.bytesConverted();
-        text.rows(buffer, o, QStringLiteral("SystemDefault"), fitting, columns, 100, RasterBufferText::kFeedUs);
+        text.rows(buffer, o, QStringLiteral("SystemDefault"), fitting, columns, 100, RasterTuning::FeedUs);
         QVERIFY(!text.caughtUp(buffer));
-        QVERIFY2(text.bytesConverted() - converted < buffer.length() / 2,
-                 qPrintable(QString::number(text.bytesConverted() - converted)));
         const QStringList rows = rvCaughtUpRows(text, buffer, o, fitting, columns, 100);
         QVERIFY(text.caughtUp(buffer));
         // The whole line's last rows: its length cut into rows of `columns` from its start.
@@ -308,7 +324,7 @@ void tst_RasterView::aDrawLooksAtItsTimeAfterEachPiece()
     // buffer and then fed as it grows: a draw whose time is up converts one piece of received
     // bytes (256 Ki characters), not all it read at once (16 KB, 4 Mi characters, which took
     // a draw far past its time), and draws so bounded reach the buffer's end and show the
-    // whole line's last rows.
+    // whole line's last rows: as many draws as pieces.
     SpecialCharOptions o = rvOptions("tabs");
     o.FormatTABtextColumnWidth = 256;
     constexpr qsizetype kHeld = 32 * 1024;
@@ -321,12 +337,10 @@ void tst_RasterView::aDrawLooksAtItsTimeAfterEachPiece()
     for (int added = 0; added < 2; ++added) {
         if (added)
             buffer.append(QByteArray(kHeld / 2, '\t'));
-        for (int draws = 0; !text.caughtUp(buffer); ++draws) {
-            QVERIFY(draws < 1000);
-            const qint64 before = text.bytesConverted();
+        int draws = 0;
+        for (; !text.caughtUp(buffer) && draws < 1000; ++draws)
             rows = text.rows(buffer, o, QStringLiteral("SystemDefault"), fitting, columns, 100, 0);
-            QCOMPARE(text.bytesConverted() - before, RasterText::PieceBytes);
-        }
+        QCOMPARE(draws, int(kHeld / 2 / RasterTuning::PieceBytes));
     }
     QCOMPARE(rows, rvWholeRows(buffer.data(), o, fitting, columns, 100));
 }

@@ -1,8 +1,9 @@
 // A window fed by a TCP peer on 127.0.0.1 until its receive buffer is full of text that the
 // options make long (TABs at a wide column), then shown in another view or given another
 // option in the connection options dialog: the view makes its text again a part per draw, the
-// first draw leaving the rest to the draws after it (or the plain view's background rebuild),
-// and once it has caught up it shows the whole buffer's text.
+// first draw leaving the rest to the draws after it (or the plain view's background rebuild).
+// The rest goes on a slice a pass of the event loop while nothing else waits, so passes of the
+// loop without any timer bring it to the end; then the view shows the whole buffer's text.
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestOptionsDialog.h"
@@ -17,9 +18,11 @@
 #include "terminal/settings/ReceiveSettings.h"
 #include "terminal/settings/ViewSettings.h"
 #include "terminal/views/PlainView.h"
+#include "terminal/views/RasterTuning.h"
 #include "terminal/views/TerminalViews.h"
 
 #include <QAction>
+#include <QImage>
 #include <QPointer>
 
 class tst_ViewsCatchUp : public QObject {
@@ -84,7 +87,8 @@ void tst_ViewsCatchUp::aRemakeTakesSeveralDrawsAndShowsTheWholeBuffer_data()
     QTest::newRow("plain, 1 MiB, option") << 0 << (1 << 20) << false;
     QTest::newRow("plain, 2 MiB, option") << 0 << (2 << 20) << false;
     QTest::newRow("plain, 2 MiB, switched to") << 0 << (2 << 20) << true;
-    // The raster view: one line that never ends, wrapped from its start.
+    // The raster view: one line that never ends (a TAB and seven x's, again and again),
+    // wrapped from its start.
     QTest::newRow("raster, 2 MiB, option") << 3 << (2 << 20) << false;
     QTest::newRow("raster, 2 MiB, switched to") << 3 << (2 << 20) << true;
 }
@@ -95,7 +99,7 @@ void tst_ViewsCatchUp::aRemakeTakesSeveralDrawsAndShowsTheWholeBuffer()
     QFETCH(int, buffer);
     QFETCH(bool, switched);
     int lines = 0;
-    const QByteArray sent = view == 0 ? vcuLines(buffer, lines) : QByteArray(buffer, '\t');
+    const QByteArray sent = view == 0 ? vcuLines(buffer, lines) : QByteArray("\txxxxxxx").repeated(buffer / 8);
 
     const auto peer = TcpPeer::listen();
     m_w = TestTerminal::create();
@@ -112,10 +116,12 @@ void tst_ViewsCatchUp::aRemakeTakesSeveralDrawsAndShowsTheWholeBuffer()
     m_w->connectPort();
     QVERIFY(QTest::qWaitFor([&] { return m_w->portOpen(); }, 10000) && peer->waitForConnection());
     peer->send(sent);
-    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::connection(m_w).ByteCountRX == quint64(sent.size()); }, 60000));
+    const auto received = [&] { return TestTerminal::connection(m_w).ByteCountRX; };
+    QVERIFY(waitOnProgress([&] { return received() == quint64(sent.size()); }, received));
     QVERIFY(TestTerminal::drawCaughtUp(m_w));
     PlainView& plain = TestTerminal::views(m_w).plainView();
-    QVERIFY(QTest::qWaitFor([&] { return !plain.rebuilding(); }, 60000));
+    const auto progress = [&] { return TestTerminal::drawProgress(m_w); };
+    QVERIFY(waitOnProgress([&] { return !plain.rebuilding(); }, progress));
 
     // The step draws once and converts a part: the rest follows in later draws (the raster
     // view, the plain view up to 1 MiB) or in the plain view's background rebuild, which shows
@@ -132,16 +138,27 @@ void tst_ViewsCatchUp::aRemakeTakesSeveralDrawsAndShowsTheWholeBuffer()
         QVERIFY(rs.FormatTABtext);
     }
     const CircularStringBuffer* ring = m_w->receiveBuffer();
-    const bool drawsMore = !TestTerminal::receivePipeline(m_w).idle();
+    ReceivePipeline& pipeline = TestTerminal::receivePipeline(m_w);
     if (view == 0) {
-        QVERIFY(drawsMore || plain.rebuilding());
+        QVERIFY(!pipeline.idle() || plain.rebuilding());
         QVERIFY(plain.index().end() - plain.index().start() < ring->length());
     } else {
-        QVERIFY(drawsMore);
+        QVERIFY(!pipeline.idle());
     }
 
+    // Nothing else waits: each pass of the event loop takes a slice, with no paced update
+    // or turn (timers) between. A slice converts a piece (of at least 1 KB) of the buffer,
+    // and a text made again grows from the end four times at a time, so these passes are
+    // enough however slow the machine.
+    const int mostPasses = 8 * buffer / int(RasterTuning::PieceBytes) + 1000;
+    int passes = 0;
+    for (; passes < mostPasses && (!pipeline.idle() || plain.rebuilding()); ++passes)
+        QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+    QVERIFY2(passes < mostPasses, qPrintable(QStringLiteral("after %1 passes without timers: %2")
+                                                 .arg(passes)
+                                                 .arg(TestTerminal::drawProgress(m_w))));
+
     QVERIFY(TestTerminal::drawCaughtUp(m_w));
-    QVERIFY(QTest::qWaitFor([&] { return !plain.rebuilding(); }, 60000));
     QCOMPARE(ring->length(), sent.size());
     if (view == 0) {
         // The whole buffer indexed, its lines each whole; its end shows, and Home its top.
@@ -153,17 +170,15 @@ void tst_ViewsCatchUp::aRemakeTakesSeveralDrawsAndShowsTheWholeBuffer()
         TestTerminal::views(m_w).homeDisplay();
         QVERIFY(field->toPlainText().startsWith(vcuShownLine(0) + QLatin1Char('\n') + vcuShownLine(1)));
     } else {
-        // Rows of the one line as wide as the first, from the line's start: the last row holds
-        // what is left of its length.
-        const QStringList rows = TestTerminal::views(m_w).rasterRows();
-        QVERIFY(rows.size() >= 2);
-        const qint64 columns = rows.first().size();
-        const qint64 length = qint64(sent.size()) * kTabWidth;
-        for (const QString& row : rows)
-            QVERIFY(row.count(QLatin1Char(' ')) == row.size());
-        for (qsizetype k = 0; k + 1 < rows.size(); ++k)
-            QCOMPARE(rows[k].size(), columns);
-        QCOMPARE(rows.last().size(), length % columns ? length % columns : columns);
+        // What a raster view shows that made the whole buffer's text at once: the one line
+        // wrapped from its start, the x's where its length puts them.
+        const QImage& shown = TestTerminal::views(m_w).rasterPicture();
+        QCOMPARE(shown, TestTerminal::rasterPictureOfBuffer(m_w));
+        int inked = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                inked += shown.pixel(x, y) != shown.pixel(0, 0);
+        QVERIFY(inked > 0);  // the x's show
     }
 }
 
