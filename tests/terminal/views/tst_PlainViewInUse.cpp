@@ -397,7 +397,11 @@ void tst_PlainViewInUse::directAppendShowsAWindowOfItsText()
     QVERIFY(receive(run + "\nend\n"));
     const QString whole = heldText();
     QVERIFY(QTest::qWaitFor([&] { return field()->toPlainText().endsWith(QLatin1String("end\n")); }, 20000));
-    QVERIFY(field()->document()->characterCount() <= PlainView::WindowBytes + PlainLineIndex::MaxLineBytes);
+    // The front is trimmed once the window holds half as much again as its bound, so that
+    // not every arrival trims it; how the text arrived decides where in that range it is.
+    QVERIFY2(field()->document()->characterCount()
+                 <= PlainView::WindowBytes * 3 / 2 + PlainLineIndex::MaxLineBytes,
+             qPrintable(QString::number(field()->document()->characterCount())));
     QVERIFY(part().showsMade());
     QCOMPARE(part().madeLength(), whole.size());
     int cuts = 0;
