@@ -15,11 +15,13 @@
 //    (its header goes next; then cancelled). stall_ms: the event loop's longest stall;
 //    cpu_s_per_MB: this process's CPU time per MB of the file; added_MiB: the resident
 //    memory added at the peak beyond the file's own copy.
-//  - ZeroSizeReaders/<n>: n SendTextFile requests of that file at once, each for a window of
-//    its own connected to a listener that reads nothing: from the requests to the last
-//    answer. stall_ms: the event loop's longest stall; peak_MiB: the resident memory added at
-//    the peak; end_MiB: what is still added once all were answered (the files taken wait
-//    in their queues); taken: the requests answered True.
+//  - ZeroSizeReaders/<n>/<file>: n SendTextFile requests at once, each for a window of its own
+//    connected to a listener that reads nothing, of that file (0) or of this process's page
+//    map (1, /proc/self/pagemap: size 0, more than a text send may hold, so refused in the
+//    end): from the requests to the last answer. stall_ms: the event loop's longest stall;
+//    peak_MiB: the resident memory added at the peak; end_MiB: what is still added half a
+//    second after the last answer (the files taken wait in their queues); taken: the requests
+//    answered True.
 #include "BenchSupport.h"
 #include "PseudoFiles.h"
 #include "app/App.h"
@@ -41,6 +43,7 @@
 #include <cstdio>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -224,8 +227,11 @@ QCoro::Task<> askSendTextFile(const ScriptCommand* command, ScriptEngine& engine
 void BM_ZeroSizeReaders(benchmark::State& state)
 {
     const int n = int(state.range(0));
-    const PseudoFiles::ProcMaps maps(208 * 1000 * 1000, 16, bench::systemPython());
-    const QString path = maps.path();
+    const bool pagemap = state.range(1) == 1;
+    std::optional<PseudoFiles::ProcMaps> maps;
+    if (!pagemap)
+        maps.emplace(208 * 1000 * 1000, 16, bench::systemPython());
+    const QString path = pagemap ? QStringLiteral("/proc/self/pagemap") : maps->path();
     if (path.isEmpty()) {
         state.SkipWithError("the child's memory map did not grow (vm.max_map_count?)");
         return;
@@ -279,6 +285,7 @@ void BM_ZeroSizeReaders(benchmark::State& state)
             fprintf(stderr, "stalls: %s, worst in CPU time %.1f ms\n", meter.summary().constData(), stallCpuMs);
         }
         const double peak = double(bench::peakResidentBytes() - before) / 1048576.0;
+        bench::runEvents(500);  // what was freed has gone back to the system
         const double end = double(bench::residentBytes() - before) / 1048576.0;
         for (TerminalControl* w : windows)
             delete w->widget();
@@ -292,8 +299,8 @@ void BM_ZeroSizeReaders(benchmark::State& state)
         ends.push_back(end);
         takenCounts.push_back(taken);
         state.SetIterationTime(seconds);
-        fprintf(stderr, "ZeroSizeReaders/%d s=%.2f stall_ms=%.1f peak_MiB=%.1f end_MiB=%.1f taken=%d\n", n, seconds, stallMs,
-                peak, end, taken);
+        fprintf(stderr, "ZeroSizeReaders/%d/%s s=%.2f stall_ms=%.1f peak_MiB=%.1f end_MiB=%.1f taken=%d\n", n,
+                pagemap ? "pagemap" : "maps", seconds, stallMs, peak, end, taken);
     }
     state.counters["stall_ms"] = bench::median(stalls);
     state.counters["peak_MiB"] = bench::median(peaks);
@@ -301,7 +308,11 @@ void BM_ZeroSizeReaders(benchmark::State& state)
     state.counters["taken"] = bench::median(takenCounts);
     ::close(sink);
 }
-BENCHMARK(BM_ZeroSizeReaders)->Arg(2)->Arg(4)->Arg(16)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZeroSizeReaders)
+    ->ArgsProduct({{2, 4, 16}, {0, 1}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

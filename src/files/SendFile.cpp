@@ -7,7 +7,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <sys/mman.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -96,10 +99,24 @@ void SendFileBytes::copy(qint64 pos, qint64 n, QByteArray& out) const
 
 void SendFileBytes::clear()
 {
-    for (char* piece : m_pieces)
-        ::munmap(piece, size_t(kPiece));
-    m_pieces = {};
+    std::vector<char*> pieces = std::exchange(m_pieces, {});
     account(0);
+    // Giving back hundreds of megabytes takes the system a tenth of a second and more: a
+    // thread of its own does it, so the event loop does not wait (the memory goes all the
+    // same, at once).
+    if (pieces.size() > kReleasedInPlace) {
+        try {
+            std::thread([pieces = std::move(pieces)] {
+                for (char* piece : pieces)
+                    ::munmap(piece, size_t(kPiece));
+            }).detach();
+            return;
+        } catch (const std::system_error&) {
+            // No thread: given back here.
+        }
+    }
+    for (char* piece : pieces)
+        ::munmap(piece, size_t(kPiece));
 }
 
 SendFile::SendFile(int fd, const struct stat& opened, const QString& path, qint64 size, SendFileBytes content, bool held)

@@ -52,12 +52,15 @@ enum class SendFileRead { Ok, NotOpened, NotRegular, TooLarge, NoRoom };
 
 // The bytes of a file read whole, held in pieces of kPiece mapped of their own: growing never
 // copies what was read, what was read is never held twice, and freed pieces go back to the
-// system at once. What all of them hold is sendFileBytesHeld().
+// system at once (many of them from a thread of their own, so the event loop does not wait).
+// What all of them hold is sendFileBytesHeld().
 class SendFileBytes {
 public:
     static constexpr qsizetype kPiece = 1024 * 1024;
     // What it holds is counted in pages of this size.
     static constexpr qint64 kPage = 4096;
+    // Freeing more pieces than this is left to a thread of its own.
+    static constexpr size_t kReleasedInPlace = 8;
     SendFileBytes() = default;
     SendFileBytes(SendFileBytes&& other) noexcept;
     SendFileBytes& operator=(SendFileBytes&& other) noexcept;

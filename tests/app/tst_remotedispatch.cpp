@@ -542,8 +542,9 @@ void tst_RemoteDispatch::httpTextFilesWithoutASizeShareOneBudget()
     const qint64 slack = 48 * 1024 * 1024;  // the curl processes' pipes, the windows' own work
     QVERIFY2(peakResident - residentBefore <= kMaxHeldSendFileBytes + slack,
              qPrintable(QStringLiteral("%1 MiB added at the peak").arg((peakResident - residentBefore) >> 20)));
-    QVERIFY2(resident() - residentBefore <= slack,
-             qPrintable(QStringLiteral("%1 MiB still added").arg((resident() - residentBefore) >> 20)));
+    qint64 residentNow = 0;
+    QVERIFY2(waitOnProgress([&] { return resident() - residentBefore <= slack; }, resident, kProgressStallMs, &residentNow),
+             qPrintable(QStringLiteral("%1 MiB still added").arg((residentNow - residentBefore) >> 20)));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 

@@ -305,8 +305,10 @@ void tst_SendFile::readsAtOnceShareOneBudgetAndTheMemoryBound()
     QVERIFY2(mostAdded <= 3 * SendFileBytes::kPiece / 2, qPrintable(QStringLiteral("%1 KiB between two ticks").arg(mostAdded >> 10)));
     QVERIFY2(peak <= kMaxHeldSendFileBytes, qPrintable(QStringLiteral("%1 MiB held").arg(peak >> 20)));
     QCOMPARE(sendFileBytesHeld(), qint64(0));
-    QVERIFY2(sendFileResident() - residentBefore < 32 * 1024 * 1024,
-             qPrintable(QStringLiteral("%1 MiB still resident").arg((sendFileResident() - residentBefore) >> 20)));
+    qint64 resident = 0;
+    QVERIFY2(waitOnProgress([&] { return sendFileResident() - residentBefore < 32 * 1024 * 1024; }, sendFileResident,
+                            kProgressStallMs, &resident),
+             qPrintable(QStringLiteral("%1 MiB still resident").arg((resident - residentBefore) >> 20)));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_SendFile)
