@@ -6,6 +6,7 @@
 #include "ClientProcess.h"
 #include "RemoteClientScript.h"
 #include "TcpPeer.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TestProgress.h"
 #include "app/App.h"
@@ -390,18 +391,6 @@ QByteArray remoteCurlPost(const QByteArray& body)
     return remotePageResponse(remoteCurlPage(body));
 }
 
-// A field of one of this process's files under /proc: the number after `name`.
-qint64 remoteProcField(const char* file, const QByteArray& name)
-{
-    QFile f(QString::fromLatin1(file));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 } // namespace
 
 void tst_RemoteDispatch::httpFromCurlAndPython()
@@ -504,8 +493,8 @@ void tst_RemoteDispatch::httpTextFilesWithoutASizeShareOneBudget()
     std::vector<qint64> ids;
     for (int i = 0; i < kClients; ++i)
         ids.push_back(newWindow());
-    const auto bytesRead = [] { return remoteProcField("/proc/self/io", "rchar:"); };
-    const auto resident = [] { return remoteProcField("/proc/self/status", "VmRSS:") * 1024; };
+    const auto bytesRead = [] { return TestFiles::selfCount("io", "rchar:"); };
+    const auto resident = TestFiles::residentBytes;
     const qint64 residentBefore = resident();
     qint64 lastRead = bytesRead(), mostBetweenTicks = 0, peakResident = residentBefore;
     int ticks = 0;

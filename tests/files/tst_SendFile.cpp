@@ -42,18 +42,6 @@ QString sendFileWrite(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() ? path : QString();
 }
 
-// This process's resident memory, in bytes.
-qint64 sendFileResident()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
 // The whole file, read in pieces as a send reads it; false when a read failed.
 bool sendFileReadAll(const SendFile& file, qint64 piece, QByteArray& out)
 {
@@ -271,7 +259,7 @@ void tst_SendFile::readsAtOnceShareOneBudgetAndTheMemoryBound()
     // first is refused as too large; nothing stays held, and the memory is given back.
     constexpr int kReads = 4;
     const QString path = QStringLiteral("/proc/self/pagemap");
-    const qint64 residentBefore = sendFileResident();
+    const qint64 residentBefore = TestFiles::residentBytes();
     std::vector<SendFileOpened> outcomes(kReads);
     std::vector<int> ended;
     qint64 lastHeld = sendFileBytesHeld(), mostAdded = 0, peak = 0;
@@ -306,7 +294,7 @@ void tst_SendFile::readsAtOnceShareOneBudgetAndTheMemoryBound()
     QVERIFY2(peak <= kMaxHeldSendFileBytes, qPrintable(QStringLiteral("%1 MiB held").arg(peak >> 20)));
     QCOMPARE(sendFileBytesHeld(), qint64(0));
     qint64 resident = 0;
-    QVERIFY2(waitOnProgress([&] { return sendFileResident() - residentBefore < 32 * 1024 * 1024; }, sendFileResident,
+    QVERIFY2(waitOnProgress([&] { return TestFiles::residentBytes() - residentBefore < 32 * 1024 * 1024; }, TestFiles::residentBytes,
                             kProgressStallMs, &resident),
              qPrintable(QStringLiteral("%1 MiB still resident").arg((resident - residentBefore) >> 20)));
 }
