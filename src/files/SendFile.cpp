@@ -86,7 +86,7 @@ bool SendFileBytes::append(const char* data, qsizetype n)
 
 void SendFileBytes::copy(qint64 pos, qint64 n, QByteArray& out) const
 {
-    out.reserve(out.size() + n);
+    // No exact reserve: a caller that appends many small reads would copy all it has each time.
     while (n > 0) {
         const char* piece = m_pieces[size_t(pos / kPiece)];
         const qsizetype at = qsizetype(pos % kPiece);

@@ -22,7 +22,8 @@ struct SendFileReadOn {
 // `keep` when given.
 SendFileReadOn sendFileReadOn(int fd, qint64 atLeast, SendFileBytes* keep, qint64 keepAtMost, qint64 limitMs = -1)
 {
-    QByteArray scratch(SendFileOpening::kReadBytes, Qt::Uninitialized);
+    // One buffer for all reads: a read every pass should not cost an allocation.
+    static thread_local QByteArray scratch(SendFileOpening::kReadBytes, Qt::Uninitialized);
     QElapsedTimer elapsed;
     elapsed.start();
     SendFileReadOn done;

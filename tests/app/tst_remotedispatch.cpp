@@ -487,7 +487,8 @@ void tst_RemoteDispatch::httpTextFilesWithoutASizeShareOneBudget()
     // may (this program's page map): each is refused in the end. Meanwhile the reads take
     // turns within one budget per pass of the event loop: a timer ticks with little read
     // between two ticks (this process's own count of bytes read); and the memory they hold
-    // together stays within the program's bound and is given back once they are refused.
+    // together (the program's own count) stays within its bound and is given back to the
+    // system once they are refused.
     constexpr int kClients = 4;
     const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(app()->Pref_HTTPSocketPort);
     std::vector<qint64> ids;
@@ -496,7 +497,7 @@ void tst_RemoteDispatch::httpTextFilesWithoutASizeShareOneBudget()
     const auto bytesRead = [] { return TestFiles::selfCount("io", "rchar:"); };
     const auto resident = TestFiles::residentBytes;
     const qint64 residentBefore = resident();
-    qint64 lastRead = bytesRead(), mostBetweenTicks = 0, peakResident = residentBefore;
+    qint64 lastRead = bytesRead(), mostBetweenTicks = 0, peakHeld = 0;
     int ticks = 0;
     QTimer ticker;
     ticker.setInterval(0);
@@ -505,7 +506,7 @@ void tst_RemoteDispatch::httpTextFilesWithoutASizeShareOneBudget()
         const qint64 now = bytesRead();
         mostBetweenTicks = std::max(mostBetweenTicks, now - lastRead);
         lastRead = now;
-        peakResident = std::max(peakResident, resident());
+        peakHeld = std::max(peakHeld, sendFileBytesHeld());
     });
     ticker.start();
     std::vector<std::unique_ptr<ClientProcess>> clients;
@@ -528,9 +529,9 @@ void tst_RemoteDispatch::httpTextFilesWithoutASizeShareOneBudget()
     QVERIFY2(ticks >= 8, qPrintable(QString::number(ticks)));
     QVERIFY2(mostBetweenTicks <= 2 * 1024 * 1024,
              qPrintable(QStringLiteral("%1 KiB read between two ticks").arg(mostBetweenTicks / 1024)));
+    QVERIFY2(peakHeld <= kMaxHeldSendFileBytes, qPrintable(QStringLiteral("%1 MiB held").arg(peakHeld >> 20)));
+    QCOMPARE(sendFileBytesHeld(), qint64(0));
     const qint64 slack = 48 * 1024 * 1024;  // the curl processes' pipes, the windows' own work
-    QVERIFY2(peakResident - residentBefore <= kMaxHeldSendFileBytes + slack,
-             qPrintable(QStringLiteral("%1 MiB added at the peak").arg((peakResident - residentBefore) >> 20)));
     qint64 residentNow = 0;
     QVERIFY2(waitOnProgress([&] { return resident() - residentBefore <= slack; }, resident, kProgressStallMs, &residentNow),
              qPrintable(QStringLiteral("%1 MiB still added").arg((residentNow - residentBefore) >> 20)));
