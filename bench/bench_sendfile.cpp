@@ -15,6 +15,13 @@
 //    (its header goes next; then cancelled). stall_ms: the event loop's longest stall;
 //    cpu_s_per_MB: this process's CPU time per MB of the file; added_MiB: the resident
 //    memory added at the peak beyond the file's own copy.
+//  - ZeroSizeReaders/<n>/<file>: n SendTextFile requests at once, each for a window of its own
+//    connected to a listener that reads nothing, of that file (0) or of this process's page
+//    map (1, /proc/self/pagemap: size 0, more than a text send may hold, so refused in the
+//    end): from the requests to the last answer. stall_ms: the event loop's longest stall;
+//    peak_MiB: the resident memory added at the peak; end_MiB: what is still added half a
+//    second after the last answer (the files taken wait in their queues); taken: the requests
+//    answered True.
 #include "BenchSupport.h"
 #include "PseudoFiles.h"
 #include "app/App.h"
@@ -31,9 +38,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <malloc.h>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -203,6 +215,104 @@ void BM_ZeroSizeFile(benchmark::State& state)
     state.counters["added_MiB"] = bench::median(added);
 }
 BENCHMARK(BM_ZeroSizeFile)->Arg(0)->Arg(1)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The command as a client's request reaches it; counts the answers and those that were True.
+QCoro::Task<> askSendTextFile(const ScriptCommand* command, ScriptEngine& engine, ScriptArgs args, int& taken, int& answered)
+{
+    const ScriptValue answer = co_await command->handler(engine, std::move(args));
+    taken += std::get_if<bool>(&answer) && std::get<bool>(answer);
+    ++answered;
+}
+
+void BM_ZeroSizeReaders(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const bool pagemap = state.range(1) == 1;
+    std::optional<PseudoFiles::ProcMaps> maps;
+    if (!pagemap)
+        maps.emplace(208 * 1000 * 1000, 16, bench::systemPython());
+    const QString path = pagemap ? QStringLiteral("/proc/self/pagemap") : maps->path();
+    if (path.isEmpty()) {
+        state.SkipWithError("the child's memory map did not grow (vm.max_map_count?)");
+        return;
+    }
+    ScriptEngine engine{*AppServices::current()->windowRegistry()};
+    const ScriptCommand* command = ScriptCommands::byName(u"SendTextFile");
+    // A listener that never accepts: the kernel completes the connections, and nothing reads.
+    const int sink = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (sink < 0 || ::bind(sink, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(sink, 64) != 0
+        || ::getsockname(sink, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        state.SkipWithError("no listener");
+        return;
+    }
+    const int sinkPort = ntohs(address.sin_port);
+    std::vector<double> stalls, peaks, ends, takenCounts;
+    for (auto _ : state) {
+        std::vector<TerminalControl*> windows;
+        for (int i = 0; i < n; ++i) {
+            TerminalControl* w = TestTerminal::create();
+            w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(sinkPort);
+            w->connectPort();
+            windows.push_back(w);
+        }
+        if (!bench::runUntil([&] { return std::all_of(windows.begin(), windows.end(), [](TerminalControl* w) { return w->portOpen(); }); },
+                             10000)) {
+            state.SkipWithError("no connection");
+            break;
+        }
+        bench::runEvents(50);
+        ::malloc_trim(0);
+        const qint64 before = bench::residentBytes();
+        bench::resetPeakResident();
+        int answered = 0, taken = 0;
+        double stallMs = 0, stallCpuMs = 0, seconds = 0;
+        {
+            bench::StallMeter meter;
+            bench::runEvents(20);
+            const qint64 t0 = bench::monotonicNs();
+            // Every request is started before any is answered, as clients of their own do.
+            for (TerminalControl* w : windows)
+                askSendTextFile(command, engine, {qint64(TestTerminal::windowId(w)), path.toUtf8()}, taken, answered);
+            bench::runUntil([&] { return answered == n; }, 600000);
+            seconds = double(bench::monotonicNs() - t0) / 1e9;
+            bench::runEvents(20);
+            stallMs = meter.worstMs();
+            stallCpuMs = meter.worstCpuMs();
+            fprintf(stderr, "stalls: %s, worst in CPU time %.1f ms\n", meter.summary().constData(), stallCpuMs);
+        }
+        const double peak = double(bench::peakResidentBytes() - before) / 1048576.0;
+        bench::runEvents(500);  // what was freed has gone back to the system
+        const double end = double(bench::residentBytes() - before) / 1048576.0;
+        for (TerminalControl* w : windows)
+            delete w->widget();
+        bench::runEvents(50);
+        if (answered != n) {
+            state.SkipWithError("not every request was answered");
+            break;
+        }
+        stalls.push_back(stallMs);
+        peaks.push_back(peak);
+        ends.push_back(end);
+        takenCounts.push_back(taken);
+        state.SetIterationTime(seconds);
+        fprintf(stderr, "ZeroSizeReaders/%d/%s s=%.2f stall_ms=%.1f peak_MiB=%.1f end_MiB=%.1f taken=%d\n", n,
+                pagemap ? "pagemap" : "maps", seconds, stallMs, peak, end, taken);
+    }
+    state.counters["stall_ms"] = bench::median(stalls);
+    state.counters["peak_MiB"] = bench::median(peaks);
+    state.counters["end_MiB"] = bench::median(ends);
+    state.counters["taken"] = bench::median(takenCounts);
+    ::close(sink);
+}
+BENCHMARK(BM_ZeroSizeReaders)
+    ->ArgsProduct({{2, 4, 16}, {0, 1}})
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

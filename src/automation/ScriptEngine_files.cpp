@@ -35,7 +35,7 @@ QCoro::Task<bool> ScriptEngine::SendTextFile(qint64 id, QString path)
     const std::optional<QString> file = scriptFilePath(path);
     if (!file)
         co_return false;
-    const SendFileOpened opened = co_await openSendFileInPieces(*file, kMaxSendFileBytes);
+    const SendFileOpened opened = co_await openSendFile(*file, kMaxSendFileBytes);
     if (!w || opened.result != SendFileRead::Ok)
         co_return false;
     w->setSentFiles(QStringList{*file});
@@ -113,7 +113,7 @@ bool ScriptEngine::SendFiles(qint64 id, const QStringList& paths, qint64 mode)
     QStringList taken;
     for (const QString& path : paths) {
         const std::optional<QString> file = scriptFilePath(path);
-        if (file && checkSendFile(*file, kSendFileNoLimit) == SendFileRead::Ok)
+        if (file && checkSendFile(*file, kSendFileNoLimit).result == SendFileRead::Ok)
             taken << *file;
     }
     w->setSentFiles(taken);

@@ -35,6 +35,7 @@ NamedFile NamedFile::open(const QString& path, int flags, int kinds, mode_t mode
         return failed(errno);
     if (looked == 0 && !kindTaken(named.st_mode, kinds)) {
         f.m_status = Refused;
+        f.m_info = named;
         return f;
     }
     const int extra = O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (links == RefuseLinks ? O_NOFOLLOW : 0);
@@ -51,6 +52,7 @@ NamedFile NamedFile::open(const QString& path, int flags, int kinds, mode_t mode
     if (!kindTaken(opened.st_mode, looked == 0 ? kinds : Regular)) {
         ::close(fd);
         f.m_status = Refused;
+        f.m_info = opened;
         return f;
     }
     f.m_fd = fd;

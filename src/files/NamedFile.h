@@ -38,7 +38,7 @@ public:
     Status status() const { return m_status; }
     // errno of the failing call; 0 when the path was refused for what it names.
     int error() const { return m_error; }
-    // What was opened.
+    // What was opened; for a path refused, what it named.
     const struct stat& info() const { return m_info; }
 
 private:

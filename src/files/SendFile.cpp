@@ -1,72 +1,97 @@
 #include "files/SendFile.h"
 
-#include "files/NamedFile.h"
+#include "files/SendFileReads.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <fcntl.h>
-#include <qcoro/qcorotimer.h>
+#include <utility>
+#include <sys/mman.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
-// Reads on from the descriptor's position until its end, until at least `atLeast` bytes were
-// read or, with a time limit, until `limitMs` passed; appends them to `keep` when given.
-// The count read, or -1 when a read failed. Every read asks for 64 KB: some files under /proc
-// take only whole records.
-qint64 sendFileReadOn(int fd, qint64 atLeast, SendFileBytes* keep, qint64 limitMs = -1)
+std::atomic<qint64> g_sendFileBytesHeld{0};
+
+qint64 sendFilePages(qint64 bytes)
 {
-    QByteArray scratch(64 * 1024, Qt::Uninitialized);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    qint64 total = 0;
-    while (total < atLeast && (limitMs < 0 || total == 0 || elapsed.elapsed() < limitMs)) {
-        const ssize_t got = ::read(fd, scratch.data(), size_t(scratch.size()));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return -1;
-        if (got == 0)
-            break;
-        total += got;
-        if (keep)
-            keep->append(scratch.constData(), got);
-    }
-    return total;
+    return (bytes + SendFileBytes::kPage - 1) / SendFileBytes::kPage * SendFileBytes::kPage;
 }
 
 } // namespace
 
-void SendFileBytes::append(const char* data, qsizetype n)
+qint64 sendFileBytesHeld()
 {
-    m_size += n;
+    return g_sendFileBytesHeld.load(std::memory_order_relaxed);
+}
+
+SendFileBytes::SendFileBytes(SendFileBytes&& other) noexcept
+    : m_pieces(std::move(other.m_pieces)), m_size(other.m_size), m_counted(other.m_counted)
+{
+    other.m_pieces.clear();
+    other.m_size = 0;
+    other.m_counted = 0;
+}
+
+SendFileBytes& SendFileBytes::operator=(SendFileBytes&& other) noexcept
+{
+    if (this != &other) {
+        clear();
+        m_pieces = std::move(other.m_pieces);
+        m_size = other.m_size;
+        m_counted = other.m_counted;
+        other.m_pieces.clear();
+        other.m_size = 0;
+        other.m_counted = 0;
+    }
+    return *this;
+}
+
+void SendFileBytes::account(qint64 size)
+{
+    m_size = size;
+    const qint64 counted = sendFilePages(size);
+    g_sendFileBytesHeld.fetch_add(counted - m_counted, std::memory_order_relaxed);
+    m_counted = counted;
+}
+
+bool SendFileBytes::append(const char* data, qsizetype n)
+{
+    qint64 size = m_size;
     while (n > 0) {
-        if (m_pieces.empty() || m_pieces.back().size() == kPiece) {
-            // The first piece grows as a small file needs; a later one is whole at once.
-            m_pieces.emplace_back();
-            if (m_pieces.size() > 1)
-                m_pieces.back().reserve(kPiece);
+        if (size == qint64(m_pieces.size()) * kPiece) {
+            // A mapping of its own: what is freed goes back to the system at once, where
+            // the allocator would keep it.
+            void* piece = ::mmap(nullptr, size_t(kPiece), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (piece == MAP_FAILED) {
+                account(size);
+                return false;
+            }
+            m_pieces.push_back(static_cast<char*>(piece));
         }
-        QByteArray& last = m_pieces.back();
-        const qsizetype take = std::min(n, kPiece - last.size());
-        last.append(data, take);
+        const qsizetype at = qsizetype(size % kPiece);
+        const qsizetype take = std::min(n, kPiece - at);
+        std::memcpy(m_pieces.back() + at, data, size_t(take));
         data += take;
         n -= take;
+        size += take;
     }
+    account(size);
+    return true;
 }
 
 void SendFileBytes::copy(qint64 pos, qint64 n, QByteArray& out) const
 {
-    out.reserve(out.size() + n);
+    // No exact reserve: a caller that appends many small reads would copy all it has each time.
     while (n > 0) {
-        const QByteArray& piece = m_pieces[size_t(pos / kPiece)];
+        const char* piece = m_pieces[size_t(pos / kPiece)];
         const qsizetype at = qsizetype(pos % kPiece);
-        const qsizetype take = qsizetype(std::min<qint64>(n, piece.size() - at));
-        out.append(piece.constData() + at, take);
+        const qsizetype take = qsizetype(std::min<qint64>(n, kPiece - at));
+        out.append(piece + at, take);
         pos += take;
         n -= take;
     }
@@ -74,97 +99,24 @@ void SendFileBytes::copy(qint64 pos, qint64 n, QByteArray& out) const
 
 void SendFileBytes::clear()
 {
-    m_pieces = {};
-    m_size = 0;
-}
-
-SendFileOpening::SendFileOpening(const QString& path, qint64 maxBytes, bool keep)
-    : m_path(path), m_maxBytes(maxBytes), m_keep(keep)
-{
-    // Only a regular file is opened: a device or FIFO is refused by its path alone.
-    NamedFile named = NamedFile::open(path, O_RDONLY);
-    if (!named.isOpen())
-        return;
-    m_st = named.info();
-    m_fd = named.release();
-    const qint64 reported = qint64(m_st.st_size);
-    if (reported > maxBytes) {
-        m_result = SendFileRead::TooLarge;
-        closeFd();
-        return;
+    std::vector<char*> pieces = std::exchange(m_pieces, {});
+    account(0);
+    // Giving back hundreds of megabytes takes the system a tenth of a second and more: a
+    // thread of its own does it, so the event loop does not wait (the memory goes all the
+    // same, at once).
+    if (pieces.size() > kReleasedInPlace) {
+        try {
+            std::thread([pieces = std::move(pieces)] {
+                for (char* piece : pieces)
+                    ::munmap(piece, size_t(kPiece));
+            }).detach();
+            return;
+        } catch (const std::system_error&) {
+            // No thread: given back here.
+        }
     }
-    const qint64 size = sendFileReadOn(m_fd, SendFile::kWholeReadBytes + 1, keep ? &m_content : nullptr);
-    if (size > SendFile::kWholeReadBytes && reported <= SendFile::kWholeReadBytes) {
-        // It reported a short length and holds more: it is read to its end, within the limit.
-        m_size = size;
-        m_reading = true;
-        m_held = true;
-        return;
-    }
-    m_held = size >= 0 && size <= SendFile::kWholeReadBytes;
-    measured(size < 0 ? -1 : m_held ? size : reported);
-}
-
-SendFileOpening::~SendFileOpening()
-{
-    closeFd();
-}
-
-void SendFileOpening::closeFd()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-}
-
-void SendFileOpening::measured(qint64 size)
-{
-    m_reading = false;
-    if (size < 0) {
-        m_result = SendFileRead::NotOpened;
-    } else {
-        m_size = size;
-        m_result = size > m_maxBytes ? SendFileRead::TooLarge : SendFileRead::Ok;
-    }
-    if (!m_held)
-        m_content.clear();
-    if (m_result != SendFileRead::Ok || m_held || !m_keep)
-        closeFd();  // a held file needs no descriptor
-}
-
-void SendFileOpening::readPiece(qint64 bytes)
-{
-    if (!m_reading)
-        return;
-    const qint64 limit = std::min(m_maxBytes, kMaxSendFileBytes);
-    const bool bounded = bytes < limit + 1 - m_size;
-    const qint64 more = sendFileReadOn(m_fd, std::min(bytes, limit + 1 - m_size), m_keep ? &m_content : nullptr,
-                                       bounded ? kPieceMs : -1);
-    if (more < 0 || m_size + more > limit) {
-        // A read failed, or it holds more than a file without a true size may.
-        m_reading = false;
-        m_held = false;
-        m_content.clear();
-        m_result = more < 0 ? SendFileRead::NotOpened : SendFileRead::TooLarge;
-        closeFd();
-        return;
-    }
-    m_size += more;
-    if (more == 0 || !bounded)
-        measured(m_size);  // at its end
-}
-
-SendFileOpened SendFileOpening::finish()
-{
-    while (m_reading && m_keep)
-        readPiece(std::numeric_limits<qint64>::max());
-    SendFileOpened opened;
-    opened.result = m_reading ? SendFileRead::Ok : m_result;
-    if (opened.result == SendFileRead::Ok && m_keep) {
-        opened.file.reset(new SendFile(m_fd, m_st, m_path, m_size, std::move(m_content), m_held));
-        m_fd = -1;
-    }
-    return opened;
+    for (char* piece : pieces)
+        ::munmap(piece, size_t(kPiece));
 }
 
 SendFile::SendFile(int fd, const struct stat& opened, const QString& path, qint64 size, SendFileBytes content, bool held)
@@ -235,40 +187,92 @@ bool SendFile::read(qint64 pos, qint64 n, QByteArray& out) const
     return fail(more ? QStringLiteral("the file holds more than its size") : QStringLiteral("the file ended before its size"));
 }
 
-SendFileRead openSendFile(const QString& path, qint64 maxBytes, std::shared_ptr<const SendFile>* file)
+namespace {
+
+// Whether a read must end: its task must stop, or the caller says so.
+std::function<bool()> sendFileStopped(std::optional<CoopToken> task, std::function<bool()> stop)
 {
-    SendFileOpening opening(path, maxBytes, file != nullptr);
-    while (opening.reading())
-        opening.readPiece(std::numeric_limits<qint64>::max());
-    SendFileOpened opened = opening.finish();
-    if (file)
-        *file = std::move(opened.file);
-    return opened.result;
+    return [task = std::move(task), stop = std::move(stop)] { return (task && !task->alive()) || (stop && stop()); };
 }
 
-QCoro::Task<SendFileOpened> openSendFileInPieces(QString path, qint64 maxBytes, std::optional<CoopToken> task,
-                                                 std::function<bool()> stop)
+} // namespace
+
+QCoro::Task<SendFileOpened> openSendFile(QString path, qint64 maxBytes, std::optional<CoopToken> task,
+                                         std::function<bool()> stop)
 {
     SendFileOpening opening(path, maxBytes, true);
-    while (opening.reading()) {
-        opening.readPiece();
-        if (!opening.reading())
-            break;
-        // A timer's pass of the event loop, so the loop's own timers run between pieces too.
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if ((task && !task->alive()) || (stop && stop()))
+    if (opening.reading()) {
+        SendFileReadTurn turn(opening, sendFileStopped(std::move(task), std::move(stop)));
+        if (!co_await turn)
             co_return SendFileOpened{};
     }
     co_return opening.finish();
 }
 
-QString sendFileRefusal(SendFileRead refusal, qint64 maxBytes)
+SendFileOpened checkSendFile(const QString& path, qint64 maxBytes)
+{
+    return SendFileOpening(path, maxBytes, false).finish();
+}
+
+namespace {
+
+QString sendFileKind(mode_t type)
+{
+    if (S_ISDIR(type))
+        return QStringLiteral("a folder");
+    if (S_ISCHR(type))
+        return QStringLiteral("a character device (such as a terminal)");
+    if (S_ISBLK(type))
+        return QStringLiteral("a block device");
+    if (S_ISFIFO(type))
+        return QStringLiteral("a FIFO (named pipe)");
+    if (S_ISSOCK(type))
+        return QStringLiteral("a socket");
+    return QStringLiteral("something else");
+}
+
+} // namespace
+
+QString sendFileRefusalReason(const SendFileOpened& refused, qint64 maxBytes)
 {
     const qint64 mb = kMaxSendFileBytes / (1024 * 1024);
-    if (refusal != SendFileRead::TooLarge)
-        return QStringLiteral("The selected file could not be opened.");
-    if (maxBytes <= kMaxSendFileBytes)
-        return QStringLiteral("The selected file is larger than %1 MB and cannot be sent as text.").arg(mb);
-    return QStringLiteral("The selected file does not report its true size and holds more than %1 MB: it cannot be sent.")
-        .arg(mb);
+    switch (refused.result) {
+    case SendFileRead::Ok:
+        return {};
+    case SendFileRead::NotRegular:
+        return QStringLiteral("it is %1, not a regular file").arg(sendFileKind(refused.type));
+    case SendFileRead::TooLarge:
+        if (maxBytes <= kMaxSendFileBytes)
+            return QStringLiteral("it is larger than %1 MB").arg(mb);
+        return QStringLiteral("it does not report its true size and holds more than %1 MB").arg(mb);
+    case SendFileRead::NoRoom:
+        return QStringLiteral("the files read into memory to be sent already hold close to %1 MB, the most they may "
+                              "hold together")
+            .arg(kMaxHeldSendFileBytes / (1024 * 1024));
+    case SendFileRead::NotOpened:
+        break;
+    }
+    return QStringLiteral("it is gone or cannot be read");
+}
+
+QString sendFileRefusal(const SendFileOpened& refused, qint64 maxBytes)
+{
+    const qint64 mb = kMaxSendFileBytes / (1024 * 1024);
+    switch (refused.result) {
+    case SendFileRead::NotRegular:
+        return QStringLiteral("The selected file was not opened: %1.").arg(sendFileRefusalReason(refused, maxBytes));
+    case SendFileRead::TooLarge:
+        if (maxBytes <= kMaxSendFileBytes)
+            return QStringLiteral("The selected file is larger than %1 MB and cannot be sent as text.").arg(mb);
+        return QStringLiteral("The selected file does not report its true size and holds more than %1 MB: it cannot be "
+                              "sent.")
+            .arg(mb);
+    case SendFileRead::NoRoom:
+        return QStringLiteral("The selected file cannot be sent now: %1. Send it again once they have been sent.")
+            .arg(sendFileRefusalReason(refused, maxBytes));
+    case SendFileRead::Ok:
+    case SendFileRead::NotOpened:
+        break;
+    }
+    return QStringLiteral("The selected file could not be opened.");
 }

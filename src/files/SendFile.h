@@ -1,6 +1,6 @@
 // SendFile: a file to send, read the same way by text sends and by XMODEM/YMODEM transfers.
-// openSendFile is the one check before a send: a regular file only (never a FIFO or a
-// device, which could block or never end), opened without blocking, at most `maxBytes`.
+// openSendFile is the one way to open it: a regular file only (never a FIFO or a device,
+// which could block or never end), opened without blocking, at most `maxBytes`.
 //
 // No size the kernel reports is trusted. A file that reports at most kWholeReadBytes (files
 // under /proc report 0, under /sys 4096, whatever they hold) is read to its end when it is
@@ -16,12 +16,14 @@
 // changes its modem lines (many boards reset when DTR drops).
 //
 // A file without a true size may hold up to kMaxSendFileBytes, which takes seconds to read:
-// openSendFileInPieces reads it a piece at a time with a pass of the event loop between
-// pieces.
+// it is read in pieces between passes of the event loop, all such reads of the program in
+// turn within one budget per pass (SendFileReads.h). The files held in memory (read whole,
+// waiting to be sent) hold at most kMaxHeldSendFileBytes together: a file that would pass
+// it is refused (NoRoom), the files that came first going first.
 //
-//   std::shared_ptr<const SendFile> file;
-//   if (openSendFile(path, kMaxSendFileBytes, &file) == SendFileRead::Ok) queue.append(file);
-//   const SendFileOpened opened = co_await openSendFileInPieces(path, kMaxSendFileBytes);
+//   const SendFileOpened opened = co_await openSendFile(path, kMaxSendFileBytes);
+//   if (opened.result == SendFileRead::Ok) queue.append(opened.file);
+//   else report(sendFileRefusal(opened, kMaxSendFileBytes));
 #pragma once
 
 #include "platform/CoopTask.h"
@@ -34,30 +36,57 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <vector>
 
 // A text send's limit, and the most a file without a true size is read into memory.
 constexpr qint64 kMaxSendFileBytes = qint64(256) * 1024 * 1024;
 // A transfer streams a regular file of any size.
 constexpr qint64 kSendFileNoLimit = std::numeric_limits<qint64>::max();
+// The most the files read into memory to be sent hold together, in the whole program.
+constexpr qint64 kMaxHeldSendFileBytes = kMaxSendFileBytes;
 
-enum class SendFileRead { Ok, NotOpened, TooLarge };
+// NotRegular: a folder, device, FIFO or socket, never opened. NoRoom: the files held in
+// memory to be sent would hold more than kMaxHeldSendFileBytes with it.
+enum class SendFileRead { Ok, NotOpened, NotRegular, TooLarge, NoRoom };
 
-// The bytes of a file read whole, held in pieces of kPiece: growing never copies what was
-// read, and what was read is never held twice.
+// The bytes of a file read whole, held in pieces of kPiece mapped of their own: growing never
+// copies what was read, what was read is never held twice, and freed pieces go back to the
+// system at once (many of them from a thread of their own, so the event loop does not wait).
+// What all of them hold is sendFileBytesHeld().
 class SendFileBytes {
 public:
     static constexpr qsizetype kPiece = 1024 * 1024;
-    void append(const char* data, qsizetype n);
+    // What it holds is counted in pages of this size.
+    static constexpr qint64 kPage = 4096;
+    // Freeing more pieces than this is left to a thread of its own.
+    static constexpr size_t kReleasedInPlace = 8;
+    SendFileBytes() = default;
+    SendFileBytes(SendFileBytes&& other) noexcept;
+    SendFileBytes& operator=(SendFileBytes&& other) noexcept;
+    SendFileBytes(const SendFileBytes&) = delete;
+    SendFileBytes& operator=(const SendFileBytes&) = delete;
+    ~SendFileBytes() { clear(); }
+
+    // False when no memory could be had.
+    bool append(const char* data, qsizetype n);
     qint64 size() const { return m_size; }
+    // Its part of sendFileBytesHeld().
+    qint64 held() const { return m_counted; }
     // Appends the bytes [pos, pos + n) to `out`; the range lies within size().
     void copy(qint64 pos, qint64 n, QByteArray& out) const;
     void clear();
 
 private:
-    std::vector<QByteArray> m_pieces;
+    void account(qint64 size);
+
+    std::vector<char*> m_pieces;
     qint64 m_size = 0;
+    qint64 m_counted = 0;  // its part of sendFileBytesHeld(): its pages
 };
+
+// The memory all files read to be sent hold now (their pages), in bytes.
+qint64 sendFileBytesHeld();
 
 class SendFile {
 public:
@@ -99,64 +128,23 @@ private:
 struct SendFileOpened {
     SendFileRead result = SendFileRead::NotOpened;
     std::shared_ptr<const SendFile> file;  // on Ok
-};
-
-// The work of opening a file to send, a step at a time: made, it has checked the file and
-// read its first bytes; a file without a true size that holds more is then read on by
-// readPiece() while reading() holds. finish() tells the outcome.
-class SendFileOpening {
-public:
-    // A piece is at most this many bytes, and ends once it took kPieceMs.
-    static constexpr qint64 kPieceBytes = 1024 * 1024;
-    static constexpr qint64 kPieceMs = 10;
-
-    // `keep`: hold the bytes read, for a SendFile; without it only the outcome is made.
-    SendFileOpening(const QString& path, qint64 maxBytes, bool keep);
-    ~SendFileOpening();
-    SendFileOpening(const SendFileOpening&) = delete;
-    SendFileOpening& operator=(const SendFileOpening&) = delete;
-
-    // A file without a true size has more to read.
-    bool reading() const { return m_reading; }
-    // Reads on, at most `bytes` (and kPieceMs unless `bytes` is unbounded).
-    void readPiece(qint64 bytes = kPieceBytes);
-    // The outcome, and the file on Ok when its bytes are kept. A file still being read is
-    // read to its end first when kept; when not, it is taken as it stands (its length is
-    // found when it is opened).
-    SendFileOpened finish();
-
-private:
-    void measured(qint64 size);
-    void closeFd();
-
-    QString m_path;
-    qint64 m_maxBytes;
-    bool m_keep;
-    int m_fd = -1;
-    struct stat m_st {};
-    SendFileBytes m_content;
-    qint64 m_size = 0;  // bytes read
-    SendFileRead m_result = SendFileRead::NotOpened;
-    bool m_reading = false;
-    bool m_held = false;
+    mode_t type = 0;                       // on NotRegular: what it is (st_mode)
 };
 
 // Checks and opens a file to send, of at most `maxBytes` (kMaxSendFileBytes for text, which
-// goes through memory in pieces; kSendFileNoLimit for a transfer); on Ok `file` (when given)
-// holds it open.
-SendFileRead openSendFile(const QString& path, qint64 maxBytes, std::shared_ptr<const SendFile>* file = nullptr);
-// The same, reading a file without a true size in pieces with a pass of the event loop
-// between them (a timer's, so that the loop's timers run between any two pieces). After
-// each pass the read ends (NotOpened) once the task, when one is given, must stop, or once
-// `stop`, when given, says so.
-QCoro::Task<SendFileOpened> openSendFileInPieces(QString path, qint64 maxBytes, std::optional<CoopToken> task = std::nullopt,
-                                                 std::function<bool()> stop = {});
+// goes through memory in pieces; kSendFileNoLimit for a transfer). A file without a true size
+// is read in turn with the program's other such reads, a piece per pass of the event loop
+// (a timer's, so the loop's timers run between any two); any other file is opened before
+// the first suspension. After each pass the read ends (NotOpened) once the task, when one
+// is given, must stop, or once `stop`, when given, says so.
+QCoro::Task<SendFileOpened> openSendFile(QString path, qint64 maxBytes, std::optional<CoopToken> task = std::nullopt,
+                                         std::function<bool()> stop = {});
 // The checks that need no more than the file's first bytes: whether the file would be
 // taken. A file without a true size is not read to its end here, so one that holds more
 // than the limit passes and is refused when it is opened.
-inline SendFileRead checkSendFile(const QString& path, qint64 maxBytes)
-{
-    return SendFileOpening(path, maxBytes, false).finish().result;
-}
+SendFileOpened checkSendFile(const QString& path, qint64 maxBytes);
+// Why a file was refused under `maxBytes`, as a clause for a log ("it is a folder, not a
+// regular file").
+QString sendFileRefusalReason(const SendFileOpened& refused, qint64 maxBytes);
 // What the user is told of a refusal under `maxBytes`.
-QString sendFileRefusal(SendFileRead refusal, qint64 maxBytes);
+QString sendFileRefusal(const SendFileOpened& refused, qint64 maxBytes);

@@ -128,11 +128,11 @@ bool FileTransfer::refuseSecond()
 bool FileTransfer::refuseUnsendable(const QStringList& files)
 {
     for (const QString& file : files) {
-        const SendFileRead r = checkSendFile(file, kSendFileNoLimit);
-        if (r == SendFileRead::Ok)
+        const SendFileOpened checked = checkSendFile(file, kSendFileNoLimit);
+        if (checked.result == SendFileRead::Ok)
             continue;
         if (!m_host->scripted())
-            Globals::MsgBoxNew(sendFileRefusal(r, kSendFileNoLimit) + QStringLiteral("\n\n") + file, 16, messageTitle());
+            Globals::MsgBoxNew(sendFileRefusal(checked, kSendFileNoLimit) + QStringLiteral("\n\n") + file, 16, messageTitle());
         return true;
     }
     return false;

@@ -228,7 +228,7 @@ QCoro::Task<> multiModem::runSend()
 
 QCoro::Task<std::shared_ptr<const SendFile>> multiModem::openTurn(const QString& path, bool receiverWaits)
 {
-    const SendFileOpened opened = co_await openSendFileInPieces(path, kSendFileNoLimit, token(), multimodem_detail::Cancelled{this});
+    const SendFileOpened opened = co_await openSendFile(path, kSendFileNoLimit, token(), multimodem_detail::Cancelled{this});
     if (opened.result == SendFileRead::Ok)
         co_return opened.file;
     if (Cancel || !alive()) {
@@ -237,13 +237,9 @@ QCoro::Task<std::shared_ptr<const SendFile>> multiModem::openTurn(const QString&
         Status = stop.value_or(-10);
         co_return std::shared_ptr<const SendFile>();
     }
-    AddLog(QStringLiteral("send: TextInputStream is nil"));
     if (receiverWaits)
         co_await Abort(5);
-    const QString why = opened.result == SendFileRead::TooLarge
-                            ? QStringLiteral("it does not report its true size and holds more than %1 MB")
-                                  .arg(kMaxSendFileBytes / (1024 * 1024))
-                            : QStringLiteral("it is gone, not a regular file or cannot be read");
+    const QString why = sendFileRefusalReason(opened, kSendFileNoLimit);
     AddLog(QStringLiteral("send: %1 cannot be sent: %2").arg(path, why));
     Status = -1;
     co_return std::shared_ptr<const SendFile>();

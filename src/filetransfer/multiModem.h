@@ -16,8 +16,9 @@
 // stays). A file that fails is deleted. XMODEM receives into the chosen file.
 //
 // A file to send is opened when its turn comes. One that cannot be sent then (gone, no
-// longer a regular file, unreadable, or without a true size and past the limit) fails the
-// transfer: a YMODEM batch ends with 5 CAN, and the last log line names the file.
+// longer a regular file, unreadable, without a true size and past the limit, or no room left
+// for the files read into memory) fails the transfer: a YMODEM batch ends with 5 CAN, and
+// the last log line names the file and says why.
 #pragma once
 
 #include "filetransfer/XferCore.h"

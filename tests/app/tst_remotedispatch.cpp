@@ -6,11 +6,14 @@
 #include "ClientProcess.h"
 #include "RemoteClientScript.h"
 #include "TcpPeer.h"
+#include "TestFiles.h"
 #include "TestMain.h"
+#include "TestProgress.h"
 #include "app/App.h"
 #include "TestTerminal.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "automation/ScriptEngine.h"
+#include "files/SendFile.h"
 #include "formats/HexText.h"
 #include "ui/WindowRegistry.h"
 #include "remote/AppleEvent.h"
@@ -30,6 +33,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 
 class tst_RemoteDispatch : public QObject {
     Q_OBJECT
@@ -46,6 +50,7 @@ private slots:
     void scriptLoadPastTheStartupWindow();
     void httpFromCurlAndPython();
     void httpRepliesFitOnePage();
+    void httpTextFilesWithoutASizeShareOneBudget();
     void httpRules_data();
     void httpRules();
     void eventChannel();
@@ -474,6 +479,63 @@ void tst_RemoteDispatch::httpRepliesFitOnePage()
     QCOMPARE(remotePageResponse(whole), data.mid(2 * page + hexBytes));
     QVERIFY(!whole.contains("more bytes wait"));
     QCOMPARE(engine().BytesAvailable(id), qint64(0));
+}
+
+void tst_RemoteDispatch::httpTextFilesWithoutASizeShareOneBudget()
+{
+    // Four clients at once send a file that reports size 0 and holds more than a text send
+    // may (this program's page map): each is refused in the end. Meanwhile the reads take
+    // turns within one budget per pass of the event loop: a timer ticks with little read
+    // between two ticks (this process's own count of bytes read); and the memory they hold
+    // together (the program's own count) stays within its bound and is given back to the
+    // system once they are refused.
+    constexpr int kClients = 4;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(app()->Pref_HTTPSocketPort);
+    std::vector<qint64> ids;
+    for (int i = 0; i < kClients; ++i)
+        ids.push_back(newWindow());
+    const auto bytesRead = [] { return TestFiles::selfCount("io", "rchar:"); };
+    const auto resident = TestFiles::residentBytes;
+    const qint64 residentBefore = resident();
+    qint64 lastRead = bytesRead(), mostBetweenTicks = 0, peakHeld = 0;
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        ++ticks;
+        const qint64 now = bytesRead();
+        mostBetweenTicks = std::max(mostBetweenTicks, now - lastRead);
+        lastRead = now;
+        peakHeld = std::max(peakHeld, sendFileBytesHeld());
+    });
+    ticker.start();
+    std::vector<std::unique_ptr<ClientProcess>> clients;
+    for (const qint64 id : ids) {
+        clients.push_back(std::make_unique<ClientProcess>());
+        const QByteArray body = "WINID=" + QByteArray::number(id) + "&CMD=SendTextFile&DATA=/proc/self/pagemap";
+        QVERIFY(clients.back()->start(QStringLiteral("curl"), {"-s", "--max-time", "600", "--data-binary", QString::fromUtf8(body), url}));
+    }
+    const auto answers = [&] {
+        return std::count_if(clients.begin(), clients.end(), [](const auto& c) { return c->finished(); });
+    };
+    // The reads move the resident memory as they go.
+    const auto progress = [&] { return QStringLiteral("%1 answered, %2 MiB resident").arg(answers()).arg(resident() >> 20); };
+    QString reached;
+    QVERIFY2(waitOnProgress([&] { return answers() == kClients; }, progress, kProgressStallMs, &reached),
+             qPrintable(QStringLiteral("stopped at ") + reached));
+    ticker.stop();
+    for (const auto& c : clients)
+        QCOMPARE(remotePageResponse(c->output()), QByteArray("False"));
+    QVERIFY2(ticks >= 8, qPrintable(QString::number(ticks)));
+    QVERIFY2(mostBetweenTicks <= 2 * 1024 * 1024,
+             qPrintable(QStringLiteral("%1 KiB read between two ticks").arg(mostBetweenTicks / 1024)));
+    QVERIFY2(peakHeld <= kMaxHeldSendFileBytes, qPrintable(QStringLiteral("%1 MiB held").arg(peakHeld >> 20)));
+    QCOMPARE(sendFileBytesHeld(), qint64(0));
+    const qint64 slack = 48 * 1024 * 1024;  // the curl processes' pipes, the windows' own work
+    qint64 residentNow = 0;
+    QVERIFY2(waitOnProgress([&] { return resident() - residentBefore <= slack; }, resident, kProgressStallMs, &residentNow),
+             qPrintable(QStringLiteral("%1 MiB still added").arg((residentNow - residentBefore) >> 20)));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
 void tst_RemoteDispatch::httpRules_data()

@@ -206,15 +206,17 @@ void tst_ScriptTransfers::aLargeFileWithoutASizeIsReadBetweenEvents()
 void tst_ScriptTransfers::aFileThatWentBeforeItsTurnFailsTheBatch_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("deleted") << "deleted";
-    QTest::newRow("made a FIFO") << "fifo";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("deleted") << "deleted" << "it is gone or cannot be read";
+    QTest::newRow("made a FIFO") << "fifo" << "it is a FIFO (named pipe), not a regular file";
 }
 
 void tst_ScriptTransfers::aFileThatWentBeforeItsTurnFailsTheBatch()
 {
     // a, b and c; b goes while a is sent: the batch fails when b's turn comes, the receiver
-    // is told, c is never sent, and the outcome names b.
+    // is told, c is never sent, and the outcome names b and says why.
     QFETCH(QString, change);
+    QFETCH(QString, reason);
     AppPrefs::current()->Pref_AllowNotifications = true;
     window()->settings<ConnectionSettings>().UseConnectionErrorNotifications = true;
     const QByteArray a = randomBytes(4 * 1024 * 1024, 31), b = randomBytes(500, 32), c = randomBytes(600, 33);
@@ -241,6 +243,11 @@ void tst_ScriptTransfers::aFileThatWentBeforeItsTurnFailsTheBatch()
     QCOMPARE(notes.size(), 1);
     QVERIFY2(notes.first().second.contains("Transmission failed. - ") && notes.first().second.contains(fileB),
              qPrintable(notes.first().second));
+    QVERIFY2(notes.first().second.contains(reason), qPrintable(notes.first().second));
+    // The log tells it in this program's words, in one line.
+    const QStringList said = transfer()->Log.filter(fileB);
+    QCOMPARE(said, QStringList{"send: " + fileB + " cannot be sent: " + reason});
+    QVERIFY2(transfer()->Log.filter("TextInputStream").isEmpty(), qPrintable(transfer()->Log.join('\n')));
     QVERIFY(!window()->scripted());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }

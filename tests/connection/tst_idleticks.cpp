@@ -4,6 +4,7 @@
 // The reads the process makes over twenty ticks tell.
 #include "ListedPorts.h"
 #include "PtyPair.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "prefs/AppPorts.h"
 #include "TestTerminal.h"
@@ -28,13 +29,7 @@ namespace {
 // Read calls made by this process so far.
 qint64 readCalls()
 {
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("syscr:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
+    return TestFiles::selfCount("io", "syscr:");
 }
 
 }  // namespace

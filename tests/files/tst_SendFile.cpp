@@ -3,9 +3,11 @@
 // size it reports: files under /proc and /sys), its limits, what the check of the first
 // bytes says, a file without a true size read in pieces, and a streamed file that changes
 // after it was opened, which fails the read rather than giving other bytes than those of the
-// file that was opened.
+// file that was opened; several reads at once of files without a true size, which take turns
+// within one budget and one bound on what they hold together.
 #include "PseudoFiles.h"
 #include "TestFiles.h"
+#include "TestProgress.h"
 #include "TestRegistry.h"
 #include "files/SendFile.h"
 
@@ -14,7 +16,9 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
@@ -56,6 +60,7 @@ private slots:
     void whatIsTakenAndItsLength();
     void aStreamedFileMustStayAsOpened_data();
     void aStreamedFileMustStayAsOpened();
+    void readsAtOnceShareOneBudgetAndTheMemoryBound();
 };
 
 void tst_SendFile::whatIsTakenAndItsLength_data()
@@ -67,6 +72,7 @@ void tst_SendFile::whatIsTakenAndItsLength_data()
     QTest::addColumn<bool>("held");
     const qint64 text = kMaxSendFileBytes, transfer = kSendFileNoLimit;
     const int ok = int(SendFileRead::Ok), refused = int(SendFileRead::NotOpened), tooLarge = int(SendFileRead::TooLarge);
+    const int notRegular = int(SendFileRead::NotRegular);
     QTest::newRow("small file") << "small" << text << ok << ok << true;
     QTest::newRow("empty file") << "empty" << transfer << ok << ok << true;
     QTest::newRow("large file, streamed") << "large" << transfer << ok << ok << false;
@@ -77,10 +83,10 @@ void tst_SendFile::whatIsTakenAndItsLength_data()
     QTest::newRow("300 MB by a transfer, streamed") << "sparse" << transfer << ok << ok << false;
     // Its length is found only by reading it to its end, which the check leaves to the send.
     QTest::newRow("/proc past the limit of what is held") << "/proc/self/pagemap" << transfer << tooLarge << ok << false;
-    QTest::newRow("FIFO") << "fifo" << transfer << refused << refused << false;
-    QTest::newRow("tty") << "tty" << transfer << refused << refused << false;
-    QTest::newRow("folder") << "folder" << transfer << refused << refused << false;
-    QTest::newRow("device") << "/dev/zero" << transfer << refused << refused << false;
+    QTest::newRow("FIFO") << "fifo" << transfer << notRegular << notRegular << false;
+    QTest::newRow("tty") << "tty" << transfer << notRegular << notRegular << false;
+    QTest::newRow("folder") << "folder" << transfer << notRegular << notRegular << false;
+    QTest::newRow("device") << "/dev/zero" << transfer << notRegular << notRegular << false;
     QTest::newRow("missing") << "missing" << text << refused << refused << false;
     QTest::newRow("first read fails") << "/proc/self/mem" << transfer << refused << refused << false;
 }
@@ -140,20 +146,17 @@ void tst_SendFile::whatIsTakenAndItsLength()
     // What is no regular file is refused without being opened (a tty's lines would change).
     TestFiles::OpenWatch watch(path);
     QVERIFY(watch.isValid() || kind == "missing");
-    std::shared_ptr<const SendFile> file;
-    QCOMPARE(int(openSendFile(path, limit, &file)), result);
-    QCOMPARE(int(checkSendFile(path, limit)), checked);
-    const SendFileOpened inPieces = QCoro::waitFor(openSendFileInPieces(path, limit));
-    QCOMPARE(int(inPieces.result), result);
+    const SendFileOpened opened = QCoro::waitFor(openSendFile(path, limit));
+    const std::shared_ptr<const SendFile> file = opened.file;
+    QCOMPARE(int(opened.result), result);
+    QCOMPARE(int(checkSendFile(path, limit).result), checked);
     if (kind == "fifo" || kind == "tty")
         QCOMPARE(watch.opens(), 0);
     if (result != int(SendFileRead::Ok)) {
         QVERIFY(!file);
-        QVERIFY(!inPieces.file);
+        QCOMPARE(sendFileBytesHeld(), qint64(0));  // what it read is freed
         return;
     }
-    QCOMPARE(inPieces.file->held(), held);
-    QCOMPARE(inPieces.file->size(), file->size());
     QCOMPARE(file->held(), held);
     if (kind == "sparse") {
         QCOMPARE(file->size(), qint64(300) * 1024 * 1024);
@@ -198,8 +201,8 @@ void tst_SendFile::aStreamedFileMustStayAsOpened()
     struct stat opened {};
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &opened), 0);
     const struct timespec mtimeWhenOpened = opened.st_mtim;
-    std::shared_ptr<const SendFile> file;
-    QCOMPARE(openSendFile(path, kSendFileNoLimit, &file), SendFileRead::Ok);
+    const std::shared_ptr<const SendFile> file = QCoro::waitFor(openSendFile(path, kSendFileNoLimit)).file;
+    QVERIFY(file);
     QByteArray first;
     QVERIFY(file->read(0, 1024, first));
 
@@ -245,6 +248,55 @@ void tst_SendFile::aStreamedFileMustStayAsOpened()
         QVERIFY(rest.isEmpty());
         QVERIFY2(file->failure().contains("changed"), qPrintable(file->failure()));
     }
+}
+
+void tst_SendFile::readsAtOnceShareOneBudgetAndTheMemoryBound()
+{
+    // Four reads at once of a file that reports size 0 and holds more than a file without a
+    // true size may (this process's page map). Between two ticks of a timer they read about
+    // one pass's budget together, not one each; what they hold never passes the program's
+    // bound: when it would, the read that came last gives way, its memory freed at once; the
+    // first is refused as too large; nothing stays held, and the memory is given back.
+    constexpr int kReads = 4;
+    const QString path = QStringLiteral("/proc/self/pagemap");
+    const qint64 residentBefore = TestFiles::residentBytes();
+    std::vector<SendFileOpened> outcomes(kReads);
+    std::vector<int> ended;
+    qint64 lastHeld = sendFileBytesHeld(), mostAdded = 0, peak = 0;
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++ticks;
+        const qint64 held = sendFileBytesHeld();
+        mostAdded = std::max(mostAdded, held - lastHeld);
+        peak = std::max(peak, held);
+        lastHeld = held;
+    });
+    ticker.start();
+    const auto read = [&](int i) -> QCoro::Task<> {
+        outcomes[size_t(i)] = co_await openSendFile(path, kMaxSendFileBytes);
+        ended.push_back(i);
+    };
+    for (int i = 0; i < kReads; ++i)
+        read(i);
+    QVERIFY(waitOnProgress([&] { return ended.size() == size_t(kReads); }, [&] { return sendFileBytesHeld(); }));
+    ticker.stop();
+    QCOMPARE(ended, (std::vector<int>{3, 2, 1, 0}));
+    QCOMPARE(outcomes[0].result, SendFileRead::TooLarge);
+    for (int i = 1; i < kReads; ++i)
+        QCOMPARE(outcomes[size_t(i)].result, SendFileRead::NoRoom);
+    QCOMPARE(sendFileRefusal(outcomes[1], kMaxSendFileBytes),
+             QString("The selected file cannot be sent now: the files read into memory to be sent already hold close to "
+                     "256 MB, the most they may hold together. Send it again once they have been sent."));
+    QVERIFY2(ticks >= 8, qPrintable(QString::number(ticks)));
+    QVERIFY2(mostAdded <= 3 * SendFileBytes::kPiece / 2, qPrintable(QStringLiteral("%1 KiB between two ticks").arg(mostAdded >> 10)));
+    QVERIFY2(peak <= kMaxHeldSendFileBytes, qPrintable(QStringLiteral("%1 MiB held").arg(peak >> 20)));
+    QCOMPARE(sendFileBytesHeld(), qint64(0));
+    qint64 resident = 0;
+    QVERIFY2(waitOnProgress([&] { return TestFiles::residentBytes() - residentBefore < 32 * 1024 * 1024; }, TestFiles::residentBytes,
+                            kProgressStallMs, &resident),
+             qPrintable(QStringLiteral("%1 MiB still resident").arg((resident - residentBefore) >> 20)));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_SendFile)

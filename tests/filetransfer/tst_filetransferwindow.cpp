@@ -297,7 +297,8 @@ void tst_FileTransferWindow::aFileThatCannotBeReadWholeIsRefused()
     QVERIFY(!transfers()->state().xm);
     QCOMPARE(prompter()->messages().size(), 1);
     QCOMPARE(prompter()->messages().at(0).title, QString("Quillmar - File Transfer (Pty)"));
-    QCOMPARE(prompter()->messages().at(0).text, QString("The selected file could not be opened."));
+    QCOMPARE(prompter()->messages().at(0).text,
+             QString("The selected file was not opened: it is a FIFO (named pipe), not a regular file."));
     QCOMPARE(prompter()->messages().at(0).explanation, fifo);
     QCOMPARE(transfers()->state().files, QStringList{fifo});
     QCOMPARE(watch.opens(), 0);
@@ -309,6 +310,7 @@ void tst_FileTransferWindow::aFileThatCannotBeReadWholeIsRefused()
     transfers()->sendCommand(true);
     QVERIFY(!transfers()->state().xm);
     QCOMPARE(prompter()->messages().size(), 2);
+    QCOMPARE(prompter()->messages().at(1).text, QString("The selected file could not be opened."));
     QCOMPARE(prompter()->messages().at(1).explanation, QString("/proc/self/mem"));
     QVERIFY2(prompter()->unexpected().isEmpty(), qPrintable(prompter()->unexpected().join(" | ")));
 }

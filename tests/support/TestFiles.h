@@ -1,5 +1,6 @@
 // Small file helpers shared by the tests: whole-file reads and writes, the permission bits,
-// and a watch that counts the opens of a file (a device node or FIFO too).
+// this process's own counts under /proc, and a watch that counts the opens of a file (a
+// device node or FIFO too).
 #pragma once
 
 #include <QByteArray>
@@ -28,6 +29,22 @@ inline void writeBytes(const QString& path, const QByteArray& bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// A count of this process's file under /proc/self: the number after `name` ("VmRSS:" in
+// "status", in KiB; "rchar:" or "syscr:" in "io"); -1 when there is none.
+inline qint64 selfCount(const char* file, const QByteArray& name)
+{
+    for (const QByteArray& line : readBytes(QStringLiteral("/proc/self/") + QLatin1String(file)).split('\n'))
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// This process's resident memory, in bytes.
+inline qint64 residentBytes()
+{
+    return selfCount("status", "VmRSS:") * 1024;
 }
 
 // The permission bits as the system has them (Qt's "user" bits depend on who asks); -1 when

@@ -676,27 +676,71 @@ void TransmitQueue::sendBreak(double seconds)
 
 // ---- text files ----
 
+namespace {
+
+// Whether the queue a file is read for has gone, asked between the pieces of the read.
+std::function<bool()> transmitQueueGone(QPointer<TransmitQueue> queue)
+{
+    return [queue] { return !queue; };
+}
+
+} // namespace
+
+struct TransmitQueue::TextFile {
+    bool opened = false;  // its reading has ended
+    SendFileOpened file;
+};
+
 void TransmitQueue::sendTextFile(const QString& file)
 {
     if (file.isEmpty()) {
-        m_host.reportSendFileError(sendFileRefusal(SendFileRead::NotOpened, kMaxSendFileBytes));
+        m_host.reportSendFileError(sendFileRefusal(SendFileOpened{}, kMaxSendFileBytes));
         return;
     }
     rememberSendFile(file);
-    std::shared_ptr<const SendFile> opened;
-    if (const SendFileRead r = openSendFile(file, kMaxSendFileBytes, &opened); r != SendFileRead::Ok) {
-        m_host.reportSendFileError(sendFileRefusal(r, kMaxSendFileBytes));
-        return;
-    }
-    sendTextFile(opened);
+    auto slot = std::make_shared<TextFile>();
+    m_textFiles.push_back(slot);
+    openTextFile(file, slot);  // done before it returns unless the file has no true size
 }
 
 void TransmitQueue::sendTextFile(const std::shared_ptr<const SendFile>& file)
 {
-    rememberSendFile(file->path());
-    SendData content;
-    content.append(file);
-    submit(content, true, false, false, false);
+    auto slot = std::make_shared<TextFile>();
+    slot->opened = true;
+    slot->file.result = SendFileRead::Ok;
+    slot->file.file = file;
+    m_textFiles.push_back(slot);
+    sendOpenedTextFiles();
+}
+
+QCoro::Task<> TransmitQueue::openTextFile(QString file, std::shared_ptr<TextFile> slot)
+{
+    QPointer<TransmitQueue> self(this);
+    // Made apart from the co_await: gcc 12 destroys some temporaries of an awaited call twice.
+    QCoro::Task<SendFileOpened> opening = openSendFile(file, kMaxSendFileBytes, std::nullopt, transmitQueueGone(self));
+    SendFileOpened opened = co_await std::move(opening);
+    if (!self)
+        co_return;
+    slot->file = std::move(opened);
+    slot->opened = true;
+    sendOpenedTextFiles();
+}
+
+void TransmitQueue::sendOpenedTextFiles()
+{
+    QPointer<TransmitQueue> self(this);
+    while (self && !m_textFiles.empty() && m_textFiles.front()->opened) {
+        const std::shared_ptr<TextFile> next = m_textFiles.front();
+        m_textFiles.pop_front();
+        if (next->file.result != SendFileRead::Ok) {
+            m_host.reportSendFileError(sendFileRefusal(next->file, kMaxSendFileBytes));  // may close the window
+            continue;
+        }
+        rememberSendFile(next->file.file->path());
+        SendData content;
+        content.append(next->file.file);
+        submit(content, true, false, false, false);
+    }
 }
 
 void TransmitQueue::rememberSendFile(const QString& file)
@@ -712,7 +756,7 @@ void TransmitQueue::reportFileFailure()
 {
     // From the event loop: the report may show a dialog, which must not run inside a task.
     QTimer::singleShot(0, this,
-                       [this] { m_host.reportSendFileError(sendFileRefusal(SendFileRead::NotOpened, kMaxSendFileBytes)); });
+                       [this] { m_host.reportSendFileError(sendFileRefusal(SendFileOpened{}, kMaxSendFileBytes)); });
 }
 
 QByteArray TransmitQueue::nextBytes(SendCursor& data, qint64 max)

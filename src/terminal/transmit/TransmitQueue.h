@@ -28,6 +28,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
@@ -114,8 +115,10 @@ public:
     // While it awaits a remote echo the queue reads the line itself.
     bool holdsLine() const override;
     // Sends a text file byte for byte as stored (a regular file of at most
-    // kMaxSendFileBytes, read as files/SendFile.h tells); a file that cannot be opened, or
-    // that changes or goes before it is sent whole, is reported to the host.
+    // kMaxSendFileBytes, opened as files/SendFile.h tells: one without a true size is read
+    // between events); a file that cannot be opened, or that changes or goes before it is
+    // sent whole, is reported to the host. Files go in the order they were handed in, also
+    // when an earlier one is still being read.
     void sendTextFile(const QString& file);
     // The same for a file already opened for it (kMaxSendFileBytes).
     void sendTextFile(const std::shared_ptr<const SendFile>& file);
@@ -154,6 +157,10 @@ private:
                                 const std::shared_ptr<SendProgress>& progress);
 
     void fileSent(const QString& file);
+    struct TextFile;
+    QCoro::Task<> openTextFile(QString file, std::shared_ptr<TextFile> slot);
+    // Sends (or reports) the text files at the front that have been opened.
+    void sendOpenedTextFiles();
 
     std::unique_ptr<TransmitHost> m_owned;
     TransmitHost& m_host;
@@ -166,4 +173,5 @@ private:
     TransmitState m_state;
     MacroRunner* m_macros = nullptr;
     QTimer* m_breakEnd = nullptr;
+    std::deque<std::shared_ptr<TextFile>> m_textFiles;  // handed in, not yet sent
 };

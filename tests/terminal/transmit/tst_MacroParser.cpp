@@ -204,8 +204,8 @@ void tst_MacroParser::aFileAmongThePiecesReadsAsOneText()
     QFile f(dir.filePath("macro.txt"));
     QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
     f.close();
-    std::shared_ptr<const SendFile> opened;
-    QCOMPARE(openSendFile(f.fileName(), kMaxSendFileBytes, &opened), SendFileRead::Ok);
+    const std::shared_ptr<const SendFile> opened = QCoro::waitFor(openSendFile(f.fileName(), kMaxSendFileBytes)).file;
+    QVERIFY(opened);
     SendData pieces(prefix);
     pieces.append(opened);
     pieces.append(postfix);

@@ -3,12 +3,21 @@
 // in each way of sending (unpaced, one block, packets, line and character pacing, local
 // echo, the automatic macros, the NULL device) and at the windows it is forwarded to, waits
 // behind an XOFF, stops mid-way at Cancel in the progress window, and a file that is cut
-// short, removed, replaced or rewritten during the send ends it with the read error.
+// short, removed, replaced or rewritten during the send ends it with the read error. From the
+// menu, Send Again and a drop: a file without a true size is read between events, and what is
+// no regular file is refused, never opened, with a message that says what it is.
+#include "PseudoFiles.h"
 #include "PtyPair.h"
 #include "PtyStampPeer.h"
 #include "TcpPeer.h"
+#include "TestFiles.h"
 #include "TestMain.h"
+#include "TestProgress.h"
 #include "TestTerminal.h"
+#include "TestWidgets.h"
+#include "controls/NewEditField.h"
+#include "dialogs/RadioGroup.h"
+#include "filetransfer/FileTransfer.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "connection/DataConnection.h"
@@ -23,10 +32,19 @@
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/transmit/TransmitThread.h"
 
+#include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +84,11 @@ private slots:
     void cancelStopsTheFileMidway();
     void aFileThatChangesOrGoesEndsTheSend_data();
     void aFileThatChangesOrGoesEndsTheSend();
+    void aFileWithoutASizeIsReadBetweenEvents_data();
+    void aFileWithoutASizeIsReadBetweenEvents();
+    void whatIsNoRegularFileIsRefusedSayingWhy_data();
+    void whatIsNoRegularFileIsRefusedSayingWhy();
+    void aWindowClosedWhileARefusalInTurnShows();
 
 private:
     bool connectTcp();
@@ -75,6 +98,9 @@ private:
     QByteArray received() const { return m_tcp ? m_tcp->received() : m_pty ? m_pty->received() : QByteArray(); }
     bool waitForBytes(qsizetype n, int timeoutMs);
     bool sendIdle(int timeoutMs = 10000);
+    // Sends the file as text the way a user does: "menu" (Send File(s)... with the Raw
+    // protocol, the file chosen), "send again" or "drop" (on the plain view).
+    void sendTheWay(const QString& way, const QString& path);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TcpPeer> m_tcp;
@@ -150,6 +176,30 @@ bool tst_SendTextFile::sendIdle(int timeoutMs)
 {
     return QTest::qWaitFor([&] { return !m_d->transmitThread()->isRunning() && TestTerminal::transmitQueue(m_w)->state().TxBuffer.isEmpty(); },
                            timeoutMs);
+}
+
+void tst_SendTextFile::sendTheWay(const QString& way, const QString& path)
+{
+    if (way == "menu") {
+        TestSeams::prompter()->answerModal([](QDialog& dialog) {
+            auto* rows = dialog.findChild<RadioGroup*>(QStringLiteral("rProtocol"));
+            for (int i = 0; rows && i < rows->count(); ++i)
+                if (rows->rowText(i) == u"Raw")
+                    rows->setSelectedIndex(i);
+            dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+            return int(QDialog::Accepted);
+        });
+        TestSeams::prompter()->answerFile(path);
+        TestTerminal::menuAction(m_w, "ConnectionSendFiles");
+    } else if (way == "send again") {
+        m_w->settings<TransmitSettings>().FileXferMode = 0;
+        TestTerminal::fileTransfer(m_w)->state().files = {path};
+        TestTerminal::menuAction(m_w, "ConnectionSendAgain");
+    } else {
+        QMimeData dropped;
+        dropped.setUrls({QUrl::fromLocalFile(path)});
+        TestWidgets::drop(TestTerminal::textField(m_w)->viewport(), &dropped);
+    }
 }
 
 void tst_SendTextFile::fileArrivesWholeInEachWayOfSending_data()
@@ -377,6 +427,120 @@ void tst_SendTextFile::aFileThatChangesOrGoesEndsTheSend()
     QVERIFY2(got.size() < expected.size(), qPrintable(QString::number(got.size())));
     QVERIFY(expected.startsWith(got));
     QVERIFY(m_w->portOpen());
+}
+
+void tst_SendTextFile::aFileWithoutASizeIsReadBetweenEvents_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("menu") << "menu";
+    QTest::newRow("send again") << "send again";
+    QTest::newRow("drop") << "drop";
+}
+
+void tst_SendTextFile::aFileWithoutASizeIsReadBetweenEvents()
+{
+    // 16 MB under /proc that report size 0: read to its end while the event loop goes on (a
+    // timer keeps ticking before anything of it is queued), then sent whole; a file handed
+    // in meanwhile goes after it.
+    QFETCH(QString, way);
+    PseudoFiles::ProcMaps maps(16 * 1024 * 1024);
+    QVERIFY(!maps.path().isEmpty());
+    const QByteArray bytes = maps.content();
+    QVERIFY(connectTcp());
+    const TransmitState& state = TestTerminal::transmitQueue(m_w)->state();
+    int ticksWhileRead = 0;
+    bool queued = false;
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        queued = queued || !m_tcp->received().isEmpty() || state.BytesLeftToSend > 0 || !state.TxBuffer.isEmpty();
+        ticksWhileRead += !queued;
+    });
+    ticker.start();
+    sendTheWay(way, maps.path());
+    const QByteArray after = "and then this";
+    m_w->sendTextFile(writeFile(after));
+    qsizetype reached = 0;
+    QVERIFY2(waitOnProgress([&] { return m_tcp->received().size() >= bytes.size() + after.size(); },
+                            [&] { return m_tcp->received().size(); }, kProgressStallMs, &reached),
+             qPrintable(QStringLiteral("%1 of %2 bytes arrived").arg(reached).arg(bytes.size() + after.size())));
+    ticker.stop();
+    QVERIFY2(ticksWhileRead >= 8, qPrintable(QString::number(ticksWhileRead)));
+    QVERIFY(m_tcp->received() == bytes + after);
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    QVERIFY2(TestSeams::prompter()->unexpected().isEmpty(), qPrintable(TestSeams::prompter()->unexpected().join(" | ")));
+}
+
+void tst_SendTextFile::whatIsNoRegularFileIsRefusedSayingWhy_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("what");
+    for (const char* way : {"menu", "send again", "drop"}) {
+        QTest::addRow("%s, FIFO", way) << way << "fifo" << "a FIFO (named pipe)";
+        QTest::addRow("%s, folder", way) << way << "folder" << "a folder";
+        QTest::addRow("%s, terminal", way) << way << "tty" << "a character device (such as a terminal)";
+    }
+}
+
+void tst_SendTextFile::whatIsNoRegularFileIsRefusedSayingWhy()
+{
+    // Never opened (a FIFO would block, a tty's open would drop its DTR); the message tells
+    // why, and nothing is sent.
+    QFETCH(QString, way);
+    QFETCH(QString, kind);
+    QFETCH(QString, what);
+    QVERIFY(connectTcp());
+    QString path = m_dir->filePath(kind);
+    int master = -1;
+    const auto closeMaster = qScopeGuard([&] {
+        if (master >= 0)
+            ::close(master);
+    });
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);  // a terminal of the test's own
+        QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        path = QString::fromLocal8Bit(::ptsname(master));
+    }
+    TestFiles::OpenWatch watch(path);
+    QVERIFY(watch.isValid());
+    sendTheWay(way, path);
+    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+    const Prompter::Message message = TestSeams::prompter()->messages().at(0);
+    QCOMPARE(message.title, QString("Send Text File (Sender)"));
+    QCOMPARE(message.explanation, "The selected file was not opened: it is " + what + ", not a regular file.");
+    QCOMPARE(watch.opens(), 0);
+    m_w->connection()->Write("!");
+    QVERIFY(m_tcp->waitForBytes(1));
+    QCOMPARE(m_tcp->received(), QByteArray("!"));
+}
+
+void tst_SendTextFile::aWindowClosedWhileARefusalInTurnShows()
+{
+    // A FIFO and a file handed in while a file without a true size is read wait their turn;
+    // the FIFO's refusal shows once the first is read, and the window is closed while it
+    // shows: nothing more is done for the window.
+    QVERIFY(connectTcp());
+    PseudoFiles::ProcMaps maps(1024 * 1024);
+    QVERIFY(!maps.path().isEmpty());
+    const QString fifo = m_dir->filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    m_w->sendTextFile(maps.path());
+    m_w->sendTextFile(fifo);
+    m_w->sendTextFile(writeFile("after"));
+    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    TestSeams::prompter()->whileAsking([&] { m_window->deleteLater(); }, [&] { return !m_window; });
+    QVERIFY(QTest::qWaitFor([&] { return !m_window; }, 60000));
+    QCOMPARE(TestSeams::prompter()->nestedLoops(), 1);
+    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+    QCOMPARE(TestSeams::prompter()->messages().at(0).explanation,
+             QString("The selected file was not opened: it is a FIFO (named pipe), not a regular file."));
+    QTest::qWait(50);  // what the queue would have done next
+    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
 }
 
 QUILLMAR_TEST_MAIN(tst_SendTextFile)

@@ -500,10 +500,11 @@ void tst_TransmitWindow::dropsAndTextFiles()
     // A file that is gone, and a FIFO that would never end, are reported and send nothing.
     const QString fifo = dir.filePath("fifo");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    for (const QString& path : {dir.filePath("gone.txt"), fifo}) {
-        m_w->sendTextFile(path);
-        QCOMPARE(TestSeams::prompter()->messages().last().explanation, QString("The selected file could not be opened."));
-    }
+    m_w->sendTextFile(dir.filePath("gone.txt"));
+    QCOMPARE(TestSeams::prompter()->messages().last().explanation, QString("The selected file could not be opened."));
+    m_w->sendTextFile(fifo);
+    QCOMPARE(TestSeams::prompter()->messages().last().explanation,
+             QString("The selected file was not opened: it is a FIFO (named pipe), not a regular file."));
     QCOMPARE(TestSeams::prompter()->messages().size(), 3);
     m_w->setScripted(true);  // an automation command never waits for a person
     m_w->sendTextFile(dir.filePath("gone.txt"));
