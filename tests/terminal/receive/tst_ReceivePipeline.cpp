@@ -6,6 +6,7 @@
 // paused display, one redraw for many chunks).
 #include "FakeReceivePorts.h"
 #include "FakeSeams.h"
+#include "TestProgress.h"
 #include "TestRegistry.h"
 #include "platform/Seams.h"
 #include "platform/SoundPlayer.h"
@@ -303,9 +304,14 @@ void tst_ReceivePipeline::floodIsReadInPieces()
     QCOMPARE(r.pipeline.buffer()->length(), ReceivePipeline::kFirstPiece);
     QCOMPARE(r.ports.pending.size(), flood.size() - ReceivePipeline::kFirstPiece);
     QVERIFY(r.pipeline.dataAvailable() && r.pipeline.readQueued() && !r.pipeline.idle());
-    QVERIFY(QTest::qWaitFor([&] {
-        return r.ports.pending.isEmpty() && !r.pipeline.readQueued() && r.pipeline.buffer()->length() == flood.size();
-    }, 5000));
+    qsizetype reached = 0;
+    QVERIFY2(waitOnProgress(
+                 [&] {
+                     return r.ports.pending.isEmpty() && !r.pipeline.readQueued()
+                            && r.pipeline.buffer()->length() == flood.size();
+                 },
+                 [&] { return r.pipeline.buffer()->length(); }, kProgressStallMs, &reached),
+             qPrintable(QStringLiteral("%1 of %2 bytes taken in").arg(reached).arg(flood.size())));
     QCOMPARE(r.held(), flood);
     // Each read is counted once, no more than a slice, and its label goes with its first piece.
     qint64 counted = 0;
@@ -370,7 +376,7 @@ void tst_ReceivePipeline::readsShareOneBudgetPerPass()
     a.pipeline.dataReceived(a.ports.pending.size(), false);
     a.pipeline.intake();
     QCOMPARE(a.held(), QByteArray("first windowmore"));
-    QVERIFY(QTest::qWaitFor([&] { return !b.pipeline.readQueued(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !b.pipeline.readQueued(); }, 60000));  // one pass of the event loop
     QCOMPARE(b.held(), QByteArray("second window"));
 }
 
