@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
+#include <vector>
 
 namespace bench {
 
@@ -80,7 +81,13 @@ void tickCounters(benchmark::State& state, const QList<double>& sortedTicks)
     state.counters["max_ms"] = sortedTicks.last();
 }
 
-int runWithApplication(int argc, char** argv, const std::function<void()>& registerCases)
+void worstOfRuns(benchmark::internal::Benchmark* b)
+{
+    b->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
+        ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+int runWithApplication(int argc, char** argv, const std::function<void()>& registerCases, int runs)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -89,7 +96,15 @@ int runWithApplication(int argc, char** argv, const std::function<void()>& regis
     App app(argc, argv);
     if (registerCases)
         registerCases();
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    QByteArray repetitions = "--benchmark_repetitions=" + QByteArray::number(runs);
+    if (runs > 1 && std::none_of(args.begin(), args.end(), [](const char* a) {
+            return qstrncmp(a, "--benchmark_repetitions", 23) == 0;
+        }))
+        args.push_back(repetitions.data());
+    int benchArgc = int(args.size());  // the application keeps argc
+    args.push_back(nullptr);
+    benchmark::Initialize(&benchArgc, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

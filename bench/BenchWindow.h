@@ -28,7 +28,14 @@ void tickCounters(benchmark::State& state, const QList<double>& sortedTicks);
 
 // A benchmark program's body with the application object (port lists, preferences) made
 // in a temporary home, offscreen unless a platform is set: `registerCases` runs once the
-// application exists, then the benchmarks run.
-int runWithApplication(int argc, char** argv, const std::function<void()>& registerCases = {});
+// application exists, then the benchmarks run, each `runs` times unless the command line
+// says how often (--benchmark_repetitions).
+int runWithApplication(int argc, char** argv, const std::function<void()>& registerCases = {}, int runs = 1);
+
+// A case run several times reports, beside each run and the median, the worst of them: the
+// most (_max) and, for figures where less is worse, the least (_min). A stall that comes in
+// one run of several shows there, not only in the run that happened to be looked at.
+//   BENCHMARK(BM_Case)->Iterations(1)->Apply(bench::worstOfRuns);
+void worstOfRuns(benchmark::internal::Benchmark* b);
 
 }  // namespace bench

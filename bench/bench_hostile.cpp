@@ -44,8 +44,10 @@
 //    as many pieces of one byte each at that pace is the cell's floor (floor_s_per_MB), and
 //    above_floor_s_per_MB is what the stream's bytes cost over it.
 // The name of such a case is shape/stream/view/options.
-// Run: build-bench/bench/bench_hostile [--benchmark_filter=...]; the name of a case is
-// stream/view/buffer/options.
+// Each case runs three times (a stall may come in one run of several): beside each run, the
+// median and the worst of the runs (_max; _min where less is worse).
+// Run: build-bench/bench/bench_hostile [--benchmark_filter=...] [--benchmark_repetitions=N];
+// the name of a case is stream/view/buffer/options.
 #include "connection/DataConnection.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/settings/KeywordFormatSet.h"
@@ -307,7 +309,8 @@ void registerCells()
                                                         : QByteArray());
                         benchmark::RegisterBenchmark(name.constData(), [cell](benchmark::State& st) { runCell(st, cell); })
                             ->Unit(benchmark::kMillisecond)
-                            ->Iterations(1);
+                            ->Iterations(1)
+                            ->Apply(bench::worstOfRuns);
                     }
                 }
             }
@@ -635,7 +638,8 @@ void registerLongCells()
     const auto add = [](const QByteArray& name, const LongCell& cell) {
         benchmark::RegisterBenchmark(name.constData(), [cell](benchmark::State& st) { runLongCell(st, cell); })
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
+            ->Iterations(1)
+            ->Apply(bench::worstOfRuns);
     };
     for (int s = 0; s < int(std::size(kLongLines)); ++s) {
         const QByteArray stream = kLongLines[s].name;
@@ -663,8 +667,11 @@ void registerLongCells()
 
 int main(int argc, char** argv)
 {
-    return bench::runWithApplication(argc, argv, [] {
-        registerCells();
-        registerLongCells();
-    });
+    return bench::runWithApplication(
+        argc, argv,
+        [] {
+            registerCells();
+            registerLongCells();
+        },
+        3);
 }

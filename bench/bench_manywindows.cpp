@@ -6,9 +6,12 @@
 // the process during the stream (percent of one core) and the bytes the windows received
 // against the bytes sent (ratio 1: nothing lost). Arguments: windows, MB/s per window; 20 x 2
 // and 8 x 5 carry the same total; 0 windows is the floor: what the machine's own load does
-// to the answers of an idle event loop. Also the cost of each display update (median, p95,
-// max) and how often each window's text is repainted (per window and second: the median and
-// the fewest of the windows).
+// to the answers of an idle event loop. The first answer (the flood's start: the first
+// reads, the first draws) is reported on its own beside the longest of the later ones. Also
+// the cost of each display update (median, p95, max) and how often each window's text is
+// repainted (per window and second: the median and the fewest of the windows). Each case
+// runs three times (--benchmark_repetitions=N for another count) and reports, beside each
+// run, the median and the worst of the runs (_max, or _min where less is worse).
 #include "BenchSupport.h"
 #include "BenchWindow.h"
 #include "TestTerminal.h"
@@ -274,20 +277,29 @@ void BM_BusyWindows(benchmark::State& state)
                 costs.size(), bench::median(rates), fewest);
         state.counters["ping_median_ms"] = bench::median(answers);
         state.counters["ping_max_ms"] = answers.empty() ? 0 : *std::max_element(answers.begin(), answers.end());
+        state.counters["ping_first_ms"] = answers.empty() ? 0 : answers.front();
+        state.counters["ping_later_max_ms"] = answers.size() < 2 ? 0 : *std::max_element(answers.begin() + 1, answers.end());
         state.counters["pings"] = double(answers.size());
         state.counters["cpu_percent"] = cpu * 100.0;
         state.counters["sent_MB"] = double(sent) / 1048576.0;
         state.counters["received_ratio"] = sent > 0 ? double(got) / double(sent) : 0;
-        fprintf(stderr, "BusyWindows %d x %d MB/s: ping median %.1f ms max %.1f ms (%zu), cpu %.0f%%, sent %.1f MB, received/sent %.4f\n",
-                n, rate, bench::median(answers), state.counters["ping_max_ms"].value, answers.size(), cpu * 100.0,
+        fprintf(stderr, "BusyWindows %d x %d MB/s: ping median %.1f ms max %.1f ms (%zu; the first %.1f ms, the later ones at most %.1f ms), cpu %.0f%%, sent %.1f MB, received/sent %.4f\n",
+                n, rate, bench::median(answers), state.counters["ping_max_ms"].value, answers.size(),
+                state.counters["ping_first_ms"].value, state.counters["ping_later_max_ms"].value, cpu * 100.0,
                 double(sent) / 1048576.0, sent > 0 ? double(got) / double(sent) : 0);
     }
 }
-BENCHMARK(BM_BusyWindows)->Args({0, 0})->Args({20, 2})->Args({8, 5})->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_BusyWindows)
+    ->Args({0, 0})
+    ->Args({20, 2})
+    ->Args({8, 5})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->Apply(bench::worstOfRuns);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return bench::runWithApplication(argc, argv);
+    return bench::runWithApplication(argc, argv, {}, 3);
 }

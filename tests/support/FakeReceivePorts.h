@@ -32,6 +32,7 @@ public:
     ReceivePathSettings settings;
     QStringList log;
     QByteArray pending;  // what the connection holds
+    bool sizeUnknown = false;  // it cannot tell how much it holds
     bool open = true;
     bool claimed = false;
     bool paused = false;
@@ -49,7 +50,7 @@ public:
     }
 
     bool receiving() const override { return open; }
-    qint64 bytesWaiting() const override { return pending.size(); }
+    qint64 bytesWaiting() const override { return sizeUnknown ? 0 : pending.size(); }
     QByteArray read(qint64 maxBytes) override
     {
         const QByteArray out = pending.left(maxBytes);

@@ -7,6 +7,7 @@
 #include "prefs/AppPrefs.h"
 #include "terminal/receive/CaptureLabel.h"
 #include "terminal/receive/DisplayTurns.h"
+#include "terminal/receive/PassBudget.h"
 #include "terminal/receive/ReceiveTimeStamps.h"
 #include "terminal/settings/CaptureSettings.h"
 #include "terminal/settings/ConnectionSettings.h"
@@ -32,7 +33,7 @@ void pipelineKeepNewest(QByteArray& held, qsizetype limit)
 ReceivePipeline::ReceivePipeline(Settings settings, const AppPrefs* app, ReceiveSource& source, CaptureSink& capture,
                                  ForwardSink& forwarding, QObject* parent)
     : QObject(parent), m_settings(settings), m_app(app), m_source(source), m_capture(capture), m_forwarding(forwarding),
-      m_turns(&DisplayTurns::shared())
+      m_turns(&DisplayTurns::shared()), m_budget(&PassBudget::shared())
 {
 }
 
@@ -75,11 +76,25 @@ qint64 ReceivePipeline::displayWaitUs() const
     return qMax<qint64>(0, lastDisplayUs + gap - DisplayTurns::nowUs());
 }
 
+bool ReceivePipeline::mayRead() const
+{
+    return m_source.receiving() && !lineClaimed() && RXDataAvailable;
+}
+
+void ReceivePipeline::readInTurn()
+{
+    // Behind the other windows' reads, when they took this pass's budget.
+    if (!m_runWhole && (mayRead() || !m_unrun.isEmpty()) && m_budget->spent())
+        queueIntake();
+    else
+        intake();
+}
+
 void ReceivePipeline::intake(const QByteArray& injected)
 {
     // What was read before goes on through the stages even while another reader holds the
     // line; nothing more is read then.
-    const bool mayRead = m_source.receiving() && !lineClaimed() && RXDataAvailable;
+    const bool mayRead = this->mayRead();
     if (!mayRead && m_unrun.isEmpty())
         return;
     // A modal message shown by a stage below runs a nested event loop, in which the timer
@@ -90,13 +105,26 @@ void ReceivePipeline::intake(const QByteArray& injected)
         m_unrun += injected;
         m_runWhole = true;  // text handed in is taken whole, behind what was read before it
     }
+    QElapsedTimer pass;  // the read and the stages, charged to the pass's budget
+    pass.start();
     if (m_unrun.size() == injected.size() && mayRead) {
         RXDataAvailable = false;
         // Exactly what the connection holds, so that a block it buffered comes out whole (no
         // copy, no oversized allocation); a full read buffer is read past its end, which is
-        // what makes Qt take up reading from the device again.
+        // what makes Qt take up reading from the device again. From the event loop a read
+        // takes no more than a pass runs through the stages: the rest waits in the connection
+        // for the next pass (a megabyte copied into memory not used before costs tens of ms).
         const qint64 waiting = m_source.bytesWaiting();
-        const QByteArray read = m_source.read(waiting > 0 && waiting < kReadAheadBytes ? waiting : kSliceBytes);
+        if (waiting >= kReadAheadBytes)
+            m_readAheadFull = true;
+        qint64 want = kSliceBytes;
+        if (!m_runWhole && waiting > m_pieceBytes)
+            want = m_pieceBytes;
+        else if (waiting > 0 && !m_readAheadFull)
+            want = waiting;
+        if (want == kSliceBytes)
+            m_readAheadFull = false;
+        const QByteArray read = m_source.read(want);
         if (m_source.bytesWaiting() > 0) {
             RXDataAvailable = true;
             arrived(-1);
@@ -130,8 +158,6 @@ void ReceivePipeline::intake(const QByteArray& injected)
         queueIntake();
     }
     const qsizetype taken = chunk.size();
-    QElapsedTimer cost;
-    cost.start();
 
     QPointer<ReceivePipeline> self(this);
     intakeRunning = true;
@@ -191,11 +217,13 @@ void ReceivePipeline::intake(const QByteArray& injected)
     if (m_settings.view.ViewerMode == 0 && displayNow && home)
         homePending = true;
 
-    const qint64 us = cost.nsecsElapsed() / 1000;
+    // What the pass cost, the read with it.
+    const qint64 us = pass.nsecsElapsed() / 1000;
     if (us > kPassUs)
         m_pieceBytes = qMax(kLeastPiece, qsizetype(qint64(taken) * kPassUs / us));
     else if (us < kPassUs / 2 && taken >= m_pieceBytes)
         m_pieceBytes = qMin(kSliceBytes, 2 * m_pieceBytes);
+    m_budget->charge(us);
 
     // While more is waiting, right after an update, or while other windows wait for their
     // turn to draw, the display catches up later.
@@ -227,7 +255,7 @@ void ReceivePipeline::queueIntake()
     intakeQueued = true;
     QTimer::singleShot(0, this, [this] {
         intakeQueued = false;
-        intake();
+        readInTurn();
     });
 }
 
@@ -449,6 +477,6 @@ void ReceivePipeline::dataReceived(qint64 bytesWaiting, bool millisecondStamps)
     }
     RXDataAvailable = true;
     if (!lineClaimed() && millisecondStamps)
-        QTimer::singleShot(10, this, [this] { intake(); });
+        QTimer::singleShot(10, this, [this] { readInTurn(); });
     arrived(bytesWaiting);
 }

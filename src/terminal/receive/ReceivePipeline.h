@@ -7,15 +7,19 @@
 // the line from it (a file transfer, the send path awaiting its echo) are LineClaims.
 //
 //   pipeline.dataReceived(bytesWaiting, ms);  // the connection said data came
-//   pipeline.intake(injected);                // the timer's tick, or text handed in
+//   pipeline.readInTurn();                    // the timer's tick
+//   pipeline.intake(injected);                // a read now, or text handed in
 //   pipeline.flushDisplay();                  // draw what was collected now
 //
-// The work per call is bounded: one read takes at most one slice (the connection's read
-// buffer holds no more), and while a flood lasts the rest is read by follow-up calls from
-// the event loop. A read runs through the stages after the count a piece at a time, as much
-// as the last pass shows can be done in kPassUs: bytes that make many more (a capture's dots,
-// the time stamps of a run of line ends) make them over several passes. Display updates are collected and drawn at most once per refresh interval
-// (less often when a redraw is slow), taking turns with the other windows' updates
+// The work per call is bounded: one read takes at most a piece (a close takes in whole
+// slices, as much as the connection's read buffer holds), and while a flood lasts the rest
+// is read by follow-up calls from the event loop. A piece is as much as the last pass (its
+// read with it) shows can be run through the stages in kPassUs: bytes that make many more
+// (a capture's dots, the time stamps of a run of line ends) make them over several passes.
+// The reads of all windows from the event loop share one budget per pass of it
+// (PassBudget): however many connections flood in, a pass reads for about kPassUs and the
+// rest waits for the next. Display updates are collected and drawn at most once per refresh
+// interval (less often when a redraw is slow), taking turns with the other windows' updates
 // (DisplayTurns). A stage that may run a nested event loop (capture, forwarding) may delete
 // the window and this part with it: the pipeline then returns at once.
 #pragma once
@@ -33,6 +37,7 @@
 #include <utility>
 
 class DisplayTurns;
+class PassBudget;
 struct AppPrefs;
 struct CaptureSettings;
 struct ConnectionSettings;
@@ -84,9 +89,14 @@ public:
     void addLineClaim(const LineClaim* claim) { m_claims << claim; }
     // The turns its display updates take with other windows' (DisplayTurns::shared()).
     void setDisplayTurns(DisplayTurns& turns) { m_turns = &turns; }
+    // The budget its reads share with other windows' (PassBudget::shared()).
+    void setPassBudget(PassBudget& budget) { m_budget = &budget; }
 
     // Reads one slice (behind `injected`) and runs it through the stages.
     void intake(const QByteArray& injected = QByteArray());
+    // The same from the event loop (the timer's tick, a read queued): in a later pass when
+    // the reads of this pass (all windows') took its budget (PassBudget::shared()).
+    void readInTurn();
     // Text handed in as if received: marks data waiting and runs the intake.
     void receive(const QByteArray& data);
     // Called on every arrival with what the connection holds: a full read buffer is read at
@@ -155,6 +165,7 @@ public:
 
 private:
     bool directAppend() const;
+    bool mayRead() const;
     void queueIntake();
     qint64 displayWaitUs() const;
     void scheduleDisplay();
@@ -170,6 +181,7 @@ private:
     ReceiveDisplay* m_display = nullptr;
     LoopbackTarget* m_loopback = nullptr;
     DisplayTurns* m_turns;
+    PassBudget* m_budget;
     QList<const LineClaim*> m_claims;
 
     std::unique_ptr<CircularStringBuffer> m_buffer;
@@ -178,6 +190,7 @@ private:
     QString m_unrunLabel;                // its capture label, for its first piece
     bool m_runWhole = false;             // the next pass takes all of it
     qsizetype m_pieceBytes = kFirstPiece;
+    bool m_readAheadFull = false;        // the connection's read buffer was full: read past its end
     bool addStamp = false;               // the next byte begins a stamped line
     QByteArray RXDataRemainder;          // held for the time stamp's termination string
     qint64 RXSoundPlayTime = 0;          // ms of the microsecond clock

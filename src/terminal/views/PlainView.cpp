@@ -244,7 +244,9 @@ void PlainView::appendNew(const PlainViewSettings& s)
     qsizetype first = index().lineAt(m_stable);
     if (index().lineStart(first) < m_stable)  // nothing from there on any more
         ++first;
-    if (newEnd - m_stable > WindowBytes / 2
+    // More than half a window came: in bytes, in what they cost, or in lines (each costs a
+    // block to lay out however short).
+    if (newEnd - m_stable > WindowBytes / 2 || index().lineCount() - first > WindowLines / 2
         || firstWithin(first, index().lineCount(), WindowBytes / 2) > first) {
         buildUpdateEnd(s);
         return;

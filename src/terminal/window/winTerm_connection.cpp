@@ -102,7 +102,7 @@ public:
     {
         return ReceivePipeline::millisecondStamps(m_w.settings(), m_w.capture().file().CaptureEnabled);
     }
-    void readReceived() override { m_w.receivePipeline().intake(); }
+    void readReceived() override { m_w.receivePipeline().readInTurn(); }
     void showStatus() override { m_w.indicators().showStatus(); }
     void checkLineStates(bool force) override { m_w.indicators().checkLineStates(force); }
 

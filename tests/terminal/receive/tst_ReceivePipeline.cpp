@@ -1,16 +1,19 @@
 // The receive pipeline without a window: recording ports show the stages of one chunk in
 // their order, what each stage hands on (clear codes cut the chunk, XON/XOFF verdicts,
 // time stamps that span chunks and the unstamped copy forwarded), a pipeline deleted in the
-// middle of a chunk, a claim on the line, slices read from a flood, and the display
-// batching (direct append, a paused display, one redraw for many chunks).
+// middle of a chunk, a claim on the line, pieces read from a flood, the budget the reads of
+// windows share per pass of the event loop, and the display batching (direct append, a
+// paused display, one redraw for many chunks).
 #include "FakeReceivePorts.h"
 #include "FakeSeams.h"
+#include "TestProgress.h"
 #include "TestRegistry.h"
 #include "platform/Seams.h"
 #include "platform/SoundPlayer.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/receive/CaptureLabel.h"
 #include "terminal/receive/DisplayTurns.h"
+#include "terminal/receive/PassBudget.h"
 #include "terminal/receive/ReceivePipeline.h"
 
 #include <QRegularExpression>
@@ -28,7 +31,8 @@ private slots:
     void xonXoffVerdicts_data();
     void xonXoffVerdicts();
     void timeStampsSpanChunks();
-    void floodIsReadInSlices();
+    void floodIsReadInPieces();
+    void readsShareOneBudgetPerPass();
     void aCloseTakesInAllThatIsHeld();
     void displayBatching();
     void soundIsThrottled();
@@ -284,7 +288,7 @@ void tst_ReceivePipeline::timeStampsSpanChunks()
     QCOMPARE(t.held(), QByteArray("03:04:05 p1\r\n03:04:06 p2\r\n"));
 }
 
-void tst_ReceivePipeline::floodIsReadInSlices()
+void tst_ReceivePipeline::floodIsReadInPieces()
 {
     Rig r;
     r.ports.settings.RXBufferSize = 4 << 20;
@@ -294,35 +298,86 @@ void tst_ReceivePipeline::floodIsReadInSlices()
     r.ports.pending = flood;
     r.ports.settings.CaptureLabelRXTX = true;
     r.pipeline.receive(QByteArray());
-    // One slice read per call, counted whole, and run through the stages after the count a
-    // piece at a time (the first piece small); the rest from the event loop.
-    QCOMPARE(r.ports.log.filter("received").size(), 1);
+    // A read takes a piece (the first one small), counted and run through the stages; the
+    // rest waits in the connection and is read from the event loop.
+    QCOMPARE(r.ports.log.filter("received"), QStringList{QStringLiteral("received %1").arg(ReceivePipeline::kFirstPiece)});
     QCOMPARE(r.pipeline.buffer()->length(), ReceivePipeline::kFirstPiece);
+    QCOMPARE(r.ports.pending.size(), flood.size() - ReceivePipeline::kFirstPiece);
     QVERIFY(r.pipeline.dataAvailable() && r.pipeline.readQueued() && !r.pipeline.idle());
-    // A change of the capture first takes the rest of what was read through the stages.
-    r.pipeline.finishRead();
-    QCOMPARE(r.pipeline.buffer()->length(), ReceivePipeline::kSliceBytes);
-    QCOMPARE(r.ports.log.filter("received").size(), 1);
-    QVERIFY(QTest::qWaitFor([&] {
-        return r.ports.pending.isEmpty() && !r.pipeline.readQueued() && r.pipeline.buffer()->length() == flood.size();
-    }, 5000));
+    qsizetype reached = 0;
+    QVERIFY2(waitOnProgress(
+                 [&] {
+                     return r.ports.pending.isEmpty() && !r.pipeline.readQueued()
+                            && r.pipeline.buffer()->length() == flood.size();
+                 },
+                 [&] { return r.pipeline.buffer()->length(); }, kProgressStallMs, &reached),
+             qPrintable(QStringLiteral("%1 of %2 bytes taken in").arg(reached).arg(flood.size())));
     QCOMPARE(r.held(), flood);
-    QCOMPARE(r.ports.log.filter("received").size(), 4);
-    // Each read's label goes with its first piece.
-    const QStringList captured = r.ports.log.filter(QRegularExpression("^capture "));
-    QVERIFY(captured.size() > 4);
+    // Each read is counted once, no more than a slice, and its label goes with its first piece.
+    qint64 counted = 0;
     QString labels;
-    for (const QString& c : captured)
+    for (const QString& read : r.ports.log.filter(QRegularExpression("^received "))) {
+        const qint64 n = read.mid(9).toLongLong();
+        QVERIFY(n > 0 && n <= ReceivePipeline::kSliceBytes);
+        counted += n;
+        labels += "[" + CaptureWriter::label("Received", n) + "]";
+    }
+    QCOMPARE(counted, flood.size());
+    QString captured;
+    for (const QString& c : r.ports.log.filter(QRegularExpression("^capture ")))
         if (c.endsWith(']'))
-            labels += c.mid(c.lastIndexOf('['));
-    const QString label = "[" + CaptureWriter::label("Received", ReceivePipeline::kSliceBytes) + "]";
-    QCOMPARE(labels, label + label + label + "[" + CaptureWriter::label("Received", 123) + "]");
+            captured += c.mid(c.lastIndexOf('['));
+    QCOMPARE(captured, labels);
+
+    // A connection that cannot tell what it holds is read a slice at a time, run through the
+    // stages a piece at a time; a change of the capture first takes the rest of what was read
+    // through the stages.
+    Rig u;
+    u.ports.settings.RXBufferSize = 4 << 20;
+    u.ports.sizeUnknown = true;
+    u.ports.pending = flood;
+    u.pipeline.receive(QByteArray());
+    QCOMPARE(u.ports.log.filter("received"), QStringList{QStringLiteral("received %1").arg(ReceivePipeline::kSliceBytes)});
+    QCOMPARE(u.pipeline.buffer()->length(), ReceivePipeline::kFirstPiece);
+    u.pipeline.finishRead();
+    QCOMPARE(u.pipeline.buffer()->length(), ReceivePipeline::kSliceBytes);
+    QCOMPARE(u.ports.log.filter("received").size(), 1);
 
     // An arrival reads at once only when the connection's read buffer is filling.
     r.pipeline.arrived(100);
     QVERIFY(!r.pipeline.readQueued());
     r.pipeline.arrived(ReceivePipeline::kReadAheadBytes / 2);
     QVERIFY(r.pipeline.readQueued());
+}
+
+void tst_ReceivePipeline::readsShareOneBudgetPerPass()
+{
+    // Two windows' pipelines and the budget their reads share, renewed at each pass.
+    PassBudget budget(ReceivePipeline::kPassUs);
+    Rig a;
+    Rig b;
+    a.pipeline.setPassBudget(budget);
+    b.pipeline.setPassBudget(budget);
+    a.ports.pending = "first window";
+    b.ports.pending = "second window";
+    a.pipeline.dataReceived(a.ports.pending.size(), false);
+    b.pipeline.dataReceived(b.ports.pending.size(), false);
+    QCoreApplication::processEvents();
+    QVERIFY(!budget.spent());
+    // The first window's read took this pass's budget: the second's tick reads in a later pass.
+    a.pipeline.readInTurn();
+    QCOMPARE(a.held(), QByteArray("first window"));
+    budget.charge(ReceivePipeline::kPassUs);
+    b.pipeline.readInTurn();
+    QCOMPARE(b.ports.pending, QByteArray("second window"));
+    QVERIFY(b.pipeline.readQueued());
+    // A read asked for at once (a script's Poll) does not wait.
+    a.ports.pending = "more";
+    a.pipeline.dataReceived(a.ports.pending.size(), false);
+    a.pipeline.intake();
+    QCOMPARE(a.held(), QByteArray("first windowmore"));
+    QVERIFY(QTest::qWaitFor([&] { return !b.pipeline.readQueued(); }, 60000));  // one pass of the event loop
+    QCOMPARE(b.held(), QByteArray("second window"));
 }
 
 // A line lost with the reader's buffer full: everything it held reaches the buffer before

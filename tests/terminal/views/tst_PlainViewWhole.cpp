@@ -1,6 +1,7 @@
 // The plain view over a receive buffer far bigger than its text area holds: the whole
 // buffer reached by scrolling, Find and Copy; the window after the buffer wrapped; text
-// and ANSI colours the same whatever chunks the bytes came in, wrapped or not.
+// and ANSI colours the same whatever chunks the bytes came in, wrapped or not; a window's
+// worth of lines laid out however short the lines that came.
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "terminal/views/TerminalViews.h"
@@ -38,6 +39,8 @@ private slots:
     void aLineIntoAFullSmallBufferDrawsWhatIsNew();
     void chunksDoNotChangeTheText_data();
     void chunksDoNotChangeTheText();
+    void manyShortLinesLayOutAWindow_data();
+    void manyShortLinesLayOutAWindow();
 
 private:
     TerminalControl* openWindow(qsizetype bufferSize);
@@ -303,6 +306,36 @@ void tst_PlainViewWhole::chunksDoNotChangeTheText()
     const QTextBlock longLine = TestTerminal::textField(w)->document()->find(QString(300, u'w')).block();
     QVERIFY(longLine.isValid());
     QCOMPARE(longLine.layout()->lineCount() > 1, wrap);
+}
+
+void tst_PlainViewWhole::manyShortLinesLayOutAWindow_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("direct");
+    // Fewer bytes than half a window costs, thousands of lines.
+    QTest::newRow("CR storm") << QByteArray("\r") << QStringLiteral("\n") << false;
+    QTest::newRow("short lines") << QByteArray("ok\r\n") << QStringLiteral("ok\n") << false;
+    QTest::newRow("CR storm, direct append") << QByteArray("\r") << QStringLiteral("\n") << true;
+}
+
+void tst_PlainViewWhole::manyShortLinesLayOutAWindow()
+{
+    // Lines that cost next to nothing each still cost a block each to lay out: thousands of
+    // them in one update held the event loop for a fifth of a second.
+    QFETCH(QByteArray, line);
+    QFETCH(QString, shown);
+    QFETCH(bool, direct);
+    TerminalControl* w = openWindow(4 * 1024 * 1024);
+    w->settings<ReceiveSettings>().DirectRXtoTextDisplay = direct;
+    feed(pvwLines(20'000), 20'000);
+    QTextDocument* doc = TestTerminal::textField(w)->document();
+    int most = doc->blockCount();
+    QObject::connect(doc, &QTextDocument::blockCountChanged, doc, [&most](int n) { most = qMax(most, n); });
+    const QByteArray storm = line.repeated(6'000);
+    feed(storm, storm.size());
+    QVERIFY2(most <= PlainView::WindowLines * 3 / 2 + 1, qPrintable(QStringLiteral("%1 blocks").arg(most)));
+    QVERIFY(TestTerminal::textField(w)->toPlainText().endsWith(shown.repeated(20)));
 }
 
 QUILLMAR_TEST_MAIN(tst_PlainViewWhole)
