@@ -5,6 +5,7 @@
 // batching (direct append, a paused display, one redraw for many chunks).
 #include "FakeReceivePorts.h"
 #include "FakeSeams.h"
+#include "TestProgress.h"
 #include "TestRegistry.h"
 #include "platform/Seams.h"
 #include "platform/SoundPlayer.h"
@@ -303,9 +304,11 @@ void tst_ReceivePipeline::floodIsReadInSlices()
     r.pipeline.finishRead();
     QCOMPARE(r.pipeline.buffer()->length(), ReceivePipeline::kSliceBytes);
     QCOMPARE(r.ports.log.filter("received").size(), 1);
-    QVERIFY(QTest::qWaitFor([&] {
+    qsizetype reached = 0;
+    QVERIFY2(waitOnProgress([&] {
         return r.ports.pending.isEmpty() && !r.pipeline.readQueued() && r.pipeline.buffer()->length() == flood.size();
-    }, 5000));
+    }, [&] { return r.pipeline.buffer()->length(); }, kProgressStallMs, &reached),
+             qPrintable(QStringLiteral("%1 of %2 bytes buffered").arg(reached).arg(flood.size())));
     QCOMPARE(r.held(), flood);
     QCOMPARE(r.ports.log.filter("received").size(), 4);
     // Each read's label goes with its first piece.
