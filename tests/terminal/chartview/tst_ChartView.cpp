@@ -475,6 +475,15 @@ void tst_ChartView::aFloodFromAPeerIsChartedWhole()
     peer->send(flood);
     QVERIFY(WindowProgress::until(t(), [&] { return t()->receiveBuffer() && t()->receiveBuffer()->length() == flood.size(); },
                                   "the flood"));
+    // The chart reads the buffer a draw at a time: its points grow until it has all.
+    const auto points = [&] {
+        const Graph* g = chartGraph(chart());
+        return g && g->TraceCount() > 0 ? g->Trace(0)->x.size() : qsizetype(0);
+    };
+    TestTerminal::receivePipeline(t()).flushDisplay();
+    qsizetype reached = 0;
+    QVERIFY2(waitOnProgress([&] { return TestTerminal::receivePipeline(t()).idle(); }, points, kProgressStallMs, &reached),
+             qPrintable(QStringLiteral("%1 of %2 lines charted").arg(reached).arg(lines)));
     QVERIFY(TestTerminal::drawCaughtUp(t()));
     const QStringList rows = chart().dataText(false).split('\n');
     QCOMPARE(rows.size(), lines + 1);

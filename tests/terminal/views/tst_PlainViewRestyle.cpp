@@ -113,13 +113,15 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
     QVERIFY(end.size() > 1000);
     QVERIFY(converted.endsWith(end));
 
-    // Home: the buffer's first lines in the new style, without converting all of it.
+    // Home: the buffer's first lines in the new style, without converting all of it: the
+    // conversion goes on (unless it ended while the view caught up, as on a slow machine).
+    const bool converting = view.rebuilding();
     TestTerminal::views(m_w).homeDisplay();
     const QString top = TestTerminal::textField(m_w)->toPlainText();
     QVERIFY(top.size() > 1000);
     QVERIFY(converted.startsWith(top));
     QCOMPARE(TestTerminal::textField(m_w)->verticalScrollBar()->value(), 0);
-    QVERIFY(view.rebuilding());
+    QCOMPARE(view.rebuilding(), converting);
 
     // Find: a line near the end, at its place in the whole new text.
     const QString needle = QStringLiteral("LINE 039990 HOT");
@@ -133,6 +135,12 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
     toggleInOptionsDialog(m_w, "chkConvertNonPrint");
     QVERIFY(view.rebuilding());
     const QString plainAgain = pvrShown(sent, rs);
+    // Home before the event loop runs again: the first lines, the conversion still going on.
+    TestTerminal::views(m_w).homeDisplay();
+    const QString topAgain = TestTerminal::textField(m_w)->toPlainText();
+    QVERIFY(topAgain.size() > 1000);
+    QVERIFY(plainAgain.startsWith(topAgain));
+    QVERIFY(view.rebuilding());
     TestTerminal::views(m_w).plainView().selectAll();
     TestTerminal::views(m_w).copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), plainAgain);
