@@ -129,7 +129,7 @@ void tst_CrashReport::crashingRunsAppendAndFail()
         p.setEnv(QStringLiteral("QUILLMAR_TEST_CRASH"), QStringLiteral("1"));
         QVERIFY(p.start());
         // The report is written before its window is shown; closing the window ends the run.
-        QVERIFY(QTest::qWaitFor([&] { return readAll(file).count("Call Stack:") == run; }, 10000));
+        QVERIFY2(p.waitWhileWorking([&] { return readAll(file).count("Call Stack:") == run; }), p.output().constData());
         p.process().terminate();
         QVERIFY(p.waitForExit());
         QCOMPARE(p.process().exitStatus(), QProcess::NormalExit);

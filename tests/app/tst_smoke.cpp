@@ -29,11 +29,13 @@ void tst_Smoke::startsShowsWindowAndQuitsCleanly()
     p.start(binary, {});
     QVERIFY(p.waitForStarted(5000));
 
+    // However long its start takes while it works.
     QByteArray output;
-    QVERIFY2(QTest::qWaitFor([&] {
+    const qint64 pid = p.processId();
+    QVERIFY2(waitOnProgress([&] {
         output += p.readAll();
         return output.contains("window shown: \"Untitled_0\"");
-    }, 10000), output.constData());
+    }, [&] { return std::make_pair(output.size(), processCpuTicks(pid)); }, 10000), output.constData());
 
     // SIGTERM closes every window the way a user would; the last window closing ends the run.
     p.terminate();

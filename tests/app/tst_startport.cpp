@@ -68,7 +68,7 @@ void tst_StartPort::documentsNameAPort()
 
     QuillmarProcess copy;
     QVERIFY(copy.start(arguments));
-    QVERIFY2(QTest::qWaitFor([&] { return holdsDevice(copy.process().processId(), pair.pathA()); }, 10000),
+    QVERIFY2(copy.waitWhileWorking([&] { return holdsDevice(copy.process().processId(), pair.pathA()); }),
              copy.output().constData());
     QVERIFY2(copy.waitForOutput("opened \"" + QFile::encodeName(settings) + '"'), copy.output().constData());
     QVERIFY2(!copy.output().contains("asking:"), copy.output().constData());

@@ -132,7 +132,8 @@ void tst_ScriptLinePeer::sendTextFileArrivesByteExact()
     QVERIFY(QCoro::waitFor(engine().SendTextFile(m_id, file)));
     QCOMPARE(TestTerminal::fileTransfer(window())->state().files, QStringList{file});
     QCOMPARE(engine().GetParameter(m_id, "FileXferMode"), QString("Raw"));
-    QVERIFY(QTest::qWaitFor([&] { return m_peer->received.size() >= bytes.size(); }, 30000));
+    QVERIFY2(waitOnProgress([&] { return m_peer->received.size() >= bytes.size(); }, [&] { return m_peer->received.size(); }),
+             qPrintable(QStringLiteral("%1 of %2 bytes arrived").arg(m_peer->received.size()).arg(bytes.size())));
     QVERIFY(m_peer->received == bytes);
     QTRY_COMPARE(engine().BytesLeftToSend(m_id), qint64(0));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());

@@ -4,10 +4,12 @@
 // read while the event loop runs, and a file of a batch that cannot be sent when its turn
 // comes, which fails the batch.
 #include "PseudoFiles.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TestApp.h"
 #include "prefs/AppPrefs.h"
 #include "TestTerminal.h"
+#include "WindowProgress.h"
 #include "terminal/transmit/TransmitState.h"
 #include "filetransfer/FileTransfer.h"
 #include "automation/ScriptEngine.h"
@@ -83,11 +85,7 @@ void tst_ScriptTransfers::cleanup()
 bool tst_ScriptTransfers::waitTransferEnd()
 {
     TerminalControl* w = window();
-    if (!w || !TestTerminal::fileTransfer(w)->state().xm.get())
-        return false;
-    if (TestTerminal::fileTransfer(w)->state().xm.get()->isRunning() && !QSignalSpy(TestTerminal::fileTransfer(w)->state().xm.get(), &multiModem::finished).wait(60000))
-        return false;
-    return QTest::qWaitFor([w] { return TestTerminal::fileTransfer(w)->state().xm.get()->isDone; }, 5000);
+    return w && WindowProgress::transferUntil(w, [w] { return TestTerminal::fileTransfer(w)->state().xm->isDone; });
 }
 
 void tst_ScriptTransfers::sendFilesLeavesOutWhatIsNoFile()
@@ -196,7 +194,11 @@ void tst_ScriptTransfers::aLargeFileWithoutASizeIsReadBetweenEvents()
     });
     ticker.start();
     QVERIFY(engine().SendFiles(m_id, {maps.path()}, multiModem::YMODEM));
-    QVERIFY(QTest::qWaitFor([&] { return ticksWhenRead >= 0; }, 60000));
+    // The read moves through the file.
+    qint64 readTo = -1;
+    QVERIFY2(waitOnProgress([&] { return ticksWhenRead >= 0; }, [&] { return TestFiles::readOffset(maps.path()); },
+                            kProgressStallMs, &readTo),
+             qPrintable(QStringLiteral("read to %1 of %2 bytes").arg(readTo).arg(size)));
     ticker.stop();
     QVERIFY2(ticksWhenRead >= 8, qPrintable(QString::number(ticksWhenRead)));
     QCOMPARE(transfer()->mFileSize, size);
@@ -228,7 +230,7 @@ void tst_ScriptTransfers::aFileThatWentBeforeItsTurnFailsTheBatch()
     rb.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
 
     QVERIFY(engine().SendFiles(m_id, {fileA, fileB, fileC}, multiModem::YMODEM));
-    QVERIFY(QTest::qWaitFor([&] { return transfer()->mFileNo == 1 && transfer()->success_count >= 8; }, 20000));
+    QVERIFY(WindowProgress::transferUntil(window(), [&] { return transfer()->mFileNo == 1 && transfer()->success_count >= 8; }));
     QVERIFY(QFile::remove(fileB));
     if (change == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(fileB).constData(), 0600), 0);

@@ -11,6 +11,7 @@
 #include "TcpPeer.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "WindowProgress.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "connection/DataConnection.h"
@@ -483,7 +484,7 @@ void tst_TerminalSubDialogs::transferCommandsAskWithTheDialog()
     QCOMPARE(caption, QString("Select File(s)..."));
     QCOMPARE(m_w->settings<TransmitSettings>().FileXferMode, 4);
     QVERIFY(TestTerminal::fileTransfer(m_w)->state().xm);
-    QVERIFY(QTest::qWaitFor([this] { return !m_w->transferRunning() && TestTerminal::fileTransfer(m_w)->state().xm->isDone; }, 60000));
+    QVERIFY(WindowProgress::transferUntil(m_w, [this] { return !m_w->transferRunning() && TestTerminal::fileTransfer(m_w)->state().xm->isDone; }));
     QVERIFY(rb.waitFinished());
     QCOMPARE(XferTest::readFile(dir.filePath("in/a.bin")), a);
     QCOMPARE(XferTest::readFile(dir.filePath("in/b.bin")), b);

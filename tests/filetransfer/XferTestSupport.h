@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PtyPair.h"
+#include "TestProgress.h"
 #include "connection/DataConnection.h"
 #include "connection/transport/Transport.h"
 #include "filetransfer/XferBlocks.h"
@@ -11,8 +12,6 @@
 #include "filetransfer/multiModem.h"
 
 #include <QDir>
-#include <QEventLoop>
-#include <QTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -117,19 +116,19 @@ struct Engine {
         return status != -2 && status != -3;
     }
 
-    // Runs the event loop until the transfer has ended and its last records are in.
-    // (QTest::qWaitFor sleeps between its rounds, which would slow the transfer down.)
-    bool waitDone(int timeoutMs = 60000)
+    // Runs the event loop until `until` holds; false once neither a record nor a log line
+    // has come for stallMs (a transfer posts its counts as it goes, and logs each retry of
+    // its own time-outs).
+    template <class Until>
+    bool waitUntil(Until until, int stallMs = kProgressStallMs)
     {
-        if (!xm)
-            return false;
-        if (xm->isRunning()) {
-            QEventLoop loop;
-            QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-            QObject::connect(xm.get(), &multiModem::finished, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return QTest::qWaitFor([this] { return !xm->isRunning() && finalRecordIn(); }, 2000);
+        return xm && waitOnProgress(until, [this] { return std::make_pair(records.size(), xm->Log.size()); }, stallMs);
+    }
+
+    // Until the transfer has ended and its last records are in.
+    bool waitDone(int stallMs = kProgressStallMs)
+    {
+        return waitUntil([this] { return !xm->isRunning() && finalRecordIn(); }, stallMs);
     }
 
     qint64 total(const QString& key) const

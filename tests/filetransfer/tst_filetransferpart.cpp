@@ -141,7 +141,8 @@ void tst_FileTransferPart::transferOverItsLink()
     QCOMPARE(state.xm, first);
     QCOMPARE(log.starting, 1);
 
-    QVERIFY(QTest::qWaitFor([&] { return log.scriptsEnded > 0; }, 60000));
+    QVERIFY2(waitOnProgress([&] { return log.scriptsEnded > 0; }, [&] { return log.sent + log.received; }),
+             qPrintable(QStringLiteral("%1 bytes sent, %2 received").arg(log.sent).arg(log.received)));
     QVERIFY(!part.running());
     QCOMPARE(first->Status, qint64(sending ? 40960 : 2));
     if (sending) {

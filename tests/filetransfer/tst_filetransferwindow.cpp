@@ -13,6 +13,7 @@
 #include "terminal/transmit/TransmitState.h"
 #include "prefs/AppPrefs.h"
 #include "TestTerminal.h"
+#include "WindowProgress.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "dialogs/DialogTerminal.h"
@@ -51,7 +52,7 @@ private slots:
 private:
     bool connectWindow();
     void answerProtocol(const QString& caption, QStringList* offered = nullptr);
-    bool waitTransferEnd(int timeoutMs = 60000);
+    bool waitTransferEnd();
     ScriptedPrompter* prompter() { return TestSeams::prompter(); }
     // The window's file transfer part.
     FileTransfer* transfers() const { return TestTerminal::fileTransfer(m_w); }
@@ -107,13 +108,9 @@ void tst_FileTransferWindow::answerProtocol(const QString& caption, QStringList*
     });
 }
 
-bool tst_FileTransferWindow::waitTransferEnd(int timeoutMs)
+bool tst_FileTransferWindow::waitTransferEnd()
 {
-    if (!transfers()->state().xm)
-        return false;
-    if (transfers()->state().xm->isRunning() && !QSignalSpy(transfers()->state().xm.get(), &multiModem::finished).wait(timeoutMs))
-        return false;
-    return QTest::qWaitFor([this] { return transfers()->state().xm->isDone; }, 5000);
+    return WindowProgress::transferUntil(m_w, [this] { return transfers()->state().xm->isDone; });
 }
 
 void tst_FileTransferWindow::sendAndReceiveFromTheMenuCommands()
@@ -322,7 +319,7 @@ void tst_FileTransferWindow::failureOffersTheLog()
     QTRY_VERIFY(!transfers()->state().xm->Log.isEmpty());
     prompter()->answerButton("Show log...");
     m_pair->stop();  // the line goes away
-    QVERIFY(waitTransferEnd(10000));
+    QVERIFY(waitTransferEnd());
     QCOMPARE(transfers()->state().xm->Status, qint64(-1));
     QTRY_COMPARE(prompter()->messages().size(), 1);
     const Prompter::Message m = prompter()->messages().at(0);

@@ -38,7 +38,7 @@ void tst_LrzszPeers::cancelWhileSending()
     xm.Send({big});
     Lrzsz rb;
     rb.start("rb", {"-q", "-b"}, m_pair->pathB(), m_dir->filePath("in"));
-    QVERIFY(QTest::qWaitFor([&] { return xm.total_packets >= 20; }, 20000));
+    QVERIFY2(engine.waitUntil([&] { return xm.total_packets >= 20; }), qPrintable(engine.log().right(2000)));
     xm.Cancel = true;
     QVERIFY(engine.waitDone(10000));
     QCOMPARE(xm.Status, qint64(-10));
@@ -60,7 +60,7 @@ void tst_LrzszPeers::cancelWhileReceiving()
     sb.start("sb", {"-q", "-b", big}, m_pair->pathB(), m_dir->path());
     multiModem& xm = engine.make(multiModem::YMODEM);
     xm.Receive(in);
-    QVERIFY(QTest::qWaitFor([&] { return xm.total_packets >= 20; }, 20000));
+    QVERIFY2(engine.waitUntil([&] { return xm.total_packets >= 20; }), qPrintable(engine.log().right(2000)));
     xm.Cancel = true;
     QVERIFY(engine.waitDone(10000));
     QCOMPARE(xm.Status, qint64(-10));
@@ -83,9 +83,9 @@ void tst_LrzszPeers::senderVanishes()
     timing.timeoutMs = 1000;
     multiModem& xm = engine.make(multiModem::YMODEM, 4, timing);
     xm.Receive(in);
-    QVERIFY(QTest::qWaitFor([&] { return xm.total_packets >= 20; }, 20000));
+    QVERIFY2(engine.waitUntil([&] { return xm.total_packets >= 20; }), qPrintable(engine.log().right(2000)));
     sb.process.kill();  // the bridge and with it the sender's line go away
-    QVERIFY(engine.waitDone(60000));
+    QVERIFY2(engine.waitDone(), qPrintable(engine.log().right(2000)));
     QCOMPARE(xm.Status, qint64(-1));
     QVERIFY2(xm.Log.contains("error_count reached 4, aborting."), qPrintable(engine.log()));
     QCOMPARE(QDir(in).entryList(QDir::Files), QStringList());

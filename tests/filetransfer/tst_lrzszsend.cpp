@@ -163,7 +163,7 @@ void tst_LrzszSend::filesThatDoNotHoldTheirSize()
     engine.make(mode).Send({source});
     Lrzsz peer;
     startReceiver(peer, mode);
-    QVERIFY2(engine.waitDone(30000), qPrintable(engine.log().right(2000)));
+    QVERIFY2(engine.waitDone(), qPrintable(engine.log().right(2000)));
     QVERIFY(peer.waitFinished());
     QVERIFY2(peer.succeeded(), peer.errors().constData());
 
@@ -201,7 +201,7 @@ void tst_LrzszSend::aFileThatChangesWhileSentFails()
     Lrzsz peer;
     startReceiver(peer, mode);
     // Some blocks in, the file changes under the sender.
-    QVERIFY(QTest::qWaitFor([&] { return engine.xm->success_count >= 8; }, 20000));
+    QVERIFY2(engine.waitUntil([&] { return engine.xm->success_count >= 8; }), qPrintable(engine.log().right(2000)));
     QFile f(source);
     QVERIFY(f.open(QIODevice::ReadWrite));
     if (change == "cut short") {
@@ -225,7 +225,7 @@ void tst_LrzszSend::aFileThatChangesWhileSentFails()
 
     // The sender stops with a failure: never a success for another file than the one it
     // began, and never with the receiver left waiting.
-    QVERIFY2(engine.waitDone(30000), qPrintable(engine.log().right(2000)));
+    QVERIFY2(engine.waitDone(), qPrintable(engine.log().right(2000)));
     QCOMPARE(engine.xm->Status, qint64(-1));
     QVERIFY2(engine.log().contains("changed"), qPrintable(engine.log().right(2000)));
     QVERIFY(peer.waitFinished(30000));

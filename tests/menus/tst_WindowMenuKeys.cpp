@@ -43,7 +43,7 @@ void tst_WindowMenuKeys::chosenWindowTakesTheKeys()
     app.setEnv(QStringLiteral("DISPLAY"), x.display());
     QVERIFY(app.start(files));
     for (const auto& peer : peers)
-        QVERIFY2(peer->waitForConnection(30000), app.output().constData());
+        QVERIFY2(app.waitWhileWorking([&] { return peer->isConnected(); }), app.output().constData());
     quint32 ids[2] = {};
     for (int i = 0; i < 2; ++i)
         QVERIFY2(QTest::qWaitFor([&] { return (ids[i] = x.windowNamed(names[i])) != 0; }, 10000), app.output().constData());

@@ -1,7 +1,9 @@
 #include "ClientProcess.h"
+#include "TestProgress.h"
 #include "TestPython.h"
 
 #include <QTest>
+#include <tuple>
 
 ClientProcess::ClientProcess()
 {
@@ -20,8 +22,11 @@ ClientProcess::~ClientProcess()
 bool ClientProcess::start(const QString& program, const QStringList& arguments)
 {
     m_process.start(program, arguments);
-    return QTest::qWaitFor([this] { return m_process.state() != QProcess::Starting; }, 10000)
-        && m_process.state() == QProcess::Running;
+    if (!QTest::qWaitFor([this] { return m_process.state() != QProcess::Starting; }, 10000)
+        || m_process.state() != QProcess::Running)
+        return false;
+    m_pid = m_process.processId();
+    return true;
 }
 
 bool ClientProcess::python(const QString& script, const QStringList& arguments)
@@ -29,9 +34,11 @@ bool ClientProcess::python(const QString& script, const QStringList& arguments)
     return start(testPython(), QStringList{QStringLiteral("-u"), QStringLiteral("-c"), script} + arguments);
 }
 
-bool ClientProcess::waitFinished(int timeoutMs)
+bool ClientProcess::waitFinished(int stallMs)
 {
-    const bool done = QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+    const bool done = waitOnProgress([this] { return m_process.state() == QProcess::NotRunning; },
+                                     [this] { return std::make_tuple(m_out.size(), m_err.size(), processCpuTicks(m_pid)); },
+                                     stallMs);
     m_out += m_process.readAllStandardOutput();
     m_err += m_process.readAllStandardError();
     return done;

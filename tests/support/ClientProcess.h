@@ -22,7 +22,9 @@ public:
     bool start(const QString& program, const QStringList& arguments);
     // python3 -u -c script arguments...
     bool python(const QString& script, const QStringList& arguments = {});
-    bool waitFinished(int timeoutMs = 60000);
+    // Waits for its end; false once it has written nothing and used no processor time for
+    // stallMs (however long a busy or sanitized server takes over it while it moves).
+    bool waitFinished(int stallMs = 60000);
     bool finished() const { return m_process.state() == QProcess::NotRunning; }
 
     int exitCode() const { return m_process.exitCode(); }
@@ -35,4 +37,5 @@ private:
     QProcess m_process;
     QByteArray m_out;
     QByteArray m_err;
+    qint64 m_pid = 0;
 };

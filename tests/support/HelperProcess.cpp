@@ -1,5 +1,7 @@
 #include "HelperProcess.h"
 
+#include "TestProgress.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -61,12 +63,13 @@ bool HelperProcess::start(const QString& program, const QStringList& arguments)
     return true;
 }
 
-QByteArray HelperProcess::waitForLine(int timeoutMs)
+QByteArray HelperProcess::waitForLine(int stallMs)
 {
-    (void)QTest::qWaitFor([this] {
+    const qint64 pid = m_process.processId();
+    (void)waitOnProgress([this] {
         m_out += m_process.readAllStandardOutput();
         return m_out.contains('\n') || m_process.state() == QProcess::NotRunning;
-    }, timeoutMs);
+    }, [pid] { return processCpuTicks(pid); }, stallMs);
     const qsizetype end = m_out.indexOf('\n');
     if (end < 0)
         return {};

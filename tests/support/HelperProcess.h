@@ -29,8 +29,9 @@ public:
     bool running() const { return m_process.state() == QProcess::Running; }
     qint64 processId() const { return m_process.processId(); }
     // Waits, with the event loop running, until standard output holds a whole line, and
-    // takes that line without its end; empty on time-out or when the helper ended.
-    QByteArray waitForLine(int timeoutMs = 10000);
+    // takes that line without its end; empty when the helper ended, or used no processor time
+    // for stallMs.
+    QByteArray waitForLine(int stallMs = 10000);
     QByteArray errors();
     void stop();
 

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <algorithm>
 
+#include "TestProgress.h"
 #include "TestPython.h"
 
 namespace PseudoFiles {
@@ -94,7 +95,13 @@ sys.stdin.read()
 )";
         m_child.start(python, {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(script), m_dir.path(),
                                QString::number(bytes), QString::number(depth)});
-        if (!m_child.waitForStarted(10000) || !m_child.waitForReadyRead(120000) || !m_child.readAll().startsWith("ready"))
+        if (!m_child.waitForStarted(10000))
+            return;
+        // Making the mappings takes a while on a busy machine: waited for while the child works.
+        const qint64 pid = m_child.processId();
+        if (!waitOnProgress([&] { return m_child.canReadLine() || m_child.state() == QProcess::NotRunning; },
+                            [pid] { return processCpuTicks(pid); })
+            || !m_child.readAll().startsWith("ready"))
             return;
         m_path = QStringLiteral("/proc/%1/maps").arg(m_child.processId());
         if (content().size() < bytes)

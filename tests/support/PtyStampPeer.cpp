@@ -1,5 +1,6 @@
 #include "PtyStampPeer.h"
 
+#include "TestProgress.h"
 #include "TestPython.h"
 
 #include <QTest>
@@ -95,9 +96,9 @@ bool PtyStampPeer::waitReady(int timeoutMs)
     return false;
 }
 
-bool PtyStampPeer::waitForBytes(qsizetype count, int timeoutMs)
+bool PtyStampPeer::waitForBytes(qsizetype count, int stallMs)
 {
-    return QTest::qWaitFor([this, count] { return m_bytes.size() >= count; }, timeoutMs);
+    return waitOnProgress([this, count] { return m_bytes.size() >= count; }, [this] { return m_bytes.size(); }, stallMs);
 }
 
 void PtyStampPeer::send(const QByteArray& bytes)

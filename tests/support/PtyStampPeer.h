@@ -27,7 +27,8 @@ public:
     PtyStampPeer& operator=(const PtyStampPeer&) = delete;
 
     bool waitReady(int timeoutMs = 15000);
-    bool waitForBytes(qsizetype count, int timeoutMs = 10000);
+    // Waits until at least `count` bytes have arrived; false once none has arrived for stallMs.
+    bool waitForBytes(qsizetype count, int stallMs = 10000);
     QByteArray received() const { return m_bytes; }
     // The arrival time of each received byte (the time of the read that brought it), in
     // microseconds of the monotonic clock.

@@ -51,7 +51,10 @@ bool QuillmarProcess::start(const QStringList& arguments)
     seedPreferences();
     m_process.setProcessEnvironment(m_env);
     m_process.start(m_program.isEmpty() ? qEnvironmentVariable("QUILLMAR_BINARY") : m_program, arguments);
-    return m_process.waitForStarted(5000);
+    if (!m_process.waitForStarted(5000))
+        return false;
+    m_pid = m_process.processId();
+    return true;
 }
 
 QByteArray QuillmarProcess::output()
@@ -60,14 +63,14 @@ QByteArray QuillmarProcess::output()
     return m_output;
 }
 
-bool QuillmarProcess::waitForOutput(const QByteArray& needle, int timeoutMs)
+bool QuillmarProcess::waitForOutput(const QByteArray& needle, int stallMs)
 {
-    return QTest::qWaitFor([&] { return output().contains(needle); }, timeoutMs);
+    return waitWhileWorking([&] { return output().contains(needle); }, stallMs);
 }
 
-bool QuillmarProcess::waitForExit(int timeoutMs)
+bool QuillmarProcess::waitForExit(int stallMs)
 {
-    if (!QTest::qWaitFor([&] { return m_process.state() == QProcess::NotRunning; }, timeoutMs))
+    if (!waitWhileWorking([&] { return m_process.state() == QProcess::NotRunning; }, stallMs))
         return false;
     output();
     return true;

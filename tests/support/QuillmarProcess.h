@@ -9,6 +9,8 @@
 //   QVERIFY(first.waitForOutput("first instance"));
 #pragma once
 
+#include "TestProgress.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QStringList>
@@ -35,10 +37,18 @@ public:
     // program does not stop to ask for its first preferences.
     bool start(const QStringList& arguments = {});
     static void seedPreferences();
-    // Waits until the output holds needle (the whole output so far is kept).
-    bool waitForOutput(const QByteArray& needle, int timeoutMs = 10000);
-    // Waits for the end; false on time-out.
-    bool waitForExit(int timeoutMs = 10000);
+    // Waits until the output holds needle (the whole output so far is kept). A wait fails
+    // once the program has shown no new output and used no processor time for stallMs, never
+    // because a slow or busy machine (or a sanitizer build) takes long to start it.
+    bool waitForOutput(const QByteArray& needle, int stallMs = 10000);
+    // Waits for the end; false when it is not there.
+    bool waitForExit(int stallMs = 10000);
+    // Until done() holds while the program works.
+    template <class Done>
+    bool waitWhileWorking(Done done, int stallMs = 10000)
+    {
+        return waitOnProgress(done, [this] { return std::make_pair(output().size(), processCpuTicks(m_pid)); }, stallMs);
+    }
     QByteArray output();
     QProcess& process() { return m_process; }
 
@@ -47,4 +57,5 @@ private:
     QProcessEnvironment m_env;
     QByteArray m_output;
     QString m_program;
+    qint64 m_pid = 0;
 };

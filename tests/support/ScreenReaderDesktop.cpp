@@ -43,7 +43,8 @@ bool ScreenReaderDesktop::runProgram(const QString& settings)
     TestFiles::writeBytes(file, QStringLiteral("Port = TCP:127.0.0.1:%1\n").arg(m_peer->port()).toUtf8() + settings.toUtf8());
     m_program = std::make_unique<QuillmarProcess>();
     m_program->runOnDesktop(m_x.display(), m_session.address());
-    if (!m_program->start({file}) || !m_peer->waitForConnection(30000)) {
+    // Its start over the accessibility bus takes long on a busy machine: waited for while it works.
+    if (!m_program->start({file}) || !m_program->waitWhileWorking([&] { return m_peer->isConnected(); }, 30000)) {
         m_error = "the program did not connect to its peer: " + m_program->output();
         return false;
     }

@@ -1,5 +1,7 @@
 #include "TcpPeer.h"
 
+#include "TestProgress.h"
+
 #include <QSet>
 #include <QTest>
 
@@ -91,9 +93,10 @@ bool TcpPeer::waitForClosed(int timeoutMs)
                            timeoutMs);
 }
 
-bool TcpPeer::waitForBytes(qsizetype count, int timeoutMs)
+bool TcpPeer::waitForBytes(qsizetype count, int stallMs)
 {
-    return QTest::qWaitFor([this, count] { return m_received.size() >= count; }, timeoutMs);
+    return waitOnProgress([this, count] { return m_received.size() >= count; }, [this] { return m_received.size(); },
+                          stallMs);
 }
 
 QByteArray TcpPeer::take()

@@ -1,6 +1,7 @@
 // TcpPeer: the other end of a TCP connection on 127.0.0.1, in the test's own event loop.
 // As a server it listens on an ephemeral port and takes one client at a time; as a client
-// it connects to a port the program listens on. Waits run the event loop with a time-out.
+// it connects to a port the program listens on. Waits run the event loop with a time-out
+// (the wait for bytes, while none comes).
 #pragma once
 
 #include <QByteArray>
@@ -27,8 +28,9 @@ public:
     // A server: true when a client made now is the first one it takes, so nothing connected
     // to it before (the marker's arrival is the event after which that absence holds).
     bool markerIsTheFirstClient();
-    // Waits until at least `count` bytes have arrived since the last take().
-    bool waitForBytes(qsizetype count, int timeoutMs = 5000);
+    // Waits until at least `count` bytes have arrived since the last take(); false once none
+    // has arrived for stallMs (however long a large send takes while bytes keep coming).
+    bool waitForBytes(qsizetype count, int stallMs = 5000);
     QByteArray received() const { return m_received; }
     QByteArray take();
     void send(const QByteArray& bytes);

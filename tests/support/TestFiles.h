@@ -1,6 +1,6 @@
 // Small file helpers shared by the tests: whole-file reads and writes, the permission bits,
-// this process's own counts under /proc, and a watch that counts the opens of a file (a
-// device node or FIFO too).
+// this process's own counts under /proc, a watch that counts the opens of a file (a device
+// node or FIFO too) and how far this process has read one.
 #pragma once
 
 #include <QByteArray>
@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QTest>
+#include <algorithm>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,5 +101,25 @@ private:
     int m_fd = -1;
     int m_opens = 0;
 };
+
+// How far this process has read the file at path: the largest offset of its descriptors
+// open on it (/proc/self/fdinfo), -1 while none is. How a read of a file whose size says
+// nothing (PseudoFiles) moves.
+inline qint64 readOffset(const QString& path)
+{
+    qint64 offset = -1;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFile::symLinkTarget(fds.filePath(fd)) != path)
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = info.read(4096);
+        if (text.startsWith("pos:"))
+            offset = std::max(offset, text.mid(4, text.indexOf('\n') - 4).trimmed().toLongLong());
+    }
+    return offset;
+}
 
 } // namespace TestFiles

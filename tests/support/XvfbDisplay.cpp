@@ -1,5 +1,7 @@
 #include "XvfbDisplay.h"
 
+#include "TestProgress.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -21,7 +23,8 @@ namespace {
 // are started before giving up.
 constexpr int kLastNumber = 999;
 constexpr int kStarts = 8;
-// A server comes up in well under a second; a loaded machine may take many times that.
+// A server comes up in well under a second; a loaded machine may take many times that: a
+// start fails once the server has used no processor time for this long.
 constexpr int kReadyMs = 30000;
 // /proc/net/unix lists every socket of the network namespace: read a bounded amount.
 constexpr qint64 kSocketTableLimit = 64 * 1024 * 1024;
@@ -173,7 +176,9 @@ bool XvfbDisplay::startOn(int number)
     }
     const qint64 pid = m_server.processId();
     const bool listening =
-        QTest::qWaitFor([&] { return !m_server.running() || answeringProcess(number) == pid; }, kReadyMs) && m_server.running();
+        waitOnProgress([&] { return !m_server.running() || answeringProcess(number) == pid; },
+                       [pid] { return processCpuTicks(pid); }, kReadyMs)
+        && m_server.running();
     if (!listening) {
         m_error += display.toLatin1() + (m_server.running() ? ": another server answers there\n" : ": Xvfb ended\n");
         m_server.stop();
@@ -214,7 +219,9 @@ bool XvfbDisplay::startWindowManager()
             QString::fromLatin1(run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")}));
         return children.match(tree).captured(1).toInt() > 0;
     };
-    if (!QTest::qWaitFor([&] { return !m_manager.running() || managing(); }, 10000) || !m_manager.running()) {
+    const qint64 manager = m_manager.processId();
+    if (!waitOnProgress([&] { return !m_manager.running() || managing(); }, [manager] { return processCpuTicks(manager); }, 10000)
+        || !m_manager.running()) {
         m_error = "twm did not take the screen";
         return false;
     }

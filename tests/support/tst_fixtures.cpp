@@ -5,12 +5,15 @@
 #include "PtyPair.h"
 #include "ScriptedPrompter.h"
 #include "TcpPeer.h"
+#include "TestProgress.h"
 #include "TempPrefs.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 class tst_Fixtures : public QObject {
@@ -19,6 +22,8 @@ private slots:
     void ptyPairCarriesBytesBothWays();
     void ptyPairVanishesAndComesBack();
     void tcpPeerCarriesBytesBothWays();
+    void tcpPeerWaitsWhileBytesTrickleIn();
+    void waitOnProgressEndsOnlyWhenTheWorkStops();
     void tempPrefsRedirectsFolders();
     void scriptedPrompterAnswersInOrder();
     void scriptedPrompterRunsANestedLoop();
@@ -88,6 +93,52 @@ void tst_Fixtures::tcpPeerCarriesBytesBothWays()
     auto second = TcpPeer::connectTo(server->port());
     QVERIFY(second->waitForConnection());
     QVERIFY(server->waitForConnection());
+}
+
+void tst_Fixtures::tcpPeerWaitsWhileBytesTrickleIn()
+{
+    // 20 bytes a fifth of a second apart: they take twice the longest the wait lets nothing
+    // come, and all arrive. Then none comes: the wait ends with what came.
+    auto server = TcpPeer::listen();
+    auto client = TcpPeer::connectTo(server->port());
+    QVERIFY(client->waitForConnection());
+    QVERIFY(server->waitForConnection());
+    constexpr int kStallMs = 2000;
+    int sent = 0;
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, [&] {
+        if (sent < 20)
+            client->send(QByteArray(1, char('a' + sent++)));
+    });
+    QElapsedTimer took;
+    took.start();
+    trickle.start(200);
+    QVERIFY(server->waitForBytes(20, kStallMs));
+    QVERIFY(took.elapsed() >= 19 * 200);
+    QCOMPARE(server->take(), QByteArray("abcdefghijklmnopqrst"));
+    QVERIFY(!server->waitForBytes(1, kStallMs));
+    QVERIFY(server->received().isEmpty());
+}
+
+void tst_Fixtures::waitOnProgressEndsOnlyWhenTheWorkStops()
+{
+    // Work that takes twice the stall limit, a step each time the wait looks: it waits to the
+    // end.
+    constexpr int kStallMs = 2000;
+    int steps = 0;
+    const auto step = [&] {
+        QThread::msleep(kStallMs / 4);
+        return ++steps;
+    };
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(waitOnProgress([&] { return steps == 8; }, step, kStallMs));
+    QVERIFY(took.elapsed() >= 2 * kStallMs);
+    // Work that stops after three steps: the wait gives up and says how far it got.
+    steps = 0;
+    int reached = 0;
+    QVERIFY(!waitOnProgress([&] { return steps == 8; }, [&] { return steps < 3 ? step() : steps; }, kStallMs, &reached));
+    QCOMPARE(reached, 3);
 }
 
 void tst_Fixtures::tempPrefsRedirectsFolders()

@@ -4,6 +4,7 @@
 #include "PtyPair.h"
 #include "TcpPeer.h"
 #include "TestMain.h"
+#include "TestProgress.h"
 #include "connection/transport/IOException.h"
 #include "connection/transport/NullTransport.h"
 #include "connection/transport/SerialTransport.h"
@@ -20,16 +21,23 @@
 
 namespace {
 
-// Runs the event loop until done() or the time is up, waking for each event instead of
-// polling: a burst of many megabytes moves through the pty as fast as both ends take it.
-template <typename Done>
-bool pumpUntil(Done done, int timeoutMs)
+// Runs the event loop until done(), or until progress() (what has arrived) stood still for a
+// long while, waking for each event instead of polling: a burst of many megabytes moves
+// through the pty as fast as both ends take it.
+template <typename Done, typename Progress>
+bool pumpUntil(Done done, Progress progress)
 {
-    QElapsedTimer t;
-    t.start();
+    auto last = progress();
+    QElapsedTimer still;
+    still.start();
     while (!done()) {
-        if (t.elapsed() > timeoutMs)
+        const auto now = progress();
+        if (now != last) {
+            last = now;
+            still.restart();
+        } else if (still.elapsed() > kProgressStallMs) {
             return false;
+        }
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
     }
     return true;
@@ -42,7 +50,7 @@ QByteArray readAtLeast(Transport& t, qsizetype size)
     pumpUntil([&] {
         got += t.read(t.bytesAvailable());
         return got.size() >= size;
-    }, 20000);
+    }, [&] { return got.size(); });
     return got;
 }
 
@@ -149,7 +157,7 @@ void tst_Transports::serialHoldsABurstAtItsBoundAndResumes()
     const QByteArray burst = pattern(3 * bound + 12345);
     QSignalSpy arrived(&b, &Transport::dataReceived);
     a.write(burst);
-    QVERIFY(pumpUntil([&] { return b.bytesAvailable() >= bound; }, 20000));
+    QVERIFY(pumpUntil([&] { return b.bytesAvailable() >= bound; }, [&] { return b.bytesAvailable(); }));
     QCOMPARE(b.bytesAvailable(), bound);
     QVERIFY(!arrived.isEmpty());
     QCOMPARE(b.lookAhead(), burst.first(bound));
@@ -176,7 +184,7 @@ void tst_Transports::serialHangUpMidBurstIsReportedOnce()
     const QByteArray burst = pattern(4 * SerialBackend::kReaderBufferBytes);
     QSignalSpy errors(&b, &Transport::errorOccurred);
     a.write(burst);
-    QVERIFY(pumpUntil([&] { return b.bytesAvailable() >= SerialBackend::kReaderBufferBytes; }, 20000));
+    QVERIFY(pumpUntil([&] { return b.bytesAvailable() >= SerialBackend::kReaderBufferBytes; }, [&] { return b.bytesAvailable(); }));
     pair.stop();
     QByteArray got;
     QVERIFY(QTest::qWaitFor([&] {
@@ -219,10 +227,15 @@ void tst_Transports::serialReadsOnWhileTheEventLoopIsBusy()
     QProcess dd;
     dd.start("dd", {"if=" + file.fileName(), "of=" + pair.pathA(), "bs=4096", "status=none"});
     QVERIFY(dd.waitForStarted(5000));
-    QElapsedTimer busy;  // no event loop from here
-    busy.start();
-    while (b.bytesAvailable() < burst.size() && busy.elapsed() < 20000)
+    QElapsedTimer still;  // no event loop from here; the wait ends once nothing comes for a long while
+    still.start();
+    for (qint64 last = 0; b.bytesAvailable() < burst.size() && still.elapsed() < kProgressStallMs;) {
+        if (b.bytesAvailable() != last) {
+            last = b.bytesAvailable();
+            still.restart();
+        }
         QThread::usleep(500);
+    }
     QCOMPARE(b.bytesAvailable(), burst.size());
     QVERIFY(arrived.isEmpty());
     QVERIFY(QTest::qWaitFor([&] { return !arrived.isEmpty(); }, 5000));
@@ -251,7 +264,7 @@ void tst_Transports::serialDirectReadsKeepOrderAcrossSwitchesAndReportLoss()
     const qint64 bound = SerialBackend::kReaderBufferBytes;
     const QByteArray burst = pattern(2 * bound + 4321);
     a.write(burst);
-    QVERIFY(pumpUntil([&] { return b.bytesAvailable() >= bound; }, 20000));
+    QVERIFY(pumpUntil([&] { return b.bytesAvailable() >= bound; }, [&] { return b.bytesAvailable(); }));
     QCOMPARE(b.bytesAvailable(), bound);
     QByteArray got;
     bool direct = true;
@@ -260,7 +273,7 @@ void tst_Transports::serialDirectReadsKeepOrderAcrossSwitchesAndReportLoss()
         direct = !direct;
         b.setDirectReads(direct);
         return got.size() >= burst.size();
-    }, 30000));
+    }, [&] { return got.size(); }));
     QCOMPARE(got.size(), burst.size());
     QVERIFY(got == burst);
 

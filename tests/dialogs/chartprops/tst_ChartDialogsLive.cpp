@@ -6,6 +6,7 @@
 #include "TestPython.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "WindowProgress.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "chart/Figure.h"
@@ -83,7 +84,8 @@ void tst_ChartDialogsLive::settingsChosenInTheDialogsSurviveSaveAndReload()
                            pair.pathB(), QString::number(lines)});
     QVERIFY(peer.waitForStarted(5000));
     auto received = [&] { return w->receiveBuffer() ? w->receiveBuffer()->data().count('\n') : 0; };
-    QTRY_VERIFY_WITH_TIMEOUT(received() >= lines, 10000);
+    QVERIFY2(WindowProgress::until(w, [&] { return received() >= lines; }, "the peer's lines"),
+             qPrintable(QStringLiteral("%1 of %2 lines").arg(received()).arg(lines)));
     QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QProcess::NotRunning, 5000);
     QCOMPARE(redrawnChart(w)->TraceCount(), 3);
     QCOMPARE(w->settings<ChartSettings>().TraceProperties.size(), 3);

@@ -13,6 +13,7 @@
 #include "chart/TraceProperySet.h"
 #include "prefs/AppPrefs.h"
 #include "TestTerminal.h"
+#include "WindowProgress.h"
 #include "dialogs/DialogTerminal.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/connection/TerminalConnection.h"
@@ -431,7 +432,8 @@ void tst_ChartView::liveSerialPeerComesBackInTheExport()
                            pair.pathB(), QString::number(lines)});
     QVERIFY(peer.waitForStarted(5000));
     auto received = [&] { return t()->receiveBuffer() ? t()->receiveBuffer()->data().count('\n') : 0; };
-    QTRY_VERIFY_WITH_TIMEOUT(received() >= lines, 30000);
+    QVERIFY2(WindowProgress::until(t(), [&] { return received() >= lines; }, "the peer's lines"),
+             qPrintable(QStringLiteral("%1 of %2 lines").arg(received()).arg(lines)));
     QTRY_VERIFY_WITH_TIMEOUT(peer.state() == QProcess::NotRunning, 5000);
     QCOMPARE(peer.exitCode(), 0);
 
@@ -471,7 +473,17 @@ void tst_ChartView::aFloodFromAPeerIsChartedWhole()
         flood += QByteArray::number(lines) + ',' + QByteArray::number(lines % 17) + "\r\n"
                  + (lines % 5 ? QByteArray() : QByteArray(200, '\r'));
     peer->send(flood);
-    QTRY_VERIFY_WITH_TIMEOUT(t()->receiveBuffer() && t()->receiveBuffer()->length() == flood.size(), 60000);
+    QVERIFY(WindowProgress::until(t(), [&] { return t()->receiveBuffer() && t()->receiveBuffer()->length() == flood.size(); },
+                                  "the flood"));
+    // The chart reads the buffer a draw at a time: its points grow until it has all.
+    const auto points = [&] {
+        const Graph* g = chartGraph(chart());
+        return g && g->TraceCount() > 0 ? g->Trace(0)->x.size() : qsizetype(0);
+    };
+    TestTerminal::receivePipeline(t()).flushDisplay();
+    qsizetype reached = 0;
+    QVERIFY2(waitOnProgress([&] { return TestTerminal::receivePipeline(t()).idle(); }, points, kProgressStallMs, &reached),
+             qPrintable(QStringLiteral("%1 of %2 lines charted").arg(reached).arg(lines)));
     QVERIFY(TestTerminal::drawCaughtUp(t()));
     const QStringList rows = chart().dataText(false).split('\n');
     QCOMPARE(rows.size(), lines + 1);
@@ -489,7 +501,8 @@ void tst_ChartView::aLineThatNeverEndsLeavesTheOthersCharted()
     const auto sendAndDraw = [&](const QByteArray& bytes) {
         peer->send(bytes);
         sent += bytes.size();
-        return QTest::qWaitFor([&] { return t()->receiveBuffer() && t()->receiveBuffer()->length() == sent; }, 20000)
+        return WindowProgress::until(t(), [&] { return t()->receiveBuffer() && t()->receiveBuffer()->length() == sent; },
+                                     "the piece")
                && TestTerminal::drawCaughtUp(t());
     };
     QVERIFY(sendAndDraw("1,10\r\n2,20\r\n"));

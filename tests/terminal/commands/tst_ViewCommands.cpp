@@ -8,6 +8,7 @@
 #include "TestMain.h"
 #include "TestProgress.h"
 #include "TestTerminal.h"
+#include "WindowProgress.h"
 #include "TestWidgets.h"
 #include "terminal/views/HexView.h"
 #include "terminal/views/TerminalViews.h"
@@ -146,7 +147,7 @@ void tst_ViewCommands::selectAllReachesTheWholeBuffer()
     stream.truncate(sent - 2);
     stream += "\r\n";
     m_peer->send(stream);
-    QVERIFY(QTest::qWaitFor([&] { return w->receiveBuffer()->endPosition() == sent; }, 60000));
+    QVERIFY(WindowProgress::buffered(w, sent));
     QVERIFY(TestTerminal::drawCaughtUp(w));
     const QByteArray held = w->receiveBuffer()->data();
     QCOMPARE(held.size(), qMin(sent, bufferSize));

@@ -8,6 +8,7 @@
 #include "TestMain.h"
 #include "TestProgress.h"
 #include "TestTerminal.h"
+#include "WindowProgress.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "controls/NewEditField.h"
 #include "terminal/control/TerminalControl.h"
@@ -152,9 +153,9 @@ void tst_DisplayTurns::busyWindowsAllShowTheirStreams()
     }
     for (int i = 0; i < kWindows; ++i) {
         Busy& b = busy[size_t(i)];
-        QVERIFY(QTest::qWaitFor([&] { return TestTerminal::connection(b.w).ByteCountRX == quint64(b.sent.size()); }, 30000));
+        QVERIFY(WindowProgress::tookIn(b.w, quint64(b.sent.size())));
         const QString last = QStringLiteral("the end of window %1").arg(i);
-        QVERIFY2(QTest::qWaitFor([&] { return TestTerminal::textField(b.w)->toPlainText().endsWith(last); }, 30000),
+        QVERIFY2(WindowProgress::until(b.w, [&] { return TestTerminal::textField(b.w)->toPlainText().endsWith(last); }, "the view"),
                  qPrintable(TestTerminal::textField(b.w)->toPlainText().right(80)));
     }
     for (Busy& b : busy)

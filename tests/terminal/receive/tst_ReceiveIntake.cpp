@@ -10,6 +10,7 @@
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
+#include "WindowProgress.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/receive/TerminalCapture.h"
@@ -176,9 +177,9 @@ void tst_ReceiveIntake::ptyCapturesByteExact()
     QProcess writer;
     QVERIFY(intakePythonWriter(writer, pair.pathB(), path("data.bin")));
     // The event loop runs while the peer writes: the window reads as it goes.
-    QTRY_VERIFY_WITH_TIMEOUT(writer.state() == QProcess::NotRunning, 30000);
+    QVERIFY(WindowProgress::until(w, [&] { return writer.state() == QProcess::NotRunning; }, "the peer's writes"));
     QCOMPARE(writer.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::connection(w).ByteCountRX, quint64(data.size()), 20000);
+    QVERIFY(WindowProgress::tookIn(w, quint64(data.size())));
     w->stopCapture();
 
     QByteArray expected;
@@ -214,7 +215,7 @@ void tst_ReceiveIntake::tcpFloodIsDrainedWhole()
     // More than the connection holds at once: the window reads it in slices between ticks.
     const QByteArray data = intakeSample(6 * 1024 * 1024);
     peer->send(data);
-    QTRY_COMPARE_WITH_TIMEOUT(TestTerminal::connection(w).ByteCountRX, quint64(data.size()), 30000);
+    QVERIFY(WindowProgress::tookIn(w, quint64(data.size())));
     w->stopCapture();
     QVERIFY(TestFiles::readBytes(path("flood.txt")) == data);
     QCOMPARE(w->receiveBuffer()->data(), data.right(w->settings<ReceiveSettings>().RXBufferSize));
@@ -613,9 +614,10 @@ void tst_ReceiveIntake::settingsFileStartsCaptureAtConnect()
                                         .toUtf8());
     QuillmarProcess program;
     QVERIFY(program.start({settings}));
-    QVERIFY(peer->waitForConnection(15000));
+    QVERIFY2(program.waitWhileWorking([&] { return peer->isConnected(); }), program.output().constData());
     peer->send("captured from the start");
-    QTRY_COMPARE_WITH_TIMEOUT(TestFiles::readBytes(path("started.txt")), QByteArray("captured from the start"), 15000);
+    QVERIFY2(program.waitWhileWorking([&] { return TestFiles::readBytes(path("started.txt")) == "captured from the start"; }),
+             TestFiles::readBytes(path("started.txt")).constData());
 }
 
 QUILLMAR_TEST_MAIN(tst_ReceiveIntake)

@@ -6,9 +6,11 @@
 // Find, reading lines and finishing make at once what they need, and give the text of the
 // whole buffer throughout; a buffer that drops its front meanwhile is followed.
 #include "TestAnsi.h"
+#include "TestProgress.h"
 #include "TestRegistry.h"
 #include "terminal/commands/ViewSearch.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/DisplayTurns.h"
 #include "terminal/views/PlainBufferText.h"
 
 #include <QTest>
@@ -108,7 +110,8 @@ QString tst_PlainBufferText::shownText() const
 
 bool tst_PlainBufferText::rebuilt()
 {
-    return QTest::qWaitFor([&] { return !m_text->rebuilding(); }, 20000);
+    // Each slice takes a display turn.
+    return waitOnProgress([&] { return !m_text->rebuilding(); }, [] { return DisplayTurns::shared().nextFreeUs(); });
 }
 
 void tst_PlainBufferText::aSmallBufferIsIndexedAtOnce()

@@ -8,8 +8,10 @@
 // text, Home, Find, Select All) is the new text of the whole buffer, and the text area shows
 // it once the conversion ended.
 #include "TestAnsi.h"
+#include "TestProgress.h"
 #include "TestRegistry.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/DisplayTurns.h"
 #include "terminal/commands/ViewSearch.h"
 #include "terminal/receive/SpecialCharacters.h"
 #include "terminal/views/PlainView.h"
@@ -253,7 +255,8 @@ void tst_PlainViewChunks::restylesMidStreamGiveTheTextOfTheWhole()
         }
         const QString expected = testShownText(chunked.ring->data(), o);
         if (round % 8 == 0)
-            QVERIFY(QTest::qWaitFor([&] { return !chunked.view.rebuilding(); }, 10000));
+            // Each slice takes a display turn.
+            QVERIFY(waitOnProgress([&] { return !chunked.view.rebuilding(); }, [] { return DisplayTurns::shared().nextFreeUs(); }));
         else
             chunked.view.wholeText();  // reading all of it makes the rest at once
         pvcUpdateAll(chunked.view);

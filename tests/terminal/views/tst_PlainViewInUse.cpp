@@ -14,6 +14,7 @@
 #include "TestOptionsDialog.h"
 #include "TestTerminal.h"
 #include "TestWidgets.h"
+#include "WindowProgress.h"
 #include "controls/NewEditField.h"
 #include "dialogs/WinFind.h"
 #include "prefs/AppPrefs.h"
@@ -60,6 +61,13 @@ private:
     void focusView();
     // Sends the bytes and waits until the window took them all in.
     bool receive(const QByteArray& bytes);
+    // Until done() holds while the window takes in and draws.
+    template <class Done>
+    bool drawn(Done done) { return WindowProgress::until(m_w, done, "the view"); }
+    // Turns the wheel by delta (rows; up when positive) until done() holds, while the view's
+    // window and its scroll bar move.
+    template <class Done>
+    bool wheelUntil(int delta, Done done);
     // Ctrl and the key (C: the Edit menu's Copy; Insert: the text area's own) in the view,
     // and what it put on the clipboard (nothing after a while).
     QString copied(Qt::Key key = Qt::Key_C);
@@ -129,7 +137,22 @@ bool tst_PlainViewInUse::receive(const QByteArray& bytes)
 {
     m_peer->send(bytes);
     m_sent += quint64(bytes.size());
-    return QTest::qWaitFor([&] { return m_w->receiveBuffer()->endPosition() == qint64(m_sent); }, 60000);
+    return WindowProgress::buffered(m_w, qint64(m_sent));
+}
+
+template <class Done>
+bool tst_PlainViewInUse::wheelUntil(int delta, Done done)
+{
+    QScrollBar* bar = field()->verticalScrollBar();
+    std::pair<qint64, int> reached;
+    if (waitOnProgress([&] {
+            TestWidgets::wheel(field()->viewport(), QPoint(50, 50), QPoint(0, delta));
+            return done();
+        }, [&] { return std::make_pair(part().windowStart(), bar->value()); }, kProgressStallMs, &reached))
+        return true;
+    qWarning("the wheel moved no further: the window starts at %lld, the scroll bar at %d of %d..%d",
+             static_cast<long long>(reached.first), reached.second, bar->minimum(), bar->maximum());
+    return false;
 }
 
 QString tst_PlainViewInUse::copied(Qt::Key key)
@@ -150,7 +173,7 @@ void tst_PlainViewInUse::selectionOutlivesTheWindowAndCopies()
     open(4 * 1024 * 1024);
     QVERIFY(receive(pvuLines(0, 3000)));
     const QString whole = heldText();
-    QVERIFY(QTest::qWaitFor([&] { return whole.endsWith(field()->toPlainText()) && part().atEnd(); }, 10000));
+    QVERIFY(drawn([&] { return whole.endsWith(field()->toPlainText()) && part().atEnd(); }));
     QWidget* screen = field()->viewport();
     const auto offsetAt = [&](QPoint p) {
         // Where a point of the text area lies in the whole text: its line is found by its number.
@@ -174,10 +197,7 @@ void tst_PlainViewInUse::selectionOutlivesTheWindowAndCopies()
     // The wheel moves the window up until the dragged lines are far below it.
     const qint64 startBefore = part().windowStart();
     const QString anchorLine = whole.mid(anchor, 12);
-    QVERIFY(QTest::qWaitFor([&] {
-        TestWidgets::wheel(screen, QPoint(50, 50), QPoint(0, 10));
-        return part().windowStart() < startBefore && !field()->toPlainText().contains(anchorLine);
-    }, 20000));
+    QVERIFY(wheelUntil(10, [&] { return part().windowStart() < startBefore && !field()->toPlainText().contains(anchorLine); }));
     QCOMPARE(copied(), whole.mid(anchor, end - anchor));
     QGuiApplication::clipboard()->clear();
     QVERIFY(TestWidgets::chooseFromContextMenu(screen, QStringLiteral("Copy"), QPoint(20, 20)));
@@ -194,14 +214,10 @@ void tst_PlainViewInUse::selectionOutlivesTheWindowAndCopies()
 
     // The wheel reaches the buffer's first line, then its last; the selection stays.
     QScrollBar* bar = field()->verticalScrollBar();
-    QVERIFY(QTest::qWaitFor([&] {
-        TestWidgets::wheel(screen, QPoint(50, 50), QPoint(0, 10));
+    QVERIFY(wheelUntil(10, [&] {
         return field()->toPlainText().startsWith(QLatin1String("line 000000")) && bar->value() == bar->minimum();
-    }, 30000));
-    QVERIFY(QTest::qWaitFor([&] {
-        TestWidgets::wheel(screen, QPoint(50, 50), QPoint(0, -10));
-        return part().atEnd() && bar->value() == bar->maximum();
-    }, 30000));
+    }));
+    QVERIFY(wheelUntil(-10, [&] { return part().atEnd() && bar->value() == bar->maximum(); }));
     QVERIFY(whole.endsWith(field()->toPlainText()));
     QCOMPARE(copied(), whole.mid(start, anchor - start));
 
@@ -215,7 +231,7 @@ void tst_PlainViewInUse::pausedDisplayCatchesUp()
 {
     open(8 * 1024 * 1024);
     QVERIFY(receive(pvuLines(0, 1000)));
-    QVERIFY(QTest::qWaitFor([&] { return field()->toPlainText().contains(QLatin1String("line 000999")); }, 10000));
+    QVERIFY(drawn([&] { return field()->toPlainText().contains(QLatin1String("line 000999")); }));
     TestTerminal::updateMenuBar(m_w);
     TestTerminal::menuItem(m_w, "ViewScroll")->trigger();
     QVERIFY(TestTerminal::views(m_w).pauseDisplay());
@@ -245,7 +261,7 @@ void tst_PlainViewInUse::optionChangedWhileTheBufferDrops()
     m_w->settings<ReceiveSettings>().ConvertNonPrint = false;
     QVERIFY(receive(pvuLines(0, 100'000)));
     QVERIFY(m_w->receiveBuffer()->startPosition() > 0);
-    QVERIFY(QTest::qWaitFor([&] { return !part().rebuilding() && heldText().endsWith(field()->toPlainText()); }, 30000));
+    QVERIFY(drawn([&] { return !part().rebuilding() && heldText().endsWith(field()->toPlainText()); }));
 
     // Control characters shown as dots: the buffer is converted again in the background while
     // more lines come and the buffer drops its front under it.
@@ -256,10 +272,10 @@ void tst_PlainViewInUse::optionChangedWhileTheBufferDrops()
     for (int i = 1; i <= 4; ++i)
         QVERIFY(receive(pvuLines(100'000 * i, 5000)));
     QVERIFY(m_w->receiveBuffer()->startPosition() > startBefore);
-    QVERIFY(QTest::qWaitFor([&] { return !part().rebuilding(); }, 60000));
+    QVERIFY(drawn([&] { return !part().rebuilding(); }));
     const QString whole = heldText();
     QVERIFY(whole.contains(QLatin1String(" . ")));
-    QVERIFY(QTest::qWaitFor([&] { return whole.endsWith(field()->toPlainText()); }, 10000));
+    QVERIFY(drawn([&] { return whole.endsWith(field()->toPlainText()); }));
     focusView();  // back from the dialog
     QTest::keyClick(field(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(copied(), whole);
@@ -291,7 +307,7 @@ void tst_PlainViewInUse::longLinesLeaveTheViewAsReceived()
     QVERIFY(receive(fields + lineEnd + wide + lineEnd + "end" + lineEnd));
     const QString whole = heldText();
     QCOMPARE(whole.size(), 12'000 + 6'000 + 6);
-    QVERIFY(QTest::qWaitFor([&] { return part().atEnd() && field()->toPlainText().endsWith(QLatin1String("end\n")); }, 10000));
+    QVERIFY(drawn([&] { return part().atEnd() && field()->toPlainText().endsWith(QLatin1String("end\n")); }));
     // The text area shows all of it, a block beginning at each cut.
     QTextDocument* doc = field()->document();
     const QString raw = doc->toRawText();
@@ -396,7 +412,7 @@ void tst_PlainViewInUse::directAppendShowsAWindowOfItsText()
         run += QByteArray::number(i).rightJustified(7, '0') + ' ';
     QVERIFY(receive(run + "\nend\n"));
     const QString whole = heldText();
-    QVERIFY(QTest::qWaitFor([&] { return field()->toPlainText().endsWith(QLatin1String("end\n")); }, 20000));
+    QVERIFY(drawn([&] { return field()->toPlainText().endsWith(QLatin1String("end\n")); }));
     // The front is trimmed once the window holds half as much again as its bound, so that
     // not every arrival trims it; how the text arrived decides where in that range it is.
     QVERIFY2(field()->document()->characterCount()
@@ -412,10 +428,9 @@ void tst_PlainViewInUse::directAppendShowsAWindowOfItsText()
     QCOMPARE(copied(), whole);
     // The wheel reaches the first line; its text is the run's start.
     QScrollBar* bar = field()->verticalScrollBar();
-    QVERIFY(QTest::qWaitFor([&] {
-        TestWidgets::wheel(field()->viewport(), QPoint(50, 50), QPoint(0, 10));
+    QVERIFY(wheelUntil(10, [&] {
         return field()->toPlainText().startsWith(QLatin1String("0000000 0000001")) && bar->value() == bar->minimum();
-    }, 30000));
+    }));
     QVERIFY(m_peer->received().isEmpty());
 }
 

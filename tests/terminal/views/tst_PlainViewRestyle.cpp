@@ -8,6 +8,7 @@
 #include "TestMain.h"
 #include "TestOptionsDialog.h"
 #include "TestTerminal.h"
+#include "WindowProgress.h"
 #include "controls/NewEditField.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/connection/TerminalConnection.h"
@@ -88,10 +89,11 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
     QByteArray sent = pvrLines(0, 40'000);
     QVERIFY(sent.size() > PlainView::Rebuilding().syncBytes * 2);
     peer->send(sent);
-    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::connection(m_w).ByteCountRX == quint64(sent.size()); }, 60000));
-    QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::views(m_w).plainView().rebuilding(); }, 60000));
+    QVERIFY(WindowProgress::tookIn(m_w, quint64(sent.size())));
+    QVERIFY(WindowProgress::until(m_w, [&] { return !TestTerminal::views(m_w).plainView().rebuilding(); }, "the rebuild"));
     const ReceiveSettings& rs = m_w->settings<ReceiveSettings>();
-    QVERIFY(QTest::qWaitFor([&] { return pvrShown(sent, rs).endsWith(TestTerminal::textField(m_w)->toPlainText()); }, 10000));
+    const QString shown = pvrShown(sent, rs);
+    QVERIFY(WindowProgress::until(m_w, [&] { return shown.endsWith(TestTerminal::textField(m_w)->toPlainText()); }, "the view"));
 
     // Control characters shown as the non-printable character: the end shows it once the
     // view has caught up (each draw converts for a bounded time), while the whole buffer is
@@ -111,13 +113,15 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
     QVERIFY(end.size() > 1000);
     QVERIFY(converted.endsWith(end));
 
-    // Home: the buffer's first lines in the new style, without converting all of it.
+    // Home: the buffer's first lines in the new style, without converting all of it: the
+    // conversion goes on (unless it ended while the view caught up, as on a slow machine).
+    const bool converting = view.rebuilding();
     TestTerminal::views(m_w).homeDisplay();
     const QString top = TestTerminal::textField(m_w)->toPlainText();
     QVERIFY(top.size() > 1000);
     QVERIFY(converted.startsWith(top));
     QCOMPARE(TestTerminal::textField(m_w)->verticalScrollBar()->value(), 0);
-    QVERIFY(view.rebuilding());
+    QCOMPARE(view.rebuilding(), converting);
 
     // Find: a line near the end, at its place in the whole new text.
     const QString needle = QStringLiteral("LINE 039990 HOT");
@@ -131,6 +135,12 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
     toggleInOptionsDialog(m_w, "chkConvertNonPrint");
     QVERIFY(view.rebuilding());
     const QString plainAgain = pvrShown(sent, rs);
+    // Home before the event loop runs again: the first lines, the conversion still going on.
+    TestTerminal::views(m_w).homeDisplay();
+    const QString topAgain = TestTerminal::textField(m_w)->toPlainText();
+    QVERIFY(topAgain.size() > 1000);
+    QVERIFY(plainAgain.startsWith(topAgain));
+    QVERIFY(view.rebuilding());
     TestTerminal::views(m_w).plainView().selectAll();
     TestTerminal::views(m_w).copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), plainAgain);
@@ -143,7 +153,7 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
     NewEditField* field = TestTerminal::textField(m_w);
     const QString firstLine = field->toPlainText().section(QLatin1Char('\n'), 0, 0);
     field->verticalScrollBar()->setValue(0);
-    QVERIFY(QTest::qWaitFor([&] { return !field->toPlainText().startsWith(firstLine); }, 60000));
+    QVERIFY(WindowProgress::until(m_w, [&] { return !field->toPlainText().startsWith(firstLine); }, "the move up"));
     QVERIFY(!view.rebuilding());
     const QString moved = field->toPlainText();
     QVERIFY(moved.indexOf(QLatin1Char('\n') + firstLine + QLatin1Char('\n')) > 0);
@@ -156,8 +166,9 @@ void tst_PlainViewRestyle::restyleFromTheOptionsDialog()
     const QByteArray more = pvrLines(40'000, 2000) + "the last line";
     peer->send(more);
     sent += more;
-    QVERIFY(QTest::qWaitFor([&] { return TestTerminal::textField(m_w)->toPlainText().endsWith(QLatin1String("the last line")); }, 30000));
-    QVERIFY(QTest::qWaitFor([&] { return !view.rebuilding(); }, 60000));
+    QVERIFY(WindowProgress::until(m_w, [&] { return TestTerminal::textField(m_w)->toPlainText().endsWith(QLatin1String("the last line")); },
+                                  "the view"));
+    QVERIFY(WindowProgress::until(m_w, [&] { return !view.rebuilding(); }, "the rebuild"));
     QCOMPARE(TestTerminal::connection(m_w).ByteCountRX, quint64(sent.size()));
     const QString all = pvrShown(sent, rs);
     QVERIFY(all.endsWith(TestTerminal::textField(m_w)->toPlainText()));

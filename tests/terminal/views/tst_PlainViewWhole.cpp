@@ -3,6 +3,7 @@
 // and ANSI colours the same whatever chunks the bytes came in, wrapped or not; a window's
 // worth of lines laid out however short the lines that came.
 #include "TestMain.h"
+#include "TestProgress.h"
 #include "TestTerminal.h"
 #include "terminal/views/TerminalViews.h"
 #include "terminal/receive/ReceivePipeline.h"
@@ -184,16 +185,18 @@ void tst_PlainViewWhole::scrollBarAtTheTopMovesTheWindow()
     QCOMPARE(TestTerminal::textField(w)->cursorForPosition(QPoint(0, 2)).block().text(), top);
     QVERIFY(bar->value() > 0);
     // Scrolling on to the top of the buffer, step by step.
-    QVERIFY(QTest::qWaitFor([&] {
+    const auto windowStart = [&] { return TestTerminal::views(w).plainView().windowStart(); };
+    qint64 reached = 0;
+    QVERIFY2(waitOnProgress([&] {
         bar->setValue(0);
-        return TestTerminal::views(w).plainView().windowStart() == w->receiveBuffer()->startPosition();
-    }, 20000));
+        return windowStart() == w->receiveBuffer()->startPosition();
+    }, windowStart, kProgressStallMs, &reached), qPrintable(QStringLiteral("stopped at %1").arg(reached)));
     QVERIFY(TestTerminal::textField(w)->toPlainText().startsWith(QLatin1String("line 0 of")));
     // And down again to the end.
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY2(waitOnProgress([&] {
         bar->setValue(bar->maximum());
         return TestTerminal::views(w).plainView().atEnd();
-    }, 20000));
+    }, windowStart, kProgressStallMs, &reached), qPrintable(QStringLiteral("stopped at %1").arg(reached)));
     QVERIFY(pvwShown(all).endsWith(TestTerminal::textField(w)->toPlainText()));
 }
 
