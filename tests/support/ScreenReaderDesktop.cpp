@@ -120,13 +120,12 @@ bool ScreenReaderDesktop::choose(const AtspiNode& menuBar, const QString& menu, 
         if (tries > 0)
             type(QStringLiteral("Escape"));
         type(QStringLiteral("alt+") + menu.at(0).toLower());
-        // A program still busy with what came before answers late: waited for while it works.
-        if (!m_program->waitWhileWorking(shown, 15000)) {
+        if (!QTest::qWaitFor(shown, 15000)) {
             tried << QStringLiteral("the menu did not show");
             continue;
         }
         const bool acted = m_reader->doAction(found, QStringLiteral("Press"));
-        const bool pressed = acted && m_program->waitWhileWorking(done, 30000);
+        const bool pressed = acted && QTest::qWaitFor(done, 30000);
         if (shown())
             type(QStringLiteral("Escape"));
         if (pressed)
