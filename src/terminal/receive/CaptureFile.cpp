@@ -63,8 +63,9 @@ bool CaptureFile::put(const QByteArray& data, const QString& label, bool immedia
             return false;
         progress.byteCount += quint64(data.size());
         for (qsizetype at = 0; at < data.size(); at += kPiece)
-            if (!append(plainText(data.mid(at, kPiece))))
+            if (!append(plainText(QByteArrayView(data).sliced(at, qMin(kPiece, data.size() - at)))))
                 return false;
+        m_plainText.release();
         return true;
     }
     out += CaptureWriter::format(data, label, immediate, o, progress, stamp, [this, records](const QByteArray& t) {
@@ -102,10 +103,10 @@ bool CaptureFile::append(const QByteArray& out)
     return written;
 }
 
-QByteArray CaptureFile::plainText(const QByteArray& data)
+const QByteArray& CaptureFile::plainText(QByteArrayView data)
 {
     const SpecialCharOptions o = m_host->plainOptions();
-    QByteArray out;
+    QByteArray& out = m_plainText.emptied();
     if (m_plain && !(m_plain->options() == o)) {
         m_plain->finish(out);  // the options changed: what was held is final
         m_plain.reset();

@@ -23,6 +23,7 @@
 
 #include "terminal/receive/CaptureOptions.h"
 #include "terminal/receive/CaptureTriggers.h"
+#include "terminal/receive/ScratchBytes.h"
 #include "terminal/receive/SpecialCharacterStream.h"
 
 #include <QByteArray>
@@ -91,7 +92,8 @@ private:
     CaptureOptions options() const;
     bool put(const QByteArray& data, const QString& label, bool immediate, const CaptureOptions& o);
     bool append(const QByteArray& out);
-    QByteArray plainText(const QByteArray& data);
+    // The Plain format's text of the bytes, valid until the next call.
+    const QByteArray& plainText(QByteArrayView data);
     bool flushPlain();
     void finish();
 
@@ -100,5 +102,6 @@ private:
     // may still change waits here and is written at the stop or once the stream has paused
     // for PlainIdleMs. Stamped or terminated records are filtered each on its own.
     std::optional<SpecialCharacterStream> m_plain;
+    ScratchBytes m_plainText;  // a piece's text, written before the next piece is made
     std::unique_ptr<QTimer> m_plainIdle;
 };

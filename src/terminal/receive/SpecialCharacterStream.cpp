@@ -370,7 +370,7 @@ QByteArray SpecialCharacterStream::whole(QByteArrayView text, const SpecialCharO
 {
     SpecialCharacterStream f(options, forCapture);
     QByteArray data = text.toByteArray();
-    f.run(data, true);
+    f.run(data, f.m_spare.bytes(), true);
     return data;
 }
 
@@ -508,15 +508,20 @@ void SpecialCharacterStream::tabsAndBlanks(QByteArrayView in, QByteArray& out, b
 
 void SpecialCharacterStream::feed(QByteArrayView in, QByteArray& out)
 {
-    // A piece at a time, as the stream would take it anyway.
+    // A piece at a time, as the stream would take it anyway, in the memory the last one used.
     for (qsizetype at = 0; at < in.size(); at += FeedPieceBytes) {
-        QByteArray data = in.sliced(at, qMin(FeedPieceBytes, in.size() - at)).toByteArray();
-        run(data, false);
+        const QByteArrayView piece = in.sliced(at, qMin(FeedPieceBytes, in.size() - at));
+        QByteArray& data = m_work.emptied();
+        data.resize(piece.size());
+        std::memcpy(data.data(), piece.data(), size_t(piece.size()));
+        run(data, m_spare.bytes(), false);
         if (out.isEmpty())
-            out = std::move(data);
+            out.swap(data);  // out's memory is the next piece's
         else
             out.append(data);
     }
+    m_work.release();
+    m_spare.release();
 }
 
 void SpecialCharacterStream::finish(QByteArray& out) const
@@ -525,7 +530,7 @@ void SpecialCharacterStream::finish(QByteArray& out) const
         return;
     SpecialCharacterStream rest = *this;
     QByteArray data;
-    rest.run(data, true);
+    rest.run(data, rest.m_spare.bytes(), true);
     out.append(data);
 }
 
@@ -548,18 +553,18 @@ bool SpecialCharacterStream::sameState(const SpecialCharacterStream& o) const
            && m_tabColumn == o.m_tabColumn && m_blanks == o.m_blanks;
 }
 
-void SpecialCharacterStream::run(QByteArray& data, bool atEnd)
+void SpecialCharacterStream::run(QByteArray& data, QByteArray& spare, bool atEnd)
 {
     const Config& c = *m_config;
     const SpecialCharOptions& o = c.options;
-    QByteArray next;
+    // Each step writes into the memory the step before it read from.
     const auto step = [&](auto&& pass) {
         if (data.isEmpty() && !atEnd)
             return;
-        next.clear();
-        next.reserve(data.size() + 16);
-        pass(QByteArrayView(data), next);
-        data.swap(next);
+        spare.truncate(0);
+        spare.reserve(data.size() + 16);
+        pass(QByteArrayView(data), spare);
+        data.swap(spare);
     };
     // A step that would give the data as it is does not run: a removal without its bytes in
     // the data, a sequence step with nothing held and no ESC in it, and so on.

@@ -19,12 +19,17 @@
 // SpecialCharacters::kMaxCursorBack BS bytes (without), so every received byte costs a bounded
 // amount of work.
 //
+// A piece's text is made in the stream's own buffers (ScratchBytes), kept from piece to piece:
+// an empty out trades its memory for the text, so a caller that keeps its out (emptied before
+// each piece) and the stream make the text of every piece without an allocation.
+//
 //   SpecialCharacterStream f(options);
 //   QByteArray out;
 //   f.feed("abc\rX", out);      // out: "" (the overwrite may go on)
 //   f.feed("\r\n", out);        // out: "Xbc\r\n"
 #pragma once
 
+#include "terminal/receive/ScratchBytes.h"
 #include "terminal/receive/SpecialCharacters.h"
 
 #include <QByteArray>
@@ -46,8 +51,8 @@ public:
     // A whole text filtered: a stream fed once and ended.
     static QByteArray whole(QByteArrayView text, const SpecialCharOptions& options, bool forCapture);
 
-    // Appends to out what the bytes make final (given to an empty out without a copy when
-    // they are at most FeedPieceBytes).
+    // Appends to out what the bytes make final. An empty out takes the text without a copy
+    // when the bytes are at most FeedPieceBytes, and its memory serves the next piece.
     void feed(QByteArrayView in, QByteArray& out);
     // Appends to out the rest, as if the stream ended here; the state stays as it is.
     void finish(QByteArray& out) const;
@@ -87,7 +92,8 @@ private:
         bool operator==(const Overwrite&) const = default;
     };
 
-    void run(QByteArray& data, bool atEnd);
+    // Runs the steps over data, in place; spare is the memory a step writes its text into.
+    void run(QByteArray& data, QByteArray& spare, bool atEnd);
     void cursorBack(QByteArrayView in, QByteArray& out, bool atEnd);
     void tabsAndBlanks(QByteArrayView in, QByteArray& out, bool atEnd, bool tabs, bool blanks);
 
@@ -103,4 +109,6 @@ private:
     bool m_tabSkipLF = false;  // TABs: the line end just given was a CR, an LF after it joins it
     qint64 m_tabColumn = 0;
     qint64 m_blanks = 0;     // a run of blanks not given on yet
+    ScratchBytes m_work;     // a piece's text, and the memory its steps write into
+    ScratchBytes m_spare;
 };

@@ -186,11 +186,13 @@ void PlainLineIndex::append(qint64 from, QByteArrayView bytes)
     if (bytes.isEmpty())
         return;
     std::vector<qint64> starts;
+    StyledText& out = m_piece;
     for (qsizetype at = 0; at < bytes.size();) {
         // Pieces end where a checkpoint is due.
         const qsizetype n =
             qsizetype(std::min<qint64>({bytes.size() - at, m_checkpointBytes - m_sinceCheckpoint, kPliFeedPiece}));
-        StyledText out;
+        out.bytes.truncate(0);
+        out.marks.clear();
         m_live.feed(bytes.sliced(at, n), out);
         starts.clear();
         qint64 last = m_starts.back();
@@ -208,6 +210,8 @@ void PlainLineIndex::append(qint64 from, QByteArrayView bytes)
             m_sinceCheckpoint = 0;
         }
     }
+    if (out.bytes.capacity() > ScratchBytes::KeptBytes)
+        out.bytes = QByteArray();
     remakeTail();
 }
 
@@ -483,12 +487,14 @@ const PlainLineIndex::Checkpoint* PlainLineIndex::checkpointFor(qint64 offset) c
 
 void PlainLineIndex::run(PlainTextStream state, qint64 pos, qint64 offset, qint64 until, const Take& take) const
 {
+    StyledText piece;  // its memory serves every piece
     while (pos < until && m_reader) {
         const QByteArray raw = m_reader(pos, qMin(until - pos, kPliReadPiece));
         if (raw.isEmpty())
             return;
         const TextStyle style = state.style();
-        StyledText piece;
+        piece.bytes.truncate(0);
+        piece.marks.clear();
         state.feed(raw, piece);
         if (!take(piece, offset, style))
             return;

@@ -186,6 +186,7 @@ private:
     Maker m_maker;
     Cuts m_cuts = Cuts::Utf8;
     PlainTextStream m_live;       // the stream's state at end()
+    StyledText m_piece;           // the text of a piece appended: its memory serves the next one
     std::deque<Checkpoint> m_checkpoints;
     std::deque<qint64> m_starts;  // line starts in the final text, the first at textStart()
     std::vector<qint64> m_tailStarts;

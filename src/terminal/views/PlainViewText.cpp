@@ -456,20 +456,21 @@ void PlainTextStream::giveStyled(const QByteArray& styled, const QList<AnsiStyle
 
 void PlainTextStream::feed(QByteArrayView raw, StyledText& out)
 {
-    QByteArray filtered;
+    QByteArray& filtered = m_filtered.emptied();
     m_filter.feed(raw, filtered);
     if (!m_styler) {
-        if (out.bytes.isEmpty() && !m_afterCR && !filtered.contains('\r')) {
-            out.bytes = std::move(filtered);  // no line end to change: the text as it is
-            return;
-        }
-        give(filtered, out);
+        if (out.bytes.isEmpty() && !m_afterCR && !filtered.contains('\r'))
+            out.bytes.swap(filtered);  // no line end to change: the text as it is
+        else
+            give(filtered, out);
+        m_filtered.release();
         return;
     }
     QByteArray styled;
     QList<AnsiStyler::StyleMark> marks;
     m_styler->feed(filtered, styled, marks);
     giveStyled(styled, marks, out);
+    m_filtered.release();
 }
 
 void PlainTextStream::finish(StyledText& out) const

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "terminal/receive/AnsiStyler.h"
+#include "terminal/receive/ScratchBytes.h"
 #include "terminal/receive/SpecialCharacterStream.h"
 
 #include <QByteArrayView>
@@ -39,6 +40,8 @@ struct StyledText {
 // ANSI colours, then CR LF, a lone CR and LF each as one LF. What later bytes may still
 // change is held back (see SpecialCharacterStream and AnsiStyler::Stream); finish() gives the
 // rest as if the stream ended here. A plain value: a copy goes on from where it was taken.
+// An empty out.bytes takes a piece's text without a copy where no line end changes, and its
+// memory serves the next piece (see SpecialCharacterStream).
 //
 //   PlainTextStream s(options, std::nullopt, Qt::black);
 //   StyledText shown;
@@ -66,6 +69,7 @@ private:
     std::optional<AnsiStyler::Stream> m_styler;
     TextStyle m_plain;
     bool m_afterCR = false;
+    ScratchBytes m_filtered;  // a piece's filtered text: the memory goes on to the next piece
 };
 
 // Decodes text a run at a time as one decoder over all of it would. Qt's UTF-8 decoder drops
