@@ -71,7 +71,7 @@ bool appendToFile(const QString& path, const QByteArray& bytes, bool privateFile
         return false;
     // Something there that is no regular file (a device, a FIFO, a link unless followed) is
     // never opened.
-    const NamedFile f = NamedFile::open(path, O_WRONLY | O_APPEND | O_CREAT, NamedFile::Regular,
+    NamedFile f = NamedFile::open(path, O_WRONLY | O_APPEND | O_CREAT, NamedFile::Regular,
                                         privateFile ? 0600 : 0666,
                                         followLinks ? NamedFile::FollowLinks : NamedFile::RefuseLinks);
     if (!f.isOpen())
@@ -81,12 +81,13 @@ bool appendToFile(const QString& path, const QByteArray& bytes, bool privateFile
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(f.fd(), bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
                 continue;
             return false;
         }
         done += n;
     }
-    return true;
+    // Some file systems tell a failed write only at the close.
+    return ::close(f.release()) == 0;
 }

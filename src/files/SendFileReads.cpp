@@ -244,7 +244,7 @@ void SendFileReads::pass()
             continue;
         SendFileOpening& opening = *reader->opening;
         const qint64 before = opening.bytesRead();
-        opening.readPiece(std::min(budget, room), kPassMs - elapsed.elapsed());
+        opening.readPiece(std::min(budget, room), std::max<qint64>(1, kPassMs - elapsed.elapsed()));
         budget -= opening.bytesRead() - before;
         if (opening.reading()) {
             m_readers.pop_front();

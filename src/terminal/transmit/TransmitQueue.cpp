@@ -325,7 +325,7 @@ QCoro::Task<> TransmitQueue::run(TransmitThread* sender, CoopToken token)
         co_return;
 
     if (sender->Cancel)
-        m_state.TxBuffer.clear();
+        dropQueued();
     // A file that changed or went ends the run; what was queued after it still goes.
     if (data.failed())
         reportFileFailure();
@@ -678,18 +678,21 @@ void TransmitQueue::sendBreak(double seconds)
 
 namespace {
 
-// Whether the queue a file is read for has gone, asked between the pieces of the read.
-std::function<bool()> transmitQueueGone(QPointer<TransmitQueue> queue)
-{
-    return [queue] { return !queue; };
-}
-
 } // namespace
 
 struct TransmitQueue::TextFile {
-    bool opened = false;  // its reading has ended
+    bool opened = false;   // its reading has ended
+    bool dropped = false;  // the queue let it go: its read stops
     SendFileOpened file;
 };
+
+void TransmitQueue::dropQueued()
+{
+    m_state.TxBuffer.clear();
+    for (const std::shared_ptr<TextFile>& file : m_textFiles)
+        file->dropped = true;
+    m_textFiles.clear();
+}
 
 void TransmitQueue::sendTextFile(const QString& file)
 {
@@ -717,9 +720,11 @@ QCoro::Task<> TransmitQueue::openTextFile(QString file, std::shared_ptr<TextFile
 {
     QPointer<TransmitQueue> self(this);
     // Made apart from the co_await: gcc 12 destroys some temporaries of an awaited call twice.
-    QCoro::Task<SendFileOpened> opening = openSendFile(file, kMaxSendFileBytes, std::nullopt, transmitQueueGone(self));
+    // Asked between the pieces of the read.
+    const std::function<bool()> gone = [self, slot] { return !self || slot->dropped; };
+    QCoro::Task<SendFileOpened> opening = openSendFile(file, kMaxSendFileBytes, std::nullopt, gone);
     SendFileOpened opened = co_await std::move(opening);
-    if (!self)
+    if (!self || slot->dropped)
         co_return;
     slot->file = std::move(opened);
     slot->opened = true;

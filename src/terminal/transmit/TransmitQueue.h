@@ -124,6 +124,8 @@ public:
     void sendTextFile(const std::shared_ptr<const SendFile>& file);
     // Reports a file that could not be read, from the event loop.
     void reportFileFailure();
+    // Lets go of everything waiting to be sent, files still being read included.
+    void dropQueued();
 
     // Told the due time (pacing clock, µs) of each write of a byte-wise paced run.
     std::function<void(qint64 dueUs)> onPacedWrite;

@@ -78,7 +78,7 @@ public:
     }
     void dropTransmit(bool closedByError) override
     {
-        m_w.transmitQueue()->state().TxBuffer.clear();
+        m_w.transmitQueue()->dropQueued();
         if (!closedByError) {
             m_w.transmitQueue()->clearBreak();
         } else {

@@ -86,6 +86,7 @@ private slots:
     void aFileThatChangesOrGoesEndsTheSend();
     void aFileWithoutASizeIsReadBetweenEvents_data();
     void aFileWithoutASizeIsReadBetweenEvents();
+    void aFileStillReadGoesWithTheConnection();
     void whatIsNoRegularFileIsRefusedSayingWhy_data();
     void whatIsNoRegularFileIsRefusedSayingWhy();
     void aWindowClosedWhileARefusalInTurnShows();
@@ -469,6 +470,27 @@ void tst_SendTextFile::aFileWithoutASizeIsReadBetweenEvents()
     QVERIFY(m_tcp->received() == bytes + after);
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     QVERIFY2(TestSeams::prompter()->unexpected().isEmpty(), qPrintable(TestSeams::prompter()->unexpected().join(" | ")));
+}
+
+void tst_SendTextFile::aFileStillReadGoesWithTheConnection()
+{
+    // A file still being read when the connection closes is let go like the rest of the queue:
+    // after a new connection only what is sent then arrives.
+    PseudoFiles::ProcMaps maps(16 * 1024 * 1024);
+    QVERIFY(!maps.path().isEmpty());
+    QVERIFY(connectTcp());
+    sendTheWay(QStringLiteral("menu"), maps.path());
+    QVERIFY(m_tcp->received().isEmpty());
+    m_w->disconnectPort();
+    QVERIFY(connectTcp());
+    const QByteArray after = "only this";
+    m_w->sendTextFile(writeFile(after));
+    qsizetype reached = 0;
+    QVERIFY2(waitOnProgress([&] { return m_tcp->received().size() >= after.size(); },
+                            [&] { return m_tcp->received().size(); }, kProgressStallMs, &reached),
+             qPrintable(QStringLiteral("%1 bytes arrived").arg(reached)));
+    QVERIFY(sendIdle());
+    QCOMPARE(m_tcp->received(), after);
 }
 
 void tst_SendTextFile::whatIsNoRegularFileIsRefusedSayingWhy_data()
