@@ -1,7 +1,7 @@
 // Capture, text-file, display and file-transfer commands: each hands its work to the window
 // operation its menus and toolbar use; what the commands add is turning path texts into files.
-// SendTextFile reads its file before it answers, without holding the event loop: it is a
-// coroutine.
+// SendTextFile answers once the window's queue has read its file and handed it on, without
+// holding the event loop: it is a coroutine.
 #include "automation/ScriptEngine.h"
 
 #include "automation/ScriptPaths.h"
@@ -28,19 +28,20 @@ QCoro::Task<bool> ScriptEngine::SendTextFile(qint64 id, QString path)
     if (!w)
         co_return false;
     ScriptNotifier guard(w);
-    // Only a file the window will send is a success: a folder, a device, a file without
-    // read permission or one over the size limit is a failure, not a send of nothing. The
-    // file is read here once, a file without a true size in pieces between events, and sent
-    // as it was read.
+    // Sent through the window's queue as the menu's file is, and answered once the queue has
+    // handed it on. Only a file the window sends is a success: a folder, a device, a file
+    // without read permission or one over the size limit is a failure, not a send of
+    // nothing, and so is a file let go while it was read (a file without a true size is read
+    // in pieces between events): Cancel, a closed connection or a closed window.
     const std::optional<QString> file = scriptFilePath(path);
     if (!file)
         co_return false;
-    const SendFileOpened opened = co_await openSendFile(*file, kMaxSendFileBytes);
-    if (!w || opened.result != SendFileRead::Ok)
+    QCoro::Task<bool> sending = w->sendTextFile(*file);
+    const bool sent = co_await std::move(sending);
+    if (!w || !sent)
         co_return false;
     w->setSentFiles(QStringList{*file});
     w->settings<TransmitSettings>().FileXferMode = 0;
-    w->sendOpenedTextFile(opened.file);
     co_return true;
 }
 

@@ -1,5 +1,6 @@
 #include "files/SendFile.h"
 
+#include "files/SendFileOpening.h"
 #include "files/SendFileReads.h"
 
 #include <QFile>
@@ -30,11 +31,12 @@ qint64 sendFileBytesHeld()
 }
 
 SendFileBytes::SendFileBytes(SendFileBytes&& other) noexcept
-    : m_pieces(std::move(other.m_pieces)), m_size(other.m_size), m_counted(other.m_counted)
+    : m_pieces(std::move(other.m_pieces)), m_size(other.m_size), m_counted(other.m_counted), m_counting(other.m_counting)
 {
     other.m_pieces.clear();
     other.m_size = 0;
     other.m_counted = 0;
+    other.m_counting = false;
 }
 
 SendFileBytes& SendFileBytes::operator=(SendFileBytes&& other) noexcept
@@ -44,9 +46,11 @@ SendFileBytes& SendFileBytes::operator=(SendFileBytes&& other) noexcept
         m_pieces = std::move(other.m_pieces);
         m_size = other.m_size;
         m_counted = other.m_counted;
+        m_counting = other.m_counting;
         other.m_pieces.clear();
         other.m_size = 0;
         other.m_counted = 0;
+        other.m_counting = false;
     }
     return *this;
 }
@@ -54,9 +58,15 @@ SendFileBytes& SendFileBytes::operator=(SendFileBytes&& other) noexcept
 void SendFileBytes::account(qint64 size)
 {
     m_size = size;
-    const qint64 counted = sendFilePages(size);
+    const qint64 counted = m_counting ? sendFilePages(size) : 0;
     g_sendFileBytesHeld.fetch_add(counted - m_counted, std::memory_order_relaxed);
     m_counted = counted;
+}
+
+void SendFileBytes::countHeld()
+{
+    m_counting = true;
+    account(m_size);
 }
 
 bool SendFileBytes::append(const char* data, qsizetype n)
@@ -233,7 +243,7 @@ QString sendFileKind(mode_t type)
 
 } // namespace
 
-QString sendFileRefusalReason(const SendFileOpened& refused, qint64 maxBytes)
+QString sendFileRefusalReason(const SendFileOpened& refused)
 {
     const qint64 mb = kMaxSendFileBytes / (1024 * 1024);
     switch (refused.result) {
@@ -242,7 +252,7 @@ QString sendFileRefusalReason(const SendFileOpened& refused, qint64 maxBytes)
     case SendFileRead::NotRegular:
         return QStringLiteral("it is %1, not a regular file").arg(sendFileKind(refused.type));
     case SendFileRead::TooLarge:
-        if (maxBytes <= kMaxSendFileBytes)
+        if (!refused.noTrueSize)
             return QStringLiteral("it is larger than %1 MB").arg(mb);
         return QStringLiteral("it does not report its true size and holds more than %1 MB").arg(mb);
     case SendFileRead::NoRoom:
@@ -255,21 +265,21 @@ QString sendFileRefusalReason(const SendFileOpened& refused, qint64 maxBytes)
     return QStringLiteral("it is gone or cannot be read");
 }
 
-QString sendFileRefusal(const SendFileOpened& refused, qint64 maxBytes)
+QString sendFileRefusal(const SendFileOpened& refused)
 {
     const qint64 mb = kMaxSendFileBytes / (1024 * 1024);
     switch (refused.result) {
     case SendFileRead::NotRegular:
-        return QStringLiteral("The selected file was not opened: %1.").arg(sendFileRefusalReason(refused, maxBytes));
+        return QStringLiteral("The selected file was not opened: %1.").arg(sendFileRefusalReason(refused));
     case SendFileRead::TooLarge:
-        if (maxBytes <= kMaxSendFileBytes)
+        if (!refused.noTrueSize)
             return QStringLiteral("The selected file is larger than %1 MB and cannot be sent as text.").arg(mb);
         return QStringLiteral("The selected file does not report its true size and holds more than %1 MB: it cannot be "
                               "sent.")
             .arg(mb);
     case SendFileRead::NoRoom:
         return QStringLiteral("The selected file cannot be sent now: %1. Send it again once they have been sent.")
-            .arg(sendFileRefusalReason(refused, maxBytes));
+            .arg(sendFileRefusalReason(refused));
     case SendFileRead::Ok:
     case SendFileRead::NotOpened:
         break;

@@ -17,13 +17,16 @@
 //
 // A file without a true size may hold up to kMaxSendFileBytes, which takes seconds to read:
 // it is read in pieces between passes of the event loop, all such reads of the program in
-// turn within one budget per pass (SendFileReads.h). The files held in memory (read whole,
-// waiting to be sent) hold at most kMaxHeldSendFileBytes together: a file that would pass
-// it is refused (NoRoom), the files that came first going first.
+// turn within one budget per pass (SendFileReads.h). What such files hold in memory (read
+// whole, waiting to be sent) is at most kMaxHeldSendFileBytes together: one that would pass
+// it is refused (NoRoom), the files that came first going first. Only they count: a file
+// with a true size is streamed, and one whose whole content came with its first read holds
+// at most that read; neither ever waits for the bound's room, so one stuck send of a large
+// file without a true size never refuses another window's files.
 //
 //   const SendFileOpened opened = co_await openSendFile(path, kMaxSendFileBytes);
 //   if (opened.result == SendFileRead::Ok) queue.append(opened.file);
-//   else report(sendFileRefusal(opened, kMaxSendFileBytes));
+//   else report(sendFileRefusal(opened));
 #pragma once
 
 #include "platform/CoopTask.h"
@@ -43,17 +46,18 @@
 constexpr qint64 kMaxSendFileBytes = qint64(256) * 1024 * 1024;
 // A transfer streams a regular file of any size.
 constexpr qint64 kSendFileNoLimit = std::numeric_limits<qint64>::max();
-// The most the files read into memory to be sent hold together, in the whole program.
+// The most the files without a true size read into memory to be sent hold together, in the
+// whole program.
 constexpr qint64 kMaxHeldSendFileBytes = kMaxSendFileBytes;
 
-// NotRegular: a folder, device, FIFO or socket, never opened. NoRoom: the files held in
-// memory to be sent would hold more than kMaxHeldSendFileBytes with it.
+// NotRegular: a folder, device, FIFO or socket, never opened. NoRoom: the files without a
+// true size held in memory to be sent would hold more than kMaxHeldSendFileBytes with it.
 enum class SendFileRead { Ok, NotOpened, NotRegular, TooLarge, NoRoom };
 
 // The bytes of a file read whole, held in pieces of kPiece mapped of their own: growing never
 // copies what was read, what was read is never held twice, and freed pieces go back to the
 // system at once (many of them from a thread of their own, so the event loop does not wait).
-// What all of them hold is sendFileBytesHeld().
+// What those of files without a true size hold (countHeld) is sendFileBytesHeld().
 class SendFileBytes {
 public:
     static constexpr qsizetype kPiece = 1024 * 1024;
@@ -71,6 +75,8 @@ public:
     // False when no memory could be had.
     bool append(const char* data, qsizetype n);
     qint64 size() const { return m_size; }
+    // From now on what it holds counts in sendFileBytesHeld().
+    void countHeld();
     // Its part of sendFileBytesHeld().
     qint64 held() const { return m_counted; }
     // Appends the bytes [pos, pos + n) to `out`; the range lies within size().
@@ -82,10 +88,11 @@ private:
 
     std::vector<char*> m_pieces;
     qint64 m_size = 0;
-    qint64 m_counted = 0;  // its part of sendFileBytesHeld(): its pages
+    qint64 m_counted = 0;  // its part of sendFileBytesHeld(): its pages, once counted
+    bool m_counting = false;
 };
 
-// The memory all files read to be sent hold now (their pages), in bytes.
+// The memory the files without a true size read to be sent hold now (their pages), in bytes.
 qint64 sendFileBytesHeld();
 
 class SendFile {
@@ -129,6 +136,7 @@ struct SendFileOpened {
     SendFileRead result = SendFileRead::NotOpened;
     std::shared_ptr<const SendFile> file;  // on Ok
     mode_t type = 0;                       // on NotRegular: what it is (st_mode)
+    bool noTrueSize = false;               // it reported less than it held (TooLarge: past the limit)
 };
 
 // Checks and opens a file to send, of at most `maxBytes` (kMaxSendFileBytes for text, which
@@ -143,8 +151,7 @@ QCoro::Task<SendFileOpened> openSendFile(QString path, qint64 maxBytes, std::opt
 // taken. A file without a true size is not read to its end here, so one that holds more
 // than the limit passes and is refused when it is opened.
 SendFileOpened checkSendFile(const QString& path, qint64 maxBytes);
-// Why a file was refused under `maxBytes`, as a clause for a log ("it is a folder, not a
-// regular file").
-QString sendFileRefusalReason(const SendFileOpened& refused, qint64 maxBytes);
-// What the user is told of a refusal under `maxBytes`.
-QString sendFileRefusal(const SendFileOpened& refused, qint64 maxBytes);
+// Why a file was refused, as a clause for a log ("it is a folder, not a regular file").
+QString sendFileRefusalReason(const SendFileOpened& refused);
+// What the user is told of a refusal.
+QString sendFileRefusal(const SendFileOpened& refused);

@@ -1,8 +1,5 @@
-// How openSendFile (SendFile.h) opens a file, a step at a time, and the program's one
-// scheduler of the reads of files without a true size. Only SendFile.cpp uses them.
-//
-// SendFileOpening, once made, has checked the file and read its first bytes; a file without
-// a true size that holds more is then read on by readPiece() while reading() holds.
+// The program's one scheduler of the reads of files without a true size (SendFileOpening.h),
+// which openSendFile (SendFile.h) waits its turns in. Only SendFile.cpp uses it.
 //
 // SendFileReads takes those reads in turn: each pass of the event loop (a 0 ms timer's)
 // reads at most kPassBytes or for kPassMs, whichever ends first, for all of them together,
@@ -11,9 +8,10 @@
 // kMaxHeldSendFileBytes: a reader reads on as long as what the others hold leaves room for
 // the most it may hold, else as far as there is room; when there is none the reader that
 // came last gives way (NoRoom), its bytes freed at once, until the reader has room or was
-// itself the last. A reader is
-// resumed once its file is read, refused or stopped, after the pass, so what it does then
-// (a message, a nested event loop) never runs inside the pass.
+// itself the last. At the start of each pass a reader whose `stop` says so ends (stopped)
+// before anything more is read. A reader is resumed once its file is read, refused or
+// stopped, after the pass, so what it does then (a message, a nested event loop) never runs
+// inside the pass.
 //
 //   SendFileOpening opening(path, maxBytes, true);
 //   SendFileReadTurn turn(opening, stop);
@@ -21,58 +19,13 @@
 //   return opening.finish();
 #pragma once
 
-#include "files/SendFile.h"
-
+#include <QtGlobal>
 #include <coroutine>
 #include <deque>
 #include <functional>
 
 class QTimer;
-
-class SendFileOpening {
-public:
-    // Every read asks for this many bytes: some files under /proc take only whole records.
-    static constexpr qint64 kReadBytes = 64 * 1024;
-
-    // `keep`: hold the bytes read, for a SendFile; without it only the outcome is made.
-    SendFileOpening(const QString& path, qint64 maxBytes, bool keep);
-    ~SendFileOpening();
-    SendFileOpening(const SendFileOpening&) = delete;
-    SendFileOpening& operator=(const SendFileOpening&) = delete;
-
-    // A file without a true size has more to read.
-    bool reading() const { return m_reading; }
-    // Bytes read so far (also those past the limit, which are not kept).
-    qint64 bytesRead() const { return m_read; }
-    // What it holds of sendFileBytesHeld(), and the most it may come to hold.
-    qint64 held() const { return m_content.held(); }
-    qint64 mostHeld() const;
-    // Reads on: `bytes` or more (less than kReadBytes more), or for `ms`, or to its end.
-    void readPiece(qint64 bytes, qint64 ms);
-    // Stops reading with `refusal` as the outcome; what was read is freed at once.
-    void refuse(SendFileRead refusal);
-    // The outcome, and the file on Ok when its bytes are kept. A file still being read is
-    // taken as it stands when its bytes are not kept (its length is found when it is sent),
-    // and is NotOpened when they are: it is never read to its end here.
-    SendFileOpened finish();
-
-private:
-    void measured(qint64 size);
-    void closeFd();
-
-    QString m_path;
-    qint64 m_maxBytes;
-    bool m_keep;
-    int m_fd = -1;
-    struct stat m_st {};
-    SendFileBytes m_content;
-    qint64 m_size = 0;  // bytes of the file (those read, while reading)
-    qint64 m_read = 0;
-    SendFileRead m_result = SendFileRead::NotOpened;
-    mode_t m_type = 0;
-    bool m_reading = false;
-    bool m_held = false;
-};
+class SendFileOpening;
 
 struct SendFileReader {
     SendFileOpening* opening = nullptr;
@@ -118,7 +71,7 @@ public:
 
     struct Awaiter {
         SendFileReader* reader;
-        bool await_ready() const noexcept { return !reader->opening->reading(); }
+        bool await_ready() const noexcept;
         void await_suspend(std::coroutine_handle<> waiting);
         bool await_resume() const noexcept { return !reader->stopped; }
     };

@@ -107,6 +107,12 @@ void FileTransfer::cancel()
         m_state.xm->Cancel = true;
 }
 
+void FileTransfer::lineClosed()
+{
+    if (m_state.xm && m_state.xm->isRunning())
+        m_state.xm->lineClosed();
+}
+
 qint64 FileTransfer::status() const
 {
     return m_state.xm ? m_state.xm->Status : 0;
@@ -132,7 +138,7 @@ bool FileTransfer::refuseUnsendable(const QStringList& files)
         if (checked.result == SendFileRead::Ok)
             continue;
         if (!m_host->scripted())
-            Globals::MsgBoxNew(sendFileRefusal(checked, kSendFileNoLimit) + QStringLiteral("\n\n") + file, 16, messageTitle());
+            Globals::MsgBoxNew(sendFileRefusal(checked) + QStringLiteral("\n\n") + file, 16, messageTitle());
         return true;
     }
     return false;

@@ -93,6 +93,9 @@ public:
     bool receive(const QString& target, int mode);
     // The user's cancel of the running transfer.
     void cancel();
+    // The window's connection closed: the running transfer ends with it (a file it reads
+    // is let go at once), and never goes on over a later connection.
+    void lineClosed();
     // The latest transfer's status code (XferCore::Status); 0 without one.
     qint64 status() const;
 

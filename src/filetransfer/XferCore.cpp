@@ -19,7 +19,7 @@ bool XferCore::alive() const
 
 bool XferCore::lineLost()
 {
-    return !m_link->isOpen() && m_link->bytesAvailable() <= 0;
+    return m_lineClosed || (!m_link->isOpen() && m_link->bytesAvailable() <= 0);
 }
 
 void XferCore::postCount(XferRecord::Kind kind, qint64 n)

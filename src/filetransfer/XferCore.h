@@ -116,6 +116,9 @@ public:
     XferLink& link() { return *m_link; }
     bool alive() const;     // the task may go on (not stopped, window still there)
     bool lineLost();        // the line is closed or gone and holds nothing more
+    // The connection the transfer runs on was closed: its line stays lost, also once the
+    // window connects again, so nothing of the transfer reaches a later connection.
+    void lineClosed() { m_lineClosed = true; }
 
     // Up to `count` bytes, fewer on time-out or cancel; reads everything waiting per pass.
     QCoro::Task<QByteArray> getc(qint64 count, qint64 timeoutMs);
@@ -145,4 +148,5 @@ private:
     void postCount(XferRecord::Kind kind, qint64 n);
     std::unique_ptr<XferLink> m_link;
     std::optional<CoopToken> m_token;
+    bool m_lineClosed = false;
 };

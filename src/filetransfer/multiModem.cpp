@@ -120,10 +120,10 @@ private:
     XferLink& m_link;
 };
 
-// The user's cancel, asked between the pieces of a file's read.
+// The user's cancel or the connection's close, asked between the pieces of a file's read.
 struct Cancelled {
-    const XferCore* transfer;
-    bool operator()() const { return transfer->Cancel; }
+    XferCore* transfer;
+    bool operator()() const { return transfer->Cancel || transfer->lineLost(); }
 };
 
 } // namespace multimodem_detail
@@ -231,15 +231,16 @@ QCoro::Task<std::shared_ptr<const SendFile>> multiModem::openTurn(const QString&
     const SendFileOpened opened = co_await openSendFile(path, kSendFileNoLimit, token(), multimodem_detail::Cancelled{this});
     if (opened.result == SendFileRead::Ok)
         co_return opened.file;
-    if (Cancel || !alive()) {
-        // Stopped while the file was read: the user's cancel or the window's end.
+    if (Cancel || !alive() || lineLost()) {
+        // Stopped while the file was read: the user's cancel, the connection's close or the
+        // window's end.
         const std::optional<qint64> stop = co_await checkStop(false);
         Status = stop.value_or(-10);
         co_return std::shared_ptr<const SendFile>();
     }
     if (receiverWaits)
         co_await Abort(5);
-    const QString why = sendFileRefusalReason(opened, kSendFileNoLimit);
+    const QString why = sendFileRefusalReason(opened);
     AddLog(QStringLiteral("send: %1 cannot be sent: %2").arg(path, why));
     Status = -1;
     co_return std::shared_ptr<const SendFile>();

@@ -4,6 +4,7 @@
 // prompt above the files too.
 #include "TestMain.h"
 #include "DesktopFileChooser.h"
+#include "SendWays.h"
 #include "app/App.h"
 #include "controls/NewBevelButton.h"
 #include "controls/RadioGroup.h"
@@ -53,7 +54,7 @@ private:
     };
     static QStringList choose(int kind, const Prompter::FileRequest& r, WidgetDialog& seen);
     Prompter::FileRequest sendFileRequest() const;
-    static void answerProtocol(const QString& caption);
+    static void answerProtocol(const QString& caption) { SendWays::answerProtocol(caption); }
     static bool menuItem(TerminalControl* w, const char* name);
     QTemporaryDir m_dir;
 };
@@ -72,18 +73,6 @@ void tst_FileDialogs::cleanup()
         delete w->widget();
     App::instance()->SessionDocument.clear();
     App::instance()->SuppressDialogs = false;
-}
-
-void tst_FileDialogs::answerProtocol(const QString& caption)
-{
-    TestSeams::prompter()->answerModal([caption](QDialog& dialog) {
-        auto* rows = dialog.findChild<RadioGroup*>(QStringLiteral("rProtocol"));
-        for (int i = 0; rows && i < rows->count(); ++i)
-            if (rows->rowText(i) == caption)
-                rows->setSelectedIndex(i);
-        dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
-        return int(QDialog::Accepted);
-    });
 }
 
 // The menu item chosen as from the menu bar: enabled for the moment first.

@@ -4,7 +4,8 @@
 // bytes says, a file without a true size read in pieces, and a streamed file that changes
 // after it was opened, which fails the read rather than giving other bytes than those of the
 // file that was opened; several reads at once of files without a true size, which take turns
-// within one budget and one bound on what they hold together.
+// within one budget and one bound on what they hold together, a bound only such files count
+// in.
 #include "PseudoFiles.h"
 #include "TestFiles.h"
 #include "TestProgress.h"
@@ -70,25 +71,26 @@ void tst_SendFile::whatIsTakenAndItsLength_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("checked");  // what the check of the first bytes says
     QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("counted");  // in the bound of what files without a true size hold
     const qint64 text = kMaxSendFileBytes, transfer = kSendFileNoLimit;
     const int ok = int(SendFileRead::Ok), refused = int(SendFileRead::NotOpened), tooLarge = int(SendFileRead::TooLarge);
     const int notRegular = int(SendFileRead::NotRegular);
-    QTest::newRow("small file") << "small" << text << ok << ok << true;
-    QTest::newRow("empty file") << "empty" << transfer << ok << ok << true;
-    QTest::newRow("large file, streamed") << "large" << transfer << ok << ok << false;
-    QTest::newRow("/proc, size 0") << "proc" << transfer << ok << ok << true;
-    QTest::newRow("/proc, size 0, megabytes") << "maps" << text << ok << ok << true;
-    QTest::newRow("/sys, size 4096 with a few bytes") << "sys" << text << ok << ok << true;
-    QTest::newRow("300 MB as text") << "sparse" << text << tooLarge << tooLarge << false;
-    QTest::newRow("300 MB by a transfer, streamed") << "sparse" << transfer << ok << ok << false;
+    QTest::newRow("small file") << "small" << text << ok << ok << true << false;
+    QTest::newRow("empty file") << "empty" << transfer << ok << ok << true << false;
+    QTest::newRow("large file, streamed") << "large" << transfer << ok << ok << false << false;
+    QTest::newRow("/proc, size 0") << "proc" << transfer << ok << ok << true << true;
+    QTest::newRow("/proc, size 0, megabytes") << "maps" << text << ok << ok << true << true;
+    QTest::newRow("/sys, size 4096 with a few bytes") << "sys" << text << ok << ok << true << false;
+    QTest::newRow("300 MB as text") << "sparse" << text << tooLarge << tooLarge << false << false;
+    QTest::newRow("300 MB by a transfer, streamed") << "sparse" << transfer << ok << ok << false << false;
     // Its length is found only by reading it to its end, which the check leaves to the send.
-    QTest::newRow("/proc past the limit of what is held") << "/proc/self/pagemap" << transfer << tooLarge << ok << false;
-    QTest::newRow("FIFO") << "fifo" << transfer << notRegular << notRegular << false;
-    QTest::newRow("tty") << "tty" << transfer << notRegular << notRegular << false;
-    QTest::newRow("folder") << "folder" << transfer << notRegular << notRegular << false;
-    QTest::newRow("device") << "/dev/zero" << transfer << notRegular << notRegular << false;
-    QTest::newRow("missing") << "missing" << text << refused << refused << false;
-    QTest::newRow("first read fails") << "/proc/self/mem" << transfer << refused << refused << false;
+    QTest::newRow("/proc past the limit of what is held") << "/proc/self/pagemap" << transfer << tooLarge << ok << false << false;
+    QTest::newRow("FIFO") << "fifo" << transfer << notRegular << notRegular << false << false;
+    QTest::newRow("tty") << "tty" << transfer << notRegular << notRegular << false << false;
+    QTest::newRow("folder") << "folder" << transfer << notRegular << notRegular << false << false;
+    QTest::newRow("device") << "/dev/zero" << transfer << notRegular << notRegular << false << false;
+    QTest::newRow("missing") << "missing" << text << refused << refused << false << false;
+    QTest::newRow("first read fails") << "/proc/self/mem" << transfer << refused << refused << false << false;
 }
 
 void tst_SendFile::whatIsTakenAndItsLength()
@@ -98,6 +100,7 @@ void tst_SendFile::whatIsTakenAndItsLength()
     QFETCH(int, result);
     QFETCH(int, checked);
     QFETCH(bool, held);
+    QFETCH(bool, counted);
     QTemporaryDir dir;
     std::optional<PseudoFiles::ProcEnviron> env;
     std::optional<PseudoFiles::ProcMaps> maps;
@@ -158,6 +161,9 @@ void tst_SendFile::whatIsTakenAndItsLength()
         return;
     }
     QCOMPARE(file->held(), held);
+    // Only a file without a true size counts in the program's bound, in whole pages.
+    const qint64 page = SendFileBytes::kPage;
+    QCOMPARE(sendFileBytesHeld(), counted ? (file->size() + page - 1) / page * page : qint64(0));
     if (kind == "sparse") {
         QCOMPARE(file->size(), qint64(300) * 1024 * 1024);
         QByteArray piece;
@@ -286,7 +292,7 @@ void tst_SendFile::readsAtOnceShareOneBudgetAndTheMemoryBound()
     QCOMPARE(outcomes[0].result, SendFileRead::TooLarge);
     for (int i = 1; i < kReads; ++i)
         QCOMPARE(outcomes[size_t(i)].result, SendFileRead::NoRoom);
-    QCOMPARE(sendFileRefusal(outcomes[1], kMaxSendFileBytes),
+    QCOMPARE(sendFileRefusal(outcomes[1]),
              QString("The selected file cannot be sent now: the files read into memory to be sent already hold close to "
                      "256 MB, the most they may hold together. Send it again once they have been sent."));
     QVERIFY2(ticks >= 8, qPrintable(QString::number(ticks)));

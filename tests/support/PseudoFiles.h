@@ -1,8 +1,9 @@
 // Files whose reported size is not their length, as every Linux machine has them: the
 // environment of a child process under /proc (size 0, holding as many bytes as the
 // environment it was started with), the memory map of a child under /proc (size 0, holding
-// megabytes: a line of about 3.6 KB per mapping of a file with a long path) and a network
-// attribute under /sys (size 4096, holding a few bytes; absent where /sys is not mounted).
+// megabytes: a line of about 3.6 KB per mapping of a file with a long path), its detailed
+// memory map made to a length chosen to the page, and a network attribute under /sys (size
+// 4096, holding a few bytes; absent where /sys is not mounted).
 //
 //   PseudoFiles::ProcEnviron env(100 * 1024);
 //   send(env.path());  ...  QCOMPARE(received, env.content());
@@ -129,6 +130,106 @@ private:
     QTemporaryDir m_dir;
     QProcess m_child;
     QString m_path;
+};
+
+// /proc/<pid>/smaps of an idle python child that maps one page of a file often enough for
+// the file to hold between `atMost` - `within` and `atMost` bytes: a file without a true
+// size of a length chosen to the page. The mappings of a file with a path of 16 folders of
+// 250 characters (about 4.8 KB of text each) bring it near; those of a file with a short
+// path (about 750 bytes each, so `within` must be more) bring it within the window.
+class ProcSmaps {
+public:
+    ProcSmaps(qint64 atMost, qint64 within, const QString& python = testPython())
+    {
+        static const char* const script = R"(
+import ctypes, mmap, os, sys
+base, at_most, within = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+libc = ctypes.CDLL(None, use_errno=True)
+libc.mmap.restype = ctypes.c_void_p
+libc.mmap.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_long]
+def page(depth):
+    path = base
+    for i in range(depth):
+        path = os.path.join(path, chr(97 + i) * 250)
+    os.makedirs(path, exist_ok=True)
+    name = os.path.join(path, 'page')
+    with open(name, 'wb') as f:
+        f.write(bytes(4096))
+    return os.open(name, os.O_RDONLY)
+def add(fd, count):
+    for _ in range(count):
+        if libc.mmap(None, 4096, mmap.PROT_READ, mmap.MAP_SHARED, fd, 0) in (None, ctypes.c_void_p(-1).value):
+            sys.exit('mmap: ' + os.strerror(ctypes.get_errno()))
+# Read into one buffer made first: a buffer made per read would be a mapping of its own.
+buf = bytearray(1 << 20)
+def size():
+    n = 0
+    with open('/proc/self/smaps', 'rb', buffering=0) as f:
+        while True:
+            k = f.readinto(buf)
+            if not k:
+                return n
+            n += k
+long_fd, short_fd = page(16), page(0)
+s0 = size(); add(long_fd, 1); s1 = size(); add(short_fd, 1); s = size()
+long_entry, short_entry = s1 - s0, s - s1
+add(long_fd, max(0, (at_most - within - s) // long_entry - 1))
+s = size()
+while s + long_entry <= at_most - within:
+    add(long_fd, 1)
+    s += long_entry
+while s <= at_most - within:
+    add(short_fd, 1)
+    s += short_entry
+print('ready', size(), flush=True)
+sys.stdin.read()
+)";
+        m_child.start(python, {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(script), m_dir.path(),
+                               QString::number(atMost), QString::number(within)});
+        if (!m_child.waitForStarted(10000))
+            return;
+        const qint64 pid = m_child.processId();
+        if (!waitOnProgress([&] { return m_child.canReadLine() || m_child.state() == QProcess::NotRunning; },
+                            [pid] { return processCpuTicks(pid); }))
+            return;
+        const QList<QByteArray> said = m_child.readLine().trimmed().split(' ');
+        m_path = QStringLiteral("/proc/%1/smaps").arg(pid);
+        m_size = said.size() == 2 && said[0] == "ready" ? said[1].toLongLong() : -1;
+        // What this process reads of it is what the child saw.
+        if (m_size <= atMost - within || m_size > atMost || measure() != m_size)
+            m_path.clear();
+    }
+    ~ProcSmaps()
+    {
+        m_child.closeWriteChannel();
+        if (!m_child.waitForFinished(5000))
+            m_child.kill();
+        m_child.waitForFinished(5000);
+    }
+    ProcSmaps(const ProcSmaps&) = delete;
+    ProcSmaps& operator=(const ProcSmaps&) = delete;
+
+    // Empty when the child could not make its mappings or the file holds another length.
+    QString path() const { return m_path; }
+    qint64 size() const { return m_size; }
+    // Its length now, read through without being kept.
+    qint64 measure() const
+    {
+        QFile f(m_path);
+        if (m_path.isEmpty() || !f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return -1;
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        qint64 n = 0;
+        for (qint64 got; (got = f.read(buffer.data(), buffer.size())) > 0;)
+            n += got;
+        return n;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_child;
+    QString m_path;
+    qint64 m_size = -1;
 };
 
 // A file under /sys that reports more bytes than it holds; empty where there is none.

@@ -26,6 +26,14 @@ std::unique_ptr<TcpPeer> TcpPeer::listen()
     return peer;
 }
 
+std::unique_ptr<TcpPeer> TcpPeer::listenWithoutReading()
+{
+    std::unique_ptr<TcpPeer> peer = listen();
+    if (peer)
+        peer->m_server->pauseAccepting();
+    return peer;
+}
+
 std::unique_ptr<TcpPeer> TcpPeer::connectTo(quint16 port)
 {
     std::unique_ptr<TcpPeer> peer(new TcpPeer);

@@ -14,6 +14,9 @@
 class TcpPeer {
 public:
     static std::unique_ptr<TcpPeer> listen();                  // server role, ephemeral port
+    // A server that hung: the system completes each client's connect, and nothing of it is
+    // ever taken or read, so a sender fills the line and then waits for good.
+    static std::unique_ptr<TcpPeer> listenWithoutReading();
     static std::unique_ptr<TcpPeer> connectTo(quint16 port);   // client role
     ~TcpPeer();
 

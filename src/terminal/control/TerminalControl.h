@@ -16,11 +16,11 @@
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+#include <qcoro/qcorotask.h>
 
 class CircularStringBuffer;
 class DataConnection;
 class QObject;
-class SendFile;
 class TerminalConnection;
 struct TerminalSettings;
 
@@ -136,9 +136,10 @@ public:
     virtual void resumeCapture() = 0;
     // The paths of the latest send, which Send Again repeats.
     virtual void setSentFiles(const QStringList& files) = 0;
-    virtual void sendTextFile(const QString& file) = 0;
-    // The same for a file already opened for it (files/SendFile.h), which is not read again.
-    virtual void sendOpenedTextFile(const std::shared_ptr<const SendFile>& file) = 0;
+    // Sends a text file through the window's queue, as its menu does (TransmitQueue): true
+    // once the file was handed on to be sent, false when it was refused, or let go at Cancel,
+    // a closed connection or the window's end before that.
+    virtual QCoro::Task<bool> sendTextFile(const QString& file) = 0;
     virtual bool transferRunning() const = 0;
     virtual void sendFiles(const QStringList& files, int mode) = 0;
     // The target of the latest receive, which Receive Again repeats.

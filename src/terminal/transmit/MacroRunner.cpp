@@ -181,8 +181,28 @@ bool MacroRunner::running() const
 
 void MacroRunner::abort()
 {
-    m_task.Cancel = true;
     m_task.Queued.clear();
+    m_queue.dropWrappedTextFiles();
+    stopRun();
+}
+
+void MacroRunner::dropFiles()
+{
+    m_task.Queued.removeIf([](const QPair<SendData, QString>& queued) { return queued.first.hasFiles(); });
+    if (!m_task.isRunning() || !m_task.Data.hasFiles())
+        return;
+    stopRun();
+    // What waited behind it runs next, paused until the connection opens again.
+    QTimer::singleShot(0, this, [this] {
+        emit stateChanged();
+        startQueued();
+    });
+}
+
+void MacroRunner::stopRun()
+{
+    m_task.Cancel = true;
+    m_task.Data.clear();  // the run's own reader lets go of its files as it ends
     if (m_task.isPaused())
         m_task.Kill();
     else

@@ -5,7 +5,10 @@
 //
 // One macro runs at a time. A macro started while another runs is dropped (the menu items
 // are disabled then); data that the automatic prefix and postfix macros wrap while one runs
-// waits in the macro task's Queued list and runs next, in order. Aborting drops the queue too.
+// waits in the macro task's Queued list and runs next, in order. Aborting drops the queue too,
+// and the text files still being read that would join it.
+// A closed connection pauses a macro until it opens again, but a file in one goes with the
+// connection it was sent on, as the queue's files do (dropFiles).
 #pragma once
 
 #include "terminal/transmit/SendData.h"
@@ -37,6 +40,9 @@ public:
     // Starts it, or queues it behind the running (or queued) macros.
     void startOrQueue(const SendData& macro, const QString& label);
     void abort();
+    // The connection closed: a macro that sends a file (data the automatic macros wrap) ends,
+    // and one waiting its turn is dropped; the rest wait for the connection to open again.
+    void dropFiles();
     bool running() const;
     // The macro task the runner runs in.
     TransmitThread& task() { return m_task; }
@@ -51,6 +57,8 @@ signals:
 
 private:
     void startQueued();
+    // Ends the running macro: at once while it is paused, else at its next step.
+    void stopRun();
     QCoro::Task<bool> timedBreak(TransmitThread* thread, CoopToken token, double seconds);
 
     TransmitQueue& m_queue;

@@ -19,12 +19,15 @@
 #include "terminal/transmit/TransmitThread.h"
 #include "ui/NotificationsGlobals.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <coroutine>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -122,8 +125,6 @@ bool TransmitQueue::holdsLine() const
 {
     return m_state.WaitingForRemoteEcho;
 }
-
-TransmitQueue::~TransmitQueue() = default;
 
 // ---- queue ----
 
@@ -672,48 +673,74 @@ void TransmitQueue::sendBreak(double seconds)
     m_breakEnd->start(int(std::min(std::ceil(lengthUs / 1000.0), 2e9)));
 }
 
-// ---- local echo ----
-
 // ---- text files ----
-
-namespace {
-
-} // namespace
 
 struct TransmitQueue::TextFile {
     bool opened = false;   // its reading has ended
     bool dropped = false;  // the queue let it go: its read stops
     SendFileOpened file;
+    std::optional<bool> sent;         // settled: handed on to be sent, or not
+    std::coroutine_handle<> waiting;  // the sender waiting to know
 };
+
+// Waits until the text file is settled; true when it was handed on to be sent.
+struct TransmitQueue::TextFileSettled {
+    std::shared_ptr<TextFile> slot;
+    bool await_ready() const noexcept { return slot->sent.has_value(); }
+    void await_suspend(std::coroutine_handle<> h) const noexcept { slot->waiting = h; }
+    bool await_resume() const noexcept { return slot->sent.value_or(false); }
+};
+
+TransmitQueue::~TransmitQueue()
+{
+    // Files still being read or waiting for their turn go with the queue.
+    dropTextFiles();
+}
+
+void TransmitQueue::settle(const std::shared_ptr<TextFile>& slot, bool sent)
+{
+    if (slot->sent)
+        return;
+    slot->sent = sent;
+    // From the event loop: the sender's next steps (an automation reply) must not run inside
+    // a close of the connection or of the window. Not bound to the queue, which may be gone.
+    if (const std::coroutine_handle<> waiting = std::exchange(slot->waiting, {}))
+        QTimer::singleShot(0, QCoreApplication::instance(), [waiting] { waiting.resume(); });
+}
 
 void TransmitQueue::dropQueued()
 {
     m_state.TxBuffer.clear();
-    for (const std::shared_ptr<TextFile>& file : m_textFiles)
-        file->dropped = true;
-    m_textFiles.clear();
+    dropTextFiles();
 }
 
-void TransmitQueue::sendTextFile(const QString& file)
+void TransmitQueue::dropWrappedTextFiles()
+{
+    const TransmitSettings& txs = m_host.transmitSettings();
+    if (m_macros && wrapWithAutoMacros(SendData(), txs.AutoPrefixMacro, txs.AutoPostfixMacro, txs.TxMacros))
+        dropTextFiles();
+}
+
+void TransmitQueue::dropTextFiles()
+{
+    for (const std::shared_ptr<TextFile>& file : std::exchange(m_textFiles, {})) {
+        file->dropped = true;
+        settle(file, false);
+    }
+}
+
+QCoro::Task<bool> TransmitQueue::sendTextFile(QString file)
 {
     if (file.isEmpty()) {
-        m_host.reportSendFileError(sendFileRefusal(SendFileOpened{}, kMaxSendFileBytes));
-        return;
+        m_host.reportSendFileError(sendFileRefusal(SendFileOpened{}));
+        co_return false;
     }
     rememberSendFile(file);
     auto slot = std::make_shared<TextFile>();
     m_textFiles.push_back(slot);
     openTextFile(file, slot);  // done before it returns unless the file has no true size
-}
-
-void TransmitQueue::sendTextFile(const std::shared_ptr<const SendFile>& file)
-{
-    auto slot = std::make_shared<TextFile>();
-    slot->opened = true;
-    slot->file.result = SendFileRead::Ok;
-    slot->file.file = file;
-    m_textFiles.push_back(slot);
-    sendOpenedTextFiles();
+    // Nothing of the queue is used from here on: it may be gone when the file is settled.
+    co_return co_await TextFileSettled{slot};
 }
 
 QCoro::Task<> TransmitQueue::openTextFile(QString file, std::shared_ptr<TextFile> slot)
@@ -738,13 +765,16 @@ void TransmitQueue::sendOpenedTextFiles()
         const std::shared_ptr<TextFile> next = m_textFiles.front();
         m_textFiles.pop_front();
         if (next->file.result != SendFileRead::Ok) {
-            m_host.reportSendFileError(sendFileRefusal(next->file, kMaxSendFileBytes));  // may close the window
+            m_host.reportSendFileError(sendFileRefusal(next->file));  // may close the window
+            settle(next, false);
             continue;
         }
         rememberSendFile(next->file.file->path());
         SendData content;
         content.append(next->file.file);
+        next->file.file.reset();
         submit(content, true, false, false, false);
+        settle(next, true);
     }
 }
 
@@ -760,8 +790,7 @@ void TransmitQueue::rememberSendFile(const QString& file)
 void TransmitQueue::reportFileFailure()
 {
     // From the event loop: the report may show a dialog, which must not run inside a task.
-    QTimer::singleShot(0, this,
-                       [this] { m_host.reportSendFileError(sendFileRefusal(SendFileOpened{}, kMaxSendFileBytes)); });
+    QTimer::singleShot(0, this, [this] { m_host.reportSendFileError(sendFileRefusal(SendFileOpened{})); });
 }
 
 QByteArray TransmitQueue::nextBytes(SendCursor& data, qint64 max)

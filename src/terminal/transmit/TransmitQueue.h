@@ -38,7 +38,6 @@ class DataConnection;
 class MacroRunner;
 class QTimer;
 class QWidget;
-class SendFile;
 class TerminalConnection;
 class TransmitThread;
 struct AppPrefs;
@@ -118,14 +117,19 @@ public:
     // kMaxSendFileBytes, opened as files/SendFile.h tells: one without a true size is read
     // between events); a file that cannot be opened, or that changes or goes before it is
     // sent whole, is reported to the host. Files go in the order they were handed in, also
-    // when an earlier one is still being read.
-    void sendTextFile(const QString& file);
-    // The same for a file already opened for it (kMaxSendFileBytes).
-    void sendTextFile(const std::shared_ptr<const SendFile>& file);
+    // when an earlier one is still being read. Every way a window sends a text file comes
+    // here, so its read belongs to the queue: Cancel and a closed connection (dropQueued)
+    // and the queue's end stop it at once, and nothing of it is sent later. Ends true once
+    // the file was handed on to be sent, false when it was refused or let go before;
+    // callers that need not know leave the task to itself.
+    QCoro::Task<bool> sendTextFile(QString file);
     // Reports a file that could not be read, from the event loop.
     void reportFileFailure();
     // Lets go of everything waiting to be sent, files still being read included.
     void dropQueued();
+    // Lets go of the text files still being read that the automatic macros will wrap: an
+    // abort of the macros stops them as Cancel stops the queue's.
+    void dropWrappedTextFiles();
 
     // Told the due time (pacing clock, µs) of each write of a byte-wise paced run.
     std::function<void(qint64 dueUs)> onPacedWrite;
@@ -160,9 +164,13 @@ private:
 
     void fileSent(const QString& file);
     struct TextFile;
+    struct TextFileSettled;
     QCoro::Task<> openTextFile(QString file, std::shared_ptr<TextFile> slot);
     // Sends (or reports) the text files at the front that have been opened.
     void sendOpenedTextFiles();
+    // Tells the file's sender whether it was handed on, from the event loop.
+    static void settle(const std::shared_ptr<TextFile>& slot, bool sent);
+    void dropTextFiles();
 
     std::unique_ptr<TransmitHost> m_owned;
     TransmitHost& m_host;

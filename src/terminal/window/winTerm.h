@@ -238,8 +238,7 @@ public:
     void pauseCapture() override;
     void resumeCapture() override;
     void setSentFiles(const QStringList& files) override;
-    void sendTextFile(const QString& file) override;
-    void sendOpenedTextFile(const std::shared_ptr<const SendFile>& file) override;
+    QCoro::Task<bool> sendTextFile(const QString& file) override;
     bool transferRunning() const override;
     void sendFiles(const QStringList& files, int mode) override;
     void setReceiveTarget(const QString& target) override;
@@ -302,6 +301,8 @@ private:
     // A close that nobody can be asked about (automation, a quit without questions) and that
     // a dialog bound to the window held up, such as a transfer's progress window: it is
     // carried out once the dialog has gone; a quit is then asked of the application again.
+    // The dialog is the window's send or transfer progress window.
+    bool showsProgress(const QWidget* dialog) const;
     void closeWhenFree(bool appQuitting);
     void retryPendingClose();
 

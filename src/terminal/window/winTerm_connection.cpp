@@ -14,10 +14,12 @@
 #include "controls/LED.h"
 #include "controls/ToolButtonCanvas.h"
 #include "dialogs/connoptions/WinConnOptions.h"
+#include "filetransfer/FileTransfer.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
 #include "prefs/AppServices.h"
 #include "terminal/connection/ConnectionIndicators.h"
+#include "terminal/transmit/MacroRunner.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/window/WinTermOptions.h"
@@ -78,7 +80,13 @@ public:
     }
     void dropTransmit(bool closedByError) override
     {
+        // What was handed in to be sent goes with the connection it was sent on: queued
+        // data and text files (also those still read), files the automatic macros wrap,
+        // a transfer and the file it reads.
         m_w.transmitQueue()->dropQueued();
+        m_w.macroRunner()->dropFiles();
+        if (m_w.transferRunning())
+            m_w.fileTransfer()->lineClosed();
         if (!closedByError) {
             m_w.transmitQueue()->clearBreak();
         } else {

@@ -196,8 +196,7 @@ void winTerm::stopCapture() { m_capture->stop(); }
 void winTerm::pauseCapture() { m_capture->pause(); }
 void winTerm::resumeCapture() { m_capture->resume(); }
 void winTerm::setSentFiles(const QStringList& paths) { fileTransfer()->state().files = paths; }
-void winTerm::sendTextFile(const QString& file) { m_transmitQueue->sendTextFile(file); }
-void winTerm::sendOpenedTextFile(const std::shared_ptr<const SendFile>& file) { m_transmitQueue->sendTextFile(file); }
+QCoro::Task<bool> winTerm::sendTextFile(const QString& file) { return m_transmitQueue->sendTextFile(file); }
 bool winTerm::transferRunning() const { return m_fileTransfer && m_fileTransfer->running(); }
 void winTerm::sendFiles(const QStringList& paths, int mode) { fileTransfer()->sendFiles(paths, mode); }
 void winTerm::setReceiveTarget(const QString& target) { fileTransfer()->state().ReceiveFolderitem = target; }

@@ -4,23 +4,24 @@
 // echo, the automatic macros, the NULL device) and at the windows it is forwarded to, waits
 // behind an XOFF, stops mid-way at Cancel in the progress window, and a file that is cut
 // short, removed, replaced or rewritten during the send ends it with the read error. From the
-// menu, Send Again and a drop: a file without a true size is read between events, and what is
-// no regular file is refused, never opened, with a message that says what it is.
+// menu, Send Again and a drop: a file without a true size is read between events, what is no
+// regular file is refused, never opened, with a message that says what it is, and so is a
+// file over the limit, with a message that tells a large file from one without a true size.
 #include "PseudoFiles.h"
 #include "PtyPair.h"
 #include "PtyStampPeer.h"
+#include "SendWays.h"
 #include "TcpPeer.h"
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "TestProgress.h"
 #include "TestTerminal.h"
 #include "TestWidgets.h"
-#include "controls/NewEditField.h"
-#include "dialogs/RadioGroup.h"
 #include "filetransfer/FileTransfer.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "connection/DataConnection.h"
+#include "files/SendFile.h"
 #include "dialogs/DialogTerminal.h"
 #include "dialogs/WinSendProgress.h"
 #include "terminal/control/TerminalControl.h"
@@ -35,13 +36,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,6 +88,8 @@ private slots:
     void aFileStillReadGoesWithTheConnection();
     void whatIsNoRegularFileIsRefusedSayingWhy_data();
     void whatIsNoRegularFileIsRefusedSayingWhy();
+    void aFileOverTheLimitIsRefusedSayingWhy_data();
+    void aFileOverTheLimitIsRefusedSayingWhy();
     void aWindowClosedWhileARefusalInTurnShows();
 
 private:
@@ -99,9 +100,8 @@ private:
     QByteArray received() const { return m_tcp ? m_tcp->received() : m_pty ? m_pty->received() : QByteArray(); }
     bool waitForBytes(qsizetype n, int timeoutMs);
     bool sendIdle(int timeoutMs = 10000);
-    // Sends the file as text the way a user does: "menu" (Send File(s)... with the Raw
-    // protocol, the file chosen), "send again" or "drop" (on the plain view).
-    void sendTheWay(const QString& way, const QString& path);
+    // Sends the file as text the way a user does (SendWays.h).
+    void sendTheWay(const QString& way, const QString& path) { SendWays::sendFile(m_w, way, path); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TcpPeer> m_tcp;
@@ -177,30 +177,6 @@ bool tst_SendTextFile::sendIdle(int timeoutMs)
 {
     return QTest::qWaitFor([&] { return !m_d->transmitThread()->isRunning() && TestTerminal::transmitQueue(m_w)->state().TxBuffer.isEmpty(); },
                            timeoutMs);
-}
-
-void tst_SendTextFile::sendTheWay(const QString& way, const QString& path)
-{
-    if (way == "menu") {
-        TestSeams::prompter()->answerModal([](QDialog& dialog) {
-            auto* rows = dialog.findChild<RadioGroup*>(QStringLiteral("rProtocol"));
-            for (int i = 0; rows && i < rows->count(); ++i)
-                if (rows->rowText(i) == u"Raw")
-                    rows->setSelectedIndex(i);
-            dialog.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
-            return int(QDialog::Accepted);
-        });
-        TestSeams::prompter()->answerFile(path);
-        TestTerminal::menuAction(m_w, "ConnectionSendFiles");
-    } else if (way == "send again") {
-        m_w->settings<TransmitSettings>().FileXferMode = 0;
-        TestTerminal::fileTransfer(m_w)->state().files = {path};
-        TestTerminal::menuAction(m_w, "ConnectionSendAgain");
-    } else {
-        QMimeData dropped;
-        dropped.setUrls({QUrl::fromLocalFile(path)});
-        TestWidgets::drop(TestTerminal::textField(m_w)->viewport(), &dropped);
-    }
 }
 
 void tst_SendTextFile::fileArrivesWholeInEachWayOfSending_data()
@@ -536,6 +512,42 @@ void tst_SendTextFile::whatIsNoRegularFileIsRefusedSayingWhy()
     QCOMPARE(message.title, QString("Send Text File (Sender)"));
     QCOMPARE(message.explanation, "The selected file was not opened: it is " + what + ", not a regular file.");
     QCOMPARE(watch.opens(), 0);
+    m_w->connection()->Write("!");
+    QVERIFY(m_tcp->waitForBytes(1));
+    QCOMPARE(m_tcp->received(), QByteArray("!"));
+}
+
+void tst_SendTextFile::aFileOverTheLimitIsRefusedSayingWhy_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("explanation");
+    for (const char* way : {"menu", "send again", "drop"}) {
+        QTest::addRow("%s, 300 MB", way) << way << "sparse" << "The selected file is larger than 256 MB and cannot be sent as text.";
+        // Its size (0) says nothing: it is refused once it has held more than the limit.
+        QTest::addRow("%s, size 0 and more than 256 MB", way)
+            << way << "/proc/self/pagemap"
+            << "The selected file does not report its true size and holds more than 256 MB: it cannot be sent.";
+    }
+}
+
+void tst_SendTextFile::aFileOverTheLimitIsRefusedSayingWhy()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, kind);
+    QFETCH(QString, explanation);
+    QVERIFY(connectTcp());
+    QString path = kind;
+    if (kind == "sparse") {
+        path = m_dir->filePath(QStringLiteral("big.txt"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(qint64(300) * 1024 * 1024));
+    }
+    sendTheWay(way, path);
+    QVERIFY(waitOnProgress([] { return !TestSeams::prompter()->messages().isEmpty(); }, sendFileBytesHeld));
+    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+    QCOMPARE(TestSeams::prompter()->messages().at(0).explanation, explanation);
+    QCOMPARE(sendFileBytesHeld(), qint64(0));
     m_w->connection()->Write("!");
     QVERIFY(m_tcp->waitForBytes(1));
     QCOMPARE(m_tcp->received(), QByteArray("!"));
