@@ -32,6 +32,7 @@ class tst_SendFileRoom : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init();
     void cleanup();
     void oneStuckSendRefusesNoOtherWindowsFiles();
 
@@ -47,6 +48,11 @@ void tst_SendFileRoom::initTestCase()
     app()->Event_Open();
     QVERIFY(app()->mScriptEngine);
     app()->Pref_SkipSave = true;
+}
+
+void tst_SendFileRoom::init()
+{
+    TestSeams::reset();
 }
 
 void tst_SendFileRoom::cleanup()
@@ -104,7 +110,7 @@ void tst_SendFileRoom::oneStuckSendRefusesNoOtherWindowsFiles()
                  qPrintable(QStringLiteral("%1: %2 of %3 bytes").arg(way).arg(reader->received().size()).arg(expected.size())));
         QVERIFY(reader->received() == expected);
     }
-    QVERIFY(TestSeams::prompter()->messages().isEmpty());
+    QVERIFY2(TestSeams::prompter()->messages().isEmpty(), qPrintable(TestSeams::prompter()->questions().join(" | ")));
 
     // C: a YMODEM transfer of the small file.
     PtyPair pair;
@@ -125,10 +131,11 @@ void tst_SendFileRoom::oneStuckSendRefusesNoOtherWindowsFiles()
     QCOMPARE(sendFileBytesHeld(), bound);
 
     // Only a second file without a true size waits for room, and is told why.
+    const qsizetype told = TestSeams::prompter()->messages().size();  // the transfer's outcome
     SendWays::sendFile(b, "menu", second.path());
-    QVERIFY(QTest::qWaitFor([] { return !TestSeams::prompter()->messages().isEmpty(); }, 10000));
-    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
-    QCOMPARE(TestSeams::prompter()->messages().at(0).explanation,
+    QVERIFY(QTest::qWaitFor([&] { return TestSeams::prompter()->messages().size() > told; }, 10000));
+    QCOMPARE(TestSeams::prompter()->messages().size(), told + 1);
+    QCOMPARE(TestSeams::prompter()->messages().last().explanation,
              QString("The selected file cannot be sent now: the files read into memory to be sent already hold close to "
                      "256 MB, the most they may hold together. Send it again once they have been sent."));
 
@@ -146,7 +153,7 @@ void tst_SendFileRoom::oneStuckSendRefusesNoOtherWindowsFiles()
     QVERIFY2(reader->waitForBytes(expected.size(), kProgressStallMs),
              qPrintable(QStringLiteral("%1 of %2 bytes").arg(reader->received().size()).arg(expected.size())));
     QVERIFY(reader->received() == expected);
-    QCOMPARE(TestSeams::prompter()->messages().size(), 2);  // the close's question
+    QCOMPARE(TestSeams::prompter()->messages().size(), told + 2);  // and the close's question
 }
 
 QUILLMAR_TEST_MAIN(tst_SendFileRoom)
