@@ -4,7 +4,8 @@
 // over HTTP, a file the automatic macros wrap (while it is read, and while the macro sends
 // it) and a YMODEM transfer. The stops: Cancel (the progress window's, or "Abort current
 // macro" for the macros, which show none), Disconnect, Disconnect and Connect at once, the
-// peer going away, and closing the window. The file is one under /proc that reports size 0 and holds about a hundred
+// peer going away, and closing the window (also while the send's progress window is up; a
+// window whose transfer runs is not closed, as its progress window says). The file is one under /proc that reports size 0 and holds about a hundred
 // megabytes, read in pieces between events, or for the macro's send a large regular file.
 // From the stop on not a byte more of it is read (this process's descriptor on it moves no
 // further and is closed), what it held is freed, nothing of it reaches the peer or a later
@@ -170,7 +171,9 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent_data()
     QTest::addColumn<QString>("stop");
     for (const char* way : {"menu", "send again", "drop", "packet", "http", "macros, reading", "macros, sending", "ymodem"})
         for (const char* stop : {"cancel", "disconnect", "reconnect", "peer gone", "close"})
-            QTest::addRow("%s, %s", way, stop) << way << stop;
+            // A window whose transfer runs is not closed: its progress window comes forward.
+            if (QByteArray(way) != "ymodem" || QByteArray(stop) != "close")
+                QTest::addRow("%s, %s", way, stop) << way << stop;
 }
 
 void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
@@ -204,7 +207,8 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
 
     // Cancel needs a send to cancel that the file waits behind: a long paste, which shows the
     // progress window (the automatic macros show none: their Cancel is the macro's abort).
-    const bool paste = stop == "cancel" && !transfer && !sending;
+    // A user's close comes while that window is up too.
+    const bool paste = (stop == "cancel" || (stop == "close" && !command && !macros)) && !transfer && !sending;
     QGuiApplication::clipboard()->setText(QString(2 * 1024 * 1024, u'B'));
 
     const auto progressWindow = [&]() -> QWidget* {

@@ -301,8 +301,6 @@ private:
     // A close that nobody can be asked about (automation, a quit without questions) and that
     // a dialog bound to the window held up, such as a transfer's progress window: it is
     // carried out once the dialog has gone; a quit is then asked of the application again.
-    // The dialog is the window's send or transfer progress window.
-    bool showsProgress(const QWidget* dialog) const;
     void closeWhenFree(bool appQuitting);
     void retryPendingClose();
 

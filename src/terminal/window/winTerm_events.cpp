@@ -16,7 +16,6 @@
 #include "controls/BetterToolBarModule.h"
 #include "controls/LED.h"
 #include "controls/NewEditField.h"
-#include "filetransfer/FileTransfer.h"
 #include "menus/MenuShortcuts.h"
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
@@ -78,11 +77,10 @@ bool winTerm::Event_CancelClose(bool appQuitting)
     mAppQuitting = appQuitting;
     AppPrefs* app = AppPrefs::current();
     const bool unattended = ScriptIsRunning || (app && app->SuppressDialogs);
-    // A dialog bound to the window must hand the binding back before the window may go. A
-    // progress window holds nothing of the user's: the user's close goes on to its questions
-    // and the send or transfer it shows ends with the connection; a script's close waits for
-    // it to end.
-    if (CurrentModalWindow && (unattended || !showsProgress(CurrentModalWindow))) {
+    // A dialog bound to the window must hand the binding back before the window may go. The
+    // send's progress window holds nothing of the user's: the user's close goes on to its
+    // questions and the send ends with the connection (a script's close waits for the send).
+    if (CurrentModalWindow && (unattended || CurrentModalWindow != m_transmitQueue->state().mWinSendProgress)) {
         if (unattended)
             closeWhenFree(appQuitting);
         Event_Activate();
@@ -138,12 +136,6 @@ bool winTerm::Event_CancelClose(bool appQuitting)
         }
     }
     return false;
-}
-
-bool winTerm::showsProgress(const QWidget* dialog) const
-{
-    return dialog == m_transmitQueue->state().mWinSendProgress
-           || (m_fileTransfer && dialog == m_fileTransfer->progressWindow());
 }
 
 namespace {
