@@ -2,14 +2,16 @@
 // TCP peer on 127.0.0.1. The ways: Send File(s)... as text, Send Again, a drop on the plain
 // view, the SendTextFile command from a python client of the packet socket and from curl
 // over HTTP, a file the automatic macros wrap (while it is read, and while the macro sends
-// it) and a YMODEM transfer. The stops: Cancel (the progress window's, or "Abort current
-// macro" for the macros, which show none), Disconnect, Disconnect and Connect at once, the
-// peer going away, and closing the window (also while the send's progress window is up; a
-// window whose transfer runs is not closed, as its progress window says). The file is one under /proc that reports size 0 and holds about a hundred
-// megabytes, read in pieces between events, or for the macro's send a large regular file.
-// From the stop on not a byte more of it is read (this process's descriptor on it moves no
-// further and is closed), what it held is freed, nothing of it reaches the peer or a later
-// connection, and the command answers False.
+// it) and a YMODEM transfer (while it reads its file, and while it waits for the receiver
+// with a small file it has read). The stops: Cancel (the progress window's, or "Abort
+// current macro" for the macros, which show none), Disconnect, Disconnect and Connect at
+// once, the peer going away, and closing the window (also while the send's progress window
+// is up; a window whose transfer runs is not closed, as its progress window says). The file
+// is one under /proc that reports size 0 and holds about a hundred megabytes, read in pieces
+// between events, or for the macro's send a large regular file. From the stop on not a byte
+// more of it is read (this process's descriptor on it moves no further and is closed), what
+// it held is freed, nothing of it reaches the peer or a later connection, and the command
+// answers False.
 #include "ClientProcess.h"
 #include "PseudoFiles.h"
 #include "RemoteClientScript.h"
@@ -148,7 +150,7 @@ ask(s, 1, 90, int(sys.argv[2]), sys.argv[3].encode())
         const QString body = QStringLiteral("WINID=%1&CMD=SendTextFile&DATA=%2").arg(m_id).arg(path);
         return m_client->start(QStringLiteral("curl"), {"-s", "--max-time", "600", "--data-binary", body, url});
     }
-    SendWays::sendFile(m_w, way.startsWith("macros") ? QStringLiteral("menu") : way, path);
+    SendWays::sendFile(m_w, way.startsWith("macros") ? QStringLiteral("menu") : way.section(',', 0, 0), path);
     return true;
 }
 
@@ -169,10 +171,11 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent_data()
 {
     QTest::addColumn<QString>("way");
     QTest::addColumn<QString>("stop");
-    for (const char* way : {"menu", "send again", "drop", "packet", "http", "macros, reading", "macros, sending", "ymodem"})
+    for (const char* way : {"menu", "send again", "drop", "packet", "http", "macros, reading", "macros, sending", "ymodem",
+                            "ymodem, waiting"})
         for (const char* stop : {"cancel", "disconnect", "reconnect", "peer gone", "close"})
             // A window whose transfer runs is not closed: its progress window comes forward.
-            if (QByteArray(way) != "ymodem" || QByteArray(stop) != "close")
+            if (!QByteArray(way).startsWith("ymodem") || QByteArray(stop) != "close")
                 QTest::addRow("%s, %s", way, stop) << way << stop;
 }
 
@@ -183,7 +186,8 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
     const bool command = way == "packet" || way == "http";
     const bool macros = way.startsWith("macros");
     const bool sending = way == "macros, sending";
-    const bool transfer = way == "ymodem";
+    const bool transfer = way.startsWith("ymodem");
+    const bool waiting = way == "ymodem, waiting";  // a small file, read at once: the receiver is awaited
     std::unique_ptr<TcpPeer> peer = TcpPeer::listen();
     QVERIFY(connectTo(*peer));
     QVERIFY(peer->waitForConnection());
@@ -201,7 +205,9 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
     std::unique_ptr<TcpPeer> later = TcpPeer::listen();
     const QByteArray mapsText(250, 'a');  // a folder of the path on every line of the map
     const qint64 sentSize = 8 * 1024 * 1024;
-    const QString path = sending ? writeFile("sent.txt", QByteArray(sentSize, 'M')) : m_maps->path();
+    const QString path = sending   ? writeFile("sent.txt", QByteArray(sentSize, 'M'))
+                         : waiting ? writeFile("small.txt", QByteArray(100, 'Y'))
+                                   : m_maps->path();
     // A stopped read leaves nothing behind, so a file read now has the bound to itself.
     QCOMPARE(sendFileBytesHeld(), qint64(0));
 
@@ -269,7 +275,9 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
         const qint64 read = TestFiles::readOffset(path);
         switch (phase) {
         case Reading:
-            if (sending ? peer->received().count('M') < 16 * 1024 : read <= 0)
+            if (sending   ? peer->received().count('M') < 16 * 1024
+                : waiting ? !TestTerminal::fileTransfer(m_w)->running() || TestTerminal::fileTransfer(m_w)->state().xm->mFileSize == 0
+                          : read <= 0)
                 return;
             readWhenStopped = read;
             if (paste) {
@@ -302,9 +310,11 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
     QVERIFY(startSend(way, path));
 
     const auto transferRunning = [&] { return m_window && TestTerminal::fileTransfer(m_w)->running(); };
+    // Or the file reaches the peer after all: told below, without waiting for all of it.
     const auto settled = [&] {
-        return phase == Anchored && TestFiles::readOffset(path) < 0 && sendFileBytesHeld() == 0
-               && (!m_client || m_client->finished()) && !transferRunning();
+        return (phase == Anchored && TestFiles::readOffset(path) < 0 && sendFileBytesHeld() == 0
+                && (!m_client || m_client->finished()) && !transferRunning())
+               || peer->received().contains(mapsText);
     };
     const auto state = [&] {
         return QStringLiteral("phase %1, read to %2, %3 bytes held, %4 bytes at the peer")
@@ -318,10 +328,10 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
     ticker.stop();
 
     // Stopped while the file was read (or sent), and read no further from then on.
-    QVERIFY2(readWhenStopped >= 0, qPrintable(reached));
+    QVERIFY2(readWhenStopped >= 0 || waiting, qPrintable(reached));
     QVERIFY2(readAfter <= readWhenInEffect,
              qPrintable(QStringLiteral("read to %1 when stopped, to %2 after").arg(readWhenInEffect).arg(readAfter)));
-    if (!sending)
+    if (!sending && !waiting)
         QVERIFY2(readWhenInEffect < m_mapsSize / 2,
                  qPrintable(QStringLiteral("read to %1 when stopped").arg(readWhenInEffect)));
     if (command)
@@ -355,6 +365,7 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
             QVERIFY(connectTo(*later));
         QVERIFY(QTest::qWaitFor([&] { return m_w->portOpen(); }, 10000));
         QVERIFY(later->waitForConnection());
+        later->send("C");  // as a YMODEM receiver asks for the file: nothing of it may answer
         engine().Write(m_id, "!");
         QVERIFY2(waitOnProgress([&] { return later->received().endsWith(marker); }, [&] { return later->received().size(); }),
                  later->received().left(40).constData());
