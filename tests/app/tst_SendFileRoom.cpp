@@ -100,14 +100,18 @@ void tst_SendFileRoom::oneStuckSendRefusesNoOtherWindowsFiles()
     std::unique_ptr<TcpPeer> reader = TcpPeer::listen();
     TerminalControl* b = connectedTo(*reader);
     QVERIFY(b);
-    QVERIFY(reader->waitForConnection());
+    QVERIFY(reader->waitForConnection(kProgressStallMs));
     QByteArray expected;
     for (const auto& [way, path, content] : {std::tuple{"menu", tenPath, ten}, std::tuple{"send again", sixtyPath, sixty},
                                              std::tuple{"drop", megaPath, mega}}) {
         SendWays::sendFile(b, way, path);
         expected += content;
         QVERIFY2(reader->waitForBytes(expected.size(), kProgressStallMs),
-                 qPrintable(QStringLiteral("%1: %2 of %3 bytes").arg(way).arg(reader->received().size()).arg(expected.size())));
+                 qPrintable(QStringLiteral("%1: %2 of %3 bytes; asked: %4")
+                                .arg(way)
+                                .arg(reader->received().size())
+                                .arg(expected.size())
+                                .arg(TestSeams::prompter()->questions().join(" | "))));
         QVERIFY(reader->received() == expected);
     }
     QVERIFY2(TestSeams::prompter()->messages().isEmpty(), qPrintable(TestSeams::prompter()->questions().join(" | ")));

@@ -190,7 +190,8 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
     const bool waiting = way == "ymodem, waiting";  // a small file, read at once: the receiver is awaited
     std::unique_ptr<TcpPeer> peer = TcpPeer::listen();
     QVERIFY(connectTo(*peer));
-    QVERIFY(peer->waitForConnection());
+    QVERIFY(peer->waitForConnection(kProgressStallMs));
+    m_w->settings<ConnectionSettings>().AutoReconnect = true;  // as by default: a peer gone is called back
     TransmitSettings& tx = m_w->settings<TransmitSettings>();
     // About half a megabyte a second: a send lasts long enough to be stopped midway.
     tx.TXPacketSize = 1024;
@@ -359,17 +360,22 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
     else
         QVERIFY2(!got.contains(mapsText), qPrintable(QStringLiteral("%1 bytes arrived").arg(got.size())));
 
-    // A later connection gets only what is sent over it.
+    // A later connection gets only what is sent over it: the user's, or the one the window
+    // opens itself to the same peer once the peer went (it reconnects by default).
     if (stop != "cancel" && m_window) {
-        if (stop != "reconnect")
+        TcpPeer& next = stop == "peer gone" ? *peer : *later;
+        if (stop == "disconnect")
             QVERIFY(connectTo(*later));
-        QVERIFY(QTest::qWaitFor([&] { return m_w->portOpen(); }, 10000));
-        QVERIFY(later->waitForConnection());
-        later->send("C");  // as a YMODEM receiver asks for the file: nothing of it may answer
+        const int clients = stop == "peer gone" ? 2 : 1;
+        QVERIFY2(waitOnProgress([&] { return m_w->portOpen() && next.clientsTaken() == clients && next.isConnected(); },
+                                [&] { return next.clientsTaken(); }),
+                 qPrintable(QStringLiteral("taken %1, window %2").arg(next.clientsTaken()).arg(m_w->portOpen() ? "open" : "closed")));
+        const qsizetype from = next.received().size();
+        next.send("C");  // as a YMODEM receiver asks for the file: nothing of it may answer
         engine().Write(m_id, "!");
-        QVERIFY2(waitOnProgress([&] { return later->received().endsWith(marker); }, [&] { return later->received().size(); }),
-                 later->received().left(40).constData());
-        QCOMPARE(later->received(), marker);
+        QVERIFY2(waitOnProgress([&] { return next.received().mid(from).endsWith(marker); }, [&] { return next.received().size(); }),
+                 next.received().mid(from, 40).constData());
+        QCOMPARE(next.received().mid(from), marker);
     }
     QCOMPARE(stop == "close", m_window.isNull());
 }
