@@ -18,6 +18,7 @@
 #include "SendWays.h"
 #include "TcpPeer.h"
 #include "TestFiles.h"
+#include "TestApp.h"
 #include "TestMain.h"
 #include "TestProgress.h"
 #include "TestTerminal.h"
@@ -90,16 +91,7 @@ void tst_SendFileStops::init()
 {
     TestSeams::reset();
     app()->Pref_SkipSave = true;
-    app()->Pref_RemoteSocketEnable = true;
-    app()->Pref_HTTPSocketEnable = true;
-    app()->Pref_RemoteAllInterfaces = false;
-    app()->Pref_AppleScriptEnable = false;
-    app()->Pref_RemoteSocketPort = freeLocalPort();
-    app()->Pref_HTTPSocketPort = freeLocalPort();
-    app()->InitializeRemoteSocket();
-    app()->InitializeHTTPSocket();
-    QVERIFY(app()->mRemoteServers->mRemoteSocket->IsListening());
-    QVERIFY(app()->mRemoteServers->mHTTPSocket->IsListening());
+    QVERIFY(TestApp::startRemoteServers(freeLocalPort(), freeLocalPort()));
     m_dir = std::make_unique<QTemporaryDir>();
     m_id = engine().NewWindow();
     m_w = TestTerminal::withId(m_id);

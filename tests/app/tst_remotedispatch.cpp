@@ -7,6 +7,7 @@
 #include "RemoteClientScript.h"
 #include "TcpPeer.h"
 #include "TestFiles.h"
+#include "TestApp.h"
 #include "TestMain.h"
 #include "TestProgress.h"
 #include "app/App.h"
@@ -105,16 +106,7 @@ void tst_RemoteDispatch::initTestCase()
 void tst_RemoteDispatch::init()
 {
     TestSeams::reset();
-    app()->Pref_RemoteSocketEnable = true;
-    app()->Pref_HTTPSocketEnable = true;
-    app()->Pref_RemoteAllInterfaces = false;
-    app()->Pref_AppleScriptEnable = false;
-    app()->Pref_RemoteSocketPort = freeLocalPort();
-    app()->Pref_HTTPSocketPort = freeLocalPort();
-    app()->InitializeRemoteSocket();
-    app()->InitializeHTTPSocket();
-    QVERIFY(app()->mRemoteServers->mRemoteSocket->IsListening());
-    QVERIFY(app()->mRemoteServers->mHTTPSocket->IsListening());
+    QVERIFY(TestApp::startRemoteServers(freeLocalPort(), freeLocalPort()));
 }
 
 void tst_RemoteDispatch::cleanup()

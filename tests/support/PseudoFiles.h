@@ -67,6 +67,44 @@ private:
     QString m_path;
 };
 
+// An idle python child that makes mappings in a folder of its own and then waits until its
+// standard input ends: what its /proc files show stays as it was made.
+class MappingChild {
+public:
+    MappingChild() = default;
+    ~MappingChild()
+    {
+        m_child.closeWriteChannel();
+        if (!m_child.waitForFinished(5000))
+            m_child.kill();
+        m_child.waitForFinished(5000);
+    }
+    MappingChild(const MappingChild&) = delete;
+    MappingChild& operator=(const MappingChild&) = delete;
+
+    // Runs the script with the folder and `arguments`; its first line once it has made its
+    // mappings, empty when it could not.
+    QByteArray start(const char* script, const QStringList& arguments, const QString& python)
+    {
+        m_child.start(python, QStringList{QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(script), m_dir.path()}
+                                  + arguments);
+        if (!m_child.waitForStarted(10000))
+            return {};
+        // Making the mappings takes a while on a busy machine: waited for while the child works.
+        const qint64 pid = m_child.processId();
+        if (!waitOnProgress([&] { return m_child.canReadLine() || m_child.state() == QProcess::NotRunning; },
+                            [pid] { return processCpuTicks(pid); }))
+            return {};
+        return m_child.readLine().trimmed();
+    }
+    // The child's file under /proc of that name.
+    QString procFile(const char* name) const { return QStringLiteral("/proc/%1/%2").arg(m_child.processId()).arg(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_child;
+};
+
 // /proc/<pid>/maps of an idle python child that maps one page of a file with a long path
 // (`depth` folders of 250 characters; 16 is about the longest a path may be) often enough
 // for the map to hold at least `bytes` bytes. The benchmarks give their own python.
@@ -94,29 +132,12 @@ for _ in range(int(sys.argv[2]) // (len(name) + 60) + 1):  # a line is longer: e
 print('ready', flush=True)
 sys.stdin.read()
 )";
-        m_child.start(python, {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(script), m_dir.path(),
-                               QString::number(bytes), QString::number(depth)});
-        if (!m_child.waitForStarted(10000))
+        if (m_child.start(script, {QString::number(bytes), QString::number(depth)}, python) != "ready")
             return;
-        // Making the mappings takes a while on a busy machine: waited for while the child works.
-        const qint64 pid = m_child.processId();
-        if (!waitOnProgress([&] { return m_child.canReadLine() || m_child.state() == QProcess::NotRunning; },
-                            [pid] { return processCpuTicks(pid); })
-            || !m_child.readAll().startsWith("ready"))
-            return;
-        m_path = QStringLiteral("/proc/%1/maps").arg(m_child.processId());
+        m_path = m_child.procFile("maps");
         if (content().size() < bytes)
             m_path.clear();
     }
-    ~ProcMaps()
-    {
-        m_child.closeWriteChannel();
-        if (!m_child.waitForFinished(5000))
-            m_child.kill();
-        m_child.waitForFinished(5000);
-    }
-    ProcMaps(const ProcMaps&) = delete;
-    ProcMaps& operator=(const ProcMaps&) = delete;
 
     // Empty when the child could not make its mappings.
     QString path() const { return m_path; }
@@ -127,8 +148,7 @@ sys.stdin.read()
     }
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_child;
+    MappingChild m_child;
     QString m_path;
 };
 
@@ -184,30 +204,13 @@ while s <= at_most - within:
 print('ready', size(), flush=True)
 sys.stdin.read()
 )";
-        m_child.start(python, {QStringLiteral("-u"), QStringLiteral("-c"), QString::fromUtf8(script), m_dir.path(),
-                               QString::number(atMost), QString::number(within)});
-        if (!m_child.waitForStarted(10000))
-            return;
-        const qint64 pid = m_child.processId();
-        if (!waitOnProgress([&] { return m_child.canReadLine() || m_child.state() == QProcess::NotRunning; },
-                            [pid] { return processCpuTicks(pid); }))
-            return;
-        const QList<QByteArray> said = m_child.readLine().trimmed().split(' ');
-        m_path = QStringLiteral("/proc/%1/smaps").arg(pid);
+        const QList<QByteArray> said = m_child.start(script, {QString::number(atMost), QString::number(within)}, python).split(' ');
+        m_path = m_child.procFile("smaps");
         m_size = said.size() == 2 && said[0] == "ready" ? said[1].toLongLong() : -1;
         // What this process reads of it is what the child saw.
         if (m_size <= atMost - within || m_size > atMost || measure() != m_size)
             m_path.clear();
     }
-    ~ProcSmaps()
-    {
-        m_child.closeWriteChannel();
-        if (!m_child.waitForFinished(5000))
-            m_child.kill();
-        m_child.waitForFinished(5000);
-    }
-    ProcSmaps(const ProcSmaps&) = delete;
-    ProcSmaps& operator=(const ProcSmaps&) = delete;
 
     // Empty when the child could not make its mappings or the file holds another length.
     QString path() const { return m_path; }
@@ -226,8 +229,7 @@ sys.stdin.read()
     }
 
 private:
-    QTemporaryDir m_dir;
-    QProcess m_child;
+    MappingChild m_child;
     QString m_path;
     qint64 m_size = -1;
 };

@@ -1,6 +1,9 @@
 #include "TestApp.h"
 
 #include "app/App.h"
+#include "remote/QMHTTPServerSocket.h"
+#include "remote/RemoteServers.h"
+#include "remote/Remote_Socket.h"
 
 namespace {
 
@@ -19,6 +22,20 @@ std::unique_ptr<QApplication> TestApp::make(int& argc, char** argv) { return std
 void TestApp::eventOpen() { app().Event_Open(); }
 ScriptEngine* TestApp::scriptEngine() { return app().mScriptEngine.get(); }
 RemoteServers* TestApp::remoteServers() { return app().mRemoteServers; }
+
+bool TestApp::startRemoteServers(quint16 packetPort, quint16 httpPort)
+{
+    App& a = app();
+    a.Pref_RemoteSocketEnable = true;
+    a.Pref_HTTPSocketEnable = true;
+    a.Pref_RemoteAllInterfaces = false;
+    a.Pref_AppleScriptEnable = false;
+    a.Pref_RemoteSocketPort = packetPort;
+    a.Pref_HTTPSocketPort = httpPort;
+    a.InitializeRemoteSocket();
+    a.InitializeHTTPSocket();
+    return a.mRemoteServers && a.mRemoteServers->mRemoteSocket->IsListening() && a.mRemoteServers->mHTTPSocket->IsListening();
+}
 QTimer* TestApp::quitTimer() { return app().mQuitTimer; }
 QPointer<QWidget>& TestApp::firstInstance() { return app().FirstInstance; }
 Seams& TestApp::seams() { return app().seams(); }

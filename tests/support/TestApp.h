@@ -36,6 +36,9 @@ public:
     static void eventOpen();
     static ScriptEngine* scriptEngine();
     static RemoteServers* remoteServers();
+    // The packet socket and the HTTP server started as the preferences start them, on these
+    // ports of 127.0.0.1 (desktop events off); false unless both listen.
+    static bool startRemoteServers(quint16 packetPort, quint16 httpPort);
     static QTimer* quitTimer();
     static QPointer<QWidget>& firstInstance();
     static Seams& seams();
