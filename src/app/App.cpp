@@ -3,6 +3,7 @@
 #include "app/BuildEpoch.h"
 #include "automation/ScriptEngine.h"
 #include "controls/AccessibleFocus.h"
+#include "controls/RadioTabStop.h"
 #include "dialogs/prefs/WinPrefs.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
@@ -29,6 +30,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv), m_windowRegistry(st
     Seams::install(&m_seams);
     installEventFilter(new ModalFocusReturn(this));
     AccessibleFocus::install();
+    RadioTabStop::install();
     WebsiteUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/"));
     DonationUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/donate?purpose=Quillmar%20Development"));
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);

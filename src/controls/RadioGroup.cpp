@@ -1,7 +1,5 @@
 #include "controls/RadioGroup.h"
 
-#include "controls/RadioTabStop.h"
-
 #include <QButtonGroup>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -26,7 +24,6 @@ void RadioGroup::setRows(const QStringList& rows)
         auto* b = new QRadioButton(text, this);
         m_layout->insertWidget(int(m_buttons.size()), b);
         m_group->addButton(b);
-        RadioTabStop::keep(b);
         m_buttons.append(b);
     }
 }

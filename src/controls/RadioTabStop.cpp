@@ -1,8 +1,11 @@
 #include "controls/RadioTabStop.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
+#include <QPointer>
+#include <QRadioButton>
 
 namespace {
 
@@ -54,14 +57,33 @@ private:
     QAbstractButton* m_radio;
 };
 
+// Gives each radio button its keeper as it is polished, before its first show.
+class PolishWatcher : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Polish)
+            if (auto* radio = qobject_cast<QRadioButton*>(watched);
+                radio && !radio->findChild<TabStopKeeper*>(QStringLiteral("qm_radio_tab_stop"), Qt::FindDirectChildrenOnly))
+                new TabStopKeeper(radio);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 }  // namespace
 
 namespace RadioTabStop {
 
-void keep(QAbstractButton* radio)
+void install()
 {
-    if (radio && !radio->findChild<TabStopKeeper*>(QStringLiteral("qm_radio_tab_stop"), Qt::FindDirectChildrenOnly))
-        new TabStopKeeper(radio);
+    static QPointer<PolishWatcher> watcher;  // goes with its application
+    if (qApp && !watcher) {
+        watcher = new PolishWatcher(qApp);
+        qApp->installEventFilter(watcher);
+    }
 }
 
 }  // namespace RadioTabStop

@@ -12,7 +12,6 @@
 #include "platform/Seams.h"
 #include "platform/WindowPlacement.h"
 #include "controls/AnchorSurface.h"
-#include "controls/RadioTabStop.h"
 #include "terminal/settings/TransmitSettings.h"
 #include "terminal/settings/ViewSettings.h"
 #include "ui/Globals.h"
@@ -53,8 +52,6 @@ winSendString::winSendString(QWidget* terminal) : QWidget(terminal, Qt::Window)
     m_hex = new QRadioButton(QStringLiteral("Hex"), surface);
     m_hex->setObjectName(QStringLiteral("radioStringFormat1"));
     m_hex->setGeometry(99, 20, 62, 20);
-    RadioTabStop::keep(m_plain);
-    RadioTabStop::keep(m_hex);
     m_send = new QPushButton(QStringLiteral("Send"), surface);
     m_send->setObjectName(QStringLiteral("cmdSend"));
     m_send->setGeometry(400, 20, 81, 22);

@@ -6,9 +6,11 @@
 // the terminal in each of its views, and message boxes.
 #include "TestMain.h"
 #include "TableDialogs.h"
+#include "TestAccessibility.h"
 #include "TestEvents.h"
 #include "controls/NewBevelButton.h"
 #include "controls/ResourceNames.h"
+#include "terminal/frame/TerminalCommands.h"
 #include "dialogs/WinMacros.h"
 #include "dialogs/WinSendProgress.h"
 #include "dialogs/winSendString.h"
@@ -27,9 +29,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 
 namespace {
@@ -94,6 +98,9 @@ QString shownText(const QWidget* w)
     else if (w->objectName() == QLatin1String("ZbIconCanvas"))  // the About badge draws it
         text = QString::fromLatin1(ResourceNames::AboutBadgeText);
     text.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+    // Signs alone ("...") are no words to name it by.
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+        return {};
     return text.simplified();
 }
 
@@ -111,26 +118,34 @@ QString nameProblem(QWidget* w, QAccessibleInterface* node)
     return {};
 }
 
+QList<QAbstractButton*> radioSetOf(QRadioButton* radio);
+
 // Tab entered a set of radio buttons on one that is not the chosen one.
 bool offTheChosenRadio(QWidget* w, QWidget* from)
 {
     auto* radio = qobject_cast<QRadioButton*>(w);
     if (!radio || radio->isChecked())
         return false;
-    QList<QAbstractButton*> group;
-    if (radio->group() && radio->group()->exclusive())
-        group = radio->group()->buttons();
-    else if (radio->autoExclusive())
-        for (QRadioButton* r : radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
-            if (r->autoExclusive() && !r->group())
-                group << r;
+    const QList<QAbstractButton*> group = radioSetOf(radio);
     // Within the set the arrow keys move; Tab comes from outside it.
     if (group.contains(qobject_cast<QAbstractButton*>(from)))
         return false;
     return std::any_of(group.cbegin(), group.cend(), [](QAbstractButton* b) { return b->isChecked(); });
 }
 
-// Where Tab would go from a control that takes the Tab as input (the terminal's views).
+// A control that takes the Tab as input: the terminal's views (the TAB goes to the peer),
+// a table that moves from cell to cell.
+bool takesTab(const QWidget* w)
+{
+    if (auto* text = qobject_cast<const QTextEdit*>(w))
+        return !text->tabChangesFocus();
+    if (auto* text = qobject_cast<const QPlainTextEdit*>(w))
+        return !text->tabChangesFocus();
+    auto* view = qobject_cast<const QAbstractItemView*>(w);
+    return view && view->tabKeyNavigation();
+}
+
+// Where Tab would go from a control that takes the Tab.
 QWidget* nextTabStop(QWidget* from)
 {
     for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain())
@@ -163,8 +178,54 @@ QStringList stopProblems(QWidget* window, const QString& where, bool told, QWidg
     return problems;
 }
 
+// The exclusive set of radio buttons a button is in, as Qt counts it.
+QList<QAbstractButton*> radioSetOf(QRadioButton* radio)
+{
+    if (radio->group())
+        return radio->group()->exclusive() ? radio->group()->buttons() : QList<QAbstractButton*>{};
+    QList<QAbstractButton*> set;
+    if (radio->autoExclusive())
+        for (QRadioButton* r : radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (r->autoExclusive() && !r->group())
+                set << r;
+    return set;
+}
+
+// Chooses the last button of each set of radio buttons shown that has another chosen; false
+// when there is none.
+bool chooseLastRadios(QWidget* window)
+{
+    bool chose = false;
+    for (QRadioButton* radio : window->findChildren<QRadioButton*>()) {
+        const QList<QAbstractButton*> set = radioSetOf(radio);
+        if (set.isEmpty() || set.last() != radio || radio->isChecked() || !radio->isVisible() || !radio->isEnabled())
+            continue;
+        radio->setChecked(true);
+        chose = true;
+    }
+    return chose;
+}
+
 // Tab round the window from where its focus is, back to there.
+QStringList roundOnce(QWidget* window, const QString& where);
+
+// The round as the window shows, and again with the last of each set of radio buttons chosen.
 QStringList roundProblems(QWidget* window, const QString& where)
+{
+    QStringList problems = roundOnce(window, where);
+    if (chooseLastRadios(window)) {
+        // The focus goes with the choice, as where the arrow keys make it.
+        if (auto* radio = qobject_cast<QRadioButton*>(QApplication::focusWidget()); radio && !radio->isChecked())
+            for (QAbstractButton* b : radioSetOf(radio))
+                if (b->isChecked())
+                    b->setFocus(Qt::OtherFocusReason);
+        drainEventLoop();
+        problems << roundOnce(window, where + QStringLiteral(" (the last radio buttons chosen)"));
+    }
+    return problems;
+}
+
+QStringList roundOnce(QWidget* window, const QString& where)
 {
     QWidget* start = QApplication::focusWidget();
     if (!start || start->window() != window)
@@ -174,15 +235,14 @@ QStringList roundProblems(QWidget* window, const QString& where)
     for (int stop = 0; stop < 200; ++stop) {
         g_told.clear();
         g_toldNames.clear();
-        QTest::keyClick(at, Qt::Key_Tab);
-        if (QApplication::focusWidget() == at) {
-            // The control takes the Tab itself: on as Tab goes elsewhere.
-            g_told.clear();
-            g_toldNames.clear();
+        if (takesTab(at))
             nextTabStop(at)->setFocus(Qt::TabFocusReason);
-        }
+        else
+            QTest::keyClick(at, Qt::Key_Tab);
         drainEventLoop();
         QWidget* now = QApplication::focusWidget();
+        if (now == start && at == start)
+            return problems;  // the window's one stop
         if (!now || now == at || now->window() != window)
             return problems << QStringLiteral("%1: the focus stays or leaves at %2").arg(where, nameOf(at));
         problems << stopProblems(window, where, true, at);
@@ -198,7 +258,17 @@ QStringList roundProblems(QWidget* window, const QString& where)
 // others. Message boxes made in the sources count as "QMessageBox".
 QSet<QString> windowClassesInSources()
 {
-    const QDir src(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../src")));
+    // The build folder (the program's, else the one above the tests') names its sources.
+    const QString binary = qEnvironmentVariable("QUILLMAR_BINARY");
+    const QString build = binary.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..")
+                                           : QFileInfo(binary).absolutePath();
+    QString home;
+    QFile cache(build + QStringLiteral("/CMakeCache.txt"));
+    if (cache.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : cache.readAll().split('\n'))
+            if (line.startsWith("CMAKE_HOME_DIRECTORY:INTERNAL="))
+                home = QString::fromLocal8Bit(line.mid(line.indexOf('=') + 1)).trimmed();
+    const QDir src(home + QStringLiteral("/src"));
     static const QRegularExpression derives(QStringLiteral(R"(class\s+(\w+)\s*(?:final\s*)?:\s*public\s+(\w+))"));
     static const QRegularExpression madeAsWindow(
         QStringLiteral(R"((\w+)::\1\([^)]*\)\s*:\s*QWidget\([^)]*Qt::(?:Window|Tool|Dialog)\b)"));
@@ -258,20 +328,22 @@ private:
 
     QPointer<QWidget> m_w;
     QSet<QString> m_rounded;  // the window classes gone round, over the rows
+    std::unique_ptr<TestAccessibility> m_accessibility;
     QAccessible::UpdateHandler m_previous = nullptr;
 };
 
 void tst_FocusRound::initTestCase()
 {
     // As while a screen reader listens: the widgets tell their changes.
-    QAccessible::setActive(true);
+    m_accessibility = std::make_unique<TestAccessibility>();
+    QVERIFY(m_accessibility->isOn());
     m_previous = QAccessible::installUpdateHandler(&recordFocus);
 }
 
 void tst_FocusRound::cleanupTestCase()
 {
     QAccessible::installUpdateHandler(m_previous);
-    QAccessible::setActive(false);
+    m_accessibility.reset();
 }
 
 void tst_FocusRound::init()

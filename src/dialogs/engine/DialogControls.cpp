@@ -7,7 +7,6 @@
 #include "controls/NumberField.h"
 #include "controls/OptionsWidgets.h"
 #include "controls/RadioGroup.h"
-#include "controls/RadioTabStop.h"
 #include "controls/ReturnPressesButton.h"
 #include "controls/SmartColorWell.h"
 #include "controls/UpDownArrows.h"
@@ -153,8 +152,6 @@ void DialogControls::build(QWidget* window, std::span<const DialogRow> rows,
                 group = new QButtonGroup(window);
             group->addButton(static_cast<QAbstractButton*>(w), row.index);
         }
-        if (row.kind == DialogKind::RadioButton)
-            RadioTabStop::keep(static_cast<QAbstractButton*>(w));
         list.append({w, &row});
     }
 
