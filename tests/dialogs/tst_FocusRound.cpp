@@ -382,7 +382,10 @@ void tst_FocusRound::oneFocusAtEachStop()
 {
     QFETCH(QString, which);
     const QStringList problems = roundWindow(which);
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+    // Each on its own line: a long failure message is cut.
+    for (const QString& p : problems)
+        qWarning("%s", qPrintable(p));
+    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems, the first: %2").arg(problems.size()).arg(problems.value(0))));
 }
 
 QStringList tst_FocusRound::roundWindow(const QString& which)
