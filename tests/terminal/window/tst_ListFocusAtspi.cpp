@@ -2,9 +2,10 @@
 // comes back, and at each stop one node alone of those shown has the focused state, and one
 // focus event told it. Coming back to a list is heard as its current row (the page shown),
 // the arrow keys move to the next page's row and Tab then goes round that page, every page.
-// Checked in Connection Options, Preferences, the macro manager, Send String and About (text
-// areas, whose viewport Qt reports focused too, radio buttons, a link), typed with xdotool on
-// the program's own X server; and the terminal's view as the window opens.
+// Tab enters radio buttons on the chosen one. Checked in Connection Options, Preferences, the
+// macro manager, Send String and About (text areas, whose viewport Qt reports focused too,
+// radio buttons, a link), typed with xdotool on the program's own X server; and the
+// terminal's view as the window opens.
 #include "AtspiReader.h"
 #include "ScreenReaderDesktop.h"
 #include "TempPrefs.h"
@@ -257,6 +258,9 @@ void tst_ListFocusAtspi::oneFocusAtEachStop()
             QVERIFY2(at.isValid(), qPrintable(QStringLiteral("after %1: %2").arg(stops.join(QStringLiteral(", ")), why)));
             back = m_reader->role(at) == firstRole && m_reader->name(at) == row;
             stops << m_reader->name(at);
+            // Tab enters radio buttons on the chosen one.
+            QVERIFY2(m_reader->role(at) != Atspi::RoleRadioButton || m_reader->states(at).contains(Atspi::StateChecked),
+                     qPrintable(QStringLiteral("Tab stopped on a radio button not chosen: ") + stops.join(QStringLiteral(", "))));
         }
         qInfo("%s, round %d: %s", qPrintable(title), round + 1, qPrintable(stops.join(QStringLiteral(" > "))));
         QVERIFY2(back, qPrintable(QStringLiteral("Tab never came back: ") + stops.join(QStringLiteral(", "))));
