@@ -8,6 +8,7 @@
 #include "TableDialogs.h"
 #include "TestAccessibility.h"
 #include "TestEvents.h"
+#include "TestWidgets.h"
 #include "controls/NewBevelButton.h"
 #include "controls/ResourceNames.h"
 #include "terminal/frame/TerminalCommands.h"
@@ -118,15 +119,13 @@ QString nameProblem(QWidget* w, QAccessibleInterface* node)
     return {};
 }
 
-QList<QAbstractButton*> radioSetOf(QRadioButton* radio);
-
 // Tab entered a set of radio buttons on one that is not the chosen one.
 bool offTheChosenRadio(QWidget* w, QWidget* from)
 {
     auto* radio = qobject_cast<QRadioButton*>(w);
     if (!radio || radio->isChecked())
         return false;
-    const QList<QAbstractButton*> group = radioSetOf(radio);
+    const QList<QAbstractButton*> group = TestWidgets::radioSetOf(radio);
     // Within the set the arrow keys move; Tab comes from outside it.
     if (group.contains(qobject_cast<QAbstractButton*>(from)))
         return false;
@@ -178,26 +177,13 @@ QStringList stopProblems(QWidget* window, const QString& where, bool told, QWidg
     return problems;
 }
 
-// The exclusive set of radio buttons a button is in, as Qt counts it.
-QList<QAbstractButton*> radioSetOf(QRadioButton* radio)
-{
-    if (radio->group())
-        return radio->group()->exclusive() ? radio->group()->buttons() : QList<QAbstractButton*>{};
-    QList<QAbstractButton*> set;
-    if (radio->autoExclusive())
-        for (QRadioButton* r : radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
-            if (r->autoExclusive() && !r->group())
-                set << r;
-    return set;
-}
-
 // Chooses the last button of each set of radio buttons shown that has another chosen; false
 // when there is none.
 bool chooseLastRadios(QWidget* window)
 {
     bool chose = false;
     for (QRadioButton* radio : window->findChildren<QRadioButton*>()) {
-        const QList<QAbstractButton*> set = radioSetOf(radio);
+        const QList<QAbstractButton*> set = TestWidgets::radioSetOf(radio);
         if (set.isEmpty() || set.last() != radio || radio->isChecked() || !radio->isVisible() || !radio->isEnabled())
             continue;
         radio->setChecked(true);
@@ -216,7 +202,7 @@ QStringList roundProblems(QWidget* window, const QString& where)
     if (chooseLastRadios(window)) {
         // The focus goes with the choice, as where the arrow keys make it.
         if (auto* radio = qobject_cast<QRadioButton*>(QApplication::focusWidget()); radio && !radio->isChecked())
-            for (QAbstractButton* b : radioSetOf(radio))
+            for (QAbstractButton* b : TestWidgets::radioSetOf(radio))
                 if (b->isChecked())
                     b->setFocus(Qt::OtherFocusReason);
         drainEventLoop();
