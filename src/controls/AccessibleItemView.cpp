@@ -312,15 +312,14 @@ private:
 };
 
 // While the focus comes to a view Qt tells the view, and also the cell it makes current on the
-// way in: a reader would hear two or three focus changes for one. Until the focus change is
-// over (the next pass of the event loop) the views' focus events are held, then the node that
-// has the focus is told once: the current cell, or the view when it has none.
+// way in (and a view that shares its selection may tell its own): a reader would hear two or
+// three focus changes for one. Until the focus change is over (the next pass of the event
+// loop) focus events are held, then the node that has the focus is told once: the current
+// cell of a view, or the focus widget itself.
 class FocusGate {
 public:
-    static void hold(QAbstractItemView* view)
+    static void hold()
     {
-        if (!s_held.contains(view))
-            s_held.append(view);
         if (s_installed)
             return;
         s_installed = true;
@@ -329,16 +328,9 @@ public:
     }
 
 private:
-    static bool held(const QAccessibleEvent* event)
-    {
-        return event->type() == QAccessible::Focus
-               && std::any_of(s_held.cbegin(), s_held.cend(), [event](const QPointer<QAbstractItemView>& v) {
-                      return v && event->object() == v.data();
-                  });
-    }
     static void filter(QAccessibleEvent* event)
     {
-        if (!held(event))
+        if (event->type() != QAccessible::Focus)
             forward(event);
     }
     static void forward(QAccessibleEvent* event)
@@ -358,19 +350,17 @@ private:
         const QAccessible::UpdateHandler now = QAccessible::installUpdateHandler(std::exchange(s_previous, nullptr));
         if (now != &FocusGate::filter)
             QAccessible::installUpdateHandler(now);
-        for (const QPointer<QAbstractItemView>& view : std::exchange(s_held, {})) {
-            if (!view || !view->hasFocus() || !QAccessible::isActive())
-                continue;
-            const Shape s{view.data()};
-            const auto [row, column] = s.current();
-            QAccessibleEvent told(view.data(), QAccessible::Focus);
-            if (row >= 0)
-                told.setChild(s.childOf(row, column));
-            QAccessible::updateAccessibility(&told);
-        }
+        QWidget* focus = QApplication::focusWidget();
+        QAccessibleInterface* node = focus && QAccessible::isActive() ? QAccessible::queryAccessibleInterface(focus) : nullptr;
+        if (!node)
+            return;
+        if (!node->state().focused)
+            if (QAccessibleInterface* child = node->focusChild(); child && child->state().focused)
+                node = child;
+        QAccessibleEvent told(node, QAccessible::Focus);
+        QAccessible::updateAccessibility(&told);
     }
 
-    static inline QList<QPointer<QAbstractItemView>> s_held;
     static inline QAccessible::UpdateHandler s_previous = nullptr;
     static inline bool s_installed = false;
 };
@@ -378,7 +368,7 @@ private:
 bool FocusTeller::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view && event->type() == QEvent::FocusIn && QAccessible::isActive())
-        FocusGate::hold(m_view);
+        FocusGate::hold();
     return QObject::eventFilter(watched, event);
 }
 

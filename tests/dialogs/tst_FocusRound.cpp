@@ -241,7 +241,7 @@ QStringList roundOnce(QWidget* window, const QString& where)
 
 // The top-level window classes the sources define: those made from a Qt window class, or
 // from a plain widget made as a window, and the classes made from those, less the bases of
-// others. Message boxes made in the sources count as "QMessageBox".
+// others; and Qt's message boxes and choosers that the sources make.
 QSet<QString> windowClassesInSources()
 {
     // The build folder (the program's, else the one above the tests') names its sources.
@@ -258,7 +258,8 @@ QSet<QString> windowClassesInSources()
     static const QRegularExpression derives(QStringLiteral(R"(class\s+(\w+)\s*(?:final\s*)?:\s*public\s+(\w+))"));
     static const QRegularExpression madeAsWindow(
         QStringLiteral(R"((\w+)::\1\([^)]*\)\s*:\s*QWidget\([^)]*Qt::(?:Window|Tool|Dialog)\b)"));
-    static const QRegularExpression messageBox(QStringLiteral(R"(new\s+QMessageBox\b)"));
+    static const QRegularExpression qtDialog(
+        QStringLiteral(R"(\b(QMessageBox|QFileDialog|QColorDialog|QFontDialog)(?:\s*\(|::get))"));
     QHash<QString, QString> baseOf;
     QSet<QString> windows{QStringLiteral("QDialog"), QStringLiteral("QMainWindow"), QStringLiteral("QMessageBox")};
     QSet<QString> found;
@@ -275,8 +276,8 @@ QSet<QString> windowClassesInSources()
         }
         for (auto m = madeAsWindow.globalMatch(text); m.hasNext();)
             windows.insert(m.next().captured(1));
-        if (messageBox.match(text).hasMatch())
-            found.insert(QStringLiteral("QMessageBox"));
+        for (auto m = qtDialog.globalMatch(text); m.hasNext();)
+            found.insert(m.next().captured(1));
     }
     for (bool grew = true; grew;) {
         grew = false;
@@ -360,7 +361,8 @@ void tst_FocusRound::oneFocusAtEachStop_data()
 {
     QTest::addColumn<QString>("which");
     for (const char* row : {"terminal", "table dialogs", "Send String", "Macros", "Send Progress", "Transfer Progress",
-                            "Help", "About", "Error Report", "Debug", "message box", "message box, selectable"})
+                            "Help", "About", "Error Report", "Debug", "message box", "message box, selectable",
+                            "file chooser", "colour chooser", "font chooser"})
         QTest::newRow(row) << QString::fromLatin1(row);
 }
 
@@ -440,27 +442,40 @@ QStringList tst_FocusRound::roundWindow(const QString& which)
     }
     if (which == QLatin1String("Debug"))
         return owned(debug::instance());
-    // A message box as the program asks: its buttons, the default one focused.
-    QStringList problems{QStringLiteral("the message box did not open")};
-    Prompter::Message m;
-    m.title = QStringLiteral("Quillmar");
-    m.text = QStringLiteral("Start with a connection to a port?");
-    m.explanation = QStringLiteral("You can change this later in the preferences.");
-    m.buttons = {QStringLiteral("Connect"), QStringLiteral("Not Now"), QStringLiteral("Cancel")};
-    m.cancelButton = 2;
-    m.parent = m_w;
-    m.selectable = which.endsWith(QLatin1String("selectable"));
+    // The modal windows the program asks through: rounded from inside their loop.
+    QStringList problems{which + QStringLiteral(" did not open")};
     QTimer::singleShot(0, this, [&] {
-        (void)QTest::qWaitFor([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }, 10000);
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
+        (void)QTest::qWaitFor([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); }, 10000);
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal)
             return;
-        if (TableDialogs::showActive(box))
-            problems = roundShown(box, nullptr);
-        box->reject();
+        if (TableDialogs::showActive(modal))
+            problems = roundShown(modal, nullptr);
+        modal->reject();
     });
     RealPrompter prompter;
-    (void)prompter.message(m);
+    if (which == QLatin1String("file chooser")) {
+        Prompter::FileRequest r;
+        r.title = QStringLiteral("Open Settings");
+        r.prompt = QStringLiteral("Choose the settings to open.");
+        r.parent = m_w;
+        (void)prompter.openFile(r);
+    } else if (which == QLatin1String("colour chooser")) {
+        (void)prompter.selectColor(Qt::red, QStringLiteral("Text Colour"), m_w);
+    } else if (which == QLatin1String("font chooser")) {
+        (void)prompter.selectFont(QApplication::font(), QStringLiteral("Font"), m_w);
+    } else {
+        // A message box as the program asks: its buttons, the default one focused.
+        Prompter::Message m;
+        m.title = QStringLiteral("Quillmar");
+        m.text = QStringLiteral("Start with a connection to a port?");
+        m.explanation = QStringLiteral("You can change this later in the preferences.");
+        m.buttons = {QStringLiteral("Connect"), QStringLiteral("Not Now"), QStringLiteral("Cancel")};
+        m.cancelButton = 2;
+        m.parent = m_w;
+        m.selectable = which.endsWith(QLatin1String("selectable"));
+        (void)prompter.message(m);
+    }
     return problems;
 }
 
