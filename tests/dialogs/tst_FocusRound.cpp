@@ -34,6 +34,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -218,6 +219,8 @@ QStringList roundOnce(QWidget* window, const QString& where)
         return {where + QStringLiteral(": no control of the window has the focus as it opens")};
     QStringList problems = stopProblems(window, where, false, nullptr);
     QWidget* at = start;
+    QStringList stops{nameOf(start)};
+    const auto said = qScopeGuard([&] { qInfo("%s: %s", qPrintable(where), qPrintable(stops.join(QStringLiteral(" > ")))); });
     for (int stop = 0; stop < 200; ++stop) {
         g_told.clear();
         g_toldNames.clear();
@@ -232,6 +235,7 @@ QStringList roundOnce(QWidget* window, const QString& where)
         if (!now || now == at || now->window() != window)
             return problems << QStringLiteral("%1: the focus stays or leaves at %2").arg(where, nameOf(at));
         problems << stopProblems(window, where, true, at);
+        stops << nameOf(now);
         at = now;
         if (at == start)
             return problems;
