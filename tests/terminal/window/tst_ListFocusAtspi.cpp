@@ -31,6 +31,8 @@ private:
     // The nodes of the window that are shown and report the focus.
     QList<AtspiNode> focused(const AtspiNode& window);
     QString describe(const QList<AtspiNode>& nodes);
+    // The focused nodes once two looks in a row find the same (none after a long wait).
+    QList<AtspiNode> settledFocus(const AtspiNode& window);
     // The next stop after the keys: the focus moved from `from` to one node alone, and a focus
     // event was heard for it. An invalid node, with `why` said, when not.
     AtspiNode moveFocus(const AtspiNode& window, const QString& keys, const AtspiNode& from, QString& why);
@@ -120,6 +122,18 @@ QString tst_ListFocusAtspi::describe(const QList<AtspiNode>& nodes)
     return said.join(QStringLiteral(", "));
 }
 
+QList<AtspiNode> tst_ListFocusAtspi::settledFocus(const AtspiNode& window)
+{
+    QList<AtspiNode> now;
+    QString before;
+    if (!QTest::qWaitFor([&] {
+            now = focused(window);
+            return !now.isEmpty() && std::exchange(before, describe(now)) == describe(now);
+        }, 30000))
+        return {};
+    return now;
+}
+
 AtspiNode tst_ListFocusAtspi::moveFocus(const AtspiNode& window, const QString& keys, const AtspiNode& from, QString& why)
 {
     m_reader->clearEvents();
@@ -163,13 +177,7 @@ AtspiNode tst_ListFocusAtspi::moveFocus(const AtspiNode& window, const QString& 
 void tst_ListFocusAtspi::theTerminalsViewIsOneFocus()
 {
     // The plain view as the window opens: the text area, not its viewport too.
-    const AtspiNode terminal = window(QStringLiteral("peer"));
-    QList<AtspiNode> now;
-    QString before;
-    QVERIFY(QTest::qWaitFor([&] {
-        now = focused(terminal);
-        return !now.isEmpty() && std::exchange(before, describe(now)) == describe(now);
-    }, 30000));
+    const QList<AtspiNode> now = settledFocus(window(QStringLiteral("peer")));
     QVERIFY2(now.size() == 1, qPrintable(describe(now)));
     QCOMPARE(m_reader->name(now.first()), QStringLiteral("Received Text"));
 }
@@ -228,12 +236,7 @@ void tst_ListFocusAtspi::oneFocusAtEachStop()
     QVERIFY2(dialog.isValid(), qPrintable(keys + menu + QStringLiteral(" opened no ") + title));
 
     // Where the focus is as it opens: in a window of pages, the list (its current row).
-    QList<AtspiNode> first;
-    QString before;
-    QVERIFY(QTest::qWaitFor([&] {
-        first = focused(dialog);
-        return !first.isEmpty() && std::exchange(before, describe(first)) == describe(first);
-    }, 30000));
+    const QList<AtspiNode> first = settledFocus(dialog);
     QVERIFY2(first.size() == 1, qPrintable(QStringLiteral("as it opens: ") + describe(first)));
     const uint firstRole = m_reader->role(first.first());
     int rounds = 1;
