@@ -3,8 +3,8 @@
 // listens, and a quick key meets the window before the one typed first comes back. Alt and a
 // letter still open that menu of a terminal's bar, and choosing a row that opens a dialog in
 // a list of the options dialog opens it once, whether the list's pop-up was worked by keys
-// or by the mouse, or the closed list took Return. The same with no reader, and once the
-// reader has gone after holding earlier keys.
+// or by the mouse, or the closed list took Return. The same with no reader, and with a reader
+// that goes just before the key that decides (the menu's letter, Return).
 #include "TableDialogs.h"
 #include "TestEvents.h"
 #include "TestMain.h"
@@ -62,16 +62,20 @@ private slots:
     void actionRowsOpenOneDialog();
 
 private:
-    // Before the keys of a test: the reader listening, gone after an earlier key, or none.
+    // Before the keys of a test: the reader listening throughout, gone before the key that
+    // decides (with Alt held, before the menu's letter; before Return), or none.
     void setReader(const QString& reader);
     // A key typed into the window (or the pop-up open over it), with the reader holding it
     // (when it does) until the next key has come in.
     void type(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Everything typed has come back from the reader and been handled.
     void settle();
+    // The reader "gone" has held the keys so far and goes now.
+    void beforeDecidingKey();
 
     HoldingBridge* m_bridge = nullptr;
     QPointer<QWidget> m_w;
+    QString m_reader;
 };
 
 void tst_HeldKeys::initTestCase()
@@ -102,13 +106,21 @@ void tst_HeldKeys::cleanup()
 
 void tst_HeldKeys::setReader(const QString& reader)
 {
+    m_reader = reader;
     if (reader == u"none")
         return;
     // A key the reader held, so the program has met one.
     m_bridge->holding = true;
     type(m_w->windowHandle(), Qt::Key_Shift);
     settle();
-    m_bridge->holding = reader == u"listening";
+}
+
+void tst_HeldKeys::beforeDecidingKey()
+{
+    if (m_reader != u"gone")
+        return;
+    settle();
+    m_bridge->holding = false;
 }
 
 void tst_HeldKeys::type(QWindow* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -145,7 +157,15 @@ void tst_HeldKeys::menuLetters()
         const QKeySequence letter = QKeySequence::mnemonic(entry->text());
         QVERIFY2(!letter.isEmpty(), qPrintable(entry->text()));
         ++menus;
-        type(window, Qt::Key(letter[0].key()), Qt::AltModifier);
+        m_bridge->holding = reader != u"none";
+        // Alt, the letter and the releases, each a key of its own as a keyboard sends them.
+        const Qt::Key key = Qt::Key(letter[0].key());
+        m_bridge->giveBack();
+        QTest::simulateEvent(window, true, Qt::Key_Alt, Qt::NoModifier, QString(), false);
+        beforeDecidingKey();
+        QTest::simulateEvent(window, true, key, Qt::AltModifier, QString(), false);
+        QTest::simulateEvent(window, false, key, Qt::AltModifier, QString(), false);
+        QTest::simulateEvent(window, false, Qt::Key_Alt, Qt::AltModifier, QString(), false);
         settle();
         QVERIFY2(QApplication::activePopupWidget() == entry->menu(),
                  qPrintable(QStringLiteral("%1 opened %2").arg(letter.toString(), QApplication::activePopupWidget()
@@ -219,6 +239,7 @@ void tst_HeldKeys::actionRowsOpenOneDialog()
             settle();
         }
         QCOMPARE(popup->currentText(), row);
+        beforeDecidingKey();
         type(window, Qt::Key_Return);
     } else {
         type(window, Qt::Key_Down, Qt::AltModifier);
@@ -235,6 +256,7 @@ void tst_HeldKeys::actionRowsOpenOneDialog()
                 settle();
             }
             QCOMPARE(view->currentIndex().row(), target);
+            beforeDecidingKey();
             type(window, Qt::Key_Return);
         }
     }
