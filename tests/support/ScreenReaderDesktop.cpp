@@ -113,25 +113,20 @@ bool ScreenReaderDesktop::choose(const AtspiNode& menuBar, const QString& menu, 
     // The menu opened with Alt and its letter (its items are enabled as it shows), the item
     // pressed as a screen reader's command presses it: a letter typed on a loaded machine
     // may come after the menu has let the keyboard go, and the terminal would send it.
-    // A try that did not open the menu may have left the menu bar holding the keyboard: Escape
-    // gives it back before the next.
-    QStringList tried;
-    for (int tries = 0; tries < 3; ++tries) {
-        if (tries > 0)
-            type(QStringLiteral("Escape"));
-        type(QStringLiteral("alt+") + menu.at(0).toLower());
-        if (!QTest::qWaitFor(shown, 15000)) {
-            tried << QStringLiteral("the menu did not show");
-            continue;
-        }
+    // One try: a chord that opens no menu is a fault of the program.
+    QString tried;
+    type(QStringLiteral("alt+") + menu.at(0).toLower());
+    if (!QTest::qWaitFor(shown, 15000)) {
+        tried = QStringLiteral("the menu did not show");
+    } else {
         const bool acted = m_reader->doAction(found, QStringLiteral("Press"));
         const bool pressed = acted && QTest::qWaitFor(done, 30000);
         if (shown())
             type(QStringLiteral("Escape"));
         if (pressed)
             return true;
-        tried << (acted ? QStringLiteral("no effect seen") : QStringLiteral("the press was refused"));
+        tried = acted ? QStringLiteral("no effect seen") : QStringLiteral("the press was refused");
     }
-    qWarning("%s > %s: %s", qPrintable(menu), qPrintable(item), qPrintable(tried.join(QStringLiteral("; "))));
+    qWarning("%s > %s: %s", qPrintable(menu), qPrintable(item), qPrintable(tried));
     return false;
 }
