@@ -89,6 +89,36 @@ AtspiNode ScreenReaderDesktop::window(const QString& namePrefix, int timeoutMs)
     return found;
 }
 
+QList<AtspiNode> ScreenReaderDesktop::focused(const AtspiNode& window)
+{
+    QList<AtspiNode> found;
+    QList<AtspiNode> toVisit{window};
+    for (int visited = 0; !toVisit.isEmpty() && visited < 5000; ++visited) {
+        const AtspiNode node = toVisit.takeLast();
+        const QSet<int> states = m_reader->states(node);
+        if (!states.contains(Atspi::StateShowing))
+            continue;
+        if (states.contains(Atspi::StateFocused))
+            found << node;
+        toVisit += m_reader->children(node);
+    }
+    return found;
+}
+
+void ScreenReaderDesktop::closeWindowsBut(const QString& namePrefix)
+{
+    const auto open = [&] {
+        for (const AtspiNode& w : m_reader->children(m_reader->applications().value(0)))
+            if (!m_reader->name(w).startsWith(namePrefix) && m_reader->states(w).contains(Atspi::StateShowing))
+                return true;
+        return false;
+    };
+    for (int tries = 0; tries < 4 && open(); ++tries) {
+        type(QStringLiteral("Escape"));
+        (void)QTest::qWaitFor([&] { return !open(); }, 10000);
+    }
+}
+
 void ScreenReaderDesktop::type(const QString& keys)
 {
     for (const QString& key : keys.split(u' ', Qt::SkipEmptyParts))

@@ -29,8 +29,7 @@ private:
     AtspiNode window(const QString& namePrefix, int timeoutMs = 60000) { return m_desktop.window(namePrefix, timeoutMs); }
     // The first node under `root`, breadth first, that the predicate takes; waited for.
     AtspiNode find(const AtspiNode& root, const std::function<bool(const AtspiNode&)>& take, int timeoutMs = 30000);
-    // The nodes of the window that are shown and report the focus.
-    QList<AtspiNode> focused(const AtspiNode& window);
+    QList<AtspiNode> focused(const AtspiNode& window) { return m_desktop.focused(window); }
     // The program's shown windows whose name begins so.
     int shownWindows(const QString& namePrefix);
 
@@ -88,22 +87,6 @@ AtspiNode tst_ReaderKeysAtspi::find(const AtspiNode& root, const std::function<b
         }
         return false;
     }, timeoutMs);
-    return found;
-}
-
-QList<AtspiNode> tst_ReaderKeysAtspi::focused(const AtspiNode& window)
-{
-    QList<AtspiNode> found;
-    QList<AtspiNode> toVisit{window};
-    for (int visited = 0; !toVisit.isEmpty() && visited < 5000; ++visited) {
-        const AtspiNode node = toVisit.takeLast();
-        const QSet<int> states = m_reader->states(node);
-        if (!states.contains(Atspi::StateShowing))
-            continue;
-        if (states.contains(Atspi::StateFocused))
-            found << node;
-        toVisit += m_reader->children(node);
-    }
     return found;
 }
 
@@ -213,17 +196,7 @@ void tst_ReaderKeysAtspi::actionRowOpensOneDialog()
 
 void tst_ReaderKeysAtspi::cleanup()
 {
-    // A window a failed check left open goes, so the next opens over the terminal.
-    const auto open = [&] {
-        for (const AtspiNode& w : m_reader->children(m_app))
-            if (!m_reader->name(w).startsWith(QLatin1String("peer")) && m_reader->states(w).contains(Atspi::StateShowing))
-                return true;
-        return false;
-    };
-    for (int tries = 0; tries < 4 && open(); ++tries) {
-        type(QStringLiteral("Escape"));
-        (void)QTest::qWaitFor([&] { return !open(); }, 10000);
-    }
+    m_desktop.closeWindowsBut(QStringLiteral("peer"));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_ReaderKeysAtspi)
