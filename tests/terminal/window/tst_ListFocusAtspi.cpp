@@ -74,17 +74,7 @@ void tst_ListFocusAtspi::cleanupTestCase()
 
 void tst_ListFocusAtspi::cleanup()
 {
-    // A window a failed check left open goes, so the next opens over the terminal.
-    const auto open = [&] {
-        for (const AtspiNode& w : m_reader->children(m_app))
-            if (!m_reader->name(w).startsWith(QLatin1String("peer")) && m_reader->states(w).contains(Atspi::StateShowing))
-                return true;
-        return false;
-    };
-    for (int tries = 0; tries < 3 && open(); ++tries) {
-        type(QStringLiteral("Escape"));
-        (void)QTest::qWaitFor([&] { return !open(); }, 10000);
-    }
+    m_desktop.closeWindowsBut(QStringLiteral("peer"));
 }
 
 void tst_ListFocusAtspi::type(const QString& keys)
@@ -99,19 +89,7 @@ AtspiNode tst_ListFocusAtspi::window(const QString& namePrefix, int timeoutMs)
 
 QList<AtspiNode> tst_ListFocusAtspi::focused(const AtspiNode& window)
 {
-    // Only what is shown: the pages not shown and the closed pop-ups' lists are passed by.
-    QList<AtspiNode> found;
-    QList<AtspiNode> toVisit{window};
-    for (int visited = 0; !toVisit.isEmpty() && visited < 5000; ++visited) {
-        const AtspiNode node = toVisit.takeLast();
-        const QSet<int> states = m_reader->states(node);
-        if (!states.contains(Atspi::StateShowing))
-            continue;
-        if (states.contains(Atspi::StateFocused))
-            found << node;
-        toVisit += m_reader->children(node);
-    }
-    return found;
+    return m_desktop.focused(window);
 }
 
 QString tst_ListFocusAtspi::describe(const QList<AtspiNode>& nodes)
