@@ -7,6 +7,7 @@
 #include "menus/MainMenuDefinition.h"
 #include "platform/ModalFocusReturn.h"
 #include "platform/NamedMutex.h"
+#include "platform/WindowPlacement.h"
 #include "system/IPC_Socket.h"
 #include "system/caffeineDrip.h"
 #include "terminal/control/TerminalControl.h"
@@ -27,6 +28,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv), m_windowRegistry(st
     setOrganizationName(QString());
     Seams::install(&m_seams);
     installEventFilter(new ModalFocusReturn(this));
+    installEventFilter(new ShownWindowsOnScreen(this));
     WebsiteUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/"));
     DonationUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/donate?purpose=Quillmar%20Development"));
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
