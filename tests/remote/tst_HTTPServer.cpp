@@ -71,8 +71,9 @@ def raw(data, pause=0):
             break
         out += c
     return out
-def read_to_end(s, size=65536, pause=0):
-    out, end = b'', 'clean'
+def read_to_end(s, size=65536, pause=0, poke=0):
+    # poke: a byte sent that often while reading.
+    out, end, poked = b'', 'clean', time.time()
     try:
         while True:
             c = s.recv(size)
@@ -80,6 +81,9 @@ def read_to_end(s, size=65536, pause=0):
                 break
             out += c
             time.sleep(pause)
+            if poke and time.time() - poked > poke:
+                s.send(b'p')
+                poked = time.time()
     except ConnectionResetError:
         end = 'reset'
     return out, end
@@ -556,19 +560,8 @@ s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
 s.settimeout(20)
 s.connect(('127.0.0.1', port))
 s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
-out, end, start, sent = b'', 'clean', time.time(), time.time()
-try:
-    while True:
-        c = s.recv(4096)
-        if not c:
-            break
-        out += c
-        time.sleep(0.01)
-        if time.time() - sent > 0.2:
-            s.send(b'p')
-            sent = time.time()
-except ConnectionResetError:
-    end = 'reset'
+start = time.time()
+out, end = read_to_end(s, 4096, 0.01, 0.2)
 head, _, body = out.partition(b'\r\n\r\n')
 print('WHOLE', b'Content-Length: %d' % len(body) in head, b'<pre>' + b'x' * 1048576 + b'</pre>' in body, end,
       time.time() - start > 2)

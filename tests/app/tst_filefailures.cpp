@@ -1,27 +1,37 @@
+// Files that cannot be written or read, on every path a user or a script meets them.
 // Every way a settings file or a session file is named by a save, each with a target that
 // cannot take it (a terminal device, a FIFO, a folder, a path in a missing folder, a write
 // cut short) and with a regular file: a refused or failed save keeps the window's document
 // and title (the application's session file) as they were, so the next Save goes where it
-// went before; a save that succeeds makes the file the document.
+// went before; a save that succeeds makes the file the document. And every message about a
+// file that could not be written or read says why: settings files saved and opened, session
+// files saved and opened, capture files started and appended to, received data saved, the
+// preferences file written and read. Where the message's form gives the system's error
+// number the number comes with its text ("Error: 2 (No such file or directory)"), elsewhere
+// the text alone; a path the program refuses itself says what it is.
 #include "PtyPair.h"
-#include "TestFiles.h"
 #include "TestApp.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "app/App.h"
 #include "automation/ScriptEngine.h"
 #include "dialogs/DialogTerminal.h"
 #include "platform/PrefsFolder.h"
+#include "prefs/PreferencesNew.h"
 #include "prefs/SessionStore.h"
 #include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/SettingsDocument.h"
 #include "terminal/settings/SettingsRules.h"
+#include "terminal/views/TerminalViews.h"
 #include "ui/WindowRegistry.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <csignal>
@@ -29,7 +39,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-class tst_SaveTargets : public QObject {
+class tst_FileFailures : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -37,12 +47,14 @@ private slots:
     void cleanup();
     void failedSaveKeepsTheDocument_data();
     void failedSaveKeepsTheDocument();
+    void messagesSayWhy_data();
+    void messagesSayWhy();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
-namespace savetargets_test {
+namespace filefailures_test {
 
 const QString kSaveAs = QStringLiteral("Save As");
 const QString kSaveFirst = QStringLiteral("Save without a document");
@@ -92,14 +104,19 @@ private:
     struct rlimit m_old {};
 };
 
-}  // namespace savetargets_test
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
 
-void tst_SaveTargets::initTestCase()
+}  // namespace filefailures_test
+
+void tst_FileFailures::initTestCase()
 {
     TestApp::createPrefsStores();
 }
 
-void tst_SaveTargets::init()
+void tst_FileFailures::init()
 {
     TestSeams::reset();
     // New windows on the NULL connection: no question about a missing port.
@@ -110,7 +127,7 @@ void tst_SaveTargets::init()
     m_dir = std::make_unique<QTemporaryDir>();
 }
 
-void tst_SaveTargets::cleanup()
+void tst_FileFailures::cleanup()
 {
     App* app = App::instance();
     app->SuppressDialogs = true;
@@ -128,9 +145,9 @@ void tst_SaveTargets::cleanup()
     QVERIFY2(TestSeams::prompter()->unexpected().isEmpty(), qPrintable(TestSeams::prompter()->unexpected().join("; ")));
 }
 
-void tst_SaveTargets::failedSaveKeepsTheDocument_data()
+void tst_FileFailures::failedSaveKeepsTheDocument_data()
 {
-    using namespace savetargets_test;
+    using namespace filefailures_test;
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("kind");
     for (const QString& path : {kSaveAs, kSaveFirst, kSaveAtClose, kSessionContinue, kSessionFile, kCommand, kTempDocument}) {
@@ -142,9 +159,9 @@ void tst_SaveTargets::failedSaveKeepsTheDocument_data()
     }
 }
 
-void tst_SaveTargets::failedSaveKeepsTheDocument()
+void tst_FileFailures::failedSaveKeepsTheDocument()
 {
-    using namespace savetargets_test;
+    using namespace filefailures_test;
     QFETCH(QString, path);
     QFETCH(QString, kind);
     App* app = App::instance();
@@ -297,5 +314,137 @@ void tst_SaveTargets::failedSaveKeepsTheDocument()
     }
 }
 
-QUILLMAR_TEST_MAIN(tst_SaveTargets)
-#include "tst_savetargets.moc"
+void tst_FileFailures::messagesSayWhy_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("reason");  // the last line of the message's explanation
+    // Each place with its form: the error's number shown ("Error: n (text)"), or its text.
+    const QList<QPair<QString, bool>> places{
+        {"settings saved", true},   {"settings opened", true}, {"session saved", true},
+        {"session opened", false},  {"capture started", false}, {"capture appended", false},
+        {"received data saved", false}, {"preferences written", false}, {"preferences read", false},
+    };
+    const QString missing = "No such file or directory";
+    const QString notFolder = "Not a directory";
+    for (const auto& [place, numbered] : places) {
+        // A missing preferences file is no failure: the first start has none.
+        if (place != "preferences read")
+            QTest::newRow(qPrintable(place + ", missing folder"))
+                << place << "missing folder" << (numbered ? "Error: 2 (" + missing + ")" : missing);
+        QTest::newRow(qPrintable(place + ", file for a folder"))
+            << place << "file for a folder" << (numbered ? "Error: 20 (" + notFolder + ")" : notFolder);
+        QTest::newRow(qPrintable(place + ", FIFO")) << place << "FIFO" << "It is a FIFO (named pipe), not a regular file.";
+        QTest::newRow(qPrintable(place + ", folder")) << place << "folder" << "It is a folder, not a regular file.";
+    }
+}
+
+void tst_FileFailures::messagesSayWhy()
+{
+    using namespace filefailures_test;
+    QFETCH(QString, place);
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
+    App* app = App::instance();
+    auto* p = TestSeams::prompter();
+
+    // The file: its name in a folder of its own, or the preferences file in its folder.
+    std::unique_ptr<PreferencesNew> prefs;
+    QString folder = m_dir->filePath("files");
+    QString name = QStringLiteral("target.txt");
+    if (place.startsWith("preferences")) {
+        prefs = std::make_unique<PreferencesNew>(QStringLiteral("Quillmar"), m_dir->filePath("config"));
+        prefs->Put(QStringLiteral("Key"), QStringLiteral("value"));
+        folder = QFileInfo(prefs->PrefsFile()).absolutePath();
+        name = QFileInfo(prefs->PrefsFile()).fileName();
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+    }
+    const QString target = QDir(folder).filePath(name);
+    if (failure == "missing folder") {
+        QVERIFY(QDir(folder).removeRecursively());
+    } else if (failure == "file for a folder") {
+        QVERIFY(QDir(folder).removeRecursively());
+        TestFiles::writeBytes(folder, "a file where the folder should be");
+    } else if (failure == "FIFO") {
+        QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0600) == 0);
+    } else {
+        QVERIFY(QDir().mkpath(target));
+    }
+
+    TerminalControl* w = app->NewTerminal();
+    QVERIFY(w);
+    w->settings<ConnectionSettings>().PortName = QStringLiteral("NULL");
+    w->connectPort();
+    QVERIFY(w->portOpen());
+    QString text;
+    QString said;  // what the explanation says before the reason
+    if (place == "settings saved") {
+        p->answerFile(target);
+        p->answerButton(QStringLiteral("OK"));
+        choose(w, "FileSaveAs");
+        text = "Error writing settings file.";
+        said = native(target) + " could not be written.";
+    } else if (place == "settings opened") {
+        // As File > Open, a session or the automation has the window read it.
+        p->answerButton(QStringLiteral("OK"));
+        QVERIFY(!w->loadSettingsFile(target));
+        text = "Error reading settings file.";
+        const bool opened = failure == "FIFO" || failure == "folder";
+        said = native(target) + (opened ? " could not be read." : " could not be opened.");
+    } else if (place == "session saved") {
+        QVERIFY(w->saveSettingsTo(m_dir->filePath("window.QuillmarSettings")));
+        p->answerFile(target);
+        p->answerButton(QStringLiteral("OK"));
+        QVERIFY(!app->DoSaveSession(true));
+        text = "Error writing session file.";
+        said = QFileInfo(target).absoluteFilePath() + " could not be written.";
+    } else if (place == "session opened") {
+        p->answerFile(target);
+        p->answerButton(QStringLiteral("OK"));
+        app->DoLoadSession();
+        text = "The session could not be loaded.";
+        said = QFileInfo(target).absoluteFilePath();
+    } else if (place == "capture started" || place == "capture appended") {
+        p->answerFile(target);
+        p->answerButton(QStringLiteral("OK"));
+        choose(w, place == "capture started" ? "CapturetoTextfileStart" : "CapturetoTextFileAppend");
+        text = "An error occured.";
+        said = place == "capture started" ? "The capture file could not be created." : "The capture file could not be opened.";
+    } else if (place == "received data saved") {
+        w->receiveBuffer()->append("received");
+        QMenu menu;
+        QVERIFY(TestTerminal::views(w).plainContextMenu(TestTerminal::textField(w), &menu));
+        QAction* item = nullptr;
+        for (QAction* a : menu.actions())
+            if (a->text() == u"Save Receive Buffer Contents...")
+                item = a;
+        QVERIFY(item && item->isEnabled());
+        p->answerFile(target);
+        p->answerButton(QStringLiteral("OK"));
+        TestTerminal::views(w).plainContextMenuAction(TestTerminal::textField(w), item);
+        text = "An error occured.";
+        said = "The data could not be written to " + target + ".";
+    } else if (place == "preferences written") {
+        p->answerButton(QStringLiteral("OK"));
+        QVERIFY(!prefs->WriteFile());
+        text = "Error creating preferences file.";
+    } else {
+        p->answerButton(QStringLiteral("OK"));
+        QVERIFY(!prefs->ReadFile());
+        text = "Error reading preferences.";
+    }
+
+    QVERIFY2(!p->messages().isEmpty(), qPrintable(p->questions().join("; ")));
+    const Prompter::Message shown = p->messages().first();
+    QCOMPARE(shown.text, text);
+    if (place.startsWith("preferences")) {
+        // "Error: " and the reason, as the preferences' own messages put it.
+        QVERIFY2(shown.explanation.startsWith("Error: " + reason), qPrintable(shown.explanation));
+    } else {
+        QCOMPARE(shown.explanation, said + "\n" + reason);
+    }
+}
+
+QUILLMAR_TEST_MAIN(tst_FileFailures)
+#include "tst_filefailures.moc"
