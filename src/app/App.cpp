@@ -9,6 +9,7 @@
 #include "menus/MainMenuDefinition.h"
 #include "platform/ModalFocusReturn.h"
 #include "platform/NamedMutex.h"
+#include "platform/WindowPlacement.h"
 #include "system/IPC_Socket.h"
 #include "system/caffeineDrip.h"
 #include "terminal/control/TerminalControl.h"
@@ -31,6 +32,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv), m_windowRegistry(st
     installEventFilter(new ModalFocusReturn(this));
     AccessibleFocus::install();
     RadioTabStop::install();
+    installEventFilter(new ShownWindowsOnScreen(this));
     WebsiteUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/"));
     DonationUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/donate?purpose=Quillmar%20Development"));
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
