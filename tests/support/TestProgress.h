@@ -29,9 +29,19 @@
 inline constexpr int kProgressStallMs = 60000;
 inline constexpr int kProgressLookMs = 10;
 // How much a child process may take of processor time, and of time on the clock, without
-// doing what a wait for it waits for (see waitOnChild).
+// doing what a wait for it waits for (see waitOnChild). Of those that succeed on a loaded
+// machine the longest takes 22 s (a paced client), and the most processor time a child
+// uses in one is 1.5 s (the sanitized program's start).
 inline constexpr int kChildCpuMs = 60000;
-inline constexpr int kChildWallMs = 120000;
+inline constexpr int kChildWallMs = 90000;
+
+// How many times slower this build runs the tests (QUILLMAR_TEST_TIMEOUT_SCALE, which CTest
+// gives each test: the sanitizer build's), 1 to 20.
+inline int testTimeScale()
+{
+    static const int scale = qBound(1, qEnvironmentVariableIntValue("QUILLMAR_TEST_TIMEOUT_SCALE"), 20);
+    return scale;
+}
 
 namespace test_progress_detail {
 
@@ -115,7 +125,7 @@ inline qint64 processCpuMs(qint64 pid)
 // so that a change of it shows nothing).
 struct ChildBound {
     int cpuMs = kChildCpuMs;
-    int wallMs = kChildWallMs;
+    int wallMs = kChildWallMs * testTimeScale();
 };
 
 // waitOnChild(): until done() holds. False once the child `pid` has used bound.cpuMs of

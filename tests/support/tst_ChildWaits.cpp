@@ -97,7 +97,7 @@ void tst_ChildWaits::waitsGiveUpByThemselves()
     QFETCH(QString, what);
     TempPrefs prefs;
     // An idle child fails on the clock, a busy one on its processor time long before.
-    const ChildBound bound = child == Child::Busy ? ChildBound{500, 60000} : ChildBound{60000, 3000};
+    const ChildBound bound = child == Child::Busy ? ChildBound{500, 60000} : ChildBound{60000, 2000};
     const QString why = child == Child::Busy   ? QStringLiteral("; the child used [\\d.]+ s of processor time, the most allowed")
                         : child == Child::Idle ? QStringLiteral(", the time allowed; the child used [\\d.]+ s of processor time")
                                                : QStringLiteral("; the child ended, having used [\\d.]+ s of processor time");
