@@ -10,6 +10,10 @@
 // The event loop runs all the while, without the sleeps between rounds of QTest::qWaitFor
 // (a stop-and-wait exchange would go one step per sleep): done() and progress() are looked
 // at every kProgressLookMs, after the events that came meanwhile.
+//
+// waitOnChild(): waits for a child process to do something (print a line, end). It fails by
+// itself within a bound of the child's own: the processor time it uses meanwhile, and the
+// time on the clock.
 #pragma once
 
 #include <QCoreApplication>
@@ -131,11 +135,11 @@ struct ChildBound {
 // waitOnChild(): until done() holds. False once the child `pid` has used bound.cpuMs of
 // processor time since the wait began, once bound.wallMs have passed, or once the child is
 // gone while done() does not hold; a warning then says which, after `what` (what was waited
-// for), with the time waited and the processor time the child used; so does `reached`.
+// for), with the time waited and the processor time the child used.
 //
 //   QVERIFY(waitOnChild(pid, "the first line", [&] { return child.canReadLine(); }));
 template <class Done>
-bool waitOnChild(qint64 pid, const QString& what, Done done, ChildBound bound = {}, QString* reached = nullptr)
+bool waitOnChild(qint64 pid, const QString& what, Done done, ChildBound bound = {})
 {
     const qint64 cpuAtStart = processCpuMs(pid);
     QElapsedTimer clock;
@@ -170,7 +174,5 @@ bool waitOnChild(qint64 pid, const QString& what, Done done, ChildBound bound = 
         : why == TooLong   ? QStringLiteral("%1, the time allowed; the child used %2 s of processor time").arg(waited, used)
                            : QStringLiteral("%1; the child ended, having used %2 s of processor time").arg(waited, used);
     qWarning("%s", qPrintable(text));
-    if (reached)
-        *reached = text;
     return false;
 }
