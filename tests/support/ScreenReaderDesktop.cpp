@@ -44,7 +44,7 @@ bool ScreenReaderDesktop::runProgram(const QString& settings)
     m_program = std::make_unique<QuillmarProcess>();
     m_program->runOnDesktop(m_x.display(), m_session.address());
     // Its start over the accessibility bus takes long on a busy machine: waited for while it works.
-    if (!m_program->start({file}) || !m_program->waitWhileWorking([&] { return m_peer->isConnected(); }, 30000)) {
+    if (!m_program->start({file}) || !m_program->waitWhileWorking([&] { return m_peer->isConnected(); }, QStringLiteral("the program connecting to its peer"))) {
         m_error = "the program did not connect to its peer: " + m_program->output();
         return false;
     }
