@@ -258,7 +258,7 @@ std::map<QString, PictureSpec> pictures()
         f.setPixelSize(12);
         f.setBold(true);
         p.setFont(f);
-        p.drawText(QRectF(28, 0, 172, 25), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Quillmar on the web"));
+        p.drawText(QRectF(28, 0, 172, 25), Qt::AlignVCenter | Qt::AlignLeft, QString::fromLatin1(ResourceNames::AboutBadgeText));
     }, 25};
 
     m["quick_menu"] = {20, true, [](QPainter& p) {

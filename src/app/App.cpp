@@ -2,11 +2,14 @@
 
 #include "app/BuildEpoch.h"
 #include "automation/ScriptEngine.h"
+#include "controls/AccessibleFocus.h"
+#include "controls/RadioTabStop.h"
 #include "dialogs/prefs/WinPrefs.h"
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
 #include "platform/ModalFocusReturn.h"
 #include "platform/NamedMutex.h"
+#include "platform/WindowPlacement.h"
 #include "system/IPC_Socket.h"
 #include "system/caffeineDrip.h"
 #include "terminal/control/TerminalControl.h"
@@ -27,6 +30,9 @@ App::App(int& argc, char** argv) : QApplication(argc, argv), m_windowRegistry(st
     setOrganizationName(QString());
     Seams::install(&m_seams);
     installEventFilter(new ModalFocusReturn(this));
+    AccessibleFocus::install();
+    RadioTabStop::install();
+    installEventFilter(new ShownWindowsOnScreen(this));
     WebsiteUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/"));
     DonationUrl = QUrl(QStringLiteral("https://quillmar.example.invalid/donate?purpose=Quillmar%20Development"));
     connect(this, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
@@ -61,7 +67,7 @@ bool App::notify(QObject* receiver, QEvent* event)
         // them here, before any event filter could keep the event.
         if (receiver == this && PopupDeactivation::hold(event))
             return true;
-        return QApplication::notify(receiver, event);
+        return m_keyOrder.notify(receiver, event, [this](QObject* r, QEvent* e) { return QApplication::notify(r, e); });
     } catch (...) {
         reportCurrentException();
     }

@@ -7,6 +7,7 @@
 #include "platform/Seams.h"
 #include "prefs/AppContext.h"
 #include "system/AboutModule.h"
+#include "ui/KeyOrder.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -237,4 +238,5 @@ private:
     bool m_terminating = false;
     Seams m_seams;
     std::unique_ptr<QMenuBar> m_menuBar;
+    KeyOrder m_keyOrder;  // keys held by the accessibility bridge meet the shortcuts in order
 };

@@ -2,6 +2,7 @@
 // the current one lies. Each save and load uses a store of its own.
 #include "app/App.h"
 
+#include "files/FileError.h"
 #include "ui/Globals.h"
 #include "ui/MyMessageDialog.h"
 #include "app/TerminalLink.h"
@@ -44,6 +45,9 @@ bool App::DoSaveSession(bool saveAs)
         return false;
     }
 
+    // The chosen file becomes the session's only once it is written: a refused or failed
+    // save leaves the current one, so the next Save Session does not aim there again.
+    QString target = SessionDocument;
     if (SessionDocument.isEmpty() || saveAs) {
         Prompter::FileRequest r;
         r.title = QStringLiteral("Save Quillmar Session");
@@ -55,18 +59,20 @@ bool App::DoSaveSession(bool saveAs)
         const QString file = seams().prompter().saveFile(r);
         if (file.isEmpty())
             return false;
-        SessionDocument = file;
+        target = file;
     }
 
     QString error;
-    if (store->SaveSession(SessionDocument, &error))
+    int errorNumber = 0;
+    if (store->SaveSession(target, &error, &errorNumber)) {
+        SessionDocument = target;
         return true;
+    }
     // A failed write is a failure for automation as well; it is only not shown then.
     if (!ScriptIsRunning) {
-        QString explanation = QFileInfo(SessionDocument).absoluteFilePath() + QStringLiteral(" could not be written.");
-        if (!error.isEmpty())
-            explanation += QStringLiteral("\nError: ") + error;
-        ErrorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error writing session file."), explanation,
+        ErrorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error writing session file."),
+                     QFileInfo(target).absoluteFilePath() + QStringLiteral(" could not be written.")
+                         + fileErrorSuffix(errorNumber, error),
                      nullptr, false, 3);
     }
     return false;
@@ -93,9 +99,11 @@ void App::LoadSession(const QString& file)
         return;
     SessionDocument = file;
     const std::shared_ptr<SessionStore> store = NewSessionStore();
-    if (!store->LoadSession(file)) {
-        Globals::MsgBoxNew(QStringLiteral("The session could not be loaded.\n\n") + QFileInfo(file).absoluteFilePath(), 48,
-                           QStringLiteral("Quillmar - Warning"));
+    QString why;
+    if (!store->LoadSession(file, &why)) {
+        Globals::MsgBoxNew(QStringLiteral("The session could not be loaded.\n\n")
+                               + withReasonLine(QFileInfo(file).absoluteFilePath(), why),
+                           48, QStringLiteral("Quillmar - Warning"));
         return;
     }
     if (!store->errorLog().isEmpty())

@@ -50,8 +50,7 @@ bool ScriptEngine::SaveSetting(qint64 id, const QString& path)
         const std::optional<QString> file = scriptFilePath(path);
         if (!file)
             return false;
-        w.setDocument(*file);
-        return w.saveSettingsFile(QString(), false, false);
+        return w.saveSettingsTo(*file);
     });
 }
 

@@ -3,7 +3,9 @@
 #include "controls/AccessibleCells.h"
 #include "controls/AccessibleRole.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QHeaderView>
 #include <QListView>
 #include <QTreeView>
@@ -12,8 +14,8 @@ namespace {
 
 const QString kMark = QStringLiteral("qm_accessible_item_view");
 
-// Marks a view given one (a child of it, found by the factory) and tells its current cell
-// as focused when the focus comes to it: after Qt has told the view itself.
+// Marks a view given one (a child of it, found by the factory) and has the focus told once
+// when it comes to the view (FocusGate).
 class FocusTeller : public QObject {
 public:
     explicit FocusTeller(QAbstractItemView* view) : QObject(view), m_view(view)
@@ -309,23 +311,64 @@ private:
     }
 };
 
+// While the focus comes to a view Qt tells the view, and also the cell it makes current on the
+// way in (and a view that shares its selection may tell its own): a reader would hear two or
+// three focus changes for one. Until the focus change is over (the next pass of the event
+// loop) focus events are held, then the node that has the focus is told once: the current
+// cell of a view, or the focus widget itself.
+class FocusGate {
+public:
+    static void hold()
+    {
+        if (s_installed)
+            return;
+        s_installed = true;
+        s_previous = QAccessible::installUpdateHandler(&FocusGate::filter);
+        QMetaObject::invokeMethod(qApp, &FocusGate::release, Qt::QueuedConnection);
+    }
+
+private:
+    static void filter(QAccessibleEvent* event)
+    {
+        if (event->type() != QAccessible::Focus)
+            forward(event);
+    }
+    static void forward(QAccessibleEvent* event)
+    {
+        if (s_previous) {
+            s_previous(event);
+            return;
+        }
+        QAccessible::installUpdateHandler(nullptr);
+        QAccessible::updateAccessibility(event);
+        QAccessible::installUpdateHandler(&FocusGate::filter);
+    }
+    static void release()
+    {
+        s_installed = false;
+        // One installed since goes on as it is.
+        const QAccessible::UpdateHandler now = QAccessible::installUpdateHandler(std::exchange(s_previous, nullptr));
+        if (now != &FocusGate::filter)
+            QAccessible::installUpdateHandler(now);
+        QWidget* focus = QApplication::focusWidget();
+        QAccessibleInterface* node = focus && QAccessible::isActive() ? QAccessible::queryAccessibleInterface(focus) : nullptr;
+        if (!node)
+            return;
+        if (!node->state().focused)
+            if (QAccessibleInterface* child = node->focusChild(); child && child->state().focused)
+                node = child;
+        QAccessibleEvent told(node, QAccessible::Focus);
+        QAccessible::updateAccessibility(&told);
+    }
+
+    static inline QAccessible::UpdateHandler s_previous = nullptr;
+    static inline bool s_installed = false;
+};
+
 bool FocusTeller::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && event->type() == QEvent::FocusIn && QAccessible::isActive()) {
-        // Queued: Qt tells the view once its focus handling is done.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                const Shape s{m_view};
-                const auto [row, column] = s.current();
-                if (!m_view->hasFocus() || row < 0 || !QAccessible::isActive())
-                    return;
-                QAccessibleEvent told(m_view, QAccessible::Focus);
-                told.setChild(s.childOf(row, column));
-                QAccessible::updateAccessibility(&told);
-            },
-            Qt::QueuedConnection);
-    }
+    if (watched == m_view && event->type() == QEvent::FocusIn && QAccessible::isActive())
+        FocusGate::hold();
     return QObject::eventFilter(watched, event);
 }
 

@@ -4,8 +4,8 @@
 // each cell named by its text, selectable, checkable where it has a check box, with the
 // action that selects it. Only while the view has the keyboard focus is its current cell
 // focused (Qt's cells say so wherever the focus is), and then the view itself is not: one
-// node has the focus. When the focus comes to the view, the current cell is told as focused
-// after the view.
+// node has the focus. When the focus comes to the view, one focus event tells the current
+// cell (the view when it has none), whatever Qt tells on the way.
 //
 //   AccessibleItemView::give(list);
 #pragma once

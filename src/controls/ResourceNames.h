@@ -61,3 +61,10 @@
     X(qm_form)            \
     X(qm_success)         \
     X(qm_error)
+
+namespace ResourceNames {
+
+// The text the About window's badge shows, which is also its name to a screen reader.
+inline constexpr const char* AboutBadgeText = "Quillmar on the web";
+
+}  // namespace ResourceNames

@@ -1,5 +1,7 @@
 #include "files/AtomicFile.h"
 
+#include "files/FileError.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <cerrno>
@@ -13,9 +15,9 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, bool priv
     // Only a regular file is replaced: a device, FIFO or socket at the path is never opened
     // (a tty's open changes its lines) nor replaced by a file.
     struct stat named {};
-    if (::stat(QFile::encodeName(path).constData(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+    if (::stat(QFile::encodeName(path).constData(), &named) == 0 && !S_ISREG(named.st_mode)) {
         if (error)
-            *error = QStringLiteral("It is not a regular file.");
+            *error = notRegularReason(named.st_mode);
         return false;
     }
 

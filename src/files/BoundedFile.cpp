@@ -1,5 +1,6 @@
 #include "files/BoundedFile.h"
 
+#include "files/FileError.h"
 #include "files/NamedFile.h"
 
 #include <QFile>
@@ -9,6 +10,16 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+QString BoundedRead::reason() const
+{
+    return fileErrorReason(error, ownReason());
+}
+
+QString BoundedRead::ownReason() const
+{
+    return status == NotRegular ? notRegularReason(type) : QString();
+}
 
 BoundedRead readBoundedFile(const QString& path, qint64 maxBytes)
 {
@@ -22,7 +33,7 @@ BoundedRead readBoundedFile(const QString& path, qint64 maxBytes)
     case NamedFile::Opened: break;
     case NamedFile::Missing: r.status = BoundedRead::Missing; r.error = f.error(); return r;
     case NamedFile::OpenFailed: r.status = BoundedRead::OpenFailed; r.error = f.error(); return r;
-    case NamedFile::Refused: r.status = BoundedRead::NotRegular; return r;
+    case NamedFile::Refused: r.status = BoundedRead::NotRegular; r.type = f.info().st_mode; return r;
     }
     const struct stat& st = f.info();
     if (st.st_size > maxBytes) {
@@ -65,29 +76,36 @@ BoundedRead readBoundedFile(const QString& path, qint64 maxBytes)
     return r;
 }
 
-bool appendToFile(const QString& path, const QByteArray& bytes, bool privateFile, bool followLinks)
+bool appendToFile(const QString& path, const QByteArray& bytes, bool privateFile, bool followLinks, QString* why)
 {
-    if (path.isEmpty())
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
         return false;
+    };
+    if (path.isEmpty())
+        return fail(fileErrorReason(ENOENT));
     // Something there that is no regular file (a device, a FIFO, a link unless followed) is
     // never opened.
     NamedFile f = NamedFile::open(path, O_WRONLY | O_APPEND | O_CREAT, NamedFile::Regular,
                                         privateFile ? 0600 : 0666,
                                         followLinks ? NamedFile::FollowLinks : NamedFile::RefuseLinks);
     if (!f.isOpen())
-        return false;
+        return fail(f.reason());
     if (privateFile && (f.info().st_mode & 077) != 0 && ::fchmod(f.fd(), 0600) != 0)
-        return false;
+        return fail(fileErrorReason(errno));
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(f.fd(), bytes.constData() + done, size_t(bytes.size() - done));
         if (n <= 0) {
             if (n < 0 && errno == EINTR)
                 continue;
-            return false;
+            return fail(fileErrorReason(n < 0 ? errno : ENOSPC));
         }
         done += n;
     }
     // Some file systems tell a failed write only at the close.
-    return ::close(f.release()) == 0;
+    if (::close(f.release()) != 0)
+        return fail(fileErrorReason(errno));
+    return true;
 }

@@ -11,14 +11,20 @@
 
 #include <QByteArray>
 #include <QString>
+#include <sys/types.h>
 
 struct BoundedRead {
     enum Status { Ok, Missing, OpenFailed, NotRegular, TooLarge, ReadFailed };
     Status status = Missing;
     QByteArray bytes;
     int error = 0;  // errno of the failing call; 0 when the refusal is the program's own
+    mode_t type = 0;  // NotRegular: what the path names (st_mode)
 
     bool ok() const { return status == Ok; }
+    // Why it failed, in a message's words: the system's text for error, or what the path
+    // names (FileError.h); ownReason: only the latter.
+    QString reason() const;
+    QString ownReason() const;
 };
 
 // Settings, sessions and preferences are kilobytes; this leaves room for any real one.
@@ -28,5 +34,6 @@ BoundedRead readBoundedFile(const QString& path, qint64 maxBytes = kMaxTextFileB
 
 // Appends bytes to a regular file (created when missing); never opens anything else, and
 // never writes through a symbolic link unless followLinks. privateFile makes the file 0600,
-// also when it existed.
-bool appendToFile(const QString& path, const QByteArray& bytes, bool privateFile, bool followLinks = false);
+// also when it existed. On failure why (when given) says why (FileError.h).
+bool appendToFile(const QString& path, const QByteArray& bytes, bool privateFile, bool followLinks = false,
+                  QString* why = nullptr);

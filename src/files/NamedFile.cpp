@@ -1,5 +1,7 @@
 #include "files/NamedFile.h"
 
+#include "files/FileError.h"
+
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -59,6 +61,13 @@ NamedFile NamedFile::open(const QString& path, int flags, int kinds, mode_t mode
     f.m_info = opened;
     f.m_status = Opened;
     return f;
+}
+
+QString NamedFile::reason() const
+{
+    if (isOpen())
+        return {};
+    return fileErrorReason(m_error, m_status == Refused ? notRegularReason(m_info.st_mode) : QString());
 }
 
 NamedFile::NamedFile(NamedFile&& other) noexcept

@@ -40,6 +40,8 @@ public:
     int error() const { return m_error; }
     // What was opened; for a path refused, what it named.
     const struct stat& info() const { return m_info; }
+    // Why it is not open, in a message's words (FileError.h); empty when it is.
+    QString reason() const;
 
 private:
     int m_fd = -1;

@@ -1,5 +1,6 @@
 #include "files/SendFile.h"
 
+#include "files/FileError.h"
 #include "files/SendFileOpening.h"
 #include "files/SendFileReads.h"
 
@@ -224,25 +225,6 @@ SendFileOpened checkSendFile(const QString& path, qint64 maxBytes)
     return SendFileOpening(path, maxBytes, false).finish();
 }
 
-namespace {
-
-QString sendFileKind(mode_t type)
-{
-    if (S_ISDIR(type))
-        return QStringLiteral("a folder");
-    if (S_ISCHR(type))
-        return QStringLiteral("a character device (such as a terminal)");
-    if (S_ISBLK(type))
-        return QStringLiteral("a block device");
-    if (S_ISFIFO(type))
-        return QStringLiteral("a FIFO (named pipe)");
-    if (S_ISSOCK(type))
-        return QStringLiteral("a socket");
-    return QStringLiteral("something else");
-}
-
-} // namespace
-
 QString sendFileRefusalReason(const SendFileOpened& refused)
 {
     const qint64 mb = kMaxSendFileBytes / (1024 * 1024);
@@ -250,7 +232,7 @@ QString sendFileRefusalReason(const SendFileOpened& refused)
     case SendFileRead::Ok:
         return {};
     case SendFileRead::NotRegular:
-        return QStringLiteral("it is %1, not a regular file").arg(sendFileKind(refused.type));
+        return QStringLiteral("it is %1, not a regular file").arg(fileKindName(refused.type));
     case SendFileRead::TooLarge:
         if (!refused.noTrueSize)
             return QStringLiteral("it is larger than %1 MB").arg(mb);

@@ -17,16 +17,31 @@ namespace {
 constexpr int kFrameRechecks = 20;
 constexpr int kFrameRecheckMs = 100;
 
+// Makes the window smaller to fit the area, down to its minimum size, then moves it as little
+// as needed to lie inside, its frame counted as given.
+void fitInside(QWidget* window, const QMargins& frame, const QRect& area)
+{
+    const QSize size = window->size().boundedTo(area.size().shrunkBy(frame)).expandedTo(window->minimumSize());
+    if (size != window->size())
+        window->resize(size);
+    const QPoint corner(frame.left(), frame.top());
+    const QRect placed = keptInside(QRect(window->geometry().topLeft() - corner, window->size().grownBy(frame)), area);
+    window->setGeometry(QRect(placed.topLeft() + corner, window->size()));
+}
+
 // Watches a window until it is first exposed: by then the desktop has placed and framed it.
 class FirstExposure : public QObject {
 public:
-    explicit FirstExposure(QWidget* window) : QObject(window), m_window(window) {}
+    explicit FirstExposure(QWidget* window) : QObject(window), m_window(window) { setObjectName(name()); }
+    // One watch per window, however often it is shown before it is on screen.
+    static QString name() { return QStringLiteral("FirstExposure"); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Expose && m_window && m_window->windowHandle() == watched
             && m_window->windowHandle()->isExposed()) {
             watched->removeEventFilter(this);
+            setObjectName(QString());  // done: a later show watches anew
             // Not from within the exposure: the move and resize go through the event loop.
             QTimer::singleShot(0, m_window, [window = m_window] { keepFrameOnScreen(window); });
             deleteLater();
@@ -59,9 +74,16 @@ public:
         const QSize size = client.size().boundedTo(room).expandedTo(window->minimumSize()).expandedTo(QSize(1, 1));
         if (size != client.size())
             window->resize(size);
-        if (!area.contains(window->geometry().marginsAdded(frame))) {
+        if (area.contains(window->geometry().marginsAdded(frame)))
+            return;
+        // By the frame as read, the desktop's own, where it has one: a rule's guess made
+        // before the desktop framed the window may be wrong (twm gives a dialog only its
+        // border, no title bar).
+        if (frame.isNull()) {
             fitToScreen(window);
             keepOnScreen(window);
+        } else {
+            fitInside(window, frame, area);
         }
     }
 
@@ -174,6 +196,27 @@ void keepOnScreenWhenShown(QWidget* window)
         return;
     if (handle->isExposed())
         QTimer::singleShot(0, window, [window = QPointer<QWidget>(window)] { FirstExposure::keepFrameOnScreen(window); });
-    else
+    else if (!window->findChild<QObject*>(FirstExposure::name(), Qt::FindDirectChildrenOnly))
         handle->installEventFilter(new FirstExposure(window));
+}
+
+bool ShownWindowsOnScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Show || !watched->isWidgetType())
+        return false;
+    auto* window = static_cast<QWidget*>(watched);
+    if (!window->isWindow())
+        return false;
+    switch (window->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Drawer:
+    case Qt::Tool:
+        keepOnScreenWhenShown(window);
+        break;
+    default:  // menus and other pop-ups, tool tips, splash screens: placed by who shows them
+        break;
+    }
+    return false;
 }

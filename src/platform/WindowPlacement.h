@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QObject>
 #include <QPoint>
 #include <QRect>
 
@@ -57,3 +58,17 @@ void keepOnScreenWhenShown(QWidget* window);
 // Shrinks the window, down to its minimum size, until its frame fits its screen's
 // available area.
 void fitToScreen(QWidget* window);
+
+// Installed once on the application: every top-level window it shows (not a menu, pop-up or
+// tool tip) is kept on its screen as keepOnScreenWhenShown says, at each show, whoever
+// placed it: the program's rules guess the desktop's frame, and a window the program does
+// not place the desktop puts where it likes.
+//
+//   app.installEventFilter(new ShownWindowsOnScreen(&app));
+class ShownWindowsOnScreen final : public QObject {
+public:
+    explicit ShownWindowsOnScreen(QObject* parent = nullptr) : QObject(parent) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -2,6 +2,7 @@
 
 #include "files/AtomicFile.h"
 #include "files/BoundedFile.h"
+#include "files/FileError.h"
 #include "platform/PrefsFolder.h"
 #include "prefs/PrefsMessages.h"
 
@@ -10,7 +11,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -50,15 +50,6 @@ private:
     qsizetype m_searchedFrom = 0;
     qsizetype m_found = -1;
 };
-
-QString boundedReadReason(const BoundedRead& read)
-{
-    switch (read.status) {
-    case BoundedRead::NotRegular: return QStringLiteral("not a regular file");
-    case BoundedRead::TooLarge: return QStringLiteral("file too large");
-    default: return QString::fromLocal8Bit(std::strerror(read.error));
-    }
-}
 
 } // namespace
 
@@ -171,7 +162,8 @@ bool PreferencesNew::WriteFile()
         const QByteArray from = QFile::encodeName(mPrefsFile);
         const QByteArray to = QFile::encodeName(kept);
         if (::rename(from.constData(), to.constData()) != 0 && errno != ENOENT) {
-            prefsMsgBox(QStringLiteral("Error creating preferences file.\n\nError: ") + QString::fromLocal8Bit(std::strerror(errno))
+            const int error = errno;
+            prefsMsgBox(QStringLiteral("Error creating preferences file.\n\nError: ") + fileErrorReason(error)
                             + QStringLiteral("\nThe unreadable preferences file could not be kept as ") + kept + u'.',
                         0, kWarning);
             return false;
@@ -181,8 +173,10 @@ bool PreferencesNew::WriteFile()
     }
     // Written atomically: a failed write leaves the previous file whole.
     QString error;
-    if (!writeFileAtomically(mPrefsFile, bytes, true, &error)) {
-        prefsMsgBox(QStringLiteral("Error creating preferences file.\n\nError: ") + error, 0, kWarning);
+    int errorNumber = 0;
+    if (!writeFileAtomically(mPrefsFile, bytes, true, &error, &errorNumber)) {
+        prefsMsgBox(QStringLiteral("Error creating preferences file.\n\nError: ") + fileErrorReason(errorNumber, error), 0,
+                    kWarning);
         return false;
     }
     return true;
@@ -200,7 +194,7 @@ bool PreferencesNew::ReadFile()
         return false;
     m_keepBeforeWrite = true;  // until the file shows to be preferences
     if (!read.ok()) {
-        prefsMsgBox(QStringLiteral("Error reading preferences.\n\nError: ") + boundedReadReason(read)
+        prefsMsgBox(QStringLiteral("Error reading preferences.\n\nError: ") + read.reason()
                         + QStringLiteral("\nA new preferences file will be created."),
                     0, kWarning);
         return false;
@@ -271,8 +265,10 @@ void PreferencesNew::WritePagePrefsFile(const QString& text)
         return;
     }
     QString error;
-    if (!writeFileAtomically(mPagePrefsFile, (text + QLatin1Char('\n')).toUtf8(), true, &error))
-        prefsMsgBox(QStringLiteral("Error creating preferences file.\n\nError: ") + error, 0, kWarning);
+    int errorNumber = 0;
+    if (!writeFileAtomically(mPagePrefsFile, (text + QLatin1Char('\n')).toUtf8(), true, &error, &errorNumber))
+        prefsMsgBox(QStringLiteral("Error creating preferences file.\n\nError: ") + fileErrorReason(errorNumber, error), 0,
+                    kWarning);
 }
 
 QString PreferencesNew::ReadPagePrefsFile()
@@ -281,7 +277,7 @@ QString PreferencesNew::ReadPagePrefsFile()
         return {};
     const BoundedRead read = readBoundedFile(mPagePrefsFile);
     if (!read.ok()) {
-        prefsMsgBox(QStringLiteral("Error reading preferences.\n\nError: ") + boundedReadReason(read)
+        prefsMsgBox(QStringLiteral("Error reading preferences.\n\nError: ") + read.reason()
                         + QStringLiteral("\nA new preferences file will be created."),
                     0, kWarning);
         return {};

@@ -69,7 +69,7 @@ void SessionStore::AddSession(const QString& name, const QString& settingsFile)
         tempFilenames.insert(QFileInfo(settingsFile).fileName());
 }
 
-bool SessionStore::SaveSession(const QString& file, QString* error)
+bool SessionStore::SaveSession(const QString& file, QString* error, int* errorNumber)
 {
     if (mSessionPairs.isEmpty())
         return true;
@@ -85,7 +85,7 @@ bool SessionStore::SaveSession(const QString& file, QString* error)
     // Files of the preferences folder are the user's alone.
     const bool inPrefsFolder = !m_prefsDir.isEmpty()
         && QDir::cleanPath(QFileInfo(file).absolutePath()) == QDir::cleanPath(QDir(m_prefsDir).absolutePath());
-    return writeFileAtomically(file, lines.join(QLatin1Char('\n')).toUtf8(), inPrefsFolder, error);
+    return writeFileAtomically(file, lines.join(QLatin1Char('\n')).toUtf8(), inPrefsFolder, error, errorNumber);
 }
 
 QString SessionStore::resolvePath(const QString& path, const QString& sessionFolder) const
@@ -109,12 +109,15 @@ QString SessionStore::resolvePath(const QString& path, const QString& sessionFol
     return current;
 }
 
-bool SessionStore::LoadSession(const QString& file)
+bool SessionStore::LoadSession(const QString& file, QString* error)
 {
     // A session file is a few lines; a FIFO, a device or a huge file is not one.
     const BoundedRead read = readBoundedFile(file);
-    if (!read.ok())
+    if (!read.ok()) {
+        if (error)
+            *error = read.reason();
         return false;
+    }
     const QStringList lines = splitLines(QString::fromUtf8(read.bytes));
     const QString sessionFolder = QFileInfo(file).absolutePath();
 

@@ -36,9 +36,11 @@ public:
     // False when a file could not be deleted; the walk stops there.
     bool DeleteAbandonedFiles();
     // Writes the session built so far; true also when there was nothing to write. On a
-    // failed write, error (when given) receives the reason and the old file stays whole.
-    bool SaveSession(const QString& file, QString* error = nullptr);
-    bool LoadSession(const QString& file);
+    // failed write, error (when given) receives the reason, errorNumber the system's error
+    // code (0: the reason is the program's own), and the old file stays whole.
+    bool SaveSession(const QString& file, QString* error = nullptr, int* errorNumber = nullptr);
+    // False when the file could not be read; error (when given) then says why.
+    bool LoadSession(const QString& file, QString* error = nullptr);
 
     int Count() const { return int(mSessionPairs.size()); }
     QString errorLog() const { return merrorLog; }

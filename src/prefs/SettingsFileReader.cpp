@@ -1,6 +1,7 @@
 #include "prefs/SettingsFileReader.h"
 
 #include "files/BoundedFile.h"
+#include "files/FileError.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +15,7 @@ bool readSettingsFile(const QString& file, QString& text, SettingsReadError* err
         const bool opened = r.status == BoundedRead::NotRegular || r.status == BoundedRead::TooLarge
                             || r.status == BoundedRead::ReadFailed;
         if (error)
-            *error = {opened ? QStringLiteral(" could not be read.") : QStringLiteral(" could not be opened."), r.error};
+            *error = {opened ? QStringLiteral(" could not be read.") : QStringLiteral(" could not be opened."), r.error, r.ownReason()};
         return false;
     }
     text = (text + QLatin1Char('\n') + QString::fromUtf8(r.bytes)).trimmed();
@@ -23,10 +24,7 @@ bool readSettingsFile(const QString& file, QString& text, SettingsReadError* err
 
 QString settingsReadExplanation(const QString& file, const SettingsReadError& error)
 {
-    QString explanation = QDir::toNativeSeparators(file) + error.phrase;
-    if (error.number != 0)
-        explanation += QStringLiteral("\nError: ") + QString::number(error.number);
-    return explanation;
+    return QDir::toNativeSeparators(file) + error.phrase + fileErrorSuffix(error.number, error.reason);
 }
 
 QString defaultSettingsFile(const QString& programDir, const QString& prefsDir)

@@ -9,6 +9,7 @@
 struct SettingsReadError {
     QString phrase;  // " could not be opened." or " could not be read."
     int number = 0;  // the system's error number; 0 when none was given
+    QString reason;  // the program's own reason when there is no number
 };
 
 // On success text becomes (text, "\n", content) trimmed as a whole; on failure text stays

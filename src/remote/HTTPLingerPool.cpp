@@ -4,7 +4,9 @@
 #include <array>
 #include <cerrno>
 #include <limits>
+#include <linux/sockios.h>
 #include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +27,13 @@ bool lingerDrainedToTheEnd(int fd, qint64& dropped, qint64 maxBytes)
             return !(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
     }
     return true;
+}
+
+// The bytes of the reply the client's system has not yet acknowledged.
+qint64 unsentBytes(int fd)
+{
+    int queued = 0;
+    return ::ioctl(fd, SIOCOUTQ, &queued) == 0 ? qint64(queued) : 0;
 }
 
 } // namespace
@@ -60,9 +69,9 @@ void HTTPLingerPool::add(int fd, int waitMs)
         return;
     }
     if (m_waiting.size() >= size_t(m_capacity))
-        letGo(m_waiting.begin());
+        letGo(evictable());
     const qint64 deadline = m_clock.elapsed() + waitMs;
-    m_waiting.push_back({fd, dropped, deadline});
+    m_waiting.push_back({fd, dropped, deadline, waitMs, unsentBytes(fd)});
     if (!m_timer.isActive() || deadline < m_armedFor)
         arm(deadline);
 }
@@ -90,14 +99,27 @@ void HTTPLingerPool::timeUp()
     qint64 next = -1;
     for (auto it = m_waiting.begin(); it != m_waiting.end();) {
         if (it->deadline <= now) {
-            it = letGo(it);
-            continue;
+            // A client still taking its reply waits on: closed now, its next byte would
+            // be answered with a reset and the rest of its reply lost.
+            const qint64 unsent = unsentBytes(it->fd);
+            if (unsent == 0 || unsent >= it->unsent) {
+                it = letGo(it);
+                continue;
+            }
+            it->unsent = unsent;
+            it->deadline = now + it->waitMs;
         }
         next = next < 0 ? it->deadline : std::min(next, it->deadline);
         ++it;
     }
     if (next >= 0)
         arm(next);
+}
+
+HTTPLingerPool::Iterator HTTPLingerPool::evictable()
+{
+    const auto delivered = std::find_if(m_waiting.begin(), m_waiting.end(), [](const Waiting& w) { return unsentBytes(w.fd) == 0; });
+    return delivered != m_waiting.end() ? delivered : m_waiting.begin();
 }
 
 HTTPLingerPool::Iterator HTTPLingerPool::letGo(Iterator it)

@@ -1,15 +1,19 @@
 // HTTPLingerPool: the HTTP server's answered connections, waiting for their clients to close.
-// A connection closed while bytes its client sent lie unread is reset, and the client loses
-// what it had not yet read of its reply; so once the system holds the reply whole, the
-// descriptor comes here: its sending side is shut (the reply ends with the connection's
-// data) and it waits for the client to close its end, for at most `waitMs` (given with it).
+// A connection closed while bytes its client sent lie unread is reset, and so is one that
+// the client sends to after it was closed: either way the client loses what it had not yet
+// received of its reply. So once the system holds the reply whole, the descriptor comes
+// here: its sending side is shut (the reply ends with the connection's data) and it waits
+// for the client to close its end. A client whose reply the system has not yet delivered
+// all of (its send queue not empty) keeps its place as long as it takes some of it in each
+// `waitMs` (given with it); one that has its whole reply waits `waitMs` for the end.
 // The pool looks at its clients only when it takes another and when a wait's time is up, so
 // a client's end costs the event loop no wake-up of its own: it then reads and drops what
 // each has sent, and lets go those that have closed their end or sent more than `maxBytes`
-// in all. At most `capacity` wait; one more lets the oldest go. Whatever ends a wait, what
-// the client has sent until then is read before the descriptor is closed, so a client that
-// had its reply is not reset by it. One epoll descriptor (it says whose bytes have come) and
-// one timer serve the whole pool.
+// in all. At most `capacity` wait; one more lets go the oldest that has its whole reply, and
+// only when every one is still taking its reply, the oldest of all. Whatever ends a wait,
+// what the client has sent until then is read before the descriptor is closed, so a client
+// that had its reply is not reset by it. One epoll descriptor (it says whose bytes have
+// come) and one timer serve the whole pool.
 //
 //   HTTPLingerPool pool(256, 1024 * 1024);
 //   pool.add(fd, 5000);   // the descriptor is the pool's now
@@ -35,12 +39,16 @@ private:
         int fd;
         qint64 dropped;   // bytes the client sent after its request
         qint64 deadline;  // on m_clock
+        int waitMs;
+        qint64 unsent;    // of the reply, when the wait began
     };
     using Iterator = std::deque<Waiting>::iterator;
     // Reads what the clients have sent (epoll says whose); lets go those that have closed
     // their end or sent more than m_maxBytes.
     void readClients();
     void timeUp();
+    // The one to let go for a newcomer: the oldest whose reply is delivered, else the oldest.
+    Iterator evictable();
     // Reads what the client has sent up to now, then closes; the next one waiting.
     Iterator letGo(Iterator it);
     // Closes; the next one waiting.

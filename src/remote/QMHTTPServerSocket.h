@@ -94,7 +94,9 @@ public:
 
     int IdleTimeoutMs = 10000;
     int RequestDeadlineMs = 10000;
-    // How long an answered connection waits for its client to close (HTTPLingerPool).
+    // How long an answered connection waits for its client to close once its reply is
+    // delivered, and at most between two takes of a reply still being delivered
+    // (HTTPLingerPool).
     int LingerMs = 5000;
     static constexpr int MaxConnections = 16;
     // The most of a command's reply a page shows; a longer one is cut there (at a whole
@@ -105,8 +107,9 @@ public:
     static constexpr qsizetype MaxResponseBytes = 1024 * 1024;
     static constexpr qint64 MaxPageFileBytes = 1024 * 1024;
     // An answered connection waits for its client to close its end until the client has
-    // sent LingerBytes more, or LingerMs have passed; at most MaxLingering wait (one more
-    // lets the oldest go), apart from MaxConnections.
+    // sent LingerBytes more, or LingerMs have passed without the client taking any of its
+    // reply; at most MaxLingering wait (one more lets go the oldest that has its whole reply,
+    // else the oldest), apart from MaxConnections.
     static constexpr qint64 LingerBytes = 1024 * 1024;
     static constexpr int MaxLingering = 256;
 

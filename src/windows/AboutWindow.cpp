@@ -46,7 +46,7 @@ public:
         if (!opensWebsite)
             return;
         setCursor(Qt::PointingHandCursor);
-        AccessibleRole::makeLink(this, QStringLiteral("Visit the Quillmar Website"), [this] { openWebsite(); });
+        AccessibleRole::makeLink(this, QString::fromLatin1(ResourceNames::AboutBadgeText), [this] { openWebsite(); });
         if (const AppPrefs* app = AppPrefs::current())
             setAccessibleDescription(app->WebsiteUrl.toString());
     }

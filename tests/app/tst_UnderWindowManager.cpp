@@ -2,12 +2,17 @@
 // frames and places windows itself (twm, on an X server of the test's own): the first
 // window's whole frame is on the screen wherever twm put it, and three files handed over at
 // once by a later copy open in windows whose frames are on the screen too, each a step from
-// the others and each with its title bar in view.
+// the others and each with its title bar in view. At scales 1 and 1.5, every kind of window
+// the program shows, opened by keys (the help and About windows, a message box, the options,
+// preferences, find and transfer dialogs, the send-string window and its progress window),
+// lies wholly on the screen, its frame included, wherever the program or twm put it.
 #include "TestRegistry.h"
 #include "QuillmarProcess.h"
+#include "TcpPeer.h"
 #include "TempPrefs.h"
 #include "TestFiles.h"
 #include "XvfbDisplay.h"
+#include "prefs/PreferencesNew.h"
 
 #include <QDir>
 #include <QTest>
@@ -16,6 +21,8 @@ class tst_UnderWindowManager : public QObject {
     Q_OBJECT
 private slots:
     void windowsFitTheSmallScreen();
+    void everyWindowOnTheScreen_data();
+    void everyWindowOnTheScreen();
 };
 
 namespace {
@@ -127,6 +134,111 @@ void tst_UnderWindowManager::windowsFitTheSmallScreen()
         }
         QVERIFY2(titleBarInView(placed, i) >= kStep, qPrintable(describe(placed)));
     }
+}
+
+void tst_UnderWindowManager::everyWindowOnTheScreen_data()
+{
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("scale 1") << QStringLiteral("1");
+    QTest::newRow("scale 1.5") << QStringLiteral("1.5");
+}
+
+void tst_UnderWindowManager::everyWindowOnTheScreen()
+{
+    QFETCH(QString, scale);
+    const QStringList missing = XvfbDisplay::missingTools(true);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ') + QStringLiteral(": scripts/install-deps installs them")));
+    XvfbDisplay x(kScreen.size());
+    QVERIFY2(x.start(), x.error().constData());
+    QVERIFY2(x.startWindowManager(), x.error().constData());
+
+    TempPrefs prefs;
+    {
+        // Help in the program's own window; an update check that fails at once.
+        PreferencesNew pref(QStringLiteral("Quillmar"));
+        pref.Put(QStringLiteral("Pref_AllowNotifications"), false);
+        pref.Put(QStringLiteral("Pref_HelpUseBrowser"), false);
+        pref.Put(QStringLiteral("Pref_UpdateServer"), QStringLiteral("http://127.0.0.1:%1/").arg(freeLocalPort()));
+        QVERIFY(pref.WriteFile());
+    }
+    // A window on a TCP peer that sends slowly, so its progress window stays a while.
+    const std::unique_ptr<TcpPeer> peer = TcpPeer::listen();
+    const QString name = QStringLiteral("paced.QuillmarSettings");
+    const QString file = QDir::home().filePath(name);
+    TestFiles::writeBytes(file, QStringLiteral("Port = TCP:127.0.0.1:%1\nTXPacketSize = 1\nTXCharDelayEnabled = True\n"
+                                               "TXCharDelay = 200000\n")
+                                    .arg(peer->port())
+                                    .toUtf8());
+    QuillmarProcess app;
+    app.setEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    app.setEnv(QStringLiteral("DISPLAY"), x.display());
+    app.setEnv(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    QVERIFY(app.start({file}));
+    QVERIFY2(app.waitForOutput("opened \"" + QFile::encodeName(file) + '"'), app.output().constData());
+
+    // Keys typed into a window, as xdotool's commands ("key ctrl+i"); Alt is held a moment
+    // before a menu's letter.
+    const auto type = [&](const QString& window, const QStringList& commands) {
+        quint32 id = 0;
+        if (!QTest::qWaitFor([&] { return (id = x.windowNamed(window)) != 0; }, 10000))
+            return false;
+        x.run(QStringLiteral("xdotool"), QStringList{"windowfocus", "--sync", QString::number(id)} + commands);
+        return true;
+    };
+    const QStringList menuKey{"keydown", "alt", "sleep", "0.1", "key", "h", "keyup", "alt", "sleep", "0.3", "key"};
+    struct Step {
+        QString window;
+        QString into;         // the window the keys are typed into
+        QStringList opening;  // xdotool commands
+        QStringList closing;  // typed into the window once checked; none: it stays open
+    };
+    const QString terminal = name;
+    const QString sendString = QStringLiteral("Send String (%1)").arg(name);
+    const QList<Step> steps{
+        {terminal, terminal, {}, {}},
+        {QStringLiteral("Quillmar Help"), terminal, menuKey + QStringList{"Return"}, {}},
+        {QStringLiteral("About Quillmar"), terminal, menuKey + QStringList{"Up", "Return"}, {}},
+        {QStringLiteral("Quillmar"), terminal, menuKey + QStringList{"Down", "Return"}, {"key", "Return"}},
+        {QStringLiteral("Connection Options (%1)").arg(name), terminal, {"key", "ctrl+i"}, {"key", "Escape"}},
+        {QStringLiteral("Preferences"), terminal, {"key", "ctrl+comma"}, {"key", "Escape"}},
+        {QStringLiteral("Find... (%1)").arg(name), terminal, {"key", "ctrl+f"}, {"key", "Escape"}},
+        {QStringLiteral("File Transfer (%1)").arg(name), terminal, {"key", "ctrl+shift+t"}, {"key", "Escape"}},
+        {sendString, terminal, {"key", "ctrl+t"}, {}},
+        {QStringLiteral("Send Progress... (%1)").arg(name), sendString, {"type", "--delay", "10", QString(40, u'x')}, {}},
+    };
+    // The connection first: the transfer and the send need it.
+    QVERIFY(type(terminal, {"key", "ctrl+k"}));
+    QVERIFY2(peer->waitForConnection(10000), app.output().constData());
+
+    QStringList offScreen;
+    for (const Step& step : steps) {
+        if (!step.opening.isEmpty())
+            QVERIFY2(type(step.into, step.opening), qPrintable(step.into));
+        if (step.opening.value(0) == u"type")  // then sent
+            QVERIFY2(type(step.into, {"key", "shift+Return"}), qPrintable(step.into));
+        QList<Placed> placed;
+        if (!QTest::qWaitFor([&] { return x.windowNamed(step.window) != 0; }, 15000)) {
+            offScreen << step.window + QStringLiteral(": not shown");
+            continue;
+        }
+        // Where it is once the program and twm are done placing it.
+        QList<Placed> last;
+        const bool inside = QTest::qWaitFor([&] {
+            const quint32 id = x.windowNamed(step.window);
+            const QList<Placed> now{Placed{step.window, id ? x.clientOf(id) : QRect(), id ? x.frameOf(id) : QRect()}};
+            const bool same = !last.isEmpty() && last.first().client == now.first().client
+                              && last.first().frame == now.first().frame;
+            placed = last = now;
+            return same && kScreen.contains(now.first().frame);
+        }, 5000);
+        if (!inside)
+            offScreen << describe(placed);
+        if (!step.closing.isEmpty()) {
+            QVERIFY(type(step.window, step.closing));
+            QVERIFY2(QTest::qWaitFor([&] { return x.windowNamed(step.window) == 0; }, 10000), qPrintable(step.window));
+        }
+    }
+    QVERIFY2(offScreen.isEmpty(), qPrintable(offScreen.join(u'\n')));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_UnderWindowManager)

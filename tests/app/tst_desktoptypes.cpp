@@ -49,10 +49,10 @@ QStringList snapshot(const QString& folder)
 // Starts the program, waits for `needle`, then ends it the way the desktop does.
 bool runUntil(QuillmarProcess& p, const QByteArray& needle)
 {
-    if (!p.start() || !p.waitForOutput(needle, 60000))
+    if (!p.start() || !p.waitForOutput(needle))
         return false;
     p.process().terminate();
-    return p.waitForExit(20000);
+    return p.waitForExit();
 }
 
 } // namespace

@@ -122,7 +122,7 @@ QList<QByteArray> tst_RemoteDispatch::runPacketClient(const char* body, const QS
 {
     ClientProcess client;
     if (!client.python(remoteClientScript(body), QStringList{QString::number(app()->Pref_RemoteSocketPort)} + more)
-        || !client.waitFinished(60000))
+        || !client.waitFinished())
         qWarning() << "client did not finish";
     if (client.exitCode() != 0)
         qWarning().noquote() << client.errors();
@@ -372,7 +372,7 @@ QByteArray remoteCurlPage(const QByteArray& body)
     const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(App::instance()->Pref_HTTPSocketPort);
     ClientProcess c;
     if (!c.start(QStringLiteral("curl"), {"-s", "--max-time", "20", "--data-binary", QString::fromUtf8(body), url})
-        || !c.waitFinished(30000))
+        || !c.waitFinished())
         qWarning() << "curl did not finish" << c.errors();
     return c.output();
 }
@@ -415,7 +415,7 @@ page = urllib.request.urlopen(urllib.request.Request(sys.argv[1], data=body), ti
 print(page[page.index(b'<pre>') + 5:page.index(b'</pre>')].decode())
 )PY"),
                       {url, QString::number(id)}));
-    QVERIFY(py.waitFinished(30000));
+    QVERIFY(py.waitFinished());
     QCOMPARE(py.lines().value(0), QByteArray("reply&lt;b&gt;"));  // shown as text, not markup
     QCOMPARE(curl(win + "&CMD=WindowCount&DATA=ignored"), QByteArray("1"));
     QCOMPARE(curl("WINID=" + QByteArray::number(id + 1) + "&CMD=IsConnected"), QByteArray("False"));

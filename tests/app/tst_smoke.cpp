@@ -29,13 +29,11 @@ void tst_Smoke::startsShowsWindowAndQuitsCleanly()
     p.start(binary, {});
     QVERIFY(p.waitForStarted(5000));
 
-    // However long its start takes while it works.
     QByteArray output;
-    const qint64 pid = p.processId();
-    QVERIFY2(waitOnProgress([&] {
+    QVERIFY2(waitOnChild(p.processId(), QStringLiteral("the first window"), [&] {
         output += p.readAll();
         return output.contains("window shown: \"Untitled_0\"");
-    }, [&] { return std::make_pair(output.size(), processCpuTicks(pid)); }, 10000), output.constData());
+    }), output.constData());
 
     // SIGTERM closes every window the way a user would; the last window closing ends the run.
     p.terminate();

@@ -110,7 +110,7 @@ void tst_SpecialFiles::programComesUp()
     });
 #endif
     QVERIFY(copy.start({document}));
-    QVERIFY2(copy.waitForOutput(shows, 20000), copy.output().constData());
+    QVERIFY2(copy.waitForOutput(shows), copy.output().constData());
     QCOMPARE(copy.process().state(), QProcess::Running);
 }
 

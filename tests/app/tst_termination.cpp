@@ -70,7 +70,7 @@ void tst_Termination::quitsWithoutAskingAndKeepsTheSession()
     }
 
     ::kill(pid_t(copy.process().processId()), signalNumber);
-    QVERIFY2(copy.waitForExit(10000), copy.output().constData());
+    QVERIFY2(copy.waitForExit(), copy.output().constData());
     QCOMPARE(copy.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(copy.process().exitCode(), 0);
     QVERIFY2(!copy.output().contains("asking: \"The connection is still open"), copy.output().constData());
@@ -113,7 +113,7 @@ void tst_Termination::refusedPreferencesAreKeptAside()
     // Each is refused with a question (read error, or no preferences yet); the quit ends it.
     QVERIFY2(copy.waitForOutput("asking: \""), copy.output().constData());
     ::kill(pid_t(copy.process().processId()), SIGTERM);
-    QVERIFY2(copy.waitForExit(10000), copy.output().constData());
+    QVERIFY2(copy.waitForExit(), copy.output().constData());
     QCOMPARE(copy.process().exitCode(), 0);
 
     // New preferences in the file, the refused one beside it as it was, for the user alone.

@@ -4,6 +4,10 @@
 // (CaptureStart, CaptureAppend) reaches the device's peer, and the device never becomes
 // the program's controlling terminal nor changes its line settings; a FIFO is refused as a
 // capture file without being opened; SaveSetting answers False and never opens the device.
+// A capture opens the device write-only, which on Linux never makes it a controlling
+// terminal whatever the flags: the session checks here hold for the whole run (no other open
+// of the device by any path takes it), and tests/files/tst_NamedFile checks that the open
+// path's O_NOCTTY keeps a read-capable open from taking it.
 #include "PtyPair.h"
 #include "QuillmarProcess.h"
 #include "TcpPeer.h"
@@ -108,12 +112,12 @@ void tst_TtyTargets::automationTargetsOnATty()
     program.runInOwnSession();
     QVERIFY(program.start());
     std::unique_ptr<TcpPeer> connection;
-    QVERIFY2(waitOnProgress(
+    QVERIFY2(program.waitWhileWorking(
                  [&] {
                      connection = TcpPeer::connectTo(port);
                      return connection->waitForConnection(500);
                  },
-                 [&] { return program.output().size(); }),
+                 QStringLiteral("the packet server")),
              program.output().constData());
     PacketClient client(std::move(connection));
 

@@ -274,10 +274,11 @@ void tst_ScriptEngine::settingsFiles()
     QVERIFY(!engine().SaveSetting(id, QStringLiteral("relative.QuillmarSettings")));
     QCOMPARE(engine().WindowCount(), qint64(2));
 
-    // A folder that cannot be written: False, no message, and the window keeps the path.
+    // A folder that cannot be written: False, no message, and the window keeps its file.
     const QString unwritable = m_dir.filePath(QStringLiteral("no-such-folder/x.QuillmarSettings"));
     QVERIFY(!engine().SaveSetting(id, unwritable));
-    QCOMPARE(window(id)->document(), unwritable);
+    QCOMPARE(window(id)->document(), file);
+    QCOMPARE(window(id)->windowName(), QString("bench.QuillmarSettings"));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 
     // A tty is no settings file, and is never opened (its open raises and drops DTR).

@@ -237,7 +237,7 @@ void tst_ScriptTransfers::aFileThatWentBeforeItsTurnFailsTheBatch()
 
     QVERIFY(waitTransferEnd());
     QCOMPARE(engine().FileTransferStatus(m_id), qint64(-1));
-    QVERIFY(rb.waitFinished(30000));
+    QVERIFY(rb.waitFinished());
     QVERIFY(!rb.succeeded());
     QCOMPARE(readFile(m_dir->filePath("in/a.bin")), a);
     QCOMPARE(QDir(m_dir->filePath("in")).entryList(QDir::Files), QStringList{"a.bin"});

@@ -162,8 +162,9 @@ void tst_SendOverPty::tabMovesOnAndCtrlTabTypesATab()
     QVERIFY(m_peer->waitForBytes(6));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     QVERIFY(m_peer->waitForBytes(9));
+    // Tab enters the radio buttons on the chosen one.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), s->radioStringFormat(1));
+    QCOMPARE(QApplication::focusWidget(), s->radioStringFormat(0));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(s->radioStringFormat(0)->isChecked());
     // A marker behind it: the field changed, then sent.

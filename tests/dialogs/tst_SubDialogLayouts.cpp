@@ -80,13 +80,13 @@ void tst_SubDialogLayouts::layout_data()
     QTest::addColumn<QStringList>("focusOrder");  // from the first control that takes the focus
     QTest::newRow("baud rate") << "winBaudRate" << QSize(294, 86) << QStringList{"txtBaudRate", "btnCancel", "btnOK"};
     QTest::newRow("font size") << "winFontSize" << QSize(253, 86) << QStringList{"txtFontSize", "btnCancel", "btnOK"};
+    // Of radio buttons the chosen one alone is a Tab stop.
     QTest::newRow("TCP") << "winTCPconfig" << QSize(304, 172)
-                         << QStringList{"rbType", "rbType", "txtIP", "txtPort", "btnCancel", "btnOK"};
+                         << QStringList{"rbType", "txtIP", "txtPort", "btnCancel", "btnOK"};
     QTest::newRow("custom port") << "winCustomPort" << QSize(300, 114) << QStringList{"txtPort", "btnCancel", "btnOK"};
     QTest::newRow("capture name") << "winCaptureFilename" << QSize(424, 120) << QStringList{"txtFilename", "btnOK"};
     QTest::newRow("file transfer") << "winFileXferConfig" << QSize(300, 238)
-                                   << QStringList{"btnCancel", "btnOK", "Raw", "XMODEM", "XMODEM-CRC", "XMODEM-1K",
-                                                  "YMODEM"};
+                                   << QStringList{"btnCancel", "btnOK", "Raw"};
     QTest::newRow("keyword") << "winKeywordFormats" << QSize(280, 260)
                              << QStringList{"txtText", "cColor", "chkBold", "chkItalic", "chkUnderline",
                                             "chkCaseSensitive", "chkFormatLine", "btnCancel", "btnOK"};

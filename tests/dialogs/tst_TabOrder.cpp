@@ -5,6 +5,7 @@
 // Of a set of radio buttons Tab stops at the selected one, as everywhere.
 #include "TestMain.h"
 #include "TableDialogs.h"
+#include "TestWidgets.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -67,13 +68,7 @@ bool skippedRadio(QWidget* w)
     auto* radio = qobject_cast<QRadioButton*>(w);
     if (!radio || radio->isChecked())
         return false;
-    QList<QAbstractButton*> group;
-    if (radio->group() && radio->group()->exclusive())
-        group = radio->group()->buttons();
-    else if (radio->autoExclusive())
-        for (QRadioButton* r : radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
-            if (r->autoExclusive() && !r->group())
-                group << r;
+    const QList<QAbstractButton*> group = TestWidgets::radioSetOf(radio);
     return std::any_of(group.cbegin(), group.cend(), [](QAbstractButton* b) { return b->isChecked(); });
 }
 

@@ -153,6 +153,7 @@ inline QString shellQuote(const QString& text)
 struct Lrzsz {
     QProcess process;
     QTemporaryDir scratch;
+    QString name;
     int hold = -1;
 
     void start(const QString& program, const QStringList& args, const QString& device, const QString& workDir)
@@ -166,6 +167,7 @@ struct Lrzsz {
     // The same on any socat address (a TCP connection, say).
     void startOn(const QString& address, const QString& program, const QStringList& args, const QString& workDir)
     {
+        name = program;
         QStringList words{program};
         words += args;
         for (QString& w : words)
@@ -180,9 +182,11 @@ struct Lrzsz {
         process.start("socat", {"-t", "0.1", address, "EXEC:/bin/sh " + script});
     }
 
-    bool waitFinished(int timeoutMs = 60000)
+    // Until the bridge ends, with its program (waitOnChild in TestProgress.h).
+    bool waitFinished(ChildBound bound = {})
     {
-        return QTest::qWaitFor([this] { return process.state() == QProcess::NotRunning; }, timeoutMs);
+        return waitOnChild(process.processId(), QStringLiteral("the end of the bridge to ") + name,
+                           [this] { return process.state() == QProcess::NotRunning; }, bound);
     }
 
     // The program's exit code; -1 while unknown.

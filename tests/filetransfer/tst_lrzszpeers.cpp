@@ -45,7 +45,7 @@ void tst_LrzszPeers::cancelWhileSending()
     QVERIFY(xm.Log.contains("User canceled"));
     QCOMPARE(xm.Log.constLast(), QString("Aborting. Sending 5 x CAN"));
     // lrzsz gives up on the CAN bytes.
-    QVERIFY(rb.waitFinished(20000));
+    QVERIFY(rb.waitFinished());
     QVERIFY(!rb.succeeded());
 }
 
@@ -64,7 +64,7 @@ void tst_LrzszPeers::cancelWhileReceiving()
     xm.Cancel = true;
     QVERIFY(engine.waitDone(10000));
     QCOMPARE(xm.Status, qint64(-10));
-    QVERIFY(sb.waitFinished(20000));
+    QVERIFY(sb.waitFinished());
     QVERIFY(!sb.succeeded());
     // The part received is not kept.
     QCOMPARE(QDir(in).entryList(QDir::Files), QStringList());

@@ -228,7 +228,7 @@ void tst_LrzszSend::aFileThatChangesWhileSentFails()
     QVERIFY2(engine.waitDone(), qPrintable(engine.log().right(2000)));
     QCOMPARE(engine.xm->Status, qint64(-1));
     QVERIFY2(engine.log().contains("changed"), qPrintable(engine.log().right(2000)));
-    QVERIFY(peer.waitFinished(30000));
+    QVERIFY(peer.waitFinished());
     QVERIFY(!peer.succeeded());
 }
 

@@ -21,6 +21,7 @@ private slots:
     void appends();
     void failureKeepsTextAndWarns();
     void silentWhileScripted();
+    void explanation_data();
     void explanation();
     void defaultCandidates_data();
     void defaultCandidates();
@@ -72,7 +73,7 @@ void tst_SettingsFileReader::failureKeepsTextAndWarns()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].title, QString("Quillmar - Warning"));
     QCOMPARE(shown[0].text, QString("Error reading settings file."));
-    QCOMPARE(shown[0].explanation, missing + " could not be opened.\nError: 2");  // ENOENT
+    QCOMPARE(shown[0].explanation, missing + " could not be opened.\nError: 2 (No such file or directory)");
     QCOMPARE(shown[0].icon, Prompter::Icon::Stop);
     QCOMPARE(shown[0].buttons, QStringList({"OK"}));
 }
@@ -86,11 +87,27 @@ void tst_SettingsFileReader::silentWhileScripted()
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
 }
 
+void tst_SettingsFileReader::explanation_data()
+{
+    QTest::addColumn<QString>("phrase");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("explanation");
+    QTest::newRow("no reason") << " could not be read." << 0 << "" << "/a/b.stc could not be read.";
+    QTest::newRow("the system's error") << " could not be opened." << 13 << ""
+                                        << "/a/b.stc could not be opened.\nError: 13 (Permission denied)";
+    QTest::newRow("the program's own reason")
+        << " could not be read." << 0 << "It is a folder, not a regular file."
+        << "/a/b.stc could not be read.\nIt is a folder, not a regular file.";
+}
+
 void tst_SettingsFileReader::explanation()
 {
-    QCOMPARE(settingsReadExplanation("/a/b.stc", {" could not be read.", 0}), QString("/a/b.stc could not be read."));
-    QCOMPARE(settingsReadExplanation("/a/b.stc", {" could not be opened.", 13}),
-             QString("/a/b.stc could not be opened.\nError: 13"));
+    QFETCH(QString, phrase);
+    QFETCH(int, number);
+    QFETCH(QString, reason);
+    QFETCH(QString, explanation);
+    QCOMPARE(settingsReadExplanation("/a/b.stc", {phrase, number, reason}), explanation);
 }
 
 void tst_SettingsFileReader::defaultCandidates_data()

@@ -71,8 +71,9 @@ def raw(data, pause=0):
             break
         out += c
     return out
-def read_to_end(s, size=65536, pause=0):
-    out, end = b'', 'clean'
+def read_to_end(s, size=65536, pause=0, poke=0):
+    # poke: a byte sent that often while reading.
+    out, end, poked = b'', 'clean', time.time()
     try:
         while True:
             c = s.recv(size)
@@ -80,6 +81,9 @@ def read_to_end(s, size=65536, pause=0):
                 break
             out += c
             time.sleep(pause)
+            if poke and time.time() - poked > poke:
+                s.send(b'p')
+                poked = time.time()
     except ConnectionResetError:
         end = 'reset'
     return out, end
@@ -117,9 +121,11 @@ private slots:
     void slowReaderTakesItsWholePage();
     void pagesReachTheClientWhole();
     void bytesAfterTheRequestDoNotCutTheReply();
+    void slowReaderThatSendsOnGetsItsWholeReply();
     void lingeringClientsAreLetGo_data();
     void lingeringClientsAreLetGo();
-    void oldestLingeringClientKeepsItsPage();
+    void evictionSparesClientsStillTakingTheirReply_data();
+    void evictionSparesClientsStillTakingTheirReply();
     void otherClientsAreAnsweredDuringANestedLoop();
     void refusedFloodPausesAccepting();
     void slowRequestsMeetTheDeadline_data();
@@ -539,12 +545,37 @@ ask('WAITED', post(b'Slow'), b'y' * 200000)
     QVERIFY(QTest::qWaitFor([&] { return !server->IsConnected(); }, 5000));
 }
 
+void tst_HTTPServer::slowReaderThatSendsOnGetsItsWholeReply()
+{
+    // A client takes a reply of 1 MiB through a narrow window, about 4 KB at a time, for
+    // longer than an answered connection waits for its end, and sends a byte now and then
+    // meanwhile: closed while part of the reply is still with the system, the connection
+    // would answer the next byte with a reset and the client lose the rest. It keeps its
+    // connection as long as it takes its reply, and reads it whole and then the end.
+    server->LingerMs = 700;
+    nextReply = QByteArray(QMHTTPServerSocket::MaxResponseBytes, 'x');
+    const QList<QByteArray> lines = python(R"PY(
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+s.settimeout(20)
+s.connect(('127.0.0.1', port))
+s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
+start = time.time()
+out, end = read_to_end(s, 4096, 0.01, 0.2)
+head, _, body = out.partition(b'\r\n\r\n')
+print('WHOLE', b'Content-Length: %d' % len(body) in head, b'<pre>' + b'x' * 1048576 + b'</pre>' in body, end,
+      time.time() - start > 2)
+)PY");
+    QCOMPARE(lines, QList<QByteArray>{"WHOLE True True clean True"});
+}
+
 void tst_HTTPServer::lingeringClientsAreLetGo_data()
 {
-    QTest::addColumn<bool>("sendsOn");
+    QTest::addColumn<QString>("client");
     QTest::addColumn<int>("lingerMs");
-    QTest::newRow("silent, after LingerMs") << false << 1500;
-    QTest::newRow("sending on, after LingerBytes") << true << 600000;
+    QTest::newRow("silent, after LingerMs") << "silent" << 1500;
+    QTest::newRow("sending on, after LingerBytes") << "sends on" << 600000;
+    QTest::newRow("not taking its reply, after LingerMs") << "stalled" << 1500;
 }
 
 void tst_HTTPServer::lingeringClientsAreLetGo()
@@ -552,18 +583,28 @@ void tst_HTTPServer::lingeringClientsAreLetGo()
     // A client that has read its whole page and the end of the server's data but neither
     // closes nor stops sending is let go: a silent one once LingerMs have passed, never
     // before; one that sends on (while other clients come, when the server reads what it
-    // sent) once it has sent more than LingerBytes.
-    QFETCH(bool, sendsOn);
+    // sent) once it has sent more than LingerBytes. One that stops taking its reply while
+    // the system still holds part of it keeps its place no longer than a silent one.
+    QFETCH(QString, client);
     QFETCH(int, lingerMs);
     server->LingerMs = lingerMs;
+    nextReply = QByteArray(60000, 'y');
     const QList<QByteArray> lines = python(R"PY(
-linger_ms, sends_on, most = int(sys.argv[2]), sys.argv[3] == '1', int(sys.argv[4])
-s = socket.create_connection(('127.0.0.1', port), timeout=10)
+linger_ms, client, most = int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+s.settimeout(10)
+s.connect(('127.0.0.1', port))
 start = time.time()
-s.sendall(b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
-out, end = read_to_end(s)
-print('PAGE', out.startswith(b'HTTP/1.1 200') and b'name="WINID"' in out, end)
-if sends_on:
+if client == 'stalled':
+    s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
+    s.recv(1, socket.MSG_PEEK)  # answered; the page waits, unread
+    print('PAGE', True, 'clean')
+else:
+    s.sendall(b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n')
+    out, end = read_to_end(s)
+    print('PAGE', out.startswith(b'HTTP/1.1 200') and b'name="WINID"' in out, end)
+if client == 'sends on':
     sent = 0
     try:
         while sent < 64 * most:
@@ -578,19 +619,38 @@ elif let_go(s, 30):
 else:
     print('HELD after 30 s')
 )PY",
-                                              {QString::number(lingerMs), sendsOn ? "1" : "0",
+                                              {QString::number(lingerMs), client,
                                                QString::number(QMHTTPServerSocket::LingerBytes)});
     QCOMPARE(lines, (QList<QByteArray>{"PAGE True clean", "LET GO"}));
 }
 
-void tst_HTTPServer::oldestLingeringClientKeepsItsPage()
+void tst_HTTPServer::evictionSparesClientsStillTakingTheirReply_data()
 {
-    // MaxLingering clients have their pages but do not close; the oldest has not read all of
-    // its page yet, and sends more just as one more client comes. The newest is answered and
-    // the oldest let go, but what it sent is read first: closed with those bytes unread, its
-    // connection would be reset and it would lose the rest of its page.
+    QTest::addColumn<QString>("others");
+    QTest::addColumn<QList<QByteArray>>("expected");
+    // The others have read their pages whole: the oldest of them is let go, and the oldest
+    // client, still taking its page, keeps it, also with the bytes it sends after the newest
+    // came.
+    QTest::newRow("others have their pages")
+        << "delivered"
+        << QList<QByteArray>{"NEWEST HTTP/1.1 200 OK clean", "FIRST OTHER LET GO True", "SECOND OTHER HELD True",
+                             "OLDEST True True clean"};
+    // Every one is still taking its page: the oldest is let go, the next ones wait on.
+    QTest::newRow("every one still taking its page")
+        << "taking" << QList<QByteArray>{"NEWEST HTTP/1.1 200 OK clean", "OLDEST LET GO True", "FIRST OTHER HELD True"};
+}
+
+void tst_HTTPServer::evictionSparesClientsStillTakingTheirReply()
+{
+    // MaxLingering clients have been answered but do not close; the oldest has not read its
+    // page yet, and sends more just as one more client comes. The newest is answered, and
+    // one is let go to make room for it: first one that has its whole page, whose end loses
+    // it nothing; only when every one is still taking its page, the oldest. What the one let
+    // go sent is read first: closed with those bytes unread, its connection would be reset.
     // The event loop stands still while the oldest sends and the newest is accepted, so
     // nothing has read the oldest's bytes when the newest is taken.
+    QFETCH(QString, others);
+    QFETCH(QList<QByteArray>, expected);
     server->LingerMs = 600000;
     nextReply = QByteArray(60000, 'y');
     QTemporaryDir dir;
@@ -600,7 +660,7 @@ void tst_HTTPServer::oldestLingeringClientKeepsItsPage()
     ClientProcess clients;
     QVERIFY(clients.python(QString::fromUtf8(kPrelude) + QStringLiteral(R"PY(
 import os
-capacity, full, still, sent = int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
+capacity, full, still, sent, others_take = int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6] == 'taking'
 GET = b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n'
 def accepted(s):
     # The server has taken the connection from the system's queue: its end has a descriptor.
@@ -611,19 +671,26 @@ def accepted(s):
             if field[1].endswith(there) and field[2].endswith(here):
                 return field[9] != '0'
     return False
-oldest = socket.socket()
-oldest.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
-oldest.settimeout(20)
-oldest.connect(('127.0.0.1', port))
-oldest.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
-oldest.recv(1, socket.MSG_PEEK)  # answered, the page with the system
+def taking():
+    # Answered, its page with the system, read only a little so far.
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    s.settimeout(20)
+    s.connect(('127.0.0.1', port))
+    s.sendall(b'POST / HTTP/1.1\r\nContent-Length: 16\r\n\r\nWINID=1&CMD=Poll')
+    s.recv(1, socket.MSG_PEEK)
+    return s
+oldest = taking()
 others = []
 for i in range(capacity - 1):
-    s = socket.create_connection(('127.0.0.1', port), timeout=20)
-    s.sendall(GET)
-    out, end = read_to_end(s)
-    if not out.startswith(b'HTTP/1.1 200') or end != 'clean':
-        sys.exit('client %d: %s' % (i, end))
+    if others_take:
+        s = taking()
+    else:
+        s = socket.create_connection(('127.0.0.1', port), timeout=20)
+        s.sendall(GET)
+        out, end = read_to_end(s)
+        if not out.startswith(b'HTTP/1.1 200') or end != 'clean':
+            sys.exit('client %d: %s' % (i, end))
     others.append(s)
     sys.stderr.write('.')
 open(full, 'w').close()
@@ -637,12 +704,19 @@ while not accepted(newest):
 open(sent, 'w').close()
 out, end = read_to_end(newest)
 print('NEWEST', out.split(b'\r\n')[0].decode(), end)
-out, end = read_to_end(oldest, 4096)
-head, _, body = out.partition(b'\r\n\r\n')
-print('OLDEST', b'Content-Length: %d' % len(body) in head, b'<pre>' + b'y' * 60000 + b'</pre>' in body, end)
-print('OLDEST LET GO', let_go(oldest, 20))
+if others_take:
+    print('OLDEST LET GO', let_go(oldest, 20))
+    print('FIRST OTHER HELD', not let_go(others[0], 1))
+else:
+    print('FIRST OTHER LET GO', let_go(others[0], 20))
+    print('SECOND OTHER HELD', not let_go(others[1], 1))
+    oldest.sendall(b'z' * 1000)
+    out, end = read_to_end(oldest, 4096)
+    head, _, body = out.partition(b'\r\n\r\n')
+    print('OLDEST', b'Content-Length: %d' % len(body) in head, b'<pre>' + b'y' * 60000 + b'</pre>' in body, end)
 )PY"),
-                           {QString::number(port), QString::number(QMHTTPServerSocket::MaxLingering), full, still, sent}));
+                           {QString::number(port), QString::number(QMHTTPServerSocket::MaxLingering), full, still, sent,
+                            others}));
     QVERIFY2(waitOnProgress([&] { return QFile::exists(full) || clients.finished(); },
                             [&] { return clients.errors().size(); }),
              clients.errors().constData());
@@ -655,8 +729,7 @@ print('OLDEST LET GO', let_go(oldest, 20))
     QVERIFY2(QFile::exists(sent), clients.errors().constData());
     QThread::msleep(100);  // the listener's thread hands the newest over meanwhile
     QVERIFY(clients.waitFinished());
-    QCOMPARE(clients.lines(), (QList<QByteArray>{"NEWEST HTTP/1.1 200 OK clean", "OLDEST True True clean",
-                                                 "OLDEST LET GO True"}));
+    QCOMPARE(clients.lines(), expected);
 }
 
 void tst_HTTPServer::otherClientsAreAnsweredDuringANestedLoop()

@@ -5,6 +5,7 @@
 #include "ClientProcess.h"
 #include "OtherUser.h"
 #include "TcpPeer.h"
+#include "TestEvents.h"
 #include "TestRegistry.h"
 #include "remote/OPCodes.h"
 #include "remote/QMHTTPServerSocket.h"
@@ -139,7 +140,7 @@ except socket.timeout:
     QVERIFY(other.waitForFinished(30000));  // blocks: no event is handled meanwhile
     QCOMPARE(other.readAllStandardOutput().trimmed(), QByteArray("CLOSED"));
     QCOMPARE(s.listener->resetAtOnce(), 1);
-    QTest::qWait(0);
+    QVERIFY(drainEventLoop());
     QCOMPARE(s.listener->handedOver(), 0);
 }
 
@@ -262,9 +263,9 @@ for i in range(12):
 print('ANSWERED', answered, 'FAILED', failed, flush=True)
 )PY"),
                          target));
-    QVERIFY(owner.waitFinished(90000));
+    QVERIFY(owner.waitFinished());
     QFile(stop).open(QIODevice::WriteOnly);
-    QVERIFY(flood.waitFinished(30000));
+    QVERIFY(flood.waitFinished());
     QCOMPARE(owner.lines(), QList<QByteArray>{"ANSWERED 12 FAILED 0"});
     QVERIFY2(flood.lines().value(1).startsWith("MADE "), flood.output().constData());
     QCOMPARE(s.listener->handedOver(), 12);

@@ -37,6 +37,7 @@ enum Role : uint {
     RoleMenuBar = 34,
     RolePopupMenu = 41,
     RolePushButton = 43,
+    RoleRadioButton = 44,
     RoleTable = 55,
     RoleTableCell = 56,
     RoleText = 61,

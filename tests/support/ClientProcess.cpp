@@ -1,9 +1,7 @@
 #include "ClientProcess.h"
-#include "TestProgress.h"
 #include "TestPython.h"
 
 #include <QTest>
-#include <tuple>
 
 ClientProcess::ClientProcess()
 {
@@ -34,13 +32,14 @@ bool ClientProcess::python(const QString& script, const QStringList& arguments)
     return start(testPython(), QStringList{QStringLiteral("-u"), QStringLiteral("-c"), script} + arguments);
 }
 
-bool ClientProcess::waitFinished(int stallMs)
+bool ClientProcess::waitFinished(ChildBound bound)
 {
-    const bool done = waitOnProgress([this] { return m_process.state() == QProcess::NotRunning; },
-                                     [this] { return std::make_tuple(m_out.size(), m_err.size(), processCpuTicks(m_pid)); },
-                                     stallMs);
+    const bool done = waitOnChild(m_pid, QStringLiteral("the end of %1").arg(m_process.program()),
+                                  [this] { return m_process.state() == QProcess::NotRunning; }, bound);
     m_out += m_process.readAllStandardOutput();
     m_err += m_process.readAllStandardError();
+    if (!done)
+        qWarning("its output: %s\nits errors: %s", m_out.right(1000).constData(), m_err.right(1000).constData());
     return done;
 }
 

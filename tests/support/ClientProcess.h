@@ -8,6 +8,8 @@
 //   QCOMPARE(c.lines().value(0), "REPLY 7 255 255 ");
 #pragma once
 
+#include "TestProgress.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -22,9 +24,9 @@ public:
     bool start(const QString& program, const QStringList& arguments);
     // python3 -u -c script arguments...
     bool python(const QString& script, const QStringList& arguments = {});
-    // Waits for its end; false once it has written nothing and used no processor time for
-    // stallMs (however long a busy or sanitized server takes over it while it moves).
-    bool waitFinished(int stallMs = 60000);
+    // Waits for its end; false, with a warning that says why, once it has used bound.cpuMs
+    // of processor time or bound.wallMs have passed (waitOnChild in TestProgress.h).
+    bool waitFinished(ChildBound bound = {});
     bool finished() const { return m_process.state() == QProcess::NotRunning; }
 
     int exitCode() const { return m_process.exitCode(); }

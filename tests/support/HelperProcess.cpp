@@ -1,7 +1,5 @@
 #include "HelperProcess.h"
 
-#include "TestProgress.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -63,13 +61,12 @@ bool HelperProcess::start(const QString& program, const QStringList& arguments)
     return true;
 }
 
-QByteArray HelperProcess::waitForLine(int stallMs)
+QByteArray HelperProcess::waitForLine(ChildBound bound)
 {
-    const qint64 pid = m_process.processId();
-    (void)waitOnProgress([this] {
+    (void)waitOnChild(m_process.processId(), QStringLiteral("a line from %1").arg(m_process.program()), [this] {
         m_out += m_process.readAllStandardOutput();
         return m_out.contains('\n') || m_process.state() == QProcess::NotRunning;
-    }, [pid] { return processCpuTicks(pid); }, stallMs);
+    }, bound);
     const qsizetype end = m_out.indexOf('\n');
     if (end < 0)
         return {};

@@ -9,6 +9,8 @@
 //   const QByteArray line = server.waitForLine();
 #pragma once
 
+#include "TestProgress.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -29,9 +31,9 @@ public:
     bool running() const { return m_process.state() == QProcess::Running; }
     qint64 processId() const { return m_process.processId(); }
     // Waits, with the event loop running, until standard output holds a whole line, and
-    // takes that line without its end; empty when the helper ended, or used no processor time
-    // for stallMs.
-    QByteArray waitForLine(int stallMs = 10000);
+    // takes that line without its end; empty when the helper ended, or used bound.cpuMs of
+    // processor time or bound.wallMs passed first (waitOnChild in TestProgress.h).
+    QByteArray waitForLine(ChildBound bound = {});
     QByteArray errors();
     void stop();
 

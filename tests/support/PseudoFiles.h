@@ -90,10 +90,9 @@ public:
                                   + arguments);
         if (!m_child.waitForStarted(10000))
             return {};
-        // Making the mappings takes a while on a busy machine: waited for while the child works.
-        const qint64 pid = m_child.processId();
-        if (!waitOnProgress([&] { return m_child.canReadLine() || m_child.state() == QProcess::NotRunning; },
-                            [pid] { return processCpuTicks(pid); }))
+        // Making the mappings takes a while on a busy machine.
+        if (!waitOnChild(m_child.processId(), QStringLiteral("the child's mappings"),
+                         [&] { return m_child.canReadLine() || m_child.state() == QProcess::NotRunning; }))
             return {};
         return m_child.readLine().trimmed();
     }

@@ -63,14 +63,22 @@ QByteArray QuillmarProcess::output()
     return m_output;
 }
 
-bool QuillmarProcess::waitForOutput(const QByteArray& needle, int stallMs)
+QByteArray QuillmarProcess::lastLine()
 {
-    return waitWhileWorking([&] { return output().contains(needle); }, stallMs);
+    const QByteArray text = output().trimmed();
+    return text.mid(text.lastIndexOf('\n') + 1).right(500);
 }
 
-bool QuillmarProcess::waitForExit(int stallMs)
+bool QuillmarProcess::waitForOutput(const QByteArray& needle, ChildBound bound)
 {
-    if (!waitWhileWorking([&] { return m_process.state() == QProcess::NotRunning; }, stallMs))
+    return waitWhileWorking([&] { return output().contains(needle); },
+                            QStringLiteral("the output \"%1\"").arg(QString::fromUtf8(needle)), bound);
+}
+
+bool QuillmarProcess::waitForExit(ChildBound bound)
+{
+    if (!waitWhileWorking([&] { return m_process.state() == QProcess::NotRunning; }, QStringLiteral("the program's end"),
+                          bound))
         return false;
     output();
     return true;

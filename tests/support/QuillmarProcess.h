@@ -37,22 +37,28 @@ public:
     // program does not stop to ask for its first preferences.
     bool start(const QStringList& arguments = {});
     static void seedPreferences();
-    // Waits until the output holds needle (the whole output so far is kept). A wait fails
-    // once the program has shown no new output and used no processor time for stallMs, never
-    // because a slow or busy machine (or a sanitizer build) takes long to start it.
-    bool waitForOutput(const QByteArray& needle, int stallMs = 10000);
+    // Waits until the output holds needle (the whole output so far is kept). Fails by itself
+    // once the program has used bound.cpuMs of processor time or bound.wallMs have passed
+    // without it (waitOnChild in TestProgress.h), with a warning that says which, and the
+    // output's last line.
+    bool waitForOutput(const QByteArray& needle, ChildBound bound = {});
     // Waits for the end; false when it is not there.
-    bool waitForExit(int stallMs = 10000);
-    // Until done() holds while the program works.
+    bool waitForExit(ChildBound bound = {});
+    // Until done() holds while the program works; `what` names it in the warning.
     template <class Done>
-    bool waitWhileWorking(Done done, int stallMs = 10000)
+    bool waitWhileWorking(Done done, const QString& what = QStringLiteral("the program's work"), ChildBound bound = {})
     {
-        return waitOnProgress(done, [this] { return std::make_pair(output().size(), processCpuTicks(m_pid)); }, stallMs);
+        if (waitOnChild(m_pid, what, done, bound))
+            return true;
+        qWarning("the program's last output: %s", lastLine().constData());
+        return false;
     }
     QByteArray output();
     QProcess& process() { return m_process; }
 
 private:
+    QByteArray lastLine();
+
     QProcess m_process;
     QProcessEnvironment m_env;
     QByteArray m_output;

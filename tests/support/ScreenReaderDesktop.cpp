@@ -44,7 +44,7 @@ bool ScreenReaderDesktop::runProgram(const QString& settings)
     m_program = std::make_unique<QuillmarProcess>();
     m_program->runOnDesktop(m_x.display(), m_session.address());
     // Its start over the accessibility bus takes long on a busy machine: waited for while it works.
-    if (!m_program->start({file}) || !m_program->waitWhileWorking([&] { return m_peer->isConnected(); }, 30000)) {
+    if (!m_program->start({file}) || !m_program->waitWhileWorking([&] { return m_peer->isConnected(); }, QStringLiteral("the program connecting to its peer"))) {
         m_error = "the program did not connect to its peer: " + m_program->output();
         return false;
     }
@@ -89,6 +89,36 @@ AtspiNode ScreenReaderDesktop::window(const QString& namePrefix, int timeoutMs)
     return found;
 }
 
+QList<AtspiNode> ScreenReaderDesktop::focused(const AtspiNode& window)
+{
+    QList<AtspiNode> found;
+    QList<AtspiNode> toVisit{window};
+    for (int visited = 0; !toVisit.isEmpty() && visited < 5000; ++visited) {
+        const AtspiNode node = toVisit.takeLast();
+        const QSet<int> states = m_reader->states(node);
+        if (!states.contains(Atspi::StateShowing))
+            continue;
+        if (states.contains(Atspi::StateFocused))
+            found << node;
+        toVisit += m_reader->children(node);
+    }
+    return found;
+}
+
+void ScreenReaderDesktop::closeWindowsBut(const QString& namePrefix)
+{
+    const auto open = [&] {
+        for (const AtspiNode& w : m_reader->children(m_reader->applications().value(0)))
+            if (!m_reader->name(w).startsWith(namePrefix) && m_reader->states(w).contains(Atspi::StateShowing))
+                return true;
+        return false;
+    };
+    for (int tries = 0; tries < 4 && open(); ++tries) {
+        type(QStringLiteral("Escape"));
+        (void)QTest::qWaitFor([&] { return !open(); }, 10000);
+    }
+}
+
 void ScreenReaderDesktop::type(const QString& keys)
 {
     for (const QString& key : keys.split(u' ', Qt::SkipEmptyParts))
@@ -113,25 +143,20 @@ bool ScreenReaderDesktop::choose(const AtspiNode& menuBar, const QString& menu, 
     // The menu opened with Alt and its letter (its items are enabled as it shows), the item
     // pressed as a screen reader's command presses it: a letter typed on a loaded machine
     // may come after the menu has let the keyboard go, and the terminal would send it.
-    // A try that did not open the menu may have left the menu bar holding the keyboard: Escape
-    // gives it back before the next.
-    QStringList tried;
-    for (int tries = 0; tries < 3; ++tries) {
-        if (tries > 0)
-            type(QStringLiteral("Escape"));
-        type(QStringLiteral("alt+") + menu.at(0).toLower());
-        if (!QTest::qWaitFor(shown, 15000)) {
-            tried << QStringLiteral("the menu did not show");
-            continue;
-        }
+    // One try: a chord that opens no menu is a fault of the program.
+    QString tried;
+    type(QStringLiteral("alt+") + menu.at(0).toLower());
+    if (!QTest::qWaitFor(shown, 15000)) {
+        tried = QStringLiteral("the menu did not show");
+    } else {
         const bool acted = m_reader->doAction(found, QStringLiteral("Press"));
         const bool pressed = acted && QTest::qWaitFor(done, 30000);
         if (shown())
             type(QStringLiteral("Escape"));
         if (pressed)
             return true;
-        tried << (acted ? QStringLiteral("no effect seen") : QStringLiteral("the press was refused"));
+        tried = acted ? QStringLiteral("no effect seen") : QStringLiteral("the press was refused");
     }
-    qWarning("%s > %s: %s", qPrintable(menu), qPrintable(item), qPrintable(tried.join(QStringLiteral("; "))));
+    qWarning("%s > %s: %s", qPrintable(menu), qPrintable(item), qPrintable(tried));
     return false;
 }

@@ -40,6 +40,12 @@ public:
     AtspiNode application();
     // The program's shown top-level window whose name begins so; waited for.
     AtspiNode window(const QString& namePrefix, int timeoutMs = 60000);
+    // The nodes of the window that are shown and report the focus (the pages not shown and
+    // the closed pop-ups' lists are passed by).
+    QList<AtspiNode> focused(const AtspiNode& window);
+    // Escape typed until the program shows no window but those whose name begins so (a window
+    // a failed check left open goes, so the next opens over the terminal).
+    void closeWindowsBut(const QString& namePrefix);
     // Types keys with xdotool ("ctrl+i Tab Return").
     void type(const QString& keys);
     // Chooses an item of a menu of a menu bar (a node the reader found); true once `done`

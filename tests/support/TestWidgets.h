@@ -1,9 +1,10 @@
 // Small widget helpers shared by the tests: synthetic left-button mouse, wheel, drop and
 // context-menu events, delivered as the window system would deliver them to the widget, a row
-// chosen in a pop-up list, and a dark palette.
+// chosen in a pop-up list, a dark palette and the exclusive set of a radio button.
 #pragma once
 
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QColor>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QPalette>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -86,6 +88,20 @@ inline QPalette darkPalette()
     p.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
     p.setColor(QPalette::WindowText, Qt::white);
     return p;
+}
+
+// The exclusive set of radio buttons a button is in, as Qt counts it (its button group, else
+// the auto-exclusive buttons beside it); empty when it is in none.
+inline QList<QAbstractButton*> radioSetOf(QRadioButton* radio)
+{
+    if (radio->group())
+        return radio->group()->exclusive() ? radio->group()->buttons() : QList<QAbstractButton*>{};
+    QList<QAbstractButton*> set;
+    if (radio->autoExclusive() && radio->parentWidget())
+        for (QRadioButton* r : radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+            if (r->autoExclusive() && !r->group())
+                set << r;
+    return set;
 }
 
 } // namespace TestWidgets

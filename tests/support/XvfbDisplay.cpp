@@ -23,9 +23,6 @@ namespace {
 // are started before giving up.
 constexpr int kLastNumber = 999;
 constexpr int kStarts = 8;
-// A server comes up in well under a second; a loaded machine may take many times that: a
-// start fails once the server has used no processor time for this long.
-constexpr int kReadyMs = 30000;
 // /proc/net/unix lists every socket of the network namespace: read a bounded amount.
 constexpr qint64 kSocketTableLimit = 64 * 1024 * 1024;
 
@@ -175,12 +172,14 @@ bool XvfbDisplay::startOn(int number)
         return false;
     }
     const qint64 pid = m_server.processId();
-    const bool listening =
-        waitOnProgress([&] { return !m_server.running() || answeringProcess(number) == pid; },
-                       [pid] { return processCpuTicks(pid); }, kReadyMs)
-        && m_server.running();
+    const bool listening = waitOnChild(pid, QStringLiteral("Xvfb answering on ") + display,
+                                       [&] { return !m_server.running() || answeringProcess(number) == pid; }, m_bound)
+                           && m_server.running();
     if (!listening) {
-        m_error += display.toLatin1() + (m_server.running() ? ": another server answers there\n" : ": Xvfb ended\n");
+        m_error += display.toLatin1()
+                   + (!m_server.running()            ? ": Xvfb ended\n"
+                      : answeringProcess(number) != 0 ? ": another server answers there\n"
+                                                      : ": Xvfb did not answer\n");
         m_server.stop();
         return false;
     }
@@ -219,8 +218,8 @@ bool XvfbDisplay::startWindowManager()
             QString::fromLatin1(run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")}));
         return children.match(tree).captured(1).toInt() > 0;
     };
-    const qint64 manager = m_manager.processId();
-    if (!waitOnProgress([&] { return !m_manager.running() || managing(); }, [manager] { return processCpuTicks(manager); }, 10000)
+    if (!waitOnChild(m_manager.processId(), QStringLiteral("twm taking the screen"),
+                     [&] { return !m_manager.running() || managing(); }, m_bound)
         || !m_manager.running()) {
         m_error = "twm did not take the screen";
         return false;

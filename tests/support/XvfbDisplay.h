@@ -20,6 +20,7 @@
 #pragma once
 
 #include "HelperProcess.h"
+#include "TestProgress.h"
 
 #include <QByteArray>
 #include <QRect>
@@ -40,8 +41,11 @@ public:
     // Starts the server on a free number; false when none came up as this fixture's own
     // within a few tries.
     bool start();
-    // Starts twm; false when it did not manage the screen within 10 s.
+    // Starts twm; false when it did not manage the screen.
     bool startWindowManager();
+    // What a server or twm may take to come up before a start gives up on it (waitOnChild);
+    // a server comes up in well under a second of processor time.
+    void setStartBound(ChildBound bound) { m_bound = bound; }
     QString display() const { return m_display; }  // ":N"
     // Why start() or startWindowManager() failed, with what the helpers wrote to stderr.
     QByteArray error() { return m_error + m_server.errors() + m_manager.errors(); }
@@ -73,4 +77,5 @@ private:
     HelperProcess m_manager;
     QString m_display;
     QByteArray m_error;
+    ChildBound m_bound{10000, 30000};
 };

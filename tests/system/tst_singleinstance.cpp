@@ -384,7 +384,7 @@ void tst_SingleInstance::silentFirstInstance()
         QVERIFY(first.waitForExit());
     }
     // The later copy opens its document itself instead of waiting without a window.
-    QVERIFY2(later.waitForOutput("opened \"" + QFile::encodeName(file) + '"', 20000), later.output().constData());
+    QVERIFY2(later.waitForOutput("opened \"" + QFile::encodeName(file) + '"'), later.output().constData());
     QCOMPARE(later.process().state(), QProcess::Running);
     if (!killed)
         ::kill(pid_t(pid), SIGCONT);

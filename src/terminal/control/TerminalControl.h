@@ -80,6 +80,9 @@ public:
     // when the file cannot be read.
     virtual bool loadSettingsFile(const QString& path) = 0;
     virtual bool saveSettingsFile(const QString& name, bool saveAs, bool asDefault) = 0;
+    // Saves to path, which becomes the document once written; false, the document and the
+    // title as they were, when it could not be.
+    virtual bool saveSettingsTo(const QString& path) = 0;
     virtual QString settingsText(bool excludeWindowPos, bool excludePort) = 0;
     virtual void applySettingsText(const QString& text) = 0;
     virtual bool hasParameter(const QString& key) = 0;

@@ -3,6 +3,7 @@
 #include "controls/NewEditField.h"
 #include "controls/TerminalFont.h"
 #include "files/BoundedFile.h"
+#include "files/FileError.h"
 #include "formats/TimeStamp.h"
 #include "platform/Desktop.h"
 #include "platform/PrefsFolder.h"
@@ -32,7 +33,6 @@
 #include <QTextLayout>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -235,7 +235,7 @@ bool writePrivatePage(const QString& path, const QByteArray& page, QString* erro
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = fileErrorReason(errno);
         return false;
     }
     QFile file;
@@ -341,10 +341,12 @@ void TerminalOutput::saveText(const QByteArray& data)
     LastSaveFolder = QFileInfo(chosen).absolutePath();
     if (m_prefs)
         m_prefs->LastSaveFolder = LastSaveFolder;
-    if (!appendToFile(chosen, data, false, true) && !m_host->scriptIsRunning()) {
+    QString why;
+    if (!appendToFile(chosen, data, false, true, &why) && !m_host->scriptIsRunning()) {
         if (m_services)
             m_services->ErrorMessage(QStringLiteral("Capture to Text File (%1)").arg(m_host->windowName()),
                                   QStringLiteral("An error occured."),
-                                  QStringLiteral("The data could not be written to %1.").arg(chosen), nullptr, false, 3);
+                                  withReasonLine(QStringLiteral("The data could not be written to %1.").arg(chosen), why),
+                                  nullptr, false, 3);
     }
 }

@@ -15,17 +15,18 @@ CaptureFile::CaptureFile(std::unique_ptr<CaptureHost> host) : m_host(std::move(h
 
 CaptureFile::~CaptureFile() = default;
 
-std::unique_ptr<QFile> CaptureFile::open(const QString& path, bool append)
+std::unique_ptr<QFile> CaptureFile::open(const QString& path, bool append, QString* why)
 {
     // A device (another port, a pty) takes the capture as it is written; it never becomes
     // the program's controlling terminal, and truncating leaves it alone.
     NamedFile named = NamedFile::open(path, O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC),
                                       NamedFile::Regular | NamedFile::CharDevice);
-    if (!named.isOpen())
-        return nullptr;
     auto file = std::make_unique<QFile>();
-    if (!file->open(named.fd(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+    if (!named.isOpen() || !file->open(named.fd(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        if (why)
+            *why = named.isOpen() ? file->errorString() : named.reason();
         return nullptr;
+    }
     named.release();
     return file;
 }
@@ -92,12 +93,14 @@ bool CaptureFile::append(const QByteArray& out)
 {
     const bool staysOpen = m_host->captureSettings().CaptureFileStaysOpen;
     if (!staysOpen || !CaptureStream->isOpen()) {
-        auto reopened = open(path, true);
+        auto reopened = open(path, true, &failure);
         if (!reopened)
             return false;
         CaptureStream = std::move(reopened);
     }
     const bool written = out.isEmpty() || CaptureStream->write(out) == out.size();
+    if (!written)
+        failure = CaptureStream->errorString();
     if (!staysOpen)
         CaptureStream->close();
     return written;
@@ -203,7 +206,7 @@ bool CaptureFile::start(const QString& file, bool append)
 {
     if (file.isEmpty())
         return false;
-    auto stream = open(file, append && QFileInfo::exists(file));
+    auto stream = open(file, append && QFileInfo::exists(file), &failure);
     if (!stream)
         return false;
     finish();

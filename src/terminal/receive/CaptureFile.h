@@ -61,8 +61,9 @@ public:
     ~CaptureFile();
 
     // Opens path for writing (appending when asked and it exists), without blocking; null
-    // when it cannot be opened or is neither a regular file nor a character device.
-    static std::unique_ptr<QFile> open(const QString& path, bool append);
+    // when it cannot be opened or is neither a regular file nor a character device, and
+    // why (when given) says why.
+    static std::unique_ptr<QFile> open(const QString& path, bool append, QString* why = nullptr);
 
     // Starts capturing to path, finishing a running capture first. False when the file
     // cannot be opened: the running capture, if any, goes on untouched.
@@ -82,6 +83,7 @@ public:
     std::unique_ptr<QFile> CaptureStream;
     bool CaptureEnabled = false;
     QString path;                        // empty: none
+    QString failure;                     // why the last start or write failed
     CaptureProgress progress;            // held-back text, hex column, last label, bytes written
     CaptureTriggers triggers;
     // What the capture dialogs remember and hand over.

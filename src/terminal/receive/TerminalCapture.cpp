@@ -1,5 +1,6 @@
 #include "terminal/receive/TerminalCapture.h"
 
+#include "files/FileError.h"
 #include "formats/TimeStamp.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -67,9 +68,10 @@ public:
             return;
         // Shown from the event loop: the writer may run inside the intake or a send.
         const QString title = QStringLiteral("Capture to Text File (%1)").arg(m_owner.m_host->windowName());
-        QTimer::singleShot(0, m_owner.m_host->window(), [title, services = m_owner.m_services] {
-            captureError(services, title, QStringLiteral("An error occured."),
-                         QStringLiteral("The capture data could not be written. Capturing will be stopped."));
+        const QString explanation = withReasonLine(
+            QStringLiteral("The capture data could not be written. Capturing will be stopped."), m_owner.m_file->failure);
+        QTimer::singleShot(0, m_owner.m_host->window(), [title, explanation, services = m_owner.m_services] {
+            captureError(services, title, QStringLiteral("An error occured."), explanation);
         });
     }
     void stateChanged(bool stopped) override { m_owner.m_host->stateChanged(stopped); }
@@ -122,8 +124,9 @@ bool TerminalCapture::start(const QString& path, bool append)
                 .arg(append ? QStringLiteral("Append to Text File") : QStringLiteral("Capture to Text File"),
                      m_host->windowName());
         captureError(m_services, title, QStringLiteral("An error occured."),
-                     append ? QStringLiteral("The capture file could not be opened.")
-                            : QStringLiteral("The capture file could not be created."));
+                     withReasonLine(append ? QStringLiteral("The capture file could not be opened.")
+                                       : QStringLiteral("The capture file could not be created."),
+                                m_file->failure));
     }
     return false;
 }

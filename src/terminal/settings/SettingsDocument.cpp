@@ -2,6 +2,7 @@
 
 #include "connection/DataConnection.h"
 #include "files/AtomicFile.h"
+#include "files/FileError.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/PrefsFolder.h"
@@ -25,14 +26,6 @@
 namespace N = SettingsNeighbours;
 
 namespace {
-// The system's error code, else the program's own reason (a path that is no regular file).
-QString errorSuffix(int error, const QString& reason = QString())
-{
-    if (error != 0)
-        return QStringLiteral("\nError: ") + QString::number(error);
-    return reason.isEmpty() ? QString() : u'\n' + reason;
-}
-
 QString nativePath(const QString& path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
@@ -146,12 +139,10 @@ bool SettingsDocument::ParameterExists(const QString& key)
 
 bool SettingsDocument::saveSettings(const QString& name, bool saveAs, bool asDefault)
 {
-    QWidget* window = m_host->window();
     QString fileName = QString(name).remove(u'*').trimmed();
     if (!fileName.contains(extension(), Qt::CaseInsensitive))
         fileName += extension();
 
-    QString target;
     if (asDefault) {
         if (!ensurePrefsFolder()) {
             N::errorMessage(QStringLiteral("Quillmar - Warning (") + windowName() + u')',
@@ -159,26 +150,46 @@ bool SettingsDocument::saveSettings(const QString& name, bool saveAs, bool asDef
                             fileName + QStringLiteral(" could not be written."), nullptr, false, 3);
             return false;
         }
-        target = QDir(N::prefsFolder()).filePath(QStringLiteral("default") + extension());
-    } else if (Document.isEmpty() || saveAs) {
-        Prompter::FileRequest r;
-        r.title = QStringLiteral("Save Connection Options");
-        r.prompt = QStringLiteral("Select a filename and destination for the connection options");
-        r.suggestedName = fileName;
-        r.filter = QStringLiteral("Settings (*%1)").arg(extension());
-        r.directory = Document.isEmpty() ? QString() : QFileInfo(Document).absolutePath();
-        r.parent = window;
-        const QPointer<QWidget> alive(window);
-        const QString chosen = seams().prompter().saveFile(r);
-        if (!alive || chosen.isEmpty())
+        const QString target = QDir(N::prefsFolder()).filePath(QStringLiteral("default") + extension());
+        if (!writeSettings(target, true))
             return false;
-        window->setWindowTitle(QFileInfo(chosen).fileName());
-        Document = chosen;
-        target = chosen;
-    } else {
-        target = Document;
+        confirmDefaultSaved(target);
+        return true;
     }
+    if (!Document.isEmpty() && !saveAs)
+        return saveSettingsTo(Document);
 
+    Prompter::FileRequest r;
+    r.title = QStringLiteral("Save Connection Options");
+    r.prompt = QStringLiteral("Select a filename and destination for the connection options");
+    r.suggestedName = fileName;
+    r.filter = QStringLiteral("Settings (*%1)").arg(extension());
+    r.directory = Document.isEmpty() ? QString() : QFileInfo(Document).absolutePath();
+    r.parent = m_host->window();
+    const QPointer<QWidget> alive(r.parent);
+    const QString chosen = seams().prompter().saveFile(r);
+    if (!alive || chosen.isEmpty())
+        return false;
+    return saveSettingsTo(chosen);
+}
+
+bool SettingsDocument::saveSettingsTo(const QString& file)
+{
+    // The file becomes the document, and names the window, only once it holds the
+    // settings: a refused or failed save leaves both as they were, so the next Save does
+    // not aim at that file again.
+    if (!writeSettings(file, false))
+        return false;
+    Document = file;
+    m_host->setChanged(false);
+    m_host->window()->setWindowTitle(QFileInfo(Document).fileName());
+    if (!IsATempDocument(Document))
+        N::addRecentFile(Document);
+    return true;
+}
+
+bool SettingsDocument::writeSettings(const QString& target, bool asDefault)
+{
     const QString text = asDefault ? RetrieveSettings(!N::prefDefaultIncludeWindowPos(), !N::prefDefaultIncludePort())
                                    : RetrieveSettings(false, false);
     // The text goes out as its UTF-8 bytes (ASCII text is unchanged), written whole or not
@@ -188,40 +199,33 @@ bool SettingsDocument::saveSettings(const QString& name, bool saveAs, bool asDef
     // Files of the preferences folder (default settings, a session's unsaved windows) are the
     // user's alone.
     const bool privateFile = QDir::cleanPath(QFileInfo(target).absolutePath()) == QDir::cleanPath(N::prefsFolder());
-    const bool ok = writeFileAtomically(target, text.toUtf8(), privateFile, &reason, &error);
-    if (!ok) {
-        if (!m_host->scripted()) {
-            N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error writing settings file."),
-                            nativePath(target) + QStringLiteral(" could not be written.") + errorSuffix(error, reason),
-                            nullptr, false, 3);
-        }
-        return false;
-    }
-
-    if (!asDefault) {
-        m_host->setChanged(false);
-        window->setWindowTitle(QFileInfo(Document).fileName());
-        if (!IsATempDocument(Document))
-            N::addRecentFile(Document);
+    if (writeFileAtomically(target, text.toUtf8(), privateFile, &reason, &error))
         return true;
-    }
     if (!m_host->scripted()) {
-        Prompter::Message m;
-        m.title = QStringLiteral("Quillmar (") + windowName() + u')';
-        m.text = QStringLiteral("Default settings saved.");
-        m.explanation = nativePath(target) + QStringLiteral(" has been written successfully.");
-        m.buttons = {QStringLiteral("OK"), QStringLiteral("Open File Location...")};
-        m.icon = Prompter::Icon::Note;
-        if (seams().prompter().message(m) == 1) {
-            const QString folder = N::prefsFolder();
-            if (!seams().desktop().openFile(folder)) {
-                N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error opening file location"),
-                                QDir::toNativeSeparators(folder) + QStringLiteral(" could not be opened."), nullptr,
-                                false, 3);
-            }
-        }
+        N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error writing settings file."),
+                        nativePath(target) + QStringLiteral(" could not be written.") + fileErrorSuffix(error, reason),
+                        nullptr, false, 3);
     }
-    return true;
+    return false;
+}
+
+void SettingsDocument::confirmDefaultSaved(const QString& target)
+{
+    if (m_host->scripted())
+        return;
+    Prompter::Message m;
+    m.title = QStringLiteral("Quillmar (") + windowName() + u')';
+    m.text = QStringLiteral("Default settings saved.");
+    m.explanation = nativePath(target) + QStringLiteral(" has been written successfully.");
+    m.buttons = {QStringLiteral("OK"), QStringLiteral("Open File Location...")};
+    m.icon = Prompter::Icon::Note;
+    if (seams().prompter().message(m) != 1)
+        return;
+    const QString folder = N::prefsFolder();
+    if (!seams().desktop().openFile(folder)) {
+        N::errorMessage(QStringLiteral("Quillmar - Warning"), QStringLiteral("Error opening file location"),
+                        QDir::toNativeSeparators(folder) + QStringLiteral(" could not be opened."), nullptr, false, 3);
+    }
 }
 
 bool SettingsDocument::LoadSettings(const QString& file, bool defaultSettings)
@@ -354,10 +358,10 @@ void SettingsDocument::StoreSession()
         return;
     const qint64 stamp = seams().clock().microseconds() / 1000;
     // The title becomes part of a file name; it must not lead out of the preferences folder.
-    Document = QDir(N::prefsFolder())
-                   .filePath(QStringLiteral("_Temp%1_").arg(stamp) + SettingsRules::safeNamePart(name) + extension());
+    const QString temp = QDir(N::prefsFolder())
+                             .filePath(QStringLiteral("_Temp%1_").arg(stamp) + SettingsRules::safeNamePart(name) + extension());
     const bool changed = m_host->changed();
-    if (saveSettings(QString(), false, false))
+    if (saveSettingsTo(temp))
         N::addSession(name, Document);
     m_host->setChanged(changed);
 }

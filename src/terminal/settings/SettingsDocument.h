@@ -88,6 +88,9 @@ public:
     // Saves to the document, or (none yet, or saveAs) to a file the user picks, or as the
     // default settings in the preferences folder; false when nothing was written.
     bool saveSettings(const QString& name, bool saveAs, bool asDefault);
+    // Saves to file, which then becomes the document and names the window; false, with the
+    // document and the title as they were, when it could not be written.
+    bool saveSettingsTo(const QString& file);
     // Loads the default settings and then the file over them, unless defaultSettings; false
     // when the file could not be read (the settings and the document stay as they were).
     bool LoadSettings(const QString& file, bool defaultSettings);
@@ -108,6 +111,10 @@ public:
 private:
     TerminalSettings& settings();
     void applyEffect(SettingEffect effect);
+    // Writes the settings text (the default settings' when asDefault) to target; a failure
+    // is shown unless scripted.
+    bool writeSettings(const QString& target, bool asDefault);
+    void confirmDefaultSaved(const QString& target);
 
     std::unique_ptr<SettingsHost> m_host;
 };

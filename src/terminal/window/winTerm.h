@@ -204,6 +204,7 @@ public:
     bool settingsChanged() const override;
     bool loadSettingsFile(const QString& path) override;
     bool saveSettingsFile(const QString& name, bool saveAs, bool asDefault) override;
+    bool saveSettingsTo(const QString& path) override;
     QString settingsText(bool excludeWindowPos, bool excludePort) override;
     void applySettingsText(const QString& text) override;
     bool hasParameter(const QString& key) override;

@@ -90,6 +90,11 @@ bool winTerm::saveSettingsFile(const QString& name, bool saveAs, bool asDefault)
     return m_document->saveSettings(name, saveAs, asDefault);
 }
 
+bool winTerm::saveSettingsTo(const QString& path)
+{
+    return m_document->saveSettingsTo(path);
+}
+
 QString winTerm::settingsText(bool excludeWindowPos, bool excludePort)
 {
     return m_document->RetrieveSettings(excludeWindowPos, excludePort);

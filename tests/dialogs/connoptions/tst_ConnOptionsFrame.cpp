@@ -176,11 +176,12 @@ void tst_ConnOptionsFrame::focusOrderOfEachPage_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("order");
+    // Of a set of radio buttons shown the chosen one alone is a Tab stop (the dialog opens on
+    // this page; the others are not shown yet).
     QTest::newRow("Serial Port") << 0
         << QStringList{"PopPort", "BevelPortInfo", "PopBaudrate", "PopDataBits", "PopParity", "PopStopBits",
                        "chkFlowControl$0", "chkFlowControl$1", "chkFlowControl$2", "chkUseSoftwareSupportedFlowControl",
-                       "chkBlockKeystrokesWhileFlowHalted", "radioDTR$0", "radioDTR$1", "radioRTS$0", "radioRTS$1",
-                       "btnRescan"};
+                       "chkBlockKeystrokesWhileFlowHalted", "radioDTR$0", "radioRTS$0", "btnRescan"};
     QTest::newRow("Terminal") << 1
         << QStringList{"radioMode$0", "radioMode$1", "chkSaveTXHistory", "popEnterKeyEmulation", "txtCustomSequence",
                        "popNumPadEnterKeyEmulation", "txtNumPadCustomSequence", "chkEcho", "chkReplaceTAB",

@@ -83,7 +83,7 @@ except ConnectionRefusedError:
     sys.exit(0)
 ask(s, 1, 0, 200, b'anything')
 )PY");
-    if (!c.python(script, {QString::number(port)}) || !c.waitFinished(30000))
+    if (!c.python(script, {QString::number(port)}) || !c.waitFinished())
         return "(no client) " + c.errors();
     return c.lines().value(0);
 }
@@ -93,7 +93,7 @@ QByteArray tst_PrefsServers::curl(quint16 port, int* exitCode)
     ClientProcess c;
     const QString url = QStringLiteral("http://127.0.0.1:%1/").arg(port);
     if (!c.start(QStringLiteral("curl"), {"-s", "--max-time", "20", "--data-binary", "CMD=WindowCount", url})
-        || !c.waitFinished(30000))
+        || !c.waitFinished())
         return "(no client) " + c.errors();
     *exitCode = c.exitCode();
     return c.output();

@@ -229,11 +229,13 @@ void tst_TerminalOutput::saveTextWritesRegularFilesOnly_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<bool>("written");
-    QTest::newRow("new file") << "file" << QByteArray() << true;
-    QTest::newRow("existing file") << "file" << QByteArray("kept\n") << true;
-    QTest::newRow("fifo") << "fifo" << QByteArray() << false;
-    QTest::newRow("folder") << "folder" << QByteArray() << false;
-    QTest::newRow("tty") << "tty" << QByteArray() << false;
+    QTest::addColumn<QString>("reason");  // of a refusal
+    QTest::newRow("new file") << "file" << QByteArray() << true << "";
+    QTest::newRow("existing file") << "file" << QByteArray("kept\n") << true << "";
+    QTest::newRow("fifo") << "fifo" << QByteArray() << false << "It is a FIFO (named pipe), not a regular file.";
+    QTest::newRow("folder") << "folder" << QByteArray() << false << "It is a folder, not a regular file.";
+    QTest::newRow("tty") << "tty" << QByteArray() << false
+                         << "It is a character device (such as a terminal), not a regular file.";
 }
 
 void tst_TerminalOutput::saveTextWritesRegularFilesOnly()
@@ -241,6 +243,7 @@ void tst_TerminalOutput::saveTextWritesRegularFilesOnly()
     QFETCH(QString, kind);
     QFETCH(QByteArray, before);
     QFETCH(bool, written);
+    QFETCH(QString, reason);
     QString target = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
     PtyPair tty(PtyPair::Direct);
     if (kind == QLatin1String("tty"))
@@ -265,7 +268,7 @@ void tst_TerminalOutput::saveTextWritesRegularFilesOnly()
         QCOMPARE(TestFiles::readBytes(target), before + QByteArray("saved\0bytes", 11));
     else
         QCOMPARE(TestSeams::prompter()->messages().first().explanation,
-                 QStringLiteral("The data could not be written to %1.").arg(target));
+                 QStringLiteral("The data could not be written to %1.\n%2").arg(target, reason));
     if (!written && kind != QLatin1String("folder"))
         QCOMPARE(watch.opens(), 0);
 }

@@ -406,7 +406,7 @@ void tst_ReceiveIntake::captureToFullDiskStopsWithMessage()
     QTRY_COMPARE(TestSeams::prompter()->messages().size(), 1);
     const auto m = TestSeams::prompter()->messages().first();
     QVERIFY(m.title.startsWith("Capture to Text File ("));
-    QCOMPARE(m.explanation, QString("The capture data could not be written. Capturing will be stopped."));
+    QCOMPARE(m.explanation, QString("The capture data could not be written. Capturing will be stopped.\nNo space left on device"));
 }
 
 void tst_ReceiveIntake::failedStartKeepsTheRunningCapture()
@@ -418,7 +418,8 @@ void tst_ReceiveIntake::failedStartKeepsTheRunningCapture()
     w->settings<CaptureSettings>().CaptureTerminationString = ";";
     w->injectReceived("one;tw");
     QVERIFY(!w->startCapture(path("missing/folder/x.txt"), false));
-    QCOMPARE(TestSeams::prompter()->messages().value(0).explanation, QString("The capture file could not be created."));
+    QCOMPARE(TestSeams::prompter()->messages().value(0).explanation,
+             QString("The capture file could not be created.\nNo such file or directory"));
     QVERIFY(!w->startCapture(path("missing/folder/y.txt"), true));
     QCOMPARE(TestSeams::prompter()->messages().value(1).title, "Append to Text File (" + w->windowName() + ")");
     QVERIFY(TestTerminal::capture(w).file().CaptureEnabled);

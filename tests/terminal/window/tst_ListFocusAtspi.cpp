@@ -1,9 +1,11 @@
-// The dialogs' lists as a screen reader follows the keyboard focus over AT-SPI: Tab goes round
-// a dialog's controls and comes back to its list of pages, and at each stop one node alone of
-// those shown has the focused state, the one a focus event was heard for. Coming back to the
-// list is heard as its current row (the page shown), the arrow keys move to the next page's
-// row and Tab then goes round that page. Checked in Connection Options, Preferences and the
-// macro manager, typed with xdotool on the program's own X server.
+// The focus as a screen reader follows it over AT-SPI: Tab goes round a window's controls and
+// comes back, and at each stop one node alone of those shown has the focused state, and one
+// focus event told it. Coming back to a list is heard as its current row (the page shown),
+// the arrow keys move to the next page's row and Tab then goes round that page, every page.
+// Tab enters radio buttons on the chosen one. Checked in Connection Options, Preferences, the
+// macro manager, Send String and About (text areas, whose viewport Qt reports focused too,
+// radio buttons, a link), typed with xdotool on the program's own X server; and the
+// terminal's view as the window opens.
 #include "AtspiReader.h"
 #include "ScreenReaderDesktop.h"
 #include "TempPrefs.h"
@@ -18,6 +20,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void cleanup();
+    void theTerminalsViewIsOneFocus();
     void oneFocusAtEachStop_data();
     void oneFocusAtEachStop();
 
@@ -28,6 +31,8 @@ private:
     // The nodes of the window that are shown and report the focus.
     QList<AtspiNode> focused(const AtspiNode& window);
     QString describe(const QList<AtspiNode>& nodes);
+    // The focused nodes once two looks in a row find the same (none after a long wait).
+    QList<AtspiNode> settledFocus(const AtspiNode& window);
     // The next stop after the keys: the focus moved from `from` to one node alone, and a focus
     // event was heard for it. An invalid node, with `why` said, when not.
     AtspiNode moveFocus(const AtspiNode& window, const QString& keys, const AtspiNode& from, QString& why);
@@ -42,6 +47,8 @@ namespace {
 
 // More stops than any page has controls: a round that does not come back within them never does.
 constexpr int kMostStops = 40;
+// More pages than any list shows.
+constexpr int kMostPages = 30;
 
 }  // namespace
 
@@ -67,17 +74,7 @@ void tst_ListFocusAtspi::cleanupTestCase()
 
 void tst_ListFocusAtspi::cleanup()
 {
-    // A window a failed check left open goes, so the next opens over the terminal.
-    const auto open = [&] {
-        for (const AtspiNode& w : m_reader->children(m_app))
-            if (!m_reader->name(w).startsWith(QLatin1String("peer")) && m_reader->states(w).contains(Atspi::StateShowing))
-                return true;
-        return false;
-    };
-    for (int tries = 0; tries < 3 && open(); ++tries) {
-        type(QStringLiteral("Escape"));
-        (void)QTest::qWaitFor([&] { return !open(); }, 10000);
-    }
+    m_desktop.closeWindowsBut(QStringLiteral("peer"));
 }
 
 void tst_ListFocusAtspi::type(const QString& keys)
@@ -92,19 +89,7 @@ AtspiNode tst_ListFocusAtspi::window(const QString& namePrefix, int timeoutMs)
 
 QList<AtspiNode> tst_ListFocusAtspi::focused(const AtspiNode& window)
 {
-    // Only what is shown: the pages not shown and the closed pop-ups' lists are passed by.
-    QList<AtspiNode> found;
-    QList<AtspiNode> toVisit{window};
-    for (int visited = 0; !toVisit.isEmpty() && visited < 5000; ++visited) {
-        const AtspiNode node = toVisit.takeLast();
-        const QSet<int> states = m_reader->states(node);
-        if (!states.contains(Atspi::StateShowing))
-            continue;
-        if (states.contains(Atspi::StateFocused))
-            found << node;
-        toVisit += m_reader->children(node);
-    }
-    return found;
+    return m_desktop.focused(window);
 }
 
 QString tst_ListFocusAtspi::describe(const QList<AtspiNode>& nodes)
@@ -113,6 +98,18 @@ QString tst_ListFocusAtspi::describe(const QList<AtspiNode>& nodes)
     for (const AtspiNode& n : nodes)
         said << QStringLiteral("\"%1\" (role %2)").arg(m_reader->name(n)).arg(m_reader->role(n));
     return said.join(QStringLiteral(", "));
+}
+
+QList<AtspiNode> tst_ListFocusAtspi::settledFocus(const AtspiNode& window)
+{
+    QList<AtspiNode> now;
+    QString before;
+    if (!QTest::qWaitFor([&] {
+            now = focused(window);
+            return !now.isEmpty() && std::exchange(before, describe(now)) == describe(now);
+        }, 30000))
+        return {};
+    return now;
 }
 
 AtspiNode tst_ListFocusAtspi::moveFocus(const AtspiNode& window, const QString& keys, const AtspiNode& from, QString& why)
@@ -141,15 +138,26 @@ AtspiNode tst_ListFocusAtspi::moveFocus(const AtspiNode& window, const QString& 
         drainEventLoop();
         return !m_reader->events(QStringLiteral("Focus"), now.first()).isEmpty();
     };
-    if (!QTest::qWaitFor(heard, 10000)) {
+    const bool wasHeard = QTest::qWaitFor(heard, 10000);
+    // All it told for the move has come with the answer heard after it: one focus event.
+    const QList<AtspiReader::Event> all = m_reader->events(QStringLiteral("Focus"));
+    if (!wasHeard || all.size() != 1) {
         QStringList told;
-        for (const AtspiReader::Event& e : m_reader->events(QStringLiteral("Focus")))
+        for (const AtspiReader::Event& e : all)
             told << describe({e.node});
-        why = keys + QStringLiteral(": no focus event for ") + describe(now) + QStringLiteral("; heard: ") +
+        why = keys + QStringLiteral(": focus on ") + describe(now) + QStringLiteral(", heard: ") +
               told.join(QStringLiteral(", "));
         return {};
     }
     return now.first();
+}
+
+void tst_ListFocusAtspi::theTerminalsViewIsOneFocus()
+{
+    // The plain view as the window opens: the text area, not its viewport too.
+    const QList<AtspiNode> now = settledFocus(window(QStringLiteral("peer")));
+    QVERIFY2(now.size() == 1, qPrintable(describe(now)));
+    QCOMPARE(m_reader->name(now.first()), QStringLiteral("Received Text"));
 }
 
 void tst_ListFocusAtspi::oneFocusAtEachStop_data()
@@ -158,13 +166,19 @@ void tst_ListFocusAtspi::oneFocusAtEachStop_data()
     QTest::addColumn<QString>("menu");   // the menu and item that do
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("title");  // its name's beginning
-    QTest::addColumn<bool>("pages");     // its list shows pages: the next row shows another
+    QTest::addColumn<bool>("pages");     // it opens on a list of pages: each row shows another
+    QTest::addColumn<QString>("close");  // the keys that close it
+    const QString escape = QStringLiteral("Escape");
     QTest::newRow("Connection Options") << QStringLiteral("ctrl+i") << QString() << QString()
-                                        << QStringLiteral("Connection Options") << true;
+                                        << QStringLiteral("Connection Options") << true << escape;
     QTest::newRow("Preferences") << QStringLiteral("ctrl+comma") << QString() << QString() << QStringLiteral("Preferences")
-                                 << true;
+                                 << true << escape;
     QTest::newRow("macro manager") << QString() << QStringLiteral("Macros") << QStringLiteral("Manage Macros...")
-                                   << QStringLiteral("Transmit Macros") << false;
+                                   << QStringLiteral("Transmit Macros") << false << escape;
+    QTest::newRow("Send String") << QStringLiteral("ctrl+t") << QString() << QString() << QStringLiteral("Send String")
+                                 << false << QStringLiteral("ctrl+w");
+    QTest::newRow("About") << QString() << QStringLiteral("Help") << QStringLiteral("About Quillmar")
+                           << QStringLiteral("About Quillmar") << false << escape;
 }
 
 void tst_ListFocusAtspi::oneFocusAtEachStop()
@@ -174,6 +188,7 @@ void tst_ListFocusAtspi::oneFocusAtEachStop()
     QFETCH(QString, item);
     QFETCH(QString, title);
     QFETCH(bool, pages);
+    QFETCH(QString, close);
     const AtspiNode terminal = window(QStringLiteral("peer"));
     AtspiNode dialog;
     const auto opened = [&] { return (dialog = window(title, 1)).isValid(); };
@@ -198,41 +213,48 @@ void tst_ListFocusAtspi::oneFocusAtEachStop()
     }
     QVERIFY2(dialog.isValid(), qPrintable(keys + menu + QStringLiteral(" opened no ") + title));
 
-    // Where the focus is as it opens: the list (its current row).
-    QList<AtspiNode> first;
-    QString before;
-    QVERIFY(QTest::qWaitFor([&] {
-        first = focused(dialog);
-        return !first.isEmpty() && std::exchange(before, describe(first)) == describe(first);
-    }, 30000));
+    // Where the focus is as it opens: in a window of pages, the list (its current row).
+    const QList<AtspiNode> first = settledFocus(dialog);
     QVERIFY2(first.size() == 1, qPrintable(QStringLiteral("as it opens: ") + describe(first)));
-    const uint listRole = m_reader->role(first.first());
-    const QString firstRow = m_reader->name(first.first());
+    const uint firstRole = m_reader->role(first.first());
+    int rounds = 1;
+    if (pages) {
+        // As many rounds as the list has rows.
+        for (const AtspiNode& n : m_reader->tree(dialog))
+            if ((m_reader->role(n) == Atspi::RoleList || m_reader->role(n) == Atspi::RoleTree)
+                && m_reader->children(n).contains(first.first()))
+                rounds = int(m_reader->children(n).size());
+        QVERIFY2(rounds > 1 && rounds < kMostPages, qPrintable(QStringLiteral("%1 pages").arg(rounds)));
+    }
 
-    // Round the controls and back; in a dialog of pages, then the next page's.
+    // Round the controls and back; in a window of pages, then the next page's.
     AtspiNode at = first.first();
-    for (int round = 0; round < (pages ? 2 : 1); ++round) {
-        QStringList stops{m_reader->name(at)};
+    for (int round = 0; round < rounds; ++round) {
+        const QString row = m_reader->name(at);
+        QStringList stops{row};
         bool back = false;
         for (int stop = 0; stop < kMostStops && !back; ++stop) {
             QString why;
             at = moveFocus(dialog, QStringLiteral("Tab"), at, why);
             QVERIFY2(at.isValid(), qPrintable(QStringLiteral("after %1: %2").arg(stops.join(QStringLiteral(", ")), why)));
-            back = m_reader->role(at) == listRole && m_reader->name(at) == stops.first();
+            back = m_reader->role(at) == firstRole && m_reader->name(at) == row;
             stops << m_reader->name(at);
+            // Tab enters radio buttons on the chosen one.
+            QVERIFY2(m_reader->role(at) != Atspi::RoleRadioButton || m_reader->states(at).contains(Atspi::StateChecked),
+                     qPrintable(QStringLiteral("Tab stopped on a radio button not chosen: ") + stops.join(QStringLiteral(", "))));
         }
         qInfo("%s, round %d: %s", qPrintable(title), round + 1, qPrintable(stops.join(QStringLiteral(" > "))));
-        QVERIFY2(back, qPrintable(QStringLiteral("Tab never came back to the list: ") + stops.join(QStringLiteral(", "))));
-        if (pages && round == 0) {
+        QVERIFY2(back, qPrintable(QStringLiteral("Tab never came back: ") + stops.join(QStringLiteral(", "))));
+        if (round + 1 < rounds) {
             // The next row: the arrow key moves the focus, and the page, there.
             QString why;
             at = moveFocus(dialog, QStringLiteral("Down"), at, why);
             QVERIFY2(at.isValid(), qPrintable(why));
-            QCOMPARE(m_reader->role(at), listRole);
-            QVERIFY2(m_reader->name(at) != firstRow, qPrintable(firstRow));
+            QCOMPARE(m_reader->role(at), firstRole);
+            QVERIFY2(m_reader->name(at) != row, qPrintable(row));
         }
     }
-    type(QStringLiteral("Escape"));
+    type(close);
     QVERIFY(QTest::qWaitFor([&] { return !m_reader->states(dialog).contains(Atspi::StateShowing); }, 30000));
     // The keys back with the terminal before the next window opens.
     QVERIFY(QTest::qWaitFor([&] { return !focused(terminal).isEmpty(); }, 30000));

@@ -350,7 +350,7 @@ void tst_ScreenReaderAtspi::aboutIsADialogWhoseLinkTabReaches()
     QVERIFY2(chosen && about.isValid(), "Help > About opened no window");
     QCOMPARE(m_reader->role(about), uint(Atspi::RoleDialog));
 
-    const AtspiNode link = findNamed(Atspi::RoleLink, QStringLiteral("Visit the Quillmar Website"));
+    const AtspiNode link = findNamed(Atspi::RoleLink, QStringLiteral("Quillmar on the web"));
     QVERIFY2(link.isValid(), "About has no named link");
     QVERIFY(m_reader->states(link).contains(Atspi::StateFocusable));
     QVERIFY(m_reader->actions(link).contains(QStringLiteral("Press")));

@@ -92,7 +92,7 @@ void tst_TtyTargetsMenu::menuTargetsOnATty()
     QCOMPARE(prompter->messages().first().text, QStringLiteral("Error writing settings file."));
     QCOMPARE(prompter->messages().first().explanation,
              QDir::toNativeSeparators(QFileInfo(tty.pathA()).absoluteFilePath())
-                 + QStringLiteral(" could not be written.\nIt is not a regular file."));
+                 + QStringLiteral(" could not be written.\nIt is a character device (such as a terminal), not a regular file."));
     // Nothing reached the peer: the next capture's bytes are the first it reads.
     prompter->answerFile(tty.pathA());
     choose(w, "CapturetoTextFileAppend");
