@@ -249,8 +249,15 @@ qint64 QtSerialBackend::bytesAvailable() const
 
 QByteArray QtSerialBackend::read(qint64 count)
 {
-    if (!m_reader)
-        return m_port.read(count);
+    if (!m_reader) {
+        // The port stops reading while its buffer is full until a read goes past its end or
+        // its size is set again: a read of a part of it lets it read on.
+        const bool full = m_port.bytesAvailable() >= kReadBufferBytes;
+        QByteArray out = m_port.read(count);
+        if (full && !out.isEmpty())
+            m_port.setReadBufferSize(kReadBufferBytes);
+        return out;
+    }
     QByteArray out = m_reader->take(count);
     // Direct reads stopped at a full buffer go on once there is room.
     if (m_directFull && !out.isEmpty()) {
