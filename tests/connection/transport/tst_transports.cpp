@@ -299,10 +299,14 @@ void tst_Transports::serialReaderHandsOutWhatItHoldsInOrder()
         got += reader.take(data.size());
         QCOMPARE(reader.available(), 0);
         QCOMPARE(reader.take(1), QByteArray());
-        // A few bytes alone are one block, handed out whole.
-        QVERIFY(write(data.size() - 100, data.size()));
-        QVERIFY(pumpUntil([&] { return held() == 100; }, held));
-        got += reader.take(100);
+        // A few bytes alone are one block, handed out whole, and the next ones after them.
+        QVERIFY(write(data.size() - 100, data.size() - 40));
+        QVERIFY(pumpUntil([&] { return held() == 60; }, held));
+        got += reader.take(60);
+        QVERIFY(write(data.size() - 40, data.size()));
+        QVERIFY(pumpUntil([&] { return held() == 40; }, held));
+        got += reader.take(40);
+        QCOMPARE(reader.available(), 0);
     }
     ::close(fd);
     QCOMPARE(got.size(), data.size());
