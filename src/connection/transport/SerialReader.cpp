@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +52,12 @@ void SerialReader::wake()
 void SerialReader::run()
 {
     ::pthread_setname_np(::pthread_self(), "serial-read");
+    // Behind the GUI thread for the processor: the reader only moves bytes, and twenty of them
+    // flooded at once left the event loop waiting as long for a processor as it ran.
+    errno = 0;
+    const int niceness = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, id_t(::gettid()), niceness + kNicerBy);
     for (;;) {
         bool watch;
         {

@@ -9,7 +9,8 @@
 // acknowledge(), so a burst costs one call per pass of the owner's event loop), and once
 // when the line is lost (hung up or a failed read), after the bytes that came before.
 // The owner keeps the descriptor open until the reader is destroyed, which stops and joins
-// the thread.
+// the thread. The thread runs a little nicer than its owner's (kNicerBy), so that many
+// readers busy at once leave the processor to the owner's event loop first.
 //
 // In direct mode (setDirect) the thread leaves the device alone and the owner reads it on
 // its own thread with readNow() whenever the device is readable, into the same buffer: for
@@ -39,6 +40,8 @@ public:
 
     // The most a block of the queue holds.
     static constexpr qsizetype kBlockBytes = 64 * 1024;
+    // The reader's thread runs this much nicer than the thread that made it.
+    static constexpr int kNicerBy = 5;
 
     qint64 available() const;
     // At most count bytes, oldest first; taking a whole first block hands it over (no copy).

@@ -12,6 +12,7 @@
 #include "connection/transport/TcpClientTransport.h"
 #include "connection/transport/TcpServerTransport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <atomic>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -95,6 +97,7 @@ private slots:
     void serialHangUpMidBurstIsReportedOnce();
     void serialReadsOnWhileTheEventLoopIsBusy();
     void serialReaderHandsOutWhatItHoldsInOrder();
+    void serialReaderRunsNicerThanItsOwner();
     void serialDirectReadsKeepOrderAcrossSwitchesAndReportLoss();
     void tcpClientAndServerCarryBytesAndReportTheLeaving();
     void tcpServerTurnsASecondClientAway();
@@ -311,6 +314,36 @@ void tst_Transports::serialReaderHandsOutWhatItHoldsInOrder()
     ::close(fd);
     QCOMPARE(got.size(), data.size());
     QVERIFY(got == data);
+}
+
+// The reader's thread yields the processor to the thread that made it (the event loop's).
+void tst_Transports::serialReaderRunsNicerThanItsOwner()
+{
+    PtyPair pair(PtyPair::Direct);
+    QVERIFY(pair.isValid());
+    const int fd = ::open(QFile::encodeName(pair.pathA()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    // The niceness of this process's threads named `name` ("stat": the 19th field).
+    const auto niceness = [](const QByteArray& name) {
+        QList<int> found;
+        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+            QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+            if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name || !stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            found << line.mid(line.lastIndexOf(')') + 2).split(' ').value(16).toInt();
+        }
+        return found;
+    };
+    {
+        SerialReader reader(fd, 1024, [] {});
+        QVERIFY(reader.isRunning());
+        QList<int> readers;
+        QVERIFY(QTest::qWaitFor([&] { return !(readers = niceness("serial-read")).isEmpty(); }, 10000));
+        QCOMPARE(readers, QList<int>{qMin(::getpriority(PRIO_PROCESS, 0) + SerialReader::kNicerBy, 19)});
+    }
+    ::close(fd);
 }
 
 void tst_Transports::serialDirectReadsKeepOrderAcrossSwitchesAndReportLoss()
