@@ -250,8 +250,9 @@ qint64 QtSerialBackend::bytesAvailable() const
 QByteArray QtSerialBackend::read(qint64 count)
 {
     if (!m_reader) {
-        // The port stops reading while its buffer is full until a read goes past its end or
-        // its size is set again: a read of a part of it lets it read on.
+        // The port stops reading while its buffer is full, until the buffer is emptied or its
+        // size set: a read of a part of it sets the size, so a device without flow control
+        // is read on while the rest is taken in pieces.
         const bool full = m_port.bytesAvailable() >= kReadBufferBytes;
         QByteArray out = m_port.read(count);
         if (full && !out.isEmpty())

@@ -113,8 +113,8 @@ void ReceivePipeline::intake(const QByteArray& injected)
         // Exactly what the connection holds, so that a block it buffered comes out whole (no
         // copy, no oversized allocation). From the event loop a read takes no more than a
         // pass runs through the stages: the rest waits in the connection for the next pass (a
-        // megabyte copied into memory not used before costs tens of ms), which reads on
-        // meanwhile (a read from a full read buffer lets it).
+        // megabyte copied into memory not used before costs tens of ms). Emptied, a full read
+        // buffer has the connection read the device again.
         const qint64 waiting = m_source.bytesWaiting();
         qint64 want = kSliceBytes;
         if (!m_runWhole && waiting > m_pieceBytes)
