@@ -14,6 +14,8 @@
 //    way, so the share over 100 ms shows the long passes) and the windows' rates. Arguments:
 //    windows, and 1 to run Qt's event loop without glib (QT_NO_GLIB=1), which tells the
 //    dispatcher's share.
+//  - IdleAnswers: the same answers from the program with one window and nothing arriving,
+//    the floor the machine's own load sets.
 // Each case runs three times (--benchmark_repetitions=N for another count) and reports the
 // worst of the runs (_max, and _min where less is worse) beside the median.
 // QUILLMAR_BENCH_PROGRAM runs another build of the program in the same cases: run the two
@@ -392,6 +394,35 @@ BENCHMARK(BM_TcpFloodOneCore)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->Apply(bench::worstOfRuns);
+
+// The floor: the program with one window and nothing arriving, asked the same way while the
+// machine does whatever else it does; what its answers take here, the flooded ones above take
+// without the floods' part.
+void BM_IdleAnswers(benchmark::State& state)
+{
+    for (auto _ : state) {
+        bench::ProgramChild program;
+        if (!program.start({})) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        std::vector<double> answers;
+        {
+            bench::ChannelProber prober(program.channelPath(), 50);
+            bench::runUntil([&] { return !prober.answersMs().empty(); }, 60000, 50);  // up and answering
+            bench::runEvents(1000);
+            const qsizetype before = qsizetype(prober.answersMs().size());
+            bench::runEvents(kMeasureSeconds * 1000);
+            answers = prober.answersMs();
+            answers.erase(answers.begin(), answers.begin() + before);
+        }
+        answerCounters(state, answers);
+        fprintf(stderr, "IdleAnswers: answers median %.1f max %.1f ms, %.1f%% over 100 ms (%d)\n",
+                state.counters["answer_median_ms"].value, state.counters["answer_max_ms"].value,
+                state.counters["answers_over_100ms_pct"].value, int(state.counters["answers"].value));
+    }
+}
+BENCHMARK(BM_IdleAnswers)->Unit(benchmark::kSecond)->Iterations(1)->Apply(bench::worstOfRuns);
 
 }  // namespace
 
