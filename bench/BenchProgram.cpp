@@ -3,7 +3,6 @@
 #include "BenchSupport.h"
 #include "prefs/PreferencesNew.h"
 
-#include <QDir>
 #include <QFile>
 #include <sched.h>
 #include <sys/socket.h>
@@ -22,18 +21,8 @@ QString programPath()
 
 ProgramChild::ProgramChild() : m_env(QProcessEnvironment::systemEnvironment())
 {
-    const struct {
-        const char* variable;
-        const char* folder;
-    } places[] = {{"HOME", ""}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
-                  {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "run"}};
-    for (const auto& p : places) {
-        const QString path = m_home.filePath(QLatin1String(p.folder));
-        QDir().mkpath(path);
-        m_env.insert(QLatin1String(p.variable), path);
-    }
-    QFile::setPermissions(m_home.filePath(QStringLiteral("run")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const auto& [variable, path] : homeFolders(m_home))
+        m_env.insert(QString::fromLatin1(variable), path);
     if (!m_env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         m_env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     PreferencesNew pref(QStringLiteral("Quillmar"), m_home.filePath(QStringLiteral("config")));

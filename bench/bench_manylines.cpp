@@ -27,17 +27,14 @@
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/socket.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -193,41 +190,6 @@ struct Pty {
     }
 };
 
-// A listener on 127.0.0.1 that takes one connection, made non-blocking.
-struct Listener {
-    int fd = -1;
-    int accepted = -1;
-    quint16 port = 0;
-    Listener()
-    {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd, 1) != 0
-            || ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            return;
-        port = ntohs(a.sin_port);
-    }
-    // Takes the connection once it came.
-    bool take()
-    {
-        if (accepted >= 0)
-            return true;
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 0) != 1)
-            return false;
-        accepted = ::accept4(fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        return accepted >= 0;
-    }
-    ~Listener()
-    {
-        ::close(accepted);
-        ::close(fd);
-    }
-};
-
 // Settings files for the program's windows, one per port name, in its home.
 QStringList windowFiles(bench::ProgramChild& program, const QStringList& ports)
 {
@@ -359,19 +321,19 @@ void BM_TcpFloodOneCore(benchmark::State& state)
     const QByteArray text = lineText(80);
     const int cpu = int(std::thread::hardware_concurrency()) - 1;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<Listener>> listeners;
+        std::vector<std::unique_ptr<bench::LoopbackListener>> listeners;
         QStringList ports;
         for (int i = 0; i < n; ++i) {
-            listeners.push_back(std::make_unique<Listener>());
+            listeners.push_back(std::make_unique<bench::LoopbackListener>());
             ports << QStringLiteral("TCP:127.0.0.1:%1").arg(listeners.back()->port);
         }
         std::vector<int> fds;
         const auto connected = [&] {
-            if (!std::all_of(listeners.begin(), listeners.end(), [](const auto& l) { return l->take(); }))
+            if (!std::all_of(listeners.begin(), listeners.end(), [](const auto& l) { return l->acceptNow(); }))
                 return false;
             fds.clear();
             for (const auto& l : listeners)
-                fds.push_back(l->accepted);
+                fds.push_back(l->peer);
             return true;
         };
         Flood::Figures program;
