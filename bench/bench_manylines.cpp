@@ -7,8 +7,8 @@
 //    slowest window and the median) and the longest time its writer stood blocked (the
 //    worst window), beside cat's on the same ptys; the program's answers on its
 //    single-instance channel meanwhile (median, worst, the share over 100 ms) and its
-//    processor time. Arguments: windows, line length (80: many short lines; 8000: long
-//    lines in the plain view).
+//    processor time. Arguments: windows (1: a line alone), line length (80: many short
+//    lines; 8000: long lines in the plain view).
 //  - Tcp: N windows, each a TCP client of its own listener here, the program held to one
 //    processor: the channel's answers (an answer waits for the pass of the event loop under
 //    way, so the share over 100 ms shows the long passes) and the windows' rates. Arguments:
@@ -308,6 +308,7 @@ void BM_PtyLines(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PtyLines)
+    ->Args({1, 80})
     ->Args({20, 80})
     ->Args({20, 8000})
     ->Unit(benchmark::kSecond)
