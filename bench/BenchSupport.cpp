@@ -12,7 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace bench {
@@ -250,20 +254,65 @@ void startPython(QProcess& p, const QString& script, const QStringList& argument
     }
 }
 
-void useTemporaryHome(const QTemporaryDir& home)
+QList<QPair<QByteArray, QString>> homeFolders(const QTemporaryDir& home)
 {
     const struct {
         const char* variable;
         const char* folder;
     } places[] = {{"HOME", ""}, {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
                   {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "run"}};
+    QList<QPair<QByteArray, QString>> folders;
     for (const auto& p : places) {
         const QString path = home.filePath(QLatin1String(p.folder));
         QDir().mkpath(path);
-        qputenv(p.variable, QFile::encodeName(path));
+        folders.append({QByteArray(p.variable), path});
     }
     QFile::setPermissions(home.filePath(QStringLiteral("run")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folders;
+}
+
+void useTemporaryHome(const QTemporaryDir& home)
+{
+    for (const auto& [variable, path] : homeFolders(home))
+        qputenv(variable.constData(), QFile::encodeName(path));
+}
+
+LoopbackListener::LoopbackListener()
+{
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) == 0 && ::listen(fd, 1) == 0
+        && ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+}
+
+LoopbackListener::~LoopbackListener()
+{
+    if (peer >= 0)
+        ::close(peer);
+    ::close(fd);
+}
+
+bool LoopbackListener::acceptNow()
+{
+    if (peer >= 0)
+        return true;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return false;
+    peer = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    return peer >= 0;
+}
+
+qint64 LoopbackListener::readNow()
+{
+    char buf[4096];
+    const ssize_t n = ::recv(peer, buf, sizeof buf, MSG_DONTWAIT);
+    return n > 0 ? n : 0;
 }
 
 bool SocatPtyPair::start()

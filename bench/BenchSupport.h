@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -91,6 +92,24 @@ void listenFrom(Server& server, const Address& address, quint16& base)
 // HOME and the XDG folders in `home` (the runtime folder private), so the application
 // object's preferences and sockets stay there.
 void useTemporaryHome(const QTemporaryDir& home);
+// The same folders made in `home`, each with the variable that names it.
+QList<QPair<QByteArray, QString>> homeFolders(const QTemporaryDir& home);
+
+// A plain listening socket on 127.0.0.1 (an ephemeral port) whose one accepted connection the
+// benchmark reads or writes itself, non-blocking.
+struct LoopbackListener {
+    int fd = -1;
+    int peer = -1;  // the accepted connection
+    quint16 port = 0;
+    LoopbackListener();
+    ~LoopbackListener();
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+    // Takes the connection once it came; true while there is one.
+    bool acceptNow();
+    // What arrived, counted and dropped; 0 when nothing did.
+    qint64 readNow();
+};
 
 // The longest gap between the ticks of a 1 ms timer in this thread's event loop, while it
 // lives, the first from its making: the event loop's longest stall, in wall time and in this

@@ -2,6 +2,7 @@
 
 #include "BenchSupport.h"
 #include "app/App.h"
+#include "platform/SteadyHeap.h"
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/window/winTerm.h"
@@ -91,6 +92,7 @@ int runWithApplication(int argc, char** argv, const std::function<void()>& regis
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    useSteadyHeap();  // as the program does
     QTemporaryDir home;
     useTemporaryHome(home);
     App app(argc, argv);

@@ -29,15 +29,15 @@
 #include "terminal/window/winTerm.h"
 #include "connection/DataConnection.h"
 #include "formats/AnsiPalette.h"
-#include "prefs/PreferencesNew.h"
+#include "BenchProgram.h"
 #include "BenchWindow.h"
 #include "BenchSupport.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -412,15 +412,11 @@ BENCHMARK(BM_PlainRebuild10KB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 static void BM_ProgramUnder10MBps(benchmark::State& state)
 {
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../quillmar");
-    QTemporaryDir home;
-    QDir().mkpath(home.filePath(QStringLiteral("run")));
-    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                    | QFileDevice::ExeOwner);
     QTcpServer probePort;
     probePort.listen(QHostAddress::LocalHost, 0);
     const quint16 port = probePort.serverPort();
     probePort.close();
+    QTemporaryDir home;
     const QString settings = home.filePath(QStringLiteral("stream.QuillmarSettings"));
     {
         QFile f(settings);
@@ -463,40 +459,21 @@ while time.monotonic() - start < seconds:
 stop[0] = True; time.sleep(0.1)
 print('sent %d worst_probe_ms %.1f' % (sent, worst[0] * 1000)); sys.stdout.flush()
 )");
-    // A preferences file, so the program does not stop to ask for its first preferences.
-    {
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-        PreferencesNew pref(QStringLiteral("Quillmar"));
-        pref.Put(QStringLiteral("Pref_AllowNotifications"), false);
-        pref.WriteFile();
-    }
     for (auto _ : state) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        bench::ProgramChild app;
         QProcess peer;
         peer.start(QStringLiteral("python3"), {QStringLiteral("-c"), script, QString::number(port),
-                                               home.filePath(QStringLiteral("run/Quillmar")), QStringLiteral("10"),
+                                               app.channelPath(), QStringLiteral("10"),
                                                QString::number(state.range(0))});
         peer.waitForStarted();
         // The program connects once at its start: the peer must be listening by then.
         bench::runUntil([&] { return peer.canReadLine() || peer.state() == QProcess::NotRunning; }, 20000);
         peer.readLine();
-        QProcess app;
-        app.setProcessEnvironment(env);
-        app.setStandardOutputFile(home.filePath(QStringLiteral("program.log")));
-        app.setStandardErrorFile(home.filePath(QStringLiteral("program.log")));
-        app.start(program, {settings});
-        app.waitForStarted();
+        app.start({settings});
         qint64 peakKb = 0;
         bench::runUntil(
             [&] {
-                QFile status(QStringLiteral("/proc/%1/status").arg(app.processId()));
+                QFile status(QStringLiteral("/proc/%1/status").arg(app.process().processId()));
                 if (status.open(QIODevice::ReadOnly))
                     for (const QByteArray& line : status.readAll().split('\n'))
                         if (line.startsWith("VmHWM:"))
@@ -505,13 +482,10 @@ print('sent %d worst_probe_ms %.1f' % (sent, worst[0] * 1000)); sys.stdout.flush
             },
             60000);
         const QByteArray out = peer.readAllStandardOutput();
-        app.kill();
-        app.waitForFinished();
+        app.stop();
         const QList<QByteArray> fields = out.trimmed().split(' ');
         if (fields.size() < 4) {
-            QFile log(home.filePath(QStringLiteral("program.log")));
-            log.open(QIODevice::ReadOnly);
-            state.SkipWithError(("no stream reached the program; its output: " + log.readAll().right(2000)
+            state.SkipWithError(("no stream reached the program; its output: " + app.logTail()
                                  + peer.readAllStandardError().right(1000))
                                     .constData());
         }

@@ -54,12 +54,8 @@
 #include <cstdio>
 #include <functional>
 #include <QKeyEvent>
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
@@ -320,48 +316,9 @@ void BM_PacingAccuracy(benchmark::State& state)
 }
 BENCHMARK(BM_PacingAccuracy)->Arg(1000)->Arg(3000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A plain listening socket on 127.0.0.1 whose accepted end the benchmark reads itself.
-struct RawListener {
-    int fd = -1;
-    int peer = -1;
-    quint16 port = 0;
-    RawListener()
-    {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(fd, 1);
-        socklen_t len = sizeof a;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-        port = ntohs(a.sin_port);
-    }
-    ~RawListener()
-    {
-        if (peer >= 0)
-            ::close(peer);
-        ::close(fd);
-    }
-    bool acceptNow()
-    {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 0) <= 0)
-            return false;
-        peer = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        return peer >= 0;
-    }
-    qint64 readNow()
-    {
-        char buf[4096];
-        const ssize_t n = ::recv(peer, buf, sizeof buf, MSG_DONTWAIT);
-        return n > 0 ? n : 0;
-    }
-};
-
 void BM_KeyToWire(benchmark::State& state)
 {
-    RawListener listener;
+    bench::LoopbackListener listener;
     TerminalControl* w = TestTerminal::create();
     w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(listener.port);
     w->connectPort();

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "platform/RuntimeException.h"
+#include "platform/SteadyHeap.h"
 #include "platform/TerminationSignals.h"
 
 #include <QObject>
@@ -9,6 +10,7 @@
 
 int runApplication(int argc, char** argv)
 {
+    useSteadyHeap();
     App app(argc, argv);
 
     TerminationSignals termination;

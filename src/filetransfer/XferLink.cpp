@@ -2,9 +2,11 @@
 
 #include "connection/transport/Transport.h"
 #include "platform/CoopTask.h"
+#include "terminal/receive/PassBudget.h"
 
 #include <QBasicTimer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimerEvent>
 #include <QTimer>
 #include <algorithm>
@@ -109,7 +111,14 @@ QByteArray TransportLink::read(qint64 max)
     if (!m_transport || max <= 0)
         return {};
     const qint64 n = std::min(max, bytesAvailable());
-    return n > 0 ? m_transport->read(n) : QByteArray();
+    if (n <= 0)
+        return {};
+    // Charged to the pass with the windows' reads; a transfer's answer never waits for them.
+    QElapsedTimer cost;
+    cost.start();
+    QByteArray got = m_transport->read(n);
+    PassBudget::shared().charge(cost.nsecsElapsed() / 1000, got.size());
+    return got;
 }
 
 bool TransportLink::write(const QByteArray& data)

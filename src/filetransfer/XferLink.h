@@ -4,7 +4,8 @@
 // transfer runs, the window's receive pipeline reads nothing, so the transfer is its only
 // reader. Its waitReadable resumes the task inside the transport's dataReceived, not from
 // a later pass of the event loop: the answer to a block is read and the next block written
-// in the same pass that brought the answer in.
+// in the same pass that brought the answer in. Its reads are charged to the pass budget the
+// windows' reads share (PassBudget), and never wait for it.
 #pragma once
 
 #include <QByteArray>

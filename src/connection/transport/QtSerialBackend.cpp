@@ -249,8 +249,16 @@ qint64 QtSerialBackend::bytesAvailable() const
 
 QByteArray QtSerialBackend::read(qint64 count)
 {
-    if (!m_reader)
-        return m_port.read(count);
+    if (!m_reader) {
+        // The port stops reading while its buffer is full, until the buffer is emptied or its
+        // size set: a read of a part of it sets the size, so a device without flow control
+        // is read on while the rest is taken in pieces.
+        const bool full = m_port.bytesAvailable() >= kReadBufferBytes;
+        QByteArray out = m_port.read(count);
+        if (full && !out.isEmpty())
+            m_port.setReadBufferSize(kReadBufferBytes);
+        return out;
+    }
     QByteArray out = m_reader->take(count);
     // Direct reads stopped at a full buffer go on once there is room.
     if (m_directFull && !out.isEmpty()) {

@@ -33,7 +33,7 @@ public:
     qint64 bytesAvailable() const override;
     // What the port still buffers plus what the driver has not sent yet.
     qint64 bytesToWrite() const override;
-    // A read of everything held hands over the reader's buffer itself (no copy).
+    // A read of the reader's whole first block hands it over itself (no copy).
     QByteArray read(qint64 count) override;
     QByteArray peek(qint64 count) override;
     void write(const QByteArray& data) override;

@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -50,6 +52,12 @@ void SerialReader::wake()
 void SerialReader::run()
 {
     ::pthread_setname_np(::pthread_self(), "serial-read");
+    // Behind the GUI thread for the processor: the reader only moves bytes, and twenty of them
+    // flooded at once left the event loop waiting as long for a processor as it ran.
+    errno = 0;
+    const int niceness = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, id_t(::gettid()), niceness + kNicerBy);
     for (;;) {
         bool watch;
         {
@@ -57,7 +65,7 @@ void SerialReader::run()
             if (m_stop)
                 return;
             // While the buffer is full only a wake-up is awaited; the line waits in the driver.
-            watch = !m_direct && !m_lost && m_buffer.size() < m_limit;
+            watch = !m_direct && !m_lost && m_held < m_limit;
         }
         pollfd p[2] = {{watch ? m_fd : -1, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
         if (::poll(p, 2, -1) < 0) {
@@ -88,7 +96,7 @@ SerialReader::Read SerialReader::readOnce(short revents, bool fromThread)
             return Read::Lost;
         if (fromThread && m_direct)
             return Read::Nothing;
-        room = m_limit - m_buffer.size();
+        room = m_limit - m_held;
     }
     if (room <= 0)
         return Read::Full;
@@ -109,8 +117,14 @@ SerialReader::Read SerialReader::readOnce(short revents, bool fromThread)
     bool call = false;
     {
         std::lock_guard lock(m_mutex);
-        if (n > 0)
-            m_buffer.append(m_scratch.get(), qsizetype(n));
+        if (n > 0) {
+            if (m_blocks.empty() || m_blocks.back().size() + n > kBlockBytes) {
+                m_blocks.emplace_back();
+                m_blocks.back().reserve(kBlockBytes);
+            }
+            m_blocks.back().append(m_scratch.get(), qsizetype(n));
+            m_held += n;
+        }
         m_lost = m_lost || lost;
         if (fromThread) {
             call = !m_called;
@@ -141,7 +155,32 @@ void SerialReader::setDirect(bool on)
 qint64 SerialReader::available() const
 {
     std::lock_guard lock(m_mutex);
-    return m_buffer.size();
+    return m_held;
+}
+
+void SerialReader::copyFront(char* to, qint64 n) const
+{
+    qsizetype at = m_frontAt;
+    for (auto block = m_blocks.cbegin(); n > 0; ++block, at = 0) {
+        const qsizetype part = qsizetype(qMin<qint64>(block->size() - at, n));
+        std::memcpy(to, block->constData() + at, size_t(part));
+        to += part;
+        n -= part;
+    }
+}
+
+void SerialReader::dropFront(qint64 n)
+{
+    m_held -= n;
+    while (n > 0) {
+        const qsizetype part = qsizetype(qMin<qint64>(m_blocks.front().size() - m_frontAt, n));
+        n -= part;
+        m_frontAt += part;
+        if (m_frontAt == m_blocks.front().size()) {
+            m_blocks.pop_front();
+            m_frontAt = 0;
+        }
+    }
 }
 
 QByteArray SerialReader::take(qint64 count)
@@ -150,15 +189,21 @@ QByteArray SerialReader::take(qint64 count)
     bool wasFull;
     {
         std::lock_guard lock(m_mutex);
-        wasFull = m_buffer.size() >= m_limit;
-        if (count >= m_buffer.size()) {
-            out = std::exchange(m_buffer, QByteArray());
-        } else if (count > 0) {
-            out = m_buffer.first(count);
-            m_buffer.remove(0, count);
+        wasFull = m_held >= m_limit;
+        const qint64 n = qBound<qint64>(0, count, m_held);
+        if (n == 0)
+            return out;
+        if (m_frontAt == 0 && n == m_blocks.front().size()) {
+            out = std::move(m_blocks.front());
+            m_blocks.pop_front();
+            m_held -= n;
+        } else {
+            out.resize(qsizetype(n));
+            copyFront(out.data(), n);
+            dropFront(n);
         }
     }
-    if (wasFull && !out.isEmpty())
+    if (wasFull)
         wake();
     return out;
 }
@@ -166,7 +211,10 @@ QByteArray SerialReader::take(qint64 count)
 QByteArray SerialReader::peek(qint64 count) const
 {
     std::lock_guard lock(m_mutex);
-    return count >= m_buffer.size() ? m_buffer : m_buffer.first(qMax<qint64>(count, 0));
+    const qint64 n = qBound<qint64>(0, count, m_held);
+    QByteArray out(qsizetype(n), Qt::Uninitialized);
+    copyFront(out.data(), n);
+    return out;
 }
 
 void SerialReader::acknowledge()

@@ -71,6 +71,9 @@ qint64 TcpTransport::bytesToWrite() const
 
 QByteArray TcpTransport::read(qint64 count)
 {
+    // A part of a full buffer leaves the socket unread until the buffer is emptied, when Qt
+    // reads the next megabyte at once: the peer waits meanwhile (TCP holds it), and one large
+    // read costs a fraction of the many small ones a refill after each part would make.
     QTcpSocket* s = socket();
     return count > 0 && s && s->isOpen() ? s->read(count) : QByteArray();
 }

@@ -21,9 +21,9 @@
 // dropped.
 #pragma once
 
+#include "platform/ScratchBytes.h"
 #include "terminal/receive/CaptureOptions.h"
 #include "terminal/receive/CaptureTriggers.h"
-#include "terminal/receive/ScratchBytes.h"
 #include "terminal/receive/SpecialCharacterStream.h"
 
 #include <QByteArray>

@@ -83,8 +83,8 @@ bool ReceivePipeline::mayRead() const
 
 void ReceivePipeline::readInTurn()
 {
-    // Behind the other windows' reads, when they took this pass's budget.
-    if (!m_runWhole && (mayRead() || !m_unrun.isEmpty()) && m_budget->spent())
+    // In its turn behind the other windows' reads, when they wait or took this pass's budget.
+    if (!m_runWhole && (mayRead() || !m_unrun.isEmpty()) && !m_budget->free())
         queueIntake();
     else
         intake();
@@ -107,24 +107,22 @@ void ReceivePipeline::intake(const QByteArray& injected)
     }
     QElapsedTimer pass;  // the read and the stages, charged to the pass's budget
     pass.start();
+    qsizetype readBytes = 0;
     if (m_unrun.size() == injected.size() && mayRead) {
         RXDataAvailable = false;
         // Exactly what the connection holds, so that a block it buffered comes out whole (no
-        // copy, no oversized allocation); a full read buffer is read past its end, which is
-        // what makes Qt take up reading from the device again. From the event loop a read
-        // takes no more than a pass runs through the stages: the rest waits in the connection
-        // for the next pass (a megabyte copied into memory not used before costs tens of ms).
+        // copy, no oversized allocation). From the event loop a read takes no more than a
+        // pass runs through the stages: the rest waits in the connection for the next pass (a
+        // megabyte copied into memory not used before costs tens of ms). Emptied, a full read
+        // buffer has the connection read the device again.
         const qint64 waiting = m_source.bytesWaiting();
-        if (waiting >= kReadAheadBytes)
-            m_readAheadFull = true;
         qint64 want = kSliceBytes;
         if (!m_runWhole && waiting > m_pieceBytes)
             want = m_pieceBytes;
-        else if (waiting > 0 && !m_readAheadFull)
+        else if (waiting > 0)
             want = waiting;
-        if (want == kSliceBytes)
-            m_readAheadFull = false;
         const QByteArray read = m_source.read(want);
+        readBytes = read.size();
         if (m_source.bytesWaiting() > 0) {
             RXDataAvailable = true;
             arrived(-1);
@@ -223,7 +221,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
         m_pieceBytes = qMax(kLeastPiece, qsizetype(qint64(taken) * kPassUs / us));
     else if (us < kPassUs / 2 && taken >= m_pieceBytes)
         m_pieceBytes = qMin(kSliceBytes, 2 * m_pieceBytes);
-    m_budget->charge(us);
+    m_budget->charge(us, readBytes);
 
     // While more is waiting, right after an update, or while other windows wait for their
     // turn to draw, the display catches up later.
@@ -253,9 +251,9 @@ void ReceivePipeline::queueIntake()
     if (intakeQueued)
         return;
     intakeQueued = true;
-    QTimer::singleShot(0, this, [this] {
+    m_budget->request(this, [this] {
         intakeQueued = false;
-        readInTurn();
+        intake();
     });
 }
 

@@ -16,9 +16,9 @@
 // is read by follow-up calls from the event loop. A piece is as much as the last pass (its
 // read with it) shows can be run through the stages in kPassUs: bytes that make many more
 // (a capture's dots, the time stamps of a run of line ends) make them over several passes.
-// The reads of all windows from the event loop share one budget per pass of it
-// (PassBudget): however many connections flood in, a pass reads for about kPassUs and the
-// rest waits for the next. Display updates are collected and drawn at most once per refresh
+// The reads of all windows from the event loop share one budget per pass of it and take
+// turns (PassBudget): however many connections flood in, a pass reads for about kPassUs and
+// the rest wait for later passes, each in its turn. Display updates are collected and drawn at most once per refresh
 // interval (less often when a redraw is slow), taking turns with the other windows' updates
 // (DisplayTurns). A stage that may run a nested event loop (capture, forwarding) may delete
 // the window and this part with it: the pipeline then returns at once.
@@ -50,8 +50,8 @@ class ReceivePipeline : public QObject, public EchoStage {
 public:
     // What a connection reads ahead at most (its read buffer).
     static constexpr qint64 kReadAheadBytes = 1 << 20;
-    // More than the connection can hold: a full read buffer is always read past its end,
-    // which is what makes Qt take up reading from the device again.
+    // More than a connection reads ahead: what a read takes from a connection that cannot
+    // tell what it holds, and a close a slice at a time.
     static constexpr qint64 kSliceBytes = kReadAheadBytes + 64 * 1024;
     // The most any connection holds (a serial port's reader thread): what a close takes in.
     static constexpr qint64 kMostHeldBytes = 8 << 20;
@@ -94,8 +94,8 @@ public:
 
     // Reads one slice (behind `injected`) and runs it through the stages.
     void intake(const QByteArray& injected = QByteArray());
-    // The same from the event loop (the timer's tick, a read queued): in a later pass when
-    // the reads of this pass (all windows') took its budget (PassBudget::shared()).
+    // The same from the event loop (the timer's tick): in its turn, in a later pass, when
+    // other windows' reads wait or took this pass's budget (PassBudget::shared()).
     void readInTurn();
     // Text handed in as if received: marks data waiting and runs the intake.
     void receive(const QByteArray& data);
@@ -190,7 +190,6 @@ private:
     QString m_unrunLabel;                // its capture label, for its first piece
     bool m_runWhole = false;             // the next pass takes all of it
     qsizetype m_pieceBytes = kFirstPiece;
-    bool m_readAheadFull = false;        // the connection's read buffer was full: read past its end
     bool addStamp = false;               // the next byte begins a stamped line
     QByteArray RXDataRemainder;          // held for the time stamp's termination string
     qint64 RXSoundPlayTime = 0;          // ms of the microsecond clock

@@ -29,7 +29,7 @@
 //   f.feed("\r\n", out);        // out: "Xbc\r\n"
 #pragma once
 
-#include "terminal/receive/ScratchBytes.h"
+#include "platform/ScratchBytes.h"
 #include "terminal/receive/SpecialCharacters.h"
 
 #include <QByteArray>

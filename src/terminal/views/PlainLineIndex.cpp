@@ -1,5 +1,7 @@
 #include "terminal/views/PlainLineIndex.h"
 
+#include "platform/ScratchBytes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>

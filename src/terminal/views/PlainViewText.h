@@ -7,8 +7,8 @@
 // area's document.
 #pragma once
 
+#include "platform/ScratchBytes.h"
 #include "terminal/receive/AnsiStyler.h"
-#include "terminal/receive/ScratchBytes.h"
 #include "terminal/receive/SpecialCharacterStream.h"
 
 #include <QByteArrayView>

@@ -7,10 +7,12 @@
 #include "TestProgress.h"
 #include "connection/transport/IOException.h"
 #include "connection/transport/NullTransport.h"
+#include "connection/transport/SerialReader.h"
 #include "connection/transport/SerialTransport.h"
 #include "connection/transport/TcpClientTransport.h"
 #include "connection/transport/TcpServerTransport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -18,6 +20,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,9 +96,13 @@ private slots:
     void serialHoldsABurstAtItsBoundAndResumes();
     void serialHangUpMidBurstIsReportedOnce();
     void serialReadsOnWhileTheEventLoopIsBusy();
+    void serialReaderHandsOutWhatItHoldsInOrder();
+    void serialReaderRunsNicerThanItsOwner();
     void serialDirectReadsKeepOrderAcrossSwitchesAndReportLoss();
     void tcpClientAndServerCarryBytesAndReportTheLeaving();
     void tcpServerTurnsASecondClientAway();
+    void aLineReadInPiecesGoesOn_data();
+    void aLineReadInPiecesGoesOn();
     void nullTakesWritesAndReceivesNothing();
 };
 
@@ -248,6 +258,94 @@ void tst_Transports::serialReadsOnWhileTheEventLoopIsBusy()
 // Direct reads (the GUI thread reads the device itself) switched on and off while a burst
 // larger than the port's bound flows: every byte arrives once and in order, reading stops
 // at the bound and goes on after a take, and a hang-up under direct reads is reported once.
+// The reader on its own, on a pty made here: what it holds comes out in order through takes
+// and looks of every size against its blocks (within one, ending at or one past a block's
+// end, across several, all of it), while it goes on reading behind them.
+void tst_Transports::serialReaderHandsOutWhatItHoldsInOrder()
+{
+    PtyPair pair(PtyPair::Direct);
+    QVERIFY(pair.isValid());
+    const int fd = ::open(QFile::encodeName(pair.pathA()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    std::atomic<int> calls{0};
+    const QByteArray data = pattern(40 * SerialReader::kBlockBytes + 123);
+    QByteArray got;
+    {
+        SerialReader reader(fd, data.size(), [&calls] { ++calls; });
+        QVERIFY(reader.isRunning());
+        const auto write = [&](qsizetype from, qsizetype to) {
+            while (from < to) {
+                const ssize_t n = ::write(pair.masterFd(), data.constData() + from, size_t(to - from));
+                if (n <= 0)
+                    return false;
+                from += n;
+            }
+            return true;
+        };
+        const auto held = [&] { return reader.available(); };
+        QVERIFY(write(0, data.size() / 2));
+        QVERIFY(pumpUntil([&] { return held() == data.size() / 2; }, held));
+        QVERIFY(calls > 0);
+        const qint64 block = SerialReader::kBlockBytes;
+        for (const qint64 n : {qint64(1), block - 2, qint64(1), block, block + 1, 3 * block + 17, block - 17}) {
+            const QByteArray look = reader.peek(n);
+            const QByteArray taken = reader.take(n);
+            QCOMPARE(taken.size(), n);
+            QVERIFY(look == taken);
+            got += taken;
+            QVERIFY(got == data.first(got.size()));
+            if (got.size() == 2 * block)  // the second half comes behind what is taken
+                QVERIFY(write(data.size() / 2, data.size() - 100));
+        }
+        QVERIFY(pumpUntil([&] { return got.size() + held() == data.size() - 100; }, held));
+        QCOMPARE(reader.peek(held() + 1).size(), held());
+        got += reader.take(data.size());
+        QCOMPARE(reader.available(), 0);
+        QCOMPARE(reader.take(1), QByteArray());
+        // A few bytes alone are one block, handed out whole, and the next ones after them.
+        QVERIFY(write(data.size() - 100, data.size() - 40));
+        QVERIFY(pumpUntil([&] { return held() == 60; }, held));
+        got += reader.take(60);
+        QVERIFY(write(data.size() - 40, data.size()));
+        QVERIFY(pumpUntil([&] { return held() == 40; }, held));
+        got += reader.take(40);
+        QCOMPARE(reader.available(), 0);
+    }
+    ::close(fd);
+    QCOMPARE(got.size(), data.size());
+    QVERIFY(got == data);
+}
+
+// The reader's thread yields the processor to the thread that made it (the event loop's).
+void tst_Transports::serialReaderRunsNicerThanItsOwner()
+{
+    PtyPair pair(PtyPair::Direct);
+    QVERIFY(pair.isValid());
+    const int fd = ::open(QFile::encodeName(pair.pathA()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    // The niceness of this process's threads named `name` ("stat": the 19th field).
+    const auto niceness = [](const QByteArray& name) {
+        QList<int> found;
+        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+            QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+            if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name || !stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            found << line.mid(line.lastIndexOf(')') + 2).split(' ').value(16).toInt();
+        }
+        return found;
+    };
+    {
+        SerialReader reader(fd, 1024, [] {});
+        QVERIFY(reader.isRunning());
+        QList<int> readers;
+        QVERIFY(QTest::qWaitFor([&] { return !(readers = niceness("serial-read")).isEmpty(); }, 10000));
+        QCOMPARE(readers, QList<int>{qMin(::getpriority(PRIO_PROCESS, 0) + SerialReader::kNicerBy, 19)});
+    }
+    ::close(fd);
+}
+
 void tst_Transports::serialDirectReadsKeepOrderAcrossSwitchesAndReportLoss()
 {
     OpenSerialPair p;
@@ -365,6 +463,69 @@ void tst_Transports::tcpServerTurnsASecondClientAway()
     clash.setPort(70000);
     clash.open();
     QCOMPARE(clash.lastErrorCode(), 107);
+}
+
+void tst_Transports::aLineReadInPiecesGoesOn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("serial") << "serial";
+    QTest::newRow("tcp client") << "tcp client";
+    QTest::newRow("tcp server") << "tcp server";
+}
+
+// A peer sends more than the receiving side reads ahead, which takes it in pieces once its
+// read-ahead is full, never past what it holds (as the window's reads from the event loop
+// do): the line goes on (the serial reader behind the pieces, a socket once its buffer is
+// emptied, when Qt reads again), and every byte comes, in order.
+void tst_Transports::aLineReadInPiecesGoesOn()
+{
+    QFETCH(QString, kind);
+    std::unique_ptr<OpenSerialPair> serial;
+    std::unique_ptr<TcpPeer> peer;
+    TcpClientTransport client;
+    TcpServerTransport server;
+    Transport* line = nullptr;
+    qint64 bound = SerialBackend::kReadBufferBytes;
+    if (kind == "serial") {
+        serial = std::make_unique<OpenSerialPair>();
+        QVERIFY(serial->pair.isValid());
+        line = &serial->b;
+        bound = SerialBackend::kReaderBufferBytes;
+    } else if (kind == "tcp client") {
+        peer = TcpPeer::listen();
+        client.setHost("127.0.0.1");
+        client.setPort(int(peer->port()));
+        QSignalSpy finished(&client, &Transport::connectFinished);
+        client.open();
+        QVERIFY(finished.wait(10000) && client.isOpen());
+        QVERIFY(peer->waitForConnection());
+        line = &client;
+    } else {
+        server.setPort(freeLocalPort());
+        server.open();
+        QSignalSpy taken(&server, &Transport::connected);
+        peer = TcpPeer::connectTo(quint16(server.port()));
+        QVERIFY(taken.wait(5000));
+        line = &server;
+    }
+    const QByteArray burst = pattern(3 * bound);
+    if (serial)
+        serial->a.write(burst);
+    else
+        peer->send(burst);
+    const auto held = [&] { return line->bytesAvailable(); };
+    QVERIFY(pumpUntil([&] { return held() >= bound; }, held));
+    QCOMPARE(held(), bound);
+    QByteArray got;
+    QVERIFY2(pumpUntil(
+                 [&] {
+                     got += line->read(qMin<qint64>(64 * 1024, held()));
+                     return got.size() >= burst.size();
+                 },
+                 [&] { return got.size(); }),
+             qPrintable(QStringLiteral("%1 of %2 bytes came").arg(got.size()).arg(burst.size())));
+    QCOMPARE(got.size(), burst.size());
+    QVERIFY(got == burst);
 }
 
 void tst_Transports::nullTakesWritesAndReceivesNothing()

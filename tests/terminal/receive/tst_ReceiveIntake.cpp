@@ -1,7 +1,8 @@
 // The receive road of a window with real peers: bytes written by a python peer into a socat
 // pty and by a TCP peer arrive byte-exact in the buffer and in Raw, Plain and Hex capture
-// files; the steps of one chunk (count, clear codes, bell, labels, time stamps, triggers,
-// forwarding and its cycles); capture failures (/dev/full, a file that cannot be made);
+// files; every read of every kind of line charged to the pass budget the windows share; the
+// steps of one chunk (count, clear codes, bell, labels, time stamps, triggers, forwarding and
+// its cycles); capture failures (/dev/full, a file that cannot be made);
 // the automatic start from a settings file given on the command line.
 #include "PtyPair.h"
 #include "TestPython.h"
@@ -11,6 +12,8 @@
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "WindowProgress.h"
+#include "filetransfer/XferTestSupport.h"
+#include "filetransfer/multiModem.h"
 #include "prefs/AppPrefs.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/receive/TerminalCapture.h"
@@ -24,6 +27,7 @@
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/receive/PassBudget.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/settings/CaptureSettings.h"
 #include "terminal/settings/ConnectionSettings.h"
@@ -39,6 +43,11 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 class tst_ReceiveIntake : public QObject {
     Q_OBJECT
@@ -49,6 +58,8 @@ private slots:
     void ptyCapturesByteExact_data();
     void ptyCapturesByteExact();
     void tcpFloodIsDrainedWhole();
+    void everyReadIsChargedToThePassBudget_data();
+    void everyReadIsChargedToThePassBudget();
     void aPeersChunkReachesTheConnectionsStages();
     void clearCodesCutTheChunk_data();
     void clearCodesCutTheChunk();
@@ -219,6 +230,120 @@ void tst_ReceiveIntake::tcpFloodIsDrainedWhole()
     w->stopCapture();
     QVERIFY(TestFiles::readBytes(path("flood.txt")) == data);
     QCOMPARE(w->receiveBuffer()->data(), data.right(w->settings<ReceiveSettings>().RXBufferSize));
+}
+
+void tst_ReceiveIntake::everyReadIsChargedToThePassBudget_data()
+{
+    QTest::addColumn<QStringList>("lines");  // a window on each
+    QTest::addColumn<QString>("how");        // how the bytes are read
+    const QStringList each{"pty", "tcp client", "tcp server"};
+    for (const QString& line : each)
+        QTest::newRow(qPrintable(line)) << QStringList{line} << "flood";
+    QTest::newRow("null") << QStringList{"null"} << "flood";
+    QTest::newRow("all at once") << each + each + QStringList{"null"} << "flood";
+    QTest::newRow("peers leave: the close takes in the rest") << each << "close";
+    QTest::newRow("reads asked for at once") << each << "poll";
+    QTest::newRow("file transfer") << QStringList{"pty"} << "transfer";
+}
+
+// Windows on real lines, flooded at once (more than a pass's budget takes): every byte any of
+// them reads from its connection, on every road a read takes (the serial reader's hand-over,
+// a TCP client's socket and a server's accepted one; from the event loop in turn, asked for at
+// once, taken in at a close, by a file transfer), is charged to the one budget they share.
+void tst_ReceiveIntake::everyReadIsChargedToThePassBudget()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, how);
+    const QByteArray data = intakeSample(how == "transfer" ? 5000 : 3 << 20);
+    std::vector<std::unique_ptr<PtyPair>> ptys;
+    std::vector<std::unique_ptr<TcpPeer>> peers;
+    QList<TerminalControl*> windows;
+    std::vector<std::function<void()>> sends;
+    for (const QString& line : lines) {
+        TerminalControl* w = newWindow();
+        windows << w;
+        w->settings<ConnectionSettings>().ResetStatisticsWhenPortOpens = false;  // counts go on across a reconnect
+        QString& port = w->settings<ConnectionSettings>().PortName;
+        if (line == "pty") {
+            ptys.push_back(std::make_unique<PtyPair>(how == "transfer" ? PtyPair::Socat : PtyPair::Direct));
+            QVERIFY(ptys.back()->isValid());
+            port = ptys.back()->pathA();
+            PtyPair* pair = ptys.back().get();
+            sends.push_back([pair, data, how, w] {
+                // The window's reader thread takes the line in, whatever the event loop does.
+                for (qsizetype at = 0; at < data.size();) {
+                    const ssize_t n = ::write(pair->masterFd(), data.constData() + at, size_t(data.size() - at));
+                    if (n <= 0)
+                        return;
+                    at += n;
+                }
+                // A hang-up drops what the line still holds: it goes once the window holds all.
+                TerminalConnection& c = TestTerminal::connection(w);
+                if (how == "close" && waitOnProgress([&] { return qint64(c.ByteCountRX) + c.bytesWaiting() == data.size(); },
+                                                     [&] { return c.ByteCountRX; }))
+                    pair->stop();
+            });
+        } else if (line == "tcp client") {
+            peers.push_back(TcpPeer::listen());
+            port = QStringLiteral("TCP:127.0.0.1:%1").arg(peers.back()->port());
+        } else if (line == "tcp server") {
+            port = QStringLiteral("TCPSERVER:%1").arg(freeLocalPort());
+        } else {
+            port = QStringLiteral("null");
+        }
+        w->connectPort();
+        if (line == "tcp server")
+            peers.push_back(TcpPeer::connectTo(quint16(port.section(':', 1).toUInt())));
+        if (line.startsWith("tcp")) {
+            TcpPeer* peer = peers.back().get();
+            QVERIFY(WindowProgress::until(w, [&] { return w->portOpen() && peer->isConnected(); }, "the connection"));
+            sends.push_back([peer, data, how] {
+                peer->send(data);
+                if (how == "close")
+                    peer->closeConnection();
+            });
+        }
+        QVERIFY(w->portOpen());
+    }
+    const auto counted = [&] {
+        qint64 sum = 0;
+        for (TerminalControl* w : std::as_const(windows))
+            sum += qint64(TestTerminal::connection(w).ByteCountRX);
+        return sum;
+    };
+    qint64 expected = 0;
+    for (const QString& line : lines)
+        expected += line == "null" ? 0 : data.size();
+    PassBudget& budget = PassBudget::shared();
+    const qint64 before = budget.chargedBytes();
+    const auto charged = [&] { return budget.chargedBytes() - before; };
+    QCOMPARE(counted(), 0);
+
+    if (how == "transfer") {
+        // XMODEM-CRC from lrzsz's sx: the transfer reads the line, the window's reads wait.
+        TerminalControl* w = windows.first();
+        TestFiles::writeBytes(path("sent.bin"), data);
+        XferTest::Lrzsz sx;
+        sx.start("sx", {"-q", "-b", path("sent.bin")}, ptys.front()->pathB(), m_dir.path());
+        w->receiveFiles(path("got.bin"), multiModem::XMODEMCRC);
+        QVERIFY(WindowProgress::transferUntil(w, [&] { return TestTerminal::fileTransfer(w)->state().xm->isDone; }));
+        QVERIFY(XferTest::isPaddedCopy(TestFiles::readBytes(path("got.bin")), data, 128));
+    } else {
+        for (const auto& send : sends)
+            send();
+    }
+    // Until what the windows counted is all that came (and, for the transfer, what it read).
+    const auto done = [&] {
+        if (how == "poll")
+            for (TerminalControl* w : std::as_const(windows))
+                w->readReceived();
+        return how == "transfer" ? charged() == counted() : counted() == expected;
+    };
+    std::pair<qint64, qint64> reached;
+    QVERIFY2(waitOnProgress(done, [&] { return std::make_pair(counted(), charged()); }, kProgressStallMs, &reached),
+             qPrintable(QStringLiteral("%1 bytes counted, %2 charged").arg(reached.first).arg(reached.second)));
+    QVERIFY(counted() >= data.size() || lines == QStringList{"null"});
+    QCOMPARE(charged(), counted());
 }
 
 // The stages the pipeline hands back to the connection and the send path: the count and

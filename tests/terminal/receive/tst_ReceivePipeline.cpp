@@ -2,7 +2,7 @@
 // their order, what each stage hands on (clear codes cut the chunk, XON/XOFF verdicts,
 // time stamps that span chunks and the unstamped copy forwarded), a pipeline deleted in the
 // middle of a chunk, a claim on the line, pieces read from a flood, the budget the reads of
-// windows share per pass of the event loop, and the display batching (direct append, a
+// windows share per pass of the event loop and the turns they take, and the display batching (direct append, a
 // paused display, one redraw for many chunks).
 #include "FakeReceivePorts.h"
 #include "FakeSeams.h"
@@ -18,6 +18,8 @@
 
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
+#include <array>
 
 class tst_ReceivePipeline : public QObject {
     Q_OBJECT
@@ -33,6 +35,7 @@ private slots:
     void timeStampsSpanChunks();
     void floodIsReadInPieces();
     void readsShareOneBudgetPerPass();
+    void floodedWindowsReadInTurn();
     void aCloseTakesInAllThatIsHeld();
     void displayBatching();
     void soundIsThrottled();
@@ -363,21 +366,56 @@ void tst_ReceivePipeline::readsShareOneBudgetPerPass()
     a.pipeline.dataReceived(a.ports.pending.size(), false);
     b.pipeline.dataReceived(b.ports.pending.size(), false);
     QCoreApplication::processEvents();
-    QVERIFY(!budget.spent());
-    // The first window's read took this pass's budget: the second's tick reads in a later pass.
+    QVERIFY(budget.free());
+    // The first window's read charged what it took; once this pass's budget is taken, the
+    // second's tick reads in a later pass.
     a.pipeline.readInTurn();
     QCOMPARE(a.held(), QByteArray("first window"));
-    budget.charge(ReceivePipeline::kPassUs);
+    QCOMPARE(budget.chargedBytes(), qint64(12));
+    budget.charge(ReceivePipeline::kPassUs, 0);
     b.pipeline.readInTurn();
     QCOMPARE(b.ports.pending, QByteArray("second window"));
     QVERIFY(b.pipeline.readQueued());
-    // A read asked for at once (a script's Poll) does not wait.
+    QVERIFY(!budget.free());
+    // A read asked for at once (a script's Poll) does not wait, and is charged too.
     a.ports.pending = "more";
     a.pipeline.dataReceived(a.ports.pending.size(), false);
     a.pipeline.intake();
     QCOMPARE(a.held(), QByteArray("first windowmore"));
+    QCOMPARE(budget.chargedBytes(), qint64(16));
     QVERIFY(QTest::qWaitFor([&] { return !b.pipeline.readQueued(); }, 60000));  // one pass of the event loop
     QCOMPARE(b.held(), QByteArray("second window"));
+    QCOMPARE(budget.chargedBytes(), qint64(29));
+}
+
+void tst_ReceivePipeline::floodedWindowsReadInTurn()
+{
+    // Four windows flooded at once, each read taking a whole pass's budget (charged while its
+    // piece is captured): every window reads once before any reads again, in the order they
+    // first asked, whichever read first in the pass before.
+    PassBudget budget(ReceivePipeline::kPassUs);
+    std::array<Rig, 4> rigs;
+    QString order;
+    for (int i = 0; i < int(rigs.size()); ++i) {
+        Rig& r = rigs[size_t(i)];
+        r.ports.settings.RXBufferSize = 1 << 20;
+        r.pipeline.setPassBudget(budget);
+        r.ports.pending = QByteArray(7 * ReceivePipeline::kFirstPiece, char('a' + i));
+        r.ports.duringCapture = [&budget, &order, i] {
+            order += QChar('a' + i);
+            budget.charge(ReceivePipeline::kPassUs, 0);
+        };
+    }
+    for (Rig& r : rigs)
+        r.pipeline.dataReceived(-1, false);  // a full read buffer: read from the event loop
+    QVERIFY(QTest::qWaitFor([&] { return order.size() >= 12; }, 60000));
+    QCOMPARE(order.left(12), QStringLiteral("abcdabcdabcd"));
+    QVERIFY(QTest::qWaitFor([&] {
+        return std::all_of(rigs.begin(), rigs.end(),
+                           [](const Rig& r) { return r.ports.pending.isEmpty() && !r.pipeline.readQueued(); });
+    }, 60000));
+    for (int i = 0; i < int(rigs.size()); ++i)
+        QCOMPARE(rigs[size_t(i)].held(), QByteArray(7 * ReceivePipeline::kFirstPiece, char('a' + i)));
 }
 
 // A line lost with the reader's buffer full: everything it held reaches the buffer before
