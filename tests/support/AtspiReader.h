@@ -8,7 +8,7 @@
 //   QVERIFY(reader.listenForStateChanges());   // before the application starts
 //   for (const AtspiNode& n : reader.tree(reader.applications().value(0)))
 //       if (reader.name(n) == "RX") ...
-//   QVERIFY(reader.listen({"object:text-changed"}));
+//   QVERIFY(reader.listen({"object:text-changed", "object:children-changed"}));
 //   for (const AtspiReader::Event& e : reader.events("TextChanged", node)) ... e.detail == "insert" ...
 #pragma once
 
@@ -89,6 +89,8 @@ public:
     // The Text interface: the text between two character offsets (-1: to the end), the
     // number of characters, and where one character is on the screen.
     QString text(const AtspiNode& node, int start = 0, int end = -1);
+    // Selects the text between two character offsets, as a screen reader's command does.
+    bool select(const AtspiNode& node, int start, int end);
     int characterCount(const AtspiNode& node);
     QRect characterExtents(const AtspiNode& node, int offset);
     // Does the action of that name (as a screen reader's command does); false without one.
@@ -99,9 +101,10 @@ public:
     AtspiNode cellAt(const AtspiNode& table, int row, int column);
 
     // An event as the application sent it: the signal ("StateChanged", "TextChanged",
-    // "PropertyChange", "Focus"), its kind ("checked"; "insert", "delete"; "accessible-name"), the
-    // two numbers (a state's value; the text's offset and length) and the value as a string
-    // (the text inserted or deleted; Qt gives a name change no name).
+    // "PropertyChange", "ChildrenChanged", "Focus"), its kind ("checked"; "insert", "delete";
+    // "accessible-name"; "add", "remove"), the two numbers (a state's value; the text's offset
+    // and length; the child's index) and the value as a string (the text inserted or deleted;
+    // Qt gives a name change no name), or as a node (the child added or removed).
     struct Event {
         AtspiNode node;
         QString signal;
@@ -110,6 +113,7 @@ public:
         int detail2 = 0;
         QString value;
         qint64 ms = 0;  // since the reader was made
+        AtspiNode child;
     };
     // The recorded events of one signal, of one node or of all.
     QList<Event> events(const QString& signal, const AtspiNode& node = {}) const;
