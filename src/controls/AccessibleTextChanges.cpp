@@ -103,9 +103,59 @@ Run commonRun(QStringView a, QStringView b)
     return best;
 }
 
-}  // namespace
+// A change that only removes or only inserts may lie elsewhere for the same result where the
+// text repeats around it: it goes to the start of the text, or to its end, where it can (a
+// removal to the start first: the top trimmed; an insertion to the end first: text added).
+void toAnEdge(Change& c, const QString& text)
+{
+    int at = c.at;
+    if (c.inserted.isEmpty()) {
+        const int n = int(c.removed.size());
+        int left = at;
+        while (left > 0 && text.at(left - 1) == text.at(left - 1 + n))
+            --left;
+        int right = at;
+        while (right + n < text.size() && text.at(right) == text.at(right + n))
+            ++right;
+        at = left == 0 ? 0 : right + n == text.size() ? right : at;
+        c.removed = text.mid(at, n);
+    } else if (c.removed.isEmpty()) {
+        QString inserted = c.inserted;
+        int right = at;
+        while (right < text.size() && text.at(right) == inserted.front()) {
+            inserted = inserted.sliced(1) + text.at(right);
+            ++right;
+        }
+        if (right == text.size()) {
+            c.inserted = inserted;
+            at = right;
+        } else {
+            inserted = c.inserted;
+            int left = at;
+            while (left > 0 && text.at(left - 1) == inserted.back()) {
+                inserted = text.at(left - 1) + inserted.chopped(1);
+                --left;
+            }
+            if (left == 0) {
+                c.inserted = inserted;
+                at = 0;
+            }
+        }
+    }
+    c.at = at;
+}
 
-QList<Change> between(QStringView before, QStringView after)
+QList<Change> toEdges(QList<Change> changes, QStringView before)
+{
+    QString text = before.toString();
+    for (Change& c : changes) {
+        toAnEdge(c, text);
+        text.replace(c.at, c.removed.size(), c.inserted);
+    }
+    return changes;
+}
+
+QList<Change> fewest(QStringView before, QStringView after)
 {
     QList<Change> changes;
     const qsizetype start = commonStart(before, after);
@@ -125,6 +175,13 @@ QList<Change> between(QStringView before, QStringView after)
     }
     add(changes, start, before.sliced(start, removed), after.sliced(start, inserted));
     return changes;
+}
+
+}  // namespace
+
+QList<Change> between(QStringView before, QStringView after)
+{
+    return toEdges(fewest(before, after), before);
 }
 
 namespace {

@@ -15,7 +15,9 @@
 //
 // between() is the text work, usable without a widget: at most two changes, in the order a
 // reader applies them (offsets after the changes before), the text kept in one or two runs,
-// whichever changes fewer characters.
+// whichever changes fewer characters. Where the text repeats around a change that only
+// removes or only inserts, a removal goes to the start of the text and an insertion to its
+// end where they can: the top trimmed is a removal at 0, text added an insertion at the end.
 #pragma once
 
 #include <QList>

@@ -2,7 +2,8 @@
 // in order on the text before, the changes give the text after; each removal carries the
 // text it takes; the text both hold stays (in one run between a common start and end, or
 // in one run the text moved along), so nothing still shown is told as removed and inserted
-// again.
+// again; a removal that can lie at the start does (the top trimmed), an insertion that can
+// lie at the end does (text added).
 #include "TestRegistry.h"
 #include "controls/AccessibleTextChanges.h"
 
@@ -59,6 +60,10 @@ void tst_AccessibleTextChanges::fewestChanges_data()
     QTest::newRow("all of it other text") << "abc\n" << "xyz\n" << QList<Change>{{0, "abc", "xyz"}};
     QTest::newRow("the same lines over and over") << "x\nx\nx\n" << "x\nx\nx\nx\n" << QList<Change>{{6, "", "x\n"}};
     // (Runs are found line by line.)
+    QTest::newRow("the top trimmed, its first characters again after it")
+        << "48 w\nline 1048 x\n" << "48 x\n" << QList<Change>{{0, "48 w\nline 10", ""}};
+    QTest::newRow("added where the last line repeats") << "ab\nab" << "ab\nab\nab" << QList<Change>{{5, "", "\nab"}};
+    QTest::newRow("the last line taken, like the one before") << "l1\nl2\n" << "l1\n" << QList<Change>{{3, "l2\n", ""}};
     QTest::newRow("no line ends") << "abcdef" << "cdefgh" << QList<Change>{{0, "abcdef", "cdefgh"}};
 }
 

@@ -140,6 +140,12 @@ QList<AtspiNode> AtspiReader::children(const AtspiNode& node)
     return nodesOf(call(node.service, node.path, kAccessible, QStringLiteral("GetChildren")).arguments().value(0));
 }
 
+int AtspiReader::indexInParent(const AtspiNode& node)
+{
+    const QDBusMessage reply = call(node.service, node.path, kAccessible, QStringLiteral("GetIndexInParent"));
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toInt() : -1;
+}
+
 QList<AtspiNode> AtspiReader::applications()
 {
     return children({kRegistry, kRoot});

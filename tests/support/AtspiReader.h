@@ -78,6 +78,7 @@ public:
 
     QList<AtspiNode> applications();
     QList<AtspiNode> children(const AtspiNode& node);  // an application's are its windows
+    int indexInParent(const AtspiNode& node);
     // The node and everything under it, depth first, at most `limit` nodes.
     QList<AtspiNode> tree(const AtspiNode& root, int limit = 5000);
     uint role(const AtspiNode& node);
@@ -103,8 +104,9 @@ public:
     // An event as the application sent it: the signal ("StateChanged", "TextChanged",
     // "PropertyChange", "ChildrenChanged", "Focus"), its kind ("checked"; "insert", "delete";
     // "accessible-name"; "add", "remove"), the two numbers (a state's value; the text's offset
-    // and length; the child's index) and the value as a string (the text inserted or deleted;
-    // Qt gives a name change no name), or as a node (the child added or removed).
+    // and length; for a child, Qt gives the parent's number of children) and the value as a
+    // string (the text inserted or deleted; Qt gives a name change no name), or as a node (the
+    // child added or removed).
     struct Event {
         AtspiNode node;
         QString signal;

@@ -87,8 +87,9 @@ private:
     // Sends them and waits until the view shows their end.
     bool sendShown(const QByteArray& bytes);
     // The events told since the copy was taken, replayed on it: an empty string when the
-    // rules hold, else what broke them. `trickle`: removals only at the start, insertions
-    // only at the end.
+    // rules hold, else what broke them. `trickle`: removals only from the first line on,
+    // insertions only at the end or in the first line (made afresh from where the buffer now
+    // begins: a sequence cut there reads as text).
     QString replay(QString& copy, const QSet<QString>& stay, bool trickle);
 
     TempPrefs m_prefs;
@@ -114,6 +115,8 @@ void tst_ScreenReaderTextEvents::initTestCase()
     PreferencesNew prefs(QStringLiteral("Quillmar"));
     prefs.Put(QStringLiteral("Pref_AllowNotifications"), false);
     prefs.Put(QStringLiteral("Pref_UpdateCheck"), false);
+    // The view goes on with the flow while a selection scrolls it.
+    prefs.Put(QStringLiteral("Pref_SmartPause"), false);
     QVERIFY(prefs.WriteFile());
 }
 
@@ -218,7 +221,7 @@ bool tst_ScreenReaderTextEvents::sendShown(const QByteArray& bytes)
 {
     m_desktop.peer().send(bytes);
     m_sent += bytes;
-    const QString end = visible(bytes).right(30);
+    const QString end = visible(bytes).right(20);  // (after a time stamp)
     const bool shown = QTest::qWaitFor([&] { return m_reader->text(m_view).endsWith(end); }, 30000);
     if (!shown)
         qWarning("not shown: \"%s\"; the view ends \"%s\"", qPrintable(end), qPrintable(m_reader->text(m_view).right(80)));
@@ -241,12 +244,12 @@ QString tst_ScreenReaderTextEvents::replay(QString& copy, const QSet<QString>& s
             if (copy.mid(e.detail1, e.detail2) != value)
                 return QStringLiteral("a removal told as \"%1\" removed \"%2\"").arg(value.left(60), copy.mid(e.detail1, e.detail2).left(60))
                        + heard;
-            if (trickle && e.detail1 != 0)
+            if (trickle && e.detail1 > copy.indexOf(u'\n'))
                 return QStringLiteral("a removal not at the start") + heard;
             lines = wholeLines(copy, e.detail1, e.detail2);
             copy.remove(e.detail1, e.detail2);
         } else if (e.detail == QLatin1String("insert")) {
-            if (trickle && e.detail1 != copy.size())
+            if (trickle && e.detail1 != copy.size() && (e.detail1 > copy.indexOf(u'\n') || value.contains(u'\n')))
                 return QStringLiteral("an insertion not at the end") + heard;
             copy.insert(e.detail1, value);
             lines = wholeLines(copy, e.detail1, e.detail2);
@@ -319,8 +322,9 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
         check(false);
         break;
     case Action::FindWithSelection: {
-        // A line near the top, selected as a screen reader selects, then a flow and a Find of a
-        // line that the buffer still holds.
+        // A line near the top selected as a screen reader selects, then a flow, and during it
+        // a Find of a line the buffer holds above the view's window (a burst made the window
+        // smaller): the window moves up to it.
         const int top = int(copy.indexOf(u'\n')) + 1;
         QVERIFY(m_reader->select(m_view, top, top + 30));
         QVERIFY(sendShown(lines(3)));
@@ -328,15 +332,24 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
         const AtspiNode findWindow = m_desktop.window(QStringLiteral("Find"));
         QVERIFY2(findWindow.isValid(), "Ctrl+F opened no Find window");
         QVERIFY(sendShown(lines(2)));
-        const QString shown = m_reader->text(m_view);
-        const QString needle = shown.mid(shown.indexOf(QLatin1String("line 1"), shown.size() / 3) + 5, 6);
+        QString needle;
+        for (const QByteArray& line : m_sent.right(kBufferBytes / 2).split('\n').mid(1)) {
+            const qsizetype at = line.indexOf("line 1");
+            if (at >= 0 && !m_reader->text(m_view).contains(QString::fromLatin1(line.mid(at, 11)))) {
+                needle = QString::fromLatin1(line.mid(at + 5, 6));
+                break;
+            }
+        }
+        QVERIFY2(!needle.isEmpty(), "every line the buffer holds is in the view's window");
         QStringList keys;
-        for (const QChar c : needle)
+        for (const QChar c : std::as_const(needle))
             keys << QString(c);
         m_desktop.type(keys.join(u' '));
         QVERIFY(sendShown(lines(2)));
         m_desktop.type(QStringLiteral("Return"));
         QVERIFY(QTest::qWaitFor([&] { return !m_reader->states(findWindow).contains(Atspi::StateShowing); }, 20000));
+        QVERIFY2(QTest::qWaitFor([&] { return m_reader->text(m_view).contains(QStringLiteral("line ") + needle); }, 20000),
+                 "Find did not show the line");
         QVERIFY(sendShown(lines(3)));
         check(false);
         break;
@@ -391,14 +404,18 @@ void tst_ScreenReaderTextEvents::hexRowsThatFillAreTold()
         m_desktop.peer().send(bytes);
         m_sent += bytes;
         held = (held + bytes).right(kBufferBytes);
+        // The characters of the last rows end as the line sent does.
         QString end;
-        for (const char c : bytes.right(3))
+        for (const char c : bytes.right(20))
             end += quint8(c) < 32 ? QChar(u'.') : QChar(QLatin1Char(c));
-        const auto lastRow = [&] {
+        const auto lastRows = [&] {
             const int rows = m_reader->rowCount(table);
-            return rows > 0 ? m_reader->text(m_reader->cellAt(table, rows - 1, 1)) : QString();
+            QString text;
+            for (int row = qMax(0, rows - 4); row < rows; ++row)
+                text += m_reader->text(m_reader->cellAt(table, row, 1));
+            return text;
         };
-        QVERIFY2(QTest::qWaitFor([&] { return lastRow().endsWith(end); }, 20000), qPrintable(lastRow()));
+        QVERIFY2(QTest::qWaitFor([&] { return lastRows().endsWith(end); }, 20000), qPrintable(lastRows()));
         QVERIFY(heardAll());
         // The cells told as added: the last rows' (their index row by row), reading the bytes
         // that came last.
@@ -409,12 +426,21 @@ void tst_ScreenReaderTextEvents::hexRowsThatFillAreTold()
             if (e.detail != QLatin1String("add"))
                 continue;
             QVERIFY2(e.child.isValid(), "a child added without its node");
-            QVERIFY2(e.detail1 >= 0 && e.detail1 < 2 * rows, qPrintable(QString::number(e.detail1)));
-            QCOMPARE(m_reader->text(e.child), m_reader->text(m_reader->cellAt(table, e.detail1 / 2, e.detail1 % 2)));
-            indexes.insert(e.detail1);
+            // (Qt tells the table's number of children as the event's index.)
+            const int index = m_reader->indexInParent(e.child);
+            const QString what = QStringLiteral("arrival %1: child %2 of %3 rows").arg(arrival).arg(index).arg(rows);
+            QVERIFY2(index >= 0 && index < 2 * rows, qPrintable(what));
+            QVERIFY2(m_reader->text(e.child) == m_reader->text(m_reader->cellAt(table, index / 2, index % 2)), qPrintable(what));
+            indexes.insert(index);
         }
+        QStringList toldList;
+        for (const int index : std::as_const(indexes))
+            toldList << QString::number(index);
         QVERIFY2(indexes.contains(2 * (rows - 1)) && indexes.contains(2 * (rows - 1) + 1),
-                 qPrintable(QStringLiteral("arrival %1: the last row, %2, was not told").arg(arrival).arg(rows - 1)));
+                 qPrintable(QStringLiteral("arrival %1: the last row, %2, was not told (told: %3)")
+                                .arg(arrival)
+                                .arg(rows - 1)
+                                .arg(toldList.join(u' '))));
         // Every row the arrival filled.
         const int perRow = int(m_reader->text(m_reader->cellAt(table, 0, 1)).size());
         const int firstNew = int(qMax<qsizetype>(0, held.size() - bytes.size())) / qMax(perRow, 1);
