@@ -6,7 +6,7 @@
 // selection made before it, and Select All: the events told in order on the copy give the
 // text the reader reads; each removal carries the text it removes; a line shown before and
 // after is never removed nor inserted; lines coming one by one are inserted at the end and
-// the top trimmed at the start, and the view keeps all it showed. The hex view tells the
+// the top trimmed at the start, and the view shows all the buffer holds. The hex view tells the
 // rows that new bytes fill as children added, cells that read those bytes.
 #include "AtspiReader.h"
 #include "ScreenReaderDesktop.h"
@@ -15,6 +15,7 @@
 #include "TestRegistry.h"
 #include "prefs/PreferencesNew.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -299,7 +300,6 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
 
     switch (action) {
     case Action::Trickle: {
-        const qsizetype shownLines = before.size();
         for (int arrival = 0; arrival < 8; ++arrival) {
             const QSet<QString> was = linesOf(m_reader->text(m_view));
             m_reader->clearEvents();
@@ -311,9 +311,26 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
             QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("arrival %1: ").arg(arrival) + broken));
             QCOMPARE(copy, now);
         }
-        // The view still shows all it showed: none of its lines drawn anew without the others.
-        QVERIFY2(linesOf(m_reader->text(m_view)).size() + 2 >= shownLines,
-                 qPrintable(QStringLiteral("%1 lines shown, %2 before").arg(linesOf(m_reader->text(m_view)).size()).arg(shownLines)));
+        // The view shows all the buffer holds (fewer lines than a window takes): its lines are
+        // not drawn anew at each arrival as a smaller window of the end.
+        const QString shown = m_reader->text(m_view);
+        if (mode != Mode::Stamps) {
+            const QString held = visible(m_sent.right(kBufferBytes));
+            QVERIFY2(held.endsWith(shown) && shown.size() + 8 >= held.size(),
+                     qPrintable(QStringLiteral("%1 of the %2 characters held shown").arg(shown.size()).arg(held.size())));
+        } else {
+            // The lines the buffer holds, each with its stamp.
+            const QString last = shown.section(u'\n', -2, -2);
+            const qsizetype stamp = last.indexOf(QLatin1String("line 1"));
+            QVERIFY(stamp > 0);
+            qsizetype bytes = 0;
+            int held = 0;
+            const QList<QByteArray> sent = m_sent.split('\n');
+            for (qsizetype k = sent.size() - 2; k >= 0 && bytes + sent[k].size() + 1 + stamp <= kBufferBytes; --k, ++held)
+                bytes += sent[k].size() + 1 + stamp;
+            QVERIFY2(linesOf(shown).size() + 1 >= held,
+                     qPrintable(QStringLiteral("%1 of the %2 lines held shown").arg(linesOf(shown).size()).arg(held)));
+        }
         break;
     }
     case Action::Burst:
@@ -391,12 +408,24 @@ void tst_ScreenReaderTextEvents::hexRowsThatFillAreTold()
     }));
     QVERIFY(QTest::qWaitFor([&] { return m_reader->rowCount(table) > 0; }, 10000));
     m_mode.reset();  // the plain view is not shown any more
-    // The full buffer dropping its front at each arrival, then emptied and filling.
+    const int perRow = int(m_reader->text(m_reader->cellAt(table, 0, 1)).size());
+    QVERIFY(perRow > 0);
+    // The full buffer dropping its front at each arrival, then emptied and filling. The cells
+    // are read only through the events (a cell a reader asks the table for stays).
     QByteArray held = m_sent.right(kBufferBytes);
+    const auto rowText = [&](int row, int column) {
+        QString text;
+        for (const char c : held.mid(qsizetype(row) * perRow, perRow))
+            text += column == 1 ? QString(quint8(c) < 32 ? QChar(u'.') : QChar(QLatin1Char(c)))
+                                : QStringLiteral("%1").arg(quint8(c), 2, 16, QLatin1Char('0')).toUpper();
+        return text;
+    };
+    QHash<int, AtspiNode> toldBefore;
     for (int arrival = 0; arrival < 8; ++arrival) {
         if (arrival == 4) {
             QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Clear Data"), [&] { return m_reader->rowCount(table) == 0; }));
             held.clear();
+            toldBefore.clear();
         }
         QVERIFY(heardAll());
         m_reader->clearEvents();
@@ -404,48 +433,37 @@ void tst_ScreenReaderTextEvents::hexRowsThatFillAreTold()
         m_desktop.peer().send(bytes);
         m_sent += bytes;
         held = (held + bytes).right(kBufferBytes);
-        // The characters of the last rows end as the line sent does.
-        QString end;
-        for (const char c : bytes.right(20))
-            end += quint8(c) < 32 ? QChar(u'.') : QChar(QLatin1Char(c));
-        const auto lastRows = [&] {
-            const int rows = m_reader->rowCount(table);
-            QString text;
-            for (int row = qMax(0, rows - 4); row < rows; ++row)
-                text += m_reader->text(m_reader->cellAt(table, row, 1));
-            return text;
+        const int rows = int((held.size() + perRow - 1) / perRow);
+        const auto added = [&] {
+            QHash<int, AtspiNode> told;
+            for (const AtspiReader::Event& e : m_reader->events(QStringLiteral("ChildrenChanged"), table))
+                if (e.detail == QLatin1String("add") && e.child.isValid())
+                    told.insert(m_reader->indexInParent(e.child), e.child);  // (Qt's event gives no index)
+            return told;
         };
-        QVERIFY2(QTest::qWaitFor([&] { return lastRows().endsWith(end); }, 20000), qPrintable(lastRows()));
+        // The last row told: the arrival was drawn.
+        QVERIFY2(QTest::qWaitFor([&] { return added().contains(2 * rows - 1); }, 20000),
+                 qPrintable(QStringLiteral("arrival %1: the last row, %2, was not told").arg(arrival).arg(rows - 1)));
         QVERIFY(heardAll());
-        // The cells told as added: the last rows' (their index row by row), reading the bytes
-        // that came last.
-        const int rows = m_reader->rowCount(table);
-        QString told;
-        QSet<int> indexes;
-        for (const AtspiReader::Event& e : m_reader->events(QStringLiteral("ChildrenChanged"), table)) {
-            if (e.detail != QLatin1String("add"))
-                continue;
-            QVERIFY2(e.child.isValid(), "a child added without its node");
-            // (Qt tells the table's number of children as the event's index.)
-            const int index = m_reader->indexInParent(e.child);
-            const QString what = QStringLiteral("arrival %1: child %2 of %3 rows").arg(arrival).arg(index).arg(rows);
-            QVERIFY2(index >= 0 && index < 2 * rows, qPrintable(what));
-            QVERIFY2(m_reader->text(e.child) == m_reader->text(m_reader->cellAt(table, index / 2, index % 2)), qPrintable(what));
-            indexes.insert(index);
+        const QHash<int, AtspiNode> told = added();
+        QCOMPARE(m_reader->rowCount(table), rows);
+        // The rows the arrival filled, each cell reading its bytes.
+        const int firstNew = int(qMax<qsizetype>(0, held.size() - bytes.size()) / perRow);
+        for (int row = firstNew; row < rows; ++row) {
+            for (int column = 0; column < 2; ++column) {
+                const QString what = QStringLiteral("arrival %1: row %2, column %3 of %4 rows").arg(arrival).arg(row).arg(column).arg(rows);
+                QVERIFY2(told.contains(2 * row + column), qPrintable(what + QStringLiteral(" not told")));
+                const QString text = m_reader->text(told.value(2 * row + column));
+                QCOMPARE(column == 0 ? QString(text).remove(u' ') : text, rowText(row, column));
+            }
         }
-        QStringList toldList;
-        for (const int index : std::as_const(indexes))
-            toldList << QString::number(index);
-        QVERIFY2(indexes.contains(2 * (rows - 1)) && indexes.contains(2 * (rows - 1) + 1),
-                 qPrintable(QStringLiteral("arrival %1: the last row, %2, was not told (told: %3)")
-                                .arg(arrival)
-                                .arg(rows - 1)
-                                .arg(toldList.join(u' '))));
-        // Every row the arrival filled.
-        const int perRow = int(m_reader->text(m_reader->cellAt(table, 0, 1)).size());
-        const int firstNew = int(qMax<qsizetype>(0, held.size() - bytes.size())) / qMax(perRow, 1);
-        for (int row = qMin(firstNew, rows - 1); row < rows; ++row)
-            QVERIFY2(indexes.contains(2 * row), qPrintable(QStringLiteral("arrival %1: row %2 of %3 not told").arg(arrival).arg(row).arg(rows)));
+        for (auto it = told.cbegin(); it != told.cend(); ++it)
+            QVERIFY2(it.key() >= 0 && it.key() < 2 * rows, qPrintable(QString::number(it.key())));
+        // Cells told before, not now, that no reader asked for are gone.
+        for (auto it = toldBefore.cbegin(); it != toldBefore.cend(); ++it)
+            if (!told.contains(it.key()))
+                QVERIFY2(m_reader->role(it.value()) == 0, qPrintable(QStringLiteral("arrival %1: cell %2 kept").arg(arrival).arg(it.key())));
+        toldBefore = told;
     }
 }
 
