@@ -2,8 +2,9 @@
 // of the text: the program runs on its own X server and accessibility bus, a TCP peer on
 // 127.0.0.1 sends lines, menus and keys act as a user's. For plain text, ANSI colours and
 // time stamps, and for lines coming one by one past the buffer's size, a burst of more than
-// half a window, Clear Data and the first lines after it, a Find during a flow with a
-// selection made before it, and Select All: the events told in order on the copy give the
+// half a window, a Find during a flow with a selection made before it, Select All, lines that
+// came while the hex view showed, wrapping switched off and on (the other text area takes
+// the text), and Clear Data and the first lines after it: the events told in order on the copy give the
 // text the reader reads; each removal carries the text it removes; a line shown before and
 // after is never removed nor inserted; lines coming one by one are inserted at the end and
 // the top trimmed at the start, and the view shows all the buffer holds. The hex view tells the
@@ -68,7 +69,7 @@ class tst_ScreenReaderTextEvents : public QObject {
     Q_OBJECT
 public:
     enum class Mode { Plain, Colours, Stamps };
-    enum class Action { Trickle, Burst, FindWithSelection, SelectAll, Clear };
+    enum class Action { Trickle, Burst, FindWithSelection, SelectAll, SwitchView, Wrap, Clear };
 
 private slots:
     void initTestCase();
@@ -91,7 +92,10 @@ private:
     // rules hold, else what broke them. `trickle`: removals only from the first line on,
     // insertions only at the end or in the first line (made afresh from where the buffer now
     // begins: a sequence cut there reads as text).
-    QString replay(QString& copy, const QSet<QString>& stay, bool trickle);
+    QString replay(QString& copy, const QSet<QString>& stay, bool trickle) { return replay(m_view, copy, stay, trickle); }
+    QString replay(const AtspiNode& view, QString& copy, const QSet<QString>& stay, bool trickle);
+    // The text area of that name, shown or not; invalid when none was made.
+    AtspiNode textArea(const QString& name, int timeoutMs);
 
     TempPrefs m_prefs;
     ScreenReaderDesktop m_desktop;
@@ -229,9 +233,14 @@ bool tst_ScreenReaderTextEvents::sendShown(const QByteArray& bytes)
     return shown;
 }
 
-QString tst_ScreenReaderTextEvents::replay(QString& copy, const QSet<QString>& stay, bool trickle)
+AtspiNode tst_ScreenReaderTextEvents::textArea(const QString& name, int timeoutMs)
 {
-    const QList<AtspiReader::Event> events = m_reader->events(QStringLiteral("TextChanged"), m_view);
+    return find([&](const AtspiNode& n, uint role) { return role == Atspi::RoleText && m_reader->name(n) == name; }, timeoutMs);
+}
+
+QString tst_ScreenReaderTextEvents::replay(const AtspiNode& view, QString& copy, const QSet<QString>& stay, bool trickle)
+{
+    const QList<AtspiReader::Event> events = m_reader->events(QStringLiteral("TextChanged"), view);
     QStringList told;
     for (const AtspiReader::Event& e : events)
         told << QStringLiteral("%1 at %2 of %3: \"%4\"").arg(e.detail).arg(e.detail1).arg(e.detail2).arg(e.value.left(60));
@@ -274,6 +283,8 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText_data()
                                                         {"a burst", Action::Burst},
                                                         {"Find with a selection", Action::FindWithSelection},
                                                         {"Select All", Action::SelectAll},
+                                                        {"the hex view and back", Action::SwitchView},
+                                                        {"wrapping off and on", Action::Wrap},
                                                         {"Clear Data", Action::Clear}};
     for (const auto& [modeName, mode] : modes)
         for (const auto& [actionName, action] : actions)
@@ -376,6 +387,44 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
         QVERIFY(sendShown(lines(2)));
         check(false);
         break;
+    case Action::SwitchView: {
+        // Lines come while the hex view shows; the plain view shows them when it is back.
+        QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Hex"),
+                       [&] { return !m_reader->states(m_view).contains(Atspi::StateShowing); }));
+        const QByteArray more = lines(3);
+        m_desktop.peer().send(more);
+        m_sent += more;
+        QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Plain Text"),
+                       [&] { return m_reader->states(m_view).contains(Atspi::StateShowing); }));
+        QVERIFY(QTest::qWaitFor([&] { return m_reader->text(m_view).endsWith(visible(more).right(20)); }, 20000));
+        check(false);
+        break;
+    }
+    case Action::Wrap: {
+        // The other text area (made at its first use) takes the text, then this one again.
+        const QString unwrappedName = QStringLiteral("Received Text, Unwrapped");
+        AtspiNode unwrapped = textArea(unwrappedName, 1);
+        QString other = unwrapped.isValid() ? m_reader->text(unwrapped) : QString();
+        const QSet<QString> otherBefore = linesOf(other);
+        QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Wrap Text"), [&] {
+            unwrapped = textArea(unwrappedName, 1);
+            return unwrapped.isValid() && m_reader->states(unwrapped).contains(Atspi::StateShowing);
+        }));
+        const QByteArray more = lines(2);
+        m_desktop.peer().send(more);
+        m_sent += more;
+        QVERIFY(QTest::qWaitFor([&] { return m_reader->text(unwrapped).endsWith(visible(more).right(20)); }, 20000));
+        QVERIFY(heardAll());
+        const QString otherNow = m_reader->text(unwrapped);
+        const QString broken = replay(unwrapped, other, linesOf(otherNow).intersect(otherBefore), false);
+        QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("unwrapped: ") + broken));
+        QCOMPARE(other, otherNow);
+        QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Wrap Text"),
+                       [&] { return m_reader->states(m_view).contains(Atspi::StateShowing); }));
+        QVERIFY(sendShown(lines(2)));
+        check(false);
+        break;
+    }
     case Action::Clear: {
         QVERIFY(choose(QStringLiteral("View"), QStringLiteral("Clear Data"),
                        [&] { return m_reader->text(m_view).isEmpty(); }));
