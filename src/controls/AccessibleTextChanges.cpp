@@ -205,6 +205,9 @@ public:
     void changed(int from, int removed, int added);
     // Qt's handler has run.
     void told();
+    // Changes held from the first hold to the last release are told as one.
+    void hold() { ++m_holding; }
+    void release();
 
 private:
     QAccessibleTextInterface* text() const;
@@ -215,6 +218,8 @@ private:
     QString m_text;
     bool m_known = false;
     QList<Change> m_changes;  // to tell once Qt's handler has run
+    int m_holding = 0;
+    bool m_held = false;  // a change came while held
 };
 
 QList<QPointer<Follower>>& followers()
@@ -271,6 +276,11 @@ void Follower::changed(int from, int removed, int added)
         takeText();
         return;
     }
+    if (m_holding > 0) {
+        m_held = true;
+        swallow(true);
+        return;
+    }
     const int count = t->characterCount();
     const int held = int(m_text.size());
     // Qt's range may reach past either end (a cleared document counts its last break).
@@ -312,6 +322,29 @@ void Follower::told()
     }
 }
 
+void Follower::release()
+{
+    if (--m_holding > 0 || !std::exchange(m_held, false))
+        return;
+    const QAccessibleTextInterface* t = text();
+    if (!t || !m_known) {
+        takeText();
+        return;
+    }
+    const QString now = t->text(0, t->characterCount());
+    m_changes = between(m_text, now);
+    m_text = now;
+    told();
+}
+
+Follower* followerOf(const QTextEdit* area)
+{
+    for (const QPointer<Follower>& f : std::as_const(followers()))
+        if (f && f->area() == area)
+            return f.data();
+    return nullptr;
+}
+
 void Follower::swallow(bool on)
 {
     if (on && !g_swallowing) {
@@ -338,6 +371,18 @@ void Follower::handle(QAccessibleEvent* event)
 }
 
 }  // namespace
+
+Batch::Batch(QTextEdit* area) : m_area(area)
+{
+    if (Follower* f = followerOf(area))
+        f->hold();
+}
+
+Batch::~Batch()
+{
+    if (Follower* f = followerOf(m_area))
+        f->release();
+}
 
 void follow(QTextEdit* area)
 {

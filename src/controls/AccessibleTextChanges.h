@@ -12,6 +12,7 @@
 //
 //   auto* view = new QTextEdit(parent);
 //   AccessibleTextChanges::follow(view);
+//   { AccessibleTextChanges::Batch told(view); view->document()->clear(); fill(view); }
 //
 // between() is the text work, usable without a widget: at most two changes, in the order a
 // reader applies them (offsets after the changes before), the text kept in one or two runs,
@@ -21,6 +22,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringView>
 
@@ -41,5 +43,19 @@ struct Change {
 QList<Change> between(QStringView before, QStringView after);
 
 void follow(QTextEdit* area);
+
+// While it lives, the area's changes are told as one when it goes: what the text became
+// against what it was (an edit that empties the document and fills it again is told as what
+// differs).
+class Batch {
+public:
+    explicit Batch(QTextEdit* area);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+private:
+    QPointer<QTextEdit> m_area;
+};
 
 }  // namespace AccessibleTextChanges

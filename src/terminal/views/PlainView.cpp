@@ -1,5 +1,6 @@
 #include "terminal/views/PlainView.h"
 
+#include "controls/AccessibleTextChanges.h"
 #include "terminal/receive/CircularStringBuffer.h"
 
 #include <QScrollBar>
@@ -180,7 +181,11 @@ void PlainView::buildWindow(qsizetype first, const PlainViewSettings& s)
     const bool wasBusy = std::exchange(m_busy, true);
     const bool updates = view->updatesEnabled();
     view->setUpdatesEnabled(false);
-    PlainViewText::replace(view->document(), pieces, s.styled, s.textColor);
+    {
+        // (A document that collected many looks is emptied first.)
+        const AccessibleTextChanges::Batch told(view);
+        PlainViewText::replace(view->document(), pieces, s.styled, s.textColor);
+    }
     view->setUpdatesEnabled(updates);
     m_busy = wasBusy;
     m_docChars = view->document()->characterCount() - 1;

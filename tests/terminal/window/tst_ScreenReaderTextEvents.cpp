@@ -69,7 +69,7 @@ class tst_ScreenReaderTextEvents : public QObject {
     Q_OBJECT
 public:
     enum class Mode { Plain, Colours, Stamps };
-    enum class Action { Trickle, Burst, FindWithSelection, SelectAll, SwitchView, Wrap, Clear };
+    enum class Action { Trickle, Burst, FindWithSelection, SelectAll, SwitchView, Wrap, ManyColours, Clear };
 
 private slots:
     void initTestCase();
@@ -286,9 +286,13 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText_data()
                                                         {"the hex view and back", Action::SwitchView},
                                                         {"wrapping off and on", Action::Wrap},
                                                         {"Clear Data", Action::Clear}};
-    for (const auto& [modeName, mode] : modes)
-        for (const auto& [actionName, action] : actions)
+    for (const auto& [modeName, mode] : modes) {
+        for (const auto& [actionName, action] : actions) {
+            if (action == Action::Clear && mode == Mode::Colours)
+                QTest::addRow("%s, lines in thousands of colours", modeName) << mode << Action::ManyColours;
             QTest::addRow("%s, %s", modeName, actionName) << mode << action;
+        }
+    }
 }
 
 void tst_ScreenReaderTextEvents::eventsReplayTheText()
@@ -423,6 +427,36 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
                        [&] { return m_reader->states(m_view).contains(Atspi::StateShowing); }));
         QVERIFY(sendShown(lines(2)));
         check(false);
+        break;
+    }
+    case Action::ManyColours: {
+        // Lines of many colours each, the last going on into the next line: the front the
+        // buffer drops reads in other colours, and the view is drawn anew at each arrival,
+        // until the text area has held thousands of looks and is emptied of them first.
+        for (int block = 0; block < 20; ++block) {
+            QByteArray bytes;
+            for (int line = 0; line < 6; ++line, ++m_line) {
+                const QByteArray number = QByteArray::number(100000 + m_line);
+                bytes += "line " + number + ' ';
+                for (int part = 0; part < 40; ++part) {
+                    const int colour = m_line * 40 + part;
+                    bytes += "\x1b[38;2;" + QByteArray::number(colour % 256) + ';' + QByteArray::number(colour / 256 % 256)
+                             + ";128m" + char('a' + part % 26);
+                }
+                bytes += " end " + number + "\r\n";
+            }
+            QVERIFY(heardAll());
+            m_reader->clearEvents();
+            copy = m_reader->text(m_view);
+            const QSet<QString> was = linesOf(copy);
+            QVERIFY(sendShown(bytes));
+            QVERIFY(heardAll());
+            const QString now = m_reader->text(m_view);
+            const QString broken = replay(copy, linesOf(now).intersect(was), false);
+            QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("block %1: ").arg(block) + broken));
+            QCOMPARE(copy, now);
+        }
+        QVERIFY(sendShown(lines(1)));  // back in the default colour
         break;
     }
     case Action::Clear: {
