@@ -46,6 +46,7 @@ enum Role : uint {
     RoleLink = 88
 };
 enum State : int {
+    StateActive = 1,
     StateChecked = 4,
     StateFocusable = 11,
     StateFocused = 12,

@@ -168,6 +168,14 @@ bool tst_ScreenReaderTextEvents::choose(const QString& menu, const QString& item
 {
     if (!m_menuBar.isValid())
         m_menuBar = find([](const AtspiNode&, uint role) { return role == Atspi::RoleMenuBar; });
+    // The keys go to the active window: a window that just closed may have left none active
+    // for a while on a loaded machine.
+    (void)QTest::qWaitFor([&] {
+        for (const AtspiNode& w : m_reader->children(m_app))
+            if (m_reader->states(w).contains(Atspi::StateActive))
+                return true;
+        return false;
+    }, 20000);
     return m_desktop.choose(m_menuBar, menu, item, done);
 }
 
