@@ -1,18 +1,18 @@
 // What a screen reader following the received text over AT-SPI is told, replayed on a copy
 // of the text: the program runs on its own X server and accessibility bus, a TCP peer on
-// 127.0.0.1 sends lines, menus and keys act as a user's. For plain text, ANSI colours and
-// time stamps, and for lines coming one by one past the buffer's size, a burst of more than
-// half a window, a Find during a flow with a selection made before it, Select All, lines that
-// came while the hex view showed, wrapping switched off and on (the other text area takes
-// the text), and Clear Data and the first lines after it: the events told in order on the copy give the
-// text the reader reads; each removal carries the text it removes; a line shown before and
-// after is never removed nor inserted; lines coming one by one are inserted at the end and
-// the top trimmed at the start, and the view shows all the buffer holds. The hex view tells the
-// rows that new bytes fill as children added, cells that read those bytes.
+// 127.0.0.1 sends lines, menus are chosen as a screen reader chooses them and keys typed.
+// For plain text, ANSI colours and time stamps, and for lines coming one by one past the
+// buffer's size, a burst of more than half a window, a Find during a flow with a selection
+// made before it, Select All, lines that came while the hex view showed, wrapping switched
+// off and on (the other text area takes the text), lines in thousands of colours, and Clear
+// Data and the first lines after it: the events told in order on the copy give the text the
+// reader reads; each removal carries the text it removes; a line shown before and after is
+// never removed nor inserted; lines coming one by one are inserted at the end and the top
+// trimmed at the start, and the view shows all the buffer holds. The hex view tells the rows
+// that new bytes fill as children added, cells that read those bytes.
 #include "AtspiReader.h"
 #include "ScreenReaderDesktop.h"
 #include "TempPrefs.h"
-#include "TestEvents.h"
 #include "TestRegistry.h"
 #include "prefs/PreferencesNew.h"
 
@@ -168,38 +168,32 @@ bool tst_ScreenReaderTextEvents::choose(const QString& menu, const QString& item
 {
     if (!m_menuBar.isValid())
         m_menuBar = find([](const AtspiNode&, uint role) { return role == Atspi::RoleMenuBar; });
-    // The keys go to the active window: a window that just closed may have left none active
-    // for a while on a loaded machine.
-    (void)QTest::qWaitFor([&] {
-        for (const AtspiNode& w : m_reader->children(m_app))
-            if (m_reader->states(w).contains(Atspi::StateActive))
-                return true;
+    // The menu opened and its item pressed as a screen reader's commands do (the keys that
+    // open a menu are another test's matter).
+    AtspiNode entry, popup, found;
+    for (const AtspiNode& e : m_reader->children(m_menuBar))
+        if (m_reader->name(e) == menu)
+            entry = e;
+    popup = m_reader->children(entry).value(0);
+    for (const AtspiNode& i : m_reader->children(popup))
+        if (m_reader->name(i) == item)
+            found = i;
+    if (!found.isValid())
         return false;
-    }, 20000);
-    return m_desktop.choose(m_menuBar, menu, item, done);
+    const auto shown = [&] { return m_reader->states(popup).contains(Atspi::StateShowing); };
+    for (int tries = 0; tries < 3; ++tries) {
+        if (!shown() && !(m_reader->doAction(entry, QStringLiteral("ShowMenu")) && QTest::qWaitFor(shown, 15000)))
+            continue;
+        if (m_reader->doAction(found, QStringLiteral("Press")) && QTest::qWaitFor(done, 30000))
+            return true;
+    }
+    qWarning("%s > %s: not chosen", qPrintable(menu), qPrintable(item));
+    return false;
 }
 
 AtspiNode tst_ScreenReaderTextEvents::find(const std::function<bool(const AtspiNode&, uint role)>& take, int timeoutMs)
 {
-    AtspiNode found;
-    (void)QTest::qWaitFor([&] {
-        QList<AtspiNode> toVisit = m_reader->children(m_app);
-        for (int visited = 0; !toVisit.isEmpty() && visited < 5000; ++visited) {
-            const AtspiNode node = toVisit.takeLast();
-            const uint role = m_reader->role(node);
-            if (take(node, role)) {
-                found = node;
-                return true;
-            }
-            if (role == Atspi::RoleMenuBar || role == Atspi::RoleMenu || role == Atspi::RolePopupMenu)
-                continue;
-            const QList<AtspiNode> below = m_reader->children(node);
-            for (auto it = below.rbegin(); it != below.rend(); ++it)
-                toVisit << *it;
-        }
-        return false;
-    }, timeoutMs);
-    return found;
+    return m_desktop.find(m_app, take, timeoutMs);
 }
 
 AtspiNode tst_ScreenReaderTextEvents::plainView()
@@ -212,9 +206,7 @@ AtspiNode tst_ScreenReaderTextEvents::plainView()
 
 bool tst_ScreenReaderTextEvents::heardAll()
 {
-    // The bus keeps a sender's order: its events came before its answer.
-    m_reader->name(m_app);
-    return drainEventLoop();
+    return m_desktop.heardAll(m_app);
 }
 
 QByteArray tst_ScreenReaderTextEvents::lines(int count)
@@ -363,8 +355,13 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
         break;
     case Action::FindWithSelection: {
         // A line near the top selected as a screen reader selects, then a flow, and during it
-        // a Find of a line the buffer holds above the view's window (a burst made the window
+        // a Find of a line the buffer holds above the view's window (a burst makes the window
         // smaller): the window moves up to it.
+        QVERIFY(sendShown(lines(150)));
+        QVERIFY(heardAll());
+        m_reader->clearEvents();
+        copy = m_reader->text(m_view);
+        const QSet<QString> shownBefore = linesOf(copy);
         const int top = int(copy.indexOf(u'\n')) + 1;
         QVERIFY(m_reader->select(m_view, top, top + 30));
         QVERIFY(sendShown(lines(3)));
@@ -391,7 +388,11 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
         QVERIFY2(QTest::qWaitFor([&] { return m_reader->text(m_view).contains(QStringLiteral("line ") + needle); }, 20000),
                  "Find did not show the line");
         QVERIFY(sendShown(lines(3)));
-        check(false);
+        QVERIFY(heardAll());
+        const QString now = m_reader->text(m_view);
+        const QString broken = replay(copy, linesOf(now).intersect(shownBefore), false);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken));
+        QCOMPARE(copy, now);
         break;
     }
     case Action::SelectAll:
