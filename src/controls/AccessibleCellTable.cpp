@@ -197,4 +197,23 @@ void give(QTableView* table, std::function<QString(int row, int column)> text, i
     AccessibleRole::takeOver(table, cellTableAccessible);
 }
 
+void tellChange(QTableView* table, int firstChanged, int lastChanged, int firstNew, int most)
+{
+    if (!table || !cellTextOf(table) || !QAccessible::isActive())
+        return;
+    const int columns = columnsOf(table);
+    const int rows = rowsOf(table);
+    if (firstChanged >= 0 && lastChanged >= firstChanged && columns > 0) {
+        QAccessibleTableModelChangeEvent changed(table, QAccessibleTableModelChangeEvent::DataChanged);
+        changed.setFirstRow(firstChanged);
+        changed.setLastRow(qMin(lastChanged, rows - 1));
+        changed.setFirstColumn(0);
+        changed.setLastColumn(columns - 1);
+        QAccessible::updateAccessibility(&changed);
+    }
+    if (firstNew < rows && most > 0)
+        if (auto* t = dynamic_cast<AccessibleTable*>(QAccessible::queryAccessibleInterface(table)))
+            t->tellNew(qMax(firstNew, rows - most), rows - 1);
+}
+
 }  // namespace AccessibleCellTable

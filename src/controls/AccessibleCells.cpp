@@ -44,11 +44,34 @@ void Table::modelChange(QAccessibleTableModelChangeEvent*)
     for (auto it = m_cells.begin(); it != m_cells.end();) {
         if (int(it.key() >> 32) >= rows || int(quint32(it.key())) >= columns) {
             QAccessible::deleteAccessibleInterface(*it);
+            m_toldOnly.remove(it.key());
             it = m_cells.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+void Table::tellNew(int first, int last)
+{
+    QSet<qint64> told;
+    const int columns = columnCount();
+    for (int row = qMax(first, 0); row <= last && row < rowCount(); ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const qint64 key = (qint64(row) << 32) | quint32(column);
+            const bool made = m_cells.contains(key) && QAccessible::accessibleInterface(m_cells.value(key));
+            if (!made || m_toldOnly.contains(key))
+                told.insert(key);
+            QAccessibleInterface* c = cell(row, column);
+            QAccessibleEvent added(c, QAccessible::ObjectCreated);
+            QAccessible::updateAccessibility(&added);
+        }
+    }
+    for (const qint64 key : std::as_const(m_toldOnly)) {
+        if (!told.contains(key) && m_cells.contains(key))
+            QAccessible::deleteAccessibleInterface(m_cells.take(key));
+    }
+    m_toldOnly = told;
 }
 
 QAbstractItemView* Table::view() const
@@ -59,6 +82,7 @@ QAbstractItemView* Table::view() const
 QAccessibleInterface* Table::cell(int row, int column) const
 {
     const qint64 key = (qint64(row) << 32) | quint32(column);
+    m_toldOnly.remove(key);  // a reader asked for it
     if (const auto it = m_cells.constFind(key); it != m_cells.constEnd())
         if (QAccessibleInterface* made = QAccessible::accessibleInterface(*it))
             return made;

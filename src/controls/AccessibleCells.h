@@ -8,6 +8,7 @@
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 class QAbstractItemView;
 
@@ -62,6 +63,10 @@ public:
     bool unselectColumn(int) override { return false; }
     // A cell goes with its row or column; the others stay, showing what their place shows.
     void modelChange(QAccessibleTableModelChangeEvent*) override;
+    // Tells screen readers the rows [first, last] as new: each of their cells as a child added
+    // (Qt's AT-SPI bridge passes no change of a table's model on). Cells made only to be told
+    // go when other rows are told, unless a reader asked for them meanwhile.
+    void tellNew(int first, int last);
 
 protected:
     QAbstractItemView* view() const;
@@ -71,6 +76,7 @@ protected:
 
 private:
     mutable QHash<qint64, QAccessible::Id> m_cells;  // by row and column
+    mutable QSet<qint64> m_toldOnly;                  // made to be told, not asked for
 };
 
 }  // namespace AccessibleCells

@@ -1,5 +1,7 @@
 #include "controls/NewEditField.h"
 
+#include "controls/AccessibleTextChanges.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -19,6 +21,8 @@ const QString kEol = QStringLiteral("\n");
 
 NewEditField::NewEditField(QWidget* parent) : QTextEdit(parent)
 {
+    // The program rewrites the text: a screen reader hears what changed, not all of it again.
+    AccessibleTextChanges::follow(this);
     setAcceptRichText(false);
 }
 

@@ -3,7 +3,8 @@
 // the window connects to its paste-and-send) and refuses Cut and Clear, so received text is
 // never edited through the menu, nor moved out by a drag (a drag of the selection copies it).
 // GetHTML renders the styled text as an HTML page for printing. Scrolled to its end, it
-// stays at its end when it changes size, so the last line stays in sight.
+// stays at its end when it changes size, so the last line stays in sight. A screen reader
+// hears each change of its text as what changed (AccessibleTextChanges).
 //
 // Where the text area holds other text than it stands for (a window of a larger text, with
 // marks of its own), setSelectionText gives the selection's text that its Copy key, a drag

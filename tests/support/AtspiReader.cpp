@@ -71,6 +71,7 @@ bool AtspiReader::listen(const QStringList& events)
     const QList<std::pair<QString, QString>> wanted{{QStringLiteral("Object"), QStringLiteral("StateChanged")},
                                                     {QStringLiteral("Object"), QStringLiteral("TextChanged")},
                                                     {QStringLiteral("Object"), QStringLiteral("PropertyChange")},
+                                                    {QStringLiteral("Object"), QStringLiteral("ChildrenChanged")},
                                                     {QStringLiteral("Focus"), QStringLiteral("Focus")}};
     for (const auto& [kind, signal] : wanted) {
         if (m_connected.contains(signal))
@@ -98,13 +99,22 @@ void AtspiReader::objectEvent(const QDBusMessage& message)
 {
     // (s kind, i detail1, i detail2, v value, ...)
     const QVariantList arguments = message.arguments();
-    m_events << Event{{message.service(), message.path()},
-                      message.member(),
-                      arguments.value(0).toString(),
-                      arguments.value(1).toInt(),
-                      arguments.value(2).toInt(),
-                      arguments.value(3).value<QDBusVariant>().variant().toString(),
-                      m_clock.elapsed()};
+    const QVariant value = arguments.value(3).value<QDBusVariant>().variant();
+    Event e{{message.service(), message.path()},
+            message.member(),
+            arguments.value(0).toString(),
+            arguments.value(1).toInt(),
+            arguments.value(2).toInt(),
+            value.toString(),
+            m_clock.elapsed(),
+            {}};
+    // A child added or removed comes as a node.
+    if (value.canConvert<QDBusArgument>()) {
+        const QDBusArgument node = value.value<QDBusArgument>();
+        if (node.currentType() == QDBusArgument::StructureType)
+            e.child = nodeOf(node);
+    }
+    m_events << e;
 }
 
 QList<AtspiReader::Event> AtspiReader::events(const QString& signal, const AtspiNode& node) const
@@ -128,6 +138,12 @@ QList<AtspiReader::StateChange> AtspiReader::stateChanges(const QString& state, 
 QList<AtspiNode> AtspiReader::children(const AtspiNode& node)
 {
     return nodesOf(call(node.service, node.path, kAccessible, QStringLiteral("GetChildren")).arguments().value(0));
+}
+
+int AtspiReader::indexInParent(const AtspiNode& node)
+{
+    const QDBusMessage reply = call(node.service, node.path, kAccessible, QStringLiteral("GetIndexInParent"));
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toInt() : -1;
 }
 
 QList<AtspiNode> AtspiReader::applications()
@@ -253,6 +269,14 @@ QRect AtspiReader::extents(const AtspiNode& node)
 {
     return rectOf(call(node.service, node.path, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"),
                        {kScreenCoordinates}));
+}
+
+bool AtspiReader::select(const AtspiNode& node, int start, int end)
+{
+    const QDBusMessage reply = call(node.service, node.path, kText, QStringLiteral("SetSelection"), {0, start, end});
+    if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool())
+        return true;
+    return call(node.service, node.path, kText, QStringLiteral("AddSelection"), {start, end}).arguments().value(0).toBool();
 }
 
 QString AtspiReader::text(const AtspiNode& node, int start, int end)

@@ -8,7 +8,7 @@
 //   QVERIFY(reader.listenForStateChanges());   // before the application starts
 //   for (const AtspiNode& n : reader.tree(reader.applications().value(0)))
 //       if (reader.name(n) == "RX") ...
-//   QVERIFY(reader.listen({"object:text-changed"}));
+//   QVERIFY(reader.listen({"object:text-changed", "object:children-changed"}));
 //   for (const AtspiReader::Event& e : reader.events("TextChanged", node)) ... e.detail == "insert" ...
 #pragma once
 
@@ -47,6 +47,7 @@ enum Role : uint {
     RoleLink = 88
 };
 enum State : int {
+    StateActive = 1,
     StateChecked = 4,
     StateFocusable = 11,
     StateFocused = 12,
@@ -79,6 +80,7 @@ public:
 
     QList<AtspiNode> applications();
     QList<AtspiNode> children(const AtspiNode& node);  // an application's are its windows
+    int indexInParent(const AtspiNode& node);
     // The node and everything under it, depth first, at most `limit` nodes.
     QList<AtspiNode> tree(const AtspiNode& root, int limit = 5000);
     uint role(const AtspiNode& node);
@@ -90,6 +92,8 @@ public:
     // The Text interface: the text between two character offsets (-1: to the end), the
     // number of characters, and where one character is on the screen.
     QString text(const AtspiNode& node, int start = 0, int end = -1);
+    // Selects the text between two character offsets, as a screen reader's command does.
+    bool select(const AtspiNode& node, int start, int end);
     int characterCount(const AtspiNode& node);
     QRect characterExtents(const AtspiNode& node, int offset);
     // Does the action of that name (as a screen reader's command does); false without one.
@@ -100,9 +104,11 @@ public:
     AtspiNode cellAt(const AtspiNode& table, int row, int column);
 
     // An event as the application sent it: the signal ("StateChanged", "TextChanged",
-    // "PropertyChange", "Focus"), its kind ("checked"; "insert", "delete"; "accessible-name"), the
-    // two numbers (a state's value; the text's offset and length) and the value as a string
-    // (the text inserted or deleted; Qt gives a name change no name).
+    // "PropertyChange", "ChildrenChanged", "Focus"), its kind ("checked"; "insert", "delete";
+    // "accessible-name"; "add", "remove"), the two numbers (a state's value; the text's offset
+    // and length; for a child, Qt gives the parent's number of children) and the value as a
+    // string (the text inserted or deleted; Qt gives a name change no name), or as a node (the
+    // child added or removed).
     struct Event {
         AtspiNode node;
         QString signal;
@@ -111,6 +117,7 @@ public:
         int detail2 = 0;
         QString value;
         qint64 ms = 0;  // since the reader was made
+        AtspiNode child;
     };
     // The recorded events of one signal, of one node or of all.
     QList<Event> events(const QString& signal, const AtspiNode& node = {}) const;

@@ -1,5 +1,6 @@
 #include "ScreenReaderDesktop.h"
 
+#include "TestEvents.h"
 #include "TestFiles.h"
 
 #include <QTest>
@@ -117,6 +118,40 @@ void ScreenReaderDesktop::closeWindowsBut(const QString& namePrefix)
         type(QStringLiteral("Escape"));
         (void)QTest::qWaitFor([&] { return !open(); }, 10000);
     }
+}
+
+AtspiNode ScreenReaderDesktop::find(const AtspiNode& app, const std::function<bool(const AtspiNode&, uint role)>& take,
+                                    int timeoutMs)
+{
+    AtspiNode found;
+    (void)QTest::qWaitFor([&] {
+        // Each top-level window's tree, the newest window first, past the menus, which hold
+        // most of the nodes: a walk is two calls a node.
+        QList<AtspiNode> toVisit = m_reader->children(app);
+        for (int visited = 0; !toVisit.isEmpty() && visited < 5000; ++visited) {
+            const AtspiNode node = toVisit.takeLast();
+            const uint role = m_reader->role(node);
+            if (take(node, role)) {
+                found = node;
+                return true;
+            }
+            if (role == Atspi::RoleMenuBar || role == Atspi::RoleMenu || role == Atspi::RolePopupMenu)
+                continue;
+            const QList<AtspiNode> below = m_reader->children(node);
+            for (auto it = below.rbegin(); it != below.rend(); ++it)
+                toVisit << *it;
+        }
+        return false;
+    }, timeoutMs);
+    return found;
+}
+
+bool ScreenReaderDesktop::heardAll(const AtspiNode& app)
+{
+    // The bus keeps a sender's order: its events came before its answer, and the reader
+    // takes them from the event loop.
+    m_reader->name(app);
+    return drainEventLoop();
 }
 
 void ScreenReaderDesktop::type(const QString& keys)

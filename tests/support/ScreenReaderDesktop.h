@@ -46,6 +46,12 @@ public:
     // Escape typed until the program shows no window but those whose name begins so (a window
     // a failed check left open goes, so the next opens over the terminal).
     void closeWindowsBut(const QString& namePrefix);
+    // The first node of the application's windows' trees, the newest window first, past the
+    // menus, that the predicate takes; waited for.
+    AtspiNode find(const AtspiNode& app, const std::function<bool(const AtspiNode&, uint role)>& take,
+                   int timeoutMs = 60000);
+    // The events the application sent before it answered a call are all recorded.
+    bool heardAll(const AtspiNode& app);
     // Types keys with xdotool ("ctrl+i Tab Return").
     void type(const QString& keys);
     // Chooses an item of a menu of a menu bar (a node the reader found); true once `done`

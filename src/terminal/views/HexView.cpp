@@ -29,6 +29,30 @@ void HexView::showBuffer(std::function<const CircularStringBuffer*()> buffer)
     mCount = b ? b->length() : 0;
 }
 
+HexView::RowChange HexView::rowChange(const Shown& before, const Shown& after)
+{
+    const int kept = qMin(before.rows(), after.rows());
+    const qint64 dropped = after.start - before.start;
+    const bool related = before.buffer == after.buffer && before.bytesPerRow == after.bytesPerRow && dropped >= 0
+                         && dropped < before.count;
+    if (!related)
+        return {kept > 0 ? 0 : -1, kept - 1, 0};
+    const int n = after.bytesPerRow;
+    // The first byte not shown before, counted in the bytes shown now.
+    const qint64 firstNew = before.count - dropped;
+    RowChange change;
+    change.firstNew = firstNew < after.count ? int(firstNew / n) : after.rows();
+    if (dropped > 0) {
+        // Every row begins at another byte.
+        change.firstChanged = kept > 0 ? 0 : -1;
+        change.lastChanged = kept - 1;
+    } else if (before.count % n != 0 && after.count > before.count && before.rows() <= after.rows()) {
+        // The last row, short before, took more.
+        change.firstChanged = change.lastChanged = before.rows() - 1;
+    }
+    return change;
+}
+
 QByteArray HexView::bytesAt(qsizetype from, qsizetype count) const
 {
     if (from < 0 || count <= 0 || from >= mCount)

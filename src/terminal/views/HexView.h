@@ -43,6 +43,26 @@ public:
     void showBuffer(std::function<const CircularStringBuffer*()> buffer);
     // How many bytes the rows show.
     qsizetype byteCount() const { return mCount; }
+    // What the rows show: of which buffer, from which stream position, how many bytes, how
+    // many to a row.
+    struct Shown {
+        quint64 buffer = 0;
+        qint64 start = 0;
+        qsizetype count = 0;
+        int bytesPerRow = 1;
+        int rows() const { return int((count + bytesPerRow - 1) / bytesPerRow); }
+    };
+    Shown shown() const { return {mBufferId, mStart, mCount, bytesPerRow()}; }
+    // How the rows changed from one update to the next: of the rows both have, those that show
+    // other bytes now ([firstChanged, lastChanged], -1 for none), and the first row that holds
+    // bytes not shown before (the rows from there to the last; after.rows() for none).
+    struct RowChange {
+        int firstChanged = -1;
+        int lastChanged = -1;
+        int firstNew = 0;
+        bool operator==(const RowChange&) const = default;
+    };
+    static RowChange rowChange(const Shown& before, const Shown& after);
     // The bytes [from, from + count) of those the rows show (fewer past the end, none when
     // the buffer dropped any of them).
     QByteArray bytesAt(qsizetype from, qsizetype count) const;

@@ -350,24 +350,26 @@ void PlainLineIndex::dropBefore(qint64 pos)
     ++m_remakes;
     if (m_checkpoints.back().pos < pos) {
         // Less than a checkpoint's stretch is held: all of it is indexed again from the new
-        // start. Where its final text is the end of the old one (the same bytes gave the same
-        // text and styles), it takes the old offsets, so the lines after its first line end
-        // stay as they were; else its offset follows the last checkpoint's as if each byte
-        // gave one (the bytes between are gone).
+        // start. Where its final text after its first line end is the end of the old one (the
+        // same bytes gave the same text and styles), that text takes the old offsets, so the
+        // lines after its first line end stay as they were; else its offset follows the last
+        // checkpoint's as if each byte gave one (the bytes between are gone).
         const qint64 end = m_end;
-        const StyledText made = madeAfresh(m_maker(), pos, end);
+        const PlainTextStream fresh = m_maker();
+        const StyledText made = madeAfresh(fresh, pos, end);
         qint64 base = m_checkpoints.back().offset + (pos - m_checkpoints.back().pos);
         qint64 remade = std::numeric_limits<qint64>::max();
-        const qint64 from = m_committed - made.bytes.size();
-        if (from >= m_textStart && from >= m_recent.offset) {
-            StyledText old;
-            pliAppendSlice(old, m_recent.text, m_recent.offset, m_recent.style, from, m_committed);
-            if (pliSameText(old, made)) {
-                base = from;
-                const qsizetype lf = made.bytes.indexOf('\n');
-                if (lf >= 0)
-                    remade = from + lf + 1;
-            }
+        // (Its first line, cut by the drop or begun in a colour the new start does not know,
+        // may read differently.)
+        const qsizetype lf = made.bytes.indexOf('\n');
+        const qsizetype kept = lf < 0 ? 0 : lf + 1;
+        const qint64 keptFrom = m_committed - (made.bytes.size() - kept);
+        // (Its first line may begin before the old text did: a sequence cut at the new start
+        // reads as text.)
+        if (keptFrom >= kept && madeAsBefore(made, kept, fresh.style(), keptFrom, m_committed)) {
+            base = keptFrom - kept;
+            if (lf >= 0)
+                remade = keptFrom;
         }
         restart(pos, base);
         m_remadeBefore = remade;
@@ -387,9 +389,12 @@ void PlainLineIndex::dropBefore(qint64 pos)
     const qint64 endOffset = m_checkpoints.front().offset;
     const PlainTextStream fresh = m_maker();
     const StyledText made = madeAfresh(fresh, pos, endPos);
+    // The lines after its first line end that read as before keep their text.
+    const qsizetype lf = made.bytes.indexOf('\n');
+    const qint64 keptFrom = endOffset - (made.bytes.size() - lf - 1);
+    m_remadeBefore = lf >= 0 && madeAsBefore(made, lf + 1, fresh.style(), keptFrom, endOffset) ? keptFrom : endOffset;
     m_front = {endOffset - made.bytes.size(), made, fresh.style()};
     m_textStart = m_front.offset;
-    m_remadeBefore = endOffset;
     std::vector<qint64> starts{m_textStart};
     qint64 last = m_textStart;
     LineChanges changes;
@@ -400,6 +405,18 @@ void PlainLineIndex::dropBefore(qint64 pos)
         starts.pop_back();
     m_starts.insert(m_starts.begin(), starts.begin(), starts.end());
     remakeTail();
+}
+
+bool PlainLineIndex::madeAsBefore(const StyledText& made, qsizetype from, const TextStyle& style, qint64 oldFrom,
+                                  qint64 oldTo) const
+{
+    if (oldFrom < m_recent.offset || oldTo > m_recent.offset + m_recent.text.bytes.size()
+        || oldTo - oldFrom != made.bytes.size() - from)
+        return false;
+    StyledText old, now;
+    pliAppendSlice(old, m_recent.text, m_recent.offset, m_recent.style, oldFrom, oldTo);
+    pliAppendSlice(now, made, 0, style, from, made.bytes.size());
+    return pliSameText(old, now);
 }
 
 StyledText PlainLineIndex::madeAfresh(const PlainTextStream& fresh, qint64 pos, qint64 until) const

@@ -11,7 +11,9 @@
 //
 // Two kinds of position: stream positions of received bytes (start(), end(), as
 // CircularStringBuffer::startPosition/endPosition give them), and text offsets, counting the
-// bytes of the text (lines end in LF); they only grow until the next reset. A line ends after LF; a line that
+// bytes of the text (lines end in LF); they only grow until the next reset, but for the
+// start of the first line made afresh after a drop (see below), which may lie before the
+// old first line's. A line ends after LF; a line that
 // costs more than MaxLineBytes to lay out (its bytes, and StyleChangeBytes for each change of
 // style in it) is cut where the encoding allows (never inside a UTF-8 character), so no line
 // costs more than that to show. The stream's held-back end (an overwrite or an erase
@@ -21,9 +23,11 @@
 // When the buffer drops its front, the text of the bytes before the first checkpoint still
 // held is made afresh from the buffer's new start (as the whole buffer's text would begin);
 // the lines after it keep the text the stream gave them. With no checkpoint left (less than
-// a checkpoint's stretch held) the whole text is made afresh: where it ends as the old text
-// did (the same bytes and styles), at the old offsets, so only the lines up to its first line
-// end read differently; else at offsets after the old ones.
+// a checkpoint's stretch held) the whole text is made afresh: where it reads as the old text
+// did from its first line end on (the same bytes and styles: a colour or a sequence cut at
+// the new start changes only the first line), those lines keep their offsets; else the
+// text takes offsets after the old ones. Either way remadeBefore() tells from where the
+// lines read as before.
 //
 //   PlainLineIndex index;
 //   index.setReader([&](qint64 from, qint64 n) { return ring.copy(from, n); });
@@ -177,6 +181,9 @@ private:
     void run(PlainTextStream state, qint64 pos, qint64 offset, qint64 until, const Take& take) const;
     // The text of the buffer's bytes [pos, until) from the fresh stream, at offset 0.
     StyledText madeAfresh(const PlainTextStream& fresh, qint64 pos, qint64 until) const;
+    // Whether the text made afresh from `from` on (it starts in style `style`) is the newest
+    // text as made, the same bytes in the same styles, from oldFrom up to its end oldTo.
+    bool madeAsBefore(const StyledText& made, qsizetype from, const TextStyle& style, qint64 oldFrom, qint64 oldTo) const;
     // The checkpoint to make the text at offset from (the last one at or before it), or none
     // when the offset lies in the front.
     const Checkpoint* checkpointFor(qint64 offset) const;

@@ -1,6 +1,6 @@
 #include "terminal/views/PlainView.h"
 
-#include "controls/AccessibleRemoval.h"
+#include "controls/AccessibleTextChanges.h"
 #include "terminal/receive/CircularStringBuffer.h"
 
 #include <QScrollBar>
@@ -22,13 +22,6 @@ void pvLayOutAll(QTextEdit* view)
 {
     QTextDocument* doc = view->document();
     doc->documentLayout()->blockBoundingRect(doc->lastBlock());
-}
-
-// Ends an edit of the text area; a screen reader is told the text it removed.
-void pvEndEdit(QTextCursor& c, QTextEdit* view, const PlainViewText::Removed& removed)
-{
-    const AccessibleRemoval told(view, removed.at, removed.text);
-    c.endEditBlock();
 }
 
 } // namespace
@@ -188,7 +181,11 @@ void PlainView::buildWindow(qsizetype first, const PlainViewSettings& s)
     const bool wasBusy = std::exchange(m_busy, true);
     const bool updates = view->updatesEnabled();
     view->setUpdatesEnabled(false);
-    PlainViewText::replace(view->document(), pieces, s.styled, s.textColor);
+    {
+        // (A document that collected many looks is emptied first.)
+        const AccessibleTextChanges::Batch told(view);
+        PlainViewText::replace(view->document(), pieces, s.styled, s.textColor);
+    }
     view->setUpdatesEnabled(updates);
     m_busy = wasBusy;
     m_docChars = view->document()->characterCount() - 1;
@@ -264,7 +261,8 @@ void PlainView::appendNew(const PlainViewSettings& s)
     QTextCursor c(view->document());
     c.beginEditBlock();
     // What reads as it did stays: an arrival is an insertion of the new text only.
-    pvEndEdit(c, view, PlainViewText::replaceTail(c, ch, pieces, s.styled, s.textColor));
+    PlainViewText::replaceTail(c, ch, pieces, s.styled, s.textColor);
+    c.endEditBlock();
     m_busy = wasBusy;
     m_docChars = view->document()->characterCount() - 1;
     m_shownEnd = newEnd;
@@ -293,9 +291,8 @@ void PlainView::trimFront()
     c.beginEditBlock();
     c.setPosition(0);
     c.setPosition(cut, QTextCursor::KeepAnchor);
-    const QString removed = QAccessible::isActive() ? c.selectedText() : QString();
     c.removeSelectedText();
-    pvEndEdit(c, m_view, {0, removed});
+    c.endEditBlock();
     m_busy = wasBusy;
     m_rows.erase(m_rows.begin(), m_rows.begin() + qsizetype(k));
     for (Row& r : m_rows)
@@ -402,7 +399,8 @@ bool PlainView::redrawFront(const PlainViewSettings& s)
     QTextCursor c(view->document());
     c.beginEditBlock();
     // What still reads as it did stays: a front that lost its start is one removal of it.
-    pvEndEdit(c, view, PlainViewText::replaceHead(c, it->ch, pieces, s.styled, s.textColor));
+    PlainViewText::replaceHead(c, it->ch, pieces, s.styled, s.textColor);
+    c.endEditBlock();
     m_busy = wasBusy;
     const int shift = int(PlainViewText::length(pieces)) - it->ch;
     const std::vector<qint64> costs = index().lineCosts(0, line);
@@ -420,8 +418,13 @@ bool PlainView::redrawFront(const PlainViewSettings& s)
 
 bool PlainView::windowGone() const
 {
-    return m_rows.empty() || m_rows.front().pos < index().textStart()
-           || (m_drawnRemakes != index().remakes() && m_rows.front().pos < index().remadeBefore());
+    if (m_rows.empty() || m_rows.front().pos < index().textStart())
+        return true;
+    if (m_drawnRemakes == index().remakes())
+        return false;
+    // Its lines made afresh, or a first line made afresh before the window's first.
+    const qint64 front = m_rows.front().pos;
+    return front < index().remadeBefore() || (front == index().remadeBefore() && index().textStart() < front);
 }
 
 bool PlainView::drawsIn(const QTextEdit* view) const

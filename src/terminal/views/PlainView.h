@@ -155,7 +155,8 @@ private:
     void buildUpdateEnd(const PlainViewSettings& s);
     void appendNew(const PlainViewSettings& s);
     void trimFront();
-    // The window no longer matches the index: its first line was dropped or made afresh.
+    // The window no longer matches the index: its first line was dropped or made afresh, or
+    // a line made afresh now comes before it.
     bool windowGone() const;
     // A window at the end whose front the buffer dropped while its other lines read as they
     // did: only its front is drawn again, when that is a few lines. True when it is whole again.

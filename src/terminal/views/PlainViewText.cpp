@@ -271,7 +271,7 @@ QList<ViewPiece> pvtSlice(const QList<ViewPiece>& pieces, int from, int to)
 
 } // namespace
 
-Removed replaceTail(QTextCursor& at, int from, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor)
+void replaceTail(QTextCursor& at, int from, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor)
 {
     QTextDocument* doc = at.document();
     const int end = doc->characterCount() - 1;
@@ -283,7 +283,6 @@ Removed replaceTail(QTextCursor& at, int from, const QList<ViewPiece>& pieces, b
     const qsizetype common = std::mismatch(have.begin(), have.end(), want.text.begin(), want.text.end()).first - have.begin();
     const int kept = pvtKept(doc, from, want, int(common), styled, plainColor);
     at.setPosition(from + kept);
-    const Removed removed{from + kept, have.sliced(kept)};
     if (from + kept < end) {
         // A block joined with the ones after it takes the last one's state: it keeps its own.
         const int state = at.block().userState();
@@ -292,10 +291,9 @@ Removed replaceTail(QTextCursor& at, int from, const QList<ViewPiece>& pieces, b
         at.block().setUserState(state);
     }
     insert(at, pvtSlice(pieces, kept, int(want.text.size())), styled, plainColor);
-    return removed;
 }
 
-Removed replaceHead(QTextCursor& at, int to, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor)
+void replaceHead(QTextCursor& at, int to, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor)
 {
     QTextDocument* doc = at.document();
     to = qBound(0, to, doc->characterCount() - 1);
@@ -311,7 +309,6 @@ Removed replaceHead(QTextCursor& at, int to, const QList<ViewPiece>& pieces, boo
     // The first block took the state of the one it was joined with.
     at.block().setUserState(-1);
     insert(at, pvtSlice(pieces, 0, int(want.text.size()) - kept), styled, plainColor);
-    return {0, have.first(to - kept)};
 }
 
 QString selectedText(const QTextCursor& c)

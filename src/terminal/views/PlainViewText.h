@@ -104,20 +104,15 @@ QString join(const QList<ViewPiece>& pieces);
 void insert(QTextCursor& at, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor);
 // Replaces the document's text with the pieces, in one edit.
 void replace(QTextDocument* doc, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor);
-// What an edit removed: where, and the text as the document held it (its breaks U+2029).
-struct Removed {
-    int at = 0;
-    QString text;
-};
 // Puts the pieces in place of the document's text from `from` to its end, changing only what
 // differs: the text there that reads the same, in the same look and with the same cuts, stays,
 // the rest is removed and the rest of the pieces inserted. Text that only grew is one insertion
-// of what is new, which is all that a screen reader following the document hears.
-Removed replaceTail(QTextCursor& at, int from, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor);
+// of what is new, and the layout redoes only the lines that changed.
+void replaceTail(QTextCursor& at, int from, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor);
 // Puts the pieces in place of the document's text before `to` in the same way: the text
 // before `to` that ends as the pieces end stays, so a front that only lost its start is one
 // removal of what went.
-Removed replaceHead(QTextCursor& at, int to, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor);
+void replaceHead(QTextCursor& at, int to, const QList<ViewPiece>& pieces, bool styled, const QColor& plainColor);
 // The user state of a block that goes on with the line of the block before it: the break
 // before it is where the plain view cut a long line, not a line end.
 constexpr int CutBlock = 1;

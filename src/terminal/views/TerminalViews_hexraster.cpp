@@ -6,6 +6,7 @@
 // plain view's font and colours; the canvas shows its picture.
 #include "terminal/views/TerminalViews.h"
 
+#include "controls/AccessibleCellTable.h"
 #include "platform/Clock.h"
 #include "platform/KeyboardState.h"
 #include "platform/Seams.h"
@@ -59,6 +60,7 @@ void TerminalViews::drawHex(bool fromBuffer)
     const int rowHeight = QFontMetrics(list->font()).height() + 4;
     if (list->verticalHeader()->defaultSectionSize() != rowHeight)
         list->verticalHeader()->setDefaultSectionSize(rowHeight);
+    const HexView::Shown before = mHexView.shown();
     mHexView.layout(QFontMetricsF(list->font()));
     if (fromBuffer)
         mHexView.showBuffer([this]() -> const CircularStringBuffer* { return m_receive.buffer(); });
@@ -67,6 +69,10 @@ void TerminalViews::drawHex(bool fromBuffer)
     const int rows = mHexView.rowCount();
     if (list->rowCount() != rows)
         list->setRowCount(rows);
+    // A screen reader hears what changed; the new rows, at most a screenful, as rows added.
+    const HexView::RowChange change = HexView::rowChange(before, mHexView.shown());
+    AccessibleCellTable::tellChange(list, change.firstChanged, change.lastChanged, change.firstNew,
+                                    list->viewport()->height() / rowHeight + 1);
     // The scroll bar's range follows the new rows only once the list is laid out again,
     // which a list just shown has not been yet.
     list->scrollToBottom();

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTest>
 #include <memory>
 
@@ -51,6 +52,9 @@ private slots:
     void selectedBytes();
     void highlightCoversTheSelectionAcrossRows();
     void rowsFromAWrappedRingBuffer();
+    void rowChangesBetweenUpdates_data();
+    void rowChangesBetweenUpdates();
+    void rowChangesFollowTheBytes();
 };
 
 void tst_HexView::rowsAtOddWidths_data()
@@ -228,6 +232,68 @@ void tst_HexView::rowsFromAWrappedRingBuffer()
     QCOMPARE(view.cellText(0, 0), QString());
     view.showBuffer({});
     QCOMPARE(view.rowCount(), 0);
+}
+
+void tst_HexView::rowChangesBetweenUpdates_data()
+{
+    // Before and after: buffer, first stream position, bytes, bytes per row.
+    QTest::addColumn<QList<qint64>>("before");
+    QTest::addColumn<QList<qint64>>("after");
+    QTest::addColumn<QList<int>>("change");  // first and last row changed, first new row
+    QTest::newRow("nothing new") << QList<qint64>{1, 0, 40, 16} << QList<qint64>{1, 0, 40, 16} << QList<int>{-1, -1, 3};
+    QTest::newRow("a short row filled") << QList<qint64>{1, 0, 40, 16} << QList<qint64>{1, 0, 60, 16}
+                                        << QList<int>{2, 2, 2};
+    QTest::newRow("whole rows added") << QList<qint64>{1, 0, 32, 16} << QList<qint64>{1, 0, 64, 16} << QList<int>{-1, -1, 2};
+    QTest::newRow("the first bytes") << QList<qint64>{1, 0, 0, 16} << QList<qint64>{1, 0, 5, 16} << QList<int>{-1, -1, 0};
+    QTest::newRow("full, a row dropped") << QList<qint64>{1, 0, 64, 16} << QList<qint64>{1, 16, 64, 16}
+                                         << QList<int>{0, 3, 3};
+    QTest::newRow("full, a few bytes dropped") << QList<qint64>{1, 100, 64, 16} << QList<qint64>{1, 105, 64, 16}
+                                               << QList<int>{0, 3, 3};
+    QTest::newRow("all of it dropped") << QList<qint64>{1, 0, 64, 16} << QList<qint64>{1, 64, 64, 16} << QList<int>{0, 3, 0};
+    QTest::newRow("another buffer") << QList<qint64>{1, 0, 64, 16} << QList<qint64>{2, 0, 20, 16} << QList<int>{0, 1, 0};
+    QTest::newRow("other rows") << QList<qint64>{1, 0, 64, 16} << QList<qint64>{1, 0, 64, 8} << QList<int>{0, 3, 0};
+    QTest::newRow("emptied") << QList<qint64>{1, 0, 64, 16} << QList<qint64>{0, 0, 0, 16} << QList<int>{-1, -1, 0};
+}
+
+void tst_HexView::rowChangesBetweenUpdates()
+{
+    QFETCH(QList<qint64>, before);
+    QFETCH(QList<qint64>, after);
+    QFETCH(QList<int>, change);
+    const auto shown = [](const QList<qint64>& v) {
+        return HexView::Shown{quint64(v[0]), v[1], qsizetype(v[2]), int(v[3])};
+    };
+    QCOMPARE(HexView::rowChange(shown(before), shown(after)), (HexView::RowChange{change[0], change[1], change[2]}));
+}
+
+// Random updates of one buffer: the rows told as changed are those whose bytes differ, the
+// rows told as new those from the first that holds a byte received since.
+void tst_HexView::rowChangesFollowTheBytes()
+{
+    QRandomGenerator random(72);
+    for (int round = 0; round < 2000; ++round) {
+        const int n = random.bounded(1, 9);
+        const HexView::Shown before{1, random.bounded(100), random.bounded(60), n};
+        const qint64 end = before.start + before.count + random.bounded(40);
+        const qint64 start = qMin(end, before.start + random.bounded(80));
+        const HexView::Shown after{1, start, qsizetype(end - start), n};
+        const HexView::RowChange change = HexView::rowChange(before, after);
+        const QString what = QStringLiteral("%1+%2 to %3+%4 by %5")
+                                 .arg(before.start).arg(before.count).arg(after.start).arg(after.count).arg(n);
+        for (int row = 0; row < qMin(before.rows(), after.rows()); ++row) {
+            const auto bytes = [row, n](const HexView::Shown& s) {
+                return std::make_pair(s.start + qint64(row) * n, qMin<qint64>(s.start + s.count, s.start + qint64(row + 1) * n));
+            };
+            const bool differs = bytes(before) != bytes(after);
+            const bool told = row >= change.firstChanged && row <= change.lastChanged && change.firstChanged >= 0;
+            QVERIFY2(differs == told, qPrintable(what + QStringLiteral(", row %1").arg(row)));
+        }
+        int firstNew = after.rows();
+        for (int row = after.rows() - 1; row >= 0; --row)
+            if (after.start + qint64(row + 1) * n > before.start + before.count && before.start + before.count < end)
+                firstNew = row;
+        QVERIFY2(change.firstNew == firstNew, qPrintable(what + QStringLiteral(": %1, not %2").arg(change.firstNew).arg(firstNew)));
+    }
 }
 
 QUILLMAR_TEST_GUI_MAIN(tst_HexView)

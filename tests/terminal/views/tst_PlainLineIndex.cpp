@@ -11,6 +11,7 @@
 #include "terminal/receive/CircularStringBuffer.h"
 #include "terminal/views/PlainLineIndex.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QTest>
 #include <memory>
@@ -26,6 +27,8 @@ private slots:
     void madeTextIsTakenBackAndDropped();
     void heldBackEndIsShown();
     void frontDropsAsTheRingWraps();
+    void linesAfterTheFirstStayAsTheFrontDrops_data();
+    void linesAfterTheFirstStayAsTheFrontDrops();
     void textFromRestartPoints();
     void streamPositionsOfLines();
     void laterStartMeetsTheWholeIndex_data();
@@ -310,6 +313,61 @@ void tst_PlainLineIndex::frontDropsAsTheRingWraps()
     index.dropBefore(ring.endPosition());
     QCOMPARE(index.lineCount(), qsizetype(0));
     QCOMPARE(index.start(), ring.endPosition());
+}
+
+void tst_PlainLineIndex::linesAfterTheFirstStayAsTheFrontDrops_data()
+{
+    QTest::addColumn<bool>("styled");
+    QTest::addColumn<int>("checkpointBytes");  // 0: more than the ring holds
+    QTest::newRow("plain") << false << 0;
+    QTest::newRow("colours") << true << 0;
+    QTest::newRow("plain, restart points held") << false << 300;
+    QTest::newRow("colours, restart points held") << true << 300;
+}
+
+void tst_PlainLineIndex::linesAfterTheFirstStayAsTheFrontDrops()
+{
+    // Lines of other lengths, each begun in a colour of its own: a drop cuts the first line
+    // held anywhere, inside a colour's sequence too. Only that line is made afresh; the lines
+    // after it keep their offsets and read as they did.
+    QFETCH(bool, styled);
+    QFETCH(int, checkpointBytes);
+    CircularStringBuffer ring(1000);
+    PlainLineIndex index;
+    index.setReader([&](qint64 from, qint64 n) { return ring.copy(from, n); });
+    SpecialCharOptions o;
+    o.HandleANSIFormatting = styled;
+    index.setConversion(pliMaker(o, styled), PlainLineIndex::Cuts::Utf8);
+    if (checkpointBytes > 0)
+        index.setCheckpointBytes(checkpointBytes);
+    QByteArray stream;
+    for (int i = 0; stream.size() < 30'000; ++i)
+        stream += "\x1b[3" + QByteArray::number(i % 7 + 1) + "mline " + QByteArray::number(i * 37) + "\x1b[0m\r\n";
+    QRandomGenerator gen(9);
+    int drops = 0;
+    for (qsizetype at = 0; at < stream.size();) {
+        // The text of each whole line before the drop, by its offset.
+        QHash<qint64, QStringList> before;
+        for (qsizetype i = 0; i + 1 < index.lineCount(); ++i)
+            before.insert(index.lineStart(i), pliPerByte(index.text(index.lineStart(i), index.lineEnd(i))));
+        const qint64 lastStart = index.lineCount() > 0 ? index.lineStart(index.lineCount() - 1) : 0;
+        const quint64 remakes = index.remakes();
+        const qsizetype n = qMin<qsizetype>(1 + gen.bounded(120), stream.size() - at);
+        ring.append(QByteArrayView(stream).sliced(at, n));
+        index.dropBefore(ring.startPosition());
+        index.append(at, QByteArrayView(stream).sliced(at, n));
+        at += n;
+        if (index.remakes() == remakes || index.lineCount() < 3)
+            continue;
+        ++drops;
+        const QString where = QStringLiteral("at %1").arg(at);
+        QVERIFY2(index.remadeBefore() <= index.lineStart(1), qPrintable(where));
+        for (qsizetype i = 1; i < index.lineCount() && index.lineStart(i) < lastStart; ++i) {
+            QVERIFY2(before.contains(index.lineStart(i)), qPrintable(where));
+            QCOMPARE(pliPerByte(index.text(index.lineStart(i), index.lineEnd(i))), before.value(index.lineStart(i)));
+        }
+    }
+    QVERIFY(drops > 100);
 }
 
 void tst_PlainLineIndex::textFromRestartPoints()

@@ -4,7 +4,7 @@
 // grew is one insertion of the new text, text taken back one removal, a changed look or cut
 // a replacement from there on. The same for its first lines drawn again
 // (PlainViewText::replaceHead) once the buffer dropped their start: a front that only lost
-// its start is one removal of that, which it gives for the screen reader to be told.
+// its start is one removal of that.
 #include "TestRegistry.h"
 #include "terminal/views/PlainViewText.h"
 
@@ -117,25 +117,22 @@ void tst_PlainViewTail::onlyWhatDiffersChangesAtTheHead_data()
     QTest::addColumn<QStringList>("after");   // the same lines drawn again
     QTest::addColumn<bool>("styled");
     QTest::addColumn<QList<int>>("change");   // position, removed, added; none when empty
-    QTest::addColumn<QString>("removed");     // what the edit says it removed
-    QTest::newRow("lost its start") << QStringList{"k:abcdef\n"} << QStringList{"k:def\n"} << true << QList<int>{0, 3, 0}
-                                    << QStringLiteral("abc");
+    QTest::newRow("lost its start") << QStringList{"k:abcdef\n"} << QStringList{"k:def\n"} << true << QList<int>{0, 3, 0};
     QTest::newRow("lost a line and a half") << QStringList{"k:ab\ncdef\n"} << QStringList{"k:ef\n"} << true
-                                            << QList<int>{0, 5, 0} << QStringLiteral("ab\u2029cd");
+                                            << QList<int>{0, 5, 0};
     QTest::newRow("lost its start, unstyled") << QStringList{"k:abcdef\n"} << QStringList{"r:def\n"} << false
-                                              << QList<int>{0, 3, 0} << QStringLiteral("abc");
+                                              << QList<int>{0, 3, 0};
     QTest::newRow("lost its start past a cut") << QStringList{"k:abcd", "|", "k:efgh\n"} << QStringList{"k:cd", "|", "k:efgh\n"}
-                                               << true << QList<int>{0, 2, 0} << QStringLiteral("ab");
+                                               << true << QList<int>{0, 2, 0};
     QTest::newRow("lost its start in colours") << QStringList{"r:ab", "b:cd\n"} << QStringList{"r:b", "b:cd\n"} << true
-                                               << QList<int>{0, 1, 0} << QStringLiteral("a");
-    QTest::newRow("unchanged") << QStringList{"k:abc\n"} << QStringList{"k:abc\n"} << true << QList<int>{} << QString();
+                                               << QList<int>{0, 1, 0};
+    QTest::newRow("unchanged") << QStringList{"k:abc\n"} << QStringList{"k:abc\n"} << true << QList<int>{};
     QTest::newRow("another look") << QStringList{"r:abcdef\n"} << QStringList{"r:cd", "b:ef\n"} << true
-                                  << QList<int>{0, 6, 4} << QStringLiteral("abcdef");
+                                  << QList<int>{0, 6, 4};
     QTest::newRow("a cut now a line end") << QStringList{"k:ab", "|", "k:cd\n"} << QStringList{"k:b\ncd\n"} << true
-                                          << QList<int>{0, 3, 2} << QStringLiteral("ab\u2029");
-    QTest::newRow("other text") << QStringList{"k:abc\n"} << QStringList{"k:xyz\n"} << true << QList<int>{0, 3, 3}
-                                << QStringLiteral("abc");
-    QTest::newRow("more text") << QStringList{"k:c\n"} << QStringList{"k:abc\n"} << true << QList<int>{0, 0, 2} << QString();
+                                          << QList<int>{0, 3, 2};
+    QTest::newRow("other text") << QStringList{"k:abc\n"} << QStringList{"k:xyz\n"} << true << QList<int>{0, 3, 3};
+    QTest::newRow("more text") << QStringList{"k:c\n"} << QStringList{"k:abc\n"} << true << QList<int>{0, 0, 2};
 }
 
 void tst_PlainViewTail::onlyWhatDiffersChangesAtTheHead()
@@ -144,7 +141,6 @@ void tst_PlainViewTail::onlyWhatDiffersChangesAtTheHead()
     QFETCH(QStringList, after);
     QFETCH(bool, styled);
     QFETCH(QList<int>, change);
-    QFETCH(QString, removed);
     const QColor plain(Qt::black);
     const QList<ViewPiece> kept = pvtPieces({QStringLiteral("k:kept")});
 
@@ -156,16 +152,13 @@ void tst_PlainViewTail::onlyWhatDiffersChangesAtTheHead()
             [&](int position, int removed, int added) { changes << QList<int>{position, removed, added}; });
     QTextCursor c(&doc);
     c.beginEditBlock();
-    const PlainViewText::Removed told =
-        PlainViewText::replaceHead(c, int(PlainViewText::length(pvtPieces(before))), pvtPieces(after), styled, plain);
+    PlainViewText::replaceHead(c, int(PlainViewText::length(pvtPieces(before))), pvtPieces(after), styled, plain);
     c.endEditBlock();
 
     QTextDocument whole;
     PlainViewText::replace(&whole, pvtPieces(after) + kept, styled, plain);
     QCOMPARE(pvtDump(doc), pvtDump(whole));
     QCOMPARE(changes, change.isEmpty() ? QList<QList<int>>{} : QList<QList<int>>{change});
-    QCOMPARE(told.at, 0);
-    QCOMPARE(told.text, removed);
 }
 
 QUILLMAR_TEST_GUI_MAIN(tst_PlainViewTail)

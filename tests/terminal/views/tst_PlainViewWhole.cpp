@@ -37,6 +37,7 @@ private slots:
     void scrollFindAndCopyTheWholeBuffer();
     void scrollBarAtTheTopMovesTheWindow();
     void indexFollowsAWrappedBuffer();
+    void aLineIntoAFullSmallBufferDrawsWhatIsNew_data();
     void aLineIntoAFullSmallBufferDrawsWhatIsNew();
     void chunksDoNotChangeTheText_data();
     void chunksDoNotChangeTheText();
@@ -218,24 +219,45 @@ void tst_PlainViewWhole::indexFollowsAWrappedBuffer()
     QVERIFY(pvwShown(held).startsWith(TestTerminal::textField(w)->toPlainText().left(1000)));
 }
 
+void tst_PlainViewWhole::aLineIntoAFullSmallBufferDrawsWhatIsNew_data()
+{
+    // %1: the line's number, %2 a colour. Lines of one length drop whole lines; numbered ones
+    // cut the first line held anywhere, inside a colour's sequence too. All that the buffer
+    // holds fits in a window.
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("the same line in colours") << QByteArray("a line \x1b[1;32mof\x1b[0m colours and text, as a device logs it\r\n");
+    QTest::newRow("numbered lines begun in colours") << QByteArray("\x1b[3%2mline %1 in a colour\x1b[0m and more text, as a device logs it\r\n");
+    QTest::newRow("numbered plain lines") << QByteArray("line %1 of plain text, as a device logs it to its port\r\n");
+}
+
 void tst_PlainViewWhole::aLineIntoAFullSmallBufferDrawsWhatIsNew()
 {
     // The default buffer, full and dropping a line's worth at each line that comes: the text
-    // area takes the new line and its cut first line, not the lines it shows anyway.
+    // area takes the new line and its cut first line, not the lines it shows anyway, and
+    // still shows all the buffer holds.
+    QFETCH(QByteArray, line);
     TerminalControl* w = openWindow(10'000);
     w->settings<ReceiveSettings>().HandleANSIFormatting = true;
-    const QByteArray line = "a line \x1b[1;32mof\x1b[0m colours and text, as a device logs it\r\n";
-    feed(line.repeated(400), 4000);
+    const auto numbered = [&line](int i) {
+        return QByteArray(line).replace("%1", QByteArray::number(i)).replace("%2", QByteArray::number(i % 7 + 1));
+    };
+    QByteArray first;
+    for (int i = 0; i < 400; ++i)
+        first += numbered(i);
+    feed(first, 1000);  // (no piece more than half a window: the window holds all the buffer)
     NewEditField* field = TestTerminal::textField(w);
     qsizetype added = 0;
     QObject::connect(field->document(), &QTextDocument::contentsChange, field,
                      [&added](int, int, int charsAdded) { added += charsAdded; });
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 400; i < 450; ++i) {
         added = 0;
-        feed(line, line.size());
-        QVERIFY2(added <= 3 * line.size(), qPrintable(QString::number(added)));
+        const QByteArray next = numbered(i);
+        feed(next, next.size());
+        QVERIFY2(added <= 3 * next.size(), qPrintable(QString::number(added)));
         const QString held = pvwShown(w->receiveBuffer()->data()).remove(QRegularExpression(QStringLiteral("\x1b\\[[0-9;]*m")));
-        QCOMPARE(field->toPlainText(), held);
+        // (The held text may begin in the middle of a colour's sequence.)
+        QVERIFY2(held.endsWith(field->toPlainText()) && field->toPlainText().size() + 8 >= held.size(),
+                 qPrintable(QStringLiteral("line %1: %2 of %3 characters shown").arg(i).arg(field->toPlainText().size()).arg(held.size())));
     }
 }
 

@@ -13,7 +13,6 @@
 #include "ScreenReaderDesktop.h"
 #include "TcpPeer.h"
 #include "TempPrefs.h"
-#include "TestEvents.h"
 #include "TestRegistry.h"
 #include "controls/LED.h"
 #include "prefs/PreferencesNew.h"
@@ -114,27 +113,7 @@ AtspiNode tst_ScreenReaderAtspi::window(const QString& namePrefix, int timeoutMs
 
 AtspiNode tst_ScreenReaderAtspi::find(const std::function<bool(const AtspiNode&, uint role)>& take, int timeoutMs)
 {
-    AtspiNode found;
-    (void)QTest::qWaitFor([&] {
-        // Each top-level window's tree, the newest window first, past the menus, which hold
-        // most of the nodes: a walk is two calls a node.
-        QList<AtspiNode> toVisit = m_reader->children(m_app);
-        for (int visited = 0; !toVisit.isEmpty() && visited < 5000; ++visited) {
-            const AtspiNode node = toVisit.takeLast();
-            const uint role = m_reader->role(node);
-            if (take(node, role)) {
-                found = node;
-                return true;
-            }
-            if (role == Atspi::RoleMenuBar || role == Atspi::RoleMenu || role == Atspi::RolePopupMenu)
-                continue;
-            const QList<AtspiNode> below = m_reader->children(node);
-            for (auto it = below.rbegin(); it != below.rend(); ++it)
-                toVisit << *it;
-        }
-        return false;
-    }, timeoutMs);
-    return found;
+    return m_desktop.find(m_app, take, timeoutMs);
 }
 
 AtspiNode tst_ScreenReaderAtspi::findNamed(uint role, const QString& name, int timeoutMs)
@@ -146,10 +125,7 @@ AtspiNode tst_ScreenReaderAtspi::findNamed(uint role, const QString& name, int t
 
 bool tst_ScreenReaderAtspi::heardAll()
 {
-    // The bus keeps a sender's order: its events came before its answer, and the reader
-    // takes them from the event loop.
-    m_reader->name(m_app);
-    return drainEventLoop();
+    return m_desktop.heardAll(m_app);
 }
 
 void tst_ScreenReaderAtspi::send(const QByteArray& bytes)
