@@ -26,7 +26,7 @@
 namespace {
 
 // The receive buffer.
-constexpr int kBufferBytes = 10000;
+constexpr int kViewBytes = 10000;
 
 // Received bytes as the plain view shows them, without the time stamps.
 QString visible(QByteArray bytes)
@@ -139,7 +139,7 @@ bool tst_ScreenReaderTextEvents::run(Mode mode)
     m_mode.reset();
     m_menuBar = m_view = AtspiNode();
     m_sent.clear();
-    QString settings = QStringLiteral("AutoConnect = true\nShowConnectionTimer = false\nRXBufferSize = %1\n").arg(kBufferBytes);
+    QString settings = QStringLiteral("AutoConnect = true\nShowConnectionTimer = false\nRXBufferSize = %1\n").arg(kViewBytes);
     if (mode == Mode::Colours)
         settings += QStringLiteral("HandleANSIFormatting = true\n");
     if (mode == Mode::Stamps)
@@ -158,7 +158,7 @@ bool tst_ScreenReaderTextEvents::run(Mode mode)
         return false;
     m_mode = mode;
     // The buffer filled, a few lines at a time.
-    while (m_sent.size() < kBufferBytes + 2000)
+    while (m_sent.size() < kViewBytes + 2000)
         if (!sendShown(lines(6)))
             return false;
     return heardAll();
@@ -330,7 +330,7 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
         // not drawn anew at each arrival as a smaller window of the end.
         const QString shown = m_reader->text(m_view);
         if (mode != Mode::Stamps) {
-            const QString held = visible(m_sent.right(kBufferBytes));
+            const QString held = visible(m_sent.right(kViewBytes));
             QVERIFY2(held.endsWith(shown) && shown.size() + 8 >= held.size(),
                      qPrintable(QStringLiteral("%1 of the %2 characters held shown").arg(shown.size()).arg(held.size())));
         } else {
@@ -341,7 +341,7 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
             qsizetype bytes = 0;
             int held = 0;
             const QList<QByteArray> sent = m_sent.split('\n');
-            for (qsizetype k = sent.size() - 2; k >= 0 && bytes + sent[k].size() + 1 + stamp <= kBufferBytes; --k, ++held)
+            for (qsizetype k = sent.size() - 2; k >= 0 && bytes + sent[k].size() + 1 + stamp <= kViewBytes; --k, ++held)
                 bytes += sent[k].size() + 1 + stamp;
             QVERIFY2(linesOf(shown).size() + 1 >= held,
                      qPrintable(QStringLiteral("%1 of the %2 lines held shown").arg(linesOf(shown).size()).arg(held)));
@@ -370,7 +370,7 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
         QVERIFY2(findWindow.isValid(), "Ctrl+F opened no Find window");
         QVERIFY(sendShown(lines(2)));
         QString needle;
-        for (const QByteArray& line : m_sent.right(kBufferBytes / 2).split('\n').mid(1)) {
+        for (const QByteArray& line : m_sent.right(kViewBytes / 2).split('\n').mid(1)) {
             const qsizetype at = line.indexOf("line 1");
             if (at >= 0 && !m_reader->text(m_view).contains(QString::fromLatin1(line.mid(at, 11)))) {
                 needle = QString::fromLatin1(line.mid(at + 5, 6));
@@ -504,7 +504,7 @@ void tst_ScreenReaderTextEvents::hexRowsThatFillAreTold()
     QVERIFY(perRow > 0);
     // The full buffer dropping its front at each arrival, then emptied and filling. The cells
     // are read only through the events (a cell a reader asks the table for stays).
-    QByteArray held = m_sent.right(kBufferBytes);
+    QByteArray held = m_sent.right(kViewBytes);
     const auto rowText = [&](int row, int column) {
         QString text;
         for (const char c : held.mid(qsizetype(row) * perRow, perRow))
@@ -524,7 +524,7 @@ void tst_ScreenReaderTextEvents::hexRowsThatFillAreTold()
         const QByteArray bytes = lines(1);
         m_desktop.peer().send(bytes);
         m_sent += bytes;
-        held = (held + bytes).right(kBufferBytes);
+        held = (held + bytes).right(kViewBytes);
         const int rows = int((held.size() + perRow - 1) / perRow);
         const auto added = [&] {
             QHash<int, AtspiNode> told;
