@@ -159,7 +159,7 @@ void tst_SteadyHeap::freeMemoryGoesBackOnceQuiet()
     }
     // Quiet: it goes back.
     QVERIFY2(QTest::qWaitFor([&] { return TestFiles::residentBytes() <= givenBack; }, 60000),
-             qPrintable(QStringLiteral("%1 MiB resident, %2 MiB with the reader's blocks held free")
+             qPrintable(QStringLiteral("%1 MiB resident, %2 MiB with the freed blocks held")
                             .arg(TestFiles::residentBytes() >> 20)
                             .arg(held >> 20)));
 }
