@@ -4,10 +4,13 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,8 @@ struct HeapKeeper {
     qint64 periodUs = 0;     // reading in the period under way
     qint64 givenBackAt = 0;  // the resident memory once it last went back
     bool released = false;   // a window went since
+    std::vector<SteadyHeapMark*> marks;  // of the threads that live
+    std::vector<void*> orphans;          // marks of threads gone
 
     void look()
     {
@@ -46,10 +51,24 @@ struct HeapKeeper {
             return;
         timer->stop();
         if (released || residentBytes() >= givenBackAt + kSteadyHeapGrownBytes) {
-            ::malloc_trim(0);
+            giveBack();
             released = false;
             givenBackAt = residentBytes();
         }
+    }
+
+    void giveBack()
+    {
+        // A free in a thread's arena cuts its free top back to the threshold: for the moment
+        // nothing is kept. Each thread marks its arena again when it next allocates a block.
+        ::mallopt(M_TRIM_THRESHOLD, 0);
+        for (SteadyHeapMark* mark : marks)
+            std::free(mark->exchange(nullptr));
+        for (void* mark : orphans)
+            std::free(mark);
+        orphans.clear();
+        ::mallopt(M_TRIM_THRESHOLD, int(kSteadyHeapKeptBytes));
+        ::malloc_trim(0);
     }
 
     void wake()
@@ -79,9 +98,29 @@ void useSteadyHeap()
     // Setting either switches glibc's own adjustment of both off.
     ::mallopt(M_MMAP_THRESHOLD, int(kSteadyHeapMapFromBytes));
     ::mallopt(M_TRIM_THRESHOLD, int(kSteadyHeapKeptBytes));
-    // One arena: malloc_trim gives back the top of the main arena only.
-    ::mallopt(M_ARENA_MAX, 1);
     g_steady = true;
+}
+
+void* steadyHeapMarkArena()
+{
+    // Large enough that its free has the arena try to cut back its top.
+    return g_steady ? std::malloc(kSteadyHeapMarkBytes) : nullptr;
+}
+
+void steadyHeapWatch(SteadyHeapMark* mark)
+{
+    if (g_steady)
+        keeper().marks.push_back(mark);
+}
+
+void steadyHeapThreadGone(SteadyHeapMark* mark)
+{
+    HeapKeeper& k = keeper();
+    k.marks.erase(std::remove(k.marks.begin(), k.marks.end(), mark), k.marks.end());
+    if (void* left = mark->exchange(nullptr)) {
+        k.orphans.push_back(left);
+        steadyHeapReleased();
+    }
 }
 
 void steadyHeapRead(qint64 costUs)

@@ -7,27 +7,40 @@
 // the copy (sixteen TCP floods on one core: passes of the event loop of 100 to 300 ms).
 //
 // What is kept while the program reads: up to kSteadyHeapKeptBytes of free memory at the
-// heap's top, and the free memory between blocks still in use. Every thread allocates from
-// the one heap (glibc's arenas limited to one): each busy serial reader made an arena of its
-// own, which kept up to that much at its top for as long as the process lived, after its
-// window had closed (twenty pty windows flooded and closed kept about 50 MB), and which
-// nothing can trim but a free in that arena. Once the reading is over the free memory goes
-// back to the system: when a period of kSteadyHeapLookMs passes with less than
-// kSteadyHeapQuietUs of reading in it, and either the resident memory grew by
-// kSteadyHeapGrownBytes since it last went back or a window went (and with it what it
-// held), the heap gives back all its free memory (malloc_trim). A flood goes on in memory it used before; the next
+// top of each of the allocator's arenas, and the free memory between blocks still in use.
+// The GUI thread allocates from the main arena; a thread that allocates beside others (each
+// busy serial reader) gets an arena of its own, which keeps its free top for as long as the
+// process lives, after its window closed (twenty pty windows flooded and closed kept about
+// 50 MB), and which malloc_trim does not cut back: only a free of a large block from that
+// arena does, while the threshold is low. So such a thread marks its arena with a block of
+// its own (steadyHeapMarkArena, kept in a SteadyHeapMark the GUI thread watches). Sharing one
+// arena with the GUI thread instead made the readers and the GUI thread wait for each other's
+// allocations: twenty flooded ptys were read more slowly and less evenly. Once the reading
+// is over the free memory goes back to the system: when a period of kSteadyHeapLookMs passes
+// with less than kSteadyHeapQuietUs of reading in it, and either the resident memory grew
+// by kSteadyHeapGrownBytes since it last went back or a window went (and with it what it
+// held), every arena gives back its free memory: the marks are freed with the threshold at
+// 0 for the moment, then malloc_trim. A flood goes on in memory it used before; the next
 // flood meets fresh memory, as the first did.
 //
 //   useSteadyHeap();          // first thing in main, before anything is allocated
 //   steadyHeapRead(costUs);   // each read of a connection (PassBudget::charge)
 //   steadyHeapReleased();     // a window went
+//   steadyHeapWatch(&mark);   // a reader made (GUI thread); on its thread, before a block:
+//   if (!mark.load()) mark = steadyHeapMarkArena();
+//   steadyHeapThreadGone(&mark);  // its thread ended (GUI thread)
 #pragma once
 
 #include <QtGlobal>
+#include <atomic>
+
+// A thread's mark of its arena: the keeper takes it (and frees it) when it gives the memory
+// back; the thread marks again when it next allocates.
+using SteadyHeapMark = std::atomic<void*>;
 
 // Blocks from this size on are mapped on their own and given back whole.
 inline constexpr qint64 kSteadyHeapMapFromBytes = 4 << 20;
-// Free memory at the heap's top that is kept for later blocks while the program reads.
+// Free memory at an arena's top that is kept for later blocks while the program reads.
 inline constexpr qint64 kSteadyHeapKeptBytes = 32 << 20;
 // The period over which reading is looked at once there was some, and how little of it
 // (the wall time of the reads in the period) is quiet: a hundredth of it.
@@ -44,3 +57,13 @@ void steadyHeapRead(qint64 costUs);
 // GUI thread, when a window goes: the free memory goes back once the program is quiet.
 // Nothing without useSteadyHeap.
 void steadyHeapReleased();
+
+// A mark's block; large enough that its free has its arena cut its top back.
+inline constexpr qint64 kSteadyHeapMarkBytes = 64 << 10;
+// On the thread whose arena it marks: a block of kSteadyHeapMarkBytes; null without
+// useSteadyHeap.
+void* steadyHeapMarkArena();
+// GUI thread: the mark of a thread that lives, and its end (its mark goes with the memory,
+// once the program is quiet).
+void steadyHeapWatch(SteadyHeapMark* mark);
+void steadyHeapThreadGone(SteadyHeapMark* mark);

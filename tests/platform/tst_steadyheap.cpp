@@ -1,9 +1,9 @@
 // The program's allocator policy: the blocks of many floods at once, each a read-ahead's worth,
 // held together and given back together, are made again in the memory they gave back, not in
 // fresh memory the kernel must fault in and clear first (glibc's defaults cut the heap back,
-// or map such blocks on their own, as soon as they go). Threads made since share the one heap.
-// Once the reading is over (or a window went), the free memory goes back to the system; not
-// while the reading goes on.
+// or map such blocks on their own, as soon as they go). Once the reading is over (or a window
+// went), the free memory goes back to the system, also a reader thread's arena's; not while
+// the reading goes on.
 #include "TestFiles.h"
 #include "TestMain.h"
 #include "platform/SteadyHeap.h"
@@ -14,10 +14,8 @@
 #include <QTimer>
 #include <array>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -27,7 +25,8 @@ class tst_SteadyHeap : public QObject {
 private slots:
     void initTestCase() { useSteadyHeap(); }
     void floodsMakeTheirBlocksInTheMemoryTheyGaveBack();
-    void threadsShareTheOneHeap();
+    void aThreadsArenaGivesItsFreeMemoryBack_data();
+    void aThreadsArenaGivesItsFreeMemoryBack();
     void freeMemoryGoesBackOnceQuiet_data();
     void freeMemoryGoesBackOnceQuiet();
 };
@@ -53,21 +52,6 @@ void floodBlocks(qint64 bytes)
     }
     for (char* b : blocks)
         std::free(b);
-}
-
-// The allocator's arenas (the heaps malloc_info lists).
-int arenas()
-{
-    char* text = nullptr;
-    size_t size = 0;
-    FILE* out = ::open_memstream(&text, &size);
-    if (!out)
-        return -1;
-    ::malloc_info(0, out);
-    std::fclose(out);
-    const int count = int(QByteArray(text, qsizetype(size)).count("<heap nr="));
-    std::free(text);
-    return count;
 }
 
 }  // namespace
@@ -99,29 +83,40 @@ void tst_SteadyHeap::floodsMakeTheirBlocksInTheMemoryTheyGaveBack()
              qPrintable(QStringLiteral("%1 page faults in five rounds of %2 pages").arg(faults).arg(pagesARound)));
 }
 
-// Threads made since the policy came in (a serial reader's, while it runs beside others)
-// allocate from the heaps there are: an arena of their own kept its free top for as long as
-// the process lived, which nothing gives back.
-void tst_SteadyHeap::threadsShareTheOneHeap()
+// A thread that allocates beside the GUI thread (a serial reader) has an arena of its own,
+// which malloc_trim does not cut back: the thread marks it, and its free memory goes back once
+// the program is quiet, while the thread lives (after reading) and once it is gone.
+void tst_SteadyHeap::aThreadsArenaGivesItsFreeMemoryBack_data()
 {
-    const int before = arenas();
-    QVERIFY(before >= 1);
-    constexpr int kThreads = 4;
-    std::atomic<int> holding{0};
-    std::vector<std::thread> readers;
-    for (int i = 0; i < kThreads; ++i)
-        readers.emplace_back([&holding] {
-            void* block = std::malloc(64 << 10);
-            ++holding;
-            while (holding < kThreads)  // all allocate while the others hold their blocks
-                std::this_thread::yield();
-            std::free(block);
-        });
-    QVERIFY(QTest::qWaitFor([&] { return holding == kThreads; }, 60000));
-    const int during = arenas();
-    for (std::thread& t : readers)
-        t.join();
-    QCOMPARE(during, before);
+    QTest::addColumn<bool>("threadGone");
+    QTest::newRow("thread lives, reading over") << false;
+    QTest::newRow("thread gone") << true;
+}
+
+void tst_SteadyHeap::aThreadsArenaGivesItsFreeMemoryBack()
+{
+    QFETCH(bool, threadGone);
+    constexpr qint64 kFreed = 24 << 20;
+    SteadyHeapMark mark{nullptr};
+    steadyHeapWatch(&mark);
+    std::thread reader([&mark] {
+        mark = steadyHeapMarkArena();  // before its blocks, as a serial reader does
+        floodBlocks(kFreed);
+    });
+    reader.join();
+    QVERIFY(mark.load());
+    const qint64 held = TestFiles::residentBytes();
+    if (threadGone) {
+        steadyHeapThreadGone(&mark);
+    } else {
+        PassBudget::shared().charge(kSteadyHeapQuietUs);  // the reading, then quiet
+    }
+    QVERIFY2(QTest::qWaitFor([&] { return TestFiles::residentBytes() <= held - kFreed * 2 / 3; }, 60000),
+             qPrintable(QStringLiteral("%1 MiB resident, %2 MiB with the thread's blocks held free")
+                            .arg(TestFiles::residentBytes() >> 20)
+                            .arg(held >> 20)));
+    QVERIFY(!mark.load());  // taken; the thread marks again at its next block
+    steadyHeapThreadGone(&mark);
 }
 
 void tst_SteadyHeap::freeMemoryGoesBackOnceQuiet_data()
