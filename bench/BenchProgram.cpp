@@ -35,6 +35,47 @@ ProgramChild::~ProgramChild()
     stop();
 }
 
+void ProgramChild::setPreference(const QString& key, const QVariant& value)
+{
+    PreferencesNew pref(QStringLiteral("Quillmar"), m_home.filePath(QStringLiteral("config")));
+    pref.ReadFile();
+    pref.Put(key, value);
+    pref.WriteFile();
+}
+
+namespace {
+
+// A count of /proc/<pid>/status in bytes ("VmRSS:", given in kB); -1 when there is none.
+qint64 statusBytes(qint64 pid, const QByteArray& name)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+}  // namespace
+
+qint64 ProgramChild::residentBytes() const
+{
+    return statusBytes(m_process.processId(), "VmRSS:");
+}
+
+qint64 ProgramChild::peakResidentBytes() const
+{
+    return statusBytes(m_process.processId(), "VmHWM:");
+}
+
+void ProgramChild::resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(m_process.processId()));
+    if (m_process.processId() > 0 && clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 bool ProgramChild::start(const QStringList& arguments, int cpu)
 {
     m_process.setProcessEnvironment(m_env);

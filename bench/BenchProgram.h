@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -39,6 +40,13 @@ public:
     // Its single-instance channel (a local socket in its runtime folder).
     QString channelPath() const { return m_home.filePath(QStringLiteral("run/Quillmar")); }
     void setEnv(const QString& name, const QString& value) { m_env.insert(name, value); }
+    // A preference the program reads at its start, written into its preferences file.
+    void setPreference(const QString& key, const QVariant& value);
+    // Its resident memory and the peak of it (VmRSS, VmHWM), in bytes; -1 once it is gone.
+    qint64 residentBytes() const;
+    qint64 peakResidentBytes() const;
+    // Sets the peak back to the resident memory of now.
+    void resetPeakResident();
     // Starts the program with `arguments`; held to processor `cpu` when it is >= 0. Its
     // output goes to program.log in its home.
     bool start(const QStringList& arguments, int cpu = -1);

@@ -37,6 +37,13 @@ QString fileErrorLine(int number, const QString& ownReason)
     return ownReason;
 }
 
+QString fileErrorTextLine(int number, const QString& ownReason)
+{
+    if (number != 0)
+        return QStringLiteral("Error: ") + fileErrorReason(number);
+    return ownReason;
+}
+
 QString fileErrorSuffix(int number, const QString& ownReason)
 {
     const QString line = fileErrorLine(number, ownReason);

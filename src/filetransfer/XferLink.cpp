@@ -117,7 +117,7 @@ QByteArray TransportLink::read(qint64 max)
     QElapsedTimer cost;
     cost.start();
     QByteArray got = m_transport->read(n);
-    PassBudget::shared().charge(cost.nsecsElapsed() / 1000, got.size());
+    PassBudget::shared().charge(cost.nsecsElapsed() / 1000);
     return got;
 }
 

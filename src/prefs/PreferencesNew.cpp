@@ -163,7 +163,7 @@ bool PreferencesNew::WriteFile()
         const QByteArray to = QFile::encodeName(kept);
         if (::rename(from.constData(), to.constData()) != 0 && errno != ENOENT) {
             const int error = errno;
-            prefsMsgBox(QStringLiteral("Error creating preferences file.\n\nError: ") + fileErrorReason(error)
+            prefsMsgBox(QStringLiteral("Error creating preferences file.\n\n") + fileErrorTextLine(error)
                             + QStringLiteral("\nThe unreadable preferences file could not be kept as ") + kept + u'.',
                         0, kWarning);
             return false;
@@ -175,7 +175,7 @@ bool PreferencesNew::WriteFile()
     QString error;
     int errorNumber = 0;
     if (!writeFileAtomically(mPrefsFile, bytes, true, &error, &errorNumber)) {
-        prefsMsgBox(QStringLiteral("Error creating preferences file.\n\nError: ") + fileErrorReason(errorNumber, error), 0,
+        prefsMsgBox(QStringLiteral("Error creating preferences file.\n\n") + fileErrorTextLine(errorNumber, error), 0,
                     kWarning);
         return false;
     }
@@ -194,7 +194,7 @@ bool PreferencesNew::ReadFile()
         return false;
     m_keepBeforeWrite = true;  // until the file shows to be preferences
     if (!read.ok()) {
-        prefsMsgBox(QStringLiteral("Error reading preferences.\n\nError: ") + read.reason()
+        prefsMsgBox(QStringLiteral("Error reading preferences.\n\n") + fileErrorTextLine(read.error, read.ownReason())
                         + QStringLiteral("\nA new preferences file will be created."),
                     0, kWarning);
         return false;
@@ -267,7 +267,7 @@ void PreferencesNew::WritePagePrefsFile(const QString& text)
     QString error;
     int errorNumber = 0;
     if (!writeFileAtomically(mPagePrefsFile, (text + QLatin1Char('\n')).toUtf8(), true, &error, &errorNumber))
-        prefsMsgBox(QStringLiteral("Error creating preferences file.\n\nError: ") + fileErrorReason(errorNumber, error), 0,
+        prefsMsgBox(QStringLiteral("Error creating preferences file.\n\n") + fileErrorTextLine(errorNumber, error), 0,
                     kWarning);
 }
 
@@ -277,7 +277,7 @@ QString PreferencesNew::ReadPagePrefsFile()
         return {};
     const BoundedRead read = readBoundedFile(mPagePrefsFile);
     if (!read.ok()) {
-        prefsMsgBox(QStringLiteral("Error reading preferences.\n\nError: ") + read.reason()
+        prefsMsgBox(QStringLiteral("Error reading preferences.\n\n") + fileErrorTextLine(read.error, read.ownReason())
                         + QStringLiteral("\nA new preferences file will be created."),
                     0, kWarning);
         return {};

@@ -27,11 +27,8 @@ public:
     // Delivers the event through `deliver`, or declines it as above.
     bool notify(QObject* receiver, QEvent* event, const Deliver& deliver);
 
-    // Whether the last key that came in from the window system was held before it reached a
-    // widget.
-    bool keysHeld() const { return m_held; }
-
 private:
+    // The last key that came in from the window system was held before it reached a widget.
     bool m_held = false;
     bool m_overrideDeclined = false;  // the shortcuts of the key coming in are still to be tried
     const QEvent* m_incoming = nullptr;  // the key being delivered to its window, compared only

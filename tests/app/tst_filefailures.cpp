@@ -6,9 +6,11 @@
 // went before; a save that succeeds makes the file the document. And every message about a
 // file that could not be written or read says why: settings files saved and opened, session
 // files saved and opened, capture files started and appended to, received data saved, the
-// preferences file written and read. Where the message's form gives the system's error
-// number the number comes with its text ("Error: 2 (No such file or directory)"), elsewhere
-// the text alone; a path the program refuses itself says what it is.
+// preferences and page preferences files written and read. Where the message's form gives
+// the system's error number the number comes with its text ("Error: 2 (No such file or
+// directory)"), in the preferences' messages the text after "Error: ", elsewhere the text
+// alone; a path the program refuses itself (a FIFO, a folder, a device, a socket) says what
+// it is, in every form alike, and is never opened.
 #include "PtyPair.h"
 #include "TestApp.h"
 #include "TestFiles.h"
@@ -35,9 +37,13 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstring>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 class tst_FileFailures : public QObject {
     Q_OBJECT
@@ -108,6 +114,36 @@ QString native(const QString& path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
+
+// A listening local socket at a path while it lives.
+class UnixSocketAt {
+public:
+    explicit UnixSocketAt(const QString& path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        if (size_t(name.size()) >= sizeof a.sun_path)
+            return;
+        std::memcpy(a.sun_path, name.constData(), size_t(name.size()));
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~UnixSocketAt()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    UnixSocketAt(const UnixSocketAt&) = delete;
+    UnixSocketAt& operator=(const UnixSocketAt&) = delete;
+    bool isValid() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 
 }  // namespace filefailures_test
 
@@ -318,24 +354,47 @@ void tst_FileFailures::messagesSayWhy_data()
 {
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("failure");
-    QTest::addColumn<QString>("reason");  // the last line of the message's explanation
-    // Each place with its form: the error's number shown ("Error: n (text)"), or its text.
-    const QList<QPair<QString, bool>> places{
-        {"settings saved", true},   {"settings opened", true}, {"session saved", true},
-        {"session opened", false},  {"capture started", false}, {"capture appended", false},
-        {"received data saved", false}, {"preferences written", false}, {"preferences read", false},
+    QTest::addColumn<QString>("reason");  // the message's line that gives the reason
+    // Each place with its form of a system error: its number and text ("Error: n (text)"),
+    // its text alone, or its text after "Error: " (the preferences' messages). A refusal of
+    // the program's own (no regular file) reads the same in every form, without "Error: ".
+    enum Form { Numbered, Text, AfterError };
+    const QList<QPair<QString, Form>> places{
+        {"settings saved", Numbered},     {"settings opened", Numbered},  {"session saved", Numbered},
+        {"session opened", Text},         {"capture started", Text},      {"capture appended", Text},
+        {"received data saved", Text},    {"preferences written", AfterError}, {"preferences read", AfterError},
+        {"page preferences written", AfterError}, {"page preferences read", AfterError},
     };
-    const QString missing = "No such file or directory";
-    const QString notFolder = "Not a directory";
-    for (const auto& [place, numbered] : places) {
+    const auto systemError = [](Form form, int number, const QString& text) {
+        switch (form) {
+        case Numbered: return QStringLiteral("Error: %1 (%2)").arg(number).arg(text);
+        case AfterError: return "Error: " + text;
+        case Text: break;
+        }
+        return text;
+    };
+    const QList<QPair<QString, QString>> refusals{
+        {"FIFO", "a FIFO (named pipe)"},
+        {"folder", "a folder"},
+        {"device", "a character device (such as a terminal)"},
+        {"socket", "a socket"},
+    };
+    for (const auto& [place, form] : places) {
         // A missing preferences file is no failure: the first start has none.
-        if (place != "preferences read")
+        if (!place.endsWith("preferences read"))
             QTest::newRow(qPrintable(place + ", missing folder"))
-                << place << "missing folder" << (numbered ? "Error: 2 (" + missing + ")" : missing);
-        QTest::newRow(qPrintable(place + ", file for a folder"))
-            << place << "file for a folder" << (numbered ? "Error: 20 (" + notFolder + ")" : notFolder);
-        QTest::newRow(qPrintable(place + ", FIFO")) << place << "FIFO" << "It is a FIFO (named pipe), not a regular file.";
-        QTest::newRow(qPrintable(place + ", folder")) << place << "folder" << "It is a folder, not a regular file.";
+                << place << "missing folder" << systemError(form, ENOENT, "No such file or directory");
+        // Nor is a missing page preferences file, whichever way it is missing.
+        if (place != "page preferences read")
+            QTest::newRow(qPrintable(place + ", file for a folder"))
+                << place << "file for a folder" << systemError(form, ENOTDIR, "Not a directory");
+        for (const auto& [failure, kind] : refusals) {
+            // A capture may go to a device: its peer reads it (tst_TtyTargetsMenu).
+            if (place.startsWith("capture") && failure == "device")
+                continue;
+            QTest::newRow(qPrintable(place + ", " + failure))
+                << place << failure << "It is " + kind + ", not a regular file.";
+        }
     }
 }
 
@@ -352,15 +411,19 @@ void tst_FileFailures::messagesSayWhy()
     std::unique_ptr<PreferencesNew> prefs;
     QString folder = m_dir->filePath("files");
     QString name = QStringLiteral("target.txt");
-    if (place.startsWith("preferences")) {
+    const bool pagePrefs = place.startsWith("page preferences");
+    if (place.contains("preferences")) {
         prefs = std::make_unique<PreferencesNew>(QStringLiteral("Quillmar"), m_dir->filePath("config"));
         prefs->Put(QStringLiteral("Key"), QStringLiteral("value"));
-        folder = QFileInfo(prefs->PrefsFile()).absolutePath();
-        name = QFileInfo(prefs->PrefsFile()).fileName();
+        const QFileInfo file(pagePrefs ? prefs->PagePrefsFile() : prefs->PrefsFile());
+        folder = file.absolutePath();
+        name = file.fileName();
     } else {
         QVERIFY(QDir().mkpath(folder));
     }
     const QString target = QDir(folder).filePath(name);
+    std::optional<PtyPair> tty;
+    std::optional<UnixSocketAt> socket;
     if (failure == "missing folder") {
         QVERIFY(QDir(folder).removeRecursively());
     } else if (failure == "file for a folder") {
@@ -368,8 +431,22 @@ void tst_FileFailures::messagesSayWhy()
         TestFiles::writeBytes(folder, "a file where the folder should be");
     } else if (failure == "FIFO") {
         QVERIFY(::mkfifo(QFile::encodeName(target).constData(), 0600) == 0);
+    } else if (failure == "device") {
+        tty.emplace(PtyPair::Direct);
+        QVERIFY(tty->isValid());
+        QVERIFY(QFile::link(QFileInfo(tty->pathA()).symLinkTarget(), target));
+    } else if (failure == "socket") {
+        socket.emplace(target);
+        QVERIFY(socket->isValid());
     } else {
         QVERIFY(QDir().mkpath(target));
+    }
+    // A FIFO or a device is refused before it is opened (an open would wait for a writer, or
+    // change a terminal's lines).
+    std::optional<TestFiles::OpenWatch> opens;
+    if (failure == "FIFO" || failure == "device") {
+        opens.emplace(target);
+        QVERIFY(opens->isValid());
     }
 
     TerminalControl* w = app->NewTerminal();
@@ -390,8 +467,9 @@ void tst_FileFailures::messagesSayWhy()
         p->answerButton(QStringLiteral("OK"));
         QVERIFY(!w->loadSettingsFile(target));
         text = "Error reading settings file.";
-        const bool opened = failure == "FIFO" || failure == "folder";
-        said = native(target) + (opened ? " could not be read." : " could not be opened.");
+        // The program's own refusal comes after the path was found: "read".
+        const bool refused = failure != "missing folder" && failure != "file for a folder";
+        said = native(target) + (refused ? " could not be read." : " could not be opened.");
     } else if (place == "session saved") {
         QVERIFY(w->saveSettingsTo(m_dir->filePath("window.QuillmarSettings")));
         p->answerFile(target);
@@ -429,21 +507,30 @@ void tst_FileFailures::messagesSayWhy()
         p->answerButton(QStringLiteral("OK"));
         QVERIFY(!prefs->WriteFile());
         text = "Error creating preferences file.";
+    } else if (place == "page preferences written") {
+        p->answerButton(QStringLiteral("OK"));
+        prefs->WritePagePrefsFile(QStringLiteral("orientation=1"));
+        text = "Error creating preferences file.";
     } else {
         p->answerButton(QStringLiteral("OK"));
-        QVERIFY(!prefs->ReadFile());
+        if (pagePrefs)
+            QCOMPARE(prefs->ReadPagePrefsFile(), QString());
+        else
+            QVERIFY(!prefs->ReadFile());
         text = "Error reading preferences.";
     }
 
     QVERIFY2(!p->messages().isEmpty(), qPrintable(p->questions().join("; ")));
     const Prompter::Message shown = p->messages().first();
     QCOMPARE(shown.text, text);
-    if (place.startsWith("preferences")) {
-        // "Error: " and the reason, as the preferences' own messages put it.
-        QVERIFY2(shown.explanation.startsWith("Error: " + reason), qPrintable(shown.explanation));
-    } else {
+    if (place.contains("preferences written"))
+        QCOMPARE(shown.explanation, reason);
+    else if (place.contains("preferences read"))
+        QCOMPARE(shown.explanation, reason + "\nA new preferences file will be created.");
+    else
         QCOMPARE(shown.explanation, said + "\n" + reason);
-    }
+    if (opens)
+        QCOMPARE(opens->opens(), 0);
 }
 
 QUILLMAR_TEST_MAIN(tst_FileFailures)

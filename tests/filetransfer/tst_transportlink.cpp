@@ -2,12 +2,15 @@
 // before the signal returns (no further pass of the event loop between an answer and the
 // next block), and an answered wait leaves no timer behind to wake the thread later; the
 // time-out and the transport's destruction still end the wait, the latter from the event
-// loop. A transfer holds the line's direct reads for as long as it runs.
+// loop. A transfer holds the line's direct reads for as long as it runs. Its reads are
+// charged to the pass budget the windows' reads share, and never wait for it.
 #include "TestRegistry.h"
 #include "connection/transport/Transport.h"
 #include "filetransfer/XferLink.h"
 #include "filetransfer/multiModem.h"
 #include "platform/CoopTask.h"
+#include "terminal/receive/PassBudget.h"
+#include "terminal/receive/ReceivePipeline.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -29,6 +33,8 @@ public:
     qint64 bytesToWrite() const override { return 0; }
     QByteArray read(qint64 count) override
     {
+        if (duringRead)
+            duringRead();
         const QByteArray out = m_in.left(count);
         m_in.remove(0, out.size());
         return out;
@@ -45,6 +51,7 @@ public:
         emit dataReceived();
     }
     int waits = 0;  // connections made to dataReceived: a task waiting
+    std::function<void()> duringRead;  // runs inside each read
     QList<bool> directReads;
 
 protected:
@@ -106,6 +113,7 @@ private slots:
     void waitsInARowOnOneLink();
     void timeOutAndDestructionEndTheWait();
     void aTransferHoldsDirectReadsWhileItRuns();
+    void readsAreChargedToThePassBudget();
 };
 
 void tst_TransportLink::arrivalResumesInsideTheSignal()
@@ -234,6 +242,29 @@ void tst_TransportLink::aTransferHoldsDirectReadsWhileItRuns()
         held.setDirectReads(true);
     }
     QCOMPARE(line.directReads, (QList<bool>{true, false, true, false}));
+}
+
+// A read is charged what it cost to the budget the windows' reads share in a pass (here the
+// line's read takes a whole pass's), and is made at once also when that budget is taken: an
+// answer to a block goes out in the pass that brought it.
+void tst_TransportLink::readsAreChargedToThePassBudget()
+{
+    FakeLine line;
+    TransportLink link(&line);
+    PassBudget& budget = PassBudget::shared();
+    line.arrive("\x06\x15");
+    budget.renew();  // a pass begins
+    QVERIFY(budget.free());
+    line.duringRead = [] {
+        QElapsedTimer held;
+        held.start();
+        while (held.nsecsElapsed() < ReceivePipeline::kPassUs * 1000) {
+        }
+    };
+    QCOMPARE(link.read(1), QByteArray("\x06"));
+    QVERIFY(budget.spent());
+    line.duringRead = nullptr;
+    QCOMPARE(link.read(1), QByteArray("\x15"));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_TransportLink)

@@ -25,6 +25,7 @@ SerialReader::SerialReader(int fd, qint64 limit, std::function<void()> arrived)
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_fd < 0 || m_wakeFd < 0)
         return;
+    steadyHeapWatch(&m_heapMark);
     try {
         m_thread = std::thread([this] { run(); });
     } catch (const std::system_error&) {
@@ -40,6 +41,7 @@ SerialReader::~SerialReader()
     wake();
     if (m_thread.joinable())
         m_thread.join();
+    steadyHeapThreadGone(&m_heapMark);
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
 }
@@ -115,6 +117,8 @@ SerialReader::Read SerialReader::readOnce(short revents, bool fromThread)
         lost = true;  // hung up, or EIO, ENODEV, ...
     }
     bool call = false;
+    if (fromThread && n > 0 && !m_heapMark.load(std::memory_order_relaxed))
+        m_heapMark = steadyHeapMarkArena();
     {
         std::lock_guard lock(m_mutex);
         if (n > 0) {

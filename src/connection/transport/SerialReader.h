@@ -9,7 +9,9 @@
 // acknowledge(), so a burst costs one call per pass of the owner's event loop), and once
 // when the line is lost (hung up or a failed read), after the bytes that came before.
 // The owner keeps the descriptor open until the reader is destroyed, which stops and joins
-// the thread. The thread runs a little nicer than its owner's (kNicerBy), so that many
+// the thread. The thread's blocks come from an arena of its own, which it marks, so that the
+// heap's policy can give that arena's free memory back once the reading is over
+// (SteadyHeap.h). The thread runs a little nicer than its owner's (kNicerBy), so that many
 // readers busy at once leave the processor to the owner's event loop first.
 //
 // In direct mode (setDirect) the thread leaves the device alone and the owner reads it on
@@ -17,6 +19,8 @@
 // a stop-and-wait protocol, whose every answer waits on the peer, the hand-over between the
 // threads would add a wake-up to every exchange. `arrived` is not called for those reads.
 #pragma once
+
+#include "platform/SteadyHeap.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -82,5 +86,7 @@ private:
     bool m_lossTaken = false;
     bool m_stop = false;
     bool m_direct = false;
+    // The thread's arena, marked so its free memory can go back (useSteadyHeap).
+    SteadyHeapMark m_heapMark{nullptr};
     std::thread m_thread;
 };

@@ -1,5 +1,6 @@
 #include "terminal/receive/PassBudget.h"
 
+#include "platform/SteadyHeap.h"
 #include "terminal/receive/ReceivePipeline.h"
 
 #include <algorithm>
@@ -14,6 +15,12 @@ PassBudget& PassBudget::shared()
 {
     static PassBudget* budget = new PassBudget(ReceivePipeline::kPassUs);  // lives as long as the process
     return *budget;
+}
+
+void PassBudget::charge(qint64 costUs)
+{
+    m_usedUs += qMax<qint64>(costUs, 0);
+    steadyHeapRead(costUs);
 }
 
 bool PassBudget::waiting(const QObject* reader) const

@@ -8,8 +8,8 @@
 // budget renews as the event loop starts its next pass (its dispatcher's awake signal).
 //
 //   if (PassBudget::shared().free()) read(); else PassBudget::shared().request(this, [this] { read(); });
-//   // every read, in its turn or asked for at once, charges what it cost and took:
-//   PassBudget::shared().charge(costUs, bytes);
+//   // every read, in its turn or asked for at once, charges what it cost:
+//   PassBudget::shared().charge(costUs);
 //
 // GUI thread only.
 #pragma once
@@ -37,14 +37,8 @@ public:
     // meanwhile is passed over.
     void request(QObject* reader, std::function<void()> read);
     bool waiting(const QObject* reader) const;
-    // A read took costUs and `bytes` from its connection.
-    void charge(qint64 costUs, qint64 bytes)
-    {
-        m_usedUs += qMax<qint64>(costUs, 0);
-        m_chargedBytes += qMax<qint64>(bytes, 0);
-    }
-    // All the bytes charged so far.
-    qint64 chargedBytes() const { return m_chargedBytes; }
+    // A read took costUs (told to the heap's policy too: steadyHeapRead).
+    void charge(qint64 costUs);
     // The next pass began.
     void renew() { m_usedUs = 0; }
 
@@ -58,7 +52,6 @@ private:
 
     const qint64 m_budgetUs;
     qint64 m_usedUs = 0;
-    qint64 m_chargedBytes = 0;
     QList<Turn> m_waiting;
     bool m_armed = false;  // a serve is queued for the next pass
     QPointer<QAbstractEventDispatcher> m_dispatcher;  // whose passes renew it

@@ -107,7 +107,6 @@ void ReceivePipeline::intake(const QByteArray& injected)
     }
     QElapsedTimer pass;  // the read and the stages, charged to the pass's budget
     pass.start();
-    qsizetype readBytes = 0;
     if (m_unrun.size() == injected.size() && mayRead) {
         RXDataAvailable = false;
         // Exactly what the connection holds, so that a block it buffered comes out whole (no
@@ -122,7 +121,6 @@ void ReceivePipeline::intake(const QByteArray& injected)
         else if (waiting > 0)
             want = waiting;
         const QByteArray read = m_source.read(want);
-        readBytes = read.size();
         if (m_source.bytesWaiting() > 0) {
             RXDataAvailable = true;
             arrived(-1);
@@ -221,7 +219,7 @@ void ReceivePipeline::intake(const QByteArray& injected)
         m_pieceBytes = qMax(kLeastPiece, qsizetype(qint64(taken) * kPassUs / us));
     else if (us < kPassUs / 2 && taken >= m_pieceBytes)
         m_pieceBytes = qMin(kSliceBytes, 2 * m_pieceBytes);
-    m_budget->charge(us, readBytes);
+    m_budget->charge(us);
 
     // While more is waiting, right after an update, or while other windows wait for their
     // turn to draw, the display catches up later.

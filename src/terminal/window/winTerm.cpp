@@ -23,6 +23,7 @@
 #include "menus/ApplicationMenu.h"
 #include "menus/MainMenuDefinition.h"
 #include "menus/MenuUpdate.h"
+#include "platform/SteadyHeap.h"
 #include "platform/WindowPlacement.h"
 #include "terminal/chartview/TerminalChart.h"
 #include "terminal/control/TerminalWindowFactory.h"
@@ -287,6 +288,7 @@ winTerm::~winTerm()
 {
     m_output->removeStyledPrintPage();
     freeWindowId();
+    steadyHeapReleased();  // what the window held goes back once the program is quiet
 }
 
 TerminalChart& winTerm::chart()

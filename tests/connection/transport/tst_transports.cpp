@@ -11,6 +11,9 @@
 #include "connection/transport/SerialTransport.h"
 #include "connection/transport/TcpClientTransport.h"
 #include "connection/transport/TcpServerTransport.h"
+#include "platform/SteadyHeap.h"
+#include "terminal/receive/PassBudget.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +26,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -98,6 +102,8 @@ private slots:
     void serialReadsOnWhileTheEventLoopIsBusy();
     void serialReaderHandsOutWhatItHoldsInOrder();
     void serialReaderRunsNicerThanItsOwner();
+    void serialReaderGivesItsMemoryBack_data();
+    void serialReaderGivesItsMemoryBack();
     void serialDirectReadsKeepOrderAcrossSwitchesAndReportLoss();
     void tcpClientAndServerCarryBytesAndReportTheLeaving();
     void tcpServerTurnsASecondClientAway();
@@ -314,6 +320,56 @@ void tst_Transports::serialReaderHandsOutWhatItHoldsInOrder()
     ::close(fd);
     QCOMPARE(got.size(), data.size());
     QVERIFY(got == data);
+}
+
+// With the program's heap policy, what a flood left free in the reader's own arena (its
+// blocks, taken in and freed) goes back to the system once the reading is over, while the
+// reader lives and once it is gone.
+void tst_Transports::serialReaderGivesItsMemoryBack_data()
+{
+    QTest::addColumn<bool>("readerGone");
+    QTest::newRow("reading over") << false;
+    QTest::newRow("reader gone") << true;
+}
+
+void tst_Transports::serialReaderGivesItsMemoryBack()
+{
+    QFETCH(bool, readerGone);
+    useSteadyHeap();
+    PtyPair pair(PtyPair::Direct);
+    QVERIFY(pair.isValid());
+    const int fd = ::open(QFile::encodeName(pair.pathA()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    constexpr qint64 kFlood = 24 << 20;
+    auto reader = std::make_unique<SerialReader>(fd, kFlood, [] {});
+    QVERIFY(reader->isRunning());
+    // The reader holds the whole flood, then it is taken in and dropped.
+    std::thread writer([&pair] {
+        const QByteArray chunk = pattern(64 << 10);
+        for (qint64 sent = 0; sent < kFlood;) {
+            const ssize_t n = ::write(pair.masterFd(), chunk.constData(), size_t(std::min<qint64>(chunk.size(), kFlood - sent)));
+            if (n <= 0)
+                return;
+            sent += n;
+        }
+    });
+    const auto held = [&] { return reader->available(); };
+    const bool filled = pumpUntil([&] { return held() == kFlood; }, held);
+    writer.join();
+    QVERIFY(filled);
+    while (reader->available() > 0)
+        reader->take(SerialReader::kBlockBytes);
+    const qint64 resident = TestFiles::residentBytes();
+    if (readerGone)
+        reader.reset();
+    else
+        PassBudget::shared().charge(kSteadyHeapQuietUs);  // the reading, then quiet
+    QVERIFY2(QTest::qWaitFor([&] { return TestFiles::residentBytes() <= resident - kFlood * 2 / 3; }, 60000),
+             qPrintable(QStringLiteral("%1 MiB resident, %2 MiB with the flood's blocks held free")
+                            .arg(TestFiles::residentBytes() >> 20)
+                            .arg(resident >> 20)));
+    reader.reset();
+    ::close(fd);
 }
 
 // The reader's thread yields the processor to the thread that made it (the event loop's).

@@ -1,6 +1,6 @@
 // The receive road of a window with real peers: bytes written by a python peer into a socat
 // pty and by a TCP peer arrive byte-exact in the buffer and in Raw, Plain and Hex capture
-// files; every read of every kind of line charged to the pass budget the windows share; the
+// files; every read of every kind of line, on every road, taken in and counted; the
 // steps of one chunk (count, clear codes, bell, labels, time stamps, triggers, forwarding and
 // its cycles); capture failures (/dev/full, a file that cannot be made);
 // the automatic start from a settings file given on the command line.
@@ -27,7 +27,6 @@
 #include "terminal/control/TerminalControl.h"
 #include "terminal/receive/CaptureFile.h"
 #include "terminal/receive/CircularStringBuffer.h"
-#include "terminal/receive/PassBudget.h"
 #include "terminal/receive/ReceivePipeline.h"
 #include "terminal/settings/CaptureSettings.h"
 #include "terminal/settings/ConnectionSettings.h"
@@ -58,8 +57,8 @@ private slots:
     void ptyCapturesByteExact_data();
     void ptyCapturesByteExact();
     void tcpFloodIsDrainedWhole();
-    void everyReadIsChargedToThePassBudget_data();
-    void everyReadIsChargedToThePassBudget();
+    void everyReadIsTakenIn_data();
+    void everyReadIsTakenIn();
     void aPeersChunkReachesTheConnectionsStages();
     void clearCodesCutTheChunk_data();
     void clearCodesCutTheChunk();
@@ -232,7 +231,7 @@ void tst_ReceiveIntake::tcpFloodIsDrainedWhole()
     QCOMPARE(w->receiveBuffer()->data(), data.right(w->settings<ReceiveSettings>().RXBufferSize));
 }
 
-void tst_ReceiveIntake::everyReadIsChargedToThePassBudget_data()
+void tst_ReceiveIntake::everyReadIsTakenIn_data()
 {
     QTest::addColumn<QStringList>("lines");  // a window on each
     QTest::addColumn<QString>("how");        // how the bytes are read
@@ -249,8 +248,11 @@ void tst_ReceiveIntake::everyReadIsChargedToThePassBudget_data()
 // Windows on real lines, flooded at once (more than a pass's budget takes): every byte any of
 // them reads from its connection, on every road a read takes (the serial reader's hand-over,
 // a TCP client's socket and a server's accepted one; from the event loop in turn, asked for at
-// once, taken in at a close, by a file transfer), is charged to the one budget they share.
-void tst_ReceiveIntake::everyReadIsChargedToThePassBudget()
+// once, taken in at a close, by a file transfer), is taken in and counted. Each goes through
+// the pipeline's intake, which charges the read to the one budget they share
+// (tst_ReceivePipeline::readsShareOneBudgetPerPass), or through a transfer's link, which
+// charges it too (tst_TransportLink::readsAreChargedToThePassBudget).
+void tst_ReceiveIntake::everyReadIsTakenIn()
 {
     QFETCH(QStringList, lines);
     QFETCH(QString, how);
@@ -314,9 +316,6 @@ void tst_ReceiveIntake::everyReadIsChargedToThePassBudget()
     qint64 expected = 0;
     for (const QString& line : lines)
         expected += line == "null" ? 0 : data.size();
-    PassBudget& budget = PassBudget::shared();
-    const qint64 before = budget.chargedBytes();
-    const auto charged = [&] { return budget.chargedBytes() - before; };
     QCOMPARE(counted(), 0);
 
     if (how == "transfer") {
@@ -332,18 +331,17 @@ void tst_ReceiveIntake::everyReadIsChargedToThePassBudget()
         for (const auto& send : sends)
             send();
     }
-    // Until what the windows counted is all that came (and, for the transfer, what it read).
+    // Until what the windows counted is all that came (the transfer's blocks: more).
     const auto done = [&] {
         if (how == "poll")
             for (TerminalControl* w : std::as_const(windows))
                 w->readReceived();
-        return how == "transfer" ? charged() == counted() : counted() == expected;
+        return how == "transfer" ? counted() >= data.size() : counted() == expected;
     };
-    std::pair<qint64, qint64> reached;
-    QVERIFY2(waitOnProgress(done, [&] { return std::make_pair(counted(), charged()); }, kProgressStallMs, &reached),
-             qPrintable(QStringLiteral("%1 bytes counted, %2 charged").arg(reached.first).arg(reached.second)));
+    qint64 reached = 0;
+    QVERIFY2(waitOnProgress(done, counted, kProgressStallMs, &reached),
+             qPrintable(QStringLiteral("%1 bytes counted of %2").arg(reached).arg(expected)));
     QVERIFY(counted() >= data.size() || lines == QStringList{"null"});
-    QCOMPARE(charged(), counted());
 }
 
 // The stages the pipeline hands back to the connection and the send path: the count and

@@ -16,6 +16,7 @@
 #include "terminal/receive/PassBudget.h"
 #include "terminal/receive/ReceivePipeline.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
@@ -355,37 +356,51 @@ void tst_ReceivePipeline::floodIsReadInPieces()
 
 void tst_ReceivePipeline::readsShareOneBudgetPerPass()
 {
-    // Two windows' pipelines and the budget their reads share, renewed at each pass.
+    // Two windows' pipelines and the budget their reads share, renewed at each pass. A read
+    // is charged what it cost, its stages with it: here the first window's capture takes a
+    // pass's budget.
     PassBudget budget(ReceivePipeline::kPassUs);
     Rig a;
     Rig b;
     a.pipeline.setPassBudget(budget);
     b.pipeline.setPassBudget(budget);
+    a.ports.duringCapture = [] {
+        QElapsedTimer held;
+        held.start();
+        while (held.nsecsElapsed() < ReceivePipeline::kPassUs * 1000) {
+        }
+    };
     a.ports.pending = "first window";
     b.ports.pending = "second window";
     a.pipeline.dataReceived(a.ports.pending.size(), false);
     b.pipeline.dataReceived(b.ports.pending.size(), false);
     QCoreApplication::processEvents();
     QVERIFY(budget.free());
-    // The first window's read charged what it took; once this pass's budget is taken, the
-    // second's tick reads in a later pass.
+    // The first window's read from the event loop took this pass's budget; the second's tick
+    // then reads in a later pass.
     a.pipeline.readInTurn();
     QCOMPARE(a.held(), QByteArray("first window"));
-    QCOMPARE(budget.chargedBytes(), qint64(12));
-    budget.charge(ReceivePipeline::kPassUs, 0);
+    QVERIFY(budget.spent());
     b.pipeline.readInTurn();
     QCOMPARE(b.ports.pending, QByteArray("second window"));
     QVERIFY(b.pipeline.readQueued());
     QVERIFY(!budget.free());
+    QVERIFY(QTest::qWaitFor([&] { return !b.pipeline.readQueued(); }, 60000));  // one pass of the event loop
+    QCOMPARE(b.held(), QByteArray("second window"));
+
     // A read asked for at once (a script's Poll) does not wait, and is charged too.
+    budget.renew();  // a pass begins
     a.ports.pending = "more";
     a.pipeline.dataReceived(a.ports.pending.size(), false);
     a.pipeline.intake();
     QCOMPARE(a.held(), QByteArray("first windowmore"));
-    QCOMPARE(budget.chargedBytes(), qint64(16));
-    QVERIFY(QTest::qWaitFor([&] { return !b.pipeline.readQueued(); }, 60000));  // one pass of the event loop
-    QCOMPARE(b.held(), QByteArray("second window"));
-    QCOMPARE(budget.chargedBytes(), qint64(29));
+    QVERIFY(budget.spent());
+    b.ports.pending = " again";
+    b.pipeline.dataReceived(b.ports.pending.size(), false);
+    b.pipeline.readInTurn();
+    QVERIFY(b.pipeline.readQueued());
+    QVERIFY(QTest::qWaitFor([&] { return !b.pipeline.readQueued(); }, 60000));
+    QCOMPARE(b.held(), QByteArray("second window again"));
 }
 
 void tst_ReceivePipeline::floodedWindowsReadInTurn()
@@ -403,7 +418,7 @@ void tst_ReceivePipeline::floodedWindowsReadInTurn()
         r.ports.pending = QByteArray(7 * ReceivePipeline::kFirstPiece, char('a' + i));
         r.ports.duringCapture = [&budget, &order, i] {
             order += QChar('a' + i);
-            budget.charge(ReceivePipeline::kPassUs, 0);
+            budget.charge(ReceivePipeline::kPassUs);
         };
     }
     for (Rig& r : rigs)

@@ -1,5 +1,7 @@
 // Closing a terminal window: the close check (refusals, questions, silent closing while a
-// script acts on the window) and the order of the Close work.
+// script acts on the window), the order of the Close work, and the free memory going back
+// to the system once the window is gone.
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "TestTerminal.h"
 #include "ui/WindowRegistry.h"
@@ -12,10 +14,14 @@
 #include "terminal/settings/FrameSettings.h"
 #include "terminal/transmit/TransmitThread.h"
 #include "terminal/transmit/TransmitState.h"
+#include "platform/SteadyHeap.h"
 
 #include <QCloseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -48,6 +54,7 @@ private slots:
     void unsavedSettingsAsk_data();
     void unsavedSettingsAsk();
     void scriptClosesWithoutQuestions();
+    void freeMemoryGoesBackOnceTheWindowIsGone();
 
 private:
     TerminalControl* m_t = nullptr;
@@ -217,6 +224,31 @@ void tst_winTermClose::scriptClosesWithoutQuestions()
     QVERIFY(w->closeWindow(false));
     QTRY_VERIFY(m_window.isNull());
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
+}
+
+// The program's heap keeps what its blocks gave back while it reads (useSteadyHeap); a window
+// that goes, with all it held, has that go back to the system once the program is quiet.
+void tst_winTermClose::freeMemoryGoesBackOnceTheWindowIsGone()
+{
+    useSteadyHeap();
+    constexpr qint64 kHeld = 24 << 20;
+    constexpr size_t kBlock = 64 << 10;
+    {
+        std::vector<char*> blocks;  // what a flood into the window left free in the heap
+        for (qint64 made = 0; made < kHeld; made += qint64(kBlock)) {
+            blocks.push_back(static_cast<char*>(std::malloc(kBlock)));
+            std::memset(blocks.back(), 1, kBlock);
+        }
+        for (char* b : blocks)
+            std::free(b);
+    }
+    const qint64 held = TestFiles::residentBytes();
+    QVERIFY(m_t->closeWindow(false));
+    QTRY_VERIFY(m_window.isNull());
+    QVERIFY2(QTest::qWaitFor([&] { return TestFiles::residentBytes() <= held - kHeld * 2 / 3; }, 60000),
+             qPrintable(QStringLiteral("%1 MiB resident, %2 MiB before the close")
+                            .arg(TestFiles::residentBytes() >> 20)
+                            .arg(held >> 20)));
 }
 
 QUILLMAR_TEST_MAIN(tst_winTermClose)
