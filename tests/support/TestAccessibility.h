@@ -1,7 +1,7 @@
 // TestAccessibility: accessibility on in the test's own process, as while a screen reader
-// listens (widgets tell their changes only then), on any platform, offscreen too. The events
-// told go to the update handler the test installs (QAccessible::installUpdateHandler), in
-// place of a platform's bridge. Off again when the object goes.
+// listens (widgets tell their changes only then), on any platform, offscreen too. A test
+// hears the events told where the platform's bridge would with AccessibleFocus::tellTo (past
+// the application's own filters). Off again when the object goes.
 //
 //   TestAccessibility on;
 //   QVERIFY(on.isOn());
