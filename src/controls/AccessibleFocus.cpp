@@ -103,15 +103,7 @@ private:
         if (event->type() == QAccessible::Focus)
             if (auto* view = qobject_cast<QAbstractItemView*>(event->object()); view && !view->hasFocus())
                 return;
-        if (s_listener) {
-            s_listener(event);
-            return;
-        }
-        // Qt's way on to the bridge (which runs a table's model change again: the item views'
-        // interfaces take it twice alike), and back to the handler over this one, if any.
-        const QAccessible::UpdateHandler top = QAccessible::installUpdateHandler(nullptr);
-        QAccessible::updateAccessibility(event);
-        QAccessible::installUpdateHandler(top);
+        AccessibleFocus::passOn(event, s_listener);
     }
 
     static inline QAccessible::UpdateHandler s_listener = nullptr;
@@ -138,6 +130,19 @@ void install()
 void tellTo(QAccessible::UpdateHandler listener)
 {
     FocusFilter::tellTo(listener);
+}
+
+void passOn(QAccessibleEvent* event, QAccessible::UpdateHandler next)
+{
+    if (next) {
+        next(event);
+        return;
+    }
+    // Qt's way on to the bridge (which runs a table's model change again: the item views'
+    // interfaces take it twice alike), and back to the handler on top.
+    const QAccessible::UpdateHandler top = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(top);
 }
 
 }  // namespace AccessibleFocus

@@ -18,5 +18,8 @@ void install();
 // The events told go through the application's filters and then to `listener` in place of
 // the platform's bridge (null: the bridge again).
 void tellTo(QAccessible::UpdateHandler listener);
+// For an update handler over others: the event on to `next`, the one it was installed over,
+// else to the platform's bridge, the handler on top left in place.
+void passOn(QAccessibleEvent* event, QAccessible::UpdateHandler next);
 
 }  // namespace AccessibleFocus

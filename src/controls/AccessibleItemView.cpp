@@ -1,6 +1,7 @@
 #include "controls/AccessibleItemView.h"
 
 #include "controls/AccessibleCells.h"
+#include "controls/AccessibleFocus.h"
 #include "controls/AccessibleRole.h"
 
 #include <QApplication>
@@ -369,17 +370,7 @@ private:
     static void filter(QAccessibleEvent* event)
     {
         if (event->type() != QAccessible::Focus)
-            forward(event);
-    }
-    static void forward(QAccessibleEvent* event)
-    {
-        if (s_previous) {
-            s_previous(event);
-            return;
-        }
-        const QAccessible::UpdateHandler top = QAccessible::installUpdateHandler(nullptr);
-        QAccessible::updateAccessibility(event);
-        QAccessible::installUpdateHandler(top);
+            AccessibleFocus::passOn(event, s_previous);
     }
     static void release()
     {

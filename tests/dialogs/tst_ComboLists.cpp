@@ -11,7 +11,6 @@
 #include "EveryWindow.h"
 #include "TestAccessibility.h"
 #include "TestEvents.h"
-#include "controls/AccessibleFocus.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -225,14 +224,12 @@ private:
 
 void tst_ComboLists::initTestCase()
 {
-    m_accessibility = std::make_unique<TestAccessibility>();
+    m_accessibility = std::make_unique<TestAccessibility>(&record);
     QVERIFY(m_accessibility->isOn());
-    AccessibleFocus::tellTo(&record);
 }
 
 void tst_ComboLists::cleanupTestCase()
 {
-    AccessibleFocus::tellTo(nullptr);
     m_accessibility.reset();
 }
 

@@ -9,7 +9,6 @@
 #include "TestAccessibility.h"
 #include "TestEvents.h"
 #include "TestWidgets.h"
-#include "controls/AccessibleFocus.h"
 #include "controls/NewBevelButton.h"
 #include "controls/ResourceNames.h"
 #include "terminal/frame/TerminalCommands.h"
@@ -294,14 +293,12 @@ void tst_FocusRound::initTestCase()
 {
     // As while a screen reader listens: the widgets tell their changes, and the test hears
     // what the platform's bridge would.
-    m_accessibility = std::make_unique<TestAccessibility>();
+    m_accessibility = std::make_unique<TestAccessibility>(&recordFocus);
     QVERIFY(m_accessibility->isOn());
-    AccessibleFocus::tellTo(&recordFocus);
 }
 
 void tst_FocusRound::cleanupTestCase()
 {
-    AccessibleFocus::tellTo(nullptr);
     m_accessibility.reset();
 }
 
