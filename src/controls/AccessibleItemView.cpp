@@ -396,7 +396,9 @@ private:
 
 bool FocusTeller::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && event->type() == QEvent::FocusIn && QAccessible::isActive())
+    // A dialog shown sends its focus widget a focus-in of its own before the window has the
+    // keyboard: no focus change, and the focus told then would be the window's below.
+    if (watched == m_view && event->type() == QEvent::FocusIn && QAccessible::isActive() && m_view->hasFocus())
         FocusGate::hold();
     return QObject::eventFilter(watched, event);
 }

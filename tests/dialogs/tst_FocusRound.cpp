@@ -122,9 +122,10 @@ QString nameProblem(QWidget* w, QAccessibleInterface* node)
     return {};
 }
 
-// As the window opened (what was told since the last window): one focus event for a node of
-// the window, the one that has the focus.
-QStringList openingProblems(QWidget* window)
+// As the window opened: one focus event for a node of the window, the one that has the focus.
+// `alone`: what was told since is the window's opening alone, and nothing else was told
+// either (else what the window before told in leaving is passed by).
+QStringList openingProblems(QWidget* window, bool alone)
 {
     drainEventLoop();
     QList<QAccessibleInterface*> focused;
@@ -132,7 +133,7 @@ QStringList openingProblems(QWidget* window)
     QStringList told;
     QList<QAccessible::Id> ids;
     for (int i = 0; i < g_told.size(); ++i)
-        if (QAccessibleInterface* node = QAccessible::accessibleInterface(g_told.at(i)); isIn(node, window)) {
+        if (alone || isIn(QAccessible::accessibleInterface(g_told.at(i)), window)) {
             told << g_toldNames.at(i);
             ids << g_told.at(i);
         }
@@ -282,7 +283,8 @@ private slots:
 
 private:
     QStringList roundTerminal();
-    QStringList roundShown(QWidget* window, QListWidget* pages);
+    // `first`: the first window the row opens, over the terminal.
+    QStringList roundShown(QWidget* window, QListWidget* pages, bool first);
 
     QPointer<QWidget> m_w;
     QSet<QString> m_rounded;  // the window classes gone round, over the rows
@@ -304,8 +306,8 @@ void tst_FocusRound::cleanupTestCase()
 
 void tst_FocusRound::init()
 {
-    m_w = TableDialogs::makeTerminal();
     forgetTold();
+    m_w = TableDialogs::makeTerminal();
 }
 
 void tst_FocusRound::cleanup()
@@ -313,10 +315,10 @@ void tst_FocusRound::cleanup()
     QVERIFY(TableDialogs::closeAll(m_w));
 }
 
-QStringList tst_FocusRound::roundShown(QWidget* window, QListWidget* pages)
+QStringList tst_FocusRound::roundShown(QWidget* window, QListWidget* pages, bool first)
 {
     m_rounded.insert(QString::fromLatin1(window->metaObject()->className()));
-    QStringList problems = openingProblems(window);
+    QStringList problems = openingProblems(window, first);
     if (!pages)
         return problems << roundProblems(window, window->objectName());
     return problems << TableDialogs::eachPage(window, pages, [window, pages](const QString& what) {
@@ -329,7 +331,7 @@ QStringList tst_FocusRound::roundShown(QWidget* window, QListWidget* pages)
 QStringList tst_FocusRound::roundTerminal()
 {
     m_rounded.insert(QString::fromLatin1(m_w->metaObject()->className()));
-    QStringList problems = openingProblems(m_w);
+    QStringList problems = openingProblems(m_w, false);
     // Both plain views (as the settings choose one), the hex list and the chart.
     TerminalControl* t = TerminalControl::of(m_w);
     ViewSettings& settings = t->settings<ViewSettings>();
@@ -360,8 +362,15 @@ void tst_FocusRound::oneFocusAtEachStop()
     if (which == QLatin1String("terminal"))
         TestTerminal::commands(TerminalControl::of(m_w)).showToolbar(true);
     QStringList problems;
+    // The terminal opens in init(), and what it told since is its opening; a window over it
+    // opens alone.
+    if (which != QLatin1String("terminal")) {
+        drainEventLoop();
+        forgetTold();
+    }
+    bool first = true;
     if (!EveryWindow::visit(m_w, which, [&](QWidget* w, QListWidget* pages) {
-            problems << (w == m_w ? roundTerminal() : roundShown(w, pages));
+            problems << (w == m_w ? roundTerminal() : roundShown(w, pages, std::exchange(first, false)));
             forgetTold();
         }))
         problems << which + QStringLiteral(": a window did not open");
