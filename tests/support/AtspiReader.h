@@ -36,6 +36,7 @@ enum Role : uint {
     RoleListItem = 32,
     RoleMenu = 33,
     RoleMenuBar = 34,
+    RoleMenuItem = 35,
     RolePopupMenu = 41,
     RolePushButton = 43,
     RoleRadioButton = 44,
