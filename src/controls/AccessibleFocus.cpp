@@ -3,6 +3,7 @@
 #include "controls/AccessibleItemView.h"
 #include "controls/AccessibleRole.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -61,8 +62,8 @@ QAccessibleInterface* proxiedFocusAccessible(const QString& className, QObject* 
     return nullptr;
 }
 
-// As a widget is polished, before its first show: each list and tree view is read through
-// AccessibleItemView, a mirror field through its own interface.
+// As a widget is polished, before its first show: each list and tree view tells its focus
+// once when it comes (AccessibleItemView), a mirror field is read through its own interface.
 class PolishWatcher : public QObject {
 public:
     using QObject::QObject;
@@ -81,6 +82,34 @@ protected:
     }
 };
 
+// Qt tells a list or tree view's current row focused at each change of it, also where the
+// view does not have the keyboard (a dialog choosing its page before it shows, a combo box
+// preparing its pop-up): those go no further. The rest go on to the listener, else to the
+// platform's bridge.
+class FocusFilter {
+public:
+    static void install()
+    {
+        if (s_installed)
+            return;
+        s_installed = true;
+        s_listener = QAccessible::installUpdateHandler(&FocusFilter::handle);
+    }
+    static void tellTo(QAccessible::UpdateHandler listener) { s_listener = listener; }
+
+private:
+    static void handle(QAccessibleEvent* event)
+    {
+        if (event->type() == QAccessible::Focus)
+            if (auto* view = qobject_cast<QAbstractItemView*>(event->object()); view && !view->hasFocus())
+                return;
+        AccessibleFocus::passOn(event, s_listener);
+    }
+
+    static inline QAccessible::UpdateHandler s_listener = nullptr;
+    static inline bool s_installed = false;
+};
+
 }  // namespace
 
 namespace AccessibleFocus {
@@ -89,11 +118,31 @@ void install()
 {
     // Before any window, so that it is asked for each of them.
     AccessibleRole::takeOver(nullptr, proxiedFocusAccessible);
+    AccessibleItemView::install();
+    FocusFilter::install();
     static QPointer<PolishWatcher> watcher;  // goes with its application
     if (qApp && !watcher) {
         watcher = new PolishWatcher(qApp);
         qApp->installEventFilter(watcher);
     }
+}
+
+void tellTo(QAccessible::UpdateHandler listener)
+{
+    FocusFilter::tellTo(listener);
+}
+
+void passOn(QAccessibleEvent* event, QAccessible::UpdateHandler next)
+{
+    if (next) {
+        next(event);
+        return;
+    }
+    // Qt's way on to the bridge (which runs a table's model change again: the item views'
+    // interfaces take it twice alike), and back to the handler on top.
+    const QAccessible::UpdateHandler top = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(top);
 }
 
 }  // namespace AccessibleFocus

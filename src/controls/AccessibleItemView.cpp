@@ -1,9 +1,11 @@
 #include "controls/AccessibleItemView.h"
 
 #include "controls/AccessibleCells.h"
+#include "controls/AccessibleFocus.h"
 #include "controls/AccessibleRole.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QPointer>
 #include <QHeaderView>
@@ -14,8 +16,8 @@ namespace {
 
 const QString kMark = QStringLiteral("qm_accessible_item_view");
 
-// Marks a view given one (a child of it, found by the factory) and has the focus told once
-// when it comes to the view (FocusGate).
+// Has the focus told once when it comes to the view (FocusGate); a child of the view, which
+// marks it as given.
 class FocusTeller : public QObject {
 public:
     explicit FocusTeller(QAbstractItemView* view) : QObject(view), m_view(view)
@@ -34,6 +36,14 @@ private:
 bool isGiven(const QObject* view)
 {
     return view && view->findChild<FocusTeller*>(kMark, Qt::FindDirectChildrenOnly);
+}
+
+// The combo box whose pop-up list the view is (in a frame of the combo box's own), if any.
+QComboBox* comboOf(const QAbstractItemView* view)
+{
+    const QWidget* frame = view ? view->parentWidget() : nullptr;
+    auto* combo = qobject_cast<QComboBox*>(frame ? frame->parentWidget() : nullptr);
+    return combo && combo->view() == view ? combo : nullptr;
 }
 
 // Where the rows are: under the view's root, one column of a list, every column of a tree,
@@ -62,6 +72,16 @@ struct Shape {
     }
     // The child number of a cell (row -1: a heading).
     int childOf(int row, int column) const { return row < 0 ? column : headings() + row * columns() + column; }
+    // A combo box's closed list has its current row selected (the view's own selection is
+    // the last one shown, or none before the first).
+    bool isSelected(const QModelIndex& i) const
+    {
+        if (!i.isValid())
+            return false;
+        if (const QComboBox* combo = comboOf(view); combo && !view->isVisible())
+            return i.row() == combo->currentIndex() && i.parent() == view->rootIndex();
+        return view->selectionModel() && view->selectionModel()->isSelected(i);
+    }
     // The cell of the view's current index, row -1 when there is none under the root.
     std::pair<int, int> current() const
     {
@@ -71,6 +91,19 @@ struct Shape {
         return {i.row(), tree() ? i.column() : 0};
     }
 };
+
+// A row of a combo box's list selected by a reader is the combo box's choice, as the arrow
+// keys make it (open, the list's current row too).
+bool choose(QAbstractItemView* view, const QModelIndex& row)
+{
+    QComboBox* combo = comboOf(view);
+    if (!combo || !row.isValid() || !(row.flags() & Qt::ItemIsEnabled) || !combo->isEnabled())
+        return false;
+    combo->setCurrentIndex(row.row());
+    if (view->isVisible())
+        view->setCurrentIndex(row);
+    return true;
+}
 
 // A cell, or a column's heading (row -1).
 class ItemCell : public AccessibleCells::Cell, public QAccessibleActionInterface {
@@ -156,10 +189,7 @@ public:
     }
 
     // ---- the cell in its table ----
-    bool isSelected() const override
-    {
-        return isValid() && m_row >= 0 && m_view->selectionModel() && m_view->selectionModel()->isSelected(index());
-    }
+    bool isSelected() const override { return isValid() && m_row >= 0 && shape().isSelected(index()); }
     QList<QAccessibleInterface*> columnHeaderCells() const override
     {
         QAccessibleInterface* t = table();
@@ -179,6 +209,10 @@ public:
     {
         if (name != toggleAction() || actionNames().isEmpty())
             return;
+        if (comboOf(m_view)) {
+            choose(m_view, index());
+            return;
+        }
         QItemSelectionModel* selection = m_view->selectionModel();
         const QItemSelectionModel::SelectionFlags rows = m_view->selectionBehavior() == QAbstractItemView::SelectRows
                                                              ? QItemSelectionModel::Rows
@@ -204,6 +238,13 @@ public:
     {
     }
 
+    // A combo box's list is its child (its frame is a window of its own).
+    QAccessibleInterface* parent() const override
+    {
+        if (QComboBox* combo = comboOf(view()))
+            return QAccessible::queryAccessibleInterface(combo);
+        return QAccessibleWidget::parent();
+    }
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
@@ -293,16 +334,14 @@ protected:
 
 private:
     Shape shape() const { return {view()}; }
-    bool isSelected(int row, int column) const
-    {
-        const QModelIndex i = shape().index(row, column);
-        return i.isValid() && view()->selectionModel() && view()->selectionModel()->isSelected(i);
-    }
+    bool isSelected(int row, int column) const { return shape().isSelected(shape().index(row, column)); }
     bool select(int row, bool on)
     {
         const QModelIndex i = shape().index(row, 0);
         if (!i.isValid() || !view()->selectionModel() || view()->selectionMode() == QAbstractItemView::NoSelection)
             return false;
+        if (comboOf(view()))
+            return on && choose(view(), i);
         QItemSelectionModel::SelectionFlags how = on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
         if (on && view()->selectionMode() == QAbstractItemView::SingleSelection)
             how = QItemSelectionModel::ClearAndSelect;
@@ -331,17 +370,7 @@ private:
     static void filter(QAccessibleEvent* event)
     {
         if (event->type() != QAccessible::Focus)
-            forward(event);
-    }
-    static void forward(QAccessibleEvent* event)
-    {
-        if (s_previous) {
-            s_previous(event);
-            return;
-        }
-        QAccessible::installUpdateHandler(nullptr);
-        QAccessible::updateAccessibility(event);
-        QAccessible::installUpdateHandler(&FocusGate::filter);
+            AccessibleFocus::passOn(event, s_previous);
     }
     static void release()
     {
@@ -367,15 +396,24 @@ private:
 
 bool FocusTeller::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && event->type() == QEvent::FocusIn && QAccessible::isActive())
+    // A dialog shown sends its focus widget a focus-in of its own before the window has the
+    // keyboard: no focus change, and the focus told then would be the window's below.
+    if (watched == m_view && event->type() == QEvent::FocusIn && QAccessible::isActive() && m_view->hasFocus())
         FocusGate::hold();
     return QObject::eventFilter(watched, event);
 }
 
+bool isListOrTree(const QObject* object)
+{
+    return qobject_cast<const QListView*>(object) || qobject_cast<const QTreeView*>(object);
+}
+
+// Every list and tree from its first interface on: a reader keeps the node it was given (a
+// combo box makes its list when first asked for its children).
 QAccessibleInterface* itemViewAccessible(const QString&, QObject* object)
 {
-    if (auto* view = qobject_cast<QAbstractItemView*>(object); view && isGiven(view))
-        return new ItemList(view);
+    if (isListOrTree(object))
+        return new ItemList(static_cast<QAbstractItemView*>(object));
     return nullptr;
 }
 
@@ -383,12 +421,20 @@ QAccessibleInterface* itemViewAccessible(const QString&, QObject* object)
 
 namespace AccessibleItemView {
 
+void install()
+{
+    AccessibleRole::takeOver(nullptr, itemViewAccessible);
+}
+
 void give(QAbstractItemView* view)
 {
-    if ((!qobject_cast<QListView*>(view) && !qobject_cast<QTreeView*>(view)) || isGiven(view))
+    if (!isListOrTree(view) || isGiven(view))
         return;
+    install();
     new FocusTeller(view);
-    AccessibleRole::takeOver(view, itemViewAccessible);
+    // One that Qt made before the factory was there goes.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(view); made && !dynamic_cast<ItemList*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 }  // namespace AccessibleItemView

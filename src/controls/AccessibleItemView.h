@@ -6,14 +6,18 @@
 // focused (Qt's cells say so wherever the focus is), and then the view itself is not: one
 // node has the focus. When the focus comes to the view, one focus event tells the current
 // cell (the view when it has none), whatever Qt tells on the way.
+// A combo box's pop-up list is the combo box's child, open or closed; closed, its selected
+// row is the combo box's current one, and a row selected by a reader becomes the choice.
 //
-//   AccessibleItemView::give(list);
+//   AccessibleItemView::install();   // every list and tree view from its first interface on
+//   AccessibleItemView::give(list);  // and its focus told once when it comes
 #pragma once
 
 class QAbstractItemView;
 
 namespace AccessibleItemView {
 
+void install();
 // For a QListView or QTreeView (and their subclasses); others are left as they are.
 void give(QAbstractItemView* view);
 

@@ -1,39 +1,26 @@
-// Tab round every window the program opens, as a screen reader follows it: at each stop one
-// node alone of those shown reports the focus, and one focus event told that node. Where Tab
-// enters a set of radio buttons it stops at the chosen one, and a control that shows a text
-// (a button's caption, a link's picture) is named by it. The windows are the top-level window
-// classes the sources define (one without a row here fails), every page of those with pages,
-// the terminal in each of its views, and message boxes.
+// Tab round every window the program opens, as a screen reader follows it: as the window opens
+// and at each stop one node alone of those shown reports the focus, and one focus event told
+// that node. Where Tab enters a set of radio buttons it stops at the chosen one, and a control
+// that shows a text (a button's caption, a link's picture) is named by it. The windows are the
+// top-level window classes the sources define (EveryWindow; one not visited fails), every page
+// of those with pages, the terminal in each of its views, and message boxes.
 #include "TestMain.h"
-#include "TableDialogs.h"
+#include "EveryWindow.h"
 #include "TestAccessibility.h"
 #include "TestEvents.h"
 #include "TestWidgets.h"
 #include "controls/NewBevelButton.h"
 #include "controls/ResourceNames.h"
 #include "terminal/frame/TerminalCommands.h"
-#include "dialogs/WinMacros.h"
-#include "dialogs/WinSendProgress.h"
-#include "dialogs/winSendString.h"
-#include "filetransfer/WinFileXferProgress.h"
-#include "platform/Prompter.h"
 #include "terminal/settings/ViewSettings.h"
-#include "terminal/transmit/SendProgress.h"
-#include "ui/debug.h"
-#include "windows/AboutWindow.h"
-#include "windows/winErr.h"
-#include "windows/winHelp.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QButtonGroup>
-#include <QDir>
-#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -62,6 +49,21 @@ void recordFocus(QAccessibleEvent* event)
     QAccessibleInterface* node = event->accessibleInterface();
     g_told << (node ? QAccessible::uniqueId(node) : 0);
     g_toldNames << describe(node);
+}
+
+void forgetTold()
+{
+    g_told.clear();
+    g_toldNames.clear();
+}
+
+// The node lies in the window's tree, as a reader walks up from it.
+bool isIn(QAccessibleInterface* node, const QWidget* window)
+{
+    for (int depth = 0; node && depth < 64; ++depth, node = node->parent())
+        if (node->object() == window)
+            return true;
+    return false;
 }
 
 void collectFocused(QAccessibleInterface* node, QList<QAccessibleInterface*>& found, int depth = 0)
@@ -117,6 +119,29 @@ QString nameProblem(QWidget* w, QAccessibleInterface* node)
         return QStringLiteral("a link whose shown text is not known here: ") + describe(node);
     if (!shown.isEmpty() && !name.contains(shown, Qt::CaseInsensitive))
         return QStringLiteral("shows \"%1\" but is named \"%2\"").arg(shown, name);
+    return {};
+}
+
+// As the window opened: one focus event for a node of the window, the one that has the focus.
+// `alone`: what was told since is the window's opening alone, and nothing else was told
+// either (else what the window before told in leaving is passed by).
+QStringList openingProblems(QWidget* window, bool alone)
+{
+    drainEventLoop();
+    QList<QAccessibleInterface*> focused;
+    collectFocused(QAccessible::queryAccessibleInterface(window), focused);
+    QStringList told;
+    QList<QAccessible::Id> ids;
+    for (int i = 0; i < g_told.size(); ++i)
+        if (alone || isIn(QAccessible::accessibleInterface(g_told.at(i)), window)) {
+            told << g_toldNames.at(i);
+            ids << g_told.at(i);
+        }
+    const QString where = window->objectName() + QStringLiteral(" as it opens");
+    if (focused.size() != 1)
+        return {QStringLiteral("%1: %2 nodes focused").arg(where).arg(focused.size())};
+    if (ids.size() != 1 || ids.first() != QAccessible::uniqueId(focused.first()))
+        return {QStringLiteral("%1: focus on %2, told: %3").arg(where, describe(focused.first()), told.join(QStringLiteral(", ")))};
     return {};
 }
 
@@ -243,62 +268,6 @@ QStringList roundOnce(QWidget* window, const QString& where)
     return problems << where + QStringLiteral(": Tab never comes back");
 }
 
-// The top-level window classes the sources define: those made from a Qt window class, or
-// from a plain widget made as a window, and the classes made from those, less the bases of
-// others; and Qt's message boxes and choosers that the sources make.
-QSet<QString> windowClassesInSources()
-{
-    // The build folder (the program's, else the one above the tests') names its sources.
-    const QString binary = qEnvironmentVariable("QUILLMAR_BINARY");
-    const QString build = binary.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..")
-                                           : QFileInfo(binary).absolutePath();
-    QString home;
-    QFile cache(build + QStringLiteral("/CMakeCache.txt"));
-    if (cache.open(QIODevice::ReadOnly))
-        for (const QByteArray& line : cache.readAll().split('\n'))
-            if (line.startsWith("CMAKE_HOME_DIRECTORY:INTERNAL="))
-                home = QString::fromLocal8Bit(line.mid(line.indexOf('=') + 1)).trimmed();
-    const QDir src(home + QStringLiteral("/src"));
-    static const QRegularExpression derives(QStringLiteral(R"(class\s+(\w+)\s*(?:final\s*)?:\s*public\s+(\w+))"));
-    static const QRegularExpression madeAsWindow(
-        QStringLiteral(R"((\w+)::\1\([^)]*\)\s*:\s*QWidget\([^)]*Qt::(?:Window|Tool|Dialog)\b)"));
-    static const QRegularExpression qtDialog(
-        QStringLiteral(R"(\b(QMessageBox|QFileDialog|QColorDialog|QFontDialog)(?:\s*\(|::get))"));
-    QHash<QString, QString> baseOf;
-    QSet<QString> windows{QStringLiteral("QDialog"), QStringLiteral("QMainWindow"), QStringLiteral("QMessageBox")};
-    QSet<QString> found;
-    QDirIterator it(src.absolutePath(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(f.readAll());
-        for (auto m = derives.globalMatch(text); m.hasNext();) {
-            const auto match = m.next();
-            baseOf.insert(match.captured(1), match.captured(2));
-        }
-        for (auto m = madeAsWindow.globalMatch(text); m.hasNext();)
-            windows.insert(m.next().captured(1));
-        for (auto m = qtDialog.globalMatch(text); m.hasNext();)
-            found.insert(m.next().captured(1));
-    }
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (auto b = baseOf.cbegin(); b != baseOf.cend(); ++b)
-            if (windows.contains(b.value()) && !windows.contains(b.key())) {
-                windows.insert(b.key());
-                grew = true;
-            }
-    }
-    QSet<QString> bases(baseOf.cbegin(), baseOf.cend());
-    for (const QString& w : std::as_const(windows))
-        if (!bases.contains(w) && w != QLatin1String("QDialog") && w != QLatin1String("QMainWindow")
-            && w != QLatin1String("QMessageBox"))
-            found.insert(w);
-    return found;
-}
-
 }  // namespace
 
 class tst_FocusRound : public QObject {
@@ -313,188 +282,109 @@ private slots:
     void everyWindowClassIsRounded();
 
 private:
-    // Shows the window of the row, active; null when it did not open.
-    QStringList roundWindow(const QString& which);
-    QStringList roundShown(QWidget* window, QListWidget* pages);
+    QStringList roundTerminal();
+    // `first`: the first window the row opens, over the terminal.
+    QStringList roundShown(QWidget* window, QListWidget* pages, bool first);
 
     QPointer<QWidget> m_w;
     QSet<QString> m_rounded;  // the window classes gone round, over the rows
     std::unique_ptr<TestAccessibility> m_accessibility;
-    QAccessible::UpdateHandler m_previous = nullptr;
 };
 
 void tst_FocusRound::initTestCase()
 {
-    // As while a screen reader listens: the widgets tell their changes.
-    m_accessibility = std::make_unique<TestAccessibility>();
+    // As while a screen reader listens: the widgets tell their changes, and the test hears
+    // what the platform's bridge would.
+    m_accessibility = std::make_unique<TestAccessibility>(&recordFocus);
     QVERIFY(m_accessibility->isOn());
-    m_previous = QAccessible::installUpdateHandler(&recordFocus);
 }
 
 void tst_FocusRound::cleanupTestCase()
 {
-    QAccessible::installUpdateHandler(m_previous);
     m_accessibility.reset();
 }
 
 void tst_FocusRound::init()
 {
+    forgetTold();
     m_w = TableDialogs::makeTerminal();
 }
 
 void tst_FocusRound::cleanup()
 {
-    delete winHelp::current();
-    delete AboutWindow::current();
     QVERIFY(TableDialogs::closeAll(m_w));
 }
 
-QStringList tst_FocusRound::roundShown(QWidget* window, QListWidget* pages)
+QStringList tst_FocusRound::roundShown(QWidget* window, QListWidget* pages, bool first)
 {
     m_rounded.insert(QString::fromLatin1(window->metaObject()->className()));
+    QStringList problems = openingProblems(window, first);
     if (!pages)
-        return roundProblems(window, window->objectName());
-    return TableDialogs::eachPage(window, pages, [window, pages](const QString& what) {
+        return problems << roundProblems(window, window->objectName());
+    return problems << TableDialogs::eachPage(window, pages, [window, pages](const QString& what) {
         pages->setFocus(Qt::TabFocusReason);
         drainEventLoop();
         return roundProblems(window, what);
     });
 }
 
+QStringList tst_FocusRound::roundTerminal()
+{
+    m_rounded.insert(QString::fromLatin1(m_w->metaObject()->className()));
+    QStringList problems = openingProblems(m_w, false);
+    // Both plain views (as the settings choose one), the hex list and the chart.
+    TerminalControl* t = TerminalControl::of(m_w);
+    ViewSettings& settings = t->settings<ViewSettings>();
+    for (const auto& [view, wrap] : {std::pair{0, true}, {0, false}, {1, true}, {2, true}}) {
+        settings.WrapPlainText = wrap;
+        TestTerminal::views(t).switchViewerMode(view);
+        QWidget* shownView = TestTerminal::views(t).shownView();
+        if (!shownView || shownView->focusPolicy() == Qt::NoFocus)
+            shownView = TestTerminal::inputLine(t);
+        shownView->setFocus(Qt::OtherFocusReason);
+        drainEventLoop();
+        problems << roundProblems(m_w, m_w->objectName());
+    }
+    settings.WrapPlainText = true;
+    return problems;
+}
+
 void tst_FocusRound::oneFocusAtEachStop_data()
 {
     QTest::addColumn<QString>("which");
-    for (const char* row : {"terminal", "table dialogs", "Send String", "Macros", "Send Progress", "Transfer Progress",
-                            "Help", "About", "Error Report", "Debug", "message box", "message box, selectable",
-                            "file chooser", "colour chooser", "font chooser"})
-        QTest::newRow(row) << QString::fromLatin1(row);
+    for (const QString& kind : EveryWindow::kinds())
+        QTest::newRow(qPrintable(kind)) << kind;
 }
 
 void tst_FocusRound::oneFocusAtEachStop()
 {
     QFETCH(QString, which);
-    const QStringList problems = roundWindow(which);
+    if (which == QLatin1String("terminal"))
+        TestTerminal::commands(TerminalControl::of(m_w)).showToolbar(true);
+    QStringList problems;
+    // The terminal opens in init(), and what it told since is its opening; a window over it
+    // opens alone.
+    if (which != QLatin1String("terminal")) {
+        drainEventLoop();
+        forgetTold();
+    }
+    bool first = true;
+    if (!EveryWindow::visit(m_w, which, [&](QWidget* w, QListWidget* pages) {
+            problems << (w == m_w ? roundTerminal() : roundShown(w, pages, std::exchange(first, false)));
+            forgetTold();
+        }))
+        problems << which + QStringLiteral(": a window did not open");
     // Each on its own line: a long failure message is cut.
     for (const QString& p : problems)
         qWarning("%s", qPrintable(p));
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 problems, the first: %2").arg(problems.size()).arg(problems.value(0))));
 }
 
-QStringList tst_FocusRound::roundWindow(const QString& which)
-{
-    TerminalControl* t = TerminalControl::of(m_w);
-    const auto shown = [this](QWidget* w) -> QStringList {
-        if (!w || !TableDialogs::showActive(w))
-            return {QStringLiteral("did not show")};
-        return roundShown(w, nullptr);
-    };
-    const auto owned = [&shown](QWidget* w) {
-        const QPointer<QWidget> kept = w;
-        QStringList problems = shown(w);
-        delete kept.data();
-        return problems;
-    };
-    if (which == QLatin1String("terminal")) {
-        QStringList problems;
-        TestTerminal::commands(t).showToolbar(true);
-        if (!TableDialogs::showActive(m_w))
-            return {QStringLiteral("the terminal did not show")};
-        // Both plain views (as the settings choose one), the hex list and the chart.
-        ViewSettings& settings = t->settings<ViewSettings>();
-        for (const auto& [view, wrap] : {std::pair{0, true}, {0, false}, {1, true}, {2, true}}) {
-            settings.WrapPlainText = wrap;
-            TestTerminal::views(t).switchViewerMode(view);
-            QWidget* shownView = TestTerminal::views(t).shownView();
-            if (!shownView || shownView->focusPolicy() == Qt::NoFocus)
-                shownView = TestTerminal::inputLine(t);
-            shownView->setFocus(Qt::OtherFocusReason);
-            drainEventLoop();
-            problems << roundShown(m_w, nullptr);
-        }
-        settings.WrapPlainText = true;
-        return problems;
-    }
-    if (which == QLatin1String("table dialogs")) {
-        QStringList problems;
-        if (!TableDialogs::visit(m_w, [&](QWidget* d, QListWidget* pages) { problems << roundShown(d, pages); }))
-            problems << QStringLiteral("a table-built dialog did not open");
-        // The macro manager over the options dialog is the one over the terminal's class.
-        return problems;
-    }
-    if (which == QLatin1String("Send String"))
-        return owned(new winSendString(m_w));
-    if (which == QLatin1String("Macros"))
-        return owned(new WinMacros(m_w));
-    if (which == QLatin1String("Send Progress")) {
-        auto progress = std::make_shared<SendProgress>();
-        progress->ProgText = QStringLiteral("Sending");
-        return owned(new WinSendProgress(m_w, progress));
-    }
-    if (which == QLatin1String("Transfer Progress"))
-        return owned(new WinFileXferProgress(m_w, QStringLiteral("Lab bench")));
-    if (which == QLatin1String("Help")) {
-        winHelp::instance()->Show(QStringLiteral("SerialPort"));
-        return shown(winHelp::current());
-    }
-    if (which == QLatin1String("About")) {
-        AboutWindow::instance()->Show(true);
-        return shown(AboutWindow::current());
-    }
-    if (which == QLatin1String("Error Report")) {
-        // As ShowError shows it, without its modal loop.
-        return owned(winErr::instance());
-    }
-    if (which == QLatin1String("Debug"))
-        return owned(debug::instance());
-    // The modal windows the program asks through: rounded from inside their loop.
-    QStringList problems{which + QStringLiteral(" did not open")};
-    QTimer::singleShot(0, this, [&] {
-        (void)QTest::qWaitFor([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); }, 10000);
-        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!modal)
-            return;
-        if (TableDialogs::showActive(modal))
-            problems = roundShown(modal, nullptr);
-        modal->reject();
-    });
-    RealPrompter prompter;
-    if (which == QLatin1String("file chooser")) {
-        Prompter::FileRequest r;
-        r.title = QStringLiteral("Open Settings");
-        r.prompt = QStringLiteral("Choose the settings to open.");
-        r.parent = m_w;
-        (void)prompter.openFile(r);
-    } else if (which == QLatin1String("colour chooser")) {
-        (void)prompter.selectColor(Qt::red, QStringLiteral("Text Colour"), m_w);
-    } else if (which == QLatin1String("font chooser")) {
-        (void)prompter.selectFont(QApplication::font(), QStringLiteral("Font"), m_w);
-    } else {
-        // A message box as the program asks: its buttons, the default one focused.
-        Prompter::Message m;
-        m.title = QStringLiteral("Quillmar");
-        m.text = QStringLiteral("Start with a connection to a port?");
-        m.explanation = QStringLiteral("You can change this later in the preferences.");
-        m.buttons = {QStringLiteral("Connect"), QStringLiteral("Not Now"), QStringLiteral("Cancel")};
-        m.cancelButton = 2;
-        m.parent = m_w;
-        m.selectable = which.endsWith(QLatin1String("selectable"));
-        (void)prompter.message(m);
-    }
-    return problems;
-}
-
 void tst_FocusRound::everyWindowClassIsRounded()
 {
     // After the rows: every class the sources make a window of went round.
     QVERIFY(!m_rounded.isEmpty());
-    const QSet<QString> inSources = windowClassesInSources();
-    QVERIFY2(inSources.contains(QStringLiteral("winTerm")) && inSources.contains(QStringLiteral("winSendString")),
-             "the sources' window classes were not found");
-    QStringList missed;
-    for (const QString& c : inSources)
-        if (!m_rounded.contains(c))
-            missed << c;
-    missed.sort();
+    const QStringList missed = EveryWindow::unvisitedClasses(m_rounded);
     QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("not gone round: ") + missed.join(QStringLiteral(", "))));
 }
 

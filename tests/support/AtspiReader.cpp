@@ -140,6 +140,20 @@ QList<AtspiNode> AtspiReader::children(const AtspiNode& node)
     return nodesOf(call(node.service, node.path, kAccessible, QStringLiteral("GetChildren")).arguments().value(0));
 }
 
+int AtspiReader::childCount(const AtspiNode& node)
+{
+    return property(node, kAccessible, QStringLiteral("ChildCount")).toInt();
+}
+
+AtspiNode AtspiReader::parent(const AtspiNode& node)
+{
+    const QDBusArgument argument = property(node, kAccessible, QStringLiteral("Parent")).value<QDBusArgument>();
+    if (argument.currentType() != QDBusArgument::StructureType)
+        return {};
+    const AtspiNode found = nodeOf(argument);
+    return found.path == QLatin1String("/org/a11y/atspi/null") ? AtspiNode() : found;
+}
+
 int AtspiReader::indexInParent(const AtspiNode& node)
 {
     const QDBusMessage reply = call(node.service, node.path, kAccessible, QStringLiteral("GetIndexInParent"));

@@ -27,6 +27,7 @@ class QDBusMessage;
 namespace Atspi {
 enum Role : uint {
     RoleCheckBox = 7,
+    RoleComboBox = 11,
     RoleDialog = 16,
     RoleFiller = 20,
     RoleFrame = 23,
@@ -35,6 +36,7 @@ enum Role : uint {
     RoleListItem = 32,
     RoleMenu = 33,
     RoleMenuBar = 34,
+    RoleMenuItem = 35,
     RolePopupMenu = 41,
     RolePushButton = 43,
     RoleRadioButton = 44,
@@ -51,6 +53,7 @@ enum State : int {
     StateChecked = 4,
     StateFocusable = 11,
     StateFocused = 12,
+    StateSelected = 23,
     StateShowing = 25,
     StateVisible = 30,
     StateCheckable = 41,
@@ -80,6 +83,8 @@ public:
 
     QList<AtspiNode> applications();
     QList<AtspiNode> children(const AtspiNode& node);  // an application's are its windows
+    int childCount(const AtspiNode& node);               // as the node's property gives it
+    AtspiNode parent(const AtspiNode& node);             // invalid at the top
     int indexInParent(const AtspiNode& node);
     // The node and everything under it, depth first, at most `limit` nodes.
     QList<AtspiNode> tree(const AtspiNode& root, int limit = 5000);

@@ -1,5 +1,7 @@
 #include "TestAccessibility.h"
 
+#include "controls/AccessibleFocus.h"
+
 #include <QAccessible>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
@@ -15,8 +17,9 @@ QPlatformAccessibility* platformAccessibility()
 
 }  // namespace
 
-TestAccessibility::TestAccessibility()
+TestAccessibility::TestAccessibility(QAccessible::UpdateHandler listener)
 {
+    AccessibleFocus::tellTo(listener);
     if (QPlatformAccessibility* a = platformAccessibility())
         a->setActive(true);
 }
@@ -25,6 +28,7 @@ TestAccessibility::~TestAccessibility()
 {
     if (QPlatformAccessibility* a = platformAccessibility())
         a->setActive(false);
+    AccessibleFocus::tellTo(nullptr);
 }
 
 bool TestAccessibility::isOn() const

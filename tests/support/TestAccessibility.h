@@ -1,15 +1,17 @@
 // TestAccessibility: accessibility on in the test's own process, as while a screen reader
 // listens (widgets tell their changes only then), on any platform, offscreen too. The events
-// told go to the update handler the test installs (QAccessible::installUpdateHandler), in
-// place of a platform's bridge. Off again when the object goes.
+// told go to `listener`, where the platform's bridge would take them (past the application's
+// own filters, AccessibleFocus::tellTo). Off again when the object goes.
 //
-//   TestAccessibility on;
+//   TestAccessibility on(&record);
 //   QVERIFY(on.isOn());
 #pragma once
 
+#include <QAccessible>
+
 class TestAccessibility {
 public:
-    TestAccessibility();
+    explicit TestAccessibility(QAccessible::UpdateHandler listener = nullptr);
     ~TestAccessibility();
     TestAccessibility(const TestAccessibility&) = delete;
     TestAccessibility& operator=(const TestAccessibility&) = delete;

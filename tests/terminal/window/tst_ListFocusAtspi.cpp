@@ -1,6 +1,7 @@
-// The focus as a screen reader follows it over AT-SPI: Tab goes round a window's controls and
-// comes back, and at each stop one node alone of those shown has the focused state, and one
-// focus event told it. Coming back to a list is heard as its current row (the page shown),
+// The focus as a screen reader follows it over AT-SPI: as a window opens, and at each stop as
+// Tab goes round its controls and comes back, one node alone of those shown has the focused
+// state, and one focus event told it (as it opens, nothing else is told but the menu that
+// opened it). Coming back to a list is heard as its current row (the page shown),
 // the arrow keys move to the next page's row and Tab then goes round that page, every page.
 // Tab enters radio buttons on the chosen one. Checked in Connection Options, Preferences, the
 // macro manager, Send String and About (text areas, whose viewport Qt reports focused too,
@@ -190,6 +191,9 @@ void tst_ListFocusAtspi::oneFocusAtEachStop()
     QFETCH(bool, pages);
     QFETCH(QString, close);
     const AtspiNode terminal = window(QStringLiteral("peer"));
+    // What the window before told in closing is in.
+    QVERIFY(m_desktop.heardAll(m_app));
+    m_reader->clearEvents();
     AtspiNode dialog;
     const auto opened = [&] { return (dialog = window(title, 1)).isValid(); };
     if (!keys.isEmpty()) {
@@ -217,10 +221,19 @@ void tst_ListFocusAtspi::oneFocusAtEachStop()
     const QList<AtspiNode> first = settledFocus(dialog);
     QVERIFY2(first.size() == 1, qPrintable(QStringLiteral("as it opens: ") + describe(first)));
     const uint firstRole = m_reader->role(first.first());
+    // Told once, as it opened, and nothing else but the menu on the way.
+    QVERIFY(m_desktop.heardAll(m_app));
+    const QList<AtspiNode> nodes = m_reader->tree(dialog);
+    QList<AtspiNode> told;
+    for (const AtspiReader::Event& e : m_reader->events(QStringLiteral("Focus")))
+        if (const uint role = m_reader->role(e.node);
+            role != Atspi::RoleMenuItem && role != Atspi::RoleMenu && role != Atspi::RoleMenuBar)
+            told << e.node;
+    QVERIFY2(told == first, qPrintable(QStringLiteral("as it opens, heard: ") + describe(told)));
     int rounds = 1;
     if (pages) {
         // As many rounds as the list has rows.
-        for (const AtspiNode& n : m_reader->tree(dialog))
+        for (const AtspiNode& n : nodes)
             if ((m_reader->role(n) == Atspi::RoleList || m_reader->role(n) == Atspi::RoleTree)
                 && m_reader->children(n).contains(first.first()))
                 rounds = int(m_reader->children(n).size());
