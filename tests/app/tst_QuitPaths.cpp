@@ -23,7 +23,6 @@
 #include "terminal/control/TerminalControl.h"
 #include "connection/DataConnection.h"
 #include "remote/RemoteServers.h"
-#include "connection/transport/Transport.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/settings/TransmitSettings.h"
 #include "terminal/transmit/TransmitQueue.h"
@@ -34,7 +33,9 @@
 #include <QTimer>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -83,6 +84,24 @@ public:
             m_client = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             return m_client >= 0;
         }, 10000);
+    }
+    // What the system still holds of what the other end of the connection, in this process,
+    // has written: its socket's send queue, until this peer acknowledges it.
+    qint64 heldForUs() const
+    {
+        sockaddr_in other{};
+        socklen_t length = sizeof other;
+        if (m_client < 0 || ::getpeername(m_client, reinterpret_cast<sockaddr*>(&other), &length) != 0)
+            return -1;
+        for (int fd = 3; fd < 4096; ++fd) {
+            sockaddr_in local{};
+            socklen_t size = sizeof local;
+            int queued = 0;
+            if (fd != m_client && fd != m_listener && ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size) == 0
+                && local.sin_family == AF_INET && local.sin_port == other.sin_port && ::ioctl(fd, SIOCOUTQ, &queued) == 0)
+                return queued;
+        }
+        return -1;
     }
     // Takes at most `most` bytes of what has arrived.
     void take(qint64 most)
@@ -265,20 +284,22 @@ void tst_QuitPaths::aScriptsCloseWaitsOnlyForASendThatMoves_data()
 {
     QTest::addColumn<QString>("close");
     QTest::addColumn<QString>("channel");
-    QTest::addColumn<bool>("moving");
+    QTest::addColumn<QString>("peerPace");
     for (const char* close : {"Quit", "CloseWindow"})
         for (const char* channel : {"packet", "http"})
-            for (const bool moving : {false, true})
-                QTest::addRow("%s, %s, %s", close, channel, moving ? "peer slow but moving" : "peer stalled")
-                    << close << channel << moving;
+            for (const char* pace : {"stalled", "stalled long before the close", "slow but moving"})
+                QTest::addRow("%s, %s, peer %s", close, channel, pace) << close << channel << pace;
 }
 
 void tst_QuitPaths::aScriptsCloseWaitsOnlyForASendThatMoves()
 {
     QFETCH(QString, close);
     QFETCH(QString, channel);
-    QFETCH(bool, moving);
+    QFETCH(QString, peerPace);
     const bool quit = close == "Quit";
+    const bool moving = peerPace == "slow but moving";
+    const bool stalledBefore = peerPace == "stalled long before the close";
+    const qint64 limitUs = TransmitQueue::kPeerStallMs * 1000;
     const int kept = sessionEntries();
     // Much more than the buffers on the way hold: the sender's, the system's both sides.
     QTemporaryDir dir;
@@ -301,45 +322,43 @@ void tst_QuitPaths::aScriptsCloseWaitsOnlyForASendThatMoves()
     RemoteCommand send;
     QVERIFY(send.start(channel, "SendTextFile", m_id, {path.toUtf8()}));
     QCOMPARE(send.answer(), QByteArray("True"));
-    QVERIFY(QTest::qWaitFor([&] { return w && DialogTerminal::of(w)->boundDialog(); }, 10000));  // the send's progress window
-    RemoteCommand closing;
-    QVERIFY(closing.start(channel, close, quit ? 0 : m_id, {}));
-    QCOMPARE(closing.answer(), QByteArray());
-    if (quit)  // the application has asked its windows to close, and the window keeps the request
-        QVERIFY(QTest::qWaitFor([&] { return !TestApp::quitTimer()->isActive(); }, 10000));
-    QVERIFY(w && w->isVisible());
+    const auto held = [&] { return w && DialogTerminal::of(w)->boundDialog(); };  // by the send's progress window
+    QVERIFY(QTest::qWaitFor(held, 10000));
 
     // The program's clock moves only with the test. At each step the program looks at its
     // send (one tick of its timer): a moving peer takes some of the file between two looks
     // four seconds apart, six times over; then it takes the rest. A stalled peer takes
     // nothing, and the clock moves two seconds a look.
     FakeClock* clock = TestSeams::clock();
+    // What the peer has taken, as the program should see it: what the window wrote, less
+    // what its socket and the system still hold (the system's share read here, apart from the
+    // program's own reading of it).
     const auto taken = [&]() -> qint64 {
         if (!w)
             return -1;
-        DataConnection* port = TestTerminal::connection(t).port();
-        return qint64(TestTerminal::connection(t).ByteCountTX) - port->TXBytesLeftToSend() - port->transport().heldBySystem();
+        return qint64(TestTerminal::connection(t).ByteCountTX) - TestTerminal::connection(t).port()->TXBytesLeftToSend()
+               - peer.heldForUs();
     };
     const auto closed = [&] { return !w || !w->isVisible(); };
-    qint64 lastTaken = -1, lastChangeUs = clock->micros, stepTaken = -1;
+    qint64 lastTaken = -1, lastChangeUs = clock->micros, stepTaken = -1, closeAskedUs = -1;
     int steps = 0;
-    bool closedEarly = false, gaveUp = false;
+    bool closedEarly = false, gaveUp = false, readyForClose = false;
     QTimer driver;
     driver.setInterval(5);
     connect(&driver, &QTimer::timeout, this, [&] {
         if (closed() || gaveUp) {
+            closedEarly = closedEarly || (moving && steps < 6);
             if (quit && gaveUp)
                 QCoreApplication::exit(3);
             return;
         }
         // Once the send's progress window has gone, the close goes on by itself.
-        const bool held = DialogTerminal::of(w)->boundDialog();
-        closedEarly = closedEarly || (moving && steps < 6 && !held);
-        if (moving && (steps >= 6 || !held)) {
+        closedEarly = closedEarly || (moving && steps < 6 && !held());
+        if (moving && (steps >= 6 || !held())) {
             peer.take(1024 * 1024);  // the rest
             return;
         }
-        if (!held)
+        if (!held() || readyForClose)
             return;
         if (moving)
             peer.take(64 * 1024);
@@ -350,26 +369,44 @@ void tst_QuitPaths::aScriptsCloseWaitsOnlyForASendThatMoves()
         }
         if (moving && now == stepTaken)
             return;  // not yet: the peer takes on
+        if (closeAskedUs < 0 && clock->micros - lastChangeUs > limitUs + 6'000'000) {
+            readyForClose = true;  // stalled long enough: now the close comes
+            return;
+        }
         // A stalled send that is still waited for well past the time waits for ever.
-        gaveUp = clock->micros - lastChangeUs > 2 * TransmitQueue::kPeerStallMs * 1000;
+        gaveUp = closeAskedUs >= 0 && clock->micros - std::max(lastChangeUs, closeAskedUs) > 2 * limitUs;
         TestTerminal::connectionTick(t);
-        if (closed() || !DialogTerminal::of(w)->boundDialog())
+        if (closed() || !held())
             return;
         stepTaken = now;
         clock->advanceMicroseconds(moving ? 4'000'000 : 2'000'000);
         ++steps;
     });
-    driver.start();
     const auto state = [&] {
         return QStringLiteral("%1 steps, %2 taken, %3 at the peer").arg(steps).arg(lastTaken).arg(peer.received.size());
     };
+    QString reached;
+    if (stalledBefore) {
+        // No send is given up while nothing waits for it.
+        driver.start();
+        QVERIFY2(waitOnProgress([&] { return readyForClose || !held(); }, state, kProgressStallMs, &reached), qPrintable(reached));
+        QVERIFY2(held(), qPrintable(state()));
+    }
+    RemoteCommand closing;
+    QVERIFY(closing.start(channel, close, quit ? 0 : m_id, {}));
+    QCOMPARE(closing.answer(), QByteArray());
+    if (quit)  // the application has asked its windows to close, and the window keeps the request
+        QVERIFY(QTest::qWaitFor([&] { return !TestApp::quitTimer()->isActive(); }, 10000));
+    QVERIFY(w && w->isVisible());
+    closeAskedUs = clock->micros;
+    readyForClose = false;
+    driver.start();
     if (quit) {
         // The application quits from its own event loop; a quit that never comes is ended by the driver.
         QCOMPARE(runEventLoop(600000), 0);
         // The quit the last window's close posted ends no later event loop of the test.
         QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
     } else {
-        QString reached;
         QVERIFY2(waitOnProgress([&] { return closed() || gaveUp; }, state, kProgressStallMs, &reached), qPrintable(reached));
     }
     driver.stop();
@@ -384,14 +421,18 @@ void tst_QuitPaths::aScriptsCloseWaitsOnlyForASendThatMoves()
     if (moving) {
         QCOMPARE(peer.received.size(), content.size());
         QVERIFY(peer.received == content);
-    } else {
-        // Given up once the peer had taken nothing for the time, not before, and the rest dropped.
-        const qint64 waitedUs = clock->micros - lastChangeUs;
-        QVERIFY2(waitedUs >= TransmitQueue::kPeerStallMs * 1000 && waitedUs <= TransmitQueue::kPeerStallMs * 1000 + 2'000'000,
-                 qPrintable(QStringLiteral("gave up %1 s after the peer last took some").arg(double(waitedUs) / 1e6)));
-        QVERIFY2(peer.received.size() < content.size() / 2, qPrintable(state()));
-        QVERIFY(content.startsWith(peer.received));
+        return;
     }
+    // Given up once the peer had taken nothing for the time and the close was asked, not
+    // before, and at the first look after both (the looks are two seconds apart).
+    const qint64 dueUs = std::max(closeAskedUs, lastChangeUs + limitUs);
+    QVERIFY2(clock->micros >= dueUs && clock->micros <= dueUs + 2'000'000,
+             qPrintable(QStringLiteral("gave up %1 s after the peer last took some, %2 s after the close was asked")
+                            .arg(double(clock->micros - lastChangeUs) / 1e6)
+                            .arg(double(clock->micros - closeAskedUs) / 1e6)));
+    // The rest was dropped.
+    QVERIFY2(peer.received.size() < content.size() / 2, qPrintable(state()));
+    QVERIFY(content.startsWith(peer.received));
 }
 
 QUILLMAR_TEST_MAIN(tst_QuitPaths)

@@ -392,21 +392,25 @@ void tst_FileTransferWindow::aTransferEndsWithItsSerialLine()
         m_w->receiveFiles(in, multiModem::YMODEM);
         QVERIFY(peer.expect("C"));
     }
+    const qsizetype before = peer.received.size();
     TestTerminal::menuAction(m_w, "ConnectionConnect");  // Disconnect
     if (atOnce)
         TestTerminal::menuAction(m_w, "ConnectionConnect");
     QCOMPARE(m_w->portOpen(), atOnce);
-    QVERIFY(waitTransferEnd());
+    // Its waits look at the line at least every slice of a second: it ends at once.
+    QVERIFY2(QTest::qWaitFor([&] { return transfers()->state().xm->isDone; }, 20000),
+             qPrintable(transfers()->state().xm->Log.join(" | ")));
     QCOMPARE(transfers()->status(), qint64(-1));
     if (!atOnce) {
         m_w->connectPort();
         QVERIFY(m_w->portOpen());
     }
-    peer.received.clear();
     peer.send("C");  // as a receiver asks for a file: nothing of the transfer may answer
     m_w->connection()->Write("!");
     QVERIFY(QTest::qWaitFor([&] { return peer.received.endsWith('!'); }, 5000));
-    QCOMPARE(peer.received, QByteArray("!"));
+    // Nothing of it went after the close, not even its cancel: a receiver's requests made
+    // before it may still come through.
+    QCOMPARE(peer.received.mid(before).replace('C', QByteArray()), QByteArray("!"));
     QCOMPARE(QDir(in).entryList(QDir::Files), QStringList());
 }
 

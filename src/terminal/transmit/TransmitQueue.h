@@ -139,10 +139,11 @@ public:
 
     // How long a close waits for a send whose peer takes nothing (see peerStalled).
     static constexpr qint64 kPeerStallMs = 10000;
-    // Asked while a close waits for the send: true once the line has taken nothing for
-    // kPeerStallMs (on `nowUs`'s clock) while the send waited on the peer (bytes held in the
-    // driver's or socket's queue, a flow halt, an awaited echo). A send that moves, however
-    // slowly, or waits on its own pacing, never stalls.
+    // Asked at each tick while the send's progress window is up: true once the peer has
+    // taken nothing for kPeerStallMs (on `nowUs`'s clock) while the send waited on it (bytes
+    // held in the driver's or socket's queue or by the system for the peer, a flow halt, an
+    // awaited echo). A send that moves, however slowly, or waits on its own pacing, never
+    // stalls.
     bool peerStalled(qint64 nowUs);
     // Ends the send at once and lets go of the rest: the run, its progress window and
     // everything queued or being read.

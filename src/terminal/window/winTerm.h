@@ -304,7 +304,7 @@ private:
     // carried out once the dialog has gone; a quit is then asked of the application again.
     // A send's progress window holds it only while the send's peer takes some of it: once it
     // has taken nothing for TransmitQueue::kPeerStallMs the send is let go (giveUpStalledSend,
-    // at each tick of the connection timer).
+    // which looks at the send at each tick of the connection timer).
     void closeWhenFree(bool appQuitting);
     void retryPendingClose();
     void giveUpStalledSend();

@@ -215,11 +215,13 @@ void winTerm::retryPendingClose()
 
 void winTerm::giveUpStalledSend()
 {
-    if (m_pendingClose == PendingClose::None || !CurrentModalWindow
-        || CurrentModalWindow != m_transmitQueue->state().mWinSendProgress)
+    // Looked at all the while the send's progress window is up, so that a close counts the
+    // time from the peer's last take.
+    if (!CurrentModalWindow || CurrentModalWindow != m_transmitQueue->state().mWinSendProgress)
         return;
+    const bool stalled = m_transmitQueue->peerStalled(seams().clock().microseconds());
     // The rest is dropped; the progress window goes, and with it what held the close.
-    if (m_transmitQueue->peerStalled(seams().clock().microseconds()))
+    if (stalled && m_pendingClose != PendingClose::None)
         m_transmitQueue->abandon();
 }
 

@@ -459,6 +459,8 @@ void tst_SendTextFile::aFileWithoutASizeIsReadBetweenEvents()
     ticker.stop();
     QVERIFY2(ticksWhileRead >= 8, qPrintable(QString::number(ticksWhileRead)));
     QVERIFY(m_tcp->received() == bytes + after);
+    // The progress window shown from the start of the read went with the send.
+    QVERIFY(QTest::qWaitFor([&] { return !m_d->boundDialog() && m_window->findChildren<WinSendProgress*>().isEmpty(); }, 10000));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     QVERIFY2(TestSeams::prompter()->unexpected().isEmpty(), qPrintable(TestSeams::prompter()->unexpected().join(" | ")));
 }
