@@ -18,7 +18,6 @@
 #include "TestTerminal.h"
 #include "app/App.h"
 #include "automation/ScriptEngine.h"
-#include "remote/RemoteServers.h"
 #include "connection/DataConnection.h"
 #include "connection/transport/Transport.h"
 #include "terminal/connection/TerminalConnection.h"
@@ -52,10 +51,7 @@ void tst_ClosedLineCommands::initTestCase()
 {
     app()->Event_Open();
     QVERIFY(app()->mScriptEngine);
-    app()->SuppressDialogs = true;
-    for (TerminalControl* w : TerminalControl::openTerminals())
-        delete w->widget();  // the window opened at start-up
-    app()->SuppressDialogs = false;
+    TestApp::closeTerminals();  // the window opened at start-up
     TestTerminal::forgetFirstInstance();
     // Reports size 0 and holds more than one read: read in pieces between events.
     m_environ = std::make_unique<PseudoFiles::ProcEnviron>(200 * 1024);
@@ -72,12 +68,8 @@ void tst_ClosedLineCommands::init()
 
 void tst_ClosedLineCommands::cleanup()
 {
-    app()->SuppressDialogs = true;
-    for (TerminalControl* w : TerminalControl::openTerminals())
-        delete w->widget();
-    app()->SuppressDialogs = false;
-    delete app()->mRemoteServers;
-    app()->mRemoteServers = nullptr;
+    TestApp::closeTerminals();
+    TestApp::stopRemoteServers();
     m_dir.reset();
     QVERIFY2(TestSeams::prompter()->messages().isEmpty(), "a scripted window shows no message");
 }

@@ -22,7 +22,6 @@
 #include "dialogs/DialogTerminal.h"
 #include "terminal/control/TerminalControl.h"
 #include "connection/DataConnection.h"
-#include "remote/RemoteServers.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/settings/TransmitSettings.h"
 #include "terminal/transmit/TransmitQueue.h"
@@ -181,8 +180,7 @@ void tst_QuitPaths::cleanup()
     for (TerminalControl* w : TerminalControl::openTerminals())
         delete w->widget();
     App::instance()->SuppressDialogs = false;
-    delete App::instance()->mRemoteServers;
-    App::instance()->mRemoteServers = nullptr;
+    TestApp::stopRemoteServers();
     m_peer.reset();
     QVERIFY(TestSeams::prompter()->unexpected().isEmpty());
 }

@@ -28,9 +28,6 @@
 #include "dialogs/DialogTerminal.h"
 #include "files/SendFile.h"
 #include "filetransfer/FileTransfer.h"
-#include "remote/QMHTTPServerSocket.h"
-#include "remote/RemoteServers.h"
-#include "remote/Remote_Socket.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/TransmitSettings.h"
@@ -77,10 +74,7 @@ void tst_SendFileStops::initTestCase()
 {
     app()->Event_Open();
     QVERIFY(app()->mScriptEngine);
-    app()->SuppressDialogs = true;
-    for (TerminalControl* w : TerminalControl::openTerminals())
-        delete w->widget();  // the window opened at start-up
-    app()->SuppressDialogs = false;
+    TestApp::closeTerminals();  // the window opened at start-up
     TestTerminal::forgetFirstInstance();
     // Read in about a hundred passes of the event loop: stopped early, however fast the read.
     m_maps = std::make_unique<PseudoFiles::ProcMaps>(96 * 1024 * 1024);
@@ -103,12 +97,8 @@ void tst_SendFileStops::init()
 void tst_SendFileStops::cleanup()
 {
     m_client.reset();
-    app()->SuppressDialogs = true;
-    for (TerminalControl* w : TerminalControl::openTerminals())
-        delete w->widget();
-    app()->SuppressDialogs = false;
-    delete app()->mRemoteServers;
-    app()->mRemoteServers = nullptr;
+    TestApp::closeTerminals();
+    TestApp::stopRemoteServers();
     m_dir.reset();
 }
 

@@ -344,8 +344,10 @@ QCoro::Task<> TransmitQueue::run(TransmitThread* sender, CoopToken token)
         if (!m_state.CurrentSendFile.isEmpty() && m_host.transmitSettings().SendTextSoundEnable && !data.failed())
             fileSent(m_state.CurrentSendFile);
     }
-    // Files still being read behind this run keep a window with their Cancel.
-    showReading();
+    // Files still being read behind this run keep a window with their Cancel (opened from the
+    // event loop, not inside the task).
+    if (!m_textFiles.empty())
+        QTimer::singleShot(0, this, [this] { showReading(); });
     m_state.BytesLeftToSend = 0;
     m_state.CurrentSendFile.clear();
     // What was queued meanwhile goes next, once this run has ended.

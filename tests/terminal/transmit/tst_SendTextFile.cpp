@@ -33,6 +33,7 @@
 #include "terminal/settings/ForwardSettings.h"
 #include "terminal/settings/KeyboardSettings.h"
 #include "terminal/settings/TransmitSettings.h"
+#include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/transmit/TransmitThread.h"
 
@@ -89,6 +90,7 @@ private slots:
     void aFileWithoutASizeIsReadBetweenEvents_data();
     void aFileWithoutASizeIsReadBetweenEvents();
     void aFileStillReadGoesWithTheConnection();
+    void aFileStillReadAfterASendKeepsAWindow();
     void whatIsNoRegularFileIsRefusedSayingWhy_data();
     void whatIsNoRegularFileIsRefusedSayingWhy();
     void aFileOverTheLimitIsRefusedSayingWhy_data();
@@ -484,6 +486,36 @@ void tst_SendTextFile::aFileStillReadGoesWithTheConnection()
              qPrintable(QStringLiteral("%1 bytes arrived").arg(reached)));
     QVERIFY(sendIdle());
     QCOMPARE(m_tcp->received(), after);
+}
+
+void tst_SendTextFile::aFileStillReadAfterASendKeepsAWindow()
+{
+    // A file handed in while a send shows its progress window is read behind it; once that
+    // send has ended the file's read shows a window of its own, with its Cancel.
+    PseudoFiles::ProcMaps maps(64 * 1024 * 1024);
+    QVERIFY(!maps.path().isEmpty());
+    const QByteArray bytes = maps.content();
+    QVERIFY(connectTcp());
+    const QByteArray before(300, 'B');  // more than a packet: a progress window
+    m_d->send(before, true, false, false, false);
+    sendTheWay(QStringLiteral("menu"), maps.path());
+    bool shownAfterTheSend = false;
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        const bool sendOver = m_tcp->received().size() >= before.size() && !m_d->transmitThread()->isRunning();
+        const auto* window = qobject_cast<WinSendProgress*>(TestTerminal::transmitQueue(m_w)->state().mWinSendProgress.data());
+        if (sendOver && TestFiles::readOffset(maps.path()) > 0 && window && window->isVisible() && !window->progress()->Done)
+            shownAfterTheSend = true;
+    });
+    ticker.start();
+    qsizetype reached = 0;
+    QVERIFY2(waitOnProgress([&] { return m_tcp->received().size() >= before.size() + bytes.size(); },
+                            [&] { return m_tcp->received().size(); }, kProgressStallMs, &reached),
+             qPrintable(QStringLiteral("%1 bytes arrived").arg(reached)));
+    ticker.stop();
+    QVERIFY(m_tcp->received() == before + bytes);
+    QVERIFY(shownAfterTheSend);
 }
 
 void tst_SendTextFile::whatIsNoRegularFileIsRefusedSayingWhy_data()
