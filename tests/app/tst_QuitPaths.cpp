@@ -341,6 +341,12 @@ void tst_QuitPaths::aScriptsCloseWaitsOnlyForASendThatMoves()
     qint64 lastTaken = -1, lastChangeUs = clock->micros, stepTaken = -1, closeAskedUs = -1;
     int steps = 0;
     bool closedEarly = false, gaveUp = false, readyForClose = false;
+    // The close command: once answered (a quit: once the application has asked its windows
+    // to close) the window keeps the request. The clock stands still until then.
+    RemoteCommand closing;
+    const auto closePending = [&] {
+        return closeAskedUs >= 0 && closing.finished() && (!quit || !TestApp::quitTimer()->isActive());
+    };
     QTimer driver;
     driver.setInterval(5);
     connect(&driver, &QTimer::timeout, this, [&] {
@@ -356,7 +362,7 @@ void tst_QuitPaths::aScriptsCloseWaitsOnlyForASendThatMoves()
             peer.take(1024 * 1024);  // the rest
             return;
         }
-        if (!held() || readyForClose)
+        if (!held() || readyForClose || (closeAskedUs >= 0 && !closePending()))
             return;
         if (moving)
             peer.take(64 * 1024);
@@ -390,12 +396,7 @@ void tst_QuitPaths::aScriptsCloseWaitsOnlyForASendThatMoves()
         QVERIFY2(waitOnProgress([&] { return readyForClose || !held(); }, state, kProgressStallMs, &reached), qPrintable(reached));
         QVERIFY2(held(), qPrintable(state()));
     }
-    RemoteCommand closing;
     QVERIFY(closing.start(channel, close, quit ? 0 : m_id, {}));
-    QCOMPARE(closing.answer(), QByteArray());
-    if (quit)  // the application has asked its windows to close, and the window keeps the request
-        QVERIFY(QTest::qWaitFor([&] { return !TestApp::quitTimer()->isActive(); }, 10000));
-    QVERIFY(w && w->isVisible());
     closeAskedUs = clock->micros;
     readyForClose = false;
     driver.start();
@@ -408,6 +409,7 @@ void tst_QuitPaths::aScriptsCloseWaitsOnlyForASendThatMoves()
         QVERIFY2(waitOnProgress([&] { return closed() || gaveUp; }, state, kProgressStallMs, &reached), qPrintable(reached));
     }
     driver.stop();
+    QCOMPARE(closing.answer(), QByteArray());
     QVERIFY2(!closedEarly, qPrintable(state()));
     QVERIFY2(closed(), qPrintable(state()));
     QVERIFY(TestSeams::prompter()->questions().isEmpty());
