@@ -175,8 +175,9 @@ void tst_ClosedLineCommands::answeredAsItGoes()
         QCOMPARE(engine().FileTransferStatus(id) != -1, true);
         return;
     }
+    // The transfer has failed and told its end (a scripted window's end shows nothing).
     if (transfer)
-        QVERIFY(QTest::qWaitFor([&] { return engine().FileTransferStatus(id) == -1; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return engine().FileTransferStatus(id) == -1 && !w->scripted(); }, 10000));
     // Nothing was queued for later, and nothing of a refused file is being read.
     if (!canSend && !macros)
         QCOMPARE(TestTerminal::transmitQueue(w)->state().TxBuffer.size(), qint64(0));
