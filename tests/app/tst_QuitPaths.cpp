@@ -339,6 +339,16 @@ void tst_QuitPaths::aScriptsCloseWaitsOnlyForASendThatMoves()
     };
     const auto closed = [&] { return !w || !w->isVisible(); };
     qint64 lastTaken = -1, lastChangeUs = clock->micros, stepTaken = -1, closeAskedUs = -1;
+    // The peer may take some between the test's look and the program's, at the same time on
+    // the clock: both looks count.
+    const auto look = [&] {
+        const qint64 now = taken();
+        if (now != lastTaken) {
+            lastTaken = now;
+            lastChangeUs = clock->micros;
+        }
+        return now;
+    };
     int steps = 0;
     bool closedEarly = false, gaveUp = false, readyForClose = false;
     // The close command: once answered (a quit: once the application has asked its windows
@@ -366,11 +376,7 @@ void tst_QuitPaths::aScriptsCloseWaitsOnlyForASendThatMoves()
             return;
         if (moving)
             peer.take(64 * 1024);
-        const qint64 now = taken();
-        if (now != lastTaken) {
-            lastTaken = now;
-            lastChangeUs = clock->micros;
-        }
+        const qint64 now = look();
         if (moving && now == stepTaken)
             return;  // not yet: the peer takes on
         if (closeAskedUs < 0 && clock->micros - lastChangeUs > limitUs + 6'000'000) {
@@ -382,6 +388,7 @@ void tst_QuitPaths::aScriptsCloseWaitsOnlyForASendThatMoves()
         TestTerminal::connectionTick(t);
         if (closed() || !held())
             return;
+        look();
         stepTaken = now;
         clock->advanceMicroseconds(moving ? 4'000'000 : 2'000'000);
         ++steps;
