@@ -29,10 +29,11 @@ QCoro::Task<bool> ScriptEngine::SendTextFile(qint64 id, QString path)
         co_return false;
     ScriptNotifier guard(w);
     // Sent through the window's queue as the menu's file is, and answered once the queue has
-    // handed it on. Only a file the window sends is a success: a folder, a device, a file
-    // without read permission or one over the size limit is a failure, not a send of
-    // nothing, and so is a file let go while it was read (a file without a true size is read
-    // in pieces between events): Cancel, a closed connection or a closed window.
+    // handed it on. Only a file the window sends is a success: a file handed in while the
+    // connection cannot send (closed, or a server waiting for its client), a folder, a
+    // device, a file without read permission or one over the size limit is a failure, not a
+    // send of nothing, and so is a file let go while it was read (a file without a true size
+    // is read in pieces between events): Cancel, a closed connection or a closed window.
     const std::optional<QString> file = scriptFilePath(path);
     if (!file)
         co_return false;

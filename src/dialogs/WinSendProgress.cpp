@@ -90,6 +90,7 @@ void WinSendProgress::UpdateTimer_Action()
 
 void WinSendProgress::btnCancel_Action()
 {
+    m_progress->Cancelled = true;
     if (DialogTerminal* term = terminal()) {
         if (TransmitThread* tx = term->transmitThread()) {
             tx->Cancel = true;

@@ -1,8 +1,8 @@
 // WinSendProgress: the "Send Progress..." window of one long transmission. It reads the
 // progress record that the transmit task writes (every 100 ms, writing a control only when
 // its value changed) and closes itself at the first update after the task set Done. Cancel
-// (or Escape) asks the task to stop and, if it still runs a second later, resets the
-// connection. The window holds the record, not the task: it may close, or go with its
+// (or Escape) asks the task to stop (and marks the record, for a send that has not begun:
+// a file still being read) and, if it still runs a second later, resets the connection. The window holds the record, not the task: it may close, or go with its
 // terminal, in the middle of a send.
 //
 //   auto* w = new WinSendProgress(terminal, progress);

@@ -6,129 +6,10 @@
 
 #include <QFile>
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
-#include <sys/mman.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
-
-namespace {
-
-std::atomic<qint64> g_sendFileBytesHeld{0};
-
-qint64 sendFilePages(qint64 bytes)
-{
-    return (bytes + SendFileBytes::kPage - 1) / SendFileBytes::kPage * SendFileBytes::kPage;
-}
-
-} // namespace
-
-qint64 sendFileBytesHeld()
-{
-    return g_sendFileBytesHeld.load(std::memory_order_relaxed);
-}
-
-SendFileBytes::SendFileBytes(SendFileBytes&& other) noexcept
-    : m_pieces(std::move(other.m_pieces)), m_size(other.m_size), m_counted(other.m_counted), m_counting(other.m_counting)
-{
-    other.m_pieces.clear();
-    other.m_size = 0;
-    other.m_counted = 0;
-    other.m_counting = false;
-}
-
-SendFileBytes& SendFileBytes::operator=(SendFileBytes&& other) noexcept
-{
-    if (this != &other) {
-        clear();
-        m_pieces = std::move(other.m_pieces);
-        m_size = other.m_size;
-        m_counted = other.m_counted;
-        m_counting = other.m_counting;
-        other.m_pieces.clear();
-        other.m_size = 0;
-        other.m_counted = 0;
-        other.m_counting = false;
-    }
-    return *this;
-}
-
-void SendFileBytes::account(qint64 size)
-{
-    m_size = size;
-    const qint64 counted = m_counting ? sendFilePages(size) : 0;
-    g_sendFileBytesHeld.fetch_add(counted - m_counted, std::memory_order_relaxed);
-    m_counted = counted;
-}
-
-void SendFileBytes::countHeld()
-{
-    m_counting = true;
-    account(m_size);
-}
-
-bool SendFileBytes::append(const char* data, qsizetype n)
-{
-    qint64 size = m_size;
-    while (n > 0) {
-        if (size == qint64(m_pieces.size()) * kPiece) {
-            // A mapping of its own: what is freed goes back to the system at once, where
-            // the allocator would keep it.
-            void* piece = ::mmap(nullptr, size_t(kPiece), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (piece == MAP_FAILED) {
-                account(size);
-                return false;
-            }
-            m_pieces.push_back(static_cast<char*>(piece));
-        }
-        const qsizetype at = qsizetype(size % kPiece);
-        const qsizetype take = std::min(n, kPiece - at);
-        std::memcpy(m_pieces.back() + at, data, size_t(take));
-        data += take;
-        n -= take;
-        size += take;
-    }
-    account(size);
-    return true;
-}
-
-void SendFileBytes::copy(qint64 pos, qint64 n, QByteArray& out) const
-{
-    // No exact reserve: a caller that appends many small reads would copy all it has each time.
-    while (n > 0) {
-        const char* piece = m_pieces[size_t(pos / kPiece)];
-        const qsizetype at = qsizetype(pos % kPiece);
-        const qsizetype take = qsizetype(std::min<qint64>(n, kPiece - at));
-        out.append(piece + at, take);
-        pos += take;
-        n -= take;
-    }
-}
-
-void SendFileBytes::clear()
-{
-    std::vector<char*> pieces = std::exchange(m_pieces, {});
-    account(0);
-    // Giving back hundreds of megabytes takes the system a tenth of a second and more: a
-    // thread of its own does it, so the event loop does not wait (the memory goes all the
-    // same, at once).
-    if (pieces.size() > kReleasedInPlace) {
-        try {
-            std::thread([pieces = std::move(pieces)] {
-                for (char* piece : pieces)
-                    ::munmap(piece, size_t(kPiece));
-            }).detach();
-            return;
-        } catch (const std::system_error&) {
-            // No thread: given back here.
-        }
-    }
-    for (char* piece : pieces)
-        ::munmap(piece, size_t(kPiece));
-}
 
 SendFile::SendFile(int fd, const struct stat& opened, const QString& path, qint64 size, SendFileBytes content, bool held)
     : m_fd(fd), m_opened(opened), m_path(path), m_size(size), m_content(std::move(content)), m_held(held)
@@ -206,7 +87,27 @@ std::function<bool()> sendFileStopped(std::optional<CoopToken> task, std::functi
     return [task = std::move(task), stop = std::move(stop)] { return (task && !task->alive()) || (stop && stop()); };
 }
 
+// The outcome of an opening, without the file.
+SendFileOpened sendFileOutcome(const SendFileOpening& opening)
+{
+    SendFileOpened opened;
+    opened.result = opening.result();
+    opened.type = opening.type();
+    opened.noTrueSize = opening.noTrueSize();
+    return opened;
+}
+
 } // namespace
+
+SendFileOpened sendFileOpened(SendFileOpening& opening)
+{
+    SendFileOpened opened = sendFileOutcome(opening);
+    if (opened.result == SendFileRead::Ok) {
+        SendFileOpening::Taken t = opening.take();
+        opened.file.reset(new SendFile(t.fd, t.opened, t.path, t.size, std::move(t.content), t.held));
+    }
+    return opened;
+}
 
 QCoro::Task<SendFileOpened> openSendFile(QString path, qint64 maxBytes, std::optional<CoopToken> task,
                                          std::function<bool()> stop)
@@ -217,12 +118,12 @@ QCoro::Task<SendFileOpened> openSendFile(QString path, qint64 maxBytes, std::opt
         if (!co_await turn)
             co_return SendFileOpened{};
     }
-    co_return opening.finish();
+    co_return sendFileOpened(opening);
 }
 
 SendFileOpened checkSendFile(const QString& path, qint64 maxBytes)
 {
-    return SendFileOpening(path, maxBytes, false).finish();
+    return sendFileOutcome(SendFileOpening(path, maxBytes, false));
 }
 
 QString sendFileRefusalReason(const SendFileOpened& refused)
@@ -267,4 +168,10 @@ QString sendFileRefusal(const SendFileOpened& refused)
         break;
     }
     return QStringLiteral("The selected file could not be opened.");
+}
+
+QString sendFileStoppedMidway(const QString& reason)
+{
+    return QStringLiteral("Only part of the selected file was sent: %1.")
+        .arg(reason.isEmpty() ? QStringLiteral("the file could not be read") : reason);
 }

@@ -18,7 +18,8 @@
 // A file without a true size may hold up to kMaxSendFileBytes, which takes seconds to read:
 // it is read in pieces between passes of the event loop, all such reads of the program in
 // turn within one budget per pass (SendFileReads.h). What such files hold in memory (read
-// whole, waiting to be sent) is at most kMaxHeldSendFileBytes together: one that would pass
+// whole, waiting to be sent; counted in SendFileHeld.h) is at most kMaxHeldSendFileBytes
+// together: one that would pass
 // it is refused (NoRoom), the files that came first going first. Only they count: a file
 // with a true size is streamed, and one whose whole content came with its first read holds
 // at most that read; neither ever waits for the bound's room, so one stuck send of a large
@@ -29,76 +30,25 @@
 //   else report(sendFileRefusal(opened));
 #pragma once
 
+#include "files/SendFileHeld.h"
 #include "platform/CoopTask.h"
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <vector>
 
-// A text send's limit, and the most a file without a true size is read into memory.
-constexpr qint64 kMaxSendFileBytes = qint64(256) * 1024 * 1024;
-// A transfer streams a regular file of any size.
-constexpr qint64 kSendFileNoLimit = std::numeric_limits<qint64>::max();
-// The most the files without a true size read into memory to be sent hold together, in the
-// whole program.
-constexpr qint64 kMaxHeldSendFileBytes = kMaxSendFileBytes;
-
-// NotRegular: a folder, device, FIFO or socket, never opened. NoRoom: the files without a
-// true size held in memory to be sent would hold more than kMaxHeldSendFileBytes with it.
-enum class SendFileRead { Ok, NotOpened, NotRegular, TooLarge, NoRoom };
-
-// The bytes of a file read whole, held in pieces of kPiece mapped of their own: growing never
-// copies what was read, what was read is never held twice, and freed pieces go back to the
-// system at once (many of them from a thread of their own, so the event loop does not wait).
-// What those of files without a true size hold (countHeld) is sendFileBytesHeld().
-class SendFileBytes {
-public:
-    static constexpr qsizetype kPiece = 1024 * 1024;
-    // What it holds is counted in pages of this size.
-    static constexpr qint64 kPage = 4096;
-    // Freeing more pieces than this is left to a thread of its own.
-    static constexpr size_t kReleasedInPlace = 8;
-    SendFileBytes() = default;
-    SendFileBytes(SendFileBytes&& other) noexcept;
-    SendFileBytes& operator=(SendFileBytes&& other) noexcept;
-    SendFileBytes(const SendFileBytes&) = delete;
-    SendFileBytes& operator=(const SendFileBytes&) = delete;
-    ~SendFileBytes() { clear(); }
-
-    // False when no memory could be had.
-    bool append(const char* data, qsizetype n);
-    qint64 size() const { return m_size; }
-    // From now on what it holds counts in sendFileBytesHeld().
-    void countHeld();
-    // Its part of sendFileBytesHeld().
-    qint64 held() const { return m_counted; }
-    // Appends the bytes [pos, pos + n) to `out`; the range lies within size().
-    void copy(qint64 pos, qint64 n, QByteArray& out) const;
-    void clear();
-
-private:
-    void account(qint64 size);
-
-    std::vector<char*> m_pieces;
-    qint64 m_size = 0;
-    qint64 m_counted = 0;  // its part of sendFileBytesHeld(): its pages, once counted
-    bool m_counting = false;
-};
-
-// The memory the files without a true size read to be sent hold now (their pages), in bytes.
-qint64 sendFileBytesHeld();
+class SendFileOpening;
+struct SendFileOpened;
 
 class SendFile {
 public:
     // A file that reports at most this many bytes is read whole when opened.
-    static constexpr qint64 kWholeReadBytes = 64 * 1024;
+    static constexpr qint64 kWholeReadBytes = kSendFileWholeReadBytes;
 
     ~SendFile();
     SendFile(const SendFile&) = delete;
@@ -118,7 +68,8 @@ public:
     QString failure() const { return m_failure; }
 
 private:
-    friend class SendFileOpening;
+    // Made of what an opening took: its descriptor (a streamed file's) and its bytes.
+    friend SendFileOpened sendFileOpened(SendFileOpening& opening);
     SendFile(int fd, const struct stat& opened, const QString& path, qint64 size, SendFileBytes content, bool held);
     bool unchanged() const;
     bool fail(const QString& why) const;
@@ -155,3 +106,5 @@ SendFileOpened checkSendFile(const QString& path, qint64 maxBytes);
 QString sendFileRefusalReason(const SendFileOpened& refused);
 // What the user is told of a refusal.
 QString sendFileRefusal(const SendFileOpened& refused);
+// What the user is told of a file whose send stopped midway: `reason` is SendFile::failure().
+QString sendFileStoppedMidway(const QString& reason);

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -66,10 +67,10 @@ SendFileOpening::SendFileOpening(const QString& path, qint64 maxBytes, bool keep
         closeFd();
         return;
     }
-    const SendFileReadOn first = sendFileReadOn(m_fd, SendFile::kWholeReadBytes + 1, keep ? &m_content : nullptr,
+    const SendFileReadOn first = sendFileReadOn(m_fd, kSendFileWholeReadBytes + 1, keep ? &m_content : nullptr,
                                                 std::numeric_limits<qint64>::max());
     m_read = std::max<qint64>(first.count, 0);
-    if (first.count > SendFile::kWholeReadBytes && reported <= SendFile::kWholeReadBytes) {
+    if (first.count > kSendFileWholeReadBytes && reported <= kSendFileWholeReadBytes) {
         // It reported a short length and holds more: it is read to its end, within the limit
         // and within the program's bound, which a newcomer to memory that is full gives way to
         // at once.
@@ -81,7 +82,7 @@ SendFileOpening::SendFileOpening(const QString& path, qint64 maxBytes, bool keep
         if (m_keep && sendFileBytesHeld() > kMaxHeldSendFileBytes)
             refuse(SendFileRead::NoRoom);
     } else {
-        m_held = first.count >= 0 && first.count <= SendFile::kWholeReadBytes;
+        m_held = first.count >= 0 && first.count <= kSendFileWholeReadBytes;
         measured(first.count < 0 ? -1 : m_held ? first.count : reported);
     }
 }
@@ -153,16 +154,19 @@ void SendFileOpening::readPiece(qint64 bytes, qint64 ms)
         measured(m_size);
 }
 
-SendFileOpened SendFileOpening::finish()
+SendFileRead SendFileOpening::result() const
 {
-    SendFileOpened opened;
-    opened.result = m_reading ? (m_keep ? SendFileRead::NotOpened : SendFileRead::Ok) : m_result;
-    opened.type = m_type;
-    opened.noTrueSize = m_noTrueSize;
-    if (opened.result == SendFileRead::Ok && m_keep) {
-        opened.file.reset(new SendFile(m_fd, m_st, m_path, m_size, std::move(m_content), m_held));
-        m_fd = -1;
-    }
-    return opened;
+    return m_reading ? (m_keep ? SendFileRead::NotOpened : SendFileRead::Ok) : m_result;
 }
 
+SendFileOpening::Taken SendFileOpening::take()
+{
+    Taken taken;
+    taken.fd = std::exchange(m_fd, -1);
+    taken.opened = m_st;
+    taken.path = m_path;
+    taken.size = m_size;
+    taken.content = std::move(m_content);
+    taken.held = m_held;
+    return taken;
+}

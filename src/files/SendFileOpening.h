@@ -2,7 +2,7 @@
 // SendFile.cpp and the scheduler of the reads (SendFileReads.h) use it.
 //
 // Once made it has checked the file and read its first bytes. A file that reports at most
-// SendFile::kWholeReadBytes and holds more has no true size: it is read on by readPiece()
+// kSendFileWholeReadBytes and holds more has no true size: it is read on by readPiece()
 // while reading() holds, and only such a file's bytes count in sendFileBytesHeld(), the
 // program-wide bound. Any other file (a regular file with its true size, or one whose whole
 // content came with the first read) never needs the bound's room: it is taken whatever the
@@ -10,12 +10,14 @@
 //
 //   SendFileOpening opening(path, maxBytes, true);
 //   while (opening.reading()) opening.readPiece(bytes, ms);   // in turns: SendFileReads.h
-//   return opening.finish();
+//   SendFileRead result = opening.result();   // on Ok: opening.take() makes the SendFile
 #pragma once
 
-#include "files/SendFile.h"
+#include "files/SendFileHeld.h"
 
+#include <QString>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 class SendFileOpening {
 public:
@@ -39,10 +41,26 @@ public:
     void readPiece(qint64 bytes, qint64 ms);
     // Stops reading with `refusal` as the outcome; what was read is freed at once.
     void refuse(SendFileRead refusal);
-    // The outcome, and the file on Ok when its bytes are kept. A file still being read is
-    // taken as it stands when its bytes are not kept (its length is found when it is sent),
-    // and is NotOpened when they are: it is never read to its end here.
-    SendFileOpened finish();
+    // The outcome. A file still being read is taken as it stands when its bytes are not kept
+    // (its length is found when it is sent), and is NotOpened when they are: it is never
+    // read to its end here.
+    SendFileRead result() const;
+    // On NotRegular: what it is (st_mode).
+    mode_t type() const { return m_type; }
+    // It reported less than it held (TooLarge: past the limit).
+    bool noTrueSize() const { return m_noTrueSize; }
+
+    // What a SendFile is made of, taken on Ok when the bytes are kept: the descriptor of a
+    // streamed file (-1 for a held one) and the bytes of a held one leave the opening.
+    struct Taken {
+        int fd = -1;
+        struct stat opened {};
+        QString path;
+        qint64 size = 0;
+        SendFileBytes content;
+        bool held = false;
+    };
+    Taken take();
 
 private:
     void measured(qint64 size);

@@ -1,5 +1,6 @@
 #include "files/SendFileReads.h"
 
+#include "files/SendFileHeld.h"
 #include "files/SendFileOpening.h"
 
 #include <QElapsedTimer>

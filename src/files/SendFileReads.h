@@ -16,7 +16,7 @@
 //   SendFileOpening opening(path, maxBytes, true);
 //   SendFileReadTurn turn(opening, stop);
 //   if (opening.reading() && !co_await turn) ... stopped
-//   return opening.finish();
+//   return sendFileOpened(opening);
 #pragma once
 
 #include <QtGlobal>

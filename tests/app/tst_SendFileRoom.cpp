@@ -23,6 +23,7 @@
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/transmit/TransmitState.h"
+#include "terminal/transmit/TransmitThread.h"
 
 #include <QTemporaryDir>
 
@@ -92,7 +93,7 @@ void tst_SendFileRoom::oneStuckSendRefusesNoOtherWindowsFiles()
     QVERIFY(a);
     QPointer<QWidget> aWindow = a->widget();
     SendWays::sendFile(a, "menu", full.path());
-    QVERIFY2(waitOnProgress([&] { return TestTerminal::transmitQueue(a)->state().mWinSendProgress; }, sendFileBytesHeld),
+    QVERIFY2(waitOnProgress([&] { return TestTerminal::transmitQueue(a)->sender().isRunning(); }, sendFileBytesHeld),
              qPrintable(QStringLiteral("%1 bytes held").arg(sendFileBytesHeld())));
     QCOMPARE(sendFileBytesHeld(), bound);
 

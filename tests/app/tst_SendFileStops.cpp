@@ -4,9 +4,10 @@
 // over HTTP, a file the automatic macros wrap (while it is read, and while the macro sends
 // it) and a YMODEM transfer (while it reads its file, and while it waits for the receiver
 // with a small file it has read). The stops: Cancel (the progress window's, or "Abort
-// current macro" for the macros, which show none), Disconnect, Disconnect and Connect at
-// once, the peer going away, and closing the window (also while the send's progress window
-// is up; a window whose transfer runs is not closed, as its progress window says). The file
+// current macro" for the macros, which show none), Cancel of the progress window shown from
+// the start of the file's read, Disconnect, Disconnect and Connect at once, the peer going
+// away, and closing the window (also while the send's progress window is up; a window whose
+// transfer runs is not closed, as its progress window says). The file
 // is one under /proc that reports size 0 and holds about a hundred megabytes, read in pieces
 // between events, or for the macro's send a large regular file. From the stop on not a byte
 // more of it is read (this process's descriptor on it moves no further and is closed), what
@@ -27,9 +28,6 @@
 #include "dialogs/DialogTerminal.h"
 #include "files/SendFile.h"
 #include "filetransfer/FileTransfer.h"
-#include "remote/QMHTTPServerSocket.h"
-#include "remote/RemoteServers.h"
-#include "remote/Remote_Socket.h"
 #include "terminal/control/TerminalControl.h"
 #include "terminal/settings/ConnectionSettings.h"
 #include "terminal/settings/TransmitSettings.h"
@@ -76,10 +74,7 @@ void tst_SendFileStops::initTestCase()
 {
     app()->Event_Open();
     QVERIFY(app()->mScriptEngine);
-    app()->SuppressDialogs = true;
-    for (TerminalControl* w : TerminalControl::openTerminals())
-        delete w->widget();  // the window opened at start-up
-    app()->SuppressDialogs = false;
+    TestApp::closeTerminals();  // the window opened at start-up
     TestTerminal::forgetFirstInstance();
     // Read in about a hundred passes of the event loop: stopped early, however fast the read.
     m_maps = std::make_unique<PseudoFiles::ProcMaps>(96 * 1024 * 1024);
@@ -102,12 +97,8 @@ void tst_SendFileStops::init()
 void tst_SendFileStops::cleanup()
 {
     m_client.reset();
-    app()->SuppressDialogs = true;
-    for (TerminalControl* w : TerminalControl::openTerminals())
-        delete w->widget();
-    app()->SuppressDialogs = false;
-    delete app()->mRemoteServers;
-    app()->mRemoteServers = nullptr;
+    TestApp::closeTerminals();
+    TestApp::stopRemoteServers();
     m_dir.reset();
 }
 
@@ -165,10 +156,16 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent_data()
     QTest::addColumn<QString>("stop");
     for (const char* way : {"menu", "send again", "drop", "packet", "http", "macros, reading", "macros, sending", "ymodem",
                             "ymodem, waiting"})
-        for (const char* stop : {"cancel", "disconnect", "reconnect", "peer gone", "close"})
+        for (const char* stop : {"cancel", "cancel while read", "disconnect", "reconnect", "peer gone", "close"}) {
+            const bool transfer = QByteArray(way).startsWith("ymodem");
             // A window whose transfer runs is not closed: its progress window comes forward.
-            if (!QByteArray(way).startsWith("ymodem") || QByteArray(stop) != "close")
-                QTest::addRow("%s, %s", way, stop) << way << stop;
+            if (transfer && QByteArray(stop) == "close")
+                continue;
+            // Only a text file is read before its send: a transfer reads as it goes.
+            if ((transfer || QByteArray(way) == "macros, sending") && QByteArray(stop) == "cancel while read")
+                continue;
+            QTest::addRow("%s, %s", way, stop) << way << stop;
+        }
 }
 
 void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
@@ -226,7 +223,10 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
             abort->trigger();
     };
     const auto doStop = [&] {
-        if (stop == "cancel") {
+        if (stop == "cancel while read") {
+            if (QWidget* progress = progressWindow())
+                QTest::keyClick(progress, Qt::Key_Escape);
+        } else if (stop == "cancel") {
             if (macros)
                 abortMacro();
             else if (QWidget* progress = progressWindow())
@@ -248,6 +248,8 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
     const auto inEffect = [&] {
         if (!m_window || !m_window->isVisible() || stop == "reconnect")
             return true;
+        if (stop == "cancel while read")
+            return true;  // the next pass of the reads finds it cancelled before it reads on
         if (stop == "cancel") {
             if (transfer)
                 return TestTerminal::fileTransfer(m_w)->state().xm->Cancel;
@@ -262,12 +264,18 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
     // taken hold the read must not move on.
     enum Phase { Reading, Pasted, Stopped, Anchored } phase = Reading;
     qint64 readWhenStopped = -1, readWhenInEffect = -1, readAfter = -1;
+    // A text file read in pieces shows the send's progress window, with its Cancel, from the
+    // start of the read.
+    const bool readShown = !transfer && !sending;
+    bool readWithoutWindow = false;
     QTimer ticker;
     ticker.setInterval(0);
     connect(&ticker, &QTimer::timeout, this, [&] {
         const qint64 read = TestFiles::readOffset(path);
         switch (phase) {
         case Reading:
+            if (readShown && read > 0 && (!progressWindow() || !progressWindow()->isVisible()))
+                readWithoutWindow = true;
             if (sending   ? peer->received().count('M') < 16 * 1024
                 : waiting ? !TestTerminal::fileTransfer(m_w)->running() || TestTerminal::fileTransfer(m_w)->state().xm->mFileSize == 0
                           : read <= 0)
@@ -322,6 +330,7 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
 
     // Stopped while the file was read (or sent), and read no further from then on.
     QVERIFY2(readWhenStopped >= 0 || waiting, qPrintable(reached));
+    QVERIFY2(!readWithoutWindow, "the file was read with no progress window up");
     QVERIFY2(readAfter <= readWhenInEffect,
              qPrintable(QStringLiteral("read to %1 when stopped, to %2 after").arg(readWhenInEffect).arg(readAfter)));
     if (!sending && !waiting)
@@ -337,7 +346,7 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
 
     // The peer got nothing of the file: for the macro's send, what went before the stop.
     QByteArray got = peer->received();
-    if (stop == "cancel" && m_window) {
+    if (stop.startsWith("cancel") && m_window) {
         // The same connection goes on: the next send follows at once.
         engine().Write(m_id, "!");
         QVERIFY2(waitOnProgress([&] { return peer->received().endsWith(marker); }, [&] { return peer->received().size(); }),
@@ -354,7 +363,7 @@ void tst_SendFileStops::aStoppedFileIsReadNoFurtherAndNeverSent()
 
     // A later connection gets only what is sent over it: the user's, or the one the window
     // opens itself to the same peer once the peer went (it reconnects by default).
-    if (stop != "cancel" && m_window) {
+    if (!stop.startsWith("cancel") && m_window) {
         TcpPeer& next = stop == "peer gone" ? *peer : *later;
         if (stop == "disconnect")
             QVERIFY(connectTo(*later));

@@ -45,6 +45,8 @@ private slots:
     void aFileThatCannotBeReadWholeIsRefused();
     void failureOffersTheLog();
     void windowGoneMidTransfer();
+    void aTransferEndsWithItsSerialLine_data();
+    void aTransferEndsWithItsSerialLine();
     void outcomes_data();
     void outcomes();
     void modeSettingsText();
@@ -359,6 +361,57 @@ void tst_FileTransferWindow::windowGoneMidTransfer()
     QTRY_VERIFY(transfer.expired());
     QCOMPARE(QDir(in).entryList(QDir::Files), QStringList());
     QVERIFY(prompter()->messages().isEmpty());
+}
+
+void tst_FileTransferWindow::aTransferEndsWithItsSerialLine_data()
+{
+    QTest::addColumn<bool>("sending");
+    QTest::addColumn<bool>("atOnce");
+    for (const bool sending : {true, false})
+        for (const bool atOnce : {false, true})
+            QTest::addRow("%s, %s", sending ? "sending" : "receiving", atOnce ? "disconnect and connect at once" : "disconnect")
+                << sending << atOnce;
+}
+
+void tst_FileTransferWindow::aTransferEndsWithItsSerialLine()
+{
+    // A serial line closed and opened again in one event leaves no moment at which the
+    // transfer could find it closed: the window tells it. It fails, and nothing of it goes
+    // over the new connection.
+    QFETCH(bool, sending);
+    QFETCH(bool, atOnce);
+    QVERIFY(connectWindow());
+    ScriptedPeer peer;
+    QVERIFY(peer.open(m_pair->pathB()));
+    const QString in = m_dir->filePath("in");
+    QDir().mkpath(in);
+    if (sending) {
+        m_w->sendFiles({writeFile(m_dir->filePath("s.bin"), randomBytes(3000, 3))}, multiModem::YMODEM);
+        QTRY_COMPARE(transfers()->status(), qint64(-3));  // waits for the receiver
+    } else {
+        m_w->receiveFiles(in, multiModem::YMODEM);
+        QVERIFY(peer.expect("C"));
+    }
+    const qsizetype before = peer.received.size();
+    TestTerminal::menuAction(m_w, "ConnectionConnect");  // Disconnect
+    if (atOnce)
+        TestTerminal::menuAction(m_w, "ConnectionConnect");
+    QCOMPARE(m_w->portOpen(), atOnce);
+    // Its waits look at the line at least every slice of a second: it ends at once.
+    QVERIFY2(QTest::qWaitFor([&] { return transfers()->state().xm->isDone; }, 20000),
+             qPrintable(transfers()->state().xm->Log.join(" | ")));
+    QCOMPARE(transfers()->status(), qint64(-1));
+    if (!atOnce) {
+        m_w->connectPort();
+        QVERIFY(m_w->portOpen());
+    }
+    peer.send("C");  // as a receiver asks for a file: nothing of the transfer may answer
+    m_w->connection()->Write("!");
+    QVERIFY(QTest::qWaitFor([&] { return peer.received.endsWith('!'); }, 5000));
+    // Nothing of it went after the close, not even its cancel: a receiver's requests made
+    // before it may still come through.
+    QCOMPARE(peer.received.mid(before).replace('C', QByteArray()), QByteArray("!"));
+    QCOMPARE(QDir(in).entryList(QDir::Files), QStringList());
 }
 
 void tst_FileTransferWindow::outcomes_data()

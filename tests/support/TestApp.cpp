@@ -4,6 +4,9 @@
 #include "remote/QMHTTPServerSocket.h"
 #include "remote/RemoteServers.h"
 #include "remote/Remote_Socket.h"
+#include "terminal/control/TerminalControl.h"
+
+#include <utility>
 
 namespace {
 
@@ -35,6 +38,20 @@ bool TestApp::startRemoteServers(quint16 packetPort, quint16 httpPort)
     a.InitializeRemoteSocket();
     a.InitializeHTTPSocket();
     return a.mRemoteServers && a.mRemoteServers->mRemoteSocket->IsListening() && a.mRemoteServers->mHTTPSocket->IsListening();
+}
+void TestApp::stopRemoteServers()
+{
+    delete app().mRemoteServers;
+    app().mRemoteServers = nullptr;
+}
+
+void TestApp::closeTerminals()
+{
+    App& a = app();
+    const bool suppressed = std::exchange(a.SuppressDialogs, true);
+    for (TerminalControl* w : TerminalControl::openTerminals())
+        delete w->widget();
+    a.SuppressDialogs = suppressed;
 }
 QTimer* TestApp::quitTimer() { return app().mQuitTimer; }
 QPointer<QWidget>& TestApp::firstInstance() { return app().FirstInstance; }

@@ -39,6 +39,9 @@ public:
     // The packet socket and the HTTP server started as the preferences start them, on these
     // ports of 127.0.0.1 (desktop events off); false unless both listen.
     static bool startRemoteServers(quint16 packetPort, quint16 httpPort);
+    static void stopRemoteServers();
+    // Every terminal window gone at once, nothing asked.
+    static void closeTerminals();
     static QTimer* quitTimer();
     static QPointer<QWidget>& firstInstance();
     static Seams& seams();

@@ -5,6 +5,8 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 
 int TcpTransport::socketErrorCode(int qtSocketError)
 {
@@ -67,6 +69,15 @@ qint64 TcpTransport::bytesToWrite() const
 {
     QTcpSocket* s = socket();
     return s ? s->bytesToWrite() : 0;
+}
+
+qint64 TcpTransport::heldBySystem() const
+{
+    QTcpSocket* s = socket();
+    int queued = 0;
+    if (!s || s->socketDescriptor() < 0 || ::ioctl(int(s->socketDescriptor()), SIOCOUTQ, &queued) != 0)
+        return 0;
+    return queued;
 }
 
 QByteArray TcpTransport::read(qint64 count)

@@ -27,6 +27,7 @@ public:
     bool isOpen() const override;
     qint64 bytesAvailable() const override;
     qint64 bytesToWrite() const override;
+    qint64 heldBySystem() const override;
     QByteArray read(qint64 count) override;
     QByteArray lookAhead() override;
     void write(const QByteArray& data) override;

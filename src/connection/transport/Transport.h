@@ -49,6 +49,10 @@ public:
     virtual qint64 bytesAvailable() const = 0;
     // Bytes written but not yet on the line (or in the peer's hands).
     virtual qint64 bytesToWrite() const = 0;
+    // Bytes written that the system still holds beyond bytesToWrite(): a socket's send
+    // queue, until the peer has acknowledged them. What the peer has taken is what was
+    // written less both.
+    virtual qint64 heldBySystem() const { return 0; }
     // At most count of the bytes that arrived; nothing when closed.
     virtual QByteArray read(qint64 count) = 0;
     // Every byte that arrived, left unread.

@@ -62,6 +62,8 @@ public:
     void rewind();
     // A file of the macro could not be read (changed or gone): next() ended early.
     bool failed() const { return m_failed; }
+    // Why (SendFile::failure()).
+    QString failure() const { return m_source.failure(); }
 
 private:
     // The byte at `pos` of the macro without its repeat tag; -1 past the end.

@@ -112,7 +112,7 @@ QCoro::Task<> MacroRunner::run(TransmitThread* thread, CoopToken token)
         }
         // A text file in the macro that changed or went ends it.
         if (reader.failed()) {
-            m_queue.reportFileFailure();
+            m_queue.reportFileFailure(reader.failure());
             break;
         }
         // A pass that sends and waits for nothing (an endless empty macro) must not spin.

@@ -68,6 +68,14 @@ bool SendData::read(qint64 pos, qint64 n, QByteArray& out) const
     return true;
 }
 
+QString SendData::failure() const
+{
+    for (const Piece& p : m_pieces)
+        if (p.file && !p.file->failure().isEmpty())
+            return p.file->failure();
+    return {};
+}
+
 QByteArray SendData::readAll() const
 {
     if (m_pieces.size() == 1 && !m_pieces[0].file)

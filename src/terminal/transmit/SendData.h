@@ -38,6 +38,8 @@ public:
     bool read(qint64 pos, qint64 n, QByteArray& out) const;
     // Everything, files read whole (small data, tests).
     QByteArray readAll() const;
+    // Why a read of one of its files failed (SendFile::failure()); empty while none did.
+    QString failure() const;
     friend bool operator==(const SendData& a, const QByteArray& b) { return a.size() == b.size() && a.readAll() == b; }
 
     struct Piece {
@@ -66,6 +68,8 @@ public:
     // or when a file could not be read (failed(), which stays set).
     QByteArray next(qint64 max);
     bool failed() const { return m_failed; }
+    // Why (SendFile::failure()).
+    QString failure() const { return m_data.failure(); }
     // Whether the bytes next() gave last came from a file.
     bool lastFromFile() const { return m_lastFromFile; }
 

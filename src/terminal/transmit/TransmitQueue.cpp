@@ -2,8 +2,6 @@
 
 #include "connection/DataConnection.h"
 #include "connection/transport/Transport.h"
-#include "controls/Resources.h"
-#include "prefs/AppPrefs.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "terminal/settings/CaptureSettings.h"
 #include "terminal/settings/ConnectionSettings.h"
@@ -17,16 +15,11 @@
 #include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitPacing.h"
 #include "terminal/transmit/TransmitThread.h"
-#include "ui/NotificationsGlobals.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <coroutine>
 #include <optional>
 #include <utility>
 
@@ -106,16 +99,6 @@ double TransmitQueue::symbolTimeUs() const
     return ::symbolTimeUs(dataBits, parity, stopBits, port ? port->transport().bitsPerSecond(baud) : 0.0);
 }
 
-void TransmitQueue::fileSent(const QString& file)
-{
-    if (m_app && m_app->Pref_AllowNotifications) {
-        NotificationsGlobals::SendNotification(QStringLiteral("File transmission complete"), QStringLiteral("Quillmar"),
-                                               QFileInfo(file).fileName(), 0, 5000, 1);
-    } else if (SoundPtr sound = Resources::_x_SendTextDone()) {
-        sound->play();
-    }
-}
-
 void TransmitQueue::loopback(const QByteArray& chunk)
 {
     submit(chunk, false, false, true, false);
@@ -163,7 +146,7 @@ void TransmitQueue::send(const SendData& data, bool localEchoAllowed, bool start
         while (!cursor.atEnd()) {
             const QByteArray piece = nextBytes(cursor, kBlockPiece);
             if (cursor.failed()) {
-                reportFileFailure();
+                reportFileFailure(cursor.failure());
                 return;
             }
             m_line.ByteCountTX += quint64(piece.size());
@@ -237,10 +220,14 @@ void TransmitQueue::start()
         return;
 
     m_sender.Data = m_state.TxBuffer;
-    // A run writes progress only for the window its own start opened.
+    // A run writes progress only for the window its own start opened, or for the one shown
+    // while its files were read, which it takes over.
     m_sender.Progress.reset();
     m_sender.mWinSendProgress = nullptr;
-    if (m_sender.Data.size() > m_host.transmitSettings().TXPacketSize && !m_state.SuppressProgress) {
+    if (m_readProgress) {
+        m_sender.Progress = std::exchange(m_readProgress, {});
+        m_sender.mWinSendProgress = m_state.mWinSendProgress;
+    } else if (m_sender.Data.size() > m_host.transmitSettings().TXPacketSize && !m_state.SuppressProgress) {
         m_sender.Progress = std::make_shared<SendProgress>();
         if (QWidget* window = m_host.openProgressWindow(m_sender.Progress)) {
             m_sender.mWinSendProgress = window;
@@ -249,6 +236,7 @@ void TransmitQueue::start()
     }
     m_state.SuppressProgress = false;
     m_state.TxBuffer.clear();
+    m_stall.reset();
     m_sender.Run();
 }
 
@@ -258,6 +246,27 @@ void TransmitQueue::kill()
     if (QWidget* window = m_sender.mWinSendProgress)
         window->close();
     m_sender.mWinSendProgress = nullptr;
+}
+
+bool TransmitQueue::peerStalled(qint64 nowUs)
+{
+    const DataConnection* port = m_line.port();
+    if (!port)
+        return false;
+    // A socket's own send queue counts as not taken until the peer acknowledges it: a peer
+    // that reads slowly keeps taking some even where the program's queue does not move.
+    const qint64 held = port->TXBytesLeftToSend() + port->transport().heldBySystem();
+    const qint64 taken = qint64(m_line.ByteCountTX) - held;
+    const bool waiting = held > 0 || m_line.flowHalted() || m_state.WaitingForRemoteEcho;
+    return m_stall.look(nowUs, taken, waiting);
+}
+
+void TransmitQueue::abandon()
+{
+    m_sender.Cancel = true;
+    dropQueued();
+    kill();
+    m_state.BytesLeftToSend = 0;
 }
 
 // ---- the run ----
@@ -329,12 +338,16 @@ QCoro::Task<> TransmitQueue::run(TransmitThread* sender, CoopToken token)
         dropQueued();
     // A file that changed or went ends the run; what was queued after it still goes.
     if (data.failed())
-        reportFileFailure();
+        reportFileFailure(data.failure());
     if (progress) {
         progress->Done = true;
         if (!m_state.CurrentSendFile.isEmpty() && m_host.transmitSettings().SendTextSoundEnable && !data.failed())
             fileSent(m_state.CurrentSendFile);
     }
+    // Files still being read behind this run keep a window with their Cancel (opened from the
+    // event loop, not inside the task).
+    if (!m_textFiles.empty())
+        QTimer::singleShot(0, this, [this] { showReading(); });
     m_state.BytesLeftToSend = 0;
     m_state.CurrentSendFile.clear();
     // What was queued meanwhile goes next, once this run has ended.
@@ -671,126 +684,6 @@ void TransmitQueue::sendBreak(double seconds)
         connect(m_breakEnd, &QTimer::timeout, this, [this] { clearBreak(); });
     }
     m_breakEnd->start(int(std::min(std::ceil(lengthUs / 1000.0), 2e9)));
-}
-
-// ---- text files ----
-
-struct TransmitQueue::TextFile {
-    bool opened = false;   // its reading has ended
-    bool dropped = false;  // the queue let it go: its read stops
-    SendFileOpened file;
-    std::optional<bool> sent;         // settled: handed on to be sent, or not
-    std::coroutine_handle<> waiting;  // the sender waiting to know
-};
-
-// Waits until the text file is settled; true when it was handed on to be sent.
-struct TransmitQueue::TextFileSettled {
-    std::shared_ptr<TextFile> slot;
-    bool await_ready() const noexcept { return slot->sent.has_value(); }
-    void await_suspend(std::coroutine_handle<> h) const noexcept { slot->waiting = h; }
-    bool await_resume() const noexcept { return slot->sent.value_or(false); }
-};
-
-TransmitQueue::~TransmitQueue()
-{
-    // Files still being read or waiting for their turn go with the queue.
-    dropTextFiles();
-}
-
-void TransmitQueue::settle(const std::shared_ptr<TextFile>& slot, bool sent)
-{
-    if (slot->sent)
-        return;
-    slot->sent = sent;
-    // From the event loop: the sender's next steps (an automation reply) must not run inside
-    // a close of the connection or of the window. Not bound to the queue, which may be gone.
-    if (const std::coroutine_handle<> waiting = std::exchange(slot->waiting, {}))
-        QTimer::singleShot(0, QCoreApplication::instance(), [waiting] { waiting.resume(); });
-}
-
-void TransmitQueue::dropQueued()
-{
-    m_state.TxBuffer.clear();
-    dropTextFiles();
-}
-
-void TransmitQueue::dropWrappedTextFiles()
-{
-    const TransmitSettings& txs = m_host.transmitSettings();
-    if (m_macros && wrapWithAutoMacros(SendData(), txs.AutoPrefixMacro, txs.AutoPostfixMacro, txs.TxMacros))
-        dropTextFiles();
-}
-
-void TransmitQueue::dropTextFiles()
-{
-    for (const std::shared_ptr<TextFile>& file : std::exchange(m_textFiles, {})) {
-        file->dropped = true;
-        settle(file, false);
-    }
-}
-
-QCoro::Task<bool> TransmitQueue::sendTextFile(QString file)
-{
-    if (file.isEmpty()) {
-        m_host.reportSendFileError(sendFileRefusal(SendFileOpened{}));
-        co_return false;
-    }
-    rememberSendFile(file);
-    auto slot = std::make_shared<TextFile>();
-    m_textFiles.push_back(slot);
-    openTextFile(file, slot);  // done before it returns unless the file has no true size
-    // Nothing of the queue is used from here on: it may be gone when the file is settled.
-    co_return co_await TextFileSettled{slot};
-}
-
-QCoro::Task<> TransmitQueue::openTextFile(QString file, std::shared_ptr<TextFile> slot)
-{
-    QPointer<TransmitQueue> self(this);
-    // Made apart from the co_await: gcc 12 destroys some temporaries of an awaited call twice.
-    // Asked between the pieces of the read.
-    const std::function<bool()> gone = [self, slot] { return !self || slot->dropped; };
-    QCoro::Task<SendFileOpened> opening = openSendFile(file, kMaxSendFileBytes, std::nullopt, gone);
-    SendFileOpened opened = co_await std::move(opening);
-    if (!self || slot->dropped)
-        co_return;
-    slot->file = std::move(opened);
-    slot->opened = true;
-    sendOpenedTextFiles();
-}
-
-void TransmitQueue::sendOpenedTextFiles()
-{
-    QPointer<TransmitQueue> self(this);
-    while (self && !m_textFiles.empty() && m_textFiles.front()->opened) {
-        const std::shared_ptr<TextFile> next = m_textFiles.front();
-        m_textFiles.pop_front();
-        if (next->file.result != SendFileRead::Ok) {
-            m_host.reportSendFileError(sendFileRefusal(next->file));  // may close the window
-            settle(next, false);
-            continue;
-        }
-        rememberSendFile(next->file.file->path());
-        SendData content;
-        content.append(next->file.file);
-        next->file.file.reset();
-        submit(content, true, false, false, false);
-        settle(next, true);
-    }
-}
-
-void TransmitQueue::rememberSendFile(const QString& file)
-{
-    const QString folder = QFileInfo(file).absolutePath();
-    m_state.LastSendTextFolder = folder;
-    if (m_app)
-        m_app->LastSendTextFolder = folder;
-    m_state.CurrentSendFile = file;
-}
-
-void TransmitQueue::reportFileFailure()
-{
-    // From the event loop: the report may show a dialog, which must not run inside a task.
-    QTimer::singleShot(0, this, [this] { m_host.reportSendFileError(sendFileRefusal(SendFileOpened{})); });
 }
 
 QByteArray TransmitQueue::nextBytes(SendCursor& data, qint64 max)

@@ -4,7 +4,8 @@
 // run state (TransmitState). The window owns one and wires it to the parts it works with
 // (TransmitWiring: the connection, the transmit task, the echo stage, capture and
 // forwarding); what only the window has (its settings, the display's pause, messages and
-// the progress window over it) it reaches through TransmitHost.
+// the progress window over it) it reaches through TransmitHost. Its text files (read, kept
+// in order, handed on or let go) are TransmitQueue_textfiles.cpp.
 //
 //   queue.submit(bytes, localEchoAllowed, startNow, suppressProgress, raw);
 //   // transmit task: co_await queue.run(thread, token);
@@ -23,6 +24,7 @@
 #pragma once
 
 #include "terminal/receive/ReceiveStages.h"
+#include "terminal/transmit/PeerStall.h"
 #include "terminal/transmit/TransmitState.h"
 
 #include <QByteArray>
@@ -115,21 +117,39 @@ public:
     bool holdsLine() const override;
     // Sends a text file byte for byte as stored (a regular file of at most
     // kMaxSendFileBytes, opened as files/SendFile.h tells: one without a true size is read
-    // between events); a file that cannot be opened, or that changes or goes before it is
-    // sent whole, is reported to the host. Files go in the order they were handed in, also
-    // when an earlier one is still being read. Every way a window sends a text file comes
-    // here, so its read belongs to the queue: Cancel and a closed connection (dropQueued)
-    // and the queue's end stop it at once, and nothing of it is sent later. Ends true once
-    // the file was handed on to be sent, false when it was refused or let go before;
-    // callers that need not know leave the task to itself.
+    // between events, with the send's progress window and its Cancel up from the start of
+    // the read); a file that cannot be opened, or that changes or goes before it is sent
+    // whole, is reported to the host. A file handed in while the connection cannot send
+    // (closed, or a server still waiting for its client) is refused at once: nothing of it is
+    // read or queued. Files go in the order they were handed in, also when an earlier one is
+    // still being read. Every way a window sends a text file comes here, so its read belongs
+    // to the queue: Cancel and a closed connection (dropQueued) and the queue's end stop it at
+    // once, and nothing of it is sent later. Ends true once the file was handed on to be
+    // sent, false when it was refused or let go before; callers that need not know leave the
+    // task to itself.
     QCoro::Task<bool> sendTextFile(QString file);
-    // Reports a file that could not be read, from the event loop.
-    void reportFileFailure();
+    // Reports a file whose send stopped midway (`reason`: SendFile::failure()), from the
+    // event loop.
+    void reportFileFailure(const QString& reason);
     // Lets go of everything waiting to be sent, files still being read included.
     void dropQueued();
     // Lets go of the text files still being read that the automatic macros will wrap: an
     // abort of the macros stops them as Cancel stops the queue's.
     void dropWrappedTextFiles();
+
+    // How long a close waits for a send whose peer takes nothing (see peerStalled).
+    static constexpr qint64 kPeerStallMs = 10000;
+    // Asked at each tick while the send's progress window is up: true once the peer has
+    // taken nothing for kPeerStallMs (on `nowUs`'s clock) while the send waited on it (bytes
+    // held in the driver's or socket's queue or by the system for the peer, a flow halt, an
+    // awaited echo). A send that moves, however slowly, or waits on its own pacing, never
+    // stalls.
+    bool peerStalled(qint64 nowUs);
+    // Ends the send at once and lets go of the rest: the run, its progress window and
+    // everything queued or being read.
+    void abandon();
+    // The send's progress window shows only files being read: nothing of them is sent yet.
+    bool readingOnly() const { return bool(m_readProgress); }
 
     // Told the due time (pacing clock, µs) of each write of a byte-wise paced run.
     std::function<void(qint64 dueUs)> onPacedWrite;
@@ -165,12 +185,19 @@ private:
     void fileSent(const QString& file);
     struct TextFile;
     struct TextFileSettled;
+    // The connection can send now: open, and not a server still waiting for its client.
+    bool lineCanSend() const;
     QCoro::Task<> openTextFile(QString file, std::shared_ptr<TextFile> slot);
     // Sends (or reports) the text files at the front that have been opened.
     void sendOpenedTextFiles();
     // Tells the file's sender whether it was handed on, from the event loop.
     static void settle(const std::shared_ptr<TextFile>& slot, bool sent);
     void dropTextFiles();
+    // The progress window of files being read: shown while one is (unless a run shows
+    // one), closed once none is and no run is to take it over; its Cancel lets go of the queue.
+    void showReading();
+    void endReading();
+    bool readingCancelled() const;
 
     std::unique_ptr<TransmitHost> m_owned;
     TransmitHost& m_host;
@@ -184,4 +211,6 @@ private:
     MacroRunner* m_macros = nullptr;
     QTimer* m_breakEnd = nullptr;
     std::deque<std::shared_ptr<TextFile>> m_textFiles;  // handed in, not yet sent
+    std::shared_ptr<SendProgress> m_readProgress;        // the window shown while files are read
+    PeerStall m_stall{kPeerStallMs * 1000};
 };

@@ -17,6 +17,7 @@
 #include "controls/LED.h"
 #include "controls/NewEditField.h"
 #include "menus/MenuShortcuts.h"
+#include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Prompter.h"
 #include "platform/Seams.h"
@@ -79,8 +80,11 @@ bool winTerm::Event_CancelClose(bool appQuitting)
     const bool unattended = ScriptIsRunning || (app && app->SuppressDialogs);
     // A dialog bound to the window must hand the binding back before the window may go. The
     // send's progress window holds nothing of the user's: the user's close goes on to its
-    // questions and the send ends with the connection (a script's close waits for the send).
-    if (CurrentModalWindow && (unattended || CurrentModalWindow != m_transmitQueue->state().mWinSendProgress)) {
+    // questions and the send ends with the connection (a script's close waits for the send
+    // while its peer takes some of it: giveUpStalledSend). While it shows only files being
+    // read, nothing is sent yet, and no close waits for it.
+    const bool sendProgress = CurrentModalWindow == m_transmitQueue->state().mWinSendProgress;
+    if (CurrentModalWindow && !(sendProgress && m_transmitQueue->readingOnly()) && (unattended || !sendProgress)) {
         if (unattended)
             closeWhenFree(appQuitting);
         Event_Activate();
@@ -207,6 +211,18 @@ void winTerm::retryPendingClose()
     closeWindow(false);
     if (self)
         ScriptIsRunning = scripted;
+}
+
+void winTerm::giveUpStalledSend()
+{
+    // Looked at all the while the send's progress window is up, so that a close counts the
+    // time from the peer's last take.
+    if (!CurrentModalWindow || CurrentModalWindow != m_transmitQueue->state().mWinSendProgress)
+        return;
+    const bool stalled = m_transmitQueue->peerStalled(seams().clock().microseconds());
+    // The rest is dropped; the progress window goes, and with it what held the close.
+    if (stalled && m_pendingClose != PendingClose::None)
+        m_transmitQueue->abandon();
 }
 
 void winTerm::Event_Close()

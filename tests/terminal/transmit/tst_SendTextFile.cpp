@@ -3,7 +3,9 @@
 // in each way of sending (unpaced, one block, packets, line and character pacing, local
 // echo, the automatic macros, the NULL device) and at the windows it is forwarded to, waits
 // behind an XOFF, stops mid-way at Cancel in the progress window, and a file that is cut
-// short, removed, replaced or rewritten during the send ends it with the read error. From the
+// short, removed, replaced, rewritten, grown or moved away during the send from the menu,
+// Send Again or a drop ends it with a message that says so and that only part of it was
+// sent. From the
 // menu, Send Again and a drop: a file without a true size is read between events, what is no
 // regular file is refused, never opened, with a message that says what it is, and so is a
 // file over the limit, with a message that tells a large file from one without a true size.
@@ -21,6 +23,7 @@
 #include "terminal/transmit/TransmitQueue.h"
 #include "terminal/connection/TerminalConnection.h"
 #include "connection/DataConnection.h"
+#include "connection/transport/Transport.h"
 #include "files/SendFile.h"
 #include "dialogs/DialogTerminal.h"
 #include "dialogs/WinSendProgress.h"
@@ -30,6 +33,7 @@
 #include "terminal/settings/ForwardSettings.h"
 #include "terminal/settings/KeyboardSettings.h"
 #include "terminal/settings/TransmitSettings.h"
+#include "terminal/transmit/SendProgress.h"
 #include "terminal/transmit/TransmitState.h"
 #include "terminal/transmit/TransmitThread.h"
 
@@ -86,11 +90,14 @@ private slots:
     void aFileWithoutASizeIsReadBetweenEvents_data();
     void aFileWithoutASizeIsReadBetweenEvents();
     void aFileStillReadGoesWithTheConnection();
+    void aFileStillReadAfterASendKeepsAWindow();
     void whatIsNoRegularFileIsRefusedSayingWhy_data();
     void whatIsNoRegularFileIsRefusedSayingWhy();
     void aFileOverTheLimitIsRefusedSayingWhy_data();
     void aFileOverTheLimitIsRefusedSayingWhy();
     void aWindowClosedWhileARefusalInTurnShows();
+    void aFileHandedInWhileNothingCanBeSentIsRefused_data();
+    void aFileHandedInWhileNothingCanBeSentIsRefused();
 
 private:
     bool connectTcp();
@@ -345,17 +352,18 @@ void tst_SendTextFile::cancelStopsTheFileMidway()
 void tst_SendTextFile::aFileThatChangesOrGoesEndsTheSend_data()
 {
     QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("way");
     QTest::addColumn<bool>("macros");
-    QTest::newRow("cut short") << "truncate" << false;
-    QTest::newRow("removed") << "remove" << false;
-    QTest::newRow("replaced by another file") << "replace" << false;
-    QTest::newRow("rewritten in place") << "rewrite" << false;
-    QTest::newRow("removed while the automatic macros send it") << "remove" << true;
+    for (const char* change : {"truncate", "remove", "replace", "rewrite", "grow", "move away"})
+        for (const char* way : {"menu", "send again", "drop"})
+            QTest::addRow("%s, %s", change, way) << change << way << false;
+    QTest::newRow("remove, while the automatic macros send it") << "remove" << "menu" << true;
 }
 
 void tst_SendTextFile::aFileThatChangesOrGoesEndsTheSend()
 {
     QFETCH(QString, change);
+    QFETCH(QString, way);
     QFETCH(bool, macros);
     QVERIFY(connectTcp());
     TransmitSettings& tx = m_w->settings<TransmitSettings>();
@@ -368,7 +376,7 @@ void tst_SendTextFile::aFileThatChangesOrGoesEndsTheSend()
     }
     const QByteArray content = textLines(6 * 1024 * 1024);
     const QString path = writeFile(content);
-    m_w->sendTextFile(path);
+    sendTheWay(way, path);
     QVERIFY(m_tcp->waitForBytes(8 * 1024, 10000));
 
     QFile f(path);
@@ -382,6 +390,12 @@ void tst_SendTextFile::aFileThatChangesOrGoesEndsTheSend()
         QVERIFY(o.open(QIODevice::WriteOnly) && o.write(content) == content.size());
         o.close();
         QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+    } else if (change == "move away") {
+        QVERIFY(f.rename(m_dir->filePath(QStringLiteral("moved.txt"))));
+    } else if (change == "grow") {
+        QVERIFY(f.open(QIODevice::Append));
+        QVERIFY(f.write("more") == 4);
+        f.close();
     } else {
         QVERIFY(f.open(QIODevice::ReadWrite));
         QElapsedTimer t;  // a later modification time than the file's
@@ -391,10 +405,13 @@ void tst_SendTextFile::aFileThatChangesOrGoesEndsTheSend()
         f.close();
     }
 
-    // The send ends with the read error; what went out is the file's start.
+    // The send ends with a message that says what happened and that only part went.
     QVERIFY(QTest::qWaitFor([&] { return !TestSeams::prompter()->messages().isEmpty(); }, 10000));
-    QCOMPARE(TestSeams::prompter()->messages().last().explanation, QString("The selected file could not be opened."));
     QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+    const Prompter::Message& told = TestSeams::prompter()->messages().last();
+    QVERIFY2(told.title.startsWith(QStringLiteral("Send Text File (")), qPrintable(told.title));
+    QCOMPARE(told.explanation,
+             QStringLiteral("Only part of the selected file was sent: the file changed or was moved while it was sent."));
     QVERIFY(sendIdle());
     QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::macroThread(m_w)->isRunning(); }, 10000));
     m_w->connection()->Write("!");
@@ -444,6 +461,8 @@ void tst_SendTextFile::aFileWithoutASizeIsReadBetweenEvents()
     ticker.stop();
     QVERIFY2(ticksWhileRead >= 8, qPrintable(QString::number(ticksWhileRead)));
     QVERIFY(m_tcp->received() == bytes + after);
+    // The progress window shown from the start of the read went with the send.
+    QVERIFY(QTest::qWaitFor([&] { return !m_d->boundDialog() && m_window->findChildren<WinSendProgress*>().isEmpty(); }, 10000));
     QVERIFY(TestSeams::prompter()->messages().isEmpty());
     QVERIFY2(TestSeams::prompter()->unexpected().isEmpty(), qPrintable(TestSeams::prompter()->unexpected().join(" | ")));
 }
@@ -467,6 +486,36 @@ void tst_SendTextFile::aFileStillReadGoesWithTheConnection()
              qPrintable(QStringLiteral("%1 bytes arrived").arg(reached)));
     QVERIFY(sendIdle());
     QCOMPARE(m_tcp->received(), after);
+}
+
+void tst_SendTextFile::aFileStillReadAfterASendKeepsAWindow()
+{
+    // A file handed in while a send shows its progress window is read behind it; once that
+    // send has ended the file's read shows a window of its own, with its Cancel.
+    PseudoFiles::ProcMaps maps(64 * 1024 * 1024);
+    QVERIFY(!maps.path().isEmpty());
+    const QByteArray bytes = maps.content();
+    QVERIFY(connectTcp());
+    const QByteArray before(300, 'B');  // more than a packet: a progress window
+    m_d->send(before, true, false, false, false);
+    sendTheWay(QStringLiteral("menu"), maps.path());
+    bool shownAfterTheSend = false;
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        const bool sendOver = m_tcp->received().size() >= before.size() && !m_d->transmitThread()->isRunning();
+        const auto* window = qobject_cast<WinSendProgress*>(TestTerminal::transmitQueue(m_w)->state().mWinSendProgress.data());
+        if (sendOver && TestFiles::readOffset(maps.path()) > 0 && window && window->isVisible() && !window->progress()->Done)
+            shownAfterTheSend = true;
+    });
+    ticker.start();
+    qsizetype reached = 0;
+    QVERIFY2(waitOnProgress([&] { return m_tcp->received().size() >= before.size() + bytes.size(); },
+                            [&] { return m_tcp->received().size(); }, kProgressStallMs, &reached),
+             qPrintable(QStringLiteral("%1 bytes arrived").arg(reached)));
+    ticker.stop();
+    QVERIFY(m_tcp->received() == before + bytes);
+    QVERIFY(shownAfterTheSend);
 }
 
 void tst_SendTextFile::whatIsNoRegularFileIsRefusedSayingWhy_data()
@@ -575,6 +624,56 @@ void tst_SendTextFile::aWindowClosedWhileARefusalInTurnShows()
              QString("The selected file was not opened: it is a FIFO (named pipe), not a regular file."));
     QTest::qWait(50);  // what the queue would have done next
     QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+}
+
+void tst_SendTextFile::aFileHandedInWhileNothingCanBeSentIsRefused_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("line");
+    for (const char* way : {"menu", "send again", "drop"})
+        QTest::addRow("%s, server waiting for its client", way) << way << "listening";
+    QTest::newRow("menu, closed while its questions are asked") << "menu" << "closed";
+}
+
+void tst_SendTextFile::aFileHandedInWhileNothingCanBeSentIsRefused()
+{
+    // Nothing of the file is read or queued: the user is told why, and a later connection
+    // gets only what is sent over it.
+    QFETCH(QString, way);
+    QFETCH(QString, line);
+    const quint16 serverPort = freeLocalPort();
+    if (line == "listening") {
+        m_w->settings<ConnectionSettings>().PortName = QStringLiteral("TCPSERVER:%1").arg(serverPort);
+        m_w->connectPort();
+        QVERIFY(m_w->portOpen());
+    } else {
+        QVERIFY(connectTcp());
+        TestSeams::prompter()->whileAsking([&] { m_w->disconnectPort(); }, [&] { return !m_w->portOpen(); });
+    }
+    const QString path = writeFile("the file");
+    sendTheWay(way, path);
+    QCOMPARE(TestSeams::prompter()->messages().size(), 1);
+    QCOMPARE(TestSeams::prompter()->messages().first().explanation,
+             line == "listening" ? QStringLiteral("The file was not sent: no client has connected yet.")
+                                 : QStringLiteral("The file was not sent: the connection is not open."));
+    QCOMPARE(TestTerminal::transmitQueue(m_w)->state().TxBuffer.size(), qint64(0));
+    QVERIFY(!TestTerminal::transmitQueue(m_w)->state().mWinSendProgress);
+
+    std::unique_ptr<TcpPeer> earlier = std::move(m_tcp);
+    std::unique_ptr<TcpPeer> client;
+    if (line == "listening") {
+        client = TcpPeer::connectTo(serverPort);
+        QVERIFY(client->waitForConnection());
+        QVERIFY(QTest::qWaitFor([&] { return !m_w->connection()->transport().awaitingPeer(); }, 10000));
+    } else {
+        QVERIFY(connectTcp());
+    }
+    TcpPeer& peer = client ? *client : *m_tcp;
+    m_w->connection()->Write("!");
+    QVERIFY(QTest::qWaitFor([&] { return peer.received().endsWith('!'); }, 5000));
+    QCOMPARE(peer.received(), QByteArray("!"));
+    if (earlier)
+        QCOMPARE(earlier->received(), QByteArray());
 }
 
 QUILLMAR_TEST_MAIN(tst_SendTextFile)

@@ -1,9 +1,11 @@
 // Small rules of the send path: the line-mode history list, hex paste, the automatic prefix
-// and postfix macros, and the macro menu's shortcuts and labels.
+// and postfix macros, the macro menu's shortcuts and labels, and when a send's peer counts
+// as stalled.
 #include "TestRegistry.h"
 #include "terminal/transmit/AutoMacros.h"
 #include "terminal/transmit/MacroShortcuts.h"
 #include "terminal/transmit/PasteData.h"
+#include "terminal/transmit/PeerStall.h"
 #include "terminal/transmit/TxHistoryList.h"
 
 #include <QTest>
@@ -20,6 +22,8 @@ private slots:
     void shortcuts_data();
     void shortcuts();
     void labels();
+    void peerStall_data();
+    void peerStall();
 };
 
 void tst_TransmitTables::historyKeepsNewest32()
@@ -158,6 +162,39 @@ void tst_TransmitTables::labels()
     QCOMPARE(shortenedMacroLabel(forty), forty);
     const QString long41 = QString(20, 'a') + "M" + QString(20, 'z');
     QCOMPARE(shortenedMacroLabel(long41), QString(20, 'a') + "..." + QString(20, 'z'));
+}
+
+void tst_TransmitTables::peerStall_data()
+{
+    // Looks one second apart: the bytes taken so far and whether the send waits on the peer.
+    // The answer of the last look, with a limit of three seconds.
+    QTest::addColumn<QList<qint64>>("taken");
+    QTest::addColumn<QList<bool>>("waiting");
+    QTest::addColumn<bool>("stalled");
+    QTest::newRow("nothing taken for the limit") << QList<qint64>{5, 5, 5, 5} << QList<bool>{true, true, true, true} << true;
+    QTest::newRow("just short of it") << QList<qint64>{5, 5, 5} << QList<bool>{true, true, true} << false;
+    QTest::newRow("some taken in between") << QList<qint64>{5, 5, 6, 6, 6} << QList<bool>{true, true, true, true, true}
+                                           << false;
+    QTest::newRow("the limit again after that") << QList<qint64>{5, 6, 6, 6, 6} << QList<bool>{true, true, true, true, true}
+                                                << true;
+    QTest::newRow("waiting on its own pacing") << QList<qint64>{5, 5, 5, 5} << QList<bool>{true, false, true, true} << false;
+    QTest::newRow("never waiting on the peer") << QList<qint64>{5, 5, 5, 5, 5} << QList<bool>{false, false, false, false, false}
+                                               << false;
+}
+
+void tst_TransmitTables::peerStall()
+{
+    QFETCH(QList<qint64>, taken);
+    QFETCH(QList<bool>, waiting);
+    QFETCH(bool, stalled);
+    PeerStall stall(3'000'000);
+    bool answer = false;
+    for (qsizetype i = 0; i < taken.size(); ++i)
+        answer = stall.look(qint64(i) * 1'000'000, taken[i], waiting[i]);
+    QCOMPARE(answer, stalled);
+    // A reset starts afresh.
+    stall.reset();
+    QVERIFY(!stall.look(qint64(taken.size()) * 1'000'000, taken.last(), true));
 }
 
 QUILLMAR_TEST_GUILESS_MAIN(tst_TransmitTables)
