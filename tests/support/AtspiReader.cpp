@@ -289,6 +289,12 @@ int AtspiReader::characterCount(const AtspiNode& node)
     return property(node, kText, QStringLiteral("CharacterCount")).toInt();
 }
 
+int AtspiReader::caretOffset(const AtspiNode& node)
+{
+    const QVariant offset = property(node, kText, QStringLiteral("CaretOffset"));
+    return offset.isValid() ? offset.toInt() : -1;
+}
+
 QRect AtspiReader::characterExtents(const AtspiNode& node, int offset)
 {
     return rectOf(call(node.service, node.path, kText, QStringLiteral("GetCharacterExtents"), {offset, kScreenCoordinates}));

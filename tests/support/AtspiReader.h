@@ -96,6 +96,8 @@ public:
     bool select(const AtspiNode& node, int start, int end);
     int characterCount(const AtspiNode& node);
     QRect characterExtents(const AtspiNode& node, int offset);
+    // Where the insertion point is (-1: the node has none).
+    int caretOffset(const AtspiNode& node);
     // Does the action of that name (as a screen reader's command does); false without one.
     bool doAction(const AtspiNode& node, const QString& action);
     // A table's size and cell (the Table interface); an invalid node without one.

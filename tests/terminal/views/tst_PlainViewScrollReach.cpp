@@ -1,0 +1,436 @@
+// After a burst the plain view's text area holds a small window of the lines the buffer holds.
+// Every way a user scrolls the view reaches all of them, up to the buffer's first line and
+// back down to its newest, in every look of the view (plain, ANSI colours, time stamps,
+// keyword colours, unwrapped), with smart pause on as it is by default: the keys with
+// "Use Home/End/PgUp/PgDown to scroll" on (Page Up and Page Down, Home and End), the scroll
+// bar (its handle dragged, a click above or below it, its arrows, its own menu, its value set
+// as a screen reader sets it, the wheel over it), the wheel over the text, Find, and the
+// insertion point moved line by line as a screen reader moves it. The ways that step show
+// every line on the way. A screen reader hears the lines the window takes in at its top as
+// inserted at the start (and at the end going down), and nothing else moves. Without the
+// setting Page Up goes to the peer and the view stays.
+#include "TcpPeer.h"
+#include "TestAccessibility.h"
+#include "TestEvents.h"
+#include "TestMain.h"
+#include "TestSeams.h"
+#include "TestTerminal.h"
+#include "TestWidgets.h"
+#include "WindowProgress.h"
+#include "controls/NewEditField.h"
+#include "prefs/AppPrefs.h"
+#include "terminal/control/TerminalControl.h"
+#include "terminal/receive/CircularStringBuffer.h"
+#include "terminal/settings/ConnectionSettings.h"
+#include "terminal/views/PlainView.h"
+#include "terminal/views/TerminalViews.h"
+
+#include <QAccessible>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <functional>
+
+class tst_PlainViewScrollReach : public QObject {
+    Q_OBJECT
+public:
+    enum class Look { Plain, Colours, Stamps, Keywords, Unwrapped };
+    enum class Way { PageKeys, HomeEnd, Handle, Trough, Arrows, BarMenu, BarValue, WheelOverBar, Wheel, Find, Caret };
+
+private slots:
+    void init();
+    void cleanup();
+    void everyHeldLineIsReached_data();
+    void everyHeldLineIsReached();
+    void pageUpWithoutTheSettingIsSent();
+
+private:
+    void open(Look look);
+    // Lines numbered from `from`, each with its number as "line 0001234".
+    QByteArray lines(int from, int count) const;
+    // The numbers of the lines the buffer holds, and those the text area shows now (in part).
+    QSet<int> held() const;
+    QSet<int> shown() const;
+    // One step of the way, up or down, then what it queued and the connection timer's tick.
+    void step(Way way, bool up);
+    // Steps until done() holds, adding what shows to `seen`; false once a step moved nothing.
+    bool stepUntil(Way way, bool up, const std::function<bool()>& done, QSet<int>& seen);
+    // The text events told since the copy was taken, replayed on it; empty when each window
+    // move was told at its edge (`up`: lines inserted at the start, removed at the end).
+    QString replay(QString& copy, bool up);
+    QRect barPart(QStyle::SubControl part) const;
+    NewEditField* field() const { return TestTerminal::textField(m_w); }
+    QScrollBar* bar() const { return field()->verticalScrollBar(); }
+    PlainView& part() const { return TestTerminal::views(m_w).plainView(); }
+
+    std::unique_ptr<TestAccessibility> m_accessibility;
+    TerminalControl* m_w = nullptr;
+    QPointer<QWidget> m_window;
+    std::unique_ptr<TcpPeer> m_peer;
+    Look m_look = Look::Plain;
+    quint64 m_sent = 0;
+};
+
+Q_DECLARE_METATYPE(tst_PlainViewScrollReach::Look)
+Q_DECLARE_METATYPE(tst_PlainViewScrollReach::Way)
+
+namespace {
+
+constexpr int kLines = 1000;
+
+struct Told {
+    bool inserted;
+    int at;
+    QString text;
+};
+QList<Told> g_told;
+QPointer<QObject> g_area;
+
+void recordText(QAccessibleEvent* event)
+{
+    if (event->object() != g_area.data())
+        return;
+    if (event->type() == QAccessible::TextInserted) {
+        const auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+        g_told.append({true, e->changePosition(), e->textInserted()});
+    } else if (event->type() == QAccessible::TextRemoved) {
+        const auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+        g_told.append({false, e->changePosition(), e->textRemoved()});
+    }
+}
+
+// The text as a screen reader reads it.
+QString readerText(QObject* area)
+{
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(area);
+    QAccessibleTextInterface* t = i ? i->textInterface() : nullptr;
+    return t ? t->text(0, t->characterCount()) : QString();
+}
+
+} // namespace
+
+void tst_PlainViewScrollReach::init()
+{
+    TestSeams::reset();
+    AppPrefs::current()->Pref_SmartPause = true;
+    AppPrefs::current()->Pref_UseScrollKeys = true;
+    AppPrefs::current()->Pref_AvoidUIFlicker = false;
+    m_accessibility = std::make_unique<TestAccessibility>();
+    QAccessible::installUpdateHandler(&recordText);
+    g_told.clear();
+    m_sent = 0;
+}
+
+void tst_PlainViewScrollReach::cleanup()
+{
+    TestTerminal::discard(m_w, m_window.data());
+    m_w = nullptr;
+    m_peer.reset();
+    QAccessible::installUpdateHandler(nullptr);
+    m_accessibility.reset();
+    AppPrefs::current()->Pref_UseScrollKeys = false;
+}
+
+QByteArray tst_PlainViewScrollReach::lines(int from, int count) const
+{
+    QByteArray all;
+    for (int i = from; i < from + count; ++i) {
+        const QByteArray text = "line " + QByteArray::number(i).rightJustified(7, '0') + ' '
+                                + QByteArray(8 + i % 31, char('a' + i % 26));
+        all += m_look == Look::Colours ? "\x1b[3" + QByteArray::number(i % 7 + 1) + 'm' + text + "\x1b[0m end\r\n"
+                                       : text + " end\r\n";
+    }
+    return all;
+}
+
+void tst_PlainViewScrollReach::open(Look look)
+{
+    m_look = look;
+    m_peer = TcpPeer::listen();
+    m_w = TestTerminal::create();
+    m_window = m_w->widget();
+    m_w->widget()->resize(700, 500);
+    m_w->widget()->show();
+    QString settings = QStringLiteral("RXBufferSize = 10000\n");
+    switch (look) {
+    case Look::Plain: break;
+    case Look::Colours: settings += QStringLiteral("HandleANSIFormatting = true\n"); break;
+    case Look::Stamps: settings += QStringLiteral("RXDataTimeStamp = true\n"); break;
+    case Look::Keywords:
+        settings += QStringLiteral("UseKeywordFormatting = true\nKeywordFormat = Text=end\tColor=&h00FF0000\tBold=True\t"
+                                   "Italic=False\tUnderline=False\tFormatLine=False\tCaseSensitive=False\n");
+        break;
+    case Look::Unwrapped: settings += QStringLiteral("WrapPlainText = false\n"); break;
+    }
+    m_w->applySettingsText(settings);
+    m_w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
+    m_w->connectPort();
+    QVERIFY(QTest::qWaitFor([&] { return !m_w->connectPending(); }, 10000));
+    QVERIFY(m_w->portOpen() && m_peer->waitForConnection());
+    g_area = field();
+
+    // A burst of lines: the window shown after it is a few screens of the ~200 lines held.
+    const QByteArray burst = lines(0, kLines);
+    m_peer->send(burst);
+    m_sent += quint64(burst.size());
+    QVERIFY(WindowProgress::tookIn(m_w, m_sent));
+    QVERIFY(TestTerminal::drawCaughtUp(m_w));
+    QVERIFY(WindowProgress::until(m_w, [&] { return shown().contains(kLines - 1) && part().atEnd(); }, "the burst drawn"));
+    QVERIFY2(!shown().contains(*std::min_element(held().cbegin(), held().cend())), "the window holds the first line");
+    m_w->widget()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_w->widget()));
+    field()->setFocus();
+    QVERIFY(field()->hasFocus());
+}
+
+QSet<int> tst_PlainViewScrollReach::held() const
+{
+    static const QRegularExpression number(QStringLiteral("line (\\d{7})"));
+    QSet<int> numbers;
+    for (const QRegularExpressionMatch& m : number.globalMatch(QString::fromLatin1(m_w->receiveBuffer()->data())))
+        numbers.insert(m.captured(1).toInt());
+    return numbers;
+}
+
+QSet<int> tst_PlainViewScrollReach::shown() const
+{
+    static const QRegularExpression number(QStringLiteral("line (\\d{7})"));
+    const QWidget* screen = field()->viewport();
+    const QTextBlock first = field()->cursorForPosition(QPoint(0, 0)).block();
+    const QTextBlock last = field()->cursorForPosition(QPoint(0, screen->height() - 1)).block();
+    QSet<int> numbers;
+    for (QTextBlock b = first; b.isValid() && b.blockNumber() <= last.blockNumber(); b = b.next())
+        for (const QRegularExpressionMatch& m : number.globalMatch(b.text()))
+            numbers.insert(m.captured(1).toInt());
+    return numbers;
+}
+
+QRect tst_PlainViewScrollReach::barPart(QStyle::SubControl sub) const
+{
+    QStyleOptionSlider o;
+    o.initFrom(bar());
+    o.subControls = QStyle::SC_All;
+    o.orientation = bar()->orientation();
+    o.minimum = bar()->minimum();
+    o.maximum = bar()->maximum();
+    o.sliderPosition = bar()->sliderPosition();
+    o.sliderValue = bar()->value();
+    o.singleStep = bar()->singleStep();
+    o.pageStep = bar()->pageStep();
+    o.upsideDown = bar()->invertedAppearance();
+    return bar()->style()->subControlRect(QStyle::CC_ScrollBar, &o, sub, bar());
+}
+
+void tst_PlainViewScrollReach::step(Way way, bool up)
+{
+    QWidget* screen = field()->viewport();
+    switch (way) {
+    case Way::PageKeys:
+        QTest::keyClick(field(), up ? Qt::Key_PageUp : Qt::Key_PageDown);
+        break;
+    case Way::HomeEnd:
+        QTest::keyClick(field(), up ? Qt::Key_Home : Qt::Key_End);
+        break;
+    case Way::Handle: {
+        // The handle dragged to the bar's end.
+        const QPoint from = barPart(QStyle::SC_ScrollBarSlider).center();
+        const QRect groove = barPart(QStyle::SC_ScrollBarGroove);
+        const QPoint to(from.x(), up ? groove.top() - 20 : groove.bottom() + 20);
+        QTest::mousePress(bar(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(bar(), QPoint(from.x(), (from.y() + to.y()) / 2));
+        QTest::mouseMove(bar(), to);
+        QTest::mouseRelease(bar(), Qt::LeftButton, {}, to);
+        break;
+    }
+    case Way::Trough:
+        QTest::mouseClick(bar(), Qt::LeftButton, {}, barPart(up ? QStyle::SC_ScrollBarSubPage : QStyle::SC_ScrollBarAddPage).center());
+        break;
+    case Way::Arrows:
+        QTest::mouseClick(bar(), Qt::LeftButton, {}, barPart(up ? QStyle::SC_ScrollBarSubLine : QStyle::SC_ScrollBarAddLine).center());
+        break;
+    case Way::BarMenu:
+        QVERIFY(TestWidgets::chooseFromContextMenu(bar(), up ? QStringLiteral("Page up") : QStringLiteral("Page down"),
+                                                   barPart(QStyle::SC_ScrollBarSlider).center()));
+        break;
+    case Way::BarValue: {
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(bar());
+        QVERIFY(i && i->valueInterface());
+        const int now = i->valueInterface()->currentValue().toInt();
+        i->valueInterface()->setCurrentValue(now + (up ? -bar()->pageStep() : bar()->pageStep()));
+        break;
+    }
+    case Way::WheelOverBar:
+        TestWidgets::wheel(bar(), bar()->rect().center(), QPoint(0, up ? 1 : -1));
+        break;
+    case Way::Wheel:
+        TestWidgets::wheel(screen, QPoint(50, 50), QPoint(0, up ? 3 : -3));
+        break;
+    case Way::Find: {
+        // The first line the buffer holds, or its newest.
+        const QSet<int> numbers = held();
+        const int target = up ? *std::min_element(numbers.cbegin(), numbers.cend()) : *std::max_element(numbers.cbegin(), numbers.cend());
+        TestTerminal::views(m_w).SearchString = QStringLiteral("line ") + QString::number(target).rightJustified(7, u'0');
+        TestTerminal::views(m_w).find();
+        break;
+    }
+    case Way::Caret: {
+        // To the start of the line before (or after) the insertion point's, as a screen reader
+        // moves it.
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(field());
+        QVERIFY(i && i->textInterface());
+        QTextCursor c = field()->textCursor();
+        c.clearSelection();
+        c.movePosition(QTextCursor::StartOfBlock);
+        c.movePosition(up ? QTextCursor::PreviousBlock : QTextCursor::NextBlock);
+        i->textInterface()->setCursorPosition(c.position());
+        break;
+    }
+    }
+    const int v1 = bar()->value();
+    QVERIFY(drainEventLoop());
+    const int v2 = bar()->value();
+    TestTerminal::connectionTick(m_w);
+    const int v3 = bar()->value();
+    QVERIFY(drainEventLoop());
+    if (qEnvironmentVariableIsSet("DEBUGSTEP"))
+        qWarning("DBG step up=%d: %d %d %d %d paused=%d scrolled=%d atEnd=%d", up, v1, v2, v3, bar()->value(),
+                 TestTerminal::views(m_w).pauseDisplay(), part().windowScrolled(), part().atEnd());
+}
+
+bool tst_PlainViewScrollReach::stepUntil(Way way, bool up, const std::function<bool()>& done, QSet<int>& seen)
+{
+    using Place = std::tuple<qint64, int, int>;
+    const auto place = [&] { return Place{part().windowStart(), bar()->value(), field()->textCursor().position()}; };
+    int still = 0;
+    for (Place before = place(); !done();) {
+        step(way, up);
+        if (QTest::currentTestFailed())
+            return false;
+        seen |= shown();
+        const Place now = place();
+        // (A step at the window's edge may only queue its move: the next one shows it.)
+        still = now == before ? still + 1 : 0;
+        if (still > 2) {
+            qWarning("%s stopped: the window starts at %lld, the scroll bar at %d of %d..%d, the first line shown %d",
+                     up ? "up" : "down", static_cast<long long>(std::get<0>(now)), std::get<1>(now), bar()->minimum(),
+                     bar()->maximum(), shown().isEmpty() ? -1 : *std::min_element(shown().cbegin(), shown().cend()));
+            return false;
+        }
+        before = now;
+    }
+    return true;
+}
+
+QString tst_PlainViewScrollReach::replay(QString& copy, bool up)
+{
+    const QList<Told> told = std::exchange(g_told, {});
+    for (const Told& t : told) {
+        if (t.at < 0 || t.at > copy.size())
+            return QStringLiteral("an event out of the text");
+        if (t.inserted) {
+            if (t.at != (up ? 0 : copy.size()))
+                return QStringLiteral("lines inserted at %1 of %2: \"%3\"").arg(t.at).arg(copy.size()).arg(t.text.left(40));
+            copy.insert(t.at, t.text);
+        } else {
+            if (copy.mid(t.at, t.text.size()) != t.text)
+                return QStringLiteral("a removal of text that is not there: \"%1\"").arg(t.text.left(40));
+            if (t.at != (up ? copy.size() - t.text.size() : 0))
+                return QStringLiteral("lines removed at %1 of %2: \"%3\"").arg(t.at).arg(copy.size()).arg(t.text.left(40));
+            copy.remove(t.at, t.text.size());
+        }
+    }
+    return QString();
+}
+
+void tst_PlainViewScrollReach::everyHeldLineIsReached_data()
+{
+    QTest::addColumn<Look>("look");
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<bool>("steps");  // shows every line on the way
+    const QList<std::pair<const char*, Look>> looks{{"plain", Look::Plain},
+                                                    {"colours", Look::Colours},
+                                                    {"time stamps", Look::Stamps},
+                                                    {"keywords", Look::Keywords},
+                                                    {"unwrapped", Look::Unwrapped}};
+    const QList<std::tuple<const char*, Way, bool>> ways{{"Page Up and Down", Way::PageKeys, true},
+                                                         {"Home and End", Way::HomeEnd, false},
+                                                         {"the handle dragged", Way::Handle, false},
+                                                         {"clicks beside the handle", Way::Trough, true},
+                                                         {"the arrows", Way::Arrows, true},
+                                                         {"the bar's menu", Way::BarMenu, true},
+                                                         {"the bar's value set by a reader", Way::BarValue, true},
+                                                         {"the wheel over the bar", Way::WheelOverBar, true},
+                                                         {"the wheel", Way::Wheel, true},
+                                                         {"Find", Way::Find, false},
+                                                         {"a reader's insertion point", Way::Caret, true}};
+    for (const auto& [lookName, look] : looks)
+        for (const auto& [wayName, way, steps] : ways)
+            QTest::addRow("%s, %s", lookName, wayName) << look << way << steps;
+}
+
+void tst_PlainViewScrollReach::everyHeldLineIsReached()
+{
+    QFETCH(Look, look);
+    QFETCH(Way, way);
+    QFETCH(bool, steps);
+    open(look);
+    if (QTest::currentTestFailed())
+        return;
+    const QSet<int> numbers = held();
+    const int first = *std::min_element(numbers.cbegin(), numbers.cend());
+    const int last = *std::max_element(numbers.cbegin(), numbers.cend());
+    QVERIFY(numbers.size() > 120 && last == kLines - 1);
+
+    // Up to the buffer's first line.
+    QSet<int> seen = shown();
+    QString copy = readerText(field());
+    g_told.clear();
+    QVERIFY(stepUntil(way, true, [&] { return shown().contains(first); }, seen));
+    QVERIFY(part().windowStart() <= part().index().textStart());
+    // Smart pause: the user is away from the end (a Find moves the view, not the user).
+    QCOMPARE(TestTerminal::views(m_w).pauseDisplay(), way != Way::Find);
+    QString broken = replay(copy, true);
+    QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("going up: ") + broken));
+    QCOMPARE(copy, readerText(field()));
+    if (steps)
+        QCOMPARE(numbers - seen, QSet<int>());
+
+    // Down to its newest line, where the display goes on (Find leaves it running).
+    seen = shown();
+    QVERIFY(stepUntil(way, false, [&] {
+        return shown().contains(last) && part().atEnd() && !TestTerminal::views(m_w).pauseDisplay();
+    }, seen));
+    broken = replay(copy, false);
+    QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("going down: ") + broken));
+    QCOMPARE(copy, readerText(field()));
+    if (steps)
+        QCOMPARE(numbers - seen, QSet<int>());
+    // The next line shows.
+    const QByteArray more = lines(kLines, 1);
+    m_peer->send(more);
+    m_sent += quint64(more.size());
+    QVERIFY(WindowProgress::until(m_w, [&] { return shown().contains(kLines); }, "the next line"));
+}
+
+void tst_PlainViewScrollReach::pageUpWithoutTheSettingIsSent()
+{
+    AppPrefs::current()->Pref_UseScrollKeys = false;
+    open(Look::Plain);
+    if (QTest::currentTestFailed())
+        return;
+    const QSet<int> before = shown();
+    const qint64 start = part().windowStart();
+    QTest::keyClick(field(), Qt::Key_PageUp);
+    QVERIFY(m_peer->waitForBytes(1));
+    QCOMPARE(m_peer->received(), QByteArray("\x0b"));
+    QVERIFY(drainEventLoop());
+    QCOMPARE(shown(), before);
+    QCOMPARE(part().windowStart(), start);
+}
+
+QUILLMAR_TEST_MAIN(tst_PlainViewScrollReach)
+#include "tst_PlainViewScrollReach.moc"
