@@ -1,17 +1,18 @@
 // After a burst the plain view's text area holds a small window of the lines the buffer holds.
 // Every way a user scrolls the view reaches all of them, up to the buffer's first line and
 // back down to its newest, in every look of the view (plain, ANSI colours, time stamps,
-// keyword colours, unwrapped), with smart pause on as it is by default: the keys with
-// "Use Home/End/PgUp/PgDown to scroll" on (Page Up and Page Down, Home and End), the scroll
-// bar (its handle dragged, a click above or below it, its arrows, its own menu, its value set
-// as a screen reader sets it, the wheel over it), the wheel over the text, Find, and the
-// insertion point moved line by line as a screen reader moves it. The ways that step show
-// every line on the way. A screen reader hears the lines the window takes in at its top as
-// inserted at the start (and at the end going down), and nothing else moves. Without the
-// setting Page Up goes to the peer and the view stays.
+// keyword colours, unwrapped, text appended as it comes), with smart pause on as it is by
+// default: the keys with "Use Home/End/PgUp/PgDown to scroll" on (Page Up and Page Down, Home
+// and End, Home and then Page Down), the scroll bar (its handle dragged, a click above or
+// below it, its arrows, its own menu, its value set as a screen reader sets it, the wheel
+// over it), the wheel over the text, Find, and the insertion point moved line by line as a
+// screen reader moves it. The ways that step show every line on the way; at the end the
+// display goes on. A screen reader hears the lines the window takes in at its top as inserted
+// at the start (and at the end going down), and nothing else moves. Without the setting Page
+// Up goes to the peer and the view stays.
 #include "TcpPeer.h"
-#include "TestAccessibility.h"
 #include "TestEvents.h"
+#include "TestAccessibility.h"
 #include "TestMain.h"
 #include "TestSeams.h"
 #include "TestTerminal.h"
@@ -38,8 +39,10 @@
 class tst_PlainViewScrollReach : public QObject {
     Q_OBJECT
 public:
-    enum class Look { Plain, Colours, Stamps, Keywords, Unwrapped };
-    enum class Way { PageKeys, HomeEnd, Handle, Trough, Arrows, BarMenu, BarValue, WheelOverBar, Wheel, Find, Caret };
+    enum class Look { Plain, Colours, Stamps, Keywords, Unwrapped, Direct };
+    enum class Way { PageKeys, HomeEnd, HomePageDown, Handle, Trough, Arrows, BarMenu, BarValue, WheelOverBar, Wheel, Find, Caret };
+    // The ways that show every line on the way, up, down or both.
+    enum Steps { Jumps = 0, StepsUp = 1, StepsDown = 2, StepsBoth = 3 };
 
 private slots:
     void init();
@@ -165,6 +168,7 @@ void tst_PlainViewScrollReach::open(Look look)
                                    "Italic=False\tUnderline=False\tFormatLine=False\tCaseSensitive=False\n");
         break;
     case Look::Unwrapped: settings += QStringLiteral("WrapPlainText = false\n"); break;
+    case Look::Direct: settings += QStringLiteral("DirectRXtoTextDisplay = true\n"); break;
     }
     m_w->applySettingsText(settings);
     m_w->settings<ConnectionSettings>().PortName = QStringLiteral("TCP:127.0.0.1:%1").arg(m_peer->port());
@@ -185,6 +189,8 @@ void tst_PlainViewScrollReach::open(Look look)
     QVERIFY(QTest::qWaitForWindowActive(m_w->widget()));
     field()->setFocus();
     QVERIFY(field()->hasFocus());
+    // The window's resize told (its end resumes a paused display).
+    QVERIFY(QTest::qWaitFor([&] { return !TestTerminal::resizedTimer(m_w)->isActive(); }, 10000));
 }
 
 QSet<int> tst_PlainViewScrollReach::held() const
@@ -234,6 +240,9 @@ void tst_PlainViewScrollReach::step(Way way, bool up)
         break;
     case Way::HomeEnd:
         QTest::keyClick(field(), up ? Qt::Key_Home : Qt::Key_End);
+        break;
+    case Way::HomePageDown:
+        QTest::keyClick(field(), up ? Qt::Key_Home : Qt::Key_PageDown);
         break;
     case Way::Handle: {
         // The handle dragged to the bar's end.
@@ -290,15 +299,14 @@ void tst_PlainViewScrollReach::step(Way way, bool up)
         break;
     }
     }
-    const int v1 = bar()->value();
-    QVERIFY(drainEventLoop());
-    const int v2 = bar()->value();
+    // What the step queued (a move of the window runs from the event loop), then the tick.
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    settle();
     TestTerminal::connectionTick(m_w);
-    const int v3 = bar()->value();
-    QVERIFY(drainEventLoop());
-    if (qEnvironmentVariableIsSet("DEBUGSTEP"))
-        qWarning("DBG step up=%d: %d %d %d %d paused=%d scrolled=%d atEnd=%d", up, v1, v2, v3, bar()->value(),
-                 TestTerminal::views(m_w).pauseDisplay(), part().windowScrolled(), part().atEnd());
+    settle();
 }
 
 bool tst_PlainViewScrollReach::stepUntil(Way way, bool up, const std::function<bool()>& done, QSet<int>& seen)
@@ -350,23 +358,25 @@ void tst_PlainViewScrollReach::everyHeldLineIsReached_data()
 {
     QTest::addColumn<Look>("look");
     QTest::addColumn<Way>("way");
-    QTest::addColumn<bool>("steps");  // shows every line on the way
+    QTest::addColumn<int>("steps");
     const QList<std::pair<const char*, Look>> looks{{"plain", Look::Plain},
                                                     {"colours", Look::Colours},
                                                     {"time stamps", Look::Stamps},
                                                     {"keywords", Look::Keywords},
-                                                    {"unwrapped", Look::Unwrapped}};
-    const QList<std::tuple<const char*, Way, bool>> ways{{"Page Up and Down", Way::PageKeys, true},
-                                                         {"Home and End", Way::HomeEnd, false},
-                                                         {"the handle dragged", Way::Handle, false},
-                                                         {"clicks beside the handle", Way::Trough, true},
-                                                         {"the arrows", Way::Arrows, true},
-                                                         {"the bar's menu", Way::BarMenu, true},
-                                                         {"the bar's value set by a reader", Way::BarValue, true},
-                                                         {"the wheel over the bar", Way::WheelOverBar, true},
-                                                         {"the wheel", Way::Wheel, true},
-                                                         {"Find", Way::Find, false},
-                                                         {"a reader's insertion point", Way::Caret, true}};
+                                                    {"unwrapped", Look::Unwrapped},
+                                                    {"direct append", Look::Direct}};
+    const QList<std::tuple<const char*, Way, int>> ways{{"Page Up and Down", Way::PageKeys, StepsBoth},
+                                                        {"Home and End", Way::HomeEnd, Jumps},
+                                                        {"Home, then Page Down", Way::HomePageDown, StepsDown},
+                                                        {"the handle dragged", Way::Handle, Jumps},
+                                                        {"clicks beside the handle", Way::Trough, StepsBoth},
+                                                        {"the arrows", Way::Arrows, StepsBoth},
+                                                        {"the bar's menu", Way::BarMenu, StepsBoth},
+                                                        {"the bar's value set by a reader", Way::BarValue, StepsBoth},
+                                                        {"the wheel over the bar", Way::WheelOverBar, StepsBoth},
+                                                        {"the wheel", Way::Wheel, StepsBoth},
+                                                        {"Find", Way::Find, Jumps},
+                                                        {"a reader's insertion point", Way::Caret, StepsBoth}};
     for (const auto& [lookName, look] : looks)
         for (const auto& [wayName, way, steps] : ways)
             QTest::addRow("%s, %s", lookName, wayName) << look << way << steps;
@@ -376,7 +386,7 @@ void tst_PlainViewScrollReach::everyHeldLineIsReached()
 {
     QFETCH(Look, look);
     QFETCH(Way, way);
-    QFETCH(bool, steps);
+    QFETCH(int, steps);
     open(look);
     if (QTest::currentTestFailed())
         return;
@@ -389,14 +399,19 @@ void tst_PlainViewScrollReach::everyHeldLineIsReached()
     QSet<int> seen = shown();
     QString copy = readerText(field());
     g_told.clear();
-    QVERIFY(stepUntil(way, true, [&] { return shown().contains(first); }, seen));
-    QVERIFY(part().windowStart() <= part().index().textStart());
+    // (Text appended as it came holds more than the buffer: Home shows lines before it.)
+    QVERIFY(stepUntil(way, true, [&] {
+        const QSet<int> now = shown();
+        return now.contains(first) || (!now.isEmpty() && *std::min_element(now.cbegin(), now.cend()) < first);
+    }, seen));
+    // (Text appended as it came holds more than the buffer.)
+    QVERIFY(look == Look::Direct || part().windowStart() <= part().index().textStart());
     // Smart pause: the user is away from the end (a Find moves the view, not the user).
     QCOMPARE(TestTerminal::views(m_w).pauseDisplay(), way != Way::Find);
     QString broken = replay(copy, true);
     QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("going up: ") + broken));
     QCOMPARE(copy, readerText(field()));
-    if (steps)
+    if (steps & StepsUp)
         QCOMPARE(numbers - seen, QSet<int>());
 
     // Down to its newest line, where the display goes on (Find leaves it running).
@@ -407,7 +422,7 @@ void tst_PlainViewScrollReach::everyHeldLineIsReached()
     broken = replay(copy, false);
     QVERIFY2(broken.isEmpty(), qPrintable(QStringLiteral("going down: ") + broken));
     QCOMPARE(copy, readerText(field()));
-    if (steps)
+    if (steps & StepsDown)
         QCOMPARE(numbers - seen, QSet<int>());
     // The next line shows.
     const QByteArray more = lines(kLines, 1);

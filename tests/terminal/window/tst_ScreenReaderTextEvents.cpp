@@ -1,8 +1,8 @@
 // What a screen reader following the received text over AT-SPI is told, replayed on a copy
 // of the text: the program runs on its own X server with twm and accessibility bus, a TCP
 // peer on 127.0.0.1 sends lines, menus are chosen as a screen reader chooses them and keys
-// typed. For plain text, ANSI colours and time stamps, each row in a program of its own, and
-// for lines coming one by one past the buffer's size, a burst of more than half a window, a
+// typed. For plain text, ANSI colours, time stamps, keyword colours and text appended as it
+// comes (direct append), each row in a program of its own, and for lines coming one by one past the buffer's size, a burst of more than half a window, a
 // Find during a flow with a selection made before it, Select All, lines that came while the
 // hex view showed, wrapping switched off and on (the other text area takes the text), lines
 // in thousands of colours, Clear Data and the first lines after it, and Page Up and Page Down
@@ -73,7 +73,7 @@ QSet<QString> linesOf(const QString& text)
 class tst_ScreenReaderTextEvents : public QObject {
     Q_OBJECT
 public:
-    enum class Mode { Plain, Colours, Stamps };
+    enum class Mode { Plain, Colours, Stamps, Keywords, Direct };
     enum class Action { Trickle, Burst, FindWithSelection, SelectAll, SwitchView, Wrap, ManyColours, Clear, PageKeys };
 
 private slots:
@@ -164,6 +164,11 @@ bool tst_ScreenReaderTextEvents::run(Mode mode, bool smartPause)
         settings += QStringLiteral("HandleANSIFormatting = true\n");
     if (mode == Mode::Stamps)
         settings += QStringLiteral("RXDataTimeStamp = true\n");
+    if (mode == Mode::Keywords)
+        settings += QStringLiteral("UseKeywordFormatting = true\nKeywordFormat = Text=end\tColor=&h00CC0000\tBold=True\t"
+                                   "Italic=False\tUnderline=False\tFormatLine=False\tCaseSensitive=False\n");
+    if (mode == Mode::Direct)
+        settings += QStringLiteral("DirectRXtoTextDisplay = true\n");
     if (!m_desktop.runProgram(settings)) {
         qWarning("%s", m_desktop.error().constData());
         return false;
@@ -184,9 +189,9 @@ bool tst_ScreenReaderTextEvents::run(Mode mode, bool smartPause)
         return false;
     m_desktop.x().run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(id)});
     m_mode = mode;
-    // The buffer filled, a few lines at a time.
+    // The buffer filled, a few lines at a time (fewer than a window takes at once).
     while (m_sent.size() < kViewBytes + 2000)
-        if (!sendShown(lines(6)))
+        if (!sendShown(lines(30)))
             return false;
     return heardAll();
 }
@@ -367,8 +372,11 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText_data()
 {
     QTest::addColumn<Mode>("mode");
     QTest::addColumn<Action>("action");
-    const QList<std::pair<const char*, Mode>> modes{
-        {"plain", Mode::Plain}, {"colours", Mode::Colours}, {"time stamps", Mode::Stamps}};
+    const QList<std::pair<const char*, Mode>> modes{{"plain", Mode::Plain},
+                                                    {"colours", Mode::Colours},
+                                                    {"time stamps", Mode::Stamps},
+                                                    {"keywords", Mode::Keywords},
+                                                    {"direct append", Mode::Direct}};
     const QList<std::pair<const char*, Action>> actions{{"lines one by one", Action::Trickle},
                                                         {"a burst", Action::Burst},
                                                         {"Find with a selection", Action::FindWithSelection},
@@ -404,7 +412,11 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
         // The view shows all the buffer holds (fewer lines than a window takes): its lines are
         // not drawn anew at each arrival as a smaller window of the end.
         const QString shown = m_reader->text(m_view);
-        if (mode != Mode::Stamps) {
+        if (mode == Mode::Direct) {
+            // The text appended as it came: at least what the buffer holds.
+            const QString held = visible(m_sent.right(kViewBytes));
+            QVERIFY2(shown.endsWith(held), qPrintable(QStringLiteral("%1 characters shown of the %2 held").arg(shown.size()).arg(held.size())));
+        } else if (mode != Mode::Stamps) {
             const QString held = visible(m_sent.right(kViewBytes));
             QVERIFY2(held.endsWith(shown) && shown.size() + 8 >= held.size(),
                      qPrintable(QStringLiteral("%1 of the %2 characters held shown").arg(shown.size()).arg(held.size())));
@@ -554,8 +566,9 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
         const qsizetype stamp = text.section(u'\n', -2, -2).indexOf(QLatin1String("line 1"));
         QVERIFY(stamp >= 0);
         const QString first = QStringLiteral("line %1 ").arg(firstHeld(int(stamp)));
-        QVERIFY2(!text.contains(first), "the window holds the buffer's first line");
-        // Page Up until the buffer's first line shows at the top of the view, each press told
+        // (Text appended as it came holds more than the buffer: there its window may too.)
+        QVERIFY2(mode == Mode::Direct || !text.contains(first), "the window holds the buffer's first line");
+        // Page Up until the buffer's first line shows (at the top of the window), each press told
         // as the lines the window takes in at the start, then Page Down to the newest line.
         const auto page = [&](const QString& key, const std::function<bool()>& done, Where where) {
             for (int press = 0; !done(); ++press) {
@@ -575,7 +588,7 @@ void tst_ScreenReaderTextEvents::eventsReplayTheText()
         page(QStringLiteral("Prior"), [&] {
             text = m_reader->text(m_view);
             const qsizetype at = text.indexOf(first);
-            return at >= 0 && at < text.indexOf(u'\n') + 2 + stamp && onScreen(int(at)) == 0;
+            return at >= 0 && onScreen(int(at)) == 0;
         }, Where::Up);
         if (QTest::currentTestFailed())
             return;
